@@ -1,0 +1,21 @@
+#pragma once
+// Starting the suite's programs and outside programs by file name. A program is
+// always started with an argument list (never a shell string), from the folder it
+// belongs to; its name is looked up case-insensitively there, with or without the
+// old platform's ".exe" ending.
+
+#include <QString>
+#include <QStringList>
+
+namespace sysproc {
+
+// The full path of program `name` in `folder`, or empty when it is not there.
+// "calc.exe" finds "calc.exe" or "calc"; a name with a path separator is refused.
+QString findProgram(const QString& folder, const QString& name);
+bool programExists(const QString& folder, const QString& name);
+
+// Starts the program detached; true when it started. *pid gets its process id.
+bool startProgram(const QString& folder, const QString& name, const QStringList& args = QStringList(),
+                  qint64* pid = nullptr, QString* error = nullptr);
+
+} // namespace sysproc
