@@ -1,0 +1,81 @@
+#include "ui/MV_EVENT.h"
+
+#include <QApplication>
+#include <exception>
+
+std::array<int16, 16> evntI{};
+std::array<std::int32_t, 4> evntL{};
+std::array<QString, 8> evntS{};
+std::array<QObject*, 4> evntO{};
+std::array<QObject*, 2> evntF{};
+
+namespace {
+MirvaEventProc g_hook;
+AppEndProc g_end;
+bool g_endCalled = false;
+std::function<void(const QString&)> g_plainMessage;
+} // namespace
+
+void registerProgram(MirvaEventProc hook, AppEndProc end)
+{
+    g_hook = std::move(hook);
+    g_end = std::move(end);
+}
+
+void suiteBeep()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+void setPlainMessageProc(std::function<void(const QString&)> proc) { g_plainMessage = std::move(proc); }
+
+void showPlainMessage(const QString& text)
+{
+    if (g_plainMessage)
+        g_plainMessage(text);
+}
+
+void mirvaEvent(int16& code, int16& source, int16& handle, int16& result)
+{
+    result = 0;
+    if (!g_hook)
+        return;
+    QString what;
+    try {
+        g_hook(code, source, handle, result);
+        return;
+    } catch (const std::exception& e) {
+        what = QString::fromUtf8(e.what());
+    } catch (...) {
+        what = QStringLiteral("nieznany błąd");
+    }
+    suiteBeep();
+    showPlainMessage(QStringLiteral("Error mirvaEvent (") + what + QStringLiteral(") evnt=") + QString::number(code));
+}
+
+int16 raiseEvent(int16 code, int16 source, int16 handle)
+{
+    int16 c = code, s = source, h = handle, r = 0;
+    mirvaEvent(c, s, h, r);
+    return r;
+}
+
+void appEnd()
+{
+    if (g_endCalled)
+        return;
+    g_endCalled = true;
+    if (g_end)
+        g_end();
+}
+
+bool appEndCalled() { return g_endCalled; }
+
+void resetProgramForTests()
+{
+    g_hook = nullptr;
+    g_end = nullptr;
+    g_endCalled = false;
+    g_plainMessage = nullptr;
+}
