@@ -18,7 +18,8 @@ function(suite_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
