@@ -354,8 +354,10 @@ void Channel::dispatch()
         }
         if (r == FrameDecoder::NeedMore)
             break;
-        if (onFrame)
-            onFrame(frame);
+        if (onFrame) {
+            auto cb = onFrame; // the handler may destroy this channel
+            cb(frame);
+        }
     }
     // Report the end only after every whole frame before it was handed on.
     if (self && fd_ >= 0 && eof_)

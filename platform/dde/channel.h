@@ -8,11 +8,23 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 #include <sys/types.h>
 
 class QSocketNotifier;
 
 namespace dde {
+
+// Calls a handler through a copy of it: the handler may destroy the object that holds
+// it (a form unloaded inside its own event).
+template <class F, class... A>
+void fire(const F& handler, A&&... args)
+{
+    if (handler) {
+        F copy = handler;
+        copy(std::forward<A>(args)...);
+    }
+}
 
 class Channel : public QObject {
 public:

@@ -99,6 +99,7 @@ private:
     std::map<std::uint32_t, Waiter*> waiting_;
     std::vector<QPointer<ClientLink>> links_;
     bool greeted_ = false;
+    Error closedWhy_ = Error::PeerQuit;
 };
 
 namespace {
@@ -197,8 +198,11 @@ Conversation::Reply Conversation::call(Kind kind, std::vector<QString> fields, i
     f.kind = kind;
     f.id = takeId();
     f.fields = std::move(fields);
-    if (!channel_->send(f))
-        return {Status::fail(isOpen() ? Error::BadData : Error::PeerQuit), {}};
+    if (!channel_->send(f)) {
+        if (isOpen())
+            return {Status::fail(Error::NotPerformed, QStringLiteral("Wartość za długa.")), {}};
+        return {Status::fail(closedWhy_), {}};
+    }
     return wait(f.id, waitMs);
 }
 
@@ -223,7 +227,7 @@ Conversation::Reply Conversation::wait(std::uint32_t id, int waitMs)
     if (w.done)
         return {w.status, std::move(w.frame)};
     if (!isOpen())
-        return {Status::fail(Error::PeerQuit), {}};
+        return {Status::fail(closedWhy_), {}};
     return {Status::fail(Error::Timeout), {}};
 }
 
@@ -235,6 +239,10 @@ void Conversation::onFrame(const Frame& f)
         auto w = waiting_.find(0);
         if (f.kind != Kind::Hello && f.kind != Kind::Fail) {
             onClosed(Error::BadData, QString());
+            return;
+        }
+        if (f.kind == Kind::Hello && f.field(0) != QLatin1String("1")) {
+            onClosed(Error::BadData, QString()); // a server of another protocol
             return;
         }
         greeted_ = true;
@@ -275,6 +283,7 @@ void Conversation::onFrame(const Frame& f)
 void Conversation::onClosed(Error why, const QString&)
 {
     auto keep = shared_from_this();
+    closedWhy_ = why == Error::BadData ? Error::BadData : Error::PeerQuit;
     if (channel_)
         channel_->close();
     unregister();
@@ -346,10 +355,9 @@ void ClientLink::setLinkTimeout(int tenths)
 
 void ClientLink::setLinkTopic(const QString& topic)
 {
-    if (mode_ != 0) {
+    if (mode_ != 0 && topic != linkTopic_) {
         detach(true);
-        if (onLinkClose)
-            onLinkClose();
+        fire(onLinkClose);
     }
     linkTopic_ = topic;
 }
@@ -377,8 +385,8 @@ Status ClientLink::setLinkMode(int mode)
     QPointer<ClientLink> self(this);
     if (mode == 0) {
         detach(true);
-        if (self && onLinkClose)
-            onLinkClose();
+        if (self)
+            fire(onLinkClose);
         return Status::ok();
     }
     const bool wasHot = mode_ == 1 || mode_ == 3;
@@ -401,8 +409,7 @@ Status ClientLink::setLinkMode(int mode)
                 return r.status;
             if (mode == 1) {
                 value_ = r.frame.field(0);
-                if (onValue)
-                    onValue(value_);
+                fire(onValue, QString(value_));
             }
         }
         if (self && conv_)
@@ -435,10 +442,10 @@ Status ClientLink::setLinkMode(int mode)
     conv_ = conv;
     conv_->attach(this);
     mode_ = mode;
-    if (mode == 1 && onValue)
-        onValue(value_);
-    if (self && onLinkOpen)
-        onLinkOpen();
+    if (mode == 1)
+        fire(onValue, QString(value_));
+    if (self)
+        fire(onLinkOpen);
     return Status::ok();
 }
 
@@ -464,8 +471,7 @@ Status ClientLink::setLinkItem(const QString& item)
             return r.status;
         if (mode == 1) {
             value_ = r.frame.field(0);
-            if (onValue)
-                onValue(value_);
+            fire(onValue, QString(value_));
         }
         return Status::ok();
     }
@@ -485,8 +491,7 @@ Status ClientLink::linkRequest()
     if (!r.status.isOk())
         return r.status;
     value_ = r.frame.field(0);
-    if (onValue)
-        onValue(value_);
+    fire(onValue, QString(value_));
     return Status::ok();
 }
 
@@ -512,11 +517,9 @@ void ClientLink::changed(const QString& item, const QString& value)
         return;
     if (mode_ == 1) {
         value_ = value;
-        if (onValue)
-            onValue(value_);
+        fire(onValue, QString(value_));
     } else if (mode_ == 3) {
-        if (onLinkNotify)
-            onLinkNotify();
+        fire(onLinkNotify);
     }
 }
 
@@ -527,10 +530,10 @@ void ClientLink::lost(Error why)
         return;
     mode_ = 0;
     QPointer<ClientLink> self(this);
-    if (why == Error::BadData && onLinkError)
-        onLinkError(int(why));
-    if (self && onLinkClose)
-        onLinkClose();
+    if (why == Error::BadData)
+        fire(onLinkError, int(why));
+    if (self)
+        fire(onLinkClose);
 }
 
 } // namespace dde

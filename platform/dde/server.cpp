@@ -20,15 +20,21 @@ constexpr const char* kProtocolVersion = "1";
 // One accepted client connection of a server topic.
 class ServerConnection {
 public:
-    ServerConnection(ServerTopic* topic, int fd) : channel(new Channel(fd, topic)) {}
-    ~ServerConnection()
+    explicit ServerConnection(int fd) : channel(new Channel(fd)) {}
+    ~ServerConnection() { shut(); }
+    // Closes the socket; the channel goes with the event loop (this may run inside its
+    // own dispatch).
+    void shut()
     {
+        if (!channel)
+            return;
         channel->onFrame = nullptr;
         channel->onClosed = nullptr;
         channel->close();
-        channel->deleteLater(); // may be inside its own dispatch
+        channel->deleteLater();
+        channel = nullptr;
     }
-    Channel* channel;
+    QPointer<Channel> channel;
     std::map<QString, int> advised; // item key -> number of hot links of that client
 };
 
@@ -96,7 +102,12 @@ void ServerTopic::close()
         ::unlink(p.constData());
     ::close(listenFd_);
     listenFd_ = -1;
-    connections_.clear(); // closes every client connection: their links break
+    // Every client connection ends: their links break. A connection whose request is
+    // being handled right now is closed too, and freed when that handler returns.
+    auto conns = std::move(connections_);
+    connections_.clear();
+    for (auto& [raw, conn] : conns)
+        conn->shut();
 }
 
 void ServerTopic::addItem(const QString& name, const QString& value)
@@ -144,7 +155,7 @@ void ServerTopic::setItem(const QString& name, const QString& value)
     Frame f = reply(Kind::Changed, 0, {it->second.name, value});
     for (auto& [raw, conn] : connections_) {
         auto a = conn->advised.find(k);
-        if (a != conn->advised.end() && a->second > 0)
+        if (a != conn->advised.end() && a->second > 0 && conn->channel)
             conn->channel->send(f);
     }
 }
@@ -154,8 +165,10 @@ bool ServerTopic::answer(const QString& name, QString& value)
     auto it = items_.find(key(name));
     if (it == items_.end())
         return false;
-    if (onRequest)
-        return onRequest(it->second.name, value);
+    if (onRequest) {
+        auto cb = onRequest; // may destroy this topic
+        return cb(it->second.name, value);
+    }
     value = it->second.value;
     return true;
 }
@@ -177,7 +190,7 @@ void ServerTopic::acceptReady()
             ::close(fd);
             continue;
         }
-        auto conn = std::make_shared<ServerConnection>(this, fd);
+        auto conn = std::make_shared<ServerConnection>(fd);
         ServerConnection* raw = conn.get();
         connections_.emplace(raw, conn);
         raw->channel->onFrame = [this, raw](const Frame& f) { handle(raw, f); };
@@ -193,8 +206,8 @@ void ServerTopic::dropConnection(ServerConnection* conn, Error why)
         return;
     auto keep = it->second; // destroyed at the end of this call
     connections_.erase(it);
-    if (why == Error::BadData && onLinkError)
-        onLinkError(int(why));
+    if (why == Error::BadData)
+        fire(onLinkError, int(why));
 }
 
 void ServerTopic::handle(ServerConnection* conn, const Frame& f)
@@ -208,8 +221,9 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
     QPointer<ServerTopic> self(this);
     QPointer<Channel> ch(conn->channel);
     auto send = [&](const Frame& out) {
-        if (ch)
-            ch->send(out);
+        // A value too long for one frame is refused rather than left unanswered.
+        if (ch && !ch->send(out) && ch && ch->isOpen())
+            ch->send(failure(out.id, Error::NotPerformed, QStringLiteral("Wartość za długa.")));
     };
     const std::uint32_t id = f.id;
     switch (f.kind) {
@@ -230,8 +244,7 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
         }
         const QString itemName = item->second.name;
         setItem(itemName, f.field(1));
-        if (onPoke)
-            onPoke(itemName, f.field(1));
+        fire(onPoke, itemName, f.field(1));
         if (self)
             send(reply(Kind::Ack, id));
         break;
@@ -240,7 +253,7 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
         int cancel = 1;
         if (onExecute) {
             cancel = 0;
-            onExecute(f.field(0), cancel);
+            fire(onExecute, f.field(0), cancel);
         }
         if (!self)
             break;

@@ -322,6 +322,33 @@ TEST_F(Dde, ServerKilledDuringACallBreaksTheCallAtOnce)
     EXPECT_EQ(a.link.linkMode(), 0);
 }
 
+TEST_F(Dde, ServerThatEndsInsideItsOwnHandlerBreaksTheLink)
+{
+    // Like "TERMINATE": the handler ends the whole endpoint before answering.
+    auto* topic = new ServerTopic(QStringLiteral("Konczy"), QStringLiteral("PlugT"));
+    topic->addItem(QStringLiteral("TalkMaster"), QStringLiteral("start"));
+    topic->onExecute = [&](const QString&, int&) {
+        topic->setItem(QStringLiteral("TalkMaster"), QStringLiteral("koniec"));
+        delete topic;
+        topic = nullptr;
+    };
+    ASSERT_TRUE(topic->open());
+    const QString path = topic->path();
+    Watched hot(QStringLiteral("Konczy|PlugT"), QStringLiteral("TalkMaster"));
+    ASSERT_TRUE(hot.link.setLinkMode(1));
+    Watched other(QStringLiteral("Konczy|PlugT"), QStringLiteral("TalkMaster"));
+    ASSERT_TRUE(other.link.setLinkMode(3));
+
+    const Status st = hot.link.linkExecute(QStringLiteral("TERMINATE"));
+    EXPECT_EQ(st.error, Error::PeerQuit);
+    EXPECT_EQ(topic, nullptr);
+    EXPECT_EQ(hot.values, (QStringList{QStringLiteral("start"), QStringLiteral("koniec")}));
+    EXPECT_EQ(hot.closes, 1);
+    EXPECT_EQ(other.closes, 1);
+    EXPECT_EQ(other.link.linkMode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST_F(Dde, PresenceTestFailsAtOnceWhenNobodyListens)
 {
     Watched plug(QStringLiteral("Nikt|PlugT"), QStringLiteral("Plug"));
@@ -390,6 +417,37 @@ TEST_F(Dde, TimeOutIsItsOwnErrorAndTheLinkGoesOn)
     a.link.setLinkTimeout(50);
     ASSERT_TRUE(a.link.linkExecute(QStringLiteral("PING")));
     EXPECT_EQ(a.link.value(), QStringLiteral("OK:PING"));
+
+    // A server that is stopped still takes the connection but never greets: opening a
+    // new conversation times out rather than failing as absent.
+    a.link.setLinkMode(0);
+    ::kill(pid_t(b.proc.processId()), SIGSTOP);
+    Watched late(QStringLiteral("ProgB|PlugT"), QStringLiteral("Plug"));
+    late.link.setLinkTimeout(2);
+    EXPECT_EQ(late.link.setLinkMode(2).error, Error::Timeout);
+    EXPECT_EQ(late.link.linkMode(), 0);
+    ::kill(pid_t(b.proc.processId()), SIGCONT);
+    late.link.setLinkTimeout(50);
+    EXPECT_TRUE(late.link.setLinkMode(2));
+}
+
+TEST_F(Dde, ValueTooLongForOneFrameIsRefused)
+{
+    ServerTopic s(QStringLiteral("Serwer"), QStringLiteral("PlugT"));
+    s.addItem(QStringLiteral("Duzy"), QString(int(dde::kMaxFrameBody), QLatin1Char('x')));
+    s.addItem(QStringLiteral("Maly"), QStringLiteral("m"));
+    ASSERT_TRUE(s.open());
+    ClientLink link;
+    link.setLinkTopic(QStringLiteral("Serwer|PlugT"));
+    link.setLinkItem(QStringLiteral("Duzy"));
+    ASSERT_TRUE(link.setLinkMode(2));
+    EXPECT_EQ(link.linkRequest().error, Error::NotPerformed);
+    link.setValue(QString(int(dde::kMaxFrameBody), QLatin1Char('y')));
+    EXPECT_EQ(link.linkPoke().error, Error::NotPerformed);
+    // The conversation goes on.
+    ASSERT_TRUE(link.setLinkItem(QStringLiteral("Maly")));
+    ASSERT_TRUE(link.linkRequest());
+    EXPECT_EQ(link.value(), QStringLiteral("m"));
 }
 
 TEST_F(Dde, PokeSetsTheItemAndReachesHotLinks)
