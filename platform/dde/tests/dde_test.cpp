@@ -596,9 +596,13 @@ TEST_F(Dde, SocketFolderIsPrivateToTheUser)
     }
     qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(dde::socketFolder(), fallback);
+    const bool existed = QFileInfo::exists(fallback);
     ASSERT_TRUE(dde::ensureSocketFolder());
     ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &sb), 0);
+    EXPECT_TRUE(S_ISDIR(sb.st_mode));
     EXPECT_EQ(sb.st_mode & 0777, 0700u);
+    if (!existed)
+        ::rmdir(QFile::encodeName(fallback).constData());
 }
 
 TEST_F(Dde, FolderOfAnotherUserIsRefused)
