@@ -1,0 +1,167 @@
+// A second program for the DDE tests: serves a topic, or connects raw to a socket.
+//
+//   dde_peer serve <application> <topic> [item=value ...]
+//     prints "READY <socket path>" (or "ERROR <number>") and serves until "quit" on
+//     stdin. Lines on stdin: "set <item> <value>" changes an item, "quit" ends.
+//     Executed commands: "SET,item,value"; "CALL,app|topic,command" executes command on
+//     another topic and answers "BACK:" + that topic's TalkMaster; "REQ,app|topic,item"
+//     answers "GOT:" + the requested value; "HANG" answers only after a line arrives on
+//     stdin; "CANCEL" refuses; "QUIT" ends after answering; anything else answers
+//     "OK:" + the command. Every answer goes into the item TalkMaster.
+//     Pokes print "POKE <item>=<value>".
+//   dde_peer rawconnect <path>
+//     connects without any check of its own, prints every frame kind it receives
+//     ("HELLO", "FAIL <number>") and "EOF" when the server closes.
+
+#include "platform/dde/dde.h"
+#include "platform/dde/frame.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Reads one line from stdin, blocking.
+bool readLine(std::string& line)
+{
+    line.clear();
+    char c;
+    for (;;) {
+        const ssize_t n = ::read(0, &c, 1);
+        if (n <= 0)
+            return !line.empty();
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+}
+
+QString item(const QString& command, int n)
+{
+    return command.section(QLatin1Char(','), n, n);
+}
+
+int rawConnect(const char* path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        say(QStringLiteral("CONNECT-ERROR %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
+    dde::FrameDecoder dec;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n <= 0)
+            break;
+        dec.feed(buf, std::size_t(n));
+        dde::Frame f;
+        while (dec.next(f) == dde::FrameDecoder::Ready) {
+            if (f.kind == dde::Kind::Hello)
+                say(QStringLiteral("HELLO"));
+            else if (f.kind == dde::Kind::Fail)
+                say(QStringLiteral("FAIL %1").arg(f.field(0)));
+            else
+                say(QStringLiteral("FRAME %1").arg(int(f.kind)));
+        }
+    }
+    say(QStringLiteral("EOF"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "rawconnect") == 0)
+        return rawConnect(argv[2]);
+    if (argc < 4 || std::strcmp(argv[1], "serve") != 0) {
+        std::fputs("dde_peer serve <app> <topic> [item=value...] | rawconnect <path>\n", stderr);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    dde::ServerTopic topic(args[2], args[3]);
+    topic.addItem(QStringLiteral("TalkMaster"));
+    for (int i = 4; i < args.size(); ++i)
+        topic.addItem(args[i].section(QLatin1Char('='), 0, 0), args[i].section(QLatin1Char('='), 1));
+
+    topic.onPoke = [](const QString& name, const QString& value) {
+        say(QStringLiteral("POKE %1=%2").arg(name, value));
+    };
+    topic.onExecute = [&](const QString& command, int& cancel) {
+        const QString verb = item(command, 0).trimmed().toUpper();
+        QString answer;
+        if (verb == QLatin1String("SET")) {
+            topic.setItem(item(command, 1), command.section(QLatin1Char(','), 2));
+            return;
+        } else if (verb == QLatin1String("CALL") || verb == QLatin1String("REQ")) {
+            dde::ClientLink link;
+            link.setLinkTopic(item(command, 1));
+            const bool call = verb == QLatin1String("CALL");
+            link.setLinkItem(call ? QStringLiteral("TalkMaster") : item(command, 2));
+            dde::Status st = link.setLinkMode(call ? 1 : 2);
+            if (st)
+                st = call ? link.linkExecute(command.section(QLatin1Char(','), 2)) : link.linkRequest();
+            answer = st ? (call ? QStringLiteral("BACK:") : QStringLiteral("GOT:")) + link.value()
+                        : QStringLiteral("ERR:%1").arg(st.number());
+        } else if (verb == QLatin1String("HANG")) {
+            std::string line;
+            readLine(line);
+            answer = QStringLiteral("RELEASED");
+        } else if (verb == QLatin1String("CANCEL")) {
+            cancel = 1;
+            return;
+        } else if (verb == QLatin1String("QUIT")) {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            answer = QStringLiteral("BYE");
+        } else {
+            answer = QStringLiteral("OK:") + command;
+        }
+        topic.setItem(QStringLiteral("TalkMaster"), answer);
+    };
+
+    const dde::Status st = topic.open();
+    if (!st) {
+        say(QStringLiteral("ERROR %1 %2").arg(st.number()).arg(st.text));
+        return 1;
+    }
+
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        std::string raw;
+        if (!readLine(raw)) {
+            app.quit(); // stdin closed: the test is gone
+            return;
+        }
+        const QString line = QString::fromUtf8(raw.c_str());
+        if (line == QLatin1String("quit")) {
+            app.quit();
+        } else if (line.startsWith(QLatin1String("set "))) {
+            const QString rest = line.mid(4);
+            const int sp = rest.indexOf(QLatin1Char(' '));
+            topic.setItem(sp < 0 ? rest : rest.left(sp), sp < 0 ? QString() : rest.mid(sp + 1));
+            say(QStringLiteral("DONE"));
+        }
+    });
+    say(QStringLiteral("READY ") + topic.path());
+    return app.exec();
+}
