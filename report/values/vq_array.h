@@ -53,6 +53,12 @@ private:
     bool holds(int index) const;
     long long placeOf(int index) const { return static_cast<long long>(index) - m_nFirstIndex; }
     static void makeElement(T* place);
+    // Moves the element at src into the place dst as a whole object (the element
+    // at dst is destroyed first): elements with assignment rules of their own, such
+    // as fixed-type variants, must move unchanged.
+    static void relocate(T* dst, T* src);
+    // Makes the new place dst anew as a copy of src.
+    static void placeCopy(T* dst, const T& src);
     static T& scratch();
 
     T* m_pMemory = nullptr;
@@ -145,6 +151,21 @@ void vq_array<T>::makeElement(T* place)
 }
 
 template <class T>
+void vq_array<T>::relocate(T* dst, T* src)
+{
+    dst->~T();
+    ::new (static_cast<void*>(dst)) T(std::move(*src));
+}
+
+template <class T>
+void vq_array<T>::placeCopy(T* dst, const T& src)
+{
+    dst->~T();
+    std::memset(static_cast<void*>(dst), 0, sizeof(T));
+    ::new (static_cast<void*>(dst)) T(src);
+}
+
+template <class T>
 T& vq_array<T>::Element(int index)
 {
     if (!holds(index)) return scratch();
@@ -220,8 +241,12 @@ void vq_array<T>::Set(const T& element, int index)
     const long long place = placeOf(index);
     if (place < 0 || place >= 2147483647LL) return;
     const T copy(element); // element may live in this array's block
-    if (place >= m_nCount) SetElementsNo(static_cast<int>(place + 1));
-    m_pMemory[place] = copy;
+    if (place < m_nCount) {
+        m_pMemory[place] = copy;
+        return;
+    }
+    SetElementsNo(static_cast<int>(place + 1));
+    placeCopy(m_pMemory + place, copy);
 }
 
 template <class T>
@@ -232,14 +257,14 @@ int vq_array<T>::Insert(const T& element, int index)
     const long long place = placeOf(index);
     if (index == -1 || place == m_nCount || place < 0) {
         SetElementsNo(m_nCount + 1);
-        m_pMemory[m_nCount - 1] = copy;
+        placeCopy(m_pMemory + m_nCount - 1, copy);
     } else if (place < m_nCount) {
         SetElementsNo(m_nCount + 1);
-        for (long long i = m_nCount - 1; i > place; --i) m_pMemory[i] = std::move(m_pMemory[i - 1]);
-        m_pMemory[place] = copy;
+        for (long long i = m_nCount - 1; i > place; --i) relocate(m_pMemory + i, m_pMemory + i - 1);
+        placeCopy(m_pMemory + place, copy);
     } else if (place < 2147483647LL) {
         SetElementsNo(static_cast<int>(place + 1));
-        m_pMemory[place] = copy;
+        placeCopy(m_pMemory + place, copy);
     }
     return GetLastIndex();
 }
@@ -258,11 +283,11 @@ int vq_array<T>::Insert(const vq_array& source, int index)
     if (place < m_nCount) {
         const int old = m_nCount;
         SetElementsNo(old + m);
-        for (long long i = old - 1; i >= place; --i) m_pMemory[i + m] = std::move(m_pMemory[i]);
+        for (long long i = old - 1; i >= place; --i) relocate(m_pMemory + i + m, m_pMemory + i);
     } else {
         SetElementsNo(static_cast<int>(place + m));
     }
-    for (int k = 0; k < m; ++k) m_pMemory[place + k] = source.m_pMemory[k];
+    for (int k = 0; k < m; ++k) placeCopy(m_pMemory + place + k, source.m_pMemory[k]);
     return GetLastIndex();
 }
 
@@ -288,7 +313,7 @@ void vq_array<T>::Delete(int index, int n)
     long long count = n;
     if (place + count > m_nCount) count = m_nCount - place;
     if (count < 1) return;
-    for (long long i = place; i + count < m_nCount; ++i) m_pMemory[i] = std::move(m_pMemory[i + count]);
+    for (long long i = place; i + count < m_nCount; ++i) relocate(m_pMemory + i, m_pMemory + i + count);
     for (long long i = m_nCount - count; i < m_nCount; ++i) m_pMemory[i].~T();
     m_nCount -= static_cast<int>(count); // the block and its capacity stay
 }

@@ -1,4 +1,5 @@
 #include "report/values/arrays.h"
+#include "report/values/vq_number.h"
 #include "report/values/tests/test_text.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +248,29 @@ TEST(VqArray, RecordElementsStartZero)
     EXPECT_EQ(pages.GetElementsNo(), 5);
     EXPECT_EQ(pages[0].nSize, 0);
     EXPECT_EQ(pages[4].nPage, 3);
+}
+
+TEST(VqArray, ElementsMoveAndArriveAsWholeObjects)
+{
+    // vq_number's assignment rescales to the target's factor; inserting, moving and
+    // deleting must keep every element exactly as it was given.
+    vq_array<vq_number> a(2, 0, 0);
+    const vq_number n1(15LL, 10, 1), n2(12345LL, 1000, 3), n3(7LL, 1, 0);
+    a.Insert(n1, -1);
+    a.Insert(n2, 0);
+    a.Insert(n3, 1);
+    a.Insert(n1, 7);
+    vq_array<vq_number> more(8, 0, 0);
+    more.Insert(n3, -1);
+    a.Insert(more, 0);
+    a.Delete(1, 1);
+    const vq_number* expected[] = {&n3, &n3, &n1, nullptr, nullptr, nullptr, nullptr, &n1};
+    ASSERT_EQ(a.GetElementsNo(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const vq_number& e = a[i];
+        const vq_number want = expected[i] ? *expected[i] : vq_number();
+        EXPECT_EQ(e.GetNumber(), want.GetNumber()) << i;
+        EXPECT_EQ(e.GetFactor(), want.GetFactor()) << i;
+        EXPECT_EQ(e.GetDigits(), want.GetDigits()) << i;
+    }
 }
