@@ -71,11 +71,13 @@ std::string sample()
 
 // A locale whose decimal point is a comma: the system's Polish one when installed,
 // otherwise one compiled for this test from the system's locale sources.
+std::string compiledLocales; // folder of a locale compiled by the test, if any
+
 bool setCommaLocale(int category)
 {
     for (const char* name : {"pl_PL.UTF-8", "pl_PL.utf8", "pl_PL", "de_DE.UTF-8", "fr_FR.UTF-8"})
         if (std::setlocale(category, name)) return true;
-    static std::string dir;
+    std::string& dir = compiledLocales;
     if (dir.empty()) {
         dir = (std::filesystem::temp_directory_path() / ("reportkit-locale-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
@@ -121,5 +123,6 @@ TEST(ReportkitLibrary, OutputDoesNotFollowTheCLocale)
     EXPECT_EQ(sample(), plain);
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(sample(), plain);
+    if (!compiledLocales.empty()) std::filesystem::remove_all(compiledLocales);
     EXPECT_NE(plain.find("1 234.50|1234.5000|1 234,50"), std::string::npos) << plain;
 }
