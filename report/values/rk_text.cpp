@@ -44,14 +44,14 @@ bool isFloatConv(char c)
     return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G';
 }
 
-struct Spec {
+struct Conversion {
     bool minus = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
     char conv = 'f';
 };
 
-std::string formatOne(const Spec& s, double x)
+std::string formatOne(const Conversion& s, double x)
 {
     const int precision = s.precision < 0 ? 6 : s.precision;
     const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G';
@@ -113,7 +113,7 @@ std::string formatDouble(const char* pattern, double x)
             ++i;
             continue;
         }
-        Spec s;
+        Conversion s;
         while (isFlag(pattern[i])) {
             switch (pattern[i]) {
             case '-': s.minus = true; break;
@@ -132,7 +132,7 @@ std::string formatDouble(const char* pattern, double x)
         while (pattern[i] == 'l' || pattern[i] == 'L' || pattern[i] == 'h')
             ++i;
         const char conv = pattern[i];
-        if (conv == '\0') { // an unfinished spec stands as it is
+        if (conv == '\0') { // an unfinished conversion stands as it is
             out.append(pattern + start, i - start);
             break;
         }
@@ -150,7 +150,7 @@ std::string formatDouble(const char* pattern, double x)
 
 std::string fixedText(double x, int decimals)
 {
-    Spec s;
+    Conversion s;
     s.precision = decimals < 0 ? 0 : (decimals > kMaxFieldWidth ? kMaxFieldWidth : decimals);
     return formatOne(s, x);
 }

@@ -17,7 +17,7 @@ std::string decimalTextU(unsigned long long v);
 // Formats one double by a printf-style pattern. Supported conversions: %f %F %e %E
 // %g %G with the flags - + space 0 #, a width and a precision (both limited to
 // kMaxFieldWidth); "%%" gives "%". Only the first floating conversion takes the
-// value; any other conversion spec (and any later one) is copied as it stands.
+// value; any other conversion (and any later one) is copied as it stands.
 // The result never depends on the C locale: the decimal point is always ".".
 std::string formatDouble(const char* pattern, double x);
 constexpr int kMaxFieldWidth = 512;
