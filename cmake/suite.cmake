@@ -1,14 +1,9 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 set(SUITE_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
-set(SUITE_TEST_ENV
-  "QT_QPA_PLATFORM=offscreen"
-  "LC_ALL=C.UTF-8"
-  "SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-  "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# The test environment. ctest's debug preset sets the same variables for every test
+# (CMakePresets.json); discovered gtest cases carry only the platform variable, since
+# a list does not survive test discovery as one property.
 
 # suite_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One gtest executable in tests/, each test case discovered as its own ctest (own process).
@@ -24,7 +19,7 @@ function(suite_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # suite_add_test_program(<name> SOURCES ... LIBS ...)
@@ -59,7 +54,7 @@ function(suite_add_fuzzer name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
     if(SUITE_TESTS)
       add_test(NAME ${name} COMMAND ${name} ${T_RUNS})
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV}" TIMEOUT 300)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     endif()
   endif()
 endfunction()
