@@ -140,7 +140,6 @@ void Control::setTabIndex(int i) {
   i = qBound(0, i, n);
   order.insert(order.begin() + i, this);
   for (int k = 0; k < int(order.size()); ++k) order[k]->tabIndex_ = k;
-  form_->applyTabOrder();
 }
 
 void Control::setTabStop(bool s) {
@@ -249,7 +248,9 @@ bool Control::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
   case QEvent::KeyPress:
   case QEvent::KeyRelease:
-    if (passKeys_) return false;
+    // Keys belong to the control that has the focus; a key a child control left
+    // unused passes its containers on the way to the window.
+    if (passKeys_ || fromWidget(QApplication::focusWidget()) != this) return false;
     return form_->controlKey(this, w, static_cast<QKeyEvent*>(e));
   case QEvent::FocusIn:
     if (w == widget_ || w == focusWidget())

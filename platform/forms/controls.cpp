@@ -229,7 +229,6 @@ void TextBox::build(bool multi) {
   if (geom.isValid()) widget_->setGeometry(geom);
   widget_->setVisible(vis);
   widget_->setEnabled(en);
-  form_->applyTabOrder();
   lastText_ = text();
   rebuilding_ = false;
 }

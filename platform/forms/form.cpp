@@ -153,17 +153,25 @@ void Form::registerTab(Control* c) {
   if (std::find(tabOrder_.begin(), tabOrder_.end(), c) != tabOrder_.end()) return;
   c->tabIndex_ = int(tabOrder_.size());
   tabOrder_.push_back(c);
-  applyTabOrder();
 }
 
-void Form::applyTabOrder() {
-  QWidget* prev = nullptr;
-  for (Control* c : tabOrder_) {
-    if (!c->focusable_ || !c->widget_) continue;
-    QWidget* w = c->widget_;
-    if (prev) QWidget::setTabOrder(prev, w);
-    prev = w;
+// Tab and Shift+Tab walk the controls in TabIndex order (Qt's own focus chain is
+// left alone: it cannot be reordered reliably in every Qt version).
+Control* Form::nextTabControl(Control* from, bool backwards) const {
+  const int n = int(tabOrder_.size());
+  if (n == 0) return nullptr;
+  int start = -1;
+  for (int i = 0; i < n; ++i)
+    if (tabOrder_[i] == from) start = i;
+  for (int step = 1; step <= n; ++step) {
+    int i = start < 0 ? (backwards ? n - step : step - 1)
+                      : ((start + (backwards ? -step : step)) % n + n) % n;
+    Control* c = tabOrder_[i];
+    if (c->focusable_ && c->tabStop_ && c->widget_ && c->widget_->isVisibleTo(window_.get()) &&
+        c->widget_->isEnabled())
+      return c;
   }
+  return nullptr;
 }
 
 Control* Form::control(const QString& name, int index) const {
@@ -204,7 +212,6 @@ bool Form::unloadElement(const QString& name, int index) {
   }
   auto o = std::find_if(owned_.begin(), owned_.end(), [c](const auto& p) { return p.get() == c; });
   owned_.erase(o);
-  applyTabOrder();
   return true;
 }
 
@@ -371,6 +378,9 @@ void Form::doShow(bool activate, int modal) {
   applyOuterSize();
   if (!self) return;
   if (activate) {
+    // The first control in TabIndex order takes the focus when the form has none yet.
+    if (!focusOwner_)
+      if (Control* first = nextTabControl(nullptr, false)) first->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
     raiseWindow(window_.get());
     QApplication::setActiveWindow(window_.get());
     if (!self) return;
@@ -420,14 +430,24 @@ bool Form::unload(int mode) {
 // --- window events ----------------------------------------------------------------
 
 void Form::windowActivated() {
+  // The form that loses the activation hears it first, as on the old platform
+  // (Qt tells the new window before the old one).
+  if (Form* prev = Screen::activeForm(); prev && prev != this && !prev->deactivated_) {
+    prev->deactivated_ = true;
+    prev->fire(prev->onDeactivate, "Deactivate");
+  }
+  deactivated_ = false;
   Screen::setActiveForm(this);
   fire(onActivate, "Activate");
 }
 
 void Form::windowDeactivated() {
   // Deactivate belongs to a switch between the program's own forms.
-  if (Form* other = formOfWindow(QApplication::activeWindow()); other && other != this)
+  if (deactivated_) return;
+  if (Form* other = formOfWindow(QApplication::activeWindow()); other && other != this) {
+    deactivated_ = true;
     fire(onDeactivate, "Deactivate");
+  }
 }
 
 void Form::windowResized() {
@@ -447,8 +467,11 @@ bool Form::windowCloseRequested() {
 }
 
 bool Form::windowKey(QKeyEvent* e) {
-  // Keys that reach the window itself: the form has no focused control.
+  // Keys that reach the window itself: the form has no focused control. A key that
+  // a focused control left unused passes here too; it was dispatched already.
   if (isFocusTab(e)) return false;
+  if (Control* fc = Control::fromWidget(QApplication::focusWidget()); fc && &fc->parentForm() == this)
+    return false;
   int code = keyCodeOf(*e);
   int shift = shiftOf(e->modifiers());
   if (e->type() == QEvent::KeyRelease) {
@@ -464,7 +487,16 @@ bool Form::windowKey(QKeyEvent* e) {
 }
 
 bool Form::controlKey(Control* c, QWidget* target, QKeyEvent* e) {
-  if (isFocusTab(e)) return false;  // Qt moves the focus; the classic model has no key event
+  if (isFocusTab(e)) {
+    // Tab moves the focus; the classic model raises no key event for it.
+    if (e->type() == QEvent::KeyPress) {
+      const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+      if (Control* next = nextTabControl(c, back); next && next != c)
+        next->focusWidget()->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    e->accept();
+    return true;
+  }
   QPointer<Control> self(c);
   const QString where = c->displayName();
   int code = keyCodeOf(*e);
@@ -514,10 +546,9 @@ bool Form::controlKey(Control* c, QWidget* target, QKeyEvent* e) {
       return swallow();
     }
   }
-  c->passKeys_ = true;
-  QCoreApplication::sendEvent(target, e);
-  if (self) c->passKeys_ = false;
-  return swallow();
+  // The control's widget takes the key now; the focus test of the containers and
+  // the window keeps a key it leaves unused from being dispatched twice.
+  return false;
 }
 
 void Form::controlFocusIn(Control* c, Qt::FocusReason) {

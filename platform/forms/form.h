@@ -146,9 +146,6 @@ public:
   bool isModal() const { return modalLoop_ != nullptr; }
   bool isActive() const;
 
-  // Puts Qt's focus chain in TabIndex order again (after a control replaced its widget).
-  void applyTabOrder();
-
   // The window and its client area (where controls live).
   QWidget* window() const;
   QWidget* client() const;
@@ -177,6 +174,7 @@ private:
 
   void adopt(Control* c);
   void registerTab(Control* c);
+  Control* nextTabControl(Control* from, bool backwards) const;
   void applyWindowFlags();
   void layoutClient();
   void fire(const std::function<void()>& ev, const char* what);
@@ -223,6 +221,7 @@ private:
   QEventLoop* modalLoop_ = nullptr;
   bool clientPressed_ = false;
   bool showing_ = false;
+  bool deactivated_ = false;  // Deactivate raised for the last switch away
   int wantW_ = -1, wantH_ = -1;  // outer size asked for, in twips
 };
 

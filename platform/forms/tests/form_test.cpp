@@ -156,3 +156,359 @@ TEST_F(FormsTest, ShowRaisesLoadResizeActivateThenGotFocus) {
   forms::testing::processEvents(50);
   EXPECT_EQ(log.entries().size(), 0) << "nothing arrives later: " << str(log.joined());
 }
+
+namespace {
+
+// Three text boxes in tab order and a form that watches every key.
+class KeyForm : public Form {
+public:
+  KeyForm() : Form(QStringLiteral("Klucze")) {
+    setKeyPreview(true);
+    for (int i = 0; i < 3; ++i) pole[i]->move(120, 120 + 400 * i, 3000, 285);
+  }
+  TextBox* pole[3] = {add<TextBox>(QStringLiteral("Pole"), 0), add<TextBox>(QStringLiteral("Pole"), 1),
+                      add<TextBox>(QStringLiteral("Pole"), 2)};
+};
+
+} // namespace
+
+TEST_F(FormsTest, KeyReachesFormFirstThenControl) {
+  KeyForm f;
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.key(QStringLiteral("Pole"), 1, Qt::Key_A);
+  EXPECT_EQ(str(log.joined()),
+            "Pole(0).LostFocus | Pole(1).GotFocus | Klucze.KeyDown 65 0 | Pole(1).KeyDown 65 0 | "
+            "Klucze.KeyPress 97 | Pole(1).KeyPress 97 | Pole(1).Change | Klucze.KeyUp 65 0 | Pole(1).KeyUp 65 0");
+  EXPECT_EQ(str(f.pole[1]->text()), "a");
+}
+
+TEST_F(FormsTest, KeySetToZeroByTheFormNeverReachesTheTextBox) {
+  KeyForm f;
+  f.onKeyDown = [](int& key, int& shift) {
+    if (key == vbKey::F1 || (key == 'P' && shift == CtrlMask) || key == 'X') key = 0;
+  };
+  f.onKeyPress = [](int& ascii) {
+    if (ascii == 'q') ascii = 0;
+  };
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.type(QStringLiteral("Pole"), 0, QStringLiteral("aXbqc"));
+  EXPECT_EQ(str(f.pole[0]->text()), "abc") << "X went no further than KeyDown, q than KeyPress";
+  EXPECT_EQ(log.count(QStringLiteral("Pole(0).KeyDown 88 1")), 0) << str(log.joined());
+  EXPECT_EQ(log.count(QStringLiteral("Pole(0).KeyPress 88")), 0);
+  EXPECT_EQ(log.count(QStringLiteral("Pole(0).KeyPress 113")), 0);
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.KeyPress 113")), 1);
+  log.clear();
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_F1);
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(log.count(QStringLiteral("Pole(0).KeyDown 112 0")), 0);
+  EXPECT_EQ(log.count(QStringLiteral("Pole(0).KeyDown 80 2")), 0);
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.KeyDown 80 2")), 1);
+  EXPECT_EQ(str(f.pole[0]->text()), "abc");
+}
+
+TEST_F(FormsTest, ShiftWordOfKeyCombinations) {
+  KeyForm f;
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* seen;
+  } cases[] = {
+      {Qt::Key_X, Qt::AltModifier, "Klucze.KeyDown 88 4"},
+      {Qt::Key_X, Qt::ControlModifier, "Klucze.KeyDown 88 2"},
+      {Qt::Key_X, Qt::ShiftModifier, "Klucze.KeyDown 88 1"},
+      {Qt::Key_F5, Qt::AltModifier | Qt::ControlModifier, "Klucze.KeyDown 116 6"},
+      {Qt::Key_Return, Qt::NoModifier, "Klucze.KeyDown 13 0"},
+      {Qt::Key_Escape, Qt::NoModifier, "Klucze.KeyDown 27 0"},
+      {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, "Klucze.KeyDown 40 5"},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    d.key(QStringLiteral("Pole"), 2, c.key, c.mods);
+    EXPECT_EQ(log.count(QString::fromLatin1(c.seen)), 1) << c.seen << " in " << str(log.joined());
+  }
+}
+
+TEST_F(FormsTest, WithoutKeyPreviewTheFormSeesNoKeysOfControls) {
+  KeyForm f;
+  f.setKeyPreview(false);
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_B);
+  EXPECT_EQ(str(log.joined()), "Pole(0).KeyDown 66 0 | Pole(0).KeyPress 98 | Pole(0).Change | Pole(0).KeyUp 66 0");
+}
+
+TEST_F(FormsTest, KeyPressCarriesCp1250CodeAndCanReplaceTheCharacter) {
+  KeyForm f;
+  std::vector<int> seen;
+  f.pole[0]->onKeyPress = [&](int& a) {
+    seen.push_back(a);
+    if (a == 0xB9) a = 0xA5;                 // ą typed, Ą shown
+    else if (a >= 'a' && a <= 'z') a -= 32;  // upper-case letters
+  };
+  f.show();
+  FormDriver d(f);
+  d.type(QStringLiteral("Pole"), 0, QStringLiteral("zą Łę"));
+  EXPECT_EQ(seen, (std::vector<int>{'z', 0xB9, ' ', 0xA3, 0xEA}));
+  EXPECT_EQ(str(f.pole[0]->text()), "ZĄ Łę");
+}
+
+TEST_F(FormsTest, TabMovesFocusLostThenGot) {
+  KeyForm f;
+  f.show();
+  ASSERT_EQ(f.activeControl(), f.pole[0]);
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.tab();
+  EXPECT_EQ(str(log.joined()), "Pole(0).LostFocus | Pole(1).GotFocus");
+  EXPECT_EQ(f.activeControl(), f.pole[1]);
+  log.clear();
+  d.tab(true);
+  // Shift itself is a key of its own (KeyDown 16 1) before the focus moves.
+  EXPECT_EQ(str(log.entries().filter(QStringLiteral("Focus")).join(" | ")), "Pole(1).LostFocus | Pole(0).GotFocus");
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.KeyDown 16 1")), 1) << str(log.joined());
+}
+
+TEST_F(FormsTest, ActiveControlDuringLostFocusIsTheNewOne) {
+  KeyForm f;
+  Control* seen = nullptr;
+  f.pole[0]->onLostFocus = [&] { seen = f.activeControl(); };
+  f.show();
+  ASSERT_TRUE(f.pole[2]->setFocus());
+  EXPECT_EQ(seen, f.pole[2]);
+}
+
+TEST_F(FormsTest, TabIndexAndTabStopDecideTheOrder) {
+  KeyForm f;
+  f.pole[2]->setTabIndex(0);
+  EXPECT_EQ(f.pole[2]->tabIndex(), 0);
+  EXPECT_EQ(f.pole[0]->tabIndex(), 1);
+  EXPECT_EQ(f.pole[1]->tabIndex(), 2);
+  f.pole[0]->setTabStop(false);
+  f.show();
+  EXPECT_EQ(f.activeControl(), f.pole[2]);
+  FormDriver d(f);
+  d.tab();
+  EXPECT_EQ(f.activeControl(), f.pole[1]) << "Pole(0) has no tab stop";
+  EXPECT_TRUE(f.pole[0]->setFocus()) << "but takes the focus from code";
+  EXPECT_EQ(f.activeControl(), f.pole[0]);
+}
+
+TEST_F(FormsTest, SetFocusRefusedWhereTheOldPlatformRaisedAnError) {
+  KeyForm f;
+  EXPECT_FALSE(f.pole[0]->setFocus()) << "form not shown";
+  f.show();
+  f.pole[1]->setVisible(false);
+  f.pole[2]->setEnabled(false);
+  EXPECT_FALSE(f.pole[1]->setFocus());
+  EXPECT_FALSE(f.pole[2]->setFocus());
+  EXPECT_TRUE(f.pole[1]->enabled());
+  EXPECT_FALSE(f.pole[1]->visible());
+  EXPECT_FALSE(f.pole[2]->enabled());
+  Label* l = f.add<Label>(QStringLiteral("Opis"));
+  EXPECT_FALSE(l->setFocus()) << "a label never takes the focus";
+}
+
+TEST_F(FormsTest, HidingTheFocusedControlMovesTheFocusOn) {
+  KeyForm f;
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  f.pole[0]->setVisible(false);
+  EXPECT_EQ(str(log.joined()), "Pole(0).LostFocus | Pole(1).GotFocus");
+}
+
+TEST_F(FormsTest, QueryUnloadWithCancelKeepsTheFormOpen) {
+  KeyForm f;
+  int answer = 1;
+  f.onQueryUnload = [&](int& cancel, int) { cancel = answer; };
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.closeWindow();
+  EXPECT_TRUE(f.visible());
+  EXPECT_TRUE(f.isLoaded());
+  EXPECT_FALSE(f.unload());
+  EXPECT_TRUE(f.visible());
+  EXPECT_EQ(str(log.joined()), "Klucze.QueryUnload 0 | Klucze.QueryUnload 1");
+  log.clear();
+  answer = 0;
+  d.closeWindow();
+  EXPECT_FALSE(f.visible());
+  EXPECT_FALSE(f.isLoaded());
+  EXPECT_EQ(str(log.joined()), "Klucze.QueryUnload 0 | Klucze.Unload 0");
+}
+
+TEST_F(FormsTest, UnloadEventCanCancelToo) {
+  KeyForm f;
+  int cancel = 1;
+  f.onUnload = [&](int& c) { c = cancel; };
+  f.show();
+  EXPECT_FALSE(f.unload());
+  EXPECT_TRUE(f.visible());
+  cancel = 0;
+  EXPECT_TRUE(f.unload());
+  EXPECT_FALSE(f.visible());
+  EXPECT_TRUE(f.unload()) << "unloading an unloaded form does nothing";
+}
+
+TEST_F(FormsTest, ShowAfterUnloadLoadsAgainAndDropsRunTimeElements) {
+  KeyForm f;
+  int loads = 0;
+  f.onLoad = [&] { ++loads; };
+  f.show();
+  ASSERT_NE(f.loadElement(QStringLiteral("Pole"), 3), nullptr);
+  ASSERT_TRUE(f.unload());
+  EXPECT_EQ(f.control(QStringLiteral("Pole"), 3), nullptr);
+  f.show();
+  EXPECT_EQ(loads, 2);
+  EXPECT_TRUE(f.visible());
+  f.hide();
+  EXPECT_TRUE(f.isLoaded()) << "Hide does not unload";
+  f.show();
+  EXPECT_EQ(loads, 2);
+}
+
+TEST_F(FormsTest, ModalShowReturnsWhenTheFormIsHidden) {
+  KeyForm f;
+  bool ranInside = false;
+  f.onActivate = [&] {
+    QTimer::singleShot(10, [&] {
+      ranInside = f.isModal() && f.visible();
+      f.pole[0]->setText(QStringLiteral("wpisane"));
+      f.hide();
+    });
+  };
+  f.show(1);
+  EXPECT_TRUE(ranInside);
+  EXPECT_FALSE(f.visible());
+  EXPECT_FALSE(f.isModal());
+  EXPECT_EQ(str(f.pole[0]->text()), "wpisane");
+}
+
+TEST_F(FormsTest, ModalShowReturnsWhenTheFormUnloads) {
+  KeyForm f;
+  f.onActivate = [&] { QTimer::singleShot(10, [&] { f.unload(); }); };
+  f.show(1);
+  EXPECT_FALSE(f.isLoaded());
+}
+
+TEST_F(FormsTest, ActivateAndDeactivateBetweenForms) {
+  KeyForm a;
+  Form b(QStringLiteral("Drugi"));
+  TextBox* t = b.add<TextBox>(QStringLiteral("Tekst"));
+  EventLog log;
+  EventRecorder ra(a, log);
+  EventRecorder rb(b, log);
+  a.show();
+  log.clear();
+  b.show();
+  EXPECT_EQ(Screen::activeForm(), &b);
+  EXPECT_EQ(str(log.joined()), "Drugi.Load | Drugi.Resize | Klucze.Deactivate | Drugi.Activate | Tekst.GotFocus")
+      << "no LostFocus for a switch of windows";
+  log.clear();
+  a.pole[1]->setFocus();
+  EXPECT_EQ(Screen::activeForm(), &a);
+  EXPECT_EQ(str(log.joined()), "Drugi.Deactivate | Klucze.Activate | Pole(0).LostFocus | Pole(1).GotFocus");
+  EXPECT_EQ(b.activeControl(), t) << "the other form keeps its active control";
+}
+
+TEST_F(FormsTest, ShowWithoutActivationKeepsTheActiveForm) {
+  KeyForm a;
+  Form b(QStringLiteral("Drugi"));
+  b.add<TextBox>(QStringLiteral("Tekst"));
+  a.show();
+  b.showNoActivate();
+  EXPECT_TRUE(b.visible());
+  EXPECT_EQ(Screen::activeForm(), &a);
+}
+
+TEST_F(FormsTest, WindowPropertiesInClassicTerms) {
+  KeyForm f;
+  f.setCaption(QStringLiteral("Zamówienia"));
+  EXPECT_EQ(str(f.window()->windowTitle()), "Zamówienia");
+  f.setTopmost(true);
+  f.setShowInTaskbar(false);
+  f.setControlBox(false);
+  f.setBorderStyle(borderStyle::FixedSingle);
+  f.show();
+  const Qt::WindowFlags fl = f.window()->windowFlags();
+  EXPECT_TRUE(fl & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(fl & Qt::WindowType_Mask, Qt::Tool) << "not in the task bar";
+  EXPECT_FALSE(fl & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(f.visible()) << "changing the flags keeps the form shown";
+  f.setWindowState(2);
+  forms::testing::processEvents(20);
+  EXPECT_EQ(f.windowState(), 2);
+  f.setWindowState(0);
+  forms::testing::processEvents(20);
+  EXPECT_EQ(f.windowState(), 0);
+}
+
+TEST_F(FormsTest, MouseEventsInOrderWithTwips) {
+  KeyForm f;
+  Label* l = f.add<Label>(QStringLiteral("Etykieta"));
+  l->move(1500, 1500, 1500, 300);
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.click(QStringLiteral("Etykieta"), -1, Qt::LeftButton, QPoint(10, 4));
+  EXPECT_EQ(str(log.joined()), "Etykieta.MouseDown 1 0 150 60 | Etykieta.MouseUp 1 0 150 60 | Etykieta.Click");
+  log.clear();
+  d.click(QStringLiteral("Etykieta"), -1, Qt::RightButton, QPoint(10, 4));
+  EXPECT_EQ(str(log.joined()), "Etykieta.MouseDown 2 0 150 60 | Etykieta.MouseUp 2 0 150 60");
+  log.clear();
+  d.dblClick(QStringLiteral("Etykieta"), -1, QPoint(50, 10));
+  EXPECT_EQ(str(log.joined()),
+            "Etykieta.MouseDown 1 0 750 150 | Etykieta.MouseUp 1 0 750 150 | Etykieta.Click | "
+            "Etykieta.DblClick | Etykieta.MouseUp 1 0 750 150");
+}
+
+TEST_F(FormsTest, ButtonClickedByMouseAndBySpace) {
+  KeyForm f;
+  CommandButton* b = f.add<CommandButton>(QStringLiteral("Zapisz"));
+  b->setCaption(QStringLiteral("&Zapisz"));
+  b->move(120, 2000, 1215, 375);
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.click(QStringLiteral("Zapisz"));
+  EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 1) << str(log.joined());
+  EXPECT_EQ(f.activeControl(), b);
+  log.clear();
+  d.key(QStringLiteral("Zapisz"), -1, Qt::Key_Space);
+  EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 1) << str(log.joined());
+  log.clear();
+  b->setEnabled(false);
+  b->click();
+  EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 0);
+}
+
+TEST_F(FormsTest, HandlerErrorIsReportedAndTheEventGoesOn) {
+  KeyForm f;
+  QString where, what;
+  forms::onHandlerError = [&](const QString& w, const QString& m) {
+    where = w;
+    what = m;
+  };
+  f.pole[0]->onChange = [] { throw std::runtime_error("zły stan"); };
+  f.pole[0]->setText(QStringLiteral("x"));
+  EXPECT_EQ(str(where), "Pole(0)");
+  EXPECT_EQ(str(what), "zły stan");
+  EXPECT_EQ(str(f.pole[0]->text()), "x");
+}
