@@ -55,6 +55,7 @@ Control::Control(Form& form, ControlKind kind, const QString& name, int index, C
       foreColor_(sysColor::ButtonText), backColor_(sysColor::ButtonFace) {}
 
 Control::~Control() {
+  dying_ = true;
   form_->controlGone(this);
   delete widget_.data();
 }
@@ -239,18 +240,20 @@ void Control::copyFrom(const Control& o) {
 }
 
 void Control::fire(const std::function<void()>& ev) const {
-  if (ev) detail::guarded(displayName(), ev);
+  if (ev && !dying_ && !form_->destroying_) detail::guarded(displayName(), ev);
 }
 
 bool Control::eventFilter(QObject* watched, QEvent* e) {
   QWidget* w = qobject_cast<QWidget*>(watched);
-  if (!w || !widget_) return false;
+  // Nothing is dispatched while the control or its form is being destroyed: the
+  // handlers may refer to what is already gone.
+  if (!w || !widget_ || dying_ || form_->destroying_) return false;
   switch (e->type()) {
   case QEvent::KeyPress:
   case QEvent::KeyRelease:
-    // Keys belong to the control that has the focus; a key a child control left
-    // unused passes its containers on the way to the window.
-    if (passKeys_ || fromWidget(QApplication::focusWidget()) != this) return false;
+    // A key is dispatched where it first arrives, at the focused widget; a key the
+    // widget leaves unused then passes the containers on its way to the window.
+    if (passKeys_ || w != QApplication::focusWidget()) return false;
     return form_->controlKey(this, w, static_cast<QKeyEvent*>(e));
   case QEvent::FocusIn:
     if (w == widget_ || w == focusWidget())

@@ -174,6 +174,7 @@ private:
   friend class Form;
   ControlKind kind_;
   bool passKeys_ = false;
+  bool dying_ = false;
   QRect geometryTw_;  // for controls without a widget
   QString name_;
   int index_;

@@ -110,6 +110,7 @@ Form::Form(const QString& name) : name_(name), window_(std::make_unique<FormWind
 }
 
 Form::~Form() {
+  destroying_ = true;
   if (modalLoop_) modalLoop_->quit();
   Screen::formGone(this);
   // Children first (later controls may sit inside earlier containers).
@@ -122,7 +123,7 @@ Form::~Form() {
 }
 
 void Form::fire(const std::function<void()>& ev, const char* what) {
-  if (ev) detail::guarded(name_ + QLatin1Char('.') + QLatin1String(what), ev);
+  if (ev && !destroying_) detail::guarded(name_ + QLatin1Char('.') + QLatin1String(what), ev);
 }
 
 // --- controls ---------------------------------------------------------------------
@@ -461,12 +462,13 @@ void Form::windowResized() {
 }
 
 bool Form::windowCloseRequested() {
-  if (closingByCode_) return true;
+  if (closingByCode_ || destroying_) return true;
   unload(unloadMode::ControlMenu);
   return false;  // unload() hid the window when it was not cancelled
 }
 
 bool Form::windowKey(QKeyEvent* e) {
+  if (destroying_) return false;
   // Keys that reach the window itself: the form has no focused control. A key that
   // a focused control left unused passes here too; it was dispatched already.
   if (isFocusTab(e)) return false;
@@ -552,6 +554,7 @@ bool Form::controlKey(Control* c, QWidget* target, QKeyEvent* e) {
 }
 
 void Form::controlFocusIn(Control* c, Qt::FocusReason) {
+  if (destroying_) return;
   activeControl_ = c;
   if (c == focusOwner_) return;  // back from another window or a pop-up
   QPointer<Control> self(c);
@@ -565,6 +568,7 @@ void Form::controlFocusIn(Control* c, Qt::FocusReason) {
 }
 
 void Form::controlFocusOut(Control* c, Qt::FocusReason r) {
+  if (destroying_) return;
   if (c != focusOwner_) return;
   // The focus leaving with its window (another form or program became active, or a
   // pop-up opened) is no focus change of the classic model.
@@ -577,7 +581,7 @@ void Form::controlFocusOut(Control* c, Qt::FocusReason r) {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == client_) {
+  if (watched == client_ && !destroying_) {
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

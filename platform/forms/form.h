@@ -221,6 +221,7 @@ private:
   QEventLoop* modalLoop_ = nullptr;
   bool clientPressed_ = false;
   bool showing_ = false;
+  bool destroying_ = false;
   bool deactivated_ = false;  // Deactivate raised for the last switch away
   int wantW_ = -1, wantH_ = -1;  // outer size asked for, in twips
 };

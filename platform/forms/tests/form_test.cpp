@@ -512,3 +512,34 @@ TEST_F(FormsTest, HandlerErrorIsReportedAndTheEventGoesOn) {
   EXPECT_EQ(str(what), "zły stan");
   EXPECT_EQ(str(f.pole[0]->text()), "x");
 }
+
+TEST_F(FormsTest, DestroyingAShownFormRaisesNothing) {
+  EventLog log;
+  {
+    auto f = std::make_unique<KeyForm>();
+    f->show();
+    f->pole[2]->setFocus();
+    EventRecorder rec(*f, log);
+    log.clear();
+    f.reset();
+  }
+  EXPECT_EQ(log.entries().size(), 0) << str(log.joined());
+  EXPECT_EQ(Screen::activeForm(), nullptr);
+}
+
+TEST_F(FormsTest, ComboKeysAreDispatchedOnce) {
+  Form f(QStringLiteral("F"));
+  f.setKeyPreview(true);
+  auto* c = f.add<ComboBox>(QStringLiteral("Miasto"));
+  c->move(120, 120, 2000, 315);
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.key(QStringLiteral("Miasto"), -1, Qt::Key_Return);
+  d.type(QStringLiteral("Miasto"), -1, QStringLiteral("ł"));
+  EXPECT_EQ(log.count(QStringLiteral("F.KeyDown 13 0")), 1) << str(log.joined());
+  EXPECT_EQ(log.count(QStringLiteral("Miasto.KeyDown 13 0")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("Miasto.KeyPress 179")), 1);
+  EXPECT_EQ(str(c->text()), "ł");
+}
