@@ -243,6 +243,10 @@ void Control::fire(const std::function<void()>& ev) const {
   if (ev && !dying_ && !form_->destroying_) detail::guarded(displayName(), ev);
 }
 
+void Control::accessKeyAction() {
+  if (Control* next = form_->nextTabControl(this, false)) next->setFocus();
+}
+
 bool Control::eventFilter(QObject* watched, QEvent* e) {
   QWidget* w = qobject_cast<QWidget*>(watched);
   // Nothing is dispatched while the control or its form is being destroyed: the
@@ -255,6 +259,15 @@ bool Control::eventFilter(QObject* watched, QEvent* e) {
     // widget leaves unused then passes the containers on its way to the window.
     if (passKeys_ || w != QApplication::focusWidget()) return false;
     return form_->controlKey(this, w, static_cast<QKeyEvent*>(e));
+  case QEvent::ShortcutOverride:
+    // Alt combinations come as keys (KeyDown with shift 4 first, then the access
+    // keys of the form), not as Qt's own mnemonic shortcuts.
+    if (w == QApplication::focusWidget() &&
+        (static_cast<QKeyEvent*>(e)->modifiers() & Qt::AltModifier)) {
+      e->accept();
+      return true;
+    }
+    return false;
   case QEvent::FocusIn:
     if (w == widget_ || w == focusWidget())
       form_->controlFocusIn(this, static_cast<QFocusEvent*>(e)->reason());

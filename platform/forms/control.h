@@ -150,6 +150,19 @@ protected:
   // Controls that raise Click on a left-button release themselves (labels, images,
   // frames, picture boxes) answer true; buttons and lists raise it on their own.
   virtual bool clickOnRelease() const { return false; }
+  // The caption whose "&" marks the control's access key (Alt + that letter); empty
+  // for controls without one.
+  virtual QString accessCaption() const { return QString(); }
+  // What the access key does: buttons click, check boxes toggle, option buttons
+  // choose, labels and frames give the focus to the next control in TabIndex order.
+  virtual void accessKeyAction();
+  // A key the control acts on itself once the key events let it through (Enter on a
+  // command button clicks it); true when the key was used.
+  virtual bool keyAction(int keyCode, int shift) {
+    (void)keyCode;
+    (void)shift;
+    return false;
+  }
   // Copies the properties of another element of the same array (run-time Load).
   virtual void copyFrom(const Control& other);
   // A new control of the same class on the same form and container (run-time Load).

@@ -400,6 +400,19 @@ void CommandButton::click() {
   if (enabled()) fireClick();
 }
 
+void CommandButton::accessKeyAction() {
+  QPointer<CommandButton> self(this);
+  setFocus();
+  if (self) click();
+}
+
+bool CommandButton::keyAction(int keyCode, int shift) {
+  // Enter on a focused button clicks it.
+  if (keyCode != 13 || shift != 0) return false;
+  click();
+  return true;
+}
+
 void CommandButton::copyFrom(const Control& other) {
   setCaption(static_cast<const CommandButton&>(other).caption());
   Control::copyFrom(other);
@@ -441,6 +454,12 @@ void CheckBox::setValue(int v) {
   fireClick();
 }
 
+void CheckBox::accessKeyAction() {
+  QPointer<CheckBox> self(this);
+  setFocus();
+  if (self) setValue(value_ == 1 ? 0 : 1);
+}
+
 void CheckBox::copyFrom(const Control& other) {
   const auto& o = static_cast<const CheckBox&>(other);
   setCaption(o.caption());
@@ -477,6 +496,12 @@ void OptionButton::setValue(bool v) {
     radio_->setChecked(false);
     radio_->setAutoExclusive(true);
   }
+}
+
+void OptionButton::accessKeyAction() {
+  QPointer<OptionButton> self(this);
+  setFocus();
+  if (self) setValue(true);
 }
 
 void OptionButton::copyFrom(const Control& other) {

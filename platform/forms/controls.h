@@ -65,6 +65,7 @@ signals:
   void captionChanged(const QString& caption);
 
 protected:
+  QString accessCaption() const override { return useMnemonic_ ? caption_ : QString(); }
   bool clickOnRelease() const override { return true; }
   void copyFrom(const Control& other) override;
   void applyLook() override;
@@ -144,6 +145,9 @@ public:
   void click();
 
 protected:
+  QString accessCaption() const override { return caption(); }
+  void accessKeyAction() override;
+  bool keyAction(int keyCode, int shift) override;
   void copyFrom(const Control& other) override;
   FORMS_CONTROL_SIBLING(CommandButton)
 
@@ -162,6 +166,8 @@ public:
   void setValue(int v);
 
 protected:
+  QString accessCaption() const override { return caption(); }
+  void accessKeyAction() override;
   void copyFrom(const Control& other) override;
   FORMS_CONTROL_SIBLING(CheckBox)
 
@@ -184,6 +190,8 @@ public:
   void setValue(bool v);
 
 protected:
+  QString accessCaption() const override { return caption(); }
+  void accessKeyAction() override;
   void copyFrom(const Control& other) override;
   FORMS_CONTROL_SIBLING(OptionButton)
 
@@ -344,6 +352,7 @@ public:
   void setCaption(const QString& c);
 
 protected:
+  QString accessCaption() const override { return caption_; }
   bool clickOnRelease() const override { return true; }
   void copyFrom(const Control& other) override;
   FORMS_CONTROL_SIBLING(Frame)

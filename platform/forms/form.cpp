@@ -523,6 +523,9 @@ bool Form::controlKey(Control* c, QWidget* target, QKeyEvent* e) {
       if (c->onKeyDown) detail::guarded(where, [&] { c->onKeyDown(code, shift); });
       if (code == 0 || !self) return swallow();
     }
+    // Alt + a letter: the access key of a caption on the form.
+    if (code && (shift & AltMask) && !(shift & CtrlMask) && accessKey(code)) return swallow();
+    if (!self) return swallow();
     const int typed = keyAsciiOf(*e);
     int ascii = typed;
     if (ascii) {
@@ -548,8 +551,39 @@ bool Form::controlKey(Control* c, QWidget* target, QKeyEvent* e) {
       return swallow();
     }
   }
+  if (e->type() == QEvent::KeyPress && code && c->keyAction(code, shift)) return swallow();
   // The control's widget takes the key now; the focus test of the containers and
   // the window keeps a key it leaves unused from being dispatched twice.
+  return false;
+}
+
+namespace {
+// The key code of a caption's access key ("&Zapisz" -> 'Z'); 0 when none.
+int accessKeyOf(const QString& caption) {
+  for (int i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    const QChar k = caption[i + 1];
+    if (k == u'&') {
+      ++i;
+      continue;
+    }
+    if (k.isDigit() && k.unicode() < 128) return k.unicode();
+    return keyCodeOf(0, {}, QString(k));
+  }
+  return 0;
+}
+} // namespace
+
+bool Form::accessKey(int keyCode) {
+  for (Control* c : order_) {
+    const QString cap = c->accessCaption();
+    if (cap.isEmpty() || accessKeyOf(cap) != keyCode) continue;
+    if (!c->visible() || !c->enabled()) continue;
+    if (c->widget() && !c->widget()->isVisibleTo(window_.get())) continue;
+    QPointer<Control> guard(c);
+    detail::guarded(c->displayName(), [&] { c->accessKeyAction(); });
+    return true;
+  }
   return false;
 }
 

@@ -175,6 +175,7 @@ private:
   void adopt(Control* c);
   void registerTab(Control* c);
   Control* nextTabControl(Control* from, bool backwards) const;
+  bool accessKey(int keyCode);
   void applyWindowFlags();
   void layoutClient();
   void fire(const std::function<void()>& ev, const char* what);

@@ -81,6 +81,15 @@ void Menu::choose() {
   fireClick();
 }
 
+void Menu::accessKeyAction() {
+  if (!enabled_) return;
+  if (sub_) {
+    if (QMenuBar* bar = form_->menuBar()) bar->setActiveAction(action_);
+  } else {
+    choose();
+  }
+}
+
 void Menu::copyFrom(const Control& other) {
   const auto& o = static_cast<const Menu&>(other);
   setTag(o.tag());

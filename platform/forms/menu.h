@@ -36,6 +36,9 @@ public:
   QAction* action() const { return action_; }
 
 protected:
+  // A top-level item's access key opens its menu.
+  QString accessCaption() const override { return parentMenu() ? QString() : caption_; }
+  void accessKeyAction() override;
   void copyFrom(const Control& other) override;
   FORMS_CONTROL_SIBLING(Menu)
 

@@ -543,3 +543,42 @@ TEST_F(FormsTest, ComboKeysAreDispatchedOnce) {
   EXPECT_EQ(log.count(QStringLiteral("Miasto.KeyPress 179")), 1);
   EXPECT_EQ(str(c->text()), "ł");
 }
+
+TEST_F(FormsTest, AltLetterIsAKeyFirstThenTheAccessKey) {
+  KeyForm f;
+  auto* b = f.add<CommandButton>(QStringLiteral("Zapisz"));
+  b->setCaption(QStringLiteral("&Zapisz"));
+  b->move(120, 2000, 1215, 375);
+  auto* ch = f.add<CheckBox>(QStringLiteral("Druk"));
+  ch->setCaption(QStringLiteral("&Drukuj"));
+  ch->move(1500, 2000, 1215, 255);
+  auto* l = f.add<Label>(QStringLiteral("Et"));
+  l->setCaption(QStringLiteral("&Uwagi"));
+  auto* uwagi = f.add<TextBox>(QStringLiteral("Uwagi"));
+  uwagi->move(120, 2500, 1215, 285);
+  bool swallowQ = false;
+  f.onKeyDown = [&](int& k, int& s) {
+    if (swallowQ && k == 'Z' && s == AltMask) k = 0;
+  };
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  FormDriver d(f);
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_Z, Qt::AltModifier);
+  EXPECT_GE(log.entries().indexOf(QStringLiteral("Zapisz.Click")),
+            log.entries().indexOf(QStringLiteral("Klucze.KeyDown 90 4")));
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.KeyDown 90 4")), 1) << str(log.joined());
+  EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 1);
+  EXPECT_EQ(f.activeControl(), b);
+  log.clear();
+  swallowQ = true;
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_Z, Qt::AltModifier);
+  EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 0) << "a key set to 0 has no access key either";
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_D, Qt::AltModifier);
+  EXPECT_EQ(ch->value(), 1);
+  d.key(QStringLiteral("Pole"), 0, Qt::Key_U, Qt::AltModifier);
+  EXPECT_EQ(f.activeControl(), uwagi) << "a label's access key focuses the next control";
+  log.clear();
+  d.key(QStringLiteral("Zapisz"), -1, Qt::Key_Return);
+  EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 1) << "Enter clicks the focused button";
+}
