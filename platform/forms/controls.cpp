@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 
@@ -363,6 +364,20 @@ void TextBox::setSelText(const QString& t) {
   select(qMin(int(text().size()), start + int(t.size())), 0);
 }
 
+void TextBox::emptyUndo() {
+  if (multi_) {
+    multi_->document()->clearUndoRedoStacks();
+  } else if (line_) {
+    // Setting the text anew is what empties a line edit's history.
+    const int start = selStart(), length = selLength();
+    const bool was = rebuilding_;
+    rebuilding_ = true;
+    line_->setText(line_->text());
+    rebuilding_ = was;
+    select(start, length);
+  }
+}
+
 void TextBox::applyLook() { Control::applyLook(); }
 
 void TextBox::copyFrom(const Control& other) {
@@ -399,6 +414,9 @@ void CommandButton::setCaption(const QString& c) { button_->setText(c); }
 void CommandButton::click() {
   if (enabled()) fireClick();
 }
+
+bool CommandButton::pushed() const { return button_->isDown(); }
+void CommandButton::setPushed(bool p) { button_->setDown(p); }
 
 void CommandButton::accessKeyAction() {
   QPointer<CommandButton> self(this);

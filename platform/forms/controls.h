@@ -111,6 +111,8 @@ public:
   void setSelLength(int n);
   QString selText() const;
   void setSelText(const QString& t);
+  // Forgets the edits the user could undo (Ctrl+Z then changes nothing).
+  void emptyUndo();
 
 signals:
   void textChanged(const QString& text);
@@ -143,6 +145,10 @@ public:
   void setCaption(const QString& c);
   // Value = True of the old platform: clicks the button from code.
   void click();
+  // Shows the button pushed in (or out) without clicking it, as a key held on its
+  // shortcut does.
+  bool pushed() const;
+  void setPushed(bool p);
 
 protected:
   QString accessCaption() const override { return caption(); }

@@ -312,3 +312,47 @@ TEST_F(FormsTest, ColoursAndFontsReachTheWidget) {
   EXPECT_EQ(fromQColor(QColor(1, 2, 3)), rgb(1, 2, 3));
   EXPECT_EQ(rgb(255, 0, 0), 0x0000FFu);
 }
+
+TEST_F(FormsTest, EmptiedUndoLeavesNothingToUndo) {
+  for (bool multi : {false, true}) {
+    Form f(QStringLiteral("F"));
+    auto* t = f.add<TextBox>(QStringLiteral("Pole"));
+    t->move(120, 120, 3000, multi ? 900 : 285);
+    t->setMultiLine(multi);
+    f.show();
+    FormDriver d(f);
+    d.type(QStringLiteral("Pole"), -1, QStringLiteral("abc"));
+    t->emptyUndo();
+    EventLog log;
+    EventRecorder rec(f, log);
+    d.key(QStringLiteral("Pole"), -1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(str(t->text()), "abc") << multi;
+    EXPECT_EQ(log.count(QStringLiteral("Pole.Change")), 0) << "emptying raised nothing";
+    d.type(QStringLiteral("Pole"), -1, QStringLiteral("d"));
+    d.key(QStringLiteral("Pole"), -1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(str(t->text()), "abc") << "later edits still undo";
+  }
+}
+
+TEST_F(FormsTest, ButtonShownPushedWithoutAClick) {
+  Form f(QStringLiteral("F"));
+  auto* b = f.add<CommandButton>(QStringLiteral("OK"));
+  EventLog log;
+  EventRecorder rec(f, log);
+  b->setPushed(true);
+  EXPECT_TRUE(b->pushed());
+  b->setPushed(false);
+  EXPECT_FALSE(b->pushed());
+  EXPECT_EQ(log.entries().size(), 0);
+}
+
+TEST_F(FormsTest, ZOrderPutsControlsFrontAndBack) {
+  Form f(QStringLiteral("F"));
+  auto* a = f.add<Label>(QStringLiteral("A"));
+  auto* b = f.add<Label>(QStringLiteral("B"));
+  auto kids = [&] { return f.client()->children(); };
+  a->zOrder(0);
+  EXPECT_EQ(kids().indexOf(a->widget()), kids().size() - 1) << "front is last in stacking order";
+  a->zOrder(1);
+  EXPECT_LT(kids().indexOf(a->widget()), kids().indexOf(b->widget()));
+}

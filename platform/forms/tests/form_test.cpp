@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace forms;
@@ -581,4 +582,48 @@ TEST_F(FormsTest, AltLetterIsAKeyFirstThenTheAccessKey) {
   log.clear();
   d.key(QStringLiteral("Zapisz"), -1, Qt::Key_Return);
   EXPECT_EQ(log.count(QStringLiteral("Zapisz.Click")), 1) << "Enter clicks the focused button";
+}
+
+TEST_F(FormsTest, ResizeFromCodeIsRaisedAtOnce) {
+  KeyForm f;
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  int seenWidth = 0;
+  f.onResize = [&, old = f.onResize] {
+    if (old) old();
+    seenWidth = f.scaleWidth();
+  };
+  f.setWidth(f.width() + 1500);
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.Resize")), 1) << str(log.joined());
+  EXPECT_EQ(seenWidth, f.scaleWidth());
+  f.setLeft(f.left() + 150);
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.Resize")), 1) << "a move is no resize";
+  forms::testing::processEvents(20);
+  EXPECT_EQ(log.count(QStringLiteral("Klucze.Resize")), 1) << str(log.joined());
+}
+
+TEST_F(FormsTest, FormWithoutFocusableControlsGetsKeysAndClicks) {
+  Form f(QStringLiteral("Pusty"));
+  Label* l = f.add<Label>(QStringLiteral("Napis"));
+  l->setCaption(QStringLiteral("Brak pól"));
+  f.show();
+  EventLog log;
+  EventRecorder rec(f, log);
+  QTest::keyClick(f.window(), Qt::Key_Escape);
+  EXPECT_EQ(str(log.joined()), "Pusty.KeyDown 27 0 | Pusty.KeyPress 27 | Pusty.KeyUp 27 0");
+  log.clear();
+  QTest::mouseClick(f.client(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+  EXPECT_EQ(str(log.joined()), "Pusty.MouseDown 1 0 2250 1500 | Pusty.MouseUp 1 0 2250 1500 | Pusty.Click");
+}
+
+TEST_F(FormsTest, LabelAutoSizeFitsItsCaption) {
+  Form f(QStringLiteral("F"));
+  Label* l = f.add<Label>(QStringLiteral("Napis"));
+  l->setAutoSize(true);
+  l->setCaption(QStringLiteral("Należność do zapłaty w złotych"));
+  EXPECT_GE(l->widget()->width(), l->widget()->sizeHint().width());
+  const int wide = l->width();
+  l->setCaption(QStringLiteral("Już"));
+  EXPECT_LT(l->width(), wide);
 }
