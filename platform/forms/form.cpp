@@ -363,6 +363,13 @@ void Form::load() {
 }
 
 void Form::show(int modal) { doShow(true, modal); }
+
+void Form::setVisible(bool v) {
+  if (v)
+    show();
+  else
+    hide();
+}
 void Form::showNoActivate() { doShow(false, 0); }
 
 void Form::doShow(bool activate, int modal) {
@@ -387,11 +394,14 @@ void Form::doShow(bool activate, int modal) {
     if (!self) return;
   }
   if (modal && !modalLoop_) {
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    if (!self) return;
-    modalLoop_ = nullptr;
+    // A form hidden or unloaded by its own Load or Activate never waits.
+    if (window_->isVisible() && loaded_) {
+      QEventLoop loop;
+      modalLoop_ = &loop;
+      loop.exec(QEventLoop::DialogExec);
+      if (!self) return;
+      modalLoop_ = nullptr;
+    }
     window_->setWindowModality(Qt::NonModal);
   }
 }

@@ -143,6 +143,8 @@ public:
   // Asks QueryUnload (with the mode) and Unload; false when either cancelled.
   bool unload(int mode = unloadMode::Code);
   bool visible() const;
+  // Visible = True shows the form modeless (loading it when needed); False hides it.
+  void setVisible(bool v);
   bool isModal() const { return modalLoop_ != nullptr; }
   bool isActive() const;
 

@@ -627,3 +627,29 @@ TEST_F(FormsTest, LabelAutoSizeFitsItsCaption) {
   l->setCaption(QStringLiteral("Już"));
   EXPECT_LT(l->width(), wide);
 }
+
+TEST_F(FormsTest, ModalFormHiddenByItsOwnActivateDoesNotWait) {
+  for (bool unload : {false, true}) {
+    KeyForm f;
+    f.onActivate = [&] {
+      if (unload)
+        f.unload();
+      else
+        f.hide();
+    };
+    f.show(1);  // returns at once
+    EXPECT_FALSE(f.visible());
+    EXPECT_FALSE(f.isModal());
+    EXPECT_EQ(f.isLoaded(), !unload);
+  }
+}
+
+TEST_F(FormsTest, VisiblePropertyShowsAndHides) {
+  KeyForm f;
+  f.setVisible(true);
+  EXPECT_TRUE(f.isLoaded());
+  EXPECT_TRUE(f.visible());
+  f.setVisible(false);
+  EXPECT_FALSE(f.visible());
+  EXPECT_TRUE(f.isLoaded());
+}
