@@ -868,7 +868,10 @@ ScrollBar::ScrollBar(Form& form, ControlKind kind, const QString& name, int inde
       fireChange();
     }
   });
-  QObject::connect(bar_, &QScrollBar::sliderReleased, this, [this] { fireChange(); });
+  QObject::connect(bar_, &QScrollBar::sliderPressed, this, [this] { pressValue_ = bar_->value(); });
+  QObject::connect(bar_, &QScrollBar::sliderReleased, this, [this] {
+    if (bar_->value() != pressValue_) fireChange();
+  });
   attachWidget(bar_, true);
   if (kind == ControlKind::VScrollBar)
     move(0, 0, 255, 1215);

@@ -328,6 +328,7 @@ private:
   int max_ = 32767;
   int small_ = 1;
   int large_ = 1;
+  int pressValue_ = 0;
   bool quiet_ = false;
 };
 
