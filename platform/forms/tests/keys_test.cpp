@@ -11,7 +11,7 @@ using namespace forms;
 using forms::test::FormsTest;
 using forms::test::str;
 
-TEST(Keys, QtKeysMapToClassicCodes) {
+TEST(FormsKeys, QtKeysMapToClassicCodes) {
   struct Case {
     int qt;
     Qt::KeyboardModifiers mods;
@@ -44,7 +44,7 @@ TEST(Keys, QtKeysMapToClassicCodes) {
     EXPECT_EQ(keyCodeOf(c.qt, c.mods, QString::fromUtf8(c.text)), c.code) << c.text << " " << c.qt;
 }
 
-TEST(Keys, ShiftWordAndBack) {
+TEST(FormsKeys, ShiftWordAndBack) {
   EXPECT_EQ(shiftOf(Qt::ShiftModifier), 1);
   EXPECT_EQ(shiftOf(Qt::ControlModifier), 2);
   EXPECT_EQ(shiftOf(Qt::AltModifier), 4);
@@ -55,7 +55,7 @@ TEST(Keys, ShiftWordAndBack) {
     EXPECT_EQ(keyCodeOf(qtKeyOf(code), {}, QString()), code) << code;
 }
 
-TEST(Keys, KeyPressCodesAreCp1250) {
+TEST(FormsKeys, KeyPressCodesAreCp1250) {
   struct Case {
     int qt;
     Qt::KeyboardModifiers mods;
