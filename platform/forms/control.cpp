@@ -206,7 +206,7 @@ bool Control::setFocus() {
   if (!form_->isActive()) {
     QWidget* win = form_->window();
     raiseWindow(win);
-    QApplication::setActiveWindow(win);
+    activateWindow(win);
   }
   return true;
 }

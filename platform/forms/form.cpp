@@ -89,6 +89,15 @@ int mouseButtonOf(Qt::MouseButton b) {
 }
 } // namespace
 
+void activateWindow(QWidget* w) {
+  // Synchronous activation (activateWindow() waits for the platform): the classic
+  // Activate and GotFocus have been raised when Show returns.
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  QApplication::setActiveWindow(w);
+  QT_WARNING_POP
+}
+
 void raiseWindow(QWidget* w) {
   // The offscreen platform has no stacking order and warns on every raise.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
@@ -390,7 +399,7 @@ void Form::doShow(bool activate, int modal) {
     if (!focusOwner_)
       if (Control* first = nextTabControl(nullptr, false)) first->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
     raiseWindow(window_.get());
-    QApplication::setActiveWindow(window_.get());
+    activateWindow(window_.get());
     if (!self) return;
   }
   if (modal && !modalLoop_) {

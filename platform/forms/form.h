@@ -51,6 +51,8 @@ class FormWindow;
 
 // Raises a top-level window where the platform stacks windows.
 void raiseWindow(QWidget* w);
+// Makes a top-level window the active one at once.
+void activateWindow(QWidget* w);
 
 class Form : public QObject {
   Q_OBJECT
@@ -61,6 +63,8 @@ public:
   Form& operator=(const Form&) = delete;
 
   const QString& name() const { return name_; }
+  const QString& tag() const { return tag_; }
+  void setTag(const QString& t) { tag_ = t; }
 
   // Creates a control in design order. index >= 0 makes it an element of the control
   // array `name`; container is a Frame or PictureBox (nullptr: the form). A second
@@ -203,6 +207,7 @@ private:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
   QString name_;
+  QString tag_;
   std::unique_ptr<FormWindow> window_;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
