@@ -56,6 +56,10 @@ public:
     stopka->setCaption(QStringLiteral("Wartość netto: 1 234,56 zł   Należność: 1 518,51 zł"));
     stopka->move(120, 4080, 7400, 255);
     stopka->setForeColor(rgb(128, 0, 0));
+    plik->setCaption(QStringLiteral("&Plik"));
+    zamknij->setCaption(QStringLiteral("&Zamknij okno"));
+    edycja->setCaption(QStringLiteral("&Edycja"));
+    pomoc->setCaption(QStringLiteral("Pomo&c – spis treści"));
   }
 
   void draw() {
@@ -98,6 +102,10 @@ public:
   CommandButton* zapisz = add<CommandButton>(QStringLiteral("Zapisz"));
   CommandButton* anuluj = add<CommandButton>(QStringLiteral("Anuluj"));
   Label* stopka = add<Label>(QStringLiteral("Stopka"));
+  Menu* plik = add<Menu>(QStringLiteral("mnuPlik"));
+  Menu* zamknij = add<Menu>(QStringLiteral("mnuZamknij"), plik);
+  Menu* edycja = add<Menu>(QStringLiteral("mnuEdycja"));
+  Menu* pomoc = add<Menu>(QStringLiteral("mnuPomoc"));
 };
 
 } // namespace
