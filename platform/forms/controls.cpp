@@ -882,8 +882,9 @@ ScrollBar::ScrollBar(Form& form, ControlKind kind, const QString& name, int inde
 void ScrollBar::applyRange() {
   quiet_ = true;
   bar_->setRange(std::min(min_, max_), std::max(min_, max_));
+  // A bar whose Min is above Max shows its values the other way; its keys still
+  // move the thumb as they do on any bar.
   bar_->setInvertedAppearance(max_ < min_);
-  bar_->setInvertedControls(max_ < min_);
   bar_->setSingleStep(small_);
   bar_->setPageStep(large_);
   quiet_ = false;
@@ -909,6 +910,34 @@ void ScrollBar::setValue(int v) {
   v = qBound(std::min(min_, max_), v, std::max(min_, max_));
   if (v == bar_->value()) return;
   bar_->setValue(v);  // raises Change
+}
+
+bool ScrollBar::keyAction(int keyCode, int shift) {
+  if (shift != 0) return false;
+  const int dir = max_ >= min_ ? 1 : -1;
+  switch (keyCode) {
+  case 37:  // Left
+  case 38:  // Up
+    setValue(value() - dir * small_);
+    return true;
+  case 39:  // Right
+  case 40:  // Down
+    setValue(value() + dir * small_);
+    return true;
+  case 33:  // PageUp
+    setValue(value() - dir * large_);
+    return true;
+  case 34:  // PageDown
+    setValue(value() + dir * large_);
+    return true;
+  case 36:  // Home
+    setValue(min_);
+    return true;
+  case 35:  // End
+    setValue(max_);
+    return true;
+  default: return false;
+  }
 }
 
 void ScrollBar::setSmallChange(int v) {

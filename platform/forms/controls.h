@@ -320,6 +320,9 @@ public:
 protected:
   ScrollBar(Form& form, ControlKind kind, const QString& name, int index, Control* container);
   void copyFrom(const Control& other) override;
+  // Arrows move by SmallChange, PageUp/PageDown by LargeChange, Home/End to the
+  // ends, towards Max for Right, Down and PageDown.
+  bool keyAction(int keyCode, int shift) override;
 
 private:
   void applyRange();

@@ -207,7 +207,7 @@ TEST_F(FormsTest, ScrollBarValueFromCodeRaisesChange) {
   EXPECT_EQ(s->kind(), ControlKind::VScrollBar);
 }
 
-TEST_F(FormsTest, ScrollBarKeysMoveBySmallChange) {
+TEST_F(FormsTest, ScrollBarKeysMoveBySmallAndLargeChange) {
   Form f(QStringLiteral("F"));
   auto* s = f.add<HScrollBar>(QStringLiteral("Pasek"));
   s->move(120, 120, 3000, 255);
@@ -224,7 +224,20 @@ TEST_F(FormsTest, ScrollBarKeysMoveBySmallChange) {
   EXPECT_EQ(s->value(), 4);
   d.key(QStringLiteral("Pasek"), -1, Qt::Key_Left);
   EXPECT_EQ(s->value(), 2);
-  EXPECT_EQ(log.count(QStringLiteral("Pasek.Change")), 3) << str(log.joined());
+  d.key(QStringLiteral("Pasek"), -1, Qt::Key_PageDown);
+  EXPECT_EQ(s->value(), 27);
+  d.key(QStringLiteral("Pasek"), -1, Qt::Key_PageUp);
+  EXPECT_EQ(s->value(), 2);
+  d.key(QStringLiteral("Pasek"), -1, Qt::Key_End);
+  EXPECT_EQ(s->value(), 100);
+  EXPECT_EQ(log.count(QStringLiteral("Pasek.Change")), 6) << str(log.joined());
+  EXPECT_EQ(log.count(QStringLiteral("Pasek.KeyDown 34 0")), 1) << "the keys are keys first";
+  // With Min above Max, Right still moves towards Max.
+  s->setMin(100);
+  s->setMax(0);
+  s->setValue(50);
+  d.key(QStringLiteral("Pasek"), -1, Qt::Key_Right);
+  EXPECT_EQ(s->value(), 48);
 }
 
 TEST_F(FormsTest, TimerTicksWhileEnabled) {
