@@ -118,8 +118,37 @@ Label::Label(Form& form, const QString& name, int index, Control* container)
 }
 
 void Label::show() {
-  const QString t = useMnemonic_ ? captionDisplayText(caption_) : caption_;
-  label_->setText(displayText(font(), t));
+  // The access key's letter is underlined, as the old platform draws it.
+  int underline = -1;
+  QString t = caption_;
+  if (useMnemonic_) {
+    QString plain;
+    for (int i = 0; i < caption_.size(); ++i) {
+      if (caption_[i] == u'&') {
+        if (i + 1 < caption_.size() && caption_[i + 1] == u'&') {
+          plain += u'&';
+          ++i;
+        } else if (underline < 0 && i + 1 < caption_.size()) {
+          underline = int(plain.size());
+        }
+        continue;
+      }
+      plain += caption_[i];
+    }
+    t = plain;
+  }
+  t = displayText(font(), t);
+  if (underline >= 0 && underline < t.size()) {
+    label_->setTextFormat(Qt::RichText);
+    QString html = t.left(underline).toHtmlEscaped() + QStringLiteral("<u>") +
+                   t.mid(underline, 1).toHtmlEscaped() + QStringLiteral("</u>") +
+                   t.mid(underline + 1).toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    label_->setText(html);
+  } else {
+    label_->setTextFormat(Qt::PlainText);
+    label_->setText(t);
+  }
   if (autoSize_) label_->adjustSize();
 }
 

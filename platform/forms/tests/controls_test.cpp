@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -177,6 +178,14 @@ TEST_F(FormsTest, LabelCaptionShowsAccessKeysAsTheOldPlatform) {
   EXPECT_EQ(str(captionDisplayText(QStringLiteral("&Nazwa"))), "Nazwa");
   EXPECT_EQ(str(captionDisplayText(QStringLiteral("Zysk && strata"))), "Zysk & strata");
   EXPECT_EQ(str(captionDisplayText(QStringLiteral("Koniec&"))), "Koniec");
+  Form f(QStringLiteral("F"));
+  auto* l = f.add<Label>(QStringLiteral("Et"));
+  l->setCaption(QStringLiteral("&Nazwa <firmy> && adres"));
+  auto* q = static_cast<QLabel*>(l->widget());
+  EXPECT_EQ(str(q->text()), "<u>N</u>azwa &lt;firmy&gt; &amp; adres") << "the access letter underlined";
+  l->setUseMnemonic(false);
+  EXPECT_EQ(str(q->text()), "&Nazwa <firmy> && adres");
+  EXPECT_EQ(q->textFormat(), Qt::PlainText);
 }
 
 TEST_F(FormsTest, ScrollBarValueFromCodeRaisesChange) {
