@@ -739,15 +739,25 @@ ComboBox::ComboBox(Form& form, const QString& name, int index, Control* containe
   QObject::connect(combo_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
     if (!quiet_) fireClick();
   });
-  QObject::connect(combo_, &QComboBox::editTextChanged, this, [this](const QString& t) {
-    if (quiet_ || style_ == 2) return;
-    QPointer<ComboBox> self(this);
-    fireChange();
-    if (self) emit textChanged(t);
-  });
   attachWidget(combo_, true);
-  if (combo_->lineEdit()) hookWidget(combo_->lineEdit());
+  hookEdit();
   move(0, 0, 1215, 315);
+}
+
+void ComboBox::hookEdit() {
+  QLineEdit* edit = combo_->lineEdit();
+  if (!edit) return;
+  hookWidget(edit);
+  // Change belongs to the edit text typed or set from code; choosing an item from
+  // the list raises Click alone, as on the old platform.
+  QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { editChanged(t); });
+}
+
+void ComboBox::editChanged(const QString& t) {
+  if (quiet_ || style_ == 2) return;
+  QPointer<ComboBox> self(this);
+  fireChange();
+  if (self) emit textChanged(t);
 }
 
 int ComboBox::sortedPosition(const QString& item) const {
@@ -855,7 +865,7 @@ void ComboBox::setStyle(int s) {
   const bool editable = style_ != 2;
   if (combo_->isEditable() != editable) {
     combo_->setEditable(editable);
-    if (editable && combo_->lineEdit()) hookWidget(combo_->lineEdit());
+    if (editable) hookEdit();
   }
   quiet_ = false;
 }
@@ -872,7 +882,11 @@ void ComboBox::setText(const QString& t) {
     if (i >= 0) setListIndex(i);
     return;
   }
+  if (t == combo_->currentText()) return;
+  quiet_ = true;
   combo_->setEditText(t);
+  quiet_ = false;
+  editChanged(t);
 }
 
 void ComboBox::copyFrom(const Control& other) {

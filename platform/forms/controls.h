@@ -291,6 +291,8 @@ protected:
 
 private:
   int sortedPosition(const QString& item) const;
+  void hookEdit();
+  void editChanged(const QString& t);
   QComboBox* combo_;
   bool sorted_ = false;
   int style_ = 0;

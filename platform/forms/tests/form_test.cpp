@@ -543,6 +543,7 @@ TEST_F(FormsTest, ComboKeysAreDispatchedOnce) {
   EXPECT_EQ(log.count(QStringLiteral("Miasto.KeyDown 13 0")), 1);
   EXPECT_EQ(log.count(QStringLiteral("Miasto.KeyPress 179")), 1);
   EXPECT_EQ(str(c->text()), "ł");
+  EXPECT_EQ(log.count(QStringLiteral("Miasto.Change")), 1) << "typing is a Change";
 }
 
 TEST_F(FormsTest, AltLetterIsAKeyFirstThenTheAccessKey) {

@@ -125,7 +125,7 @@ TEST_F(FormsTest, ComboStylesTextAndEvents) {
   log.clear();
   c->setListIndex(1);
   EXPECT_EQ(str(c->text()), "Czechy");
-  EXPECT_EQ(log.count(QStringLiteral("Kraj.Click")), 1) << str(log.joined());
+  EXPECT_EQ(str(log.joined()), "Kraj.Click") << "choosing an item is no Change";
   c->setItemData(1, 420);
   EXPECT_EQ(c->itemData(1), 420);
   c->addItem(QStringLiteral("Austria"), 0);
