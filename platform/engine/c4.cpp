@@ -1,6 +1,10 @@
 #include "platform/engine/c4.h"
 
+#include "platform/engine/expr.h"
+#include "platform/engine/index.h"
+
 #include <cstring>
+#include <memory>
 
 using engine::Setting;
 
@@ -255,3 +259,94 @@ int date4year_v(const char* d) {
 }
 int date4month_v(const char* d) { return dateText(d) ? twoDigits(d + 4) : 0; }
 int date4day_v(const char* d) { return dateText(d) ? twoDigits(d + 6) : 0; }
+
+struct EXPR4 {
+  DATA4* table;
+  std::unique_ptr<engine::Expr> expr;
+};
+
+EXPR4* expr4parseVB(DATA4* d, const char* text) {
+  if (!d)
+    return nullptr;
+  int err = 0;
+  auto e = engine::Expr::parse(*d, text ? text : "", &err);
+  if (!e) {
+    d->engine().setError(err < 0 ? err : engine::e4expr);
+    return nullptr;
+  }
+  return new EXPR4{d, std::move(e)};
+}
+int expr4true(EXPR4* e) {
+  if (!e)
+    return engine::e4parm;
+  return e->expr->isTrue(e->table->record(), e->table->recNo()) ? 1 : 0;
+}
+int expr4typeVB(EXPR4* e) { return e ? e->expr->type() : 0; }
+const char* expr4source(EXPR4* e) { return e ? e->expr->source().c_str() : ""; }
+void expr4freeVB(EXPR4* e) { delete e; }
+
+INDEX4* i4open(DATA4* d, const char* name) {
+  if (!d)
+    return nullptr;
+  if (!name || !*name) {
+    d->engine().setError(engine::e4open);
+    return nullptr;
+  }
+  return d->openIndex(name);
+}
+INDEX4* i4create(DATA4* d, const char* name, const TAG4INFO* tags) {
+  if (!d)
+    return nullptr;
+  std::vector<engine::TagSpec> tv;
+  for (const TAG4INFO* t = tags; t && t->name; ++t)
+    tv.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
+                  t->unique != 0, t->descending != 0});
+  return d->createIndex(name ? name : "", tv);
+}
+int i4close(INDEX4* i) { return i ? i->table().closeIndex(i) : engine::e4parm; }
+int i4reindex(INDEX4* i) { return i ? i->reindex() : engine::e4parm; }
+int d4reindex(DATA4* d) { return d ? d->reindex() : engine::e4parm; }
+int d4check(DATA4* d) { return d ? d->check() : engine::e4parm; }
+
+TAG4* d4tag(DATA4* d, const char* name) {
+  if (!d)
+    return nullptr;
+  TAG4* t = name ? d->tag(name) : nullptr;
+  if (!t && d->engine().setting(Setting::errTagName))
+    d->engine().setError(engine::e4tagName);
+  return t;
+}
+TAG4* d4tagDefault(DATA4* d) { return d ? d->tagDefault() : nullptr; }
+TAG4* d4tagSelected(DATA4* d) { return d ? d->tagSelected() : nullptr; }
+void d4tagSelect(DATA4* d, TAG4* t) {
+  if (d && (!t || &t->index().table() == d))
+    d->selectTag(t);
+}
+TAG4* d4tagNext(DATA4* d, TAG4* t) { return d ? d->tagNext(t) : nullptr; }
+int d4tagSync(DATA4* d, TAG4* t) { return d ? d->tagSync(t) : engine::e4parm; }
+const char* t4alias(TAG4* t) { return t ? t->name().c_str() : ""; }
+int t7key_value(TAG4* t, char* buf, int bufLen, char* type) {
+  if (!t || !buf || bufLen < 1)
+    return engine::e4parm;
+  const unsigned char* k = t->currentKey();
+  int n = std::min(t->keyLen(), bufLen - 1);
+  std::memcpy(buf, k, static_cast<std::size_t>(n));
+  buf[n] = 0;
+  if (type)
+    *type = t->keyType();
+  return n;
+}
+int d4seek(DATA4* d, const char* key) {
+  return d ? d->seek(std::string_view(key ? key : "")) : engine::e4parm;
+}
+int d4seekN(DATA4* d, const char* key, int len) {
+  if (!d)
+    return engine::e4parm;
+  return d->seek(key && len > 0 ? std::string_view(key, static_cast<std::size_t>(len)) : std::string_view());
+}
+int d4seekDouble(DATA4* d, double key) { return d ? d->seek(key) : engine::e4parm; }
+int d4seekNext(DATA4* d, const char* key) {
+  return d ? d->seekNext(std::string_view(key ? key : "")) : engine::e4parm;
+}
+double d4position(DATA4* d) { return d ? d->position() : 0.0; }
+int d4positionSet(DATA4* d, double x) { return d ? d->positionSet(x) : engine::e4parm; }

@@ -9,6 +9,9 @@
 using CODE4 = engine::Engine;
 using DATA4 = engine::Table;
 using FIELD4 = engine::Field;
+using INDEX4 = engine::Index;
+using TAG4 = engine::Tag;
+struct EXPR4;
 
 // A field of d4create's list; the list ends with a null name.
 struct FIELD4INFO {
@@ -149,6 +152,40 @@ int f4memoAssignN(FIELD4* f, const char* data, unsigned long len);
 unsigned long f4memoLenVB(FIELD4* f);
 const char* f4memoPtr(FIELD4* f); // NUL-terminated; binary memos may hold NULs before it
 void f4memoFree(FIELD4* f);
+
+// Expressions over a table's current record.
+EXPR4* expr4parseVB(DATA4* d, const char* text); // 0 when unparsable (code pending)
+int expr4true(EXPR4* e);                        // 1 true, 0 false (or not logical)
+int expr4typeVB(EXPR4* e);                      // 'C' 'N' 'D' 'L'
+const char* expr4source(EXPR4* e);
+void expr4freeVB(EXPR4* e);
+
+// Index files (paths without an extension get ".CDX"; i4create with a null name
+// makes the production index).
+INDEX4* i4open(DATA4* d, const char* name);
+INDEX4* i4create(DATA4* d, const char* name, const TAG4INFO* tags);
+int i4close(INDEX4* i);
+int i4reindex(INDEX4* i);
+int d4reindex(DATA4* d);
+int d4check(DATA4* d);
+
+// Tags and seeks.
+TAG4* d4tag(DATA4* d, const char* name);
+TAG4* d4tagDefault(DATA4* d);
+TAG4* d4tagSelected(DATA4* d);
+void d4tagSelect(DATA4* d, TAG4* t); // null = record order
+TAG4* d4tagNext(DATA4* d, TAG4* t);  // null gives the first; null after the last
+int d4tagSync(DATA4* d, TAG4* t);
+const char* t4alias(TAG4* t);
+// The current record's key in tag t: copies at most bufLen - 1 bytes and a NUL into
+// buf, its type code ('C' 'N' 'D' 'L') into *type; returns the key length.
+int t7key_value(TAG4* t, char* buf, int bufLen, char* type);
+int d4seek(DATA4* d, const char* key);
+int d4seekN(DATA4* d, const char* key, int len);
+int d4seekDouble(DATA4* d, double key);
+int d4seekNext(DATA4* d, const char* key);
+double d4position(DATA4* d);
+int d4positionSet(DATA4* d, double x);
 
 // Bytes and dates. Dates are "yyyymmdd"; date4today writes 8 characters and a NUL.
 void u4memCpy(char* dest, const char* src, long len);

@@ -207,6 +207,29 @@ public:
   int pack();
   int memoCompress();
 
+  // Index files and tags. An empty path creates the production index (the table's
+  // own name with ".CDX"), which marks the table as having one.
+  Index* openIndex(const std::string& path); // nullptr on failure (code pending)
+  Index* createIndex(const std::string& path, const std::vector<TagSpec>& tags);
+  int closeIndex(Index* index);
+  const std::vector<std::unique_ptr<Index>>& indexes() const { return indexes_; }
+  Tag* tag(std::string_view name) const;
+  Tag* tagDefault() const;   // the selected tag, else the first one
+  Tag* tagSelected() const { return selected_; }
+  void selectTag(Tag* t) { selected_ = t; }
+  Tag* tagNext(Tag* t) const; // nullptr gives the first; nullptr after the last
+  int tagSync(Tag* t);
+  // Seeks in the selected tag: 0 found (the key begins with the text), r4after when
+  // only a following key exists, r4eof at the end.
+  int seek(std::string_view key);
+  int seek(double key);
+  int seekNext(std::string_view key);
+  double position();
+  int positionSet(double x);
+  int check();   // every index agrees with the table: 0 or e4index
+  int reindex(); // rebuilds every index file
+  const Field* fieldAt(int n) const;
+
   // Single-process view of the lock routines (cross-process locks in lock.cpp).
   int lock(long rec);
   int lockAll();
@@ -218,6 +241,7 @@ public:
 private:
   friend class Engine;
   friend class Field;
+  friend class Index;
   Table(Engine& e);
 
   int openFiles(const std::string& path);
@@ -243,6 +267,10 @@ private:
   long memoBlock(const Field& f) const;
   void setMemoBlock(Field& f, long block);
   void touchDate();
+  int readFromTag(long rec, long count);
+  int tagSkip(long n, long count);
+  int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
+  int indexesAdded(long rec);
 
   Engine* engine_;
   std::string path_;
@@ -265,6 +293,10 @@ private:
   bool readOnly_ = false;
   int accessMode_ = 0;
   std::unique_ptr<LockState> locks_;
+  std::vector<std::unique_ptr<Index>> indexes_;
+  Tag* selected_ = nullptr;
+  std::vector<char> oldRec_;
+  std::vector<unsigned char> seekKey_;
 };
 
 class Engine {

@@ -1,5 +1,6 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/file.h"
+#include "platform/engine/index.h"
 #include "platform/engine/lock.h"
 #include "platform/engine/memo.h"
 
@@ -195,6 +196,12 @@ void Field::memoFree() {
 Table::Table(Engine& e) : engine_(&e), locks_(std::make_unique<LockState>()) {}
 
 Table::~Table() = default;
+
+const Field* Table::fieldAt(int n) const {
+  if (n < 1 || n > numFields())
+    return nullptr;
+  return &fields_[static_cast<std::size_t>(n - 1)];
+}
 
 int Table::err(int code) { return engine_->setError(code); }
 
@@ -519,6 +526,16 @@ int Table::top() {
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
+  if (selected_) {
+    long r = selected_->descending() ? selected_->last() : selected_->first();
+    if (r < 0)
+      return static_cast<int>(r);
+    if (r == 0) {
+      goEofState(count);
+      return r4eof;
+    }
+    return readFromTag(r, count);
+  }
   if (count == 0) {
     goEofState(0);
     return r4eof;
@@ -532,6 +549,16 @@ int Table::bottom() {
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
+  if (selected_) {
+    long r = selected_->descending() ? selected_->first() : selected_->last();
+    if (r < 0)
+      return static_cast<int>(r);
+    if (r == 0) {
+      goEofState(count);
+      return r4eof;
+    }
+    return readFromTag(r, count);
+  }
   if (count == 0) {
     goEofState(0);
     return r4eof;
@@ -555,6 +582,8 @@ int Table::skip(long n) {
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
+  if (selected_)
+    return tagSkip(n, count);
   if (count == 0) {
     goEofState(0);
     return n < 0 ? r4bof : r4eof;
@@ -671,9 +700,22 @@ int Table::write(long rec) {
     return err(e4write);
   if (int rc = lockForWrite(rec); rc != 0)
     return rc;
-  int rc = writeMemos();
+  int rc = 0;
+  if (!indexes_.empty()) {
+    // The keys of the record as it stands on disk leave the tags.
+    oldRec_.resize(rec_.size());
+    uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+    if (!dbf_->readAt(off, oldRec_.data(), oldRec_.size()))
+      rc = err(e4read);
+  }
+  if (rc == 0)
+    rc = writeMemos();
   if (rc == 0)
     rc = writeRecordAt(rec);
+  if (rc == 0)
+    for (auto& idx : indexes_)
+      if (int r = idx->recordChanged(oldRec_.data(), rec_.data(), rec); r < 0 && rc == 0)
+        rc = r;
   unlockAfterWrite(rec);
   if (rc < 0)
     return rc;
@@ -748,7 +790,15 @@ int Table::append() {
   eof_ = bof_ = false;
   appending_ = false;
   changed_ = false;
-  return 0;
+  return indexesAdded(recNo_);
+}
+
+int Table::indexesAdded(long rec) {
+  int rc = 0;
+  for (auto& idx : indexes_)
+    if (int r = idx->recordAdded(rec_.data(), rec); r < 0 && rc == 0)
+      rc = r;
+  return rc;
 }
 
 int Table::appendBlank() {
@@ -855,7 +905,7 @@ int Table::pack() {
   goEofState(kept);
   recNo_ = 0;
   eof_ = false;
-  return 0;
+  return reindex();
 }
 
 int Table::memoCompress() {
@@ -1009,6 +1059,10 @@ Table* Engine::open(const std::string& path) {
     setError(lrc);
     return nullptr;
   }
+  if (setting(Setting::autoOpen) && (t->flags_ & 0x01)) {
+    if (!t->openIndex(siblingPath(t->path_, "CDX")))
+      return nullptr;
+  }
   tables_.push_back(t.get());
   return t.release();
 }
@@ -1021,7 +1075,17 @@ Table* Engine::create(const std::string& path, const std::vector<FieldSpec>& fie
     setError(rc);
     return nullptr;
   }
-  (void)tags;
+  if (!tags.empty() && !t->createIndex("", tags)) {
+    int code = error_;
+    std::string dbf = t->path_;
+    std::string fpt = t->memo_ ? t->memo_->file().path() : std::string();
+    t.reset();
+    ::unlink(dbf.c_str());
+    if (!fpt.empty())
+      ::unlink(fpt.c_str());
+    setError(code < 0 ? code : e4create);
+    return nullptr;
+  }
   tables_.push_back(t.get());
   return t.release();
 }
@@ -1030,6 +1094,8 @@ int Engine::close(Table* t) {
   if (!t)
     return 0;
   int rc = t->flush();
+  t->selected_ = nullptr;
+  t->indexes_.clear();
   t->unlock();
   auto it = std::find(tables_.begin(), tables_.end(), t);
   if (it != tables_.end())
@@ -1045,8 +1111,14 @@ int Engine::remove(Table* t) {
     return 0;
   std::string dbf = t->path_;
   std::string fpt = t->memo_ ? t->memo_->file().path() : std::string();
+  std::vector<std::string> cdx;
+  for (auto& i : t->indexes_)
+    cdx.push_back(i->path());
   close(t);
   int rc = 0;
+  for (const std::string& p : cdx)
+    if (::unlink(p.c_str()) != 0)
+      rc = e4remove;
   if (::unlink(dbf.c_str()) != 0)
     rc = e4remove;
   if (!fpt.empty() && ::unlink(fpt.c_str()) != 0)
@@ -1068,6 +1140,342 @@ int Engine::flushAll() {
     if (int r = t->flush(); r < 0)
       rc = r;
   return rc;
+}
+
+} // namespace engine
+
+namespace engine {
+
+// ---------------------------------------------------------------------------
+// Table: index files and tag order
+
+Index* Table::openIndex(const std::string& path) {
+  std::unique_ptr<Index> idx;
+  if (int rc = Index::open(*this, path, &idx); rc < 0) {
+    err(rc);
+    return nullptr;
+  }
+  indexes_.push_back(std::move(idx));
+  return indexes_.back().get();
+}
+
+Index* Table::createIndex(const std::string& given, const std::vector<TagSpec>& tags) {
+  if (int rc = flushRecord(); rc < 0)
+    return nullptr;
+  bool production = given.empty();
+  std::string path = production ? siblingPath(path_, "CDX") : given;
+  std::unique_ptr<Index> idx;
+  if (int rc = Index::create(*this, path, tags, &idx); rc < 0) {
+    err(rc);
+    return nullptr;
+  }
+  if (production && !(flags_ & 0x01) && !readOnly_) {
+    unsigned char f = static_cast<unsigned char>(flags_ | 0x01);
+    if (dbf_->writeAt(28, &f, 1))
+      flags_ = f;
+  }
+  indexes_.push_back(std::move(idx));
+  return indexes_.back().get();
+}
+
+int Table::closeIndex(Index* index) {
+  for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
+    if (it->get() != index)
+      continue;
+    if (selected_ && &selected_->index() == index)
+      selected_ = nullptr;
+    int rc = flushRecord();
+    indexes_.erase(it);
+    return rc < 0 ? rc : 0;
+  }
+  return err(e4parm);
+}
+
+Tag* Table::tag(std::string_view name) const {
+  std::size_t b = 0, e = name.size();
+  while (b < e && name[b] == ' ')
+    ++b;
+  while (e > b && name[e - 1] == ' ')
+    --e;
+  name = name.substr(b, e - b);
+  for (const auto& idx : indexes_)
+    if (Tag* t = idx->tag(name))
+      return t;
+  return nullptr;
+}
+
+Tag* Table::tagDefault() const {
+  if (selected_)
+    return selected_;
+  return tagNext(nullptr);
+}
+
+Tag* Table::tagNext(Tag* t) const {
+  bool take = t == nullptr;
+  for (const auto& idx : indexes_)
+    for (const auto& tg : idx->tags()) {
+      if (take)
+        return tg.get();
+      if (tg.get() == t)
+        take = true;
+    }
+  return nullptr;
+}
+
+int Table::readFromTag(long r, long count) {
+  if (r > count)
+    return err(e4index); // the tag names a record the table does not have
+  return readRecord(r);
+}
+
+int Table::tagSync(Tag* t) {
+  if (!t || recNo_ < 1 || recNo_ > count_)
+    return 0;
+  if (int rc = flushRecord(); rc < 0)
+    return rc;
+  bool found = false;
+  int rc = t->locate(t->currentKey(), recNo_, &found);
+  return rc < 0 ? rc : 0;
+}
+
+int Table::tagSkip(long n, long count) {
+  Tag* t = selected_;
+  bool desc = t->descending();
+  auto fwd = [&]() { return desc ? t->prev() : t->next(); };
+  auto back = [&]() { return desc ? t->next() : t->prev(); };
+  if (n == 0)
+    return eof_ ? r4eof : 0;
+  long r = 0;
+  long steps = n > 0 ? n : -n;
+  if (eof_ || recNo_ < 1 || recNo_ > count) {
+    if (n > 0) {
+      goEofState(count);
+      return r4eof;
+    }
+    r = desc ? t->first() : t->last();
+    if (r < 0)
+      return static_cast<int>(r);
+    if (r == 0) {
+      goEofState(count);
+      return r4bof;
+    }
+    --steps;
+  } else if (t->cursorOn(recNo_)) {
+    r = recNo_;
+  } else {
+    // Continue from the current record's key (after a go, or another process's change).
+    bool found = false;
+    int rc = t->locate(t->currentKey(), recNo_, &found);
+    if (rc < 0)
+      return rc;
+    if (found) {
+      r = recNo_;
+    } else {
+      // The record is not in the tag: the first step goes to the entry after its key
+      // or the one before it, by direction.
+      bool wantAfter = (n > 0) != desc;
+      long first = 0;
+      if (wantAfter)
+        first = rc == 0 ? 0 : t->cursorRec();
+      else
+        first = rc == 0 ? t->last() : t->prev();
+      if (first < 0)
+        return static_cast<int>(first);
+      if (first == 0) {
+        if (n > 0) {
+          goEofState(count);
+          return r4eof;
+        }
+        long f = desc ? t->last() : t->first();
+        if (f <= 0) {
+          goEofState(count);
+          return f < 0 ? static_cast<int>(f) : r4bof;
+        }
+        int rr = readFromTag(f, count);
+        if (rr < 0)
+          return rr;
+        bof_ = true;
+        return r4bof;
+      }
+      r = first;
+      --steps;
+    }
+  }
+  for (long i = 0; i < steps; ++i) {
+    long nx = n > 0 ? fwd() : back();
+    if (nx < 0)
+      return static_cast<int>(nx);
+    if (nx == 0) {
+      if (n > 0) {
+        goEofState(count);
+        return r4eof;
+      }
+      long f = desc ? t->last() : t->first();
+      if (f <= 0) {
+        goEofState(count);
+        return f < 0 ? static_cast<int>(f) : r4bof;
+      }
+      int rr = readFromTag(f, count);
+      if (rr < 0)
+        return rr;
+      bof_ = true;
+      return r4bof;
+    }
+    r = nx;
+  }
+  return readFromTag(r, count);
+}
+
+int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len) {
+  switch (t->keyType()) {
+    case 'C': {
+      int n = std::min<int>(static_cast<int>(key.size()), t->keyLen());
+      if (n > 0)
+        std::memcpy(out, key.data(), static_cast<std::size_t>(n));
+      *len = n;
+      return 0;
+    }
+    case 'D': {
+      long jd = julianFromText(key.data(), key.size());
+      cdxNumberKey(static_cast<double>(jd), out);
+      *len = 8;
+      return 0;
+    }
+    case 'N': {
+      const char* p = key.data();
+      const char* e = p + key.size();
+      while (p < e && *p == ' ')
+        ++p;
+      if (p < e && *p == '+')
+        ++p;
+      double v = 0;
+      std::from_chars(p, e, v);
+      cdxNumberKey(v, out);
+      *len = 8;
+      return 0;
+    }
+    default:
+      out[0] = key.empty() ? 'F' : static_cast<unsigned char>(key[0]);
+      *len = 1;
+      return 0;
+  }
+}
+
+int Table::seek(std::string_view key) {
+  if (int rc = flushRecord(); rc < 0)
+    return rc;
+  long count = refreshCount();
+  if (count < 0)
+    return static_cast<int>(count);
+  Tag* t = selected_;
+  if (!t)
+    return err(e4tagName);
+  if (seekKey_.size() < 256)
+    seekKey_.resize(256);
+  int len = 0;
+  tagSeekKey(t, key, seekKey_.data(), &len);
+  bool exact = false;
+  long r = t->seek(seekKey_.data(), len, &exact);
+  if (r < 0)
+    return static_cast<int>(r);
+  if (r == 0) {
+    goEofState(count);
+    return r4eof;
+  }
+  int rc = readFromTag(r, count);
+  if (rc < 0)
+    return rc;
+  return exact ? 0 : r4after;
+}
+
+int Table::seek(double key) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, key);
+  return seek(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+int Table::seekNext(std::string_view key) {
+  Tag* t = selected_;
+  if (!t)
+    return err(e4tagName);
+  if (int rc = flushRecord(); rc < 0)
+    return rc;
+  long count = refreshCount();
+  if (count < 0)
+    return static_cast<int>(count);
+  if (seekKey_.size() < 256)
+    seekKey_.resize(256);
+  int len = 0;
+  tagSeekKey(t, key, seekKey_.data(), &len);
+  if (eof_ || recNo_ < 1 || recNo_ > count)
+    return seek(key);
+  const unsigned char* cur = t->currentKey();
+  if (std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) != 0)
+    return seek(key);
+  int rc = tagSkip(1, count);
+  if (rc != 0)
+    return rc;
+  cur = t->currentKey();
+  return std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) == 0 ? 0 : r4after;
+}
+
+double Table::position() {
+  long count = refreshCount();
+  if (count <= 0)
+    return 0.0;
+  if (eof_ || recNo_ > count)
+    return 1.0;
+  if (recNo_ < 1)
+    return 0.0;
+  if (!selected_)
+    return count == 1 ? 0.0 : double(recNo_ - 1) / double(count - 1);
+  double p = selected_->position();
+  return selected_->descending() ? 1.0 - p : p;
+}
+
+int Table::positionSet(double x) {
+  if (int rc = flushRecord(); rc < 0)
+    return rc;
+  long count = refreshCount();
+  if (count < 0)
+    return static_cast<int>(count);
+  if (x < 0)
+    x = 0;
+  if (x > 1)
+    x = 1;
+  if (!selected_) {
+    if (count == 0) {
+      goEofState(0);
+      return r4eof;
+    }
+    return readRecord(1 + std::lround(x * double(count - 1)));
+  }
+  long r = selected_->positionSet(selected_->descending() ? 1.0 - x : x);
+  if (r < 0)
+    return static_cast<int>(r);
+  if (r == 0) {
+    goEofState(count);
+    return r4eof;
+  }
+  return readFromTag(r, count);
+}
+
+int Table::check() {
+  if (int rc = flush(); rc < 0)
+    return rc;
+  for (auto& idx : indexes_)
+    if (int rc = idx->check(); rc < 0)
+      return rc;
+  return 0;
+}
+
+int Table::reindex() {
+  if (int rc = flushRecord(); rc < 0)
+    return rc;
+  for (auto& idx : indexes_)
+    if (int rc = idx->reindex(); rc < 0)
+      return rc;
+  return 0;
 }
 
 } // namespace engine
