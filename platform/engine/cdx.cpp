@@ -912,8 +912,16 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
   idx->path_ = path;
   idx->file_ = std::make_unique<DiskFile>();
   bool ro = t.engine().setting(Setting::readOnly) != 0;
-  if (!idx->file_->open(path, ro ? O_RDONLY : O_RDWR))
+  int mode = t.engine().setting(Setting::accessMode);
+  if (mode < 0 || mode > 2)
+    mode = open4denyNone;
+  bool writableFd = !ro || mode != open4denyNone;
+  if (!idx->file_->open(path, writableFd ? O_RDWR : O_RDONLY))
     return e4open;
+  if (accessLock(idx->file_->fd(), mode, !ro) < 0)
+    return e4open;
+  idx->mode_ = mode;
+  idx->readOnly_ = ro;
   if (int rc = idx->readTagList(); rc < 0)
     return rc;
   *out = std::move(idx);
@@ -969,10 +977,16 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
   }
   std::string path = withExtension(given, "CDX");
   bool safety = t.engine().setting(Setting::safety) != 0;
+  struct stat st;
+  if (!safety && ::stat(path.c_str(), &st) == 0 && removeUnlessOpen(path) < 0)
+    return e4create; // another engine holds the old file open
   idx->file_ = std::make_unique<DiskFile>();
-  if (!idx->file_->open(path, O_RDWR | O_CREAT | (safety ? O_EXCL : O_TRUNC)))
+  if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL))
     return e4create;
   idx->path_ = path;
+  int mode = t.engine().setting(Setting::accessMode);
+  idx->mode_ = (mode < 0 || mode > 2) ? 0 : mode;
+  accessLock(idx->file_->fd(), idx->mode_, true);
   if (int rc = idx->build(exprs, filters, names, uniq, desc); rc < 0) {
     idx->file_->close();
     ::unlink(path.c_str());
@@ -1223,6 +1237,13 @@ int Index::reindex() {
     uniq.push_back(t->unique_ ? 1 : 0);
     desc.push_back(t->descending_ ? 1 : 0);
   }
+  // Tag headers move: no other engine may hold the file open meanwhile.
+  if (ofdLock(file_->fd(), kOpenRead, 2, true) != 0)
+    return table_->engine().setError(e4lock);
+  struct Restore {
+    Index* i;
+    ~Restore() { accessLock(i->file_->fd(), i->mode_, !i->readOnly_); }
+  } restore{this};
   if (int rc = lockIndex(); rc != 0)
     return rc;
   int rc = build(exprs, filters, names, uniq, desc);
@@ -1311,14 +1332,7 @@ int Index::check() {
 int Index::lockIndex() {
   if (lockDepth_++ > 0)
     return 0;
-  int rc = 0;
-  for (int round = 0; round < 20000; ++round) {
-    rc = ofdLock(file_->fd(), kLockIndex, 1, true);
-    if (rc != r4locked)
-      break;
-    struct timespec ts {0, 200000L};
-    ::nanosleep(&ts, nullptr);
-  }
+  int rc = waitLock(file_->fd(), kLockIndex, 1, true);
   if (rc != 0) {
     lockDepth_ = 0;
     return rc < 0 ? table_->engine().setError(rc) : rc;
@@ -1328,6 +1342,23 @@ int Index::lockIndex() {
 
 void Index::unlockIndex() {
   if (lockDepth_ == 0 || --lockDepth_ > 0)
+    return;
+  ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+int Index::readLock() {
+  if (lockDepth_ > 0 || readDepth_++ > 0)
+    return 0;
+  int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+  if (rc != 0) {
+    readDepth_ = 0;
+    return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
+  }
+  return 0;
+}
+
+void Index::readUnlock() {
+  if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0)
     return;
   ofdUnlock(file_->fd(), kLockIndex, 1);
 }

@@ -248,7 +248,6 @@ private:
   int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
   int readHeader();
   // Locks (lock.cpp).
-  int lockOpen();             // the access-mode lock taken at open
   int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
   void unlockAfterWrite(long rec);
   int lockAppendBytes();
@@ -268,6 +267,8 @@ private:
   void setMemoBlock(Field& f, long block);
   void touchDate();
   int readFromTag(long rec, long count);
+  int exclusiveBegin();
+  void exclusiveEnd();
   int tagSkip(long n, long count);
   int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
   int indexesAdded(long rec);
@@ -291,6 +292,7 @@ private:
   bool appending_ = false;
   bool dateTouched_ = false;
   bool readOnly_ = false;
+  bool fdWritable_ = true;
   int accessMode_ = 0;
   std::unique_ptr<LockState> locks_;
   std::vector<std::unique_ptr<Index>> indexes_;
@@ -341,6 +343,11 @@ private:
   std::vector<Table*> tables_;
   std::vector<std::pair<Table*, long>> pending_;
 };
+
+// Removes or renames a table, memo or index file; fails with e4remove while another
+// engine (in this or another process) holds the file open.
+int removeFile(const std::string& path);
+int renameFile(const std::string& from, const std::string& to);
 
 // Helpers shared by the engine's parts and its tests.
 std::string withExtension(const std::string& path, const char* ext); // adds when missing

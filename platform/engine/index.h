@@ -72,6 +72,9 @@ public:
   double position();
   long positionSet(double x);
   bool cursorOn(long rec) const { return cur_.valid && cur_.rec == rec; }
+  // Re-reads the tag header; a change by another process drops the cached pages and
+  // the cursor.
+  int sync() { return refreshHeader(); }
   long cursorRec() const { return cur_.valid ? cur_.rec : 0; }
   void invalidate() { cur_.valid = false; }
 
@@ -156,6 +159,12 @@ private:
             const std::vector<char>& desc);
   int lockIndex();
   void unlockIndex();
+ public:
+  // A shared hold on the index lock while a reader walks the pages, so that it never
+  // sees a half-made change of another process.
+  int readLock();
+  void readUnlock();
+ private:
   int bumpCounter(Tag& t);
 
   Table* table_ = nullptr;
@@ -164,6 +173,9 @@ private:
   std::vector<std::unique_ptr<Tag>> tags_;
   std::vector<unsigned char> oldKey_, newKey_;
   int lockDepth_ = 0;
+  int readDepth_ = 0;
+  int mode_ = 0;
+  bool readOnly_ = false;
 };
 
 } // namespace engine

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -55,6 +57,62 @@ bool ofdTest(int fd, int64_t start, int64_t len) {
   return fl.l_type != F_UNLCK;
 }
 
+int accessLock(int fd, int mode, bool writable) {
+  int rc = 0;
+  if (mode == open4denyRw) {
+    rc = ofdLock(fd, kOpenRead, 2, true);
+  } else if (mode == open4denyWrite) {
+    rc = ofdLock(fd, kOpenRead, 1, false);
+    if (rc == 0)
+      rc = ofdLock(fd, kOpenWrite, 1, true);
+  } else {
+    rc = ofdLock(fd, kOpenRead, 1, false);
+    if (rc == 0 && writable)
+      rc = ofdLock(fd, kOpenWrite, 1, false);
+  }
+  return rc == 0 ? 0 : e4open;
+}
+
+namespace {
+int exclusiveAccess(const std::string& path, DiskFile& f) {
+  if (!f.open(path, O_RDWR))
+    return e4remove;
+  return ofdLock(f.fd(), kOpenRead, 2, true) == 0 ? 0 : e4remove;
+}
+} // namespace
+
+int removeUnlessOpen(const std::string& path) {
+  DiskFile f;
+  if (int rc = exclusiveAccess(path, f); rc < 0)
+    return rc;
+  return ::unlink(path.c_str()) == 0 ? 0 : e4remove;
+}
+
+int renameUnlessOpen(const std::string& from, const std::string& to) {
+  DiskFile f;
+  if (int rc = exclusiveAccess(from, f); rc < 0)
+    return rc;
+  struct stat st;
+  if (::stat(to.c_str(), &st) == 0) {
+    DiskFile g;
+    if (exclusiveAccess(to, g) < 0)
+      return e4remove;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : e4remove;
+}
+
+int waitLock(int fd, int64_t start, int64_t len, bool exclusive) {
+  int rc = 0;
+  for (int round = 0; round < 25000; ++round) {
+    rc = ofdLock(fd, start, len, exclusive);
+    if (rc != r4locked)
+      return rc;
+    struct timespec ts {0, 200000L};
+    ::nanosleep(&ts, nullptr);
+  }
+  return rc;
+}
+
 namespace {
 void pauseHundredths(int h) {
   if (h <= 0)
@@ -76,7 +134,7 @@ int64_t Table::recordLockOffset(long rec) const {
 int Table::tryLock(int64_t start, int64_t len, int attempts) {
   int delay = engine_->setting(Setting::lockDelay);
   for (int i = 0;; ++i) {
-    int rc = ofdLock(dbf_->fd(), start, len, true);
+    int rc = ofdLock(dbf_->fd(), start, len, fdWritable_);
     if (rc != r4locked)
       return rc < 0 ? err(rc) : rc;
     if (attempts >= 0 && i + 1 >= attempts)
@@ -87,7 +145,6 @@ int Table::tryLock(int64_t start, int64_t len, int attempts) {
 
 void Table::releaseRange(int64_t start, int64_t len) { ofdUnlock(dbf_->fd(), start, len); }
 
-int Table::lockOpen() { return 0; }
 
 int Table::lock(long rec) {
   if (rec < 1)
@@ -146,19 +203,8 @@ int Table::lockAppendBytes() {
   if (locks_->file || locks_->append)
     return 0;
   int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
-  // Appends wait for each other a little longer than a user's lock does: another
-  // workstation holds these bytes only for the length of one append.
-  int attempts = engine_->setting(Setting::lockAttempts);
-  int rc = 0;
-  for (int round = 0; round < 100; ++round) {
-    rc = ofdLock(dbf_->fd(), at, 1, true);
-    if (rc != r4locked)
-      break;
-    if (attempts >= 0 && round + 1 >= std::max(attempts, 1) * 20)
-      break;
-    struct timespec ts {0, 1000000L};
-    ::nanosleep(&ts, nullptr);
-  }
+  // Another workstation holds these bytes only for the length of one append.
+  int rc = waitLock(dbf_->fd(), at, 1, fdWritable_);
   if (rc < 0)
     return err(rc);
   if (rc == 0)
@@ -205,10 +251,13 @@ void Engine::lockClear() { pending_.clear(); }
 int Engine::lockPending() {
   // All or nothing: a lock that fails releases every lock this call took.
   std::vector<std::pair<Table*, long>> taken;
+  int attempts = setting(Setting::lockAttemptsSingle);
   for (auto& [t, rec] : pending_) {
     if (t->lockTest(rec))
       continue;
-    int rc = t->lock(rec);
+    int rc = rec < 1 ? t->err(e4lock) : t->tryLock(t->recordLockOffset(rec), 1, attempts);
+    if (rc == 0)
+      t->locks_->records.push_back(rec);
     if (rc != 0) {
       for (auto& [tt, rr] : taken) {
         tt->releaseRange(tt->recordLockOffset(rr), 1);

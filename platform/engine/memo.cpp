@@ -1,6 +1,7 @@
 #include "platform/engine/memo.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/lock.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -102,7 +103,23 @@ int MemoFile::write(long oldBlock, std::string_view data, uint32_t type, long* n
     }
   }
   bool fresh = block == 0;
+  // New blocks are taken under the memo file's lock (byte 0), so two workstations
+  // never take the same ones.
+  struct Unlock {
+    int fd;
+    bool on;
+    ~Unlock() {
+      if (on)
+        ofdUnlock(fd, 0, 1);
+    }
+  } unlock{file_.fd(), false};
   if (fresh) {
+    if (int rc = waitLock(file_.fd(), 0, 1, true); rc != 0)
+      return rc < 0 ? rc : e4lock;
+    unlock.on = true;
+    size = file_.size();
+    if (size < 0)
+      return e4write;
     unsigned char h[4];
     if (!file_.readAt(0, h, 4))
       return e4write;

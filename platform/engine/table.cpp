@@ -70,6 +70,9 @@ void today(char out[8]) {
   std::memcpy(out, buf, 8);
 }
 
+int removeFile(const std::string& path) { return removeUnlessOpen(path); }
+int renameFile(const std::string& from, const std::string& to) { return renameUnlessOpen(from, to); }
+
 // ---------------------------------------------------------------------------
 // Field
 
@@ -313,10 +316,16 @@ int Table::openFiles(const std::string& given) {
   }
   readOnly_ = engine_->setting(Setting::readOnly) != 0;
   accessMode_ = engine_->setting(Setting::accessMode);
+  if (accessMode_ < 0 || accessMode_ > 2)
+    accessMode_ = open4denyNone;
+  // The deny modes need a writable descriptor for their exclusive markers.
+  fdWritable_ = !readOnly_ || accessMode_ != open4denyNone;
   dbf_ = std::make_unique<DiskFile>();
-  if (!dbf_->open(path, readOnly_ ? O_RDONLY : O_RDWR))
+  if (!dbf_->open(path, fdWritable_ ? O_RDWR : O_RDONLY))
     return e4open;
   path_ = path;
+  if (accessLock(dbf_->fd(), accessMode_, !readOnly_) < 0)
+    return e4open;
   if (int rc = readHeader(); rc < 0)
     return rc;
   bool memoFields = false;
@@ -330,8 +339,10 @@ int Table::openFiles(const std::string& given) {
       if (fileExists(alt))
         mp = alt;
     }
-    if (int rc = memo_->open(mp, readOnly_ ? O_RDONLY : O_RDWR); rc < 0)
+    if (int rc = memo_->open(mp, fdWritable_ ? O_RDWR : O_RDONLY); rc < 0)
       return rc;
+    if (accessLock(memo_->file().fd(), accessMode_, !readOnly_) < 0)
+      return e4open;
   }
   std::size_t slash = path.find_last_of('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -390,7 +401,15 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
 
   std::string path = withExtension(given, "DBF");
   bool safety = engine_->setting(Setting::safety) != 0;
-  int flags = O_RDWR | O_CREAT | (safety ? O_EXCL : O_TRUNC);
+  if (!safety && fileExists(path)) {
+    // Replacing a table another engine holds open would destroy its data.
+    if (removeUnlessOpen(path) < 0)
+      return e4create;
+    std::string fpt = siblingPath(path, "FPT");
+    if (fileExists(fpt) && removeUnlessOpen(fpt) < 0)
+      return e4create;
+  }
+  int flags = O_RDWR | O_CREAT | O_EXCL;
   DiskFile f;
   if (!f.open(path, flags))
     return (errno == EEXIST) ? e4create : e4create;
@@ -438,6 +457,28 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
 
 // ---------------------------------------------------------------------------
 // Table: record count and positioning
+
+namespace {
+// Holds a tag's index for reading during one navigation call and brings the tag's
+// cache up to date with other processes' changes first.
+struct TagRead {
+  Tag* t = nullptr;
+  bool locked = false;
+  int rc = 0;
+  explicit TagRead(Tag* tag) : t(tag) {
+    if (!t)
+      return;
+    rc = t->index().readLock();
+    locked = rc == 0;
+    if (rc == 0)
+      rc = t->sync();
+  }
+  ~TagRead() {
+    if (locked)
+      t->index().readUnlock();
+  }
+};
+} // namespace
 
 long Table::refreshCount() {
   unsigned char c[4];
@@ -523,6 +564,9 @@ int Table::go(long rec) {
 int Table::top() {
   if (int rc = flushRecord(); rc < 0)
     return rc;
+  TagRead tagRead(selected_);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
@@ -546,6 +590,9 @@ int Table::top() {
 int Table::bottom() {
   if (int rc = flushRecord(); rc < 0)
     return rc;
+  TagRead tagRead(selected_);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
@@ -579,6 +626,9 @@ int Table::goEof() {
 int Table::skip(long n) {
   if (int rc = flushRecord(); rc < 0)
     return rc;
+  TagRead tagRead(selected_);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
@@ -871,9 +921,24 @@ void Table::recall() {
   }
 }
 
+int Table::exclusiveBegin() {
+  if (ofdLock(dbf_->fd(), kOpenRead, 2, true) != 0)
+    return err(e4lock);
+  return 0;
+}
+
+void Table::exclusiveEnd() { accessLock(dbf_->fd(), accessMode_, !readOnly_); }
+
 int Table::pack() {
   if (readOnly_)
     return err(e4write);
+  // Records move: no other engine may have the table open meanwhile.
+  if (int rc = exclusiveBegin(); rc < 0)
+    return rc;
+  struct End {
+    Table* t;
+    ~End() { t->exclusiveEnd(); }
+  } exclusiveGuard{this};
   if (int rc = flushRecord(); rc < 0)
     return rc;
   long count = refreshCount();
@@ -913,6 +978,14 @@ int Table::memoCompress() {
     return 0;
   if (readOnly_)
     return err(e4write);
+  if (int rc = exclusiveBegin(); rc < 0)
+    return rc;
+  struct End {
+    Table* t;
+    ~End() { t->exclusiveEnd(); }
+  } exclusiveGuard{this};
+  if (ofdLock(memo_->file().fd(), kOpenRead, 2, true) != 0)
+    return err(e4lock);
   if (int rc = flushRecord(); rc < 0)
     return rc;
   long count = refreshCount();
@@ -965,6 +1038,7 @@ int Table::memoCompress() {
   memo_ = std::make_unique<MemoFile>();
   if (int rc = memo_->open(mpath, O_RDWR); rc < 0)
     return err(rc);
+  accessLock(memo_->file().fd(), accessMode_, !readOnly_);
   std::size_t i = 0;
   for (long r = 1; r <= count; ++r) {
     uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
@@ -1055,10 +1129,6 @@ Table* Engine::open(const std::string& path) {
       }
     }
   }
-  if (int lrc = t->lockOpen(); lrc < 0) {
-    setError(lrc);
-    return nullptr;
-  }
   if (setting(Setting::autoOpen) && (t->flags_ & 0x01)) {
     if (!t->openIndex(siblingPath(t->path_, "CDX")))
       return nullptr;
@@ -1117,11 +1187,11 @@ int Engine::remove(Table* t) {
   close(t);
   int rc = 0;
   for (const std::string& p : cdx)
-    if (::unlink(p.c_str()) != 0)
+    if (removeUnlessOpen(p) < 0)
       rc = e4remove;
-  if (::unlink(dbf.c_str()) != 0)
+  if (removeUnlessOpen(dbf) < 0)
     rc = e4remove;
-  if (!fpt.empty() && ::unlink(fpt.c_str()) != 0)
+  if (!fpt.empty() && removeUnlessOpen(fpt) < 0)
     rc = e4remove;
   return rc < 0 ? setError(rc) : 0;
 }
@@ -1233,6 +1303,9 @@ int Table::tagSync(Tag* t) {
     return 0;
   if (int rc = flushRecord(); rc < 0)
     return rc;
+  TagRead tagRead(t);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   bool found = false;
   int rc = t->locate(t->currentKey(), recNo_, &found);
   return rc < 0 ? rc : 0;
@@ -1364,6 +1437,9 @@ int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len
 int Table::seek(std::string_view key) {
   if (int rc = flushRecord(); rc < 0)
     return rc;
+  TagRead tagRead(selected_);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
@@ -1407,6 +1483,9 @@ int Table::seekNext(std::string_view key) {
     seekKey_.resize(256);
   int len = 0;
   tagSeekKey(t, key, seekKey_.data(), &len);
+  TagRead tagRead(t);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   if (eof_ || recNo_ < 1 || recNo_ > count)
     return seek(key);
   const unsigned char* cur = t->currentKey();
@@ -1429,6 +1508,9 @@ double Table::position() {
     return 0.0;
   if (!selected_)
     return count == 1 ? 0.0 : double(recNo_ - 1) / double(count - 1);
+  TagRead tagRead(selected_);
+  if (tagRead.rc < 0)
+    return 0.0;
   double p = selected_->position();
   return selected_->descending() ? 1.0 - p : p;
 }
@@ -1436,6 +1518,9 @@ double Table::position() {
 int Table::positionSet(double x) {
   if (int rc = flushRecord(); rc < 0)
     return rc;
+  TagRead tagRead(selected_);
+  if (tagRead.rc < 0)
+    return tagRead.rc;
   long count = refreshCount();
   if (count < 0)
     return static_cast<int>(count);
