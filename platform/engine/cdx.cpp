@@ -20,7 +20,7 @@ namespace {
 constexpr int kPage = 512;
 constexpr int kLeafArea = 488;   // bytes after the 24-byte leaf header
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr int kCacheSlots = 16;
+constexpr int kCacheSlots = 8;
 constexpr int kMaxDepth = 16;
 
 int bitsFor(uint64_t v) {
@@ -239,10 +239,18 @@ int Tag::readPage(uint32_t off, CdxPage& p) {
   return 0;
 }
 
+CdxPage& Tag::slotFor(uint32_t off) {
+  CdxPage& slot = cache_[(off / kPage) % cache_.size()];
+  if (slot.recs.empty())
+    prepare(slot, cdxPageCapacity(keyLen_), keyLen_); // slots get their room on first use
+  return slot;
+}
+
 CdxPage* Tag::load(uint32_t off) {
   CdxPage& slot = cache_[(off / kPage) % cache_.size()];
   if (slot.off == off && off != 0)
     return &slot;
+  slotFor(off);
   if (readPage(off, slot) < 0)
     return nullptr;
   return &slot;
@@ -254,7 +262,7 @@ int Tag::writePage(const CdxPage& p) {
   if (!index_->file().writeAt(p.off, raw_.data(), kPage))
     return index_->table().engine().setError(e4write);
   // The cache keeps what was written (it stays valid while the counter is ours).
-  copyPage(cache_[(p.off / kPage) % cache_.size()], p, keyLen_);
+  copyPage(slotFor(p.off), p, keyLen_);
   return 0;
 }
 
@@ -579,6 +587,8 @@ int Tag::descendTo(const unsigned char* key, long rec) {
   uint32_t off = root_;
   for (int level = 0; level < kMaxDepth; ++level) {
     Step& s = path_[static_cast<std::size_t>(level)];
+    if (s.page.recs.empty())
+      prepare(s.page, cdxPageCapacity(keyLen_), keyLen_);
     CdxPage* cached = load(off);
     if (!cached)
       return e4index;
@@ -657,7 +667,7 @@ int Tag::insert(const unsigned char* key, long rec) {
     if (fits && p.n <= static_cast<int>(p.recs.size()) - 2) {
       if (!index_->file().writeAt(p.off, raw_.data(), kPage))
         return index_->table().engine().setError(e4write);
-      copyPage(cache_[(p.off / kPage) % cache_.size()], p, keyLen_);
+      copyPage(slotFor(p.off), p, keyLen_);
       return fixUp(level);
     }
     // Split: an append at the right end of the tag leaves a full page behind.
@@ -806,12 +816,10 @@ std::string upperName(std::string_view s) {
 void setupTag(Tag& t, int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char>& keyBuf,
               std::vector<unsigned char>& raw) {
   int cap = cdxPageCapacity(keyLen);
-  // About half a megabyte of decoded pages per tag.
+  // Up to about 256 KB of decoded pages per tag, taken as pages are used.
   std::size_t pageBytes = static_cast<std::size_t>(cap) * (static_cast<std::size_t>(keyLen) + 8);
-  std::size_t slots = std::clamp<std::size_t>((512u * 1024u) / pageBytes, kCacheSlots, 256);
+  std::size_t slots = std::clamp<std::size_t>((256u * 1024u) / pageBytes, kCacheSlots, 256);
   cache.assign(slots, CdxPage());
-  for (CdxPage& p : cache)
-    prepare(p, cap, keyLen);
   keyBuf.assign(static_cast<std::size_t>(keyLen) + 8, 0);
   raw.assign(kPage, 0);
   (void)t;
@@ -887,8 +895,9 @@ int Index::readTagList() {
     setupTag(*t, keyLen, t->cache_, t->keyBuf_, t->raw_);
     int cap = cdxPageCapacity(keyLen);
     t->path_.assign(kMaxDepth + 2, Tag::Step());
-    for (Tag::Step& s : t->path_)
-      prepare(s.page, cap, keyLen);
+    // The two spare pages of a split are ready at once; the path levels on first use.
+    prepare(t->path_[kMaxDepth].page, cap, keyLen);
+    prepare(t->path_[kMaxDepth + 1].page, cap, keyLen);
     tags.push_back(std::move(t));
   }
   tags_ = std::move(tags);

@@ -97,6 +97,7 @@ private:
   };
   int refreshHeader();             // re-reads root and counter; drops the cache on change
   CdxPage* load(uint32_t off);     // cached read
+  CdxPage& slotFor(uint32_t off);
   int readPage(uint32_t off, CdxPage& p);
   int writePage(const CdxPage& p);
   int descendTo(const unsigned char* key, long rec); // fills path_

@@ -874,6 +874,9 @@ int Table::flush() {
       return err(e4write);
     if (memo_ && !memo_->file().sync())
       return err(e4write);
+    for (auto& idx : indexes_)
+      if (!idx->file().sync())
+        return err(e4write);
   }
   return 0;
 }

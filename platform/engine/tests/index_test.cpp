@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -361,6 +362,45 @@ TEST_F(Index, TagRoutinesAndErrors) {
   EXPECT_NE(nullptr, d4tag(d, "TDATA"));
   ASSERT_EQ(0, d4remove(d));
   EXPECT_EQ(-1, fileSize(base("T.CDX")));
+}
+
+TEST_F(Index, LongKeysDescendingAndUniqueTags) {
+  const FIELD4INFO f[] = {{"A", 'C', 200, 0, 0}, {"B", 'C', 40, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const TAG4INFO t[] = {{"LONG", "A+B", nullptr, 0, 0},
+                        {"DESC", "B", nullptr, 0, 1},
+                        {"UNIQ", "LEFT(B,3)", nullptr, 1, 0},
+                        {nullptr, nullptr, nullptr, 0, 0}};
+  DATA4* d = d4create(c, base("L").c_str(), f, t);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(240, d4tag(d, "LONG")->keyLen());
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    d4blank(d);
+    d4recall(d);
+    std::string a(200, static_cast<char>('a' + i % 26));
+    a[199] = static_cast<char>('0' + i % 10);
+    f4assign(d4fieldJVB(d, 1), a.c_str());
+    char b[16];
+    std::snprintf(b, sizeof b, "%03d-%04d", i % 50, i);
+    f4assign(d4fieldJVB(d, 2), b);
+    ASSERT_EQ(0, d4append(d));
+  }
+  EXPECT_EQ(0, d4check(d));
+  auto longTag = walk(d, "LONG");
+  ASSERT_EQ(600u, longTag.size());
+  EXPECT_TRUE(std::is_sorted(longTag.begin(), longTag.end()));
+  // Descending: the largest key first.
+  auto desc = walk(d, "DESC");
+  ASSERT_EQ(600u, desc.size());
+  EXPECT_EQ(pad("049-0599", 40), desc.front().first);
+  EXPECT_EQ(pad("000-0000", 40), desc.back().first);
+  EXPECT_TRUE(std::is_sorted(desc.rbegin(), desc.rend()));
+  // Unique: the first record of each key.
+  auto uniq = walk(d, "UNIQ");
+  ASSERT_EQ(50u, uniq.size());
+  for (std::size_t i = 0; i < uniq.size(); ++i)
+    EXPECT_EQ(static_cast<long>(i) + 1, uniq[i].second);
+  d4close(d);
 }
 
 TEST_F(Index, RebuildSortsWritesBottomUpAndStaysUsable) {
