@@ -1,0 +1,356 @@
+#pragma once
+// The table engine: FoxPro tables (DBF), memo files (FPT), compound indexes (CDX) and
+// dBASE expressions. Text is CP1250 bytes throughout; the engine never converts text,
+// never shows a window and never writes to the terminal. Failures are results: a
+// negative error code, also kept as the engine's pending error code.
+//
+// Engine   one per process (settings, pending error code, open tables, pending locks)
+// Table    one open table file with its record buffer, memo file and index files
+// Field    one field of a table: typed access to its bytes in the record buffer
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Results of navigation, seeks and locks.
+enum Result : int {
+  r4success = 0,
+  r4found = 1,
+  r4after = 2,   // only a following key was found
+  r4eof = 3,     // end of file
+  r4bof = 4,     // before the first record
+  r4entry = 5,   // no such record
+  r4unique = 20, // a unique tag already holds the key
+  r4locked = 50, // held by another
+};
+
+// Error codes (negative), kept as the pending error code.
+enum Error : int {
+  e4close = -10,
+  e4create = -20,
+  e4len = -30,
+  e4lenSet = -40,
+  e4lock = -50,
+  e4open = -60,
+  e4read = -70,
+  e4remove = -90,
+  e4unlock = -110,
+  e4write = -120,
+  e4data = -200,
+  e4fieldName = -210,
+  e4fieldType = -220,
+  e4recordLen = -230,
+  e4index = -310,
+  e4tagName = -330,
+  e4unique = -340,
+  e4tagInfo = -350,
+  e4expr = -400,       // expression: syntax
+  e4exprType = -460,   // expression: operand types do not fit
+  e4exprFunc = -470,   // expression: unknown function
+  e4exprField = -490,  // expression: unknown name
+  e4memory = -920,
+  e4parm = -930,
+};
+
+// Settings of the engine object. Each setting routine takes a value and returns the
+// previous one; the value -5 only reads.
+enum class Setting : int {
+  accessMode,      // 0 shared, 1 deny write, 2 deny all
+  readOnly,
+  optimize,
+  optimizeWrite,
+  fileFlush,       // 1: a flush reaches the disk (fsync)
+  autoOpen,        // 1: opening a table also opens its production index
+  safety,          // non-zero: create refuses to overwrite an existing file
+  singleOpen,      // non-zero: a table file opens once per engine
+  createTemp,
+  lockAttempts,    // attempts per lock request (-1 = wait forever)
+  lockAttemptsSingle,
+  lockDelay,       // hundredths of a second between attempts
+  lockEnforce,     // non-zero: a write needs the record's lock
+  readLock,
+  unlockAuto,
+  log,
+  codePage,
+  collatingSequence,
+  errOff, errOpen, errCreate, errExpr, errFieldName, errGo, errRelate, errSkip, errTagName,
+  memExpandBlock, memExpandData, memExpandIndex, memExpandLock, memExpandTag,
+  memStartBlock, memStartData, memStartIndex, memStartLock, memStartTag,
+  memSizeSortBuffer, memSizeBlock,
+  memSizeMemo,     // block size of new memo files
+  count_
+};
+
+// Access modes.
+enum AccessMode : int { open4denyNone = 0, open4denyWrite = 1, open4denyRw = 2 };
+
+struct FieldSpec {
+  std::string name; // up to 10 characters
+  char type = 'C';  // C N D L M G (F and other letters are kept as they are)
+  int len = 0;
+  int dec = 0;
+};
+
+struct TagSpec {
+  std::string name;       // up to 10 characters
+  std::string expression; // key expression
+  std::string filter;     // FOR expression; empty = none
+  bool unique = false;
+  bool descending = false;
+};
+
+class Engine;
+class Table;
+class Index;
+class Tag;
+class Expr;
+class DiskFile;
+class MemoFile;
+struct LockState;
+
+class Field {
+public:
+  const char* name() const { return name_; }
+  char type() const { return type_; }
+  int len() const { return len_; }
+  int decimals() const { return dec_; }
+  int number() const { return number_; }  // 1-based
+  int offset() const { return offset_; }  // in the record, after the deletion byte at 0
+  bool isMemo() const { return type_ == 'M' || type_ == 'G'; }
+  Table& table() const { return *table_; }
+
+  // The raw bytes in the record buffer (len() bytes, not NUL-terminated).
+  char* ptr() const;
+  std::string_view bytes() const;
+
+  // Copies the bytes, cutting or padding with blanks to the field length.
+  void assign(std::string_view bytes);
+  void assignLong(long value);
+  void assignDouble(double value); // right-aligned with the field's decimals; '*' on overflow
+  long asLong() const;
+  double asDouble() const;
+
+  // Memo fields. The new contents are written to the memo file with the record.
+  int memoAssign(std::string_view bytes);
+  // The memo of the current record; loaded on first use, kept until the record changes.
+  // An unreadable memo gives an empty text with the error code pending.
+  std::string_view memo();
+  long memoLen();
+  void memoFree();
+
+private:
+  friend class Table;
+  Table* table_ = nullptr;
+  char name_[11] = {};
+  char type_ = 'C';
+  int len_ = 0;
+  int dec_ = 0;
+  int offset_ = 0;
+  int number_ = 0;
+  // memo state of the current record
+  bool memoLoaded_ = false;
+  bool memoChanged_ = false;
+  std::string memo_;
+};
+
+class Table {
+public:
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  Engine& engine() const { return *engine_; }
+  const std::string& path() const { return path_; }
+  const std::string& alias() const { return alias_; }
+  void setAlias(std::string alias) { alias_ = std::move(alias); }
+
+  int numFields() const { return static_cast<int>(fields_.size()); }
+  Field* field(int number); // 1-based; nullptr when out of range
+  int fieldNumber(std::string_view name) const; // 1-based; 0 when unknown
+  int recWidth() const { return recLen_; }
+  char* record() { return rec_.data(); }
+  uint8_t version() const { return version_; }
+  bool hasMemo() const { return memo_ != nullptr; }
+
+  // Record number and count. The count is read from the header on every call
+  // (another process may have appended), checked against the file length.
+  long recNo() const { return recNo_; }
+  long recCount();
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+
+  // Navigation (record order or the selected tag's order).
+  int top();
+  int bottom();
+  int go(long rec);
+  int skip(long n);
+  int goEof();
+
+  // Records.
+  int appendStart(bool keepMemos);
+  int append();
+  int appendBlank();
+  int write(long rec); // -1 = current
+  int changed(int flag); // -1 reads; 0 clears; 1 marks changed; returns previous
+  int flush();
+  int refresh();
+  int refreshRecord();
+  void blank();
+  void deleteRecord();
+  void recall();
+  bool deleted() const { return rec_[0] == '*'; }
+  int pack();
+  int memoCompress();
+
+  // Index files and tags. An empty path creates the production index (the table's
+  // own name with ".CDX"), which marks the table as having one.
+  Index* openIndex(const std::string& path); // nullptr on failure (code pending)
+  Index* createIndex(const std::string& path, const std::vector<TagSpec>& tags);
+  int closeIndex(Index* index);
+  const std::vector<std::unique_ptr<Index>>& indexes() const { return indexes_; }
+  Tag* tag(std::string_view name) const;
+  Tag* tagDefault() const;   // the selected tag, else the first one
+  Tag* tagSelected() const { return selected_; }
+  void selectTag(Tag* t) { selected_ = t; }
+  Tag* tagNext(Tag* t) const; // nullptr gives the first; nullptr after the last
+  int tagSync(Tag* t);
+  // Seeks in the selected tag: 0 found (the key begins with the text), r4after when
+  // only a following key exists, r4eof at the end.
+  int seek(std::string_view key);
+  int seek(double key);
+  int seekNext(std::string_view key);
+  double position();
+  int positionSet(double x);
+  int check();   // every index agrees with the table: 0 or e4index
+  int reindex(); // rebuilds every index file
+  const Field* fieldAt(int n) const;
+
+  // Single-process view of the lock routines (cross-process locks in lock.cpp).
+  int lock(long rec);
+  int lockAll();
+  int lockFile();
+  int lockAppend();
+  bool lockTest(long rec);
+  int unlock();
+
+private:
+  friend class Engine;
+  friend class Field;
+  friend class Index;
+  Table(Engine& e);
+
+  int openFiles(const std::string& path);
+  int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
+  int readHeader();
+  // Locks (lock.cpp).
+  int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
+  void unlockAfterWrite(long rec);
+  int lockAppendBytes();
+  void unlockAppend();
+  int tryLock(int64_t start, int64_t len, int attempts);
+  void releaseRange(int64_t start, int64_t len);
+  int64_t recordLockOffset(long rec) const;
+  int readRecord(long rec);
+  int writeRecordAt(long rec);
+  int flushRecord(); // writes a changed current record before moving
+  int writeMemos();
+  void resetMemos();
+  int err(int code);
+  long refreshCount();
+  void goEofState(long count);
+  long memoBlock(const Field& f) const;
+  void setMemoBlock(Field& f, long block);
+  void touchDate();
+  int readFromTag(long rec, long count);
+  int exclusiveBegin();
+  void exclusiveEnd();
+  int tagSkip(long n, long count);
+  int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
+  int indexesAdded(long rec);
+
+  Engine* engine_;
+  std::string path_;
+  std::string alias_;
+  std::unique_ptr<DiskFile> dbf_;
+  std::unique_ptr<MemoFile> memo_;
+  std::vector<Field> fields_;
+  std::vector<char> rec_;
+  uint8_t version_ = 0x03;
+  uint8_t flags_ = 0;
+  int headerLen_ = 0;
+  int recLen_ = 0;
+  long count_ = 0;        // count last read from the header
+  long recNo_ = 0;
+  bool eof_ = false;
+  bool bof_ = false;
+  bool changed_ = false;
+  bool appending_ = false;
+  bool dateTouched_ = false;
+  bool readOnly_ = false;
+  bool fdWritable_ = true;
+  int accessMode_ = 0;
+  std::unique_ptr<LockState> locks_;
+  std::vector<std::unique_ptr<Index>> indexes_;
+  Tag* selected_ = nullptr;
+  std::vector<char> oldRec_;
+  std::vector<unsigned char> seekKey_;
+};
+
+class Engine {
+public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  int setting(Setting s) const { return settings_[static_cast<int>(s)]; }
+  // Sets a value, returns the previous one; -5 only reads.
+  int set(Setting s, int value);
+
+  // The pending error code: error() reads, setError() sets (when code < 0) and returns code.
+  int error() const { return error_; }
+  int setError(int code);
+  // Returns the previous code and stores value (-5 only reads).
+  int errorCode(int value);
+
+  // Tables. Paths without an extension get ".dbf". nullptr on failure (code pending).
+  Table* open(const std::string& path);
+  Table* create(const std::string& path, const std::vector<FieldSpec>& fields,
+                const std::vector<TagSpec>& tags = {});
+  int close(Table* t);
+  int remove(Table* t);      // closes the table and deletes its files
+  int closeAll();
+  int flushAll();
+  int unlockAll();
+  const std::vector<Table*>& tables() const { return tables_; }
+
+  // Pending lock list (code4lock).
+  void lockAdd(Table* t, long rec);
+  int lockPending();
+  void lockClear();
+
+  const char* indexExtension() const { return "CDX"; }
+
+private:
+  friend class Table;
+  int settings_[static_cast<int>(Setting::count_)];
+  int error_ = 0;
+  std::vector<Table*> tables_;
+  std::vector<std::pair<Table*, long>> pending_;
+};
+
+// Removes or renames a table, memo or index file; fails with e4remove while another
+// engine (in this or another process) holds the file open.
+int removeFile(const std::string& path);
+int renameFile(const std::string& from, const std::string& to);
+
+// Helpers shared by the engine's parts and its tests.
+std::string withExtension(const std::string& path, const char* ext); // adds when missing
+void today(char out[8]); // "yyyymmdd"
+
+} // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// The locks one table holds. Every lock is a byte-range lock on the table's own file
+// description (F_OFD_SETLK): two tables open on one file, in one process or in two,
+// exclude each other, and the locks vanish with the descriptor or the process.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Lock offsets of the FoxPro convention.
+constexpr int64_t kLockFileStart = 0x40000000;
+constexpr int64_t kLockFileLen = 0x3FFFFFFF;
+constexpr int64_t kLockCdxAppend = 0x7FFFFFFE;
+constexpr int64_t kLockIndex = 0x7FFFFFFE;
+
+// Markers of an open file, below the lock areas of the format: every open holds the
+// first byte shared, every writable open the second; deny-write holds the second
+// exclusively, deny-all both. A conflicting open fails.
+constexpr int64_t kOpenRead = 0x20000000;
+constexpr int64_t kOpenWrite = 0x20000001;
+
+// Takes the markers of an open with the access mode; 0 or e4open.
+int accessLock(int fd, int mode, bool writable);
+// Removes or renames a file unless another open holds it: 0 or e4remove.
+int removeUnlessOpen(const std::string& path);
+int renameUnlessOpen(const std::string& from, const std::string& to);
+// Waits for a short engine-internal lock (append bytes, index, memo header): a few
+// seconds of brief pauses before 50.
+int waitLock(int fd, int64_t start, int64_t len, bool exclusive);
+
+struct LockState {
+  std::vector<long> records; // records this table holds
+  bool file = false;         // the whole file (lockAll / lockFile)
+  bool append = false;       // the append bytes, held until unlock
+  bool appendTemp = false;   // the append bytes, taken for one append
+  long tempRecord = 0;       // a record lock taken for one write
+  bool held(long rec) const;
+};
+
+// One attempt: 0 taken, 50 held by another, or a negative error.
+int ofdLock(int fd, int64_t start, int64_t len, bool exclusive);
+void ofdUnlock(int fd, int64_t start, int64_t len);
+// Whether another description holds a lock that conflicts with an exclusive one.
+bool ofdTest(int fd, int64_t start, int64_t len);
+
+} // namespace engine
