@@ -257,7 +257,7 @@ void vq_variant::Reset(unsigned short type, int fix)
 // A fixed variant that took an assignment loses flag 0x8000.
 void vq_variant::assignedToFixed()
 {
-    type_word = static_cast<unsigned short>(type_word & ~0x8000u);
+    if (fixed()) type_word = static_cast<unsigned short>(type_word & ~0x8000u);
 }
 
 vq_variant& vq_variant::operator=(const vq_variant& v)
@@ -285,7 +285,8 @@ vq_variant& vq_variant::operator=(const vq_variant& v)
         break;
     default: typeError();
     }
-    assignedToFixed();
+    // Even where the variant took the source's type word with a deep copy.
+    type_word = static_cast<unsigned short>(type_word & ~0x8000u);
     return *this;
 }
 
@@ -317,7 +318,7 @@ void vq_variant::assignLong(long v, bool fromInt)
         if (fromInt) typeError();
         break;
     }
-    if (fixed()) assignedToFixed();
+    assignedToFixed();
 }
 
 // An integer stored into a number or currency variant (where the float assignment
@@ -404,7 +405,7 @@ vq_variant& vq_variant::operator=(const vq_string& s)
     if (t == VQV_STRING) *value.s = s;
     else if (t == VQV_DATE) *value.d = s;
     else typeError();
-    if (fixed()) assignedToFixed();
+    assignedToFixed();
     return *this;
 }
 

@@ -293,6 +293,16 @@ TEST(VqVariant, AssignmentFromVariants)
     f.SetFlag(0xA000, 1);
     f = start("long 7");
     EXPECT_EQ(f.GetFlags(), 0x3000);
+    vq_variant raw = start("F raw 7");
+    vq_variant marked = start("long 7");
+    marked.SetFlag(0x8000 | 0x4000, 1);
+    raw = marked;
+    EXPECT_EQ(describe(raw), "flags16384 long 7");
+    vq_variant kept = start("currency 2.25"); // not fixed: its flags stay
+    kept.SetFlag(0x8000, 1);
+    kept = 3L;
+    kept = num(1.5);
+    EXPECT_EQ(describe(kept), "flags32768 currency 1.5000");
     vq_variant s = start("string ab");
     s.SetFlag(0xC000, 1);
     vq_variant c;
