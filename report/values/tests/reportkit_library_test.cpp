@@ -5,6 +5,7 @@
 #include "report/values/vq_date.h"
 #include "report/values/vq_number.h"
 #include "report/values/vq_string.h"
+#include "report/values/vq_variant.h"
 #include "report/values/tests/test_text.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,12 @@ TEST(ReportkitLibrary, IsASharedLibraryExportingItsClassesByName)
              "vq_date::m_sMonthNames", "vq_date::AddMonth(int)", "string_array::string_array(int, int, int)",
              "long_array::long_array(int, int, int)", "vq_array<vq_string>::Insert(vq_string const&, int)",
              "vq_array<long>::Delete(int, int)", "vq_array<penInfo>::Copy(vq_array<penInfo> const&)",
+             "vq_variant::operator long() const", "vq_variant::Reset(unsigned short, int)",
+             "vq_variant::operator+=(vq_string const&)", "variant_array::variant_array(int, int, int)",
+             "vq_array<vq_variant>::operator[](int)", "operator<(long, vq_variant const&)",
+             "operator&(vq_variant const&, vq_variant const&)", "throw_basic_exeption(unsigned int, vq_string)",
+             "error_messages", "basic_exeption::GetErrComment() const", "err_exeption::GetError(vq_string*) const",
+             "typeinfo for basic_exeption", "vtable for exeption",
          })
         EXPECT_NE(symbols.find(name), std::string::npos) << name;
     // The private helpers stay inside.
