@@ -14,9 +14,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>   // QPointer<QWidget> members need the complete type
 #include <functional>
 
-class QWidget;
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
