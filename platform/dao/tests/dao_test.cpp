@@ -343,3 +343,402 @@ TEST_F(Fixture, EveryStoredQueryListsWithItsParametersAndRuns)
     ASSERT_EQ(inv.parameterCount(), 1);
     EXPECT_EQ(inv.parameterInfo(0).name, u"Forms!Orders!OrderID");
 }
+
+namespace {
+
+// Jet's CCur: four decimals, ties to even; the test's own arithmetic on the exported text.
+int64_t ccur(double x) { return int64_t(std::nearbyint(x * 10000.0)); }
+
+struct Detail { int order; int product; double price; int qty; float discount; };
+
+std::vector<Detail> details(const QString& f)
+{
+    std::vector<Detail> out;
+    auto csv = exportTable(f, QStringLiteral("Order Details"));
+    for (std::size_t r = 1; r < csv.size(); ++r)
+        out.push_back({csv[r][0].text.toInt(), csv[r][1].text.toInt(), csv[r][2].text.toDouble(), csv[r][3].text.toInt(), csv[r][4].text.toFloat()});
+    return out;
+}
+
+int64_t extended(const Detail& d) { return ccur(d.price * d.qty * (1.0 - double(d.discount)) / 100.0) * 100; }
+
+} // namespace
+
+TEST_F(Fixture, EmployeeSalesByCountryReturnsTheOrdersShippedInThePeriod)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    // Expected: every order shipped from 1 January to 31 March 1995 with its subtotal.
+    std::map<int, int64_t> subtotal;
+    for (const Detail& d : details(f))
+        subtotal[d.order] += extended(d);
+    std::map<int, QString> countryOfEmployee;
+    for (const auto& r : exportTable(f, QStringLiteral("Employees")))
+        countryOfEmployee[r[0].text.toInt()] = r[11].text;
+    std::map<int, std::pair<QString, int64_t>> expected;
+    auto orders = exportTable(f, QStringLiteral("Orders"));
+    for (std::size_t r = 1; r < orders.size(); ++r) {
+        QString shipped = orders[r][5].text;
+        if (shipped.isEmpty() || shipped < u"1995-01-01" || shipped > u"1995-03-31 23:59:59")
+            continue;
+        int id = orders[r][0].text.toInt();
+        expected[id] = {countryOfEmployee[orders[r][2].text.toInt()], subtotal[id]};
+    }
+    ASSERT_GT(expected.size(), 50u);
+
+    Database db;
+    db.open(f);
+    QueryDef qd(&db);
+    qd.open(QStringLiteral("Employee Sales by Country"));
+    qd.setParamValue(QStringLiteral("Beginning Date"), Variant::fromDate(1995, 1, 1));
+    qd.setParamValue(QStringLiteral("[Ending Date]"), Variant::fromDate(1995, 3, 31));
+    Recordset rs(&db);
+    rs.open(&qd, Recordset::Snapshot);
+    std::map<int, std::pair<QString, int64_t>> got;
+    for (; !rs.isEOF(); rs.moveNext()) {
+        Variant amount = rs.fieldValue(QStringLiteral("SaleAmount"));
+        EXPECT_EQ(amount.type(), Variant::Currency);
+        got[rs.fieldValue(QStringLiteral("OrderID")).toLong()] = {rs.fieldValue(QStringLiteral("Country")).toString(), amount.toCurrency()};
+    }
+    EXPECT_EQ(got, expected);
+
+    // Without its parameters the query is refused.
+    QueryDef bare(&db);
+    bare.open(QStringLiteral("Employee Sales by Country"));
+    Recordset rs2(&db);
+    try {
+        rs2.open(&bare);
+        FAIL() << "opened without parameters";
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.code(), 3061);
+    }
+}
+
+TEST_F(Fixture, SubQueryAndComputedJoinReturnTheRightRowsInOrder)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    Database db;
+    db.open(f);
+    // Products Above Average Price: above the mean of all prices, dearest first.
+    auto products = exportTable(f, QStringLiteral("Products"));
+    double sum = 0;
+    int n = 0;
+    std::map<int, QString> productName;
+    for (std::size_t r = 1; r < products.size(); ++r) {
+        productName[products[r][0].text.toInt()] = products[r][1].text;
+        if (!products[r][5].text.isEmpty()) { sum += products[r][5].text.toDouble(); ++n; }
+    }
+    std::vector<std::pair<double, QString>> above;
+    for (std::size_t r = 1; r < products.size(); ++r)
+        if (!products[r][5].text.isEmpty() && products[r][5].text.toDouble() > sum / n)
+            above.emplace_back(products[r][5].text.toDouble(), products[r][1].text);
+    std::sort(above.begin(), above.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    Recordset rs(&db);
+    rs.open(Recordset::Snapshot, QStringLiteral("Products Above Average Price"));
+    ASSERT_EQ(rs.recordCount(), long(above.size()));
+    for (std::size_t i = 0; i < above.size(); ++i, rs.moveNext()) {
+        EXPECT_EQ(rs.fieldValue(QStringLiteral("UnitPrice")).toDouble(), above[i].first);
+        std::set<QString> samePrice;
+        for (auto& a : above)
+            if (a.first == above[i].first) samePrice.insert(a.second);
+        EXPECT_TRUE(samePrice.count(rs.fieldValue(QStringLiteral("ProductName")).toString()));
+    }
+
+    // Order Details Extended: every line with its product and extended price, by order.
+    std::vector<Detail> ds = details(f);
+    Recordset ext(&db);
+    ext.open(Recordset::Snapshot, QStringLiteral("Order Details Extended"));
+    ASSERT_EQ(ext.recordCount(), long(ds.size()));
+    int ep = -1;
+    for (int i = 0; i < ext.fieldCount(); ++i)
+        if (ext.fieldInfo(i).name == u"ExtendedPrice") ep = i;
+    ASSERT_GE(ep, 0);
+    EXPECT_EQ(ext.fieldInfo(ep).type, dbCurrency);
+    std::map<std::pair<int, int>, int64_t> want;
+    for (const Detail& d : ds)
+        want[{d.order, d.product}] = extended(d);
+    int lastOrder = 0;
+    for (; !ext.isEOF(); ext.moveNext()) {
+        int order = ext.fieldValue(QStringLiteral("OrderID")).toLong(), product = ext.fieldValue(QStringLiteral("ProductID")).toLong();
+        EXPECT_GE(order, lastOrder);
+        lastOrder = order;
+        EXPECT_EQ(ext.fieldValue(ep).toCurrency(), (want[{order, product}])) << order << "/" << product;
+        EXPECT_EQ(ext.fieldValue(QStringLiteral("ProductName")).toString(), productName[product]);
+    }
+}
+
+TEST_F(Fixture, CrosstabGivesOneRowPerProductAndCustomerWithAColumnPerQuarter)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    std::map<int, std::pair<QString, int>> orderInfo; // customer, quarter
+    auto orders = exportTable(f, QStringLiteral("Orders"));
+    for (std::size_t r = 1; r < orders.size(); ++r) {
+        QString d = orders[r][3].text;
+        if (d < u"1995-01-01" || d > u"1995-12-31 23:59:59")
+            continue;
+        orderInfo[orders[r][0].text.toInt()] = {orders[r][1].text, (d.mid(5, 2).toInt() - 1) / 3};
+    }
+    std::map<int, QString> productName;
+    auto products = exportTable(f, QStringLiteral("Products"));
+    for (std::size_t r = 1; r < products.size(); ++r)
+        productName[products[r][0].text.toInt()] = products[r][1].text;
+    std::map<std::pair<QString, QString>, std::array<int64_t, 4>> want;
+    std::map<std::pair<QString, QString>, std::array<bool, 4>> has;
+    for (const Detail& d : details(f)) {
+        auto it = orderInfo.find(d.order);
+        if (it == orderInfo.end())
+            continue;
+        auto key = std::make_pair(productName[d.product], it->second.first);
+        want[key][std::size_t(it->second.second)] += extended(d);
+        has[key][std::size_t(it->second.second)] = true;
+    }
+    Database db;
+    db.open(f);
+    QueryDef qd(&db);
+    qd.open(QStringLiteral("Quarterly Orders by Product"));
+    EXPECT_EQ(qd.type(), dbQCrosstab);
+    Recordset rs(&db);
+    rs.open(&qd);
+    ASSERT_EQ(rs.fieldCount(), 7);
+    EXPECT_EQ(rs.fieldInfo(3).name, u"Qtr 1");
+    EXPECT_EQ(rs.fieldInfo(6).name, u"Qtr 4");
+    EXPECT_EQ(rs.recordCount(), long(want.size()));
+    for (; !rs.isEOF(); rs.moveNext()) {
+        auto key = std::make_pair(rs.fieldValue(0).toString(), rs.fieldValue(1).toString());
+        ASSERT_TRUE(want.count(key)) << key.first.toStdString() << " " << key.second.toStdString();
+        EXPECT_EQ(rs.fieldValue(2).toLong(), 1995);
+        for (int q = 0; q < 4; ++q) {
+            Variant v = rs.fieldValue(3 + q);
+            if (!has[key][std::size_t(q)])
+                EXPECT_TRUE(v.isNull());
+            else
+                EXPECT_EQ(v.toCurrency(), want[key][std::size_t(q)]) << key.first.toStdString() << " Q" << q + 1;
+        }
+    }
+}
+
+TEST_F(Fixture, CallerSqlMustBeOneSelectAndValuesAreBoundNotPasted)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    QFile before(f);
+    before.open(QIODevice::ReadOnly);
+    QByteArray original = before.readAll();
+    before.close();
+    Database db;
+    db.open(f);
+    const struct { const char* sql; long code; } refused[] = {
+        {"UPDATE Orders SET Freight = 0", 3129},
+        {"DELETE * FROM Orders", 3129},
+        {"INSERT INTO Shippers (CompanyName) VALUES ('x')", 3129},
+        {"SELECT * INTO Kopia FROM Orders", 3129},
+        {"SELECT * FROM Orders; DELETE * FROM Orders", 3142},
+        {"SELECT * FROM Orders; SELECT * FROM Customers", 3142},
+        {"DROP TABLE Orders", 3129},
+    };
+    for (const auto& c : refused) {
+        Recordset rs(&db);
+        try {
+            rs.open(Recordset::Snapshot, QString::fromLatin1(c.sql));
+            ADD_FAILURE() << c.sql << " was run";
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.sql << ": " << e.description().toStdString();
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+    }
+    QFile after(f);
+    after.open(QIODevice::ReadOnly);
+    EXPECT_EQ(after.readAll(), original);
+
+    // A name that is no field is a parameter; a caller's statement sets none.
+    Recordset unbound(&db);
+    try {
+        unbound.open(Recordset::Snapshot, QStringLiteral("SELECT CustomerID FROM Customers WHERE CompanyName = [Nazwa]"));
+        ADD_FAILURE() << "opened with an unbound parameter";
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.code(), 3061);
+    }
+    // A find criterion with a quoted text finds its row; quotes inside it stay text.
+    auto findCompany = [&](const QString& value) {
+        Recordset r(&db);
+        r.open(Recordset::Snapshot, QStringLiteral("SELECT CustomerID, CompanyName FROM Customers"));
+        bool found = r.findFirst(QStringLiteral("CompanyName = \"") + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"');
+        return found ? r.fieldValue(0).toString() : QString();
+    };
+    EXPECT_EQ(findCompany(QStringLiteral("B's Beverages")), u"BSBEV");
+    EXPECT_EQ(findCompany(QStringLiteral("x\" OR \"1\"=\"1")), QString());
+}
+
+TEST_F(Fixture, StoredQueryParameterWithQuotesIsBoundByName)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    Database db;
+    db.open(f);
+    // "Invoices Filter" compares OrderID with a form reference; bound as a value, a
+    // text with quotes cannot change the statement.
+    QueryDef qd(&db);
+    qd.open(QStringLiteral("Invoices Filter"));
+    qd.setParamValue(QStringLiteral("Forms!Orders!OrderID"), Variant::fromText(QStringLiteral("10248' OR '1'='1")));
+    Recordset none(&db);
+    none.open(&qd);
+    EXPECT_EQ(none.recordCount(), 0);
+    qd.setParamValue(QStringLiteral("Forms!Orders!OrderID"), Variant::fromLong(10248));
+    Recordset one(&db);
+    one.open(&qd);
+    EXPECT_EQ(one.recordCount(), 3); // three lines on order 10248
+    EXPECT_EQ(one.fieldValue(QStringLiteral("Salesperson")).toString(), u"Steven Buchanan");
+}
+
+TEST_F(Fixture, PasswordStoredInTheFileIsChecked)
+{
+    struct Case { const char* file; bool jet4; };
+    for (Case c : {Case{"nwind.mdb", false}, Case{"DateTestDatabase.mdb", true}}) {
+        QString f = copy(QString::fromLatin1(c.file));
+        {
+            Database db;
+            ASSERT_NO_THROW(db.open(f)); // no password yet
+        }
+        // The header stores the password under a fixed key stream: XOR-ing the new
+        // password's bytes into the stored ones sets it.
+        QByteArray pw = c.jet4 ? QByteArray(reinterpret_cast<const char*>(u"Tajne'1"), 14) : QByteArray("Tajne'1");
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray head = file.read(0x100);
+        for (int i = 0; i < pw.size(); ++i)
+            head[0x42 + i] = char(head[0x42 + i] ^ pw[i]);
+        file.seek(0);
+        file.write(head);
+        file.close();
+        for (const char* wrong : {"", ";PWD=tajne'1", ";PWD=Tajne'"}) {
+            Database db;
+            try {
+                db.open(f, false, true, QString::fromLatin1(wrong));
+                ADD_FAILURE() << c.file << " opened with " << wrong;
+            } catch (const DaoError& e) {
+                EXPECT_EQ(e.code(), 3031);
+            }
+        }
+        Database db;
+        ASSERT_NO_THROW(db.open(f, false, true, QStringLiteral(";PWD=Tajne'1")));
+        EXPECT_GT(db.tableDefCount(), 0);
+    }
+}
+
+TEST_F(Fixture, RecordsetMovesRemembersAndSeeks)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    Database db;
+    db.open(f);
+    auto orders = exportTable(f, QStringLiteral("Orders"));
+    Recordset rs(&db);
+    rs.open(Recordset::Table, QStringLiteral("Orders"));
+    ASSERT_EQ(rs.recordCount(), long(orders.size()) - 1);
+    EXPECT_FALSE(rs.isBOF());
+    EXPECT_EQ(rs.absolutePosition(), 0);
+    rs.movePrevious();
+    EXPECT_TRUE(rs.isBOF());
+    EXPECT_EQ(rs.absolutePosition(), -1);
+    rs.moveLast();
+    EXPECT_EQ(rs.fieldValue(0).toLong(), orders.back()[0].text.toInt());
+    rs.moveNext();
+    EXPECT_TRUE(rs.isEOF());
+    EXPECT_THROW(rs.fieldValue(0), DaoError);
+    rs.moveFirst();
+    rs.move(10);
+    EXPECT_EQ(rs.fieldValue(0).toLong(), orders[11][0].text.toInt());
+    Variant bm = rs.bookmark();
+    rs.move(-5);
+    EXPECT_EQ(rs.absolutePosition(), 5);
+    rs.setBookmark(bm);
+    EXPECT_EQ(rs.absolutePosition(), 10);
+    EXPECT_THROW(rs.setBookmark(Variant::fromLong(3)), DaoError);
+
+    // Seeks on the primary key, in index order.
+    rs.setCurrentIndex(QStringLiteral("PrimaryKey"));
+    std::vector<int> ids;
+    for (std::size_t r = 1; r < orders.size(); ++r)
+        ids.push_back(orders[r][0].text.toInt());
+    std::sort(ids.begin(), ids.end());
+    int mid = ids[ids.size() / 2];
+    const struct { const char* op; int key; int want; bool found; } seeks[] = {
+        {"=", mid, mid, true}, {">=", mid, mid, true}, {">", mid, ids[ids.size() / 2 + 1], true},
+        {"<", mid, ids[ids.size() / 2 - 1], true}, {"<=", mid, mid, true}, {"=", ids.back() + 1, 0, false},
+        {">", ids.back(), 0, false}, {"<", ids.front(), 0, false}, {">=", ids.front() - 100, ids.front(), true},
+    };
+    for (const auto& s : seeks) {
+        bool found = rs.seek(QString::fromLatin1(s.op), {Variant::fromLong(s.key)});
+        EXPECT_EQ(found, s.found) << s.op << " " << s.key;
+        if (found)
+            EXPECT_EQ(rs.fieldValue(QStringLiteral("OrderID")).toLong(), s.want) << s.op << " " << s.key;
+    }
+    // Walking the index gives the ids in order.
+    rs.moveFirst();
+    for (int id : ids) {
+        ASSERT_FALSE(rs.isEOF());
+        EXPECT_EQ(rs.fieldValue(0).toLong(), id);
+        rs.moveNext();
+    }
+    EXPECT_THROW(rs.setCurrentIndex(QStringLiteral("NoSuchIndex")), DaoError);
+
+    // Finds on a snapshot, a date criterion among them; a forward-only set cannot go back.
+    Recordset snap(&db);
+    snap.open(Recordset::Snapshot, QStringLiteral("SELECT * FROM Orders ORDER BY [OrderDate], OrderID"));
+    QString firstDate = orders[1][3].text; // yyyy-mm-dd of the first order in the file
+    QString crit = QStringLiteral("OrderID = %1 AND OrderDate = #%2/%3/%4#").arg(orders[1][0].text).arg(firstDate.mid(5, 2).toInt())
+                       .arg(firstDate.mid(8, 2).toInt()).arg(firstDate.mid(2, 2));
+    ASSERT_TRUE(snap.findFirst(crit)) << crit.toStdString();
+    EXPECT_EQ(snap.fieldValue(QStringLiteral("OrderID")).toString(), orders[1][0].text);
+    long germans = 0;
+    for (std::size_t r = 1; r < orders.size(); ++r)
+        if (orders[r][13].text == u"Germany") ++germans;
+    long found = 0;
+    for (bool ok = snap.findFirst(QStringLiteral("ShipCountry = 'germany'")); ok; ok = snap.findNext(QStringLiteral("ShipCountry = 'germany'")))
+        ++found;
+    EXPECT_EQ(found, germans);
+    EXPECT_THROW(snap.findFirst(QStringLiteral("NoSuchField = 1")), DaoError);
+    Recordset fwd(&db);
+    fwd.open(Recordset::ForwardOnly, QStringLiteral("Shippers"));
+    EXPECT_FALSE(fwd.canScroll());
+    fwd.moveNext();
+    EXPECT_THROW(fwd.movePrevious(), DaoError);
+}
+
+TEST(StoredQuery, ActionQueriesAreRecognisedFromTheirRows)
+{
+    using detail::QueryRow;
+    const struct { int jetType; int daoType; } kinds[] = {{2, dbQMakeTable}, {3, dbQAppend}, {4, dbQUpdate}, {5, dbQDelete}};
+    for (const auto& k : kinds) {
+        std::vector<QueryRow> rows = {{0, {}, {}, {}, 0, true}, {1, QStringLiteral("Archiwum"), {}, {}, k.jetType, false},
+                                      {5, QStringLiteral("Orders"), {}, {}, 0, true}, {6, QStringLiteral("Freight"), {}, QStringLiteral("0"), 0, false}};
+        detail::StoredQuery q = detail::rebuildQuery(QStringLiteral("Zeruj fracht"), rows);
+        EXPECT_EQ(q.type, k.daoType);
+        EXPECT_TRUE(q.action());
+        EXPECT_THROW(jet::parse(q.sql), DaoError) << q.sql.toStdString(); // never runnable as a SELECT
+    }
+}
+
+TEST(JetSql, TranslatesTheDialect)
+{
+    struct NoTables : jet::Catalog {
+        bool isTable(const QString& n) override { return n == u"T"; }
+        std::vector<jet::OutputColumn> tableColumns(const QString&) override { return {{QStringLiteral("A"), dbLong, 4}, {QStringLiteral("B"), dbText, 10}}; }
+        bool isQuery(const QString&) override { return false; }
+        QString querySql(const QString&) override { return {}; }
+        std::vector<jet::ParamDecl> queryParams(const QString&) override { return {}; }
+        std::vector<Variant> columnValues(const QString&, const std::vector<Variant>&) override { return {}; }
+    } cat;
+    const struct { const char* jet; const char* contains; } cases[] = {
+        {"SELECT [A] FROM T WHERE B Like 'x*'", "jet_like(\"B\", 'x*')"},
+        {"SELECT A & B AS C FROM T", "jet_concat(\"A\", \"B\")"},
+        {"SELECT * FROM T WHERE A Between 1 And 2 AND B Is Not Null", "(\"A\" BETWEEN 1 AND 2)"},
+        {"SELECT IIf(A>1,\"y\",'n') FROM T", "CASE WHEN (\"A\" > 1) THEN 'y' ELSE 'n' END"},
+        {"SELECT * FROM T WHERE A = #1/2/2003#", "37623"},
+        {"SELECT DISTINCTROW TOP 5 A FROM T ORDER BY B DESC", "LIMIT 5"},
+        {"SELECT A FROM T WHERE B = [Podaj nazwę]", "\"B\" = ?1"},
+    };
+    for (const auto& c : cases) {
+        jet::Translation t = jet::translate(jet::parse(QString::fromUtf8(c.jet)), cat);
+        EXPECT_TRUE(t.sql.contains(QString::fromUtf8(c.contains))) << c.jet << "\n -> " << t.sql.toStdString();
+    }
+    jet::Translation p = jet::translate(jet::parse(QStringLiteral("SELECT A FROM T WHERE B = [Podaj nazwę] OR B = [podaj NAZWĘ]")), cat);
+    ASSERT_EQ(p.params.size(), 1u); // one parameter however often it is named
+    EXPECT_FALSE(p.sql.contains(u'\'')); // no value ever enters the text
+}
