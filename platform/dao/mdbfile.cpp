@@ -297,6 +297,22 @@ void MdbFile::open(const QString& path, const QString& password)
         d->codePage = cp >= 874 && cp <= 1258 ? cp : 1252;
     }
     QString stored = storedPasswordOfHeader(h, std::size_t(head.size()));
+    if (d->jetVersion == MDB_VER_JET3 && !stored.isEmpty()) {
+        // Jet 3 keeps the password's bytes in the database's code page.
+        QByteArray raw = stored.toLatin1();
+        QByteArray cs = "CP" + QByteArray::number(d->codePage);
+        iconv_t cv = iconv_open("UTF-8", cs.constData());
+        if (cv != iconv_t(-1)) {
+            QByteArray outBuf(raw.size() * 4 + 4, '\0');
+            char* in = raw.data();
+            std::size_t inLeft = std::size_t(raw.size());
+            char* out = outBuf.data();
+            std::size_t outLeft = std::size_t(outBuf.size());
+            if (iconv(cv, &in, &inLeft, &out, &outLeft) != std::size_t(-1))
+                stored = QString::fromUtf8(outBuf.constData(), int(out - outBuf.constData()));
+            iconv_close(cv);
+        }
+    }
     d->password = stored;
     if (!stored.isEmpty() && stored != password)
         throw DaoError(3031, kSource, QStringLiteral("Nieprawidłowe hasło bazy danych „%1”.").arg(path));
