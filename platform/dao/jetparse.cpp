@@ -690,9 +690,10 @@ private:
                     expectOp(")");
                     return e;
                 }
-                if (reserved(t.text))
+                bool call = isOp("(", 1);
+                if (reserved(t.text) && !(call && (isKw("LEFT") || isKw("RIGHT"))))
                     syntax(QStringLiteral("nieoczekiwane słowo „%1”").arg(t.text));
-                if (isOp("(", 1)) { // function call
+                if (call) { // function call
                     e->kind = ExprKind::Func;
                     e->text = next().text;
                     next();

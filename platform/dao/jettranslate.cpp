@@ -93,7 +93,9 @@ public:
         if (s.transform)
             return crosstab(s, outer);
         std::vector<OutputColumn> cols;
-        QString sql = core(s, outer, &cols, !s.unions.empty() ? nullptr : &s.orderBy);
+        // TOP n over an ordered select keeps the rows that tie with the n-th, as Jet does.
+        bool ties = s.top >= 0 && !s.topPercent && s.unions.empty() && !s.orderBy.empty() && !s.distinct;
+        QString sql = core(s, outer, &cols, !s.unions.empty() ? nullptr : &s.orderBy, ties ? s.top : -1);
         if (!s.unions.empty()) {
             for (const auto& [all, part] : s.unions) {
                 if (part->transform)
@@ -128,7 +130,7 @@ public:
         }
         if (s.top >= 0 && s.topPercent)
             sql = QStringLiteral("SELECT * FROM (%1) LIMIT (SELECT (count(*) * %2 + 99) / 100 FROM (%1))").arg(sql).arg(s.top);
-        else if (s.top >= 0)
+        else if (s.top >= 0 && !ties)
             sql += QStringLiteral(" LIMIT ") + QString::number(s.top);
         return {sql, cols};
     }
@@ -259,7 +261,7 @@ private:
         return QString();
     }
 
-    QString core(const Select& s, const Scope* outer, std::vector<OutputColumn>* cols, const std::vector<OrderItem>* order)
+    QString core(const Select& s, const Scope* outer, std::vector<OutputColumn>* cols, const std::vector<OrderItem>* order, long topTies = -1)
     {
         Depth dg(m_depth);
         Scope sc;
@@ -356,7 +358,20 @@ private:
                 ob << t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString())
                         + (o.descending ? QStringLiteral(" DESC") : QString());
             }
-            sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
+            if (topTies >= 0) {
+                // rank() numbers tied rows alike; the outer select keeps ranks up to n.
+                QString inner = sql;
+                int from = int(QStringLiteral("SELECT ").size());
+                inner.insert(from + int(items.join(QStringLiteral(", ")).size()),
+                             QStringLiteral(", rank() OVER (ORDER BY ") + ob.join(QStringLiteral(", ")) + QStringLiteral(") AS \"__rank\""));
+                QStringList names;
+                for (const auto& c : oc)
+                    names << quote(c.name);
+                sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner
+                    + QStringLiteral(") WHERE \"__rank\" <= ") + QString::number(topTies) + QStringLiteral(" ORDER BY \"__rank\"");
+            } else {
+                sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
+            }
         }
         *cols = oc;
         return sql;

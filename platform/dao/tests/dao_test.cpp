@@ -731,7 +731,8 @@ TEST(JetSql, TranslatesTheDialect)
         {"SELECT * FROM T WHERE A Between 1 And 2 AND B Is Not Null", "(\"A\" BETWEEN 1 AND 2)"},
         {"SELECT IIf(A>1,\"y\",'n') FROM T", "CASE WHEN (\"A\" > 1) THEN 'y' ELSE 'n' END"},
         {"SELECT * FROM T WHERE A = #1/2/2003#", "37623"},
-        {"SELECT DISTINCTROW TOP 5 A FROM T ORDER BY B DESC", "LIMIT 5"},
+        {"SELECT DISTINCTROW TOP 5 A FROM T ORDER BY B DESC", "WHERE \"__rank\" <= 5"},
+        {"SELECT TOP 5 A FROM T", "LIMIT 5"},
         {"SELECT A FROM T WHERE B = [Podaj nazwę]", "\"B\" = ?1"},
     };
     for (const auto& c : cases) {
@@ -741,4 +742,99 @@ TEST(JetSql, TranslatesTheDialect)
     jet::Translation p = jet::translate(jet::parse(QStringLiteral("SELECT A FROM T WHERE B = [Podaj nazwę] OR B = [podaj NAZWĘ]")), cat);
     ASSERT_EQ(p.params.size(), 1u); // one parameter however often it is named
     EXPECT_FALSE(p.sql.contains(u'\'')); // no value ever enters the text
+}
+
+TEST_F(Fixture, JetFunctionsAndOperatorsGiveJetResults)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    Database db;
+    db.open(f);
+    auto date = [](int y, int m, int d) { return Variant::fromDate(y, m, d); };
+    const struct { const char* expr; Variant want; } cases[] = {
+        {"Format(#3/5/2024 14:37:59#, 'yyyy-mm-dd hh:nn')", Variant::fromText(QStringLiteral("2024-03-05 14:37"))},
+        {"Format(1234.5, '#,##0.00')", Variant::fromText(QStringLiteral("1,234.50"))},
+        {"DatePart('q', #8/15/1995#)", Variant::fromLong(3)},
+        {"DatePart(\"yyyy\", #8/15/95#)", Variant::fromLong(1995)},
+        {"Year(#12/31/1999#)", Variant::fromLong(1999)},
+        {"Month(#2/29/2000#)", Variant::fromLong(2)},
+        {"Weekday(#3/5/2024#)", Variant::fromLong(3)},
+        {"IIf(1 > 2, 'a', 'b')", Variant::fromText(QStringLiteral("b"))},
+        {"CCur(12.34567)", Variant::fromCurrency(123457)},
+        {"'a' & 1 & Null & 2.5", Variant::fromText(QStringLiteral("a12.5"))},
+        {"5 \\ 2", Variant::fromLong(2)},
+        {"7 Mod 3", Variant::fromLong(1)},
+        {"2 ^ 10", Variant::fromDouble(1024)},
+        {"'Kot' Like 'k*'", Variant::fromBool(true)},
+        {"'Kot' Like '[!k]*'", Variant::fromBool(false)},
+        {"'a1' Like 'a#'", Variant::fromBool(true)},
+        {"3 Between 1 And 5", Variant::fromBool(true)},
+        {"2 In (1, 2, 3)", Variant::fromBool(true)},
+        {"Null Is Null", Variant::fromBool(true)},
+        {"Left('Northwind', 5)", Variant::fromText(QStringLiteral("North"))},
+        {"Right('Northwind', 4)", Variant::fromText(QStringLiteral("wind"))},
+        {"Mid('Northwind', 6, 2)", Variant::fromText(QStringLiteral("wi"))},
+        {"Len('abc')", Variant::fromLong(3)},
+        {"UCase('zażółć')", Variant::fromText(QStringLiteral("ZAŻÓŁĆ"))},
+        {"Trim('  x  ')", Variant::fromText(QStringLiteral("x"))},
+        {"InStr('Northwind', 'WIND')", Variant::fromLong(6)},
+        {"DateSerial(2024, 13, 1)", date(2025, 1, 1)},
+        {"DateAdd('m', 1, #1/31/2024#)", date(2024, 2, 29)},
+        {"DateDiff('d', #1/1/2024#, #3/1/2024#)", Variant::fromLong(60)},
+        {"Nz(Null, 5)", Variant::fromLong(5)},
+        {"Int(-2.5)", Variant::fromDouble(-3)},
+        {"Fix(-2.5)", Variant::fromDouble(-2)},
+        {"Round(2.5)", Variant::fromDouble(2)},
+        {"CInt(3.5)", Variant::fromLong(4)},
+        {"Val('12abc')", Variant::fromDouble(12)},
+        {"(SELECT Count(*) FROM Shippers)", Variant::fromLong(3)},
+    };
+    for (const auto& c : cases) {
+        Recordset rs(&db);
+        QString sql = QStringLiteral("SELECT ") + QString::fromUtf8(c.expr) + QStringLiteral(" AS X");
+        ASSERT_NO_THROW(rs.open(Recordset::Snapshot, sql)) << c.expr;
+        ASSERT_EQ(rs.recordCount(), 1) << c.expr;
+        Variant v = rs.fieldValue(0);
+        switch (c.want.type()) {
+        case Variant::Text: EXPECT_EQ(v.toString(), c.want.toString()) << c.expr; break;
+        case Variant::Boolean: EXPECT_EQ(v.toBool(), c.want.toBool()) << c.expr; break;
+        case Variant::Date: EXPECT_EQ(v.toOleDate(), c.want.toOleDate()) << c.expr; break;
+        case Variant::Currency: EXPECT_EQ(v.type(), Variant::Currency) << c.expr; EXPECT_EQ(v.toCurrency(), c.want.toCurrency()) << c.expr; break;
+        default: EXPECT_DOUBLE_EQ(v.toDouble(), c.want.toDouble()) << c.expr; break;
+        }
+    }
+    // TOP keeps the rows tied with the last one.
+    Recordset top(&db);
+    top.open(Recordset::Snapshot, QStringLiteral("SELECT TOP 1 CategoryID FROM Products ORDER BY CategoryID"));
+    long firstCategory = 0;
+    for (const auto& r : exportTable(f, QStringLiteral("Products")))
+        if (r[3].text == u"1") ++firstCategory;
+    EXPECT_EQ(top.recordCount(), firstCategory);
+    EXPECT_GT(firstCategory, 1);
+}
+
+TEST_F(Fixture, StoredQueriesReadAsAccessWritesThem)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    Database db;
+    db.open(f);
+    std::map<QString, QString> sql;
+    for (int i = 0; i < db.queryDefCount(); ++i)
+        sql[db.queryDefInfo(i).name] = db.queryDefInfo(i).sql;
+    EXPECT_EQ(sql[QStringLiteral("Current Product List")],
+              QStringLiteral("SELECT [Product List].ProductID, [Product List].ProductName\r\nFROM Products AS [Product List]\r\n"
+                             "WHERE ((([Product List].Discontinued)=No))\r\nORDER BY [Product List].ProductName;\r\n"));
+    EXPECT_EQ(sql[QStringLiteral("Ten Most Expensive Products")],
+              QStringLiteral("SELECT DISTINCTROW TOP 10 Products.ProductName AS TenMostExpensiveProducts, Products.UnitPrice\r\n"
+                             "FROM Products\r\nORDER BY Products.UnitPrice DESC;\r\n"));
+    EXPECT_EQ(sql[QStringLiteral("Order Subtotals")],
+              QStringLiteral("SELECT DISTINCTROW [Order Details].OrderID, Sum(CCur([UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS Subtotal\r\n"
+                             "FROM [Order Details]\r\nGROUP BY [Order Details].OrderID;\r\n"));
+    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders by Product")].startsWith(
+        QStringLiteral("TRANSFORM Sum(CCur([Order Details].[UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS ProductAmount\r\n"
+                       "SELECT DISTINCTROW Products.ProductName, Orders.CustomerID, Year([OrderDate]) AS OrderYear\r\n")));
+    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders by Product")].endsWith(
+        QStringLiteral("GROUP BY Products.ProductName, Orders.CustomerID, Year([OrderDate])\r\n"
+                       "PIVOT \"Qtr \" & DatePart(\"q\",[OrderDate],1,0) In (\"Qtr 1\",\"Qtr 2\",\"Qtr 3\",\"Qtr 4\");\r\n")));
+    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders")].contains(
+        QStringLiteral("FROM Customers RIGHT JOIN Orders ON Customers.CustomerID = Orders.CustomerID")));
 }
