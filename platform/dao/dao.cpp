@@ -1,5 +1,6 @@
 #include "platform/dao/dao.h"
 
+#include "platform/dao/indexorder.h"
 #include "platform/dao/jetsql.h"
 #include "platform/dao/mdbfile.h"
 #include "platform/dao/storedquery.h"
@@ -1168,18 +1169,11 @@ void Recordset::setCurrentIndex(const QString& indexName)
         throw DaoError(3015, kRs, QStringLiteral("„%1” nie jest indeksem tabeli „%2”.").arg(indexName, d->name));
     d->index = k;
     const auto& ix = d->schema->indexes[std::size_t(k)];
-    const auto& rows = *d->tableRows;
-    std::vector<int> ord(rows.size());
-    for (std::size_t i = 0; i < ord.size(); ++i)
-        ord[i] = int(i);
-    std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) {
-        for (std::size_t f = 0; f < ix.columns.size(); ++f) {
-            int c = Variant::compare(rows[std::size_t(a)][std::size_t(ix.columns[f])], rows[std::size_t(b)][std::size_t(ix.columns[f])]);
-            if (c)
-                return ix.info.fields[f].descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    detail::IndexKey key;
+    key.columns = ix.columns;
+    for (const auto& f : ix.info.fields)
+        key.descending.push_back(f.descending);
+    std::vector<int> ord = detail::indexOrder(*d->tableRows, key);
     d->order = std::move(ord);
     d->pos = 0;
 }
@@ -1201,39 +1195,12 @@ bool Recordset::seek(const QString& comparison, const std::vector<Variant>& keys
     QString op = comparison.trimmed();
     if (op != u"=" && op != u">=" && op != u">" && op != u"<=" && op != u"<")
         throw DaoError(3001, kRs, QStringLiteral("Nieprawidłowe porównanie „%1”.").arg(comparison));
-    const auto& rows = *d->tableRows;
-    auto cmp = [&](int row) {
-        for (std::size_t f = 0; f < keys.size(); ++f) {
-            int c = Variant::compare(rows[std::size_t(row)][std::size_t(ix.columns[f])], keys[f]);
-            if (ix.info.fields[f].descending) c = -c;
-            if (c) return c;
-        }
-        return 0;
-    };
-    // order is sorted by cmp; binary searches for the boundaries
-    auto lower = [&](auto pred) { // first position where pred(cmp) holds (pred monotone false->true)
-        long lo = 0, hi = d->count();
-        while (lo < hi) {
-            long mid = lo + (hi - lo) / 2;
-            if (pred(cmp(d->order[std::size_t(mid)]))) hi = mid; else lo = mid + 1;
-        }
-        return lo;
-    };
-    long p;
-    bool found;
-    if (op == u"=" || op == u">=") {
-        p = lower([](int c) { return c >= 0; });
-        found = p < d->count() && (op == u">=" || cmp(d->order[std::size_t(p)]) == 0);
-    } else if (op == u">") {
-        p = lower([](int c) { return c > 0; });
-        found = p < d->count();
-    } else if (op == u"<=") {
-        p = lower([](int c) { return c > 0; }) - 1;
-        found = p >= 0;
-    } else {
-        p = lower([](int c) { return c >= 0; }) - 1;
-        found = p >= 0;
-    }
+    detail::IndexKey key;
+    key.columns = ix.columns;
+    for (const auto& f : ix.info.fields)
+        key.descending.push_back(f.descending);
+    long p = detail::seekPosition(*d->tableRows, d->order, key, op, keys);
+    bool found = p >= 0;
     if (found)
         d->pos = p;
     return found;

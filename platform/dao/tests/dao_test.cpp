@@ -1,6 +1,7 @@
 // The DAO stand-in against the Access fixtures, compared with what the mdbtools
 // command-line readers print and with figures computed here from the exported rows.
 #include "platform/dao/dao.h"
+#include "platform/dao/indexorder.h"
 #include "platform/dao/jetsql.h"
 #include "platform/dao/mdbfile.h"
 #include "platform/dao/storedquery.h"
@@ -837,4 +838,67 @@ TEST_F(Fixture, StoredQueriesReadAsAccessWritesThem)
                        "PIVOT \"Qtr \" & DatePart(\"q\",[OrderDate],1,0) In (\"Qtr 1\",\"Qtr 2\",\"Qtr 3\",\"Qtr 4\");\r\n")));
     EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders")].contains(
         QStringLiteral("FROM Customers RIGHT JOIN Orders ON Customers.CustomerID = Orders.CustomerID")));
+}
+
+TEST(IndexOrder, DescendingFieldsKeepIndexOrderForEverySeek)
+{
+    // An index over (Group ascending, Amount descending); Null sorts first in its direction.
+    auto row = [](const char* g, Variant amount) { return std::vector<Variant>{Variant::fromText(QString::fromLatin1(g)), amount}; };
+    std::vector<std::vector<Variant>> rows = {
+        row("b", Variant::fromLong(5)), row("a", Variant::fromLong(1)), row("a", Variant::fromLong(9)),
+        row("B", Variant::fromLong(7)), row("a", Variant::null()), row("c", Variant::fromLong(2)),
+    };
+    detail::IndexKey key{{0, 1}, {false, true}};
+    std::vector<int> order = detail::indexOrder(rows, key);
+    // a:9, a:1, a:Null, b:7 (text compares without case), b:5, c:2
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 4, 3, 0, 5}));
+    const struct { const char* op; const char* g; int amount; long want; } seeks[] = {
+        {"=", "a", 1, 1}, {"=", "A", 9, 0}, {"=", "b", 6, -1},
+        {">=", "b", 6, 4},  // the first b below 6 in descending order: b:5
+        {">", "b", 7, 4}, {"<=", "b", 6, 3}, {"<", "b", 7, 2}, {"<", "a", 9, -1}, {">", "c", 2, -1},
+    };
+    for (const auto& s : seeks)
+        EXPECT_EQ(detail::seekPosition(rows, order, key, QString::fromLatin1(s.op), {Variant::fromText(QString::fromLatin1(s.g)), Variant::fromLong(s.amount)}), s.want)
+            << s.op << " " << s.g << " " << s.amount;
+    // Fewer keys than fields: the first record of the group, the last of the one before.
+    EXPECT_EQ(detail::seekPosition(rows, order, key, QStringLiteral("="), {Variant::fromText(QStringLiteral("b"))}), 3);
+    EXPECT_EQ(detail::seekPosition(rows, order, key, QStringLiteral("<"), {Variant::fromText(QStringLiteral("b"))}), 2);
+}
+
+TEST_F(Fixture, SortTextAppliesOnRequery)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    Database db;
+    db.open(f);
+    Recordset rs(&db);
+    rs.open(Recordset::Snapshot, QStringLiteral("Shippers"));
+    ASSERT_TRUE(rs.canRestart());
+    std::vector<QString> names;
+    for (; !rs.isEOF(); rs.moveNext())
+        names.push_back(rs.fieldValue(QStringLiteral("CompanyName")).toString());
+    rs.setSort(QStringLiteral("[CompanyName] DESC"));
+    rs.requery();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+    for (const QString& n : names) {
+        ASSERT_FALSE(rs.isEOF());
+        EXPECT_EQ(rs.fieldValue(QStringLiteral("CompanyName")).toString(), n);
+        rs.moveNext();
+    }
+    // A parameter query keeps its values across a requery.
+    QueryDef qd(&db);
+    qd.open(QStringLiteral("Invoices Filter"));
+    qd.setParamValue(QStringLiteral("Forms!Orders!OrderID"), Variant::fromLong(10248));
+    Recordset inv(&db);
+    inv.setSort(QStringLiteral("ProductName"));
+    inv.open(&qd);
+    EXPECT_EQ(inv.fieldValue(QStringLiteral("ProductName")).toString(), u"Mozzarella di Giovanni");
+    inv.setSort(QStringLiteral("ProductName DESC"));
+    inv.requery();
+    EXPECT_EQ(inv.recordCount(), 3);
+    EXPECT_EQ(inv.fieldValue(QStringLiteral("ProductName")).toString(), u"Singaporean Hokkien Fried Mee");
+    // A table-type recordset is ordered by its index and cannot requery.
+    Recordset t(&db);
+    t.open(Recordset::Table, QStringLiteral("Shippers"));
+    EXPECT_FALSE(t.canRestart());
+    EXPECT_THROW(t.requery(), DaoError);
 }
