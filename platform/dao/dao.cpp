@@ -231,6 +231,7 @@ public:
     std::map<int, std::shared_ptr<const std::vector<Row>>> data;
     sqlite3* mem = nullptr;
     std::set<int> copied;
+    long generation = 0; // raised by every open, so that objects of an earlier one read as closed
 
     ~DatabaseImpl() override { closeAll(); }
 
@@ -490,6 +491,7 @@ public:
     void load(const QString& p, const QString& password)
     {
         file.open(p, password);
+        ++generation;
         path = p;
         std::vector<std::pair<QString, long>> tables;
         for (const auto& o : file.catalog())
@@ -679,9 +681,10 @@ void TableDef::open(const QString& name)
         notFound(QStringLiteral("DAO.TableDef"), name);
     m_db->impl()->schema(t);
     m_table = t;
+    m_generation = m_db->impl()->generation;
 }
 void TableDef::close() { m_table = -1; }
-bool TableDef::isOpen() const { return m_table >= 0 && m_db && m_db->isOpen(); }
+bool TableDef::isOpen() const { return m_table >= 0 && m_db && m_db->isOpen() && m_generation == m_db->impl()->generation; }
 QString TableDef::name() const
 {
     if (!isOpen()) notOpen(QStringLiteral("DAO.TableDef"));
@@ -730,6 +733,7 @@ IndexInfo TableDef::indexInfo(int index) const
 class QueryDefImpl {
 public:
     int query = -1;
+    long generation = 0;
     std::vector<ParameterInfo> params;
     std::vector<FieldInfo> fields;
     std::map<QString, Variant> values; // by lower-case name
@@ -747,6 +751,7 @@ void QueryDef::open(const QString& name)
         notFound(kQd, name);
     *d = QueryDefImpl();
     d->query = q;
+    d->generation = m_db->impl()->generation;
     const auto& sq = m_db->impl()->queries[std::size_t(q)];
     d->params = sq.params;
     if (sq.action()) {
@@ -781,7 +786,7 @@ void QueryDef::open(const QString& name)
 }
 
 void QueryDef::close() { *d = QueryDefImpl(); }
-bool QueryDef::isOpen() const { return d->query >= 0 && m_db && m_db->isOpen(); }
+bool QueryDef::isOpen() const { return d->query >= 0 && m_db && m_db->isOpen() && d->generation == m_db->impl()->generation; }
 QString QueryDef::name() const
 {
     if (!isOpen()) notOpen(kQd);
@@ -852,6 +857,7 @@ Variant QueryDef::paramValue(const QString& name) const
 class RecordsetImpl {
 public:
     bool open = false;
+    long generation = 0;
     int type = Recordset::Snapshot;
     QString name;
     QString sql;
@@ -862,6 +868,14 @@ public:
     std::shared_ptr<const std::vector<Row>> tableRows;   // table recordsets
     std::shared_ptr<TableSchema> schema;
     std::vector<int> order;  // positions -> row numbers
+    std::vector<int> where;  // row numbers -> positions
+    void setOrder(std::vector<int> o)
+    {
+        order = std::move(o);
+        where.assign(order.size(), 0);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            where[std::size_t(order[i])] = int(i);
+    }
     long pos = -1;           // index into order; -1 BOF, size EOF
     int index = -1;          // current index of a table recordset
     std::vector<FieldInfo> fields;
@@ -914,7 +928,7 @@ void applySort(RecordsetImpl& r)
             return false;
         });
     }
-    r.order = std::move(ord);
+    r.setOrder(std::move(ord));
 }
 } // namespace
 
@@ -974,6 +988,7 @@ void Recordset::open(int openType, const QString& source, int /*options*/)
         applySort(*d);
     }
     d->open = true;
+    d->generation = db->generation;
     d->pos = d->count() > 0 ? 0 : -1;
     if (d->count() == 0)
         d->pos = 0; // BOF and EOF together
@@ -1012,6 +1027,7 @@ void Recordset::open(QueryDef* query, int openType, int /*options*/)
     d->query = query;
     applySort(*d);
     d->open = true;
+    d->generation = db->generation;
     d->pos = 0;
 }
 
@@ -1021,7 +1037,7 @@ void Recordset::close()
     *d = RecordsetImpl();
     d->sort = keepSort;
 }
-bool Recordset::isOpen() const { return d->open && m_db && m_db->isOpen(); }
+bool Recordset::isOpen() const { return d->open && m_db && m_db->isOpen() && d->generation == m_db->impl()->generation; }
 bool Recordset::canScroll() const { if (!isOpen()) notOpen(kRs); return d->type != ForwardOnly; }
 bool Recordset::canRestart() const { if (!isOpen()) notOpen(kRs); return d->type != Table; }
 int Recordset::type() const { if (!isOpen()) notOpen(kRs); return d->type; }
@@ -1039,7 +1055,7 @@ void Recordset::requery()
     QueryDef* q = d->query;
     QString src = d->sql;
     int type = d->type;
-    std::shared_ptr<const RowSet> keep = d->set;
+    RecordsetImpl saved = *d; // a failed requery leaves the recordset as it was
     d->open = false;
     try {
         if (q)
@@ -1047,8 +1063,7 @@ void Recordset::requery()
         else
             open(type, src, ReadOnly);
     } catch (...) {
-        d->set = keep;
-        d->open = true;
+        *d = saved;
         throw;
     }
 }
@@ -1147,13 +1162,9 @@ void Recordset::setBookmark(const Variant& bm)
     uint32_t row = 0;
     for (int i = 0; i < 4; ++i)
         row |= uint32_t(uint8_t(b[i])) << (8 * i);
-    for (std::size_t k = 0; k < d->order.size(); ++k) {
-        if (uint32_t(d->order[k]) == row) {
-            d->pos = long(k);
-            return;
-        }
-    }
-    throw DaoError(3159, kRs, QStringLiteral("Nieprawidłowa zakładka."));
+    if (row >= d->where.size())
+        throw DaoError(3159, kRs, QStringLiteral("Nieprawidłowa zakładka."));
+    d->pos = d->where[row];
 }
 
 void Recordset::setCurrentIndex(const QString& indexName)
@@ -1174,7 +1185,7 @@ void Recordset::setCurrentIndex(const QString& indexName)
     for (const auto& f : ix.info.fields)
         key.descending.push_back(f.descending);
     std::vector<int> ord = detail::indexOrder(*d->tableRows, key);
-    d->order = std::move(ord);
+    d->setOrder(std::move(ord));
     d->pos = 0;
 }
 
@@ -1207,38 +1218,26 @@ bool Recordset::seek(const QString& comparison, const std::vector<Variant>& keys
 }
 
 namespace {
-struct Finder {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    ~Finder()
-    {
-        if (st) sqlite3_finalize(st);
-        if (db) sqlite3_close(db);
-    }
-};
-
-bool findImpl(RecordsetImpl& r, const QString& criteria, long from, int step)
+bool findImpl(DatabaseImpl* db, RecordsetImpl& r, const QString& criteria, long from, int step)
 {
     std::vector<QString> names;
     for (const auto& f : r.fields)
         names.push_back(f.name);
     jet::Translation t = jet::translateCriterion(criteria, names);
-    Finder f;
-    if (sqlite3_open_v2(":memory:", &f.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw DaoError();
-    jet::registerFunctions(f.db);
-    if (sqlite3_prepare_v2(f.db, t.sql.toUtf8().constData(), -1, &f.st, nullptr) != SQLITE_OK)
-        throw DaoError(3077, kRs, QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2").arg(criteria, QString::fromUtf8(sqlite3_errmsg(f.db))));
+    db->ensureSqlite();
+    Stmt f;
+    if (sqlite3_prepare_v2(db->mem, t.sql.toUtf8().constData(), -1, &f.s, nullptr) != SQLITE_OK)
+        throw DaoError(3077, kRs, QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2").arg(criteria, QString::fromUtf8(sqlite3_errmsg(db->mem))));
     const auto& rows = r.rows();
     for (long p = from; p >= 0 && p < r.count(); p += step) {
         const Row& row = rows[std::size_t(r.order[std::size_t(p)])];
-        sqlite3_reset(f.st);
+        sqlite3_reset(f.s);
         for (std::size_t i = 0; i < row.size(); ++i)
-            bindVariant(f.st, int(i + 1), row[i]);
-        int rc = sqlite3_step(f.st);
+            bindVariant(f.s, int(i + 1), row[i]);
+        int rc = sqlite3_step(f.s);
         if (rc != SQLITE_ROW)
-            throw DaoError(3077, kRs, QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2").arg(criteria, QString::fromUtf8(sqlite3_errmsg(f.db))));
-        if (sqlite3_column_type(f.st, 0) != SQLITE_NULL && sqlite3_column_double(f.st, 0) != 0) {
+            throw DaoError(3077, kRs, QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2").arg(criteria, QString::fromUtf8(sqlite3_errmsg(db->mem))));
+        if (sqlite3_column_type(f.s, 0) != SQLITE_NULL && sqlite3_column_double(f.s, 0) != 0) {
             r.pos = p;
             return true;
         }
@@ -1252,28 +1251,28 @@ bool Recordset::findFirst(const QString& c)
     if (!isOpen()) notOpen(kRs);
     if (d->type == Table || d->type == ForwardOnly)
         throw DaoError(3251, kRs, QStringLiteral("Tej operacji nie można wykonać w tym rodzaju zestawu rekordów."));
-    return findImpl(*d, c, 0, 1);
+    return findImpl(m_db->impl(), *d, c, 0, 1);
 }
 bool Recordset::findNext(const QString& c)
 {
     if (!isOpen()) notOpen(kRs);
     if (d->type == Table || d->type == ForwardOnly)
         throw DaoError(3251, kRs, QStringLiteral("Tej operacji nie można wykonać w tym rodzaju zestawu rekordów."));
-    return findImpl(*d, c, std::max<long>(d->pos + 1, 0), 1);
+    return findImpl(m_db->impl(), *d, c, std::max<long>(d->pos + 1, 0), 1);
 }
 bool Recordset::findLast(const QString& c)
 {
     if (!isOpen()) notOpen(kRs);
     if (d->type == Table || d->type == ForwardOnly)
         throw DaoError(3251, kRs, QStringLiteral("Tej operacji nie można wykonać w tym rodzaju zestawu rekordów."));
-    return findImpl(*d, c, d->count() - 1, -1);
+    return findImpl(m_db->impl(), *d, c, d->count() - 1, -1);
 }
 bool Recordset::findPrevious(const QString& c)
 {
     if (!isOpen()) notOpen(kRs);
     if (d->type == Table || d->type == ForwardOnly)
         throw DaoError(3251, kRs, QStringLiteral("Tej operacji nie można wykonać w tym rodzaju zestawu rekordów."));
-    return findImpl(*d, c, std::min<long>(d->pos - 1, d->count() - 1), -1);
+    return findImpl(m_db->impl(), *d, c, std::min<long>(d->pos - 1, d->count() - 1), -1);
 }
 
 int Recordset::fieldCount() const

@@ -140,6 +140,7 @@ public:
 private:
     Database* m_db;
     int m_table = -1;
+    long m_generation = 0;
 };
 
 class QueryDef {

@@ -902,3 +902,43 @@ TEST_F(Fixture, SortTextAppliesOnRequery)
     EXPECT_FALSE(t.canRestart());
     EXPECT_THROW(t.requery(), DaoError);
 }
+
+TEST_F(Fixture, ObjectsOfAClosedDatabaseReadAsClosed)
+{
+    QString nw = copy(QStringLiteral("nwind.mdb"));
+    QString dt = copy(QStringLiteral("DateTestDatabase.mdb"));
+    Database db;
+    db.open(nw);
+    QueryDef qd(&db);
+    qd.open(QStringLiteral("Sales by Category"));
+    TableDef td(&db);
+    td.open(QStringLiteral("Orders"));
+    Recordset rs(&db);
+    rs.open(Recordset::Table, QStringLiteral("Orders"));
+    db.close();
+    db.open(dt); // another database on the same object
+    EXPECT_FALSE(qd.isOpen());
+    EXPECT_FALSE(td.isOpen());
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_THROW(qd.fieldCount(), DaoError);
+    EXPECT_THROW(td.fieldInfo(0), DaoError);
+    EXPECT_THROW(rs.moveNext(), DaoError);
+    EXPECT_THROW(Database().tableDefCount(), DaoError);
+    // Missing files and missing names are errors with a description, never a crash.
+    Database none;
+    try {
+        none.open(dir.filePath(QStringLiteral("brak.mdb")));
+        ADD_FAILURE();
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.code(), 3024);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("brak.mdb")));
+    }
+    Recordset missing(&db);
+    EXPECT_THROW(missing.open(Recordset::Table, QStringLiteral("NoSuchTable")), DaoError);
+    EXPECT_FALSE(missing.isOpen());
+    QFile junk(dir.filePath(QStringLiteral("junk.mdb")));
+    junk.open(QIODevice::WriteOnly);
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(none.open(junk.fileName()), DaoError);
+}
