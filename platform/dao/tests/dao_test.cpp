@@ -942,3 +942,26 @@ TEST_F(Fixture, ObjectsOfAClosedDatabaseReadAsClosed)
     junk.close();
     EXPECT_THROW(none.open(junk.fileName()), DaoError);
 }
+
+TEST_F(Fixture, Jet3TextFollowsTheCodePageInTheHeader)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    auto productName = [&](const QString& file) {
+        Database db;
+        db.open(file);
+        Recordset rs(&db);
+        rs.open(Recordset::Snapshot, QStringLiteral("SELECT ProductName FROM Products WHERE ProductID = 54"));
+        return rs.fieldValue(0).toString();
+    };
+    EXPECT_EQ(productName(f), QStringLiteral("Tourtière")); // the file says code page 1252
+    // The code page sits at 0x3C under the header's fixed key stream: turning 1252
+    // (0x04E4) into 1250 (0x04E2) flips bits 1 and 2 of its low byte.
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray head = file.read(0x40);
+    head[0x3c] = char(head[0x3c] ^ 0x06);
+    file.seek(0);
+    file.write(head);
+    file.close();
+    EXPECT_EQ(productName(f), QStringLiteral("Tourtičre")); // byte 0xE8 read as CP1250
+}
