@@ -46,6 +46,7 @@ Typed typed(QString sql, int type, long size = -1)
 struct Source {
     QString alias;
     std::vector<OutputColumn> cols;
+    bool table = false; // a stored table (has a rowid in the copy)
 };
 
 struct Scope {
@@ -144,6 +145,9 @@ private:
     std::map<QString, std::vector<OutputColumn>> m_cteCols;
     std::set<QString> m_inProgress;
     const QString* m_pivotFilter = nullptr;
+    std::set<QString>* m_refs = nullptr; // sources the select list names (for DISTINCTROW)
+    const Scope* m_refScope = nullptr;
+    bool m_aggregateSeen = false;
     int m_exprNo = 1000;
     int m_depth = 0;
 
@@ -213,8 +217,10 @@ private:
             s.alias = r.alias.isEmpty() ? r.name : r.alias;
             if (m_cteCols.count(r.name.toLower()) || (!m_cat->isTable(r.name) && m_cat->isQuery(r.name)))
                 s.cols = ensureQuery(r.name);
-            else if (m_cat->isTable(r.name))
+            else if (m_cat->isTable(r.name)) {
                 s.cols = m_cat->tableColumns(r.name);
+                s.table = true;
+            }
             else
                 throw DaoError(3078, kSrc, QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(r.name));
             sc.srcs.push_back(std::move(s));
@@ -285,11 +291,18 @@ private:
                 qualifiers.push_back(src.alias);
             }
         };
+        std::set<QString> refs;
+        m_refs = &refs;
+        m_refScope = &sc;
+        m_aggregateSeen = false;
+        struct Reset { Translator* t; ~Reset() { t->m_refs = nullptr; t->m_refScope = nullptr; } } reset{this};
         for (const auto& it : s.items) {
             if (it.expr->kind == ExprKind::Star) {
                 if (it.expr->parts.empty()) {
-                    for (const auto& src : sc.srcs)
+                    for (const auto& src : sc.srcs) {
                         addStarOf(src);
+                        refs.insert(src.alias.toLower());
+                    }
                 } else {
                     const Source* found = nullptr;
                     for (const auto& src : sc.srcs)
@@ -298,6 +311,7 @@ private:
                     if (!found)
                         throw DaoError(3078, kSrc, QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(it.expr->parts[0]));
                     addStarOf(*found);
+                    refs.insert(found->alias.toLower());
                 }
                 continue;
             }
@@ -333,9 +347,30 @@ private:
         }
         for (int i = 0; i < items.size(); ++i)
             items[i] += QStringLiteral(" AS ") + quote(oc[std::size_t(i)].name);
+        m_refs = nullptr;
+        // DISTINCTROW: over a join whose select list names the fields of only some of its
+        // tables, one row per distinct combination of those tables' records.
+        QString distinctRowGroup;
+        bool distinct = s.distinct;
+        if (s.distinctRow && !s.distinct && s.groupBy.empty() && !s.having && !m_aggregateSeen && sc.srcs.size() > 1
+            && !refs.empty() && refs.size() < sc.srcs.size()) {
+            QStringList ids;
+            bool allTables = true;
+            for (const auto& src : sc.srcs) {
+                if (!refs.count(src.alias.toLower()))
+                    continue;
+                if (!src.table)
+                    allTables = false;
+                ids << quote(src.alias) + QStringLiteral(".rowid");
+            }
+            if (allTables)
+                distinctRowGroup = QStringLiteral(" GROUP BY ") + ids.join(QStringLiteral(", "));
+            else
+                distinct = true;
+        }
 
         QString sql = QStringLiteral("SELECT ");
-        if (s.distinct)
+        if (distinct)
             sql += QStringLiteral("DISTINCT ");
         sql += items.join(QStringLiteral(", "));
         if (!fromParts.isEmpty())
@@ -343,6 +378,7 @@ private:
         sc.aliases = &aliases;
         if (s.where)
             sql += QStringLiteral(" WHERE ") + expr(*s.where, sc).sql;
+        sql += distinctRowGroup;
         if (!s.groupBy.empty()) {
             QStringList g;
             for (const auto& e : s.groupBy)
@@ -361,7 +397,7 @@ private:
             if (topTies >= 0) {
                 // rank() numbers tied rows alike; the outer select keeps ranks up to n.
                 QString inner = sql;
-                int from = int(QStringLiteral("SELECT ").size());
+                int from = int(QStringLiteral("SELECT ").size()) + (distinct ? int(QStringLiteral("DISTINCT ").size()) : 0);
                 inner.insert(from + int(items.join(QStringLiteral(", ")).size()),
                              QStringLiteral(", rank() OVER (ORDER BY ") + ob.join(QStringLiteral(", ")) + QStringLiteral(") AS \"__rank\""));
                 QStringList names;
@@ -480,6 +516,12 @@ private:
         return {sql, oc};
     }
 
+    void noteRef(const Scope* s, const Source& src)
+    {
+        if (m_refs && s == m_refScope)
+            m_refs->insert(src.alias.toLower());
+    }
+
     Typed name(const Expr& e, const Scope& sc)
     {
         QString full = e.fullName();
@@ -491,7 +533,7 @@ private:
             for (const Scope* s = &sc; s; s = s->outer) {
                 for (const auto& src : s->srcs)
                     for (const auto& c : src.cols)
-                        if (c.name.compare(e.parts[0], Qt::CaseInsensitive) == 0)
+                        if (c.name.compare(e.parts[0], Qt::CaseInsensitive) == 0 && (noteRef(s, src), true))
                             return typed(s == &sc && s->srcs.size() == 1 ? quote(c.name) : quote(src.alias) + u'.' + quote(c.name),
                                          c.type, c.size);
             }
@@ -505,7 +547,7 @@ private:
                     if (src.alias.compare(e.parts[0], Qt::CaseInsensitive) != 0)
                         continue;
                     for (const auto& c : src.cols)
-                        if (c.name.compare(e.parts[1], Qt::CaseInsensitive) == 0)
+                        if (c.name.compare(e.parts[1], Qt::CaseInsensitive) == 0 && (noteRef(s, src), true))
                             return typed(m_criterionMode ? quote(c.name) : quote(src.alias) + u'.' + quote(c.name), c.type, c.size);
                     throw DaoError(3070, kSrc, QStringLiteral("Nie rozpoznano pola „%1”.").arg(full));
                 }
@@ -637,6 +679,7 @@ Typed Translator::func(const Expr& e, const Scope& sc)
             throw DaoError(3075, kSrc, QStringLiteral("Nieprawidłowa liczba argumentów funkcji %1.").arg(e.text));
     };
     if (isAggregate(n)) {
+        m_aggregateSeen = true;
         need(1, 1);
         if (m_pivotFilter == nullptr && e.args[0]->kind == ExprKind::Star) {
             if (n != u"count")

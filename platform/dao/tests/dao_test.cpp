@@ -965,3 +965,28 @@ TEST_F(Fixture, Jet3TextFollowsTheCodePageInTheHeader)
     file.close();
     EXPECT_EQ(productName(f), QStringLiteral("Tourtičre")); // byte 0xE8 read as CP1250
 }
+
+TEST_F(Fixture, DistinctRowGivesOneRowPerRecordOfTheNamedTables)
+{
+    QString f = copy(QStringLiteral("nwind.mdb"));
+    // "Quarterly Orders" names only fields of Customers over Customers RIGHT JOIN Orders:
+    // one row per customer with an order in 1995.
+    std::set<QString> customers;
+    auto orders = exportTable(f, QStringLiteral("Orders"));
+    for (std::size_t r = 1; r < orders.size(); ++r)
+        if (orders[r][3].text >= u"1995-01-01" && orders[r][3].text <= u"1995-12-31 23:59:59")
+            customers.insert(orders[r][1].text);
+    Database db;
+    db.open(f);
+    Recordset rs(&db);
+    rs.open(Recordset::Snapshot, QStringLiteral("Quarterly Orders"));
+    std::set<QString> got;
+    for (; !rs.isEOF(); rs.moveNext())
+        got.insert(rs.fieldValue(QStringLiteral("CustomerID")).toString());
+    EXPECT_EQ(rs.recordCount(), long(customers.size()));
+    EXPECT_EQ(got, customers);
+    // With a field of each table the rows stay one per order.
+    Recordset both(&db);
+    both.open(Recordset::Snapshot, QStringLiteral("SELECT DISTINCTROW Customers.CustomerID, Orders.OrderID FROM Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID"));
+    EXPECT_EQ(both.recordCount(), long(orders.size()) - 1);
+}
