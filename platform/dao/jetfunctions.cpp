@@ -86,12 +86,20 @@ int weekdayOf(double ole, int firstDay)
     return (sun1 - firstDay + 7) % 7 + 1;
 }
 
+// a & b: Null counts as empty text, but Null & Null stays Null.
 void fConcat(sqlite3_context* c, int n, sqlite3_value** v)
 {
     QString s;
-    for (int i = 0; i < n; ++i)
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (!isNull(v[i]))
+            any = true;
         s += jetText(v[i]);
-    resultText(c, s);
+    }
+    if (any)
+        resultText(c, s);
+    else
+        sqlite3_result_null(c);
 }
 
 void fMod(sqlite3_context* c, int, sqlite3_value** v)

@@ -762,6 +762,7 @@ TEST_F(Fixture, JetFunctionsAndOperatorsGiveJetResults)
         {"IIf(1 > 2, 'a', 'b')", Variant::fromText(QStringLiteral("b"))},
         {"CCur(12.34567)", Variant::fromCurrency(123457)},
         {"'a' & 1 & Null & 2.5", Variant::fromText(QStringLiteral("a12.5"))},
+        {"IIf(Null & Null Is Null, 'n', 'x')", Variant::fromText(QStringLiteral("n"))},
         {"5 \\ 2", Variant::fromLong(2)},
         {"7 Mod 3", Variant::fromLong(1)},
         {"2 ^ 10", Variant::fromDouble(1024)},
@@ -802,6 +803,13 @@ TEST_F(Fixture, JetFunctionsAndOperatorsGiveJetResults)
         case Variant::Currency: EXPECT_EQ(v.type(), Variant::Currency) << c.expr; EXPECT_EQ(v.toCurrency(), c.want.toCurrency()) << c.expr; break;
         default: EXPECT_DOUBLE_EQ(v.toDouble(), c.want.toDouble()) << c.expr; break;
         }
+    }
+    // A table name outside ASCII, bracketed and bare.
+    long sales = long(exportTable(f, QStringLiteral("Umsätze")).size()) - 1;
+    for (const char* q : {"SELECT * FROM [Umsätze]", "SELECT u.OrderID FROM Umsätze AS u WHERE u.OrderID > 0"}) {
+        Recordset rs(&db);
+        rs.open(Recordset::Dynaset, QString::fromUtf8(q));
+        EXPECT_EQ(rs.recordCount(), sales) << q;
     }
     // TOP keeps the rows tied with the last one.
     Recordset top(&db);
