@@ -104,18 +104,6 @@ QString currencyText(int64_t v)
     return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 10000) + u'.' + QString::number(a % 10000).rightJustified(4, u'0');
 }
 
-std::vector<std::vector<Variant>> readAll(Recordset& rs)
-{
-    std::vector<std::vector<Variant>> out;
-    for (; !rs.isEOF(); rs.moveNext()) {
-        std::vector<Variant> r;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            r.push_back(rs.fieldValue(i));
-        out.push_back(r);
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(Fixture, EveryTableListsTheColumnsMdbSchemaShows)
@@ -146,8 +134,9 @@ TEST_F(Fixture, EveryTableListsTheColumnsMdbSchemaShows)
             EXPECT_EQ(fi.name, std::get<0>(cols[std::size_t(i)]));
             ASSERT_TRUE(types.count(std::get<1>(cols[std::size_t(i)]))) << std::get<1>(cols[std::size_t(i)]).toStdString();
             EXPECT_EQ(fi.type, types.at(std::get<1>(cols[std::size_t(i)]))) << fi.name.toStdString();
-            if (fi.type == dbText)
+            if (fi.type == dbText) {
                 EXPECT_EQ(fi.size, std::get<2>(cols[std::size_t(i)])) << fi.name.toStdString();
+            }
         }
         ++tables;
     }
@@ -180,7 +169,7 @@ TEST_F(Fixture, IndexesAndRelationsMatchMdbSchema)
     auto fieldsOf = [](QString list) { list.remove(u'"'); return list.replace(QStringLiteral(", "), QStringLiteral(",")).toLower(); };
     for (auto m = idx.globalMatch(schema); m.hasNext();) {
         auto x = m.next();
-        expected.insert(x.captured(2 + 0 * 0).isEmpty() ? QString() : x.captured(2).toLower() + u'|' + fieldsOf(x.captured(3)) + (x.captured(1).isEmpty() ? QStringLiteral("|") : QStringLiteral("|unique")));
+        expected.insert(x.captured(2).toLower() + u'|' + fieldsOf(x.captured(3)) + (x.captured(1).isEmpty() ? QStringLiteral("|") : QStringLiteral("|unique")));
     }
     for (auto m = pk.globalMatch(schema); m.hasNext();) {
         auto x = m.next();
@@ -330,8 +319,9 @@ TEST_F(Fixture, EveryStoredQueryListsWithItsParametersAndRuns)
         Recordset rs(&db);
         ASSERT_NO_THROW(rs.open(&qd)) << qi.sql.toStdString();
         EXPECT_EQ(rs.fieldCount(), qd.fieldCount());
-        if (qi.name != u"Employee Sales by Country" && qi.name != u"Sales by Year")
+        if (qi.name != u"Employee Sales by Country" && qi.name != u"Sales by Year") {
             EXPECT_GT(rs.recordCount(), 0);
+        }
     }
     QueryDef es(&db);
     es.open(QStringLiteral("Employee Sales by Country"));
@@ -667,8 +657,9 @@ TEST_F(Fixture, RecordsetMovesRemembersAndSeeks)
     for (const auto& s : seeks) {
         bool found = rs.seek(QString::fromLatin1(s.op), {Variant::fromLong(s.key)});
         EXPECT_EQ(found, s.found) << s.op << " " << s.key;
-        if (found)
+        if (found) {
             EXPECT_EQ(rs.fieldValue(QStringLiteral("OrderID")).toLong(), s.want) << s.op << " " << s.key;
+        }
     }
     // Walking the index gives the ids in order.
     rs.moveFirst();
