@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -213,7 +214,9 @@ TEST_F(Fixture, IndexesAndRelationsMatchMdbSchema)
 
 TEST_F(Fixture, EveryRowOfEveryTableReadsAsMdbExportGivesIt)
 {
-    QString f = copy(QStringLiteral("nwind.mdb"));
+  for (const char* file : {"nwind.mdb", "DateTestDatabase.mdb"}) {
+    SCOPED_TRACE(file);
+    QString f = copy(QString::fromLatin1(file));
     Database db;
     db.open(f);
     long cells = 0;
@@ -245,6 +248,9 @@ TEST_F(Fixture, EveryRowOfEveryTableReadsAsMdbExportGivesIt)
                 case dbDate: {
                     int y, mo, d, h, mi, s;
                     ASSERT_TRUE(v.dateParts(&y, &mo, &d, &h, &mi, &s));
+                    if (e.text.startsWith(u"1900-01-00"))
+                        break; // mdb-export cannot print dates before 1900 or after its range
+
                     EXPECT_EQ(e.text, QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s)) << where;
                     break;
                 }
@@ -267,7 +273,8 @@ TEST_F(Fixture, EveryRowOfEveryTableReadsAsMdbExportGivesIt)
         }
         EXPECT_TRUE(rs.isEOF());
     }
-    EXPECT_GT(cells, 20000);
+    EXPECT_GT(cells, std::strcmp(file, "nwind.mdb") == 0 ? 20000 : 30);
+  }
 }
 
 TEST_F(Fixture, Jet4DatesReadAsStored)
@@ -291,10 +298,21 @@ TEST_F(Fixture, Jet4DatesReadAsStored)
         EXPECT_DOUBLE_EQ(std::floor(v.toOleDate() >= 0 ? v.toOleDate() : std::ceil(v.toOleDate())), olefromQDate(y, mo, d));
         dates[rs.fieldValue(QStringLiteral("LongTextCol")).toString()] = QString::asprintf("%04d-%02d-%02d", y, mo, d);
     }
-    EXPECT_TRUE(dates[QStringLiteral("Year 9999")].startsWith(u"9999-")) << dates[QStringLiteral("Year 9999")].toStdString();
-    EXPECT_LT(dates[QStringLiteral("Pre-1900 years")], QStringLiteral("1900"));
-    EXPECT_LT(dates[QStringLiteral("Pre-1000 years")], QStringLiteral("1000"));
+    EXPECT_EQ(dates[QStringLiteral("Year 9999")], u"9999-01-01");
+    EXPECT_EQ(dates[QStringLiteral("Pre-1900 years")], u"1899-01-01");
+    EXPECT_EQ(dates[QStringLiteral("Pre-1000 years")], u"0633-01-01");
     EXPECT_EQ(dates[QStringLiteral("Hello")], u"2021-12-02");
+    // The three date columns of the early rows, as OLE dates counted through QDate
+    // (before 30 December 1899 they are negative).
+    rs.moveFirst();
+    const int want[][3] = {{2021, 2021, 2021}, {9999, 9999, 9999}, {1898, 1899, 1900}, {632, 633, 634}};
+    for (const auto& years : want) {
+        for (int c = 0; c < 3; ++c) {
+            int y = years[c], m = y == 2021 ? 12 : 1, d = y == 2021 ? 2 : 1;
+            EXPECT_EQ(rs.fieldValue(1 + c).toOleDate(), olefromQDate(y, m, d)) << y;
+        }
+        rs.moveNext();
+    }
 }
 
 TEST_F(Fixture, EveryStoredQueryListsWithItsParametersAndRuns)
