@@ -834,11 +834,11 @@ ParameterInfo QueryDef::parameterInfo(int index) const
 void QueryDef::setParamValue(const QString& name, const Variant& value)
 {
     if (!isOpen()) notOpen(kQd);
-    QString n = name;
-    if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2)
-        n = n.mid(1, n.size() - 2);
+    // "[Forms]![Orders]![OrderID]" and "Forms!Orders!OrderID" name the same parameter.
+    auto bare = [](QString s) { s.remove(u'['); s.remove(u']'); return s.trimmed(); };
+    QString n = bare(name);
     for (const auto& p : d->params) {
-        if (p.name.compare(n, Qt::CaseInsensitive) == 0) {
+        if (bare(p.name).compare(n, Qt::CaseInsensitive) == 0) {
             d->values[p.name.toLower()] = value;
             return;
         }
@@ -848,8 +848,13 @@ void QueryDef::setParamValue(const QString& name, const Variant& value)
 Variant QueryDef::paramValue(const QString& name) const
 {
     if (!isOpen()) notOpen(kQd);
-    auto it = d->values.find(name.toLower());
-    return it == d->values.end() ? Variant() : it->second;
+    auto bare = [](QString s) { s.remove(u'['); s.remove(u']'); return s.trimmed(); };
+    for (const auto& p : d->params)
+        if (bare(p.name).compare(bare(name), Qt::CaseInsensitive) == 0) {
+            auto it = d->values.find(p.name.toLower());
+            return it == d->values.end() ? Variant() : it->second;
+        }
+    notFound(kQd, name);
 }
 
 // ---------------------------------------------------------------- Recordset

@@ -589,7 +589,9 @@ TEST_F(Fixture, StoredQueryParameterWithQuotesIsBoundByName)
     Recordset none(&db);
     none.open(&qd);
     EXPECT_EQ(none.recordCount(), 0);
-    qd.setParamValue(QStringLiteral("Forms!Orders!OrderID"), Variant::fromLong(10248));
+    qd.setParamValue(QStringLiteral("[Forms]![Orders]![OrderID]"), Variant::fromLong(10248)); // as the SQL writes it
+    EXPECT_EQ(qd.paramValue(QStringLiteral("forms!orders!orderid")).toLong(), 10248);
+    EXPECT_THROW(qd.setParamValue(QStringLiteral("OrderID"), Variant::fromLong(1)), DaoError);
     Recordset one(&db);
     one.open(&qd);
     EXPECT_EQ(one.recordCount(), 3); // three lines on order 10248
