@@ -97,6 +97,7 @@ public:
     int FindSectionBas(char name);
 
     // ---- whole image ----
+    // File names go to the system as the bytes they hold.
     // Loads a disk file as the image (bytes read, 0 when it cannot be read).
     std::int32_t Read(const vq_string& fileName);
     // Stores the image in a disk file (an empty name: the object's file name); with

@@ -67,7 +67,7 @@ void writeTwoSections(CVQMemFile& m)
     m.EndSection();
 }
 
-class TempDir : public ::testing::Test {
+class MemFileDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -369,7 +369,7 @@ TEST(MemFile, WritingBeyondAReplacedImageStaysInsideTheBlock)
     EXPECT_EQ(b[100], 'b');
 }
 
-TEST_F(TempDir, ImagesGoToDiskAndBack)
+TEST_F(MemFileDisk, ImagesGoToDiskAndBack)
 {
     const std::string path = dir + "/raport.vqr";
     Image m(vq_string(path.c_str()));
