@@ -207,6 +207,22 @@ std::uint32_t CVQMemFile::getU32()
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
+std::int32_t CVQMemFile::foundLength(int width)
+{
+    std::int32_t length = 0;
+    if (width == 2) {
+        short s = 0;
+        *this >> s;
+        length = s;
+    } else {
+        *this >> length;
+    }
+    // The position stands at the payload; a length that the image cannot hold is cut
+    // to what remains, a negative one gives 0.
+    if (length < 0) return 0;
+    return length > GetRemaining() ? GetRemaining() : length;
+}
+
 void CVQMemFile::skipToEnd()
 {
     if (m_nPosition < m_nSize) m_nPosition = m_nSize;
@@ -426,24 +442,14 @@ std::int32_t CVQMemFile::FindSection(const vq_string& name)
     // The fast path: the section stands at the position.
     if (m_nPosition < m_nSize) {
         *this >> read;
-        if (read == name && GetRemaining() >= 4) {
-            int length = 0;
-            *this >> length;
-            if (length < 0) return 0;
-            return length > GetRemaining() ? GetRemaining() : length;
-        }
+        if (read == name && GetRemaining() >= 4) return foundLength(4);
     }
     // Otherwise from the start, stepping over every section by its stored length.
     m_nPosition = 0;
     vq_string head, description;
     *this >> head >> description >> read;
     while (m_nPosition < m_nSize) {
-        if (read == name) {
-            int length = 0;
-            *this >> length;
-            if (length < 0) return 0;
-            return length > GetRemaining() ? GetRemaining() : length;
-        }
+        if (read == name) return foundLength(4);
         if (GetRemaining() < 4) break;
         int length = 0;
         *this >> length;
@@ -461,20 +467,12 @@ int CVQMemFile::FindSectionBas(char name)
     char read = 0;
     if (m_nPosition < m_nSize) {
         *this >> read;
-        if (read == name) {
-            short length = 0;
-            *this >> length;
-            return length;
-        }
+        if (read == name) return foundLength(2);
     }
     m_nPosition = 16;
     *this >> read;
     while (m_nPosition < m_nSize) {
-        if (read == name) {
-            short length = 0;
-            *this >> length;
-            return length;
-        }
+        if (read == name) return foundLength(2);
         if (GetRemaining() < 2) break;
         short length = 0;
         *this >> length;

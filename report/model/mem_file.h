@@ -94,6 +94,7 @@ public:
     // next search.
     std::int32_t FindSection(const vq_string& name);
     // The same for legacy images: one-byte names and int16 lengths from offset 16.
+    // The length answered is also at most what remains.
     int FindSectionBas(char name);
 
     // ---- whole image ----
@@ -119,6 +120,8 @@ protected:
 private:
     void putU32(std::uint32_t v);
     std::uint32_t getU32();
+    // Reads the payload length of a section found (int32, or int16 for legacy images).
+    std::int32_t foundLength(int width);
     // Marks the rest of the image as unreadable after a damaged value.
     void skipToEnd();
 

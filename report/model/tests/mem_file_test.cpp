@@ -502,6 +502,15 @@ TEST(MemFileLegacy, OneCharacterSectionsFromOffsetSixteen)
         head + text("A"),
         text("MVR"),
     };
+    // A found section's length is at most what follows it.
+    const auto overstated = head + text("B") + le16(200) + text("zz");
+    Image o;
+    o.SetMem(overstated.data(), static_cast<std::int32_t>(overstated.size()));
+    EXPECT_EQ(o.FindSectionBas('B'), 2);
+    const auto negative = head + text("B") + le16(-2) + text("zz");
+    o.SetMem(negative.data(), static_cast<std::int32_t>(negative.size()));
+    EXPECT_EQ(o.FindSectionBas('B'), 0);
+
     for (const auto& b : broken) {
         Image d;
         d.SetMem(b.data(), static_cast<std::int32_t>(b.size()));
