@@ -1282,6 +1282,12 @@ int Index::reindex() {
 
 int Index::check() {
   Table& t = *table_;
+  if (int rc = readLock(); rc < 0)
+    return rc;
+  struct Release {
+    Index* i;
+    ~Release() { i->readUnlock(); }
+  } release{this};
   long count = t.recCount();
   if (count < 0)
     return static_cast<int>(count);

@@ -1296,8 +1296,14 @@ Tag* Table::tagNext(Tag* t) const {
 }
 
 int Table::readFromTag(long r, long count) {
-  if (r > count)
-    return err(e4index); // the tag names a record the table does not have
+  if (r > count) {
+    // Another workstation may have appended since the count was read.
+    count = refreshCount();
+    if (count < 0)
+      return static_cast<int>(count);
+    if (r > count)
+      return err(e4index); // the tag names a record the table does not have
+  }
   return readRecord(r);
 }
 

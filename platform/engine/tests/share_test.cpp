@@ -275,3 +275,31 @@ TEST_F(Share, AccessModesAndFilesHeldOpen) {
   EXPECT_EQ(0, engine::removeFile(base + ".CDX"));
   EXPECT_EQ(-1, fileSize(base + ".CDX"));
 }
+
+TEST_F(Share, ReadersWalkTagsWhileAnotherWorkstationAppends) {
+  Peer a;
+  openPeer(a);
+  a.send("append 3000 W");
+  d4tagSelect(d, d4tag(d, "TNAZWA"));
+  // Walk and seek while the appends run; no call may fail or see a broken page.
+  long walks = 0;
+  for (int round = 0; round < 200; ++round) {
+    int rc = d4top(d);
+    ASSERT_GE(rc, 0) << round;
+    for (int i = 0; i < 40 && rc == 0; ++i) {
+      rc = d4skip(d, 1);
+      ASSERT_GE(rc, 0) << round;
+    }
+    ASSERT_GE(d4seek(d, "W0010"), 0);
+    ASSERT_GE(d4bottom(d), 0);
+    ++walks;
+  }
+  EXPECT_EQ(0, a.answer());
+  EXPECT_EQ(200, walks);
+  EXPECT_EQ(3005, d4recCountDo(d));
+  long n = 0;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
+    ++n;
+  EXPECT_EQ(3005, n);
+  EXPECT_EQ(0, d4check(d));
+}
