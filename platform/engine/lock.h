@@ -42,7 +42,5 @@ struct LockState {
 // One attempt: 0 taken, 50 held by another, or a negative error.
 int ofdLock(int fd, int64_t start, int64_t len, bool exclusive);
 void ofdUnlock(int fd, int64_t start, int64_t len);
-// Whether another description holds a lock that conflicts with an exclusive one.
-bool ofdTest(int fd, int64_t start, int64_t len);
 
 } // namespace engine
