@@ -167,22 +167,11 @@ int Table::lockAll() {
     // The file lock covers every record and the append bytes.
     locks_->file = true;
     locks_->records.clear();
-    locks_->append = false;
   }
   return rc;
 }
 
 int Table::lockFile() { return lockAll(); }
-
-int Table::lockAppend() {
-  if (locks_->file || locks_->append)
-    return 0;
-  int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
-  int rc = tryLock(at, 1, engine_->setting(Setting::lockAttempts));
-  if (rc == 0)
-    locks_->append = true;
-  return rc;
-}
 
 bool Table::lockTest(long rec) {
   if (rec < 1)
@@ -192,17 +181,16 @@ bool Table::lockTest(long rec) {
 
 int Table::unlock() {
   int rc = flushRecord();
-  if (locks_->file || locks_->append || !locks_->records.empty())
+  if (locks_->file || !locks_->records.empty())
     releaseRange(kLockFileStart, kLockFileLen + 1);
   locks_->file = false;
-  locks_->append = false;
   locks_->records.clear();
   return rc < 0 ? rc : 0;
 }
 
 int Table::lockAppendBytes() {
   locks_->appendTemp = false;
-  if (locks_->file || locks_->append)
+  if (locks_->file)
     return 0;
   int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
   // Another workstation holds these bytes only for the length of one append.

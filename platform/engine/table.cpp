@@ -1473,12 +1473,6 @@ int Table::seek(std::string_view key) {
   return exact ? 0 : r4after;
 }
 
-int Table::seek(double key) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, key);
-  return seek(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
 int Table::seekNext(std::string_view key) {
   Tag* t = selected_;
   if (!t)
