@@ -448,13 +448,16 @@ long Tag::prev() {
   return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
-long Tag::seek(const unsigned char* key, int len, bool* exact) {
+long Tag::seek(const unsigned char* key, int len, bool* exact, bool last) {
   *exact = false;
   if (int rc = refreshHeader(); rc < 0)
     return rc;
   len = std::clamp(len, 0, keyLen_);
-  auto ge = [&](const CdxPage& p, int i) {
-    return std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(len)) >= 0;
+  // Ascending: the first entry at or after the text. For the last one (descending
+  // order) the first entry after every key that begins with it, then one back.
+  auto past = [&](const CdxPage& p, int i) {
+    int c = std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(len));
+    return last ? c > 0 : c >= 0;
   };
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
@@ -464,24 +467,35 @@ long Tag::seek(const unsigned char* key, int len, bool* exact) {
     int lo = 0, hi = p->n;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (ge(*p, mid))
+      if (past(*p, mid))
         hi = mid;
       else
         lo = mid + 1;
     }
-    if (p->leaf()) {
-      int rc = setCursor(off, lo, 1);
-      if (rc <= 0)
-        return rc;
+    if (p->leaf() || lo >= p->n) {
+      long r;
+      if (!p->leaf()) {
+        // Beyond every key: the end, or the last entry when looking back.
+        cur_.valid = false;
+        if (!last)
+          return 0;
+        r = this->last();
+      } else {
+        int rc = setCursor(off, lo, 1);
+        if (rc < 0)
+          return rc;
+        if (last)
+          r = rc == 0 ? this->last() : prev();
+        else
+          r = rc == 0 ? 0 : cur_.rec;
+      }
+      if (r <= 0)
+        return r;
       CdxPage* q = load(cur_.leaf);
       if (!q)
         return e4index;
       *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
       return cur_.rec;
-    }
-    if (lo >= p->n) {
-      cur_.valid = false;
-      return 0;
     }
     off = p->kids[static_cast<std::size_t>(lo)];
   }

@@ -1460,7 +1460,7 @@ int Table::seek(std::string_view key) {
   int len = 0;
   tagSeekKey(t, key, seekKey_.data(), &len);
   bool exact = false;
-  long r = t->seek(seekKey_.data(), len, &exact);
+  long r = t->seek(seekKey_.data(), len, &exact, t->descending());
   if (r < 0)
     return static_cast<int>(r);
   if (r == 0) {

@@ -395,6 +395,19 @@ TEST_F(Index, LongKeysDescendingAndUniqueTags) {
   EXPECT_EQ(pad("049-0599", 40), desc.front().first);
   EXPECT_EQ(pad("000-0000", 40), desc.back().first);
   EXPECT_TRUE(std::is_sorted(desc.rbegin(), desc.rend()));
+  // A seek in descending order finds the first key of the order that begins with the
+  // text, else the next one in that order.
+  d4tagSelect(d, d4tag(d, "DESC"));
+  EXPECT_EQ(0, d4seek(d, "012"));
+  EXPECT_EQ(pad("012-0562", 40), text(d, 2));
+  EXPECT_EQ(engine::r4after, d4seek(d, "012-1"));
+  EXPECT_EQ(pad("012-0562", 40), text(d, 2));
+  EXPECT_EQ(engine::r4after, d4seek(d, "012-0000"));
+  EXPECT_EQ(pad("011-0561", 40), text(d, 2));
+  EXPECT_EQ(engine::r4after, d4seek(d, "999"));
+  EXPECT_EQ(pad("049-0599", 40), text(d, 2));
+  EXPECT_EQ(engine::r4eof, d4seek(d, "!"));
+  d4tagSelect(d, nullptr);
   // Unique: the first record of each key.
   auto uniq = walk(d, "UNIQ");
   ASSERT_EQ(50u, uniq.size());
