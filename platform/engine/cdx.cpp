@@ -365,12 +365,25 @@ const unsigned char* Tag::currentKey() {
 // Tag: navigation
 
 int Tag::setCursor(uint32_t leaf, int idx, int dir) {
+  // Moving between leaves, the keys must keep their order: a damaged sibling chain
+  // (a loop, a page of another tag) is an index error, never an endless walk.
+  bool haveEdge = false;
+  uint32_t edgeRec = 0;
+  std::size_t kl = static_cast<std::size_t>(keyLen_);
   for (int guard = 0; guard < 1000000; ++guard) {
     CdxPage* p = load(leaf);
     if (!p)
       return e4index;
     if (!p->leaf())
       return index_->table().engine().setError(e4index);
+    if (haveEdge && p->n > 0) {
+      int i = dir > 0 ? 0 : p->n - 1;
+      int c = std::memcmp(keyAt(*p, i, keyLen_), edge_.data(), kl);
+      uint32_t r = p->recs[static_cast<std::size_t>(i)];
+      bool ordered = dir > 0 ? (c > 0 || (c == 0 && r > edgeRec)) : (c < 0 || (c == 0 && r < edgeRec));
+      if (!ordered)
+        return index_->table().engine().setError(e4index);
+    }
     if (idx >= 0 && idx < p->n) {
       cur_.valid = true;
       cur_.leaf = leaf;
@@ -382,6 +395,12 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir) {
     if (nextLeaf == kNone || nextLeaf == leaf) {
       cur_.valid = false;
       return 0;
+    }
+    if (p->n > 0) {
+      int i = dir > 0 ? p->n - 1 : 0;
+      std::memcpy(edge_.data(), keyAt(*p, i, keyLen_), kl);
+      edgeRec = p->recs[static_cast<std::size_t>(i)];
+      haveEdge = true;
     }
     leaf = nextLeaf;
     if (dir > 0) {
@@ -827,8 +846,8 @@ std::string upperName(std::string_view s) {
 }
 
 // Sets up a tag's buffers for its key length.
-void setupTag(Tag& t, int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char>& keyBuf,
-              std::vector<unsigned char>& raw) {
+void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char>& keyBuf,
+              std::vector<unsigned char>& raw, std::vector<unsigned char>& edge) {
   int cap = cdxPageCapacity(keyLen);
   // Up to about 256 KB of decoded pages per tag, taken as pages are used.
   std::size_t pageBytes = static_cast<std::size_t>(cap) * (static_cast<std::size_t>(keyLen) + 8);
@@ -836,7 +855,7 @@ void setupTag(Tag& t, int keyLen, std::vector<CdxPage>& cache, std::vector<unsig
   cache.assign(slots, CdxPage());
   keyBuf.assign(static_cast<std::size_t>(keyLen) + 8, 0);
   raw.assign(kPage, 0);
-  (void)t;
+  edge.assign(static_cast<std::size_t>(keyLen) + 8, 0);
 }
 } // namespace
 
@@ -851,7 +870,7 @@ int Index::readTagList() {
   list.keyLen_ = 10;
   list.pad_ = ' ';
   list.header_ = 0;
-  setupTag(list, 10, list.cache_, list.keyBuf_, list.raw_);
+  setupTag(10, list.cache_, list.keyBuf_, list.raw_, list.edge_);
   struct Entry {
     std::string name;
     uint32_t header;
@@ -906,7 +925,7 @@ int Index::readTagList() {
       return e4index;
     t->keyLen_ = keyLen;
     t->pad_ = t->keyType_ == 'C' || t->keyType_ == 'L' ? ' ' : 0;
-    setupTag(*t, keyLen, t->cache_, t->keyBuf_, t->raw_);
+    setupTag(keyLen, t->cache_, t->keyBuf_, t->raw_, t->edge_);
     int cap = cdxPageCapacity(keyLen);
     t->path_.assign(kMaxDepth + 2, Tag::Step());
     // The two spare pages of a split are ready at once; the path levels on first use.

@@ -126,6 +126,7 @@ private:
   std::vector<CdxPage> cache_;
   std::vector<Step> path_;
   std::vector<unsigned char> keyBuf_;
+  std::vector<unsigned char> edge_; // the last key of the leaf left behind
   std::vector<unsigned char> raw_;
 };
 
