@@ -1296,8 +1296,14 @@ Tag* Table::tagNext(Tag* t) const {
 }
 
 int Table::readFromTag(long r, long count) {
-  if (r > count)
-    return err(e4index); // the tag names a record the table does not have
+  if (r > count) {
+    // Another workstation may have appended since the count was read.
+    count = refreshCount();
+    if (count < 0)
+      return static_cast<int>(count);
+    if (r > count)
+      return err(e4index); // the tag names a record the table does not have
+  }
   return readRecord(r);
 }
 
@@ -1454,7 +1460,7 @@ int Table::seek(std::string_view key) {
   int len = 0;
   tagSeekKey(t, key, seekKey_.data(), &len);
   bool exact = false;
-  long r = t->seek(seekKey_.data(), len, &exact);
+  long r = t->seek(seekKey_.data(), len, &exact, t->descending());
   if (r < 0)
     return static_cast<int>(r);
   if (r == 0) {
@@ -1465,12 +1471,6 @@ int Table::seek(std::string_view key) {
   if (rc < 0)
     return rc;
   return exact ? 0 : r4after;
-}
-
-int Table::seek(double key) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, key);
-  return seek(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 int Table::seekNext(std::string_view key) {
