@@ -3,6 +3,7 @@
 #include "platform/engine/index.h"
 #include "platform/engine/lock.h"
 #include "platform/engine/memo.h"
+#include "platform/system/sysclock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,11 +61,10 @@ std::string withExtension(const std::string& path, const char* ext) {
   return path + "." + ext;
 }
 
+// Today on the suite clock, so tests that set the clock see it in header dates and DATE().
 void today(char out[8]) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
+  const QDate now = sysclock::today();
+  int y = now.year(), m = now.month(), d = now.day();
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m % 100, d % 100);
   std::memcpy(out, buf, 8);
