@@ -3,21 +3,32 @@
 #include "data/BQ_FMT.h"
 #include "ui/MV_EVENT.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr __int128 S = Money::Scale;
 
+// A result in 1/10000 units; like Money's own arithmetic, one beyond its range throws.
+Money checked(__int128 units)
+{
+    std::optional<Money> m = money::fromWideUnits(units);
+    if (!m)
+        throw std::overflow_error("Money: amount out of range");
+    return *m;
+}
+
 // R(units / den) in whole units of money.
 Money roundedWhole(__int128 units, __int128 den)
 {
-    return money::fromWideUnits(money::divRoundHalfEven(units, den) * S).value_or(Money());
+    return checked(money::divRoundHalfEven(units, den) * S);
 }
 
 // v - p*v/100, the quotient rounded to four decimals (half to even).
 Money lessPercent(Money p, Money v)
 {
     const __int128 cut = money::divRoundHalfEven(__int128(p.units()) * v.units(), 100 * S);
-    return money::fromWideUnits(__int128(v.units()) - cut).value_or(Money());
+    return checked(__int128(v.units()) - cut);
 }
 
 bool isNumericText(const QString& t)
@@ -42,7 +53,7 @@ Money pj4round(int mode, Money v)
     auto toScale = [&](__int128 factor, __int128 addend) -> Money {
         // R(v*factor + addend) / factor, everything in 1/10000 units.
         const __int128 r = money::divRoundHalfEven(u * factor + addend, S);
-        return money::fromWideUnits(r * S / factor).value_or(Money());
+        return checked(r * S / factor);
     };
     switch (mode) {
     case 1: return v;

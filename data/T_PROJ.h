@@ -3,7 +3,8 @@
 // price before a discount, interest for a date span, money as text, Polish month names
 // and two small text helpers for numbers. Every amount is Money (four decimals) and
 // every rounding is exact on it; R(x) below is x rounded to a whole number with an exact
-// half going to the even neighbour.
+// half going to the even neighbour. A rounding or discount whose result leaves Money's
+// range throws std::overflow_error, as Money's own arithmetic does.
 
 #include "data/Money.h"
 
@@ -23,7 +24,8 @@ Money pj4round(int mode, Money v);
 Money pj4discount2(Money p1, Money p2, Money v);
 
 // The value before a discount of p percent: 100*q/(100-p) to four decimals; 0 when it
-// would be negative and for p of 100 or more (nothing can be worked back from them).
+// would be negative or beyond Money's range, and for p of 100 or more (nothing can be
+// worked back from them).
 Money pj4grossUp(Money p, Money q);
 
 // Interest on `amount` for the days from `from` to `to` (stored dates) at the yearly

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
@@ -47,8 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fm4dateShort(text);
 
     if (auto money = Money::fromText(text)) {
-        for (int mode = 0; mode <= 9; ++mode)
-            pj4round(mode, *money);
+        for (int mode = 0; mode <= 9; ++mode) {
+            try {
+                pj4round(mode, *money);
+            } catch (const std::overflow_error&) {
+                // only a value within half a step of the end of the range
+                if (money->units() < INT64_MAX - 10000000 && money->units() > INT64_MIN + 10000000)
+                    std::abort();
+            }
+        }
         pj4moneyText(*money, int(size % 7) - 1);
         fm4money(*money);
     }

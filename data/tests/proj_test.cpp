@@ -5,6 +5,8 @@
 #include "ui/MV_EVENT.h"
 
 #include <QStringList>
+#include <cstdint>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +67,16 @@ TEST_F(Proj, RoundByMode)
     };
     for (const Case& c : cases)
         EXPECT_EQ(pj4round(c.mode, m(c.value)), m(c.want)) << "mode " << c.mode << " " << c.value;
+}
+
+TEST_F(Proj, RoundingBeyondTheRangeThrows)
+{
+    const Money top = Money::fromUnits(INT64_MAX); // 922337203685477.5807
+    EXPECT_THROW(pj4round(5, top), std::overflow_error);
+    EXPECT_THROW(pj4round(6, top), std::overflow_error); // 922337203685480
+    EXPECT_EQ(pj4round(8, top), m("922337203685000"));
+    EXPECT_EQ(pj4round(1, top), top);
+    EXPECT_EQ(pj4round(3, -top), m("-922337203685477.58"));
 }
 
 TEST_F(Proj, TwoDiscounts)
