@@ -189,7 +189,7 @@ QString displayOfDecimal(const Decimal& d)
     return formatDecimal(d, d.isWhole() ? kDisplayWhole : kDisplayFrac);
 }
 
-// A number shown with a kind; `whole` picks the whole masks.
+// A number shown with a kind: whole values through the whole masks, others the fractional ones.
 QString formatWithKind(const numFormat& f, const Decimal& d)
 {
     if (d.isWhole())

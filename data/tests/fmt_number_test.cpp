@@ -1,5 +1,6 @@
 #include "data/BQ_FMT.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,4 +270,22 @@ TEST_F(Formats, OtherRegionalSettingsReachEveryDisplay)
     EXPECT_EQ(fm4dateText(u"20240315"), "2024-03-15");
     EXPECT_EQ(fm4dateFromText(u"2024-03-15"), "20240315");
     EXPECT_EQ(fm4dateMask(), "####\\-##\\-##");
+}
+
+TEST_F(Formats, DisplayedNumbersReadBackAsTheirValue)
+{
+    // What a grid shows must come back unchanged when the user leaves the cell as it is.
+    const char* values[] = {"0", "0.5", "-0.5", "7", "-7", "1234.5", "-1234.56", "1234567.8912", "0.01"};
+    struct KindPlaces { int kind; int places; };
+    const KindPlaces kinds[] = {{1, 2}, {2, 2}, {3, 2}, {5, 4}};
+    for (const char* text : values) {
+        const Money v = amount(text);
+        for (const KindPlaces& k : kinds) {
+            const QString shown = fm4number(v, k.kind);
+            const auto back = Money::fromText(fm4numText(shown));
+            ASSERT_TRUE(back) << text << " kind " << k.kind << " shown " << shown.toStdString();
+            const std::int64_t step = k.places == 2 ? 100 : 1;
+            EXPECT_LE(std::llabs(back->units() - v.units()), step / 2) << text << " kind " << k.kind;
+        }
+    }
 }
