@@ -1,8 +1,9 @@
 #pragma once
 // Tag strings, comma items, INI access and small utilities used by every form and
 // program of the suite. A Tag is a prefix followed by sections "<" key text ">":
-// "FB<C=OK><K KEY_RETURN,1><M 3,0><H 450>". The procedures that need a form or a
-// control live beside the form dispatch; these are the text and settings leaves.
+// "FB<C=OK><K KEY_RETURN,1><M 3,0><H 450>". The text and settings procedures come
+// first, the ones that work on forms and controls (placement, z-order, the repaint
+// lock, the single instance) at the end.
 
 #include <QString>
 #include <cstdint>
