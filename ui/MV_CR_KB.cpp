@@ -430,6 +430,12 @@ int guardedButton(const char* what, F&& body)
     return 0;
 }
 
+bool onMessageBox(const Control& c)
+{
+    int n = 0;
+    return fr7formNumber(c.parentForm(), &n) && n == -10;
+}
+
 bool balloonAllows(Control& c)
 {
     auto& lets = fr7modules().balloonLetsAct;
@@ -444,6 +450,8 @@ int kbfpressButton(int n)
         Control* c = numberedButton(n);
         if (!c)
             return 0;
+        if (onMessageBox(*c))
+            return fr7modules().messageBoxPress ? fr7modules().messageBoxPress(*c) : 0;
         const QString p = prefixOf(*c);
         if (auto* b = dynamic_cast<forms::CommandButton*>(c))
             b->setPushed(true);
@@ -459,6 +467,8 @@ int kbfpressButtonUp(int n)
         Control* c = numberedButton(n);
         if (!c)
             return 0;
+        if (onMessageBox(*c))
+            return fr7modules().messageBoxRelease ? fr7modules().messageBoxRelease(*c) : 0;
         const QString p = prefixOf(*c);
         if (p == QLatin1String("FS")) {
             if (balloonAllows(*c) && fr7modules().tabClick)
@@ -483,6 +493,8 @@ int kb7blinkStep(int n, int phase)
         Control* c = numberedButton(n);
         if (!c)
             return 0;
+        if (onMessageBox(*c))
+            return fr7modules().messageBoxBlink ? fr7modules().messageBoxBlink(*c, phase) : 0;
         const QString p = prefixOf(*c);
         if (p == QLatin1String("FP")) {
             if (fr7modules().pocketHighlight)

@@ -51,6 +51,12 @@ struct Fr7Modules {
     std::function<void(const QString& text)> balloonTell;        // "CANCEL"
     std::function<forms::Control*(int n)> balloonButton;         // the numbered button list
 
+    // The message box's own buttons (its form number is -10): pressed, released and
+    // blinking by queued actions; each answers -1 done, 0 failed.
+    std::function<int(forms::Control&)> messageBoxPress;
+    std::function<int(forms::Control&)> messageBoxRelease;
+    std::function<int(forms::Control&, int phase)> messageBoxBlink;
+
     // Grid layer: prefixes "T", "E", "FL", "PL", "FE".
     std::function<void(forms::Control&, const QString& prefix)> gridGotFocus;
     std::function<void(forms::Control&, const QString& prefix)> gridLostFocus;

@@ -11,6 +11,7 @@
 #include "platform/text/ini.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -19,6 +20,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -554,6 +557,59 @@ void ut7unlockUpdate(forms::Form* form)
 
 forms::Form* ut7lockedForm() { return g_locked; }
 int ut7lockCount() { return g_lockCount; }
+
+void ut7emptyUndo(forms::Control& control)
+{
+    if (auto* t = dynamic_cast<forms::TextBox*>(&control))
+        t->emptyUndo();
+}
+
+void ut7cursorPos(int* x, int* y)
+{
+    const QPoint p = QCursor::pos();
+    *x = forms::Screen::toTwipsX(p.x());
+    *y = forms::Screen::toTwipsY(p.y());
+}
+
+namespace {
+void setCursorTwips(double x, double y)
+{
+    QCursor::setPos(forms::Screen::toPixelsX(int(std::lround(x))), forms::Screen::toPixelsY(int(std::lround(y))));
+}
+
+void glide(int x, int y, int ms, bool fast)
+{
+    forms::Screen::setMousePointer(forms::mousePointer::Arrow);
+    if (ms > 0) {
+        int x0 = 0, y0 = 0;
+        ut7cursorPos(&x0, &y0);
+        const double dx = x - x0, dy = y - y0;
+        int steps = int(std::hypot(dx, dy) / 150);
+        if (fast) steps /= 3;
+        steps = std::clamp(steps, 4, 30);
+        for (int i = 1; i <= steps; ++i) {
+            if (!fast && QCoreApplication::instance()) QCoreApplication::processEvents();
+            setCursorTwips(x0 + dx * i / steps, y0 + dy * i / steps);
+            if (fast) {
+                ut7wait(ms);
+            } else {
+                if (QCoreApplication::instance()) QCoreApplication::processEvents();
+                ut7waitEvents(ms);
+            }
+        }
+    }
+    setCursorTwips(x, y);
+    forms::Screen::setMousePointer(forms::mousePointer::Default);
+}
+} // namespace
+
+void ut7glideCursor(int x, int y, int ms) { glide(x, y, ms, false); }
+void ut7glideCursorFast(int x, int y, int ms) { glide(x, y, ms, true); }
+
+void ut7freeCursor()
+{
+    setCursorTwips(forms::Screen::width() / 2.0, forms::Screen::height() / 2.0);
+}
 
 // --- Single instance ---------------------------------------------------------------------
 

@@ -106,6 +106,15 @@ void ut7unlockUpdate(forms::Form* form);
 forms::Form* ut7lockedForm();
 int ut7lockCount();
 
+// Empties an edit control's undo buffer.
+void ut7emptyUndo(forms::Control& control);
+// The mouse pointer in twips; moving it in steps to (x, y) in twips (ms per step; the
+// slow form lets events run around each step); freeing it puts it at the screen's centre.
+void ut7cursorPos(int* x, int* y);
+void ut7glideCursor(int x, int y, int ms);
+void ut7glideCursorFast(int x, int y, int ms);
+void ut7freeCursor();
+
 // When another instance of this program (same user) runs, activates its window, beeps
 // and ends this process. Otherwise this instance answers later starts from now on.
 void ut7singleInstance();

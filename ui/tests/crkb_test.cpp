@@ -287,3 +287,21 @@ TEST_F(Keys, DuplicateFormNumberIsRefusedWithANote)
     EXPECT_EQ(messages, QStringList({QStringLiteral("CR7:Każda forma musi mieć ustawione unikalne c7frmHndl.Caption"),
                                      QStringLiteral("KB7: Każda forma musi mieć ustawione unikalne c7frmHndl.Caption")}));
 }
+
+TEST_F(Keys, MessageBoxButtonsUseTheMessageBoxesOwnPress)
+{
+    forms::Form box(QStringLiteral("Komunikat"));
+    auto* tak = box.add<forms::CommandButton>(QStringLiteral("Tak"));
+    fr7setupForm(box, -10);
+    QStringList seen;
+    fr7modules().balloonButton = [&](int n) -> forms::Control* { return n == 1 ? tak : nullptr; };
+    fr7modules().messageBoxPress = [&](forms::Control& c) { seen << "press " + c.name(); return -1; };
+    fr7modules().messageBoxRelease = [&](forms::Control& c) { seen << "release " + c.name(); return -1; };
+    fr7modules().messageBoxBlink = [&](forms::Control&, int phase) { seen << QStringLiteral("blink %1").arg(phase); return -1; };
+    EXPECT_EQ(kbfpressButton(1), -1);
+    EXPECT_EQ(kb7blinkStep(1, 1), -1);
+    EXPECT_EQ(kbfpressButtonUp(1), -1);
+    EXPECT_EQ(seen, QStringList({"press Tak", "blink 1", "release Tak"}));
+    EXPECT_FALSE(tak->pushed());
+    EXPECT_TRUE(events.empty()) << "the message box's buttons are not framework commands";
+}

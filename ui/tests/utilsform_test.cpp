@@ -205,3 +205,35 @@ TEST_F(Utils, ShowProceduresSetTheFocusSkipMarker)
     ut7showForm(m, 1);
     EXPECT_EQ(seen, 1);
 }
+
+TEST_F(Utils, CursorGlidesToItsTarget)
+{
+    ut7freeCursor();
+    int x = 0, y = 0;
+    ut7cursorPos(&x, &y);
+    EXPECT_NEAR(x, forms::Screen::width() / 2, 15);
+    EXPECT_NEAR(y, forms::Screen::height() / 2, 15);
+    ut7glideCursorFast(1500, 900, 1);   // the frozen clock makes the waits instant
+    ut7cursorPos(&x, &y);
+    EXPECT_EQ(x, 1500);
+    EXPECT_EQ(y, 900);
+    ut7glideCursor(3000, 3000, 1);
+    ut7cursorPos(&x, &y);
+    EXPECT_EQ(x, 3000);
+    EXPECT_EQ(forms::Screen::mousePointer(), forms::mousePointer::Default);
+}
+
+TEST_F(Utils, MenuCommandRunsThroughTheHiddenControl)
+{
+    forms::Form f(QStringLiteral("Tabela"));
+    auto* dm = f.add<forms::Label>(QStringLiteral("dm7ctrl"));
+    dm->setVisible(false);
+    fr7setupForm(f, 3);
+    fr7menuCommand(f, 431, QStringLiteral("M<C=CLOSE>"));
+    ASSERT_EQ(count(EVNT_MENU), 1);
+    EXPECT_EQ(str(last(EVNT_MENU)->s0), "=CLOSE");
+    EXPECT_EQ(str(dm->tag()), "M<C=CLOSE><H 431>");
+    fr7menuCommand(f, 0, QStringLiteral("FB<C ZAPISZ>"));
+    EXPECT_EQ(str(last(EVNT_COMMAND)->s0), "ZAPISZ");
+    EXPECT_EQ(str(dm->tag()), "FB<C ZAPISZ>");
+}
