@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
@@ -623,7 +624,12 @@ QString instanceFolder()
         base = QDir::tempPath() + QStringLiteral("/solvanta-%1").arg(getuid());
     const QString dir = base + QStringLiteral("/solvanta-instances");
     QDir().mkpath(dir);
-    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    const QByteArray d = QFile::encodeName(dir);
+    ::chmod(d.constData(), 0700);
+    // Only a folder of our own, closed to others, is trusted.
+    struct stat info {};
+    if (::stat(d.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)
+        return QString();
     return dir;
 }
 
@@ -660,7 +666,14 @@ void ut7singleInstance()
     if (name.isEmpty())
         name = QStringLiteral("program");
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString path = instanceFolder() + QLatin1Char('/') + name;
+    const QString folder = instanceFolder();
+    if (folder.isEmpty())
+        return;   // no private folder: this instance runs without the check
+    const QString path = folder + QLatin1Char('/') + name;
+    // Two starts at the same moment take turns, so only one of them listens.
+    QLockFile turn(path + QStringLiteral(".lock"));
+    turn.setStaleLockTime(5000);
+    turn.tryLock(5000);
 
     {
         QLocalSocket probe;
