@@ -368,3 +368,30 @@ TEST_F(Frm, RealTimerRunsAQueuedAction)
     ASSERT_EQ(count(EVNT_TIMER), 1);
     EXPECT_EQ(str(last(EVNT_TIMER)->s0), "FLOODHIDE");
 }
+
+TEST_F(Frm, ClockOfAProgramWithoutFrameworkFormsRaisesEveryAction)
+{
+    forms::Form host(QStringLiteral("Serwer"));
+    auto* zegar = host.add<forms::Timer>(QStringLiteral("Zegar"));
+    zegar->onTimer = [] { tim7onTimer(); };
+    tim7setTimer(*zegar);
+    int nestedInterval = -1;
+    during = [&](int code) {
+        if (code != EVNT_TIMER || nestedInterval != -1) return;
+        tim7onTimer();   // a tick while a tick is handled waits 100 ms
+        nestedInterval = zegar->interval();
+    };
+    tim7putAction(QStringLiteral("KB7PRESS_BUTTON,1,10"), 40);
+    tim7putAction(QStringLiteral("BALLOON,5"), 60);
+    EXPECT_TRUE(zegar->enabled());
+    EXPECT_EQ(zegar->interval(), 40);
+    sysclock::advanceMs(40);
+    zegar->onTimer();
+    EXPECT_EQ(nestedInterval, 100);
+    sysclock::advanceMs(20);
+    zegar->onTimer();
+    ASSERT_EQ(count(EVNT_TIMER), 2);
+    EXPECT_EQ(str(events[0].s0), "KB7PRESS_BUTTON,1,10");
+    EXPECT_EQ(str(events[1].s0), "BALLOON,5");
+    EXPECT_FALSE(zegar->enabled());
+}
