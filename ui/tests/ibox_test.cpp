@@ -144,11 +144,14 @@ TEST_F(Ib7Test, ModalBoxSetsTheArrowAttachesItsClockAndRestoresThePointer)
     whenShown([&](InfoBoxFrm& box) {
         during = Screen::mousePointer();
         clock = tim7clockForm();
+        tim7putAction(QStringLiteral("ODSWIEZ"), 1000);
+        EXPECT_TRUE(box.timer1->enabled());
         forms::testing::FormDriver(box).key(Qt::Key_Return);
     });
     EXPECT_EQ(ib7show(0, QStringLiteral("Zapisano")), IB7_OK);
     EXPECT_EQ(during, mousePointer::Arrow);
     EXPECT_EQ(clock, -10);
+    EXPECT_FALSE(ib7form().timer1->enabled());  // the unloaded box keeps no clock running
     EXPECT_EQ(Screen::mousePointer(), mousePointer::Hourglass);
     Screen::setMousePointer(mousePointer::Default);
 }
@@ -546,6 +549,20 @@ TEST_F(Ib7Test, F12OnAnErrorEndsTheProgram)
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(appEndCalled());
 }
+
+class Ib7EndSets : public Ib7Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Ib7EndSets, F12AnswersEnd)
+{
+    whenShown([](InfoBoxFrm& box) {
+        EXPECT_TRUE(box.iBut[4]->visible());
+        forms::testing::FormDriver(box).key(Qt::Key_F12);
+    });
+    EXPECT_EQ(ib7show(GetParam(), QStringLiteral("Zakończyć?")), IB7_END);
+    EXPECT_EQ(ends, 0);  // only the error report ends the program
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, Ib7EndSets, ::testing::Values(7, 8, 9, 10));
 
 TEST_F(Ib7Test, ErrorWithNoAnsweredNoAndTheOfferIsCleared)
 {
