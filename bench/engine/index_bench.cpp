@@ -120,6 +120,28 @@ void BM_SkipWholeNameTag(benchmark::State& state) {
   state.counters["allocs_per_skip"] = static_cast<double>(allocs) / kRecords;
 }
 
+void BM_FilterEveryRecord(benchmark::State& state) {
+  Loaded& l = shared();
+  d4tagSelect(l.d, nullptr);
+  EXPR4* e = expr4parseVB(l.d, "UPPER(SUBSTR(NAZWA,1,8))='TOWAR NU' .AND. CENA > 10 .AND. .NOT. DELETED()");
+  long passed = 0;
+  std::size_t allocs = 0;
+  for (auto _ : state) {
+    passed = 0;
+    std::size_t before = benchalloc::count();
+    for (long r = 1; r <= kRecords; ++r) {
+      d4go(l.d, r);
+      passed += expr4true(e);
+    }
+    allocs = benchalloc::count() - before;
+  }
+  expr4freeVB(e);
+  if (passed == 0)
+    state.SkipWithError("the filter admitted nothing");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["allocs_per_record"] = static_cast<double>(allocs) / kRecords;
+}
+
 void BM_RebuildThreeTags(benchmark::State& state) {
   Loaded& l = shared();
   for (auto _ : state)
@@ -132,4 +154,5 @@ void BM_RebuildThreeTags(benchmark::State& state) {
 BENCHMARK(BM_AppendWithThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SeekEveryId)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SkipWholeNameTag)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildThreeTags)->Unit(benchmark::kMillisecond)->Iterations(3);

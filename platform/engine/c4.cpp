@@ -175,7 +175,6 @@ long d4recCountDo(DATA4* d) { return d ? d->recCount() : long(engine::e4parm); }
 int d4lock(DATA4* d, long rec) { return d ? d->lock(rec) : engine::e4parm; }
 int d4lockAll(DATA4* d) { return d ? d->lockAll() : engine::e4parm; }
 int d4lockFile(DATA4* d) { return d ? d->lockFile() : engine::e4parm; }
-int d4lockAppend(DATA4* d) { return d ? d->lockAppend() : engine::e4parm; }
 int d4lockTest(DATA4* d, long rec) { return d && d->lockTest(rec) ? 1 : 0; }
 int d4lockAdd(DATA4* d, long rec) {
   if (!d)
@@ -339,12 +338,6 @@ int t7key_value(TAG4* t, char* buf, int bufLen, char* type) {
 int d4seek(DATA4* d, const char* key) {
   return d ? d->seek(std::string_view(key ? key : "")) : engine::e4parm;
 }
-int d4seekN(DATA4* d, const char* key, int len) {
-  if (!d)
-    return engine::e4parm;
-  return d->seek(key && len > 0 ? std::string_view(key, static_cast<std::size_t>(len)) : std::string_view());
-}
-int d4seekDouble(DATA4* d, double key) { return d ? d->seek(key) : engine::e4parm; }
 int d4seekNext(DATA4* d, const char* key) {
   return d ? d->seekNext(std::string_view(key ? key : "")) : engine::e4parm;
 }

@@ -128,7 +128,6 @@ long d4recCountDo(DATA4* d);
 int d4lock(DATA4* d, long rec);
 int d4lockAll(DATA4* d);
 int d4lockFile(DATA4* d);
-int d4lockAppend(DATA4* d);
 int d4lockTest(DATA4* d, long rec);
 int d4lockAdd(DATA4* d, long rec);
 int d4unlock(DATA4* d);
@@ -181,8 +180,6 @@ const char* t4alias(TAG4* t);
 // buf, its type code ('C' 'N' 'D' 'L') into *type; returns the key length.
 int t7key_value(TAG4* t, char* buf, int bufLen, char* type);
 int d4seek(DATA4* d, const char* key);
-int d4seekN(DATA4* d, const char* key, int len);
-int d4seekDouble(DATA4* d, double key);
 int d4seekNext(DATA4* d, const char* key);
 double d4position(DATA4* d);
 int d4positionSet(DATA4* d, double x);

@@ -365,12 +365,25 @@ const unsigned char* Tag::currentKey() {
 // Tag: navigation
 
 int Tag::setCursor(uint32_t leaf, int idx, int dir) {
+  // Moving between leaves, the keys must keep their order: a damaged sibling chain
+  // (a loop, a page of another tag) is an index error, never an endless walk.
+  bool haveEdge = false;
+  uint32_t edgeRec = 0;
+  std::size_t kl = static_cast<std::size_t>(keyLen_);
   for (int guard = 0; guard < 1000000; ++guard) {
     CdxPage* p = load(leaf);
     if (!p)
       return e4index;
     if (!p->leaf())
       return index_->table().engine().setError(e4index);
+    if (haveEdge && p->n > 0) {
+      int i = dir > 0 ? 0 : p->n - 1;
+      int c = std::memcmp(keyAt(*p, i, keyLen_), edge_.data(), kl);
+      uint32_t r = p->recs[static_cast<std::size_t>(i)];
+      bool ordered = dir > 0 ? (c > 0 || (c == 0 && r > edgeRec)) : (c < 0 || (c == 0 && r < edgeRec));
+      if (!ordered)
+        return index_->table().engine().setError(e4index);
+    }
     if (idx >= 0 && idx < p->n) {
       cur_.valid = true;
       cur_.leaf = leaf;
@@ -382,6 +395,12 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir) {
     if (nextLeaf == kNone || nextLeaf == leaf) {
       cur_.valid = false;
       return 0;
+    }
+    if (p->n > 0) {
+      int i = dir > 0 ? p->n - 1 : 0;
+      std::memcpy(edge_.data(), keyAt(*p, i, keyLen_), kl);
+      edgeRec = p->recs[static_cast<std::size_t>(i)];
+      haveEdge = true;
     }
     leaf = nextLeaf;
     if (dir > 0) {
@@ -448,13 +467,16 @@ long Tag::prev() {
   return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
-long Tag::seek(const unsigned char* key, int len, bool* exact) {
+long Tag::seek(const unsigned char* key, int len, bool* exact, bool last) {
   *exact = false;
   if (int rc = refreshHeader(); rc < 0)
     return rc;
   len = std::clamp(len, 0, keyLen_);
-  auto ge = [&](const CdxPage& p, int i) {
-    return std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(len)) >= 0;
+  // Ascending: the first entry at or after the text. For the last one (descending
+  // order) the first entry after every key that begins with it, then one back.
+  auto past = [&](const CdxPage& p, int i) {
+    int c = std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(len));
+    return last ? c > 0 : c >= 0;
   };
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
@@ -464,24 +486,35 @@ long Tag::seek(const unsigned char* key, int len, bool* exact) {
     int lo = 0, hi = p->n;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (ge(*p, mid))
+      if (past(*p, mid))
         hi = mid;
       else
         lo = mid + 1;
     }
-    if (p->leaf()) {
-      int rc = setCursor(off, lo, 1);
-      if (rc <= 0)
-        return rc;
+    if (p->leaf() || lo >= p->n) {
+      long r;
+      if (!p->leaf()) {
+        // Beyond every key: the end, or the last entry when looking back.
+        cur_.valid = false;
+        if (!last)
+          return 0;
+        r = this->last();
+      } else {
+        int rc = setCursor(off, lo, 1);
+        if (rc < 0)
+          return rc;
+        if (last)
+          r = rc == 0 ? this->last() : prev();
+        else
+          r = rc == 0 ? 0 : cur_.rec;
+      }
+      if (r <= 0)
+        return r;
       CdxPage* q = load(cur_.leaf);
       if (!q)
         return e4index;
       *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
       return cur_.rec;
-    }
-    if (lo >= p->n) {
-      cur_.valid = false;
-      return 0;
     }
     off = p->kids[static_cast<std::size_t>(lo)];
   }
@@ -813,8 +846,8 @@ std::string upperName(std::string_view s) {
 }
 
 // Sets up a tag's buffers for its key length.
-void setupTag(Tag& t, int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char>& keyBuf,
-              std::vector<unsigned char>& raw) {
+void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char>& keyBuf,
+              std::vector<unsigned char>& raw, std::vector<unsigned char>& edge) {
   int cap = cdxPageCapacity(keyLen);
   // Up to about 256 KB of decoded pages per tag, taken as pages are used.
   std::size_t pageBytes = static_cast<std::size_t>(cap) * (static_cast<std::size_t>(keyLen) + 8);
@@ -822,7 +855,7 @@ void setupTag(Tag& t, int keyLen, std::vector<CdxPage>& cache, std::vector<unsig
   cache.assign(slots, CdxPage());
   keyBuf.assign(static_cast<std::size_t>(keyLen) + 8, 0);
   raw.assign(kPage, 0);
-  (void)t;
+  edge.assign(static_cast<std::size_t>(keyLen) + 8, 0);
 }
 } // namespace
 
@@ -837,7 +870,7 @@ int Index::readTagList() {
   list.keyLen_ = 10;
   list.pad_ = ' ';
   list.header_ = 0;
-  setupTag(list, 10, list.cache_, list.keyBuf_, list.raw_);
+  setupTag(10, list.cache_, list.keyBuf_, list.raw_, list.edge_);
   struct Entry {
     std::string name;
     uint32_t header;
@@ -892,7 +925,7 @@ int Index::readTagList() {
       return e4index;
     t->keyLen_ = keyLen;
     t->pad_ = t->keyType_ == 'C' || t->keyType_ == 'L' ? ' ' : 0;
-    setupTag(*t, keyLen, t->cache_, t->keyBuf_, t->raw_);
+    setupTag(keyLen, t->cache_, t->keyBuf_, t->raw_, t->edge_);
     int cap = cdxPageCapacity(keyLen);
     t->path_.assign(kMaxDepth + 2, Tag::Step());
     // The two spare pages of a split are ready at once; the path levels on first use.
@@ -1282,6 +1315,12 @@ int Index::reindex() {
 
 int Index::check() {
   Table& t = *table_;
+  if (int rc = readLock(); rc < 0)
+    return rc;
+  struct Release {
+    Index* i;
+    ~Release() { i->readUnlock(); }
+  } release{this};
   long count = t.recCount();
   if (count < 0)
     return static_cast<int>(count);

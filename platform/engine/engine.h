@@ -222,7 +222,6 @@ public:
   // Seeks in the selected tag: 0 found (the key begins with the text), r4after when
   // only a following key exists, r4eof at the end.
   int seek(std::string_view key);
-  int seek(double key);
   int seekNext(std::string_view key);
   double position();
   int positionSet(double x);
@@ -230,11 +229,12 @@ public:
   int reindex(); // rebuilds every index file
   const Field* fieldAt(int n) const;
 
-  // Single-process view of the lock routines (cross-process locks in lock.cpp).
+  // Locks: byte ranges of the FoxPro convention, held by this table's own open file
+  // description (two tables on one file exclude each other like two workstations).
+  // 0 taken, r4locked held by another, or an error.
   int lock(long rec);
   int lockAll();
   int lockFile();
-  int lockAppend();
   bool lockTest(long rec);
   int unlock();
 

@@ -63,9 +63,10 @@ public:
   long last();
   long next();
   long prev();
-  // First entry whose key begins at or after key[0..len); *exact tells whether it
-  // begins with it.
-  long seek(const unsigned char* key, int len, bool* exact);
+  // First entry whose key begins at or after key[0..len); with last, the last entry
+  // whose key begins at or before it (the first in descending order). *exact tells
+  // whether the key found begins with the text.
+  long seek(const unsigned char* key, int len, bool* exact, bool last = false);
   // Puts the cursor on the entry of (key, rec) or, when absent, just before the first
   // entry after it; *found tells which.
   int locate(const unsigned char* key, long rec, bool* found);
@@ -125,6 +126,7 @@ private:
   std::vector<CdxPage> cache_;
   std::vector<Step> path_;
   std::vector<unsigned char> keyBuf_;
+  std::vector<unsigned char> edge_; // the last key of the leaf left behind
   std::vector<unsigned char> raw_;
 };
 

@@ -16,6 +16,16 @@ bool LockState::held(long rec) const {
   return file || std::find(records.begin(), records.end(), rec) != records.end();
 }
 
+namespace {
+// Where a file system refuses open-file-description locks (some network mounts),
+// classic record locks stand in: they exclude other processes, but two tables of one
+// process no longer exclude each other and closing a descriptor drops the process's
+// locks on that file.
+bool g_classicLocks = false;
+
+int lockCommand() { return g_classicLocks ? F_SETLK : F_OFD_SETLK; }
+} // namespace
+
 int ofdLock(int fd, int64_t start, int64_t len, bool exclusive) {
   struct flock fl {};
   fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
@@ -24,10 +34,14 @@ int ofdLock(int fd, int64_t start, int64_t len, bool exclusive) {
   fl.l_len = len;
   fl.l_pid = 0;
   for (;;) {
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+    if (::fcntl(fd, lockCommand(), &fl) == 0)
       return 0;
     if (errno == EINTR)
       continue;
+    if (errno == EINVAL && !g_classicLocks) {
+      g_classicLocks = true;
+      continue;
+    }
     if (errno == EAGAIN || errno == EACCES)
       return r4locked;
     return e4lock;
@@ -41,20 +55,8 @@ void ofdUnlock(int fd, int64_t start, int64_t len) {
   fl.l_start = start;
   fl.l_len = len;
   fl.l_pid = 0;
-  while (::fcntl(fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+  while (::fcntl(fd, lockCommand(), &fl) != 0 && errno == EINTR) {
   }
-}
-
-bool ofdTest(int fd, int64_t start, int64_t len) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  fl.l_pid = 0;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
-    return false;
-  return fl.l_type != F_UNLCK;
 }
 
 int accessLock(int fd, int mode, bool writable) {
@@ -165,22 +167,11 @@ int Table::lockAll() {
     // The file lock covers every record and the append bytes.
     locks_->file = true;
     locks_->records.clear();
-    locks_->append = false;
   }
   return rc;
 }
 
 int Table::lockFile() { return lockAll(); }
-
-int Table::lockAppend() {
-  if (locks_->file || locks_->append)
-    return 0;
-  int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
-  int rc = tryLock(at, 1, engine_->setting(Setting::lockAttempts));
-  if (rc == 0)
-    locks_->append = true;
-  return rc;
-}
 
 bool Table::lockTest(long rec) {
   if (rec < 1)
@@ -190,17 +181,16 @@ bool Table::lockTest(long rec) {
 
 int Table::unlock() {
   int rc = flushRecord();
-  if (locks_->file || locks_->append || !locks_->records.empty())
+  if (locks_->file || !locks_->records.empty())
     releaseRange(kLockFileStart, kLockFileLen + 1);
   locks_->file = false;
-  locks_->append = false;
   locks_->records.clear();
   return rc < 0 ? rc : 0;
 }
 
 int Table::lockAppendBytes() {
   locks_->appendTemp = false;
-  if (locks_->file || locks_->append)
+  if (locks_->file)
     return 0;
   int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
   // Another workstation holds these bytes only for the length of one append.

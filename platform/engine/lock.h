@@ -33,7 +33,6 @@ int waitLock(int fd, int64_t start, int64_t len, bool exclusive);
 struct LockState {
   std::vector<long> records; // records this table holds
   bool file = false;         // the whole file (lockAll / lockFile)
-  bool append = false;       // the append bytes, held until unlock
   bool appendTemp = false;   // the append bytes, taken for one append
   long tempRecord = 0;       // a record lock taken for one write
   bool held(long rec) const;
@@ -42,7 +41,5 @@ struct LockState {
 // One attempt: 0 taken, 50 held by another, or a negative error.
 int ofdLock(int fd, int64_t start, int64_t len, bool exclusive);
 void ofdUnlock(int fd, int64_t start, int64_t len);
-// Whether another description holds a lock that conflicts with an exclusive one.
-bool ofdTest(int fd, int64_t start, int64_t len);
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "platform/engine/index.h"
 #include "platform/engine/lock.h"
 #include "platform/engine/memo.h"
+#include "platform/system/sysclock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,11 +61,10 @@ std::string withExtension(const std::string& path, const char* ext) {
   return path + "." + ext;
 }
 
+// Today on the suite clock, so tests that set the clock see it in header dates and DATE().
 void today(char out[8]) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
+  const QDate now = sysclock::today();
+  int y = now.year(), m = now.month(), d = now.day();
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m % 100, d % 100);
   std::memcpy(out, buf, 8);
@@ -1296,8 +1296,14 @@ Tag* Table::tagNext(Tag* t) const {
 }
 
 int Table::readFromTag(long r, long count) {
-  if (r > count)
-    return err(e4index); // the tag names a record the table does not have
+  if (r > count) {
+    // Another workstation may have appended since the count was read.
+    count = refreshCount();
+    if (count < 0)
+      return static_cast<int>(count);
+    if (r > count)
+      return err(e4index); // the tag names a record the table does not have
+  }
   return readRecord(r);
 }
 
@@ -1319,6 +1325,24 @@ int Table::tagSkip(long n, long count) {
   bool desc = t->descending();
   auto fwd = [&]() { return desc ? t->prev() : t->next(); };
   auto back = [&]() { return desc ? t->next() : t->prev(); };
+  // A step past the last entry ends at end of file; past the first, on the first
+  // record with the begin-of-file mark.
+  auto ranOff = [&]() -> int {
+    if (n > 0) {
+      goEofState(count);
+      return r4eof;
+    }
+    long f = desc ? t->last() : t->first();
+    if (f <= 0) {
+      goEofState(count);
+      return f < 0 ? static_cast<int>(f) : r4bof;
+    }
+    int rr = readFromTag(f, count);
+    if (rr < 0)
+      return rr;
+    bof_ = true;
+    return r4bof;
+  };
   if (n == 0)
     return eof_ ? r4eof : 0;
   long r = 0;
@@ -1357,22 +1381,8 @@ int Table::tagSkip(long n, long count) {
         first = rc == 0 ? t->last() : t->prev();
       if (first < 0)
         return static_cast<int>(first);
-      if (first == 0) {
-        if (n > 0) {
-          goEofState(count);
-          return r4eof;
-        }
-        long f = desc ? t->last() : t->first();
-        if (f <= 0) {
-          goEofState(count);
-          return f < 0 ? static_cast<int>(f) : r4bof;
-        }
-        int rr = readFromTag(f, count);
-        if (rr < 0)
-          return rr;
-        bof_ = true;
-        return r4bof;
-      }
+      if (first == 0)
+        return ranOff();
       r = first;
       --steps;
     }
@@ -1381,22 +1391,8 @@ int Table::tagSkip(long n, long count) {
     long nx = n > 0 ? fwd() : back();
     if (nx < 0)
       return static_cast<int>(nx);
-    if (nx == 0) {
-      if (n > 0) {
-        goEofState(count);
-        return r4eof;
-      }
-      long f = desc ? t->last() : t->first();
-      if (f <= 0) {
-        goEofState(count);
-        return f < 0 ? static_cast<int>(f) : r4bof;
-      }
-      int rr = readFromTag(f, count);
-      if (rr < 0)
-        return rr;
-      bof_ = true;
-      return r4bof;
-    }
+    if (nx == 0)
+      return ranOff();
     r = nx;
   }
   return readFromTag(r, count);
@@ -1454,7 +1450,7 @@ int Table::seek(std::string_view key) {
   int len = 0;
   tagSeekKey(t, key, seekKey_.data(), &len);
   bool exact = false;
-  long r = t->seek(seekKey_.data(), len, &exact);
+  long r = t->seek(seekKey_.data(), len, &exact, t->descending());
   if (r < 0)
     return static_cast<int>(r);
   if (r == 0) {
@@ -1465,12 +1461,6 @@ int Table::seek(std::string_view key) {
   if (rc < 0)
     return rc;
   return exact ? 0 : r4after;
-}
-
-int Table::seek(double key) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, key);
-  return seek(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 int Table::seekNext(std::string_view key) {

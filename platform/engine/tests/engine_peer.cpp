@@ -79,6 +79,26 @@ int main() {
         if (rc == 0)
           rc = d4flush(d);
       }
+    } else if (cmd == "appendmemo") {
+      // as append, with a memo in field 3 made of the ID repeated
+      long n = 0;
+      std::string prefix;
+      in >> n >> prefix;
+      for (long i = 0; i < n && rc == 0; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "%s%06ld", prefix.c_str(), i);
+        std::string memo;
+        for (long k = 0; k < 1 + i % 40; ++k)
+          memo += id;
+        d4appendStartVB(d, 0);
+        d4blank(d);
+        d4recall(d);
+        f4assign(d4fieldJVB(d, 1), id);
+        f4memoAssign(d4fieldJVB(d, 3), memo.c_str());
+        rc = d4append(d);
+        if (rc == 0)
+          rc = d4flush(d);
+      }
     } else if (cmd == "lockadd") {
       long r = 0;
       in >> r;

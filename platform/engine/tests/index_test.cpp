@@ -395,6 +395,19 @@ TEST_F(Index, LongKeysDescendingAndUniqueTags) {
   EXPECT_EQ(pad("049-0599", 40), desc.front().first);
   EXPECT_EQ(pad("000-0000", 40), desc.back().first);
   EXPECT_TRUE(std::is_sorted(desc.rbegin(), desc.rend()));
+  // A seek in descending order finds the first key of the order that begins with the
+  // text, else the next one in that order.
+  d4tagSelect(d, d4tag(d, "DESC"));
+  EXPECT_EQ(0, d4seek(d, "012"));
+  EXPECT_EQ(pad("012-0562", 40), text(d, 2));
+  EXPECT_EQ(engine::r4after, d4seek(d, "012-1"));
+  EXPECT_EQ(pad("012-0562", 40), text(d, 2));
+  EXPECT_EQ(engine::r4after, d4seek(d, "012-0000"));
+  EXPECT_EQ(pad("011-0561", 40), text(d, 2));
+  EXPECT_EQ(engine::r4after, d4seek(d, "999"));
+  EXPECT_EQ(pad("049-0599", 40), text(d, 2));
+  EXPECT_EQ(engine::r4eof, d4seek(d, "!"));
+  d4tagSelect(d, nullptr);
   // Unique: the first record of each key.
   auto uniq = walk(d, "UNIQ");
   ASSERT_EQ(50u, uniq.size());
@@ -536,4 +549,50 @@ while (my ($key, $rec) = $i->fetch) { print "$key\t$rec\n"; }
       EXPECT_EQ(expected, out) << t.tag;
     }
   }
+}
+
+TEST_F(Index, ALoopInTheLeafChainEndsTheWalkWithAnError) {
+  const FIELD4INFO f[] = {{"K", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const TAG4INFO t[] = {{"TK", "K", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  DATA4* d = d4create(c, base("PETLA").c_str(), f, t);
+  ASSERT_NE(nullptr, d);
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), ("klucz " + std::to_string(100000 + i)).c_str());
+    ASSERT_EQ(0, d4append(d));
+  }
+  d4close(d);
+  // The last leaf's right neighbour becomes the first leaf.
+  std::string cdx = readFile(base("PETLA.CDX"));
+  auto le32 = [&](std::size_t at) {
+    return uint32_t(static_cast<unsigned char>(cdx[at])) | uint32_t(static_cast<unsigned char>(cdx[at + 1])) << 8 |
+           uint32_t(static_cast<unsigned char>(cdx[at + 2])) << 16 | uint32_t(static_cast<unsigned char>(cdx[at + 3])) << 24;
+  };
+  std::size_t firstLeaf = 0, lastLeaf = 0;
+  for (std::size_t off = 1536 + 1024; off + 512 <= cdx.size(); off += 512) {
+    if (!(static_cast<unsigned char>(cdx[off]) & 2))
+      continue;
+    if (le32(off + 4) == 0xFFFFFFFFu)
+      firstLeaf = off;
+    if (le32(off + 8) == 0xFFFFFFFFu)
+      lastLeaf = off;
+  }
+  ASSERT_NE(firstLeaf, lastLeaf);
+  for (int i = 0; i < 4; ++i)
+    cdx[lastLeaf + 8 + i] = static_cast<char>((firstLeaf >> (8 * i)) & 0xFF);
+  writeFile(base("PETLA.CDX"), cdx);
+  d = d4open(c, base("PETLA").c_str());
+  ASSERT_NE(nullptr, i4open(d, base("PETLA").c_str()));
+  d4tagSelect(d, d4tag(d, "TK"));
+  int rc = d4top(d);
+  long steps = 0;
+  while (rc == 0 && steps < 10000) {
+    rc = d4skip(d, 1);
+    ++steps;
+  }
+  EXPECT_EQ(engine::e4index, rc);
+  EXPECT_LT(steps, 2001);
+  EXPECT_EQ(engine::e4index, d4check(d));
+  code4errorCode(c, 0);
+  d4close(d);
 }

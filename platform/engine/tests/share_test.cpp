@@ -275,3 +275,56 @@ TEST_F(Share, AccessModesAndFilesHeldOpen) {
   EXPECT_EQ(0, engine::removeFile(base + ".CDX"));
   EXPECT_EQ(-1, fileSize(base + ".CDX"));
 }
+
+TEST_F(Share, ReadersWalkTagsWhileAnotherWorkstationAppends) {
+  Peer a;
+  openPeer(a);
+  a.send("append 3000 W");
+  d4tagSelect(d, d4tag(d, "TNAZWA"));
+  // Walk and seek while the appends run; no call may fail or see a broken page.
+  long walks = 0;
+  for (int round = 0; round < 200; ++round) {
+    int rc = d4top(d);
+    ASSERT_GE(rc, 0) << round;
+    for (int i = 0; i < 40 && rc == 0; ++i) {
+      rc = d4skip(d, 1);
+      ASSERT_GE(rc, 0) << round;
+    }
+    ASSERT_GE(d4seek(d, "W0010"), 0);
+    ASSERT_GE(d4bottom(d), 0);
+    ++walks;
+  }
+  EXPECT_EQ(0, a.answer());
+  EXPECT_EQ(200, walks);
+  EXPECT_EQ(3005, d4recCountDo(d));
+  long n = 0;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
+    ++n;
+  EXPECT_EQ(3005, n);
+  EXPECT_EQ(0, d4check(d));
+}
+
+TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap) {
+  const FIELD4INFO f[] = {{"ID", 'C', 10, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"OPIS", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  std::string mbase = dir.file("MEMO");
+  DATA4* m = d4create(c, mbase.c_str(), f, nullptr);
+  ASSERT_NE(nullptr, m);
+  Peer p[2];
+  for (Peer& x : p)
+    ASSERT_EQ(0, x.ask("open " + mbase + " 0 0"));
+  p[0].send("appendmemo 400 A");
+  p[1].send("appendmemo 400 B");
+  EXPECT_EQ(0, p[0].answer());
+  EXPECT_EQ(0, p[1].answer());
+  ASSERT_EQ(800, d4recCountDo(m));
+  for (int rc = d4top(m); rc == 0; rc = d4skip(m, 1)) {
+    std::string id = field(m, 1);
+    FIELD4* memo = d4fieldJVB(m, 3);
+    std::string text(f4memoPtr(memo), f4memoLenVB(memo));
+    ASSERT_FALSE(text.empty()) << id;
+    ASSERT_EQ(0u, text.size() % id.size()) << id;
+    for (std::size_t k = 0; k < text.size(); k += id.size())
+      ASSERT_EQ(id, text.substr(k, id.size())) << d4recNo(m);
+  }
+  d4close(m);
+}

@@ -409,6 +409,20 @@ TEST_F(Engine, AppendWritesOnlyTheRecordAndTheHeaderCount) {
   d4close(d);
 }
 
+TEST_F(Engine, FlushWithFileFlushReachesTheDisk) {
+  code4fileFlush(c, 1);
+  DATA4* d = d4create(c, base("F").c_str(), kAllTypes, nullptr);
+  ASSERT_NE(nullptr, d);
+  fill(d, sampleRows()[0]);
+  EXPECT_EQ(0, d4flush(d));
+  ASSERT_EQ(0, d4go(d, 1));
+  f4assign(d4fieldJVB(d, 1), "9999999");
+  EXPECT_EQ(0, d4flush(d));
+  EXPECT_EQ(0, d4refreshRecord(d));
+  EXPECT_EQ("9999999", fieldText(d, 1));
+  d4close(d);
+}
+
 TEST_F(Engine, AppendStartCanKeepTheMemosAsAnIndependentCopy) {
   DATA4* d = d4create(c, base("K").c_str(), kAllTypes, nullptr);
   ASSERT_NE(nullptr, d);
