@@ -1,0 +1,42 @@
+// A tiny program that shows message boxes, for tests that drive a box in another
+// process through SUITE_IB7_SCRIPT and read it back from SUITE_IB7_LOG.
+//
+//   ib7_host show <flags> <title> [<description>]   prints "answer=<n>"
+//   ib7_host input <title> <description> <default>  prints "text=<typed>"
+//   ib7_host error <number> <text>                  prints "notYes=<0|1>"
+// The program's end procedure (the End button of an error report) prints "appEnd"
+// and ends the process with code 8.
+
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    registerProgram(nullptr, [] {
+        std::printf("appEnd\n");
+        std::fflush(stdout);
+        std::_Exit(8);
+    });
+    ib7install();
+    const QStringList args = app.arguments();
+    const QString verb = args.value(1);
+    if (verb == QStringLiteral("show") && args.size() >= 4) {
+        const ib7Answer a = ib7show(args[2].toInt(), args[3], args.value(4));
+        std::printf("answer=%d\n", a);
+    } else if (verb == QStringLiteral("input") && args.size() >= 5) {
+        std::printf("text=%s\n", ib7input(args[2], args[3], args[4]).toUtf8().constData());
+    } else if (verb == QStringLiteral("error") && args.size() >= 4) {
+        ib7error(std::int16_t(args[2].toInt()), args[3], QStringLiteral("Pracuj dalej"));
+        std::printf("notYes=%d\n", ib7errorNotYes ? 1 : 0);
+    } else {
+        std::fprintf(stderr, "usage: ib7_host show|input|error ...\n");
+        return 2;
+    }
+    std::fflush(stdout);
+    return 0;
+}
