@@ -675,3 +675,27 @@ TEST_F(TableFiles, CreateIndexRecordsTheFileInTheTablesSlot)
     EXPECT_FALSE(exists("DODATKOWY.CDX") || exists("Dodatkowy.CDX"));
     EXPECT_EQ(fl4closeIndexes(0, nullptr, true), 1);
 }
+
+TEST_F(TableFiles, Option8OpensATableWhoseStructureDiffers)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "A"}});
+    fl4optSet(FL4_NOCHECK | FL4_NOINDEX);
+    const dbHndl h = open();
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(dbTables[h].numFields, 2);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
+TEST_F(TableFiles, ADataFolderThatIsNoFolderStopsTheProgram)
+{
+    QFile f(dir.path() + "/DANE");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ib7seam::answer(IB7_YES);
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Źle zdefiniowana ścieżka dostępu (i/lub dysk) do danych SOLVANTA."));
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Katalog danych: " + data));
+    EXPECT_EQ(fl4allocHandle(), 1);
+}
