@@ -1325,6 +1325,24 @@ int Table::tagSkip(long n, long count) {
   bool desc = t->descending();
   auto fwd = [&]() { return desc ? t->prev() : t->next(); };
   auto back = [&]() { return desc ? t->next() : t->prev(); };
+  // A step past the last entry ends at end of file; past the first, on the first
+  // record with the begin-of-file mark.
+  auto ranOff = [&]() -> int {
+    if (n > 0) {
+      goEofState(count);
+      return r4eof;
+    }
+    long f = desc ? t->last() : t->first();
+    if (f <= 0) {
+      goEofState(count);
+      return f < 0 ? static_cast<int>(f) : r4bof;
+    }
+    int rr = readFromTag(f, count);
+    if (rr < 0)
+      return rr;
+    bof_ = true;
+    return r4bof;
+  };
   if (n == 0)
     return eof_ ? r4eof : 0;
   long r = 0;
@@ -1363,22 +1381,8 @@ int Table::tagSkip(long n, long count) {
         first = rc == 0 ? t->last() : t->prev();
       if (first < 0)
         return static_cast<int>(first);
-      if (first == 0) {
-        if (n > 0) {
-          goEofState(count);
-          return r4eof;
-        }
-        long f = desc ? t->last() : t->first();
-        if (f <= 0) {
-          goEofState(count);
-          return f < 0 ? static_cast<int>(f) : r4bof;
-        }
-        int rr = readFromTag(f, count);
-        if (rr < 0)
-          return rr;
-        bof_ = true;
-        return r4bof;
-      }
+      if (first == 0)
+        return ranOff();
       r = first;
       --steps;
     }
@@ -1387,22 +1391,8 @@ int Table::tagSkip(long n, long count) {
     long nx = n > 0 ? fwd() : back();
     if (nx < 0)
       return static_cast<int>(nx);
-    if (nx == 0) {
-      if (n > 0) {
-        goEofState(count);
-        return r4eof;
-      }
-      long f = desc ? t->last() : t->first();
-      if (f <= 0) {
-        goEofState(count);
-        return f < 0 ? static_cast<int>(f) : r4bof;
-      }
-      int rr = readFromTag(f, count);
-      if (rr < 0)
-        return rr;
-      bof_ = true;
-      return r4bof;
-    }
+    if (nx == 0)
+      return ranOff();
     r = nx;
   }
   return readFromTag(r, count);
