@@ -1,0 +1,88 @@
+#pragma once
+// Critical sections: operations that must not run on two workstations at once (saving
+// documents, cash documents, settlements, imports) take a section, a record 1..50 of
+// the shared table LOCK in the data folder that names its holder, workstation, time
+// and expected minutes. A section is taken and ended by writing its record under a
+// record lock. A waiting workstation removes a section whose holder has gone silent
+// for longer than the expected time, and appends a history record of the removal.
+//
+// While a program holds sections, a keeper in the background pushes their expected end
+// forward (it keeps the take fresh), so a live holder busy with a long save on a slow
+// share is never broken into; only a holder that is gone or silent can be removed.
+
+#include "data/BQ_DBLIST.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+constexpr int lockSections = 50;
+
+// Section bits of the mask.
+enum : std::int32_t {
+    B4_DOK = 0x1,
+    B4_KASA = 0x2,
+    B4_PERS = 0x4,
+    B4_TOW = 0x8,
+    B4_ROZL = 0x10,
+    B4_UPHI = 0x100,
+    B4_UPRZ = 0x200,
+    B4_FKEX = 0x400,
+};
+
+// Result of a take refused because another holds the section.
+constexpr std::int16_t B4_HELD = -10;
+
+// What a waiting workstation saw of a foreign take.
+struct lockWatchState {
+    bool watching = false;
+    std::int32_t rec = 0;
+    QString date, time, user, local, exDate, exTime;
+    QString expiry;  // "yyyymmddhhmmss" by this workstation's clock
+};
+
+extern dbHndl lockHandle;
+extern std::int16_t lockEnabled;
+extern std::uint16_t lockHeldMask;
+extern std::array<std::int32_t, lockSections + 1> lockOwnCount;
+extern lockWatchState lockWatch;
+
+void b4_Enable(std::int16_t value);
+// The handle of LOCK; 0 when it cannot be opened; -1 when the service is off.
+dbHndl b4_Open();
+std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user, QString& workstation,
+                         const QString& description);
+// The mask of the sections ended; 0 when nothing was ended or an end failed (the
+// sections that were ended are no longer held either way).
+std::int32_t b4_EndSet(std::int32_t mask);
+std::int32_t b4_Counter(std::int32_t mask);
+bool b4_EndForeign(std::int32_t mask, std::int32_t counter);
+
+// Internal steps, public for the lock monitor and the tests.
+std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString& workstation,
+                      const QString& description);
+std::int16_t b4_End(int section);
+std::int16_t b4_Remove(int section, const QString& remover);
+void b4_InitTable();
+// Adds n minutes to a "yyyymmdd" date and "hhmmss" time, carrying into hours, days,
+// months and years.
+void b4_AddMinutes(int n, QString& date, QString& time);
+void b4_WatchStart(std::int16_t minutes);
+bool b4_WatchExpired(std::int16_t minutes);
+void b4_WatchClear();
+
+// The section number of a one-section mask (0 for any other mask), and the name of
+// section 1..50.
+int b4_SectionOf(std::int32_t mask);
+QString b4_SectionName(int section);
+
+// The keeper: how often the expected end of held sections is pushed forward (ms;
+// default 30 000), and an observer told after each refresh (tests synchronise on it;
+// it runs on the keeper's thread).
+void b4_setKeepFresh(int intervalMs, void (*observer)(int section) = nullptr);
+// Pushes the expected end of every held section forward now (the keeper's step).
+void b4_KeepFresh();
+
+// Closes LOCK, stops the keeper and forgets the state (start of a test).
+void b4_resetForTests();
