@@ -239,7 +239,9 @@ std::int32_t s4getNextCounterVal(dbHndl h, const QString& tag, std::int16_t fiel
         cb::d4tagSelect(d, t);
         const std::int16_t quiet = n4quietErrors(-1);
         r = n4bottom(dbTables[h]);
-        if (r != 0) {
+        // An empty table or the end of the tag has nothing to retry: only a read
+        // error is worth the pause and the second attempt.
+        if (r != 0 && r != 3 && cb::d4recCountDo(d) > 0) {
             sysclock::sleepMs(500);
             n4tagSelect(dbTables[h], tag, true);
             r = n4bottom(dbTables[h]);
