@@ -13,6 +13,19 @@ namespace {
 std::array<dbUserSlot, maxDatabases + 1> userSlots;
 dbUserSlot noSlot;
 
+// The declarations of a slot belong to the table it was bound to when they were made;
+// once the slot serves another table (the first was closed) they are forgotten.
+std::int16_t current(dbHndl h, std::int16_t s)
+{
+    dbUserSlot& u = userSlots[s];
+    const DATA4* table = dbData(h);
+    if (u.table != table) {
+        u = dbUserSlot();
+        u.table = table;
+    }
+    return s;
+}
+
 // The user slot of h, or 0 after the error report naming the operation.
 std::int16_t slotOf(dbHndl h, const char* operation)
 {
@@ -22,7 +35,14 @@ std::int16_t slotOf(dbHndl h, const char* operation)
                  QStringLiteral("Pracuj dalej"));
         return 0;
     }
-    return s;
+    return current(h, s);
+}
+
+// The user slot of h without a report (0 when it has none).
+std::int16_t slotQuiet(dbHndl h)
+{
+    const std::int16_t s = dbSlot(h);
+    return (s < 1 || s > maxDatabases) ? std::int16_t(0) : current(h, s);
 }
 
 } // namespace
@@ -104,8 +124,8 @@ QString u4GetUsrFilter(dbHndl h, int n, QString& expression)
 
 void u4useFilter(dbHndl h, int n)
 {
-    const std::int16_t s = dbSlot(h);
-    if (s < 1 || s > maxDatabases)
+    const std::int16_t s = slotQuiet(h);
+    if (s == 0)
         return;
     const auto& f = userSlots[s].filters;
     if (n >= 1 && n <= static_cast<int>(f.size()))
@@ -126,8 +146,8 @@ void u4addRange(dbHndl h, int n, const QString& name, const QString& caption, st
 
 void u4useRange(dbHndl h, int n)
 {
-    const std::int16_t s = dbSlot(h);
-    if (s < 1 || s > maxDatabases)
+    const std::int16_t s = slotQuiet(h);
+    if (s == 0)
         return;
     const auto& r = userSlots[s].ranges;
     if (n >= 1 && n <= static_cast<int>(r.size()) && !r[n - 1].tag.isEmpty()) {
@@ -139,8 +159,8 @@ void u4useRange(dbHndl h, int n)
 
 std::int16_t z4rangeByKey(dbHndl h, int n, const QString& key)
 {
-    const std::int16_t s = dbSlot(h);
-    if (s < 1 || s > maxDatabases)
+    const std::int16_t s = slotQuiet(h);
+    if (s == 0)
         return 0;
     const auto& r = userSlots[s].ranges;
     if (n < 1 || n > static_cast<int>(r.size()))
@@ -151,14 +171,14 @@ std::int16_t z4rangeByKey(dbHndl h, int n, const QString& key)
 
 std::int16_t u4getCurRange(dbHndl h)
 {
-    const std::int16_t s = dbSlot(h);
-    return (s < 1 || s > maxDatabases) ? 0 : userSlots[s].curRange;
+    const std::int16_t s = slotQuiet(h);
+    return s == 0 ? std::int16_t(0) : userSlots[s].curRange;
 }
 
 void u4setCurRange(dbHndl h, std::int16_t n)
 {
-    const std::int16_t s = dbSlot(h);
-    if (s >= 1 && s <= maxDatabases)
+    const std::int16_t s = slotQuiet(h);
+    if (s != 0)
         userSlots[s].curRange = n;
 }
 

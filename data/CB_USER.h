@@ -26,6 +26,7 @@ struct dbRangeDef {
 };
 
 struct dbUserSlot {
+    const DATA4* table = nullptr;    // the table the declarations were made for
     std::vector<dbFilter> filters;   // filter n at index n - 1
     std::vector<dbRangeDef> ranges;  // range n at index n - 1
     std::int16_t curRange = 0;

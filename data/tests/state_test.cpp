@@ -192,6 +192,18 @@ TEST_F(StateTest, RangesApplyAndAlwaysBecomeCurrent)
     EXPECT_EQ(u4getCurRange(h), 5);
 }
 
+TEST_F(StateTest, DeclarationsEndWithTheTableTheyWereMadeFor)
+{
+    u4addFilter(h, 1, "Wszyscy", ".TRUE.");
+    u4addRange(h, 1, "Od B", "", RANGE_KEYS, "ID", 0, "B", "C");
+    u4useRange(h, 1);
+    datatest::closeSlot(h);
+    const dbHndl again = t.create("OTHER", kFields, kTags);
+    ASSERT_EQ(again, h);  // the same slot, another table
+    EXPECT_EQ(u4GetnumFilters(again), 0);
+    EXPECT_EQ(u4getCurRange(again), 0);
+}
+
 TEST_F(StateTest, DeclarationOnAHandleWithoutSlotIsReported)
 {
     ib7seam::answer(IB7_YES);
