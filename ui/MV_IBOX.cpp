@@ -379,7 +379,10 @@ InfoBoxFrm::InfoBoxFrm() : Form(QStringLiteral("InfoBoxFrm"))
         if (g_hooks.formDeactivated) g_hooks.formDeactivated(*this);
     };
     onResize = [this] { layout(); };
-    onUnload = [](int&) {
+    onUnload = [this](int&) {
+        // The timer goes with the unloaded form: the next active form takes the clock.
+        timer1->setEnabled(false);
+        if (this != g_box) return;
         ++g_closeSerial;
         for (QEventLoop* l : *g_waits) l->quit();
     };
