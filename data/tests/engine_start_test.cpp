@@ -82,6 +82,8 @@ struct FormatCase {
     int memoSize;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << '"' << c.index << '"'; }
+
 class EngineIndexFormat : public EngineStartTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(EngineIndexFormat, MemoFormatFollowsTheIndexFormat)
