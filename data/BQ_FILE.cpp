@@ -128,6 +128,12 @@ void fl4readIni()
     fl4.backupCommand = ut7iniGet(suite, QStringLiteral("ArchiwizacjaDanych"), QString(), file, false);
     // 7. The trading profile of the data set.
     const QString profileFile = g_options.profileFromSettingsFile ? file : fl4.dataFolder + QStringLiteral("Common.ini");
+    // A fresh installation has no data folder yet; its tables are created there at the
+    // first open anyway, and the data set's settings file goes there now.
+    if (!g_options.profileFromSettingsFile) {
+        const QString folder = winpath::toPosix(ut7cutSlash(fl4.dataFolder), fl4programFolder());
+        if (!folder.isEmpty() && !QFileInfo::exists(folder)) QDir().mkpath(folder);
+    }
     fl4.tradingProfile = leadingInt(ut7iniGet(QStringLiteral("Solvanta"), QStringLiteral("TypAplikacji"), QStringLiteral("0"), profileFile, true));
     fl4.publisherProfile = (fl4.tradingProfile & 1) != 0;
     fl4.secondProfile = (fl4.tradingProfile & 8) != 0;

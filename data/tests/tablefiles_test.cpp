@@ -699,3 +699,42 @@ TEST_F(TableFiles, ADataFolderThatIsNoFolderStopsTheProgram)
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Katalog danych: " + data));
     EXPECT_EQ(fl4allocHandle(), 1);
 }
+
+TEST_F(TableFiles, EachIndexFileOfTheListIsBuiltFromItsOwnTagRange)
+{
+    writeSample({{"2", "Wkręt", "0.10"}, {"1", "Młotek", "12.50"}});
+    dbIndexList files{};
+    fl4defIndex(files[0], "towary", 1, 1);
+    fl4defIndex(files[1], "TOWARY2", 2, 2);
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    dbHndl h = 0;
+    int passes = 0;
+    while (!h && passes < 5) {
+        h = fl4openIdx("TOWARY", data, data, schema(), tags(), files, 0);
+        ++passes;
+    }
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(passes, 3);  // one pass builds each missing file
+    EXPECT_EQ(dbIndexName(h, 1), "TOWARY");
+    EXPECT_EQ(dbIndexName(h, 2), "TOWARY2");
+    EXPECT_NE(dbIndexPtr(h, 2), nullptr);
+    EXPECT_NE(d4tag(dbData(h), "ID"), nullptr);
+    EXPECT_NE(d4tag(dbData(h), "NAZWA"), nullptr);
+    fl4closeAll();
+
+    ASSERT_TRUE(QFile::remove(dataPath + "TOWARY2.CDX"));
+    EXPECT_EQ(fl4reindexAll("TOWARY", data, data, tags(), files), 0);
+    EXPECT_TRUE(exists("TOWARY2.CDX"));
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
+TEST_F(TableFiles, AMissingIndexOfATableWithoutTagsEndsTheProgram)
+{
+    writeSample({{"1", "Młotek", "12.50"}});
+    ib7seam::answer(IB7_YES);
+    EXPECT_EQ(fl4open("TOWARY", data, data, schema(), dbTagList{}, 0), 0);
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("NIE MOGĘ OTWORZYĆ '" + data + "TOWARY.CDX'"));
+    EXPECT_FALSE(exists("TOWARY.CDX"));
+}
