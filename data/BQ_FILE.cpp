@@ -771,7 +771,8 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
         if (ip.isEmpty()) ip = "0";
         const int dec = std::max<int>(to.dec, 0);
         if (fp.size() > dec) {
-            if (rtrimmed(fp.mid(dec)).count('0') != rtrimmed(fp.mid(dec)).size()) c.fits = false;
+            const QByteArray dropped = fp.mid(dec);
+            if (dropped.count('0') != dropped.size()) c.fits = false;  // fewer decimals would cut it
             fp = fp.left(dec);
         }
         fp += QByteArray(dec - fp.size(), '0');

@@ -788,3 +788,33 @@ TEST_F(TableFiles, AFailedCopyStepIsReportedAndTheOldTableComesBack)
     EXPECT_EQ(rowsOf("TOWARY.DBF"), QStringList({"1|A||", "2|B|zawartość pliku|"}));
     EXPECT_FALSE(exists("tmpGen"));
 }
+
+TEST_F(TableFiles, MoreFieldsThanTheSchemaIsFatalEvenForAForcedRepair)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 10, 2, 0}, {"EXTRA", 'C', 4, 0, 0}},
+               {{"1", "A", "1", "x"}});
+    fl4optSet(FL4_FORCEREPAIR);
+    ib7seam::setDefault(IB7_YES);
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(anyBoxHas("0.TOWARY has MORE fields than should have."));
+    EXPECT_TRUE(anyBoxHas("This is foregin database!"));
+    EXPECT_FALSE(exists("TOWARY.BCK"));
+}
+
+TEST_F(TableFiles, ARepairedTableReadsBackInAnOutsideReader)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "Młotek"}, {"2", "Żółw"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    ASSERT_EQ(fl4repair(0, "TOWARY", schema()), 100);
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, dbfread\n"
+                                  "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict')\n"
+                                  "print(','.join(t.field_names))\n"
+                                  "for r in t: print('%s|%s|%r' % (r['ID'], r['NAZWA'], r['CENA']))\n",
+                                  dataPath + "TOWARY.DBF"});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), "ID,NAZWA,CENA\n1|Młotek|None\n2|Żółw|None\n")
+        << py.readAllStandardError().toStdString();
+}
