@@ -1,4 +1,5 @@
 #include "platform/engine/engine.h"
+#include "platform/engine/expr.h"
 #include "platform/engine/file.h"
 #include "platform/engine/index.h"
 #include "platform/engine/lock.h"
@@ -90,30 +91,7 @@ void Field::assign(std::string_view b) {
 }
 
 void Field::assignDouble(double v) {
-  char buf[420];
-  char* p = ptr();
-  int n = -1;
-  if (std::isfinite(v) && std::fabs(v) < 1e300) {
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec_);
-    if (r.ec == std::errc())
-      n = static_cast<int>(r.ptr - buf);
-  }
-  if (n > 0 && buf[0] == '-') {
-    bool zero = true;
-    for (int i = 1; i < n; ++i)
-      if (buf[i] >= '1' && buf[i] <= '9')
-        zero = false;
-    if (zero) {
-      std::memmove(buf, buf + 1, static_cast<std::size_t>(n - 1));
-      --n;
-    }
-  }
-  if (n < 0 || n > len_) {
-    std::memset(p, '*', static_cast<std::size_t>(len_));
-  } else {
-    std::memset(p, ' ', static_cast<std::size_t>(len_ - n));
-    std::memcpy(p + (len_ - n), buf, static_cast<std::size_t>(n));
-  }
+  formatFixed(ptr(), len_, v, dec_);
   table_->changed_ = true;
 }
 
@@ -561,33 +539,12 @@ int Table::go(long rec) {
   return readRecord(rec);
 }
 
-int Table::top() {
-  if (int rc = flushRecord(); rc < 0)
-    return rc;
-  TagRead tagRead(selected_);
-  if (tagRead.rc < 0)
-    return tagRead.rc;
-  long count = refreshCount();
-  if (count < 0)
-    return static_cast<int>(count);
-  if (selected_) {
-    long r = selected_->descending() ? selected_->last() : selected_->first();
-    if (r < 0)
-      return static_cast<int>(r);
-    if (r == 0) {
-      goEofState(count);
-      return r4eof;
-    }
-    return readFromTag(r, count);
-  }
-  if (count == 0) {
-    goEofState(0);
-    return r4eof;
-  }
-  return readRecord(1);
-}
+int Table::top() { return edge(true); }
 
-int Table::bottom() {
+int Table::bottom() { return edge(false); }
+
+// The first (top) or last (bottom) record in the selected order.
+int Table::edge(bool top) {
   if (int rc = flushRecord(); rc < 0)
     return rc;
   TagRead tagRead(selected_);
@@ -597,7 +554,8 @@ int Table::bottom() {
   if (count < 0)
     return static_cast<int>(count);
   if (selected_) {
-    long r = selected_->descending() ? selected_->first() : selected_->last();
+    bool fromStart = top != selected_->descending();
+    long r = fromStart ? selected_->first() : selected_->last();
     if (r < 0)
       return static_cast<int>(r);
     if (r == 0) {
@@ -610,7 +568,7 @@ int Table::bottom() {
     goEofState(0);
     return r4eof;
   }
-  return readRecord(count);
+  return readRecord(top ? 1 : count);
 }
 
 int Table::goEof() {
