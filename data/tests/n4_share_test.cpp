@@ -1,0 +1,302 @@
+// The lock-retry protocol against a second workstation in its own process (data_peer),
+// driven over pipes: every command is answered before the next one is sent, and the
+// protocol's retry observer tells the test when to let the peer release its lock.
+// The clock is frozen, so the pauses and the wait box's 500 ms cost no real time.
+
+#include "n4_fixture.h"
+
+#include <QFile>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace datatest;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+std::string peerPath()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    const std::string self(buf, n > 0 ? std::size_t(n) : 0);
+    return self.substr(0, self.rfind('/')) + "/data_peer";
+}
+
+class Peer {
+public:
+    // `env`: variables set for the peer only (name, value pairs).
+    explicit Peer(std::vector<std::pair<std::string, std::string>> env = {})
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (const auto& [name, value] : env)
+                setenv(name.c_str(), value.c_str(), 1);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            const std::string p = peerPath();
+            execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+    }
+    ~Peer()
+    {
+        std::fputs("quit\n", to_);
+        std::fflush(to_);
+        std::fclose(to_);
+        std::fclose(from_);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::string ask(const std::string& cmd)
+    {
+        send(cmd);
+        return readLine();
+    }
+    void send(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), to_);
+        std::fflush(to_);
+    }
+    std::string readLine()
+    {
+        char line[512];
+        if (!std::fgets(line, sizeof line, from_))
+            return "<gone>";
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        return s;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+const QString waitTitle = u("Dane używane przez innego użytkownika.\nCzekam na zwolnienie danych.");
+
+class LockRetry : public RecordOps {
+protected:
+    Peer peer;
+    std::vector<int> pauses;  // ms drawn before each quick retry
+    std::vector<int> retryNumbers;
+    dbHndl h = 0;
+
+    void SetUp() override
+    {
+        RecordOps::SetUp();
+        h = table("BANKI", 3);
+        ASSERT_EQ(peer.ask("open " + path("BANKI").toStdString()), "0");
+        ASSERT_EQ(peer.ask("lock 2"), "0");
+    }
+    // Record 2 edited here while the peer holds its lock.
+    void editRecord2()
+    {
+        ASSERT_EQ(n4go(dbTables[h], 2), 0);
+        cb::f4assignNVB(dbFldPtr(h, 2), u("zapis ąę"), 20);
+    }
+    // Observes the retries; `atRetry` runs before the pause of retry number n (1-based
+    // over the whole operation).
+    void observe(std::function<void(int n)> atRetry)
+    {
+        n4setRetryObserver([this, atRetry](int retry, int pause) {
+            retryNumbers.push_back(retry);
+            pauses.push_back(pause);
+            atRetry(int(pauses.size()));
+        });
+    }
+    std::vector<ib7seam::Box> boxesOf(const QString& kind) const
+    {
+        std::vector<ib7seam::Box> out;
+        for (const auto& b : ib7seam::boxes())
+            if (b.kind == kind)
+                out.push_back(b);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LockRetry, AConflictReleasedDuringTheQuickRetriesShowsNoBox)
+{
+    editRecord2();
+    observe([this](int n) {
+        if (n == 3)
+            EXPECT_EQ(peer.ask("unlock"), "0");
+    });
+    const auto before = sysclock::tickMs();
+    EXPECT_EQ(n4flushRec(dbTables[h]), 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    ASSERT_EQ(pauses.size(), 3u);
+    EXPECT_EQ(retryNumbers, (std::vector<int>{1, 2, 3}));
+    std::int64_t total = 0;
+    for (int p : pauses) {
+        EXPECT_GE(p, 10);
+        EXPECT_LE(p, 1000);
+        total += p;
+    }
+    EXPECT_EQ(sysclock::tickMs() - before, total);
+    EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
+    // The write released the record: the peer takes it at once.
+    EXPECT_EQ(peer.ask("lock 2"), "0");
+}
+
+TEST_F(LockRetry, ALastingConflictShowsTheWaitBoxEveryCycleUntilCancelThenNo)
+{
+    editRecord2();
+    // Cancel is clicked on the wait box of the fourth cycle; the question is answered No.
+    observe([](int n) {
+        if (n == 16) {
+            ib7seam::answerModeless(IB7_CANCEL);
+            ib7seam::answer(IB7_NO);
+        }
+    });
+    const auto before = sysclock::tickMs();
+    EXPECT_EQ(n4flushRec(dbTables[h]), 50);
+    EXPECT_EQ(pauses.size(), 20u);
+    for (std::size_t i = 0; i < retryNumbers.size(); ++i)
+        EXPECT_EQ(retryNumbers[i], int(i % 5) + 1);
+    std::int64_t total = 0;
+    for (int p : pauses)
+        total += p;
+    EXPECT_GE(sysclock::tickMs() - before, total + 4 * 500);
+
+    const auto waits = boxesOf("modeless");
+    ASSERT_EQ(waits.size(), 4u);
+    for (const auto& b : waits) {
+        EXPECT_EQ(b.title, waitTitle);
+        EXPECT_EQ(b.description, u("UWAGA!\nNaciśnięcie 'ANULUJ' ZAMYKA PROGRAM!.\nStan:\nn4flushRec\nBaza BANKI"));
+        EXPECT_EQ(b.buttons, QStringList{"Cancel"});
+    }
+    const auto questions = boxesOf("modal");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, u("CZY NA PEWNO ZAMKNĄĆ PROGRAM?"));
+    EXPECT_EQ(questions[0].answer, IB7_NO);
+    EXPECT_FALSE(ib7form().isLoaded());
+    EXPECT_EQ(ended, 0);
+    // Nothing was written; the record is still the peer's.
+    EXPECT_EQ(peer.ask("read 2 2"), "name 2");
+}
+
+TEST_F(LockRetry, CancelAndTwiceYesEndsTheProgramAnyNoGivesUp)
+{
+    const struct {
+        ib7Answer first, second;
+        int questions;
+        int ends;
+    } cases[] = {
+        {IB7_YES, IB7_NO, 2, 0},
+        {IB7_YES, IB7_YES, 2, 1},
+    };
+    for (const auto& x : cases) {
+        ib7seam::clearBoxes();
+        pauses.clear();
+        retryNumbers.clear();
+        observe([&x](int n) {
+            if (n == 5) {
+                ib7seam::answerModeless(IB7_CANCEL);
+                ib7seam::answer(x.first);
+                ib7seam::answer(x.second);
+            }
+        });
+        editRecord2();
+        EXPECT_EQ(n4flushRec(dbTables[h]), 50);
+        const auto questions = boxesOf("modal");
+        ASSERT_EQ(int(questions.size()), x.questions);
+        EXPECT_EQ(questions[1].title, u("CHCESZ UTRACIĆ ZAPISYWANY DOKUMENT?"));
+        EXPECT_EQ(boxesOf("modeless").size(), 1u);
+        EXPECT_EQ(ended, x.ends);
+        EXPECT_FALSE(ib7form().isLoaded());
+    }
+}
+
+TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
+{
+    editRecord2();
+    observe([this](int n) {
+        if (n == 7)
+            EXPECT_EQ(peer.ask("unlock"), "0");
+    });
+    EXPECT_EQ(n4flushRec(dbTables[h]), 0);
+    EXPECT_EQ(pauses.size(), 7u);
+    const auto waits = boxesOf("modeless");
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_TRUE(waits[0].description.endsWith(u("Stan:\nn4flushRec\nBaza BANKI")));
+    EXPECT_TRUE(boxesOf("modal").empty());
+    EXPECT_FALSE(ib7form().isLoaded());
+    EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
+    EXPECT_EQ(peer.ask("lock 2"), "0");
+}
+
+// The same protocol in a program started by the test: the peer runs the write, this
+// process holds the record, and the peer's boxes are answered by its script.
+TEST_F(RecordOps, AStartedProgramWaitsForARecordAndGivesUpByItsScript)
+{
+    const dbHndl h = table("BANKI", 3);
+    ASSERT_EQ(cb::d4lock(dbData(h), 2), 0);
+    const QString script = path("answers.txt");
+    const QString log = path("boxes.log");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# the wait box is cancelled, the question answered No\nmodeless Cancel\nNo\n");
+    }
+    Peer peer({{"SUITE_IB7_SCRIPT", script.toStdString()}, {"SUITE_IB7_LOG", log.toStdString()}});
+    ASSERT_EQ(peer.ask("freeze"), "0");
+    peer.send("n4flushrec " + path("BANKI").toStdString() + " 2 2 z innego stanowiska");
+    int retries = 0;
+    std::string line;
+    while ((line = peer.readLine()).rfind("retry ", 0) == 0) {
+        ++retries;
+        peer.send("go");
+    }
+    EXPECT_EQ(line, "= 50");
+    EXPECT_EQ(retries, 5);
+    const auto boxes = ib7seam::readLog(log);
+    QStringList kinds;
+    for (const auto& b : boxes)
+        kinds << b.kind + ":" + ib7seam::answerName(b.answer);
+    EXPECT_EQ(kinds, (QStringList{"modeless:", "click:Cancel", "modal:No"}));
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].title, waitTitle);
+    EXPECT_EQ(boxes[2].title, u("CZY NA PEWNO ZAMKNĄĆ PROGRAM?"));
+    ASSERT_EQ(cb::d4go(dbData(h), 2), 0);
+    EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)).trimmed(), "name 2");
+}
+
+TEST_F(RecordOps, AStartedProgramWritesOnceTheRecordIsFreedDuringItsQuickRetries)
+{
+    const dbHndl h = table("BANKI", 3);
+    ASSERT_EQ(cb::d4lock(dbData(h), 2), 0);
+    const QString log = path("boxes.log");
+    Peer peer({{"SUITE_IB7_LOG", log.toStdString()}});
+    ASSERT_EQ(peer.ask("freeze"), "0");
+    peer.send("n4flushrec " + path("BANKI").toStdString() + " 2 2 z innego stanowiska");
+    int retries = 0;
+    std::string line;
+    while ((line = peer.readLine()).rfind("retry ", 0) == 0) {
+        if (++retries == 2)
+            ASSERT_EQ(cb::d4unlock(dbData(h)), 0);
+        peer.send("go");
+    }
+    EXPECT_EQ(line, "= 0");
+    EXPECT_EQ(retries, 2);
+    EXPECT_TRUE(ib7seam::readLog(log).empty());
+    ASSERT_EQ(cb::d4go(dbData(h), 2), 0);
+    EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)).trimmed(), "z innego stanowiska");
+}
