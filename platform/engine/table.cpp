@@ -526,7 +526,7 @@ int Table::flushRecord() {
 }
 
 int Table::go(long rec) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -545,7 +545,7 @@ int Table::bottom() { return edge(false); }
 
 // The first (top) or last (bottom) record in the selected order.
 int Table::edge(bool top) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -572,7 +572,7 @@ int Table::edge(bool top) {
 }
 
 int Table::goEof() {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -582,7 +582,7 @@ int Table::goEof() {
 }
 
 int Table::skip(long n) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -734,7 +734,7 @@ int Table::write(long rec) {
 }
 
 int Table::appendStart(bool keepMemos) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   if (memo_) {
     for (Field& f : fields_) {
@@ -825,7 +825,7 @@ int Table::changed(int flag) {
 }
 
 int Table::flush() {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   if (engine_->setting(Setting::fileFlush) && !readOnly_) {
     if (!dbf_->sync())
@@ -900,7 +900,7 @@ int Table::pack() {
     Table* t;
     ~End() { t->exclusiveEnd(); }
   } exclusiveGuard{this};
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -947,7 +947,7 @@ int Table::memoCompress() {
   } exclusiveGuard{this};
   if (ofdLock(memo_->file().fd(), kOpenRead, 2, true) != 0)
     return err(e4lock);
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -1191,7 +1191,7 @@ Index* Table::openIndex(const std::string& path) {
 }
 
 Index* Table::createIndex(const std::string& given, const std::vector<TagSpec>& tags) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return nullptr;
   bool production = given.empty();
   std::string path = production ? siblingPath(path_, "CDX") : given;
@@ -1268,7 +1268,7 @@ int Table::readFromTag(long r, long count) {
 int Table::tagSync(Tag* t) {
   if (!t || recNo_ < 1 || recNo_ > count_)
     return 0;
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(t);
   if (tagRead.rc < 0)
@@ -1392,7 +1392,7 @@ int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len
 }
 
 int Table::seek(std::string_view key) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -1425,7 +1425,7 @@ int Table::seekNext(std::string_view key) {
   Tag* t = selected_;
   if (!t)
     return err(e4tagName);
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -1467,7 +1467,7 @@ double Table::position() {
 }
 
 int Table::positionSet(double x) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -1506,7 +1506,7 @@ int Table::check() {
 }
 
 int Table::reindex() {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   for (auto& idx : indexes_)
     if (int rc = idx->reindex(); rc < 0)
