@@ -168,10 +168,12 @@ int CQtPaper::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
 {
     if (!m_pDevice) return 0;
     QPainter& p = painter();
-    // As on the old platform the right and bottom edges are outside the area.
-    const QRect area(left, top, right - left, bottom - top);
+    // As on the old platform the right and bottom edges lie outside the shape, and a
+    // fill without an outline (mode 0) is one more pixel smaller: a cell's background
+    // covers exactly its width and height and meets its neighbour without overlap.
     if (mode == 0) {
-        if (m_fillColour.isValid()) p.fillRect(area, m_fillColour);
+        if (m_fillColour.isValid() && right - left > 1 && bottom - top > 1)
+            p.fillRect(QRect(left, top, right - left - 1, bottom - top - 1), m_fillColour);
         return 1;
     }
     const QPen pen = currentPen();

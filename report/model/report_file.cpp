@@ -333,9 +333,12 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
 
     if (v < 0) {
         // The version is the first value of "#GLOBALS#"; a file without that section
-        // reads as version 0, with zeros and empty texts for its globals.
+        // reads as version 0.
         m.FindSection(vq_string("#GLOBALS#"));
-        m >> v >> globalValue1 >> globalValue2 >> globalColor;
+        m >> v;
+    }
+    if (v >= 50) {
+        m >> globalValue1 >> globalValue2 >> globalColor;
     } else {
         globalValue1 = globalValue2 = 0;
         globalColor = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -299,4 +301,40 @@ TEST_F(Pages, ColoursAndFontNames)
     EXPECT_EQ(CQtPaper::familyOf("Arial CE"), QStringLiteral("Arial"));
     EXPECT_EQ(CQtPaper::familyOf("Times New Roman CE"), QStringLiteral("Times New Roman"));
     EXPECT_EQ(CQtPaper::familyOf(""), QStringLiteral("Arial"));
+}
+
+TEST_F(Pages, SpecialCellsShowTheirImage)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(red.save(&buffer, "PNG"));
+    }
+    CXTextCell c;
+    c.SetFrameType(4, 1);
+    c.SetFrameAttr(0);
+    char* block = new char[static_cast<std::size_t>(png.size())];
+    std::memcpy(block, png.constData(), static_cast<std::size_t>(png.size()));
+    c.SetBinaryBuffer(block);
+    c.SetBinaryBufferSize(static_cast<std::int32_t>(png.size()));
+    CImagePaper paper(96);
+    paper.BeginDoc();
+    rect box(10, 10, 50, 30);
+    c.DrawTextBox(&paper, box, 100, 100, 100);
+    // Not an image: nothing is drawn.
+    CXTextCell other;
+    other.SetFrameType(4, 1);
+    other.SetFrameAttr(0);
+    other.SetBackColor(0x10000000);
+    other.SetBinaryBuffer(new char[3] {1, 2, 3});
+    other.SetBinaryBufferSize(3);
+    rect box2(60, 10, 100, 30);
+    other.DrawTextBox(&paper, box2, 100, 100, 100);
+    paper.EndDoc();
+    const QImage page = paper.Page(1);
+    EXPECT_EQ(page.pixelColor(30, 20), QColor(255, 0, 0));
+    EXPECT_EQ(page.pixelColor(80, 20), QColor(255, 255, 255));
 }
