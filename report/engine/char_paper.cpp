@@ -85,13 +85,14 @@ int CCharPaper::ExtTextOutA(int x, int y, unsigned, const rect*, const char* tex
 {
     if (!text) return 0;
     const QString s = cp1250::toUnicode(text, length);
-    int left = x;
-    if ((m_nTextAlign & 6) == 6) left = x - static_cast<int>(s.size()) / 2;
-    else if (m_nTextAlign & 2) left = x - static_cast<int>(s.size());
+    long long left = x;
+    if ((m_nTextAlign & 6) == 6) left = x - static_cast<long long>(s.size()) / 2;
+    else if (m_nTextAlign & 2) left = x - static_cast<long long>(s.size());
     for (int i = 0; i < s.size(); ++i) {
         const char16_t c = s.at(i).unicode();
-        if (c < 32) continue;
-        if (Cell* cell = cellAt(left + i, y)) cell->ch = c;
+        const long long column = left + i;
+        if (c < 32 || column < 0 || column >= m_nColumns) continue;
+        if (Cell* cell = cellAt(static_cast<int>(column), y)) cell->ch = c;
     }
     return 1;
 }
@@ -107,20 +108,26 @@ void CCharPaper::drawLine(int x1, int y1, int x2, int y2)
 {
     if (!m_bPen || m_bNoColour) return;
     const unsigned char dbl = m_bDouble ? Double : 0;
+    // The cells a to b that the line passes, whichever way it runs, clipped to the page.
+    const auto span = [](long long from, long long to, long long& a, long long& b) {
+        a = to >= from ? from : to + 1;
+        b = to >= from ? to - 1 : from;
+    };
+    long long a = 0, b = 0;
     if (y1 == y2) {
-        const int a = x2 >= x1 ? x1 : x2 + 1, b = x2 >= x1 ? x2 - 1 : x1;
-        for (int x = std::max(a, -1); x <= b && x <= m_nColumns; ++x) {
-            Cell* c = cellAt(x, y1);
-            if (!c) continue;
+        span(x1, x2, a, b);
+        for (long long x = std::max(a, 0LL); x <= b && x < m_nColumns; ++x) {
+            Cell* c = cellAt(static_cast<int>(x), y1);
+            if (!c) break;
             c->links |= Along | dbl;
             if (x > a) c->links |= Left;
             if (x < b) c->links |= Right;
         }
     } else if (x1 == x2) {
-        const int a = y2 >= y1 ? y1 : y2 + 1, b = y2 >= y1 ? y2 - 1 : y1;
-        for (int y = std::max(a, -1); y <= b && y <= m_nRows; ++y) {
-            Cell* c = cellAt(x1, y);
-            if (!c) continue;
+        span(y1, y2, a, b);
+        for (long long y = std::max(a, 0LL); y <= b && y < m_nRows; ++y) {
+            Cell* c = cellAt(x1, static_cast<int>(y));
+            if (!c) break;
             c->links |= Across | dbl;
             if (y > a) c->links |= Up;
             if (y < b) c->links |= Down;
@@ -147,10 +154,11 @@ int CCharPaper::Rectangle(std::int32_t left, std::int32_t top, std::int32_t righ
 {
     if (mode == 0) return 1; // fills do not print
     // The outline through the cells from left, top to right, bottom.
-    drawLine(left, top, right + 1, top);
-    drawLine(left, bottom, right + 1, bottom);
-    drawLine(left, top, left, bottom + 1);
-    drawLine(right, top, right, bottom + 1);
+    const auto past = [](std::int32_t v) { return v < 2147483647 ? v + 1 : v; };
+    drawLine(left, top, past(right), top);
+    drawLine(left, bottom, past(right), bottom);
+    drawLine(left, top, left, past(bottom));
+    drawLine(right, top, right, past(bottom));
     return 1;
 }
 

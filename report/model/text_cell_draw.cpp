@@ -9,6 +9,19 @@ namespace {
 
 constexpr int kNoPen = 0x10000000;
 
+// Positions come from report files: sums are taken wide and brought back into range.
+std::int32_t clamp32(long long v)
+{
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483648LL) return -2147483647 - 1;
+    return static_cast<std::int32_t>(v);
+}
+
+long long wide(std::int32_t v)
+{
+    return v;
+}
+
 bool isBreak(char c)
 {
     return c == '\n' || c == '\r';
@@ -59,12 +72,12 @@ int CXTextCell::DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, 
 
     if (IsSpecialCell()) {
         if (c.frameType & 0x300)
-            paper->DrawSpecial(r.left + margins.left, r.top + margins.top, r.left + w - margins.right,
-                               r.top + h - margins.bottom, c.frameType, c.binaryData.buffer, c.binaryData.size, text,
-                               0);
+            paper->DrawSpecial(clamp32(wide(r.left) + margins.left), clamp32(wide(r.top) + margins.top),
+                               clamp32(wide(r.left) + w - margins.right), clamp32(wide(r.top) + h - margins.bottom),
+                               c.frameType, c.binaryData.buffer, c.binaryData.size, text, 0);
         else
-            paper->DrawSpecial(r.left, r.top, r.left + w, r.top + h, c.frameType, c.binaryData.buffer,
-                               c.binaryData.size, c.binaryData.specialString, 0);
+            paper->DrawSpecial(r.left, r.top, clamp32(wide(r.left) + w), clamp32(wide(r.top) + h), c.frameType,
+                               c.binaryData.buffer, c.binaryData.size, c.binaryData.specialString, 0);
         return 0;
     }
     if (result != 1) return 0;
@@ -75,33 +88,34 @@ int CXTextCell::DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, 
     const int kind = paper->GetPaperKind();
     const bool measures = kind == 2 || kind == 4;
     const unsigned align = c.justFlags & JustMask;
-    const std::int32_t width = static_cast<std::int32_t>(inner);
+    const std::int32_t width = clamp32(inner);
     // The rectangle handed with each line: the record's stored position and size.
-    const rect stored(c.left, c.top, c.left + c.width, c.top + c.height);
-    const std::int32_t x = r.left + margins.left;
+    const rect stored(c.left, c.top, clamp32(wide(c.left) + c.width), clamp32(wide(c.top) + c.height));
+    const std::int32_t x = clamp32(wide(r.left) + margins.left);
     long long y = static_cast<long long>(r.top) + margins.top;
     std::size_t pos = 0;
     for (std::string line = readLine(t, pos); !line.empty(); line = readLine(t, pos)) {
         if (!(line.size() == 1 && isBreak(line[0]))) {
             long long start = x;
             if (measures) {
-                if (align == JustRight) start = static_cast<long long>(x) + width - paper->GetTextWidth(line.c_str());
-                else if (align == JustCentre) start = x + (width - paper->GetTextWidth(line.c_str())) / 2;
+                if (align == JustRight) start = wide(x) + width - paper->GetTextWidth(line.c_str());
+                else if (align == JustCentre) start = x + (wide(width) - paper->GetTextWidth(line.c_str())) / 2;
             } else {
                 unsigned textAlign = 0;
                 if (align == JustRight) {
                     start = static_cast<long long>(x) + width;
                     textAlign = 2;
                 } else if (align == JustCentre) {
-                    start = x + width / 2;
+                    start = wide(x) + width / 2;
                     textAlign = 6;
                 }
                 paper->SetTextAlign(textAlign);
             }
-            paper->ExtTextOutA(static_cast<int>(start), static_cast<int>(y), 0, &stored, line.c_str(),
+            paper->ExtTextOutA(clamp32(start), clamp32(y), 0, &stored, line.c_str(),
                                static_cast<unsigned>(line.size()), nullptr);
         }
         y += static_cast<long long>(static_cast<double>(c.lineSpace) * static_cast<double>(lineHeight) / 1000.0 + 0.5);
+        if (y > 2147483647LL || y < -2147483648LL) break; // the rest lies off any page
     }
     return 0;
 }
@@ -131,9 +145,11 @@ void CXTextCell::DrawFrame(CPaper* paper, std::int32_t x, std::int32_t y, std::i
     const int kind = paper->GetPaperKind();
     paper->SetLineWidth(1);
     paper->SetLineStyle(5);
-    const std::int32_t x2 = x + w;
-    const std::int32_t y2 = kind == 2 ? y + h - 1 : y + h;
-    paper->Rectangle(x, y, x2 + 1, y2 + 1, 0);
+    const std::int32_t x2 = clamp32(wide(x) + w);
+    const std::int32_t y2 = clamp32(kind == 2 ? wide(y) + h - 1 : wide(y) + h);
+    const std::int32_t x2p = clamp32(wide(x2) + 1);
+    const std::int32_t y2p = clamp32(wide(y2) + 1);
+    paper->Rectangle(x, y, x2p, y2p, 0);
 
     const auto pen = [&](std::int32_t colour, int style, int width) {
         paper->SetLineColor(static_cast<int>(colour));
@@ -145,29 +161,30 @@ void CXTextCell::DrawFrame(CPaper* paper, std::int32_t x, std::int32_t y, std::i
         paper->Rectangle(x, y, x2, y2, 1);
         return;
     }
-    const int reach = kind == 2 ? 1 : 0;
+    const std::int32_t xEnd = kind == 2 ? x2p : x2;
+    const std::int32_t yEnd = kind == 2 ? y2p : y2;
     if (a & 1) {
         pen(topColour, topStyle, topWidth);
         paper->MoveTo(x, y);
         if (kind == 2) paper->SetCurrLineInfo(1, a & 4, a & 8);
-        paper->LineTo(x2 + reach, y);
+        paper->LineTo(xEnd, y);
     }
     if (a & 8) {
         pen(rightColour, rightStyle, rightWidth);
         paper->MoveTo(x2, y);
         if (kind == 2) paper->SetCurrLineInfo(8, a & 1, a & 2);
-        paper->LineTo(x2, y2 + reach);
+        paper->LineTo(x2, yEnd);
     }
     if (a & 2) {
         pen(bottomColour, bottomStyle, bottomWidth);
         paper->MoveTo(x, y2);
         if (kind == 2) paper->SetCurrLineInfo(2, a & 4, a & 8);
-        paper->LineTo(x2 + reach, y2);
+        paper->LineTo(xEnd, y2);
     }
     if (a & 4) {
         pen(leftColour, leftStyle, leftWidth);
         paper->MoveTo(x, y);
         if (kind == 2) paper->SetCurrLineInfo(4, a & 1, a & 2);
-        paper->LineTo(x, y2 + reach);
+        paper->LineTo(x, yEnd);
     }
 }
