@@ -11,6 +11,9 @@
 // 4 underline, 8 strike-out, 0x10 an opaque text background (the background colour).
 // Report texts are code page 1250. The page margins are the report page's margin1 to
 // margin4 as left, top, right and bottom.
+//
+// As with every paper, the destructor is not virtual: a paper is destroyed through
+// its own type.
 
 #include "report/model/paper.h"
 
