@@ -867,7 +867,17 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     if (!eng()) return 0;
     // 1. Only the administrator repairs.
     if (g_rightCheck && !g_rightCheck(0)) return 0;
-    const QString folder = fl4.dataFolder;
+    // The repair works in the folder of the open table (a temporary table of the local
+    // folder is repaired there), else in the data folder.
+    QString folder = fl4.dataFolder;
+    QString indexFolder = fl4.indexFolder;
+    if (h && dbTables[h].data) {
+        const QString own = QFileInfo(QFile::decodeName(QByteArray::fromStdString(dbTables[h].data->path()))).absolutePath() + QLatin1Char('/');
+        if (QFileInfo(own) != QFileInfo(posix(folder))) {
+            folder = own;
+            indexFolder = own;
+        }
+    }
     const QString file = tableFile(folder, name);
     const QString tmp = tableFile(folder, QStringLiteral("TMP_REP"));
     const QString tmpMemo = memoFile(folder, QStringLiteral("TMP_REP"));
@@ -894,9 +904,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     QStringList indexFiles;
     if (h) {
         for (const dbIndexDef& x : dbTables[h].indexes)
-            if (!x.fileName.isEmpty()) indexFiles << indexFile(fl4.indexFolder, x.fileName);
+            if (!x.fileName.isEmpty()) indexFiles << indexFile(indexFolder, x.fileName);
     } else {
-        indexFiles << indexFile(fl4.indexFolder, name.toUpper());
+        indexFiles << indexFile(indexFolder, name.toUpper());
     }
     ModeGuard modes;
     modes.access = code4accessMode(eng(), 1);

@@ -818,3 +818,26 @@ TEST_F(TableFiles, ARepairedTableReadsBackInAnOutsideReader)
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), "ID,NAZWA,CENA\n1|Młotek|None\n2|Żółw|None\n")
         << py.readAllStandardError().toStdString();
 }
+
+TEST_F(TableFiles, ATableOfTheLocalFolderIsRepairedWhereItLives)
+{
+    const QString localPath = dir.path() + "/TEMP/";
+    QDir().mkpath(localPath);
+    std::vector<FIELD4INFO> old = {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* d = d4create(dbEngine, QFile::encodeName(localPath + "ROBOCZA.DBF").constData(), old.data(), nullptr);
+    ASSERT_NE(d, nullptr);
+    d4appendStartVB(d, 0);
+    d4blank(d);
+    f4assign(d4fieldJVB(d, 1), "7");
+    d4append(d);
+    d4close(d);
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    ib7seam::setDefault(IB7_YES);
+    dbHndl h = 0;
+    for (int pass = 0; pass < 4 && !h; ++pass) h = fl4open("ROBOCZA", fl4.localFolder, fl4.localFolder, schema(), tags(), 0);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(dbTables[h].numFields, 3);
+    EXPECT_TRUE(QFileInfo::exists(localPath + "ROBOCZA.BCK"));
+    EXPECT_FALSE(QFileInfo::exists(dataPath));
+    EXPECT_EQ(ends, 0);
+}
