@@ -437,7 +437,9 @@ TEST_F(TableFiles, HeaderFixKeepsEveryWholeRecordBeyondTheCount)
         f.write(original);
         f.close();
         setCountAndData(path, c.count, c.dataBytes, '\x1A');
-        if (c.result == 1) EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 1) << c.what;
+        if (c.result == 1) {
+            EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 1) << c.what;
+        }
         EXPECT_EQ(fl4fixHeader(data + "towary.dbf", true), c.result) << c.what;
         EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 0) << c.what;  // agrees now
         const QStringList rows = rowsOf("TOWARY.DBF");
