@@ -128,6 +128,12 @@ void fl4readIni()
     fl4.backupCommand = ut7iniGet(suite, QStringLiteral("ArchiwizacjaDanych"), QString(), file, false);
     // 7. The trading profile of the data set.
     const QString profileFile = g_options.profileFromSettingsFile ? file : fl4.dataFolder + QStringLiteral("Common.ini");
+    // A fresh installation has no data folder yet; its tables are created there at the
+    // first open anyway, and the data set's settings file goes there now.
+    if (!g_options.profileFromSettingsFile) {
+        const QString folder = winpath::toPosix(ut7cutSlash(fl4.dataFolder), fl4programFolder());
+        if (!folder.isEmpty() && !QFileInfo::exists(folder)) QDir().mkpath(folder);
+    }
     fl4.tradingProfile = leadingInt(ut7iniGet(QStringLiteral("Solvanta"), QStringLiteral("TypAplikacji"), QStringLiteral("0"), profileFile, true));
     fl4.publisherProfile = (fl4.tradingProfile & 1) != 0;
     fl4.secondProfile = (fl4.tradingProfile & 8) != 0;
@@ -567,7 +573,10 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
                 ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
                 if (exists || ib7errorNotYes) endProgram();
                 fl4optSet(FL4_NOBOX);
-            } else if (exists) {
+            } else if (exists && fl4optNotSet(FL4_NOCREATE)) {
+                // Without the box the worker would go on to create the table over the
+                // existing file; the program cannot go on with it, so it says why and ends.
+                ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
                 endProgram();
             }
             ::code4errorCode(eng(), 0);
@@ -762,7 +771,8 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
         if (ip.isEmpty()) ip = "0";
         const int dec = std::max<int>(to.dec, 0);
         if (fp.size() > dec) {
-            if (rtrimmed(fp.mid(dec)).count('0') != rtrimmed(fp.mid(dec)).size()) c.fits = false;
+            const QByteArray dropped = fp.mid(dec);
+            if (dropped.count('0') != dropped.size()) c.fits = false;  // fewer decimals would cut it
             fp = fp.left(dec);
         }
         fp += QByteArray(dec - fp.size(), '0');
@@ -857,7 +867,17 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     if (!eng()) return 0;
     // 1. Only the administrator repairs.
     if (g_rightCheck && !g_rightCheck(0)) return 0;
-    const QString folder = fl4.dataFolder;
+    // The repair works in the folder of the open table (a temporary table of the local
+    // folder is repaired there), else in the data folder.
+    QString folder = fl4.dataFolder;
+    QString indexFolder = fl4.indexFolder;
+    if (h && dbTables[h].data) {
+        const QString own = QFileInfo(QFile::decodeName(QByteArray::fromStdString(dbTables[h].data->path()))).absolutePath() + QLatin1Char('/');
+        if (QFileInfo(own) != QFileInfo(posix(folder))) {
+            folder = own;
+            indexFolder = own;
+        }
+    }
     const QString file = tableFile(folder, name);
     const QString tmp = tableFile(folder, QStringLiteral("TMP_REP"));
     const QString tmpMemo = memoFile(folder, QStringLiteral("TMP_REP"));
@@ -884,9 +904,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     QStringList indexFiles;
     if (h) {
         for (const dbIndexDef& x : dbTables[h].indexes)
-            if (!x.fileName.isEmpty()) indexFiles << indexFile(fl4.indexFolder, x.fileName);
+            if (!x.fileName.isEmpty()) indexFiles << indexFile(indexFolder, x.fileName);
     } else {
-        indexFiles << indexFile(fl4.indexFolder, name.toUpper());
+        indexFiles << indexFile(indexFolder, name.toUpper());
     }
     ModeGuard modes;
     modes.access = code4accessMode(eng(), 1);
@@ -984,7 +1004,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
                 const Converted c = convertValue(storedValue(of), QChar(::f4type(of)), to);
                 ::f4assignNVB(nf, c.bytes.constData(), static_cast<int>(c.bytes.size()));
             } else if (::f4type(of) == 'G') {
-                if (fl4memoToFile(of, gen) == 0 && fl4fileToMemo(gen, nf) != 0) ok = false;
+                // An empty memo has nothing to copy; one that cannot be copied is a failure.
+                const int written = fl4memoToFile(of, gen);
+                if (written < 0 || (written == 0 && fl4fileToMemo(gen, nf) != 0)) ok = false;
             } else {
                 const QByteArray v = storedValue(of).trimmed();
                 if (!v.isEmpty() && ::f4memoAssignN(nf, v.constData(), static_cast<unsigned long>(v.size())) < 0) ok = false;
@@ -1006,7 +1028,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
         ib7close();
         restoreOld();
         const QStringList shown = failed.mid(0, 30);
-        ib7error(engine::e4write,
+        ib7error(1,
                  QStringLiteral("Naprawa '") + name + QStringLiteral(".DBF' nie powiodła się: nie udało się przepisać rekordów:") + LB
                      + shown.join(LB) + (failed.size() > shown.size() ? LB + QStringLiteral("...") : QString()) + LB + LB
                      + QStringLiteral("Przywróciłem pierwotną bazę. Należy odtworzyć dane z kopii zapasowej."),

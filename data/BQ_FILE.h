@@ -153,10 +153,15 @@ fl4StructureDiff fl4compareStructure(dbHndl h, const QString& name, const dbFiel
 std::int16_t fl4checkStructure(dbHndl h, const QString& name, const dbFieldList& fields,
                                const dbTagList& tags, int mode);
 // Rebuilds the table in the structure of the field list, keeping the old files as
-// name.BCK/.BCT; 100 rebuilt, 0 not. The handle may be 0; an open one is closed.
+// name.BCK/.BCT; 100 rebuilt, 0 not. The handle may be 0; an open one is closed. It is
+// refused (0, with a box) when a value would not fit the new structure (the table stays
+// open and unchanged) and while another program has the table open; when a record
+// cannot be copied the old table is put back and the program ends after the report.
 std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields);
 // -1 missing, shorter than 10 bytes or unreadable; -2 not a table file; 0 header and
-// length agree; 1 they disagreed (made to agree when `repair` is set).
+// length agree; 1 they disagreed. With `repair` the count becomes the number of whole
+// records the file holds (records appended past the count before a crash are kept), a
+// trailing partial record is dropped and the end mark put back.
 int fl4fixHeader(const QString& path, bool repair);
 // 0 written, 5 the memo is empty, -1 failure.
 int fl4memoToFile(FIELD4* field, const QString& path);
@@ -167,6 +172,9 @@ int fl4fileToMemo(const QString& path, FIELD4* field);
 void fl4setRightCheck(std::function<bool(int right)> check);
 
 // --- Index rebuild ----------------------------------------------------------------------
+// The table is opened for the rebuild alone (deny all): while another program, or this
+// one, has it open the rebuild is refused with the failure box and the program ends.
+// A result other than 0 is the engine's error code of the failure.
 int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QString& indexFile,
                     const QString& indexFolder, const dbTagList& tags, int firstTag, int lastTag);
 int fl4reindex(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbTagList& tags);

@@ -673,6 +673,11 @@ void ib7install()
 {
     g_installed = true;
     setPlainMessageProc([](const QString& text) { ib7note(text); });
+    // An error thrown inside a control's handler is shown, not only logged.
+    forms::onHandlerError = [](const QString& where, const QString& what) {
+        suiteBeep();
+        ib7note(QStringLiteral("Błąd w obsłudze zdarzenia ") + where + QStringLiteral(": ") + what);
+    };
 }
 
 void ib7setBalloonHooks(ib7BalloonHooks hooks) { g_hooks = std::move(hooks); }

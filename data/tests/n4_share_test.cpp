@@ -136,8 +136,9 @@ TEST_F(LockRetry, AConflictReleasedDuringTheQuickRetriesShowsNoBox)
 {
     editRecord2();
     observe([this](int n) {
-        if (n == 3)
+        if (n == 3) {
             EXPECT_EQ(peer.ask("unlock"), "0");
+        }
     });
     const auto before = sysclock::tickMs();
     EXPECT_EQ(n4flushRec(dbTables[h]), 0);
@@ -229,8 +230,9 @@ TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
 {
     editRecord2();
     observe([this](int n) {
-        if (n == 7)
+        if (n == 7) {
             EXPECT_EQ(peer.ask("unlock"), "0");
+        }
     });
     EXPECT_EQ(n4flushRec(dbTables[h]), 0);
     EXPECT_EQ(pauses.size(), 7u);
@@ -290,8 +292,9 @@ TEST_F(RecordOps, AStartedProgramWritesOnceTheRecordIsFreedDuringItsQuickRetries
     int retries = 0;
     std::string line;
     while ((line = peer.readLine()).rfind("retry ", 0) == 0) {
-        if (++retries == 2)
+        if (++retries == 2) {
             ASSERT_EQ(cb::d4unlock(dbData(h)), 0);
+        }
         peer.send("go");
     }
     EXPECT_EQ(line, "= 0");

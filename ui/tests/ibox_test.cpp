@@ -761,3 +761,17 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
 }
 
 } // namespace
+
+TEST_F(Ib7Test, ErrorThrownInAControlHandlerIsShownOnceInstalled)
+{
+    ib7install();
+    ib7seam::enable();
+    ib7seam::answer(IB7_OK);
+    forms::Form form("Okno");
+    auto* button = form.add<forms::CommandButton>("Zapisz");
+    button->onClick = [] { throw std::runtime_error("brak pola NAZWA"); };
+    form.show();
+    forms::testing::FormDriver(form).click("Zapisz");
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("brak pola NAZWA")) << str(ib7seam::boxes()[0].title);
+}
