@@ -2,15 +2,15 @@
 // The fixed entry points through which the data layer and the form dispatch reach the
 // optional modules: virtual tables, cross-relation fields, expression expansion and
 // pop-up menus. A program links either the real module or its empty twin (NO_ENGW,
-// NO_XREL, NO_PARSE, NO_POPUP), which answers 0 or "" and does nothing, so the shared
-// code calls the same procedures either way.
+// NO_XREL, NO_PARSE here; the pop-up twin NO_POPUP stands with the form dispatch in
+// ui/), which answers 0 or "" and does nothing, so the shared code calls the same
+// procedures either way.
 
 #include "data/BQ_DBLIST.h"
+#include "ui/NO_POPUP.h"
 
 #include <QString>
 #include <cstdint>
-
-class QObject;
 
 // --- Virtual tables: called in place of the engine when a table is virtual ----------
 std::int16_t vt4appendBlank(dbHndl h);
@@ -54,6 +54,3 @@ void xr7setPendingText(const QString& text, dbHndl relationTable, std::int16_t r
 void prs4expandText(dbHndl h, QString& text, std::int16_t mode);
 std::int16_t prs4evalText(const QString& first, const QString& second);
 
-// --- Pop-up menus --------------------------------------------------------------------
-// A row of a pop-up menu table was chosen on `grid`.
-void pm7rowClick(QObject* grid, std::int16_t run);

@@ -4,13 +4,25 @@
 #include "data/CB_HOOKS.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4REC.h"
-#include "data/z4n4shim.h"
+#include "data/CB_N4.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_IBOX.h"
 
 std::array<dbRange, maxDatabases + 1> dbRanges;
 
 namespace {
+
+// The slot of a handle; handles outside the list share one empty slot, so that no call
+// reads past the list (the engine answers a missing table with an error).
+dbTable& tbl(dbHndl h)
+{
+    static dbTable outside;
+    if (h < 1 || h > maxDatabases) {
+        outside = dbTable{};
+        return outside;
+    }
+    return dbTables[h];
+}
 
 bool inList(dbHndl h) { return h >= 1 && h <= maxDatabases; }
 
@@ -75,10 +87,10 @@ void storeRangeTexts(dbRange& r, const QString& from, const QString& to)
 // bound of an empty to text (code 254) must stay as it is.
 std::int16_t seekBound(dbHndl h, const QString& tag, const QString& key)
 {
-    const int r = z4n4::tagSelect(h, tag, false);
+    const int r = n4tagSelect(tbl(h), tag, false);
     if (r != 0)
         return static_cast<std::int16_t>(r);
-    return static_cast<std::int16_t>(z4n4::seek(h, key));
+    return static_cast<std::int16_t>(n4seek(tbl(h), key));
 }
 
 } // namespace
@@ -153,7 +165,7 @@ std::int16_t z4setRange(dbHndl h, std::int16_t mode, QString& tag, const QString
         storeRangeTexts(r, from, to);
         r.tag = xr7rangeTag(h, n);
         tag = r.tag;
-        result = static_cast<std::int16_t>(z4n4::tagSeek(h, r.tag, r.from));
+        result = static_cast<std::int16_t>(n4tagSeek(tbl(h), r.tag, r.from));
         if (result == 0 && z4inRange(h) != 0)
             result = z4top(h);
         if (result != 0)
@@ -162,10 +174,10 @@ std::int16_t z4setRange(dbHndl h, std::int16_t mode, QString& tag, const QString
         vt4tagSelect(h, tag);
         return z4seek(h, tag, fromIn);
     } else if (r.mode != 0) {
-        z4n4::tagSelect(h, tag, false);
+        n4tagSelect(tbl(h), tag, false);
         return z4top(h);
     } else {
-        result = static_cast<std::int16_t>(z4n4::tagSeek(h, tag, r.from));
+        result = static_cast<std::int16_t>(n4tagSeek(tbl(h), tag, r.from));
     }
     if (result == 3 || result == 50 || result < 0)
         return result;
@@ -294,11 +306,11 @@ std::int16_t z4top(dbHndl h)
         if (result != 3 && result != 50 && result >= 0)
             result = z4inRange(h);
     } else if (r.mode != 0) {
-        result = static_cast<std::int16_t>(z4n4::top(h));
+        result = static_cast<std::int16_t>(n4top(tbl(h)));
         if (result == 0)
             result = z4inRange(h);
     } else {
-        result = static_cast<std::int16_t>(z4n4::top(h));
+        result = static_cast<std::int16_t>(n4top(tbl(h)));
     }
     if (result == 0 && !z4filterTrue(h))
         result = z4skip(h, 1);
@@ -315,11 +327,11 @@ std::int16_t z4bottom(dbHndl h)
         result = seekBound(h, r.tag, r.upper);
         if (result < 0 || result == 50)
             return result;
-        result = static_cast<std::int16_t>(z4n4::skip(h, -1));
+        result = static_cast<std::int16_t>(n4skip(tbl(h), -1));
         if (result == 0)
             result = z4inRange(h);
     } else {
-        result = static_cast<std::int16_t>(z4n4::bottom(h));
+        result = static_cast<std::int16_t>(n4bottom(tbl(h)));
     }
     if (result == 0 && !z4filterTrue(h))
         result = z4skip(h, -1);
@@ -340,14 +352,14 @@ std::int16_t z4skip(dbHndl h, std::int32_t count)
         std::int16_t result;
         if (r.mode != 0) {
             if (exactKey) {
-                result = static_cast<std::int16_t>(z4n4::seekNext(h, r.from));
+                result = static_cast<std::int16_t>(n4seekNext(tbl(h), r.from));
             } else {
-                result = static_cast<std::int16_t>(z4n4::skip(h, dir));
+                result = static_cast<std::int16_t>(n4skip(tbl(h), dir));
                 if (result == 0)
                     result = z4inRange(h);
             }
         } else {
-            result = static_cast<std::int16_t>(z4n4::skip(h, dir));
+            result = static_cast<std::int16_t>(n4skip(tbl(h), dir));
         }
         if (result != 0)
             return result;
@@ -363,14 +375,14 @@ std::int16_t z4go(dbHndl h, std::int32_t rec)
         return 4;
     if (isVirtualTable(h))
         return vt4go(h, rec);
-    return static_cast<std::int16_t>(z4n4::go(h, rec));
+    return static_cast<std::int16_t>(n4go(tbl(h), rec));
 }
 
 std::int16_t z4positionSet(dbHndl h, double x)
 {
     if (isVirtualTable(h))
         return vt4positionSet(h, x);
-    const int moved = z4n4::positionSet(h, x);
+    const int moved = n4positionSet(tbl(h), x);
     if (moved < 0 || moved == 50)
         return static_cast<std::int16_t>(moved);
     const std::int16_t in = z4inRange(h);
@@ -414,7 +426,7 @@ std::int16_t z4seek(dbHndl h, QString& tag, const QString& keyIn)
         }
     }
     std::int16_t result = isVirtualTable(h) ? vt4seek(h, tag, key)
-                                             : static_cast<std::int16_t>(z4n4::tagSeek(h, tag, key));
+                                             : static_cast<std::int16_t>(n4tagSeek(tbl(h), tag, key));
     if ((r.mode & RANGE_BACK_IN) && result >= 0 && result != 50) {
         result = z4inRange(h);
         if (result == 3)
@@ -454,7 +466,7 @@ QString z4keyValue(dbHndl h)
 {
     if (isVirtualTable(h))
         return vt4keyValue(h);
-    return z4n4::keyValue(h);
+    return n4keyValue(tbl(h));
 }
 
 bool z4tagExists(dbHndl h, const QString& name)

@@ -8,6 +8,7 @@ std::array<std::int32_t, 4> evntL{};
 std::array<QString, 8> evntS{};
 std::array<QObject*, 4> evntO{};
 std::array<QObject*, 2> evntF{};
+int16 batchGenFlag = 0;
 
 namespace {
 MirvaEventProc g_hook;

@@ -97,6 +97,10 @@ extern std::array<QString, 8> evntS;
 extern std::array<QObject*, 4> evntO;
 extern std::array<QObject*, 2> evntF;
 
+// 1 while the documents program's document generator runs, else 0; the critical
+// sections show no notice of an expired section meanwhile. Set by the program.
+extern int16 batchGenFlag;
+
 // The program's hook and end procedure.
 using MirvaEventProc = std::function<void(int16& code, int16& source, int16& handle, int16& result)>;
 using AppEndProc = std::function<void()>;

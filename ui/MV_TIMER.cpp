@@ -2,6 +2,12 @@
 
 #include "platform/system/sysclock.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FRM.h"
+
+#include <QWidget>
+#include "platform/forms/forms.h"
+
+#include <QPointer>
 
 #include <array>
 #include <map>
@@ -189,6 +195,37 @@ void tim7attachClock(int formNumber, Tim7ArmProc arm)
 }
 
 int tim7clockForm() { return q().clockForm; }
+
+namespace {
+Tim7ArmProc armOf(forms::Timer* timer)
+{
+    QPointer<forms::Timer> t(timer);
+    return [t](int ms) {
+        if (!t)
+            return;
+        t->setEnabled(false);
+        t->setInterval(ms > 0 ? std::min(ms, kTim7MaxInterval) : 0);
+        if (ms > 0)
+            t->setEnabled(true);
+    };
+}
+} // namespace
+
+void tim7attachForm(forms::Form& form)
+{
+    auto* timer = form.get<forms::Timer>(QStringLiteral("Timer1"));
+    int n = 0;
+    if (!timer || !fr7formNumber(form, &n))
+        return;
+    tim7attachClock(n, armOf(timer));
+}
+
+void tim7setTimer(forms::Timer& timer)
+{
+    int n = 0;
+    fr7formNumber(timer.parentForm(), &n);
+    tim7attachClock(n, armOf(&timer));
+}
 
 bool tim7tick(int formNumber)
 {

@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <functional>
 
+namespace forms {
+class Form;
+class Timer;
+} // namespace forms
+
 // The timer that counts the armed delay: arm(n) disables it, sets the interval to n
 // and enables it when n > 0. The form runtime binds a form's Timer1 here.
 using Tim7ArmProc = std::function<void(int intervalMs)>;
@@ -22,6 +27,15 @@ int tim7delAction(const QString& name);
 // the next delay (restarted from now).
 void tim7attachClock(int formNumber, Tim7ArmProc arm);
 int tim7clockForm();
+
+// The form's Timer1 becomes the clock (the form's number from its c7frmHndl label);
+// a form without Timer1 or number is ignored. Called when a framework form activates.
+void tim7attachForm(forms::Form& form);
+// A timer control that is not a framework form's Timer1 becomes the clock (its ticks
+// go to tim7onTimer).
+void tim7setTimer(forms::Timer& timer);
+// The longest interval a timer control takes; longer delays are counted in parts.
+constexpr int kTim7MaxInterval = 65535;
 
 // The tick of the clock of form formNumber. Returns false when that form does not own
 // the clock (its caller then stops its timer). A tick that comes before the armed

@@ -1,15 +1,32 @@
 #include "ui/MV_UTILS.h"
 
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FRM.h"
+
+#include <QWidget>
+#include "platform/forms/forms.h"
 
 #include "platform/system/sysclock.h"
 #include "platform/system/sysinfo.h"
 #include "platform/text/ini.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
-#include <thread>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // --- Tags ---------------------------------------------------------------------
 
@@ -263,3 +280,433 @@ void ut7waitEvents(int ms)
 }
 
 int ut7modalRelease() { return 0; }
+
+
+// --- Procedures on forms and controls -------------------------------------------------
+
+void ut7tagDelSection(forms::Control& control, const QString& key)
+{
+    control.setTag(ut7tagWithoutSection(control.tag(), key));
+}
+
+void ut7tagSetSection(forms::Control& control, const QString& text)
+{
+    control.setTag(ut7tagWithSection(control.tag(), text));
+}
+
+void ut7placeWindow(forms::Form& form, const QString& word)
+{
+    const QString w = word.trimmed().toUpper();
+    const int sw = forms::Screen::width(), sh = forms::Screen::height();
+    const int fw = form.width(), fh = form.height();
+    if (w == QLatin1String("UP") || w == QLatin1String("TOP")) {
+        form.move(form.left(), std::max(0, sh / 2 - fh));
+    } else if (w == QLatin1String("DOWN")) {
+        int top = sh / 2;
+        if (top + fh > sh) top = sh - fh;
+        form.move(form.left(), top);
+    } else if (w == QLatin1String("LEFT")) {
+        form.move((sw - fw) / 5, form.top());
+    } else if (w == QLatin1String("RIGHT")) {
+        form.move(sw - fw - (sw - fw) / 5, form.top());
+    } else if (w == QLatin1String("MIDDLE")) {
+        form.move((sw - fw) / 2, (sh - fh) / 2);
+    } else if (w == QLatin1String("FULL") || w == QLatin1String("MAX")) {
+        form.setWindowState(2);
+    } else if (w == QLatin1String("MIN")) {
+        form.setWindowState(1);
+    } else if (w == QLatin1String("NORMAL")) {
+        if (form.windowState() != 0) form.setWindowState(0);
+    }
+}
+
+int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight)
+{
+    const int sw = forms::Screen::width(), sh = forms::Screen::height();
+    bool left = flags & 1, up = flags & 2;
+    if (left && anchorX < 75) left = false;
+    if (!left && anchorX + anchorWidth > sw - 75) left = true;
+    if (left) {
+        *x = std::max(0, anchorX - width + 75);
+    } else {
+        *x = anchorX + anchorWidth - 75;
+        if (*x + width > sw) *x = sw - width;
+    }
+    if (up) {
+        *y = anchorY + anchorHeight - height;
+        if (*y < 60) { *y = 60; up = false; }
+    } else {
+        *y = anchorY;
+        if (*y + height > sh) { *y = sh - height - 120; up = true; }
+    }
+    return (left ? 1 : 0) | (up ? 2 : 0);
+}
+
+int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight)
+{
+    const int sw = forms::Screen::width(), sh = forms::Screen::height();
+    bool left = flags & 1, up = flags & 2;
+    if (left) {
+        *x = anchorX - width;
+        if (*x >= 0) {
+            *x += 75;
+        } else {
+            left = false;
+            *x = anchorX + anchorWidth;
+            if (*x + width > sw) *x = sw - width;
+            *x -= 75;
+        }
+    } else {
+        *x = anchorX + anchorWidth;
+        if (*x + width > sw) {
+            left = true;
+            *x = std::max(0, anchorX - width) + 75;
+        } else {
+            *x -= 75;
+        }
+    }
+    if (up) {
+        *y = anchorY - height + anchorHeight;
+        if (*y < 0) {
+            up = false;
+            *y = anchorY;
+            if (*y + height > sh) *y = sh - height;
+        }
+    } else {
+        *y = anchorY;
+        if (*y + height > sh) {
+            up = true;
+            *y = std::max(0, anchorY - height + anchorHeight);
+        }
+    }
+    return (left ? 1 : 0) | (up ? 2 : 0);
+}
+
+void ut7setWindowPos(forms::Form& form, int after, int x, int y, int cx, int cy, int flags)
+{
+    if (x == 0 && y == 0 && cx == 0 && cy == 0)
+        flags |= 0x3;
+    if (!(flags & 0x2) && !(flags & 0x1))
+        form.move(x, y, cx, cy);
+    else if (!(flags & 0x2))
+        form.move(x, y);
+    else if (!(flags & 0x1))
+        form.move(form.left(), form.top(), cx, cy);
+    if (!(flags & 0x4)) {
+        if (after == -1) form.setTopmost(true);
+        else if (after == -2) form.setTopmost(false);
+    }
+    if (flags & 0x80) {
+        form.hide();
+        return;
+    }
+    if (flags & 0x40) {
+        if (flags & 0x10) form.showNoActivate();
+        else form.show();
+    }
+    if (!(flags & 0x4) && (after == 0 || after == -1) && form.visible())
+        forms::raiseWindow(form.window());
+    if (!(flags & 0x4) && after == 1 && form.visible())
+        form.window()->lower();
+}
+
+void ut7topmost(forms::Form& form, int extraFlags) { ut7setWindowPos(form, -1, 0, 0, 0, 0, extraFlags | 0x43); }
+void ut7topmostQuiet(forms::Form& form, int extraFlags) { ut7setWindowPos(form, -1, 0, 0, 0, 0, extraFlags | 0x53); }
+void ut7notTopmost(forms::Form& form) { ut7setWindowPos(form, -2, 0, 0, 0, 0, 0x53); }
+
+void ut7bringToFront(forms::Form& form)
+{
+    if (form.windowState() == 1)
+        form.setWindowState(0);
+    ut7notTopmost(form);
+    form.show();
+    forms::raiseWindow(form.window());
+}
+
+void ut7showForm(forms::Form& form, int style) { ut7showFormEx(form, 0, style); }
+
+void ut7showFormEx(forms::Form& form, int after, int style)
+{
+    bool modal = style == 1;
+    int flags = 0x43;
+    if (style != 0 && style != 1) {
+        modal = ((style >> 12) & 0x6) != 0;
+        flags = style & 0xFFF;
+    }
+    if (modal) {
+        fr7skipFocus = 1;
+        form.show(1);
+    } else {
+        fr7skipFocus = 1234;
+        ut7setWindowPos(form, after, 0, 0, 0, 0, flags);
+    }
+}
+
+void ut7showWindow(forms::Form& form, int command)
+{
+    switch (command) {
+    case 0: form.hide(); break;
+    case 1: case 9: form.setWindowState(0); form.show(); break;
+    case 2: case 6: case 7: form.setWindowState(1); break;
+    case 3: form.setWindowState(2); form.show(); break;
+    case 4: case 8: form.showNoActivate(); break;
+    case 5: form.show(); break;
+    default: break;
+    }
+}
+
+forms::Form& ut7parentForm(const forms::Control& control) { return control.parentForm(); }
+
+int ut7controlPos(const forms::Control& control, int* x, int* y)
+{
+    *x = control.left();
+    *y = control.top();
+    const QString p = ut7tagSection(control.tag(), QStringLiteral("P"));
+    int count = 0;
+    for (int i = 1;; ++i) {
+        const QString item = ut7item(p, i);
+        if (item.isEmpty())
+            break;
+        forms::Control* panel = control.parentForm().control(QStringLiteral("Panel"), int(ut7val(item)));
+        if (!panel)
+            continue;
+        *x += panel->left();
+        *y += panel->top();
+        ++count;
+    }
+    return count;
+}
+
+void ut7clientOrigin(const forms::Form& form, int* x, int* y)
+{
+    const int border = (form.width() - form.scaleWidth()) / 2;
+    *x = form.left() + border;
+    *y = form.top() + form.height() - form.scaleHeight() - border;
+}
+
+namespace {
+int g_geo[4] = {0, 0, 0, 0};
+QPointer<forms::Form> g_locked;
+int g_lockCount = 0;
+
+void releaseLock()
+{
+    if (g_locked)
+        g_locked->window()->setUpdatesEnabled(true);
+    g_locked = nullptr;
+    g_lockCount = 0;
+}
+} // namespace
+
+void ut7rememberGeometry(const forms::Control& control, int x, int y)
+{
+    g_geo[0] = x;
+    g_geo[1] = y;
+    g_geo[2] = control.width();
+    g_geo[3] = control.height();
+}
+
+void ut7rememberedGeometry(int* x, int* y, int* width, int* height)
+{
+    *x = g_geo[0];
+    *y = g_geo[1];
+    *width = g_geo[2];
+    *height = g_geo[3];
+}
+
+void ut7lockUpdate(forms::Form* form)
+{
+    if (!form) {
+        releaseLock();
+        return;
+    }
+    if (g_locked && g_locked != form && g_lockCount > 0)
+        releaseLock();
+    if (g_lockCount == 0) {
+        if (g_locked) releaseLock();
+        form->window()->setUpdatesEnabled(false);
+        g_locked = form;
+    }
+    ++g_lockCount;
+}
+
+void ut7unlockUpdate(forms::Form* form)
+{
+    if (!form || form != g_locked) {
+        releaseLock();
+        return;
+    }
+    if (g_lockCount > 0)
+        --g_lockCount;
+    if (g_lockCount > 0)
+        return;
+    QPointer<forms::Form> f = g_locked;
+    releaseLock();
+    if (!f)
+        return;
+    f->window()->update();
+    // Let the repaint through once; control events meanwhile are not the user's.
+    const int16 prev = evntSuppress;
+    const bool prevFlag = fr7unlockPending;
+    evntSuppress = 666;
+    fr7unlockPending = true;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    evntSuppress = prev;
+    fr7unlockPending = prevFlag;
+}
+
+forms::Form* ut7lockedForm() { return g_locked; }
+int ut7lockCount() { return g_lockCount; }
+
+void ut7emptyUndo(forms::Control& control)
+{
+    if (auto* t = dynamic_cast<forms::TextBox*>(&control))
+        t->emptyUndo();
+}
+
+void ut7cursorPos(int* x, int* y)
+{
+    const QPoint p = QCursor::pos();
+    *x = forms::Screen::toTwipsX(p.x());
+    *y = forms::Screen::toTwipsY(p.y());
+}
+
+namespace {
+void setCursorTwips(double x, double y)
+{
+    QCursor::setPos(forms::Screen::toPixelsX(int(std::lround(x))), forms::Screen::toPixelsY(int(std::lround(y))));
+}
+
+void glide(int x, int y, int ms, bool fast)
+{
+    forms::Screen::setMousePointer(forms::mousePointer::Arrow);
+    if (ms > 0) {
+        int x0 = 0, y0 = 0;
+        ut7cursorPos(&x0, &y0);
+        const double dx = x - x0, dy = y - y0;
+        int steps = int(std::hypot(dx, dy) / 150);
+        if (fast) steps /= 3;
+        steps = std::clamp(steps, 4, 30);
+        for (int i = 1; i <= steps; ++i) {
+            if (!fast && QCoreApplication::instance()) QCoreApplication::processEvents();
+            setCursorTwips(x0 + dx * i / steps, y0 + dy * i / steps);
+            if (fast) {
+                ut7wait(ms);
+            } else {
+                if (QCoreApplication::instance()) QCoreApplication::processEvents();
+                ut7waitEvents(ms);
+            }
+        }
+    }
+    setCursorTwips(x, y);
+    forms::Screen::setMousePointer(forms::mousePointer::Default);
+}
+} // namespace
+
+void ut7glideCursor(int x, int y, int ms) { glide(x, y, ms, false); }
+void ut7glideCursorFast(int x, int y, int ms) { glide(x, y, ms, true); }
+
+void ut7freeCursor()
+{
+    setCursorTwips(forms::Screen::width() / 2.0, forms::Screen::height() / 2.0);
+}
+
+// --- Single instance ---------------------------------------------------------------------
+
+namespace {
+
+// The per-user folder of the instance sockets (mode 0700).
+QString instanceFolder()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty())
+        base = QDir::tempPath() + QStringLiteral("/solvanta-%1").arg(getuid());
+    const QString dir = base + QStringLiteral("/solvanta-instances");
+    QDir().mkpath(dir);
+    const QByteArray d = QFile::encodeName(dir);
+    ::chmod(d.constData(), 0700);
+    // Only a folder of our own, closed to others, is trusted.
+    struct stat info {};
+    if (::stat(d.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)
+        return QString();
+    return dir;
+}
+
+bool samePeerUser(QLocalSocket* s)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == getuid();
+}
+
+void activateOwnWindow()
+{
+    forms::Form* f = forms::Screen::activeForm();
+    QWidget* w = f ? f->window() : nullptr;
+    if (!w) {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible()) { w = t; break; }
+    }
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    forms::raiseWindow(w);
+    forms::activateWindow(w);
+}
+
+} // namespace
+
+void ut7singleInstance()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("program");
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString folder = instanceFolder();
+    if (folder.isEmpty())
+        return;   // no private folder: this instance runs without the check
+    const QString path = folder + QLatin1Char('/') + name;
+    // Two starts at the same moment take turns, so only one of them listens.
+    QLockFile turn(path + QStringLiteral(".lock"));
+    turn.setStaleLockTime(5000);
+    turn.tryLock(5000);
+
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500)) {
+            probe.write("ACTIVATE\n");
+            probe.waitForBytesWritten(500);
+            probe.disconnectFromServer();
+            suiteBeep();
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    }
+    static QLocalServer* server = nullptr;
+    if (server)
+        return;
+    QLocalServer::removeServer(path);
+    server = new QLocalServer(QCoreApplication::instance());
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path))
+        return;
+    QObject::connect(server, &QLocalServer::newConnection, server, [] {
+        while (QLocalSocket* s = server->nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            if (!samePeerUser(s)) {
+                s->abort();
+                continue;
+            }
+            QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
+                while (s->canReadLine())
+                    if (s->readLine().trimmed() == "ACTIVATE")
+                        activateOwnWindow();
+            });
+        }
+    });
+}

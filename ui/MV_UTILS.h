@@ -1,8 +1,9 @@
 #pragma once
 // Tag strings, comma items, INI access and small utilities used by every form and
 // program of the suite. A Tag is a prefix followed by sections "<" key text ">":
-// "FB<C=OK><K KEY_RETURN,1><M 3,0><H 450>". The procedures that need a form or a
-// control live beside the form dispatch; these are the text and settings leaves.
+// "FB<C=OK><K KEY_RETURN,1><M 3,0><H 450>". The text and settings procedures come
+// first, the ones that work on forms and controls (placement, z-order, the repaint
+// lock, the single instance) at the end.
 
 #include <QString>
 #include <cstdint>
@@ -53,3 +54,67 @@ QString ut7spinner();
 void ut7wait(int ms);
 void ut7waitEvents(int ms);
 int ut7modalRelease();
+
+// --- Procedures on forms and controls -------------------------------------------------
+namespace forms {
+class Form;
+class Control;
+} // namespace forms
+
+// The control's Tag without the first section of `key`; with the section of the
+// first character of `text` replaced by "<" + text + ">" at the end.
+void ut7tagDelSection(forms::Control& control, const QString& key);
+void ut7tagSetSection(forms::Control& control, const QString& text);
+
+// Window placement (twips; the screen is the whole screen). Words: UP/TOP, DOWN, LEFT,
+// RIGHT, MIDDLE, FULL/MAX, MIN, NORMAL, in any case.
+void ut7placeWindow(forms::Form& form, const QString& word);
+// A box of width x height beside an anchor rectangle. flags: 1 left side, 2 upward;
+// the result says where the box went (same bits).
+int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight);
+int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight);
+
+// The window-position call: after -1 topmost, -2 not topmost, 0 top, 1 bottom of the
+// z-order; flags 1 no resize, 2 no move, 4 no z-order, 0x10 no activation, 0x40 show,
+// 0x80 hide. All four coordinates 0: no move and no resize.
+void ut7setWindowPos(forms::Form& form, int after, int x, int y, int cx, int cy, int flags);
+void ut7topmost(forms::Form& form, int extraFlags = 0);
+void ut7topmostQuiet(forms::Form& form, int extraFlags = 0);
+void ut7notTopmost(forms::Form& form);
+void ut7bringToFront(forms::Form& form);
+// style 0 shows the form, 1 shows it modally, other styles: bits 13 or 14 modal, else the
+// low twelve bits are window-position flags. Sets fr7skipFocus first (1 modal, 1234 not).
+void ut7showForm(forms::Form& form, int style);
+void ut7showFormEx(forms::Form& form, int after, int style);
+// The show-window call: 0 hide, 1 normal, 2 minimised, 3 maximised, 4 shown without
+// activation, 5 shown, 6 minimise, 7 and 8 shown without activation, 9 restore.
+void ut7showWindow(forms::Form& form, int command);
+
+forms::Form& ut7parentForm(const forms::Control& control);
+// The control's position on its form with the offsets of the Panel(i) controls of its
+// P section; returns the number of panels added.
+int ut7controlPos(const forms::Control& control, int* x, int* y);
+void ut7clientOrigin(const forms::Form& form, int* x, int* y);
+void ut7rememberGeometry(const forms::Control& control, int x, int y);
+// What ut7rememberGeometry stored: x, y, width, height.
+void ut7rememberedGeometry(int* x, int* y, int* width, int* height);
+
+// The repaint lock of one form's window, nested by a count; with no form every lock
+// is released.
+void ut7lockUpdate(forms::Form* form);
+void ut7unlockUpdate(forms::Form* form);
+forms::Form* ut7lockedForm();
+int ut7lockCount();
+
+// Empties an edit control's undo buffer.
+void ut7emptyUndo(forms::Control& control);
+// The mouse pointer in twips; moving it in steps to (x, y) in twips (ms per step; the
+// slow form lets events run around each step); freeing it puts it at the screen's centre.
+void ut7cursorPos(int* x, int* y);
+void ut7glideCursor(int x, int y, int ms);
+void ut7glideCursorFast(int x, int y, int ms);
+void ut7freeCursor();
+
+// When another instance of this program (same user) runs, activates its window, beeps
+// and ends this process. Otherwise this instance answers later starts from now on.
+void ut7singleInstance();

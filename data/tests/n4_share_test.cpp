@@ -1,0 +1,232 @@
+// The lock-retry protocol against a second workstation in its own process (data_peer),
+// driven over pipes: every command is answered before the next one is sent, and the
+// protocol's retry observer tells the test when to let the peer release its lock.
+// The clock is frozen, so the pauses and the wait box's 500 ms cost no real time.
+
+#include "n4_fixture.h"
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace datatest;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+std::string peerPath()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    const std::string self(buf, n > 0 ? std::size_t(n) : 0);
+    return self.substr(0, self.rfind('/')) + "/data_peer";
+}
+
+class Peer {
+public:
+    Peer()
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            const std::string p = peerPath();
+            execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+    }
+    ~Peer()
+    {
+        std::fputs("quit\n", to_);
+        std::fflush(to_);
+        std::fclose(to_);
+        std::fclose(from_);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::string ask(const std::string& cmd)
+    {
+        std::fputs((cmd + "\n").c_str(), to_);
+        std::fflush(to_);
+        char line[512];
+        if (!std::fgets(line, sizeof line, from_))
+            return "<gone>";
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        return s;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+const QString waitTitle = u("Dane używane przez innego użytkownika.\nCzekam na zwolnienie danych.");
+
+class LockRetry : public RecordOps {
+protected:
+    Peer peer;
+    std::vector<int> pauses;  // ms drawn before each quick retry
+    std::vector<int> retryNumbers;
+    dbHndl h = 0;
+
+    void SetUp() override
+    {
+        RecordOps::SetUp();
+        h = table("BANKI", 3);
+        ASSERT_EQ(peer.ask("open " + path("BANKI").toStdString()), "0");
+        ASSERT_EQ(peer.ask("lock 2"), "0");
+    }
+    // Record 2 edited here while the peer holds its lock.
+    void editRecord2()
+    {
+        ASSERT_EQ(n4go(dbTables[h], 2), 0);
+        cb::f4assignNVB(dbFldPtr(h, 2), u("zapis ąę"), 20);
+    }
+    // Observes the retries; `atRetry` runs before the pause of retry number n (1-based
+    // over the whole operation).
+    void observe(std::function<void(int n)> atRetry)
+    {
+        n4setRetryObserver([this, atRetry](int retry, int pause) {
+            retryNumbers.push_back(retry);
+            pauses.push_back(pause);
+            atRetry(int(pauses.size()));
+        });
+    }
+    std::vector<ib7seam::Box> boxesOf(const QString& kind) const
+    {
+        std::vector<ib7seam::Box> out;
+        for (const auto& b : ib7seam::boxes())
+            if (b.kind == kind)
+                out.push_back(b);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LockRetry, AConflictReleasedDuringTheQuickRetriesShowsNoBox)
+{
+    editRecord2();
+    observe([this](int n) {
+        if (n == 3)
+            EXPECT_EQ(peer.ask("unlock"), "0");
+    });
+    const auto before = sysclock::tickMs();
+    EXPECT_EQ(n4flushRec(dbTables[h]), 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    ASSERT_EQ(pauses.size(), 3u);
+    EXPECT_EQ(retryNumbers, (std::vector<int>{1, 2, 3}));
+    std::int64_t total = 0;
+    for (int p : pauses) {
+        EXPECT_GE(p, 10);
+        EXPECT_LE(p, 1000);
+        total += p;
+    }
+    EXPECT_EQ(sysclock::tickMs() - before, total);
+    EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
+    // The write released the record: the peer takes it at once.
+    EXPECT_EQ(peer.ask("lock 2"), "0");
+}
+
+TEST_F(LockRetry, ALastingConflictShowsTheWaitBoxEveryCycleUntilCancelThenNo)
+{
+    editRecord2();
+    // Cancel is clicked on the wait box of the fourth cycle; the question is answered No.
+    observe([](int n) {
+        if (n == 16) {
+            ib7seam::answerModeless(IB7_CANCEL);
+            ib7seam::answer(IB7_NO);
+        }
+    });
+    const auto before = sysclock::tickMs();
+    EXPECT_EQ(n4flushRec(dbTables[h]), 50);
+    EXPECT_EQ(pauses.size(), 20u);
+    for (std::size_t i = 0; i < retryNumbers.size(); ++i)
+        EXPECT_EQ(retryNumbers[i], int(i % 5) + 1);
+    std::int64_t total = 0;
+    for (int p : pauses)
+        total += p;
+    EXPECT_GE(sysclock::tickMs() - before, total + 4 * 500);
+
+    const auto waits = boxesOf("modeless");
+    ASSERT_EQ(waits.size(), 4u);
+    for (const auto& b : waits) {
+        EXPECT_EQ(b.title, waitTitle);
+        EXPECT_EQ(b.description, u("UWAGA!\nNaciśnięcie 'ANULUJ' ZAMYKA PROGRAM!.\nStan:\nn4flushRec\nBaza BANKI"));
+        EXPECT_EQ(b.buttons, QStringList{"Cancel"});
+    }
+    const auto questions = boxesOf("modal");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, u("CZY NA PEWNO ZAMKNĄĆ PROGRAM?"));
+    EXPECT_EQ(questions[0].answer, IB7_NO);
+    EXPECT_FALSE(ib7form().isLoaded());
+    EXPECT_EQ(ended, 0);
+    // Nothing was written; the record is still the peer's.
+    EXPECT_EQ(peer.ask("read 2 2"), "name 2");
+}
+
+TEST_F(LockRetry, CancelAndTwiceYesEndsTheProgramAnyNoGivesUp)
+{
+    const struct {
+        ib7Answer first, second;
+        int questions;
+        int ends;
+    } cases[] = {
+        {IB7_YES, IB7_NO, 2, 0},
+        {IB7_YES, IB7_YES, 2, 1},
+    };
+    for (const auto& x : cases) {
+        ib7seam::clearBoxes();
+        pauses.clear();
+        retryNumbers.clear();
+        observe([&x](int n) {
+            if (n == 5) {
+                ib7seam::answerModeless(IB7_CANCEL);
+                ib7seam::answer(x.first);
+                ib7seam::answer(x.second);
+            }
+        });
+        editRecord2();
+        EXPECT_EQ(n4flushRec(dbTables[h]), 50);
+        const auto questions = boxesOf("modal");
+        ASSERT_EQ(int(questions.size()), x.questions);
+        EXPECT_EQ(questions[1].title, u("CHCESZ UTRACIĆ ZAPISYWANY DOKUMENT?"));
+        EXPECT_EQ(boxesOf("modeless").size(), 1u);
+        EXPECT_EQ(ended, x.ends);
+        EXPECT_FALSE(ib7form().isLoaded());
+    }
+}
+
+TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
+{
+    editRecord2();
+    observe([this](int n) {
+        if (n == 7)
+            EXPECT_EQ(peer.ask("unlock"), "0");
+    });
+    EXPECT_EQ(n4flushRec(dbTables[h]), 0);
+    EXPECT_EQ(pauses.size(), 7u);
+    const auto waits = boxesOf("modeless");
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_TRUE(waits[0].description.endsWith(u("Stan:\nn4flushRec\nBaza BANKI")));
+    EXPECT_TRUE(boxesOf("modal").empty());
+    EXPECT_FALSE(ib7form().isLoaded());
+    EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
+    EXPECT_EQ(peer.ask("lock 2"), "0");
+}

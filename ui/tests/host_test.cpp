@@ -1,0 +1,74 @@
+// The host program as a real process: its hook receives the framework's events, an
+// error inside the hook is shown and the program goes on, a refused close keeps it
+// running and the second close ends it through appEnd, which does not return.
+
+#include <QWidget>
+
+#include "platform/forms/testing/formtester.h"
+#include "platform/text/ini.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString hostPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_test_host"); }
+
+QStringList linesOf(QProcess& p) { return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts); }
+
+} // namespace
+
+TEST(Host, SessionEndsThroughAppEndOnTheSecondClose)
+{
+    forms::testing::app();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Solvshell.ini"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOST_INI"), ini);
+    p.setProcessEnvironment(env);
+    p.start(hostPath(), {QStringLiteral("run")});
+    ASSERT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QStringList want = {
+        QStringLiteral("EVENT 120 SEND_IDT,0000042"),
+        QStringLiteral("EVENT 101 =OK"),
+        QStringLiteral("EVENT 102 NOWY"),
+        QStringLiteral("MESSAGE Error mirvaEvent (zły kod menu) evnt=102"),
+        QStringLiteral("AFTER MENU"),
+        QStringLiteral("EVENT 110"),
+        QStringLiteral("VISIBLE 1"),
+        QStringLiteral("EVENT 110"),
+        QStringLiteral("appEnd"),
+    };
+    EXPECT_EQ(linesOf(p), want) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    EXPECT_FALSE(ini::readString(ini, QStringLiteral("Dokumenty"), QStringLiteral("Okno")).isEmpty())
+        << "appEnd wrote the program's settings";
+}
+
+TEST(Host, SecondInstanceRestoresTheFirstAndEnds)
+{
+    forms::testing::app();
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(hostPath(), {QStringLiteral("single"), QStringLiteral("20000")});
+    ASSERT_TRUE(first.waitForReadyRead(20000));
+    ASSERT_TRUE(first.readLine().startsWith("READY"));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(hostPath(), {QStringLiteral("single"), QStringLiteral("20000")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(second.readAllStandardOutput().contains("READY")) << "the second start ends at once";
+
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(first.readAllStandardOutput().contains("RESTORED"));
+}
