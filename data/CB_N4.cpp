@@ -38,10 +38,11 @@ struct Outcome {
     std::int16_t check;  // n4checkError's answer
 };
 
-// The protocol around one engine call (see the header).
+// The protocol around one engine call (see the header). The texts are built only when
+// a box needs them, so that a navigation call allocates nothing. A wait text with "%1"
+// takes `rec`.
 template <class Call>
-Outcome underProtocol(dbTable& t, Call call, const QString& waitText, const QString& label, bool recover,
-                      bool checkZero = true)
+Outcome underProtocol(dbTable& t, Call call, const char* waitText, const char* label, bool recover, long rec = 0)
 {
     int rc = call();
     if (recover && rc < 0 && n4recoverRead(t) == 1)
@@ -55,19 +56,27 @@ Outcome underProtocol(dbTable& t, Call call, const QString& waitText, const QStr
         }
         if (rc != 50)
             break;
-        if (n4waitBox(t, waitText) == 0)
+        QString text = QString::fromLatin1(waitText);
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(rec);
+        if (n4waitBox(t, text) == 0)
             break;
     }
     n4waitBoxClose();
-    const std::int16_t check = (checkZero || rc != 0) ? n4checkError(std::int16_t(rc), label, t) : 0;
+    // n4checkError's answer; only a negative result needs its label.
+    std::int16_t check = 0;
+    if (rc < 0)
+        check = n4checkError(std::int16_t(rc), QString::fromLatin1(label), t);
+    else if (rc >= 11)
+        check = std::int16_t(rc);
     return {rc, check};
 }
 
 // The second report of a failed append, naming the operation: the negated pending code.
-int appendFailure(dbTable& t, const QString& head, int answer)
+int appendFailure(dbTable& t, const char* head, int answer)
 {
     const int code = errorCode(t, -5);
-    ib7error(std::int16_t(code), head + QStringLiteral("( ") + cb::d4alias(t.data) + QStringLiteral("):") + br +
+    ib7error(std::int16_t(code), QString::fromLatin1(head) + QStringLiteral("( ") + cb::d4alias(t.data) + QStringLiteral("):") + br +
                                      QStringLiteral("gen1% = ") + QString::number(answer),
              QString());
     return -code;
@@ -201,8 +210,7 @@ std::int16_t n4go(dbTable& t, std::int32_t rec)
         return 0;
     }
     return std::int16_t(underProtocol(t, [&] { return cb::d4go(t.data, rec); },
-                                      QStringLiteral("n4go (rec.%1)").arg(rec), "n4GO", false, false)
-                            .result);
+                                      "n4go (rec.%1)", "n4GO", false, rec).result);
 }
 
 std::int16_t n4skip(dbTable& t, std::int32_t count)

@@ -105,6 +105,8 @@ void z4rangeClear(dbHndl h)
     }
     if (inList(h))
         dbRanges[h] = dbRange{};
+    // The cached expression may belong to the table that last stood in this slot.
+    z4filterTrue(0);
 }
 
 QString z4upperBound(const QString& to)

@@ -1,6 +1,7 @@
 #include "data/CB_Z4REC.h"
 
 #include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
 #include "data/CB_HOOKS.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_N4.h"
@@ -27,14 +28,7 @@ bool isVirtualTable(dbHndl h) { return dbIsVirtual(h) != 0; }
 
 DATA4* tableOf(dbHndl h) { return dbData(h); }
 
-// The program's engine: the one every open table belongs to.
-CODE4* engineObj()
-{
-    for (dbHndl h = 1; h <= maxDatabases; ++h)
-        if (DATA4* d = dbTables[h].data)
-            return cb::d4codeBase(d);
-    return nullptr;
-}
+CODE4* engineObj() { return dbEngine; }
 
 // The next ID for an append, 0 when the counter link takes none.
 std::int32_t counterId(dbHndl h)

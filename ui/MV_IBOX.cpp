@@ -379,7 +379,10 @@ InfoBoxFrm::InfoBoxFrm() : Form(QStringLiteral("InfoBoxFrm"))
         if (g_hooks.formDeactivated) g_hooks.formDeactivated(*this);
     };
     onResize = [this] { layout(); };
-    onUnload = [](int&) {
+    onUnload = [this](int&) {
+        // The timer goes with the unloaded form: the next active form takes the clock.
+        timer1->setEnabled(false);
+        if (this != g_box) return;
         ++g_closeSerial;
         for (QEventLoop* l : *g_waits) l->quit();
     };
@@ -670,6 +673,11 @@ void ib7install()
 {
     g_installed = true;
     setPlainMessageProc([](const QString& text) { ib7note(text); });
+    // An error thrown inside a control's handler is shown, not only logged.
+    forms::onHandlerError = [](const QString& where, const QString& what) {
+        suiteBeep();
+        ib7note(QStringLiteral("Błąd w obsłudze zdarzenia ") + where + QStringLiteral(": ") + what);
+    };
 }
 
 void ib7setBalloonHooks(ib7BalloonHooks hooks) { g_hooks = std::move(hooks); }

@@ -39,6 +39,16 @@
 //                     and text are escaped as in the script (\n \r \t \\).
 //                     ib7seam::readLog reads such a file back.
 //
+// In a test binary:
+//
+//   ib7seam::enable();                          // no box waits from here on
+//   ib7seam::answer(IB7_NO);                    // the next question: No
+//   ib7seam::answer(IB7_OK, "Kowalski");        // the next input box: types, then OK
+//   codeUnderTest();
+//   ASSERT_EQ(ib7seam::boxes().size(), 2u);
+//   EXPECT_EQ(ib7seam::boxes()[0].title, "Czy usunąć dokument?");
+//   EXPECT_EQ(ib7seam::boxes()[0].buttons, QStringList({"Yes", "No"}));
+//
 // Either variable switches the seam on. A modal box with neither a scripted answer nor
 // a default is a test error: it is logged with the answer "!" and the program aborts
 // with the box in its message. A scripted answer that no visible button of the box

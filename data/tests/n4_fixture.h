@@ -11,6 +11,7 @@
 #include "ui/MV_IBOX.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -234,3 +234,49 @@ TEST_F(RecordOps, RereadKeepsAChangedBufferAndReportsIt)
     EXPECT_EQ(plain, QStringList{"s4RereadRecord..."});
     EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)).trimmed(), "mine");
 }
+
+TEST_F(RecordOps, WithTheWaitBoxUpAPauseLetsEventsRunAndEndsAtTheAnswer)
+{
+    const dbHndl h = table("BANKI", 1);
+    dbTable& t = dbTables[h];
+    auto before = sysclock::tickMs();
+    EXPECT_EQ(n4waitBox(t, "n4test"), -1);
+    EXPECT_EQ(sysclock::tickMs() - before, 500);
+    ASSERT_TRUE(ib7form().isLoaded());
+
+    // A click on Cancel waits in the event queue; the pause lets it through and ends.
+    int cancel = -1;
+    for (int b = 0; b < 5; ++b)
+        if (ib7answerOf(b, ib7form().flags() & 15) == IB7_CANCEL)
+            cancel = b;
+    ASSERT_GE(cancel, 0);
+    QTimer::singleShot(0, [cancel] { ib7buttonClick(ib7form(), cancel); });
+    int pause = 0;
+    n4setRetryObserver([&pause](int, int p) { pause = p; });
+    before = sysclock::tickMs();
+    n4lockBackoff();
+    EXPECT_GE(pause, 10);
+    EXPECT_EQ(ib7lastAnswer(), IB7_CANCEL);
+    EXPECT_LT(sysclock::tickMs() - before, pause);
+    n4waitBoxClose();
+    EXPECT_FALSE(ib7form().isLoaded());
+}
+
+TEST_F(RecordOps, KeyValueWantsATextKey)
+{
+    static const FIELD4INFO fields[] = {{"NR", 'N', 6, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    static const TAG4INFO tags[] = {{"NR", "NR", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    const dbHndl h = fl4allocHandle();
+    DATA4* d = cb::d4create(c, path("LICZBY"), fields, tags);
+    ASSERT_NE(d, nullptr);
+    fillSlot(h, d, "LICZBY");
+    dbTable& t = dbTables[h];
+    ASSERT_EQ(n4appendBlank(t), 1);
+    cb::f4assignLong(dbFldPtr(h, 1), 42);
+    ASSERT_EQ(n4flushRec(t), 0);
+    ASSERT_EQ(n4tagSelect(t, "NR", true), 0);
+    EXPECT_EQ(n4keyValue(t), QString());
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_TRUE(plain[0].startsWith("n4keyValue: Niedopuszczalny typ klucza: ")) << plain[0].toStdString();
+    EXPECT_NE(plain[0], "n4keyValue: Niedopuszczalny typ klucza: ");
+}

@@ -6,6 +6,8 @@
 
 #include "platform/forms/testing/formtester.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
 
 #include <QApplication>
 #include <QFile>
@@ -66,6 +68,8 @@ struct KeyCase {
     ib7Answer answer;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << int(c.key) << " answer " << c.answer; }
+
 std::string keyCaseName(const ::testing::TestParamInfo<KeyCase>& info)
 {
     static const char* const kNames[] = {"Space", "Backspace", "Enter", "Esc"};
@@ -122,13 +126,158 @@ TEST_F(Ib7Test, ClickingAButtonAnswersIt)
     EXPECT_EQ(ib7show(2, QStringLiteral("Błąd zapisu")), IB7_ABORT);
 }
 
+TEST_F(Ib7Test, EnterInATextAreaBoxAnswersOk)
+{
+    whenShown([](InfoBoxFrm& box) {
+        forms::testing::FormDriver d(box);
+        EXPECT_TRUE(box.iText->visible());
+        d.type(QStringLiteral("iText"), -1, QStringLiteral("abc"));
+        d.key(Qt::Key_Return);
+    });
+    EXPECT_EQ(ib7text(QStringLiteral("Uwagi"), QString(), QString()), QStringLiteral("abc"));
+}
+
+TEST_F(Ib7Test, ModalBoxSetsTheArrowAttachesItsClockAndRestoresThePointer)
+{
+    Screen::setMousePointer(mousePointer::Hourglass);
+    int during = -1, clock = 0;
+    whenShown([&](InfoBoxFrm& box) {
+        during = Screen::mousePointer();
+        clock = tim7clockForm();
+        tim7putAction(QStringLiteral("ODSWIEZ"), 1000);
+        EXPECT_TRUE(box.timer1->enabled());
+        forms::testing::FormDriver(box).key(Qt::Key_Return);
+    });
+    EXPECT_EQ(ib7show(0, QStringLiteral("Zapisano")), IB7_OK);
+    EXPECT_EQ(during, mousePointer::Arrow);
+    EXPECT_EQ(clock, -10);
+    EXPECT_FALSE(ib7form().timer1->enabled());  // the unloaded box keeps no clock running
+    EXPECT_EQ(Screen::mousePointer(), mousePointer::Hourglass);
+    Screen::setMousePointer(mousePointer::Default);
+}
+
+TEST_F(Ib7Test, BoxOpenedInsideAModalWaitReplacesItAndBothReturn)
+{
+    ib7Answer inner = -1;
+    QString innerTitle;
+    whenShown([&](InfoBoxFrm&) {
+        QTimer::singleShot(0, [&] {
+            forms::testing::processEvents();
+            innerTitle = ib7form().iTitle1->caption();
+            forms::testing::FormDriver(ib7form()).key(Qt::Key_Backspace);
+        });
+        inner = ib7show(4, QStringLiteral("Pytanie z zegara"));
+    });
+    EXPECT_EQ(ib7show(1, QStringLiteral("Pytanie pierwsze")), IB7_NO);
+    EXPECT_EQ(inner, IB7_NO);
+    EXPECT_EQ(innerTitle, QStringLiteral("Pytanie z zegara"));
+    EXPECT_FALSE(ib7form().visible());
+}
+
+TEST_F(Ib7Test, CloseDuringAModalWaitReturnsNoAnswer)
+{
+    whenShown([](InfoBoxFrm&) { ib7close(); });
+    EXPECT_EQ(ib7show(4, QStringLiteral("Pytanie")), IB7_NONE);
+}
+
+TEST_F(Ib7Test, LayoutOfAnInputBoxWithDescription)
+{
+    ib7seam::enable();
+    ib7seam::answer(IB7_OK);
+    ib7seam::onShown([](InfoBoxFrm& b) {
+        const int tx = Screen::twipsPerPixelX();
+        EXPECT_EQ(b.iType->caption(), QStringLiteral("1313"));  // 0x521
+        EXPECT_EQ(visibleButtons(b), (QList<int>{0, 3}));
+        // The buttons stand in a column at the right edge, 10 % of a height apart.
+        EXPECT_EQ(b.iBut[0]->left(), b.iBut[3]->left());
+        EXPECT_NEAR(b.iBut[0]->left() + b.iBut[0]->width(), b.scaleWidth() + tx, tx);
+        EXPECT_NEAR(b.iBut[3]->top() - b.iBut[0]->top(), 545, tx);
+        EXPECT_NEAR(b.panel0->width(), b.scaleWidth() - (1005 - tx) + 2 * tx, tx);
+        EXPECT_TRUE(b.iIcon->visible());
+        EXPECT_NEAR(b.iFlood->left(), 210, tx);
+        EXPECT_NEAR(b.iFlood->top(), 1170, tx);
+        EXPECT_NEAR(b.iFlood->width(), b.panel0->width() - 520, tx);
+        EXPECT_TRUE(b.iInput->visible());
+        EXPECT_FALSE(b.iText->visible());
+        EXPECT_NEAR(b.iDesc->top(), 1470, tx);
+        EXPECT_NEAR(b.iTitle1->left(), 945, tx);
+        EXPECT_NEAR(b.iTitle0->left(), 945 + tx, tx);
+        EXPECT_FALSE(b.iTitle0->visible());
+        EXPECT_EQ(b.iTitle0->caption(), b.iTitle1->caption());
+    });
+    ib7input(QStringLiteral("Nowa nazwa"), QStringLiteral("Podaj nazwę magazynu"), QString());
+}
+
+struct SizeCase {
+    const char* name;
+    std::function<void()> open;
+    ib7Flags flags;
+    int width, height;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class Ib7Sizes : public Ib7Test, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(Ib7Sizes, FlagsAndSizeOfTheThinOperations)
+{
+    const SizeCase& c = GetParam();
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_NONE);
+    QRect seen;
+    ib7seam::onShown([&](InfoBoxFrm& b) { seen = QRect(0, 0, b.width(), b.height()); });
+    c.open();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    const ib7seam::Box& box = ib7seam::boxes()[0];
+    EXPECT_EQ(box.flags, c.flags);
+    if (box.kind != QStringLiteral("modal")) seen = QRect(0, 0, ib7form().width(), ib7form().height());
+    EXPECT_GE(seen.width(), c.width - 15);
+    EXPECT_LE(seen.width(), c.width * 11 / 10 + 15);
+    EXPECT_GE(seen.height(), c.height - 15);
+    EXPECT_LE(seen.height(), c.height * 11 / 10 + 15);
+}
+
+std::string sizeCaseName(const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; }
+
+const QString kT = QStringLiteral("Tytuł");
+const QString kD = QStringLiteral("Opis");
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, Ib7Sizes,
+    ::testing::Values(
+        SizeCase{"ShowShortTitle", [] { ib7show(0, kT); }, 0x1000, 5100, 1935},
+        SizeCase{"ShowLongTitle", [] { ib7show(1, QString(114, QLatin1Char('t'))); }, 0x1001, 7100, 1935},
+        SizeCase{"ShowDescription", [] { ib7show(0x95, kT, QString(450, QLatin1Char('d'))); }, 0x1195, 5100, 3300},
+        SizeCase{"ShowModalMask", [] { ib7show(-2, kT); }, 0x7FFE | 0x1000, 5100, 1935},
+        SizeCase{"ShowNotice", [] { ib7show(-1, kT); }, -32497 | 0x1000, 5100, 1935},
+        SizeCase{"Ask", [] { ib7ask(kT, 4); }, 4, 6000, 1530},
+        SizeCase{"Msg", [] { ib7msg(kT, 0x90); }, 0x90, 6000, 1380},
+        SizeCase{"MsgSizedDefaults", [] { ib7msgSized(kT, 0, 0, 0); }, 0, 6000, 1380},
+        SizeCase{"MsgSized", [] { ib7msgSized(kT, 0, 8000, 2000); }, 0, 8000, 2000},
+        SizeCase{"Note", [] { ib7note(kT); }, 0, 6000, 1600},
+        SizeCase{"Input", [] { ib7input(kT, QString(), QString()); }, 0x421, 5100, 1995},
+        SizeCase{"InputDescription", [] { ib7input(kT, kD, QString()); }, 0x521, 5100, 2430},
+        SizeCase{"InputEx", [] { QString t; ib7Flags f = 1; ib7inputEx(kT, kD, t, f); }, 0x501, 5100, 2345},
+        SizeCase{"Text", [] { ib7text(kT, QString(), QString()); }, 0x861, 5100, 4000},
+        SizeCase{"Wait", [] { ib7showWait(kT); }, -16305, 5100, 1500},
+        SizeCase{"WaitDescription", [] { ib7showWait(kT, kD); }, -16305 | 0x100, 5100, 2500},
+        SizeCase{"WaitBlankDescription", [] { ib7showWait(kT, QStringLiteral("  ")); }, -16305, 5100, 1500},
+        SizeCase{"Cancel", [] { ib7showCancel(0, kT); }, -32762, 7100, 1300},
+        SizeCase{"CancelDescription", [] { ib7showCancel(0x10000, kT, kD); }, -32762 | 0x100, 5100, 2700},
+        SizeCase{"Progress", [] { ib7progress(0x41, kT, QString(), 10); }, 0x41 | -11776, 5100, 2100},
+        SizeCase{"ProgressDescription", [] { ib7progress(0x1230, kT, kD, 10); }, 0x3F | -11520, 5100, 2425}),
+    sizeCaseName);
+
 // --- Modeless boxes ---------------------------------------------------------------------
 
 TEST_F(Ib7Test, NoticeIsModelessWithoutButtonsAndLeavesThePointer)
 {
+    ut7setOwnSection(QStringLiteral("Dokumenty"));
     Screen::setMousePointer(mousePointer::Hourglass);
     EXPECT_EQ(ib7show(-1, QStringLiteral("Trwa przeliczanie magazynu")), 0);
     InfoBoxFrm& box = ib7form();
+    EXPECT_EQ(box.caption(), QStringLiteral("Dokumenty"));
+    EXPECT_EQ(box.iType->caption(), QString::number(-32497 | 0x1000));
     EXPECT_TRUE(box.visible());
     EXPECT_TRUE(box.topmost());
     EXPECT_EQ(box.window()->windowModality(), Qt::NonModal);
@@ -324,6 +473,8 @@ struct HeadingCase {
     const char* heading;
 };
 
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.number; }
+
 class Ib7ErrorHeadings : public Ib7Test, public ::testing::WithParamInterface<HeadingCase> {};
 
 TEST_P(Ib7ErrorHeadings, HeadingOfTheRange)
@@ -398,6 +549,20 @@ TEST_F(Ib7Test, F12OnAnErrorEndsTheProgram)
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(appEndCalled());
 }
+
+class Ib7EndSets : public Ib7Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Ib7EndSets, F12AnswersEnd)
+{
+    whenShown([](InfoBoxFrm& box) {
+        EXPECT_TRUE(box.iBut[4]->visible());
+        forms::testing::FormDriver(box).key(Qt::Key_F12);
+    });
+    EXPECT_EQ(ib7show(GetParam(), QStringLiteral("Zakończyć?")), IB7_END);
+    EXPECT_EQ(ends, 0);  // only the error report ends the program
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, Ib7EndSets, ::testing::Values(7, 8, 9, 10));
 
 TEST_F(Ib7Test, ErrorWithNoAnsweredNoAndTheOfferIsCleared)
 {
@@ -596,3 +761,17 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
 }
 
 } // namespace
+
+TEST_F(Ib7Test, ErrorThrownInAControlHandlerIsShownOnceInstalled)
+{
+    ib7install();
+    ib7seam::enable();
+    ib7seam::answer(IB7_OK);
+    forms::Form form("Okno");
+    auto* button = form.add<forms::CommandButton>("Zapisz");
+    button->onClick = [] { throw std::runtime_error("brak pola NAZWA"); };
+    form.show();
+    forms::testing::FormDriver(form).click("Zapisz");
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("brak pola NAZWA")) << str(ib7seam::boxes()[0].title);
+}
