@@ -66,6 +66,7 @@ struct ParseCache {
     EXPR4* expr = nullptr;
     dbHndl handle = 0;
     DATA4* table = nullptr;
+    QString text;  // the source text the expression was parsed from
 };
 ParseCache cache;
 
@@ -251,10 +252,11 @@ std::int16_t z4filterTrue(dbHndl h)
     if (r.filterOn) {
         QString text = r.filter;
         prs4expandText(h, text, 1);
-        if (cache.handle != h || cache.table != d || !cache.expr || cb::expr4source(cache.expr) != text) {
+        if (cache.handle != h || cache.table != d || !cache.expr || cache.text != text) {
             cacheFree();
             cache.expr = cb::expr4parseVB(d, text);
             cache.table = d;
+            cache.text = text;
         }
         if (!cache.expr) {
             cacheFree();
@@ -354,7 +356,11 @@ std::int16_t z4skip(dbHndl h, std::int32_t count)
         std::int16_t result;
         if (r.mode != 0) {
             if (exactKey) {
+                // Past the last record of the key the engine stands on the following key
+                // and answers 2: that is the end of the range.
                 result = static_cast<std::int16_t>(n4seekNext(tbl(h), r.from));
+                if (result == 2)
+                    result = z4inRange(h);
             } else {
                 result = static_cast<std::int16_t>(n4skip(tbl(h), dir));
                 if (result == 0)

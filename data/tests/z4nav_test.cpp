@@ -397,3 +397,20 @@ TEST(NavKeys, UpperBoundsAndByteOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NavTest, ExactKeyRangeWalksWithSeekNext)
+{
+    fill({QStringLiteral("B0000041"), QStringLiteral("B0000042"), QStringLiteral("B0000042"),
+          QStringLiteral("B00000421"), QStringLiteral("B0000043")});
+    ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("B0000042"), QStringLiteral("B0000042")), 0);
+    QStringList seen;
+    std::int16_t r = 0;
+    for (r = z4top(h); r == 0; r = z4skip(h, 1))
+        seen << QStringLiteral("%1:%2").arg(z4recNo(h)).arg(key());
+    EXPECT_EQ(seen, (QStringList{"2:B0000042", "3:B0000042", "4:B00000421"}));
+    EXPECT_EQ(r, 3);
+}
+
+} // namespace
