@@ -414,3 +414,20 @@ TEST_F(NavTest, ExactKeyRangeWalksWithSeekNext)
 }
 
 } // namespace
+
+namespace {
+
+// The bottom of a range reports the error it meets on the way (here the refused tag of
+// a stored range) instead of claiming a record.
+TEST_F(NavTest, BottomReturnsTheErrorItMet)
+{
+    fill(kBranchKeys);
+    QString unknown = QStringLiteral("NOSUCH");
+    ASSERT_EQ(z4setRange(h, RANGE_STORE, unknown, QStringLiteral("B"), QStringLiteral("B")), 0);
+    ib7seam::answer(IB7_NO);
+    EXPECT_EQ(z4bottom(h), -10);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Nie znam klucza!"));
+}
+
+} // namespace
