@@ -66,15 +66,14 @@ std::int32_t z4appendBlank(dbHndl h)
     if (isVirtualTable(h))
         return vt4appendBlank(h);
     const std::int16_t n = counterField(h);
-    if (n == 0)
-        return static_cast<std::int32_t>(n4appendBlank(tbl(h)));
-    const std::int32_t id = counterId(h);
+    const std::int32_t id = n == 0 ? 0 : counterId(h);
     const long rec = n4appendBlank(tbl(h));
     if (rec == 0)
         return -1;
     if (rec < 0)
         return static_cast<std::int32_t>(rec);
-    storeId(h, n, id);
+    if (n != 0)
+        storeId(h, n, id);
     return static_cast<std::int32_t>(rec);
 }
 
