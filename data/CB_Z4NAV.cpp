@@ -123,16 +123,16 @@ QString z4upperBound(const QString& to)
 
 int z4keyCompare(const QString& a, const QString& b)
 {
-    const QByteArray x = cp1250::fromUnicode(a);
-    const QByteArray y = cp1250::fromUnicode(b);
-    const qsizetype n = std::min(x.size(), y.size());
+    // Character by character through the code page's byte, without a converted copy:
+    // the range test runs on every step of a walk.
+    const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const auto cx = static_cast<unsigned char>(x[i]);
-        const auto cy = static_cast<unsigned char>(y[i]);
+        const unsigned char cx = cp1250::fromChar(a.at(i).unicode());
+        const unsigned char cy = cp1250::fromChar(b.at(i).unicode());
         if (cx != cy)
             return cx < cy ? -1 : 1;
     }
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // --- Range, prefix, filter ---------------------------------------------------------------
@@ -419,7 +419,8 @@ std::int16_t z4seek(dbHndl h, QString& tag, const QString& keyIn)
     if (tag.isEmpty())
         tag = r.tag;
     if (!(r.mode & RANGE_KEEP)) {
-        if (tag.compare(r.tag, Qt::CaseInsensitive) != 0 || baseMode(r) < RANGE_PREFIX) {
+        // Only modes 0 and 1 are dropped: 0x20 alone still stands for a key range.
+        if (tag.compare(r.tag, Qt::CaseInsensitive) != 0 || r.mode < RANGE_PREFIX) {
             r.mode = 0;
             r.tag = tag;
         }

@@ -275,11 +275,20 @@ TEST_F(NavTest, SeekModes)
     EXPECT_EQ(key(), QStringLiteral("B0000042"));
     EXPECT_EQ(z4seek(h, tag, QStringLiteral("D")), 3);
 
-    // 0x20: a key outside the range brings the table back into it.
-    ASSERT_EQ(z4setRange(h, RANGE_CLAMP | RANGE_BACK_IN, tag, QStringLiteral("B0000041"), QStringLiteral("B0000041")),
-              0);
-    EXPECT_EQ(z4seek(h, tag, QStringLiteral("B0000043")), 0);
+    // 0x20 alone is a key range: a key past it brings the table to its last record, a
+    // key before it to its first.
+    ASSERT_EQ(z4setRange(h, RANGE_BACK_IN, tag, QStringLiteral("B0000041"), QStringLiteral("B0000042")), 0);
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("C0000001")), 0);
+    EXPECT_EQ(key(), QStringLiteral("B0000042X"));
+    EXPECT_EQ(dbRanges[h].mode, RANGE_BACK_IN);
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("A")), 0);
     EXPECT_EQ(key(), QStringLiteral("B0000041"));
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("B0000042")), 0);
+    EXPECT_EQ(key(), QStringLiteral("B0000042"));
+    // With mode 2 the sought key becomes the range first.
+    ASSERT_EQ(z4setRange(h, RANGE_PREFIX | RANGE_BACK_IN, tag, QString(), QString()), 0);
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("B000004")), 0);
+    EXPECT_EQ(walk(), (QStringList{"B0000041", "B0000042", "B00000421", "B0000042X", "B0000043"}));
 
     // 0x40: the seek leaves mode and tag alone.
     QString name = QStringLiteral("NAME");
