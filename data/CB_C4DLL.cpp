@@ -64,6 +64,7 @@ QString d4alias(DATA4* d) { return text(::d4alias(d)); }
 void d4aliasSet(DATA4* d, const QString& alias) { ::d4aliasSet(d, bytes(alias).constData()); }
 int d4numFields(DATA4* d) { return ::d4numFields(d); }
 long d4recWidth_v(DATA4* d) { return ::d4recWidth_v(d); }
+char* d4record(DATA4* d) { return ::d4record(d); }
 CODE4* d4codeBase(DATA4* d) { return d ? &d->engine() : nullptr; }
 
 INDEX4* i4open(DATA4* d, const QString& path) { return ::i4open(d, pathBytes(path).constData()); }

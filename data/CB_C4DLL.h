@@ -74,6 +74,8 @@ QString d4alias(DATA4* d);
 void d4aliasSet(DATA4* d, const QString& alias);
 int d4numFields(DATA4* d);
 long d4recWidth_v(DATA4* d);
+// The record buffer itself: d4recWidth_v raw bytes (deleted mark first).
+char* d4record(DATA4* d);
 // The engine object a table belongs to (nullptr for nullptr).
 CODE4* d4codeBase(DATA4* d);
 

@@ -49,27 +49,22 @@ Money Money::fromWhole(std::int64_t whole)
     return fromUnits(u);
 }
 
-std::optional<Money> Money::fromText(QStringView text)
+namespace {
+// The amount of an exact decimal, or nothing when there is none or it is out of range.
+std::optional<Money> fromDecimal(const std::optional<Decimal>& d)
 {
-    std::optional<Decimal> d = Decimal::parse(text);
     if (!d)
         return std::nullopt;
     std::optional<std::int64_t> u = d->toUnits();
     if (!u)
         return std::nullopt;
-    return fromUnits(*u);
+    return Money::fromUnits(*u);
 }
+} // namespace
 
-std::optional<Money> Money::fromDouble(double value)
-{
-    std::optional<Decimal> d = Decimal::fromDouble(value);
-    if (!d)
-        return std::nullopt;
-    std::optional<std::int64_t> u = d->toUnits();
-    if (!u)
-        return std::nullopt;
-    return fromUnits(*u);
-}
+std::optional<Money> Money::fromText(QStringView text) { return fromDecimal(Decimal::parse(text)); }
+
+std::optional<Money> Money::fromDouble(double value) { return fromDecimal(Decimal::fromDouble(value)); }
 
 QString Money::toText() const
 {

@@ -150,7 +150,7 @@ TEST_F(OpenTables, TextCrossesTheBindingAsCp1250)
     ASSERT_EQ(cb::d4append(d), 0);
     ASSERT_EQ(cb::d4flush(d), 0);
 
-    const char* rec = ::d4record(d);
+    const char* rec = cb::d4record(d);
     EXPECT_EQ(QByteArray(rec + 1, 3), QByteArray("\xb9" "bc"));
     ASSERT_EQ(cb::d4top(d), 0);
     EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)), (polish + odd).leftJustified(20, ' '));
@@ -164,4 +164,19 @@ TEST_F(OpenTables, TextCrossesTheBindingAsCp1250)
     EXPECT_EQ(type, "C");
     EXPECT_EQ(cb::t4alias(cb::d4tagSelected(d)), "ID");
     EXPECT_EQ(cb::code4indexExtensionVB(c), "CDX");
+}
+
+TEST_F(OpenTables, MemoTextKeepsItsNulBytes)
+{
+    const dbHndl h = openInSlot(c, dir.path(), "NOTY");
+    DATA4* d = dbData(h);
+    const QString packed = QString("a") + QChar(0) + QString::fromUtf8("ż") + QChar(0) + "b";
+    ASSERT_EQ(cb::d4appendStartVB(d, 0), 0);
+    cb::d4blank(d);
+    ASSERT_EQ(cb::f4memoAssignN(dbFldPtr(h, 3), packed, 5), 0);
+    ASSERT_EQ(cb::d4append(d), 0);
+    ASSERT_EQ(cb::d4flush(d), 0);
+    ASSERT_EQ(cb::d4top(d), 0);
+    EXPECT_EQ(cb::f4memoLenVB(dbFldPtr(h, 3)), 5u);
+    EXPECT_EQ(cb::f4memoPtr(dbFldPtr(h, 3)), packed);
 }

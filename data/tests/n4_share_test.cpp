@@ -5,6 +5,7 @@
 
 #include "n4_fixture.h"
 
+#include <QFile>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -27,13 +28,16 @@ std::string peerPath()
 
 class Peer {
 public:
-    Peer()
+    // `env`: variables set for the peer only (name, value pairs).
+    explicit Peer(std::vector<std::pair<std::string, std::string>> env = {})
     {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             std::abort();
         pid_ = fork();
         if (pid_ == 0) {
+            for (const auto& [name, value] : env)
+                setenv(name.c_str(), value.c_str(), 1);
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[0]);
@@ -59,8 +63,16 @@ public:
     }
     std::string ask(const std::string& cmd)
     {
-        std::fputs((cmd + "\n").c_str(), to_);
+        send(cmd);
+        return readLine();
+    }
+    void send(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), to_);
         std::fflush(to_);
+    }
+    std::string readLine()
+    {
         char line[512];
         if (!std::fgets(line, sizeof line, from_))
             return "<gone>";
@@ -124,8 +136,9 @@ TEST_F(LockRetry, AConflictReleasedDuringTheQuickRetriesShowsNoBox)
 {
     editRecord2();
     observe([this](int n) {
-        if (n == 3)
+        if (n == 3) {
             EXPECT_EQ(peer.ask("unlock"), "0");
+        }
     });
     const auto before = sysclock::tickMs();
     EXPECT_EQ(n4flushRec(dbTables[h]), 0);
@@ -217,8 +230,9 @@ TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
 {
     editRecord2();
     observe([this](int n) {
-        if (n == 7)
+        if (n == 7) {
             EXPECT_EQ(peer.ask("unlock"), "0");
+        }
     });
     EXPECT_EQ(n4flushRec(dbTables[h]), 0);
     EXPECT_EQ(pauses.size(), 7u);
@@ -229,4 +243,63 @@ TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
     EXPECT_FALSE(ib7form().isLoaded());
     EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
     EXPECT_EQ(peer.ask("lock 2"), "0");
+}
+
+// The same protocol in a program started by the test: the peer runs the write, this
+// process holds the record, and the peer's boxes are answered by its script.
+TEST_F(RecordOps, AStartedProgramWaitsForARecordAndGivesUpByItsScript)
+{
+    const dbHndl h = table("BANKI", 3);
+    ASSERT_EQ(cb::d4lock(dbData(h), 2), 0);
+    const QString script = path("answers.txt");
+    const QString log = path("boxes.log");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# the wait box is cancelled, the question answered No\nmodeless Cancel\nNo\n");
+    }
+    Peer peer({{"SUITE_IB7_SCRIPT", script.toStdString()}, {"SUITE_IB7_LOG", log.toStdString()}});
+    ASSERT_EQ(peer.ask("freeze"), "0");
+    peer.send("n4flushrec " + path("BANKI").toStdString() + " 2 2 z innego stanowiska");
+    int retries = 0;
+    std::string line;
+    while ((line = peer.readLine()).rfind("retry ", 0) == 0) {
+        ++retries;
+        peer.send("go");
+    }
+    EXPECT_EQ(line, "= 50");
+    EXPECT_EQ(retries, 5);
+    const auto boxes = ib7seam::readLog(log);
+    QStringList kinds;
+    for (const auto& b : boxes)
+        kinds << b.kind + ":" + ib7seam::answerName(b.answer);
+    EXPECT_EQ(kinds, (QStringList{"modeless:", "click:Cancel", "modal:No"}));
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].title, waitTitle);
+    EXPECT_EQ(boxes[2].title, u("CZY NA PEWNO ZAMKNĄĆ PROGRAM?"));
+    ASSERT_EQ(cb::d4go(dbData(h), 2), 0);
+    EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)).trimmed(), "name 2");
+}
+
+TEST_F(RecordOps, AStartedProgramWritesOnceTheRecordIsFreedDuringItsQuickRetries)
+{
+    const dbHndl h = table("BANKI", 3);
+    ASSERT_EQ(cb::d4lock(dbData(h), 2), 0);
+    const QString log = path("boxes.log");
+    Peer peer({{"SUITE_IB7_LOG", log.toStdString()}});
+    ASSERT_EQ(peer.ask("freeze"), "0");
+    peer.send("n4flushrec " + path("BANKI").toStdString() + " 2 2 z innego stanowiska");
+    int retries = 0;
+    std::string line;
+    while ((line = peer.readLine()).rfind("retry ", 0) == 0) {
+        if (++retries == 2) {
+            ASSERT_EQ(cb::d4unlock(dbData(h)), 0);
+        }
+        peer.send("go");
+    }
+    EXPECT_EQ(line, "= 0");
+    EXPECT_EQ(retries, 2);
+    EXPECT_TRUE(ib7seam::readLog(log).empty());
+    ASSERT_EQ(cb::d4go(dbData(h), 2), 0);
+    EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)).trimmed(), "z innego stanowiska");
 }

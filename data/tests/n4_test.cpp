@@ -280,3 +280,34 @@ TEST_F(RecordOps, KeyValueWantsATextKey)
     EXPECT_TRUE(plain[0].startsWith("n4keyValue: Niedopuszczalny typ klucza: ")) << plain[0].toStdString();
     EXPECT_NE(plain[0], "n4keyValue: Niedopuszczalny typ klucza: ");
 }
+
+TEST_F(RecordOps, TagSelectionOnAFreshTableStandsOnTheFirstRecord)
+{
+    table("BANKI", 3);
+    closeSlot(1);
+    const dbHndl h = openInSlot(c, dir.path(), "BANKI");
+    dbTable& t = dbTables[h];
+    ASSERT_LT(cb::d4recNo(t.data), 1);
+    EXPECT_EQ(n4tagSelect(t, "ID", false), 0);
+    EXPECT_EQ(cb::d4recNo(t.data), 1);
+    EXPECT_EQ(n4keyValue(t), "R1      ");
+}
+
+TEST_F(RecordOps, AFailedSeekIsReportedAndOffersToEndTheProgram)
+{
+    const dbHndl h = table("BANKI", 3);
+    dbTable& t = dbTables[h];
+    // Record order has no keys: the engine refuses the seek.
+    for (ib7Answer last : {IB7_NO, IB7_YES}) {
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_YES);  // the error report: go on
+        ib7seam::answer(last);
+        const int rc = n4tagSeek(t, "", "r1");
+        EXPECT_LT(rc, 0);
+        ASSERT_EQ(ib7seam::boxes().size(), 2u);
+        EXPECT_TRUE(ib7seam::boxes()[0].title.contains(QString("n4SEEK (BANKI, rec=3) = %1").arg(rc)));
+        EXPECT_EQ(ib7seam::boxes()[1].title, QString(u("Błąd przy szukaniu![%1]")).arg(rc));
+        EXPECT_TRUE(ib7seam::boxes()[1].description.contains("Szukany: r1"));
+    }
+    EXPECT_EQ(ended, 1);
+}

@@ -245,6 +245,7 @@ private:
   Table(Engine& e);
 
   int openFiles(const std::string& path);
+  int edge(bool top);
   int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
   int readHeader();
   // Locks (lock.cpp).

@@ -792,6 +792,9 @@ int cmpText(const char* a, int la, const char* b, int lb) {
   return 0;
 }
 
+
+} // namespace
+
 int formatFixed(char* out, int width, double v, int dec) {
   char buf[420];
   int n = -1;
@@ -824,8 +827,6 @@ int formatFixed(char* out, int width, double v, int dec) {
   }
   return width;
 }
-
-} // namespace
 
 void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
   const Node& n = nodes_[static_cast<std::size_t>(i)];

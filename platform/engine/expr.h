@@ -56,4 +56,9 @@ private:
   mutable std::vector<char> buf_; // result buffers of the text nodes
 };
 
+// A number as a right-aligned text of width characters with dec decimals (a
+// negative zero loses its sign); "*" fills the width when it does not fit.
+// Returns width. Shared by STR() and numeric fields.
+int formatFixed(char* out, int width, double v, int dec);
+
 } // namespace engine

@@ -103,9 +103,12 @@ int renameUnlessOpen(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : e4remove;
 }
 
+// Waits a short while (about 100 ms) for bytes that other workstations hold only for
+// the length of one operation (append, index and memo updates); longer holds, such as
+// a whole-file lock, come back as r4locked for the caller's own retry protocol.
 int waitLock(int fd, int64_t start, int64_t len, bool exclusive) {
   int rc = 0;
-  for (int round = 0; round < 25000; ++round) {
+  for (int round = 0; round < 500; ++round) {
     rc = ofdLock(fd, start, len, exclusive);
     if (rc != r4locked)
       return rc;
@@ -185,7 +188,7 @@ int Table::unlock() {
     releaseRange(kLockFileStart, kLockFileLen + 1);
   locks_->file = false;
   locks_->records.clear();
-  return rc < 0 ? rc : 0;
+  return rc;   // 50: the changed record could not be written (another holds it)
 }
 
 int Table::lockAppendBytes() {

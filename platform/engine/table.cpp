@@ -1,4 +1,5 @@
 #include "platform/engine/engine.h"
+#include "platform/engine/expr.h"
 #include "platform/engine/file.h"
 #include "platform/engine/index.h"
 #include "platform/engine/lock.h"
@@ -90,30 +91,7 @@ void Field::assign(std::string_view b) {
 }
 
 void Field::assignDouble(double v) {
-  char buf[420];
-  char* p = ptr();
-  int n = -1;
-  if (std::isfinite(v) && std::fabs(v) < 1e300) {
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec_);
-    if (r.ec == std::errc())
-      n = static_cast<int>(r.ptr - buf);
-  }
-  if (n > 0 && buf[0] == '-') {
-    bool zero = true;
-    for (int i = 1; i < n; ++i)
-      if (buf[i] >= '1' && buf[i] <= '9')
-        zero = false;
-    if (zero) {
-      std::memmove(buf, buf + 1, static_cast<std::size_t>(n - 1));
-      --n;
-    }
-  }
-  if (n < 0 || n > len_) {
-    std::memset(p, '*', static_cast<std::size_t>(len_));
-  } else {
-    std::memset(p, ' ', static_cast<std::size_t>(len_ - n));
-    std::memcpy(p + (len_ - n), buf, static_cast<std::size_t>(n));
-  }
+  formatFixed(ptr(), len_, v, dec_);
   table_->changed_ = true;
 }
 
@@ -548,7 +526,7 @@ int Table::flushRecord() {
 }
 
 int Table::go(long rec) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -561,34 +539,13 @@ int Table::go(long rec) {
   return readRecord(rec);
 }
 
-int Table::top() {
-  if (int rc = flushRecord(); rc < 0)
-    return rc;
-  TagRead tagRead(selected_);
-  if (tagRead.rc < 0)
-    return tagRead.rc;
-  long count = refreshCount();
-  if (count < 0)
-    return static_cast<int>(count);
-  if (selected_) {
-    long r = selected_->descending() ? selected_->last() : selected_->first();
-    if (r < 0)
-      return static_cast<int>(r);
-    if (r == 0) {
-      goEofState(count);
-      return r4eof;
-    }
-    return readFromTag(r, count);
-  }
-  if (count == 0) {
-    goEofState(0);
-    return r4eof;
-  }
-  return readRecord(1);
-}
+int Table::top() { return edge(true); }
 
-int Table::bottom() {
-  if (int rc = flushRecord(); rc < 0)
+int Table::bottom() { return edge(false); }
+
+// The first (top) or last (bottom) record in the selected order.
+int Table::edge(bool top) {
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -597,7 +554,8 @@ int Table::bottom() {
   if (count < 0)
     return static_cast<int>(count);
   if (selected_) {
-    long r = selected_->descending() ? selected_->first() : selected_->last();
+    bool fromStart = top != selected_->descending();
+    long r = fromStart ? selected_->first() : selected_->last();
     if (r < 0)
       return static_cast<int>(r);
     if (r == 0) {
@@ -610,11 +568,11 @@ int Table::bottom() {
     goEofState(0);
     return r4eof;
   }
-  return readRecord(count);
+  return readRecord(top ? 1 : count);
 }
 
 int Table::goEof() {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -624,7 +582,7 @@ int Table::goEof() {
 }
 
 int Table::skip(long n) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -776,7 +734,7 @@ int Table::write(long rec) {
 }
 
 int Table::appendStart(bool keepMemos) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   if (memo_) {
     for (Field& f : fields_) {
@@ -867,7 +825,7 @@ int Table::changed(int flag) {
 }
 
 int Table::flush() {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   if (engine_->setting(Setting::fileFlush) && !readOnly_) {
     if (!dbf_->sync())
@@ -942,7 +900,7 @@ int Table::pack() {
     Table* t;
     ~End() { t->exclusiveEnd(); }
   } exclusiveGuard{this};
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -989,7 +947,7 @@ int Table::memoCompress() {
   } exclusiveGuard{this};
   if (ofdLock(memo_->file().fd(), kOpenRead, 2, true) != 0)
     return err(e4lock);
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -1233,7 +1191,7 @@ Index* Table::openIndex(const std::string& path) {
 }
 
 Index* Table::createIndex(const std::string& given, const std::vector<TagSpec>& tags) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return nullptr;
   bool production = given.empty();
   std::string path = production ? siblingPath(path_, "CDX") : given;
@@ -1310,7 +1268,7 @@ int Table::readFromTag(long r, long count) {
 int Table::tagSync(Tag* t) {
   if (!t || recNo_ < 1 || recNo_ > count_)
     return 0;
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(t);
   if (tagRead.rc < 0)
@@ -1434,7 +1392,7 @@ int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len
 }
 
 int Table::seek(std::string_view key) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -1467,7 +1425,7 @@ int Table::seekNext(std::string_view key) {
   Tag* t = selected_;
   if (!t)
     return err(e4tagName);
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
   if (count < 0)
@@ -1509,7 +1467,7 @@ double Table::position() {
 }
 
 int Table::positionSet(double x) {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   TagRead tagRead(selected_);
   if (tagRead.rc < 0)
@@ -1548,7 +1506,7 @@ int Table::check() {
 }
 
 int Table::reindex() {
-  if (int rc = flushRecord(); rc < 0)
+  if (int rc = flushRecord(); rc != 0)
     return rc;
   for (auto& idx : indexes_)
     if (int rc = idx->reindex(); rc < 0)

@@ -125,19 +125,23 @@ bool modify(const QString& file, Change change)
 {
     const QString path = winpath::resolve(file);
     const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        if (::flock(fd, LOCK_EX) != 0) { ::close(fd); return false; }
-        // Another writer may have replaced the file while we waited: lock the new one.
-        struct stat a, b;
-        if (::fstat(fd, &a) == 0 && ::stat(name.constData(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev)
-            break;
-        ::close(fd);
-        fd = -1;
+    // Writers take turns on a lock file beside the settings file: the settings file
+    // itself is replaced by rename, so a lock on it would not outlive one writer.
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray lockName = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".lock";
+    int lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        return false;
+    if (::flock(lockFd, LOCK_EX) != 0) {
+        ::close(lockFd);
+        return false;
     }
+    struct LockGuard {
+        int fd;
+        ~LockGuard() { ::close(fd); }   // closing releases the lock
+    } lockGuard{lockFd};
+
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
 
@@ -167,14 +171,15 @@ bool modify(const QString& file, Change change)
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) written = false; else done += w;
         }
+        if (written && ::fsync(t) != 0) written = false;   // the new text is on disk before it replaces the old
         if (::close(t) != 0) written = false;
     }
     if (written)
         written = ::rename(tmp.constData(), name.constData()) == 0;
     if (!written)
         ::unlink(tmp.constData());
-    ::close(fd);   // releases the lock only after the new file is in place
-    return written;
+    ::close(fd);
+    return written;   // the lock file is released after the new file is in place
 }
 
 } // namespace

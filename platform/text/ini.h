@@ -9,7 +9,8 @@
 // comments; files with LF line ends or a UTF-8 byte-order mark are read too.
 // Writing keeps every other section, key, comment and the order of the file; a key
 // of a missing section appends the section at the end. Writers of two processes are
-// serialised by an exclusive lock on the file, and the new text replaces the file by
+// serialised by an exclusive lock on a hidden lock file beside it (".<name>.lock"),
+// and the new text replaces the file by
 // rename, so no writer loses another's keys and no reader sees half a file.
 // Paths go through winpath::resolve (backslashes, case-insensitive names).
 

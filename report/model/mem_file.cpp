@@ -1,7 +1,14 @@
 #include "report/model/mem_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -517,13 +524,59 @@ std::int32_t CVQMemFile::Write(const vq_string& fileName, int mustExist)
         if (!probe) return 0;
         std::fclose(probe);
     }
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return 0;
+    // The image goes to a new file beside the old one, which it replaces only once it
+    // stands complete on the disk: a failure part-way leaves the old file as it was.
+    std::string target = path ? path : "";
+    if (target.empty()) return 0;
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        // A link is followed: the file it names is replaced, the link stays.
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (real) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // Not a plain file (a device, a pipe): written in place, never replaced.
+        std::FILE* f = std::fopen(target.c_str(), "wb");
+        if (!f) return 0;
+        std::size_t written = 0;
+        if (m_nSize > 0) written = std::fwrite(m_pMemory, 1, static_cast<std::size_t>(m_nSize), f);
+        const bool closed = std::fclose(f) == 0;
+        if (!closed || written != static_cast<std::size_t>(m_nSize)) return 0;
+        return static_cast<std::int32_t>(written);
+    }
+    // A fresh name of our own (created exclusively, with the usual umask applied).
+    static unsigned counter = 0;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return 0;
+    }
+    if (fd < 0) return 0;
+    bool ok = true;
+    // A replaced file keeps its permissions.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
     std::size_t written = 0;
-    if (m_nSize > 0) written = std::fwrite(m_pMemory, 1, static_cast<std::size_t>(m_nSize), f);
+    const char* p = m_pMemory;
+    while (ok && written < static_cast<std::size_t>(m_nSize)) {
+        const ssize_t n = ::write(fd, p + written, static_cast<std::size_t>(m_nSize) - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else written += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
     // A short write or a failed close leaves an incomplete file: that is a failure.
-    const bool closed = std::fclose(f) == 0;
-    if (!closed || written != static_cast<std::size_t>(m_nSize)) return 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
     return static_cast<std::int32_t>(written);
 }
 

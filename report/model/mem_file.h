@@ -102,7 +102,10 @@ public:
     // Loads a disk file as the image (bytes read, 0 when it cannot be read).
     std::int32_t Read(const vq_string& fileName);
     // Stores the image in a disk file (an empty name: the object's file name); with
-    // mustExist the file must already exist. Bytes written, 0 on failure.
+    // mustExist the file must already exist. The image is written to a new file in
+    // the same folder, which replaces the old one (keeping its permissions; a link
+    // is followed) only once it stands complete, so a failure leaves the old file
+    // whole. Devices and pipes are written in place. Bytes written, 0 on failure.
     std::int32_t Write(const vq_string& fileName, int mustExist = 0);
     std::int32_t SetMem(const void* p, std::int32_t n);
     int Clear(std::int32_t = 0);

@@ -13,6 +13,16 @@
 
 #include <cstdint>
 
+class CVQMemFile;
+
+// A report file held in memory: the image size and the image bytes. The data is a
+// block of the library's run-time heap; whoever receives the structure owns it and
+// releases the data and the structure itself with CReport::FreeMem.
+struct REPORTKIT_API ReportBinaryBlock {
+    std::int32_t size = 0;
+    void* data = nullptr;
+};
+
 class REPORTKIT_API CReport {
 public:
     // An empty report with the documented defaults (A4 upright, 1 cm margins).
@@ -80,7 +90,53 @@ public:
     string_array runtimeTexts; // in memory only
     filt_array filters;        // in memory only
 
+    // ---- files ----
+    // Fills the report from a file (mode 0) or a memory block (mode 1). Answers the
+    // image size, 0 when nothing was read; legacy images go to the legacy import,
+    // whose result is answered. The last three arguments are not used.
+    int LoadReport(vq_string fileName, int mode, int* = nullptr, ReportBinaryBlock* block = nullptr,
+                   std::int32_t = 0, void* = nullptr);
+    // Writes the report into a file (destination 0: bytes written) or, with the
+    // memory flag 1, into a new memory block (destination 1: 1). 0 on failure.
+    int SaveReport(vq_string fileName, vq_string description, int destination, int = 0, int memoryFlag = 0,
+                   ReportBinaryBlock* block = nullptr, std::int32_t = 0, void* = nullptr);
+    // A new block (from the run-time heap) holding the report saved to memory; its
+    // data is null when saving failed.
+    ReportBinaryBlock* GetBinaryReport();
+    // Releases a block of the library's run-time heap (block data or the structure).
+    static void FreeMem(void* p);
+    int ReportOK();
+
+    // ---- preparation and look-ups ----
+    int CheckReport();
+    int BuildDbDeclarations();
+    int CheckRelationsValidation(int& position);
+    int FindCell(unsigned long mode, vq_string name, long index, long = 0, void* = nullptr);
+    int FindGroup(unsigned long mode, vq_string name, long = 0, long = 0, void* = nullptr);
+
 private:
+    int _LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock* block, std::int32_t, void*);
+    int _SaveReport1(vq_string fileName, vq_string description, int destination, int, int memoryFlag,
+                     ReportBinaryBlock* block, std::int32_t, void*);
+
+    // ---- the legacy import ----
+    int _LoadReportBas(CVQMemFile& file);
+    int __LoadBas_Description(CVQMemFile& file);
+    int __LoadBas_Vars(CVQMemFile& file);
+    int __LoadBas_StartExpr(CVQMemFile& file);
+    int __LoadBas_Ranges(CVQMemFile& file);
+    int __LoadBas_DB(CVQMemFile& file);
+    int __LoadBas_Groups(CVQMemFile& file);
+    int __LoadBas_Filters(CVQMemFile& file);
+    int __LoadBas_Page(CVQMemFile& file);
+    int __LoadBas_Cells(CVQMemFile& file);
+    void __LoadBas_String(CVQMemFile& file, vq_string& target);
+    void __LoadBas_Prepare();
+    // The conversion of a legacy expression and its scanners.
+    static void __Str_CheckExpresion(vq_string& text, int level);
+    static vq_string __Str_GetCommand(const vq_string& source, int& position);
+    static vq_string __Str_GetParam(const vq_string& source, int& position);
+
     // Marks the first (0x10000) and last (0x20000) cell of every run of cells of one
     // group, and clears the bits 0x600 of their cellLogic.
     void markGroupRuns();

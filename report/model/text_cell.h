@@ -192,6 +192,23 @@ public:
     void FormatTextBox(CPaper* paper, vq_string& text, std::int32_t* width, std::int32_t* height,
                        std::int32_t lineSpace, int layout, unsigned align, std::int32_t room);
 
+    // ---- drawing ----
+    // Lays the text out into the rectangle (logical units; the text and the
+    // rectangle's right and bottom change as PrepareTextBox tells) and draws the
+    // cell: background, frame, then its lines or, for a special cell, the paper's
+    // own content. Answers 0.
+    int DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, int zoomY, int fontZoom);
+    // The same with a copy of the cell's own expression text.
+    int DrawTextBox(CPaper* paper, rect& r, int zoomX, int zoomY, int fontZoom);
+    // Draws a text laid out before by PrepareTextBox on the same paper.
+    int DrawPreparedTextBox(CPaper* paper, rect& r, vq_string& text);
+    // Background and frame of a cell at x, y; the lines are given top, bottom, left,
+    // right, each as colour, width and style.
+    void DrawFrame(CPaper* paper, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   std::int32_t topColour, int topWidth, int topStyle, std::int32_t bottomColour, int bottomWidth,
+                   int bottomStyle, std::int32_t leftColour, int leftWidth, int leftStyle, std::int32_t rightColour,
+                   int rightWidth, int rightStyle, int frameAttr, int frameType);
+
     // What the last layout left for drawing.
     int GetPreparedResult() const { return m_nPrepared; }
     const rect& GetScaledMargins() const { return m_scaledMargins; }

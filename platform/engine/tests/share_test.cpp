@@ -328,3 +328,29 @@ TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap) {
   }
   d4close(m);
 }
+
+TEST_F(Share, ChangesThatCannotBeWrittenAreReportedNotDropped) {
+  Peer a;
+  openPeer(a);
+  ASSERT_EQ(0, a.ask("lockall"));
+  ASSERT_EQ(0, d4go(d, 2));
+  f4assign(d4fieldJVB(d, 2), "zmiana B");
+  // The changed record is held by A: flush, a move and unlock say so and keep the change.
+  EXPECT_EQ(engine::r4locked, d4flush(d));
+  EXPECT_EQ(engine::r4locked, d4go(d, 3));
+  EXPECT_EQ(2, d4recNo(d));
+  EXPECT_EQ("zmiana B", field(d, 2));
+  EXPECT_EQ(engine::r4locked, d4unlock(d));
+  // An append waits only briefly for a lock another workstation keeps, then says so.
+  ASSERT_EQ(0, a.ask("unlock"));
+  EXPECT_EQ(0, d4flush(d));
+  ASSERT_EQ(0, a.ask("lockall"));
+  ASSERT_EQ(0, d4appendStartVB(d, 0));
+  f4assign(d4fieldJVB(d, 1), "R6");
+  EXPECT_EQ(engine::r4locked, d4append(d));
+  ASSERT_EQ(0, a.ask("unlock"));
+  EXPECT_EQ(0, d4append(d));
+  EXPECT_EQ(6, d4recCountDo(d));
+  ASSERT_EQ(0, d4go(d, 2));
+  EXPECT_EQ("zmiana B", field(d, 2));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The title of a report file read straight from the file, without the report
+// library: the programs that list reports for printing show it. The walk follows the
+// fixed start of every file written: head, description, the first section
+// "#GLOBALS#" with its payload length, the format version and three numbers, then the
+// title. Each length read must lie between 0 and 5000 and within the file, and the
+// head, the description and the title must be plain texts (no sub-expression block).
+// Plain C++: it links nothing.
+
+#include <string>
+
+// The title's bytes (code page 1250) into title; false, with title emptied, when the
+// file cannot be read or does not start as a report file does.
+bool ReadReportTitle(const std::string& path, std::string& title);

@@ -1,0 +1,47 @@
+// Any file may stand in a reports folder: reading its title must end without a crash
+// and without reading more than a few bounded texts.
+
+#include "report/model/report_title.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
+{
+    std::vector<uint8_t> good;
+    const auto text = [&](const std::string& s) {
+        const auto n = static_cast<std::uint32_t>(s.size());
+        for (int i = 0; i < 4; ++i) good.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        good.insert(good.end(), s.begin(), s.end());
+    };
+    text("VQ_RAPORT");
+    text("");
+    text("#GLOBALS#");
+    for (int i = 0; i < 20; ++i) good.push_back(i == 4 ? 80 : 0);
+    text("Faktura");
+    seeds->push_back(good);
+    return seeds->size();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // One scratch file per run of the target, removed when it ends.
+    static const struct Scratch {
+        std::string path = "/tmp/rktitle-fuzz-" + std::to_string(::getpid()) + ".vqr";
+        ~Scratch() { ::unlink(path.c_str()); }
+    } scratch;
+    const std::string& path = scratch.path;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::string title;
+    if (ReadReportTitle(path, title) && title.size() > 5000) __builtin_trap();
+    if (!ReadReportTitle(path, title) && !title.empty()) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,106 @@
+// Reading a report's title from its file without the library, as the programs that
+// list reports do.
+
+#include "report/model/mem_file.h"
+#include "report/model/report.h"
+#include "report/model/report_title.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Titles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/rktitle-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+std::vector<char> bytesOf(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& file, const std::vector<char>& b)
+{
+    std::ofstream(file, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+}
+
+} // namespace
+
+TEST_F(Titles, TheTitleOfASavedReport)
+{
+    CReport r;
+    r.description = "Zestawienie sprzeda\xBFy";
+    r.cells.Insert(CXTextCell(1), -1);
+    const std::string file = path("a.vqr");
+    ASSERT_GT(r.SaveReport(vq_string(file.c_str()), vq_string("opis pliku"), 0), 0);
+    std::string title = "stale";
+    ASSERT_TRUE(ReadReportTitle(file, title));
+    EXPECT_EQ(title, "Zestawienie sprzeda\xBFy");
+
+    r.description = "";
+    ASSERT_GT(r.SaveReport(vq_string(file.c_str()), vq_string(""), 0), 0);
+    ASSERT_TRUE(ReadReportTitle(file, title));
+    EXPECT_EQ(title, "");
+}
+
+TEST_F(Titles, FilesThatDoNotStartAsReportsAreRefused)
+{
+    CReport r;
+    r.description = "Tytu\xB3";
+    const std::string good = path("good.vqr");
+    ASSERT_GT(r.SaveReport(vq_string(good.c_str()), vq_string(""), 0), 0);
+    const std::vector<char> image = bytesOf(good);
+
+    std::vector<std::pair<const char*, std::vector<char>>> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"cut inside the title", std::vector<char>(image.begin(), image.begin() + 57)});
+    std::vector<char> longHead = image;
+    longHead[0] = static_cast<char>(0x89); // 5001
+    longHead[1] = 0x13;
+    cases.push_back({"head length above 5000", longHead});
+    std::vector<char> negative = image;
+    negative[3] = static_cast<char>(0x80);
+    cases.push_back({"negative head length", negative});
+    {
+        CVQMemFile m(vq_string(""), vq_string("VQ_RAPORT_004"));
+        m.BeginSection(vq_string("#HEAD_V_1#"));
+        m << vq_string("Stary");
+        m.EndSection();
+        const char* p = static_cast<const char*>(m.GetMem());
+        cases.push_back({"old first section", std::vector<char>(p, p + m.GetFileSize())});
+    }
+    {
+        CVQMemFile m(vq_string(""), vq_string("VQ_RAPORT"));
+        vq_string ranged("{a}");
+        ranged.SetSubExprInfo(0, 0, 3);
+        m.SetDescription(ranged);
+        m.BeginSection(vq_string("#GLOBALS#"));
+        m << 80 << 0 << 0 << 0 << vq_string("T");
+        m.EndSection();
+        const char* p = static_cast<const char*>(m.GetMem());
+        cases.push_back({"description with sub-expressions", std::vector<char>(p, p + m.GetFileSize())});
+    }
+    for (const auto& [what, bytes] : cases) {
+        const std::string file = path("bad.vqr");
+        writeBytes(file, bytes);
+        std::string title = "stale";
+        EXPECT_FALSE(ReadReportTitle(file, title)) << what;
+        EXPECT_EQ(title, "") << what;
+    }
+    std::string title;
+    EXPECT_FALSE(ReadReportTitle(path("missing.vqr"), title));
+}
