@@ -573,7 +573,10 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
                 ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
                 if (exists || ib7errorNotYes) endProgram();
                 fl4optSet(FL4_NOBOX);
-            } else if (exists) {
+            } else if (exists && fl4optNotSet(FL4_NOCREATE)) {
+                // Without the box the worker would go on to create the table over the
+                // existing file; the program cannot go on with it, so it says why and ends.
+                ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
                 endProgram();
             }
             ::code4errorCode(eng(), 0);
@@ -768,7 +771,8 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
         if (ip.isEmpty()) ip = "0";
         const int dec = std::max<int>(to.dec, 0);
         if (fp.size() > dec) {
-            if (rtrimmed(fp.mid(dec)).count('0') != rtrimmed(fp.mid(dec)).size()) c.fits = false;
+            const QByteArray dropped = fp.mid(dec);
+            if (dropped.count('0') != dropped.size()) c.fits = false;  // fewer decimals would cut it
             fp = fp.left(dec);
         }
         fp += QByteArray(dec - fp.size(), '0');
@@ -990,7 +994,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
                 const Converted c = convertValue(storedValue(of), QChar(::f4type(of)), to);
                 ::f4assignNVB(nf, c.bytes.constData(), static_cast<int>(c.bytes.size()));
             } else if (::f4type(of) == 'G') {
-                if (fl4memoToFile(of, gen) == 0 && fl4fileToMemo(gen, nf) != 0) ok = false;
+                // An empty memo has nothing to copy; one that cannot be copied is a failure.
+                const int written = fl4memoToFile(of, gen);
+                if (written < 0 || (written == 0 && fl4fileToMemo(gen, nf) != 0)) ok = false;
             } else {
                 const QByteArray v = storedValue(of).trimmed();
                 if (!v.isEmpty() && ::f4memoAssignN(nf, v.constData(), static_cast<unsigned long>(v.size())) < 0) ok = false;
@@ -1012,7 +1018,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
         ib7close();
         restoreOld();
         const QStringList shown = failed.mid(0, 30);
-        ib7error(engine::e4write,
+        ib7error(1,
                  QStringLiteral("Naprawa '") + name + QStringLiteral(".DBF' nie powiodła się: nie udało się przepisać rekordów:") + LB
                      + shown.join(LB) + (failed.size() > shown.size() ? LB + QStringLiteral("...") : QString()) + LB + LB
                      + QStringLiteral("Przywróciłem pierwotną bazę. Należy odtworzyć dane z kopii zapasowej."),

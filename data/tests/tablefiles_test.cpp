@@ -112,7 +112,7 @@ protected:
             for (std::size_t i = 0; i < rows[r].size(); ++i) {
                 FIELD4* x = d4fieldJVB(d, static_cast<int>(i) + 1);
                 const QByteArray v = cp1250::fromUnicode(QString::fromUtf8(rows[r][i]));
-                if (f4type(x) == 'M')
+                if (f4type(x) == 'M' || f4type(x) == 'G')
                     f4memoAssign(x, v.constData());
                 else if (f4type(x) == 'N')
                     f4assignDouble(x, std::atof(v.constData()));
@@ -144,7 +144,7 @@ protected:
             QStringList v;
             for (int i = 1; i <= d4numFields(d); ++i) {
                 FIELD4* x = d4fieldJVB(d, i);
-                v << (f4type(x) == 'M' ? cp1250::toUnicode(f4memoPtr(x), f4memoLenVB(x))
+                v << (f4type(x) == 'M' || f4type(x) == 'G' ? cp1250::toUnicode(f4memoPtr(x), f4memoLenVB(x))
                                        : cp1250::toUnicode(f4ptr(x), static_cast<std::size_t>(f4len(x))).trimmed());
             }
             out << (d4deleted(d) ? "*" : "") + v.join('|');
@@ -173,6 +173,9 @@ protected:
         return n;
     }
 };
+
+// The line break of the suite's messages.
+QString LBs() { return QStringLiteral("\n\r"); }
 
 // A second workstation holding a table open in a child process, synchronised through
 // its pipes: it has the table open once it said so, and lets go when its input closes.
@@ -304,8 +307,22 @@ TEST_F(TableFiles, AnExistingTableThatDoesNotOpenIsNeverOfferedForCreation)
     registerProgram(nullptr, [this] { ++ends; });
     ends = 0;
     fileOptions = FL4_NOBOX;  // even without the box nothing is created over it
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES);
     EXPECT_EQ(open(), 0);
     EXPECT_EQ(ends, 1);
+    EXPECT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(bytesOf("TOWARY.DBF"), text);
+
+    // With options 2 and 128 the open just fails.
+    resetProgramForTests();
+    registerProgram(nullptr, [this] { ++ends; });
+    ends = 0;
+    fileOptions = FL4_NOBOX | FL4_QUIET | FL4_NOCREATE;
+    ib7seam::clearBoxes();
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
     EXPECT_EQ(bytesOf("TOWARY.DBF"), text);
 }
 
@@ -737,4 +754,67 @@ TEST_F(TableFiles, AMissingIndexOfATableWithoutTagsEndsTheProgram)
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("NIE MOGĘ OTWORZYĆ '" + data + "TOWARY.CDX'"));
     EXPECT_FALSE(exists("TOWARY.CDX"));
+}
+
+TEST_F(TableFiles, AFailedCopyStepIsReportedAndTheOldTableComesBack)
+{
+    // A file memo (type G) is copied through the scratch file "tmpGen"; a folder of
+    // that name makes every record's copy fail.
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"PLIK", 'G', 10, 0, 0}},
+               {{"1", "A", ""}, {"2", "B", "zawartość pliku"}});
+    const QByteArray before = bytesOf("TOWARY.DBF");
+    const QByteArray memoBefore = bytesOf("TOWARY.FPT");
+    ASSERT_TRUE(QDir(dataPath).mkdir("tmpGen"));
+    dbFieldList f(4);
+    fl4defField(f[0], "ID", "C", 6, 0);
+    fl4defField(f[1], "NAZWA", "C", 20, 0);
+    fl4defField(f[2], "PLIK", "G", 10, 0);
+    fl4defField(f[3], "CENA", "N", 10, 2);
+    ib7seam::setDefault(IB7_YES);
+    EXPECT_EQ(fl4repair(0, "TOWARY", f), 0);
+    EXPECT_TRUE(anyBoxHas("nie powiodła się"));
+    EXPECT_TRUE(anyBoxHas("rek. 1" + LBs() + "rek. 2"));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(bytesOf("TOWARY.DBF"), before);
+    EXPECT_EQ(bytesOf("TOWARY.FPT"), memoBefore);
+    EXPECT_FALSE(exists("TMP_REP.DBF"));
+    EXPECT_FALSE(exists("TOWARY.BCK"));
+
+    // Without the obstacle the same repair copies the file memo.
+    QDir(dataPath).rmdir("tmpGen");
+    resetProgramForTests();
+    registerProgram(nullptr, [this] { ++ends; });
+    EXPECT_EQ(fl4repair(0, "TOWARY", f), 100);
+    EXPECT_EQ(rowsOf("TOWARY.DBF"), QStringList({"1|A||", "2|B|zawartość pliku|"}));
+    EXPECT_FALSE(exists("tmpGen"));
+}
+
+TEST_F(TableFiles, MoreFieldsThanTheSchemaIsFatalEvenForAForcedRepair)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 10, 2, 0}, {"EXTRA", 'C', 4, 0, 0}},
+               {{"1", "A", "1", "x"}});
+    fl4optSet(FL4_FORCEREPAIR);
+    ib7seam::setDefault(IB7_YES);
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(anyBoxHas("0.TOWARY has MORE fields than should have."));
+    EXPECT_TRUE(anyBoxHas("This is foregin database!"));
+    EXPECT_FALSE(exists("TOWARY.BCK"));
+}
+
+TEST_F(TableFiles, ARepairedTableReadsBackInAnOutsideReader)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "Młotek"}, {"2", "Żółw"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    ASSERT_EQ(fl4repair(0, "TOWARY", schema()), 100);
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, dbfread\n"
+                                  "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict')\n"
+                                  "print(','.join(t.field_names))\n"
+                                  "for r in t: print('%s|%s|%r' % (r['ID'], r['NAZWA'], r['CENA']))\n",
+                                  dataPath + "TOWARY.DBF"});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), "ID,NAZWA,CENA\n1|Młotek|None\n2|Żółw|None\n")
+        << py.readAllStandardError().toStdString();
 }
