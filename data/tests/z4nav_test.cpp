@@ -440,3 +440,26 @@ TEST_F(NavTest, BottomReturnsTheErrorItMet)
 }
 
 } // namespace
+
+namespace {
+
+// What the slot's next table must start with: record order, no range, no filter, no
+// prefix, deleted records shown; and no expression parsed for the old table.
+TEST_F(NavTest, RangeClearForgetsEverything)
+{
+    fill(kBranchKeys);
+    ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("B"), QStringLiteral("B")), 0);
+    z4setFilterExpr(h, QStringLiteral("KEY = 'B0000042'"));
+    z4setPrefix(h, QStringLiteral("B"));
+    z4hideDeleted(h, 1);
+    ASSERT_NE(z4filterTrue(h), -1);
+    z4rangeClear(h);
+    EXPECT_EQ(dbRanges[h].mode, 0);
+    EXPECT_EQ(dbRanges[h].tag, QString());
+    EXPECT_EQ(dbRanges[h].filterOn, 0);
+    EXPECT_EQ(dbRanges[h].prefixOn, 0);
+    EXPECT_EQ(dbRanges[h].hideDeleted, 0);
+    EXPECT_EQ(z4filterTrue(h), -1);
+}
+
+} // namespace
