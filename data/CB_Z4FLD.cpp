@@ -354,7 +354,7 @@ QString z4readRecord(dbHndl h)
     DATA4* d = dbData(h);
     if (!d)
         return QString();
-    const char* rec = ::d4record(d);
+    const char* rec = cb::d4record(d);
     const long width = cb::d4recWidth_v(d);
     return rec && width > 0 ? cp1250::toUnicode(rec, static_cast<std::size_t>(width)) : QString();
 }
@@ -364,7 +364,7 @@ void z4writeRecord(const QString& text, dbHndl h)
     DATA4* d = dbData(h);
     if (!d)
         return;
-    char* rec = ::d4record(d);
+    char* rec = cb::d4record(d);
     const long width = cb::d4recWidth_v(d);
     if (!rec || width <= 0)
         return;

@@ -4,13 +4,25 @@
 #include "data/CB_HOOKS.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4REC.h"
-#include "data/z4n4shim.h"
+#include "data/CB_N4.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_IBOX.h"
 
 std::array<dbRange, maxDatabases + 1> dbRanges;
 
 namespace {
+
+// The slot of a handle; handles outside the list share one empty slot, so that no call
+// reads past the list (the engine answers a missing table with an error).
+dbTable& tbl(dbHndl h)
+{
+    static dbTable outside;
+    if (h < 1 || h > maxDatabases) {
+        outside = dbTable{};
+        return outside;
+    }
+    return dbTables[h];
+}
 
 bool inList(dbHndl h) { return h >= 1 && h <= maxDatabases; }
 
@@ -54,6 +66,7 @@ struct ParseCache {
     EXPR4* expr = nullptr;
     dbHndl handle = 0;
     DATA4* table = nullptr;
+    QString text;  // the source text the expression was parsed from
 };
 ParseCache cache;
 
@@ -75,10 +88,10 @@ void storeRangeTexts(dbRange& r, const QString& from, const QString& to)
 // bound of an empty to text (code 254) must stay as it is.
 std::int16_t seekBound(dbHndl h, const QString& tag, const QString& key)
 {
-    const int r = z4n4::tagSelect(h, tag, false);
+    const int r = n4tagSelect(tbl(h), tag, false);
     if (r != 0)
         return static_cast<std::int16_t>(r);
-    return static_cast<std::int16_t>(z4n4::seek(h, key));
+    return static_cast<std::int16_t>(n4seek(tbl(h), key));
 }
 
 } // namespace
@@ -93,6 +106,8 @@ void z4rangeClear(dbHndl h)
     }
     if (inList(h))
         dbRanges[h] = dbRange{};
+    // The cached expression may belong to the table that last stood in this slot.
+    z4filterTrue(0);
 }
 
 QString z4upperBound(const QString& to)
@@ -108,16 +123,16 @@ QString z4upperBound(const QString& to)
 
 int z4keyCompare(const QString& a, const QString& b)
 {
-    const QByteArray x = cp1250::fromUnicode(a);
-    const QByteArray y = cp1250::fromUnicode(b);
-    const qsizetype n = std::min(x.size(), y.size());
+    // Character by character through the code page's byte, without a converted copy:
+    // the range test runs on every step of a walk.
+    const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const auto cx = static_cast<unsigned char>(x[i]);
-        const auto cy = static_cast<unsigned char>(y[i]);
+        const unsigned char cx = cp1250::fromChar(a.at(i).unicode());
+        const unsigned char cy = cp1250::fromChar(b.at(i).unicode());
         if (cx != cy)
             return cx < cy ? -1 : 1;
     }
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // --- Range, prefix, filter ---------------------------------------------------------------
@@ -153,7 +168,7 @@ std::int16_t z4setRange(dbHndl h, std::int16_t mode, QString& tag, const QString
         storeRangeTexts(r, from, to);
         r.tag = xr7rangeTag(h, n);
         tag = r.tag;
-        result = static_cast<std::int16_t>(z4n4::tagSeek(h, r.tag, r.from));
+        result = static_cast<std::int16_t>(n4tagSeek(tbl(h), r.tag, r.from));
         if (result == 0 && z4inRange(h) != 0)
             result = z4top(h);
         if (result != 0)
@@ -162,10 +177,10 @@ std::int16_t z4setRange(dbHndl h, std::int16_t mode, QString& tag, const QString
         vt4tagSelect(h, tag);
         return z4seek(h, tag, fromIn);
     } else if (r.mode != 0) {
-        z4n4::tagSelect(h, tag, false);
+        n4tagSelect(tbl(h), tag, false);
         return z4top(h);
     } else {
-        result = static_cast<std::int16_t>(z4n4::tagSeek(h, tag, r.from));
+        result = static_cast<std::int16_t>(n4tagSeek(tbl(h), tag, r.from));
     }
     if (result == 3 || result == 50 || result < 0)
         return result;
@@ -237,10 +252,11 @@ std::int16_t z4filterTrue(dbHndl h)
     if (r.filterOn) {
         QString text = r.filter;
         prs4expandText(h, text, 1);
-        if (cache.handle != h || cache.table != d || !cache.expr || cb::expr4source(cache.expr) != text) {
+        if (cache.handle != h || cache.table != d || !cache.expr || cache.text != text) {
             cacheFree();
             cache.expr = cb::expr4parseVB(d, text);
             cache.table = d;
+            cache.text = text;
         }
         if (!cache.expr) {
             cacheFree();
@@ -294,11 +310,11 @@ std::int16_t z4top(dbHndl h)
         if (result != 3 && result != 50 && result >= 0)
             result = z4inRange(h);
     } else if (r.mode != 0) {
-        result = static_cast<std::int16_t>(z4n4::top(h));
+        result = static_cast<std::int16_t>(n4top(tbl(h)));
         if (result == 0)
             result = z4inRange(h);
     } else {
-        result = static_cast<std::int16_t>(z4n4::top(h));
+        result = static_cast<std::int16_t>(n4top(tbl(h)));
     }
     if (result == 0 && !z4filterTrue(h))
         result = z4skip(h, 1);
@@ -315,11 +331,11 @@ std::int16_t z4bottom(dbHndl h)
         result = seekBound(h, r.tag, r.upper);
         if (result < 0 || result == 50)
             return result;
-        result = static_cast<std::int16_t>(z4n4::skip(h, -1));
+        result = static_cast<std::int16_t>(n4skip(tbl(h), -1));
         if (result == 0)
             result = z4inRange(h);
     } else {
-        result = static_cast<std::int16_t>(z4n4::bottom(h));
+        result = static_cast<std::int16_t>(n4bottom(tbl(h)));
     }
     if (result == 0 && !z4filterTrue(h))
         result = z4skip(h, -1);
@@ -340,14 +356,18 @@ std::int16_t z4skip(dbHndl h, std::int32_t count)
         std::int16_t result;
         if (r.mode != 0) {
             if (exactKey) {
-                result = static_cast<std::int16_t>(z4n4::seekNext(h, r.from));
+                // Past the last record of the key the engine stands on the following key
+                // and answers 2: that is the end of the range.
+                result = static_cast<std::int16_t>(n4seekNext(tbl(h), r.from));
+                if (result == 2)
+                    result = z4inRange(h);
             } else {
-                result = static_cast<std::int16_t>(z4n4::skip(h, dir));
+                result = static_cast<std::int16_t>(n4skip(tbl(h), dir));
                 if (result == 0)
                     result = z4inRange(h);
             }
         } else {
-            result = static_cast<std::int16_t>(z4n4::skip(h, dir));
+            result = static_cast<std::int16_t>(n4skip(tbl(h), dir));
         }
         if (result != 0)
             return result;
@@ -363,14 +383,14 @@ std::int16_t z4go(dbHndl h, std::int32_t rec)
         return 4;
     if (isVirtualTable(h))
         return vt4go(h, rec);
-    return static_cast<std::int16_t>(z4n4::go(h, rec));
+    return static_cast<std::int16_t>(n4go(tbl(h), rec));
 }
 
 std::int16_t z4positionSet(dbHndl h, double x)
 {
     if (isVirtualTable(h))
         return vt4positionSet(h, x);
-    const int moved = z4n4::positionSet(h, x);
+    const int moved = n4positionSet(tbl(h), x);
     if (moved < 0 || moved == 50)
         return static_cast<std::int16_t>(moved);
     const std::int16_t in = z4inRange(h);
@@ -399,7 +419,8 @@ std::int16_t z4seek(dbHndl h, QString& tag, const QString& keyIn)
     if (tag.isEmpty())
         tag = r.tag;
     if (!(r.mode & RANGE_KEEP)) {
-        if (tag.compare(r.tag, Qt::CaseInsensitive) != 0 || baseMode(r) < RANGE_PREFIX) {
+        // Only modes 0 and 1 are dropped: 0x20 alone still stands for a key range.
+        if (tag.compare(r.tag, Qt::CaseInsensitive) != 0 || r.mode < RANGE_PREFIX) {
             r.mode = 0;
             r.tag = tag;
         }
@@ -414,7 +435,7 @@ std::int16_t z4seek(dbHndl h, QString& tag, const QString& keyIn)
         }
     }
     std::int16_t result = isVirtualTable(h) ? vt4seek(h, tag, key)
-                                             : static_cast<std::int16_t>(z4n4::tagSeek(h, tag, key));
+                                             : static_cast<std::int16_t>(n4tagSeek(tbl(h), tag, key));
     if ((r.mode & RANGE_BACK_IN) && result >= 0 && result != 50) {
         result = z4inRange(h);
         if (result == 3)
@@ -454,7 +475,7 @@ QString z4keyValue(dbHndl h)
 {
     if (isVirtualTable(h))
         return vt4keyValue(h);
-    return z4n4::keyValue(h);
+    return n4keyValue(tbl(h));
 }
 
 bool z4tagExists(dbHndl h, const QString& name)

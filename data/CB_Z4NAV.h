@@ -41,8 +41,8 @@ struct dbRange {
 // One per handle, 1-based (index 0 unused).
 extern std::array<dbRange, maxDatabases + 1> dbRanges;
 
-// Resets a handle's order, range and filter state (h = 0: every handle) and, for h = 0,
-// empties the filter parse cache.
+// Resets a handle's order, range and filter state (h = 0: every handle) and empties the
+// filter parse cache. Called whenever a slot is (re)filled with a table.
 void z4rangeClear(dbHndl h);
 
 // The exclusive upper bound of a to text: its last character replaced by the next

@@ -1,13 +1,26 @@
 #include "data/CB_Z4REC.h"
 
 #include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
 #include "data/CB_HOOKS.h"
 #include "data/CB_Z4NAV.h"
-#include "data/z4n4shim.h"
+#include "data/CB_N4.h"
 #include "platform/engine/c4.h"
 #include "ui/MV_IBOX.h"
 
 namespace {
+
+// The slot of a handle; handles outside the list share one empty slot, so that no call
+// reads past the list (the engine answers a missing table with an error).
+dbTable& tbl(dbHndl h)
+{
+    static dbTable outside;
+    if (h < 1 || h > maxDatabases) {
+        outside = dbTable{};
+        return outside;
+    }
+    return dbTables[h];
+}
 
 z4CounterLink counterLink;
 
@@ -15,14 +28,7 @@ bool isVirtualTable(dbHndl h) { return dbIsVirtual(h) != 0; }
 
 DATA4* tableOf(dbHndl h) { return dbData(h); }
 
-// The program's engine: the one every open table belongs to.
-CODE4* engineObj()
-{
-    for (dbHndl h = 1; h <= maxDatabases; ++h)
-        if (DATA4* d = dbTables[h].data)
-            return cb::d4codeBase(d);
-    return nullptr;
-}
+CODE4* engineObj() { return dbEngine; }
 
 // The next ID for an append, 0 when the counter link takes none.
 std::int32_t counterId(dbHndl h)
@@ -60,15 +66,14 @@ std::int32_t z4appendBlank(dbHndl h)
     if (isVirtualTable(h))
         return vt4appendBlank(h);
     const std::int16_t n = counterField(h);
-    if (n == 0)
-        return static_cast<std::int32_t>(z4n4::appendBlank(h));
-    const std::int32_t id = counterId(h);
-    const long rec = z4n4::appendBlank(h);
+    const std::int32_t id = n == 0 ? 0 : counterId(h);
+    const long rec = n4appendBlank(tbl(h));
     if (rec == 0)
         return -1;
     if (rec < 0)
         return static_cast<std::int32_t>(rec);
-    storeId(h, n, id);
+    if (n != 0)
+        storeId(h, n, id);
     return static_cast<std::int32_t>(rec);
 }
 
@@ -78,9 +83,9 @@ std::int16_t z4appendStart(dbHndl h, std::int16_t memo)
         return 0;
     const std::int16_t n = counterField(h);
     if (n == 0)
-        return narrow(z4n4::appendStart(h, memo));
+        return narrow(n4AppendStart(tbl(h), memo));
     const std::int32_t id = counterId(h);
-    const std::int16_t r = narrow(z4n4::appendStart(h, memo));
+    const std::int16_t r = narrow(n4AppendStart(tbl(h), memo));
     if (r == 0)
         storeId(h, n, id);
     return r;
@@ -90,7 +95,7 @@ std::int32_t z4append(dbHndl h)
 {
     if (isVirtualTable(h))
         return 0;
-    return static_cast<std::int32_t>(z4n4::append(h));
+    return static_cast<std::int32_t>(n4append(tbl(h)));
 }
 
 std::int16_t z4flush(dbHndl h)
@@ -98,7 +103,7 @@ std::int16_t z4flush(dbHndl h)
     if (h != 0) {
         if (isVirtualTable(h))
             return vt4flush(h);
-        return narrow(z4n4::flushAll(h));
+        return narrow(n4flushAll(tbl(h)));
     }
     CODE4* c = engineObj();
     if (!c)
@@ -114,13 +119,13 @@ std::int16_t z4flushRec(dbHndl h)
 {
     if (isVirtualTable(h))
         return vt4flush(h);
-    return narrow(z4n4::flushRec(h));
+    return narrow(n4flushRec(tbl(h)));
 }
 
 void z4blank(dbHndl h)
 {
     if (!isVirtualTable(h))
-        z4n4::blank(h);
+        n4blank(tbl(h));
 }
 
 void z4delete(dbHndl h)
@@ -219,7 +224,7 @@ std::int16_t z4lock(dbHndl h, std::int32_t rec)
 {
     if (isVirtualTable(h))
         return vt4lock(h, rec);
-    return narrow(z4n4::lock(h, rec));
+    return narrow(n4lock(tbl(h), rec));
 }
 
 std::int16_t z4lockCurrent(dbHndl h)
@@ -233,7 +238,7 @@ std::int16_t z4lockAll(dbHndl h)
 {
     if (isVirtualTable(h))
         return vt4lockAll(h);
-    return narrow(z4n4::lockAll(h));
+    return narrow(n4lockAll(tbl(h)));
 }
 
 std::int16_t z4lockFile(dbHndl h)
@@ -269,9 +274,9 @@ template <class Attempt> int lockCycles(int first, std::int16_t extraCycles, Att
     int r = first;
     int cycles = 0;
     while (r == 50) {
-        z4n4::retryReset();
-        while (r == 50 && z4n4::retryNext()) {
-            z4n4::lockBackoff();
+        n4retryReset();
+        while (r == 50 && n4retryNext()) {
+            n4lockBackoff();
             r = attempt();
         }
         ++cycles;

@@ -4,6 +4,7 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/tests/table_helper.h"
@@ -24,6 +25,7 @@ public:
     Tables()
     {
         engine_ = cb::d4init_v();
+        dbEngine = engine_;
         dbListReset();
         z4rangeClear(0);
     }
@@ -35,6 +37,7 @@ public:
                 datatest::closeSlot(h);
         if (engine_)
             cb::code4initUndo(engine_);
+        dbEngine = nullptr;
         z4setCounterLink({});
     }
     CODE4* engine() const { return engine_; }

@@ -275,11 +275,20 @@ TEST_F(NavTest, SeekModes)
     EXPECT_EQ(key(), QStringLiteral("B0000042"));
     EXPECT_EQ(z4seek(h, tag, QStringLiteral("D")), 3);
 
-    // 0x20: a key outside the range brings the table back into it.
-    ASSERT_EQ(z4setRange(h, RANGE_CLAMP | RANGE_BACK_IN, tag, QStringLiteral("B0000041"), QStringLiteral("B0000041")),
-              0);
-    EXPECT_EQ(z4seek(h, tag, QStringLiteral("B0000043")), 0);
+    // 0x20 alone is a key range: a key past it brings the table to its last record, a
+    // key before it to its first.
+    ASSERT_EQ(z4setRange(h, RANGE_BACK_IN, tag, QStringLiteral("B0000041"), QStringLiteral("B0000042")), 0);
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("C0000001")), 0);
+    EXPECT_EQ(key(), QStringLiteral("B0000042X"));
+    EXPECT_EQ(dbRanges[h].mode, RANGE_BACK_IN);
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("A")), 0);
     EXPECT_EQ(key(), QStringLiteral("B0000041"));
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("B0000042")), 0);
+    EXPECT_EQ(key(), QStringLiteral("B0000042"));
+    // With mode 2 the sought key becomes the range first.
+    ASSERT_EQ(z4setRange(h, RANGE_PREFIX | RANGE_BACK_IN, tag, QString(), QString()), 0);
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("B000004")), 0);
+    EXPECT_EQ(walk(), (QStringList{"B0000041", "B0000042", "B00000421", "B0000042X", "B0000043"}));
 
     // 0x40: the seek leaves mode and tag alone.
     QString name = QStringLiteral("NAME");
@@ -394,6 +403,63 @@ TEST(NavKeys, UpperBoundsAndByteOrder)
     EXPECT_EQ(z4upperBound(QStringLiteral("Ś")), QStringLiteral("Ť"));
     EXPECT_LT(z4keyCompare(QStringLiteral("AB"), QStringLiteral("ABC")), 0);
     EXPECT_EQ(z4keyCompare(QStringLiteral("AB"), QStringLiteral("AB")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavTest, ExactKeyRangeWalksWithSeekNext)
+{
+    fill({QStringLiteral("B0000041"), QStringLiteral("B0000042"), QStringLiteral("B0000042"),
+          QStringLiteral("B00000421"), QStringLiteral("B0000043")});
+    ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("B0000042"), QStringLiteral("B0000042")), 0);
+    QStringList seen;
+    std::int16_t r = 0;
+    for (r = z4top(h); r == 0; r = z4skip(h, 1))
+        seen << QStringLiteral("%1:%2").arg(z4recNo(h)).arg(key());
+    EXPECT_EQ(seen, (QStringList{"2:B0000042", "3:B0000042", "4:B00000421"}));
+    EXPECT_EQ(r, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The bottom of a range reports the error it meets on the way (here the refused tag of
+// a stored range) instead of claiming a record.
+TEST_F(NavTest, BottomReturnsTheErrorItMet)
+{
+    fill(kBranchKeys);
+    QString unknown = QStringLiteral("NOSUCH");
+    ASSERT_EQ(z4setRange(h, RANGE_STORE, unknown, QStringLiteral("B"), QStringLiteral("B")), 0);
+    ib7seam::answer(IB7_NO);
+    EXPECT_EQ(z4bottom(h), -10);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Nie znam klucza!"));
+}
+
+} // namespace
+
+namespace {
+
+// What the slot's next table must start with: record order, no range, no filter, no
+// prefix, deleted records shown; and no expression parsed for the old table.
+TEST_F(NavTest, RangeClearForgetsEverything)
+{
+    fill(kBranchKeys);
+    ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("B"), QStringLiteral("B")), 0);
+    z4setFilterExpr(h, QStringLiteral("KEY = 'B0000042'"));
+    z4setPrefix(h, QStringLiteral("B"));
+    z4hideDeleted(h, 1);
+    ASSERT_NE(z4filterTrue(h), -1);
+    z4rangeClear(h);
+    EXPECT_EQ(dbRanges[h].mode, 0);
+    EXPECT_EQ(dbRanges[h].tag, QString());
+    EXPECT_EQ(dbRanges[h].filterOn, 0);
+    EXPECT_EQ(dbRanges[h].prefixOn, 0);
+    EXPECT_EQ(dbRanges[h].hideDeleted, 0);
+    EXPECT_EQ(z4filterTrue(h), -1);
 }
 
 } // namespace

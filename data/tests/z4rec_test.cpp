@@ -4,7 +4,9 @@
 
 #include "data/CB_Z4FLD.h"
 #include "data/tests/z4_helper.h"
+#include "data/CB_N4.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/system/sysclock.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -66,11 +68,17 @@ protected:
         registerProgram(nullptr, [] {});
         setPlainMessageProc([this](const QString& m) { plain << m; });
         ib7seam::enable();
+        n4resetForTests();
+        // The paced retries take their pauses from the suite clock: frozen, they run at once.
+        sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        n4setRetryObserver([this](int, int) { ++retries; });
         h = t.create("REC", kFields, kTags);
         z4test::appendKeys(h, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     }
     void TearDown() override
     {
+        n4setRetryObserver(nullptr);
+        sysclock::useRealTime();
         ib7seam::disable();
         setPlainMessageProc(nullptr);
     }
@@ -79,6 +87,7 @@ protected:
     z4test::Tables t;
     dbHndl h = 0;
     QStringList plain;
+    int retries = 0;
 };
 
 TEST_F(RecTest, AppendsFillTheCounterField)
@@ -208,9 +217,18 @@ TEST_F(RecTest, LockWaitGivesUpWhileAnotherHoldsTheRecord)
     ASSERT_EQ(peer.lock(pt, 2), 0);
 
     EXPECT_EQ(z4lock(h, 2), 50);
+    EXPECT_EQ(retries, 0);
+    // The first attempt, then extra + 1 cycles of 5 paced attempts.
     std::int32_t rec = 2;
+    for (std::int16_t extra : {0, 1, 3}) {
+        retries = 0;
+        EXPECT_EQ(z4lockWait(h, rec, extra), 50);
+        EXPECT_EQ(retries, 5 * (extra + 1)) << extra;
+    }
+    rec = 0;
+    ASSERT_EQ(cb::d4go(dbData(h), 2), 0);
     EXPECT_EQ(z4lockWait(h, rec, 0), 50);
-    EXPECT_EQ(z4lockWait(h, rec, 1), 50);
+    EXPECT_EQ(rec, 2);
     EXPECT_EQ(z4lock(h, 3), 0);
     EXPECT_EQ(z4lockAll(h), 50);
     EXPECT_EQ(z4lockFile(h), 50);
@@ -236,7 +254,9 @@ TEST_F(RecTest, PendingLockListIsAllOrNothing)
 
     EXPECT_EQ(z4lockAdd(h, 1), 0);
     EXPECT_EQ(z4lockAdd(h, 3), 0);
-    EXPECT_EQ(z4lockAdded(0), 50);
+    retries = 0;
+    EXPECT_EQ(z4lockAdded(1), 50);
+    EXPECT_EQ(retries, 10);
     EXPECT_TRUE(ib7seam::boxes().empty());
     std::int32_t one = 1;
     EXPECT_EQ(z4lockTest(h, one), 0);
