@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace forms {
 
@@ -194,6 +195,19 @@ void Grid::changed() {
       Qt::QueuedConnection);
 }
 
+void Grid::relayout() {
+  ++layoutGen_;
+  changed();
+}
+
+// Forgets the strips of the rows from fromRow on (rows removed or moved).
+void Grid::dropStrips(int fromRow) {
+  for (int r : stripRows_)
+    if (r >= fromRow && r < rows()) rows_[size_t(r)].strip = QPixmap();
+  stripRows_.erase(std::remove_if(stripRows_.begin(), stripRows_.end(), [fromRow](int r) { return r >= fromRow; }),
+                   stripRows_.end());
+}
+
 void Grid::validate() { updatePending_ = false; }
 
 void Grid::invalidate() {
@@ -226,7 +240,8 @@ bool Grid::setRows(int n) {
   if (n < 1 || n < fixedRows_) return false;
   const int old = rows();
   if (n == old) return true;
-  const int h = old > 0 ? defaultRowHeight() : defaultRowHeight();
+  const int h = defaultRowHeight();
+  if (n < old) dropStrips(n);
   rows_.resize(size_t(n));
   for (int r = old; r < n; ++r) {
     rows_[size_t(r)].cells.resize(size_t(cols_));
@@ -257,7 +272,7 @@ bool Grid::setCols(int n) {
   selC1_ = std::min(selC1_, n - 1);
   layoutBars();
   syncBars();
-  changed();
+  relayout();
   if (row_ != oldRow || col_ != oldCol) fireRowColChange();
   return true;
 }
@@ -278,7 +293,7 @@ bool Grid::setFixedCols(int n) {
   clampPositions();
   layoutBars();
   syncBars();
-  changed();
+  relayout();
   return true;
 }
 
@@ -310,7 +325,8 @@ void Grid::setText(const QString& t) {
   Cell& cell = rows_[size_t(row_)].cells[size_t(col_)];
   if (cell.text == t) return;
   cell.text = t;
-  cell.textWidth = -1;
+  cell.laidOut.reset();
+  ++rows_[size_t(row_)].gen;
   changed();
 }
 
@@ -318,6 +334,7 @@ QPixmap Grid::picture() const { return rows_[size_t(row_)].cells[size_t(col_)].p
 
 void Grid::setPicture(const QPixmap& p) {
   rows_[size_t(row_)].cells[size_t(col_)].picture = p;
+  ++rows_[size_t(row_)].gen;
   changed();
 }
 
@@ -333,7 +350,7 @@ bool Grid::setColWidth(int c, int twips) {
   clampPositions();
   layoutBars();
   syncBars();
-  changed();
+  relayout();
   return true;
 }
 
@@ -355,7 +372,7 @@ int Grid::colAlignment(int c) const { return c >= 0 && c < cols_ ? colData_[size
 bool Grid::setColAlignment(int c, int a) {
   if (c < 0 || c >= cols_ || a < 0 || a > 2) return false;
   colData_[size_t(c)].align = a;
-  changed();
+  relayout();
   return true;
 }
 int Grid::fixedAlignment(int c) const {
@@ -364,7 +381,7 @@ int Grid::fixedAlignment(int c) const {
 bool Grid::setFixedAlignment(int c, int a) {
   if (c < 0 || c >= cols_ || a < 0 || a > 2) return false;
   colData_[size_t(c)].fixedAlign = a;
-  changed();
+  relayout();
   return true;
 }
 
@@ -386,7 +403,7 @@ bool Grid::setLeftCol(int c) {
   leftCol_ = c;
   layoutBars();
   syncBars();
-  changed();
+  relayout();
   return true;
 }
 
@@ -395,13 +412,13 @@ void Grid::setScrollBars(int s) {
   layoutBars();
   clampPositions();
   syncBars();
-  changed();
+  relayout();
 }
 
 void Grid::setBorderStyle(int s) {
   borderStyle_ = s ? 1 : 0;
   layoutBars();
-  changed();
+  relayout();
 }
 
 int Grid::rowPos(int r) const {
@@ -512,6 +529,8 @@ bool Grid::addItem(const QString& text, int index) {
   const QStringList parts = text.split(QLatin1Char('\t'));
   for (int c = 0; c < cols_ && c < int(parts.size()); ++c) rd.cells[size_t(c)].text = parts[c];
   rows_.insert(rows_.begin() + index, std::move(rd));
+  for (int& r : stripRows_)
+    if (r >= index) ++r;
   layoutBars();
   syncBars();
   changed();
@@ -523,6 +542,9 @@ bool Grid::removeItem(int index) {
   // The classic grid keeps at least one scrolling row, and at least one row.
   if (rows() <= 1 || (index >= fixedRows_ && rows() - 1 <= fixedRows_)) return false;
   if (index < fixedRows_) --fixedRows_;
+  stripRows_.erase(std::remove(stripRows_.begin(), stripRows_.end(), index), stripRows_.end());
+  for (int& r : stripRows_)
+    if (r > index) --r;
   rows_.erase(rows_.begin() + index);
   const int oldRow = row_;
   clampPositions();
@@ -540,8 +562,8 @@ void Grid::applyLook() {
   if (!view_) return;
   ++fontVersion_;
   for (auto& r : rows_)
-    for (auto& c : r.cells) c.textWidth = -1;
-  changed();
+    for (auto& c : r.cells) c.laidOut.reset();
+  relayout();
 }
 
 void Grid::copyFrom(const Control& other) {
@@ -557,15 +579,97 @@ void Grid::copyFrom(const Control& other) {
   for (int r = 0; r < rows(); ++r) rows_[size_t(r)].height = o.rows_[size_t(r)].height;
 }
 
-void Grid::paint(QPainter& p, const QRect& dirty) {
-  const QRect area = cellArea();
+namespace {
+// A visible column: its index, left edge and width in pixels.
+struct Span {
+  int index, pos, size;
+};
+constexpr int kMaxVisibleCols = 512;
+} // namespace
+
+// Draws one row's cells, its grid lines to the right of each cell and the line
+// under it, with the row's top at rowTop (the painter may be a strip's).
+void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const void* colsPtr, int nCols,
+                    const QRect& area, int contentRight) const {
+  const Span* colsVis = static_cast<const Span*>(colsPtr);
   const QColor back = toQColor(backColor());
   const QColor fore = toQColor(foreColor());
   const QColor face = toQColor(sysColor::ButtonFace);
   const QColor faceText = toQColor(sysColor::ButtonText);
   const QColor hi = toQColor(sysColor::Highlight);
   const QColor hiText = toQColor(sysColor::HighlightText);
-  const QColor lines = QColor(128, 128, 128);
+  const QColor lines(128, 128, 128);
+  const QFontMetrics fm(p.font());
+  const int fontH = fm.height();
+
+  const RowData& rd = rows_[size_t(r)];
+  const bool fixedRow = r < fixedRows_;
+  const bool rowSelected = !fixedRow && r >= selR0_ && r <= selR1_;
+  // Backgrounds by bands: the row, then its fixed part and its selected part.
+  p.fillRect(QRect(area.left(), rowTop, contentRight - area.left(), h), fixedRow ? face : back);
+  if (!fixedRow) {
+    int fixedRight = area.left();
+    int selLeft = -1, selRight = -1;
+    for (int k = 0; k < nCols; ++k) {
+      const Span& s = colsVis[k];
+      if (s.index < fixedCols_) {
+        fixedRight = s.pos + s.size;
+      } else if (rowSelected && s.index >= selC0_ && s.index <= selC1_) {
+        if (selLeft < 0) selLeft = s.pos;
+        selRight = s.pos + s.size;
+      }
+    }
+    if (fixedRight > area.left()) p.fillRect(QRect(area.left(), rowTop, fixedRight - area.left(), h), face);
+    if (selLeft >= 0) p.fillRect(QRect(selLeft, rowTop, selRight - selLeft, h), hi);
+  }
+  for (int k = 0; k < nCols; ++k) {
+    const Span& s = colsVis[k];
+    const bool fixed = fixedRow || s.index < fixedCols_;
+    const bool selected = rowSelected && !fixed && s.index >= selC0_ && s.index <= selC1_;
+    const Cell& cell = rd.cells[size_t(s.index)];
+    int textLeft = s.pos + kTextPad;
+    if (!cell.picture.isNull()) {
+      const int py = rowTop + std::max(0, (h - cell.picture.height()) / 2);
+      const QRect src(0, 0, std::min(cell.picture.width(), s.size), std::min(cell.picture.height(), h));
+      p.drawPixmap(QPoint(s.pos, py), cell.picture, src);
+      textLeft = s.pos + src.width() + kTextPad;
+    }
+    if (!cell.text.isEmpty()) {
+      if (!cell.laidOut) {
+        cell.laidOut = std::make_unique<QStaticText>(cell.text);
+        cell.laidOut->setTextFormat(Qt::PlainText);
+        cell.laidOut->prepare(QTransform(), p.font());
+        cell.textWidth = int(std::ceil(cell.laidOut->size().width()));
+      }
+      const int room = s.pos + s.size - kTextPad - textLeft;
+      const int align = fixed ? colData_[size_t(s.index)].fixedAlign : colData_[size_t(s.index)].align;
+      int tx = textLeft;
+      if (align == 1) tx = textLeft + room - cell.textWidth;
+      else if (align == 2) tx = textLeft + (room - cell.textWidth) / 2;
+      tx = std::max(tx, textLeft);
+      const int ty = rowTop + (h - fontH) / 2;
+      p.setPen(fixed ? faceText : selected ? hiText : fore);
+      if (cell.textWidth > room) {
+        p.save();
+        p.setClipRect(QRect(s.pos, rowTop, s.size, h), Qt::IntersectClip);
+        p.drawStaticText(tx, ty, *cell.laidOut);
+        p.restore();
+      } else {
+        p.drawStaticText(tx, ty, *cell.laidOut);
+      }
+    }
+  }
+  p.setPen(lines);
+  for (int k = 0; k < nCols; ++k) {
+    const int lx = colsVis[k].pos + colsVis[k].size;
+    p.drawLine(lx, rowTop, lx, rowTop + h);
+  }
+  p.drawLine(area.left(), rowTop + h, contentRight - 1, rowTop + h);
+}
+
+void Grid::paint(QPainter& p, const QRect& dirty) {
+  const QRect area = cellArea();
+  const QColor face = toQColor(sysColor::ButtonFace);
   const QColor empty = toQColor(sysColor::ButtonShadow);
   const QRect whole = view_->rect();
 
@@ -576,16 +680,14 @@ void Grid::paint(QPainter& p, const QRect& dirty) {
   }
   if (vOn_ && hOn_) p.fillRect(QRect(vbar_->x(), hbar_->y(), vbar_->width(), hbar_->height()), face);
   p.setClipRect(area.intersected(dirty));
+  p.setFont(view_->font());
 
   // The visible columns and rows: the fixed ones, then from LeftCol and TopRow on,
   // until the area is full. Nothing beyond is looked at.
-  struct Span {
-    int index, pos, size;
-  };
-  Span colsVis[512];
+  Span colsVis[kMaxVisibleCols];
   int nCols = 0;
   int x = area.left();
-  for (int c = 0; c < cols_ && x <= area.right() && nCols < 512; ++c) {
+  for (int c = 0; c < cols_ && x <= area.right() && nCols < kMaxVisibleCols; ++c) {
     if (c >= fixedCols_ && c < leftCol_) c = leftCol_;
     if (c >= cols_) break;
     const int w = colPx(c);
@@ -593,13 +695,12 @@ void Grid::paint(QPainter& p, const QRect& dirty) {
     x += w + 1;
   }
   const int contentRight = std::min(x, area.right() + 1);
+  const int stripWidth = contentRight - area.left();
+  const qreal dpr = view_->devicePixelRatioF();
 
-  const QFontMetrics fm(view_->font());
-  const int ascent = fm.ascent();
-  const int fontH = fm.height();
-  const bool focused = view_->hasFocus();
-  int cellsDrawn = 0;
-
+  std::vector<int> inView;
+  inView.reserve(64);
+  int cellsShown = 0;
   int y = area.top();
   for (int r = 0; r < rows() && y <= area.bottom(); ++r) {
     if (r >= fixedRows_ && r < topRow_) r = topRow_;
@@ -607,63 +708,43 @@ void Grid::paint(QPainter& p, const QRect& dirty) {
     const int h = rowPx(r);
     const int rowTop = y;
     y += h + 1;
-    if (rowTop + h < dirty.top() || rowTop > dirty.bottom()) continue;
+    inView.push_back(r);
+    if (rowTop + h < dirty.top() || rowTop > dirty.bottom() || stripWidth <= 0) continue;
     const RowData& rd = rows_[size_t(r)];
-    const bool fixedRow = r < fixedRows_;
-    const bool rowSelected = !fixedRow && r >= selR0_ && r <= selR1_;
-    for (int k = 0; k < nCols; ++k) {
-      const Span& s = colsVis[k];
-      if (s.pos + s.size < dirty.left() || s.pos > dirty.right()) continue;
-      const bool fixed = fixedRow || s.index < fixedCols_;
-      const bool selected = rowSelected && !fixed && s.index >= selC0_ && s.index <= selC1_;
-      const QRect cellRect(s.pos, rowTop, s.size, h);
-      p.fillRect(cellRect, fixed ? face : selected ? hi : back);
-      const Cell& cell = rd.cells[size_t(s.index)];
-      int textLeft = s.pos + kTextPad;
-      if (!cell.picture.isNull()) {
-        const int py = rowTop + std::max(0, (h - cell.picture.height()) / 2);
-        const QRect src(0, 0, std::min(cell.picture.width(), s.size), std::min(cell.picture.height(), h));
-        p.drawPixmap(QPoint(s.pos, py), cell.picture, src);
-        textLeft = s.pos + src.width() + kTextPad;
-      }
-      if (!cell.text.isEmpty()) {
-        if (cell.textWidth < 0) cell.textWidth = fm.horizontalAdvance(cell.text);
-        const int room = s.pos + s.size - kTextPad - textLeft;
-        const int align = fixed ? colData_[size_t(s.index)].fixedAlign : colData_[size_t(s.index)].align;
-        int tx = textLeft;
-        if (align == 1) tx = textLeft + room - cell.textWidth;
-        else if (align == 2) tx = textLeft + (room - cell.textWidth) / 2;
-        tx = std::max(tx, textLeft);
-        const int ty = rowTop + (h - fontH) / 2 + ascent;
-        p.setPen(fixed ? faceText : selected ? hiText : fore);
-        if (cell.textWidth > room) {
-          p.save();
-          p.setClipRect(cellRect.intersected(area).intersected(dirty));
-          p.drawText(tx, ty, cell.text);
-          p.restore();
-        } else {
-          p.drawText(tx, ty, cell.text);
-        }
-      }
-      ++cellsDrawn;
+    StripKey key;
+    key.layout = layoutGen_;
+    key.content = rd.gen;
+    key.fixed = r < fixedRows_;
+    if (!key.fixed && r >= selR0_ && r <= selR1_) {
+      key.selFrom = selC0_;
+      key.selTo = selC1_;
     }
+    key.width = stripWidth;
+    key.height = h;
+    if (rd.strip.isNull() || !(rd.stripKey == key)) {
+      // Draw the row into its strip: cells, lines to their right and the line below.
+      QPixmap strip(QSize(stripWidth, h + 1) * dpr);
+      strip.setDevicePixelRatio(dpr);
+      QPainter sp(&strip);
+      sp.setFont(p.font());
+      sp.translate(-area.left(), 0);
+      paintRow(sp, r, 0, h, colsVis, nCols, area, contentRight);
+      sp.end();
+      rd.strip = strip;
+      rd.stripKey = key;
+    }
+    p.drawPixmap(area.left(), rowTop, rd.strip);
+    cellsShown += nCols;
   }
   const int contentBottom = std::min(y, area.bottom() + 1);
 
-  // Grid lines after each cell, and the empty space beyond the last row and column.
-  p.setPen(lines);
-  for (int k = 0; k < nCols; ++k) {
-    const int lx = colsVis[k].pos + colsVis[k].size;
-    p.drawLine(lx, area.top(), lx, contentBottom - 1);
-  }
-  y = area.top();
-  for (int r = 0; r < rows() && y <= area.bottom(); ++r) {
-    if (r >= fixedRows_ && r < topRow_) r = topRow_;
-    if (r >= rows()) break;
-    y += rowPx(r);
-    p.drawLine(area.left(), y, contentRight - 1, y);
-    ++y;
-  }
+  // Rows that left the view give their strips up.
+  for (int r : stripRows_)
+    if (r < rows() && std::find(inView.begin(), inView.end(), r) == inView.end())
+      rows_[size_t(r)].strip = QPixmap();
+  stripRows_ = std::move(inView);
+
+  // The empty space beyond the last row and column.
   if (contentRight <= area.right())
     p.fillRect(QRect(contentRight, area.top(), area.right() - contentRight + 1, area.height()), empty);
   if (contentBottom <= area.bottom())
@@ -671,7 +752,7 @@ void Grid::paint(QPainter& p, const QRect& dirty) {
                empty);
 
   // The current cell carries a focus frame while the grid has the focus.
-  if (focused && row_ >= fixedRows_ && col_ >= fixedCols_ && row_ >= topRow_ && col_ >= leftCol_) {
+  if (view_->hasFocus() && row_ >= fixedRows_ && col_ >= fixedCols_ && row_ >= topRow_ && col_ >= leftCol_) {
     const int cx = area.left() + Screen::toPixelsX(colPos(col_));
     const int cy = area.top() + Screen::toPixelsY(rowPos(row_));
     QPen pen(Qt::black);
@@ -680,7 +761,7 @@ void Grid::paint(QPainter& p, const QRect& dirty) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(cx, cy, colPx(col_) - 1, rowPx(row_) - 1));
   }
-  paintedCells_ = cellsDrawn;
+  paintedCells_ = cellsShown;
 }
 
 // --- mouse and keys ---------------------------------------------------------------

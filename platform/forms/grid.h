@@ -18,7 +18,9 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStaticText>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -137,11 +139,28 @@ private:
   struct Cell {
     QString text;
     QPixmap picture;
-    mutable int textWidth = -1;  // pixels in the current font; -1 not measured
+    // The text laid out in the grid's font, made when the cell is first painted and
+    // kept until its text or the font changes (laying text out is the dear part
+    // of a repaint).
+    mutable std::unique_ptr<QStaticText> laidOut;
+    mutable int textWidth = 0;  // pixels, with laidOut
+  };
+  // A row keeps the picture of its last paint while it stays in view, so that a
+  // repaint or a scroll draws again only the rows that changed.
+  struct StripKey {
+    int layout = -1;   // Grid::layoutGen_
+    int content = -1;  // RowData::gen
+    int selFrom = 0, selTo = -1;
+    int width = 0, height = 0;
+    bool fixed = false;
+    bool operator==(const StripKey&) const = default;
   };
   struct RowData {
     std::vector<Cell> cells;
     int height;  // twips
+    int gen = 0;  // raised by every change of the row's cells
+    mutable QPixmap strip;
+    mutable StripKey stripKey;
   };
   struct ColData {
     int width;  // twips
@@ -160,7 +179,11 @@ private:
   int maxLeftCol() const;
   void layoutBars();
   void syncBars();
-  void changed();  // content changed: repaint soon
+  void changed();   // content changed: repaint soon
+  void relayout();  // what every row shows changed (columns, font, colours)
+  void dropStrips(int fromRow);
+  void paintRow(QPainter& p, int r, int rowTop, int h, const void* cols, int nCols, const QRect& area,
+                int contentRight) const;
   void paint(QPainter& p, const QRect& dirty);
   void moveCurrent(int r, int c, bool collapseSelection);
   void setSelection(int r0, int r1, int c0, int c1);
@@ -190,6 +213,8 @@ private:
   bool syncingBars_ = false;
   bool vOn_ = false, hOn_ = false;  // scroll bars shown
   int paintedCells_ = 0;
+  int layoutGen_ = 0;
+  std::vector<int> stripRows_;  // rows that hold a strip (the rows last in view)
   int fontVersion_ = 0;
   // Mouse: a selection drag, a column being resized.
   bool selecting_ = false;

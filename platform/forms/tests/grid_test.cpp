@@ -306,3 +306,47 @@ TEST_F(FormsTest, GridPositionsAndAlignment) {
   EXPECT_GT(inkMin, left + (right - left) / 2) << "the text stands in the right half";
   EXPECT_LE(inkMax, right);
 }
+
+TEST_F(FormsTest, GridRepaintAfterEachChangeMatchesAFreshPaint) {
+  // Rows keep the picture of their last paint while in view; every change must
+  // still show. A grid painted after each step looks like one painted once at the end.
+  using Step = std::function<void(Grid&)>;
+  const std::vector<Step> steps = {
+      [](Grid& g) {
+        for (int r = 1; r < g.rows(); ++r) {
+          g.setRow(r);
+          g.setCol(1);
+          g.setText(QStringLiteral("wiersz %1").arg(r));
+        }
+      },
+      [](Grid& g) { g.addItem(QStringLiteral("0\tnowy\tpierwszy"), 1); },
+      [](Grid& g) { g.removeItem(4); },
+      [](Grid& g) {
+        g.setRow(2);
+        g.setCol(2);
+        g.setText(QStringLiteral("zmiana"));
+      },
+      [](Grid& g) { g.setBackColor(rgb(255, 255, 192)); },
+      [](Grid& g) { g.setColWidth(1, 1200); },
+      [](Grid& g) { g.setColAlignment(1, 1); },
+      [](Grid& g) { g.setTopRow(6); },
+      [](Grid& g) {
+        g.setSelStartRow(7);
+        g.setSelEndRow(8);
+        g.setSelStartCol(1);
+        g.setSelEndCol(2);
+      },
+      [](Grid& g) { g.setRowHeight(8, 400); },
+      [](Grid& g) { g.setFontBold(true); },
+  };
+  GridForm stepwise(30, 10);
+  GridForm once(30, 10);
+  stepwise.show();
+  for (const Step& s : steps) {
+    s(*stepwise.g);
+    shot(*stepwise.g);
+  }
+  for (const Step& s : steps) s(*once.g);
+  once.show();
+  EXPECT_EQ(shot(*stepwise.g), shot(*once.g));
+}
