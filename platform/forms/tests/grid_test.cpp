@@ -340,13 +340,16 @@ TEST_F(FormsTest, GridRepaintAfterEachChangeMatchesAFreshPaint) {
       [](Grid& g) { g.setFontBold(true); },
   };
   GridForm stepwise(30, 10);
-  GridForm once(30, 10);
   stepwise.show();
-  for (const Step& s : steps) {
-    s(*stepwise.g);
-    shot(*stepwise.g);
+  shot(*stepwise.g);
+  for (size_t k = 0; k < steps.size(); ++k) {
+    steps[k](*stepwise.g);
+    GridForm once(30, 10);
+    for (size_t i = 0; i <= k; ++i) steps[i](*once.g);
+    once.show();
+    // The focus frame belongs to one window at a time: compare without it.
+    stepwise.g->widget()->clearFocus();
+    once.g->widget()->clearFocus();
+    EXPECT_EQ(shot(*stepwise.g), shot(*once.g)) << "after step " << k;
   }
-  for (const Step& s : steps) s(*once.g);
-  once.show();
-  EXPECT_EQ(shot(*stepwise.g), shot(*once.g));
 }
