@@ -91,8 +91,50 @@ void BM_GridScrollAndRepaint_100kRows(benchmark::State& state) {
   state.counters["cells"] = w.g->lastPaintedCells();
 }
 
+// Scrolling by one row, as the arrow keys do: one new row comes into view.
+void BM_GridScrollOneRowAndRepaint_100kRows(benchmark::State& state) {
+  GridWindow w(100000);
+  QWidget* v = w.g->widget();
+  int top = 1;
+  for (auto _ : state) {
+    top = top % 99000 + 1;
+    w.g->setTopRow(top);
+    v->repaint();
+  }
+  state.counters["cells"] = w.g->lastPaintedCells();
+}
+
+// New texts in every visible cell (the table window refills its rows after a page
+// move) and the repaint that shows them.
+void BM_GridNewTextsAndRepaint40x20(benchmark::State& state) {
+  GridWindow w(kVisibleRows);
+  QWidget* v = w.g->widget();
+  QStringList texts[2];
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < kVisibleRows * kCols; ++i)
+      texts[k] << QStringLiteral("%1,%2").arg((i * 37 + k * 11) % 10000).arg(k);
+  int k = 0;
+  for (auto _ : state) {
+    k ^= 1;
+    w.g->setRedraw(false);
+    int i = 0;
+    for (int r = 1; r <= kVisibleRows; ++r) {
+      w.g->setRow(r);
+      for (int c = 0; c < kCols; ++c) {
+        w.g->setCol(c);
+        w.g->setText(texts[k][i++]);
+      }
+    }
+    w.g->setRedraw(true);
+    v->repaint();
+  }
+  state.counters["cells"] = w.g->lastPaintedCells();
+}
+
 } // namespace
 
+BENCHMARK(BM_GridScrollOneRowAndRepaint_100kRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridNewTextsAndRepaint40x20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridRepaint40x20_41Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridRepaint40x20_100kRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridPaintIntoImage40x20_100kRows)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QGlyphRun>
+#include <QStaticText>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -70,6 +72,8 @@ Grid::Grid(Form& form, const QString& name, int index, Control* container)
   hbar_->hide();
   vbar_->setFocusPolicy(Qt::NoFocus);
   hbar_->setFocusPolicy(Qt::NoFocus);
+  barW_ = vbar_->sizeHint().width();
+  barH_ = hbar_->sizeHint().height();
   setBackColor(sysColor::WindowBackground);
   setForeColor(sysColor::WindowText);
   attachWidget(view_, true);
@@ -89,6 +93,14 @@ Grid::Grid(Form& form, const QString& name, int index, Control* container)
   move(0, 0, 4800, 2400);
 }
 
+// A cell's text laid out once: as glyphs of the grid's font when the font has every
+// character, else (a character only another font has) as Qt's own laid-out text.
+struct Grid::CellText {
+  QGlyphRun glyphs;
+  std::unique_ptr<QStaticText> fallback;
+  int width = 0;
+};
+
 Grid::~Grid() = default;
 
 // --- sizes ------------------------------------------------------------------------
@@ -104,8 +116,8 @@ int Grid::colPx(int c) const { return Screen::toPixelsX(colData_[size_t(c)].widt
 QRect Grid::cellArea() const {
   const int b = borderStyle_ ? 1 : 0;
   QRect r = view_->rect().adjusted(b, b, -b, -b);
-  if (vOn_) r.setRight(r.right() - vbar_->sizeHint().width());
-  if (hOn_) r.setBottom(r.bottom() - hbar_->sizeHint().height());
+  if (vOn_) r.setRight(r.right() - barW_);
+  if (hOn_) r.setBottom(r.bottom() - barH_);
   return r;
 }
 
@@ -163,8 +175,8 @@ void Grid::layoutBars() {
   hOn_ = h;
   const int b = borderStyle_ ? 1 : 0;
   const QRect all = view_->rect().adjusted(b, b, -b, -b);
-  const int vw = vbar_->sizeHint().width();
-  const int hh = hbar_->sizeHint().height();
+  const int vw = barW_;
+  const int hh = barH_;
   vbar_->setGeometry(all.right() - vw + 1, all.top(), vw, all.height() - (h ? hh : 0));
   hbar_->setGeometry(all.left(), all.bottom() - hh + 1, all.width() - (v ? vw : 0), hh);
   vbar_->setVisible(v);
@@ -601,6 +613,7 @@ void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const void* colsPtr, 
   const QColor lines(128, 128, 128);
   const QFontMetrics fm(p.font());
   const int fontH = fm.height();
+  const int ascent = fm.ascent();
 
   const RowData& rd = rows_[size_t(r)];
   const bool fixedRow = r < fixedRows_;
@@ -636,35 +649,58 @@ void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const void* colsPtr, 
     }
     if (!cell.text.isEmpty()) {
       if (!cell.laidOut) {
-        cell.laidOut = std::make_unique<QStaticText>(cell.text);
-        cell.laidOut->setTextFormat(Qt::PlainText);
-        cell.laidOut->prepare(QTransform(), p.font());
-        cell.textWidth = int(std::ceil(cell.laidOut->size().width()));
+        if (rawFontGen_ != layoutGen_) {
+          rawFont_ = QRawFont::fromFont(p.font());
+          rawFontGen_ = layoutGen_;
+        }
+        auto t = std::make_unique<CellText>();
+        QList<quint32> ids = rawFont_.isValid() ? rawFont_.glyphIndexesForString(cell.text) : QList<quint32>();
+        const bool complete = !ids.isEmpty() && !ids.contains(0u);
+        if (complete) {
+          const QList<QPointF> adv = rawFont_.advancesForGlyphIndexes(ids);
+          QList<QPointF> pos;
+          pos.reserve(ids.size());
+          qreal px = 0;
+          for (const QPointF& a : adv) {
+            pos.append(QPointF(px, 0));
+            px += std::round(a.x());  // whole pixels: one cached image per glyph
+          }
+          t->glyphs.setRawFont(rawFont_);
+          t->glyphs.setGlyphIndexes(ids);
+          t->glyphs.setPositions(pos);
+          t->width = int(std::ceil(px));
+        } else {
+          t->fallback = std::make_unique<QStaticText>(cell.text);
+          t->fallback->setTextFormat(Qt::PlainText);
+          t->fallback->prepare(QTransform(), p.font());
+          t->width = int(std::ceil(t->fallback->size().width()));
+        }
+        cell.laidOut = std::move(t);
       }
+      const CellText& t = *cell.laidOut;
       const int room = s.pos + s.size - kTextPad - textLeft;
       const int align = fixed ? colData_[size_t(s.index)].fixedAlign : colData_[size_t(s.index)].align;
       int tx = textLeft;
-      if (align == 1) tx = textLeft + room - cell.textWidth;
-      else if (align == 2) tx = textLeft + (room - cell.textWidth) / 2;
+      if (align == 1) tx = textLeft + room - t.width;
+      else if (align == 2) tx = textLeft + (room - t.width) / 2;
       tx = std::max(tx, textLeft);
       const int ty = rowTop + (h - fontH) / 2;
       p.setPen(fixed ? faceText : selected ? hiText : fore);
-      if (cell.textWidth > room) {
+      const bool clip = t.width > room;
+      if (clip) {
         p.save();
         p.setClipRect(QRect(s.pos, rowTop, s.size, h), Qt::IntersectClip);
-        p.drawStaticText(tx, ty, *cell.laidOut);
-        p.restore();
-      } else {
-        p.drawStaticText(tx, ty, *cell.laidOut);
       }
+      if (t.fallback) p.drawStaticText(tx, ty, *t.fallback);
+      else p.drawGlyphRun(QPointF(tx, ty + ascent), t.glyphs);
+      if (clip) p.restore();
     }
   }
-  p.setPen(lines);
-  for (int k = 0; k < nCols; ++k) {
-    const int lx = colsVis[k].pos + colsVis[k].size;
-    p.drawLine(lx, rowTop, lx, rowTop + h);
-  }
-  p.drawLine(area.left(), rowTop + h, contentRight - 1, rowTop + h);
+  // Lines as one-pixel rectangles: the painter fills those far faster than it
+  // strokes lines.
+  for (int k = 0; k < nCols; ++k)
+    p.fillRect(QRect(colsVis[k].pos + colsVis[k].size, rowTop, 1, h + 1), lines);
+  p.fillRect(QRect(area.left(), rowTop + h, contentRight - area.left(), 1), lines);
 }
 
 void Grid::paint(QPainter& p, const QRect& dirty) {
@@ -723,8 +759,13 @@ void Grid::paint(QPainter& p, const QRect& dirty) {
     key.height = h;
     if (rd.strip.isNull() || !(rd.stripKey == key)) {
       // Draw the row into its strip: cells, lines to their right and the line below.
-      QPixmap strip(QSize(stripWidth, h + 1) * dpr);
-      strip.setDevicePixelRatio(dpr);
+      // A strip of the same size is painted over again rather than made anew.
+      QPixmap strip = rd.strip;
+      rd.strip = QPixmap();
+      if (strip.size() != QSize(stripWidth, h + 1) * dpr || strip.devicePixelRatio() != dpr) {
+        strip = QPixmap(QSize(stripWidth, h + 1) * dpr);
+        strip.setDevicePixelRatio(dpr);
+      }
       QPainter sp(&strip);
       sp.setFont(p.font());
       sp.translate(-area.left(), 0);

@@ -18,7 +18,7 @@
 
 #include <QPixmap>
 #include <QString>
-#include <QStaticText>
+#include <QRawFont>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -136,14 +136,14 @@ protected:
 
 private:
   friend class GridView;
+  struct CellText;  // grid.cpp
   struct Cell {
     QString text;
     QPixmap picture;
     // The text laid out in the grid's font, made when the cell is first painted and
     // kept until its text or the font changes (laying text out is the dear part
     // of a repaint).
-    mutable std::unique_ptr<QStaticText> laidOut;
-    mutable int textWidth = 0;  // pixels, with laidOut
+    mutable std::unique_ptr<CellText> laidOut;
   };
   // A row keeps the picture of its last paint while it stays in view, so that a
   // repaint or a scroll draws again only the rows that changed.
@@ -212,8 +212,12 @@ private:
   bool updatePending_ = false;
   bool syncingBars_ = false;
   bool vOn_ = false, hOn_ = false;  // scroll bars shown
+  int barW_ = 0, barH_ = 0;        // their thickness, asked of the style once
   int paintedCells_ = 0;
   int layoutGen_ = 0;
+  // The grid font as glyphs (no shaping is needed for the texts of cells).
+  mutable QRawFont rawFont_;
+  mutable int rawFontGen_ = -1;
   std::vector<int> stripRows_;  // rows that hold a strip (the rows last in view)
   int fontVersion_ = 0;
   // Mouse: a selection drag, a column being resized.
