@@ -65,7 +65,20 @@ bool CommonDialog::fileBox(bool save) {
   if (!fileName_.isEmpty()) box.selectFile(current.fileName());
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return finish(false);
   fileName_ = box.selectedFiles().first();
-  filterIndex_ = int(names.indexOf(box.selectedNameFilter())) + 1;
+  // The box may give the filter back without its patterns: the longest description
+  // it begins with names it.
+  const QString chosen = box.selectedNameFilter();
+  int best = -1;
+  for (int i = 0; i < int(filters.size()); ++i) {
+    if (chosen == names[i]) {
+      best = i;
+      break;
+    }
+    if (chosen.startsWith(filters[size_t(i)].description) &&
+        (best < 0 || filters[size_t(i)].description.size() > filters[size_t(best)].description.size()))
+      best = i;
+  }
+  filterIndex_ = best + 1;
   if (filterIndex_ < 1) filterIndex_ = 1;
   return finish(true);
 }

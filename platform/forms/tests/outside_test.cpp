@@ -13,7 +13,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QTabBar>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace forms;
@@ -204,4 +208,52 @@ TEST_F(FormsTest, TabControlSwitchesEnabledAndVisibleTabs) {
   d.key(QStringLiteral("MainTab"), -1, Qt::Key_Right);
   EXPECT_EQ(tabs->tab(), 2) << "the hidden tab 1 is stepped over";
   EXPECT_EQ(previous.back(), 0);
+}
+
+TEST_F(FormsTest, CommonDialogOpenBoxShowsTheFiltersAndTellsACancel) {
+  QTemporaryDir dir;
+  const QString wav = dir.filePath(QStringLiteral("dzwiek.wav"));
+  QFile(wav).open(QIODevice::WriteOnly);
+  Form f(QStringLiteral("F"));
+  f.show();
+  auto* c = f.add<CommonDialog>(QStringLiteral("CMDialog1"));
+  c->setDialogTitle(QStringLiteral("Obraz/dźwięk dla towaru"));
+  c->setFilter(QStringLiteral("Obrazy (*.jpg;*.bmp)|*.jpg;*.bmp|Dzwięki (*.wav; *.mid)|*.wav;*.mid"));
+  c->setFilterIndex(2);
+  c->setFlags(cdlFlags::HideReadOnly | cdlFlags::PathMustExist | cdlFlags::FileMustExist);
+  c->setInitDir(dir.path());
+  c->setFileName(QStringLiteral("stary.bmp"));
+  QStringList filters;
+  QString title, chosenFilter;
+  // The person at the box: first cancels it, then picks the sound.
+  int round = 0;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(10, answer);
+      return;
+    }
+    filters = box->nameFilters();
+    title = box->windowTitle();
+    chosenFilter = box->selectedNameFilter();
+    if (round++ == 0) {
+      box->reject();
+    } else {
+      box->selectFile(wav);
+      static_cast<QDialog*>(box)->accept();
+    }
+  };
+  QTimer::singleShot(0, answer);
+  EXPECT_FALSE(c->showOpen());
+  EXPECT_TRUE(c->cancelled());
+  EXPECT_EQ(str(c->fileName()), "stary.bmp") << "a cancel changes nothing";
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(str(title), "Obraz/dźwięk dla towaru");
+  EXPECT_TRUE(chosenFilter.startsWith(QStringLiteral("Dzwięki"))) << str(chosenFilter);
+  QTimer::singleShot(0, answer);
+  ASSERT_TRUE(c->showOpen());
+  EXPECT_FALSE(c->cancelled());
+  EXPECT_EQ(str(c->fileName()), str(wav));
+  EXPECT_EQ(str(c->fileTitle()), "dzwiek.wav");
+  EXPECT_EQ(c->filterIndex(), 2);
 }
