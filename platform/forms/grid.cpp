@@ -591,19 +591,19 @@ void Grid::copyFrom(const Control& other) {
   for (int r = 0; r < rows(); ++r) rows_[size_t(r)].height = o.rows_[size_t(r)].height;
 }
 
-namespace {
 // A visible column: its index, left edge and width in pixels.
-struct Span {
+struct Grid::Span {
   int index, pos, size;
 };
+
+namespace {
 constexpr int kMaxVisibleCols = 512;
 } // namespace
 
 // Draws one row's cells, its grid lines to the right of each cell and the line
 // under it, with the row's top at rowTop (the painter may be a strip's).
-void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const void* colsPtr, int nCols,
+void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const Span* colsVis, int nCols,
                     const QRect& area, int contentRight) const {
-  const Span* colsVis = static_cast<const Span*>(colsPtr);
   const QColor back = toQColor(backColor());
   const QColor fore = toQColor(foreColor());
   const QColor face = toQColor(sysColor::ButtonFace);

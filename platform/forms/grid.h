@@ -182,7 +182,8 @@ private:
   void changed();   // content changed: repaint soon
   void relayout();  // what every row shows changed (columns, font, colours)
   void dropStrips(int fromRow);
-  void paintRow(QPainter& p, int r, int rowTop, int h, const void* cols, int nCols, const QRect& area,
+  struct Span;  // a visible column (grid.cpp)
+  void paintRow(QPainter& p, int r, int rowTop, int h, const Span* cols, int nCols, const QRect& area,
                 int contentRight) const;
   void paint(QPainter& p, const QRect& dirty);
   void moveCurrent(int r, int c, bool collapseSelection);

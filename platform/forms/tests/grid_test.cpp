@@ -235,6 +235,10 @@ TEST_F(FormsTest, GridMouseMovesTheCellBeforeMouseDown) {
   EXPECT_EQ(log.count(QStringLiteral("DTable(1).Click")), 1) << str(log.joined());
   EXPECT_TRUE(g->hasFocus());
 
+  log.clear();
+  d.dblClick(QStringLiteral("DTable"), 1, cellCentre(*g, 4, 2));
+  EXPECT_EQ(log.count(QStringLiteral("DTable(1).DblClick")), 1) << str(log.joined());
+
   // A click in the heading row moves nothing.
   log.clear();
   d.click(QStringLiteral("DTable"), 1, Qt::LeftButton, cellCentre(*g, 0, 1));
