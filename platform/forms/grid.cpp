@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QGlyphRun>
-#include <QStaticText>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -92,14 +91,6 @@ Grid::Grid(Form& form, const QString& name, int index, Control* container)
   });
   move(0, 0, 4800, 2400);
 }
-
-// A cell's text laid out once: as glyphs of the grid's font when the font has every
-// character, else (a character only another font has) as Qt's own laid-out text.
-struct Grid::CellText {
-  QGlyphRun glyphs;
-  std::unique_ptr<QStaticText> fallback;
-  int width = 0;
-};
 
 Grid::~Grid() = default;
 
@@ -337,7 +328,6 @@ void Grid::setText(const QString& t) {
   Cell& cell = rows_[size_t(row_)].cells[size_t(col_)];
   if (cell.text == t) return;
   cell.text = t;
-  cell.laidOut.reset();
   ++rows_[size_t(row_)].gen;
   changed();
 }
@@ -573,8 +563,6 @@ void Grid::applyLook() {
   Control::applyLook();
   if (!view_) return;
   ++fontVersion_;
-  for (auto& r : rows_)
-    for (auto& c : r.cells) c.laidOut.reset();
   relayout();
 }
 
@@ -614,6 +602,12 @@ void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const Span* colsVis, 
   const QFontMetrics fm(p.font());
   const int fontH = fm.height();
   const int ascent = fm.ascent();
+  if (rawFontVersion_ != fontVersion_) {
+    rawFont_ = QRawFont::fromFont(p.font());
+    rawFontVersion_ = fontVersion_;
+  }
+  QGlyphRun run;
+  run.setRawFont(rawFont_);
 
   const RowData& rd = rows_[size_t(r)];
   const bool fixedRow = r < fixedRows_;
@@ -648,51 +642,48 @@ void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const Span* colsVis, 
       textLeft = s.pos + src.width() + kTextPad;
     }
     if (!cell.text.isEmpty()) {
-      if (!cell.laidOut) {
-        if (rawFontGen_ != layoutGen_) {
-          rawFont_ = QRawFont::fromFont(p.font());
-          rawFontGen_ = layoutGen_;
+      // The glyphs of the text and their advances, into buffers on the stack; a
+      // character the font lacks (drawn from another font) or a very long text
+      // takes the painter's own text drawing.
+      constexpr int kMaxGlyphs = 256;
+      quint32 ids[kMaxGlyphs];
+      QPointF pos[kMaxGlyphs];
+      int glyphs = kMaxGlyphs;
+      bool direct = rawFont_.isValid() && cell.text.size() <= kMaxGlyphs &&
+                    rawFont_.glyphIndexesForChars(cell.text.constData(), int(cell.text.size()), ids, &glyphs);
+      for (int i = 0; direct && i < glyphs; ++i) direct = ids[i] != 0;
+      int width = 0;
+      if (direct) {
+        rawFont_.advancesForGlyphIndexes(ids, pos, glyphs);
+        qreal x = 0;
+        for (int i = 0; i < glyphs; ++i) {
+          const qreal a = pos[i].x();
+          pos[i] = QPointF(x, 0);
+          x += std::round(a);  // whole pixels: one cached image per glyph
         }
-        auto t = std::make_unique<CellText>();
-        QList<quint32> ids = rawFont_.isValid() ? rawFont_.glyphIndexesForString(cell.text) : QList<quint32>();
-        const bool complete = !ids.isEmpty() && !ids.contains(0u);
-        if (complete) {
-          const QList<QPointF> adv = rawFont_.advancesForGlyphIndexes(ids);
-          QList<QPointF> pos;
-          pos.reserve(ids.size());
-          qreal px = 0;
-          for (const QPointF& a : adv) {
-            pos.append(QPointF(px, 0));
-            px += std::round(a.x());  // whole pixels: one cached image per glyph
-          }
-          t->glyphs.setRawFont(rawFont_);
-          t->glyphs.setGlyphIndexes(ids);
-          t->glyphs.setPositions(pos);
-          t->width = int(std::ceil(px));
-        } else {
-          t->fallback = std::make_unique<QStaticText>(cell.text);
-          t->fallback->setTextFormat(Qt::PlainText);
-          t->fallback->prepare(QTransform(), p.font());
-          t->width = int(std::ceil(t->fallback->size().width()));
-        }
-        cell.laidOut = std::move(t);
+        width = int(x);
+      } else {
+        width = fm.horizontalAdvance(cell.text);
       }
-      const CellText& t = *cell.laidOut;
       const int room = s.pos + s.size - kTextPad - textLeft;
       const int align = fixed ? colData_[size_t(s.index)].fixedAlign : colData_[size_t(s.index)].align;
       int tx = textLeft;
-      if (align == 1) tx = textLeft + room - t.width;
-      else if (align == 2) tx = textLeft + (room - t.width) / 2;
+      if (align == 1) tx = textLeft + room - width;
+      else if (align == 2) tx = textLeft + (room - width) / 2;
       tx = std::max(tx, textLeft);
-      const int ty = rowTop + (h - fontH) / 2;
+      const int ty = rowTop + (h - fontH) / 2 + ascent;
       p.setPen(fixed ? faceText : selected ? hiText : fore);
-      const bool clip = t.width > room;
+      const bool clip = width > room;
       if (clip) {
         p.save();
         p.setClipRect(QRect(s.pos, rowTop, s.size, h), Qt::IntersectClip);
       }
-      if (t.fallback) p.drawStaticText(tx, ty, *t.fallback);
-      else p.drawGlyphRun(QPointF(tx, ty + ascent), t.glyphs);
+      if (direct) {
+        run.setRawData(ids, pos, glyphs);
+        p.drawGlyphRun(QPointF(tx, ty), run);
+      } else {
+        p.drawText(tx, ty, cell.text);
+      }
       if (clip) p.restore();
     }
   }

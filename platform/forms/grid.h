@@ -18,6 +18,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <functional>
 #include <memory>
@@ -136,14 +137,9 @@ protected:
 
 private:
   friend class GridView;
-  struct CellText;  // grid.cpp
   struct Cell {
     QString text;
     QPixmap picture;
-    // The text laid out in the grid's font, made when the cell is first painted and
-    // kept until its text or the font changes (laying text out is the dear part
-    // of a repaint).
-    mutable std::unique_ptr<CellText> laidOut;
   };
   // A row keeps the picture of its last paint while it stays in view, so that a
   // repaint or a scroll draws again only the rows that changed.
@@ -216,9 +212,10 @@ private:
   int barW_ = 0, barH_ = 0;        // their thickness, asked of the style once
   int paintedCells_ = 0;
   int layoutGen_ = 0;
-  // The grid font as glyphs (no shaping is needed for the texts of cells).
+  // The grid font as glyphs: the texts of cells are drawn glyph by glyph from it,
+  // without shaping (and without keeping anything per cell).
   mutable QRawFont rawFont_;
-  mutable int rawFontGen_ = -1;
+  mutable int rawFontVersion_ = -1;
   std::vector<int> stripRows_;  // rows that hold a strip (the rows last in view)
   int fontVersion_ = 0;
   // Mouse: a selection drag, a column being resized.

@@ -309,6 +309,16 @@ TEST_F(FormsTest, GridPositionsAndAlignment) {
       }
   EXPECT_GT(inkMin, left + (right - left) / 2) << "the text stands in the right half";
   EXPECT_LE(inkMax, right);
+
+  // A text with a character the grid's font lacks is drawn all the same, and a text
+  // wider than its cell stays inside it.
+  g->setText(QStringLiteral("Żółw 中 ") + QString(300, QLatin1Char('W')));
+  const QImage wide = shot(*g);
+  bool ink = false;
+  for (int x = left + 3; x < right - 3 && !ink; ++x) ink = wide.pixelColor(x, y0 + 7) != back;
+  EXPECT_TRUE(ink);
+  const QColor beyond = wide.pixelColor(right + 3, y0 + 7);
+  EXPECT_EQ(beyond, toQColor(sysColor::ButtonShadow)) << "nothing is drawn past the last column";
 }
 
 TEST_F(FormsTest, GridRepaintAfterEachChangeMatchesAFreshPaint) {
