@@ -1,4 +1,5 @@
 #include "platform/forms/tabcontrol.h"
+#include "platform/forms/resizebox.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -11,21 +12,9 @@
 
 namespace forms {
 
-namespace {
-class TabBox : public QWidget {
-public:
-  std::function<void()> onResize;
-
-protected:
-  void resizeEvent(QResizeEvent*) override {
-    if (onResize) onResize();
-  }
-};
-} // namespace
-
 TabControl::TabControl(Form& form, const QString& name, int index, Control* container)
     : Control(form, ControlKind::Custom, name, index, container) {
-  auto* box = new TabBox;
+  auto* box = new detail::ResizeBox;
   box_ = box;
   bar_ = new QTabBar(box_);
   bar_->setDrawBase(false);

@@ -1,4 +1,5 @@
 #include "platform/forms/updown.h"
+#include "platform/forms/resizebox.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -10,21 +11,9 @@
 
 namespace forms {
 
-namespace {
-class UpDownBox : public QWidget {
-public:
-  std::function<void()> onResize;
-
-protected:
-  void resizeEvent(QResizeEvent*) override {
-    if (onResize) onResize();
-  }
-};
-} // namespace
-
 UpDown::UpDown(Form& form, const QString& name, int index, Control* container)
     : Control(form, ControlKind::Custom, name, index, container) {
-  auto* box = new UpDownBox;
+  auto* box = new detail::ResizeBox;
   box_ = box;
   upButton_ = new QToolButton(box_);
   downButton_ = new QToolButton(box_);
