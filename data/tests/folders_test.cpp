@@ -39,7 +39,6 @@ protected:
 
 TEST_F(Folders, FreshInstallationGetsItsDefaultsWrittenBack)
 {
-    QDir(dir.path()).mkdir("DANE");
     fl4readIni();
     const QString main = dir.path() + "\\";   // the program folder with a backslash
     EXPECT_EQ(fl4.mainFolder, main);
@@ -58,8 +57,12 @@ TEST_F(Folders, FreshInstallationGetsItsDefaultsWrittenBack)
 
 TEST_F(Folders, ConfiguredMainFolderGetsItsBackslashAndMovesTheDefaults)
 {
+    // The drive stands for the test's folder, so that nothing is made outside it.
+    qputenv("SUITE_DRIVE_C", dir.path().toUtf8());
     ini::writeString(iniFile(), "Solvanta", u("KatalogGłówny"), "C:\\SOLV");
     fl4readIni();
+    qunsetenv("SUITE_DRIVE_C");
+    EXPECT_TRUE(QFileInfo(dir.path() + "/SOLV/DANE").isDir());
     EXPECT_EQ(fl4.mainFolder, "C:\\SOLV\\");
     EXPECT_EQ(fl4.dataFolder, "C:\\SOLV\\DANE\\");
     EXPECT_EQ(fl4.localFolder, "C:\\SOLV\\TEMP\\");
