@@ -1,0 +1,73 @@
+#pragma once
+// Record state, appends, writes and locks by table handle, and the engine-wide lock,
+// flush and close operations. A table marked virtual sends each of them to its
+// virtual-table hook. Appends fill the table's counter field with its next ID.
+
+#include "data/BQ_DBLIST.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// What the appends ask of the table's counter link (the ID counters register these):
+// the counter field of a table (0: none), the link's state word (non-zero: IDs are
+// taken) and the next ID (written back to the counters table).
+struct z4CounterLink {
+    std::function<std::int16_t(dbHndl)> field;
+    std::function<std::int32_t(dbHndl)> state;
+    std::function<std::int32_t(dbHndl)> next;
+};
+void z4setCounterLink(z4CounterLink link);
+
+// --- Appends and writes ----------------------------------------------------------
+// The record number of the new, locked, blank record; -1 or below on failure.
+std::int32_t z4appendBlank(dbHndl h);
+// 0 or below; then the fields are written; then z4append gives the new record number
+// (0 or below on failure).
+std::int16_t z4appendStart(dbHndl h, std::int16_t memo);
+std::int32_t z4append(dbHndl h);
+// Writes the table's changes and releases its locks; h = 0 flushes the whole engine.
+std::int16_t z4flush(dbHndl h);
+std::int16_t z4flushRec(dbHndl h);
+void z4blank(dbHndl h);
+void z4delete(dbHndl h);
+void z4recall(dbHndl h);
+// Removes the records marked deleted and compacts the memo file.
+std::int16_t z4pack(dbHndl h);
+
+// --- State -----------------------------------------------------------------------
+std::int16_t z4deleted(dbHndl h);
+std::int16_t z4eof(dbHndl h);
+std::int32_t z4recCount(dbHndl h);
+std::int32_t z4recNo(dbHndl h);
+std::int16_t z4numFields(dbHndl h);
+std::int16_t z4fieldNumber(dbHndl h, const QString& name);
+// h below 1: every open table.
+std::int16_t z4refresh(dbHndl h);
+std::int16_t z4check(dbHndl h);
+
+// --- Locks -------------------------------------------------------------------------
+std::int16_t z4lock(dbHndl h, std::int32_t rec);
+std::int16_t z4lockCurrent(dbHndl h);
+std::int16_t z4lockAll(dbHndl h);
+std::int16_t z4lockFile(dbHndl h);
+// Non-zero when this program holds the record's lock; record 0: the current record
+// (its number is written back).
+std::int16_t z4lockTest(dbHndl h, std::int32_t& rec);
+// The first attempt, then up to extraCycles + 1 cycles of 5 paced attempts; no box.
+std::int16_t z4lockWait(dbHndl h, std::int32_t& rec, std::int16_t extraCycles);
+std::int16_t z4lockAdd(dbHndl h, std::int32_t rec);
+std::int16_t z4lockAdded(std::int16_t extraCycles);
+void z4lockClear();
+// h = 0: every lock of the engine.
+std::int16_t z4unlock(dbHndl h);
+
+// --- Engine-wide -------------------------------------------------------------------
+// The engine's previous error code (0 clears it, -5 only reads).
+std::int16_t z4errorCode(std::int16_t value);
+std::int16_t z4flushEngine();
+std::int16_t z4unlockAll();
+void z4optStart();
+// Empties all 20 slots, frees their user slots, suspends the engine's optimisation and
+// closes every table of the engine.
+void z4closeAll();
