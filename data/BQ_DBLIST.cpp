@@ -1,5 +1,8 @@
 #include "data/BQ_DBLIST.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/MV_EVENT.h"
 
 std::array<dbTable, maxDatabases + 1> dbTables;
@@ -17,11 +20,29 @@ bool fieldInList(dbHndl h, int n) { return inList(h) && n >= 1 && n <= maxDbFiel
 
 } // namespace
 
+namespace {
+std::vector<void (*)(dbHndl)>& slotResets()
+{
+    static std::vector<void (*)(dbHndl)> resets;
+    return resets;
+}
+} // namespace
+
+void fl4addSlotReset(void (*reset)(dbHndl h))
+{
+    auto& r = slotResets();
+    if (reset && std::find(r.begin(), r.end(), reset) == r.end())
+        r.push_back(reset);
+}
+
 dbHndl fl4allocHandle()
 {
     for (dbHndl h = 1; h <= maxDatabases; ++h) {
-        if (dbTables[h].data == nullptr)
+        if (dbTables[h].data == nullptr) {
+            for (auto reset : slotResets())
+                reset(h);
             return h;
+        }
     }
     return 0;
 }

@@ -64,6 +64,10 @@ extern std::array<std::array<dbField, maxDbFields + 1>, maxDatabases + 1> dbFiel
 // The first free handle 1..20 (0 when all are in use). The slot becomes used when the
 // caller stores the engine table object in it.
 dbHndl fl4allocHandle();
+// Modules that keep state per table handle (ranges, filters, state cells) register a
+// reset here; every reset runs for a handle as it is handed out, so a table opened
+// into a slot never inherits what the slot's previous table left behind.
+void fl4addSlotReset(void (*reset)(dbHndl h));
 void fl4clearIndexes(dbHndl h);
 void fl4setAlias(dbHndl h, const QString& alias);
 // Releases a slot: frees its user slot, clears the table object, the name and the

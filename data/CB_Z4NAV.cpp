@@ -96,6 +96,11 @@ std::int16_t seekBound(dbHndl h, const QString& tag, const QString& key)
 
 } // namespace
 
+namespace {
+// A table opened into a slot starts without the range and filter of the slot's last table.
+const bool g_rangeResetRegistered = (fl4addSlotReset(&z4rangeClear), true);
+} // namespace
+
 void z4rangeClear(dbHndl h)
 {
     if (h == 0) {

@@ -463,3 +463,15 @@ TEST_F(NavTest, RangeClearForgetsEverything)
 }
 
 } // namespace
+
+TEST_F(NavTest, ATableOpenedIntoAFreedSlotStartsWithoutTheOldRange)
+{
+    fill(kBranchKeys);
+    ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("B"), QStringLiteral("B")), 0);
+    ASSERT_NE(dbRanges[h].mode, 0);
+    datatest::closeSlot(h);
+    const dbHndl again = fl4allocHandle();
+    ASSERT_EQ(again, h);
+    EXPECT_EQ(dbRanges[again].mode, 0);
+    EXPECT_TRUE(dbRanges[again].from.isEmpty());
+}

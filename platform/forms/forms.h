@@ -16,13 +16,25 @@
 // synchronously: a value set from code raises its Change or Click before the setter
 // returns. Labels, text boxes and combo boxes also emit Qt signals after their
 // Change (captionChanged, textChanged) for observers such as links between programs.
+//
+// The outside controls (grid, masked edit box, 3-D panel, picture strip, common
+// dialog, date picker, up-down, tab control) come with it; the media control has
+// its own header and library (platform_forms_media).
 #include "platform/forms/colors.h"
+#include "platform/forms/commondialog.h"
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/datepicker.h"
 #include "platform/forms/filelists.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/maskedit.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/panel3d.h"
+#include "platform/forms/picclip.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/tabcontrol.h"
+#include "platform/forms/updown.h"
