@@ -25,7 +25,7 @@ void db4stateResetAll()
 
 std::int16_t db4StateSave(dbHndl h)
 {
-    const std::int16_t cell = db4stateFreeCell();
+    const std::int16_t cell = h >= 1 && h <= maxDatabases ? db4stateFreeCell() : std::int16_t(0);
     if (cell == 0) {
         suiteBeep();
         return 0;

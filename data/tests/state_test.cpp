@@ -7,6 +7,8 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_Z4FLD.h"
 #include "data/tests/z4_helper.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/forms/testing/formtester.h"
 
 #include <QStringList>
@@ -101,6 +103,8 @@ TEST_F(StateTest, SixtyCellsThenZeroAndTheZeroCellMessage)
         ASSERT_EQ(db4StateSave(h), i);
     EXPECT_EQ(db4StateSave(h), 0);
     EXPECT_EQ(db4StateLoad(0), 0);
+    EXPECT_EQ(db4StateSave(0), 0);
+    EXPECT_EQ(db4StateSave(21), 0);
     EXPECT_EQ(messages.last(), "db4StateLoad: podano zerowy numer komórki");
     EXPECT_EQ(db4StateLoad(61), 0);
     EXPECT_EQ(db4StateLoad(60), 60);
@@ -362,6 +366,22 @@ TEST_F(StateTest, TablesByAliasNameAndObject)
     EXPECT_EQ(z4findTable("NONE"), 0);
     EXPECT_EQ(z4handleOfData(dbData(h)), h);
     EXPECT_EQ(z4handleOfData(nullptr), 0);
+}
+
+TEST_F(StateTest, ScrollBarFollowsAndMovesTheTable)
+{
+    forms::Form f(QStringLiteral("F"));
+    auto* bar = f.add<forms::VScrollBar>(QStringLiteral("Przewijak"));
+    bar->setMin(1);
+    bar->setMax(1000);
+    z4top(h);
+    EXPECT_EQ(z4posToScroll(h, *bar), 1);
+    cb::d4goEof(dbData(h));
+    z4bottom(h);
+    EXPECT_EQ(z4posToScroll(h, *bar), 1000);
+    bar->setValue(1);
+    EXPECT_EQ(z4posFromScroll(h, *bar), 0);
+    EXPECT_EQ(z4posToScroll(h, *bar), 1);
 }
 
 TEST(ScrollTest, PositionToBarValue)
