@@ -56,7 +56,6 @@ std::int32_t bitOf(int section)
 }
 
 QString fieldText(dbHndl h, int n) { return cb::f4ptr(dbFldPtr(h, n)).trimmed(); }
-QString fieldTextOf(DATA4* d, int n) { return cb::f4ptr(cb::d4fieldJVB(d, n)).trimmed(); }
 void putText(FIELD4* f, const QString& text)
 {
     const int len = cb::f4len(f);

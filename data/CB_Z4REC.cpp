@@ -67,6 +67,8 @@ std::int32_t z4appendBlank(dbHndl h)
         return vt4appendBlank(h);
     const std::int16_t n = counterField(h);
     const std::int32_t id = n == 0 ? 0 : counterId(h);
+    if (id < 0)
+        return id;   // no ID could be taken (the wait was cancelled): nothing is appended
     const long rec = n4appendBlank(tbl(h));
     if (rec == 0)
         return -1;
@@ -85,6 +87,8 @@ std::int16_t z4appendStart(dbHndl h, std::int16_t memo)
     if (n == 0)
         return narrow(n4AppendStart(tbl(h), memo));
     const std::int32_t id = counterId(h);
+    if (id < 0)
+        return narrow(id);   // no ID could be taken: the append does not begin
     const std::int16_t r = narrow(n4AppendStart(tbl(h), memo));
     if (r == 0)
         storeId(h, n, id);

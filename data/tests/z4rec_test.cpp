@@ -123,6 +123,12 @@ TEST_F(RecTest, AppendsFillTheCounterField)
     z4flush(h);
     EXPECT_EQ(z4recCount(h), 7);
 
+    // A take that fails (a cancelled wait for the counter) appends nothing.
+    z4setCounterLink({[&](dbHndl) { return field; }, [&](dbHndl) { return state; }, [&](dbHndl) { return -123; }});
+    EXPECT_EQ(z4appendBlank(h), -123);
+    EXPECT_EQ(z4appendStart(h, 0), -123);
+    EXPECT_EQ(z4recCount(h), 7);
+
     // No counter field.
     z4setCounterLink({});
     EXPECT_EQ(z4appendBlank(h), 8);
