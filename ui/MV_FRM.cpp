@@ -24,6 +24,7 @@ namespace {
 bool g_keepFocus = false;
 bool g_keyInProgress = false;
 QPointer<Control> g_lastKeyControl;
+int g_keyDepth = 0; // key-downs being dispatched, one inside the other
 
 const char kWiredProperty[] = "_fr7wired";
 
@@ -286,6 +287,21 @@ void windowKeys(Form& form, int& keyCode, int shift)
 
 void fr7keyDown(Form& form, int& keyCode, int& shift)
 {
+    // A key that arrives while a handler of an earlier one still runs (it waits in a
+    // modal form or box) is dispatched inside it: the earlier dispatch gets its own
+    // key state back when the later one ends.
+    struct Enclosing {
+        bool nested = g_keyDepth++ > 0;
+        bool keyInProgress = g_keyInProgress;
+        QPointer<Control> lastKeyControl = g_lastKeyControl;
+        ~Enclosing()
+        {
+            --g_keyDepth;
+            if (!nested) return;
+            g_keyInProgress = keyInProgress;
+            g_lastKeyControl = lastKeyControl;
+        }
+    } enclosing;
     Fr7Modules& m = fr7modules();
     QPointer<Control> active = form.activeControl();
     g_lastKeyControl = active;
@@ -576,6 +592,7 @@ void fr7resetForTests()
     g_keepFocus = false;
     g_keyInProgress = false;
     g_lastKeyControl = nullptr;
+    g_keyDepth = 0;
     fr7modules() = Fr7Modules{};
     cr7kbResetForTests();
 }
