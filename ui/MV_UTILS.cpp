@@ -175,9 +175,13 @@ QString g_ownSection;
 void ut7setOwnSection(const QString& section) { g_ownSection = section; }
 QString ut7ownSection() { return g_ownSection; }
 
+namespace {
+QString sectionOrOwn(const QString& section) { return section.isEmpty() ? g_ownSection : section; }
+} // namespace
+
 QString ut7iniGet(const QString& section, const QString& key, const QString& def, const QString& file, bool writeBack)
 {
-    const QString sec = section.isEmpty() ? g_ownSection : section;
+    const QString sec = sectionOrOwn(section);
     QString v = ini::readString(file, sec, key).trimmed();
     if (!v.isEmpty())
         return v;
@@ -188,18 +192,12 @@ QString ut7iniGet(const QString& section, const QString& key, const QString& def
 
 bool ut7iniGetYes(const QString& section, const QString& key, const QString& def, const QString& file, bool writeBack)
 {
-    QString v = ini::readString(file, section, key).trimmed();
-    if (v.isEmpty()) {
-        v = def.trimmed();
-        if (writeBack)
-            ini::writeString(file, section, key, def);
-    }
-    return v == QLatin1String("TAK");
+    return ut7iniGet(section, key, def, file, writeBack).trimmed() == QLatin1String("TAK");
 }
 
 bool ut7iniPut(const QString& section, const QString& key, const QString& value, const QString& file)
 {
-    return ini::writeString(file, section, key, value);
+    return ini::writeString(file, sectionOrOwn(section), key, value);
 }
 
 // --- Small procedures -------------------------------------------------------------
