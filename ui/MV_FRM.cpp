@@ -306,34 +306,39 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
     QPointer<Control> active = form.activeControl();
     g_lastKeyControl = active;
     g_keyInProgress = false;
-    auto finish = [&] {
-        if (g_keyInProgress && m.balloonKeyEnds)
-            step([&] { m.balloonKeyEnds(form); });
-    };
+    // However the dispatch ends, a key in progress ends its balloon key (before the
+    // enclosing dispatch's state comes back).
+    struct Finish {
+        Form& form;
+        Fr7Modules& m;
+        ~Finish()
+        {
+            if (g_keyInProgress && m.balloonKeyEnds)
+                step([&] { m.balloonKeyEnds(form); });
+        }
+    } finish{form, m};
     const bool hasList = active && ut7tagHas(active->tag(), QStringLiteral("L"));
 
     const bool balloon = m.balloonShowing && m.balloonShowing();
     if (isArrow(keyCode) && !balloon) {
         if (hasList) {
             step([&] { if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift); });
-            if (!(shift & 4)) {
-                finish();
+            if (!(shift & 4))
                 return;
-            }
         }
     } else {
         g_keyInProgress = true;
         step([&] { kb7keyDown(form, keyCode, shift); });
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
         if (hasList && active) {
             step([&] { if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift); });
-            if (keyCode == 0) { finish(); return; }
+            if (keyCode == 0) return;
         }
         step([&] {
             if (m.balloonKeyBegins && !m.balloonKeyBegins(form, keyCode, shift))
                 keyCode = 0;
         });
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
     }
 
     // The active control's own keys.
@@ -346,7 +351,7 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
                 if (m.c7KeyDown) m.c7KeyDown(*active, keyCode, shift);
             }
         });
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
     }
 
     // Focus movement along the control's links.
@@ -360,11 +365,10 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
                 cr7move(number, int(ut7itemVal(c, 1)), keyCode, shift);
         });
         g_keepFocus = false;
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
     }
 
     step([&] { windowKeys(form, keyCode, shift); });
-    finish();
 }
 
 void fr7keyPress(Form& form, int& keyAscii)
