@@ -618,15 +618,22 @@ namespace {
 QString instanceFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
+    const bool fallback = base.isEmpty();
+    if (fallback)
         base = QDir::tempPath() + QStringLiteral("/solvanta-%1").arg(getuid());
     const QString dir = base + QStringLiteral("/solvanta-instances");
     QDir().mkpath(dir);
+    const QByteArray b = QFile::encodeName(base);
     const QByteArray d = QFile::encodeName(dir);
+    if (fallback)
+        ::chmod(b.constData(), 0700);
     ::chmod(d.constData(), 0700);
-    // Only a folder of our own, closed to others, is trusted.
+    // Only a folder of our own, closed to others, is trusted, and only inside a folder
+    // of our own that no one else may change (else another user could swap it).
     struct stat info {};
     if (::stat(d.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)
+        return QString();
+    if (::stat(b.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 022) != 0)
         return QString();
     return dir;
 }
