@@ -489,7 +489,7 @@ int kbfpressButtonUp(int n)
 
 int kb7blinkStep(int n, int phase)
 {
-    return guardedButton("kbfpressButton: ", [&]() -> int {
+    return guardedButton("kb7blinkStep: ", [&]() -> int {
         Control* c = numberedButton(n);
         if (!c)
             return 0;

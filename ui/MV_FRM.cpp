@@ -24,6 +24,7 @@ namespace {
 bool g_keepFocus = false;
 bool g_keyInProgress = false;
 QPointer<Control> g_lastKeyControl;
+int g_keyDepth = 0; // key-downs being dispatched, one inside the other
 
 const char kWiredProperty[] = "_fr7wired";
 
@@ -286,38 +287,58 @@ void windowKeys(Form& form, int& keyCode, int shift)
 
 void fr7keyDown(Form& form, int& keyCode, int& shift)
 {
+    // A key that arrives while a handler of an earlier one still runs (it waits in a
+    // modal form or box) is dispatched inside it: the earlier dispatch gets its own
+    // key state back when the later one ends.
+    struct Enclosing {
+        bool nested = g_keyDepth++ > 0;
+        bool keyInProgress = g_keyInProgress;
+        QPointer<Control> lastKeyControl = g_lastKeyControl;
+        ~Enclosing()
+        {
+            --g_keyDepth;
+            if (!nested) return;
+            g_keyInProgress = keyInProgress;
+            g_lastKeyControl = lastKeyControl;
+        }
+    } enclosing;
     Fr7Modules& m = fr7modules();
     QPointer<Control> active = form.activeControl();
     g_lastKeyControl = active;
     g_keyInProgress = false;
-    auto finish = [&] {
-        if (g_keyInProgress && m.balloonKeyEnds)
-            step([&] { m.balloonKeyEnds(form); });
-    };
+    // However the dispatch ends, a key in progress ends its balloon key (before the
+    // enclosing dispatch's state comes back).
+    struct Finish {
+        Form& form;
+        Fr7Modules& m;
+        ~Finish()
+        {
+            if (g_keyInProgress && m.balloonKeyEnds)
+                step([&] { m.balloonKeyEnds(form); });
+        }
+    } finish{form, m};
     const bool hasList = active && ut7tagHas(active->tag(), QStringLiteral("L"));
 
     const bool balloon = m.balloonShowing && m.balloonShowing();
     if (isArrow(keyCode) && !balloon) {
         if (hasList) {
             step([&] { if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift); });
-            if (!(shift & 4)) {
-                finish();
+            if (!(shift & 4))
                 return;
-            }
         }
     } else {
         g_keyInProgress = true;
         step([&] { kb7keyDown(form, keyCode, shift); });
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
         if (hasList && active) {
             step([&] { if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift); });
-            if (keyCode == 0) { finish(); return; }
+            if (keyCode == 0) return;
         }
         step([&] {
             if (m.balloonKeyBegins && !m.balloonKeyBegins(form, keyCode, shift))
                 keyCode = 0;
         });
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
     }
 
     // The active control's own keys.
@@ -330,7 +351,7 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
                 if (m.c7KeyDown) m.c7KeyDown(*active, keyCode, shift);
             }
         });
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
     }
 
     // Focus movement along the control's links.
@@ -344,11 +365,10 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
                 cr7move(number, int(ut7itemVal(c, 1)), keyCode, shift);
         });
         g_keepFocus = false;
-        if (keyCode == 0) { finish(); return; }
+        if (keyCode == 0) return;
     }
 
     step([&] { windowKeys(form, keyCode, shift); });
-    finish();
 }
 
 void fr7keyPress(Form& form, int& keyAscii)
@@ -576,6 +596,7 @@ void fr7resetForTests()
     g_keepFocus = false;
     g_keyInProgress = false;
     g_lastKeyControl = nullptr;
+    g_keyDepth = 0;
     fr7modules() = Fr7Modules{};
     cr7kbResetForTests();
 }

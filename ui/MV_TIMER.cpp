@@ -99,6 +99,16 @@ void runAction(const QString& text, bool frameworkRunners)
     raiseEvent(EVNT_TIMER, EVSRC_GENERAL, 0);
 }
 
+// The due action: the clock is stopped, the first action is taken out and run, and
+// the clock then counts the delay of the next one.
+void runDue(bool frameworkRunners)
+{
+    armClock(0);
+    const QString text = takeNext();
+    runAction(text, frameworkRunners);
+    armClock(nextDelay());
+}
+
 } // namespace
 
 void tim7putAction(const QString& text, std::int32_t delay)
@@ -247,10 +257,7 @@ bool tim7tick(int formNumber)
         s.interval = keepInterval;
         return true;
     }
-    armClock(0);
-    QString text = takeNext();
-    runAction(text, true);
-    armClock(nextDelay());
+    runDue(true);
     return true;
 }
 
@@ -266,10 +273,7 @@ void tim7onTimer()
     const std::int64_t due = s.armedAt + s.interval;
     if (s.interval > 0 && sysclock::tickMs() < due)
         return;
-    armClock(0);
-    QString text = takeNext();
-    runAction(text, false);
-    armClock(nextDelay());
+    runDue(false);
 }
 
 void tim7setRunner(const QString& prefix, std::function<void(const QString&)> run) { q().runners[prefix] = std::move(run); }

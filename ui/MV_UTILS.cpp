@@ -175,9 +175,13 @@ QString g_ownSection;
 void ut7setOwnSection(const QString& section) { g_ownSection = section; }
 QString ut7ownSection() { return g_ownSection; }
 
+namespace {
+QString sectionOrOwn(const QString& section) { return section.isEmpty() ? g_ownSection : section; }
+} // namespace
+
 QString ut7iniGet(const QString& section, const QString& key, const QString& def, const QString& file, bool writeBack)
 {
-    const QString sec = section.isEmpty() ? g_ownSection : section;
+    const QString sec = sectionOrOwn(section);
     QString v = ini::readString(file, sec, key).trimmed();
     if (!v.isEmpty())
         return v;
@@ -188,18 +192,12 @@ QString ut7iniGet(const QString& section, const QString& key, const QString& def
 
 bool ut7iniGetYes(const QString& section, const QString& key, const QString& def, const QString& file, bool writeBack)
 {
-    QString v = ini::readString(file, section, key).trimmed();
-    if (v.isEmpty()) {
-        v = def.trimmed();
-        if (writeBack)
-            ini::writeString(file, section, key, def);
-    }
-    return v == QLatin1String("TAK");
+    return ut7iniGet(section, key, def, file, writeBack).trimmed() == QLatin1String("TAK");
 }
 
 bool ut7iniPut(const QString& section, const QString& key, const QString& value, const QString& file)
 {
-    return ini::writeString(file, section, key, value);
+    return ini::writeString(file, sectionOrOwn(section), key, value);
 }
 
 // --- Small procedures -------------------------------------------------------------
@@ -620,15 +618,22 @@ namespace {
 QString instanceFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
+    const bool fallback = base.isEmpty();
+    if (fallback)
         base = QDir::tempPath() + QStringLiteral("/solvanta-%1").arg(getuid());
     const QString dir = base + QStringLiteral("/solvanta-instances");
     QDir().mkpath(dir);
+    const QByteArray b = QFile::encodeName(base);
     const QByteArray d = QFile::encodeName(dir);
+    if (fallback)
+        ::chmod(b.constData(), 0700);
     ::chmod(d.constData(), 0700);
-    // Only a folder of our own, closed to others, is trusted.
+    // Only a folder of our own, closed to others, is trusted, and only inside a folder
+    // of our own that no one else may change (else another user could swap it).
     struct stat info {};
     if (::stat(d.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)
+        return QString();
+    if (::stat(b.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 022) != 0)
         return QString();
     return dir;
 }

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kVersion = 80;
-constexpr std::uint32_t kFirstOfRun = 0x10000;
-constexpr std::uint32_t kLastOfRun = 0x20000;
 
 // The least number of bytes one record of a section takes in any version: counts
 // read from a damaged image are bounded by what remains of it.
@@ -449,19 +447,8 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
 
     m.FindSection(vq_string("#CELLS#"));
     cells.SetElementsNo(boundedCount(m, kMinCell));
-    int previousGroup = -100;
-    for (int i = cells.GetFirstIndex(); i <= cells.GetLastIndex(); ++i) {
-        rCell& c = cells[i].GetData();
-        getCell(m, c, v, false);
-        c.cellLogic &= ~0x600;
-        c.tabArea &= ~(kFirstOfRun | kLastOfRun);
-        if (c.groupId != previousGroup) {
-            c.tabArea |= kFirstOfRun;
-            previousGroup = c.groupId;
-            if (i != cells.GetFirstIndex()) cells[i - 1].GetData().tabArea |= kLastOfRun;
-        }
-    }
-    if (cells.GetElementsNo() > 0) cells[cells.GetLastIndex()].GetData().tabArea |= kLastOfRun;
+    for (int i = cells.GetFirstIndex(); i <= cells.GetLastIndex(); ++i) getCell(m, cells[i].GetData(), v, false);
+    markGroupRuns();
 
     m.FindSection(vq_string("#RANGE#"));
     m >> range.text1 >> range.text2 >> range.fromExpr >> range.toExpr;

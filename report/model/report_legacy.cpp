@@ -241,6 +241,9 @@ int CReport::__LoadBas_Vars(CVQMemFile& file)
     startScript += vq_string("Dim NTab(100) as Double") + kCrLf;
     if (file.FindSectionBas('V') <= 0 && file.IsStateFlagOn(CVQMemFile::StateSearchFailed)) return 0;
 
+    // One pass over the variables: their declarations come first, then the initial
+    // values of those that have one.
+    vq_string assignments;
     int count = get16(file);
     if (count < 0) count = -count;
     for (int k = 0; k < count && file.GetRemaining() > 0; ++k) {
@@ -248,21 +251,13 @@ int CReport::__LoadBas_Vars(CVQMemFile& file)
         __LoadBas_String(file, label);
         __LoadBas_String(file, name);
         __LoadBas_String(file, init);
-        startScript += vq_string("Dim ") + withoutDollar(name) + " As String  ' " + label + kCrLf;
+        const vq_string variable = withoutDollar(name);
+        startScript += vq_string("Dim ") + variable + " As String  ' " + label + kCrLf;
+        __Str_CheckExpresion(init, 0);
+        if (!init.IsEmpty()) assignments += variable + " = " + init + kCrLf;
     }
     startScript += kCrLf;
-
-    file.FindSectionBas('V');
-    count = get16(file);
-    if (count < 0) count = -count;
-    for (int k = 0; k < count && file.GetRemaining() > 0; ++k) {
-        vq_string label, name, init;
-        __LoadBas_String(file, label);
-        __LoadBas_String(file, name);
-        __LoadBas_String(file, init);
-        __Str_CheckExpresion(init, 0);
-        if (!init.IsEmpty()) startScript += withoutDollar(name) + " = " + init + kCrLf;
-    }
+    startScript += assignments;
     startScript += kCrLf;
     return 1;
 }

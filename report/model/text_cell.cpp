@@ -1,4 +1,5 @@
 #include "report/model/text_cell.h"
+#include "report/model/text_lines.h"
 
 #include <cstddef>
 #include <new>
@@ -6,22 +7,12 @@
 
 namespace {
 
+using namespace reportkit_lines;
+
 std::string bytes(const vq_string& s)
 {
     const char* t = s;
     return t ? std::string(t) : std::string();
-}
-
-std::int32_t clamp32(long long v)
-{
-    if (v > 2147483647LL) return 2147483647;
-    if (v < -2147483648LL) return -2147483647 - 1;
-    return static_cast<std::int32_t>(v);
-}
-
-bool isBreak(char c)
-{
-    return c == '\n' || c == '\r';
 }
 
 // Word characters are the bytes above 32; blanks are the space and the tab.
@@ -33,31 +24,6 @@ bool isWordChar(char c)
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-// Steps over the line break at pos (a pair CR LF or LF CR counts as one).
-void skipBreak(const std::string& t, std::size_t& pos)
-{
-    const char first = t[pos++];
-    if (pos < t.size() && isBreak(t[pos]) && t[pos] != first) ++pos;
-}
-
-// The line at pos, moving pos past it and its break. A break at pos is a line of
-// that one character. At the end of the text the line is empty.
-std::string readLine(const std::string& t, std::size_t& pos)
-{
-    if (pos >= t.size()) return std::string();
-    if (isBreak(t[pos])) {
-        const char c = t[pos];
-        skipBreak(t, pos);
-        return std::string(1, c);
-    }
-    std::size_t end = pos;
-    while (end < t.size() && !isBreak(t[end])) ++end;
-    std::string line = t.substr(pos, end - pos);
-    pos = end;
-    if (pos < t.size()) skipBreak(t, pos);
-    return line;
 }
 
 // 1 for an empty text, else 1 plus one per break.

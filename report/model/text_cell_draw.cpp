@@ -2,6 +2,7 @@
 // the cell's alignment and line spacing, or the paper's own content of a special cell.
 
 #include "report/model/text_cell.h"
+#include "report/model/text_lines.h"
 
 #include <string>
 
@@ -9,44 +10,11 @@ namespace {
 
 constexpr int kNoPen = 0x10000000;
 
-// Positions come from report files: sums are taken wide and brought back into range.
-std::int32_t clamp32(long long v)
-{
-    if (v > 2147483647LL) return 2147483647;
-    if (v < -2147483648LL) return -2147483647 - 1;
-    return static_cast<std::int32_t>(v);
-}
+using namespace reportkit_lines;
 
 long long wide(std::int32_t v)
 {
     return v;
-}
-
-bool isBreak(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
-// The line at pos, moving pos past it and its break; a break at pos is a line of
-// that one character, and the end of the text an empty line (as the layout reads).
-std::string readLine(const std::string& t, std::size_t& pos)
-{
-    if (pos >= t.size()) return std::string();
-    const auto skipBreak = [&] {
-        const char first = t[pos++];
-        if (pos < t.size() && isBreak(t[pos]) && t[pos] != first) ++pos;
-    };
-    if (isBreak(t[pos])) {
-        const char c = t[pos];
-        skipBreak();
-        return std::string(1, c);
-    }
-    std::size_t end = pos;
-    while (end < t.size() && !isBreak(t[end])) ++end;
-    std::string line = t.substr(pos, end - pos);
-    pos = end;
-    if (pos < t.size()) skipBreak();
-    return line;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <stdexcept>
 
 using namespace uitest;
 using forms::testing::FormDriver;
@@ -304,4 +305,15 @@ TEST_F(Keys, MessageBoxButtonsUseTheMessageBoxesOwnPress)
     EXPECT_EQ(seen, QStringList({"press Tak", "blink 1", "release Tak"}));
     EXPECT_FALSE(tak->pushed());
     EXPECT_TRUE(events.empty()) << "the message box's buttons are not framework commands";
+}
+
+TEST_F(Keys, AnErrorInAButtonActionIsNotedUnderTheActionsOwnName)
+{
+    fr7modules().balloonButton = [](int) -> forms::Control* { throw std::runtime_error("brak przycisku"); };
+    EXPECT_EQ(kbfpressButton(1), 0);
+    EXPECT_EQ(kbfpressButtonUp(1), 0);
+    EXPECT_EQ(kb7blinkStep(1, 1), 0);
+    EXPECT_EQ(messages, QStringList({QStringLiteral("kbfpressButton: brak przycisku"),
+                                     QStringLiteral("kbfpressButtonUp: brak przycisku"),
+                                     QStringLiteral("kb7blinkStep: brak przycisku")}));
 }

@@ -395,3 +395,34 @@ TEST_F(Frm, ClockOfAProgramWithoutFrameworkFormsRaisesEveryAction)
     EXPECT_EQ(str(events[1].s0), "BALLOON,5");
     EXPECT_FALSE(zegar->enabled());
 }
+
+TEST_F(Frm, KeyDispatchedInsideAnotherLeavesTheOuterKeyState)
+{
+    MainForm a;
+    MainForm b;
+    fr7setupForm(a, 1);
+    fr7setupForm(b, 2);
+    int begun = 0, ended = 0;
+    bool innerRan = false;
+    fr7modules().balloonKeyBegins = [&](forms::Form& f, int, int) {
+        ++begun;
+        if (&f == &a && !innerRan) {
+            // A handler of the key on a waits; an arrow key reaches b meanwhile.
+            innerRan = true;
+            int key = 38, shift = 0;
+            fr7keyDown(b, key, shift);
+            EXPECT_TRUE(fr7keyInProgress());
+        }
+        return true;
+    };
+    fr7modules().balloonKeyEnds = [&](forms::Form& f) {
+        EXPECT_EQ(&f, &a);
+        ++ended;
+    };
+    int key = 65, shift = 0;
+    fr7keyDown(a, key, shift);
+    EXPECT_TRUE(innerRan);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(fr7keyInProgress());
+}

@@ -6,11 +6,14 @@
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
+#include "ui/MV_UTILS.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,4 +74,35 @@ TEST(Host, SecondInstanceRestoresTheFirstAndEnds)
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(first.readAllStandardOutput().contains("RESTORED"));
+}
+
+namespace {
+
+// The socket a first instance listens on when its runtime folder is `runtime`.
+QString instanceSocket(const QString& runtime)
+{
+    return runtime + QStringLiteral("/solvanta-instances/") + QCoreApplication::applicationName();
+}
+
+} // namespace
+
+TEST(Host, AFirstInstanceListensInItsPrivateFolder)
+{
+    forms::testing::app();
+    QTemporaryDir runtime;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    ut7singleInstance();
+    EXPECT_TRUE(QFileInfo::exists(instanceSocket(runtime.path())));
+}
+
+TEST(Host, ARuntimeFolderOthersMayChangeIsNotTrustedForTheInstanceCheck)
+{
+    forms::testing::app();
+    QTemporaryDir runtime;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    ut7singleInstance();
+    EXPECT_FALSE(QFileInfo::exists(instanceSocket(runtime.path())))
+        << "another user could swap the instance folder";
 }

@@ -103,3 +103,19 @@ TEST(Ut7Misc, PackNumAndSlashes)
     QString a = ut7spinner(), b = ut7spinner(), c = ut7spinner(), d = ut7spinner(), e = ut7spinner();
     EXPECT_EQ(a + b + c + d + e, QString::fromUtf8("|/—\\|"));
 }
+
+TEST(Ut7Ini, AnEmptySectionIsTheOwnSectionForEveryAccess)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "\\Solvshell.ini";
+    ini::writeString(file, "Kasa", "Drukarka", " TAK ");
+    ut7setOwnSection("Kasa");
+
+    EXPECT_TRUE(ut7iniGetYes("", "Drukarka", "NIE", file));
+    EXPECT_TRUE(ut7iniGetYes("", "Szuflada", "TAK", file, true));
+    EXPECT_EQ(ini::readString(file, "Kasa", "Szuflada"), "TAK");
+    EXPECT_TRUE(ut7iniPut("", "Port", "COM2", file));
+    EXPECT_EQ(ini::readString(file, "Kasa", "Port"), "COM2");
+    EXPECT_EQ(ini::readString(file, "", "Port", "?"), "?");
+    ut7setOwnSection("");
+}
