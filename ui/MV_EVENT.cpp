@@ -44,7 +44,9 @@ void mirvaEvent(int16& code, int16& source, int16& handle, int16& result)
         return;
     QString what;
     try {
-        g_hook(code, source, handle, result);
+        // A copy: the hook may register another one while it runs.
+        const MirvaEventProc hook = g_hook;
+        hook(code, source, handle, result);
         return;
     } catch (const std::exception& e) {
         what = QString::fromUtf8(e.what());
