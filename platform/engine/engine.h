@@ -256,6 +256,10 @@ private:
   int tryLock(int64_t start, int64_t len, int attempts);
   void releaseRange(int64_t start, int64_t len);
   int64_t recordLockOffset(long rec) const;
+  // Where record rec (1-based) starts in the table file.
+  uint64_t recordOffset(long rec) const {
+    return uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+  }
   int readRecord(long rec);
   int writeRecordAt(long rec);
   int flushRecord(); // writes a changed current record before moving

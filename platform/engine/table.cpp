@@ -71,6 +71,14 @@ void today(char out[8]) {
   std::memcpy(out, buf, 8);
 }
 
+// Today as the header stores it: years since 1900, month, day.
+static void headerDate(unsigned char out[3]) {
+  const QDate now = sysclock::today();
+  out[0] = static_cast<unsigned char>(now.year() - 1900);
+  out[1] = static_cast<unsigned char>(now.month());
+  out[2] = static_cast<unsigned char>(now.day());
+}
+
 int removeFile(const std::string& path) { return removeUnlessOpen(path); }
 int renameFile(const std::string& from, const std::string& to) { return renameUnlessOpen(from, to); }
 
@@ -394,12 +402,7 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
   int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
   std::vector<unsigned char> h(static_cast<std::size_t>(headerLen) + 1, 0);
   h[0] = memo ? 0xF5 : 0x03;
-  char d[8];
-  today(d);
-  int y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-  h[1] = static_cast<unsigned char>(y - 1900);
-  h[2] = static_cast<unsigned char>((d[4] - '0') * 10 + (d[5] - '0'));
-  h[3] = static_cast<unsigned char>((d[6] - '0') * 10 + (d[7] - '0'));
+  headerDate(&h[1]);
   putLe16(&h[8], static_cast<uint16_t>(headerLen));
   putLe16(&h[10], static_cast<uint16_t>(offset));
   h[28] = memo ? 0x02 : 0x00;
@@ -498,7 +501,7 @@ void Table::goEofState(long count) {
 }
 
 int Table::readRecord(long rec) {
-  uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+  uint64_t off = recordOffset(rec);
   if (!dbf_->readAt(off, rec_.data(), rec_.size()))
     return err(e4read);
   recNo_ = rec;
@@ -679,18 +682,14 @@ int Table::writeMemos() {
 void Table::touchDate() {
   if (dateTouched_)
     return;
-  char d[8];
-  today(d);
-  int y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-  unsigned char h[3] = {static_cast<unsigned char>(y - 1900),
-                        static_cast<unsigned char>((d[4] - '0') * 10 + (d[5] - '0')),
-                        static_cast<unsigned char>((d[6] - '0') * 10 + (d[7] - '0'))};
+  unsigned char h[3];
+  headerDate(h);
   if (dbf_->writeAt(1, h, 3))
     dateTouched_ = true;
 }
 
 int Table::writeRecordAt(long rec) {
-  uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+  uint64_t off = recordOffset(rec);
   if (!dbf_->writeAt(off, rec_.data(), rec_.size()))
     return err(e4write);
   return 0;
@@ -712,7 +711,7 @@ int Table::write(long rec) {
   if (!indexes_.empty()) {
     // The keys of the record as it stands on disk leave the tags.
     oldRec_.resize(rec_.size());
-    uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(rec);
     if (!dbf_->readAt(off, oldRec_.data(), oldRec_.size()))
       rc = err(e4read);
   }
@@ -776,19 +775,15 @@ int Table::append() {
     return static_cast<int>(count);
   if (int rc = writeMemos(); rc < 0)
     return rc;
-  uint64_t off = uint64_t(headerLen_) + uint64_t(count) * uint64_t(recLen_);
+  uint64_t off = recordOffset(count + 1);
   // The record and the end mark in one write, then the header's date and count.
   rec_.push_back(0x1A);
   bool ok = dbf_->writeAt(off, rec_.data(), rec_.size());
   rec_.pop_back();
   if (!ok)
     return err(e4write);
-  char d[8];
-  today(d);
-  int y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-  unsigned char h[7] = {static_cast<unsigned char>(y - 1900),
-                        static_cast<unsigned char>((d[4] - '0') * 10 + (d[5] - '0')),
-                        static_cast<unsigned char>((d[6] - '0') * 10 + (d[7] - '0')), 0, 0, 0, 0};
+  unsigned char h[7];
+  headerDate(h);
   putLe32(h + 3, static_cast<uint32_t>(count + 1));
   if (!dbf_->writeAt(1, h, sizeof h))
     return err(e4write);
@@ -908,19 +903,19 @@ int Table::pack() {
   std::vector<char> buf(static_cast<std::size_t>(recLen_));
   long kept = 0;
   for (long r = 1; r <= count; ++r) {
-    uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(r);
     if (!dbf_->readAt(off, buf.data(), buf.size()))
       return err(e4read);
     if (buf[0] == '*')
       continue;
     ++kept;
     if (kept != r) {
-      uint64_t to = uint64_t(headerLen_) + uint64_t(kept - 1) * uint64_t(recLen_);
+      uint64_t to = recordOffset(kept);
       if (!dbf_->writeAt(to, buf.data(), buf.size()))
         return err(e4write);
     }
   }
-  uint64_t end = uint64_t(headerLen_) + uint64_t(kept) * uint64_t(recLen_);
+  uint64_t end = recordOffset(kept + 1);
   unsigned char eofMark = 0x1A;
   unsigned char c[4];
   putLe32(c, static_cast<uint32_t>(kept));
@@ -968,7 +963,7 @@ int Table::memoCompress() {
   std::vector<char> buf(static_cast<std::size_t>(recLen_));
   std::string data;
   for (long r = 1; r <= count; ++r) {
-    uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(r);
     if (!dbf_->readAt(off, buf.data(), buf.size()))
       return fail(e4read);
     std::swap(buf, rec_);
@@ -1002,7 +997,7 @@ int Table::memoCompress() {
   accessLock(memo_->file().fd(), accessMode_, !readOnly_);
   std::size_t i = 0;
   for (long r = 1; r <= count; ++r) {
-    uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(r);
     if (!dbf_->readAt(off, buf.data(), buf.size()))
       return err(e4read);
     std::swap(buf, rec_);
