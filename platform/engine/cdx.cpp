@@ -415,26 +415,12 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir) {
   return index_->table().engine().setError(e4index);
 }
 
-long Tag::first() {
-  if (int rc = refreshHeader(); rc < 0)
-    return rc;
-  uint32_t off = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p)
-      return e4index;
-    if (p->leaf()) {
-      int rc = setCursor(off, 0, 1);
-      return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
-    }
-    if (p->n == 0)
-      return index_->table().engine().setError(e4index);
-    off = p->kids[0];
-  }
-  return index_->table().engine().setError(e4index);
-}
+long Tag::first() { return edge(true); }
 
-long Tag::last() {
+long Tag::last() { return edge(false); }
+
+// Walks down the outermost branches to the first or last entry of the tag.
+long Tag::edge(bool first) {
   if (int rc = refreshHeader(); rc < 0)
     return rc;
   uint32_t off = root_;
@@ -443,12 +429,12 @@ long Tag::last() {
     if (!p)
       return e4index;
     if (p->leaf()) {
-      int rc = setCursor(off, p->n - 1, -1);
+      int rc = first ? setCursor(off, 0, 1) : setCursor(off, p->n - 1, -1);
       return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
     }
     if (p->n == 0)
       return index_->table().engine().setError(e4index);
-    off = p->kids[static_cast<std::size_t>(p->n - 1)];
+    off = p->kids[first ? 0 : static_cast<std::size_t>(p->n - 1)];
   }
   return index_->table().engine().setError(e4index);
 }
