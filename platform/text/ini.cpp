@@ -93,6 +93,12 @@ QByteArray readFile(const QString& path, bool* ok)
     return raw;
 }
 
+// The lines of a settings file as it stands; *ok is false when it cannot be read.
+QVector<Line> load(const QString& file, bool* ok)
+{
+    return parse(decode(readFile(winpath::resolve(file), ok)));
+}
+
 // Locates [section] (first occurrence); returns the index of its head or -1,
 // and the index one past its last line in *end.
 int findSection(const QVector<Line>& lines, const QString& section, int* end)
@@ -189,10 +195,9 @@ QString readString(const QString& file, const QString& section, const QString& k
 {
     if (found) *found = false;
     bool ok = false;
-    QByteArray raw = readFile(winpath::resolve(file), &ok);
+    const QVector<Line> lines = load(file, &ok);
     if (!ok)
         return defaultValue;
-    QVector<Line> lines = parse(decode(raw));
     int end = 0;
     int head = findSection(lines, section, &end);
     if (head < 0)
@@ -274,7 +279,7 @@ bool deleteSection(const QString& file, const QString& section)
 QStringList sections(const QString& file)
 {
     QStringList r;
-    const QVector<Line> lines = parse(decode(readFile(winpath::resolve(file), nullptr)));
+    const QVector<Line> lines = load(file, nullptr);
     for (const Line& l : lines)
         if (l.isSection) r << l.section;
     return r;
@@ -283,7 +288,7 @@ QStringList sections(const QString& file)
 QStringList keys(const QString& file, const QString& section)
 {
     QStringList r;
-    const QVector<Line> lines = parse(decode(readFile(winpath::resolve(file), nullptr)));
+    const QVector<Line> lines = load(file, nullptr);
     int end = 0;
     int head = findSection(lines, section, &end);
     for (int i = head + 1; head >= 0 && i < end; ++i)
