@@ -26,9 +26,13 @@ struct Line {
 
 QString fold(const QString& s) { return cp1250::upperText(s.trimmed()); }
 
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+bool isUtf8(const QByteArray& raw) { return raw.startsWith(kUtf8Mark); }
+
 QString decode(const QByteArray& raw)
 {
-    if (raw.startsWith("\xEF\xBB\xBF"))
+    if (isUtf8(raw))
         return QString::fromUtf8(raw.constData() + 3, raw.size() - 3);
     return cp1250::toUnicode(raw);
 }
@@ -159,9 +163,11 @@ bool modify(const QString& file, Change change)
         return ok;
     }
 
-    QByteArray out;
+    // A file written in UTF-8 stays in UTF-8: its text need not fit CP1250.
+    const bool utf8 = isUtf8(raw);
+    QByteArray out = utf8 ? QByteArray(kUtf8Mark) : QByteArray();
     for (const Line& l : std::as_const(lines)) {
-        out += cp1250::fromUnicode(l.text);
+        out += utf8 ? l.text.toUtf8() : cp1250::fromUnicode(l.text);
         out += "\r\n";
     }
 
