@@ -7,7 +7,6 @@
 #include "platform/system/sysclock.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -259,9 +258,6 @@ int Table::readHeader() {
     Field f;
     std::memcpy(f.name_, d, 10);
     f.name_[10] = 0;
-    for (char& c : f.name_)
-      if (c == 0)
-        break;
     f.type_ = static_cast<char>(d[11]);
     if (f.type_ >= 'a' && f.type_ <= 'z')
       f.type_ = static_cast<char>(f.type_ - 'a' + 'A');
@@ -398,7 +394,7 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
   int flags = O_RDWR | O_CREAT | O_EXCL;
   DiskFile f;
   if (!f.open(path, flags))
-    return (errno == EEXIST) ? e4create : e4create;
+    return e4create;
   int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
   std::vector<unsigned char> h(static_cast<std::size_t>(headerLen) + 1, 0);
   h[0] = memo ? 0xF5 : 0x03;
@@ -989,8 +985,8 @@ int Table::memoCompress() {
   }
   if (!fresh->file().sync() || ::rename(tmp.c_str(), mpath.c_str()) != 0)
     return fail(e4write);
-  memo_ = std::move(fresh);
-  // The memo file now carries the tmp name internally; reopen under the real name.
+  // The new file carries the tmp name internally; reopen it under the real name.
+  fresh.reset();
   memo_ = std::make_unique<MemoFile>();
   if (int rc = memo_->open(mpath, O_RDWR); rc < 0)
     return err(rc);
