@@ -924,17 +924,7 @@ int Index::readTagList() {
 }
 
 int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out) {
-  std::string path = given;
-  {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      path = given + ".CDX";
-      struct stat st;
-      if (::stat(path.c_str(), &st) != 0 && ::stat((given + ".cdx").c_str(), &st) == 0)
-        path = given + ".cdx";
-    }
-  }
+  const std::string path = withDefaultExtension(given, "CDX");
   auto idx = std::unique_ptr<Index>(new Index());
   idx->table_ = &t;
   idx->path_ = path;

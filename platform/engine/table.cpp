@@ -286,16 +286,7 @@ int Table::readHeader() {
 }
 
 int Table::openFiles(const std::string& given) {
-  std::string path = given;
-  {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      path = given + ".DBF";
-      if (!fileExists(path) && fileExists(given + ".dbf"))
-        path = given + ".dbf";
-    }
-  }
+  const std::string path = withDefaultExtension(given, "DBF");
   readOnly_ = engine_->setting(Setting::readOnly) != 0;
   accessMode_ = engine_->setting(Setting::accessMode);
   if (accessMode_ < 0 || accessMode_ > 2)
