@@ -846,9 +846,7 @@ void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char
 } // namespace
 
 int Index::readTagList() {
-  unsigned char h[1024];
-  int64_t size = file_->size();
-  if (size < 3 * kPage || !file_->readAt(0, h, sizeof h))
+  if (file_->size() < 3 * kPage)
     return e4index;
   // The tag list is itself a tag with 10-byte names; its entries point at tag headers.
   Tag list;
