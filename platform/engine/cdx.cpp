@@ -1053,7 +1053,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
   std::vector<char> block(perBlock * static_cast<std::size_t>(recLen));
   for (long r = 1; r <= count;) {
     std::size_t n = std::min<std::size_t>(perBlock, static_cast<std::size_t>(count - r + 1));
-    uint64_t off = uint64_t(t.headerLen_) + uint64_t(r - 1) * uint64_t(recLen);
+    uint64_t off = t.recordOffset(r);
     if (!t.dbf_->readAt(off, block.data(), n * static_cast<std::size_t>(recLen)))
       return e4read;
     for (std::size_t k = 0; k < n; ++k, ++r) {
@@ -1307,7 +1307,7 @@ int Index::check() {
     std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
     std::vector<unsigned char> key(kl);
     for (long r = 1; r <= count; ++r) {
-      uint64_t off = uint64_t(t.headerLen_) + uint64_t(r - 1) * uint64_t(t.recWidth());
+      uint64_t off = t.recordOffset(r);
       if (!t.dbf_->readAt(off, rec.data(), rec.size()))
         return t.engine().setError(e4read);
       if (!tag.makeKey(rec.data(), r, key.data()))
