@@ -1296,25 +1296,33 @@ int Index::check() {
     ~Release() { i->readUnlock(); }
   } release{this};
   long count = t.recCount();
-  if (count < 0)
-    return static_cast<int>(count);
-  for (const auto& tg : tags_) {
-    Tag& tag = *tg;
-    std::size_t kl = static_cast<std::size_t>(tag.keyLen_);
-    // The entries as the table gives them.
+  if (count < 0 || tags_.empty())
+    return count < 0 ? static_cast<int>(count) : 0;
+  // The entries as the table gives them, for every tag from one pass over the records.
+  struct Expected {
     std::vector<unsigned char> keys;
     std::vector<uint32_t> recs;
-    std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
-    std::vector<unsigned char> key(kl);
-    for (long r = 1; r <= count; ++r) {
-      uint64_t off = t.recordOffset(r);
-      if (!t.dbf_->readAt(off, rec.data(), rec.size()))
-        return t.engine().setError(e4read);
+  };
+  std::vector<Expected> expected(tags_.size());
+  std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
+  std::vector<unsigned char> key;
+  for (long r = 1; r <= count; ++r) {
+    if (!t.dbf_->readAt(t.recordOffset(r), rec.data(), rec.size()))
+      return t.engine().setError(e4read);
+    for (std::size_t n = 0; n < tags_.size(); ++n) {
+      const Tag& tag = *tags_[n];
+      key.resize(static_cast<std::size_t>(tag.keyLen_));
       if (!tag.makeKey(rec.data(), r, key.data()))
         continue;
-      keys.insert(keys.end(), key.begin(), key.end());
-      recs.push_back(static_cast<uint32_t>(r));
+      expected[n].keys.insert(expected[n].keys.end(), key.begin(), key.end());
+      expected[n].recs.push_back(static_cast<uint32_t>(r));
     }
+  }
+  for (std::size_t n = 0; n < tags_.size(); ++n) {
+    Tag& tag = *tags_[n];
+    std::size_t kl = static_cast<std::size_t>(tag.keyLen_);
+    const std::vector<unsigned char>& keys = expected[n].keys;
+    const std::vector<uint32_t>& recs = expected[n].recs;
     std::vector<uint32_t> order(recs.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
