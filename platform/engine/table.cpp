@@ -929,6 +929,14 @@ int Table::memoCompress() {
   } exclusiveGuard{this};
   if (ofdLock(memo_->file().fd(), kOpenRead, 2, true) != 0)
     return err(e4lock);
+  // However it ends, the memo file in use goes back to the markers of this open.
+  struct MemoEnd {
+    Table* t;
+    ~MemoEnd() {
+      if (t->memo_ && t->memo_->file().isOpen())
+        accessLock(t->memo_->file().fd(), t->accessMode_, !t->readOnly_);
+    }
+  } memoGuard{this};
   if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
@@ -981,7 +989,6 @@ int Table::memoCompress() {
   memo_ = std::make_unique<MemoFile>();
   if (int rc = memo_->open(mpath, O_RDWR); rc < 0)
     return err(rc);
-  accessLock(memo_->file().fd(), accessMode_, !readOnly_);
   std::size_t i = 0;
   for (long r = 1; r <= count; ++r) {
     uint64_t off = recordOffset(r);

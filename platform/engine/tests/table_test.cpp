@@ -3,6 +3,7 @@
 
 #include "test_util.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -384,6 +385,27 @@ TEST_F(Engine, PackRemovesDeletedRecordsAndCompressReclaimsTheirMemos) {
     blocks += r->blob.empty() ? 0 : (8 + r->blob.size() + 63) / 64;
   }
   EXPECT_EQ(512 + blocks * 64, memoAfter);
+  d4close(d);
+}
+
+TEST_F(Engine, AFailedMemoCompressLeavesTheMemoFileOpenToOthers) {
+  DATA4* d = d4create(c, base("Q").c_str(), kAllTypes, nullptr);
+  ASSERT_NE(nullptr, d);
+  fill(d, sampleRows()[0]);
+  // The new memo file cannot be made where a folder holds its name.
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(base("Q.FPT.tmp"))));
+  EXPECT_LT(d4memoCompress(d), 0);
+
+  CODE4* other = d4init_v();
+  code4autoOpen(other, 0);
+  DATA4* o = d4open(other, base("Q").c_str());
+  EXPECT_NE(nullptr, o);
+  if (o) {
+    ASSERT_EQ(0, d4go(o, 1));
+    FIELD4* m = d4fieldJVB(o, 7);
+    EXPECT_EQ(sampleRows()[0].memo, std::string(f4memoPtr(m), f4memoLenVB(m)));
+  }
+  code4initUndo(other);
   d4close(d);
 }
 
