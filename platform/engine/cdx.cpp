@@ -928,9 +928,7 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
   idx->path_ = path;
   idx->file_ = std::make_unique<DiskFile>();
   bool ro = t.engine().setting(Setting::readOnly) != 0;
-  int mode = t.engine().setting(Setting::accessMode);
-  if (mode < 0 || mode > 2)
-    mode = open4denyNone;
+  int mode = t.engine().openMode();
   bool writableFd = !ro || mode != open4denyNone;
   if (!idx->file_->open(path, writableFd ? O_RDWR : O_RDONLY))
     return e4open;
@@ -1000,8 +998,7 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
   if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL))
     return e4create;
   idx->path_ = path;
-  int mode = t.engine().setting(Setting::accessMode);
-  idx->mode_ = (mode < 0 || mode > 2) ? 0 : mode;
+  idx->mode_ = t.engine().openMode();
   accessLock(idx->file_->fd(), idx->mode_, true);
   if (int rc = idx->build(exprs, filters, names, uniq, desc); rc < 0) {
     idx->file_->close();

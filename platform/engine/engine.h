@@ -314,6 +314,11 @@ public:
   Engine& operator=(const Engine&) = delete;
 
   int setting(Setting s) const { return settings_[static_cast<int>(s)]; }
+  // The access mode of new opens: the setting, or deny-none where it is out of range.
+  int openMode() const {
+    int m = setting(Setting::accessMode);
+    return m < 0 || m > 2 ? open4denyNone : m;
+  }
   // Sets a value, returns the previous one; -5 only reads.
   int set(Setting s, int value);
 

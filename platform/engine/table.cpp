@@ -288,9 +288,7 @@ int Table::readHeader() {
 int Table::openFiles(const std::string& given) {
   const std::string path = withDefaultExtension(given, "DBF");
   readOnly_ = engine_->setting(Setting::readOnly) != 0;
-  accessMode_ = engine_->setting(Setting::accessMode);
-  if (accessMode_ < 0 || accessMode_ > 2)
-    accessMode_ = open4denyNone;
+  accessMode_ = engine_->openMode();
   // The deny modes need a writable descriptor for their exclusive markers.
   fdWritable_ = !readOnly_ || accessMode_ != open4denyNone;
   dbf_ = std::make_unique<DiskFile>();
