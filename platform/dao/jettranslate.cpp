@@ -132,6 +132,28 @@ public:
     Typed expr(const Expr& e, const Scope& sc);
 
 private:
+    // The GROUP BY and HAVING clauses of a select, each with its leading blank.
+    QString groupHaving(const Select& s, const Scope& sc)
+    {
+        QString sql;
+        if (!s.groupBy.empty()) {
+            QStringList g;
+            for (const auto& e : s.groupBy)
+                g << expr(*e, sc).sql;
+            sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+        }
+        if (s.having)
+            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        return sql;
+    }
+    // One ORDER BY term; text sorts by the JET collation.
+    QString orderTerm(const OrderItem& o, const Scope& sc)
+    {
+        Typed t = expr(*o.expr, sc);
+        return t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString())
+             + (o.descending ? QStringLiteral(" DESC") : QString());
+    }
+
     Catalog* m_cat;
     const std::map<QString, Variant>& m_pvals;
     std::vector<std::pair<QString, QString>> m_ctes;
@@ -372,21 +394,11 @@ private:
         if (s.where)
             sql += QStringLiteral(" WHERE ") + expr(*s.where, sc).sql;
         sql += distinctRowGroup;
-        if (!s.groupBy.empty()) {
-            QStringList g;
-            for (const auto& e : s.groupBy)
-                g << expr(*e, sc).sql;
-            sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
-        }
-        if (s.having)
-            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        sql += groupHaving(s, sc);
         if (order && !order->empty()) {
             QStringList ob;
-            for (const auto& o : *order) {
-                Typed t = expr(*o.expr, sc);
-                ob << t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString())
-                        + (o.descending ? QStringLiteral(" DESC") : QString());
-            }
+            for (const auto& o : *order)
+                ob << orderTerm(o, sc);
             if (topTies >= 0) {
                 // rank() numbers tied rows alike; the outer select keeps ranks up to n.
                 QString inner = sql;
@@ -484,20 +496,11 @@ private:
             oc.push_back({headingNames[i], t.type, t.size});
         }
         QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + from + where;
-        if (!s.groupBy.empty()) {
-            QStringList g;
-            for (const auto& e : s.groupBy)
-                g << expr(*e, sc).sql;
-            sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
-        }
-        if (s.having)
-            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        sql += groupHaving(s, sc);
         QStringList ob;
         if (!s.orderBy.empty()) {
-            for (const auto& o : s.orderBy) {
-                Typed t = expr(*o.expr, sc);
-                ob << t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString()) + (o.descending ? QStringLiteral(" DESC") : QString());
-            }
+            for (const auto& o : s.orderBy)
+                ob << orderTerm(o, sc);
         } else {
             for (int i = 0; i < rowHeadings; ++i) {
                 bool text = oc[std::size_t(i)].type == 10 || oc[std::size_t(i)].type == 12;
