@@ -802,6 +802,13 @@ int countOf(double v) {
   return v < kLimit ? static_cast<int>(v) : static_cast<int>(kLimit);
 }
 
+// A positive date value as a day number the calendar arithmetic can take: days past
+// a hundred billion (some 270 million years) count as that day.
+long dayOf(double v) {
+  constexpr double kLastDay = 1e11;
+  return v < kLastDay ? static_cast<long>(v) : static_cast<long>(kLastDay);
+}
+
 } // namespace
 
 int formatFixed(char* out, int width, double v, int dec) {
@@ -1032,7 +1039,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
         return;
       }
       int y, m, d;
-      civilDate(static_cast<long>(a.n), &y, &m, &d);
+      civilDate(dayOf(a.n), &y, &m, &d);
       char t[16];
       if (n.op == Op::Dtos) {
         t[0] = static_cast<char>('0' + y / 1000 % 10); t[1] = static_cast<char>('0' + y / 100 % 10);
@@ -1068,7 +1075,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
       out.n = 0;
       if (a.n > 0) {
         int y, m, d;
-        civilDate(static_cast<long>(a.n), &y, &m, &d);
+        civilDate(dayOf(a.n), &y, &m, &d);
         out.n = n.op == Op::Year ? y : n.op == Op::Month ? m : d;
       }
       return;

@@ -176,6 +176,16 @@ TEST_F(Expressions, CountsFarOutsideTheRangeOfAnIntAreClamped) {
     EXPECT_EQ(k.want, value(k.text)) << k.text;
 }
 
+TEST_F(Expressions, DatesFarBeyondTheCalendarDoNotBreakTheDateFunctions) {
+  // DATA + 1.25e19 days: far past any representable day.
+  EXPECT_EQ(8u, value("DTOS(DATA+CENA*1000000000*1000000000)").size());
+  EXPECT_EQ(8u, value("DTOC(DATA+CENA*1000000000*1000000000)").size());
+  char type = 0;
+  value("YEAR(DATA+CENA*1000000000*1000000000)", &type);
+  EXPECT_EQ('N', type);
+  EXPECT_EQ("20240229", value("DTOS(DATA)"));
+}
+
 TEST_F(Expressions, NonExactEqualsComparesOverTheRightOperand) {
   struct Case {
     const char* naltyp;
