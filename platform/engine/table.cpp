@@ -746,7 +746,9 @@ int Table::append() {
   if (readOnly_)
     return err(e4write);
   if (!appending_) {
-    if (int rc = appendStart(true); rc < 0)
+    // A changed record that cannot be written first stops the append: its buffer
+    // must not become a new record in its place.
+    if (int rc = appendStart(true); rc != 0)
       return rc;
   }
   if (int rc = lockAppendBytes(); rc != 0)

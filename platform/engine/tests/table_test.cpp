@@ -525,6 +525,26 @@ TEST_F(Engine, OtherFieldTypesArePassedThrough) {
   d4close(d);
 }
 
+TEST_F(Engine, AnAppendStopsWhenTheChangedRecordCannotBeWritten) {
+  const FIELD4INFO f[] = {{"A", 'C', 3, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  DATA4* d = d4create(c, base("W").c_str(), f, nullptr);
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(0, d4appendBlank(d));
+  // Another workstation holds record 1.
+  CODE4* other = d4init_v();
+  code4autoOpen(other, 0);
+  DATA4* o = d4open(other, base("W").c_str());
+  ASSERT_NE(nullptr, o);
+  ASSERT_EQ(0, d4lock(o, 1));
+
+  ASSERT_EQ(0, d4go(d, 1));
+  f4assign(d4fieldJVB(d, 1), "xyz");
+  EXPECT_EQ(50, d4append(d));     // the change of record 1 cannot be written first
+  EXPECT_EQ(1, d4recCountDo(d));  // and nothing was appended in its place
+  EXPECT_EQ(1, d4recNo(d));
+  code4initUndo(other);
+}
+
 TEST_F(Engine, SingleProcessLocksAndPendingList) {
   const FIELD4INFO f[] = {{"A", 'C', 3, 0, 0}, {nullptr, 0, 0, 0, 0}};
   DATA4* d = d4create(c, base("L").c_str(), f, nullptr);
