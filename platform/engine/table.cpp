@@ -792,7 +792,7 @@ int Table::indexesAdded(long rec) {
 }
 
 int Table::appendBlank() {
-  if (int rc = appendStart(false); rc < 0)
+  if (int rc = appendStart(false); rc != 0)
     return rc;
   blank();
   rec_[0] = ' ';

@@ -542,7 +542,14 @@ TEST_F(Engine, AnAppendStopsWhenTheChangedRecordCannotBeWritten) {
   EXPECT_EQ(50, d4append(d));     // the change of record 1 cannot be written first
   EXPECT_EQ(1, d4recCountDo(d));  // and nothing was appended in its place
   EXPECT_EQ(1, d4recNo(d));
+  // Nor does a blank append wipe the change it could not write.
+  EXPECT_EQ(50, d4appendBlank(d));
+  EXPECT_EQ(1, d4recCountDo(d));
+  EXPECT_EQ("xyz", fieldText(d, 1));
   code4initUndo(other);
+  EXPECT_EQ(0, d4flush(d));
+  EXPECT_EQ(0, d4go(d, 1));
+  EXPECT_EQ("xyz", fieldText(d, 1));
 }
 
 TEST_F(Engine, SingleProcessLocksAndPendingList) {
