@@ -15,13 +15,8 @@ namespace {
 
 constexpr long kRecords = 100000;
 
-const FIELD4INFO kLayout[] = {{"ID", 'C', 7, 0, 0},   {"NAZWA", 'C', 40, 0, 0},
-                              {"CENA", 'N', 9, 2, 0}, {"ILOSC", 'N', 10, 3, 0},
-                              {"DATA", 'C', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kTags[] = {{"ID", "ID", nullptr, 0, 0},
-                          {"NAZWA", "UPPER(NAZWA)", nullptr, 0, 0},
-                          {"DATAID", "DATA+ID", nullptr, 0, 0},
-                          {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO* const kLayout = benchutil::kGoodsLayout;
+const TAG4INFO* const kTags = benchutil::kGoodsTags;
 
 CODE4* engineWithSuiteSettings() {
   CODE4* c = d4init_v();

@@ -14,9 +14,7 @@ namespace {
 
 constexpr long kRecords = 100000;
 
-const FIELD4INFO kLayout[] = {{"ID", 'C', 7, 0, 0},   {"NAZWA", 'C', 40, 0, 0},
-                              {"CENA", 'N', 9, 2, 0}, {"ILOSC", 'N', 10, 3, 0},
-                              {"DATA", 'C', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const FIELD4INFO* const kLayout = benchutil::kGoodsLayout;
 
 CODE4* engineWithSuiteSettings() {
   CODE4* c = d4init_v();

@@ -70,13 +70,6 @@ int typeOfDecl(const char* decl)
     return 0;
 }
 
-QString quoteName(const QString& n)
-{
-    QString s = n;
-    s.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + s + u'"';
-}
-
 void bindVariant(sqlite3_stmt* st, int i, const Variant& v)
 {
     switch (v.type()) {
@@ -322,13 +315,13 @@ public:
         auto r = rows(t);
         QStringList cols, marks;
         for (const auto& c : s->columns) {
-            cols << quoteName(c.name) + u' ' + declOf(c.daoType);
+            cols << jet::quoteName(c.name) + u' ' + declOf(c.daoType);
             marks << QStringLiteral("?");
         }
-        QString create = QStringLiteral("CREATE TABLE ") + quoteName(s->name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
+        QString create = QStringLiteral("CREATE TABLE ") + jet::quoteName(s->name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
         if (sqlite3_exec(mem, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlFailed(s->name);
-        QString insert = QStringLiteral("INSERT INTO ") + quoteName(s->name) + QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+        QString insert = QStringLiteral("INSERT INTO ") + jet::quoteName(s->name) + QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + u')';
         Stmt st;
         if (sqlite3_prepare_v2(mem, insert.toUtf8().constData(), -1, &st.s, nullptr) != SQLITE_OK)
             sqlFailed(s->name);

@@ -140,6 +140,9 @@ Translation translate(const Statement& st, Catalog& catalog, const std::map<QStr
 // expression; names that are not columns become parameters.
 Translation translateCriterion(const QString& criterion, const std::vector<QString>& columns);
 
+// A name quoted as an SQLite identifier ("a""b" for a"b).
+QString quoteName(const QString& name);
+
 // Registers the Jet functions and the JET collation on an SQLite connection.
 void registerFunctions(void* sqliteDb);
 

@@ -10,13 +10,6 @@ namespace {
 
 const QString kSrc = QStringLiteral("DAO.QueryDef");
 
-QString quote(const QString& n)
-{
-    QString s = n;
-    s.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + s + u'"';
-}
-
 long sizeOfType(int t)
 {
     switch (t) {
@@ -78,7 +71,7 @@ public:
             return QString();
         QStringList parts;
         for (const auto& [name, sql] : m_ctes)
-            parts << quote(name) + QStringLiteral(" AS (") + sql + u')';
+            parts << quoteName(name) + QStringLiteral(" AS (") + sql + u')';
         return QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
     }
 
@@ -139,6 +132,28 @@ public:
     Typed expr(const Expr& e, const Scope& sc);
 
 private:
+    // The GROUP BY and HAVING clauses of a select, each with its leading blank.
+    QString groupHaving(const Select& s, const Scope& sc)
+    {
+        QString sql;
+        if (!s.groupBy.empty()) {
+            QStringList g;
+            for (const auto& e : s.groupBy)
+                g << expr(*e, sc).sql;
+            sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+        }
+        if (s.having)
+            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        return sql;
+    }
+    // One ORDER BY term; text sorts by the JET collation.
+    QString orderTerm(const OrderItem& o, const Scope& sc)
+    {
+        Typed t = expr(*o.expr, sc);
+        return t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString())
+             + (o.descending ? QStringLiteral(" DESC") : QString());
+    }
+
     Catalog* m_cat;
     const std::map<QString, Variant>& m_pvals;
     std::vector<std::pair<QString, QString>> m_ctes;
@@ -245,14 +260,14 @@ private:
         Depth dg(m_depth);
         switch (r.kind) {
         case TableRef::Named:
-            return quote(r.name) + (r.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quote(r.alias));
+            return quoteName(r.name) + (r.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteName(r.alias));
         case TableRef::Subquery: {
             QString alias = r.alias;
             if (alias.isEmpty()) {
                 for (const auto& s : sc.srcs)
                     if (s.alias.startsWith(u"Query")) alias = s.alias;
             }
-            return u'(' + select(*r.sub, nullptr).first + QStringLiteral(") AS ") + quote(alias);
+            return u'(' + select(*r.sub, nullptr).first + QStringLiteral(") AS ") + quoteName(alias);
         }
         case TableRef::Join: {
             QString j = r.join == JoinType::Inner ? QStringLiteral(" INNER JOIN ")
@@ -285,7 +300,7 @@ private:
         std::vector<QString> qualifiers;
         auto addStarOf = [&](const Source& src) {
             for (const auto& c : src.cols) {
-                items << quote(src.alias) + u'.' + quote(c.name);
+                items << quoteName(src.alias) + u'.' + quoteName(c.name);
                 oc.push_back(c);
                 fromColumn.push_back(true);
                 qualifiers.push_back(src.alias);
@@ -346,7 +361,7 @@ private:
             }
         }
         for (int i = 0; i < items.size(); ++i)
-            items[i] += QStringLiteral(" AS ") + quote(oc[std::size_t(i)].name);
+            items[i] += QStringLiteral(" AS ") + quoteName(oc[std::size_t(i)].name);
         m_refs = nullptr;
         // DISTINCTROW: over a join whose select list names the fields of only some of its
         // tables, one row per distinct combination of those tables' records.
@@ -361,7 +376,7 @@ private:
                     continue;
                 if (!src.table)
                     allTables = false;
-                ids << quote(src.alias) + QStringLiteral(".rowid");
+                ids << quoteName(src.alias) + QStringLiteral(".rowid");
             }
             if (allTables)
                 distinctRowGroup = QStringLiteral(" GROUP BY ") + ids.join(QStringLiteral(", "));
@@ -379,21 +394,11 @@ private:
         if (s.where)
             sql += QStringLiteral(" WHERE ") + expr(*s.where, sc).sql;
         sql += distinctRowGroup;
-        if (!s.groupBy.empty()) {
-            QStringList g;
-            for (const auto& e : s.groupBy)
-                g << expr(*e, sc).sql;
-            sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
-        }
-        if (s.having)
-            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        sql += groupHaving(s, sc);
         if (order && !order->empty()) {
             QStringList ob;
-            for (const auto& o : *order) {
-                Typed t = expr(*o.expr, sc);
-                ob << t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString())
-                        + (o.descending ? QStringLiteral(" DESC") : QString());
-            }
+            for (const auto& o : *order)
+                ob << orderTerm(o, sc);
             if (topTies >= 0) {
                 // rank() numbers tied rows alike; the outer select keeps ranks up to n.
                 QString inner = sql;
@@ -402,7 +407,7 @@ private:
                              QStringLiteral(", rank() OVER (ORDER BY ") + ob.join(QStringLiteral(", ")) + QStringLiteral(") AS \"__rank\""));
                 QStringList names;
                 for (const auto& c : oc)
-                    names << quote(c.name);
+                    names << quoteName(c.name);
                 sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner
                     + QStringLiteral(") WHERE \"__rank\" <= ") + QString::number(topTies) + QStringLiteral(" ORDER BY \"__rank\"");
             } else {
@@ -470,7 +475,7 @@ private:
             QString name = it.alias;
             if (name.isEmpty())
                 name = it.expr->kind == ExprKind::Name ? it.expr->parts.back() : QStringLiteral("Expr%1").arg(m_exprNo++);
-            items << t.sql + QStringLiteral(" AS ") + quote(name);
+            items << t.sql + QStringLiteral(" AS ") + quoteName(name);
             oc.push_back({name, t.type, t.size});
             aliases.emplace_back(name, t);
         }
@@ -487,24 +492,15 @@ private:
                 throw;
             }
             m_pivotFilter = nullptr;
-            items << t.sql + QStringLiteral(" AS ") + quote(headingNames[i]);
+            items << t.sql + QStringLiteral(" AS ") + quoteName(headingNames[i]);
             oc.push_back({headingNames[i], t.type, t.size});
         }
         QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + from + where;
-        if (!s.groupBy.empty()) {
-            QStringList g;
-            for (const auto& e : s.groupBy)
-                g << expr(*e, sc).sql;
-            sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
-        }
-        if (s.having)
-            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        sql += groupHaving(s, sc);
         QStringList ob;
         if (!s.orderBy.empty()) {
-            for (const auto& o : s.orderBy) {
-                Typed t = expr(*o.expr, sc);
-                ob << t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString()) + (o.descending ? QStringLiteral(" DESC") : QString());
-            }
+            for (const auto& o : s.orderBy)
+                ob << orderTerm(o, sc);
         } else {
             for (int i = 0; i < rowHeadings; ++i) {
                 bool text = oc[std::size_t(i)].type == 10 || oc[std::size_t(i)].type == 12;
@@ -534,7 +530,7 @@ private:
                 for (const auto& src : s->srcs)
                     for (const auto& c : src.cols)
                         if (c.name.compare(e.parts[0], Qt::CaseInsensitive) == 0 && (noteRef(s, src), true))
-                            return typed(s == &sc && s->srcs.size() == 1 ? quote(c.name) : quote(src.alias) + u'.' + quote(c.name),
+                            return typed(s == &sc && s->srcs.size() == 1 ? quoteName(c.name) : quoteName(src.alias) + u'.' + quoteName(c.name),
                                          c.type, c.size);
             }
             if (sc.aliases)
@@ -548,7 +544,7 @@ private:
                         continue;
                     for (const auto& c : src.cols)
                         if (c.name.compare(e.parts[1], Qt::CaseInsensitive) == 0 && (noteRef(s, src), true))
-                            return typed(m_criterionMode ? quote(c.name) : quote(src.alias) + u'.' + quote(c.name), c.type, c.size);
+                            return typed(m_criterionMode ? quoteName(c.name) : quoteName(src.alias) + u'.' + quoteName(c.name), c.type, c.size);
                     throw DaoError(3070, kSrc, QStringLiteral("Nie rozpoznano pola „%1”.").arg(full));
                 }
             }
@@ -556,7 +552,7 @@ private:
                 for (const auto& src : sc.srcs)
                     for (const auto& c : src.cols)
                         if (c.name.compare(e.parts[1], Qt::CaseInsensitive) == 0)
-                            return typed(quote(c.name), c.type, c.size);
+                            return typed(quoteName(c.name), c.type, c.size);
         }
         if (m_criterionMode)
             throw DaoError(3070, kSrc, QStringLiteral("Nie rozpoznano „%1” jako nazwy pola ani wyrażenia.").arg(full));
@@ -784,6 +780,13 @@ Typed Translator::func(const Expr& e, const Scope& sc)
 
 } // namespace
 
+QString quoteName(const QString& name)
+{
+    QString s = name;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
 Translation translate(const Statement& st, Catalog& catalog, const std::map<QString, Variant>& paramValues)
 {
     Translator t(&catalog, paramValues);
@@ -814,7 +817,7 @@ Translation translateCriterion(const QString& criterion, const std::vector<QStri
         src.cols.push_back({columns[i], 0, 0});
         Translation::Binding b;
         t.out.bindings.push_back(b);
-        cols << QStringLiteral("?%1 COLLATE JET AS %2").arg(i + 1).arg(quote(columns[i]));
+        cols << QStringLiteral("?%1 COLLATE JET AS %2").arg(i + 1).arg(quoteName(columns[i]));
     }
     sc.srcs.push_back(src);
     Typed x = t.expr(*e, sc);

@@ -362,21 +362,29 @@ struct TableHolder {
     MdbTableDef* t = nullptr;
     ~TableHolder() { if (t) mdb_free_tabledef(t); }
 };
+
+// Reads the definition and columns of a table of the open database into th; the
+// table's catalog entry, or a DaoError.
+MdbCatalogEntry* readTable(MdbHandle* mdb, const QString& tableName, TableHolder& th)
+{
+    if (!mdb)
+        throw DaoError(3420, kSource, QStringLiteral("Baza danych nie jest otwarta."));
+    MdbCatalogEntry* e = findTable(mdb, tableName);
+    if (!e)
+        throw DaoError(3078, kSource, QStringLiteral("Nie można odnaleźć tabeli „%1”.").arg(tableName));
+    th.t = mdb_read_table(e);
+    if (!th.t)
+        throw DaoError(3343, kSource, QStringLiteral("Nie można odczytać definicji tabeli „%1”.").arg(tableName));
+    mdb_read_columns(th.t);
+    return e;
+}
 } // namespace
 
 TableSchema MdbFile::readSchema(const QString& tableName)
 {
-    if (!d->mdb)
-        throw DaoError(3420, kSource, QStringLiteral("Baza danych nie jest otwarta."));
-    MdbCatalogEntry* e = findTable(d->mdb, tableName);
-    if (!e)
-        throw DaoError(3078, kSource, QStringLiteral("Nie można odnaleźć tabeli „%1”.").arg(tableName));
     TableHolder th;
-    th.t = mdb_read_table(e);
-    if (!th.t)
-        throw DaoError(3343, kSource, QStringLiteral("Nie można odczytać definicji tabeli „%1”.").arg(tableName));
+    MdbCatalogEntry* e = readTable(d->mdb, tableName, th);
     MdbTableDef* t = th.t;
-    mdb_read_columns(t);
     mdb_read_indices(t);
     TableSchema s;
     s.name = tableName;
@@ -423,17 +431,9 @@ TableSchema MdbFile::readSchema(const QString& tableName)
 
 std::vector<Row> MdbFile::readRows(const QString& tableName, const TableSchema& schema)
 {
-    if (!d->mdb)
-        throw DaoError(3420, kSource, QStringLiteral("Baza danych nie jest otwarta."));
-    MdbCatalogEntry* e = findTable(d->mdb, tableName);
-    if (!e)
-        throw DaoError(3078, kSource, QStringLiteral("Nie można odnaleźć tabeli „%1”.").arg(tableName));
     TableHolder th;
-    th.t = mdb_read_table(e);
-    if (!th.t)
-        throw DaoError(3343, kSource, QStringLiteral("Nie można odczytać definicji tabeli „%1”.").arg(tableName));
+    readTable(d->mdb, tableName, th);
     MdbTableDef* t = th.t;
-    mdb_read_columns(t);
     std::size_t ncols = std::min<std::size_t>(t->num_cols, schema.columns.size());
     std::vector<MdbColumn*> cols(ncols);
     for (std::size_t i = 0; i < ncols; ++i)

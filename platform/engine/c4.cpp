@@ -18,6 +18,14 @@ std::vector<engine::FieldSpec> fieldList(const FIELD4INFO* f) {
   return v;
 }
 
+std::vector<engine::TagSpec> tagList(const TAG4INFO* t) {
+  std::vector<engine::TagSpec> v;
+  for (; t && t->name; ++t)
+    v.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
+                 t->unique != 0, t->descending != 0});
+  return v;
+}
+
 int twoDigits(const char* p) {
   if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9')
     return 0;
@@ -114,11 +122,7 @@ DATA4* d4create(CODE4* c, const char* name, const FIELD4INFO* fields, const TAG4
     c->setError(engine::e4create);
     return nullptr;
   }
-  std::vector<engine::TagSpec> tv;
-  for (const TAG4INFO* t = tags; t && t->name; ++t)
-    tv.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
-                  t->unique != 0, t->descending != 0});
-  return c->create(name, fieldList(fields), tv);
+  return c->create(name, fieldList(fields), tagList(tags));
 }
 
 int d4close(DATA4* d) { return d ? d->engine().close(d) : engine::e4parm; }
@@ -296,11 +300,7 @@ INDEX4* i4open(DATA4* d, const char* name) {
 INDEX4* i4create(DATA4* d, const char* name, const TAG4INFO* tags) {
   if (!d)
     return nullptr;
-  std::vector<engine::TagSpec> tv;
-  for (const TAG4INFO* t = tags; t && t->name; ++t)
-    tv.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
-                  t->unique != 0, t->descending != 0});
-  return d->createIndex(name ? name : "", tv);
+  return d->createIndex(name ? name : "", tagList(tags));
 }
 int i4close(INDEX4* i) { return i ? i->table().closeIndex(i) : engine::e4parm; }
 int i4reindex(INDEX4* i) { return i ? i->reindex() : engine::e4parm; }

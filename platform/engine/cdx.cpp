@@ -415,26 +415,12 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir) {
   return index_->table().engine().setError(e4index);
 }
 
-long Tag::first() {
-  if (int rc = refreshHeader(); rc < 0)
-    return rc;
-  uint32_t off = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p)
-      return e4index;
-    if (p->leaf()) {
-      int rc = setCursor(off, 0, 1);
-      return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
-    }
-    if (p->n == 0)
-      return index_->table().engine().setError(e4index);
-    off = p->kids[0];
-  }
-  return index_->table().engine().setError(e4index);
-}
+long Tag::first() { return edge(true); }
 
-long Tag::last() {
+long Tag::last() { return edge(false); }
+
+// Walks down the outermost branches to the first or last entry of the tag.
+long Tag::edge(bool first) {
   if (int rc = refreshHeader(); rc < 0)
     return rc;
   uint32_t off = root_;
@@ -443,12 +429,12 @@ long Tag::last() {
     if (!p)
       return e4index;
     if (p->leaf()) {
-      int rc = setCursor(off, p->n - 1, -1);
+      int rc = first ? setCursor(off, 0, 1) : setCursor(off, p->n - 1, -1);
       return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
     }
     if (p->n == 0)
       return index_->table().engine().setError(e4index);
-    off = p->kids[static_cast<std::size_t>(p->n - 1)];
+    off = p->kids[first ? 0 : static_cast<std::size_t>(p->n - 1)];
   }
   return index_->table().engine().setError(e4index);
 }
@@ -860,9 +846,7 @@ void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char
 } // namespace
 
 int Index::readTagList() {
-  unsigned char h[1024];
-  int64_t size = file_->size();
-  if (size < 3 * kPage || !file_->readAt(0, h, sizeof h))
+  if (file_->size() < 3 * kPage)
     return e4index;
   // The tag list is itself a tag with 10-byte names; its entries point at tag headers.
   Tag list;
@@ -938,25 +922,13 @@ int Index::readTagList() {
 }
 
 int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out) {
-  std::string path = given;
-  {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      path = given + ".CDX";
-      struct stat st;
-      if (::stat(path.c_str(), &st) != 0 && ::stat((given + ".cdx").c_str(), &st) == 0)
-        path = given + ".cdx";
-    }
-  }
+  const std::string path = withDefaultExtension(given, "CDX");
   auto idx = std::unique_ptr<Index>(new Index());
   idx->table_ = &t;
   idx->path_ = path;
   idx->file_ = std::make_unique<DiskFile>();
   bool ro = t.engine().setting(Setting::readOnly) != 0;
-  int mode = t.engine().setting(Setting::accessMode);
-  if (mode < 0 || mode > 2)
-    mode = open4denyNone;
+  int mode = t.engine().openMode();
   bool writableFd = !ro || mode != open4denyNone;
   if (!idx->file_->open(path, writableFd ? O_RDWR : O_RDONLY))
     return e4open;
@@ -1026,8 +998,7 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
   if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL))
     return e4create;
   idx->path_ = path;
-  int mode = t.engine().setting(Setting::accessMode);
-  idx->mode_ = (mode < 0 || mode > 2) ? 0 : mode;
+  idx->mode_ = t.engine().openMode();
   accessLock(idx->file_->fd(), idx->mode_, true);
   if (int rc = idx->build(exprs, filters, names, uniq, desc); rc < 0) {
     idx->file_->close();
@@ -1079,7 +1050,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
   std::vector<char> block(perBlock * static_cast<std::size_t>(recLen));
   for (long r = 1; r <= count;) {
     std::size_t n = std::min<std::size_t>(perBlock, static_cast<std::size_t>(count - r + 1));
-    uint64_t off = uint64_t(t.headerLen_) + uint64_t(r - 1) * uint64_t(recLen);
+    uint64_t off = t.recordOffset(r);
     if (!t.dbf_->readAt(off, block.data(), n * static_cast<std::size_t>(recLen)))
       return e4read;
     for (std::size_t k = 0; k < n; ++k, ++r) {
@@ -1322,25 +1293,33 @@ int Index::check() {
     ~Release() { i->readUnlock(); }
   } release{this};
   long count = t.recCount();
-  if (count < 0)
-    return static_cast<int>(count);
-  for (const auto& tg : tags_) {
-    Tag& tag = *tg;
-    std::size_t kl = static_cast<std::size_t>(tag.keyLen_);
-    // The entries as the table gives them.
+  if (count < 0 || tags_.empty())
+    return count < 0 ? static_cast<int>(count) : 0;
+  // The entries as the table gives them, for every tag from one pass over the records.
+  struct Expected {
     std::vector<unsigned char> keys;
     std::vector<uint32_t> recs;
-    std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
-    std::vector<unsigned char> key(kl);
-    for (long r = 1; r <= count; ++r) {
-      uint64_t off = uint64_t(t.headerLen_) + uint64_t(r - 1) * uint64_t(t.recWidth());
-      if (!t.dbf_->readAt(off, rec.data(), rec.size()))
-        return t.engine().setError(e4read);
+  };
+  std::vector<Expected> expected(tags_.size());
+  std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
+  std::vector<unsigned char> key;
+  for (long r = 1; r <= count; ++r) {
+    if (!t.dbf_->readAt(t.recordOffset(r), rec.data(), rec.size()))
+      return t.engine().setError(e4read);
+    for (std::size_t n = 0; n < tags_.size(); ++n) {
+      const Tag& tag = *tags_[n];
+      key.resize(static_cast<std::size_t>(tag.keyLen_));
       if (!tag.makeKey(rec.data(), r, key.data()))
         continue;
-      keys.insert(keys.end(), key.begin(), key.end());
-      recs.push_back(static_cast<uint32_t>(r));
+      expected[n].keys.insert(expected[n].keys.end(), key.begin(), key.end());
+      expected[n].recs.push_back(static_cast<uint32_t>(r));
     }
+  }
+  for (std::size_t n = 0; n < tags_.size(); ++n) {
+    Tag& tag = *tags_[n];
+    std::size_t kl = static_cast<std::size_t>(tag.keyLen_);
+    const std::vector<unsigned char>& keys = expected[n].keys;
+    const std::vector<uint32_t>& recs = expected[n].recs;
     std::vector<uint32_t> order(recs.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {

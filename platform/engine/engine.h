@@ -256,6 +256,10 @@ private:
   int tryLock(int64_t start, int64_t len, int attempts);
   void releaseRange(int64_t start, int64_t len);
   int64_t recordLockOffset(long rec) const;
+  // Where record rec (1-based) starts in the table file.
+  uint64_t recordOffset(long rec) const {
+    return uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+  }
   int readRecord(long rec);
   int writeRecordAt(long rec);
   int flushRecord(); // writes a changed current record before moving
@@ -310,6 +314,11 @@ public:
   Engine& operator=(const Engine&) = delete;
 
   int setting(Setting s) const { return settings_[static_cast<int>(s)]; }
+  // The access mode of new opens: the setting, or deny-none where it is out of range.
+  int openMode() const {
+    int m = setting(Setting::accessMode);
+    return m < 0 || m > 2 ? open4denyNone : m;
+  }
   // Sets a value, returns the previous one; -5 only reads.
   int set(Setting s, int value);
 

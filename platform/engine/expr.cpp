@@ -792,6 +792,22 @@ int cmpText(const char* a, int la, const char* b, int lb) {
   return 0;
 }
 
+// A number used as a count, width or position: truncated toward zero and held within
+// a billion either way, so that a huge or undefined value converts safely and stays
+// beyond any text's length.
+int countOf(double v) {
+  constexpr double kLimit = 1e9;
+  if (!(v > -kLimit))
+    return v < 0 ? static_cast<int>(-kLimit) : 0; // NaN counts as zero
+  return v < kLimit ? static_cast<int>(v) : static_cast<int>(kLimit);
+}
+
+// A positive date value as a day number the calendar arithmetic can take: days past
+// a hundred billion (some 270 million years) count as that day.
+long dayOf(double v) {
+  constexpr double kLastDay = 1e11;
+  return v < kLastDay ? static_cast<long>(v) : static_cast<long>(kLastDay);
+}
 
 } // namespace
 
@@ -961,13 +977,13 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
     case Op::Substr: {
       kid(0, a);
       kid(1, b);
-      int start = static_cast<int>(b.n) - 1;
+      int start = countOf(b.n) - 1;
       if (start < 0)
         start = 0;
       int len = a.len - start;
       if (n.nkids == 3) {
         kid(2, c);
-        len = std::min(len, static_cast<int>(c.n));
+        len = std::min(len, countOf(c.n));
       }
       len = std::clamp(len, 0, n.len);
       if (start >= a.len)
@@ -980,7 +996,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
     case Op::Left: case Op::Right: {
       kid(0, a);
       kid(1, b);
-      int len = std::clamp(static_cast<int>(b.n), 0, std::min(a.len, n.len));
+      int len = std::clamp(countOf(b.n), 0, std::min(a.len, n.len));
       out.s = n.op == Op::Left ? a.s : a.s + (a.len - len);
       out.len = len;
       return;
@@ -1003,11 +1019,11 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
       int width = 10, dec = 0;
       if (n.nkids >= 2) {
         kid(1, b);
-        width = std::clamp(static_cast<int>(b.n), 0, n.len);
+        width = std::clamp(countOf(b.n), 0, n.len);
       }
       if (n.nkids == 3) {
         kid(2, c);
-        dec = static_cast<int>(c.n);
+        dec = countOf(c.n);
       }
       out.len = formatFixed(buf, width, a.n, dec);
       out.s = buf;
@@ -1023,7 +1039,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
         return;
       }
       int y, m, d;
-      civilDate(static_cast<long>(a.n), &y, &m, &d);
+      civilDate(dayOf(a.n), &y, &m, &d);
       char t[16];
       if (n.op == Op::Dtos) {
         t[0] = static_cast<char>('0' + y / 1000 % 10); t[1] = static_cast<char>('0' + y / 100 % 10);
@@ -1059,7 +1075,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
       out.n = 0;
       if (a.n > 0) {
         int y, m, d;
-        civilDate(static_cast<long>(a.n), &y, &m, &d);
+        civilDate(dayOf(a.n), &y, &m, &d);
         out.n = n.op == Op::Year ? y : n.op == Op::Month ? m : d;
       }
       return;
@@ -1095,7 +1111,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
     case Op::Len: kid(0, a); out.n = a.len; return;
     case Op::Space: {
       kid(0, a);
-      int len = std::clamp(static_cast<int>(a.n), 0, n.len);
+      int len = std::clamp(countOf(a.n), 0, n.len);
       std::memset(buf, ' ', static_cast<std::size_t>(len));
       out.s = buf;
       out.len = len;
@@ -1104,7 +1120,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
     case Op::Replicate: {
       kid(0, a);
       kid(1, b);
-      int times = std::max(0, static_cast<int>(b.n));
+      int times = a.len > 0 ? std::max(0, countOf(b.n)) : 0; // copies of nothing are nothing
       int len = 0;
       for (int k = 0; k < times && len + a.len <= n.len; ++k, len += a.len)
         std::memcpy(buf + len, a.s, static_cast<std::size_t>(a.len));
@@ -1134,7 +1150,7 @@ void Expr::evalNode(int i, const char* rec, long recNo, Value& out) const {
         if (c.len > 0)
           fillc = c.s[0];
       }
-      int width = std::clamp(static_cast<int>(b.n), 0, n.len);
+      int width = std::clamp(countOf(b.n), 0, n.len);
       int take = std::min(a.len, width);
       int pad = width - take;
       if (n.op == Op::Padl) {

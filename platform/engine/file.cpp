@@ -100,4 +100,19 @@ std::string siblingPath(const std::string& path, const char* extUpper) {
   return stem + "." + ext;
 }
 
+std::string withDefaultExtension(const std::string& given, const char* extUpper) {
+  std::size_t slash = given.find_last_of('/');
+  std::size_t dot = given.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    return given;
+  std::string upper = given + "." + extUpper;
+  std::string lower = upper;
+  for (std::size_t i = given.size() + 1; i < lower.size(); ++i)
+    lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+  struct stat st;
+  if (::stat(upper.c_str(), &st) != 0 && ::stat(lower.c_str(), &st) == 0)
+    return lower;
+  return upper;
+}
+
 } // namespace engine

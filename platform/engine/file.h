@@ -59,4 +59,8 @@ inline void putBe16(unsigned char* p, uint16_t v) { p[1] = v & 0xFF; p[0] = (v >
 // extension ("T.DBF" -> "T.FPT", "t.dbf" -> "t.fpt").
 std::string siblingPath(const std::string& path, const char* extUpper);
 
+// A path that names no extension gets one: upper case, or lower case where only the
+// lower-case file exists ("T" -> "T.DBF", or "t.dbf" when that is the file there).
+std::string withDefaultExtension(const std::string& given, const char* extUpper);
+
 } // namespace engine

@@ -108,6 +108,7 @@ private:
   int writeRoot(uint32_t root);
   int fixUp(int level);
   int setCursor(uint32_t leaf, int idx, int dir);
+  long edge(bool first); // first() or last()
 
   Index* index_ = nullptr;
   std::string name_;

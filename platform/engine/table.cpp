@@ -7,7 +7,6 @@
 #include "platform/system/sysclock.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +68,14 @@ void today(char out[8]) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m % 100, d % 100);
   std::memcpy(out, buf, 8);
+}
+
+// Today as the header stores it: years since 1900, month, day.
+static void headerDate(unsigned char out[3]) {
+  const QDate now = sysclock::today();
+  out[0] = static_cast<unsigned char>(now.year() - 1900);
+  out[1] = static_cast<unsigned char>(now.month());
+  out[2] = static_cast<unsigned char>(now.day());
 }
 
 int removeFile(const std::string& path) { return removeUnlessOpen(path); }
@@ -251,9 +258,6 @@ int Table::readHeader() {
     Field f;
     std::memcpy(f.name_, d, 10);
     f.name_[10] = 0;
-    for (char& c : f.name_)
-      if (c == 0)
-        break;
     f.type_ = static_cast<char>(d[11]);
     if (f.type_ >= 'a' && f.type_ <= 'z')
       f.type_ = static_cast<char>(f.type_ - 'a' + 'A');
@@ -282,20 +286,9 @@ int Table::readHeader() {
 }
 
 int Table::openFiles(const std::string& given) {
-  std::string path = given;
-  {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      path = given + ".DBF";
-      if (!fileExists(path) && fileExists(given + ".dbf"))
-        path = given + ".dbf";
-    }
-  }
+  const std::string path = withDefaultExtension(given, "DBF");
   readOnly_ = engine_->setting(Setting::readOnly) != 0;
-  accessMode_ = engine_->setting(Setting::accessMode);
-  if (accessMode_ < 0 || accessMode_ > 2)
-    accessMode_ = open4denyNone;
+  accessMode_ = engine_->openMode();
   // The deny modes need a writable descriptor for their exclusive markers.
   fdWritable_ = !readOnly_ || accessMode_ != open4denyNone;
   dbf_ = std::make_unique<DiskFile>();
@@ -390,16 +383,11 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
   int flags = O_RDWR | O_CREAT | O_EXCL;
   DiskFile f;
   if (!f.open(path, flags))
-    return (errno == EEXIST) ? e4create : e4create;
+    return e4create;
   int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
   std::vector<unsigned char> h(static_cast<std::size_t>(headerLen) + 1, 0);
   h[0] = memo ? 0xF5 : 0x03;
-  char d[8];
-  today(d);
-  int y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-  h[1] = static_cast<unsigned char>(y - 1900);
-  h[2] = static_cast<unsigned char>((d[4] - '0') * 10 + (d[5] - '0'));
-  h[3] = static_cast<unsigned char>((d[6] - '0') * 10 + (d[7] - '0'));
+  headerDate(&h[1]);
   putLe16(&h[8], static_cast<uint16_t>(headerLen));
   putLe16(&h[10], static_cast<uint16_t>(offset));
   h[28] = memo ? 0x02 : 0x00;
@@ -498,7 +486,7 @@ void Table::goEofState(long count) {
 }
 
 int Table::readRecord(long rec) {
-  uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+  uint64_t off = recordOffset(rec);
   if (!dbf_->readAt(off, rec_.data(), rec_.size()))
     return err(e4read);
   recNo_ = rec;
@@ -679,18 +667,14 @@ int Table::writeMemos() {
 void Table::touchDate() {
   if (dateTouched_)
     return;
-  char d[8];
-  today(d);
-  int y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-  unsigned char h[3] = {static_cast<unsigned char>(y - 1900),
-                        static_cast<unsigned char>((d[4] - '0') * 10 + (d[5] - '0')),
-                        static_cast<unsigned char>((d[6] - '0') * 10 + (d[7] - '0'))};
+  unsigned char h[3];
+  headerDate(h);
   if (dbf_->writeAt(1, h, 3))
     dateTouched_ = true;
 }
 
 int Table::writeRecordAt(long rec) {
-  uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+  uint64_t off = recordOffset(rec);
   if (!dbf_->writeAt(off, rec_.data(), rec_.size()))
     return err(e4write);
   return 0;
@@ -712,7 +696,7 @@ int Table::write(long rec) {
   if (!indexes_.empty()) {
     // The keys of the record as it stands on disk leave the tags.
     oldRec_.resize(rec_.size());
-    uint64_t off = uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(rec);
     if (!dbf_->readAt(off, oldRec_.data(), oldRec_.size()))
       rc = err(e4read);
   }
@@ -762,7 +746,9 @@ int Table::append() {
   if (readOnly_)
     return err(e4write);
   if (!appending_) {
-    if (int rc = appendStart(true); rc < 0)
+    // A changed record that cannot be written first stops the append: its buffer
+    // must not become a new record in its place.
+    if (int rc = appendStart(true); rc != 0)
       return rc;
   }
   if (int rc = lockAppendBytes(); rc != 0)
@@ -776,19 +762,15 @@ int Table::append() {
     return static_cast<int>(count);
   if (int rc = writeMemos(); rc < 0)
     return rc;
-  uint64_t off = uint64_t(headerLen_) + uint64_t(count) * uint64_t(recLen_);
+  uint64_t off = recordOffset(count + 1);
   // The record and the end mark in one write, then the header's date and count.
   rec_.push_back(0x1A);
   bool ok = dbf_->writeAt(off, rec_.data(), rec_.size());
   rec_.pop_back();
   if (!ok)
     return err(e4write);
-  char d[8];
-  today(d);
-  int y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-  unsigned char h[7] = {static_cast<unsigned char>(y - 1900),
-                        static_cast<unsigned char>((d[4] - '0') * 10 + (d[5] - '0')),
-                        static_cast<unsigned char>((d[6] - '0') * 10 + (d[7] - '0')), 0, 0, 0, 0};
+  unsigned char h[7];
+  headerDate(h);
   putLe32(h + 3, static_cast<uint32_t>(count + 1));
   if (!dbf_->writeAt(1, h, sizeof h))
     return err(e4write);
@@ -810,7 +792,7 @@ int Table::indexesAdded(long rec) {
 }
 
 int Table::appendBlank() {
-  if (int rc = appendStart(false); rc < 0)
+  if (int rc = appendStart(false); rc != 0)
     return rc;
   blank();
   rec_[0] = ' ';
@@ -908,19 +890,19 @@ int Table::pack() {
   std::vector<char> buf(static_cast<std::size_t>(recLen_));
   long kept = 0;
   for (long r = 1; r <= count; ++r) {
-    uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(r);
     if (!dbf_->readAt(off, buf.data(), buf.size()))
       return err(e4read);
     if (buf[0] == '*')
       continue;
     ++kept;
     if (kept != r) {
-      uint64_t to = uint64_t(headerLen_) + uint64_t(kept - 1) * uint64_t(recLen_);
+      uint64_t to = recordOffset(kept);
       if (!dbf_->writeAt(to, buf.data(), buf.size()))
         return err(e4write);
     }
   }
-  uint64_t end = uint64_t(headerLen_) + uint64_t(kept) * uint64_t(recLen_);
+  uint64_t end = recordOffset(kept + 1);
   unsigned char eofMark = 0x1A;
   unsigned char c[4];
   putLe32(c, static_cast<uint32_t>(kept));
@@ -947,6 +929,14 @@ int Table::memoCompress() {
   } exclusiveGuard{this};
   if (ofdLock(memo_->file().fd(), kOpenRead, 2, true) != 0)
     return err(e4lock);
+  // However it ends, the memo file in use goes back to the markers of this open.
+  struct MemoEnd {
+    Table* t;
+    ~MemoEnd() {
+      if (t->memo_ && t->memo_->file().isOpen())
+        accessLock(t->memo_->file().fd(), t->accessMode_, !t->readOnly_);
+    }
+  } memoGuard{this};
   if (int rc = flushRecord(); rc != 0)
     return rc;
   long count = refreshCount();
@@ -968,7 +958,7 @@ int Table::memoCompress() {
   std::vector<char> buf(static_cast<std::size_t>(recLen_));
   std::string data;
   for (long r = 1; r <= count; ++r) {
-    uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(r);
     if (!dbf_->readAt(off, buf.data(), buf.size()))
       return fail(e4read);
     std::swap(buf, rec_);
@@ -994,15 +984,14 @@ int Table::memoCompress() {
   }
   if (!fresh->file().sync() || ::rename(tmp.c_str(), mpath.c_str()) != 0)
     return fail(e4write);
-  memo_ = std::move(fresh);
-  // The memo file now carries the tmp name internally; reopen under the real name.
+  // The new file carries the tmp name internally; reopen it under the real name.
+  fresh.reset();
   memo_ = std::make_unique<MemoFile>();
   if (int rc = memo_->open(mpath, O_RDWR); rc < 0)
     return err(rc);
-  accessLock(memo_->file().fd(), accessMode_, !readOnly_);
   std::size_t i = 0;
   for (long r = 1; r <= count; ++r) {
-    uint64_t off = uint64_t(headerLen_) + uint64_t(r - 1) * uint64_t(recLen_);
+    uint64_t off = recordOffset(r);
     if (!dbf_->readAt(off, buf.data(), buf.size()))
       return err(e4read);
     std::swap(buf, rec_);

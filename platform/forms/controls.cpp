@@ -91,6 +91,27 @@ bool listItemLess(const QString& a, const QString& b) {
   return a.size() < b.size();
 }
 
+namespace {
+// Where a list of count items takes a new item: at index when it is a valid place,
+// else at its sorted place (after its equals) when the list is sorted, else at the end.
+template <typename TextAt>
+int insertionRow(int count, int index, bool sorted, const QString& item, TextAt textAt) {
+  if (index >= 0 && index <= count)
+    return index;
+  if (!sorted)
+    return count;
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (listItemLess(item, textAt(mid)))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+} // namespace
+
 QString captionDisplayText(const QString& caption) {
   QString r;
   r.reserve(caption.size());
@@ -577,18 +598,6 @@ ListBox::ListBox(Form& form, const QString& name, int index, Control* container)
   move(0, 0, 1215, 1035);
 }
 
-int ListBox::sortedPosition(const QString& item) const {
-  int lo = 0, hi = list_->count();
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (listItemLess(item, list_->item(mid)->text()))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
-
 void ListBox::applyStyle(int row) {
   QListWidgetItem* it = list_->item(row);
   if (!it) return;
@@ -602,11 +611,8 @@ void ListBox::applyStyle(int row) {
 }
 
 void ListBox::addItem(const QString& item, int index) {
-  int row = list_->count();
-  if (index >= 0 && index <= list_->count())
-    row = index;
-  else if (sorted_)
-    row = sortedPosition(item);
+  const int row = insertionRow(list_->count(), index, sorted_, item,
+                               [this](int i) { return list_->item(i)->text(); });
   quiet_ = true;
   auto* it = new QListWidgetItem(item);
   it->setData(kItemDataRole, 0);
@@ -760,24 +766,9 @@ void ComboBox::editChanged(const QString& t) {
   if (self) emit textChanged(t);
 }
 
-int ComboBox::sortedPosition(const QString& item) const {
-  int lo = 0, hi = combo_->count();
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (listItemLess(item, combo_->itemText(mid)))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
-
 void ComboBox::addItem(const QString& item, int index) {
-  int row = combo_->count();
-  if (index >= 0 && index <= combo_->count())
-    row = index;
-  else if (sorted_)
-    row = sortedPosition(item);
+  const int row = insertionRow(combo_->count(), index, sorted_, item,
+                               [this](int i) { return combo_->itemText(i); });
   // Adding items keeps the edit text and the current item of the old platform.
   quiet_ = true;
   const QString edit = combo_->isEditable() ? combo_->currentText() : QString();

@@ -246,7 +246,6 @@ protected:
   FORMS_CONTROL_SIBLING(ListBox)
 
 private:
-  int sortedPosition(const QString& item) const;
   void applyStyle(int row);
   QListWidget* list_;
   bool sorted_ = false;
@@ -290,7 +289,6 @@ protected:
   FORMS_CONTROL_SIBLING(ComboBox)
 
 private:
-  int sortedPosition(const QString& item) const;
   void hookEdit();
   void editChanged(const QString& t);
   QComboBox* combo_;

@@ -14,6 +14,13 @@ QStringList sortedNames(QStringList names) {
   std::stable_sort(names.begin(), names.end(), listItemLess);
   return names;
 }
+
+// The absolute form of a folder path; empty when p names no folder.
+QString folderPath(const QString& p) {
+  const QFileInfo fi(p);
+  if (p.isEmpty() || !fi.isDir()) return QString();
+  return QDir(fi.absoluteFilePath()).absolutePath();
+}
 } // namespace
 
 // --- DirListBox -------------------------------------------------------------------
@@ -37,9 +44,8 @@ DirListBox::DirListBox(Form& form, const QString& name, int index, Control* cont
 }
 
 bool DirListBox::setPath(const QString& p) {
-  const QFileInfo fi(p);
-  if (p.isEmpty() || !fi.isDir()) return false;
-  const QString canon = QDir(fi.absoluteFilePath()).absolutePath();
+  const QString canon = folderPath(p);
+  if (canon.isEmpty()) return false;
   if (canon == path_) {
     refresh();
     return true;
@@ -107,9 +113,8 @@ FileListBox::FileListBox(Form& form, const QString& name, int index, Control* co
 }
 
 bool FileListBox::setPath(const QString& p) {
-  const QFileInfo fi(p);
-  if (p.isEmpty() || !fi.isDir()) return false;
-  const QString canon = QDir(fi.absoluteFilePath()).absolutePath();
+  const QString canon = folderPath(p);
+  if (canon.isEmpty()) return false;
   const bool changed = canon != path_;
   path_ = canon;
   fill();

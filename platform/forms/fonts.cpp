@@ -17,7 +17,6 @@ struct FontMap {
 // Arial, Times and Courier families; DejaVu Sans has the pictures of the symbol font.
 constexpr FontMap kFonts[] = {
     {"MS Sans Serif", "Liberation Sans"},
-    {"Ms Sans Serif", "Liberation Sans"},
     {"Small Fonts", "Liberation Sans"},
     {"Arial", "Liberation Sans"},
     {"Arial CE", "Liberation Sans"},

@@ -26,9 +26,13 @@ struct Line {
 
 QString fold(const QString& s) { return cp1250::upperText(s.trimmed()); }
 
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+bool isUtf8(const QByteArray& raw) { return raw.startsWith(kUtf8Mark); }
+
 QString decode(const QByteArray& raw)
 {
-    if (raw.startsWith("\xEF\xBB\xBF"))
+    if (isUtf8(raw))
         return QString::fromUtf8(raw.constData() + 3, raw.size() - 3);
     return cp1250::toUnicode(raw);
 }
@@ -93,6 +97,12 @@ QByteArray readFile(const QString& path, bool* ok)
     return raw;
 }
 
+// The lines of a settings file as it stands; *ok is false when it cannot be read.
+QVector<Line> load(const QString& file, bool* ok)
+{
+    return parse(decode(readFile(winpath::resolve(file), ok)));
+}
+
 // Locates [section] (first occurrence); returns the index of its head or -1,
 // and the index one past its last line in *end.
 int findSection(const QVector<Line>& lines, const QString& section, int* end)
@@ -153,9 +163,11 @@ bool modify(const QString& file, Change change)
         return ok;
     }
 
-    QByteArray out;
+    // A file written in UTF-8 stays in UTF-8: its text need not fit CP1250.
+    const bool utf8 = isUtf8(raw);
+    QByteArray out = utf8 ? QByteArray(kUtf8Mark) : QByteArray();
     for (const Line& l : std::as_const(lines)) {
-        out += cp1250::fromUnicode(l.text);
+        out += utf8 ? l.text.toUtf8() : cp1250::fromUnicode(l.text);
         out += "\r\n";
     }
 
@@ -189,10 +201,9 @@ QString readString(const QString& file, const QString& section, const QString& k
 {
     if (found) *found = false;
     bool ok = false;
-    QByteArray raw = readFile(winpath::resolve(file), &ok);
+    const QVector<Line> lines = load(file, &ok);
     if (!ok)
         return defaultValue;
-    QVector<Line> lines = parse(decode(raw));
     int end = 0;
     int head = findSection(lines, section, &end);
     if (head < 0)
@@ -274,7 +285,7 @@ bool deleteSection(const QString& file, const QString& section)
 QStringList sections(const QString& file)
 {
     QStringList r;
-    const QVector<Line> lines = parse(decode(readFile(winpath::resolve(file), nullptr)));
+    const QVector<Line> lines = load(file, nullptr);
     for (const Line& l : lines)
         if (l.isSection) r << l.section;
     return r;
@@ -283,7 +294,7 @@ QStringList sections(const QString& file)
 QStringList keys(const QString& file, const QString& section)
 {
     QStringList r;
-    const QVector<Line> lines = parse(decode(readFile(winpath::resolve(file), nullptr)));
+    const QVector<Line> lines = load(file, nullptr);
     int end = 0;
     int head = findSection(lines, section, &end);
     for (int i = head + 1; head >= 0 && i < end; ++i)

@@ -154,6 +154,38 @@ TEST_F(Expressions, OperatorsFunctionsAndTypes) {
   }
 }
 
+TEST_F(Expressions, CountsFarOutsideTheRangeOfAnIntAreClamped) {
+  // CENA * 1e9 and ILE * 1e9 are 1.25e10 and -3e9: counts, widths and positions that
+  // large stand for "as many as there are" or "none".
+  struct Case {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"SUBSTR(KOD,1,CENA*1000000000)", "A12 "},
+      {"SUBSTR(KOD,CENA*1000000000)", ""},
+      {"SUBSTR(KOD,ILE*1000000000,2)", "A1"},
+      {"LEFT(KOD,CENA*1000000000)", "A12 "},
+      {"RIGHT(KOD,ILE*1000000000)", ""},
+      {"SPACE(ILE*1000000000)", ""},
+      {"REPLICATE('ab',ILE*1000000000)", ""},
+      {"REPLICATE('',CENA*1000000000)+'|'", "|"},
+      {"PADL(KOD,ILE*1000000000)", ""},
+      {"STR(CENA,5,CENA*1000000000)", "*****"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(k.want, value(k.text)) << k.text;
+}
+
+TEST_F(Expressions, DatesFarBeyondTheCalendarDoNotBreakTheDateFunctions) {
+  // DATA + 1.25e19 days: far past any representable day.
+  EXPECT_EQ(8u, value("DTOS(DATA+CENA*1000000000*1000000000)").size());
+  EXPECT_EQ(8u, value("DTOC(DATA+CENA*1000000000*1000000000)").size());
+  char type = 0;
+  value("YEAR(DATA+CENA*1000000000*1000000000)", &type);
+  EXPECT_EQ('N', type);
+  EXPECT_EQ("20240229", value("DTOS(DATA)"));
+}
+
 TEST_F(Expressions, NonExactEqualsComparesOverTheRightOperand) {
   struct Case {
     const char* naltyp;

@@ -3,6 +3,7 @@
 
 #include "test_util.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -387,6 +388,27 @@ TEST_F(Engine, PackRemovesDeletedRecordsAndCompressReclaimsTheirMemos) {
   d4close(d);
 }
 
+TEST_F(Engine, AFailedMemoCompressLeavesTheMemoFileOpenToOthers) {
+  DATA4* d = d4create(c, base("Q").c_str(), kAllTypes, nullptr);
+  ASSERT_NE(nullptr, d);
+  fill(d, sampleRows()[0]);
+  // The new memo file cannot be made where a folder holds its name.
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(base("Q.FPT.tmp"))));
+  EXPECT_LT(d4memoCompress(d), 0);
+
+  CODE4* other = d4init_v();
+  code4autoOpen(other, 0);
+  DATA4* o = d4open(other, base("Q").c_str());
+  EXPECT_NE(nullptr, o);
+  if (o) {
+    ASSERT_EQ(0, d4go(o, 1));
+    FIELD4* m = d4fieldJVB(o, 7);
+    EXPECT_EQ(sampleRows()[0].memo, std::string(f4memoPtr(m), f4memoLenVB(m)));
+  }
+  code4initUndo(other);
+  d4close(d);
+}
+
 TEST_F(Engine, AppendWritesOnlyTheRecordAndTheHeaderCount) {
   const FIELD4INFO f[] = {{"A", 'C', 3, 0, 0}, {nullptr, 0, 0, 0, 0}};
   DATA4* d = d4create(c, base("A").c_str(), f, nullptr);
@@ -501,6 +523,33 @@ TEST_F(Engine, OtherFieldTypesArePassedThrough) {
   ASSERT_EQ(0, d4top(d));
   EXPECT_EQ(std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8), fieldText(d, 2));
   d4close(d);
+}
+
+TEST_F(Engine, AnAppendStopsWhenTheChangedRecordCannotBeWritten) {
+  const FIELD4INFO f[] = {{"A", 'C', 3, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  DATA4* d = d4create(c, base("W").c_str(), f, nullptr);
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(0, d4appendBlank(d));
+  // Another workstation holds record 1.
+  CODE4* other = d4init_v();
+  code4autoOpen(other, 0);
+  DATA4* o = d4open(other, base("W").c_str());
+  ASSERT_NE(nullptr, o);
+  ASSERT_EQ(0, d4lock(o, 1));
+
+  ASSERT_EQ(0, d4go(d, 1));
+  f4assign(d4fieldJVB(d, 1), "xyz");
+  EXPECT_EQ(50, d4append(d));     // the change of record 1 cannot be written first
+  EXPECT_EQ(1, d4recCountDo(d));  // and nothing was appended in its place
+  EXPECT_EQ(1, d4recNo(d));
+  // Nor does a blank append wipe the change it could not write.
+  EXPECT_EQ(50, d4appendBlank(d));
+  EXPECT_EQ(1, d4recCountDo(d));
+  EXPECT_EQ("xyz", fieldText(d, 1));
+  code4initUndo(other);
+  EXPECT_EQ(0, d4flush(d));
+  EXPECT_EQ(0, d4go(d, 1));
+  EXPECT_EQ("xyz", fieldText(d, 1));
 }
 
 TEST_F(Engine, SingleProcessLocksAndPendingList) {

@@ -76,6 +76,16 @@ TEST_F(Ini, LfEndsAndUtf8BomAreRead)
     EXPECT_EQ(ini::readString(path(), "B", "k"), "2");
 }
 
+TEST_F(Ini, WriteKeepsAUtf8FileInUtf8)
+{
+    // Text outside CP1250 must survive a write of another key.
+    writeRaw(path(), QByteArray("\xEF\xBB\xBF[Sekcja]\r\nNazwa=Жёлтый\r\n"));
+    EXPECT_TRUE(ini::writeString(path(), "Sekcja", "Klucz", u("Zażółć")));
+    EXPECT_EQ(ini::readString(path(), "Sekcja", "Nazwa"), u("Жёлтый"));
+    EXPECT_EQ(ini::readString(path(), "Sekcja", "Klucz"), u("Zażółć"));
+    EXPECT_EQ(readRaw(path()), QByteArray("\xEF\xBB\xBF[Sekcja]\r\nNazwa=Жёлтый\r\nKlucz=Zażółć\r\n"));
+}
+
 TEST_F(Ini, WritesKeepTheRestOfTheFile)
 {
     const QByteArray original = cp1250::fromUnicode(u(
