@@ -1114,6 +1114,9 @@ int Engine::close(Table* t) {
   if (!t)
     return 0;
   int rc = t->flush();
+  // A change another workstation kept us from writing is given up here, before the
+  // indexes go: it must never reach the file later without its keys. Close says so.
+  t->changed_ = false;
   t->selected_ = nullptr;
   t->indexes_.clear();
   t->unlock();
@@ -1123,7 +1126,9 @@ int Engine::close(Table* t) {
   for (auto p = pending_.begin(); p != pending_.end();)
     p = p->first == t ? pending_.erase(p) : p + 1;
   delete t;
-  return rc < 0 ? setError(e4close) : 0;
+  if (rc < 0)
+    return setError(e4close);
+  return rc == r4locked ? r4locked : 0;
 }
 
 int Engine::remove(Table* t) {
@@ -1156,9 +1161,11 @@ int Engine::closeAll() {
 
 int Engine::flushAll() {
   int rc = 0;
-  for (Table* t : tables_)
-    if (int r = t->flush(); r < 0)
-      rc = r;
+  for (Table* t : tables_) {
+    int r = t->flush();
+    if (r < 0 || (r == r4locked && rc >= 0))
+      rc = r;   // an error wins over a record another workstation holds
+  }
   return rc;
 }
 

@@ -353,4 +353,17 @@ TEST_F(Share, ChangesThatCannotBeWrittenAreReportedNotDropped) {
   EXPECT_EQ(6, d4recCountDo(d));
   ASSERT_EQ(0, d4go(d, 2));
   EXPECT_EQ("zmiana B", field(d, 2));
+  // Closing with a change that cannot be written says so and writes nothing later.
+  ASSERT_EQ(0, a.ask("lockall"));
+  ASSERT_EQ(0, d4go(d, 3));
+  f4assign(d4fieldJVB(d, 2), "zmiana przy zamknięciu");
+  EXPECT_EQ(engine::r4locked, d4close(d));
+  d = nullptr;
+  ASSERT_EQ(0, a.ask("unlock"));
+  DATA4* again = d4open(c, base.c_str());
+  ASSERT_NE(nullptr, again);
+  ASSERT_EQ(0, d4go(again, 3));
+  EXPECT_EQ("nazwa 3", field(again, 2));
+  EXPECT_EQ(0, d4check(again));
+  d4close(again);
 }
