@@ -324,10 +324,16 @@ void Channel::readReady()
     if (fd_ < 0)
         return;
     char buf[16384];
+    // At most one whole frame's worth per turn: what a peer sends beyond it waits in the
+    // socket (the notifier fires again), so a flooding peer cannot grow our buffer.
+    std::size_t budget = kMaxFrameBody + sizeof(buf);
     for (;;) {
+        if (budget < sizeof(buf))
+            break;
         const ssize_t n = ::recv(fd_, buf, sizeof(buf), MSG_DONTWAIT);
         if (n > 0) {
             decoder_.feed(buf, std::size_t(n));
+            budget -= std::size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
