@@ -23,15 +23,8 @@
 
 namespace {
 
-const FIELD4INFO kTowary[] = {
-    {"ID", 'N', 8, 0, 0},
-    {"NAME", 'C', 20, 0, 0},
-    {nullptr, 0, 0, 0, 0},
-};
-const TAG4INFO kTowaryTags[] = {
-    {"ID", "STR(ID,8)", "", 0, 0},
-    {nullptr, nullptr, nullptr, 0, 0},
-};
+using datatest::kTowary;
+using datatest::kTowaryTags;
 
 class Peer {
 public:

@@ -75,4 +75,15 @@ inline void closeSlot(dbHndl h)
     fl4releaseHandle(h);
 }
 
+// A goods table with a numeric counter field ID (N 8) and its tag: the counter tests'.
+inline const FIELD4INFO kTowary[] = {
+    {"ID", 'N', 8, 0, 0},
+    {"NAME", 'C', 20, 0, 0},
+    {nullptr, 0, 0, 0, 0},
+};
+inline const TAG4INFO kTowaryTags[] = {
+    {"ID", "STR(ID,8)", "", 0, 0},
+    {nullptr, nullptr, nullptr, 0, 0},
+};
+
 } // namespace datatest

@@ -325,11 +325,9 @@ int Tag::cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) c
 // ---------------------------------------------------------------------------
 // Tag: keys
 
-bool Tag::makeKey(const char* rec, long recNo, unsigned char* out) const {
-  if (filter_ && !filter_->isTrue(rec, recNo))
-    return false;
-  Expr::Value v;
-  key_->eval(rec, recNo, v);
+// The key bytes of an evaluated key expression: text padded with blanks, a logical
+// as T/F, numbers and dates as byte-comparable doubles.
+void Tag::encodeKey(const Expr::Value& v, unsigned char* out) const {
   switch (keyType_) {
     case 'C': {
       int n = std::min(v.len, keyLen_);
@@ -340,6 +338,14 @@ bool Tag::makeKey(const char* rec, long recNo, unsigned char* out) const {
     case 'L': out[0] = v.l ? 'T' : 'F'; break;
     default: cdxNumberKey(v.n, out); break;
   }
+}
+
+bool Tag::makeKey(const char* rec, long recNo, unsigned char* out) const {
+  if (filter_ && !filter_->isTrue(rec, recNo))
+    return false;
+  Expr::Value v;
+  key_->eval(rec, recNo, v);
+  encodeKey(v, out);
   return true;
 }
 
@@ -348,16 +354,7 @@ const unsigned char* Tag::currentKey() {
   Expr::Value v;
   key_->eval(t.record(), t.recNo(), v);
   unsigned char* out = keyBuf_.data();
-  switch (keyType_) {
-    case 'C': {
-      int n = std::min(v.len, keyLen_);
-      std::memcpy(out, v.s, static_cast<std::size_t>(n));
-      std::memset(out + n, ' ', static_cast<std::size_t>(keyLen_ - n));
-      break;
-    }
-    case 'L': out[0] = v.l ? 'T' : 'F'; break;
-    default: cdxNumberKey(v.n, out); break;
-  }
+  encodeKey(v, out);
   return out;
 }
 

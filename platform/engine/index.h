@@ -84,6 +84,7 @@ public:
   int remove(const unsigned char* key, long rec);
 
 private:
+  void encodeKey(const Expr::Value& v, unsigned char* out) const;
   friend class Index;
   Tag() = default;
   struct Cursor {
