@@ -35,6 +35,16 @@ void fl4addSlotReset(void (*reset)(dbHndl h))
         r.push_back(reset);
 }
 
+dbTable& dbSlotOrEmpty(dbHndl h)
+{
+    static dbTable outside;
+    if (h < 1 || h > maxDatabases) {
+        outside = dbTable{};
+        return outside;
+    }
+    return dbTables[h];
+}
+
 dbHndl fl4allocHandle()
 {
     for (dbHndl h = 1; h <= maxDatabases; ++h) {

@@ -58,6 +58,9 @@ struct dbField {
 
 // The slots, 1-based: dbTables[h] and dbFields[h][n] (index 0 unused).
 extern std::array<dbTable, maxDatabases + 1> dbTables;
+// The slot of a handle; handles outside the list get one empty slot (cleared on every
+// call), so that no operation reads past the list and the engine answers "no table".
+dbTable& dbSlotOrEmpty(dbHndl h);
 extern std::array<std::array<dbField, maxDbFields + 1>, maxDatabases + 1> dbFields;
 
 // --- Slot management -----------------------------------------------------------

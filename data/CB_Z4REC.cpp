@@ -10,17 +10,7 @@
 
 namespace {
 
-// The slot of a handle; handles outside the list share one empty slot, so that no call
-// reads past the list (the engine answers a missing table with an error).
-dbTable& tbl(dbHndl h)
-{
-    static dbTable outside;
-    if (h < 1 || h > maxDatabases) {
-        outside = dbTable{};
-        return outside;
-    }
-    return dbTables[h];
-}
+dbTable& tbl(dbHndl h) { return dbSlotOrEmpty(h); }
 
 z4CounterLink counterLink;
 
