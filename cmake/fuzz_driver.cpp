@@ -17,8 +17,7 @@ extern "C" __attribute__((weak)) size_t suiteFuzzSeeds(std::vector<std::vector<u
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     long runs = 20000;
     std::vector<std::vector<uint8_t>> pool;
     for (int i = 1; i < argc; ++i) {
@@ -30,10 +29,8 @@ int main(int argc, char** argv)
         std::ifstream f(a, std::ios::binary);
         pool.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    if (suiteFuzzSeeds)
-        suiteFuzzSeeds(&pool);
-    for (auto& s : pool)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+    if (suiteFuzzSeeds) suiteFuzzSeeds(&pool);
+    for (auto& s : pool) LLVMFuzzerTestOneInput(s.data(), s.size());
 
     std::mt19937_64 rng(12345);
     std::vector<uint8_t> buf;
@@ -43,11 +40,20 @@ int main(int argc, char** argv)
             int edits = 1 + int(rng() % 8);
             for (int e = 0; e < edits; ++e) {
                 switch (rng() % 5) {
-                case 0: if (!buf.empty()) buf[rng() % buf.size()] = uint8_t(rng()); break;
-                case 1: if (!buf.empty()) buf.resize(rng() % buf.size()); break;
-                case 2: buf.insert(buf.begin() + (buf.empty() ? 0 : rng() % buf.size()), uint8_t(rng())); break;
-                case 3: if (!buf.empty()) buf[rng() % buf.size()] ^= uint8_t(1u << (rng() % 8)); break;
-                case 4: { size_t n = rng() % 16; for (size_t k = 0; k < n; ++k) buf.push_back(uint8_t(rng())); } break;
+                    case 0:
+                        if (!buf.empty()) buf[rng() % buf.size()] = uint8_t(rng());
+                        break;
+                    case 1:
+                        if (!buf.empty()) buf.resize(rng() % buf.size());
+                        break;
+                    case 2: buf.insert(buf.begin() + (buf.empty() ? 0 : rng() % buf.size()), uint8_t(rng())); break;
+                    case 3:
+                        if (!buf.empty()) buf[rng() % buf.size()] ^= uint8_t(1u << (rng() % 8));
+                        break;
+                    case 4: {
+                        size_t n = rng() % 16;
+                        for (size_t k = 0; k < n; ++k) buf.push_back(uint8_t(rng()));
+                    } break;
                 }
             }
         } else {
@@ -55,8 +61,7 @@ int main(int argc, char** argv)
             for (auto& b : buf) b = uint8_t(rng());
         }
         LLVMFuzzerTestOneInput(buf.data(), buf.size());
-        if (buf.size() < 1 << 20 && (rng() % 64) == 0 && pool.size() < 256)
-            pool.push_back(buf);
+        if (buf.size() < 1 << 20 && (rng() % 64) == 0 && pool.size() < 256) pool.push_back(buf);
     }
     std::printf("fuzz: %ld runs, no fault\n", runs);
     return 0;

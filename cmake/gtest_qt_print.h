@@ -10,14 +10,21 @@ inline void PrintTo(const QByteArray& b, std::ostream* os)
 {
     *os << '"';
     for (unsigned char c : b) {
-        if (c >= 32 && c < 127 && c != '\\') *os << c;
-        else { static const char* hex = "0123456789ABCDEF"; *os << "\\x" << hex[c >> 4] << hex[c & 15]; }
+        if (c >= 32 && c < 127 && c != '\\')
+            *os << c;
+        else {
+            static const char* hex = "0123456789ABCDEF";
+            *os << "\\x" << hex[c >> 4] << hex[c & 15];
+        }
     }
     *os << '"';
 }
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << '{';
-    for (qsizetype i = 0; i < l.size(); ++i) { if (i) *os << ", "; PrintTo(l[i], os); }
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        if (i) *os << ", ";
+        PrintTo(l[i], os);
+    }
     *os << '}';
 }

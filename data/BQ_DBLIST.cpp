@@ -31,8 +31,7 @@ std::vector<void (*)(dbHndl)>& slotResets()
 void fl4addSlotReset(void (*reset)(dbHndl h))
 {
     auto& r = slotResets();
-    if (reset && std::find(r.begin(), r.end(), reset) == r.end())
-        r.push_back(reset);
+    if (reset && std::find(r.begin(), r.end(), reset) == r.end()) r.push_back(reset);
 }
 
 dbTable& dbSlotOrEmpty(dbHndl h)
@@ -49,8 +48,7 @@ dbHndl fl4allocHandle()
 {
     for (dbHndl h = 1; h <= maxDatabases; ++h) {
         if (dbTables[h].data == nullptr) {
-            for (auto reset : slotResets())
-                reset(h);
+            for (auto reset : slotResets()) reset(h);
             return h;
         }
     }
@@ -59,25 +57,20 @@ dbHndl fl4allocHandle()
 
 void fl4clearIndexes(dbHndl h)
 {
-    if (!inList(h))
-        return;
-    for (dbIndexDef& x : dbTables[h].indexes)
-        x = dbIndexDef{};
+    if (!inList(h)) return;
+    for (dbIndexDef& x : dbTables[h].indexes) x = dbIndexDef{};
 }
 
 void fl4setAlias(dbHndl h, const QString& alias)
 {
-    if (h == 0 || !inList(h))
-        return;
+    if (h == 0 || !inList(h)) return;
     dbTables[h].alias = alias;
-    if (dbIsVirtual(h) != -1 && dbTables[h].data)
-        cb::d4aliasSet(dbTables[h].data, alias);
+    if (dbIsVirtual(h) != -1 && dbTables[h].data) cb::d4aliasSet(dbTables[h].data, alias);
 }
 
 void fl4releaseHandle(dbHndl h)
 {
-    if (!inList(h))
-        return;
+    if (!inList(h)) return;
     dbSlotFree(h);
     dbTables[h].data = nullptr;
     dbTables[h].name.clear();
@@ -86,8 +79,7 @@ void fl4releaseHandle(dbHndl h)
 
 std::int16_t dbSlotAlloc(dbHndl h)
 {
-    if (!inList(h))
-        return 0;
+    if (!inList(h)) return 0;
     for (std::int16_t s = 1; s <= maxDatabases; ++s) {
         if (ownerOfSlot[s] == 0) {
             ownerOfSlot[s] = h;
@@ -100,11 +92,9 @@ std::int16_t dbSlotAlloc(dbHndl h)
 
 void dbSlotFree(dbHndl h)
 {
-    if (!inList(h))
-        return;
+    if (!inList(h)) return;
     const std::int16_t s = slotOfHandle[h];
-    if (s >= 1 && s <= maxDatabases && ownerOfSlot[s] == h)
-        ownerOfSlot[s] = 0;
+    if (s >= 1 && s <= maxDatabases && ownerOfSlot[s] == h) ownerOfSlot[s] = 0;
     slotOfHandle[h] = 0;
 }
 
@@ -143,11 +133,9 @@ std::int16_t dbFldLen(dbHndl h, int n) { return fieldInList(h, n) ? dbFields[h][
 
 void dbListReset()
 {
-    for (auto& t : dbTables)
-        t = dbTable{};
+    for (auto& t : dbTables) t = dbTable{};
     for (auto& row : dbFields)
-        for (auto& f : row)
-            f = dbField{};
+        for (auto& f : row) f = dbField{};
     slotOfHandle.fill(0);
     ownerOfSlot.fill(0);
 }

@@ -23,19 +23,19 @@ constexpr int maxDbIndexes = 4;
 using dbFieldKind = QString;
 
 struct dbIndexDef {
-    std::int16_t firstTag = 0;  // range of the table's tag list held by this file;
-    std::int16_t lastTag = 0;   // both 0: every tag
-    INDEX4* index = nullptr;    // nullptr while the file is not open
-    QString fileName;           // upper case, without folder and extension; "" = none
+    std::int16_t firstTag = 0; // range of the table's tag list held by this file;
+    std::int16_t lastTag = 0; // both 0: every tag
+    INDEX4* index = nullptr; // nullptr while the file is not open
+    QString fileName; // upper case, without folder and extension; "" = none
 };
 
 struct dbTable {
-    DATA4* data = nullptr;      // nullptr: the slot is free
-    QString name;               // the name the table was opened under
+    DATA4* data = nullptr; // nullptr: the slot is free
+    QString name; // the name the table was opened under
     QString alias;
     std::int16_t numFields = 0;
     std::int16_t isVirtual = 0; // non-zero: records served by the virtual-table hooks
-    std::array<dbIndexDef, maxDbIndexes> indexes;  // index files 1..4
+    std::array<dbIndexDef, maxDbIndexes> indexes; // index files 1..4
 };
 
 // Flag word values of a field.
@@ -49,11 +49,11 @@ enum : std::int16_t {
 
 struct dbField {
     FIELD4* field = nullptr;
-    QString name;               // trimmed, as the engine reports it
+    QString name; // trimmed, as the engine reports it
     dbFieldKind kind = QStringLiteral("   ");
     std::int16_t flags = 0;
     QString defaultText;
-    std::int16_t width = 0;     // stored length, 0 for memo fields
+    std::int16_t width = 0; // stored length, 0 for memo fields
 };
 
 // The slots, 1-based: dbTables[h] and dbFields[h][n] (index 0 unused).

@@ -69,8 +69,7 @@ void deriveFolders()
 void resolveRedirect()
 {
     const QString redirect = ini::readString(fl4.iniPath, fl4.systemSection, fl4.suiteSection).trimmed();
-    if (!redirect.isEmpty())
-        fl4.iniPath = redirect;
+    if (!redirect.isEmpty()) fl4.iniPath = redirect;
 }
 
 QString defaultIniPath() { return fl4programFolder() + QStringLiteral("Solvshell.ini"); }
@@ -82,10 +81,8 @@ void fl4setProgramFolder(const QString& folder) { g_programFolder = folder; }
 QString fl4programFolder()
 {
     QString f = g_programFolder;
-    if (f.isEmpty() && QCoreApplication::instance())
-        f = QCoreApplication::applicationDirPath();
-    if (f.isEmpty())
-        f = QDir::currentPath();
+    if (f.isEmpty() && QCoreApplication::instance()) f = QCoreApplication::applicationDirPath();
+    if (f.isEmpty()) f = QDir::currentPath();
     return ut7addSlash(f);
 }
 
@@ -127,14 +124,16 @@ void fl4readIni()
     fl4.restoreCommand = ut7iniGet(suite, QStringLiteral("OdtwarzanieDanych"), QString(), file, false);
     fl4.backupCommand = ut7iniGet(suite, QStringLiteral("ArchiwizacjaDanych"), QString(), file, false);
     // 7. The trading profile of the data set.
-    const QString profileFile = g_options.profileFromSettingsFile ? file : fl4.dataFolder + QStringLiteral("Common.ini");
+    const QString profileFile
+        = g_options.profileFromSettingsFile ? file : fl4.dataFolder + QStringLiteral("Common.ini");
     // A fresh installation has no data folder yet; its tables are created there at the
     // first open anyway, and the data set's settings file goes there now.
     if (!g_options.profileFromSettingsFile) {
         const QString folder = winpath::toPosix(ut7cutSlash(fl4.dataFolder), fl4programFolder());
         if (!folder.isEmpty() && !QFileInfo::exists(folder)) QDir().mkpath(folder);
     }
-    fl4.tradingProfile = leadingInt(ut7iniGet(QStringLiteral("Solvanta"), QStringLiteral("TypAplikacji"), QStringLiteral("0"), profileFile, true));
+    fl4.tradingProfile = leadingInt(
+        ut7iniGet(QStringLiteral("Solvanta"), QStringLiteral("TypAplikacji"), QStringLiteral("0"), profileFile, true));
     fl4.publisherProfile = (fl4.tradingProfile & 1) != 0;
     fl4.secondProfile = (fl4.tradingProfile & 8) != 0;
     // 8.
@@ -152,12 +151,11 @@ void fl4readIni()
         fl4.winHeight = readInt(QStringLiteral("Wysokość"), fl4.winHeight);
         fl4.winStyle = readInt(QStringLiteral("StylOkna"), 0);
     }
-    if (g_options.normaliseStyle && fl4.winStyle != 0 && fl4.winStyle != 2)
-        fl4.winStyle = 0;
+    if (g_options.normaliseStyle && fl4.winStyle != 0 && fl4.winStyle != 2) fl4.winStyle = 0;
     // 10. The help-balloon delay.
-    fl4.balloonDelay = leadingInt(ut7iniGet(fl4.systemSection, QStringLiteral("FLHActive"), QStringLiteral("0"), file, false));
-    if (g_options.capBalloonDelay && fl4.balloonDelay > 5000)
-        fl4.balloonDelay = 5000;
+    fl4.balloonDelay
+        = leadingInt(ut7iniGet(fl4.systemSection, QStringLiteral("FLHActive"), QStringLiteral("0"), file, false));
+    if (g_options.capBalloonDelay && fl4.balloonDelay > 5000) fl4.balloonDelay = 5000;
     // 11.
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
@@ -171,8 +169,7 @@ void fl4readIni()
 void fl4writeStatus(const QString& text)
 {
     // Always the settings file of the program folder, never the redirected one.
-    if (!fl4.ownSection.isEmpty())
-        ini::writeString(defaultIniPath(), fl4.ownSection, QStringLiteral("Status"), text);
+    if (!fl4.ownSection.isEmpty()) ini::writeString(defaultIniPath(), fl4.ownSection, QStringLiteral("Status"), text);
 }
 
 void fl4writeWindow()
@@ -227,8 +224,14 @@ QByteArray posixBytes(const QString& winPath) { return QFile::encodeName(posix(w
 bool fileExists(const QString& winPath) { return QFileInfo(posix(winPath)).isFile(); }
 
 QString tableFile(const QString& folder, const QString& name) { return folder + name + QStringLiteral(".DBF"); }
-QString indexFile(const QString& folder, const QString& name) { return folder + name + QLatin1Char('.') + indexExtension; }
-QString memoFile(const QString& folder, const QString& name) { return folder + name + QLatin1Char('.') + memoExtension; }
+QString indexFile(const QString& folder, const QString& name)
+{
+    return folder + name + QLatin1Char('.') + indexExtension;
+}
+QString memoFile(const QString& folder, const QString& name)
+{
+    return folder + name + QLatin1Char('.') + memoExtension;
+}
 
 // The data layer's own deletions and renames go through the engine, which refuses
 // them while another program holds the file open.
@@ -298,7 +301,8 @@ struct FieldInfoList {
         for (const dbFieldDef& f : fields) {
             names.push_back(bytes(f.name.trimmed()));
             const char t = f.type.isNull() ? 'C' : static_cast<char>(f.type.toUpper().unicode());
-            list.push_back(FIELD4INFO{nullptr, t, static_cast<unsigned short>(f.len), static_cast<unsigned short>(f.dec), 0});
+            list.push_back(
+                FIELD4INFO{nullptr, t, static_cast<unsigned short>(f.len), static_cast<unsigned short>(f.dec), 0});
         }
         for (std::size_t i = 0; i < list.size(); ++i) list[i].name = names[i].constData();
         list.push_back(FIELD4INFO{nullptr, 0, 0, 0, 0});
@@ -320,8 +324,8 @@ struct TagInfoList {
         for (std::size_t i = 0; i * 3 < texts.size(); ++i) {
             const dbTagDef& t = tags[static_cast<std::size_t>(first - 1) + i];
             list.push_back(TAG4INFO{texts[i * 3].constData(), texts[i * 3 + 1].constData(),
-                                    texts[i * 3 + 2].isEmpty() ? nullptr : texts[i * 3 + 2].constData(),
-                                    t.unique, static_cast<unsigned short>(t.descending)});
+                                    texts[i * 3 + 2].isEmpty() ? nullptr : texts[i * 3 + 2].constData(), t.unique,
+                                    static_cast<unsigned short>(t.descending)});
         }
         list.push_back(TAG4INFO{nullptr, nullptr, nullptr, 0, 0});
     }
@@ -334,9 +338,24 @@ void endProgram() { appEnd(); }
 } // namespace
 
 // --- Option word -----------------------------------------------------------------------
-std::int32_t fl4optSet(std::int32_t bits) { const auto o = fileOptions; fileOptions |= bits; return o; }
-std::int32_t fl4optClear(std::int32_t bits) { const auto o = fileOptions; fileOptions &= ~bits; return o; }
-std::int32_t fl4optPut(std::int32_t word) { const auto o = fileOptions; fileOptions = word; return o; }
+std::int32_t fl4optSet(std::int32_t bits)
+{
+    const auto o = fileOptions;
+    fileOptions |= bits;
+    return o;
+}
+std::int32_t fl4optClear(std::int32_t bits)
+{
+    const auto o = fileOptions;
+    fileOptions &= ~bits;
+    return o;
+}
+std::int32_t fl4optPut(std::int32_t word)
+{
+    const auto o = fileOptions;
+    fileOptions = word;
+    return o;
+}
 bool fl4optIsSet(std::int32_t bits) { return (fileOptions & bits) == bits; }
 bool fl4optNotSet(std::int32_t bits) { return (fileOptions & bits) != bits; }
 
@@ -446,7 +465,8 @@ int fl4create(const QString& name, const QString& folder, const dbFieldList& fie
             const bool notices = fl4optNotSet(FL4_NOBOX | FL4_QUIET);
             if (notices)
                 ib7showWait(QStringLiteral("'") + name + QStringLiteral(".DBF' utworzony!"),
-                            QStringLiteral("Utworzenie nowej bazy danych na miejscu starej oznacza FIZYCZNE SKASOWANIE wszystkich danych zapisanych w istniejącej bazie."));
+                            QStringLiteral("Utworzenie nowej bazy danych na miejscu starej oznacza FIZYCZNE SKASOWANIE "
+                                           "wszystkich danych zapisanych w istniejącej bazie."));
             ::d4close(d);
             if (notices) ib7close();
             return 0;
@@ -455,25 +475,35 @@ int fl4create(const QString& name, const QString& folder, const dbFieldList& fie
         if (code == engine::e4create && fileExists(file)) {
             if (confirm) {
                 const ib7Answer a = ib7show(
-                    52, QStringLiteral("'") + name + QStringLiteral(".DBF' istnieje!") + LB + QStringLiteral("Chcesz ZNISZCZYĆ zapisane dane?"),
-                    QStringLiteral("Utworzenie nowej bazy danych na miejscu starej oznacza FIZYCZNE SKASOWANIE wszystkich danych zapisanych w istniejącej bazie.") + LB + LB
-                        + QStringLiteral("Jeżeli chcesz utworzyć drugą, niezależną bazę bez kasowania starych danych to kliknij 'NIE' i skopiuj plik '") + name
-                        + QStringLiteral(".DBF' z katalogu '") + folder
-                        + QStringLiteral("' do innego katalogu lub na dyskietkę. A następnie powtórz operację i wybierz 'TAK'."));
+                    52,
+                    QStringLiteral("'") + name + QStringLiteral(".DBF' istnieje!") + LB
+                        + QStringLiteral("Chcesz ZNISZCZYĆ zapisane dane?"),
+                    QStringLiteral("Utworzenie nowej bazy danych na miejscu starej oznacza FIZYCZNE SKASOWANIE "
+                                   "wszystkich danych zapisanych w istniejącej bazie.")
+                        + LB + LB
+                        + QStringLiteral("Jeżeli chcesz utworzyć drugą, niezależną bazę bez kasowania starych danych "
+                                         "to kliknij 'NIE' i skopiuj plik '")
+                        + name + QStringLiteral(".DBF' z katalogu '") + folder
+                        + QStringLiteral(
+                            "' do innego katalogu lub na dyskietkę. A następnie powtórz operację i wybierz 'TAK'."));
                 if (a != IB7_YES) {
                     endProgram();
                     return -1;
                 }
                 if (removeFile(file) < 0) {
-                    ib7error(engine::e4remove, QStringLiteral("Nie mogę usunąć '") + file + QStringLiteral("'."), QStringLiteral("Kontynuuj pracę"));
+                    ib7error(engine::e4remove, QStringLiteral("Nie mogę usunąć '") + file + QStringLiteral("'."),
+                             QStringLiteral("Kontynuuj pracę"));
                     return -1;
                 }
                 continue;
             }
             ib7error(static_cast<std::int16_t>(code),
-                     QStringLiteral("'") + name + QStringLiteral(".DBF' z katalogu '") + folder + QStringLiteral("już istnieje!") + LB + LB
+                     QStringLiteral("'") + name + QStringLiteral(".DBF' z katalogu '") + folder
+                         + QStringLiteral("już istnieje!") + LB + LB
                          + QStringLiteral("Nie mogę ZNISZCZYĆ istniejących danych!") + LB + LB
-                         + QStringLiteral("Jeżeli chcesz koniecznie utworzyć nową bazę to wyjdź z aplikacji i usuń bazę za pomocą MANAGERA PLIKÓW lub innego programu zarządzającego plikami twojego komputera."),
+                         + QStringLiteral(
+                             "Jeżeli chcesz koniecznie utworzyć nową bazę to wyjdź z aplikacji i usuń bazę za pomocą "
+                             "MANAGERA PLIKÓW lub innego programu zarządzającego plikami twojego komputera."),
                      QStringLiteral("Kontynuuj pracę"));
             return -1;
         }
@@ -486,14 +516,14 @@ int fl4create(const QString& name, const QString& folder, const dbFieldList& fie
 }
 
 // --- Opening ---------------------------------------------------------------------------------
-dbHndl fl4open(const QString& name, const QString& dataFolder, const QString& indexFolder,
-               const dbFieldList& fields, const dbTagList& tags, int mode)
+dbHndl fl4open(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbFieldList& fields,
+               const dbTagList& tags, int mode)
 {
     return fl4openTable(name, dataFolder, indexFolder, fields, tags, dbIndexList{}, mode);
 }
 
-dbHndl fl4openIdx(const QString& name, const QString& dataFolder, const QString& indexFolder,
-                  const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes, int mode)
+dbHndl fl4openIdx(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbFieldList& fields,
+                  const dbTagList& tags, const dbIndexList& indexes, int mode)
 {
     return fl4openTable(name, dataFolder, indexFolder, fields, tags, indexes, mode);
 }
@@ -545,19 +575,25 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
     if (!dbTables[h].data) {
         if (badFolder(dataFolder) || badFolder(indexFolder)) {
             ib7error(1,
-                     QStringLiteral("Błąd dostępu do danych.") + LB + QStringLiteral(" Źle zdefiniowana ścieżka dostępu (i/lub dysk) do danych SOLVANTA.") + LB + LB
-                         + QStringLiteral("Katalog danych: ") + dataFolder + LB + QStringLiteral("Katalog indeksów: ") + indexFolder,
-                     QStringLiteral("Proszę sprawdzić konfigurację systemu SOLVANTA. Aplikacja nie może zostać uruchomiona..."));
+                     QStringLiteral("Błąd dostępu do danych.") + LB
+                         + QStringLiteral(" Źle zdefiniowana ścieżka dostępu (i/lub dysk) do danych SOLVANTA.") + LB
+                         + LB + QStringLiteral("Katalog danych: ") + dataFolder + LB
+                         + QStringLiteral("Katalog indeksów: ") + indexFolder,
+                     QStringLiteral(
+                         "Proszę sprawdzić konfigurację systemu SOLVANTA. Aplikacja nie może zostać uruchomiona..."));
             endProgram();
             return giveUp();
         }
-        fl4errMessage = QStringLiteral("NIE MOGĘ OTWORZYĆ BAZY: ") + name + QStringLiteral(" Z KATALOGU '") + dataFolder + QStringLiteral("'") + LB;
+        fl4errMessage = QStringLiteral("NIE MOGĘ OTWORZYĆ BAZY: ") + name + QStringLiteral(" Z KATALOGU '") + dataFolder
+            + QStringLiteral("'") + LB;
         // A table file that exists is never offered for creation, whatever keeps it
         // from opening (another program holding it, a damaged header, its index in
         // another folder): creating would destroy its data.
         const bool exists = fileExists(file);
         if (exists) {
-            fl4errMessage += LB + QStringLiteral("Baza danych istnieje na dysku, proszę sprawdzić konfigurację systemu i ilość wolnej pamięci...");
+            fl4errMessage += LB
+                + QStringLiteral("Baza danych istnieje na dysku, proszę sprawdzić konfigurację systemu i ilość wolnej "
+                                 "pamięci...");
             if (::code4errorCode(eng(), -5) == engine::e4data && fl4fixHeader(file, true) == 1) {
                 ::code4errorCode(eng(), 0);
                 dbTables[h].data = ::d4open(eng(), posixBytes(file).constData());
@@ -600,11 +636,13 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
     DATA4* d = dbTables[h].data;
     if (::d4recCountDo(d) < 0) {
         fl4errMessage = QStringLiteral("USZKODZONY PLIK '") + dataFolder + name + QStringLiteral(".DBF");
-        fl4errDetail = QStringLiteral("Najprawdopodobniej został fizycznie uszkodzony plik ") + name + QStringLiteral(".DBF w katalogu '") + dataFolder
+        fl4errDetail = QStringLiteral("Najprawdopodobniej został fizycznie uszkodzony plik ") + name
+            + QStringLiteral(".DBF w katalogu '") + dataFolder
             + QStringLiteral("'. Należy odtworzyć cały katalog z kopii zapasowej i uruchomić ") + ut7ownSection()
             + QStringLiteral(" ponownie (Prosimy o poinformowaniu nas o zaistniałej sytuacji i jej okolicznościach).");
         fl4errCaption = QStringLiteral("Koniec działania ") + programFileName();
-        ib7error(static_cast<std::int16_t>(::code4errorCode(eng(), 0)), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
+        ib7error(static_cast<std::int16_t>(::code4errorCode(eng(), 0)), fl4errMessage + LB + LB + fl4errDetail,
+                 fl4errCaption);
         endProgram();
         return giveUp();
     }
@@ -629,16 +667,21 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
             if (x.index) continue;
             // 13./14. An index file did not open.
             fl4errDetail = QStringLiteral("Wszystkie pliki '*.?DX' w katalogu '") + indexFolder
-                + QStringLiteral("'są konieczne do właściwego działania aplikacji. Są to pliki indeksów i służą one do porządkowania i wyszukiwania danych. Nie trzeba jednak trzymać ich kopii zapasowych, gdyż są budowane przez system MIRVA i uaktualniane przy wpisywaniu nowych danych. Czy odbudować brakujący indeks?");
+                + QStringLiteral("'są konieczne do właściwego działania aplikacji. Są to pliki indeksów i służą one do "
+                                 "porządkowania i wyszukiwania danych. Nie trzeba jednak trzymać ich kopii zapasowych, "
+                                 "gdyż są budowane przez system MIRVA i uaktualniane przy wpisywaniu nowych danych. "
+                                 "Czy odbudować brakujący indeks?");
             const int code = ::code4errorCode(eng(), -5);
             if (tags.empty()) {
-                fl4errMessage = QStringLiteral("NIE MOGĘ OTWORZYĆ '") + indexFolder + name + QLatin1Char('.') + indexExtension + QStringLiteral("'");
+                fl4errMessage = QStringLiteral("NIE MOGĘ OTWORZYĆ '") + indexFolder + name + QLatin1Char('.')
+                    + indexExtension + QStringLiteral("'");
                 fl4errCaption = QStringLiteral("Koniec działania ") + programFileName();
                 ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
                 endProgram();
                 return giveUp();
             }
-            fl4errMessage = QStringLiteral("NIE MOGĘ OTWORZYĆ '") + indexFolder + x.fileName + QLatin1Char('.') + indexExtension + QStringLiteral("'");
+            fl4errMessage = QStringLiteral("NIE MOGĘ OTWORZYĆ '") + indexFolder + x.fileName + QLatin1Char('.')
+                + indexExtension + QStringLiteral("'");
             if (!fl4optIsSet(FL4_NOBOX)) {
                 fl4errCaption = QStringLiteral("Zbuduj nowe indeksy");
                 ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + fl4errDetail, fl4errCaption);
@@ -666,7 +709,8 @@ fl4StructureDiff fl4compareStructure(dbHndl h, const QString& name, const dbFiel
     const int d = static_cast<int>(fields.size());
     int k = 1;
     if (n < d) {
-        r.lines << QStringLiteral("1.") + name + QStringLiteral(" has less fields than should have - maybe it is an old version.") + LB;
+        r.lines << QStringLiteral("1.") + name
+                + QStringLiteral(" has less fields than should have - maybe it is an old version.") + LB;
         r.bits |= 1;
         k = 2;
     } else if (n > d) {
@@ -703,20 +747,23 @@ std::int16_t fl4checkStructure(dbHndl h, const QString& name, const dbFieldList&
     const fl4StructureDiff diff = fl4compareStructure(h, name, fields);
     if (diff.bits == 0) return 0;
     const int bits = static_cast<std::uint16_t>(diff.bits);
-    const bool repairable = diff.bits != -2
-        && (fl4optIsSet(FL4_FORCEREPAIR) || (bits & ~0x79) == 0 || (bits & ~0x05) == 0);
+    const bool repairable
+        = diff.bits != -2 && (fl4optIsSet(FL4_FORCEREPAIR) || (bits & ~0x79) == 0 || (bits & ~0x05) == 0);
     const QString lines = diff.lines.join(QString());
     if (!repairable) {
         ib7error(-60,
-                 QStringLiteral("Wrong structure of '") + name + QStringLiteral("'.DBF") + LB + QStringLiteral("This is foregin database!") + LB + LB + LB + lines,
+                 QStringLiteral("Wrong structure of '") + name + QStringLiteral("'.DBF") + LB
+                     + QStringLiteral("This is foregin database!") + LB + LB + LB + lines,
                  QStringLiteral("Koniec działania ") + programFileName());
         endProgram();
         return -1;
     }
     if (mode & 2) {
         ib7error(-60,
-                 QStringLiteral("Wrong structure of '") + name + QStringLiteral("'.DBF") + LB + QStringLiteral("Do you want to repair it?") + LB
-                     + QStringLiteral("Original database will be saved as: '") + name + QStringLiteral(".BCK'") + LB + LB + LB + lines + LB,
+                 QStringLiteral("Wrong structure of '") + name + QStringLiteral("'.DBF") + LB
+                     + QStringLiteral("Do you want to repair it?") + LB
+                     + QStringLiteral("Original database will be saved as: '") + name + QStringLiteral(".BCK'") + LB
+                     + LB + LB + lines + LB,
                  QStringLiteral("Napraw"));
         if (appEndCalled()) return -1;
     }
@@ -746,8 +793,10 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
     const int len = std::max<int>(to.len, 1);
     const QByteArray t = old.trimmed();
     const char type = static_cast<char>(to.type.toUpper().unicode());
-    auto padLeft = [&](const QByteArray& v) { return QByteArray(std::max(0, len - int(v.size())), ' ') + v.right(len); };
-    auto padRight = [&](const QByteArray& v) { return (v + QByteArray(std::max(0, len - int(v.size())), ' ')).left(len); };
+    auto padLeft
+        = [&](const QByteArray& v) { return QByteArray(std::max(0, len - int(v.size())), ' ') + v.right(len); };
+    auto padRight
+        = [&](const QByteArray& v) { return (v + QByteArray(std::max(0, len - int(v.size())), ' ')).left(len); };
     if (type == 'N' || type == 'F') {
         if (t.isEmpty() || t == "-") {
             c.bytes = QByteArray(len, ' ');
@@ -755,7 +804,10 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
         }
         qsizetype i = 0;
         bool neg = false;
-        if (t[0] == '-' || t[0] == '+') { neg = t[0] == '-'; ++i; }
+        if (t[0] == '-' || t[0] == '+') {
+            neg = t[0] == '-';
+            ++i;
+        }
         QByteArray ip, fp;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') ip += t[i++];
         if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
@@ -763,7 +815,7 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
             while (i < t.size() && t[i] >= '0' && t[i] <= '9') fp += t[i++];
         }
         if (i != t.size() || (ip.isEmpty() && fp.isEmpty())) {
-            c.fits = false;  // not a number: the new field could not keep it
+            c.fits = false; // not a number: the new field could not keep it
             c.bytes = QByteArray(len, ' ');
             return c;
         }
@@ -772,12 +824,13 @@ Converted convertValue(const QByteArray& old, QChar oldType, const dbFieldDef& t
         const int dec = std::max<int>(to.dec, 0);
         if (fp.size() > dec) {
             const QByteArray dropped = fp.mid(dec);
-            if (dropped.count('0') != dropped.size()) c.fits = false;  // fewer decimals would cut it
+            if (dropped.count('0') != dropped.size()) c.fits = false; // fewer decimals would cut it
             fp = fp.left(dec);
         }
         fp += QByteArray(dec - fp.size(), '0');
         const bool zero = ip == "0" && fp.count('0') == fp.size();
-        QByteArray s = (neg && !zero ? QByteArray("-") : QByteArray()) + ip + (dec > 0 ? QByteArray(".") + fp : QByteArray());
+        QByteArray s
+            = (neg && !zero ? QByteArray("-") : QByteArray()) + ip + (dec > 0 ? QByteArray(".") + fp : QByteArray());
         if (s.size() > len) c.fits = false;
         c.bytes = padLeft(s);
         return c;
@@ -810,7 +863,11 @@ QByteArray storedValue(FIELD4* f)
     return QByteArray(::f4ptr(f), ::f4len(f));
 }
 
-bool isMemoDef(const dbFieldDef& d) { const QChar t = d.type.toUpper(); return t == QLatin1Char('M') || t == QLatin1Char('G'); }
+bool isMemoDef(const dbFieldDef& d)
+{
+    const QChar t = d.type.toUpper();
+    return t == QLatin1Char('M') || t == QLatin1Char('G');
+}
 
 // The values of the table that the new structure would cut, as report lines (at most
 // `limit`, then a line that more follow).
@@ -831,7 +888,9 @@ QStringList valuesThatDoNotFit(DATA4* d, const dbFieldList& fields)
             const QByteArray old = storedValue(f);
             if (convertValue(old, QChar(::f4type(f)), to).fits) continue;
             if (out.size() < limit)
-                out << QStringLiteral("rek. %1, pole %2: '%3'").arg(r).arg(text(::f4name(f)).trimmed(), cp1250::toUnicode(old.trimmed()));
+                out << QStringLiteral("rek. %1, pole %2: '%3'")
+                           .arg(r)
+                           .arg(text(::f4name(f)).trimmed(), cp1250::toUnicode(old.trimmed()));
             else
                 ++more;
         }
@@ -853,11 +912,12 @@ DATA4* openDenyAll(const QString& file)
 
 void refuseInUse(const QString& name, const QString& folder)
 {
-    ib7error(engine::e4open,
-             QStringLiteral("Nie mogę naprawić '") + name + QStringLiteral(".DBF' z katalogu '") + folder
-                 + QStringLiteral("': baza jest otwarta przez inny program.") + LB + LB
-                 + QStringLiteral("Proszę zamknąć pozostałe programy korzystające z tej bazy i uruchomić naprawę ponownie."),
-             QStringLiteral("Kontynuuj pracę"));
+    ib7error(
+        engine::e4open,
+        QStringLiteral("Nie mogę naprawić '") + name + QStringLiteral(".DBF' z katalogu '") + folder
+            + QStringLiteral("': baza jest otwarta przez inny program.") + LB + LB
+            + QStringLiteral("Proszę zamknąć pozostałe programy korzystające z tej bazy i uruchomić naprawę ponownie."),
+        QStringLiteral("Kontynuuj pracę"));
 }
 
 } // namespace
@@ -872,7 +932,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     QString folder = fl4.dataFolder;
     QString indexFolder = fl4.indexFolder;
     if (h && dbTables[h].data) {
-        const QString own = QFileInfo(QFile::decodeName(QByteArray::fromStdString(dbTables[h].data->path()))).absolutePath() + QLatin1Char('/');
+        const QString own
+            = QFileInfo(QFile::decodeName(QByteArray::fromStdString(dbTables[h].data->path()))).absolutePath()
+            + QLatin1Char('/');
         if (QFileInfo(own) != QFileInfo(posix(folder))) {
             folder = own;
             indexFolder = own;
@@ -887,7 +949,8 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 
     auto refuseCut = [&](const QStringList& values) {
         ib7error(1,
-                 QStringLiteral("Nie mogę naprawić '") + name + QStringLiteral(".DBF': nowa struktura obcięłaby zapisane dane.") + LB
+                 QStringLiteral("Nie mogę naprawić '") + name
+                     + QStringLiteral(".DBF': nowa struktura obcięłaby zapisane dane.") + LB
                      + QStringLiteral("Wartości, które się nie mieszczą:") + LB + values.join(LB) + LB + LB
                      + QStringLiteral("Baza pozostaje bez zmian."),
                  QStringLiteral("Kontynuuj pracę"));
@@ -965,7 +1028,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
         if (old) ::d4close(old);
         ::code4errorCode(eng(), 0);
         restoreOld();
-        ib7error(engine::e4open, QStringLiteral("Nie mogę otworzyć '") + name + QStringLiteral(".DBF' do naprawy. Baza pozostaje bez zmian."),
+        ib7error(engine::e4open,
+                 QStringLiteral("Nie mogę otworzyć '") + name
+                     + QStringLiteral(".DBF' do naprawy. Baza pozostaje bez zmian."),
                  QStringLiteral("Kontynuuj pracę"));
         return 0;
     }
@@ -976,11 +1041,14 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     const long step = std::max(1L, count / 50);
     const int copied = std::min(::d4numFields(old), ::d4numFields(nw));
     bool memos = false;
-    for (int i = 1; i <= ::d4numFields(old); ++i) memos = memos || ::f4type(::d4fieldJVB(old, i)) == 'M' || ::f4type(::d4fieldJVB(old, i)) == 'G';
-    for (int i = 1; i <= ::d4numFields(nw); ++i) memos = memos || ::f4type(::d4fieldJVB(nw, i)) == 'M' || ::f4type(::d4fieldJVB(nw, i)) == 'G';
+    for (int i = 1; i <= ::d4numFields(old); ++i)
+        memos = memos || ::f4type(::d4fieldJVB(old, i)) == 'M' || ::f4type(::d4fieldJVB(old, i)) == 'G';
+    for (int i = 1; i <= ::d4numFields(nw); ++i)
+        memos = memos || ::f4type(::d4fieldJVB(nw, i)) == 'M' || ::f4type(::d4fieldJVB(nw, i)) == 'G';
     // 6.
     const QString saved = QStringLiteral("Original database saved as: ") + folder + name + QStringLiteral(".BCK");
-    ib7progress(48, QStringLiteral("Repairing ") + name + QStringLiteral(".DBF"), QStringLiteral("Please wait.") + saved, 0);
+    ib7progress(48, QStringLiteral("Repairing ") + name + QStringLiteral(".DBF"),
+                QStringLiteral("Please wait.") + saved, 0);
     // 7. Record by record, field by field by position.
     QStringList failed;
     const QString gen = folder + QStringLiteral("tmpGen");
@@ -1009,7 +1077,8 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
                 if (written < 0 || (written == 0 && fl4fileToMemo(gen, nf) != 0)) ok = false;
             } else {
                 const QByteArray v = storedValue(of).trimmed();
-                if (!v.isEmpty() && ::f4memoAssignN(nf, v.constData(), static_cast<unsigned long>(v.size())) < 0) ok = false;
+                if (!v.isEmpty() && ::f4memoAssignN(nf, v.constData(), static_cast<unsigned long>(v.size())) < 0)
+                    ok = false;
             }
         }
         if (ok && deleted) ::d4delete(nw);
@@ -1029,8 +1098,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
         restoreOld();
         const QStringList shown = failed.mid(0, 30);
         ib7error(1,
-                 QStringLiteral("Naprawa '") + name + QStringLiteral(".DBF' nie powiodła się: nie udało się przepisać rekordów:") + LB
-                     + shown.join(LB) + (failed.size() > shown.size() ? LB + QStringLiteral("...") : QString()) + LB + LB
+                 QStringLiteral("Naprawa '") + name
+                     + QStringLiteral(".DBF' nie powiodła się: nie udało się przepisać rekordów:") + LB + shown.join(LB)
+                     + (failed.size() > shown.size() ? LB + QStringLiteral("...") : QString()) + LB + LB
                      + QStringLiteral("Przywróciłem pierwotną bazę. Należy odtworzyć dane z kopii zapasowej."),
                  QStringLiteral("Koniec działania ") + programFileName());
         endProgram();
@@ -1040,7 +1110,8 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     if (hadMemo) renameFile(tmpMemo, bct);
     // 9.
     ib7progress(48, name + QStringLiteral(" has been repaired."),
-                QStringLiteral("Note!") + LB + QStringLiteral("This is not 100% sure that all data were converted corectly") + LB
+                QStringLiteral("Note!") + LB
+                    + QStringLiteral("This is not 100% sure that all data were converted corectly") + LB
                     + QStringLiteral(" Copy ") + folder + name + QStringLiteral(".BCK file to floppy disk."),
                 100);
     ut7wait(1000);
@@ -1118,7 +1189,9 @@ int fl4fileToMemo(const QString& path, FIELD4* field)
 namespace {
 
 const QString kIndexDetail = QStringLiteral(
-    "Problem może być spowodowany np. brakiem miejsca na dysku lub używaniem indeksu przez innego użytkownika. Jeżeli zachodzą inne, nierozpoznane sytuacje proszę opuścić WINDOWS, wyłączyć komputer, włączyć komputer i uruchomić indeksację jeszcze raz. Może uda się za następnym razem. Jeżeli nie, proszę odtworzyć dane z kopii zapasowej.");
+    "Problem może być spowodowany np. brakiem miejsca na dysku lub używaniem indeksu przez innego użytkownika. Jeżeli "
+    "zachodzą inne, nierozpoznane sytuacje proszę opuścić WINDOWS, wyłączyć komputer, włączyć komputer i uruchomić "
+    "indeksację jeszcze raz. Może uda się za następnym razem. Jeżeli nie, proszę odtworzyć dane z kopii zapasowej.");
 
 void normaliseRange(const dbTagList& tags, int& first, int& last)
 {
@@ -1152,8 +1225,11 @@ int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QStrin
             fl4errDetail = kIndexDetail;
         } else {
             // 8.
-            fl4errMessage = QStringLiteral("Nie mogę otworzyć '") + name + QStringLiteral(".DBF' z katalogu '") + dataFolder + QStringLiteral("' do reindeksacji !");
-            fl4errDetail = QStringLiteral("Najprawdopodobniej został skasowany lub fizycznie uszkodzony plik w katalogu '") + dataFolder
+            fl4errMessage = QStringLiteral("Nie mogę otworzyć '") + name + QStringLiteral(".DBF' z katalogu '")
+                + dataFolder + QStringLiteral("' do reindeksacji !");
+            fl4errDetail
+                = QStringLiteral("Najprawdopodobniej został skasowany lub fizycznie uszkodzony plik w katalogu '")
+                + dataFolder
                 + QStringLiteral("'. Należy odtworzyć cały katalog z kopii zapasowej i uruchomić system ponownie.");
         }
         fl4errCaption = caption;
@@ -1165,9 +1241,12 @@ int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QStrin
     const bool notices = fl4optNotSet(FL4_NOBOX | FL4_QUIET);
     if (notices) {
         ib7close();
-        ib7showWait(QStringLiteral("Trwa budowa indeksu ") + indexName + QStringLiteral(" dla bazy danych ") + name + QStringLiteral(".DBF."),
-                    QStringLiteral("Proszę cierpliwie czekać na zakończenie.") + LB
-                        + QStringLiteral("Reindeksacja jest włączana automatycznie w przypadku kłopotów z otwarciem indeksu. Można ją włączyć 'ręcznie' poprzez opcję z menu 'Specjalne' w oknie Zarządcy."));
+        ib7showWait(
+            QStringLiteral("Trwa budowa indeksu ") + indexName + QStringLiteral(" dla bazy danych ") + name
+                + QStringLiteral(".DBF."),
+            QStringLiteral("Proszę cierpliwie czekać na zakończenie.") + LB
+                + QStringLiteral("Reindeksacja jest włączana automatycznie w przypadku kłopotów z otwarciem indeksu. "
+                                 "Można ją włączyć 'ręcznie' poprzez opcję z menu 'Specjalne' w oknie Zarządcy."));
     }
     // 5.
     if (fileExists(target)) removeFile(target);
@@ -1179,8 +1258,10 @@ int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QStrin
     if (index) {
         // 6.
         if (notices)
-            ib7showWait(QStringLiteral("Budowa indeksu ") + indexName + QStringLiteral(" dla bazy danych ") + name + QStringLiteral(" zakończyła się sukcesem. "),
-                        QStringLiteral("Proszę ją uruchamiać zawsze przy kłopotach z porządkowaniem i szukaniem oraz po odtwarzaniu danych z kopii zapasowej."));
+            ib7showWait(QStringLiteral("Budowa indeksu ") + indexName + QStringLiteral(" dla bazy danych ") + name
+                            + QStringLiteral(" zakończyła się sukcesem. "),
+                        QStringLiteral("Proszę ją uruchamiać zawsze przy kłopotach z porządkowaniem i szukaniem oraz "
+                                       "po odtwarzaniu danych z kopii zapasowej."));
         ::d4flush(d);
         ::d4close(d);
         if (notices) ib7close();
@@ -1204,8 +1285,8 @@ int fl4reindex(const QString& name, const QString& dataFolder, const QString& in
     return fl4rebuildIndex(name, dataFolder, name.toUpper(), indexFolder, tags, 1, static_cast<int>(tags.size()));
 }
 
-int fl4reindexAll(const QString& name, const QString& dataFolder, const QString& indexFolder,
-                  const dbTagList& tags, const dbIndexList& indexes)
+int fl4reindexAll(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbTagList& tags,
+                  const dbIndexList& indexes)
 {
     int result = 0;
     for (const dbIndexDef& x : indexes)

@@ -16,13 +16,15 @@
 #include <functional>
 #include <vector>
 
-namespace forms { class Form; }
+namespace forms {
+class Form;
+}
 
 struct fl4Settings {
-    QString iniPath;            // the settings file in use (after the redirect)
+    QString iniPath; // the settings file in use (after the redirect)
     QString systemSection = QStringLiteral("MIRVA");
     QString suiteSection = QStringLiteral("Solvanta");
-    QString ownSection;         // the program's description text
+    QString ownSection; // the program's description text
     QString mainFolder;
     QString dataFolder;
     QString indexFolder;
@@ -32,19 +34,19 @@ struct fl4Settings {
     QString restoreCommand;
     QString backupCommand;
     int tradingProfile = 0;
-    bool publisherProfile = false;   // bit 1 of the trading profile
-    bool secondProfile = false;      // bit 8
+    bool publisherProfile = false; // bit 1 of the trading profile
+    bool secondProfile = false; // bit 8
     QString workstation;
     int winX = 0, winY = 0, winWidth = 0, winHeight = 0;
-    int winStyle = 0;                // 0 normal, 2 maximised
-    int balloonDelay = 0;            // ms; 0 or less: balloons off
+    int winStyle = 0; // 0 normal, 2 maximised
+    int balloonDelay = 0; // ms; 0 or less: balloons off
     QString branchId = QStringLiteral("B");
 };
 
 // How a program's build reads its settings (the maintenance programs differ).
 struct fl4Options {
-    bool normaliseStyle = true;           // a stored style other than 0 and 2 becomes 0
-    bool capBalloonDelay = true;          // at most 5000 ms
+    bool normaliseStyle = true; // a stored style other than 0 and 2 becomes 0
+    bool capBalloonDelay = true; // at most 5000 ms
     bool profileFromSettingsFile = false; // TypAplikacji from the settings file, not Common.ini
     QString suiteSection = QStringLiteral("Solvanta");
 };
@@ -77,25 +79,25 @@ void fl4writeStatus(const QString& text);
 
 // --- The option word ---------------------------------------------------------------
 enum : std::int32_t {
-    FL4_NOBOX = 2,          // no open-failure box (set by the worker after its first one)
-    FL4_QUIET = 4,          // with 2: no notices while tables are created, indexes built
-    FL4_NOCHECK = 8,        // skip the structure check after an open
-    FL4_NOINDEX = 16,       // open no index files
-    FL4_FORCEREPAIR = 32,   // repair every structure difference but surplus fields
-    FL4_NOCREATE = 128,     // never create a missing table
-    FL4_KEEPDELETED = 256,  // the repair copies records marked deleted, keeping the mark
+    FL4_NOBOX = 2, // no open-failure box (set by the worker after its first one)
+    FL4_QUIET = 4, // with 2: no notices while tables are created, indexes built
+    FL4_NOCHECK = 8, // skip the structure check after an open
+    FL4_NOINDEX = 16, // open no index files
+    FL4_FORCEREPAIR = 32, // repair every structure difference but surplus fields
+    FL4_NOCREATE = 128, // never create a missing table
+    FL4_KEEPDELETED = 256, // the repair copies records marked deleted, keeping the mark
 };
 extern std::int32_t fileOptions;
-std::int32_t fl4optSet(std::int32_t bits);    // each returns the previous word
+std::int32_t fl4optSet(std::int32_t bits); // each returns the previous word
 std::int32_t fl4optClear(std::int32_t bits);
 std::int32_t fl4optPut(std::int32_t word);
-bool fl4optIsSet(std::int32_t bits);          // all the bits are set
-bool fl4optNotSet(std::int32_t bits);         // not all of them are set
+bool fl4optIsSet(std::int32_t bits); // all the bits are set
+bool fl4optNotSet(std::int32_t bits); // not all of them are set
 
 // --- Definition records ------------------------------------------------------------
 struct dbFieldDef {
     QString name;
-    QChar type = QLatin1Char('C');  // C, N, D, M, L (G: a memo holding a whole file)
+    QChar type = QLatin1Char('C'); // C, N, D, M, L (G: a memo holding a whole file)
     std::int16_t len = 0;
     std::int16_t dec = 0;
     std::int16_t zero = 0;
@@ -103,7 +105,7 @@ struct dbFieldDef {
 struct dbTagDef {
     QString name;
     QString expression;
-    QString filter;                 // empty: none
+    QString filter; // empty: none
     std::int16_t unique = 0;
     std::int16_t descending = 0;
 };
@@ -125,10 +127,10 @@ extern QString fl4errCaption;
 // --- Opening, creating and closing ---------------------------------------------------
 // mode: bits 0-1 the access mode of this open (0 shared, 1 deny write, 2 deny all),
 // 4 read-only. The result is the handle, or 0 (see above).
-dbHndl fl4open(const QString& name, const QString& dataFolder, const QString& indexFolder,
-               const dbFieldList& fields, const dbTagList& tags, int mode);
-dbHndl fl4openIdx(const QString& name, const QString& dataFolder, const QString& indexFolder,
-                  const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes, int mode);
+dbHndl fl4open(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbFieldList& fields,
+               const dbTagList& tags, int mode);
+dbHndl fl4openIdx(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbFieldList& fields,
+                  const dbTagList& tags, const dbIndexList& indexes, int mode);
 dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QString& indexFolder,
                     const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes, int mode);
 // 0 created (and closed again), -1 not created.
@@ -144,14 +146,14 @@ int fl4closeIndexes(dbHndl h, INDEX4* index, bool deleteFiles);
 // --- Structure check, repair and header fix ------------------------------------------
 // The difference bits and report lines of an open table against its field list.
 struct fl4StructureDiff {
-    std::int16_t bits = 0;   // -2: more fields than the schema
-    QStringList lines;       // each ends with a line break
+    std::int16_t bits = 0; // -2: more fields than the schema
+    QStringList lines; // each ends with a line break
 };
 fl4StructureDiff fl4compareStructure(dbHndl h, const QString& name, const dbFieldList& fields);
 // 0 no difference; 100 repaired; 0 not repaired; the program has ended on a fatal one.
 // Mode bit 1 (value 2): show the report and ask before repairing.
-std::int16_t fl4checkStructure(dbHndl h, const QString& name, const dbFieldList& fields,
-                               const dbTagList& tags, int mode);
+std::int16_t fl4checkStructure(dbHndl h, const QString& name, const dbFieldList& fields, const dbTagList& tags,
+                               int mode);
 // Rebuilds the table in the structure of the field list, keeping the old files as
 // name.BCK/.BCT; 100 rebuilt, 0 not. The handle may be 0; an open one is closed. It is
 // refused (0, with a box) when a value would not fit the new structure (the table stays
@@ -178,6 +180,6 @@ void fl4setRightCheck(std::function<bool(int right)> check);
 int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QString& indexFile,
                     const QString& indexFolder, const dbTagList& tags, int firstTag, int lastTag);
 int fl4reindex(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbTagList& tags);
-int fl4reindexAll(const QString& name, const QString& dataFolder, const QString& indexFolder,
-                  const dbTagList& tags, const dbIndexList& indexes);
+int fl4reindexAll(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbTagList& tags,
+                  const dbIndexList& indexes);
 INDEX4* fl4createIndex(DATA4* table, const QString& indexFile, const QString& indexFolder, const dbTagList& tags);

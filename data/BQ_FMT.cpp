@@ -32,16 +32,12 @@ std::optional<Decimal> decimalOf(const fmValue& v)
 }
 
 // The number a typed text stands for (through fm4numText); none when it is no number.
-std::optional<Decimal> decimalOfText(QStringView text)
-{
-    return Decimal::parse(fm4numText(text));
-}
+std::optional<Decimal> decimalOfText(QStringView text) { return Decimal::parse(fm4numText(text)); }
 
 QString plainText(const Decimal& d, QChar point)
 {
     QString s = QString::fromStdString(d.plain());
-    if (point != QLatin1Char('.'))
-        s.replace(QLatin1Char('.'), point);
+    if (point != QLatin1Char('.')) s.replace(QLatin1Char('.'), point);
     return s;
 }
 
@@ -98,15 +94,13 @@ QString formatSection(const Decimal& d, const ParsedSection& p)
         placeholders = 1;
     }
     const int minDigits = firstZero < 0 ? 0 : placeholders - firstZero;
-    if (int(whole.size()) < minDigits)
-        whole.insert(0, std::size_t(minDigits) - whole.size(), '0');
+    if (int(whole.size()) < minDigits) whole.insert(0, std::size_t(minDigits) - whole.size(), '0');
 
     QString rev;
     int next = int(whole.size()) - 1; // next digit to place, from the right
     int emitted = 0;
     auto emitDigit = [&] {
-        if (p.grouping && emitted > 0 && emitted % 3 == 0)
-            rev.append(rs.groupSep);
+        if (p.grouping && emitted > 0 && emitted % 3 == 0) rev.append(rs.groupSep);
         rev.append(QLatin1Char(whole[std::size_t(next--)]));
         ++emitted;
     };
@@ -126,8 +120,7 @@ QString formatSection(const Decimal& d, const ParsedSection& p)
     }
     QString out;
     out.reserve(rev.size() + p.places + 2);
-    for (auto i = rev.size(); i-- > 0;)
-        out.append(rev[i]);
+    for (auto i = rev.size(); i-- > 0;) out.append(rev[i]);
 
     // Fraction: "#" places show only up to the last significant digit.
     if (p.point) {
@@ -137,11 +130,13 @@ QString formatSection(const Decimal& d, const ParsedSection& p)
             if (it.kind == MaskItem::Zero || frac[std::size_t(k)] != '0') showUpTo = k;
             ++k;
         }
-        if (showUpTo >= 0)
-            out.append(rs.decimalSep);
+        if (showUpTo >= 0) out.append(rs.decimalSep);
         k = 0;
         for (const MaskItem& it : p.frac) {
-            if (it.kind == MaskItem::Literal) { out.append(it.c); continue; }
+            if (it.kind == MaskItem::Literal) {
+                out.append(it.c);
+                continue;
+            }
             if (k <= showUpTo) out.append(QLatin1Char(frac[std::size_t(k)]));
             ++k;
         }
@@ -151,8 +146,7 @@ QString formatSection(const Decimal& d, const ParsedSection& p)
 
 QString formatDecimal(const Decimal& value, QStringView mask)
 {
-    if (mask.isEmpty())
-        return plainText(value, g_regional.decimalSep);
+    if (mask.isEmpty()) return plainText(value, g_regional.decimalSep);
     QList<QStringView> secs = mask.split(QLatin1Char(';'));
     const QStringView pos = secs[0];
     const QStringView neg = secs.size() > 1 ? secs[1] : QStringView();
@@ -166,13 +160,11 @@ QString formatDecimal(const Decimal& value, QStringView mask)
     // A value that rounds to zero in its section is shown by the zero section.
     const bool roundsToZero = abs.rounded(p.places, Decimal::Half::Up).isZero();
     if (roundsToZero) {
-        if (!zero.isEmpty())
-            return formatSection(Decimal(), parseSection(zero));
+        if (!zero.isEmpty()) return formatSection(Decimal(), parseSection(zero));
         return formatSection(Decimal(), parseSection(pos));
     }
     QString s = formatSection(abs, p);
-    if (negative && !ownNeg)
-        s.prepend(QLatin1Char('-'));
+    if (negative && !ownNeg) s.prepend(QLatin1Char('-'));
     return s;
 }
 
@@ -184,16 +176,12 @@ QString maskOf(const QString& pos, const QString& neg, const QString& zero)
 const QString kDisplayFrac = QStringLiteral("#,###,###,###.##;-#,###,###,###.##;0");
 const QString kDisplayWhole = QStringLiteral("#,###,###,###;-#,###,###,###;0");
 
-QString displayOfDecimal(const Decimal& d)
-{
-    return formatDecimal(d, d.isWhole() ? kDisplayWhole : kDisplayFrac);
-}
+QString displayOfDecimal(const Decimal& d) { return formatDecimal(d, d.isWhole() ? kDisplayWhole : kDisplayFrac); }
 
 // A number shown with a kind: whole values through the whole masks, others the fractional ones.
 QString formatWithKind(const numFormat& f, const Decimal& d)
 {
-    if (d.isWhole())
-        return formatDecimal(d, maskOf(f.wholePos, f.wholeNeg, f.zero));
+    if (d.isWhole()) return formatDecimal(d, maskOf(f.wholePos, f.wholeNeg, f.zero));
     return formatDecimal(d, maskOf(f.fracPos, f.fracNeg, f.zero));
 }
 
@@ -264,28 +252,28 @@ int digitsValue(QStringView s)
 // Serial of year/month/day with the calendar's roll-over of months and days.
 std::optional<std::int64_t> serialOf(int y, int m, int d)
 {
-    if (y < 100 || y > 9999)
-        return std::nullopt;
+    if (y < 100 || y > 9999) return std::nullopt;
     // Months 13.. roll into the following years, month 0 is December of the year before;
     // days beyond the month roll on, day 0 is the last day of the month before.
     std::int64_t yy = y;
     int mm = 12;
-    if (m == 0) --yy;
-    else { yy += (m - 1) / 12; mm = (m - 1) % 12 + 1; }
+    if (m == 0)
+        --yy;
+    else {
+        yy += (m - 1) / 12;
+        mm = (m - 1) % 12 + 1;
+    }
     const std::int64_t s = daysFromCivil(yy, mm, 1) + (d - 1) - kEpoch;
-    if (!serialInRange(s))
-        return std::nullopt;
+    if (!serialInRange(s)) return std::nullopt;
     return s;
 }
 
 std::optional<std::int64_t> storedSerial(QStringView text)
 {
     QStringView t = text.trimmed();
-    if (t.size() != 8)
-        return std::nullopt;
+    if (t.size() != 8) return std::nullopt;
     QStringView ys = t.mid(0, 4), ms = t.mid(4, 2), ds = t.mid(6, 2);
-    if (!allDigits(ys) || !allDigits(ms) || !allDigits(ds))
-        return std::nullopt;
+    if (!allDigits(ys) || !allDigits(ms) || !allDigits(ds)) return std::nullopt;
     return serialOf(digitsValue(ys), digitsValue(ms), digitsValue(ds));
 }
 
@@ -299,8 +287,7 @@ QString pad(int v, int width)
 
 QString displayOfSerial(std::int64_t serial)
 {
-    if (!serialInRange(serial))
-        return QString();
+    if (!serialInRange(serial)) return QString();
     int y, m, d;
     civilFromDays(serial + kEpoch, y, m, d);
     const QString& f = g_regional.shortDate;
@@ -309,10 +296,14 @@ QString displayOfSerial(std::int64_t serial)
         QChar c = f[i];
         qsizetype run = 1;
         while (i + run < f.size() && f[i + run] == c) ++run;
-        if (c == QLatin1Char('d')) out += pad(d, run >= 2 ? 2 : 1);
-        else if (c == QLatin1Char('M')) out += pad(m, run >= 2 ? 2 : 1);
-        else if (c == QLatin1Char('y')) out += run <= 2 ? pad(y % 100, 2) : pad(y, 4);
-        else out += QString(run, c);
+        if (c == QLatin1Char('d'))
+            out += pad(d, run >= 2 ? 2 : 1);
+        else if (c == QLatin1Char('M'))
+            out += pad(m, run >= 2 ? 2 : 1);
+        else if (c == QLatin1Char('y'))
+            out += run <= 2 ? pad(y % 100, 2) : pad(y, 4);
+        else
+            out += QString(run, c);
         i += run;
     }
     return out;
@@ -327,12 +318,11 @@ std::optional<std::int64_t> displaySerial(QStringView text)
     for (QChar c : g_regional.shortDate)
         if ((c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) && !order.contains(c))
             order.append(c);
-    if (order.size() != 3)
-        return std::nullopt;
+    if (order.size() != 3) return std::nullopt;
     auto isSep = [](QChar c) {
         return c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('/')
-            || (!c.isDigit() && g_regional.shortDate.contains(c) && c != QLatin1Char('d')
-                && c != QLatin1Char('M') && c != QLatin1Char('y'));
+            || (!c.isDigit() && g_regional.shortDate.contains(c) && c != QLatin1Char('d') && c != QLatin1Char('M')
+                && c != QLatin1Char('y'));
     };
     QStringView groups[3];
     qsizetype i = 0;
@@ -346,24 +336,25 @@ std::optional<std::int64_t> displaySerial(QStringView text)
             ++i;
         }
     }
-    if (i != t.size())
-        return std::nullopt;
-    if (groups[0].size() == 4)
-        order = QStringLiteral("yMd");
+    if (i != t.size()) return std::nullopt;
+    if (groups[0].size() == 4) order = QStringLiteral("yMd");
     int y = -1, m = 0, d = 0;
     for (int g = 0; g < 3; ++g) {
         QStringView s = groups[g];
         if (order[g] == QLatin1Char('y')) {
-            if (s.size() == 4) y = digitsValue(s);
-            else if (s.size() <= 2) { int v = digitsValue(s); y = v < 30 ? 2000 + v : 1900 + v; }
-            else return std::nullopt;
+            if (s.size() == 4)
+                y = digitsValue(s);
+            else if (s.size() <= 2) {
+                int v = digitsValue(s);
+                y = v < 30 ? 2000 + v : 1900 + v;
+            } else
+                return std::nullopt;
         } else {
             if (s.size() > 2) return std::nullopt;
             (order[g] == QLatin1Char('M') ? m : d) = digitsValue(s);
         }
     }
-    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
-        return std::nullopt;
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
     return daysFromCivil(y, m, d) - kEpoch;
 }
 
@@ -381,8 +372,7 @@ bool yearMonth(QStringView stored, int& y, int& m)
 
 QString sampleDate()
 {
-    if (fm4sampleDate.isEmpty())
-        fm4sampleDate = fm4dateText(u"19970101");
+    if (fm4sampleDate.isEmpty()) fm4sampleDate = fm4dateText(u"19970101");
     return fm4sampleDate;
 }
 
@@ -417,13 +407,11 @@ void fm4initFormats()
     sampleDate();
 }
 
-void fm4defFormat(int n, const QString& fracPos, const QString& fracNeg, const QString& zero,
-                  const QString& wholePos, const QString& wholeNeg, const QString& notNumber)
+void fm4defFormat(int n, const QString& fracPos, const QString& fracNeg, const QString& zero, const QString& wholePos,
+                  const QString& wholeNeg, const QString& notNumber)
 {
-    if (n < 1)
-        return;
-    if (std::size_t(n) > g_kinds.size())
-        g_kinds.resize(std::size_t(n));
+    if (n < 1) return;
+    if (std::size_t(n) > g_kinds.size()) g_kinds.resize(std::size_t(n));
     numFormat f;
     f.fracPos = fracPos;
     const bool posEmpty = fracPos.trimmed().isEmpty();
@@ -439,8 +427,7 @@ void fm4defFormat(int n, const QString& fracPos, const QString& fracNeg, const Q
 
 numFormat fm4format(int n)
 {
-    if (n < 1 || std::size_t(n) > g_kinds.size())
-        return numFormat();
+    if (n < 1 || std::size_t(n) > g_kinds.size()) return numFormat();
     return g_kinds[std::size_t(n - 1)];
 }
 
@@ -449,41 +436,32 @@ numFormat fm4format(int n)
 QString fm4number(const fmValue& value, int kind, int* resolved)
 {
     kind = resolveKind(kind);
-    if (resolved)
-        *resolved = kind;
+    if (resolved) *resolved = kind;
     const numFormat f = fm4format(kind);
-    if (!f.defined)
-        return QString();
+    if (!f.defined) return QString();
     if (kind == 4) {
-        if (value.is<QString>())
-            return fm4numText(value.get<QString>());
+        if (value.is<QString>()) return fm4numText(value.get<QString>());
         std::optional<Decimal> d = decimalOf(value);
         return d ? QString::fromStdString(d->plain()) : f.notNumber;
     }
     std::optional<Decimal> d;
     if (value.is<QString>()) {
         d = decimalOfText(value.get<QString>());
-        if (d)
-            d = d->rounded(2, Decimal::Half::Up);
+        if (d) d = d->rounded(2, Decimal::Half::Up);
     } else {
         d = decimalOf(value);
     }
-    if (!d)
-        return f.notNumber;
+    if (!d) return f.notNumber;
     // Whole-number types always use the whole masks; a whole float or Money too.
     return formatWithKind(f, *d);
 }
 
-QString fm4money(const fmValue& value)
-{
-    return fm4number(value, -1);
-}
+QString fm4money(const fmValue& value) { return fm4number(value, -1); }
 
 QString fm4displayNumber(const fmValue& value)
 {
     std::optional<Decimal> d = value.is<QString>() ? decimalOfText(value.get<QString>()) : decimalOf(value);
-    if (!d)
-        return QString();
+    if (!d) return QString();
     return displayOfDecimal(*d);
 }
 
@@ -495,9 +473,11 @@ QString fm4numText(QStringView text)
     // The decimal point is the last point character; the others are group separators.
     QChar point;
     for (auto i = text.size(); i-- > 0;)
-        if (isPoint(text[i])) { point = text[i]; break; }
-    if (!point.isNull() && text.count(point) > 1)
-        return QString();
+        if (isPoint(text[i])) {
+            point = text[i];
+            break;
+        }
+    if (!point.isNull() && text.count(point) > 1) return QString();
 
     QString out;
     out.reserve(text.size());
@@ -510,16 +490,14 @@ QString fm4numText(QStringView text)
             out.append(c);
             exponent = true;
         } else if (c == QLatin1Char('-')) {
-            if (!(digit && !exponent))
-                out.append(c);
+            if (!(digit && !exponent)) out.append(c);
         } else if (c == point) {
             out.append(QLatin1Char('.'));
         }
     }
     if (exponent) {
         std::optional<Decimal> d = Decimal::parse(out);
-        if (!d)
-            return QString();
+        if (!d) return QString();
         std::string whole, frac;
         d->split(8, Decimal::Half::Up, whole, frac);
         QString s = (d->neg && !d->rounded(8, Decimal::Half::Up).isZero()) ? QStringLiteral("-") : QString();
@@ -539,8 +517,7 @@ fmValue fm4numVariant(const fmValue& value)
         return value;
     if (std::holds_alternative<double>(v)) {
         double x = std::get<double>(v);
-        if (!std::isfinite(x))
-            return 0.0;
+        if (!std::isfinite(x)) return 0.0;
         if (x != 0 && std::fabs(x) < 1e-4) {
             std::optional<Decimal> d = Decimal::fromDouble(x);
             return d ? d->rounded(9, Decimal::Half::Up).toDouble() : 0.0;
@@ -557,8 +534,7 @@ fmValue fm4numVariant(const fmValue& value)
 QString fm4formatMask(const fmValue& value, QStringView mask)
 {
     std::optional<Decimal> d = decimalOf(value);
-    if (!d)
-        return QString();
+    if (!d) return QString();
     return formatDecimal(*d, mask);
 }
 
@@ -566,15 +542,13 @@ QString fm4fieldText(const QString& text, const QString& kindCode)
 {
     const QChar k0 = kindCode.isEmpty() ? QChar() : kindCode[0];
     const QChar k1 = kindCode.size() > 1 ? kindCode[1] : QChar();
-    if (k0 == QLatin1Char('C') || k0 == QLatin1Char('M'))
-        return text.trimmed();
+    if (k0 == QLatin1Char('C') || k0 == QLatin1Char('M')) return text.trimmed();
     if (k0 == QLatin1Char('D')) {
         const QString stored = fm4dateFromText(text);
         return stored.isEmpty() ? QString() : fm4dateText(stored);
     }
     if (k0 == QLatin1Char('N')) {
-        if (k1 == QChar(u'Ł'))
-            return fm4money(text);
+        if (k1 == QChar(u'Ł')) return fm4money(text);
         return fm4number(fm4numText(text), k1 == QLatin1Char('W') ? 3 : 4);
     }
     return QString();
@@ -590,8 +564,7 @@ std::int32_t fm4dateValue(QStringView stored)
 
 QString fm4dateToDbf(std::int32_t serial)
 {
-    if (serial <= 0 || !serialInRange(serial))
-        return QString();
+    if (serial <= 0 || !serialInRange(serial)) return QString();
     int y, m, d;
     civilFromDays(serial + kEpoch, y, m, d);
     return fm4dbfDate(y, m, d);
@@ -601,17 +574,14 @@ QString fm4dateShort(const fmValue& value)
 {
     if (value.is<QDate>()) {
         const QDate d = value.get<QDate>();
-        if (!d.isValid())
-            return QString();
+        if (!d.isValid()) return QString();
         return displayOfSerial(daysFromCivil(d.year(), d.month(), d.day()) - kEpoch);
     }
     std::optional<Decimal> dec = value.is<QString>() ? Decimal::parse(value.get<QString>()) : decimalOf(value);
-    if (!dec || dec->neg || dec->isZero())
-        return QString();
+    if (!dec || dec->neg || dec->isZero()) return QString();
     // Only the whole days count: a time of day in the fraction does not move the date.
     const std::string days = dec->wholeDigits();
-    if (days.empty() || days.size() > 9)
-        return QString();
+    if (days.empty() || days.size() > 9) return QString();
     return displayOfSerial(std::stoll(days));
 }
 
@@ -624,70 +594,62 @@ QString fm4dateText(QStringView stored)
 QString fm4dateFromText(QStringView display)
 {
     const QStringView t = display.trimmed();
-    if (t.size() != sampleDate().size())
-        return QString();
+    if (t.size() != sampleDate().size()) return QString();
     std::optional<std::int64_t> s = displaySerial(t);
-    if (!s)
-        return QString();
+    if (!s) return QString();
     int y, m, d;
     civilFromDays(*s + kEpoch, y, m, d);
     const QString stored = fm4dbfDate(y, m, d);
     return stored == display ? QString() : stored;
 }
 
-std::int32_t fm4textDateValue(QStringView display)
-{
-    return fm4dateValue(fm4dateFromText(display));
-}
+std::int32_t fm4textDateValue(QStringView display) { return fm4dateValue(fm4dateFromText(display)); }
 
-QString fm4dbfDate(int year, int month, int day)
-{
-    return pad(year, 4) + pad(month, 2) + pad(day, 2);
-}
+QString fm4dbfDate(int year, int month, int day) { return pad(year, 4) + pad(month, 2) + pad(day, 2); }
 
-QString fm4dayNumber(std::int32_t serial)
-{
-    return pad(serial, 5);
-}
+QString fm4dayNumber(std::int32_t serial) { return pad(serial, 5); }
 
 QString fm4monthEnd(QStringView stored)
 {
     int y, m;
-    if (!yearMonth(stored, y, m))
-        return QString();
+    if (!yearMonth(stored, y, m)) return QString();
     return fm4dbfDate(y, m, daysInMonth(y, m));
 }
 
 QString fm4nextMonth(QStringView stored)
 {
     int y, m;
-    if (!yearMonth(stored, y, m))
-        return QString();
-    if (m == 12) { m = 1; ++y; } else { ++m; }
+    if (!yearMonth(stored, y, m)) return QString();
+    if (m == 12) {
+        m = 1;
+        ++y;
+    } else {
+        ++m;
+    }
     return y > 9999 ? QString() : fm4dbfDate(y, m, 1);
 }
 
 QString fm4prevMonth(QStringView stored)
 {
     int y, m;
-    if (!yearMonth(stored, y, m))
-        return QString();
-    if (m == 1) { m = 12; --y; } else { --m; }
+    if (!yearMonth(stored, y, m)) return QString();
+    if (m == 1) {
+        m = 12;
+        --y;
+    } else {
+        --m;
+    }
     return y < 100 ? QString() : fm4dbfDate(y, m, 1);
 }
 
 QString fm4addDays(QStringView stored, int n)
 {
     const std::int64_t s = std::int64_t(fm4dateValue(stored)) + n;
-    if (s <= 0 || !serialInRange(s))
-        return QString();
+    if (s <= 0 || !serialInRange(s)) return QString();
     return fm4dateToDbf(std::int32_t(s));
 }
 
-QString fm4addDaysText(QStringView display, int n)
-{
-    return fm4dateText(fm4addDays(fm4dateFromText(display), n));
-}
+QString fm4addDaysText(QStringView display, int n) { return fm4dateText(fm4addDays(fm4dateFromText(display), n)); }
 
 QString fm4today()
 {
@@ -695,18 +657,19 @@ QString fm4today()
     return fm4dbfDate(d.year(), d.month(), d.day());
 }
 
-QString fm4todayText()
-{
-    return fm4dateText(fm4today());
-}
+QString fm4todayText() { return fm4dateText(fm4today()); }
 
 QString fm4dateMask()
 {
     if (!g_dateMask) {
         QString mask;
         for (QChar c : fm4dateText(u"19970101")) {
-            if (c.isDigit()) mask.append(QLatin1Char('#'));
-            else { mask.append(QLatin1Char('\\')); mask.append(c); }
+            if (c.isDigit())
+                mask.append(QLatin1Char('#'));
+            else {
+                mask.append(QLatin1Char('\\'));
+                mask.append(c);
+            }
         }
         g_dateMask = mask;
     }
@@ -715,8 +678,7 @@ QString fm4dateMask()
 
 QString fm4kindMask(QStringView kindCode)
 {
-    if (!kindCode.isEmpty() && kindCode[0] == QLatin1Char('D'))
-        return fm4dateMask();
+    if (!kindCode.isEmpty() && kindCode[0] == QLatin1Char('D')) return fm4dateMask();
     return QString();
 }
 

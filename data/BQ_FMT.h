@@ -46,15 +46,15 @@ public:
     using Storage = std::variant<std::monostate, bool, std::int16_t, std::int32_t, double, Money, QDate, QString>;
 
     fmValue() = default;
-    fmValue(bool v) : m_v(v) {}
-    fmValue(std::int16_t v) : m_v(v) {}
-    fmValue(int v) : m_v(std::int32_t(v)) {}
-    fmValue(double v) : m_v(v) {}
-    fmValue(Money v) : m_v(v) {}
-    fmValue(QDate v) : m_v(v) {}
-    fmValue(const QString& v) : m_v(v) {}
-    fmValue(QStringView v) : m_v(v.toString()) {}
-    fmValue(const char* v) : m_v(QString::fromUtf8(v)) {}
+    fmValue(bool v) : m_v(v) { }
+    fmValue(std::int16_t v) : m_v(v) { }
+    fmValue(int v) : m_v(std::int32_t(v)) { }
+    fmValue(double v) : m_v(v) { }
+    fmValue(Money v) : m_v(v) { }
+    fmValue(QDate v) : m_v(v) { }
+    fmValue(const QString& v) : m_v(v) { }
+    fmValue(QStringView v) : m_v(v.toString()) { }
+    fmValue(const char* v) : m_v(QString::fromUtf8(v)) { }
     template <class T> fmValue(T*) = delete; // no pointer may turn into a boolean
 
     const Storage& storage() const { return m_v; }
@@ -67,11 +67,11 @@ private:
 
 // --- Number-format kinds -----------------------------------------------------------
 struct numFormat {
-    QString fracPos;   // values with a fractional part, positive
-    QString fracNeg;   // values with a fractional part, negative
-    QString zero;      // the value 0
-    QString wholePos;  // whole values, positive
-    QString wholeNeg;  // whole values, negative
+    QString fracPos; // values with a fractional part, positive
+    QString fracNeg; // values with a fractional part, negative
+    QString zero; // the value 0
+    QString wholePos; // whole values, positive
+    QString wholeNeg; // whole values, negative
     QString notNumber; // dates, empty values, texts that are no number
     bool defined = false;
 };
@@ -158,7 +158,7 @@ QString fm4dbfDate(int year, int month, int day);
 QString fm4dayNumber(std::int32_t serial);
 
 // Calendar steps on stored dates; an empty text when the year and month do not read.
-QString fm4monthEnd(QStringView stored);  // last day of its month (Gregorian leap years)
+QString fm4monthEnd(QStringView stored); // last day of its month (Gregorian leap years)
 QString fm4nextMonth(QStringView stored); // first day of the following month
 QString fm4prevMonth(QStringView stored); // first day of the preceding month
 // fm4dateToDbf(fm4dateValue(stored) + n); an empty text counts as serial 0.

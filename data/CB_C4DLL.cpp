@@ -71,8 +71,7 @@ INDEX4* i4open(DATA4* d, const QString& path) { return ::i4open(d, pathBytes(pat
 INDEX4* i4create(DATA4* d, const QString& path, const TAG4INFO* tags)
 {
     // An empty name makes the production index.
-    if (path.isEmpty())
-        return ::i4create(d, nullptr, tags);
+    if (path.isEmpty()) return ::i4create(d, nullptr, tags);
     return ::i4create(d, pathBytes(path).constData(), tags);
 }
 int i4close(INDEX4* i) { return ::i4close(i); }

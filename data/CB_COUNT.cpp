@@ -49,10 +49,8 @@ std::int32_t scanFor(const QString& name)
     DATA4* d = dbData(countersHandle);
     const long count = cb::d4recCountDo(d);
     for (long r = 1; r <= count; ++r) {
-        if (cb::d4go(d, r) != 0)
-            continue;
-        if (z4readStr(countersHandle, 2).trimmed().toUpper() == name)
-            return static_cast<std::int32_t>(r);
+        if (cb::d4go(d, r) != 0) continue;
+        if (z4readStr(countersHandle, 2).trimmed().toUpper() == name) return static_cast<std::int32_t>(r);
     }
     return 0;
 }
@@ -64,16 +62,14 @@ std::int32_t scanFor(const QString& name)
 QString c4dataPath()
 {
     QString folder = winpath::toPosix(fl4.dataFolder);
-    if (folder.isEmpty())
-        folder = QStringLiteral(".");
+    if (folder.isEmpty()) folder = QStringLiteral(".");
     return folder;
 }
 
 dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
 {
     CODE4* c = dbEngine;
-    if (!c)
-        return 0;
+    if (!c) return 0;
     const QString path = QDir(c4dataPath()).filePath(name);
     const int readOnly = cb::code4readOnly(c, 0);
     const int safety = cb::code4safety(c, 1);
@@ -84,8 +80,7 @@ dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
     for (int attempt = 0; !d && attempt < 50; ++attempt) {
         cb::code4errorCode(c, 0);
         if (attempt == 0) {
-            if (DATA4* made = cb::d4create(c, path, fields, nullptr))
-                cb::d4close(made);
+            if (DATA4* made = cb::d4create(c, path, fields, nullptr)) cb::d4close(made);
             cb::code4errorCode(c, 0);
         } else {
             QThread::msleep(20);
@@ -94,8 +89,7 @@ dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
     }
     cb::code4safety(c, safety);
     cb::code4readOnly(c, readOnly);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     const dbHndl h = fl4allocHandle();
     if (h == 0) {
         cb::d4close(d);
@@ -107,16 +101,14 @@ dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
     fl4clearIndexes(h);
     const int n = cb::d4numFields(d);
     dbTables[h].numFields = static_cast<std::int16_t>(n);
-    for (int i = 1; i <= n && i <= maxDbFields; ++i)
-        u4initField(h, i);
+    for (int i = 1; i <= n && i <= maxDbFields; ++i) u4initField(h, i);
     z4rangeClear(h);
     return h;
 }
 
 void c4closeShared(dbHndl& h)
 {
-    if (h <= 0)
-        return;
+    if (h <= 0) return;
     if (DATA4* d = dbData(h)) {
         cb::d4unlock(d);
         cb::d4close(d);
@@ -135,15 +127,12 @@ std::int16_t c4lockRetry(dbHndl h, const QString& operation, const std::function
             n4lockBackoff();
             r = attempt();
         }
-        if (r != 50)
-            break;
+        if (r != 50) break;
         boxShown = true;
-        if (n4waitBox(dbTables[h], operation) == 0)
-            break;
+        if (n4waitBox(dbTables[h], operation) == 0) break;
         r = attempt();
     }
-    if (boxShown)
-        n4waitBoxClose();
+    if (boxShown) n4waitBoxClose();
     return r;
 }
 
@@ -151,8 +140,7 @@ std::int16_t c4lockRetry(dbHndl h, const QString& operation, const std::function
 
 void c4resetForTests()
 {
-    for (dbCounter& c : counterLink)
-        c = dbCounter();
+    for (dbCounter& c : counterLink) c = dbCounter();
     countersHandle = 0;
     initialised = false;
     z4setCounterLink({});
@@ -160,11 +148,9 @@ void c4resetForTests()
 
 void c4init()
 {
-    if (initialised)
-        return;
+    if (initialised) return;
     initialised = true;
-    for (dbCounter& c : counterLink)
-        c = dbCounter();
+    for (dbCounter& c : counterLink) c = dbCounter();
     registerWithAppends();
     c4open();
 }
@@ -172,8 +158,7 @@ void c4init()
 std::int16_t c4open()
 {
     countersHandle = c4openShared(QStringLiteral("COUNTERS"), countersFields);
-    if (countersHandle != 0)
-        return 0;
+    if (countersHandle != 0) return 0;
     const int code = dbEngine ? cb::code4errorCode(dbEngine, 0) : -1;
     ib7error(static_cast<std::int16_t>(code),
              QStringLiteral("Nie można otworzyć bazy licznikowej COUNTERS.DBF !  Aplikacja nie może dalej działać."),
@@ -185,8 +170,7 @@ std::int16_t c4open()
 std::int16_t c4setCounter(dbHndl h, std::int16_t field, const QString& tag)
 {
     c4init();
-    if (h < 1 || h > maxDatabases)
-        return -1;
+    if (h < 1 || h > maxDatabases) return -1;
     const std::int32_t r = c4findRecord(h, field, tag);
     if (r <= 0) {
         counterLink[h].state = 0;
@@ -198,8 +182,7 @@ std::int16_t c4setCounter(dbHndl h, std::int16_t field, const QString& tag)
 
 std::int32_t c4findRecord(dbHndl h, std::int16_t field, const QString& tag)
 {
-    if (h == 0 || countersHandle == 0)
-        return 0;
+    if (h == 0 || countersHandle == 0) return 0;
     const QString name = counterName(h);
     std::int32_t r = scanFor(name);
     if (r > 0) {
@@ -210,8 +193,7 @@ std::int32_t c4findRecord(dbHndl h, std::int16_t field, const QString& tag)
     // the lock: of two workstations linking the same table at once, only one appends.
     const std::int16_t locked = c4lockRetry(countersHandle, QStringLiteral("Zakładanie licznika ") + name,
                                             [] { return z4lockAll(countersHandle); });
-    if (locked != 0)
-        return 0;
+    if (locked != 0) return 0;
     r = scanFor(name);
     if (r == 0) {
         const std::int32_t next = s4getNextCounterVal(h, tag, field);
@@ -229,8 +211,7 @@ std::int32_t c4findRecord(dbHndl h, std::int16_t field, const QString& tag)
 std::int32_t s4getNextCounterVal(dbHndl h, const QString& tag, std::int16_t field)
 {
     DATA4* d = dbData(h);
-    if (!d)
-        return 1;
+    if (!d) return 1;
     TAG4* remembered = cb::d4tagSelected(d);
     TAG4* t = tag.isEmpty() ? nullptr : cb::d4tag(d, tag);
     cb::code4errorCode(cb::d4codeBase(d), 0);
@@ -252,8 +233,9 @@ std::int32_t s4getNextCounterVal(dbHndl h, const QString& tag, std::int16_t fiel
     if (r == 0) {
         next = z4readLong(h, field) + 1;
     } else if (r != 3 && cb::d4recCountDo(d) > 0) {
-        showPlainMessage(QStringLiteral("!!! s4getNextCounterVal: Błąd w przgotowywaniu licznika (countera) dla bazy ") +
-                         dbTableName(h) + QStringLiteral(". Aplikacja musi zostać zamknięta. Proszę zreindeksować bazę danych."));
+        showPlainMessage(QStringLiteral("!!! s4getNextCounterVal: Błąd w przgotowywaniu licznika (countera) dla bazy ")
+                         + dbTableName(h)
+                         + QStringLiteral(". Aplikacja musi zostać zamknięta. Proszę zreindeksować bazę danych."));
         appEnd();
     }
     cb::d4tagSelect(d, remembered);
@@ -270,28 +252,27 @@ std::int16_t c4checkConsistency(dbHndl h, std::int16_t field, const QString& tag
     };
     std::int32_t n = s4getNextCounterVal(h, tag, field);
     std::int32_t cnt = counterNow();
-    if (cnt >= n - 1)
-        return 0;
+    if (cnt >= n - 1) return 0;
     for (int i = 1; i <= 10; ++i) {
         sysclock::sleepMs(400 + 50 * i);
         n = s4getNextCounterVal(h, tag, field);
         cnt = counterNow();
-        if (cnt >= n - 1)
-            return 0;
+        if (cnt >= n - 1) return 0;
     }
     z4unlock(countersHandle);
-    ib7show(16,
-            QStringLiteral("Wystąpił poważny błąd zgodności bazy licznikowej z bazą ") + dbTableName(h) +
-                QStringLiteral(". Aplikacja nie może dalej poprawnie działać."),
-            QStringLiteral("Proszę niezwłocznie skontaktować się z pracownikami 'Veltrona', lub z administratorem sieci w firmie."));
+    ib7show(
+        16,
+        QStringLiteral("Wystąpił poważny błąd zgodności bazy licznikowej z bazą ") + dbTableName(h)
+            + QStringLiteral(". Aplikacja nie może dalej poprawnie działać."),
+        QStringLiteral(
+            "Proszę niezwłocznie skontaktować się z pracownikami 'Veltrona', lub z administratorem sieci w firmie."));
     appEnd();
     return -1;
 }
 
 std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
 {
-    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0)
-        return 0;
+    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
     const dbCounter link = counterLink[h];
     const std::int16_t g = z4go(countersHandle, link.rec);
     if (g != 0) {
@@ -300,43 +281,36 @@ std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
     }
     // Another workstation holds the record: wait under the wait box, which can give up.
     const std::int32_t rec = link.rec;
-    const std::int16_t locked = c4lockRetry(countersHandle, QStringLiteral("Zablokowany dostęp do liczników, czekam..."),
-                                            [rec] { return z4lock(countersHandle, rec); });
-    if (locked != 0)
-        return C4_UNREACHABLE;
-    if (c4checkConsistency(h, link.field, link.tag) != 0)
-        return C4_UNREACHABLE;
+    const std::int16_t locked
+        = c4lockRetry(countersHandle, QStringLiteral("Zablokowany dostęp do liczników, czekam..."),
+                      [rec] { return z4lock(countersHandle, rec); });
+    if (locked != 0) return C4_UNREACHABLE;
+    if (c4checkConsistency(h, link.field, link.tag) != 0) return C4_UNREACHABLE;
     const std::int32_t cnt = z4readLong(countersHandle, 1);
-    if (write != 0)
-        z4writeLong(cnt + 1, countersHandle, 1);
+    if (write != 0) z4writeLong(cnt + 1, countersHandle, 1);
     z4flush(countersHandle);
     return cnt + 1;
 }
 
 std::int16_t c4checkMode(dbHndl h, std::int16_t value)
 {
-    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0)
-        return 0;
-    if (value >= -1)
-        counterLink[h].state = value;
+    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0) return 0;
+    if (value >= -1) counterLink[h].state = value;
     return counterLink[h].state;
 }
 
 std::int16_t c4dropCounters()
 {
     c4closeShared(countersHandle);
-    for (dbCounter& c : counterLink)
-        c = dbCounter();
+    for (dbCounter& c : counterLink) c = dbCounter();
     initialised = false;
     const QString path = QDir(c4dataPath()).filePath(QStringLiteral("COUNTERS.DBF"));
-    if (QFile::exists(path) && !QFile::remove(path))
-        return 0;
+    if (QFile::exists(path) && !QFile::remove(path)) return 0;
     return -1;
 }
 
 void c4checkFile()
 {
     const QString file = fl4.dataFolder + QStringLiteral("COUNTERS.DBF");
-    if (fl4fixHeader(file, false) == -2)
-        c4dropCounters();
+    if (fl4fixHeader(file, false) == -2) c4dropCounters();
 }

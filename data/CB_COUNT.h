@@ -18,8 +18,8 @@
 #include <functional>
 
 struct dbCounter {
-    std::int32_t rec = 0;   // the table's COUNTERS record, 0 = not linked
-    QString tag;            // the tag whose highest key is the highest ID
+    std::int32_t rec = 0; // the table's COUNTERS record, 0 = not linked
+    QString tag; // the tag whose highest key is the highest ID
     std::int16_t field = 0; // the counter field
     std::int16_t state = 0; // 1 linked and counting, 0 off
 };

@@ -37,10 +37,10 @@ const z4Setting* z4startSettings(int* count);
 
 // The engine routines the start calls.
 struct z4EngineRoutines {
-    std::function<CODE4*()> init;                                          // d4init_v
-    std::function<int(CODE4*, const char* routine, int value)> setting;    // one code4* setting
-    std::function<QString(CODE4*)> indexExtension;                         // code4indexExtensionVB
-    std::function<void()> endProgram;                                      // ends the process at once
+    std::function<CODE4*()> init; // d4init_v
+    std::function<int(CODE4*, const char* routine, int value)> setting; // one code4* setting
+    std::function<QString(CODE4*)> indexExtension; // code4indexExtensionVB
+    std::function<void()> endProgram; // ends the process at once
 };
 // The routines of the real engine (setting dispatches the routine by its name).
 z4EngineRoutines z4realRoutines();

@@ -17,10 +17,8 @@ namespace {
 // Bit 1 of an event result marks the value invalid, bit 2 takes evntS(1) as the text.
 void applyResult(std::int16_t result, QString& text, std::int16_t& invalid)
 {
-    if (result & 1)
-        invalid = -1;
-    if (result & 2)
-        text = evntS[1];
+    if (result & 1) invalid = -1;
+    if (result & 2) text = evntS[1];
 }
 
 QString kindMask(const QString& kind)
@@ -48,8 +46,7 @@ QString z4fieldText(const QString& text, dbHndl h, int n, std::int16_t& invalid)
         applyResult(result, out, invalid);
         return out;
     }
-    if (kind.startsWith(QLatin1Char('R')))
-        return xr7fieldText(text, h, static_cast<std::int16_t>(n));
+    if (kind.startsWith(QLatin1Char('R'))) return xr7fieldText(text, h, static_cast<std::int16_t>(n));
     out = dbIsVirtual(h) == 0 ? fm4fieldText(text, kind) : QString();
     if (out.isEmpty()) {
         if (flags == DBF_FIXED_DEFAULT || flags == DBF_NAMED_DEFAULT) {
@@ -59,8 +56,7 @@ QString z4fieldText(const QString& text, dbHndl h, int n, std::int16_t& invalid)
             applyResult(result, out, invalid);
         }
     }
-    if (flags != DBF_VALIDATED)
-        return out;
+    if (flags != DBF_VALIDATED) return out;
     evntS[0] = out;
     evntI[2] = static_cast<std::int16_t>(n);
     result = raiseEvent(EVNT_FLD_VALIDATE, EVSRC_GENERAL, h);
@@ -70,13 +66,10 @@ QString z4fieldText(const QString& text, dbHndl h, int n, std::int16_t& invalid)
 
 QString z4fieldMask(dbHndl h, int n)
 {
-    if (n > maxDbFields)
-        return QString();
+    if (n > maxDbFields) return QString();
     const QString kind = dbFldKind(h, n);
-    if (kind.startsWith(QLatin1Char('R')))
-        return xr7fieldMask(h, static_cast<std::int16_t>(n));
-    if (kind.size() < 3 || kind.at(2) != QLatin1Char('M'))
-        return kindMask(kind);
+    if (kind.startsWith(QLatin1Char('R'))) return xr7fieldMask(h, static_cast<std::int16_t>(n));
+    if (kind.size() < 3 || kind.at(2) != QLatin1Char('M')) return kindMask(kind);
     evntI[2] = static_cast<std::int16_t>(n);
     evntS[0] = kindMask(kind);
     raiseEvent(EVNT_FLD_MASK, EVSRC_GENERAL, h);
@@ -103,29 +96,26 @@ void z4fillDefaults(dbHndl h)
 {
     const int count = h >= 1 && h <= maxDatabases ? dbTables[h].numFields : 0;
     for (int n = 1; n <= count && n <= maxDbFields; ++n) {
-        if ((dbFields[h][n].flags & 1) == 0)
-            continue;
-        if (z4readText(h, n).isEmpty())
-            z4writeText(dbFields[h][n].defaultText, h, n);
+        if ((dbFields[h][n].flags & 1) == 0) continue;
+        if (z4readText(h, n).isEmpty()) z4writeText(dbFields[h][n].defaultText, h, n);
     }
 }
 
 std::int16_t z4prepareWrite(dbHndl h, std::int32_t& rec)
 {
     if (rec != 0) {
-        if (z4recNo(h) != rec)
-            z4go(h, rec);
+        if (z4recNo(h) != rec) z4go(h, rec);
         if (z4deleted(h) != 0) {
-            ib7show(0, QStringLiteral("Nie można zmieniać skasowanych danych!"),
-                    QStringLiteral("Skasowane rekordy można tylko przeglądać. Jeżeli chcesz zmienić ten rekord to najpierw "
-                                   "go 'odkasuj' ([F5]) a dopiero póżniej wprowadź zmiany."));
+            ib7show(
+                0, QStringLiteral("Nie można zmieniać skasowanych danych!"),
+                QStringLiteral("Skasowane rekordy można tylko przeglądać. Jeżeli chcesz zmienić ten rekord to najpierw "
+                               "go 'odkasuj' ([F5]) a dopiero póżniej wprowadź zmiany."));
             return -101;
         }
         return 0;
     }
     const std::int32_t r = z4appendBlank(h);
-    if (r < 0)
-        return static_cast<std::int16_t>(r < -32768 ? -32768 : r);
+    if (r < 0) return static_cast<std::int16_t>(r < -32768 ? -32768 : r);
     rec = r;
     return 0;
 }
@@ -133,31 +123,25 @@ std::int16_t z4prepareWrite(dbHndl h, std::int32_t& rec)
 dbHndl z4findAlias(const QString& alias)
 {
     int start = 0;
-    while (start < alias.size() && alias.at(start) == QLatin1Char(' '))
-        ++start;
-    if (start == alias.size())
-        return 0;
+    while (start < alias.size() && alias.at(start) == QLatin1Char(' ')) ++start;
+    if (start == alias.size()) return 0;
     for (dbHndl h = 1; h <= maxDatabases; ++h)
-        if (dbTables[h].alias.compare(alias, Qt::CaseInsensitive) == 0)
-            return h;
+        if (dbTables[h].alias.compare(alias, Qt::CaseInsensitive) == 0) return h;
     return 0;
 }
 
 dbHndl z4findTable(const QString& name)
 {
     for (dbHndl h = 1; h <= maxDatabases; ++h)
-        if (dbTables[h].data && dbTables[h].name.compare(name, Qt::CaseInsensitive) == 0)
-            return h;
+        if (dbTables[h].data && dbTables[h].name.compare(name, Qt::CaseInsensitive) == 0) return h;
     return 0;
 }
 
 dbHndl z4handleOfData(const DATA4* data)
 {
-    if (!data)
-        return 0;
+    if (!data) return 0;
     for (dbHndl h = 1; h <= maxDatabases; ++h)
-        if (dbTables[h].data == data)
-            return h;
+        if (dbTables[h].data == data) return h;
     return 0;
 }
 
@@ -167,10 +151,7 @@ int z4scrollValue(double position)
     return static_cast<int>(v < 1 ? 1 : (v > 1000 ? 1000 : v));
 }
 
-std::int16_t z4posFromScroll(dbHndl h, forms::ScrollBar& bar)
-{
-    return z4positionSet(h, bar.value() / 1000.0);
-}
+std::int16_t z4posFromScroll(dbHndl h, forms::ScrollBar& bar) { return z4positionSet(h, bar.value() / 1000.0); }
 
 int z4posToScroll(dbHndl h, forms::ScrollBar& bar)
 {

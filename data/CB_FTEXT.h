@@ -11,7 +11,9 @@
 #include <QString>
 #include <cstdint>
 
-namespace forms { class ScrollBar; }
+namespace forms {
+class ScrollBar;
+}
 
 // The text prepared for writing; `invalid` becomes -1 when the program marks it invalid.
 QString z4fieldText(const QString& text, dbHndl h, int n, std::int16_t& invalid);

@@ -53,4 +53,3 @@ void xr7setPendingText(const QString& text, dbHndl relationTable, std::int16_t r
 // Mode 1: a filter about to be evaluated; mode 2: a filter about to be stored.
 void prs4expandText(dbHndl h, QString& text, std::int16_t mode);
 std::int16_t prs4evalText(const QString& first, const QString& second);
-

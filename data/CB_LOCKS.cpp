@@ -27,14 +27,27 @@ lockWatchState lockWatch;
 namespace {
 
 // Field numbers of LOCK.
-enum { LK_NUM = 1, LK_OP, LK_LOCK, LK_CNT, LK_DATE, LK_TIME, LK_EXDATE, LK_EXTIME, LK_MINUTES, LK_LOCAL, LK_USER, LK_DESC, LK_RES };
+enum {
+    LK_NUM = 1,
+    LK_OP,
+    LK_LOCK,
+    LK_CNT,
+    LK_DATE,
+    LK_TIME,
+    LK_EXDATE,
+    LK_EXTIME,
+    LK_MINUTES,
+    LK_LOCAL,
+    LK_USER,
+    LK_DESC,
+    LK_RES
+};
 
 constexpr FIELD4INFO lockFields[] = {
-    {"NUM", 'N', 5, 0, 0},      {"OP", 'C', 4, 0, 0},      {"LOCK", 'N', 2, 0, 0},
-    {"CNT", 'N', 8, 0, 0},      {"DATE", 'D', 8, 0, 0},    {"TIME", 'C', 6, 0, 0},
-    {"EXDATE", 'D', 8, 0, 0},   {"EXTIME", 'C', 6, 0, 0},  {"MINUTES", 'N', 3, 0, 0},
-    {"LOCAL", 'C', 10, 0, 0},   {"USER", 'C', 30, 0, 0},   {"DESC", 'C', 40, 0, 0},
-    {"RES", 'C', 20, 0, 0},     {nullptr, 0, 0, 0, 0},
+    {"NUM", 'N', 5, 0, 0},     {"OP", 'C', 4, 0, 0},     {"LOCK", 'N', 2, 0, 0},   {"CNT", 'N', 8, 0, 0},
+    {"DATE", 'D', 8, 0, 0},    {"TIME", 'C', 6, 0, 0},   {"EXDATE", 'D', 8, 0, 0}, {"EXTIME", 'C', 6, 0, 0},
+    {"MINUTES", 'N', 3, 0, 0}, {"LOCAL", 'C', 10, 0, 0}, {"USER", 'C', 30, 0, 0},  {"DESC", 'C', 40, 0, 0},
+    {"RES", 'C', 20, 0, 0},    {nullptr, 0, 0, 0, 0},
 };
 
 // The sections a mask can take, in the order of taking.
@@ -43,15 +56,15 @@ constexpr int takeOrder[] = {1, 2, 3, 4, 5, 9, 10, 11};
 std::int32_t bitOf(int section)
 {
     switch (section) {
-    case 1: return B4_DOK;
-    case 2: return B4_KASA;
-    case 3: return B4_PERS;
-    case 4: return B4_TOW;
-    case 5: return B4_ROZL;
-    case 9: return B4_UPHI;
-    case 10: return B4_UPRZ;
-    case 11: return B4_FKEX;
-    default: return 0;
+        case 1: return B4_DOK;
+        case 2: return B4_KASA;
+        case 3: return B4_PERS;
+        case 4: return B4_TOW;
+        case 5: return B4_ROZL;
+        case 9: return B4_UPHI;
+        case 10: return B4_UPRZ;
+        case 11: return B4_FKEX;
+        default: return 0;
     }
 }
 
@@ -72,8 +85,7 @@ QString stamp() { return sysclock::now().toString(QStringLiteral("yyyyMMddHHmmss
 
 void beep3()
 {
-    for (int i = 0; i < 3; ++i)
-        suiteBeep();
+    for (int i = 0; i < 3; ++i) suiteBeep();
 }
 
 // --- The keeper ---------------------------------------------------------------------------
@@ -91,20 +103,18 @@ struct Keeper {
     int intervalMs = 30000;
     void (*observer)(int) = nullptr;
     QString path;
-    std::array<std::int32_t, lockSections + 1> held{};  // the own counts to keep fresh
+    std::array<std::int32_t, lockSections + 1> held{}; // the own counts to keep fresh
 };
 Keeper keeper;
 
 bool keepSection(DATA4* d, int section, std::int32_t count)
 {
-    if (cb::d4lock(d, section) != 0)
-        return false;
+    if (cb::d4lock(d, section) != 0) return false;
     bool done = false;
-    if (cb::d4go(d, section) == 0 && cb::f4long(cb::d4fieldJVB(d, LK_LOCK)) > 0 &&
-        cb::f4long(cb::d4fieldJVB(d, LK_CNT)) == count) {
+    if (cb::d4go(d, section) == 0 && cb::f4long(cb::d4fieldJVB(d, LK_LOCK)) > 0
+        && cb::f4long(cb::d4fieldJVB(d, LK_CNT)) == count) {
         long minutes = cb::f4long(cb::d4fieldJVB(d, LK_MINUTES));
-        if (minutes <= 0)
-            minutes = 4;
+        if (minutes <= 0) minutes = 4;
         QString date = today(), time = nowTime();
         b4_AddMinutes(static_cast<int>(minutes), date, time);
         putText(cb::d4fieldJVB(d, LK_EXDATE), date);
@@ -122,8 +132,7 @@ void keeperRun()
     std::unique_lock<std::mutex> lk(keeper.m);
     for (;;) {
         keeper.cv.wait_for(lk, std::chrono::milliseconds(keeper.intervalMs), [] { return keeper.stop; });
-        if (keeper.stop)
-            break;
+        if (keeper.stop) break;
         const auto held = keeper.held;
         const QString path = keeper.path;
         auto* observer = keeper.observer;
@@ -135,18 +144,14 @@ void keeperRun()
             cb::code4errorCode(c, 0);
         }
         for (int s = 1; d && s <= lockSections; ++s) {
-            if (held[s] != 0 && keepSection(d, s, held[s]) && observer)
-                observer(s);
+            if (held[s] != 0 && keepSection(d, s, held[s]) && observer) observer(s);
         }
-        if (c)
-            cb::code4errorCode(c, 0);
+        if (c) cb::code4errorCode(c, 0);
         lk.lock();
     }
     lk.unlock();
-    if (d)
-        cb::d4close(d);
-    if (c)
-        cb::code4initUndo(c);
+    if (d) cb::d4close(d);
+    if (c) cb::code4initUndo(c);
 }
 
 void keeperUpdate()
@@ -158,8 +163,7 @@ void keeperUpdate()
             keeper.held[s] = lockOwnCount[s];
             any = any || lockOwnCount[s] != 0;
         }
-        if (lockHandle > 0)
-            keeper.path = QDir(c4dataPath()).filePath(QStringLiteral("LOCK"));
+        if (lockHandle > 0) keeper.path = QDir(c4dataPath()).filePath(QStringLiteral("LOCK"));
     }
     if (any && !keeper.thread.joinable()) {
         keeper.stop = false;
@@ -175,8 +179,7 @@ void keeperStop()
         keeper.held.fill(0);
     }
     keeper.cv.notify_all();
-    if (keeper.thread.joinable())
-        keeper.thread.join();
+    if (keeper.thread.joinable()) keeper.thread.join();
     keeper.stop = false;
 }
 
@@ -189,23 +192,22 @@ struct KeeperAtExit {
 int b4_SectionOf(std::int32_t mask)
 {
     for (int s : takeOrder)
-        if (bitOf(s) == mask)
-            return s;
+        if (bitOf(s) == mask) return s;
     return 0;
 }
 
 QString b4_SectionName(int section)
 {
     switch (section) {
-    case 1: return QStringLiteral("Dok");
-    case 2: return QStringLiteral("Kasa");
-    case 3: return QStringLiteral("Pers");
-    case 4: return QStringLiteral("Tow");
-    case 5: return QStringLiteral("Rozl");
-    case 9: return QStringLiteral("UpHi");
-    case 10: return QStringLiteral("UpRz");
-    case 11: return QStringLiteral("FkEx");
-    default: return QStringLiteral("R");
+        case 1: return QStringLiteral("Dok");
+        case 2: return QStringLiteral("Kasa");
+        case 3: return QStringLiteral("Pers");
+        case 4: return QStringLiteral("Tow");
+        case 5: return QStringLiteral("Rozl");
+        case 9: return QStringLiteral("UpHi");
+        case 10: return QStringLiteral("UpRz");
+        case 11: return QStringLiteral("FkEx");
+        default: return QStringLiteral("R");
     }
 }
 
@@ -213,23 +215,18 @@ void b4_Enable(std::int16_t value) { lockEnabled = value; }
 
 dbHndl b4_Open()
 {
-    if (lockEnabled == 0)
-        return -1;
-    if (lockHandle > 0)
-        return lockHandle;
+    if (lockEnabled == 0) return -1;
+    if (lockHandle > 0) return lockHandle;
     int optimise = dbEngine ? cb::code4optimize(dbEngine, 0) : 0;
     lockHandle = c4openShared(QStringLiteral("LOCK"), lockFields);
-    if (dbEngine)
-        cb::code4optimize(dbEngine, optimise);
-    if (lockHandle > 0)
-        b4_InitTable();
+    if (dbEngine) cb::code4optimize(dbEngine, optimise);
+    if (lockHandle > 0) b4_InitTable();
     return lockHandle;
 }
 
 void b4_InitTable()
 {
-    if (lockHandle <= 0 || z4recCount(lockHandle) >= lockSections)
-        return;
+    if (lockHandle <= 0 || z4recCount(lockHandle) >= lockSections) return;
     // Created under the file lock, counting once more under it: of two workstations
     // starting on an empty data folder at once, one appends the 50 records.
     if (c4lockRetry(lockHandle, QStringLiteral("Zakładanie tabeli blokad"), [] { return z4lockAll(lockHandle); }) != 0)
@@ -237,13 +234,11 @@ void b4_InitTable()
     DATA4* d = dbData(lockHandle);
     if (cb::d4recCountDo(d) < lockSections) {
         while (cb::d4recCountDo(d) < lockSections) {
-            if (cb::d4appendBlank(d) != 0)
-                break;
+            if (cb::d4appendBlank(d) != 0) break;
             putLong(lockHandle, LK_NUM, cb::d4recNo(d));
         }
         for (int r = 1; r <= lockSections && r <= cb::d4recCountDo(d); ++r) {
-            if (cb::d4go(d, r) != 0)
-                continue;
+            if (cb::d4go(d, r) != 0) continue;
             putLong(lockHandle, LK_NUM, r);
             putText(lockHandle, LK_OP, b4_SectionName(r));
         }
@@ -254,8 +249,7 @@ void b4_InitTable()
 void b4_AddMinutes(int n, QString& date, QString& time)
 {
     QDate day = QDate::fromString(date.left(8), QStringLiteral("yyyyMMdd"));
-    if (!day.isValid())
-        day = sysclock::today();
+    if (!day.isValid()) day = sysclock::today();
     const QString t = time.leftJustified(6, QLatin1Char('0')).left(6);
     const QTime clock(t.mid(0, 2).toInt(), t.mid(2, 2).toInt(), t.mid(4, 2).toInt());
     QDateTime at(day, clock.isValid() ? clock : QTime(0, 0));
@@ -268,8 +262,7 @@ void b4_WatchClear() { lockWatch = lockWatchState(); }
 
 void b4_WatchStart(std::int16_t minutes)
 {
-    if (lockWatch.watching)
-        return;
+    if (lockWatch.watching) return;
     lockWatch.watching = true;
     lockWatch.rec = z4recNo(lockHandle);
     lockWatch.date = fieldText(lockHandle, LK_DATE);
@@ -279,8 +272,7 @@ void b4_WatchStart(std::int16_t minutes)
     lockWatch.exDate = fieldText(lockHandle, LK_EXDATE);
     lockWatch.exTime = fieldText(lockHandle, LK_EXTIME);
     std::int32_t m = fieldLong(lockHandle, LK_MINUTES);
-    if (m <= 0)
-        m = minutes;
+    if (m <= 0) m = minutes;
     QString date = today(), time = nowTime();
     b4_AddMinutes(m, date, time);
     lockWatch.expiry = date + time;
@@ -293,10 +285,10 @@ bool b4_WatchExpired(std::int16_t minutes)
         return false;
     }
     // A new take, or the holder refreshed its take: watch it anew.
-    if (lockWatch.rec != z4recNo(lockHandle) || lockWatch.date != fieldText(lockHandle, LK_DATE) ||
-        lockWatch.time != fieldText(lockHandle, LK_TIME) || lockWatch.user != fieldText(lockHandle, LK_USER) ||
-        lockWatch.local != fieldText(lockHandle, LK_LOCAL) || lockWatch.exDate != fieldText(lockHandle, LK_EXDATE) ||
-        lockWatch.exTime != fieldText(lockHandle, LK_EXTIME)) {
+    if (lockWatch.rec != z4recNo(lockHandle) || lockWatch.date != fieldText(lockHandle, LK_DATE)
+        || lockWatch.time != fieldText(lockHandle, LK_TIME) || lockWatch.user != fieldText(lockHandle, LK_USER)
+        || lockWatch.local != fieldText(lockHandle, LK_LOCAL) || lockWatch.exDate != fieldText(lockHandle, LK_EXDATE)
+        || lockWatch.exTime != fieldText(lockHandle, LK_EXTIME)) {
         b4_WatchClear();
         b4_WatchStart(minutes);
         return false;
@@ -306,11 +298,9 @@ bool b4_WatchExpired(std::int16_t minutes)
 
 std::int16_t b4_Remove(int section, const QString& remover)
 {
-    if (z4go(lockHandle, section) != 0 || fieldLong(lockHandle, LK_LOCK) == 0)
-        return 0;
+    if (z4go(lockHandle, section) != 0 || fieldLong(lockHandle, LK_LOCK) == 0) return 0;
     std::array<QString, LK_RES + 1> copy;
-    for (int n = LK_OP; n <= LK_RES; ++n)
-        copy[n] = fieldText(lockHandle, n);
+    for (int n = LK_OP; n <= LK_RES; ++n) copy[n] = fieldText(lockHandle, n);
     putLong(lockHandle, LK_LOCK, 0);
     putText(lockHandle, LK_DATE, today());
     putText(lockHandle, LK_TIME, nowTime());
@@ -340,8 +330,7 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
         if (r == 0) {
             std::int32_t rec = section;
             r = z4lockWait(lockHandle, rec, 6);
-            if (r == 0)
-                s4RereadRecord(lockHandle);  // what the last holder wrote before our lock
+            if (r == 0) s4RereadRecord(lockHandle); // what the last holder wrote before our lock
         }
         if (r != 0) {
             user = fieldText(lockHandle, LK_USER);
@@ -363,8 +352,8 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
             const QString oldLocal = fieldText(lockHandle, LK_LOCAL);
             b4_Remove(section, user + QStringLiteral(" (") + workstation + QStringLiteral(")"));
             if (batchGenFlag == 0)
-                ib7msg(QStringLiteral("Usunięta blokada z przekroczonym czasem trwania operacji. (założona przez ") + oldUser +
-                           QStringLiteral(", na stanowisku ") + oldLocal + QStringLiteral(")"),
+                ib7msg(QStringLiteral("Usunięta blokada z przekroczonym czasem trwania operacji. (założona przez ")
+                           + oldUser + QStringLiteral(", na stanowisku ") + oldLocal + QStringLiteral(")"),
                        64);
             b4_WatchClear();
             continue;
@@ -393,16 +382,13 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
 std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user, QString& workstation,
                          const QString& description)
 {
-    if (lockHandle <= 0 || lockEnabled == 0)
-        return 0;
-    if (minutes == 0)
-        minutes = 4;
+    if (lockHandle <= 0 || lockEnabled == 0) return 0;
+    if (minutes == 0) minutes = 4;
     mask &= ~static_cast<std::int32_t>(lockHeldMask);
     std::int32_t taken = 0;
     std::int16_t failure = 0;
     for (int s : takeOrder) {
-        if ((mask & bitOf(s)) == 0)
-            continue;
+        if ((mask & bitOf(s)) == 0) continue;
         QString u = user, w = workstation;
         failure = b4_Begin(s, minutes, u, w, description);
         if (failure != 0) {
@@ -415,8 +401,7 @@ std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user
     lockHeldMask = static_cast<std::uint16_t>(lockHeldMask | taken);
     keeperUpdate();
     if (failure != 0) {
-        if (taken != 0)
-            b4_EndSet(taken);
+        if (taken != 0) b4_EndSet(taken);
         return failure;
     }
     return 0;
@@ -428,8 +413,7 @@ std::int16_t b4_End(int section)
     if (r == 0) {
         std::int32_t rec = section;
         r = z4lockWait(lockHandle, rec, 5);
-        if (r == 0)
-            s4RereadRecord(lockHandle);
+        if (r == 0) s4RereadRecord(lockHandle);
     }
     if (r != 0) {
         z4unlock(lockHandle);
@@ -458,18 +442,15 @@ std::int16_t b4_End(int section)
 
 std::int32_t b4_EndSet(std::int32_t mask)
 {
-    if (lockHandle <= 0 || lockEnabled == 0 || dbData(lockHandle) == nullptr)
-        return 0;
-    if (mask == -1)
-        mask = lockHeldMask;
+    if (lockHandle <= 0 || lockEnabled == 0 || dbData(lockHandle) == nullptr) return 0;
+    if (mask == -1) mask = lockHeldMask;
     mask &= lockHeldMask;
     // Every held section of the mask is ended; a bit is cleared only when its section
     // was really ended, so a failed end can be tried again.
     std::int32_t ended = 0;
     bool failed = false;
     for (int s : {11, 10, 9, 5, 4, 3, 2, 1}) {
-        if ((mask & bitOf(s)) == 0)
-            continue;
+        if ((mask & bitOf(s)) == 0) continue;
         if (b4_End(s) == 0)
             ended |= bitOf(s);
         else
@@ -489,10 +470,8 @@ std::int32_t b4_Counter(std::int32_t mask)
 bool b4_EndForeign(std::int32_t mask, std::int32_t counter)
 {
     const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK) ? b4_SectionOf(mask) : 0;
-    if (s == 0 || lockHandle <= 0)
-        return false;
-    if (z4go(lockHandle, s) != 0)
-        return false;
+    if (s == 0 || lockHandle <= 0) return false;
+    if (z4go(lockHandle, s) != 0) return false;
     if (fieldLong(lockHandle, LK_LOCK) > 0 && fieldLong(lockHandle, LK_CNT) == counter) {
         lockOwnCount[s] = counter;
         lockHeldMask = static_cast<std::uint16_t>(lockHeldMask | mask);
@@ -510,14 +489,11 @@ void b4_setKeepFresh(int intervalMs, void (*observer)(int))
 
 void b4_KeepFresh()
 {
-    if (lockHandle <= 0)
-        return;
+    if (lockHandle <= 0) return;
     for (int s = 1; s <= lockSections; ++s) {
-        if (lockOwnCount[s] == 0 || z4go(lockHandle, s) != 0)
-            continue;
+        if (lockOwnCount[s] == 0 || z4go(lockHandle, s) != 0) continue;
         std::int32_t rec = s;
-        if (z4lockWait(lockHandle, rec, 0) != 0)
-            continue;
+        if (z4lockWait(lockHandle, rec, 0) != 0) continue;
         s4RereadRecord(lockHandle);
         if (fieldLong(lockHandle, LK_LOCK) > 0 && fieldLong(lockHandle, LK_CNT) == lockOwnCount[s]) {
             std::int32_t minutes = fieldLong(lockHandle, LK_MINUTES);

@@ -39,7 +39,7 @@ struct lockWatchState {
     bool watching = false;
     std::int32_t rec = 0;
     QString date, time, user, local, exDate, exTime;
-    QString expiry;  // "yyyymmddhhmmss" by this workstation's clock
+    QString expiry; // "yyyymmddhhmmss" by this workstation's clock
 };
 
 extern dbHndl lockHandle;

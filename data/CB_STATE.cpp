@@ -12,15 +12,13 @@ std::array<dbState, maxDbStates + 1> dbStates;
 std::int16_t db4stateFreeCell()
 {
     for (int i = 1; i <= maxDbStates; ++i)
-        if (dbStates[i].handle == 0)
-            return static_cast<std::int16_t>(i);
+        if (dbStates[i].handle == 0) return static_cast<std::int16_t>(i);
     return 0;
 }
 
 void db4stateResetAll()
 {
-    for (dbState& s : dbStates)
-        s = dbState();
+    for (dbState& s : dbStates) s = dbState();
 }
 
 std::int16_t db4StateSave(dbHndl h)
@@ -54,8 +52,7 @@ std::int16_t db4StateSave(dbHndl h)
     } else {
         s.recNo = DBSTATE_NO_RECORD;
     }
-    if (dbIsVirtual(h) == 0)
-        s.tag = cb::d4tagDefault(dbData(h));
+    if (dbIsVirtual(h) == 0) s.tag = cb::d4tagDefault(dbData(h));
     return cell;
 }
 
@@ -110,8 +107,7 @@ std::int16_t db4StateLoad(std::int16_t cell)
         z4go(h, s.recNo);
     }
     if (!virt && s.tag != nullptr && s.recNo > 0) {
-        if (cb::d4tagSync(dbData(h), s.tag) < 0)
-            cb::code4errorCode(cb::d4codeBase(dbData(h)), 0);
+        if (cb::d4tagSync(dbData(h), s.tag) < 0) cb::code4errorCode(cb::d4codeBase(dbData(h)), 0);
     }
     z4hideDeleted(h, s.hideDeleted);
     s = dbState();
@@ -127,8 +123,7 @@ void db4StateClear(dbHndl h)
         r.hideDeleted = hide;
     };
     if (h == 0) {
-        for (dbHndl i = 1; i <= maxDatabases; ++i)
-            clearOne(i);
+        for (dbHndl i = 1; i <= maxDatabases; ++i) clearOne(i);
     } else if (h > 0 && h <= maxDatabases) {
         clearOne(h);
     }
@@ -137,28 +132,23 @@ void db4StateClear(dbHndl h)
 
 std::int16_t db4digitValue(const QString& text)
 {
-    if (text.isEmpty())
-        return 0;
+    if (text.isEmpty()) return 0;
     const ushort c = text.at(0).unicode();
-    if (c >= '0' && c <= '9')
-        return static_cast<std::int16_t>(c - '0');
+    if (c >= '0' && c <= '9') return static_cast<std::int16_t>(c - '0');
     return static_cast<std::int16_t>(static_cast<int>(c) - 55);
 }
 
 QString db4digitChar(std::int16_t value)
 {
-    if (value >= 0 && value <= 9)
-        return QString(QChar('0' + value));
-    if (value >= 10 && value <= 16)
-        return QString(QChar(value + 55));
+    if (value >= 0 && value <= 9) return QString(QChar('0' + value));
+    if (value >= 10 && value <= 16) return QString(QChar(value + 55));
     return QStringLiteral("0");
 }
 
 std::int16_t db4fieldDigit(dbHndl h, int n, int position)
 {
     const QString text = z4readStr(h, n);
-    if (position < 1 || position > text.size())
-        return 0;
+    if (position < 1 || position > text.size()) return 0;
     return db4digitValue(text.mid(position - 1, 1));
 }
 

@@ -15,16 +15,16 @@ constexpr int maxDbStates = 60;
 
 // Record numbers of a cell beside real ones.
 enum : std::int32_t {
-    DBSTATE_PAST_END = -10,  // the table stood past its last record
+    DBSTATE_PAST_END = -10, // the table stood past its last record
     DBSTATE_NO_RECORD = -20, // the table had no current record
 };
 
 struct dbState {
-    dbHndl handle = 0;       // 0: the cell is free
+    dbHndl handle = 0; // 0: the cell is free
     std::int32_t recNo = 0;
     std::int16_t rangeMode = 0;
     QString tagName;
-    TAG4* tag = nullptr;     // the engine's selected tag; nullptr for a virtual table
+    TAG4* tag = nullptr; // the engine's selected tag; nullptr for a virtual table
     QString rangeFrom;
     QString rangeTo;
     QString rangeUpper;

@@ -58,43 +58,36 @@ dbUserSlot& u4slotData(std::int16_t slot)
 
 void u4resetAll()
 {
-    for (dbUserSlot& s : userSlots)
-        s = dbUserSlot();
+    for (dbUserSlot& s : userSlots) s = dbUserSlot();
 }
 
 void u4slotClear(std::int16_t slot)
 {
-    if (slot >= 1 && slot <= maxDatabases)
-        userSlots[slot] = dbUserSlot();
+    if (slot >= 1 && slot <= maxDatabases) userSlots[slot] = dbUserSlot();
 }
 
 void u4addFilter(dbHndl h, int n, const QString& name, const QString& expression)
 {
     const std::int16_t s = slotOf(h, "u4addFilter");
-    if (s == 0 || n < 1)
-        return;
+    if (s == 0 || n < 1) return;
     auto& f = userSlots[s].filters;
-    if (static_cast<int>(f.size()) < n)
-        f.resize(n);
+    if (static_cast<int>(f.size()) < n) f.resize(n);
     f[n - 1] = dbFilter{name, 0, expression};
 }
 
 void u4appendFilter(dbHndl h, const QString& name, const QString& expression)
 {
     const std::int16_t s = slotOf(h, "u4addFilter");
-    if (s == 0)
-        return;
+    if (s == 0) return;
     u4addFilter(h, static_cast<int>(userSlots[s].filters.size()) + 1, name, expression);
 }
 
 std::int16_t u4delFilter(dbHndl h, int n)
 {
     const std::int16_t s = slotOf(h, "u4delFilter");
-    if (s == 0)
-        return 0;
+    if (s == 0) return 0;
     auto& f = userSlots[s].filters;
-    if (f.empty())
-        return -1;
+    if (f.empty()) return -1;
     if (n >= 1 && n <= static_cast<int>(f.size()))
         f.erase(f.begin() + (n - 1));
     else
@@ -111,8 +104,7 @@ std::int16_t u4GetnumFilters(dbHndl h)
 QString u4GetUsrFilter(dbHndl h, int n, QString& expression)
 {
     const std::int16_t s = slotOf(h, "u4GetUsrFilter");
-    if (s == 0)
-        return QString();
+    if (s == 0) return QString();
     const auto& f = userSlots[s].filters;
     if (n < 1 || n > static_cast<int>(f.size())) {
         expression.clear();
@@ -125,30 +117,25 @@ QString u4GetUsrFilter(dbHndl h, int n, QString& expression)
 void u4useFilter(dbHndl h, int n)
 {
     const std::int16_t s = slotQuiet(h);
-    if (s == 0)
-        return;
+    if (s == 0) return;
     const auto& f = userSlots[s].filters;
-    if (n >= 1 && n <= static_cast<int>(f.size()))
-        z4setFilterExpr(h, f[n - 1].expression);
+    if (n >= 1 && n <= static_cast<int>(f.size())) z4setFilterExpr(h, f[n - 1].expression);
 }
 
-void u4addRange(dbHndl h, int n, const QString& name, const QString& caption, std::int16_t mode,
-                const QString& tag, std::int16_t relation, const QString& from, const QString& to)
+void u4addRange(dbHndl h, int n, const QString& name, const QString& caption, std::int16_t mode, const QString& tag,
+                std::int16_t relation, const QString& from, const QString& to)
 {
     const std::int16_t s = slotOf(h, "u4addRange");
-    if (s == 0 || n < 1)
-        return;
+    if (s == 0 || n < 1) return;
     auto& r = userSlots[s].ranges;
-    if (static_cast<int>(r.size()) < n)
-        r.resize(n);
+    if (static_cast<int>(r.size()) < n) r.resize(n);
     r[n - 1] = dbRangeDef{name, caption, mode, tag, relation, from, to};
 }
 
 void u4useRange(dbHndl h, int n)
 {
     const std::int16_t s = slotQuiet(h);
-    if (s == 0)
-        return;
+    if (s == 0) return;
     const auto& r = userSlots[s].ranges;
     if (n >= 1 && n <= static_cast<int>(r.size()) && !r[n - 1].tag.isEmpty()) {
         QString tag = r[n - 1].tag;
@@ -160,11 +147,9 @@ void u4useRange(dbHndl h, int n)
 std::int16_t z4rangeByKey(dbHndl h, int n, const QString& key)
 {
     const std::int16_t s = slotQuiet(h);
-    if (s == 0)
-        return 0;
+    if (s == 0) return 0;
     const auto& r = userSlots[s].ranges;
-    if (n < 1 || n > static_cast<int>(r.size()))
-        return 0;
+    if (n < 1 || n > static_cast<int>(r.size())) return 0;
     QString tag = r[n - 1].tag;
     return z4setRange(h, r[n - 1].mode, tag, key, key);
 }
@@ -178,14 +163,12 @@ std::int16_t u4getCurRange(dbHndl h)
 void u4setCurRange(dbHndl h, std::int16_t n)
 {
     const std::int16_t s = slotQuiet(h);
-    if (s != 0)
-        userSlots[s].curRange = n;
+    if (s != 0) userSlots[s].curRange = n;
 }
 
 void u4initField(dbHndl h, int n)
 {
-    if (h < 1 || h > maxDatabases || n < 1 || n > maxDbFields)
-        return;
+    if (h < 1 || h > maxDatabases || n < 1 || n > maxDbFields) return;
     dbField& f = dbFields[h][n];
     f.field = cb::d4fieldJVB(dbData(h), n);
     f.name = cb::f4name(f.field).trimmed();
@@ -197,8 +180,7 @@ void u4initField(dbHndl h, int n)
 
 void u4setField(dbHndl h, int n, const QString& kind, std::int16_t flags, const QString& defaultText)
 {
-    if (h < 1 || h > maxDatabases || n < 1 || n > maxDbFields)
-        return;
+    if (h < 1 || h > maxDatabases || n < 1 || n > maxDbFields) return;
     dbField& f = dbFields[h][n];
     f.kind = kind.leftJustified(3, QLatin1Char(' '));
     f.flags = flags;
@@ -207,8 +189,7 @@ void u4setField(dbHndl h, int n, const QString& kind, std::int16_t flags, const 
 
 void u4setFieldLen(dbHndl h, int n, std::int16_t width)
 {
-    if (h < 1 || h > maxDatabases || n < 1 || n > maxDbFields)
-        return;
+    if (h < 1 || h > maxDatabases || n < 1 || n > maxDbFields) return;
     dbFields[h][n].width = width;
 }
 
@@ -218,8 +199,7 @@ void u4setCounter(dbHndl h, int field, const QString& tag)
         showPlainMessage(QStringLiteral("u4setCounter: dbHndl=0, CTag=") + tag);
         return;
     }
-    if (h < 1 || h > maxDatabases || field < 1 || field > maxDbFields)
-        return;
+    if (h < 1 || h > maxDatabases || field < 1 || field > maxDbFields) return;
     const QString kind = dbFields[h][field].kind.left(1) + QStringLiteral("xx");
     u4setField(h, field, kind, DBF_COUNTER, QString());
     c4setCounter(h, static_cast<std::int16_t>(field), tag);

@@ -26,9 +26,9 @@ struct dbRangeDef {
 };
 
 struct dbUserSlot {
-    const DATA4* table = nullptr;    // the table the declarations were made for
-    std::vector<dbFilter> filters;   // filter n at index n - 1
-    std::vector<dbRangeDef> ranges;  // range n at index n - 1
+    const DATA4* table = nullptr; // the table the declarations were made for
+    std::vector<dbFilter> filters; // filter n at index n - 1
+    std::vector<dbRangeDef> ranges; // range n at index n - 1
     std::int16_t curRange = 0;
 };
 
@@ -46,8 +46,8 @@ std::int16_t u4GetnumFilters(dbHndl h);
 QString u4GetUsrFilter(dbHndl h, int n, QString& expression);
 void u4useFilter(dbHndl h, int n);
 
-void u4addRange(dbHndl h, int n, const QString& name, const QString& caption, std::int16_t mode,
-                const QString& tag, std::int16_t relation, const QString& from, const QString& to);
+void u4addRange(dbHndl h, int n, const QString& name, const QString& caption, std::int16_t mode, const QString& tag,
+                std::int16_t relation, const QString& from, const QString& to);
 void u4useRange(dbHndl h, int n);
 std::int16_t z4rangeByKey(dbHndl h, int n, const QString& key);
 std::int16_t u4getCurRange(dbHndl h);

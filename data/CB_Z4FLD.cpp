@@ -22,18 +22,15 @@ QChar letter(const QString& kind, int i) { return i < kind.size() ? kind.at(i) :
 QString trimBlanks(const QString& s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == ' ')
-        ++b;
-    while (e > b && s.at(e - 1) == ' ')
-        --e;
+    while (b < e && s.at(b) == ' ') ++b;
+    while (e > b && s.at(e - 1) == ' ') --e;
     return s.mid(b, e - b);
 }
 
 QString trimLeadingBlanks(const QString& s)
 {
     qsizetype b = 0;
-    while (b < s.size() && s.at(b) == ' ')
-        ++b;
+    while (b < s.size() && s.at(b) == ' ') ++b;
     return s.mid(b);
 }
 
@@ -42,8 +39,7 @@ bool isCounterKind(const QString& kind) { return kind.mid(1, 2) == QLatin1String
 // The kind with "P" resolved to the engine's type letter of the field.
 QString resolvedKind(FIELD4* f, const QString& kind)
 {
-    if (letter(kind, 0) != 'P')
-        return kind;
+    if (letter(kind, 0) != 'P') return kind;
     QString k = kind.isEmpty() ? QStringLiteral(" ") : kind;
     k[0] = QChar(cb::f4type(f));
     return k;
@@ -54,10 +50,8 @@ QString resolvedKind(FIELD4* f, const QString& kind)
 fmValue numericValue(FIELD4* f)
 {
     const QString raw = trimBlanks(cb::f4ptr(f));
-    if (raw.isEmpty())
-        return fmValue(Money());
-    if (auto m = Money::fromText(raw))
-        return fmValue(*m);
+    if (raw.isEmpty()) return fmValue(Money());
+    if (auto m = Money::fromText(raw)) return fmValue(*m);
     return fmValue(cb::f4double(f));
 }
 
@@ -65,8 +59,7 @@ QString numericText(FIELD4* f, QChar variant)
 {
     if (variant == '1') {
         const QString raw = trimBlanks(cb::f4ptr(f));
-        if (auto d = Decimal::parse(raw))
-            return QString::fromStdString(d->plain());
+        if (auto d = Decimal::parse(raw)) return QString::fromStdString(d->plain());
         return QStringLiteral("0");
     }
     if (variant == QChar(0x0141)) // Ł
@@ -83,12 +76,10 @@ void storeDecimal(FIELD4* f, const Decimal& value)
     const int len = cb::f4len(f);
     std::string whole, frac;
     value.split(dec < 0 ? 0 : dec, Decimal::Half::Up, whole, frac);
-    if (whole.empty())
-        whole = "0";
+    if (whole.empty()) whole = "0";
     const bool zero = whole == "0" && frac.find_first_not_of('0') == std::string::npos;
     std::string text = (value.neg && !zero ? "-" : "") + whole;
-    if (dec > 0)
-        text += "." + frac;
+    if (dec > 0) text += "." + frac;
     if (static_cast<int>(text.size()) > len) {
         cb::f4assignDouble(f, value.toDouble());
         return;
@@ -103,23 +94,17 @@ void assignText(FIELD4* f, const QString& text) { cb::f4assignNVB(f, text, stati
 std::int32_t leadingNumber(const QString& s)
 {
     qsizetype i = 0;
-    while (i < s.size() && (s.at(i) == ' ' || s.at(i) == '\t'))
-        ++i;
+    while (i < s.size() && (s.at(i) == ' ' || s.at(i) == '\t')) ++i;
     bool neg = false;
-    if (i < s.size() && (s.at(i) == '-' || s.at(i) == '+'))
-        neg = s.at(i++) == '-';
+    if (i < s.size() && (s.at(i) == '-' || s.at(i) == '+')) neg = s.at(i++) == '-';
     std::int64_t v = 0;
     for (; i < s.size() && s.at(i).isDigit() && s.at(i).unicode() < 128; ++i) {
         v = v * 10 + (s.at(i).unicode() - '0');
-        if (v > 2147483648LL)
-            break;
+        if (v > 2147483648LL) break;
     }
-    if (neg)
-        v = -v;
-    if (v > INT32_MAX)
-        v = INT32_MAX;
-    if (v < INT32_MIN)
-        v = INT32_MIN;
+    if (neg) v = -v;
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
     return static_cast<std::int32_t>(v);
 }
 
@@ -135,10 +120,8 @@ QString z4readText(dbHndl h, int n)
         const QString kind = dbFldKind(h, n);
         const QChar k = letter(kind, 0);
         if (k != 'V' && k != ' ') {
-            if (k == 'R')
-                return xr7readField(h, static_cast<std::int16_t>(n));
-            if (isVirtualTable(h))
-                return vt4readField(h, static_cast<std::int16_t>(n));
+            if (k == 'R') return xr7readField(h, static_cast<std::int16_t>(n));
+            if (isVirtualTable(h)) return vt4readField(h, static_cast<std::int16_t>(n));
             return z4fieldToText(dbFldPtr(h, n), kind);
         }
     }
@@ -153,15 +136,11 @@ QString z4writeText(const QString& text, dbHndl h, int n)
     if (n <= maxDbFields) {
         const QString kind = dbFldKind(h, n);
         if (letter(kind, 0) != 'V') {
-            if (letter(kind, 0) == 'R')
-                return xr7writeField(text, h, static_cast<std::int16_t>(n));
-            if (isCounterKind(kind))
-                return QString();
+            if (letter(kind, 0) == 'R') return xr7writeField(text, h, static_cast<std::int16_t>(n));
+            if (isCounterKind(kind)) return QString();
             QString value = text;
-            if (trimBlanks(value).isEmpty() && dbFldFlags(h, n) == DBF_NAMED_DEFAULT)
-                value = dbFldDefault(h, n);
-            if (isVirtualTable(h))
-                return vt4writeField(value, h, static_cast<std::int16_t>(n));
+            if (trimBlanks(value).isEmpty() && dbFldFlags(h, n) == DBF_NAMED_DEFAULT) value = dbFldDefault(h, n);
+            if (isVirtualTable(h)) return vt4writeField(value, h, static_cast<std::int16_t>(n));
             return z4textToField(value, dbFldPtr(h, n), kind);
         }
     }
@@ -173,79 +152,65 @@ QString z4writeText(const QString& text, dbHndl h, int n)
 
 QString z4fieldToText(FIELD4* f, const QString& kindIn)
 {
-    if (!f)
-        return QStringLiteral("ERROR!");
+    if (!f) return QStringLiteral("ERROR!");
     const QString kind = resolvedKind(f, kindIn);
     const QChar k = letter(kind, 0);
     const QChar v = letter(kind, 1);
     switch (k.unicode()) {
-    case 'C': {
-        const QString raw = cb::f4ptr(f);
-        return v == '0' ? raw : trimBlanks(raw);
-    }
-    case 'D':
-        return fm4dateText(cb::f4ptr(f));
-    case 'N':
-        return numericText(f, v);
-    case 'M':
-        return cb::f4memoPtr(f);
-    case 'G':
-        return cb::f4memoLenVB(f) > 0 ? QStringLiteral("(any data)") : QString();
-    default:
-        return trimBlanks(cb::f4ptr(f));
+        case 'C': {
+            const QString raw = cb::f4ptr(f);
+            return v == '0' ? raw : trimBlanks(raw);
+        }
+        case 'D': return fm4dateText(cb::f4ptr(f));
+        case 'N': return numericText(f, v);
+        case 'M': return cb::f4memoPtr(f);
+        case 'G': return cb::f4memoLenVB(f) > 0 ? QStringLiteral("(any data)") : QString();
+        default: return trimBlanks(cb::f4ptr(f));
     }
 }
 
 QString z4textToField(const QString& text, FIELD4* f, const QString& kindIn)
 {
-    if (!f)
-        return QStringLiteral("ERROR!");
+    if (!f) return QStringLiteral("ERROR!");
     const QString kind = resolvedKind(f, kindIn);
     const QChar k = letter(kind, 0);
     const QChar v = letter(kind, 1);
     switch (k.unicode()) {
-    case 'C':
-        if (v == '0') {
-            assignText(f, text);
-            return cb::f4ptr(f);
+        case 'C':
+            if (v == '0') {
+                assignText(f, text);
+                return cb::f4ptr(f);
+            }
+            assignText(f, trimBlanks(text));
+            return trimBlanks(cb::f4ptr(f));
+        case 'D': assignText(f, fm4dateFromText(text)); return fm4dateText(cb::f4ptr(f));
+        case 'N': {
+            const auto value = Decimal::parse(fm4numText(text));
+            storeDecimal(f, value ? *value : Decimal{});
+            return numericText(f, v);
         }
-        assignText(f, trimBlanks(text));
-        return trimBlanks(cb::f4ptr(f));
-    case 'D':
-        assignText(f, fm4dateFromText(text));
-        return fm4dateText(cb::f4ptr(f));
-    case 'N': {
-        const auto value = Decimal::parse(fm4numText(text));
-        storeDecimal(f, value ? *value : Decimal{});
-        return numericText(f, v);
-    }
-    case 'M': {
-        const QString memo = z4emptyIfBlank(text);
-        cb::f4memoAssign(f, memo);
-        return memo;
-    }
-    case 'G':
-        return QString();
-    default:
-        assignText(f, trimBlanks(text));
-        return trimBlanks(cb::f4ptr(f));
+        case 'M': {
+            const QString memo = z4emptyIfBlank(text);
+            cb::f4memoAssign(f, memo);
+            return memo;
+        }
+        case 'G': return QString();
+        default: assignText(f, trimBlanks(text)); return trimBlanks(cb::f4ptr(f));
     }
 }
 
 int z4checkKind(const QString& kind, QChar expected)
 {
-    if (letter(kind, 0) == expected)
-        return 0;
-    showPlainMessage(QStringLiteral("Użyta niepoprawna funkcja zapisu/odczytu. Typ pola :") + kind +
-                     QStringLiteral(" typ funkcji: ") + expected);
+    if (letter(kind, 0) == expected) return 0;
+    showPlainMessage(QStringLiteral("Użyta niepoprawna funkcja zapisu/odczytu. Typ pola :") + kind
+                     + QStringLiteral(" typ funkcji: ") + expected);
     return -1;
 }
 
 QString z4emptyIfBlank(const QString& text)
 {
     for (QChar c : text) {
-        if (c != ' ' && c != '\r' && c != '\n' && c != QChar(7))
-            return text;
+        if (c != ' ' && c != '\r' && c != '\n' && c != QChar(7)) return text;
     }
     return QString();
 }
@@ -264,8 +229,7 @@ QString z4readStr(dbHndl h, int n) { return trimBlanks(z4readChars(h, n)); }
 void z4writeChars(const QString& text, dbHndl h, int n)
 {
     z4checkKind(dbFldKind(h, n), 'C');
-    if (FIELD4* f = dbFldPtr(h, n))
-        assignText(f, text);
+    if (FIELD4* f = dbFldPtr(h, n)) assignText(f, text);
 }
 
 void z4writeStr(const QString& text, dbHndl h, int n) { z4writeChars(text, h, n); }
@@ -288,13 +252,11 @@ void z4writeDate(const QString& date, dbHndl h, int n)
     if (dbFldLen(h, n) == 5) {
         z4checkKind(dbFldKind(h, n), 'C');
         const std::int32_t day = fm4dateValue(date);
-        if (f)
-            assignText(f, fm4dayNumber(day > 0 ? day : 0));
+        if (f) assignText(f, fm4dayNumber(day > 0 ? day : 0));
         return;
     }
     z4checkKind(dbFldKind(h, n), 'D');
-    if (f)
-        assignText(f, date);
+    if (f) assignText(f, date);
 }
 
 QString z4readDateText(dbHndl h, int n) { return fm4dateText(z4readDate(h, n)); }
@@ -312,8 +274,7 @@ void z4writeDouble(double value, dbHndl h, int n)
 {
     z4checkKind(dbFldKind(h, n), 'N');
     FIELD4* f = dbFldPtr(h, n);
-    if (!f)
-        return;
+    if (!f) return;
     if (auto d = Decimal::fromDouble(value))
         storeDecimal(f, *d);
     else
@@ -324,8 +285,7 @@ std::int32_t z4readLong(dbHndl h, int n)
 {
     FIELD4* f = dbFldPtr(h, n);
     const QString kind = dbFldKind(h, n);
-    if (letter(kind, 0) == 'C')
-        return f ? leadingNumber(cb::f4ptr(f)) : 0;
+    if (letter(kind, 0) == 'C') return f ? leadingNumber(cb::f4ptr(f)) : 0;
     z4checkKind(kind, 'N');
     return f ? static_cast<std::int32_t>(cb::f4long(f)) : 0;
 }
@@ -338,13 +298,11 @@ void z4writeLong(std::int32_t value, dbHndl h, int n)
         const int width = dbFldLen(h, n);
         const QString s = value >= 0 ? QString::number(value).rightJustified(width, '0')
                                      : QString::number(value).rightJustified(width - 1, ' ');
-        if (f)
-            assignText(f, s);
+        if (f) assignText(f, s);
         return;
     }
     z4checkKind(kind, 'N');
-    if (f)
-        cb::f4assignLong(f, value);
+    if (f) cb::f4assignLong(f, value);
 }
 
 // --- Whole records -------------------------------------------------------------------
@@ -352,8 +310,7 @@ void z4writeLong(std::int32_t value, dbHndl h, int n)
 QString z4readRecord(dbHndl h)
 {
     DATA4* d = dbData(h);
-    if (!d)
-        return QString();
+    if (!d) return QString();
     const char* rec = cb::d4record(d);
     const long width = cb::d4recWidth_v(d);
     return rec && width > 0 ? cp1250::toUnicode(rec, static_cast<std::size_t>(width)) : QString();
@@ -362,15 +319,12 @@ QString z4readRecord(dbHndl h)
 void z4writeRecord(const QString& text, dbHndl h)
 {
     DATA4* d = dbData(h);
-    if (!d)
-        return;
+    if (!d) return;
     char* rec = cb::d4record(d);
     const long width = cb::d4recWidth_v(d);
-    if (!rec || width <= 0)
-        return;
+    if (!rec || width <= 0) return;
     QByteArray bytes = cp1250::fromUnicode(text);
-    if (bytes.size() < width)
-        bytes.append(QByteArray(width - bytes.size(), ' '));
+    if (bytes.size() < width) bytes.append(QByteArray(width - bytes.size(), ' '));
     std::memcpy(rec, bytes.constData(), static_cast<std::size_t>(width));
     cb::d4changedVB(d, 1);
 }
@@ -381,13 +335,10 @@ void z4writeRecord(const QString& text, dbHndl h)
 
 int z4memoToFile(dbHndl h, int n, const QString& path)
 {
-    if (z4checkKind(dbFldKind(h, n), 'G') != 0)
-        return -1;
+    if (z4checkKind(dbFldKind(h, n), 'G') != 0) return -1;
     FIELD4* f = dbFldPtr(h, n);
-    if (!f)
-        return -1;
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        return -1;
+    if (!f) return -1;
+    if (QFileInfo::exists(path) && !QFile::remove(path)) return -1;
     const unsigned long len = ::f4memoLenVB(f);
     const char* p = ::f4memoPtr(f);
     int result = 0;
@@ -401,15 +352,12 @@ int z4memoToFile(dbHndl h, int n, const QString& path)
         } else {
             for (unsigned long at = 0; at < len && result == 0; at += piece) {
                 const qint64 size = static_cast<qint64>(std::min(piece, len - at));
-                if (file.write(p + at, size) != size)
-                    result = -1;
+                if (file.write(p + at, size) != size) result = -1;
             }
             file.close();
-            if (result == 0 && file.error() != QFileDevice::NoError)
-                result = -1;
+            if (result == 0 && file.error() != QFileDevice::NoError) result = -1;
         }
-        if (result != 0)
-            QFile::remove(path);
+        if (result != 0) QFile::remove(path);
     }
     ::f4memoFree(f);
     return result;
@@ -417,19 +365,15 @@ int z4memoToFile(dbHndl h, int n, const QString& path)
 
 int z4fileToMemo(const QString& path, dbHndl h, int n)
 {
-    if (z4checkKind(dbFldKind(h, n), 'G') != 0)
-        return 0;
+    if (z4checkKind(dbFldKind(h, n), 'G') != 0) return 0;
     FIELD4* f = dbFldPtr(h, n);
-    if (!f)
-        return -1;
+    if (!f) return -1;
     QByteArray bytes;
     if (!path.isEmpty()) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
+        if (!file.open(QIODevice::ReadOnly)) return -1;
         bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return -1;
+        if (file.error() != QFileDevice::NoError) return -1;
     }
     const int r = ::f4memoAssignN(f, bytes.constData(), static_cast<unsigned long>(bytes.size()));
     return r < 0 ? r : 0;

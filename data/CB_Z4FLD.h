@@ -20,8 +20,8 @@ QString z4writeText(const QString& text, dbHndl h, int n);
 
 // --- Typed access: each checks the field's kind first; a mismatch is reported in a
 // plain box and the operation goes on. ------------------------------------------
-QString z4readChars(dbHndl h, int n);  // kind C, untrimmed
-QString z4readStr(dbHndl h, int n);    // kind C, trimmed
+QString z4readChars(dbHndl h, int n); // kind C, untrimmed
+QString z4readStr(dbHndl h, int n); // kind C, trimmed
 void z4writeChars(const QString& text, dbHndl h, int n);
 void z4writeStr(const QString& text, dbHndl h, int n);
 // "yyyymmdd". A character field of width 5 holds the date's day number ("00000" for

@@ -16,24 +16,24 @@
 enum : std::int16_t {
     RANGE_NONE = 0,
     RANGE_KEYS = 1,
-    RANGE_PREFIX = 2,      // a seek makes the sought key the range
-    RANGE_STORE = 8,       // stored without positioning
-    RANGE_CLAMP = 16,      // stored without positioning; seeks are clamped into it
-    RANGE_BACK_IN = 0x20,  // after a seek the table is brought back into the range
-    RANGE_KEEP = 0x40,     // seeks leave mode and tag untouched
+    RANGE_PREFIX = 2, // a seek makes the sought key the range
+    RANGE_STORE = 8, // stored without positioning
+    RANGE_CLAMP = 16, // stored without positioning; seeks are clamped into it
+    RANGE_BACK_IN = 0x20, // after a seek the table is brought back into the range
+    RANGE_KEEP = 0x40, // seeks leave mode and tag untouched
 };
 
 constexpr int maxRangeKey = 100;
 
 struct dbRange {
     std::int16_t mode = 0;
-    QString tag;           // "" = record-number order
-    QString from;          // upper case, key prefix included
+    QString tag; // "" = record-number order
+    QString from; // upper case, key prefix included
     QString to;
-    QString upper;         // exclusive upper bound
+    QString upper; // exclusive upper bound
     std::int16_t filterOn = 0;
     QString filter;
-    std::int16_t prefixOn = 0;   // -1 on
+    std::int16_t prefixOn = 0; // -1 on
     QString prefix;
     std::int16_t hideDeleted = 0; // non-zero: deleted records fail the filter
 };

@@ -23,8 +23,7 @@ CODE4* engineObj() { return dbEngine; }
 // The next ID for an append, 0 when the counter link takes none.
 std::int32_t counterId(dbHndl h)
 {
-    if (counterLink.state && counterLink.next && counterLink.state(h) != 0)
-        return counterLink.next(h);
+    if (counterLink.state && counterLink.next && counterLink.state(h) != 0) return counterLink.next(h);
     return 0;
 }
 
@@ -33,8 +32,7 @@ std::int16_t counterField(dbHndl h) { return counterLink.field ? counterLink.fie
 void storeId(dbHndl h, std::int16_t n, std::int32_t id)
 {
     FIELD4* f = dbFldPtr(h, n);
-    if (!f)
-        return;
+    if (!f) return;
     if (dbFldKind(h, n).startsWith('N')) {
         cb::f4assignLong(f, id);
         return;
@@ -53,73 +51,58 @@ void z4setCounterLink(z4CounterLink link) { counterLink = std::move(link); }
 
 std::int32_t z4appendBlank(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4appendBlank(h);
+    if (isVirtualTable(h)) return vt4appendBlank(h);
     const std::int16_t n = counterField(h);
     const std::int32_t id = n == 0 ? 0 : counterId(h);
-    if (id < 0)
-        return id;   // no ID could be taken (the wait was cancelled): nothing is appended
+    if (id < 0) return id; // no ID could be taken (the wait was cancelled): nothing is appended
     const long rec = n4appendBlank(tbl(h));
-    if (rec == 0)
-        return -1;
-    if (rec < 0)
-        return static_cast<std::int32_t>(rec);
-    if (n != 0)
-        storeId(h, n, id);
+    if (rec == 0) return -1;
+    if (rec < 0) return static_cast<std::int32_t>(rec);
+    if (n != 0) storeId(h, n, id);
     return static_cast<std::int32_t>(rec);
 }
 
 std::int16_t z4appendStart(dbHndl h, std::int16_t memo)
 {
-    if (isVirtualTable(h))
-        return 0;
+    if (isVirtualTable(h)) return 0;
     const std::int16_t n = counterField(h);
-    if (n == 0)
-        return narrow(n4AppendStart(tbl(h), memo));
+    if (n == 0) return narrow(n4AppendStart(tbl(h), memo));
     const std::int32_t id = counterId(h);
-    if (id < 0)
-        return narrow(id);   // no ID could be taken: the append does not begin
+    if (id < 0) return narrow(id); // no ID could be taken: the append does not begin
     const std::int16_t r = narrow(n4AppendStart(tbl(h), memo));
-    if (r == 0)
-        storeId(h, n, id);
+    if (r == 0) storeId(h, n, id);
     return r;
 }
 
 std::int32_t z4append(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return 0;
+    if (isVirtualTable(h)) return 0;
     return static_cast<std::int32_t>(n4append(tbl(h)));
 }
 
 std::int16_t z4flush(dbHndl h)
 {
     if (h != 0) {
-        if (isVirtualTable(h))
-            return vt4flush(h);
+        if (isVirtualTable(h)) return vt4flush(h);
         return narrow(n4flushAll(tbl(h)));
     }
     CODE4* c = engineObj();
-    if (!c)
-        return 0;
+    if (!c) return 0;
     const int r = ::code4flush(c) | ::code4unlock(c);
     for (dbHndl i = 1; i <= maxDatabases; ++i)
-        if (DATA4* d = dbTables[i].data)
-            cb::d4freeBlocks(d);
+        if (DATA4* d = dbTables[i].data) cb::d4freeBlocks(d);
     return narrow(r);
 }
 
 std::int16_t z4flushRec(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4flush(h);
+    if (isVirtualTable(h)) return vt4flush(h);
     return narrow(n4flushRec(tbl(h)));
 }
 
 void z4blank(dbHndl h)
 {
-    if (!isVirtualTable(h))
-        n4blank(tbl(h));
+    if (!isVirtualTable(h)) n4blank(tbl(h));
 }
 
 void z4delete(dbHndl h)
@@ -132,18 +115,15 @@ void z4delete(dbHndl h)
 
 void z4recall(dbHndl h)
 {
-    if (!isVirtualTable(h))
-        cb::d4recall(tableOf(h));
+    if (!isVirtualTable(h)) cb::d4recall(tableOf(h));
 }
 
 std::int16_t z4pack(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return 0;
+    if (isVirtualTable(h)) return 0;
     DATA4* d = tableOf(h);
     int r = cb::d4pack(d);
-    if (r == 0)
-        r = cb::d4memoCompress(d);
+    if (r == 0) r = cb::d4memoCompress(d);
     return narrow(r);
 }
 
@@ -151,45 +131,36 @@ std::int16_t z4pack(dbHndl h)
 
 std::int16_t z4deleted(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return 0;
+    if (isVirtualTable(h)) return 0;
     return narrow(cb::d4deleted(tableOf(h)));
 }
 
 std::int16_t z4eof(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4eof(h);
+    if (isVirtualTable(h)) return vt4eof(h);
     return narrow(cb::d4eof(tableOf(h)));
 }
 
 std::int32_t z4recCount(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4recCount(h);
+    if (isVirtualTable(h)) return vt4recCount(h);
     return static_cast<std::int32_t>(cb::d4recCountDo(tableOf(h)));
 }
 
 std::int32_t z4recNo(dbHndl h)
 {
-    if (h < 0)
-        return 0;
-    if (isVirtualTable(h))
-        return vt4recNo(h);
+    if (h < 0) return 0;
+    if (isVirtualTable(h)) return vt4recNo(h);
     return static_cast<std::int32_t>(cb::d4recNo(tableOf(h)));
 }
 
 std::int16_t z4numFields(dbHndl h)
 {
-    if (h <= 0 || h > maxDatabases)
-        return 0;
+    if (h <= 0 || h > maxDatabases) return 0;
     return dbTables[h].numFields;
 }
 
-std::int16_t z4fieldNumber(dbHndl h, const QString& name)
-{
-    return narrow(cb::d4fieldNumber(tableOf(h), name));
-}
+std::int16_t z4fieldNumber(dbHndl h, const QString& name) { return narrow(cb::d4fieldNumber(tableOf(h), name)); }
 
 std::int16_t z4refresh(dbHndl h)
 {
@@ -199,15 +170,13 @@ std::int16_t z4refresh(dbHndl h)
     }
     int r = 0;
     for (dbHndl i = 1; i <= maxDatabases; ++i)
-        if (DATA4* d = dbTables[i].data)
-            r |= cb::d4refresh(d);
+        if (DATA4* d = dbTables[i].data) r |= cb::d4refresh(d);
     return narrow(r);
 }
 
 std::int16_t z4check(dbHndl h)
 {
-    if (isVirtualTable(h) || !tableOf(h))
-        return 0;
+    if (isVirtualTable(h) || !tableOf(h)) return 0;
     z4flush(h);
     return narrow(cb::d4check(tableOf(h)));
 }
@@ -216,40 +185,34 @@ std::int16_t z4check(dbHndl h)
 
 std::int16_t z4lock(dbHndl h, std::int32_t rec)
 {
-    if (isVirtualTable(h))
-        return vt4lock(h, rec);
+    if (isVirtualTable(h)) return vt4lock(h, rec);
     return narrow(n4lock(tbl(h), rec));
 }
 
 std::int16_t z4lockCurrent(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4lock(h, vt4recNo(h));
+    if (isVirtualTable(h)) return vt4lock(h, vt4recNo(h));
     return z4lock(h, static_cast<std::int32_t>(cb::d4recNo(tableOf(h))));
 }
 
 std::int16_t z4lockAll(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4lockAll(h);
+    if (isVirtualTable(h)) return vt4lockAll(h);
     return narrow(n4lockAll(tbl(h)));
 }
 
 std::int16_t z4lockFile(dbHndl h)
 {
-    if (isVirtualTable(h))
-        return vt4lockAll(h);
+    if (isVirtualTable(h)) return vt4lockAll(h);
     DATA4* d = tableOf(h);
     const int r = cb::d4lockFile(d);
-    if (r < 0)
-        cb::code4errorCode(cb::d4codeBase(d), 0);
+    if (r < 0) cb::code4errorCode(cb::d4codeBase(d), 0);
     return narrow(r);
 }
 
 std::int16_t z4lockTest(dbHndl h, std::int32_t& rec)
 {
-    if (isVirtualTable(h))
-        return vt4lockTest(h, rec);
+    if (isVirtualTable(h)) return vt4lockTest(h, rec);
     DATA4* d = tableOf(h);
     if (rec == 0) {
         const long cur = cb::d4recNo(d);
@@ -274,8 +237,7 @@ template <class Attempt> int lockCycles(int first, std::int16_t extraCycles, Att
             r = attempt();
         }
         ++cycles;
-        if (r == 50 && cycles > extraCycles)
-            break;
+        if (r == 50 && cycles > extraCycles) break;
     }
     return r;
 }
@@ -284,12 +246,10 @@ template <class Attempt> int lockCycles(int first, std::int16_t extraCycles, Att
 
 std::int16_t z4lockWait(dbHndl h, std::int32_t& rec, std::int16_t extraCycles)
 {
-    if (isVirtualTable(h))
-        return vt4lock(h, rec);
+    if (isVirtualTable(h)) return vt4lock(h, rec);
     if (rec == 0) {
         const long cur = cb::d4recNo(tableOf(h));
-        if (cur < 1)
-            return -1;
+        if (cur < 1) return -1;
         rec = static_cast<std::int32_t>(cur);
     }
     const std::int32_t r = rec;
@@ -298,38 +258,31 @@ std::int16_t z4lockWait(dbHndl h, std::int32_t& rec, std::int16_t extraCycles)
 
 std::int16_t z4lockAdd(dbHndl h, std::int32_t rec)
 {
-    if (isVirtualTable(h))
-        return vt4lock(h, rec);
+    if (isVirtualTable(h)) return vt4lock(h, rec);
     return narrow(cb::d4lockAdd(tableOf(h), rec));
 }
 
 std::int16_t z4lockAdded(std::int16_t extraCycles)
 {
     CODE4* c = engineObj();
-    if (!c)
-        return 0;
+    if (!c) return 0;
     const int r = lockCycles(cb::code4lock(c), extraCycles, [&] { return cb::code4lock(c); });
-    if (r >= 0)
-        return narrow(r);
+    if (r >= 0) return narrow(r);
     const int code = cb::code4errorCode(c, 0);
-    if (code == 0)
-        return 50;
+    if (code == 0) return 50;
     ib7error(narrow(code), QStringLiteral("code4lock()"), QString());
     return narrow(code);
 }
 
 void z4lockClear()
 {
-    if (CODE4* c = engineObj())
-        cb::code4lockClear(c);
+    if (CODE4* c = engineObj()) cb::code4lockClear(c);
 }
 
 std::int16_t z4unlock(dbHndl h)
 {
-    if (h == 0)
-        return z4unlockAll();
-    if (isVirtualTable(h))
-        return vt4unlock(h);
+    if (h == 0) return z4unlockAll();
+    if (isVirtualTable(h)) return vt4unlock(h);
     return narrow(cb::d4unlock(tableOf(h)));
 }
 
@@ -355,16 +308,14 @@ std::int16_t z4unlockAll()
 
 void z4optStart()
 {
-    if (CODE4* c = engineObj())
-        ::code4optStart(c);
+    if (CODE4* c = engineObj()) ::code4optStart(c);
 }
 
 void z4closeAll()
 {
     CODE4* c = engineObj();
     z4filterTrue(0);
-    for (dbHndl h = 1; h <= maxDatabases; ++h)
-        fl4releaseHandle(h);
+    for (dbHndl h = 1; h <= maxDatabases; ++h) fl4releaseHandle(h);
     if (c) {
         ::code4optSuspend(c);
         cb::code4close(c);

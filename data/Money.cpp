@@ -14,28 +14,31 @@ namespace money {
 
 __int128 divRoundHalfEven(__int128 num, __int128 den)
 {
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
     __int128 q = num / den, r = num % den; // truncates toward zero
     __int128 twice = (r < 0 ? -r : r) * 2;
-    if (twice > den || (twice == den && (q % 2 != 0)))
-        q += num < 0 ? -1 : 1;
+    if (twice > den || (twice == den && (q % 2 != 0))) q += num < 0 ? -1 : 1;
     return q;
 }
 
 __int128 divRoundHalfUp(__int128 num, __int128 den)
 {
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
     __int128 q = num / den, r = num % den;
     __int128 twice = (r < 0 ? -r : r) * 2;
-    if (twice >= den)
-        q += num < 0 ? -1 : 1;
+    if (twice >= den) q += num < 0 ? -1 : 1;
     return q;
 }
 
 std::optional<Money> fromWideUnits(__int128 units)
 {
-    if (units > INT64_MAX || units < INT64_MIN)
-        return std::nullopt;
+    if (units > INT64_MAX || units < INT64_MIN) return std::nullopt;
     return Money::fromUnits(std::int64_t(units));
 }
 
@@ -44,8 +47,7 @@ std::optional<Money> fromWideUnits(__int128 units)
 Money Money::fromWhole(std::int64_t whole)
 {
     std::int64_t u;
-    if (__builtin_mul_overflow(whole, Scale, &u))
-        overflow();
+    if (__builtin_mul_overflow(whole, Scale, &u)) overflow();
     return fromUnits(u);
 }
 
@@ -53,11 +55,9 @@ namespace {
 // The amount of an exact decimal, or nothing when there is none or it is out of range.
 std::optional<Money> fromDecimal(const std::optional<Decimal>& d)
 {
-    if (!d)
-        return std::nullopt;
+    if (!d) return std::nullopt;
     std::optional<std::int64_t> u = d->toUnits();
-    if (!u)
-        return std::nullopt;
+    if (!u) return std::nullopt;
     return Money::fromUnits(*u);
 }
 } // namespace
@@ -66,23 +66,18 @@ std::optional<Money> Money::fromText(QStringView text) { return fromDecimal(Deci
 
 std::optional<Money> Money::fromDouble(double value) { return fromDecimal(Decimal::fromDouble(value)); }
 
-QString Money::toText() const
-{
-    return QString::fromStdString(Decimal::fromMoney(*this).plain());
-}
+QString Money::toText() const { return QString::fromStdString(Decimal::fromMoney(*this).plain()); }
 
 Money Money::operator-() const
 {
-    if (m_units == INT64_MIN)
-        overflow();
+    if (m_units == INT64_MIN) overflow();
     return fromUnits(-m_units);
 }
 
 Money& Money::operator+=(Money other)
 {
     std::int64_t r;
-    if (__builtin_add_overflow(m_units, other.m_units, &r))
-        overflow();
+    if (__builtin_add_overflow(m_units, other.m_units, &r)) overflow();
     m_units = r;
     return *this;
 }
@@ -90,8 +85,7 @@ Money& Money::operator+=(Money other)
 Money& Money::operator-=(Money other)
 {
     std::int64_t r;
-    if (__builtin_sub_overflow(m_units, other.m_units, &r))
-        overflow();
+    if (__builtin_sub_overflow(m_units, other.m_units, &r)) overflow();
     m_units = r;
     return *this;
 }
@@ -99,8 +93,7 @@ Money& Money::operator-=(Money other)
 Money& Money::operator*=(std::int64_t factor)
 {
     std::int64_t r;
-    if (__builtin_mul_overflow(m_units, factor, &r))
-        overflow();
+    if (__builtin_mul_overflow(m_units, factor, &r)) overflow();
     m_units = r;
     return *this;
 }
@@ -109,7 +102,6 @@ Money operator*(Money a, Money b)
 {
     __int128 p = __int128(a.units()) * b.units();
     std::optional<Money> r = money::fromWideUnits(money::divRoundHalfEven(p, Money::Scale));
-    if (!r)
-        overflow();
+    if (!r) overflow();
     return *r;
 }

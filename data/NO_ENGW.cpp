@@ -4,7 +4,7 @@
 
 std::int16_t vt4appendBlank(dbHndl) { return 1; }
 std::int16_t vt4bottom(dbHndl) { return 0; }
-void vt4delete(dbHndl) {}
+void vt4delete(dbHndl) { }
 std::int16_t vt4eof(dbHndl) { return 0; }
 std::int16_t vt4flush(dbHndl h) { return vt4unlock(h); }
 std::int16_t vt4go(dbHndl, std::int32_t) { return 0; }

@@ -2,5 +2,5 @@
 
 #include "data/CB_HOOKS.h"
 
-void prs4expandText(dbHndl, QString&, std::int16_t) {}
+void prs4expandText(dbHndl, QString&, std::int16_t) { }
 std::int16_t prs4evalText(const QString&, const QString&) { return 0; }

@@ -10,4 +10,4 @@ QString xr7rangeKey(dbHndl, std::int16_t, const QString&) { return QString(); }
 QString xr7rangeTag(dbHndl, std::int16_t) { return QString(); }
 QString xr7relEditText(dbHndl, const QString&) { return QString(); }
 QString xr7relLineText(dbHndl, const QString&) { return QString(); }
-void xr7setPendingText(const QString&, dbHndl, std::int16_t) {}
+void xr7setPendingText(const QString&, dbHndl, std::int16_t) { }

@@ -14,7 +14,7 @@ class Money;
 struct Decimal {
     bool neg = false;
     std::string digits; // significant digits without leading or trailing zeros; "" is zero
-    int exp10 = 0;      // value = digits * 10^exp10
+    int exp10 = 0; // value = digits * 10^exp10
 
     enum class Half { Up, Even }; // Up: an exact half away from zero
 

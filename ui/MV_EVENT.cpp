@@ -25,23 +25,20 @@ void registerProgram(MirvaEventProc hook, AppEndProc end)
 
 void suiteBeep()
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
 void setPlainMessageProc(std::function<void(const QString&)> proc) { g_plainMessage = std::move(proc); }
 
 void showPlainMessage(const QString& text)
 {
-    if (g_plainMessage)
-        g_plainMessage(text);
+    if (g_plainMessage) g_plainMessage(text);
 }
 
 void mirvaEvent(int16& code, int16& source, int16& handle, int16& result)
 {
     result = 0;
-    if (!g_hook)
-        return;
+    if (!g_hook) return;
     QString what;
     try {
         // A copy: the hook may register another one while it runs.
@@ -66,11 +63,9 @@ int16 raiseEvent(int16 code, int16 source, int16 handle)
 
 void appEnd()
 {
-    if (g_endCalled)
-        return;
+    if (g_endCalled) return;
     g_endCalled = true;
-    if (g_end)
-        g_end();
+    if (g_end) g_end();
 }
 
 bool appEndCalled() { return g_endCalled; }

@@ -33,14 +33,12 @@ QString prefixOf(const Control& c) { return ut7tagPrefix(c.tag()); }
 bool in(const QString& p, std::initializer_list<const char*> set)
 {
     for (const char* s : set)
-        if (p == QLatin1String(s))
-            return true;
+        if (p == QLatin1String(s)) return true;
     return false;
 }
 
 // Runs one step of a dispatch; an error inside it is ignored and the dispatch goes on.
-template <class F>
-void step(F&& body)
+template <class F> void step(F&& body)
 {
     try {
         body();
@@ -51,13 +49,20 @@ void step(F&& body)
 // The text of a control, for the data-section events.
 void setControlText(Control& c, const QString& text)
 {
-    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->setText(text);
-    else if (auto* l = dynamic_cast<forms::Label*>(&c)) l->setCaption(text);
-    else if (auto* cb = dynamic_cast<forms::ComboBox*>(&c)) cb->setText(text);
-    else if (auto* b = dynamic_cast<forms::CommandButton*>(&c)) b->setCaption(text);
-    else if (auto* k = dynamic_cast<forms::CheckBox*>(&c)) k->setCaption(text);
-    else if (auto* f = dynamic_cast<forms::Frame*>(&c)) f->setCaption(text);
-    else c.setProperty("text", text);
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c))
+        t->setText(text);
+    else if (auto* l = dynamic_cast<forms::Label*>(&c))
+        l->setCaption(text);
+    else if (auto* cb = dynamic_cast<forms::ComboBox*>(&c))
+        cb->setText(text);
+    else if (auto* b = dynamic_cast<forms::CommandButton*>(&c))
+        b->setCaption(text);
+    else if (auto* k = dynamic_cast<forms::CheckBox*>(&c))
+        k->setCaption(text);
+    else if (auto* f = dynamic_cast<forms::Frame*>(&c))
+        f->setCaption(text);
+    else
+        c.setProperty("text", text);
 }
 
 bool controlEventsIgnored() { return fr7unlockPending; }
@@ -73,12 +78,10 @@ Fr7Modules& fr7modules()
 bool fr7formNumber(const Form& form, int* number)
 {
     auto* l = form.get<forms::Label>(QStringLiteral("c7frmHndl"));
-    if (!l)
-        return false;
+    if (!l) return false;
     bool ok = false;
     const int n = l->caption().trimmed().toInt(&ok);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     *number = n;
     return true;
 }
@@ -109,8 +112,7 @@ void chainKey(std::function<void(int&, int&)>& slot, std::function<void(int&, in
 
 void fr7wireControl(Control& control)
 {
-    if (control.property(kWiredProperty).toBool())
-        return;
+    if (control.property(kWiredProperty).toBool()) return;
     control.setProperty(kWiredProperty, true);
     QPointer<Control> self(&control);
     Control* c = &control;
@@ -146,8 +148,7 @@ void fr7wireControl(Control& control)
 void fr7setupForm(Form& form, int number)
 {
     auto* label = form.get<forms::Label>(QStringLiteral("c7frmHndl"));
-    if (!label)
-        label = form.add<forms::Label>(QStringLiteral("c7frmHndl"));
+    if (!label) label = form.add<forms::Label>(QStringLiteral("c7frmHndl"));
     label->setVisible(false);
     label->setCaption(QString::number(number));
     auto* timer = form.get<forms::Timer>(QStringLiteral("Timer1"));
@@ -159,14 +160,21 @@ void fr7setupForm(Form& form, int number)
     timer->setEnabled(false);
     form.setKeyPreview(true);
 
-    if (form.property(kWiredProperty).toBool())
-        return;
+    if (form.property(kWiredProperty).toBool()) return;
     form.setProperty(kWiredProperty, true);
     QPointer<Form> self(&form);
-    chainVoid(form.onActivate, [self] { if (self) fr7activate(*self); });
-    chainVoid(form.onDeactivate, [self] { if (self) fr7deactivate(*self); });
-    chainKey(form.onKeyDown, [self](int& k, int& s) { if (self) fr7keyDown(*self, k, s); });
-    chainKey(form.onKeyUp, [self](int& k, int& s) { if (self) fr7keyUp(*self, k, s); });
+    chainVoid(form.onActivate, [self] {
+        if (self) fr7activate(*self);
+    });
+    chainVoid(form.onDeactivate, [self] {
+        if (self) fr7deactivate(*self);
+    });
+    chainKey(form.onKeyDown, [self](int& k, int& s) {
+        if (self) fr7keyDown(*self, k, s);
+    });
+    chainKey(form.onKeyUp, [self](int& k, int& s) {
+        if (self) fr7keyUp(*self, k, s);
+    });
     {
         std::function<void(int&)> old = form.onKeyPress;
         form.onKeyPress = [self, old](int& a) {
@@ -189,10 +197,11 @@ void fr7setupForm(Form& form, int number)
             }
         };
     }
-    timer->onTimer = [self] { if (self) fr7timer(*self); };
+    timer->onTimer = [self] {
+        if (self) fr7timer(*self);
+    };
     for (Control* c : form.controls()) {
-        if (c == label || c == timer || c->tag().isEmpty())
-            continue;
+        if (c == label || c == timer || c->tag().isEmpty()) continue;
         fr7wireControl(*c);
     }
     if (form.isLoaded()) {
@@ -214,23 +223,20 @@ void fr7wireMainWindow(Form& form)
 
 void fr7activate(Form& form)
 {
-    if (auto& f = fr7modules().balloonActivate)
-        f(form);
+    if (auto& f = fr7modules().balloonActivate) f(form);
     tim7attachForm(form);
 }
 
 void fr7deactivate(Form& form)
 {
-    if (auto& f = fr7modules().balloonDeactivate)
-        f(form);
+    if (auto& f = fr7modules().balloonDeactivate) f(form);
 }
 
 void fr7queryUnload(int& cancel, int mode)
 {
     (void)mode;
-    cancel = 1;   // the main window itself is never unloaded here
-    if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0)
-        appEnd();
+    cancel = 1; // the main window itself is never unloaded here
+    if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
 }
 
 void fr7timer(Form& form)
@@ -252,33 +258,29 @@ bool isArrow(int k) { return k >= 37 && k <= 40; }
 // a fiftieth; the form stays reachable on the screen.
 void windowKeys(Form& form, int& keyCode, int shift)
 {
-    if (!isArrow(keyCode) || (shift != 4 && shift != 5))
-        return;
+    if (!isArrow(keyCode) || (shift != 4 && shift != 5)) return;
     const int sw = forms::Screen::width(), sh = forms::Screen::height();
-    if (sw <= 0 || sh <= 0)
-        return;
+    if (sw <= 0 || sh <= 0) return;
     if (shift == 4) {
         int left = form.left(), top = form.top();
         const int dx = sw / 100, dy = sh / 100;
         switch (keyCode) {
-        case 38: top = std::max(0, top - dy); break;
-        case 37: left = std::max(0, left - dx); break;
-        case 40: top = std::min(top + dy, sh * 95 / 100); break;
-        case 39: left = std::min(left + dx, sw * 95 / 100); break;
+            case 38: top = std::max(0, top - dy); break;
+            case 37: left = std::max(0, left - dx); break;
+            case 40: top = std::min(top + dy, sh * 95 / 100); break;
+            case 39: left = std::min(left + dx, sw * 95 / 100); break;
         }
-        if (left != form.left() || top != form.top())
-            form.move(left, top);
+        if (left != form.left() || top != form.top()) form.move(left, top);
     } else {
         int w = form.width(), h = form.height();
         const int dx = sw / 50, dy = sh / 50;
         switch (keyCode) {
-        case 38: h = std::max(dy, h - dy); break;
-        case 37: w = std::max(dx, w - dx); break;
-        case 40: h = std::min(h + dy, sh); break;
-        case 39: w = std::min(w + dx, sw); break;
+            case 38: h = std::max(dy, h - dy); break;
+            case 37: w = std::max(dx, w - dx); break;
+            case 40: h = std::min(h + dy, sh); break;
+            case 39: w = std::min(w + dx, sw); break;
         }
-        if (w != form.width() || h != form.height())
-            form.move(form.left(), form.top(), w, h);
+        if (w != form.width() || h != form.height()) form.move(form.left(), form.top(), w, h);
     }
     keyCode = 0;
 }
@@ -313,8 +315,7 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
         Fr7Modules& m;
         ~Finish()
         {
-            if (g_keyInProgress && m.balloonKeyEnds)
-                step([&] { m.balloonKeyEnds(form); });
+            if (g_keyInProgress && m.balloonKeyEnds) step([&] { m.balloonKeyEnds(form); });
         }
     } finish{form, m};
     const bool hasList = active && ut7tagHas(active->tag(), QStringLiteral("L"));
@@ -322,21 +323,23 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
     const bool balloon = m.balloonShowing && m.balloonShowing();
     if (isArrow(keyCode) && !balloon) {
         if (hasList) {
-            step([&] { if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift); });
-            if (!(shift & 4))
-                return;
+            step([&] {
+                if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift);
+            });
+            if (!(shift & 4)) return;
         }
     } else {
         g_keyInProgress = true;
         step([&] { kb7keyDown(form, keyCode, shift); });
         if (keyCode == 0) return;
         if (hasList && active) {
-            step([&] { if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift); });
+            step([&] {
+                if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift);
+            });
             if (keyCode == 0) return;
         }
         step([&] {
-            if (m.balloonKeyBegins && !m.balloonKeyBegins(form, keyCode, shift))
-                keyCode = 0;
+            if (m.balloonKeyBegins && !m.balloonKeyBegins(form, keyCode, shift)) keyCode = 0;
         });
         if (keyCode == 0) return;
     }
@@ -361,8 +364,7 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
         step([&] {
             const QString c = ut7tagSection(active->tag(), QStringLiteral("C"));
             int number = 0;
-            if (!c.isEmpty() && fr7formNumber(form, &number))
-                cr7move(number, int(ut7itemVal(c, 1)), keyCode, shift);
+            if (!c.isEmpty() && fr7formNumber(form, &number)) cr7move(number, int(ut7itemVal(c, 1)), keyCode, shift);
         });
         g_keepFocus = false;
         if (keyCode == 0) return;
@@ -379,8 +381,7 @@ void fr7keyPress(Form& form, int& keyAscii)
         return;
     }
     Control* active = form.activeControl();
-    if (!active)
-        return;
+    if (!active) return;
     const QString p = prefixOf(*active);
     if (p != QLatin1String("T") && ut7tagHas(active->tag(), QStringLiteral("L"))) {
         if (m.listKeyPress) m.listKeyPress(*active, keyAscii);
@@ -392,8 +393,7 @@ void fr7keyPress(Form& form, int& keyAscii)
 void fr7keyUp(Form& form, int& keyCode, int& shift)
 {
     kb7keyUp(form, keyCode, shift);
-    if (keyCode == 0)
-        return;
+    if (keyCode == 0) return;
     Control* active = form.activeControl();
     if (active && prefixOf(*active) == QLatin1String("T") && fr7modules().gridKeyUp)
         fr7modules().gridKeyUp(*active, keyCode, shift);
@@ -403,11 +403,9 @@ void fr7keyUp(Form& form, int& keyCode, int& shift)
 
 void fr7click(Control& control)
 {
-    if (controlEventsIgnored())
-        return;
+    if (controlEventsIgnored()) return;
     Fr7Modules& m = fr7modules();
-    if (m.balloonLetsAct && !m.balloonLetsAct(control))
-        return;
+    if (m.balloonLetsAct && !m.balloonLetsAct(control)) return;
     QPointer<Control> self(&control);
     if (m.balloonClickBegin) m.balloonClickBegin(control);
     if (!self) return;
@@ -417,11 +415,9 @@ void fr7click(Control& control)
 
 void fr7gotFocus(Control& control)
 {
-    if (controlEventsIgnored())
-        return;
+    if (controlEventsIgnored()) return;
     Fr7Modules& m = fr7modules();
-    if (m.balloonBlocksFocus && m.balloonBlocksFocus(control))
-        return;
+    if (m.balloonBlocksFocus && m.balloonBlocksFocus(control)) return;
     if (fr7skipFocus > 0) {
         fr7skipFocus = 0;
         return;
@@ -436,13 +432,10 @@ void fr7gotFocus(Control& control)
 
 void fr7lostFocus(Control& control)
 {
-    if (controlEventsIgnored())
-        return;
+    if (controlEventsIgnored()) return;
     Fr7Modules& m = fr7modules();
-    if (m.balloonBlocksFocus && m.balloonBlocksFocus(control))
-        return;
-    if (evntSuppress != 0)
-        return;
+    if (m.balloonBlocksFocus && m.balloonBlocksFocus(control)) return;
+    if (evntSuppress != 0) return;
     if (fr7skipFocus > 0) {
         fr7skipFocus = fr7skipFocus >= 10001 ? 1 : 0;
         return;
@@ -451,8 +444,7 @@ void fr7lostFocus(Control& control)
     evntS[0] = control.tag();
     evntO[0] = &control;
     raiseEvent(EVNT_LOST_FOCUS, EVSRC_GENERAL, 0);
-    if (!self)
-        return;
+    if (!self) return;
     const QString p = prefixOf(control);
     if (in(p, {"FL", "PL", "T", "E"})) {
         if (m.gridLostFocus) m.gridLostFocus(control, p);
@@ -463,8 +455,7 @@ void fr7lostFocus(Control& control)
 
 void fr7mouseDown(Control& control, int button, int shift, double x, double y)
 {
-    if (controlEventsIgnored())
-        return;
+    if (controlEventsIgnored()) return;
     const QString p = prefixOf(control);
     if (in(p, {"F", "FX", "FB"}))
         kbfdownButton(control, button);
@@ -474,8 +465,7 @@ void fr7mouseDown(Control& control, int button, int shift, double x, double y)
 
 void fr7mouseUp(Control& control, int button, int shift, double x, double y)
 {
-    if (controlEventsIgnored())
-        return;
+    if (controlEventsIgnored()) return;
     const QString p = prefixOf(control);
     if (in(p, {"F", "FX", "FB"}))
         kbfshowButton(control);
@@ -489,8 +479,7 @@ void fr7mouseMove(Control& control, int button, int shift, double x, double y)
     (void)shift;
     (void)x;
     (void)y;
-    if (auto& f = fr7modules().balloonMouseMove)
-        f(control, ut7tagSection(control.tag(), QStringLiteral("H")));
+    if (auto& f = fr7modules().balloonMouseMove) f(control, ut7tagSection(control.tag(), QStringLiteral("H")));
 }
 
 bool fr7dragOver(Control&, Control&) { return true; }
@@ -500,14 +489,12 @@ namespace {
 
 void dataEvent(Control& control, int16 code, bool suppressible)
 {
-    if (suppressible && evntSuppress != 0)
-        return;
+    if (suppressible && evntSuppress != 0) return;
     QPointer<Control> self(&control);
     evntF[0] = &control.parentForm();
     evntO[3] = &control;
     evntS[0] = ut7tagSection(control.tag(), QStringLiteral("D"));
-    if (raiseEvent(code, EVSRC_GENERAL, 0) == 1 && self)
-        setControlText(control, evntS[1]);
+    if (raiseEvent(code, EVSRC_GENERAL, 0) == 1 && self) setControlText(control, evntS[1]);
 }
 
 } // namespace
@@ -542,8 +529,7 @@ void fr7runTag(Control& control)
         evntS[2] = ut7tagSection(tag, QStringLiteral("%"));
         evntS[3] = p == QLatin1String("M") ? QString() : tag;
         int n = 0;
-        if (fr7formNumber(form, &n))
-            evntI[1] = int16(n);
+        if (fr7formNumber(form, &n)) evntI[1] = int16(n);
         evntO[0] = &control;
         evntF[0] = &form;
         raiseEvent(p == QLatin1String("M") ? EVNT_MENU : EVNT_COMMAND, EVSRC_GENERAL, 0);
@@ -563,22 +549,18 @@ void fr7runTag(Control& control)
         const int dx = int(ut7itemVal(c, 2));
         const int dy = int(ut7itemVal(c, 3));
         int width = int(ut7itemVal(c, 4));
-        if (width == 0)
-            width = 4500;
+        if (width == 0) width = 4500;
         const int left = control.visible() ? x + dx : x;
-        if (m.standardCommand)
-            m.standardCommand(control, ut7item(c, 1), left, y + dy, width);
+        if (m.standardCommand) m.standardCommand(control, ut7item(c, 1), left, y + dy, width);
     }
 }
 
 void fr7menuCommand(Form& form, int helpNumber, const QString& tagText)
 {
     Control* dm = form.control(QStringLiteral("dm7ctrl"));
-    if (!dm)
-        return;
+    if (!dm) return;
     QString t = tagText;
-    if (helpNumber > 0)
-        t += QStringLiteral("<H %1>").arg(helpNumber);
+    if (helpNumber > 0) t += QStringLiteral("<H %1>").arg(helpNumber);
     dm->setTag(t);
     fr7click(*dm);
 }

@@ -38,18 +38,18 @@ struct Fr7Modules {
     // Help-balloon client.
     std::function<void(forms::Form&)> balloonActivate;
     std::function<void(forms::Form&)> balloonDeactivate;
-    std::function<bool(forms::Control&)> balloonLetsAct;        // may the control act now
+    std::function<bool(forms::Control&)> balloonLetsAct; // may the control act now
     std::function<void(forms::Control&)> balloonClickBegin;
     std::function<void(forms::Control&)> balloonClickEnd;
     std::function<bool(forms::Control&)> balloonBlocksFocus;
-    std::function<bool()> balloonShowing;                        // a balloon is current
-    std::function<bool(forms::Form&, int keyCode, int shift)> balloonKeyBegins;  // false refuses
+    std::function<bool()> balloonShowing; // a balloon is current
+    std::function<bool(forms::Form&, int keyCode, int shift)> balloonKeyBegins; // false refuses
     std::function<void(forms::Form&)> balloonKeyEnds;
-    std::function<bool(int keyAscii)> balloonKeyPress;           // false refuses
+    std::function<bool(int keyAscii)> balloonKeyPress; // false refuses
     std::function<void(forms::Control&, const QString& helpNumber)> balloonMouseMove;
-    std::function<bool(forms::Control&)> balloonPressed;         // false blocks the pressed look
-    std::function<void(const QString& text)> balloonTell;        // "CANCEL"
-    std::function<forms::Control*(int n)> balloonButton;         // the numbered button list
+    std::function<bool(forms::Control&)> balloonPressed; // false blocks the pressed look
+    std::function<void(const QString& text)> balloonTell; // "CANCEL"
+    std::function<forms::Control*(int n)> balloonButton; // the numbered button list
 
     // The message box's own buttons (its form number is -10): pressed, released and
     // blinking by queued actions; each answers -1 done, 0 failed.

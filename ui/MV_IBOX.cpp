@@ -65,15 +65,15 @@ bool visibleButton(ib7Flags f, int b) { return (ib7buttonMask(f) >> b) & 1; }
 QString buttonLabel(ib7Answer a)
 {
     switch (a) {
-    case IB7_OK: return QStringLiteral("OK");
-    case IB7_CANCEL: return QStringLiteral("Anuluj");
-    case IB7_ABORT: return QStringLiteral("Przerwij");
-    case IB7_RETRY: return QStringLiteral("Ponów");
-    case IB7_IGNORE: return QStringLiteral("Ignoruj");
-    case IB7_YES: return QStringLiteral("Tak");
-    case IB7_NO: return QStringLiteral("Nie");
-    case IB7_END: return QStringLiteral("Koniec");
-    default: return QString();
+        case IB7_OK: return QStringLiteral("OK");
+        case IB7_CANCEL: return QStringLiteral("Anuluj");
+        case IB7_ABORT: return QStringLiteral("Przerwij");
+        case IB7_RETRY: return QStringLiteral("Ponów");
+        case IB7_IGNORE: return QStringLiteral("Ignoruj");
+        case IB7_YES: return QStringLiteral("Tak");
+        case IB7_NO: return QStringLiteral("Nie");
+        case IB7_END: return QStringLiteral("Koniec");
+        default: return QString();
     }
 }
 
@@ -102,65 +102,65 @@ QPixmap iconCell(int n)
         p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, t);
     };
     switch (n) {
-    case 1:  // the user
-        disc(QColor(0, 128, 128));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(12, 7, 8, 8));
-        p.drawPie(QRectF(8, 16, 16, 16), 0, 180 * 16);
-        break;
-    case 2:  // input: a field with a caret
-        p.setPen(QPen(QColor(0, 0, 128), 1.5));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(2, 9, s - 4, 14));
-        p.drawLine(QPointF(8, 11), QPointF(8, 21));
-        break;
-    case 3:  // a question
-        disc(QColor(240, 200, 40));
-        glyph(QStringLiteral("?"), QColor(0, 0, 128));
-        break;
-    case 4: {  // waiting: an hourglass
-        p.setPen(QPen(QColor(90, 60, 20), 1.5));
-        p.setBrush(QColor(250, 230, 160));
-        QPolygonF top({QPointF(8, 4), QPointF(24, 4), QPointF(16, 16)});
-        QPolygonF bottom({QPointF(16, 16), QPointF(24, 28), QPointF(8, 28)});
-        p.drawPolygon(top);
-        p.drawPolygon(bottom);
-        p.drawLine(QPointF(6, 4), QPointF(26, 4));
-        p.drawLine(QPointF(6, 28), QPointF(26, 28));
-        break;
-    }
-    case 5:  // the report manager: a printer
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 3, 14, 10));
-        p.setBrush(QColor(160, 160, 160));
-        p.drawRect(QRectF(3, 12, 26, 12));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 20, 14, 9));
-        break;
-    case 6:  // a text
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6, 2, 20, 28));
-        for (int y = 8; y <= 24; y += 4) p.drawLine(QPointF(9, y), QPointF(23, y));
-        break;
-    case 9:  // an error
-        disc(QColor(200, 0, 0));
-        p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(11, 11), QPointF(21, 21));
-        p.drawLine(QPointF(21, 11), QPointF(11, 21));
-        break;
-    case 11:  // refused
-        disc(QColor(200, 0, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(8, 14, 16, 4));
-        break;
-    default:  // a notice
-        disc(QColor(0, 0, 160));
-        glyph(QStringLiteral("i"), Qt::white);
-        break;
+        case 1: // the user
+            disc(QColor(0, 128, 128));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(12, 7, 8, 8));
+            p.drawPie(QRectF(8, 16, 16, 16), 0, 180 * 16);
+            break;
+        case 2: // input: a field with a caret
+            p.setPen(QPen(QColor(0, 0, 128), 1.5));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2, 9, s - 4, 14));
+            p.drawLine(QPointF(8, 11), QPointF(8, 21));
+            break;
+        case 3: // a question
+            disc(QColor(240, 200, 40));
+            glyph(QStringLiteral("?"), QColor(0, 0, 128));
+            break;
+        case 4: { // waiting: an hourglass
+            p.setPen(QPen(QColor(90, 60, 20), 1.5));
+            p.setBrush(QColor(250, 230, 160));
+            QPolygonF top({QPointF(8, 4), QPointF(24, 4), QPointF(16, 16)});
+            QPolygonF bottom({QPointF(16, 16), QPointF(24, 28), QPointF(8, 28)});
+            p.drawPolygon(top);
+            p.drawPolygon(bottom);
+            p.drawLine(QPointF(6, 4), QPointF(26, 4));
+            p.drawLine(QPointF(6, 28), QPointF(26, 28));
+            break;
+        }
+        case 5: // the report manager: a printer
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9, 3, 14, 10));
+            p.setBrush(QColor(160, 160, 160));
+            p.drawRect(QRectF(3, 12, 26, 12));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9, 20, 14, 9));
+            break;
+        case 6: // a text
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(6, 2, 20, 28));
+            for (int y = 8; y <= 24; y += 4) p.drawLine(QPointF(9, y), QPointF(23, y));
+            break;
+        case 9: // an error
+            disc(QColor(200, 0, 0));
+            p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(11, 11), QPointF(21, 21));
+            p.drawLine(QPointF(21, 11), QPointF(11, 21));
+            break;
+        case 11: // refused
+            disc(QColor(200, 0, 0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(8, 14, 16, 4));
+            break;
+        default: // a notice
+            disc(QColor(0, 0, 160));
+            glyph(QStringLiteral("i"), Qt::white);
+            break;
     }
     return pm;
 }
@@ -172,8 +172,8 @@ QPixmap buttonFace(int row, int state, const QString& label)
     pm.fill(QColor(0, 0, 128));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    static const QColor kRow[5] = {QColor(0, 128, 0), QColor(112, 112, 112), QColor(0, 128, 0),
-                                   QColor(176, 0, 0), QColor(64, 64, 64)};
+    static const QColor kRow[5]
+        = {QColor(0, 128, 0), QColor(112, 112, 112), QColor(0, 128, 0), QColor(176, 0, 0), QColor(64, 64, 64)};
     QColor fill = kRow[qBound(0, row, 4)];
     if (state == 3) fill = fill.lighter(150);
     if (state == 1 || state == 2) fill = fill.darker(130);
@@ -210,7 +210,7 @@ QPixmap buttonFace(int row, int state, const QString& label)
 
 class Ib7PanelWidget : public QWidget {
 public:
-    explicit Ib7PanelWidget(Ib7Panel* panel) : panel_(panel) {}
+    explicit Ib7PanelWidget(Ib7Panel* panel) : panel_(panel) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -505,11 +505,11 @@ QString escapeField(const QString& s)
     r.reserve(s.size());
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '\\': r += QStringLiteral("\\\\"); break;
-        case '\n': r += QStringLiteral("\\n"); break;
-        case '\r': r += QStringLiteral("\\r"); break;
-        case '\t': r += QStringLiteral("\\t"); break;
-        default: r += c;
+            case '\\': r += QStringLiteral("\\\\"); break;
+            case '\n': r += QStringLiteral("\\n"); break;
+            case '\r': r += QStringLiteral("\\r"); break;
+            case '\t': r += QStringLiteral("\\t"); break;
+            default: r += c;
         }
     }
     return r;
@@ -522,10 +522,14 @@ QString unescapeField(const QString& s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == u'\\' && i + 1 < s.size()) {
             const QChar n = s[++i];
-            if (n == u'n') r += u'\n';
-            else if (n == u'r') r += u'\r';
-            else if (n == u't') r += u'\t';
-            else r += n;
+            if (n == u'n')
+                r += u'\n';
+            else if (n == u'r')
+                r += u'\r';
+            else if (n == u't')
+                r += u'\t';
+            else
+                r += n;
         } else {
             r += s[i];
         }
@@ -609,8 +613,10 @@ void answerScripted(InfoBoxFrm& box)
         scriptError(rec, "no scripted answer");
     }
     if (sc.hasText) {
-        if (f & IB7_INPUT) box.iInput->setText(sc.text);
-        else if (f & IB7_TEXT) box.iText->setText(sc.text);
+        if (f & IB7_INPUT)
+            box.iInput->setText(sc.text);
+        else if (f & IB7_TEXT)
+            box.iText->setText(sc.text);
     }
     if (sc.answer != 0) {
         const int b = buttonFor(f, sc.answer);
@@ -688,8 +694,7 @@ ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& descriptio
     return ib7box(flags, title, description, width, height, text);
 }
 
-ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& description, int width, int height,
-                 QString& text)
+ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& description, int width, int height, QString& text)
 {
     if (!g_installed) ib7install();
     readEnvironment();
@@ -897,7 +902,7 @@ void ib7progress(ib7Flags flags, const QString& title, const QString& descriptio
         return;
     }
     box.load();
-    box.iFlood->setFloodPercent(percent);  // so that the box is recorded with it
+    box.iFlood->setFloodPercent(percent); // so that the box is recorded with it
     ib7setNext(0, 0, QString());
     if (!description.isEmpty())
         ib7box(flags | -11520, title, description, 5100, 2425);
@@ -942,12 +947,12 @@ int ib7buttonMask(ib7Flags flags)
 ib7Answer ib7answerOf(int button, int set)
 {
     switch (button) {
-    case 0: return IB7_OK;
-    case 1: return (set == 2 || set == 5) ? IB7_RETRY : IB7_YES;
-    case 2: return set == 2 ? IB7_ABORT : IB7_NO;
-    case 3: return set == 2 ? IB7_IGNORE : IB7_CANCEL;
-    case 4: return IB7_END;
-    default: return IB7_NONE;
+        case 0: return IB7_OK;
+        case 1: return (set == 2 || set == 5) ? IB7_RETRY : IB7_YES;
+        case 2: return set == 2 ? IB7_ABORT : IB7_NO;
+        case 3: return set == 2 ? IB7_IGNORE : IB7_CANCEL;
+        case 4: return IB7_END;
+        default: return IB7_NONE;
     }
 }
 
@@ -984,8 +989,8 @@ bool buttonOfNumber(int number, int* button)
     InfoBoxFrm& box = ib7form();
     const int b = number - g_currentBase;
     if (b < 0 || b > 3) {
-        const QString d = QStringLiteral("Nieznany bIndex=") + QString::number(b) + QStringLiteral(",hlpI=") +
-                          QString::number(number) + QStringLiteral(",iCurrHelp=") + QString::number(g_currentBase);
+        const QString d = QStringLiteral("Nieznany bIndex=") + QString::number(b) + QStringLiteral(",hlpI=")
+            + QString::number(number) + QStringLiteral(",iCurrHelp=") + QString::number(g_currentBase);
         box.iTitle1->setCaption(d);
         box.iTitle0->setCaption(d);
         return false;
@@ -1059,41 +1064,41 @@ void ib7keyDown(InfoBoxFrm& box, int& keyCode, int shift)
         keyCode = 0;
     };
     switch (keyCode) {
-    case vbKey::Back:
-        if (visibleButton(f, 2)) press(2);
-        return;
-    case vbKey::Space:
-        if (visibleButton(f, 1)) press(1);
-        return;
-    case vbKey::F1 + 11:  // F12
-        if (visibleButton(f, 4)) press(4);
-        return;
-    case vbKey::Escape:
-        if (visibleButton(f, 3)) {
-            press(3);
-        } else if (visibleButton(f, 2)) {
-            g_buttonKey = keyCode;
-            keyCode = 0;
-        }
-        return;
-    case vbKey::Return: {
-        // The text area is shown when neither the gauge nor the input line wins over it.
-        const bool textArea = (f & IB7_TEXT) && !(f & (IB7_GAUGE | IB7_INPUT));
-        if (visibleButton(f, 0) && (!textArea || (shift & ShiftMask))) {
-            press(0);
-        } else if (isModal(f) && (ib7buttonMask(f) & 15)) {
-            g_buttonKey = keyCode;
-            keyCode = 0;
-        }
-        return;
-    }
-    default:
-        if (g_hooks.keyAllowed && !g_hooks.keyAllowed(keyCode)) {
-            keyCode = 0;
+        case vbKey::Back:
+            if (visibleButton(f, 2)) press(2);
+            return;
+        case vbKey::Space:
+            if (visibleButton(f, 1)) press(1);
+            return;
+        case vbKey::F1 + 11: // F12
+            if (visibleButton(f, 4)) press(4);
+            return;
+        case vbKey::Escape:
+            if (visibleButton(f, 3)) {
+                press(3);
+            } else if (visibleButton(f, 2)) {
+                g_buttonKey = keyCode;
+                keyCode = 0;
+            }
+            return;
+        case vbKey::Return: {
+            // The text area is shown when neither the gauge nor the input line wins over it.
+            const bool textArea = (f & IB7_TEXT) && !(f & (IB7_GAUGE | IB7_INPUT));
+            if (visibleButton(f, 0) && (!textArea || (shift & ShiftMask))) {
+                press(0);
+            } else if (isModal(f) && (ib7buttonMask(f) & 15)) {
+                g_buttonKey = keyCode;
+                keyCode = 0;
+            }
             return;
         }
-        g_buttonKey = 0;
-        return;
+        default:
+            if (g_hooks.keyAllowed && !g_hooks.keyAllowed(keyCode)) {
+                keyCode = 0;
+                return;
+            }
+            g_buttonKey = 0;
+            return;
     }
 }
 
@@ -1103,12 +1108,12 @@ void ib7keyUp(InfoBoxFrm& box, int& keyCode, int)
     const ib7Flags f = box.flags();
     int b = -1;
     switch (g_buttonKey) {
-    case vbKey::Return: b = visibleButton(f, 0) ? 0 : visibleButton(f, 1) ? 1 : -1; break;
-    case vbKey::Space: b = visibleButton(f, 1) ? 1 : -1; break;
-    case vbKey::Back: b = visibleButton(f, 2) ? 2 : -1; break;
-    case vbKey::F1 + 11: b = visibleButton(f, 4) ? 4 : -1; break;
-    case vbKey::Escape: b = visibleButton(f, 3) ? 3 : visibleButton(f, 2) ? 2 : -1; break;
-    default: break;
+        case vbKey::Return: b = visibleButton(f, 0) ? 0 : visibleButton(f, 1) ? 1 : -1; break;
+        case vbKey::Space: b = visibleButton(f, 1) ? 1 : -1; break;
+        case vbKey::Back: b = visibleButton(f, 2) ? 2 : -1; break;
+        case vbKey::F1 + 11: b = visibleButton(f, 4) ? 4 : -1; break;
+        case vbKey::Escape: b = visibleButton(f, 3) ? 3 : visibleButton(f, 2) ? 2 : -1; break;
+        default: break;
     }
     if (b < 0) return;
     box.setFace(b, 0);
@@ -1133,37 +1138,37 @@ QString ib7errorMessage(std::int16_t number, const QString& text)
         heading = QStringLiteral("Błąd pracy serwera danych nr ") + n + lb;
         QString line;
         switch (number) {
-        case -120:
-            line = QStringLiteral("Brak wolnego miejsca na dysku!");
-            body = QStringLiteral(
-                "Proszę zakończyć pracę, usunąć niekonieczne programy i dane z dysku i rozpocząć pracę jeszcze "
-                "raz. (Można również: kupić większy dysk twardy lub użyć programów kompresujących dane, np. "
-                "STACKER ");
-            break;
-        case -110: line = QStringLiteral("Aplikacja nie może odblokować danych"); break;
-        case -90: line = QStringLiteral("Aplikacja nie może usunąć danych"); break;
-        case -70: line = QStringLiteral("Problemy z dostępem do danych lub brak danych na dysku."); break;
-        case -60: line = QStringLiteral("Aplikacja nie może otworzyć danych"); break;
-        case -50: line = QStringLiteral("Aplikacja nie może zablokować danych"); break;
-        case -40: line = QStringLiteral("Aplikacja nie może zapisać rozmiaru danych"); break;
-        case -30:
-            line = QStringLiteral("Aplikacja nie może określić rozmiaru danych");
-            body = text + lb +
-                   QStringLiteral("Proszę wyjść z Windows i spróbować uruchomić wszystko jeszcze raz. Jeżeli to nie "
-                                  "pomaga to: ODTWÓRZ DANE...");
-            break;
-        case -20: line = QStringLiteral("Aplikacja nie może utworzyć danych"); break;
-        case -10: line = QStringLiteral("Aplikacja nie może zamknąć danych"); break;
-        default: body = QStringLiteral(" ****************************** ") + lb + text; break;
+            case -120:
+                line = QStringLiteral("Brak wolnego miejsca na dysku!");
+                body = QStringLiteral(
+                    "Proszę zakończyć pracę, usunąć niekonieczne programy i dane z dysku i rozpocząć pracę jeszcze "
+                    "raz. (Można również: kupić większy dysk twardy lub użyć programów kompresujących dane, np. "
+                    "STACKER ");
+                break;
+            case -110: line = QStringLiteral("Aplikacja nie może odblokować danych"); break;
+            case -90: line = QStringLiteral("Aplikacja nie może usunąć danych"); break;
+            case -70: line = QStringLiteral("Problemy z dostępem do danych lub brak danych na dysku."); break;
+            case -60: line = QStringLiteral("Aplikacja nie może otworzyć danych"); break;
+            case -50: line = QStringLiteral("Aplikacja nie może zablokować danych"); break;
+            case -40: line = QStringLiteral("Aplikacja nie może zapisać rozmiaru danych"); break;
+            case -30:
+                line = QStringLiteral("Aplikacja nie może określić rozmiaru danych");
+                body = text + lb
+                    + QStringLiteral("Proszę wyjść z Windows i spróbować uruchomić wszystko jeszcze raz. Jeżeli to nie "
+                                     "pomaga to: ODTWÓRZ DANE...");
+                break;
+            case -20: line = QStringLiteral("Aplikacja nie może utworzyć danych"); break;
+            case -10: line = QStringLiteral("Aplikacja nie może zamknąć danych"); break;
+            default: body = QStringLiteral(" ****************************** ") + lb + text; break;
         }
         if (!line.isEmpty()) heading += line + lb;
     } else if (number == 0) {
-        heading = lb + QStringLiteral("Aplikacja może działać dalej.") + lb +
-                  QStringLiteral("Proszę nacisnąć 'TAK' (lub 'OK') aby kontynuować pracę.");
+        heading = lb + QStringLiteral("Aplikacja może działać dalej.") + lb
+            + QStringLiteral("Proszę nacisnąć 'TAK' (lub 'OK') aby kontynuować pracę.");
         body = QStringLiteral(
                    "Nieoczekiwany sygnał z dolnych warstw systemu obsługi baz danych. Najprawdopodobniej nic się nie "
-                   "stało...") +
-               lb + lb + text;
+                   "stało...")
+            + lb + lb + text;
     } else if (number <= 1000) {
         heading = QStringLiteral("Błąd w pracy aplikacji nr ") + n;
     } else if (number <= 2000) {
@@ -1173,15 +1178,15 @@ QString ib7errorMessage(std::int16_t number, const QString& text)
     } else if (number <= 5000) {
         heading = QStringLiteral("Błąd użytkownika aplikacji nr ") + n + QStringLiteral(" - proszę poprawić.");
     } else {
-        heading = QStringLiteral("Błąd instalacji systemu.(") + n +
-                  QStringLiteral(") - wybrana opcja nie może być uruchoniona .");
+        heading = QStringLiteral("Błąd instalacji systemu.(") + n
+            + QStringLiteral(") - wybrana opcja nie może być uruchoniona .");
     }
     return body + lb + lb + heading;
 }
 
 void ib7error(std::int16_t number, const QString& text, const QString& caption)
 {
-    (void)caption;  // names the continue choice for the caller; the buttons are pictures
+    (void)caption; // names the continue choice for the caller; the buttons are pictures
     Screen::setMousePointer(mousePointer::Default);
     const ib7Answer a = ib7box(ib7errorOfferNo ? 152 : 153, ib7errorMessage(number, text), QString(), 6000, 4000);
     if (a == IB7_END) {
@@ -1271,8 +1276,8 @@ bool loadScript(const QString& path, QString* error)
             if (error) *error = QStringLiteral("wiersz %1: \"%2\"").arg(number).arg(line);
             return false;
         };
-        if (head.compare(QStringLiteral("modeless"), Qt::CaseInsensitive) == 0 ||
-            head.compare(QStringLiteral("default"), Qt::CaseInsensitive) == 0) {
+        if (head.compare(QStringLiteral("modeless"), Qt::CaseInsensitive) == 0
+            || head.compare(QStringLiteral("default"), Qt::CaseInsensitive) == 0) {
             const int a = parseAnswer(rest);
             if (a < 0) return bad();
             if (head.compare(QStringLiteral("modeless"), Qt::CaseInsensitive) == 0)

@@ -34,10 +34,9 @@
 //                     as its answer is known (so a program that ends leaves it complete):
 //                       <kind>\t<answer>\t<buttons>\t<flags>\t<icon>\t<percent>\t<title>\t<description>\t<text>
 //                     kind is "modal", "modeless", "update" (a progress box changed in
-//                     place) or "click" (a modeless box clicked by the script); buttons are the names of the visible buttons in order,
-//                     joined by ","; percent is -1 without a gauge; title, description
-//                     and text are escaped as in the script (\n \r \t \\).
-//                     ib7seam::readLog reads such a file back.
+//                     place) or "click" (a modeless box clicked by the script); buttons are the names of the visible
+//                     buttons in order, joined by ","; percent is -1 without a gauge; title, description and text are
+//                     escaped as in the script (\n \r \t \\). ib7seam::readLog reads such a file back.
 //
 // In a test binary:
 //
@@ -224,15 +223,15 @@ void ib7error(std::int16_t number, const QString& text, const QString& caption);
 namespace ib7seam {
 
 struct Box {
-    QString kind;  // "modal", "modeless", "update", "click"
+    QString kind; // "modal", "modeless", "update", "click"
     ib7Answer answer = 0;
-    QStringList buttons;  // names of the visible buttons, in button order
+    QStringList buttons; // names of the visible buttons, in button order
     ib7Flags flags = 0;
     int icon = 15;
     int percent = -1;
     QString title;
     QString description;
-    QString text;  // the input line's or text area's text when the box closed
+    QString text; // the input line's or text area's text when the box closed
     bool unscripted = false;
 };
 

@@ -10,9 +10,6 @@ std::mt19937_64& generator()
 }
 } // namespace
 
-double ut7rnd()
-{
-    return std::uniform_real_distribution<double>(0.0, 1.0)(generator());
-}
+double ut7rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(generator()); }
 
 void ut7randomize(std::uint64_t seed) { generator().seed(seed); }

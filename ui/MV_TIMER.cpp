@@ -23,12 +23,12 @@ struct Slot {
 
 struct Queue {
     std::array<Slot, kSlots> slot;
-    int head = 0;     // slot taken last
-    int tail = 0;     // slot filled last
-    int armed = -1;   // slot whose delay the clock counts
+    int head = 0; // slot taken last
+    int tail = 0; // slot filled last
+    int armed = -1; // slot whose delay the clock counts
     int clockForm = 0;
     Tim7ArmProc arm;
-    std::int64_t armedAt = 0;   // suite tick when the clock was armed
+    std::int64_t armedAt = 0; // suite tick when the clock was armed
     std::int32_t interval = 0;
     bool inTick = false;
     std::map<QString, std::function<void(const QString&)>> runners;
@@ -49,8 +49,7 @@ void armClock(int n)
     Queue& s = q();
     s.interval = n > 0 ? n : 0;
     s.armedAt = sysclock::tickMs();
-    if (s.arm)
-        s.arm(s.interval);
+    if (s.arm) s.arm(s.interval);
 }
 
 // Passes over cleared slots at the front; arms the first real one.
@@ -73,8 +72,7 @@ int nextDelay()
 QString takeNext()
 {
     Queue& s = q();
-    if (s.head == s.tail)
-        return QString();
+    if (s.head == s.tail) return QString();
     s.head = next(s.head);
     QString t = s.slot[s.head].text;
     s.slot[s.head] = Slot{};
@@ -83,14 +81,12 @@ QString takeNext()
 
 void runAction(const QString& text, bool frameworkRunners)
 {
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     if (frameworkRunners) {
         for (const char* p : {"KB7", "FT7", "FH7", "G4"}) {
             if (text.startsWith(QLatin1String(p))) {
                 auto it = q().runners.find(QLatin1String(p));
-                if (it != q().runners.end() && it->second)
-                    it->second(text);
+                if (it != q().runners.end() && it->second) it->second(text);
                 return;
             }
         }
@@ -116,7 +112,8 @@ void tim7putAction(const QString& text, std::int32_t delay)
     Queue& s = q();
     if (pending(s) >= kSlots - 1) {
         // The ring is full: say so instead of overwriting a pending action.
-        showPlainMessage(QStringLiteral("tim7putAction: kolejka akcji jest pełna, akcja \"%1\" nie została dodana").arg(text));
+        showPlainMessage(
+            QStringLiteral("tim7putAction: kolejka akcji jest pełna, akcja \"%1\" nie została dodana").arg(text));
         return;
     }
     if (s.head == s.tail) {
@@ -134,7 +131,7 @@ void tim7putAction(const QString& text, std::int32_t delay)
             const bool first = i == next(s.head);
             std::int32_t rel = delay - d;
             if (rel == 0) rel = 25;
-            for (int j = next(s.tail); j != i; ) {       // shift i..tail one place on
+            for (int j = next(s.tail); j != i;) { // shift i..tail one place on
                 int prev = (j - 1 + kSlots) % kSlots;
                 s.slot[j] = s.slot[prev];
                 j = prev;
@@ -157,8 +154,7 @@ void tim7putAction(const QString& text, std::int32_t delay)
             return;
         }
         d = g;
-        if (i == s.tail)
-            break;
+        if (i == s.tail) break;
     }
     std::int32_t rel = delay - d;
     if (rel <= 0) rel = 2;
@@ -168,8 +164,7 @@ void tim7putAction(const QString& text, std::int32_t delay)
 
 void tim7putDelayed(const QString& text, std::int32_t delay)
 {
-    if (delay > 0)
-        tim7putAction(text, delay);
+    if (delay > 0) tim7putAction(text, delay);
 }
 
 int tim7delAction(const QString& name)
@@ -177,11 +172,10 @@ int tim7delAction(const QString& name)
     Queue& s = q();
     int cleared = 0;
     bool armedCleared = false;
-    for (int i = s.head; i != s.tail; ) {
+    for (int i = s.head; i != s.tail;) {
         i = next(i);
         Slot& sl = s.slot[i];
-        if (sl.delay == 0 && sl.text.isEmpty())
-            continue;
+        if (sl.delay == 0 && sl.text.isEmpty()) continue;
         QString first = sl.text.section(QLatin1Char(','), 0, 0);
         if (first == name) {
             if (i == s.armed) armedCleared = true;
@@ -211,12 +205,10 @@ Tim7ArmProc armOf(forms::Timer* timer)
 {
     QPointer<forms::Timer> t(timer);
     return [t](int ms) {
-        if (!t)
-            return;
+        if (!t) return;
         t->setEnabled(false);
         t->setInterval(ms > 0 ? std::min(ms, kTim7MaxInterval) : 0);
-        if (ms > 0)
-            t->setEnabled(true);
+        if (ms > 0) t->setEnabled(true);
     };
 }
 } // namespace
@@ -225,8 +217,7 @@ void tim7attachForm(forms::Form& form)
 {
     auto* timer = form.get<forms::Timer>(QStringLiteral("Timer1"));
     int n = 0;
-    if (!timer || !fr7formNumber(form, &n))
-        return;
+    if (!timer || !fr7formNumber(form, &n)) return;
     tim7attachClock(n, armOf(timer));
 }
 
@@ -240,8 +231,7 @@ void tim7setTimer(forms::Timer& timer)
 bool tim7tick(int formNumber)
 {
     Queue& s = q();
-    if (formNumber != s.clockForm)
-        return false;
+    if (formNumber != s.clockForm) return false;
     if (s.busy && s.busy()) {
         armClock(100);
         return true;
@@ -253,7 +243,7 @@ bool tim7tick(int formNumber)
         const std::int64_t keepAt = s.armedAt;
         const std::int32_t keepInterval = s.interval;
         armClock(rest);
-        s.armedAt = keepAt;           // the due time stays where it was
+        s.armedAt = keepAt; // the due time stays where it was
         s.interval = keepInterval;
         return true;
     }
@@ -269,21 +259,25 @@ void tim7onTimer()
         return;
     }
     s.inTick = true;
-    struct Guard { ~Guard() { q().inTick = false; } } guard;
+    struct Guard {
+        ~Guard() { q().inTick = false; }
+    } guard;
     const std::int64_t due = s.armedAt + s.interval;
-    if (s.interval > 0 && sysclock::tickMs() < due)
-        return;
+    if (s.interval > 0 && sysclock::tickMs() < due) return;
     runDue(false);
 }
 
-void tim7setRunner(const QString& prefix, std::function<void(const QString&)> run) { q().runners[prefix] = std::move(run); }
+void tim7setRunner(const QString& prefix, std::function<void(const QString&)> run)
+{
+    q().runners[prefix] = std::move(run);
+}
 void tim7setBusyTest(std::function<bool()> busy) { q().busy = std::move(busy); }
 
 int tim7pendingCount()
 {
     const Queue& s = q();
     int n = 0;
-    for (int i = s.head; i != s.tail; ) {
+    for (int i = s.head; i != s.tail;) {
         i = next(i);
         if (s.slot[i].delay != 0) ++n;
     }
@@ -294,7 +288,7 @@ QString tim7pendingText(int k)
 {
     const Queue& s = q();
     int n = 0;
-    for (int i = s.head; i != s.tail; ) {
+    for (int i = s.head; i != s.tail;) {
         i = next(i);
         if (s.slot[i].delay == 0) continue;
         if (n++ == k) return s.slot[i].text;

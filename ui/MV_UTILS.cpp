@@ -40,14 +40,11 @@ namespace {
 // Start of the first section of key, and the position of its closing ">"; -1 when absent.
 bool findSection(const QString& tag, const QString& key, qsizetype* start, qsizetype* close)
 {
-    if (key.isEmpty())
-        return false;
+    if (key.isEmpty()) return false;
     qsizetype s = tag.indexOf(QLatin1Char('<') + key);
-    if (s < 0)
-        return false;
+    if (s < 0) return false;
     qsizetype c = tag.indexOf(QLatin1Char('>'), s);
-    if (c < 0)
-        return false;
+    if (c < 0) return false;
     *start = s;
     *close = c;
     return true;
@@ -57,12 +54,10 @@ bool findSection(const QString& tag, const QString& key, qsizetype* start, qsize
 QString ut7tagSection(const QString& tag, const QString& key)
 {
     qsizetype s = 0, c = 0;
-    if (!findSection(tag, key, &s, &c))
-        return QString();
+    if (!findSection(tag, key, &s, &c)) return QString();
     qsizetype from = s + 1 + key.size();
     qsizetype len = c - from;
-    if (len <= 0)
-        return QString();
+    if (len <= 0) return QString();
     // "<C=OK>" reads "=OK": the "=" of a command is part of its text.
     return tag.mid(from, len).trimmed();
 }
@@ -71,12 +66,10 @@ QString ut7tagSectionStar(const QString& tag, const QString& key)
 {
     const QString open = QStringLiteral("<*") + key + QLatin1Char(' ');
     qsizetype s = tag.indexOf(open);
-    if (s < 0)
-        return ut7tagSection(tag, key);
+    if (s < 0) return ut7tagSection(tag, key);
     qsizetype from = s + open.size();
     qsizetype e = tag.indexOf(QStringLiteral("*>"), from);
-    if (e < 0)
-        return QString();
+    if (e < 0) return QString();
     return tag.mid(from, e - from).trimmed();
 }
 
@@ -88,8 +81,7 @@ bool ut7tagHas(const QString& tag, const QString& key)
 QString ut7tagWithoutSection(const QString& tag, const QString& key)
 {
     qsizetype s = 0, c = 0;
-    if (!findSection(tag, key, &s, &c))
-        return tag;
+    if (!findSection(tag, key, &s, &c)) return tag;
     QString t = tag;
     t.remove(s, c - s + 1);
     return t;
@@ -98,10 +90,8 @@ QString ut7tagWithoutSection(const QString& tag, const QString& key)
 QString ut7tagWithSection(const QString& tag, const QString& text)
 {
     QString t = text;
-    while (!t.isEmpty() && t.front().isSpace())
-        t.remove(0, 1);
-    if (t.isEmpty())
-        return tag;
+    while (!t.isEmpty() && t.front().isSpace()) t.remove(0, 1);
+    if (t.isEmpty()) return tag;
     return ut7tagWithoutSection(tag, t.left(1)) + QLatin1Char('<') + t + QLatin1Char('>');
 }
 
@@ -109,13 +99,11 @@ QString ut7tagWithSection(const QString& tag, const QString& text)
 
 QString ut7itemBy(const QString& text, int n, const QString& separator)
 {
-    if (n < 1 || separator.isEmpty())
-        return QString();
+    if (n < 1 || separator.isEmpty()) return QString();
     qsizetype from = 0;
     for (int i = 1; i < n; ++i) {
         qsizetype p = text.indexOf(separator, from);
-        if (p < 0)
-            return QString();
+        if (p < 0) return QString();
         from = p + separator.size();
     }
     qsizetype end = text.indexOf(separator, from);
@@ -126,13 +114,11 @@ QString ut7item(const QString& text, int n) { return ut7itemBy(text, n, QStringL
 
 QString ut7itemRest(const QString& text, int n)
 {
-    if (n < 1)
-        return QString();
+    if (n < 1) return QString();
     qsizetype from = 0;
     for (int i = 1; i < n; ++i) {
         qsizetype p = text.indexOf(QLatin1Char(','), from);
-        if (p < 0)
-            return QString();
+        if (p < 0) return QString();
         from = p + 1;
     }
     return text.mid(from).trimmed();
@@ -144,15 +130,22 @@ double ut7val(const QString& text)
     qsizetype i = 0, n = text.size();
     while (i < n && text[i].isSpace()) ++i;
     bool neg = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) { neg = text[i] == QLatin1Char('-'); ++i; }
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        neg = text[i] == QLatin1Char('-');
+        ++i;
+    }
     double v = 0, scale = 0;
     bool any = false;
     for (; i < n; ++i) {
         QChar c = text[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             any = true;
-            if (scale == 0) v = v * 10 + (c.unicode() - '0');
-            else { v += (c.unicode() - '0') * scale; scale /= 10; }
+            if (scale == 0)
+                v = v * 10 + (c.unicode() - '0');
+            else {
+                v += (c.unicode() - '0') * scale;
+                scale /= 10;
+            }
         } else if (c == QLatin1Char('.') && scale == 0) {
             scale = 0.1;
         } else {
@@ -164,7 +157,10 @@ double ut7val(const QString& text)
 }
 
 double ut7itemVal(const QString& text, int n) { return ut7val(ut7item(text, n)); }
-double ut7itemValBy(const QString& text, int n, const QString& separator) { return ut7val(ut7itemBy(text, n, separator)); }
+double ut7itemValBy(const QString& text, int n, const QString& separator)
+{
+    return ut7val(ut7itemBy(text, n, separator));
+}
 
 // --- INI ------------------------------------------------------------------------
 
@@ -183,10 +179,8 @@ QString ut7iniGet(const QString& section, const QString& key, const QString& def
 {
     const QString sec = sectionOrOwn(section);
     QString v = ini::readString(file, sec, key).trimmed();
-    if (!v.isEmpty())
-        return v;
-    if (writeBack)
-        ini::writeString(file, sec, key, def);
+    if (!v.isEmpty()) return v;
+    if (writeBack) ini::writeString(file, sec, key, def);
     return def;
 }
 
@@ -231,8 +225,7 @@ std::int64_t ut7checkMoney(std::int64_t amount4)
 
 QString ut7packNum(std::int64_t value, int digits)
 {
-    if (value < 0 || digits <= 0)
-        return QString();
+    if (value < 0 || digits <= 0) return QString();
     QString r(digits, QLatin1Char('0'));
     for (int i = digits - 1; i >= 0; --i) {
         r[i] = QChar(char16_t(48 + value % 100));
@@ -245,40 +238,40 @@ std::int64_t ut7unpackNum(const QString& text)
 {
     const qsizetype n = std::min<qsizetype>(text.size(), 4);
     std::int64_t v = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        v = v * 100 + (text[i].unicode() - 48);
+    for (qsizetype i = 0; i < n; ++i) v = v * 100 + (text[i].unicode() - 48);
     return v;
 }
 
 QString ut7spinner()
 {
     static QChar last;
-    if (last == QLatin1Char('|')) last = QLatin1Char('/');
-    else if (last == QLatin1Char('/')) last = QChar(0x2014);
-    else if (last == QChar(0x2014)) last = QLatin1Char('\\');
-    else last = QLatin1Char('|');
+    if (last == QLatin1Char('|'))
+        last = QLatin1Char('/');
+    else if (last == QLatin1Char('/'))
+        last = QChar(0x2014);
+    else if (last == QChar(0x2014))
+        last = QLatin1Char('\\');
+    else
+        last = QLatin1Char('|');
     return QString(last);
 }
 
 void ut7wait(int ms)
 {
     const std::int64_t until = sysclock::tickMs() + ms;
-    while (sysclock::tickMs() < until)
-        sysclock::sleepMs(std::min<std::int64_t>(10, until - sysclock::tickMs()));
+    while (sysclock::tickMs() < until) sysclock::sleepMs(std::min<std::int64_t>(10, until - sysclock::tickMs()));
 }
 
 void ut7waitEvents(int ms)
 {
     const std::int64_t until = sysclock::tickMs() + ms;
     while (sysclock::tickMs() < until) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         sysclock::sleepMs(std::min<std::int64_t>(5, until - sysclock::tickMs()));
     }
 }
 
 int ut7modalRelease() { return 0; }
-
 
 // --- Procedures on forms and controls -------------------------------------------------
 
@@ -318,7 +311,8 @@ void ut7placeWindow(forms::Form& form, const QString& word)
     }
 }
 
-int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight)
+int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth,
+                   int anchorHeight)
 {
     const int sw = forms::Screen::width(), sh = forms::Screen::height();
     bool left = flags & 1, up = flags & 2;
@@ -332,15 +326,22 @@ int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX
     }
     if (up) {
         *y = anchorY + anchorHeight - height;
-        if (*y < 60) { *y = 60; up = false; }
+        if (*y < 60) {
+            *y = 60;
+            up = false;
+        }
     } else {
         *y = anchorY;
-        if (*y + height > sh) { *y = sh - height - 120; up = true; }
+        if (*y + height > sh) {
+            *y = sh - height - 120;
+            up = true;
+        }
     }
     return (left ? 1 : 0) | (up ? 2 : 0);
 }
 
-int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight)
+int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth,
+                   int anchorHeight)
 {
     const int sw = forms::Screen::width(), sh = forms::Screen::height();
     bool left = flags & 1, up = flags & 2;
@@ -382,8 +383,7 @@ int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX
 
 void ut7setWindowPos(forms::Form& form, int after, int x, int y, int cx, int cy, int flags)
 {
-    if (x == 0 && y == 0 && cx == 0 && cy == 0)
-        flags |= 0x3;
+    if (x == 0 && y == 0 && cx == 0 && cy == 0) flags |= 0x3;
     if (!(flags & 0x2) && !(flags & 0x1))
         form.move(x, y, cx, cy);
     else if (!(flags & 0x2))
@@ -391,21 +391,23 @@ void ut7setWindowPos(forms::Form& form, int after, int x, int y, int cx, int cy,
     else if (!(flags & 0x1))
         form.move(form.left(), form.top(), cx, cy);
     if (!(flags & 0x4)) {
-        if (after == -1) form.setTopmost(true);
-        else if (after == -2) form.setTopmost(false);
+        if (after == -1)
+            form.setTopmost(true);
+        else if (after == -2)
+            form.setTopmost(false);
     }
     if (flags & 0x80) {
         form.hide();
         return;
     }
     if (flags & 0x40) {
-        if (flags & 0x10) form.showNoActivate();
-        else form.show();
+        if (flags & 0x10)
+            form.showNoActivate();
+        else
+            form.show();
     }
-    if (!(flags & 0x4) && (after == 0 || after == -1) && form.visible())
-        forms::raiseWindow(form.window());
-    if (!(flags & 0x4) && after == 1 && form.visible())
-        form.window()->lower();
+    if (!(flags & 0x4) && (after == 0 || after == -1) && form.visible()) forms::raiseWindow(form.window());
+    if (!(flags & 0x4) && after == 1 && form.visible()) form.window()->lower();
 }
 
 void ut7topmost(forms::Form& form, int extraFlags) { ut7setWindowPos(form, -1, 0, 0, 0, 0, extraFlags | 0x43); }
@@ -414,8 +416,7 @@ void ut7notTopmost(forms::Form& form) { ut7setWindowPos(form, -2, 0, 0, 0, 0, 0x
 
 void ut7bringToFront(forms::Form& form)
 {
-    if (form.windowState() == 1)
-        form.setWindowState(0);
+    if (form.windowState() == 1) form.setWindowState(0);
     ut7notTopmost(form);
     form.show();
     forms::raiseWindow(form.window());
@@ -443,13 +444,23 @@ void ut7showFormEx(forms::Form& form, int after, int style)
 void ut7showWindow(forms::Form& form, int command)
 {
     switch (command) {
-    case 0: form.hide(); break;
-    case 1: case 9: form.setWindowState(0); form.show(); break;
-    case 2: case 6: case 7: form.setWindowState(1); break;
-    case 3: form.setWindowState(2); form.show(); break;
-    case 4: case 8: form.showNoActivate(); break;
-    case 5: form.show(); break;
-    default: break;
+        case 0: form.hide(); break;
+        case 1:
+        case 9:
+            form.setWindowState(0);
+            form.show();
+            break;
+        case 2:
+        case 6:
+        case 7: form.setWindowState(1); break;
+        case 3:
+            form.setWindowState(2);
+            form.show();
+            break;
+        case 4:
+        case 8: form.showNoActivate(); break;
+        case 5: form.show(); break;
+        default: break;
     }
 }
 
@@ -463,11 +474,9 @@ int ut7controlPos(const forms::Control& control, int* x, int* y)
     int count = 0;
     for (int i = 1;; ++i) {
         const QString item = ut7item(p, i);
-        if (item.isEmpty())
-            break;
+        if (item.isEmpty()) break;
         forms::Control* panel = control.parentForm().control(QStringLiteral("Panel"), int(ut7val(item)));
-        if (!panel)
-            continue;
+        if (!panel) continue;
         *x += panel->left();
         *y += panel->top();
         ++count;
@@ -489,8 +498,7 @@ int g_lockCount = 0;
 
 void releaseLock()
 {
-    if (g_locked)
-        g_locked->window()->setUpdatesEnabled(true);
+    if (g_locked) g_locked->window()->setUpdatesEnabled(true);
     g_locked = nullptr;
     g_lockCount = 0;
 }
@@ -518,8 +526,7 @@ void ut7lockUpdate(forms::Form* form)
         releaseLock();
         return;
     }
-    if (g_locked && g_locked != form && g_lockCount > 0)
-        releaseLock();
+    if (g_locked && g_locked != form && g_lockCount > 0) releaseLock();
     if (g_lockCount == 0) {
         if (g_locked) releaseLock();
         form->window()->setUpdatesEnabled(false);
@@ -534,22 +541,18 @@ void ut7unlockUpdate(forms::Form* form)
         releaseLock();
         return;
     }
-    if (g_lockCount > 0)
-        --g_lockCount;
-    if (g_lockCount > 0)
-        return;
+    if (g_lockCount > 0) --g_lockCount;
+    if (g_lockCount > 0) return;
     QPointer<forms::Form> f = g_locked;
     releaseLock();
-    if (!f)
-        return;
+    if (!f) return;
     f->window()->update();
     // Let the repaint through once; control events meanwhile are not the user's.
     const int16 prev = evntSuppress;
     const bool prevFlag = fr7unlockPending;
     evntSuppress = 666;
     fr7unlockPending = true;
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
     evntSuppress = prev;
     fr7unlockPending = prevFlag;
 }
@@ -559,8 +562,7 @@ int ut7lockCount() { return g_lockCount; }
 
 void ut7emptyUndo(forms::Control& control)
 {
-    if (auto* t = dynamic_cast<forms::TextBox*>(&control))
-        t->emptyUndo();
+    if (auto* t = dynamic_cast<forms::TextBox*>(&control)) t->emptyUndo();
 }
 
 void ut7cursorPos(int* x, int* y)
@@ -605,10 +607,7 @@ void glide(int x, int y, int ms, bool fast)
 void ut7glideCursor(int x, int y, int ms) { glide(x, y, ms, false); }
 void ut7glideCursorFast(int x, int y, int ms) { glide(x, y, ms, true); }
 
-void ut7freeCursor()
-{
-    setCursorTwips(forms::Screen::width() / 2.0, forms::Screen::height() / 2.0);
-}
+void ut7freeCursor() { setCursorTwips(forms::Screen::width() / 2.0, forms::Screen::height() / 2.0); }
 
 // --- Single instance ---------------------------------------------------------------------
 
@@ -619,31 +618,26 @@ QString instanceFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const bool fallback = base.isEmpty();
-    if (fallback)
-        base = QDir::tempPath() + QStringLiteral("/solvanta-%1").arg(getuid());
+    if (fallback) base = QDir::tempPath() + QStringLiteral("/solvanta-%1").arg(getuid());
     const QString dir = base + QStringLiteral("/solvanta-instances");
     QDir().mkpath(dir);
     const QByteArray b = QFile::encodeName(base);
     const QByteArray d = QFile::encodeName(dir);
-    if (fallback)
-        ::chmod(b.constData(), 0700);
+    if (fallback) ::chmod(b.constData(), 0700);
     ::chmod(d.constData(), 0700);
     // Only a folder of our own, closed to others, is trusted, and only inside a folder
     // of our own that no one else may change (else another user could swap it).
-    struct stat info {};
-    if (::stat(d.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)
-        return QString();
-    if (::stat(b.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 022) != 0)
-        return QString();
+    struct stat info { };
+    if (::stat(d.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0) return QString();
+    if (::stat(b.constData(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 022) != 0) return QString();
     return dir;
 }
 
 bool samePeerUser(QLocalSocket* s)
 {
-    struct ucred cred {};
+    struct ucred cred { };
     socklen_t len = sizeof cred;
-    if (getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
+    if (getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == getuid();
 }
 
@@ -653,12 +647,13 @@ void activateOwnWindow()
     QWidget* w = f ? f->window() : nullptr;
     if (!w) {
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->isVisible()) { w = t; break; }
+            if (t->isVisible()) {
+                w = t;
+                break;
+            }
     }
-    if (!w)
-        return;
-    if (w->isMinimized())
-        w->showNormal();
+    if (!w) return;
+    if (w->isMinimized()) w->showNormal();
     forms::raiseWindow(w);
     forms::activateWindow(w);
 }
@@ -668,12 +663,10 @@ void activateOwnWindow()
 void ut7singleInstance()
 {
     QString name = QCoreApplication::applicationName();
-    if (name.isEmpty())
-        name = QStringLiteral("program");
+    if (name.isEmpty()) name = QStringLiteral("program");
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QString folder = instanceFolder();
-    if (folder.isEmpty())
-        return;   // no private folder: this instance runs without the check
+    if (folder.isEmpty()) return; // no private folder: this instance runs without the check
     const QString path = folder + QLatin1Char('/') + name;
     // Two starts at the same moment take turns, so only one of them listens.
     QLockFile turn(path + QStringLiteral(".lock"));
@@ -693,13 +686,11 @@ void ut7singleInstance()
         }
     }
     static QLocalServer* server = nullptr;
-    if (server)
-        return;
+    if (server) return;
     QLocalServer::removeServer(path);
     server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path))
-        return;
+    if (!server->listen(path)) return;
     QObject::connect(server, &QLocalServer::newConnection, server, [] {
         while (QLocalSocket* s = server->nextPendingConnection()) {
             QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -709,8 +700,7 @@ void ut7singleInstance()
             }
             QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
                 while (s->canReadLine())
-                    if (s->readLine().trimmed() == "ACTIVATE")
-                        activateOwnWindow();
+                    if (s->readLine().trimmed() == "ACTIVATE") activateOwnWindow();
             });
         }
     });

@@ -35,9 +35,11 @@ QString ut7ownSection();
 
 // The key's value, trimmed; a missing or empty value gives `def`, which is written
 // back under the key at once when writeBack is set. Values have no length limit.
-QString ut7iniGet(const QString& section, const QString& key, const QString& def, const QString& file, bool writeBack = false);
+QString ut7iniGet(const QString& section, const QString& key, const QString& def, const QString& file,
+                  bool writeBack = false);
 // True exactly when the value (or the default) is "TAK" after trimming.
-bool ut7iniGetYes(const QString& section, const QString& key, const QString& def, const QString& file, bool writeBack = false);
+bool ut7iniGetYes(const QString& section, const QString& key, const QString& def, const QString& file,
+                  bool writeBack = false);
 bool ut7iniPut(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // --- Small procedures ---------------------------------------------------------
@@ -71,8 +73,10 @@ void ut7tagSetSection(forms::Control& control, const QString& text);
 void ut7placeWindow(forms::Form& form, const QString& word);
 // A box of width x height beside an anchor rectangle. flags: 1 left side, 2 upward;
 // the result says where the box went (same bits).
-int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight);
-int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth, int anchorHeight);
+int ut7placeNextTo(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth,
+                   int anchorHeight);
+int ut7placeBeside(int flags, int* x, int* y, int width, int height, int anchorX, int anchorY, int anchorWidth,
+                   int anchorHeight);
 
 // The window-position call: after -1 topmost, -2 not topmost, 0 top, 1 bottom of the
 // z-order; flags 1 no resize, 2 no move, 4 no z-order, 0x10 no activation, 0x40 show,

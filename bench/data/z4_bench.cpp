@@ -22,8 +22,8 @@ struct Table {
 
     Table()
     {
-        static const FIELD4INFO fields[] = {
-            {"KEY", 'C', 10, 0, 0}, {"FLAG", 'C', 1, 0, 0}, {"AMT", 'N', 12, 2, 0}, {nullptr, 0, 0, 0, 0}};
+        static const FIELD4INFO fields[]
+            = {{"KEY", 'C', 10, 0, 0}, {"FLAG", 'C', 1, 0, 0}, {"AMT", 'N', 12, 2, 0}, {nullptr, 0, 0, 0, 0}};
         static const TAG4INFO tags[] = {{"KEY", "UPPER(KEY)", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
         engine = cb::d4init_v();
         dbEngine = engine;
@@ -73,8 +73,7 @@ void BM_SkipOverFilter(benchmark::State& state)
     z4setFilterExpr(t.h, QStringLiteral("FLAG = 'T'"));
     for (auto _ : state) {
         long n = 0;
-        for (std::int16_t r = z4top(t.h); r == 0; r = z4skip(t.h, 1))
-            ++n;
+        for (std::int16_t r = z4top(t.h); r == 0; r = z4skip(t.h, 1)) ++n;
         benchmark::DoNotOptimize(n);
     }
     z4setFilterExpr(t.h, QString());
@@ -89,8 +88,7 @@ void BM_WalkKeyRange(benchmark::State& state)
     for (auto _ : state) {
         long n = 0;
         z4setRange(t.h, RANGE_KEYS, tag, QStringLiteral("B0010000"), QStringLiteral("B0019999"));
-        for (std::int16_t r = z4top(t.h); r == 0; r = z4skip(t.h, 1))
-            ++n;
+        for (std::int16_t r = z4top(t.h); r == 0; r = z4skip(t.h, 1)) ++n;
         benchmark::DoNotOptimize(n);
     }
     state.SetItemsProcessed(state.iterations() * 10000);

@@ -45,11 +45,9 @@ void tearDown()
     topic.addItem(QStringLiteral("TalkMaster"));
     topic.addItem(QStringLiteral("FlyHLine"));
     int n = 0;
-    topic.onExecute = [&](const QString& cmd, int&) {
-        topic.setItem(QStringLiteral("TalkMaster"), cmd + QString::number(++n));
-    };
-    if (!topic.open())
-        std::_Exit(1);
+    topic.onExecute
+        = [&](const QString& cmd, int&) { topic.setItem(QStringLiteral("TalkMaster"), cmd + QString::number(++n)); };
+    if (!topic.open()) std::_Exit(1);
     QSocketNotifier life(lifeFd, QSocketNotifier::Read);
     QObject::connect(&life, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     const char r = 'R';
@@ -61,12 +59,10 @@ void tearDown()
 bool setUp()
 {
     static bool ready = [] {
-        if (!::mkdtemp(g_dir))
-            return false;
+        if (!::mkdtemp(g_dir)) return false;
         ::setenv("XDG_RUNTIME_DIR", g_dir, 1);
         int ready[2], life[2];
-        if (::pipe(ready) != 0 || ::pipe(life) != 0)
-            return false;
+        if (::pipe(ready) != 0 || ::pipe(life) != 0) return false;
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
@@ -79,8 +75,7 @@ bool setUp()
         g_life = life[1];
         std::atexit(tearDown);
         char r = 0;
-        if (::read(ready[0], &r, 1) != 1 || r != 'R')
-            return false;
+        if (::read(ready[0], &r, 1) != 1 || r != 'R') return false;
         new QCoreApplication(g_argc, g_argv);
         return true;
     }();
@@ -92,21 +87,17 @@ std::unique_ptr<dde::ClientLink> link(const QString& topic, const QString& item,
     auto l = std::make_unique<dde::ClientLink>();
     l->setLinkTopic(topic);
     l->setLinkItem(item);
-    if (!l->setLinkMode(mode))
-        return nullptr;
+    if (!l->setLinkMode(mode)) return nullptr;
     return l;
 }
 
 void BM_RequestOtherProcess(benchmark::State& state)
 {
-    if (!setUp())
-        return state.SkipWithError("no server");
+    if (!setUp()) return state.SkipWithError("no server");
     auto l = link(QStringLiteral("BenchB|PlugT"), state.range(0) ? QStringLiteral("Duzy") : QStringLiteral("Stan"), 2);
-    if (!l)
-        return state.SkipWithError("no link");
+    if (!l) return state.SkipWithError("no link");
     for (auto _ : state) {
-        if (!l->linkRequest())
-            return state.SkipWithError("request failed");
+        if (!l->linkRequest()) return state.SkipWithError("request failed");
         benchmark::DoNotOptimize(l->value().size());
     }
 }
@@ -114,16 +105,13 @@ BENCHMARK(BM_RequestOtherProcess)->Arg(0)->Arg(1)->ArgName("big");
 
 void BM_PokeOtherProcess(benchmark::State& state)
 {
-    if (!setUp())
-        return state.SkipWithError("no server");
+    if (!setUp()) return state.SkipWithError("no server");
     auto l = link(QStringLiteral("BenchB|PlugT"), QStringLiteral("FlyHLine"), 2);
-    if (!l)
-        return state.SkipWithError("no link");
+    if (!l) return state.SkipWithError("no link");
     int n = 0;
     for (auto _ : state) {
         l->setValue(QStringLiteral("MAG,44,1755,8505,540,") + QString::number(++n));
-        if (!l->linkPoke())
-            return state.SkipWithError("poke failed");
+        if (!l->linkPoke()) return state.SkipWithError("poke failed");
     }
 }
 BENCHMARK(BM_PokeOtherProcess);
@@ -132,14 +120,11 @@ BENCHMARK(BM_PokeOtherProcess);
 // automatic link before the execute returns (the waited command of the suite).
 void BM_ExecuteWithAnswer(benchmark::State& state)
 {
-    if (!setUp())
-        return state.SkipWithError("no server");
+    if (!setUp()) return state.SkipWithError("no server");
     auto l = link(QStringLiteral("BenchB|PlugT"), QStringLiteral("TalkMaster"), 1);
-    if (!l)
-        return state.SkipWithError("no link");
+    if (!l) return state.SkipWithError("no link");
     for (auto _ : state) {
-        if (!l->linkExecute(QStringLiteral("USERNAME")))
-            return state.SkipWithError("execute failed");
+        if (!l->linkExecute(QStringLiteral("USERNAME"))) return state.SkipWithError("execute failed");
         benchmark::DoNotOptimize(l->value().size());
     }
 }
@@ -148,14 +133,12 @@ BENCHMARK(BM_ExecuteWithAnswer);
 // The presence test: open a manual link (connect, peer check, greeting) and end it.
 void BM_PresenceTest(benchmark::State& state)
 {
-    if (!setUp())
-        return state.SkipWithError("no server");
+    if (!setUp()) return state.SkipWithError("no server");
     dde::ClientLink l;
     l.setLinkTopic(QStringLiteral("BenchB|PlugT"));
     l.setLinkItem(QStringLiteral("Plug"));
     for (auto _ : state) {
-        if (!l.setLinkMode(2))
-            return state.SkipWithError("no server");
+        if (!l.setLinkMode(2)) return state.SkipWithError("no server");
         l.setLinkMode(0);
     }
 }
@@ -163,18 +146,14 @@ BENCHMARK(BM_PresenceTest);
 
 void BM_RequestSameProcess(benchmark::State& state)
 {
-    if (!setUp())
-        return state.SkipWithError("no server");
+    if (!setUp()) return state.SkipWithError("no server");
     dde::ServerTopic topic(QStringLiteral("BenchA"), QStringLiteral("PlugT"));
     topic.addItem(QStringLiteral("Stan"), QStringLiteral("wartość"));
-    if (!topic.open())
-        return state.SkipWithError("no topic");
+    if (!topic.open()) return state.SkipWithError("no topic");
     auto l = link(QStringLiteral("BenchA|PlugT"), QStringLiteral("Stan"), 2);
-    if (!l)
-        return state.SkipWithError("no link");
+    if (!l) return state.SkipWithError("no link");
     for (auto _ : state) {
-        if (!l->linkRequest())
-            return state.SkipWithError("request failed");
+        if (!l->linkRequest()) return state.SkipWithError("request failed");
     }
 }
 BENCHMARK(BM_RequestSameProcess);

@@ -17,110 +17,107 @@ namespace {
 const FIELD4INFO* const kLayout = benchutil::kGoodsLayout;
 const TAG4INFO* const kTags = benchutil::kGoodsTags;
 
-CODE4* engineWithSuiteSettings() {
-  CODE4* c = d4init_v();
-  code4safety(c, 0);
-  code4autoOpen(c, 0);
-  code4optimize(c, 0);
-  code4errGo(c, 0);
-  code4lockAttempts(c, 2);
-  code4lockDelay(c, 1);
-  return c;
+CODE4* engineWithSuiteSettings()
+{
+    CODE4* c = d4init_v();
+    code4safety(c, 0);
+    code4autoOpen(c, 0);
+    code4optimize(c, 0);
+    code4errGo(c, 0);
+    code4lockAttempts(c, 2);
+    code4lockDelay(c, 1);
+    return c;
 }
 
-void fill(DATA4* d, long i, int who) {
-  char id[16], name[48];
-  std::snprintf(id, sizeof id, "%d%06ld", who, i);
-  std::snprintf(name, sizeof name, "Towar %ld/%d", (i * 7919) % 100000, who);
-  f4assign(d4fieldJVB(d, 1), id);
-  f4assign(d4fieldJVB(d, 2), name);
-  f4assignDouble(d4fieldJVB(d, 3), static_cast<double>(i % 10000) / 100.0);
-  f4assignDouble(d4fieldJVB(d, 4), static_cast<double>(i % 1000) / 8.0);
-  f4assign(d4fieldJVB(d, 5), "20240115");
+void fill(DATA4* d, long i, int who)
+{
+    char id[16], name[48];
+    std::snprintf(id, sizeof id, "%d%06ld", who, i);
+    std::snprintf(name, sizeof name, "Towar %ld/%d", (i * 7919) % 100000, who);
+    f4assign(d4fieldJVB(d, 1), id);
+    f4assign(d4fieldJVB(d, 2), name);
+    f4assignDouble(d4fieldJVB(d, 3), static_cast<double>(i % 10000) / 100.0);
+    f4assignDouble(d4fieldJVB(d, 4), static_cast<double>(i % 1000) / 8.0);
+    f4assign(d4fieldJVB(d, 5), "20240115");
 }
 
 // One shared-mode append: the record is appended, locked, written and released.
-int appendLocked(DATA4* d, long i, int who) {
-  if (d4appendStartVB(d, 0) != 0)
-    return -1;
-  fill(d, i, who);
-  if (d4append(d) != 0)
-    return -1;
-  if (d4lock(d, d4recNo(d)) != 0)
-    return -1;
-  if (d4flush(d) != 0)
-    return -1;
-  return d4unlock(d);
+int appendLocked(DATA4* d, long i, int who)
+{
+    if (d4appendStartVB(d, 0) != 0) return -1;
+    fill(d, i, who);
+    if (d4append(d) != 0) return -1;
+    if (d4lock(d, d4recNo(d)) != 0) return -1;
+    if (d4flush(d) != 0) return -1;
+    return d4unlock(d);
 }
 
-void BM_LockUnlockOneRecord(benchmark::State& state) {
-  benchutil::TempDir dir;
-  CODE4* c = engineWithSuiteSettings();
-  DATA4* d = d4create(c, dir.file("TOW").c_str(), kLayout, nullptr);
-  for (int i = 0; i < 10; ++i)
-    d4appendBlank(d);
-  for (auto _ : state) {
-    d4lock(d, 5);
-    d4unlock(d);
-  }
-  state.SetItemsProcessed(state.iterations());
-  code4initUndo(c);
-}
-
-void BM_AppendWithLockPerRecord(benchmark::State& state) {
-  for (auto _ : state) {
+void BM_LockUnlockOneRecord(benchmark::State& state)
+{
     benchutil::TempDir dir;
     CODE4* c = engineWithSuiteSettings();
     DATA4* d = d4create(c, dir.file("TOW").c_str(), kLayout, nullptr);
-    for (long i = 0; i < 100000; ++i)
-      if (appendLocked(d, i, 1) != 0)
-        state.SkipWithError("an append failed");
+    for (int i = 0; i < 10; ++i) d4appendBlank(d);
+    for (auto _ : state) {
+        d4lock(d, 5);
+        d4unlock(d);
+    }
+    state.SetItemsProcessed(state.iterations());
     code4initUndo(c);
-  }
-  state.SetItemsProcessed(state.iterations() * 100000);
 }
 
-void BM_FourProcessesAppending(benchmark::State& state) {
-  constexpr long kEach = 25000;
-  for (auto _ : state) {
-    benchutil::TempDir dir;
-    std::string base = dir.file("TOW");
-    {
-      CODE4* c = engineWithSuiteSettings();
-      d4create(c, base.c_str(), kLayout, kTags);
-      code4initUndo(c);
+void BM_AppendWithLockPerRecord(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchutil::TempDir dir;
+        CODE4* c = engineWithSuiteSettings();
+        DATA4* d = d4create(c, dir.file("TOW").c_str(), kLayout, nullptr);
+        for (long i = 0; i < 100000; ++i)
+            if (appendLocked(d, i, 1) != 0) state.SkipWithError("an append failed");
+        code4initUndo(c);
     }
-    pid_t kids[4];
-    for (int k = 0; k < 4; ++k) {
-      kids[k] = fork();
-      if (kids[k] == 0) {
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_FourProcessesAppending(benchmark::State& state)
+{
+    constexpr long kEach = 25000;
+    for (auto _ : state) {
+        benchutil::TempDir dir;
+        std::string base = dir.file("TOW");
+        {
+            CODE4* c = engineWithSuiteSettings();
+            d4create(c, base.c_str(), kLayout, kTags);
+            code4initUndo(c);
+        }
+        pid_t kids[4];
+        for (int k = 0; k < 4; ++k) {
+            kids[k] = fork();
+            if (kids[k] == 0) {
+                CODE4* c = engineWithSuiteSettings();
+                DATA4* d = d4open(c, base.c_str());
+                int bad = !d || !i4open(d, base.c_str());
+                for (long i = 0; i < kEach && !bad; ++i) bad = appendLocked(d, i, k + 1) != 0;
+                code4initUndo(c);
+                _exit(bad);
+            }
+        }
+        bool ok = true;
+        for (pid_t p : kids) {
+            int st = 0;
+            waitpid(p, &st, 0);
+            ok = ok && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+        }
         CODE4* c = engineWithSuiteSettings();
         DATA4* d = d4open(c, base.c_str());
-        int bad = !d || !i4open(d, base.c_str());
-        for (long i = 0; i < kEach && !bad; ++i)
-          bad = appendLocked(d, i, k + 1) != 0;
+        i4open(d, base.c_str());
+        if (!ok || d4recCountDo(d) != 4 * kEach) state.SkipWithError("the appends did not all arrive");
+        state.PauseTiming();
+        if (d4check(d) != 0) state.SkipWithError("the index does not agree with the table");
+        state.ResumeTiming();
         code4initUndo(c);
-        _exit(bad);
-      }
     }
-    bool ok = true;
-    for (pid_t p : kids) {
-      int st = 0;
-      waitpid(p, &st, 0);
-      ok = ok && WIFEXITED(st) && WEXITSTATUS(st) == 0;
-    }
-    CODE4* c = engineWithSuiteSettings();
-    DATA4* d = d4open(c, base.c_str());
-    i4open(d, base.c_str());
-    if (!ok || d4recCountDo(d) != 4 * kEach)
-      state.SkipWithError("the appends did not all arrive");
-    state.PauseTiming();
-    if (d4check(d) != 0)
-      state.SkipWithError("the index does not agree with the table");
-    state.ResumeTiming();
-    code4initUndo(c);
-  }
-  state.SetItemsProcessed(state.iterations() * 4 * kEach);
+    state.SetItemsProcessed(state.iterations() * 4 * kEach);
 }
 
 } // namespace

@@ -38,14 +38,12 @@ public:
     }
     ~Other()
     {
-        if (d_)
-            cb::d4close(d_);
+        if (d_) cb::d4close(d_);
         cb::code4initUndo(c_);
     }
     DATA4* table(const QString& name)
     {
-        if (!d_)
-            d_ = cb::d4open(c_, QDir(folder_).filePath(name));
+        if (!d_) d_ = cb::d4open(c_, QDir(folder_).filePath(name));
         return d_;
     }
     // Changes record rec of the table under its lock.
@@ -103,8 +101,7 @@ protected:
         c4closeShared(countersHandle);
         c4resetForTests();
         for (dbHndl h = 1; h <= maxDatabases; ++h)
-            if (dbTables[h].data)
-                datatest::closeSlot(h);
+            if (dbTables[h].data) datatest::closeSlot(h);
         cb::code4initUndo(dbEngine);
         dbEngine = nullptr;
         sysclock::useRealTime();
@@ -197,7 +194,7 @@ TEST_F(DataFolderTest, CounterBehindTheTableEndsTheProgram)
     const dbHndl h = towary({5, 17});
     u4setCounter(h, 1, "ID");
     Other other(dir.path());
-    other.write("COUNTERS", 1, [&](DATA4* d) { other.putLong(d, 1, 17); });  // equal to the highest ID: fine
+    other.write("COUNTERS", 1, [&](DATA4* d) { other.putLong(d, 1, 17); }); // equal to the highest ID: fine
     EXPECT_EQ(c4NextCounter(h, 1), 18);
     EXPECT_FALSE(ended);
     other.write("COUNTERS", 1, [&](DATA4* d) { other.putLong(d, 1, 3); });
@@ -205,8 +202,9 @@ TEST_F(DataFolderTest, CounterBehindTheTableEndsTheProgram)
     EXPECT_EQ(c4NextCounter(h, 1), C4_UNREACHABLE);
     EXPECT_TRUE(ended);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_EQ(ib7seam::boxes()[0].title,
-              "Wystąpił poważny błąd zgodności bazy licznikowej z bazą TOWARY. Aplikacja nie może dalej poprawnie działać.");
+    EXPECT_EQ(
+        ib7seam::boxes()[0].title,
+        "Wystąpił poważny błąd zgodności bazy licznikowej z bazą TOWARY. Aplikacja nie może dalej poprawnie działać.");
 }
 
 TEST_F(DataFolderTest, WaitForAHeldCounterRecordCanBeCancelled)
@@ -216,7 +214,7 @@ TEST_F(DataFolderTest, WaitForAHeldCounterRecordCanBeCancelled)
     Other other(dir.path());
     ASSERT_EQ(other.lock("COUNTERS", 1), 0);
     ib7seam::answerModeless(IB7_CANCEL);
-    ib7seam::answer(IB7_NO);  // "CZY NA PEWNO ZAMKNĄĆ PROGRAM?"
+    ib7seam::answer(IB7_NO); // "CZY NA PEWNO ZAMKNĄĆ PROGRAM?"
     EXPECT_EQ(c4NextCounter(h, 1), C4_UNREACHABLE);
     EXPECT_FALSE(ended);
     bool waitShown = false;
@@ -289,7 +287,7 @@ TEST_F(SectionsTest, FirstOpenMakesFiftyNamedSections)
     EXPECT_EQ(other.get("LOCK", 50, 2), "R");
     b4_resetForTests();
     b4_Enable(1);
-    ASSERT_GT(b4_Open(), 0);  // a second open adds nothing
+    ASSERT_GT(b4_Open(), 0); // a second open adds nothing
     EXPECT_EQ(other.count("LOCK"), 50);
 }
 
@@ -304,14 +302,14 @@ TEST_F(SectionsTest, TakeWithZeroMinutesHoldsForFour)
     EXPECT_EQ(b4_Counter(B4_DOK), 1);
     EXPECT_EQ(b4_Counter(3), 0);
     Other other(dir.path());
-    const QStringList expected = {"1", "Dok", "1", "1", "20260504", "110000", "20260504", "110400", "4", "STAN1", "ADAM", "Zapis"};
-    for (int n = 1; n <= 12; ++n)
-        EXPECT_EQ(other.get("LOCK", 1, n), expected[n - 1]) << n;
+    const QStringList expected
+        = {"1", "Dok", "1", "1", "20260504", "110000", "20260504", "110400", "4", "STAN1", "ADAM", "Zapis"};
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(other.get("LOCK", 1, n), expected[n - 1]) << n;
     EXPECT_EQ(b4_EndSet(-1), B4_DOK | B4_FKEX);
     EXPECT_EQ(lockHeldMask, 0);
     EXPECT_EQ(other.get("LOCK", 1, 3), "0");
     EXPECT_EQ(other.get("LOCK", 1, 7), "");
-    EXPECT_EQ(other.get("LOCK", 1, 11), "ADAM");  // the last holder stays named
+    EXPECT_EQ(other.get("LOCK", 1, 11), "ADAM"); // the last holder stays named
     EXPECT_EQ(b4_EndSet(-1), 0);
 }
 
@@ -330,7 +328,7 @@ TEST_F(SectionsTest, ExpiryCountsFromTheWaitersFirstLookByItsOwnClock)
 {
     Other other(dir.path());
     foreignTake(other, 1, "20260504", "105800", 2);
-    EXPECT_EQ(take(B4_DOK), B4_HELD);  // first seen at 11:00
+    EXPECT_EQ(take(B4_DOK), B4_HELD); // first seen at 11:00
     sysclock::setNow(QDateTime(QDate(2026, 5, 4), QTime(11, 2, 0)));
     EXPECT_EQ(take(B4_DOK), B4_HELD);
     sysclock::setNow(QDateTime(QDate(2026, 5, 4), QTime(11, 2, 1)));
@@ -352,7 +350,7 @@ TEST_F(SectionsTest, NewTakeByTheHolderRestartsTheWatch)
     EXPECT_EQ(take(B4_DOK), B4_HELD);
     sysclock::setNow(QDateTime(QDate(2026, 5, 4), QTime(11, 3, 0)));
     foreignTake(other, 1, "20260504", "110250", 2, 2);
-    EXPECT_EQ(take(B4_DOK), B4_HELD);  // a different take: watched anew from 11:03
+    EXPECT_EQ(take(B4_DOK), B4_HELD); // a different take: watched anew from 11:03
     sysclock::setNow(QDateTime(QDate(2026, 5, 4), QTime(11, 4, 30)));
     EXPECT_EQ(take(B4_DOK), B4_HELD);
 }
@@ -372,13 +370,16 @@ TEST_F(SectionsTest, SectionTakenAtAMonthEndIsNotJudgedExpiredEarly)
 
 TEST(AddMinutesTest, CarriesIntoHoursDaysMonthsAndYears)
 {
-    struct { const char* date; const char* time; int n; const char* outDate; const char* outTime; } cases[] = {
-        {"20260504", "105800", 2, "20260504", "110000"},
-        {"20260504", "235930", 1, "20260505", "000030"},
-        {"20260131", "235900", 1, "20260201", "000000"},
-        {"20261231", "233000", 45, "20270101", "001500"},
-        {"20280228", "230000", 120, "20280229", "010000"},
-        {"20270228", "230000", 120, "20270301", "010000"},
+    struct {
+        const char* date;
+        const char* time;
+        int n;
+        const char* outDate;
+        const char* outTime;
+    } cases[] = {
+        {"20260504", "105800", 2, "20260504", "110000"},   {"20260504", "235930", 1, "20260505", "000030"},
+        {"20260131", "235900", 1, "20260201", "000000"},   {"20261231", "233000", 45, "20270101", "001500"},
+        {"20280228", "230000", 120, "20280229", "010000"}, {"20270228", "230000", 120, "20270301", "010000"},
         {"20260504", "120000", 0, "20260504", "120000"},
     };
     for (const auto& c : cases) {
@@ -392,7 +393,7 @@ TEST_F(SectionsTest, EndClearsOnlyTheSectionsItReallyEnded)
 {
     ASSERT_EQ(take(B4_DOK | B4_KASA | B4_ROZL), 0);
     Other other(dir.path());
-    ASSERT_EQ(other.lock("LOCK", 2), 0);  // section 2's record stays locked
+    ASSERT_EQ(other.lock("LOCK", 2), 0); // section 2's record stays locked
     EXPECT_EQ(b4_EndSet(-1), 0);
     EXPECT_EQ(lockHeldMask, B4_KASA);
     EXPECT_EQ(other.get("LOCK", 1, 3), "0");
@@ -434,7 +435,7 @@ TEST_F(SectionsTest, KeeperPushesTheExpectedEndOfHeldSections)
     b4_KeepFresh();
     Other other(dir.path());
     EXPECT_EQ(other.get("LOCK", 1, 8), "113300");
-    EXPECT_EQ(other.get("LOCK", 1, 6), "110000");  // the take's time stays
+    EXPECT_EQ(other.get("LOCK", 1, 6), "110000"); // the take's time stays
     EXPECT_EQ(b4_EndSet(-1), B4_DOK);
 }
 

@@ -62,8 +62,7 @@ int main(int argc, char** argv)
             int f = 0;
             in >> path >> r >> f;
             std::getline(in, text);
-            if (!text.empty() && text[0] == ' ')
-                text.erase(0, 1);
+            if (!text.empty() && text[0] == ' ') text.erase(0, 1);
             const dbHndl h = fl4allocHandle();
             DATA4* t = cb::d4open(c, QString::fromStdString(path));
             if (h == 0 || !t) {
@@ -92,8 +91,7 @@ int main(int argc, char** argv)
         }
         std::cout << answer << std::endl;
     }
-    if (d)
-        cb::d4close(d);
+    if (d) cb::d4close(d);
     cb::code4initUndo(c);
     return 0;
 }

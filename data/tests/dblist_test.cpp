@@ -29,8 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        for (dbHndl h = 1; h <= maxDatabases; ++h)
-            closeSlot(h);
+        for (dbHndl h = 1; h <= maxDatabases; ++h) closeSlot(h);
         cb::code4initUndo(c);
         setPlainMessageProc(nullptr);
     }
@@ -40,8 +39,7 @@ protected:
 
 TEST_F(OpenTables, TwentyFitTheTwentyFirstGetsNoHandleAndAFreedHandleComesBackFirst)
 {
-    for (int i = 1; i <= maxDatabases; ++i)
-        ASSERT_EQ(openInSlot(c, dir.path(), QString("T%1").arg(i)), i);
+    for (int i = 1; i <= maxDatabases; ++i) ASSERT_EQ(openInSlot(c, dir.path(), QString("T%1").arg(i)), i);
     EXPECT_EQ(fl4allocHandle(), 0);
     // The first twenty stay usable: each table takes a record and reads it back.
     for (dbHndl h = 1; h <= maxDatabases; ++h) {
@@ -121,17 +119,16 @@ TEST_F(OpenTables, AliasGoesToTheEngineAndHandleZeroIsLeftAlone)
 TEST_F(OpenTables, UserSlotsAreBoundBothWaysAndRunOut)
 {
     // Slots bound without tables: the 21st binding finds none free and changes nothing.
-    for (dbHndl h = 1; h <= maxDatabases; ++h)
-        ASSERT_EQ(dbSlotAlloc(h), h);
+    for (dbHndl h = 1; h <= maxDatabases; ++h) ASSERT_EQ(dbSlotAlloc(h), h);
     dbSlotFree(0);
     dbSlotFree(7);
     EXPECT_EQ(dbSlot(7), 0);
     EXPECT_EQ(dbSlotOwner(7), 0);
-    EXPECT_EQ(dbSlotAlloc(12), 7);  // a second binding of 12 takes the free slot
+    EXPECT_EQ(dbSlotAlloc(12), 7); // a second binding of 12 takes the free slot
     EXPECT_EQ(dbSlotOwner(7), 12);
     EXPECT_EQ(dbSlotAlloc(9), 0);
     EXPECT_EQ(dbSlot(9), 9);
-    dbSlotFree(7);  // no binding: ignored
+    dbSlotFree(7); // no binding: ignored
     EXPECT_EQ(dbSlotOwner(7), 12);
 }
 
@@ -151,7 +148,9 @@ TEST_F(OpenTables, TextCrossesTheBindingAsCp1250)
     ASSERT_EQ(cb::d4flush(d), 0);
 
     const char* rec = cb::d4record(d);
-    EXPECT_EQ(QByteArray(rec + 1, 3), QByteArray("\xb9" "bc"));
+    EXPECT_EQ(QByteArray(rec + 1, 3),
+              QByteArray("\xb9"
+                         "bc"));
     ASSERT_EQ(cb::d4top(d), 0);
     EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 2)), (polish + odd).leftJustified(20, ' '));
     EXPECT_EQ(cb::f4memoPtr(dbFldPtr(h, 3)), polish);

@@ -56,17 +56,28 @@ TEST_F(EngineStartTest, SettingsAreAppliedInOrderEvenWhenOneFails)
     Recorder rec;
     z4setRoutines(rec.routines());
     z4initEngine();
-    const QStringList expected = {
-        "code4codePage=3", "code4collatingSequence=1", "code4errorCode=0", "code4errOff=0", "code4errOpen=0",
-        "code4errCreate=0", "code4errExpr=1", "code4errFieldName=1", "code4errGo=0", "code4errRelate=0",
-        "code4errSkip=1", "code4errTagName=0", "code4optSuspend=0", "code4memExpandBlock=20",
-        "code4memExpandData=10", "code4memExpandIndex=10", "code4memExpandLock=20", "code4memExpandTag=10",
-        "code4memStartBlock=40", "code4memStartData=20", "code4memStartIndex=20", "code4memStartLock=10",
-        "code4memStartTag=20", "code4memSizeSortBuffer=16384", "code4accessMode=0", "code4readOnly=0",
-        "code4autoOpen=0", "code4createTemp=0", "code4fileFlush=0", "code4safety=-1", "code4singleOpen=1",
-        "code4unlockAutoSetVB=2", "code4lockAttempts=2", "code4lockAttemptsSingle=3", "code4lockDelay=50",
-        "code4lockEnforce=0", "code4readLock=0", "code4log=0", "code4optimize=0", "code4optimizeWrite=0",
-        "code4optSuspend=0", "code4memSizeBlock=512", "code4memSizeMemo=64"};
+    const QStringList expected = {"code4codePage=3",       "code4collatingSequence=1",
+                                  "code4errorCode=0",      "code4errOff=0",
+                                  "code4errOpen=0",        "code4errCreate=0",
+                                  "code4errExpr=1",        "code4errFieldName=1",
+                                  "code4errGo=0",          "code4errRelate=0",
+                                  "code4errSkip=1",        "code4errTagName=0",
+                                  "code4optSuspend=0",     "code4memExpandBlock=20",
+                                  "code4memExpandData=10", "code4memExpandIndex=10",
+                                  "code4memExpandLock=20", "code4memExpandTag=10",
+                                  "code4memStartBlock=40", "code4memStartData=20",
+                                  "code4memStartIndex=20", "code4memStartLock=10",
+                                  "code4memStartTag=20",   "code4memSizeSortBuffer=16384",
+                                  "code4accessMode=0",     "code4readOnly=0",
+                                  "code4autoOpen=0",       "code4createTemp=0",
+                                  "code4fileFlush=0",      "code4safety=-1",
+                                  "code4singleOpen=1",     "code4unlockAutoSetVB=2",
+                                  "code4lockAttempts=2",   "code4lockAttemptsSingle=3",
+                                  "code4lockDelay=50",     "code4lockEnforce=0",
+                                  "code4readLock=0",       "code4log=0",
+                                  "code4optimize=0",       "code4optimizeWrite=0",
+                                  "code4optSuspend=0",     "code4memSizeBlock=512",
+                                  "code4memSizeMemo=64"};
     EXPECT_EQ(rec.calls, expected);
     int count = 0;
     z4startSettings(&count);
@@ -78,13 +89,13 @@ TEST_F(EngineStartTest, SettingsAreAppliedInOrderEvenWhenOneFails)
 struct FormatCase {
     const char* index;
     const char* memo;
-    int block;  // -1: not set
+    int block; // -1: not set
     int memoSize;
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << '"' << c.index << '"'; }
 
-class EngineIndexFormat : public EngineStartTest, public ::testing::WithParamInterface<FormatCase> {};
+class EngineIndexFormat : public EngineStartTest, public ::testing::WithParamInterface<FormatCase> { };
 
 TEST_P(EngineIndexFormat, MemoFormatFollowsTheIndexFormat)
 {
@@ -99,8 +110,9 @@ TEST_P(EngineIndexFormat, MemoFormatFollowsTheIndexFormat)
     if (c.block < 0)
         EXPECT_TRUE(tail.isEmpty());
     else
-        EXPECT_EQ(tail, (QStringList{QStringLiteral("code4memSizeBlock=") + QString::number(c.block),
-                                     QStringLiteral("code4memSizeMemo=") + QString::number(c.memoSize)}));
+        EXPECT_EQ(tail,
+                  (QStringList{QStringLiteral("code4memSizeBlock=") + QString::number(c.block),
+                               QStringLiteral("code4memSizeMemo=") + QString::number(c.memoSize)}));
 }
 
 std::string formatName(const ::testing::TestParamInfo<FormatCase>& info)
@@ -172,7 +184,8 @@ TEST_F(EngineStartTest, AnEngineThatCannotStartIsReportedAndEndsTheProgram)
     EXPECT_TRUE(indexExtension.isEmpty());
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     const ib7seam::Box& b = ib7seam::boxes()[0];
-    EXPECT_TRUE(b.title.startsWith(QStringLiteral(" ****************************** \n\rNie mogę zainicjować serwera danych")))
+    EXPECT_TRUE(
+        b.title.startsWith(QStringLiteral(" ****************************** \n\rNie mogę zainicjować serwera danych")))
         << b.title.toStdString();
     EXPECT_TRUE(b.title.endsWith(QStringLiteral("Błąd pracy serwera danych nr -1000\n\r")));
     EXPECT_EQ(b.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("End")}));

@@ -19,30 +19,31 @@ std::int32_t serialOf(const char* stored) { return fm4dateValue(QString::fromLat
 
 TEST_F(Dates, StoredDatesToSerials)
 {
-    struct Case { const char* text; std::int32_t serial; };
+    struct Case {
+        const char* text;
+        std::int32_t serial;
+    };
     const Case cases[] = {
-        {"18991230", 0}, {"18991231", 1}, {"19000101", 2}, {"19970101", 35431}, {"20000101", 36526},
-        {"99991231", 2958465}, {" 20000101 ", 36526},
-        {"1234567", 0}, {"", 0}, {"abcdefgh", 0}, {"2000010a", 0}, {"200001011", 0},
-        {"00000000", 0}, {"00991231", 0}, // before the year 100
+        {"18991230", 0},       {"18991231", 1},     {"19000101", 2},
+        {"19970101", 35431},   {"20000101", 36526}, {"99991231", 2958465},
+        {" 20000101 ", 36526}, {"1234567", 0},      {"", 0},
+        {"abcdefgh", 0},       {"2000010a", 0},     {"200001011", 0},
+        {"00000000", 0},       {"00991231", 0}, // before the year 100
         {"20000-101", 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(serialOf(c.text), c.serial) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(serialOf(c.text), c.serial) << c.text;
 }
 
 TEST_F(Dates, OutOfRangePartsRollOverLikeACalendar)
 {
-    struct Case { const char* text; const char* same; };
+    struct Case {
+        const char* text;
+        const char* same;
+    };
     const Case cases[] = {
         {"20240231", "20240302"}, // 31 February of a leap year
-        {"20230229", "20230301"},
-        {"20241301", "20250101"},
-        {"20242501", "20260101"},
-        {"20240100", "20231231"},
-        {"20240001", "20231201"},
-        {"20240000", "20231130"},
-        {"20240299", "20240509"},
+        {"20230229", "20230301"}, {"20241301", "20250101"}, {"20242501", "20260101"}, {"20240100", "20231231"},
+        {"20240001", "20231201"}, {"20240000", "20231130"}, {"20240299", "20240509"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(serialOf(c.text), serialOf(c.same)) << c.text;
@@ -65,7 +66,7 @@ TEST_F(Dates, SerialsToStoredAndDisplayDates)
     EXPECT_EQ(fm4dateShort(Money::fromWhole(36526)), "01.01.2000");
     EXPECT_EQ(fm4dateShort("36526"), "01.01.2000");
     EXPECT_EQ(fm4dateShort(QDate(2024, 3, 15)), "15.03.2024");
-    EXPECT_EQ(fm4dateShort(0), "");                  // no date
+    EXPECT_EQ(fm4dateShort(0), ""); // no date
     EXPECT_EQ(fm4dateShort(-5), "");
     EXPECT_EQ(fm4dateShort(99999999), "");
     EXPECT_EQ(fm4dateShort("abc"), "");
@@ -75,7 +76,10 @@ TEST_F(Dates, SerialsToStoredAndDisplayDates)
 
 TEST_F(Dates, DisplayDatesOfStoredDates)
 {
-    struct Case { const char* text; const char* want; };
+    struct Case {
+        const char* text;
+        const char* want;
+    };
     const Case cases[] = {
         {"20240315", "15.03.2024"},
         {"  20240315", "15.03.2024"},
@@ -83,7 +87,7 @@ TEST_F(Dates, DisplayDatesOfStoredDates)
         {"18991230", "30.12.1899"}, // a real date, even though its serial is 0
         {"01000101", "01.01.0100"},
         {"20240231", "02.03.2024"},
-        {"abcdefgh", ""},           // no date: nothing, not 30.12.1899
+        {"abcdefgh", ""}, // no date: nothing, not 30.12.1899
         {"2024031", ""},
         {"", ""},
     };
@@ -93,7 +97,10 @@ TEST_F(Dates, DisplayDatesOfStoredDates)
 
 TEST_F(Dates, DisplayDatesAreReadStrictly)
 {
-    struct Case { const char* text; const char* want; };
+    struct Case {
+        const char* text;
+        const char* want;
+    };
     const Case cases[] = {
         {"15.03.2024", "20240315"},
         {" 15.03.2024 ", "20240315"},
@@ -105,7 +112,7 @@ TEST_F(Dates, DisplayDatesAreReadStrictly)
         {"31.04.2024", ""},
         {"15.13.2024", ""},
         {"00.03.2024", ""},
-        {"5.3.2024", ""},    // shorter than the sample date
+        {"5.3.2024", ""}, // shorter than the sample date
         {"15.03.24", ""},
         {"15.03.2024x", ""},
         {"15.03.20245", ""},
@@ -122,7 +129,12 @@ TEST_F(Dates, DisplayDatesAreReadStrictly)
 
 TEST_F(Dates, MonthEndsFollowTheGregorianLeapRule)
 {
-    struct Case { const char* text; const char* end; const char* next; const char* prev; };
+    struct Case {
+        const char* text;
+        const char* end;
+        const char* next;
+        const char* prev;
+    };
     const Case cases[] = {
         {"20240215", "20240229", "20240301", "20240101"},
         {"20230210", "20230228", "20230301", "20230101"},

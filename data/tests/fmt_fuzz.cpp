@@ -10,8 +10,8 @@
 
 extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
 {
-    for (const char* s : {"-1 234,56 zł", "1,234.56", "1.234,56", "1,5E3", "15.03.2024", "2024-03-15",
-                          "20240231", "1E-999", "9999999999999999999999.5", "#,##0.00;(-0);zero"})
+    for (const char* s : {"-1 234,56 zł", "1,234.56", "1.234,56", "1,5E3", "15.03.2024", "2024-03-15", "20240231",
+                          "1E-999", "9999999999999999999999.5", "#,##0.00;(-0);zero"})
         seeds->emplace_back(s, s + std::char_traits<char>::length(s));
     return seeds->size();
 }
@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('E')
               || c == QLatin1Char('e') || c == QLatin1Char(',')))
             std::abort();
-    for (int kind = -3; kind <= 6; ++kind)
-        fm4number(text, kind);
+    for (int kind = -3; kind <= 6; ++kind) fm4number(text, kind);
     fm4money(text);
     fm4displayNumber(text);
     fm4numVariant(text);
@@ -37,11 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fm4formatMask(Money::fromUnits(-12345), text);
 
     const QString stored = fm4dateFromText(text);
-    if (!stored.isEmpty() && (stored.size() != 8 || fm4dateFromText(fm4dateText(stored)) != stored))
-        std::abort();
+    if (!stored.isEmpty() && (stored.size() != 8 || fm4dateFromText(fm4dateText(stored)) != stored)) std::abort();
     const std::int32_t serial = fm4dateValue(text);
-    if (serial > 0 && fm4dateValue(fm4dateToDbf(serial)) != serial)
-        std::abort();
+    if (serial > 0 && fm4dateValue(fm4dateToDbf(serial)) != serial) std::abort();
     fm4dateText(text);
     fm4monthEnd(text);
     fm4addDays(text, int(size) - 100);
@@ -53,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 pj4round(mode, *money);
             } catch (const std::overflow_error&) {
                 // only a value within half a step of the end of the range
-                if (money->units() < INT64_MAX - 10000000 && money->units() > INT64_MIN + 10000000)
-                    std::abort();
+                if (money->units() < INT64_MAX - 10000000 && money->units() > INT64_MIN + 10000000) std::abort();
             }
         }
         pj4moneyText(*money, int(size % 7) - 1);

@@ -16,11 +16,11 @@ QStringList sample()
         for (const fmValue& v : {fmValue(1234567.891), fmValue(-0.5), fmValue(7), fmValue("1 234,5"),
                                  fmValue(Money::fromText(u"-1234.5678").value())})
             out << fm4number(v, kind);
-    out << fm4numText(u"-1 234,56 zł") << fm4numText(u"1,5E3") << fm4numText(u"1.234,56")
-        << fm4displayNumber(0.25) << fm4money("12,5")
-        << fm4dateText(u"20240315") << fm4dateFromText(u"15.03.2024") << fm4dateShort(36526)
+    out << fm4numText(u"-1 234,56 zł") << fm4numText(u"1,5E3") << fm4numText(u"1.234,56") << fm4displayNumber(0.25)
+        << fm4money("12,5") << fm4dateText(u"20240315") << fm4dateFromText(u"15.03.2024") << fm4dateShort(36526)
         << QString::number(fm4textDateValue(u"01.01.2000")) << fm4dateMask()
-        << pj4moneyText(Money::fromText(u"1.235").value(), 2) << QString::number(fm4numVariant("2,5").get<double>() * 2);
+        << pj4moneyText(Money::fromText(u"1.235").value(), 2)
+        << QString::number(fm4numVariant("2,5").get<double>() * 2);
     return out;
 }
 
@@ -30,8 +30,7 @@ const char* commaLocale()
     for (const char* name : {"pl_PL.UTF-8", "pl_PL.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
         if (std::setlocale(LC_ALL, name)) {
             const std::lconv* lc = std::localeconv();
-            if (lc && lc->decimal_point && lc->decimal_point[0] == ',')
-                return name;
+            if (lc && lc->decimal_point && lc->decimal_point[0] == ',') return name;
         }
     }
     return std::setlocale(LC_ALL, "C.UTF-8") ? "C.UTF-8" : "C";

@@ -36,9 +36,9 @@ TEST_F(Formats, KindsShowNumbersOfEveryType)
         {std::int16_t(-7), 1, "(-7,00)"},
         {0.5, 1, "0,50"},
         {1234567.891, 1, "1 234 567,89"},
-        {-0.001, 1, "0"},                     // rounds to zero: the zero section
-        {0.005, 1, "0,01"},                   // the last decimal: half away from zero
-        {1.005, 1, "1,01"},                   // decided by the decimal digits, not the binary value
+        {-0.001, 1, "0"}, // rounds to zero: the zero section
+        {0.005, 1, "0,01"}, // the last decimal: half away from zero
+        {1.005, 1, "1,01"}, // decided by the decimal digits, not the binary value
         {2.675, 1, "2,68"},
         {amount("-0.005"), 1, "(-0,01)"},
         {123456789012.5, 1, "123 456 789 012,50"}, // more digits than the mask has places
@@ -86,7 +86,11 @@ TEST_F(Formats, KindsShowNumbersOfEveryType)
 
 TEST_F(Formats, RequestsResolveToTheirKinds)
 {
-    struct Case { int request; int kind; const char* want; };
+    struct Case {
+        int request;
+        int kind;
+        const char* want;
+    };
     const Case cases[] = {
         {0, 1, "7,25"}, {-1, 1, "7,25"}, {-2, 2, "7,25"}, {-3, 1, "7,25"}, {-100, 1, "7,25"}, {3, 3, "7,25"},
     };
@@ -129,7 +133,11 @@ TEST_F(Formats, DefinedKindsTakeTheirDefaults)
 
 TEST_F(Formats, MasksWithSectionsAndLiterals)
 {
-    struct Case { fmValue value; const char* mask; const char* want; };
+    struct Case {
+        fmValue value;
+        const char* mask;
+        const char* want;
+    };
     const Case cases[] = {
         {1234.5, "0.000", "1234,500"},
         {-5, "0", "-5"},
@@ -150,7 +158,10 @@ TEST_F(Formats, MasksWithSectionsAndLiterals)
 
 TEST_F(Formats, NumTextNormalisesTypedNumbers)
 {
-    struct Case { const char* text; const char* want; };
+    struct Case {
+        const char* text;
+        const char* want;
+    };
     const Case cases[] = {
         {"-1 234,56 zł", "-1234.56"},
         {"12-", "12"},
@@ -161,26 +172,29 @@ TEST_F(Formats, NumTextNormalisesTypedNumbers)
         {"1.234,56", "1234.56"},
         {"1.234.567,89", "1234567.89"},
         {"1,234,567.89", "1234567.89"},
-        {"1.234.567", ""},     // two decimal points of one kind: refused
+        {"1.234.567", ""}, // two decimal points of one kind: refused
         {"1,234,567", ""},
         {"1,2.3,4", ""},
         {"1,5E3", "1500,00000000"},
         {"-1,5E3", "-1500,00000000"},
         {"1.5e-3", "0,00150000"},
         {"2E-9", "0,00000000"},
-        {"1E", ""},           // an exponent that does not read
+        {"1E", ""}, // an exponent that does not read
         {"100 EUR", ""},
         {"abc", ""},
         {"", ""},
         {"--5", "--5"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(fm4numText(QString::fromUtf8(c.text)), QString::fromUtf8(c.want)) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(fm4numText(QString::fromUtf8(c.text)), QString::fromUtf8(c.want)) << c.text;
 }
 
 TEST_F(Formats, DisplayNumberAndMoney)
 {
-    struct Case { fmValue value; const char* display; const char* money; };
+    struct Case {
+        fmValue value;
+        const char* display;
+        const char* money;
+    };
     const Case cases[] = {
         {1234.567, "1 234,57", "1 234,57"},
         {0.5, ",5", "0,50"},
@@ -220,7 +234,11 @@ TEST_F(Formats, NumVariant)
 
 TEST_F(Formats, FieldTextByKind)
 {
-    struct Case { const char* text; const char* kind; const char* want; };
+    struct Case {
+        const char* text;
+        const char* kind;
+        const char* want;
+    };
     const Case cases[] = {
         {"  abc ", "C  ", "abc"},
         {"  abc ", "M  ", "abc"},
@@ -276,7 +294,10 @@ TEST_F(Formats, DisplayedNumbersReadBackAsTheirValue)
 {
     // What a grid shows must come back unchanged when the user leaves the cell as it is.
     const char* values[] = {"0", "0.5", "-0.5", "7", "-7", "1234.5", "-1234.56", "1234567.8912", "0.01"};
-    struct KindPlaces { int kind; int places; };
+    struct KindPlaces {
+        int kind;
+        int places;
+    };
     const KindPlaces kinds[] = {{1, 2}, {2, 2}, {3, 2}, {5, 4}};
     for (const char* text : values) {
         const Money v = amount(text);

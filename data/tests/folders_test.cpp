@@ -17,7 +17,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 class Folders : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QString prog;   // the program folder with its separator
+    QString prog; // the program folder with its separator
 
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
 TEST_F(Folders, FreshInstallationGetsItsDefaultsWrittenBack)
 {
     fl4readIni();
-    const QString main = dir.path() + "\\";   // the program folder with a backslash
+    const QString main = dir.path() + "\\"; // the program folder with a backslash
     EXPECT_EQ(fl4.mainFolder, main);
     EXPECT_EQ(get(iniFile(), "Solvanta", "KatalogGłówny"), main);
     EXPECT_EQ(get(iniFile(), "Solvanta", "KatalogDanych"), main + "DANE\\");
@@ -101,10 +101,13 @@ TEST_F(Folders, RedirectMovesEveryReadAndWriteButTheStatus)
     ini::writeString(iniFile(), "MIRVA", "Solvanta", other);
     ini::writeString(other, "Solvanta", "Stanowisko", "KASA 2");
     QStringList seen;
-    registerProgram([&](int16& code, int16& source, int16&, int16& result) {
-        result = 0;
-        if (source == EVSRC_INI) seen << QString("%1:%2").arg(code).arg(QFileInfo(winpath::toPosix(evntS[0])).fileName());
-    }, nullptr);
+    registerProgram(
+        [&](int16& code, int16& source, int16&, int16& result) {
+            result = 0;
+            if (source == EVSRC_INI)
+                seen << QString("%1:%2").arg(code).arg(QFileInfo(winpath::toPosix(evntS[0])).fileName());
+        },
+        nullptr);
     fl4readIni();
     EXPECT_EQ(fl4.iniPath, other);
     EXPECT_EQ(fl4.workstation, "KASA 2");
@@ -117,13 +120,15 @@ TEST_F(Folders, RedirectMovesEveryReadAndWriteButTheStatus)
 
 TEST_F(Folders, ProgramMayRenameTheFileAndSectionsBeforeReading)
 {
-    registerProgram([&](int16& code, int16&, int16&, int16& result) {
-        result = 0;
-        if (code == EVNT_INI_OPEN) {
-            evntS[0] = prog + "Magazyn.ini";
-            evntS[3] = "Magazyny";
-        }
-    }, nullptr);
+    registerProgram(
+        [&](int16& code, int16&, int16&, int16& result) {
+            result = 0;
+            if (code == EVNT_INI_OPEN) {
+                evntS[0] = prog + "Magazyn.ini";
+                evntS[3] = "Magazyny";
+            }
+        },
+        nullptr);
     fl4readIni();
     EXPECT_EQ(fl4.iniPath, prog + "Magazyn.ini");
     EXPECT_EQ(fl4.ownSection, "Magazyny");

@@ -7,18 +7,26 @@
 
 namespace {
 Money m(const char* text) { return Money::fromText(QString::fromLatin1(text)).value(); }
-}
+} // namespace
 
 TEST(Money, ReadsTextsExactly)
 {
-    struct Case { const char* text; long long units; };
+    struct Case {
+        const char* text;
+        long long units;
+    };
     const Case cases[] = {
-        {"0", 0}, {"12.34", 123400}, {"-12,34", -123400}, {" 7 ", 70000}, {".5", 5000},
-        {"1.00005", 10000},   // an exact half goes to the even neighbour
+        {"0", 0},
+        {"12.34", 123400},
+        {"-12,34", -123400},
+        {" 7 ", 70000},
+        {".5", 5000},
+        {"1.00005", 10000}, // an exact half goes to the even neighbour
         {"1.00015", 10002},
         {"1.000051", 10001},
         {"-1.00005", -10000},
-        {"1.5E3", 15000000}, {"2e-4", 2},
+        {"1.5E3", 15000000},
+        {"2e-4", 2},
         {"922337203685477.5807", std::numeric_limits<long long>::max()},
     };
     for (const Case& c : cases) {
@@ -48,8 +56,8 @@ TEST(Money, ArithmeticIsExactAndChecked)
     EXPECT_EQ(m("10") - m("0.0001"), m("9.9999"));
     EXPECT_EQ(m("1.2345") * 3, m("3.7035"));
     EXPECT_EQ(m("1.5") * m("1.5"), m("2.25"));
-    EXPECT_EQ(m("0.0001") * m("0.5"), Money());            // 0.00005: half to even 0
-    EXPECT_EQ(m("0.0003") * m("0.5"), m("0.0002"));        // 0.00015: half to even 0.0002
+    EXPECT_EQ(m("0.0001") * m("0.5"), Money()); // 0.00005: half to even 0
+    EXPECT_EQ(m("0.0003") * m("0.5"), m("0.0002")); // 0.00015: half to even 0.0002
     EXPECT_EQ(-m("5"), m("-5"));
     EXPECT_LT(m("-0.0001"), Money());
     EXPECT_TRUE(m("12").isWhole());

@@ -23,16 +23,15 @@ inline void ensureApplication()
     static int argc = 1;
     static char name[] = "data_tests";
     static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
+    if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
 class RecordOps : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     CODE4* c = nullptr;
-    QStringList plain;  // texts of the plain message box
-    int ended = 0;      // calls of the end procedure
+    QStringList plain; // texts of the plain message box
+    int ended = 0; // calls of the end procedure
 
     void SetUp() override
     {
@@ -52,8 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        for (dbHndl h = 1; h <= maxDatabases; ++h)
-            closeSlot(h);
+        for (dbHndl h = 1; h <= maxDatabases; ++h) closeSlot(h);
         cb::code4initUndo(c);
         ib7seam::disable();
         setPlainMessageProc(nullptr);

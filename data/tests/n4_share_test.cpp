@@ -32,12 +32,10 @@ public:
     explicit Peer(std::vector<std::pair<std::string, std::string>> env = {})
     {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            std::abort();
+        if (pipe(in) != 0 || pipe(out) != 0) std::abort();
         pid_ = fork();
         if (pid_ == 0) {
-            for (const auto& [name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[0]);
@@ -74,11 +72,9 @@ public:
     std::string readLine()
     {
         char line[512];
-        if (!std::fgets(line, sizeof line, from_))
-            return "<gone>";
+        if (!std::fgets(line, sizeof line, from_)) return "<gone>";
         std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
         return s;
     }
 
@@ -93,7 +89,7 @@ const QString waitTitle = u("Dane używane przez innego użytkownika.\nCzekam na
 class LockRetry : public RecordOps {
 protected:
     Peer peer;
-    std::vector<int> pauses;  // ms drawn before each quick retry
+    std::vector<int> pauses; // ms drawn before each quick retry
     std::vector<int> retryNumbers;
     dbHndl h = 0;
 
@@ -124,8 +120,7 @@ protected:
     {
         std::vector<ib7seam::Box> out;
         for (const auto& b : ib7seam::boxes())
-            if (b.kind == kind)
-                out.push_back(b);
+            if (b.kind == kind) out.push_back(b);
         return out;
     }
 };
@@ -136,9 +131,7 @@ TEST_F(LockRetry, AConflictReleasedDuringTheQuickRetriesShowsNoBox)
 {
     editRecord2();
     observe([this](int n) {
-        if (n == 3) {
-            EXPECT_EQ(peer.ask("unlock"), "0");
-        }
+        if (n == 3) { EXPECT_EQ(peer.ask("unlock"), "0"); }
     });
     const auto before = sysclock::tickMs();
     EXPECT_EQ(n4flushRec(dbTables[h]), 0);
@@ -170,11 +163,9 @@ TEST_F(LockRetry, ALastingConflictShowsTheWaitBoxEveryCycleUntilCancelThenNo)
     const auto before = sysclock::tickMs();
     EXPECT_EQ(n4flushRec(dbTables[h]), 50);
     EXPECT_EQ(pauses.size(), 20u);
-    for (std::size_t i = 0; i < retryNumbers.size(); ++i)
-        EXPECT_EQ(retryNumbers[i], int(i % 5) + 1);
+    for (std::size_t i = 0; i < retryNumbers.size(); ++i) EXPECT_EQ(retryNumbers[i], int(i % 5) + 1);
     std::int64_t total = 0;
-    for (int p : pauses)
-        total += p;
+    for (int p : pauses) total += p;
     EXPECT_GE(sysclock::tickMs() - before, total + 4 * 500);
 
     const auto waits = boxesOf("modeless");
@@ -230,9 +221,7 @@ TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
 {
     editRecord2();
     observe([this](int n) {
-        if (n == 7) {
-            EXPECT_EQ(peer.ask("unlock"), "0");
-        }
+        if (n == 7) { EXPECT_EQ(peer.ask("unlock"), "0"); }
     });
     EXPECT_EQ(n4flushRec(dbTables[h]), 0);
     EXPECT_EQ(pauses.size(), 7u);
@@ -271,8 +260,7 @@ TEST_F(RecordOps, AStartedProgramWaitsForARecordAndGivesUpByItsScript)
     EXPECT_EQ(retries, 5);
     const auto boxes = ib7seam::readLog(log);
     QStringList kinds;
-    for (const auto& b : boxes)
-        kinds << b.kind + ":" + ib7seam::answerName(b.answer);
+    for (const auto& b : boxes) kinds << b.kind + ":" + ib7seam::answerName(b.answer);
     EXPECT_EQ(kinds, (QStringList{"modeless:", "click:Cancel", "modal:No"}));
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].title, waitTitle);
@@ -292,9 +280,7 @@ TEST_F(RecordOps, AStartedProgramWritesOnceTheRecordIsFreedDuringItsQuickRetries
     int retries = 0;
     std::string line;
     while ((line = peer.readLine()).rfind("retry ", 0) == 0) {
-        if (++retries == 2) {
-            ASSERT_EQ(cb::d4unlock(dbData(h)), 0);
-        }
+        if (++retries == 2) { ASSERT_EQ(cb::d4unlock(dbData(h)), 0); }
         peer.send("go");
     }
     EXPECT_EQ(line, "= 0");

@@ -146,7 +146,7 @@ TEST_F(RecordOps, AppendsCountAndLockTheNewRecord)
     Other other(path("BANKI"));
     ASSERT_EQ(n4AppendStart(t, 0), 0);
     EXPECT_EQ(n4GetAppendCount(), 1);
-    EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 1)).trimmed(), QString());  // the buffer was blanked
+    EXPECT_EQ(cb::f4ptr(dbFldPtr(h, 1)).trimmed(), QString()); // the buffer was blanked
     cb::f4assignNVB(dbFldPtr(h, 1), "R4", 8);
     EXPECT_EQ(n4append(t), 4);
     EXPECT_EQ(n4GetAppendCount(), 0);
@@ -247,8 +247,7 @@ TEST_F(RecordOps, WithTheWaitBoxUpAPauseLetsEventsRunAndEndsAtTheAnswer)
     // A click on Cancel waits in the event queue; the pause lets it through and ends.
     int cancel = -1;
     for (int b = 0; b < 5; ++b)
-        if (ib7answerOf(b, ib7form().flags() & 15) == IB7_CANCEL)
-            cancel = b;
+        if (ib7answerOf(b, ib7form().flags() & 15) == IB7_CANCEL) cancel = b;
     ASSERT_GE(cancel, 0);
     QTimer::singleShot(0, [cancel] { ib7buttonClick(ib7form(), cancel); });
     int pause = 0;
@@ -300,7 +299,7 @@ TEST_F(RecordOps, AFailedSeekIsReportedAndOffersToEndTheProgram)
     // Record order has no keys: the engine refuses the seek.
     for (ib7Answer last : {IB7_NO, IB7_YES}) {
         ib7seam::clearBoxes();
-        ib7seam::answer(IB7_YES);  // the error report: go on
+        ib7seam::answer(IB7_YES); // the error report: go on
         ib7seam::answer(last);
         const int rc = n4tagSeek(t, "", "r1");
         EXPECT_LT(rc, 0);

@@ -39,8 +39,7 @@ void say(const std::string& line)
 std::string hear()
 {
     std::string line;
-    if (!std::getline(std::cin, line))
-        return std::string();
+    if (!std::getline(std::cin, line)) return std::string();
     return line;
 }
 
@@ -49,8 +48,7 @@ void onFresh(int section) { say("fresh " + std::to_string(section)); }
 dbHndl openTowary(const QString& folder)
 {
     DATA4* d = cb::d4open(dbEngine, QDir(folder).filePath("TOWARY"));
-    if (!d)
-        return 0;
+    if (!d) return 0;
     const dbHndl h = fl4allocHandle();
     datatest::fillSlot(h, d, "TOWARY");
     return h;
@@ -61,8 +59,7 @@ dbHndl openTowary(const QString& folder)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 3)
-        return 2;
+    if (argc < 3) return 2;
     const std::string cmd = argv[1];
     const QString folder = QString::fromLocal8Bit(argv[2]);
     registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] { std::_Exit(3); });
@@ -81,22 +78,18 @@ int main(int argc, char** argv)
             return 1;
         }
         say("ready");
-        if (hear() != "go")
-            return 1;
-        for (int i = 0; i < n; ++i)
-            say(std::to_string(c4NextCounter(h, 1)));
+        if (hear() != "go") return 1;
+        for (int i = 0; i < n; ++i) say(std::to_string(c4NextCounter(h, 1)));
         say("done");
         return 0;
     }
     if (cmd == "start") {
         say("ready");
-        if (hear() != "go")
-            return 1;
+        if (hear() != "go") return 1;
         b4_Enable(1);
         const dbHndl l = b4_Open();
         const dbHndl h = openTowary(folder);
-        if (h != 0)
-            u4setCounter(h, 1, "ID");
+        if (h != 0) u4setCounter(h, 1, "ID");
         say(l > 0 && h != 0 && counterLink[h].state == 1 ? "done" : "error");
         return 0;
     }

@@ -40,16 +40,14 @@ public:
     {
         if (p_.state() == QProcess::Running) {
             p_.closeWriteChannel();
-            if (!p_.waitForFinished(20000))
-                p_.kill();
+            if (!p_.waitForFinished(20000)) p_.kill();
             p_.waitForFinished(5000);
         }
     }
     QString line()
     {
         while (!p_.canReadLine())
-            if (!p_.waitForReadyRead(60000))
-                return "(no answer)";
+            if (!p_.waitForReadyRead(60000)) return "(no answer)";
         return QString::fromUtf8(p_.readLine()).trimmed();
     }
     // Lines up to the first one that is not a refresh notice.
@@ -57,19 +55,25 @@ public:
     {
         for (;;) {
             const QString l = line();
-            if (!l.startsWith("fresh"))
-                return l;
+            if (!l.startsWith("fresh")) return l;
         }
     }
     // Forgets the lines already received.
     void drain()
     {
         p_.waitForReadyRead(0);
-        while (p_.canReadLine())
-            p_.readLine();
+        while (p_.canReadLine()) p_.readLine();
     }
-    void send(const QByteArray& text) { p_.write(text + "\n"); p_.waitForBytesWritten(5000); }
-    void kill() { p_.kill(); p_.waitForFinished(10000); }
+    void send(const QByteArray& text)
+    {
+        p_.write(text + "\n");
+        p_.waitForBytesWritten(5000);
+    }
+    void kill()
+    {
+        p_.kill();
+        p_.waitForFinished(10000);
+    }
 
 private:
     QProcess p_;
@@ -99,8 +103,7 @@ protected:
         c4closeShared(countersHandle);
         c4resetForTests();
         for (dbHndl h = 1; h <= maxDatabases; ++h)
-            if (dbTables[h].data)
-                datatest::closeSlot(h);
+            if (dbTables[h].data) datatest::closeSlot(h);
         cb::code4initUndo(dbEngine);
         dbEngine = nullptr;
         sysclock::useRealTime();
@@ -128,12 +131,9 @@ protected:
 TEST_F(SharedTest, FourWorkstationsTakeTwoThousandDistinctIdsWithoutGap)
 {
     std::vector<std::unique_ptr<Peer>> peers;
-    for (int i = 0; i < 4; ++i)
-        peers.push_back(std::make_unique<Peer>(QStringList{"ids", dir.path(), "500"}));
-    for (auto& p : peers)
-        ASSERT_EQ(p->line(), "ready");
-    for (auto& p : peers)
-        p->send("go");
+    for (int i = 0; i < 4; ++i) peers.push_back(std::make_unique<Peer>(QStringList{"ids", dir.path(), "500"}));
+    for (auto& p : peers) ASSERT_EQ(p->line(), "ready");
+    for (auto& p : peers) p->send("go");
     std::set<long> ids;
     int taken = 0;
     for (auto& p : peers) {
@@ -167,8 +167,7 @@ TEST_F(SharedTest, TwoWorkstationsStartingOnAnEmptyFolderCreateTheControlRecords
         EXPECT_EQ(column("COUNTERS", 2), QStringList({"TOWARY"})) << round;
         const QStringList nums = column("LOCK", 1);
         ASSERT_EQ(nums.size(), 50) << round;
-        for (int i = 0; i < 50; ++i)
-            EXPECT_EQ(nums[i], QString::number(i + 1));
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(nums[i], QString::number(i + 1));
         const QStringList ops = column("LOCK", 2);
         EXPECT_EQ(ops[0], "Dok");
         EXPECT_EQ(ops[10], "FkEx");
@@ -203,7 +202,7 @@ TEST_F(SectionTest, KilledHolderIsTakenOverAfterItsTimeWithAHistoryRecord)
     EXPECT_EQ(station, "STAN2");
     holder.kill();
 
-    sysclock::advanceMs(2 * 60 * 1000);  // exactly its 2 minutes: not yet past them
+    sysclock::advanceMs(2 * 60 * 1000); // exactly its 2 minutes: not yet past them
     EXPECT_EQ(look(), B4_HELD);
     sysclock::advanceMs(1000);
     ib7seam::answer(IB7_OK);
@@ -237,7 +236,7 @@ TEST_F(SectionTest, LiveHolderKeepsItsSectionHoweverLongItWorks)
         sysclock::advanceMs(5 * 60 * 1000);
     }
     EXPECT_EQ(look(), B4_HELD);
-    EXPECT_EQ(column("LOCK", 11).size(), 50);  // nothing was removed
+    EXPECT_EQ(column("LOCK", 11).size(), 50); // nothing was removed
     holder.send("end");
     EXPECT_EQ(holder.answer(), "ended 1");
     EXPECT_EQ(look(), 0);

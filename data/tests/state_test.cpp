@@ -16,11 +16,8 @@
 namespace {
 
 const FIELD4INFO kFields[] = {
-    {"ID", 'C', 7, 0, 0},
-    {"NAME", 'C', 20, 0, 0},
-    {"NUM", 'N', 8, 0, 0},
-    {"NOTE", 'M', 10, 0, 0},
-    {nullptr, 0, 0, 0, 0},
+    {"ID", 'C', 7, 0, 0},    {"NAME", 'C', 20, 0, 0}, {"NUM", 'N', 8, 0, 0},
+    {"NOTE", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0},
 };
 const TAG4INFO kTags[] = {
     {"ID", "ID", "", 0, 0},
@@ -72,7 +69,7 @@ TEST_F(StateTest, RecordRangeAndFilterComeBackKeyPrefixStays)
     EXPECT_EQ(dbRanges[h].from, "A");
     EXPECT_EQ(dbRanges[h].to, "C");
     EXPECT_EQ(dbRanges[h].filter, "NAME = ' '");
-    EXPECT_EQ(dbRanges[h].prefix, "X");  // not part of a cell
+    EXPECT_EQ(dbRanges[h].prefix, "X"); // not part of a cell
     EXPECT_NE(cb::d4tagSelected(dbData(h)), nullptr);
     // The cell is free again.
     EXPECT_EQ(dbStates[cell].handle, 0);
@@ -99,8 +96,7 @@ TEST_F(StateTest, PastTheEndAndNoRecordBothRestorePastTheEnd)
 TEST_F(StateTest, SixtyCellsThenZeroAndTheZeroCellMessage)
 {
     z4go(h, 1);
-    for (int i = 1; i <= maxDbStates; ++i)
-        ASSERT_EQ(db4StateSave(h), i);
+    for (int i = 1; i <= maxDbStates; ++i) ASSERT_EQ(db4StateSave(h), i);
     EXPECT_EQ(db4StateSave(h), 0);
     EXPECT_EQ(db4StateLoad(0), 0);
     EXPECT_EQ(db4StateSave(0), 0);
@@ -127,12 +123,17 @@ TEST_F(StateTest, LockFlagAndHideDeleted)
 
 TEST(DigitTest, Cases)
 {
-    struct { const char* text; int value; } values[] = {
+    struct {
+        const char* text;
+        int value;
+    } values[] = {
         {"", 0}, {"0", 0}, {"7", 7}, {"9x", 9}, {"A", 10}, {"F", 15}, {"G", 16}, {"a", 42},
     };
-    for (const auto& c : values)
-        EXPECT_EQ(db4digitValue(QString::fromUtf8(c.text)), c.value) << c.text;
-    struct { int value; const char* ch; } chars[] = {
+    for (const auto& c : values) EXPECT_EQ(db4digitValue(QString::fromUtf8(c.text)), c.value) << c.text;
+    struct {
+        int value;
+        const char* ch;
+    } chars[] = {
         {0, "0"}, {9, "9"}, {10, "A"}, {15, "F"}, {16, "G"}, {17, "0"}, {-1, "0"},
     };
     for (const auto& c : chars)
@@ -183,7 +184,7 @@ TEST_F(StateTest, FiltersGrowDeleteAndApply)
 TEST_F(StateTest, RangesApplyAndAlwaysBecomeCurrent)
 {
     u4addRange(h, 2, "Od B", "Od B do C", RANGE_KEYS, "ID", 0, "B", "C");
-    u4useRange(h, 1);  // empty entry: nothing applied
+    u4useRange(h, 1); // empty entry: nothing applied
     EXPECT_EQ(u4getCurRange(h), 1);
     EXPECT_EQ(dbRanges[h].mode, 0);
     u4useRange(h, 2);
@@ -203,7 +204,7 @@ TEST_F(StateTest, DeclarationsEndWithTheTableTheyWereMadeFor)
     u4useRange(h, 1);
     datatest::closeSlot(h);
     const dbHndl again = t.create("OTHER", kFields, kTags);
-    ASSERT_EQ(again, h);  // the same slot, another table
+    ASSERT_EQ(again, h); // the same slot, another table
     EXPECT_EQ(u4GetnumFilters(again), 0);
     EXPECT_EQ(u4getCurRange(again), 0);
 }
@@ -215,14 +216,13 @@ TEST_F(StateTest, DeclarationOnAHandleWithoutSlotIsReported)
     u4addFilter(17, 1, "X", ".T.");
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("[u4addFilter] dBHndl > maxDatabases%"));
-    EXPECT_EQ(u4GetnumFilters(0), 0);  // reported too
+    EXPECT_EQ(u4GetnumFilters(0), 0); // reported too
     EXPECT_EQ(ib7seam::boxes().size(), 2u);
 }
 
 TEST_F(StateTest, FieldDescriptors)
 {
-    for (int n = 1; n <= 4; ++n)
-        u4initField(h, n);
+    for (int n = 1; n <= 4; ++n) u4initField(h, n);
     EXPECT_EQ(dbFldKind(h, 1), "C  ");
     EXPECT_EQ(dbFldLen(h, 2), 20);
     EXPECT_EQ(dbFldKind(h, 4), "M  ");
@@ -249,8 +249,7 @@ struct Hook {
                 codes.push_back(code);
                 seen << evntS[0];
                 evntS[1] = answer;
-                if (code == EVNT_FLD_MASK)
-                    evntS[0] = "999";
+                if (code == EVNT_FLD_MASK) evntS[0] = "999";
                 r = result;
             },
             [] {});
@@ -259,8 +258,7 @@ struct Hook {
 
 TEST_F(StateTest, FieldTextByFlagWord)
 {
-    for (int n = 1; n <= 4; ++n)
-        u4initField(h, n);
+    for (int n = 1; n <= 4; ++n) u4initField(h, n);
     Hook hook;
     hook.install();
     struct Case {
@@ -271,12 +269,12 @@ TEST_F(StateTest, FieldTextByFlagWord)
         std::vector<int> events;
         int invalid;
     } cases[] = {
-        {1, "  ", 0, "DOMYŚLNY", {}, 0},                        // empty: the default text
-        {1, " Jan ", 0, "Jan", {}, 0},                           // trimmed, no default
-        {2, "", 2, "ODPOWIEDŹ", {EVNT_FLD_DEFAULT}, 0},          // the program's default
-        {2, "", 3, "ODPOWIEDŹ", {EVNT_FLD_DEFAULT}, -1},         // ... marked invalid
-        {2, "x", 2, "x", {}, 0},                                 // not empty: no event
-        {128, "Ala", 0, "Ala", {EVNT_FLD_VALIDATE}, 0},          // validated when not empty
+        {1, "  ", 0, "DOMYŚLNY", {}, 0}, // empty: the default text
+        {1, " Jan ", 0, "Jan", {}, 0}, // trimmed, no default
+        {2, "", 2, "ODPOWIEDŹ", {EVNT_FLD_DEFAULT}, 0}, // the program's default
+        {2, "", 3, "ODPOWIEDŹ", {EVNT_FLD_DEFAULT}, -1}, // ... marked invalid
+        {2, "x", 2, "x", {}, 0}, // not empty: no event
+        {128, "Ala", 0, "Ala", {EVNT_FLD_VALIDATE}, 0}, // validated when not empty
         {128, "Ala", 1, "Ala", {EVNT_FLD_VALIDATE}, -1},
         {128, "Ala", 2, "ODPOWIEDŹ", {EVNT_FLD_VALIDATE}, 0},
         {0, "", 0, "", {}, 0},
@@ -319,12 +317,11 @@ TEST_F(StateTest, VirtualFieldAsksTheProgramAndMasks)
 
 TEST_F(StateTest, NamedDefaultsFillEmptyFields)
 {
-    for (int n = 1; n <= 4; ++n)
-        u4initField(h, n);
+    for (int n = 1; n <= 4; ++n) u4initField(h, n);
     EXPECT_EQ(z4DefaultN(h, "NAME", "Nowy"), 2);
     EXPECT_EQ(dbFldFlags(h, 2), -1);
     ib7seam::answer(IB7_YES);
-    EXPECT_EQ(z4DefaultN(h, "name", "x"), 0);  // exact names only
+    EXPECT_EQ(z4DefaultN(h, "name", "x"), 0); // exact names only
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("z4DefaultN: Nie znalazłem pola name w bazie STATE"));
     z4go(h, 1);
@@ -386,9 +383,11 @@ TEST_F(StateTest, ScrollBarFollowsAndMovesTheTable)
 
 TEST(ScrollTest, PositionToBarValue)
 {
-    struct { double pos; int value; } cases[] = {{0.0, 1}, {1.0, 1000}, {0.5, 501}, {0.9995, 1000}, {-0.2, 1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(z4scrollValue(c.pos), c.value) << c.pos;
+    struct {
+        double pos;
+        int value;
+    } cases[] = {{0.0, 1}, {1.0, 1000}, {0.5, 501}, {0.9995, 1000}, {-0.2, 1}};
+    for (const auto& c : cases) EXPECT_EQ(z4scrollValue(c.pos), c.value) << c.pos;
 }
 
 } // namespace

@@ -54,24 +54,21 @@ inline void fillSlot(dbHndl h, DATA4* d, const QString& name)
 inline dbHndl openInSlot(CODE4* c, const QString& folder, const QString& name)
 {
     const dbHndl h = fl4allocHandle();
-    if (h == 0)
-        return 0;
+    if (h == 0) return 0;
     const QString path = folder + "/" + name;
     DATA4* d = cb::d4open(c, path);
     if (!d) {
         cb::code4errorCode(c, 0);
         d = createTable(c, path);
     }
-    if (!d)
-        return 0;
+    if (!d) return 0;
     fillSlot(h, d, name);
     return h;
 }
 
 inline void closeSlot(dbHndl h)
 {
-    if (dbTables[h].data)
-        cb::d4close(dbTables[h].data);
+    if (dbTables[h].data) cb::d4close(dbTables[h].data);
     fl4releaseHandle(h);
 }
 

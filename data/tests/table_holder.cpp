@@ -20,8 +20,7 @@ int main(int argc, char** argv)
     std::fputs(d ? "open\n" : "fail\n", stdout);
     std::fflush(stdout);
     char buf[64];
-    while (::read(0, buf, sizeof buf) > 0) {
-    }
+    while (::read(0, buf, sizeof buf) > 0) { }
     code4initUndo(c);
     return d ? 0 : 1;
 }

@@ -47,7 +47,7 @@ dbTagList tags()
 class TableFiles : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QString data;     // the data folder as the settings give it (ending with a backslash)
+    QString data; // the data folder as the settings give it (ending with a backslash)
     QString dataPath; // the same as a path of this system
     int ends = 0;
 
@@ -98,8 +98,8 @@ protected:
 
     // Writes a table straight through the engine, with the rows given (values by
     // field position), then closes it.
-    void writeTable(const QString& name, const std::vector<FIELD4INFO>& fields, const std::vector<std::vector<const char*>>& rows,
-                    const std::vector<bool>& deleted = {})
+    void writeTable(const QString& name, const std::vector<FIELD4INFO>& fields,
+                    const std::vector<std::vector<const char*>>& rows, const std::vector<bool>& deleted = {})
     {
         QDir().mkpath(dataPath);
         std::vector<FIELD4INFO> f = fields;
@@ -144,8 +144,9 @@ protected:
             QStringList v;
             for (int i = 1; i <= d4numFields(d); ++i) {
                 FIELD4* x = d4fieldJVB(d, i);
-                v << (f4type(x) == 'M' || f4type(x) == 'G' ? cp1250::toUnicode(f4memoPtr(x), f4memoLenVB(x))
-                                       : cp1250::toUnicode(f4ptr(x), static_cast<std::size_t>(f4len(x))).trimmed());
+                v << (f4type(x) == 'M' || f4type(x) == 'G'
+                          ? cp1250::toUnicode(f4memoPtr(x), f4memoLenVB(x))
+                          : cp1250::toUnicode(f4ptr(x), static_cast<std::size_t>(f4len(x))).trimmed());
             }
             out << (d4deleted(d) ? "*" : "") + v.join('|');
         }
@@ -185,8 +186,7 @@ public:
     {
         p_.start(QCoreApplication::applicationDirPath() + "/table_holder", {table, QString::number(mode)});
         p_.waitForStarted();
-        while (!p_.canReadLine() && p_.waitForReadyRead(10000)) {
-        }
+        while (!p_.canReadLine() && p_.waitForReadyRead(10000)) { }
         answer_ = QString::fromLatin1(p_.readLine()).trimmed();
     }
     ~Holder()
@@ -233,14 +233,14 @@ TEST_F(TableFiles, EmptyDataFolderAsksOnceCreatesAndALaterPassOpens)
     EXPECT_EQ(ib7seam::boxes()[0].kind, "modal");
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("NIE MOGĘ OTWORZYĆ BAZY: TOWARY"));
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Czy założyć nowe bazy danych ?!"));
-    EXPECT_EQ(ib7seam::boxes()[0].buttons.size(), 3);  // Yes, No and the end
+    EXPECT_EQ(ib7seam::boxes()[0].buttons.size(), 3); // Yes, No and the end
     EXPECT_TRUE(exists("TOWARY.DBF"));
     EXPECT_TRUE(fl4optIsSet(FL4_NOBOX));
 
     int passes = 0;
     const dbHndl h = openInPasses(&passes);
     ASSERT_NE(h, 0);
-    EXPECT_LE(passes, 2);  // the missing index file is built on the way, silently
+    EXPECT_LE(passes, 2); // the missing index file is built on the way, silently
     EXPECT_EQ(modalBoxes(), 1);
     EXPECT_EQ(dbTableName(h), "TOWARY");
     EXPECT_EQ(dbFldName(h, 3), "CENA");
@@ -276,7 +276,7 @@ TEST_F(TableFiles, Option128CreatesNothing)
     EXPECT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_FALSE(exists("TOWARY.DBF"));
     EXPECT_FALSE(QFileInfo::exists(dataPath));
-    EXPECT_EQ(fl4allocHandle(), 1);  // the slot was given back
+    EXPECT_EQ(fl4allocHandle(), 1); // the slot was given back
 }
 
 TEST_F(TableFiles, AnExistingTableThatDoesNotOpenIsNeverOfferedForCreation)
@@ -294,7 +294,7 @@ TEST_F(TableFiles, AnExistingTableThatDoesNotOpenIsNeverOfferedForCreation)
         ASSERT_EQ(ib7seam::boxes().size(), 1u);
         EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Baza danych istnieje na dysku"));
         EXPECT_FALSE(ib7seam::boxes()[0].title.contains("Czy założyć"));
-        EXPECT_EQ(ib7seam::boxes()[0].buttons.size(), 2);  // Yes and the end
+        EXPECT_EQ(ib7seam::boxes()[0].buttons.size(), 2); // Yes and the end
     }
     EXPECT_EQ(bytesOf("TOWARY.DBF"), before);
 
@@ -306,7 +306,7 @@ TEST_F(TableFiles, AnExistingTableThatDoesNotOpenIsNeverOfferedForCreation)
     resetProgramForTests();
     registerProgram(nullptr, [this] { ++ends; });
     ends = 0;
-    fileOptions = FL4_NOBOX;  // even without the box nothing is created over it
+    fileOptions = FL4_NOBOX; // even without the box nothing is created over it
     ib7seam::clearBoxes();
     ib7seam::answer(IB7_YES);
     EXPECT_EQ(open(), 0);
@@ -335,10 +335,10 @@ TEST_F(TableFiles, ModeBitsReachTheEngineAndAreRestored)
     ASSERT_NE(h, 0);
     EXPECT_EQ(code4accessMode(dbEngine, -5), 1);
     EXPECT_EQ(code4readOnly(dbEngine, -5), 0);
-    EXPECT_EQ(dbIndexPtr(h, 1), nullptr);  // option 16: no index files
+    EXPECT_EQ(dbIndexPtr(h, 1), nullptr); // option 16: no index files
     {
         Holder other(dataPath + "TOWARY.DBF", 0);
-        EXPECT_EQ(other.answer(), "fail");  // held for this program alone
+        EXPECT_EQ(other.answer(), "fail"); // held for this program alone
     }
     fl4close(h);
     EXPECT_EQ(h, 0);
@@ -418,9 +418,9 @@ TEST_F(TableFiles, HeaderFixKeepsEveryWholeRecordBeyondTheCount)
     struct Case {
         const char* what;
         quint32 count;
-        qint64 dataBytes;  // after the header
+        qint64 dataBytes; // after the header
         int result;
-        int records;       // the count afterwards
+        int records; // the count afterwards
     };
     const Case cases[] = {
         {"agrees", 4, 4 * rec + 1, 0, 4},
@@ -437,11 +437,9 @@ TEST_F(TableFiles, HeaderFixKeepsEveryWholeRecordBeyondTheCount)
         f.write(original);
         f.close();
         setCountAndData(path, c.count, c.dataBytes, '\x1A');
-        if (c.result == 1) {
-            EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 1) << c.what;
-        }
+        if (c.result == 1) { EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 1) << c.what; }
         EXPECT_EQ(fl4fixHeader(data + "towary.dbf", true), c.result) << c.what;
-        EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 0) << c.what;  // agrees now
+        EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 0) << c.what; // agrees now
         const QStringList rows = rowsOf("TOWARY.DBF");
         EXPECT_EQ(rows.size(), c.records) << c.what;
         for (int i = 0; i < rows.size() && i < 4; ++i)
@@ -483,7 +481,7 @@ TEST_F(TableFiles, ATableWithAFieldFewerIsReportedAndRepairedKeepingEveryValue)
 {
     writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}},
                {{"1", "Młotek"}, {"2", "Wkręt"}, {"3", "Usunięty"}}, {false, false, true});
-    ib7seam::setDefault(IB7_YES);  // repair it, then build its index
+    ib7seam::setDefault(IB7_YES); // repair it, then build its index
     int passes = 0;
     const dbHndl h = openInPasses(&passes);
     ASSERT_NE(h, 0);
@@ -497,7 +495,7 @@ TEST_F(TableFiles, ATableWithAFieldFewerIsReportedAndRepairedKeepingEveryValue)
     EXPECT_EQ(dbTables[h].numFields, 3);
     fl4closeAll();
     EXPECT_EQ(rowsOf("TOWARY.DBF"), QStringList({"1|Młotek|", "2|Wkręt|"}));
-    EXPECT_EQ(rowsOf("TOWARY.BCK").size(), 3);  // the old table as it was
+    EXPECT_EQ(rowsOf("TOWARY.BCK").size(), 3); // the old table as it was
     EXPECT_FALSE(exists("TMP_REP.DBF"));
 }
 
@@ -513,7 +511,8 @@ TEST_F(TableFiles, RepairKeepsMemosAndNumbersInTheirNewPlaces)
 {
     // The old version: CENA N 8.2 and a memo; the new one widens the price and keeps
     // the memo.
-    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 8, 2, 0}, {"OPIS", 'M', 10, 0, 0}},
+    writeTable("TOWARY",
+               {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 8, 2, 0}, {"OPIS", 'M', 10, 0, 0}},
                {{"1", "A", "12.50", "Opis pierwszy"}, {"2", "B", "-3.75", ""}});
     dbFieldList f = schema();
     f.resize(4);
@@ -526,7 +525,8 @@ TEST_F(TableFiles, RepairKeepsMemosAndNumbersInTheirNewPlaces)
 
 TEST_F(TableFiles, MoreDecimalsThanDefinedIsFatal)
 {
-    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 10, 3, 0}}, {{"1", "A", "1.125"}});
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 10, 3, 0}},
+               {{"1", "A", "1.125"}});
     const QByteArray before = bytesOf("TOWARY.DBF");
     ib7seam::setDefault(IB7_YES);
     EXPECT_EQ(open(), 0);
@@ -567,7 +567,8 @@ TEST_F(TableFiles, ANarrowerFieldIsRepairedOnlyWhenEveryValueFits)
     for (const Case& c : cases) {
         QDir(dataPath).removeRecursively();
         ib7seam::clearBoxes();
-        writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 30, 0, 0}, {"CENA", 'N', 10, 2, 0}}, {{"1", c.value, "5"}});
+        writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 30, 0, 0}, {"CENA", 'N', 10, 2, 0}},
+                   {{"1", c.value, "5"}});
         dbFieldList f = schema();
         fl4defField(f[1], "NAZWA", "C", 10, 0);
         fl4optPut(FL4_NOBOX | FL4_QUIET | FL4_NOINDEX);
@@ -584,7 +585,10 @@ TEST_F(TableFiles, RepairIsRefusedToUsersWithoutTheRight)
 {
     writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "A"}});
     int asked = -1;
-    fl4setRightCheck([&](int right) { asked = right; return false; });
+    fl4setRightCheck([&](int right) {
+        asked = right;
+        return false;
+    });
     EXPECT_EQ(fl4repair(0, "TOWARY", schema()), 0);
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(exists("TOWARY.BCK"));
@@ -613,7 +617,7 @@ TEST_F(TableFiles, MemoToFileAndBack)
     FIELD4* m = d4fieldJVB(d, 2);
     const QString file = fl4.localFolder + "memo.bin";
     QDir().mkpath(dir.path() + "/TEMP");
-    EXPECT_EQ(fl4memoToFile(m, file), 5);  // empty memo
+    EXPECT_EQ(fl4memoToFile(m, file), 5); // empty memo
     QByteArray big(70000, '\0');
     for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7);
     QFile f(dir.path() + "/TEMP/memo.bin");
@@ -675,7 +679,8 @@ TEST_F(TableFiles, RebuildOfAMissingTableNamesTheDataFolder)
     ib7seam::answer(IB7_YES);
     EXPECT_NE(fl4reindex("BRAK", data, data, tags()), 0);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Nie mogę otworzyć 'BRAK.DBF' z katalogu '" + data + "' do reindeksacji !"));
+    EXPECT_TRUE(
+        ib7seam::boxes()[0].title.contains("Nie mogę otworzyć 'BRAK.DBF' z katalogu '" + data + "' do reindeksacji !"));
     EXPECT_EQ(ends, 1);
 }
 
@@ -689,7 +694,7 @@ TEST_F(TableFiles, CreateIndexRecordsTheFileInTheTablesSlot)
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(dbIndexPtr(h, 1), x);
     EXPECT_TRUE(exists("DODATKOWY.CDX") || exists("Dodatkowy.CDX"));
-    EXPECT_EQ(fl4closeIndexes(h, nullptr, true), 0);  // the closed file was on disk
+    EXPECT_EQ(fl4closeIndexes(h, nullptr, true), 0); // the closed file was on disk
     EXPECT_EQ(dbIndexPtr(h, 1), nullptr);
     EXPECT_FALSE(exists("DODATKOWY.CDX") || exists("Dodatkowy.CDX"));
     EXPECT_EQ(fl4closeIndexes(0, nullptr, true), 1);
@@ -714,7 +719,8 @@ TEST_F(TableFiles, ADataFolderThatIsNoFolderStopsTheProgram)
     EXPECT_EQ(open(), 0);
     EXPECT_EQ(ends, 1);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Źle zdefiniowana ścieżka dostępu (i/lub dysk) do danych SOLVANTA."));
+    EXPECT_TRUE(
+        ib7seam::boxes()[0].title.contains("Źle zdefiniowana ścieżka dostępu (i/lub dysk) do danych SOLVANTA."));
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Katalog danych: " + data));
     EXPECT_EQ(fl4allocHandle(), 1);
 }
@@ -733,7 +739,7 @@ TEST_F(TableFiles, EachIndexFileOfTheListIsBuiltFromItsOwnTagRange)
         ++passes;
     }
     ASSERT_NE(h, 0);
-    EXPECT_EQ(passes, 3);  // one pass builds each missing file
+    EXPECT_EQ(passes, 3); // one pass builds each missing file
     EXPECT_EQ(dbIndexName(h, 1), "TOWARY");
     EXPECT_EQ(dbIndexName(h, 2), "TOWARY2");
     EXPECT_NE(dbIndexPtr(h, 2), nullptr);
@@ -793,7 +799,8 @@ TEST_F(TableFiles, AFailedCopyStepIsReportedAndTheOldTableComesBack)
 
 TEST_F(TableFiles, MoreFieldsThanTheSchemaIsFatalEvenForAForcedRepair)
 {
-    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 10, 2, 0}, {"EXTRA", 'C', 4, 0, 0}},
+    writeTable("TOWARY",
+               {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 10, 2, 0}, {"EXTRA", 'C', 4, 0, 0}},
                {{"1", "A", "1", "x"}});
     fl4optSet(FL4_FORCEREPAIR);
     ib7seam::setDefault(IB7_YES);
@@ -810,12 +817,13 @@ TEST_F(TableFiles, ARepairedTableReadsBackInAnOutsideReader)
     fl4optSet(FL4_NOBOX | FL4_QUIET);
     ASSERT_EQ(fl4repair(0, "TOWARY", schema()), 100);
     QProcess py;
-    py.start("/usr/bin/python3", {"-c",
-                                  "import sys, dbfread\n"
-                                  "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict')\n"
-                                  "print(','.join(t.field_names))\n"
-                                  "for r in t: print('%s|%s|%r' % (r['ID'], r['NAZWA'], r['CENA']))\n",
-                                  dataPath + "TOWARY.DBF"});
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import sys, dbfread\n"
+              "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict')\n"
+              "print(','.join(t.field_names))\n"
+              "for r in t: print('%s|%s|%r' % (r['ID'], r['NAZWA'], r['CENA']))\n",
+              dataPath + "TOWARY.DBF"});
     ASSERT_TRUE(py.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), "ID,NAZWA,CENA\n1|Młotek|None\n2|Żółw|None\n")
         << py.readAllStandardError().toStdString();
@@ -836,7 +844,8 @@ TEST_F(TableFiles, ATableOfTheLocalFolderIsRepairedWhereItLives)
     fl4optSet(FL4_NOBOX | FL4_QUIET);
     ib7seam::setDefault(IB7_YES);
     dbHndl h = 0;
-    for (int pass = 0; pass < 4 && !h; ++pass) h = fl4open("ROBOCZA", fl4.localFolder, fl4.localFolder, schema(), tags(), 0);
+    for (int pass = 0; pass < 4 && !h; ++pass)
+        h = fl4open("ROBOCZA", fl4.localFolder, fl4.localFolder, schema(), tags(), 0);
     ASSERT_NE(h, 0);
     EXPECT_EQ(dbTables[h].numFields, 3);
     EXPECT_TRUE(QFileInfo::exists(localPath + "ROBOCZA.BCK"));

@@ -12,19 +12,27 @@ TEST(EmptyTwins, VirtualTableHooksAnswerTheirFixedResults)
         long got;
         long want;
     } cases[] = {
-        {"vt4appendBlank", vt4appendBlank(0), 1},   {"vt4bottom", vt4bottom(0), 0},
-        {"vt4eof", vt4eof(0), 0},                   {"vt4flush", vt4flush(0), 0},
-        {"vt4go", vt4go(0, 5), 0},                  {"vt4inRange", vt4inRange(0), -1},
-        {"vt4lock", vt4lock(0, 1), 0},              {"vt4lockAll", vt4lockAll(0), 0},
-        {"vt4lockTest", vt4lockTest(0, 1), 0},      {"vt4reserved12", vt4reserved12(0), 0},
-        {"vt4positionSet", vt4positionSet(0, 0.5), 0}, {"vt4recCount", vt4recCount(0), 0},
-        {"vt4recNo", vt4recNo(0), 0},               {"vt4seek", vt4seek(0, "ID", "1"), 0},
-        {"vt4tagSelect", vt4tagSelect(0, "ID"), 0}, {"vt4skip", vt4skip(0, -3), 0},
-        {"vt4top", vt4top(0), 0},                   {"vt4unlock", vt4unlock(0), 0},
+        {"vt4appendBlank", vt4appendBlank(0), 1},
+        {"vt4bottom", vt4bottom(0), 0},
+        {"vt4eof", vt4eof(0), 0},
+        {"vt4flush", vt4flush(0), 0},
+        {"vt4go", vt4go(0, 5), 0},
+        {"vt4inRange", vt4inRange(0), -1},
+        {"vt4lock", vt4lock(0, 1), 0},
+        {"vt4lockAll", vt4lockAll(0), 0},
+        {"vt4lockTest", vt4lockTest(0, 1), 0},
+        {"vt4reserved12", vt4reserved12(0), 0},
+        {"vt4positionSet", vt4positionSet(0, 0.5), 0},
+        {"vt4recCount", vt4recCount(0), 0},
+        {"vt4recNo", vt4recNo(0), 0},
+        {"vt4seek", vt4seek(0, "ID", "1"), 0},
+        {"vt4tagSelect", vt4tagSelect(0, "ID"), 0},
+        {"vt4skip", vt4skip(0, -3), 0},
+        {"vt4top", vt4top(0), 0},
+        {"vt4unlock", vt4unlock(0), 0},
         {"vt4reserved23", vt4reserved23(0), 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.want) << c.hook;
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.hook;
     EXPECT_EQ(vt4position(0), 0.0);
     EXPECT_EQ(vt4keyValue(0), QString());
     EXPECT_EQ(vt4readField(0, 1), QString());

@@ -33,10 +33,8 @@ public:
     {
         z4filterTrue(0);
         for (dbHndl h = 1; h <= maxDatabases; ++h)
-            if (dbTables[h].data)
-                datatest::closeSlot(h);
-        if (engine_)
-            cb::code4initUndo(engine_);
+            if (dbTables[h].data) datatest::closeSlot(h);
+        if (engine_) cb::code4initUndo(engine_);
         dbEngine = nullptr;
         z4setCounterLink({});
     }
@@ -49,8 +47,7 @@ public:
         const QString path = dir_.path() + "/" + name;
         DATA4* d = cb::d4create(engine_, path, fields, tags);
         EXPECT_NE(d, nullptr) << name;
-        if (!d)
-            return 0;
+        if (!d) return 0;
         return place(d, name);
     }
     // Opens an existing table of the folder in the next slot.

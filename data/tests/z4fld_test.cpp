@@ -14,14 +14,14 @@
 namespace {
 
 const FIELD4INFO kFields[] = {
-    {"DAYN", 'C', 5, 0, 0},    // 1 day number
-    {"CODE", 'C', 7, 0, 0},    // 2
-    {"NAME", 'C', 20, 0, 0},   // 3
-    {"AMT", 'N', 12, 2, 0},    // 4
-    {"QTY", 'N', 10, 3, 0},    // 5
-    {"DDATE", 'D', 8, 0, 0},   // 6
-    {"NOTE", 'M', 10, 0, 0},   // 7
-    {"BLOB", 'G', 10, 0, 0},   // 8
+    {"DAYN", 'C', 5, 0, 0}, // 1 day number
+    {"CODE", 'C', 7, 0, 0}, // 2
+    {"NAME", 'C', 20, 0, 0}, // 3
+    {"AMT", 'N', 12, 2, 0}, // 4
+    {"QTY", 'N', 10, 3, 0}, // 5
+    {"DDATE", 'D', 8, 0, 0}, // 6
+    {"NOTE", 'M', 10, 0, 0}, // 7
+    {"BLOB", 'G', 10, 0, 0}, // 8
     {nullptr, 0, 0, 0, 0},
 };
 
@@ -35,8 +35,7 @@ protected:
             [this](std::int16_t& code, std::int16_t& source, std::int16_t& handle, std::int16_t& result) {
                 (void)result;
                 events.push_back({code, source, handle, evntI[2], evntS[0]});
-                if (code == EVNT_VFIELD_READ)
-                    evntS[1] = QStringLiteral("virtual %1").arg(evntI[2]);
+                if (code == EVNT_VFIELD_READ) evntS[1] = QStringLiteral("virtual %1").arg(evntI[2]);
             },
             [] {});
         h = t.create("FLD", kFields);
@@ -146,12 +145,9 @@ TEST_F(FieldTest, NumbersAreRoundedOnTheirDecimalDigits)
         const char* stored;
     };
     const Case cases[] = {
-        {"N1 ", 4, "1 234,565", "     1234.57"},
-        {"N1 ", 4, "1.005", "        1.01"},
-        {"N1 ", 4, "-0,004", "        0.00"},
-        {"N1 ", 4, "1,234.5", "     1234.50"},
-        {"N1 ", 4, "abc", "        0.00"},
-        {"N1 ", 5, "2,0005", "     2.001"},
+        {"N1 ", 4, "1 234,565", "     1234.57"}, {"N1 ", 4, "1.005", "        1.01"},
+        {"N1 ", 4, "-0,004", "        0.00"},    {"N1 ", 4, "1,234.5", "     1234.50"},
+        {"N1 ", 4, "abc", "        0.00"},       {"N1 ", 5, "2,0005", "     2.001"},
     };
     for (const Case& c : cases) {
         setKind(c.field, c.kind);
@@ -253,8 +249,7 @@ TEST_F(FieldTest, BinaryMemoGoesToAFileAndBackUnchanged)
 {
     QByteArray data(70000, Qt::Uninitialized);
     QRandomGenerator rng(13);
-    for (char& c : data)
-        c = static_cast<char>(rng.bounded(256));
+    for (char& c : data) c = static_cast<char>(rng.bounded(256));
     data[0] = 0;
     data[69999] = 0;
     const QString in = t.folder() + "/in.bin";

@@ -24,14 +24,12 @@ int main()
         std::string cmd;
         in >> cmd;
         long result = 0;
-        if (cmd == "quit")
-            break;
+        if (cmd == "quit") break;
         if (cmd == "open") {
             std::string path;
             in >> path;
             DATA4* d = d4open(c, path.c_str());
-            if (d)
-                tables.push_back(d);
+            if (d) tables.push_back(d);
             result = d ? static_cast<long>(tables.size()) : 0;
         } else {
             std::size_t t = 0;
@@ -48,8 +46,7 @@ int main()
             } else {
                 result = -999;
             }
-            if (result < 0 && code4errorCode(c, 0) == 0)
-                result = 50;
+            if (result < 0 && code4errorCode(c, 0) == 0) result = 50;
         }
         std::cout << result << std::endl;
     }

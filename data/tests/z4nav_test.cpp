@@ -46,15 +46,13 @@ protected:
     QStringList walk()
     {
         QStringList seen;
-        for (std::int16_t r = z4top(h); r == 0; r = z4skip(h, 1))
-            seen << z4readStr(h, 1);
+        for (std::int16_t r = z4top(h); r == 0; r = z4skip(h, 1)) seen << z4readStr(h, 1);
         return seen;
     }
     QStringList walkBack()
     {
         QStringList seen;
-        for (std::int16_t r = z4bottom(h); r == 0; r = z4skip(h, -1))
-            seen << z4readStr(h, 1);
+        for (std::int16_t r = z4bottom(h); r == 0; r = z4skip(h, -1)) seen << z4readStr(h, 1);
         return seen;
     }
     QString key() { return z4readStr(h, 1); }
@@ -66,9 +64,8 @@ protected:
 };
 
 const std::vector<QString> kBranchKeys = {
-    QStringLiteral("A0000042"), QStringLiteral("B0000041"), QStringLiteral("B0000042"),
-    QStringLiteral("B0000042X"), QStringLiteral("B00000421"), QStringLiteral("B0000043"),
-    QStringLiteral("C0000001"),
+    QStringLiteral("A0000042"),  QStringLiteral("B0000041"), QStringLiteral("B0000042"), QStringLiteral("B0000042X"),
+    QStringLiteral("B00000421"), QStringLiteral("B0000043"), QStringLiteral("C0000001"),
 };
 
 TEST_F(NavTest, UpperBoundIsExclusiveAndTakesLongerKeys)
@@ -146,8 +143,7 @@ TEST_F(NavTest, RangeStoredWithoutPositioning)
 TEST_F(NavTest, SkipCountsOnlyRecordsThatPassTheFilter)
 {
     std::vector<QString> keys;
-    for (int i = 1; i <= 30; ++i)
-        keys.push_back(QStringLiteral("K%1").arg(i, 3, 10, QChar('0')));
+    for (int i = 1; i <= 30; ++i) keys.push_back(QStringLiteral("K%1").arg(i, 3, 10, QChar('0')));
     fill(keys);
     for (int i = 1; i <= 30; ++i) {
         ASSERT_EQ(cb::d4go(dbData(h), i), 0);
@@ -340,8 +336,8 @@ TEST_F(NavTest, KeyPrefixGoesInFrontOfRangesAndSeeks)
 
 TEST_F(NavTest, SeekFieldWalksTheRecordsOfOneKey)
 {
-    fill({QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K2"), QStringLiteral("K2"),
-          QStringLiteral("K3")});
+    fill(
+        {QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K2"), QStringLiteral("K2"), QStringLiteral("K3")});
     const char* names[] = {"a", "x", "Ygrek", "z", "Ygrek"};
     for (int i = 1; i <= 5; ++i) {
         ASSERT_EQ(cb::d4go(dbData(h), i), 0);
@@ -416,8 +412,7 @@ TEST_F(NavTest, ExactKeyRangeWalksWithSeekNext)
     ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("B0000042"), QStringLiteral("B0000042")), 0);
     QStringList seen;
     std::int16_t r = 0;
-    for (r = z4top(h); r == 0; r = z4skip(h, 1))
-        seen << QStringLiteral("%1:%2").arg(z4recNo(h)).arg(key());
+    for (r = z4top(h); r == 0; r = z4skip(h, 1)) seen << QStringLiteral("%1:%2").arg(z4recNo(h)).arg(key());
     EXPECT_EQ(seen, (QStringList{"2:B0000042", "3:B0000042", "4:B00000421"}));
     EXPECT_EQ(r, 3);
 }

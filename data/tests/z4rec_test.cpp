@@ -14,11 +14,8 @@
 namespace {
 
 const FIELD4INFO kFields[] = {
-    {"ID", 'C', 7, 0, 0},
-    {"NAME", 'C', 20, 0, 0},
-    {"NUM", 'N', 8, 0, 0},
-    {"NOTE", 'M', 10, 0, 0},
-    {nullptr, 0, 0, 0, 0},
+    {"ID", 'C', 7, 0, 0},    {"NAME", 'C', 20, 0, 0}, {"NUM", 'N', 8, 0, 0},
+    {"NOTE", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0},
 };
 const TAG4INFO kTags[] = {
     {"ID", "ID", "", 0, 0},
@@ -46,8 +43,7 @@ public:
     {
         p_.write((line + "\n").toUtf8());
         while (!p_.canReadLine())
-            if (!p_.waitForReadyRead(30000))
-                return -9999;
+            if (!p_.waitForReadyRead(30000)) return -9999;
         return p_.readLine().trimmed().toLong();
     }
     long open(const QString& path) { return ask("open " + path); }

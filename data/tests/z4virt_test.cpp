@@ -81,8 +81,7 @@ TEST_F(HookTest, VirtualTableAnswersThroughItsHooks)
         {"z4pack", z4pack(h), 0},
         {"z4check", z4check(h), 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.want) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
     EXPECT_EQ(z4keyValue(h), QString());
     EXPECT_EQ(z4readText(h, 1), QString());
     EXPECT_EQ(z4writeText(QStringLiteral("X"), h, 1), QString());

@@ -38,96 +38,97 @@ const QString kQd = QStringLiteral("DAO.QueryDef");
 QString declOf(int daoType)
 {
     switch (daoType) {
-    case dbBoolean: return QStringLiteral("INT_BOOLEAN");
-    case dbByte: return QStringLiteral("INT_BYTE");
-    case dbInteger: return QStringLiteral("INT_INTEGER");
-    case dbLong: return QStringLiteral("INT_LONG");
-    case dbCurrency: return QStringLiteral("REAL_CURRENCY");
-    case dbSingle: return QStringLiteral("REAL_SINGLE");
-    case dbDouble: return QStringLiteral("REAL_DOUBLE");
-    case dbDate: return QStringLiteral("REAL_DATE");
-    case dbBinary: return QStringLiteral("BLOB_BINARY");
-    case dbLongBinary: return QStringLiteral("BLOB_LONGBINARY");
-    case dbMemo: return QStringLiteral("TEXT_MEMO COLLATE JET");
-    case dbGUID: return QStringLiteral("TEXT_GUID");
-    case dbDecimal: return QStringLiteral("REAL_DECIMAL");
-    default: return QStringLiteral("TEXT COLLATE JET");
+        case dbBoolean: return QStringLiteral("INT_BOOLEAN");
+        case dbByte: return QStringLiteral("INT_BYTE");
+        case dbInteger: return QStringLiteral("INT_INTEGER");
+        case dbLong: return QStringLiteral("INT_LONG");
+        case dbCurrency: return QStringLiteral("REAL_CURRENCY");
+        case dbSingle: return QStringLiteral("REAL_SINGLE");
+        case dbDouble: return QStringLiteral("REAL_DOUBLE");
+        case dbDate: return QStringLiteral("REAL_DATE");
+        case dbBinary: return QStringLiteral("BLOB_BINARY");
+        case dbLongBinary: return QStringLiteral("BLOB_LONGBINARY");
+        case dbMemo: return QStringLiteral("TEXT_MEMO COLLATE JET");
+        case dbGUID: return QStringLiteral("TEXT_GUID");
+        case dbDecimal: return QStringLiteral("REAL_DECIMAL");
+        default: return QStringLiteral("TEXT COLLATE JET");
     }
 }
 
 int typeOfDecl(const char* decl)
 {
-    if (!decl)
-        return 0;
-    static const std::pair<const char*, int> map[] = {
-        {"INT_BOOLEAN", dbBoolean}, {"INT_BYTE", dbByte}, {"INT_INTEGER", dbInteger}, {"INT_LONG", dbLong},
-        {"REAL_CURRENCY", dbCurrency}, {"REAL_SINGLE", dbSingle}, {"REAL_DOUBLE", dbDouble}, {"REAL_DATE", dbDate},
-        {"BLOB_BINARY", dbBinary}, {"BLOB_LONGBINARY", dbLongBinary}, {"TEXT_MEMO", dbMemo}, {"TEXT_GUID", dbGUID},
-        {"REAL_DECIMAL", dbDecimal}, {"TEXT", dbText}};
+    if (!decl) return 0;
+    static const std::pair<const char*, int> map[] = {{"INT_BOOLEAN", dbBoolean},    {"INT_BYTE", dbByte},
+                                                      {"INT_INTEGER", dbInteger},    {"INT_LONG", dbLong},
+                                                      {"REAL_CURRENCY", dbCurrency}, {"REAL_SINGLE", dbSingle},
+                                                      {"REAL_DOUBLE", dbDouble},     {"REAL_DATE", dbDate},
+                                                      {"BLOB_BINARY", dbBinary},     {"BLOB_LONGBINARY", dbLongBinary},
+                                                      {"TEXT_MEMO", dbMemo},         {"TEXT_GUID", dbGUID},
+                                                      {"REAL_DECIMAL", dbDecimal},   {"TEXT", dbText}};
     for (const auto& [n, t] : map)
-        if (qstricmp(decl, n) == 0)
-            return t;
+        if (qstricmp(decl, n) == 0) return t;
     return 0;
 }
 
 void bindVariant(sqlite3_stmt* st, int i, const Variant& v)
 {
     switch (v.type()) {
-    case Variant::Empty: case Variant::Null:
-        sqlite3_bind_null(st, i);
-        break;
-    case Variant::Boolean: case Variant::Byte: case Variant::Integer: case Variant::Long:
-        sqlite3_bind_int64(st, i, v.toInt64());
-        break;
-    case Variant::Currency: case Variant::Single: case Variant::Double: case Variant::Date:
-        sqlite3_bind_double(st, i, v.toDouble());
-        break;
-    case Variant::Text: {
-        QByteArray u = v.toString().toUtf8();
-        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case Variant::Binary: {
-        QByteArray b = v.toBinary();
-        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
+        case Variant::Empty:
+        case Variant::Null: sqlite3_bind_null(st, i); break;
+        case Variant::Boolean:
+        case Variant::Byte:
+        case Variant::Integer:
+        case Variant::Long: sqlite3_bind_int64(st, i, v.toInt64()); break;
+        case Variant::Currency:
+        case Variant::Single:
+        case Variant::Double:
+        case Variant::Date: sqlite3_bind_double(st, i, v.toDouble()); break;
+        case Variant::Text: {
+            QByteArray u = v.toString().toUtf8();
+            sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Variant::Binary: {
+            QByteArray b = v.toBinary();
+            sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
     }
 }
 
 // A parameter value in the type the parameter was declared with.
 Variant asParamType(const Variant& v, int type)
 {
-    if (v.isEmptyOrNull())
-        return Variant::null();
+    if (v.isEmptyOrNull()) return Variant::null();
     switch (type) {
-    case dbDate:
-        if (v.type() == Variant::Text) {
-            double d = 0;
-            if (jet::parseDateLiteral(v.toString(), &d))
-                return Variant::fromDate(d);
+        case dbDate:
+            if (v.type() == Variant::Text) {
+                double d = 0;
+                if (jet::parseDateLiteral(v.toString(), &d)) return Variant::fromDate(d);
+                return Variant::fromDate(v.toOleDate());
+            }
             return Variant::fromDate(v.toOleDate());
-        }
-        return Variant::fromDate(v.toOleDate());
-    case dbBoolean: case dbByte: case dbInteger: case dbLong:
-        return v.type() == Variant::Text ? Variant::fromLong(v.toLong()) : v;
-    case dbCurrency: return Variant::fromCurrency(v.toCurrency());
-    case dbSingle: case dbDouble: return v.type() == Variant::Text ? Variant::fromDouble(v.toDouble()) : v;
-    case dbText: case dbMemo: return v.type() == Variant::Text ? v : Variant::fromText(v.toString());
-    default: return v;
+        case dbBoolean:
+        case dbByte:
+        case dbInteger:
+        case dbLong: return v.type() == Variant::Text ? Variant::fromLong(v.toLong()) : v;
+        case dbCurrency: return Variant::fromCurrency(v.toCurrency());
+        case dbSingle:
+        case dbDouble: return v.type() == Variant::Text ? Variant::fromDouble(v.toDouble()) : v;
+        case dbText:
+        case dbMemo: return v.type() == Variant::Text ? v : Variant::fromText(v.toString());
+        default: return v;
     }
 }
 
 Variant valueOf(sqlite3_stmt* st, int i, int type)
 {
     int storage = sqlite3_column_type(st, i);
-    if (storage == SQLITE_NULL)
-        return Variant::null();
+    if (storage == SQLITE_NULL) return Variant::null();
     auto textValue = [&]() {
         if (storage == SQLITE_FLOAT) {
             double d = sqlite3_column_double(st, i);
-            if (d == std::trunc(d) && std::fabs(d) < 1e15)
-                return Variant::fromText(QString::number(qint64(d)));
+            if (d == std::trunc(d) && std::fabs(d) < 1e15) return Variant::fromText(QString::number(qint64(d)));
             return Variant::fromText(QString::number(d, 'g', 15));
         }
         const unsigned char* t = sqlite3_column_text(st, i);
@@ -136,73 +137,80 @@ Variant valueOf(sqlite3_stmt* st, int i, int type)
     auto longValue = [&]() {
         if (storage == SQLITE_INTEGER) {
             sqlite3_int64 x = sqlite3_column_int64(st, i);
-            if (x >= INT32_MIN && x <= INT32_MAX)
-                return Variant::fromLong(int32_t(x));
+            if (x >= INT32_MIN && x <= INT32_MAX) return Variant::fromLong(int32_t(x));
             return Variant::fromDouble(double(x));
         }
-        if (storage == SQLITE_FLOAT)
-            return Variant::fromDouble(sqlite3_column_double(st, i));
+        if (storage == SQLITE_FLOAT) return Variant::fromDouble(sqlite3_column_double(st, i));
         return textValue();
     };
     switch (type) {
-    case dbBoolean: return Variant::fromBool(sqlite3_column_double(st, i) != 0);
-    case dbByte: {
-        sqlite3_int64 x = sqlite3_column_int64(st, i);
-        return storage == SQLITE_INTEGER && x >= 0 && x <= 255 ? Variant::fromByte(uint8_t(x)) : longValue();
-    }
-    case dbInteger: {
-        sqlite3_int64 x = sqlite3_column_int64(st, i);
-        return storage == SQLITE_INTEGER && x >= INT16_MIN && x <= INT16_MAX ? Variant::fromInteger(int16_t(x)) : longValue();
-    }
-    case dbLong: return longValue();
-    case dbCurrency:
-        if (storage == SQLITE_INTEGER)
-            return Variant::fromCurrency(sqlite3_column_int64(st, i) * 10000);
-        if (storage == SQLITE_FLOAT)
-            return Variant::fromCurrency(Variant::fromDouble(sqlite3_column_double(st, i)).toCurrency());
-        return textValue();
-    case dbSingle:
-        return storage == SQLITE_TEXT ? textValue() : Variant::fromSingle(float(sqlite3_column_double(st, i)));
-    case dbDouble: case dbDecimal:
-        return storage == SQLITE_TEXT ? textValue() : Variant::fromDouble(sqlite3_column_double(st, i));
-    case dbDate:
-        return storage == SQLITE_TEXT ? textValue() : Variant::fromDate(sqlite3_column_double(st, i));
-    case dbBinary: case dbLongBinary:
-        if (storage == SQLITE_BLOB) {
-            const void* b = sqlite3_column_blob(st, i);
-            return Variant::fromBinary(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
+        case dbBoolean: return Variant::fromBool(sqlite3_column_double(st, i) != 0);
+        case dbByte: {
+            sqlite3_int64 x = sqlite3_column_int64(st, i);
+            return storage == SQLITE_INTEGER && x >= 0 && x <= 255 ? Variant::fromByte(uint8_t(x)) : longValue();
         }
-        return textValue();
-    case dbText: case dbMemo: case dbGUID:
-        return textValue();
-    default:
-        switch (storage) {
-        case SQLITE_INTEGER: return longValue();
-        case SQLITE_FLOAT: return Variant::fromDouble(sqlite3_column_double(st, i));
-        case SQLITE_BLOB: {
-            const void* b = sqlite3_column_blob(st, i);
-            return Variant::fromBinary(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
+        case dbInteger: {
+            sqlite3_int64 x = sqlite3_column_int64(st, i);
+            return storage == SQLITE_INTEGER && x >= INT16_MIN && x <= INT16_MAX ? Variant::fromInteger(int16_t(x))
+                                                                                 : longValue();
         }
-        default: return textValue();
-        }
+        case dbLong: return longValue();
+        case dbCurrency:
+            if (storage == SQLITE_INTEGER) return Variant::fromCurrency(sqlite3_column_int64(st, i) * 10000);
+            if (storage == SQLITE_FLOAT)
+                return Variant::fromCurrency(Variant::fromDouble(sqlite3_column_double(st, i)).toCurrency());
+            return textValue();
+        case dbSingle:
+            return storage == SQLITE_TEXT ? textValue() : Variant::fromSingle(float(sqlite3_column_double(st, i)));
+        case dbDouble:
+        case dbDecimal: return storage == SQLITE_TEXT ? textValue() : Variant::fromDouble(sqlite3_column_double(st, i));
+        case dbDate: return storage == SQLITE_TEXT ? textValue() : Variant::fromDate(sqlite3_column_double(st, i));
+        case dbBinary:
+        case dbLongBinary:
+            if (storage == SQLITE_BLOB) {
+                const void* b = sqlite3_column_blob(st, i);
+                return Variant::fromBinary(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
+            }
+            return textValue();
+        case dbText:
+        case dbMemo:
+        case dbGUID: return textValue();
+        default:
+            switch (storage) {
+                case SQLITE_INTEGER: return longValue();
+                case SQLITE_FLOAT: return Variant::fromDouble(sqlite3_column_double(st, i));
+                case SQLITE_BLOB: {
+                    const void* b = sqlite3_column_blob(st, i);
+                    return Variant::fromBinary(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
+                }
+                default: return textValue();
+            }
     }
 }
 
 long sizeOf(int t, long given)
 {
     switch (t) {
-    case dbBoolean: case dbByte: return 1;
-    case dbInteger: return 2;
-    case dbLong: case dbSingle: return 4;
-    case dbCurrency: case dbDouble: case dbDate: return 8;
-    case dbMemo: case dbLongBinary: return 0;
-    default: return given;
+        case dbBoolean:
+        case dbByte: return 1;
+        case dbInteger: return 2;
+        case dbLong:
+        case dbSingle: return 4;
+        case dbCurrency:
+        case dbDouble:
+        case dbDate: return 8;
+        case dbMemo:
+        case dbLongBinary: return 0;
+        default: return given;
     }
 }
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
-    ~Stmt() { if (s) sqlite3_finalize(s); }
+    ~Stmt()
+    {
+        if (s) sqlite3_finalize(s);
+    }
 };
 
 } // namespace
@@ -216,10 +224,10 @@ class DatabaseImpl : public jet::Catalog {
 public:
     detail::MdbFile file;
     QString path;
-    std::vector<QString> tableNames;           // DAO order
+    std::vector<QString> tableNames; // DAO order
     std::vector<long> tableFlags;
     std::vector<RelationInfo> relations;
-    std::vector<detail::StoredQuery> queries;  // DAO order
+    std::vector<detail::StoredQuery> queries; // DAO order
     std::map<int, std::shared_ptr<TableSchema>> schemas;
     std::map<int, std::shared_ptr<const std::vector<Row>>> data;
     sqlite3* mem = nullptr;
@@ -230,8 +238,7 @@ public:
 
     void closeAll()
     {
-        if (mem)
-            sqlite3_close(mem);
+        if (mem) sqlite3_close(mem);
         mem = nullptr;
         copied.clear();
         schemas.clear();
@@ -248,30 +255,25 @@ public:
     int tableIndex(const QString& name) const
     {
         QString n = name;
-        if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2)
-            n = n.mid(1, n.size() - 2);
+        if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2) n = n.mid(1, n.size() - 2);
         for (std::size_t i = 0; i < tableNames.size(); ++i)
-            if (tableNames[i].compare(n, Qt::CaseInsensitive) == 0)
-                return int(i);
+            if (tableNames[i].compare(n, Qt::CaseInsensitive) == 0) return int(i);
         return -1;
     }
 
     int queryIndex(const QString& name) const
     {
         QString n = name;
-        if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2)
-            n = n.mid(1, n.size() - 2);
+        if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2) n = n.mid(1, n.size() - 2);
         for (std::size_t i = 0; i < queries.size(); ++i)
-            if (queries[i].name.compare(n, Qt::CaseInsensitive) == 0)
-                return int(i);
+            if (queries[i].name.compare(n, Qt::CaseInsensitive) == 0) return int(i);
         return -1;
     }
 
     std::shared_ptr<TableSchema> schema(int t)
     {
         auto it = schemas.find(t);
-        if (it != schemas.end())
-            return it->second;
+        if (it != schemas.end()) return it->second;
         auto s = std::make_shared<TableSchema>(file.readSchema(tableNames[std::size_t(t)]));
         schemas[t] = s;
         return s;
@@ -280,8 +282,7 @@ public:
     std::shared_ptr<const std::vector<Row>> rows(int t)
     {
         auto it = data.find(t);
-        if (it != data.end())
-            return it->second;
+        if (it != data.end()) return it->second;
         auto s = schema(t);
         auto r = std::make_shared<const std::vector<Row>>(file.readRows(tableNames[std::size_t(t)], *s));
         data[t] = r;
@@ -290,8 +291,7 @@ public:
 
     void ensureSqlite()
     {
-        if (mem)
-            return;
+        if (mem) return;
         if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             sqlite3_close(mem);
             mem = nullptr;
@@ -303,13 +303,14 @@ public:
     [[noreturn]] void sqlFailed(const QString& what)
     {
         QString msg = QString::fromUtf8(sqlite3_errmsg(mem));
-        throw DaoError(3000, kDb, QStringLiteral("Błąd wykonania kwerendy%1: %2").arg(what.isEmpty() ? QString() : QStringLiteral(" „") + what + u'”', msg));
+        throw DaoError(3000, kDb,
+                       QStringLiteral("Błąd wykonania kwerendy%1: %2")
+                           .arg(what.isEmpty() ? QString() : QStringLiteral(" „") + what + u'”', msg));
     }
 
     void copyTable(int t)
     {
-        if (copied.count(t))
-            return;
+        if (copied.count(t)) return;
         ensureSqlite();
         auto s = schema(t);
         auto r = rows(t);
@@ -318,17 +319,16 @@ public:
             cols << jet::quoteName(c.name) + u' ' + declOf(c.daoType);
             marks << QStringLiteral("?");
         }
-        QString create = QStringLiteral("CREATE TABLE ") + jet::quoteName(s->name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
-        if (sqlite3_exec(mem, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlFailed(s->name);
-        QString insert = QStringLiteral("INSERT INTO ") + jet::quoteName(s->name) + QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+        QString create = QStringLiteral("CREATE TABLE ") + jet::quoteName(s->name) + QStringLiteral(" (")
+            + cols.join(QStringLiteral(", ")) + u')';
+        if (sqlite3_exec(mem, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) sqlFailed(s->name);
+        QString insert = QStringLiteral("INSERT INTO ") + jet::quoteName(s->name) + QStringLiteral(" VALUES (")
+            + marks.join(QStringLiteral(", ")) + u')';
         Stmt st;
-        if (sqlite3_prepare_v2(mem, insert.toUtf8().constData(), -1, &st.s, nullptr) != SQLITE_OK)
-            sqlFailed(s->name);
+        if (sqlite3_prepare_v2(mem, insert.toUtf8().constData(), -1, &st.s, nullptr) != SQLITE_OK) sqlFailed(s->name);
         sqlite3_exec(mem, "BEGIN", nullptr, nullptr, nullptr);
         for (const Row& row : *r) {
-            for (std::size_t i = 0; i < row.size(); ++i)
-                bindVariant(st.s, int(i + 1), row[i]);
+            for (std::size_t i = 0; i < row.size(); ++i) bindVariant(st.s, int(i + 1), row[i]);
             if (sqlite3_step(st.s) != SQLITE_DONE) {
                 sqlite3_exec(mem, "ROLLBACK", nullptr, nullptr, nullptr);
                 sqlFailed(s->name);
@@ -343,8 +343,7 @@ public:
     bool isTable(const QString& name) override
     {
         int t = tableIndex(name);
-        if (t < 0)
-            return false;
+        if (t < 0) return false;
         copyTable(t);
         return true;
     }
@@ -352,21 +351,17 @@ public:
     {
         std::vector<jet::OutputColumn> out;
         int t = tableIndex(name);
-        if (t < 0)
-            return out;
-        for (const auto& c : schema(t)->columns)
-            out.push_back({c.name, c.daoType, c.size});
+        if (t < 0) return out;
+        for (const auto& c : schema(t)->columns) out.push_back({c.name, c.daoType, c.size});
         return out;
     }
     bool isQuery(const QString& name) override { return queryIndex(name) >= 0; }
     QString querySql(const QString& name) override
     {
         int q = queryIndex(name);
-        if (q < 0)
-            return QString();
+        if (q < 0) return QString();
         const auto& sq = queries[std::size_t(q)];
-        if (sq.action())
-            throw actionRefused(sq);
+        if (sq.action()) throw actionRefused(sq);
         return sq.sql;
     }
     std::vector<jet::ParamDecl> queryParams(const QString& name) override
@@ -374,15 +369,13 @@ public:
         std::vector<jet::ParamDecl> out;
         int q = queryIndex(name);
         if (q >= 0)
-            for (const auto& p : queries[std::size_t(q)].params)
-                out.push_back({p.name, p.type});
+            for (const auto& p : queries[std::size_t(q)].params) out.push_back({p.name, p.type});
         return out;
     }
     std::vector<Variant> columnValues(const QString& sql, const std::vector<Variant>& binds) override
     {
         Stmt st;
-        if (sqlite3_prepare_v2(mem, sql.toUtf8().constData(), -1, &st.s, nullptr) != SQLITE_OK)
-            sqlFailed(QString());
+        if (sqlite3_prepare_v2(mem, sql.toUtf8().constData(), -1, &st.s, nullptr) != SQLITE_OK) sqlFailed(QString());
         for (std::size_t i = 0; i < binds.size() && int(i) < sqlite3_bind_parameter_count(st.s); ++i)
             bindVariant(st.s, int(i + 1), binds[i]);
         std::vector<Variant> out;
@@ -392,8 +385,7 @@ public:
                 throw DaoError(3000, kDb, QStringLiteral("Kwerenda krzyżowa dałaby więcej niż 255 kolumn."));
             out.push_back(valueOf(st.s, 0, 0));
         }
-        if (rc != SQLITE_DONE)
-            sqlFailed(QString());
+        if (rc != SQLITE_DONE) sqlFailed(QString());
         return out;
     }
 
@@ -401,14 +393,17 @@ public:
     {
         QString kind;
         switch (q.type) {
-        case dbQMakeTable: kind = QStringLiteral("tworząca tabelę"); break;
-        case dbQAppend: kind = QStringLiteral("dołączająca"); break;
-        case dbQUpdate: kind = QStringLiteral("aktualizująca"); break;
-        case dbQDelete: kind = QStringLiteral("usuwająca"); break;
-        case dbQDDL: kind = QStringLiteral("definiująca dane"); break;
-        default: kind = QStringLiteral("przekazująca"); break;
+            case dbQMakeTable: kind = QStringLiteral("tworząca tabelę"); break;
+            case dbQAppend: kind = QStringLiteral("dołączająca"); break;
+            case dbQUpdate: kind = QStringLiteral("aktualizująca"); break;
+            case dbQDelete: kind = QStringLiteral("usuwająca"); break;
+            case dbQDDL: kind = QStringLiteral("definiująca dane"); break;
+            default: kind = QStringLiteral("przekazująca"); break;
         }
-        return DaoError(3219, kQd, QStringLiteral("Kwerenda „%1” jest kwerendą funkcjonalną (%2); baza jest otwarta tylko do odczytu i kwerenda nie zostanie wykonana.").arg(q.name, kind));
+        return DaoError(3219, kQd,
+                        QStringLiteral("Kwerenda „%1” jest kwerendą funkcjonalną (%2); baza jest otwarta tylko do "
+                                       "odczytu i kwerenda nie zostanie wykonana.")
+                            .arg(q.name, kind));
     }
 
     // Translates and runs a statement: the rows in memory.
@@ -417,8 +412,7 @@ public:
         ensureSqlite();
         jet::Translation t = jet::translate(st, *this, params);
         Stmt s;
-        if (sqlite3_prepare_v2(mem, t.sql.toUtf8().constData(), -1, &s.s, nullptr) != SQLITE_OK)
-            sqlFailed(what);
+        if (sqlite3_prepare_v2(mem, t.sql.toUtf8().constData(), -1, &s.s, nullptr) != SQLITE_OK) sqlFailed(what);
         int missing = 0;
         for (std::size_t i = 0; i < t.bindings.size(); ++i) {
             const auto& b = t.bindings[i];
@@ -433,8 +427,7 @@ public:
             }
             bindVariant(s.s, int(i + 1), asParamType(it->second, b.paramType));
         }
-        if (missing)
-            throw DaoError(3061, kQd, QStringLiteral("Zbyt mało parametrów. Oczekiwano: %1.").arg(missing));
+        if (missing) throw DaoError(3061, kQd, QStringLiteral("Zbyt mało parametrów. Oczekiwano: %1.").arg(missing));
         auto rs = std::make_shared<RowSet>();
         int n = sqlite3_column_count(s.s);
         std::vector<int> types(std::size_t(n), 0);
@@ -448,32 +441,32 @@ public:
             } else {
                 f.name = QString::fromUtf8(sqlite3_column_name(s.s, i));
             }
-            if (!f.type)
-                f.type = typeOfDecl(sqlite3_column_decltype(s.s, i));
+            if (!f.type) f.type = typeOfDecl(sqlite3_column_decltype(s.s, i));
             types[std::size_t(i)] = f.type;
             rs->fields.push_back(f);
         }
         int rc;
         while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
             Row r(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                r[std::size_t(i)] = valueOf(s.s, i, types[std::size_t(i)]);
+            for (int i = 0; i < n; ++i) r[std::size_t(i)] = valueOf(s.s, i, types[std::size_t(i)]);
             rs->rows.push_back(std::move(r));
         }
-        if (rc != SQLITE_DONE)
-            sqlFailed(what);
+        if (rc != SQLITE_DONE) sqlFailed(what);
         // Columns whose type the statement did not tell take it from their values.
         for (int i = 0; i < n; ++i) {
             FieldInfo& f = rs->fields[std::size_t(i)];
-            if (f.type)
-                { f.size = sizeOf(f.type, f.size); continue; }
+            if (f.type) {
+                f.size = sizeOf(f.type, f.size);
+                continue;
+            }
             f.type = dbText;
             for (const Row& r : rs->rows) {
                 const Variant& v = r[std::size_t(i)];
-                if (v.isNull())
-                    continue;
-                f.type = v.type() == Variant::Long ? dbLong : v.type() == Variant::Double ? dbDouble
-                    : v.type() == Variant::Binary ? dbLongBinary : dbText;
+                if (v.isNull()) continue;
+                f.type = v.type() == Variant::Long ? dbLong
+                    : v.type() == Variant::Double  ? dbDouble
+                    : v.type() == Variant::Binary  ? dbLongBinary
+                                                   : dbText;
                 break;
             }
             f.size = sizeOf(f.type, f.type == dbText ? 255 : 0);
@@ -488,9 +481,9 @@ public:
         path = p;
         std::vector<std::pair<QString, long>> tables;
         for (const auto& o : file.catalog())
-            if (o.objectType == 1)
-                tables.emplace_back(o.name, o.flags);
-        std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+            if (o.objectType == 1) tables.emplace_back(o.name, o.flags);
+        std::sort(tables.begin(), tables.end(),
+                  [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
         for (const auto& [n, f] : tables) {
             tableNames.push_back(n);
             tableFlags.push_back(f);
@@ -502,8 +495,7 @@ public:
     std::vector<Row> systemRows(const QString& name, std::shared_ptr<TableSchema>* sch)
     {
         int t = tableIndex(name);
-        if (t < 0)
-            return {};
+        if (t < 0) return {};
         *sch = schema(t);
         return *rows(t);
     }
@@ -512,21 +504,19 @@ public:
     {
         std::shared_ptr<TableSchema> s;
         std::vector<Row> rr = systemRows(QStringLiteral("MSysRelationships"), &s);
-        if (!s)
-            return;
+        if (!s) return;
         int cName = s->columnIndex(QStringLiteral("szRelationship")), cGrbit = s->columnIndex(QStringLiteral("grbit")),
             cIcol = s->columnIndex(QStringLiteral("icolumn")), cObj = s->columnIndex(QStringLiteral("szObject")),
-            cCol = s->columnIndex(QStringLiteral("szColumn")), cRef = s->columnIndex(QStringLiteral("szReferencedObject")),
+            cCol = s->columnIndex(QStringLiteral("szColumn")),
+            cRef = s->columnIndex(QStringLiteral("szReferencedObject")),
             cRefCol = s->columnIndex(QStringLiteral("szReferencedColumn"));
-        if (cName < 0 || cObj < 0 || cCol < 0 || cRef < 0 || cRefCol < 0)
-            return;
+        if (cName < 0 || cObj < 0 || cCol < 0 || cRef < 0 || cRefCol < 0) return;
         std::vector<std::vector<std::pair<long, RelationFieldInfo>>> fields;
         for (const Row& r : rr) {
             QString name = r[std::size_t(cName)].toString();
             std::size_t k = 0;
             for (; k < relations.size(); ++k)
-                if (relations[k].name == name)
-                    break;
+                if (relations[k].name == name) break;
             if (k == relations.size()) {
                 RelationInfo ri;
                 ri.name = name;
@@ -540,9 +530,9 @@ public:
                                  {r[std::size_t(cRefCol)].toString(), r[std::size_t(cCol)].toString()}});
         }
         for (std::size_t k = 0; k < relations.size(); ++k) {
-            std::stable_sort(fields[k].begin(), fields[k].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (auto& f : fields[k])
-                relations[k].fields.push_back(f.second);
+            std::stable_sort(fields[k].begin(), fields[k].end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& f : fields[k]) relations[k].fields.push_back(f.second);
         }
     }
 
@@ -551,9 +541,9 @@ public:
         std::shared_ptr<TableSchema> so, sq;
         std::vector<Row> objs = systemRows(QStringLiteral("MSysObjects"), &so);
         std::vector<Row> qrows = systemRows(QStringLiteral("MSysQueries"), &sq);
-        if (!so || !sq)
-            return;
-        int oId = so->columnIndex(QStringLiteral("Id")), oName = so->columnIndex(QStringLiteral("Name")), oType = so->columnIndex(QStringLiteral("Type"));
+        if (!so || !sq) return;
+        int oId = so->columnIndex(QStringLiteral("Id")), oName = so->columnIndex(QStringLiteral("Name")),
+            oType = so->columnIndex(QStringLiteral("Type"));
         int qObj = sq->columnIndex(QStringLiteral("ObjectId")), qAttr = sq->columnIndex(QStringLiteral("Attribute")),
             qN1 = sq->columnIndex(QStringLiteral("Name1")), qN2 = sq->columnIndex(QStringLiteral("Name2")),
             qExpr = sq->columnIndex(QStringLiteral("Expression")), qFlag = sq->columnIndex(QStringLiteral("Flag"));
@@ -571,30 +561,29 @@ public:
             byId[r[std::size_t(qObj)].toLong()].push_back(q);
         }
         for (const Row& r : objs) {
-            if (r[std::size_t(oType)].toLong() != 5)
-                continue;
+            if (r[std::size_t(oType)].toLong() != 5) continue;
             QString name = r[std::size_t(oName)].toString();
             queries.push_back(detail::rebuildQuery(name, byId[r[std::size_t(oId)].toLong()]));
         }
-        std::sort(queries.begin(), queries.end(), [](const auto& a, const auto& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
+        std::sort(queries.begin(), queries.end(),
+                  [](const auto& a, const auto& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
     }
 };
 
 // ---------------------------------------------------------------- Database
 
-Database::Database() : d(std::make_unique<DatabaseImpl>()) {}
+Database::Database() : d(std::make_unique<DatabaseImpl>()) { }
 Database::~Database() = default;
 
 void Database::open(const QString& path, bool exclusive, bool readOnly, const QString& connect)
 {
-    if (d->open())
-        close();
+    if (d->open()) close();
     if (exclusive || !readOnly)
-        throw DaoError(3051, kDb, QStringLiteral("Bazę danych „%1” można otworzyć tylko do odczytu, bez wyłączności.").arg(path));
+        throw DaoError(3051, kDb,
+                       QStringLiteral("Bazę danych „%1” można otworzyć tylko do odczytu, bez wyłączności.").arg(path));
     QString password;
     for (const QString& part : connect.split(u';', Qt::SkipEmptyParts)) {
-        if (part.startsWith(QStringLiteral("PWD="), Qt::CaseInsensitive))
-            password = part.mid(4);
+        if (part.startsWith(QStringLiteral("PWD="), Qt::CaseInsensitive)) password = part.mid(4);
     }
     try {
         d->load(path, password);
@@ -617,8 +606,7 @@ int Database::tableDefCount() const
 TableDefInfo Database::tableDefInfo(int index) const
 {
     if (!d->open()) notOpen(kDb);
-    if (index < 0 || index >= int(d->tableNames.size()))
-        notFound(kDb, QString::number(index));
+    if (index < 0 || index >= int(d->tableNames.size())) notFound(kDb, QString::number(index));
     TableDefInfo t;
     t.name = d->tableNames[std::size_t(index)];
     t.attributes = d->tableFlags[std::size_t(index)];
@@ -635,8 +623,7 @@ int Database::relationCount() const
 RelationInfo Database::relationInfo(int index) const
 {
     if (!d->open()) notOpen(kDb);
-    if (index < 0 || index >= int(d->relations.size()))
-        notFound(kDb, QString::number(index));
+    if (index < 0 || index >= int(d->relations.size())) notFound(kDb, QString::number(index));
     return d->relations[std::size_t(index)];
 }
 
@@ -649,8 +636,7 @@ int Database::queryDefCount() const
 QueryDefInfo Database::queryDefInfo(int index) const
 {
     if (!d->open()) notOpen(kDb);
-    if (index < 0 || index >= int(d->queries.size()))
-        notFound(kDb, QString::number(index));
+    if (index < 0 || index >= int(d->queries.size())) notFound(kDb, QString::number(index));
     const auto& q = d->queries[std::size_t(index)];
     QueryDefInfo i;
     i.name = q.name;
@@ -663,21 +649,23 @@ QueryDefInfo Database::queryDefInfo(int index) const
 
 // ---------------------------------------------------------------- TableDef
 
-TableDef::TableDef(Database* db) : m_db(db) {}
+TableDef::TableDef(Database* db) : m_db(db) { }
 TableDef::~TableDef() = default;
 
 void TableDef::open(const QString& name)
 {
     if (!m_db || !m_db->isOpen()) notOpen(QStringLiteral("DAO.TableDef"));
     int t = m_db->impl()->tableIndex(name);
-    if (t < 0)
-        notFound(QStringLiteral("DAO.TableDef"), name);
+    if (t < 0) notFound(QStringLiteral("DAO.TableDef"), name);
     m_db->impl()->schema(t);
     m_table = t;
     m_generation = m_db->impl()->generation;
 }
 void TableDef::close() { m_table = -1; }
-bool TableDef::isOpen() const { return m_table >= 0 && m_db && m_db->isOpen() && m_generation == m_db->impl()->generation; }
+bool TableDef::isOpen() const
+{
+    return m_table >= 0 && m_db && m_db->isOpen() && m_generation == m_db->impl()->generation;
+}
 QString TableDef::name() const
 {
     if (!isOpen()) notOpen(QStringLiteral("DAO.TableDef"));
@@ -697,8 +685,7 @@ FieldInfo TableDef::fieldInfo(int index) const
 {
     if (!isOpen()) notOpen(QStringLiteral("DAO.TableDef"));
     auto s = m_db->impl()->schema(m_table);
-    if (index < 0 || index >= int(s->columns.size()))
-        notFound(QStringLiteral("DAO.TableDef"), QString::number(index));
+    if (index < 0 || index >= int(s->columns.size())) notFound(QStringLiteral("DAO.TableDef"), QString::number(index));
     const auto& c = s->columns[std::size_t(index)];
     FieldInfo f;
     f.name = c.name;
@@ -716,8 +703,7 @@ IndexInfo TableDef::indexInfo(int index) const
 {
     if (!isOpen()) notOpen(QStringLiteral("DAO.TableDef"));
     auto s = m_db->impl()->schema(m_table);
-    if (index < 0 || index >= int(s->indexes.size()))
-        notFound(QStringLiteral("DAO.TableDef"), QString::number(index));
+    if (index < 0 || index >= int(s->indexes.size())) notFound(QStringLiteral("DAO.TableDef"), QString::number(index));
     return s->indexes[std::size_t(index)].info;
 }
 
@@ -733,15 +719,14 @@ public:
     bool described = false;
 };
 
-QueryDef::QueryDef(Database* db) : m_db(db), d(std::make_unique<QueryDefImpl>()) {}
+QueryDef::QueryDef(Database* db) : m_db(db), d(std::make_unique<QueryDefImpl>()) { }
 QueryDef::~QueryDef() = default;
 
 void QueryDef::open(const QString& name)
 {
     if (!m_db || !m_db->isOpen()) notOpen(kQd);
     int q = m_db->impl()->queryIndex(name);
-    if (q < 0)
-        notFound(kQd, name);
+    if (q < 0) notFound(kQd, name);
     *d = QueryDefImpl();
     d->query = q;
     d->generation = m_db->impl()->generation;
@@ -759,10 +744,8 @@ void QueryDef::open(const QString& name)
         for (const auto& p : t.params) {
             bool known = false;
             for (const auto& k : d->params)
-                if (k.name.compare(p.name, Qt::CaseInsensitive) == 0)
-                    known = true;
-            if (!known)
-                d->params.push_back({p.name, p.type ? p.type : int(dbText)});
+                if (k.name.compare(p.name, Qt::CaseInsensitive) == 0) known = true;
+            if (!known) d->params.push_back({p.name, p.type ? p.type : int(dbText)});
         }
         for (std::size_t i = 0; i < t.columns.size(); ++i) {
             FieldInfo f;
@@ -779,7 +762,10 @@ void QueryDef::open(const QString& name)
 }
 
 void QueryDef::close() { *d = QueryDefImpl(); }
-bool QueryDef::isOpen() const { return d->query >= 0 && m_db && m_db->isOpen() && d->generation == m_db->impl()->generation; }
+bool QueryDef::isOpen() const
+{
+    return d->query >= 0 && m_db && m_db->isOpen() && d->generation == m_db->impl()->generation;
+}
 QString QueryDef::name() const
 {
     if (!isOpen()) notOpen(kQd);
@@ -808,8 +794,7 @@ int QueryDef::fieldCount() const
 FieldInfo QueryDef::fieldInfo(int index) const
 {
     if (!isOpen()) notOpen(kQd);
-    if (index < 0 || index >= int(d->fields.size()))
-        notFound(kQd, QString::number(index));
+    if (index < 0 || index >= int(d->fields.size())) notFound(kQd, QString::number(index));
     return d->fields[std::size_t(index)];
 }
 int QueryDef::parameterCount() const
@@ -820,15 +805,18 @@ int QueryDef::parameterCount() const
 ParameterInfo QueryDef::parameterInfo(int index) const
 {
     if (!isOpen()) notOpen(kQd);
-    if (index < 0 || index >= int(d->params.size()))
-        notFound(kQd, QString::number(index));
+    if (index < 0 || index >= int(d->params.size())) notFound(kQd, QString::number(index));
     return d->params[std::size_t(index)];
 }
 void QueryDef::setParamValue(const QString& name, const Variant& value)
 {
     if (!isOpen()) notOpen(kQd);
     // "[Forms]![Orders]![OrderID]" and "Forms!Orders!OrderID" name the same parameter.
-    auto bare = [](QString s) { s.remove(u'['); s.remove(u']'); return s.trimmed(); };
+    auto bare = [](QString s) {
+        s.remove(u'[');
+        s.remove(u']');
+        return s.trimmed();
+    };
     QString n = bare(name);
     for (const auto& p : d->params) {
         if (bare(p.name).compare(n, Qt::CaseInsensitive) == 0) {
@@ -841,7 +829,11 @@ void QueryDef::setParamValue(const QString& name, const Variant& value)
 Variant QueryDef::paramValue(const QString& name) const
 {
     if (!isOpen()) notOpen(kQd);
-    auto bare = [](QString s) { s.remove(u'['); s.remove(u']'); return s.trimmed(); };
+    auto bare = [](QString s) {
+        s.remove(u'[');
+        s.remove(u']');
+        return s.trimmed();
+    };
     for (const auto& p : d->params)
         if (bare(p.name).compare(bare(name), Qt::CaseInsensitive) == 0) {
             auto it = d->values.find(p.name.toLower());
@@ -862,20 +854,19 @@ public:
     QString sort;
     QueryDef* query = nullptr;
     int table = -1;
-    std::shared_ptr<const RowSet> set;                   // non-table recordsets
-    std::shared_ptr<const std::vector<Row>> tableRows;   // table recordsets
+    std::shared_ptr<const RowSet> set; // non-table recordsets
+    std::shared_ptr<const std::vector<Row>> tableRows; // table recordsets
     std::shared_ptr<TableSchema> schema;
-    std::vector<int> order;  // positions -> row numbers
-    std::vector<int> where;  // row numbers -> positions
+    std::vector<int> order; // positions -> row numbers
+    std::vector<int> where; // row numbers -> positions
     void setOrder(std::vector<int> o)
     {
         order = std::move(o);
         where.assign(order.size(), 0);
-        for (std::size_t i = 0; i < order.size(); ++i)
-            where[std::size_t(order[i])] = int(i);
+        for (std::size_t i = 0; i < order.size(); ++i) where[std::size_t(order[i])] = int(i);
     }
-    long pos = -1;           // index into order; -1 BOF, size EOF
-    int index = -1;          // current index of a table recordset
+    long pos = -1; // index into order; -1 BOF, size EOF
+    int index = -1; // current index of a table recordset
     std::vector<FieldInfo> fields;
 
     const std::vector<Row>& rows() const { return set ? set->rows : *tableRows; }
@@ -883,15 +874,17 @@ public:
     const Row& current() const { return rows()[std::size_t(order[std::size_t(pos)])]; }
 };
 
-Recordset::Recordset(Database* db) : m_db(db), d(std::make_unique<RecordsetImpl>()) {}
+Recordset::Recordset(Database* db) : m_db(db), d(std::make_unique<RecordsetImpl>()) { }
 Recordset::~Recordset() = default;
 
 namespace {
 bool looksLikeSql(const QString& s)
 {
     QString t = s.trimmed();
-    for (const char* kw : {"SELECT", "TRANSFORM", "PARAMETERS", "UPDATE", "DELETE", "INSERT", "DROP", "CREATE", "ALTER"})
-        if (t.startsWith(QLatin1String(kw), Qt::CaseInsensitive) && (t.size() == qsizetype(qstrlen(kw)) || !t[qsizetype(qstrlen(kw))].isLetterOrNumber()))
+    for (const char* kw :
+         {"SELECT", "TRANSFORM", "PARAMETERS", "UPDATE", "DELETE", "INSERT", "DROP", "CREATE", "ALTER"})
+        if (t.startsWith(QLatin1String(kw), Qt::CaseInsensitive)
+            && (t.size() == qsizetype(qstrlen(kw)) || !t[qsizetype(qstrlen(kw))].isLetterOrNumber()))
             return true;
     return t.startsWith(u'(');
 }
@@ -899,8 +892,7 @@ bool looksLikeSql(const QString& s)
 void applySort(RecordsetImpl& r)
 {
     std::vector<int> ord(r.rows().size());
-    for (std::size_t i = 0; i < ord.size(); ++i)
-        ord[i] = int(i);
+    for (std::size_t i = 0; i < ord.size(); ++i) ord[i] = int(i);
     if (!r.sort.trimmed().isEmpty()) {
         std::vector<jet::OrderItem> items = jet::parseOrderList(r.sort);
         std::vector<std::pair<int, bool>> keys;
@@ -910,18 +902,20 @@ void applySort(RecordsetImpl& r)
             QString n = it.expr->parts.back();
             int k = -1;
             for (std::size_t i = 0; i < r.fields.size(); ++i)
-                if (r.fields[i].name.compare(n, Qt::CaseInsensitive) == 0 || r.fields[i].name.compare(it.expr->fullName(), Qt::CaseInsensitive) == 0)
+                if (r.fields[i].name.compare(n, Qt::CaseInsensitive) == 0
+                    || r.fields[i].name.compare(it.expr->fullName(), Qt::CaseInsensitive) == 0)
                     k = int(i);
             if (k < 0)
-                throw DaoError(3070, kRs, QStringLiteral("Nie rozpoznano pola „%1” w porządku sortowania.").arg(it.expr->fullName()));
+                throw DaoError(
+                    3070, kRs,
+                    QStringLiteral("Nie rozpoznano pola „%1” w porządku sortowania.").arg(it.expr->fullName()));
             keys.emplace_back(k, it.descending);
         }
         const auto& rows = r.rows();
         std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) {
             for (const auto& [k, desc] : keys) {
                 int c = Variant::compare(rows[std::size_t(a)][std::size_t(k)], rows[std::size_t(b)][std::size_t(k)]);
-                if (c)
-                    return desc ? c > 0 : c < 0;
+                if (c) return desc ? c > 0 : c < 0;
             }
             return false;
         });
@@ -933,8 +927,7 @@ void applySort(RecordsetImpl& r)
 void Recordset::open(int openType, const QString& source, int /*options*/)
 {
     if (!m_db || !m_db->isOpen()) notOpen(kRs);
-    if (d->open)
-        throw DaoError(3219, kRs, QStringLiteral("Zestaw rekordów jest już otwarty."));
+    if (d->open) throw DaoError(3219, kRs, QStringLiteral("Zestaw rekordów jest już otwarty."));
     if (openType != Table && openType != Dynaset && openType != Snapshot && openType != ForwardOnly)
         throw DaoError(3001, kRs, QStringLiteral("Nieprawidłowy rodzaj zestawu rekordów: %1.").arg(openType));
     DatabaseImpl* db = m_db->impl();
@@ -944,10 +937,11 @@ void Recordset::open(int openType, const QString& source, int /*options*/)
     d->type = openType;
     if (openType == Table) {
         if (looksLikeSql(source))
-            throw DaoError(3219, kRs, QStringLiteral("Zestaw rekordów typu tabela otwiera się na nazwie tabeli, nie na instrukcji SQL."));
+            throw DaoError(
+                3219, kRs,
+                QStringLiteral("Zestaw rekordów typu tabela otwiera się na nazwie tabeli, nie na instrukcji SQL."));
         int t = db->tableIndex(source);
-        if (t < 0)
-            throw DaoError(3078, kRs, QStringLiteral("Nie można odnaleźć tabeli „%1”.").arg(source));
+        if (t < 0) throw DaoError(3078, kRs, QStringLiteral("Nie można odnaleźć tabeli „%1”.").arg(source));
         d->table = t;
         d->schema = db->schema(t);
         d->tableRows = db->rows(t);
@@ -974,38 +968,35 @@ void Recordset::open(int openType, const QString& source, int /*options*/)
             }
             if (db->tableIndex(source) < 0)
                 throw DaoError(3078, kRs, QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(source));
-            sql = QStringLiteral("SELECT * FROM ") + detail::jetName(db->tableNames[std::size_t(db->tableIndex(source))]);
+            sql = QStringLiteral("SELECT * FROM ")
+                + detail::jetName(db->tableNames[std::size_t(db->tableIndex(source))]);
             d->name = db->tableNames[std::size_t(db->tableIndex(source))];
         }
         jet::Statement st = jet::parse(sql);
         d->set = db->run(st, {}, QString());
         d->fields = d->set->fields;
         d->sql = sql;
-        if (d->name.isEmpty())
-            d->name = sql;
+        if (d->name.isEmpty()) d->name = sql;
         applySort(*d);
     }
     d->open = true;
     d->generation = db->generation;
     d->pos = d->count() > 0 ? 0 : -1;
-    if (d->count() == 0)
-        d->pos = 0; // BOF and EOF together
+    if (d->count() == 0) d->pos = 0; // BOF and EOF together
 }
 
 void Recordset::open(QueryDef* query, int openType, int /*options*/)
 {
     if (!m_db || !m_db->isOpen()) notOpen(kRs);
     if (!query || !query->isOpen()) notOpen(kQd);
-    if (d->open)
-        throw DaoError(3219, kRs, QStringLiteral("Zestaw rekordów jest już otwarty."));
+    if (d->open) throw DaoError(3219, kRs, QStringLiteral("Zestaw rekordów jest już otwarty."));
     if (openType == Table)
         throw DaoError(3219, kRs, QStringLiteral("Kwerendy nie można otworzyć jako zestawu rekordów typu tabela."));
     if (openType != Dynaset && openType != Snapshot && openType != ForwardOnly)
         throw DaoError(3001, kRs, QStringLiteral("Nieprawidłowy rodzaj zestawu rekordów: %1.").arg(openType));
     DatabaseImpl* db = m_db->impl();
     const auto& sq = db->queries[std::size_t(query->impl()->query)];
-    if (sq.action())
-        throw DatabaseImpl::actionRefused(sq);
+    if (sq.action()) throw DatabaseImpl::actionRefused(sq);
     QString sort = d->sort;
     *d = RecordsetImpl();
     d->sort = sort;
@@ -1016,8 +1007,7 @@ void Recordset::open(QueryDef* query, int openType, int /*options*/)
     } catch (const DaoError& e) {
         throw DaoError(e.code(), e.source(), QStringLiteral("Kwerenda „%1”: %2").arg(sq.name, e.description()));
     }
-    for (const auto& p : sq.params)
-        st.params.push_back({p.name, p.type});
+    for (const auto& p : sq.params) st.params.push_back({p.name, p.type});
     d->set = db->run(st, query->impl()->values, sq.name);
     d->fields = d->set->fields;
     d->name = sq.name;
@@ -1035,12 +1025,35 @@ void Recordset::close()
     *d = RecordsetImpl();
     d->sort = keepSort;
 }
-bool Recordset::isOpen() const { return d->open && m_db && m_db->isOpen() && d->generation == m_db->impl()->generation; }
-bool Recordset::canScroll() const { if (!isOpen()) notOpen(kRs); return d->type != ForwardOnly; }
-bool Recordset::canRestart() const { if (!isOpen()) notOpen(kRs); return d->type != Table; }
-int Recordset::type() const { if (!isOpen()) notOpen(kRs); return d->type; }
-QString Recordset::name() const { if (!isOpen()) notOpen(kRs); return d->name; }
-QString Recordset::sql() const { if (!isOpen()) notOpen(kRs); return d->sql; }
+bool Recordset::isOpen() const
+{
+    return d->open && m_db && m_db->isOpen() && d->generation == m_db->impl()->generation;
+}
+bool Recordset::canScroll() const
+{
+    if (!isOpen()) notOpen(kRs);
+    return d->type != ForwardOnly;
+}
+bool Recordset::canRestart() const
+{
+    if (!isOpen()) notOpen(kRs);
+    return d->type != Table;
+}
+int Recordset::type() const
+{
+    if (!isOpen()) notOpen(kRs);
+    return d->type;
+}
+QString Recordset::name() const
+{
+    if (!isOpen()) notOpen(kRs);
+    return d->name;
+}
+QString Recordset::sql() const
+{
+    if (!isOpen()) notOpen(kRs);
+    return d->sql;
+}
 QueryDef* Recordset::queryDef() const { return d->open ? d->query : nullptr; }
 QString Recordset::sort() const { return d->sort; }
 void Recordset::setSort(const QString& s) { d->sort = s; }
@@ -1071,22 +1084,19 @@ void Recordset::moveFirst()
     if (!isOpen()) notOpen(kRs);
     if (d->type == ForwardOnly && d->pos > 0)
         throw DaoError(3219, kRs, QStringLiteral("W zestawie rekordów tylko do przodu nie można się cofać."));
-    if (d->count() == 0)
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (d->count() == 0) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     d->pos = 0;
 }
 void Recordset::moveLast()
 {
     if (!isOpen()) notOpen(kRs);
-    if (d->count() == 0)
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (d->count() == 0) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     d->pos = d->count() - 1;
 }
 void Recordset::moveNext()
 {
     if (!isOpen()) notOpen(kRs);
-    if (isEOF())
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (isEOF()) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     ++d->pos;
 }
 void Recordset::movePrevious()
@@ -1094,8 +1104,7 @@ void Recordset::movePrevious()
     if (!isOpen()) notOpen(kRs);
     if (d->type == ForwardOnly)
         throw DaoError(3219, kRs, QStringLiteral("W zestawie rekordów tylko do przodu nie można się cofać."));
-    if (isBOF())
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (isBOF()) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     --d->pos;
 }
 void Recordset::move(long rows)
@@ -1105,8 +1114,7 @@ void Recordset::move(long rows)
         throw DaoError(3219, kRs, QStringLiteral("W zestawie rekordów tylko do przodu nie można się cofać."));
     if (rows != 0 && ((rows > 0 && isEOF()) || (rows < 0 && isBOF())))
         throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
-    if (rows == 0 && (isEOF() || isBOF()))
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (rows == 0 && (isEOF() || isBOF())) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     long long p = (long long)d->pos + rows;
     if (p < 0) p = -1;
     if (p > d->count()) p = d->count();
@@ -1143,25 +1151,20 @@ void Recordset::setAbsolutePosition(long p)
 Variant Recordset::bookmark() const
 {
     if (!isOpen()) notOpen(kRs);
-    if (isBOF() || isEOF())
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (isBOF() || isEOF()) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     int32_t row = d->order[std::size_t(d->pos)];
     QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(uint32_t(row) >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[i] = char(uint32_t(row) >> (8 * i));
     return Variant::fromBinary(b);
 }
 void Recordset::setBookmark(const Variant& bm)
 {
     if (!isOpen()) notOpen(kRs);
     QByteArray b = bm.type() == Variant::Binary ? bm.toBinary() : QByteArray();
-    if (b.size() != 4)
-        throw DaoError(3159, kRs, QStringLiteral("Nieprawidłowa zakładka."));
+    if (b.size() != 4) throw DaoError(3159, kRs, QStringLiteral("Nieprawidłowa zakładka."));
     uint32_t row = 0;
-    for (int i = 0; i < 4; ++i)
-        row |= uint32_t(uint8_t(b[i])) << (8 * i);
-    if (row >= d->where.size())
-        throw DaoError(3159, kRs, QStringLiteral("Nieprawidłowa zakładka."));
+    for (int i = 0; i < 4; ++i) row |= uint32_t(uint8_t(b[i])) << (8 * i);
+    if (row >= d->where.size()) throw DaoError(3159, kRs, QStringLiteral("Nieprawidłowa zakładka."));
     d->pos = d->where[row];
 }
 
@@ -1172,16 +1175,13 @@ void Recordset::setCurrentIndex(const QString& indexName)
         throw DaoError(3251, kRs, QStringLiteral("Indeks można wybrać tylko w zestawie rekordów typu tabela."));
     int k = -1;
     for (std::size_t i = 0; i < d->schema->indexes.size(); ++i)
-        if (d->schema->indexes[i].info.name.compare(indexName, Qt::CaseInsensitive) == 0)
-            k = int(i);
-    if (k < 0)
-        throw DaoError(3015, kRs, QStringLiteral("„%1” nie jest indeksem tabeli „%2”.").arg(indexName, d->name));
+        if (d->schema->indexes[i].info.name.compare(indexName, Qt::CaseInsensitive) == 0) k = int(i);
+    if (k < 0) throw DaoError(3015, kRs, QStringLiteral("„%1” nie jest indeksem tabeli „%2”.").arg(indexName, d->name));
     d->index = k;
     const auto& ix = d->schema->indexes[std::size_t(k)];
     detail::IndexKey key;
     key.columns = ix.columns;
-    for (const auto& f : ix.info.fields)
-        key.descending.push_back(f.descending);
+    for (const auto& f : ix.info.fields) key.descending.push_back(f.descending);
     std::vector<int> ord = detail::indexOrder(*d->tableRows, key);
     d->setOrder(std::move(ord));
     d->pos = 0;
@@ -1197,21 +1197,22 @@ bool Recordset::seek(const QString& comparison, const std::vector<Variant>& keys
 {
     if (!isOpen()) notOpen(kRs);
     if (d->type != Table || d->index < 0)
-        throw DaoError(3251, kRs, QStringLiteral("Wyszukiwanie w indeksie wymaga zestawu typu tabela z wybranym indeksem."));
+        throw DaoError(3251, kRs,
+                       QStringLiteral("Wyszukiwanie w indeksie wymaga zestawu typu tabela z wybranym indeksem."));
     const auto& ix = d->schema->indexes[std::size_t(d->index)];
     if (keys.empty() || keys.size() > ix.columns.size())
-        throw DaoError(3019, kRs, QStringLiteral("Liczba kluczy (%1) nie pasuje do indeksu „%2”.").arg(keys.size()).arg(ix.info.name));
+        throw DaoError(
+            3019, kRs,
+            QStringLiteral("Liczba kluczy (%1) nie pasuje do indeksu „%2”.").arg(keys.size()).arg(ix.info.name));
     QString op = comparison.trimmed();
     if (op != u"=" && op != u">=" && op != u">" && op != u"<=" && op != u"<")
         throw DaoError(3001, kRs, QStringLiteral("Nieprawidłowe porównanie „%1”.").arg(comparison));
     detail::IndexKey key;
     key.columns = ix.columns;
-    for (const auto& f : ix.info.fields)
-        key.descending.push_back(f.descending);
+    for (const auto& f : ix.info.fields) key.descending.push_back(f.descending);
     long p = detail::seekPosition(*d->tableRows, d->order, key, op, keys);
     bool found = p >= 0;
-    if (found)
-        d->pos = p;
+    if (found) d->pos = p;
     return found;
 }
 
@@ -1219,22 +1220,24 @@ namespace {
 bool findImpl(DatabaseImpl* db, RecordsetImpl& r, const QString& criteria, long from, int step)
 {
     std::vector<QString> names;
-    for (const auto& f : r.fields)
-        names.push_back(f.name);
+    for (const auto& f : r.fields) names.push_back(f.name);
     jet::Translation t = jet::translateCriterion(criteria, names);
     db->ensureSqlite();
     Stmt f;
     if (sqlite3_prepare_v2(db->mem, t.sql.toUtf8().constData(), -1, &f.s, nullptr) != SQLITE_OK)
-        throw DaoError(3077, kRs, QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2").arg(criteria, QString::fromUtf8(sqlite3_errmsg(db->mem))));
+        throw DaoError(3077, kRs,
+                       QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2")
+                           .arg(criteria, QString::fromUtf8(sqlite3_errmsg(db->mem))));
     const auto& rows = r.rows();
     for (long p = from; p >= 0 && p < r.count(); p += step) {
         const Row& row = rows[std::size_t(r.order[std::size_t(p)])];
         sqlite3_reset(f.s);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            bindVariant(f.s, int(i + 1), row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i) bindVariant(f.s, int(i + 1), row[i]);
         int rc = sqlite3_step(f.s);
         if (rc != SQLITE_ROW)
-            throw DaoError(3077, kRs, QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2").arg(criteria, QString::fromUtf8(sqlite3_errmsg(db->mem))));
+            throw DaoError(3077, kRs,
+                           QStringLiteral("Błąd w kryterium wyszukiwania „%1”: %2")
+                               .arg(criteria, QString::fromUtf8(sqlite3_errmsg(db->mem))));
         if (sqlite3_column_type(f.s, 0) != SQLITE_NULL && sqlite3_column_double(f.s, 0) != 0) {
             r.pos = p;
             return true;
@@ -1281,28 +1284,23 @@ int Recordset::fieldCount() const
 FieldInfo Recordset::fieldInfo(int index) const
 {
     if (!isOpen()) notOpen(kRs);
-    if (index < 0 || index >= int(d->fields.size()))
-        notFound(kRs, QString::number(index));
+    if (index < 0 || index >= int(d->fields.size())) notFound(kRs, QString::number(index));
     return d->fields[std::size_t(index)];
 }
 Variant Recordset::fieldValue(int index) const
 {
     if (!isOpen()) notOpen(kRs);
-    if (index < 0 || index >= int(d->fields.size()))
-        notFound(kRs, QString::number(index));
-    if (isBOF() || isEOF())
-        throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
+    if (index < 0 || index >= int(d->fields.size())) notFound(kRs, QString::number(index));
+    if (isBOF() || isEOF()) throw DaoError(3021, kRs, QStringLiteral("Brak bieżącego rekordu."));
     return d->current()[std::size_t(index)];
 }
 Variant Recordset::fieldValue(const QString& name) const
 {
     if (!isOpen()) notOpen(kRs);
     QString n = name;
-    if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2)
-        n = n.mid(1, n.size() - 2);
+    if (n.startsWith(u'[') && n.endsWith(u']') && n.size() >= 2) n = n.mid(1, n.size() - 2);
     for (std::size_t i = 0; i < d->fields.size(); ++i)
-        if (d->fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
-            return fieldValue(int(i));
+        if (d->fields[i].name.compare(n, Qt::CaseInsensitive) == 0) return fieldValue(int(i));
     notFound(kRs, name);
 }
 

@@ -22,14 +22,33 @@ namespace dao {
 
 // DAO field types.
 enum FieldType : int {
-    dbBoolean = 1, dbByte = 2, dbInteger = 3, dbLong = 4, dbCurrency = 5, dbSingle = 6, dbDouble = 7,
-    dbDate = 8, dbBinary = 9, dbText = 10, dbLongBinary = 11, dbMemo = 12, dbGUID = 15, dbDecimal = 20
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbBinary = 9,
+    dbText = 10,
+    dbLongBinary = 11,
+    dbMemo = 12,
+    dbGUID = 15,
+    dbDecimal = 20
 };
 
 // DAO query definition types.
 enum QueryType : int {
-    dbQSelect = 0, dbQCrosstab = 16, dbQDelete = 32, dbQUpdate = 48, dbQAppend = 64, dbQMakeTable = 80,
-    dbQDDL = 96, dbQSQLPassThrough = 112, dbQSetOperation = 128
+    dbQSelect = 0,
+    dbQCrosstab = 16,
+    dbQDelete = 32,
+    dbQUpdate = 48,
+    dbQAppend = 64,
+    dbQMakeTable = 80,
+    dbQDDL = 96,
+    dbQSQLPassThrough = 112,
+    dbQSetOperation = 128
 };
 
 // Table attribute bits (MSysObjects flags): both bits of dbSystemObject mark system tables.
@@ -38,8 +57,8 @@ constexpr long dbHiddenObject = 1;
 
 struct FieldInfo {
     QString name;
-    int type = 0;      // FieldType
-    long size = 0;     // bytes for numbers, characters for text, 0 for memo and long binary
+    int type = 0; // FieldType
+    long size = 0; // bytes for numbers, characters for text, 0 for memo and long binary
     bool required = false;
     int ordinalPosition = 0;
 };
@@ -59,15 +78,15 @@ struct IndexInfo {
 };
 
 struct RelationFieldInfo {
-    QString name;        // field of the (primary) table
+    QString name; // field of the (primary) table
     QString foreignName; // matching field of the foreign table
 };
 
 struct RelationInfo {
     QString name;
-    QString table;        // the referenced (primary) table
+    QString table; // the referenced (primary) table
     QString foreignTable; // the referencing table
-    long attributes = 0;  // DAO relation attributes (MSysRelationships grbit)
+    long attributes = 0; // DAO relation attributes (MSysRelationships grbit)
     std::vector<RelationFieldInfo> fields;
 };
 
@@ -196,7 +215,7 @@ public:
     bool canRestart() const;
     int type() const;
     QString name() const;
-    QString sql() const;        // the statement the recordset runs (Jet SQL)
+    QString sql() const; // the statement the recordset runs (Jet SQL)
     QueryDef* queryDef() const; // the query definition opened on, or none
     Database* database() const { return m_db; }
 

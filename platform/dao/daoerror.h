@@ -13,8 +13,13 @@ class DaoError : public std::exception {
 public:
     DaoError() = default; // no error information
     DaoError(long code, QString source, QString description)
-        : m_hasInfo(true), m_code(code), m_source(std::move(source)), m_description(std::move(description)),
-          m_what(m_description.toStdString()) {}
+        : m_hasInfo(true),
+          m_code(code),
+          m_source(std::move(source)),
+          m_description(std::move(description)),
+          m_what(m_description.toStdString())
+    {
+    }
 
     bool hasErrorInfo() const { return m_hasInfo; }
     long code() const { return m_code; }

@@ -7,14 +7,12 @@ namespace dao::detail {
 std::vector<int> indexOrder(const std::vector<std::vector<Variant>>& rows, const IndexKey& key)
 {
     std::vector<int> ord(rows.size());
-    for (std::size_t i = 0; i < ord.size(); ++i)
-        ord[i] = int(i);
+    for (std::size_t i = 0; i < ord.size(); ++i) ord[i] = int(i);
     std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) {
         for (std::size_t f = 0; f < key.columns.size(); ++f) {
             std::size_t c = std::size_t(key.columns[f]);
             int r = Variant::compare(rows[std::size_t(a)][c], rows[std::size_t(b)][c]);
-            if (r)
-                return key.descending[f] ? r > 0 : r < 0;
+            if (r) return key.descending[f] ? r > 0 : r < 0;
         }
         return false;
     });
@@ -29,10 +27,8 @@ long seekPosition(const std::vector<std::vector<Variant>>& rows, const std::vect
     auto cmp = [&](int row) {
         for (std::size_t f = 0; f < n; ++f) {
             int c = Variant::compare(rows[std::size_t(row)][std::size_t(key.columns[f])], keys[f]);
-            if (key.descending[f])
-                c = -c;
-            if (c)
-                return c;
+            if (key.descending[f]) c = -c;
+            if (c) return c;
         }
         return 0;
     };
@@ -60,10 +56,8 @@ long seekPosition(const std::vector<std::vector<Variant>>& rows, const std::vect
         long p = firstWhere([](int c) { return c > 0; });
         return p < count ? p : -1;
     }
-    if (op == u"<=")
-        return firstWhere([](int c) { return c > 0; }) - 1;
-    if (op == u"<")
-        return firstWhere([](int c) { return c >= 0; }) - 1;
+    if (op == u"<=") return firstWhere([](int c) { return c > 0; }) - 1;
+    if (op == u"<") return firstWhere([](int c) { return c >= 0; }) - 1;
     return -1;
 }
 

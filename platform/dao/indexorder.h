@@ -11,7 +11,7 @@
 namespace dao::detail {
 
 struct IndexKey {
-    std::vector<int> columns;     // column of each index field
+    std::vector<int> columns; // column of each index field
     std::vector<bool> descending; // per field
 };
 

@@ -34,13 +34,15 @@ std::vector<Tok> tokenize(const QString& s)
     int i = 0, n = int(s.size());
     while (i < n) {
         QChar c = s[i];
-        if (c.isSpace()) { ++i; continue; }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
         Tok t;
         t.pos = i;
         if (c == u'[') {
             int j = s.indexOf(u']', i + 1);
-            if (j < 0)
-                syntax(QStringLiteral("brak zamykającego nawiasu ]"));
+            if (j < 0) syntax(QStringLiteral("brak zamykającego nawiasu ]"));
             t.type = T::Bracket;
             t.text = s.mid(i + 1, j - i - 1);
             i = j + 1;
@@ -48,10 +50,13 @@ std::vector<Tok> tokenize(const QString& s)
             QString v;
             int j = i + 1;
             for (;;) {
-                if (j >= n)
-                    syntax(QStringLiteral("niezamknięty tekst"));
+                if (j >= n) syntax(QStringLiteral("niezamknięty tekst"));
                 if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) { v += c; j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == c) {
+                        v += c;
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 v += s[j++];
@@ -61,15 +66,17 @@ std::vector<Tok> tokenize(const QString& s)
             i = j + 1;
         } else if (c == u'#') {
             int j = s.indexOf(u'#', i + 1);
-            if (j < 0)
-                syntax(QStringLiteral("niezamknięta data"));
+            if (j < 0) syntax(QStringLiteral("niezamknięta data"));
             t.type = T::Date;
             t.text = s.mid(i + 1, j - i - 1);
             i = j + 1;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             int j = i;
             while (j < n && s[j].isDigit()) ++j;
-            if (j < n && s[j] == u'.') { ++j; while (j < n && s[j].isDigit()) ++j; }
+            if (j < n && s[j] == u'.') {
+                ++j;
+                while (j < n && s[j].isDigit()) ++j;
+            }
             if (j < n && (s[j] == u'e' || s[j] == u'E')) {
                 int k = j + 1;
                 if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
@@ -141,7 +148,7 @@ int daoTypeOfName(const QString& t)
 
 class Parser {
 public:
-    explicit Parser(const QString& s) : m_toks(tokenize(s)) {}
+    explicit Parser(const QString& s) : m_toks(tokenize(s)) { }
 
     Statement statement()
     {
@@ -162,22 +169,28 @@ public:
                     p.type = daoTypeOfName(tn);
                 }
                 st.params.push_back(p);
-                if (isOp(",")) { next(); continue; }
+                if (isOp(",")) {
+                    next();
+                    continue;
+                }
                 break;
             }
-            if (peek().type == T::Semi)
-                next();
+            if (peek().type == T::Semi) next();
         }
         if (isKw("UPDATE") || isKw("DELETE") || isKw("INSERT") || isKw("DROP") || isKw("CREATE") || isKw("ALTER")
             || isKw("EXECUTE") || isKw("EXEC") || isKw("GRANT") || isKw("REVOKE") || isKw("PROCEDURE"))
-            throw DaoError(3129, kSrc, QStringLiteral("Dozwolona jest tylko instrukcja SELECT; „%1” nie zostanie wykonana.").arg(peek().text.toUpper()));
+            throw DaoError(3129, kSrc,
+                           QStringLiteral("Dozwolona jest tylko instrukcja SELECT; „%1” nie zostanie wykonana.")
+                               .arg(peek().text.toUpper()));
         if (isKw("TRANSFORM")) {
             next();
             ExprP agg = expr();
             QString alias;
-            if (isKw("AS")) { next(); alias = nameText(); }
-            if (!isKw("SELECT"))
-                syntax(QStringLiteral("po TRANSFORM oczekiwano SELECT"));
+            if (isKw("AS")) {
+                next();
+                alias = nameText();
+            }
+            if (!isKw("SELECT")) syntax(QStringLiteral("po TRANSFORM oczekiwano SELECT"));
             st.select = selectStatement(true);
             st.select->transform = std::move(agg);
             st.select->transformAlias = alias;
@@ -187,30 +200,31 @@ public:
             throw DaoError(3129, kSrc, QStringLiteral("Oczekiwano instrukcji SELECT."));
         }
         if (st.select->into)
-            throw DaoError(3129, kSrc, QStringLiteral("Instrukcja SELECT ... INTO tworzy tabelę i nie zostanie wykonana."));
-        while (peek().type == T::Semi)
-            next();
+            throw DaoError(3129, kSrc,
+                           QStringLiteral("Instrukcja SELECT ... INTO tworzy tabelę i nie zostanie wykonana."));
+        while (peek().type == T::Semi) next();
         if (peek().type != T::End)
-            throw DaoError(3142, kSrc, QStringLiteral("Po końcu instrukcji SQL znaleziono dalsze znaki („%1”); dozwolona jest jedna instrukcja SELECT.").arg(peek().text));
+            throw DaoError(
+                3142, kSrc,
+                QStringLiteral(
+                    "Po końcu instrukcji SQL znaleziono dalsze znaki („%1”); dozwolona jest jedna instrukcja SELECT.")
+                    .arg(peek().text));
         return st;
     }
 
     std::vector<OrderItem> orderList()
     {
         std::vector<OrderItem> out;
-        if (peek().type == T::End)
-            return out;
+        if (peek().type == T::End) return out;
         out = orderItems();
-        if (peek().type != T::End)
-            syntax(QStringLiteral("nieoczekiwane „%1” w porządku sortowania").arg(peek().text));
+        if (peek().type != T::End) syntax(QStringLiteral("nieoczekiwane „%1” w porządku sortowania").arg(peek().text));
         return out;
     }
 
     ExprP wholeExpr()
     {
         ExprP e = expr();
-        if (peek().type != T::End)
-            syntax(QStringLiteral("nieoczekiwane „%1” w wyrażeniu").arg(peek().text));
+        if (peek().type != T::End) syntax(QStringLiteral("nieoczekiwane „%1” w wyrażeniu").arg(peek().text));
         return e;
     }
 
@@ -220,13 +234,24 @@ private:
     int m_depth = 0;
 
     struct Depth {
-        explicit Depth(int& d) : m_d(d) { if (++m_d > kMaxDepth) { --m_d; syntax(QStringLiteral("zbyt głębokie zagnieżdżenie")); } }
+        explicit Depth(int& d) : m_d(d)
+        {
+            if (++m_d > kMaxDepth) {
+                --m_d;
+                syntax(QStringLiteral("zbyt głębokie zagnieżdżenie"));
+            }
+        }
         ~Depth() { --m_d; }
         int& m_d;
     };
 
     const Tok& peek(std::size_t k = 0) const { return m_toks[std::min(m_i + k, m_toks.size() - 1)]; }
-    Tok next() { Tok t = peek(); if (m_i < m_toks.size() - 1) ++m_i; return t; }
+    Tok next()
+    {
+        Tok t = peek();
+        if (m_i < m_toks.size() - 1) ++m_i;
+        return t;
+    }
     bool isKw(const char* kw, std::size_t k = 0) const
     {
         const Tok& t = peek(k);
@@ -239,36 +264,33 @@ private:
     }
     void expectOp(const char* op)
     {
-        if (!isOp(op))
-            syntax(QStringLiteral("oczekiwano „%1” zamiast „%2”").arg(QLatin1String(op), peek().text));
+        if (!isOp(op)) syntax(QStringLiteral("oczekiwano „%1” zamiast „%2”").arg(QLatin1String(op), peek().text));
         next();
     }
     void expectKw(const char* kw)
     {
-        if (!isKw(kw))
-            syntax(QStringLiteral("oczekiwano %1 zamiast „%2”").arg(QLatin1String(kw), peek().text));
+        if (!isKw(kw)) syntax(QStringLiteral("oczekiwano %1 zamiast „%2”").arg(QLatin1String(kw), peek().text));
         next();
     }
 
     static bool reserved(const QString& w)
     {
-        static const char* words[] = {"SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL",
-            "AS", "ON", "INNER", "LEFT", "RIGHT", "OUTER", "JOIN", "AND", "OR", "NOT", "XOR", "EQV", "IMP", "BETWEEN",
-            "IN", "IS", "LIKE", "PIVOT", "TRANSFORM", "DISTINCT", "DISTINCTROW", "TOP", "PERCENT", "ASC", "DESC",
-            "INTO", "MOD", "EXISTS", "PARAMETERS", "WITH", "OWNERACCESS", "OPTION"};
+        static const char* words[]
+            = {"SELECT",    "FROM",       "WHERE",       "GROUP",       "BY",      "HAVING", "ORDER", "UNION", "ALL",
+               "AS",        "ON",         "INNER",       "LEFT",        "RIGHT",   "OUTER",  "JOIN",  "AND",   "OR",
+               "NOT",       "XOR",        "EQV",         "IMP",         "BETWEEN", "IN",     "IS",    "LIKE",  "PIVOT",
+               "TRANSFORM", "DISTINCT",   "DISTINCTROW", "TOP",         "PERCENT", "ASC",    "DESC",  "INTO",  "MOD",
+               "EXISTS",    "PARAMETERS", "WITH",        "OWNERACCESS", "OPTION"};
         for (const char* r : words)
-            if (w.compare(QLatin1String(r), Qt::CaseInsensitive) == 0)
-                return true;
+            if (w.compare(QLatin1String(r), Qt::CaseInsensitive) == 0) return true;
         return false;
     }
 
     QString nameText()
     {
         const Tok& t = peek();
-        if (t.type == T::Bracket || (t.type == T::Ident && !reserved(t.text)))
-            return next().text;
-        if (t.type == T::Str)
-            return next().text;
+        if (t.type == T::Bracket || (t.type == T::Ident && !reserved(t.text))) return next().text;
+        if (t.type == T::Str) return next().text;
         syntax(QStringLiteral("oczekiwano nazwy zamiast „%1”").arg(t.text));
     }
 
@@ -279,8 +301,11 @@ private:
         while (isKw("UNION")) {
             next();
             bool all = false;
-            if (isKw("ALL")) { next(); all = true; }
-            else if (isKw("DISTINCT")) next();
+            if (isKw("ALL")) {
+                next();
+                all = true;
+            } else if (isKw("DISTINCT"))
+                next();
             std::unique_ptr<Select> part;
             if (isOp("(")) {
                 next();
@@ -304,7 +329,10 @@ private:
                 expectOp("(");
                 for (;;) {
                     s->pivotIn.push_back(expr());
-                    if (isOp(",")) { next(); continue; }
+                    if (isOp(",")) {
+                        next();
+                        continue;
+                    }
                     break;
                 }
                 expectOp(")");
@@ -316,7 +344,11 @@ private:
                 s->orderBy = orderItems();
             }
         }
-        if (isKw("WITH") && isKw("OWNERACCESS", 1)) { next(); next(); expectKw("OPTION"); }
+        if (isKw("WITH") && isKw("OWNERACCESS", 1)) {
+            next();
+            next();
+            expectKw("OPTION");
+        }
         return s;
     }
 
@@ -332,27 +364,40 @@ private:
         expectKw("SELECT");
         auto s = std::make_unique<Select>();
         for (;;) {
-            if (isKw("DISTINCT")) { next(); s->distinct = true; }
-            else if (isKw("DISTINCTROW")) { next(); s->distinctRow = true; }
-            else if (isKw("ALL")) next();
+            if (isKw("DISTINCT")) {
+                next();
+                s->distinct = true;
+            } else if (isKw("DISTINCTROW")) {
+                next();
+                s->distinctRow = true;
+            } else if (isKw("ALL"))
+                next();
             else if (isKw("TOP")) {
                 next();
-                if (peek().type != T::Num)
-                    syntax(QStringLiteral("po TOP oczekiwano liczby"));
+                if (peek().type != T::Num) syntax(QStringLiteral("po TOP oczekiwano liczby"));
                 bool ok = false;
                 double v = next().text.toDouble(&ok);
-                if (!ok || v < 0 || v > 2147483647.0)
-                    syntax(QStringLiteral("nieprawidłowa liczba po TOP"));
+                if (!ok || v < 0 || v > 2147483647.0) syntax(QStringLiteral("nieprawidłowa liczba po TOP"));
                 s->top = long(v);
-                if (isKw("PERCENT")) { next(); s->topPercent = true; }
-            } else break;
+                if (isKw("PERCENT")) {
+                    next();
+                    s->topPercent = true;
+                }
+            } else
+                break;
         }
         for (;;) {
             SelectItem it;
             it.expr = expr();
-            if (isKw("AS")) { next(); it.alias = nameText(); }
+            if (isKw("AS")) {
+                next();
+                it.alias = nameText();
+            }
             s->items.push_back(std::move(it));
-            if (isOp(",")) { next(); continue; }
+            if (isOp(",")) {
+                next();
+                continue;
+            }
             break;
         }
         if (isKw("INTO")) {
@@ -364,21 +409,33 @@ private:
             next();
             for (;;) {
                 s->from.push_back(joinedTable());
-                if (isOp(",")) { next(); continue; }
+                if (isOp(",")) {
+                    next();
+                    continue;
+                }
                 break;
             }
         }
-        if (isKw("WHERE")) { next(); s->where = expr(); }
+        if (isKw("WHERE")) {
+            next();
+            s->where = expr();
+        }
         if (isKw("GROUP")) {
             next();
             expectKw("BY");
             for (;;) {
                 s->groupBy.push_back(expr());
-                if (isOp(",")) { next(); continue; }
+                if (isOp(",")) {
+                    next();
+                    continue;
+                }
                 break;
             }
         }
-        if (isKw("HAVING")) { next(); s->having = expr(); }
+        if (isKw("HAVING")) {
+            next();
+            s->having = expr();
+        }
         return s;
     }
 
@@ -388,10 +445,16 @@ private:
         for (;;) {
             OrderItem o;
             o.expr = expr();
-            if (isKw("DESC")) { next(); o.descending = true; }
-            else if (isKw("ASC")) next();
+            if (isKw("DESC")) {
+                next();
+                o.descending = true;
+            } else if (isKw("ASC"))
+                next();
             out.push_back(std::move(o));
-            if (isOp(",")) { next(); continue; }
+            if (isOp(",")) {
+                next();
+                continue;
+            }
             break;
         }
         return out;
@@ -403,14 +466,20 @@ private:
         std::unique_ptr<TableRef> left = tablePrimary();
         for (;;) {
             JoinType jt;
-            if (isKw("INNER") && isKw("JOIN", 1)) { next(); next(); jt = JoinType::Inner; }
-            else if (isKw("JOIN")) { next(); jt = JoinType::Inner; }
-            else if (isKw("LEFT") || isKw("RIGHT")) {
+            if (isKw("INNER") && isKw("JOIN", 1)) {
+                next();
+                next();
+                jt = JoinType::Inner;
+            } else if (isKw("JOIN")) {
+                next();
+                jt = JoinType::Inner;
+            } else if (isKw("LEFT") || isKw("RIGHT")) {
                 jt = isKw("LEFT") ? JoinType::Left : JoinType::Right;
                 next();
                 if (isKw("OUTER")) next();
                 expectKw("JOIN");
-            } else break;
+            } else
+                break;
             auto j = std::make_unique<TableRef>();
             j->kind = TableRef::Join;
             j->join = jt;
@@ -442,11 +511,12 @@ private:
             t->kind = TableRef::Named;
             t->name = nameText();
             // owner-qualified names are not used by Jet; "db.table" is refused below
-            if (isOp(".") )
-                syntax(QStringLiteral("nazwy tabel z kwalifikatorem nie są obsługiwane"));
+            if (isOp(".")) syntax(QStringLiteral("nazwy tabel z kwalifikatorem nie są obsługiwane"));
         }
-        if (isKw("AS")) { next(); t->alias = nameText(); }
-        else if (peek().type == T::Bracket || (peek().type == T::Ident && !reserved(peek().text)))
+        if (isKw("AS")) {
+            next();
+            t->alias = nameText();
+        } else if (peek().type == T::Bracket || (peek().type == T::Ident && !reserved(peek().text)))
             t->alias = next().text;
         return t;
     }
@@ -466,31 +536,46 @@ private:
     {
         Depth dg(m_depth);
         ExprP e = eqvExpr();
-        while (isKw("IMP")) { next(); e = binary(QStringLiteral("IMP"), std::move(e), eqvExpr()); }
+        while (isKw("IMP")) {
+            next();
+            e = binary(QStringLiteral("IMP"), std::move(e), eqvExpr());
+        }
         return e;
     }
     ExprP eqvExpr()
     {
         ExprP e = xorExpr();
-        while (isKw("EQV")) { next(); e = binary(QStringLiteral("EQV"), std::move(e), xorExpr()); }
+        while (isKw("EQV")) {
+            next();
+            e = binary(QStringLiteral("EQV"), std::move(e), xorExpr());
+        }
         return e;
     }
     ExprP xorExpr()
     {
         ExprP e = orExpr();
-        while (isKw("XOR")) { next(); e = binary(QStringLiteral("XOR"), std::move(e), orExpr()); }
+        while (isKw("XOR")) {
+            next();
+            e = binary(QStringLiteral("XOR"), std::move(e), orExpr());
+        }
         return e;
     }
     ExprP orExpr()
     {
         ExprP e = andExpr();
-        while (isKw("OR")) { next(); e = binary(QStringLiteral("OR"), std::move(e), andExpr()); }
+        while (isKw("OR")) {
+            next();
+            e = binary(QStringLiteral("OR"), std::move(e), andExpr());
+        }
         return e;
     }
     ExprP andExpr()
     {
         ExprP e = notExpr();
-        while (isKw("AND")) { next(); e = binary(QStringLiteral("AND"), std::move(e), notExpr()); }
+        while (isKw("AND")) {
+            next();
+            e = binary(QStringLiteral("AND"), std::move(e), notExpr());
+        }
         return e;
     }
     ExprP notExpr()
@@ -518,7 +603,10 @@ private:
             }
             bool neg = false;
             std::size_t k = 0;
-            if (isKw("NOT") && (isKw("BETWEEN", 1) || isKw("IN", 1) || isKw("LIKE", 1))) { neg = true; k = 1; }
+            if (isKw("NOT") && (isKw("BETWEEN", 1) || isKw("IN", 1) || isKw("LIKE", 1))) {
+                neg = true;
+                k = 1;
+            }
             if (isKw("BETWEEN", k)) {
                 if (neg) next();
                 next();
@@ -546,7 +634,10 @@ private:
                     in->kind = ExprKind::InList;
                     for (;;) {
                         in->args.push_back(expr());
-                        if (isOp(",")) { next(); continue; }
+                        if (isOp(",")) {
+                            next();
+                            continue;
+                        }
                         break;
                     }
                 }
@@ -568,7 +659,10 @@ private:
             if (isKw("IS")) {
                 next();
                 bool n2 = false;
-                if (isKw("NOT")) { next(); n2 = true; }
+                if (isKw("NOT")) {
+                    next();
+                    n2 = true;
+                }
                 expectKw("NULL");
                 auto is = std::make_unique<Expr>();
                 is->kind = ExprKind::IsNull;
@@ -584,31 +678,46 @@ private:
     ExprP concatExpr()
     {
         ExprP e = addExpr();
-        while (isOp("&")) { next(); e = binary(QStringLiteral("&"), std::move(e), addExpr()); }
+        while (isOp("&")) {
+            next();
+            e = binary(QStringLiteral("&"), std::move(e), addExpr());
+        }
         return e;
     }
     ExprP addExpr()
     {
         ExprP e = modExpr();
-        while (isOp("+") || isOp("-")) { QString op = next().text; e = binary(op, std::move(e), modExpr()); }
+        while (isOp("+") || isOp("-")) {
+            QString op = next().text;
+            e = binary(op, std::move(e), modExpr());
+        }
         return e;
     }
     ExprP modExpr()
     {
         ExprP e = idivExpr();
-        while (isKw("MOD")) { next(); e = binary(QStringLiteral("MOD"), std::move(e), idivExpr()); }
+        while (isKw("MOD")) {
+            next();
+            e = binary(QStringLiteral("MOD"), std::move(e), idivExpr());
+        }
         return e;
     }
     ExprP idivExpr()
     {
         ExprP e = mulExpr();
-        while (isOp("\\")) { next(); e = binary(QStringLiteral("\\"), std::move(e), mulExpr()); }
+        while (isOp("\\")) {
+            next();
+            e = binary(QStringLiteral("\\"), std::move(e), mulExpr());
+        }
         return e;
     }
     ExprP mulExpr()
     {
         ExprP e = unaryExpr();
-        while (isOp("*") || isOp("/")) { QString op = next().text; e = binary(op, std::move(e), unaryExpr()); }
+        while (isOp("*") || isOp("/")) {
+            QString op = next().text;
+            e = binary(op, std::move(e), unaryExpr());
+        }
         return e;
     }
     ExprP unaryExpr()
@@ -627,7 +736,10 @@ private:
     ExprP powExpr()
     {
         ExprP e = primary();
-        while (isOp("^")) { next(); e = binary(QStringLiteral("^"), std::move(e), primary()); }
+        while (isOp("^")) {
+            next();
+            e = binary(QStringLiteral("^"), std::move(e), primary());
+        }
         return e;
     }
 
@@ -637,104 +749,119 @@ private:
         const Tok& t = peek();
         auto e = std::make_unique<Expr>();
         switch (t.type) {
-        case T::Num: {
-            e->kind = ExprKind::Number;
-            e->text = next().text;
-            e->number = e->text.toDouble();
-            e->integer = !e->text.contains(u'.') && !e->text.contains(u'e', Qt::CaseInsensitive);
-            if (!std::isfinite(e->number))
-                syntax(QStringLiteral("liczba poza zakresem"));
-            return e;
-        }
-        case T::Str:
-            e->kind = ExprKind::String;
-            e->text = next().text;
-            return e;
-        case T::Date: {
-            e->kind = ExprKind::Date;
-            e->text = next().text;
-            if (!parseDateLiteral(e->text, &e->number))
-                syntax(QStringLiteral("nieprawidłowa data #%1#").arg(e->text));
-            return e;
-        }
-        case T::Op:
-            if (t.text == u"(") {
-                next();
-                if (isKw("SELECT")) {
-                    e->kind = ExprKind::Subquery;
-                    e->sub = selectStatement(false);
-                    expectOp(")");
-                    return e;
-                }
-                ExprP inner = expr();
-                expectOp(")");
-                return inner;
-            }
-            if (t.text == u"*") {
-                next();
-                e->kind = ExprKind::Star;
+            case T::Num: {
+                e->kind = ExprKind::Number;
+                e->text = next().text;
+                e->number = e->text.toDouble();
+                e->integer = !e->text.contains(u'.') && !e->text.contains(u'e', Qt::CaseInsensitive);
+                if (!std::isfinite(e->number)) syntax(QStringLiteral("liczba poza zakresem"));
                 return e;
             }
-            syntax(QStringLiteral("nieoczekiwane „%1”").arg(t.text));
-        case T::Ident:
-        case T::Bracket: {
-            if (t.type == T::Ident) {
-                if (isKw("NULL")) { next(); e->kind = ExprKind::Null; return e; }
-                if (isKw("TRUE") || isKw("YES") || isKw("ON")) { next(); e->kind = ExprKind::Bool; e->number = -1; return e; }
-                if (isKw("FALSE") || isKw("NO") || isKw("OFF")) { next(); e->kind = ExprKind::Bool; e->number = 0; return e; }
-                if (isKw("EXISTS") && isOp("(", 1)) {
-                    next();
-                    next();
-                    e->kind = ExprKind::Exists;
-                    e->sub = selectStatement(false);
-                    expectOp(")");
-                    return e;
-                }
-                bool call = isOp("(", 1);
-                if (reserved(t.text) && !(call && (isKw("LEFT") || isKw("RIGHT"))))
-                    syntax(QStringLiteral("nieoczekiwane słowo „%1”").arg(t.text));
-                if (call) { // function call
-                    e->kind = ExprKind::Func;
-                    e->text = next().text;
-                    next();
-                    if (!isOp(")")) {
-                        for (;;) {
-                            if (isOp("*")) {
-                                next();
-                                auto st = std::make_unique<Expr>();
-                                st->kind = ExprKind::Star;
-                                e->args.push_back(std::move(st));
-                            } else {
-                                e->args.push_back(expr());
-                            }
-                            if (isOp(",")) { next(); continue; }
-                            break;
-                        }
-                    }
-                    expectOp(")");
-                    return e;
-                }
+            case T::Str:
+                e->kind = ExprKind::String;
+                e->text = next().text;
+                return e;
+            case T::Date: {
+                e->kind = ExprKind::Date;
+                e->text = next().text;
+                if (!parseDateLiteral(e->text, &e->number))
+                    syntax(QStringLiteral("nieprawidłowa data #%1#").arg(e->text));
+                return e;
             }
-            e->kind = ExprKind::Name;
-            e->parts.push_back(next().text);
-            while ((isOp(".") || isOp("!"))) {
-                QString sep = next().text;
-                if (isOp("*") && sep == u".") {
+            case T::Op:
+                if (t.text == u"(") {
+                    next();
+                    if (isKw("SELECT")) {
+                        e->kind = ExprKind::Subquery;
+                        e->sub = selectStatement(false);
+                        expectOp(")");
+                        return e;
+                    }
+                    ExprP inner = expr();
+                    expectOp(")");
+                    return inner;
+                }
+                if (t.text == u"*") {
                     next();
                     e->kind = ExprKind::Star;
                     return e;
                 }
-                const Tok& p = peek();
-                if (p.type != T::Ident && p.type != T::Bracket)
-                    syntax(QStringLiteral("oczekiwano nazwy po „%1”").arg(sep));
-                e->separators += sep;
+                syntax(QStringLiteral("nieoczekiwane „%1”").arg(t.text));
+            case T::Ident:
+            case T::Bracket: {
+                if (t.type == T::Ident) {
+                    if (isKw("NULL")) {
+                        next();
+                        e->kind = ExprKind::Null;
+                        return e;
+                    }
+                    if (isKw("TRUE") || isKw("YES") || isKw("ON")) {
+                        next();
+                        e->kind = ExprKind::Bool;
+                        e->number = -1;
+                        return e;
+                    }
+                    if (isKw("FALSE") || isKw("NO") || isKw("OFF")) {
+                        next();
+                        e->kind = ExprKind::Bool;
+                        e->number = 0;
+                        return e;
+                    }
+                    if (isKw("EXISTS") && isOp("(", 1)) {
+                        next();
+                        next();
+                        e->kind = ExprKind::Exists;
+                        e->sub = selectStatement(false);
+                        expectOp(")");
+                        return e;
+                    }
+                    bool call = isOp("(", 1);
+                    if (reserved(t.text) && !(call && (isKw("LEFT") || isKw("RIGHT"))))
+                        syntax(QStringLiteral("nieoczekiwane słowo „%1”").arg(t.text));
+                    if (call) { // function call
+                        e->kind = ExprKind::Func;
+                        e->text = next().text;
+                        next();
+                        if (!isOp(")")) {
+                            for (;;) {
+                                if (isOp("*")) {
+                                    next();
+                                    auto st = std::make_unique<Expr>();
+                                    st->kind = ExprKind::Star;
+                                    e->args.push_back(std::move(st));
+                                } else {
+                                    e->args.push_back(expr());
+                                }
+                                if (isOp(",")) {
+                                    next();
+                                    continue;
+                                }
+                                break;
+                            }
+                        }
+                        expectOp(")");
+                        return e;
+                    }
+                }
+                e->kind = ExprKind::Name;
                 e->parts.push_back(next().text);
+                while ((isOp(".") || isOp("!"))) {
+                    QString sep = next().text;
+                    if (isOp("*") && sep == u".") {
+                        next();
+                        e->kind = ExprKind::Star;
+                        return e;
+                    }
+                    const Tok& p = peek();
+                    if (p.type != T::Ident && p.type != T::Bracket)
+                        syntax(QStringLiteral("oczekiwano nazwy po „%1”").arg(sep));
+                    e->separators += sep;
+                    e->parts.push_back(next().text);
+                }
+                return e;
             }
-            return e;
-        }
-        case T::Semi:
-        case T::End:
-            syntax(QStringLiteral("niespodziewany koniec wyrażenia"));
+            case T::Semi:
+            case T::End: syntax(QStringLiteral("niespodziewany koniec wyrażenia"));
         }
         syntax(QStringLiteral("nieoczekiwany element"));
     }
@@ -746,8 +873,7 @@ QString Expr::fullName() const
 {
     QString s;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            s += i - 1 < std::size_t(separators.size()) ? separators[int(i - 1)] : QChar(u'.');
+        if (i) s += i - 1 < std::size_t(separators.size()) ? separators[int(i - 1)] : QChar(u'.');
         s += parts[i];
     }
     return s;
@@ -763,8 +889,7 @@ bool parseDateLiteral(const QString& text, double* out)
     // Date part: m/d/y, y-m-d or y/m/d
     int sp = t.indexOf(u' ');
     QString datePart = sp < 0 ? t : t.left(sp);
-    if (sp >= 0)
-        timePart = t.mid(sp + 1).trimmed();
+    if (sp >= 0) timePart = t.mid(sp + 1).trimmed();
     if (datePart.contains(u':')) {
         timePart = t;
         datePart.clear();
@@ -772,39 +897,45 @@ bool parseDateLiteral(const QString& text, double* out)
     if (!datePart.isEmpty()) {
         QChar sep = datePart.contains(u'/') ? u'/' : (datePart.contains(u'-') ? u'-' : u'.');
         QStringList p = datePart.split(sep);
-        if (p.size() != 3)
-            return false;
+        if (p.size() != 3) return false;
         bool ok1, ok2, ok3;
         int a = p[0].toInt(&ok1), b = p[1].toInt(&ok2), c = p[2].toInt(&ok3);
-        if (!ok1 || !ok2 || !ok3)
-            return false;
-        if (p[0].size() == 4) { y = a; m = b; d = c; }
-        else { m = a; d = b; y = c; if (p[2].size() <= 2) y += y < 30 ? 2000 : 1900; }
+        if (!ok1 || !ok2 || !ok3) return false;
+        if (p[0].size() == 4) {
+            y = a;
+            m = b;
+            d = c;
+        } else {
+            m = a;
+            d = b;
+            y = c;
+            if (p[2].size() <= 2) y += y < 30 ? 2000 : 1900;
+        }
         haveDate = true;
     }
     if (!timePart.isEmpty()) {
         bool pm = false, am = false;
         QString tp = timePart.toUpper();
-        if (tp.endsWith(u"PM")) { pm = true; tp.chop(2); }
-        else if (tp.endsWith(u"AM")) { am = true; tp.chop(2); }
+        if (tp.endsWith(u"PM")) {
+            pm = true;
+            tp.chop(2);
+        } else if (tp.endsWith(u"AM")) {
+            am = true;
+            tp.chop(2);
+        }
         QStringList p = tp.trimmed().split(u':');
-        if (p.size() < 2 || p.size() > 3)
-            return false;
+        if (p.size() < 2 || p.size() > 3) return false;
         bool ok1, ok2, ok3 = true;
         hh = p[0].toInt(&ok1);
         mi = p[1].toInt(&ok2);
-        if (p.size() == 3)
-            ss = p[2].toDouble(&ok3);
-        if (!ok1 || !ok2 || !ok3)
-            return false;
-        if ((pm || am) && (hh < 1 || hh > 12))
-            return false;
+        if (p.size() == 3) ss = p[2].toDouble(&ok3);
+        if (!ok1 || !ok2 || !ok3) return false;
+        if ((pm || am) && (hh < 1 || hh > 12)) return false;
         if (pm && hh < 12) hh += 12;
         if (am && hh == 12) hh = 0;
     }
     if (!haveDate) {
-        if (timePart.isEmpty() || hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss >= 60)
-            return false;
+        if (timePart.isEmpty() || hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss >= 60) return false;
         *out = (hh * 3600.0 + mi * 60.0 + ss) / 86400.0;
         return true;
     }

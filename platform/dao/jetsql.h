@@ -18,21 +18,36 @@ namespace dao::jet {
 struct Select;
 
 enum class ExprKind {
-    Number, String, Date, Bool, Null, Name, Star, Unary, Binary, Func, Between, InList, InSelect,
-    IsNull, Like, Exists, Subquery
+    Number,
+    String,
+    Date,
+    Bool,
+    Null,
+    Name,
+    Star,
+    Unary,
+    Binary,
+    Func,
+    Between,
+    InList,
+    InSelect,
+    IsNull,
+    Like,
+    Exists,
+    Subquery
 };
 
 struct Expr {
     ExprKind kind = ExprKind::Null;
-    QString text;               // literal text, operator, function name
+    QString text; // literal text, operator, function name
     std::vector<QString> parts; // Name: the qualified name's parts; Star: the qualifier
-    QString separators;         // Name: the separator before each part after the first ('.' or '!')
+    QString separators; // Name: the separator before each part after the first ('.' or '!')
     std::vector<std::unique_ptr<Expr>> args;
     std::unique_ptr<Select> sub;
     bool negated = false;
-    double number = 0;          // Number and Date
-    bool integer = false;       // Number: written without a fraction or exponent
-    QString fullName() const;   // Name: parts joined by their separators
+    double number = 0; // Number and Date
+    bool integer = false; // Number: written without a fraction or exponent
+    QString fullName() const; // Name: parts joined by their separators
 };
 using ExprP = std::unique_ptr<Expr>;
 
@@ -68,14 +83,14 @@ struct Select {
     ExprP where;
     std::vector<ExprP> groupBy;
     ExprP having;
-    std::vector<OrderItem> orderBy;       // of the whole statement when unions follow
+    std::vector<OrderItem> orderBy; // of the whole statement when unions follow
     std::vector<std::pair<bool, std::unique_ptr<Select>>> unions; // (ALL, part)
     // TRANSFORM ... PIVOT
     ExprP transform;
     QString transformAlias;
     ExprP pivot;
     std::vector<ExprP> pivotIn;
-    bool into = false;                     // SELECT ... INTO (a make-table query)
+    bool into = false; // SELECT ... INTO (a make-table query)
 };
 
 struct ParamDecl {
@@ -113,10 +128,10 @@ struct SourceColumns {
 // What the translator needs from the database.
 struct Catalog {
     virtual ~Catalog() = default;
-    virtual bool isTable(const QString& name) = 0;          // and makes sure it is copied
+    virtual bool isTable(const QString& name) = 0; // and makes sure it is copied
     virtual std::vector<OutputColumn> tableColumns(const QString& name) = 0;
     virtual bool isQuery(const QString& name) = 0;
-    virtual QString querySql(const QString& name) = 0;      // Jet SQL of a stored query
+    virtual QString querySql(const QString& name) = 0; // Jet SQL of a stored query
     virtual std::vector<ParamDecl> queryParams(const QString& name) = 0;
     // Runs a translated SELECT with the given bindings and gives its first column's
     // values (the headings of a crosstab without a fixed list).
@@ -124,13 +139,17 @@ struct Catalog {
 };
 
 struct Translation {
-    QString sql;                        // SQLite SQL with ?N placeholders
+    QString sql; // SQLite SQL with ?N placeholders
     std::vector<OutputColumn> columns;
     // Placeholder N (1-based) is bindings[N-1]: a named parameter (paramName non-empty)
     // or a fixed value.
-    struct Binding { QString paramName; int paramType = 10; Variant value; };
+    struct Binding {
+        QString paramName;
+        int paramType = 10;
+        Variant value;
+    };
     std::vector<Binding> bindings;
-    std::vector<ParamDecl> params;      // the parameters in order of first use
+    std::vector<ParamDecl> params; // the parameters in order of first use
 };
 
 // Translates a statement (already checked to be one SELECT). Parameter values given

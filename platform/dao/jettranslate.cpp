@@ -13,13 +13,17 @@ const QString kSrc = QStringLiteral("DAO.QueryDef");
 long sizeOfType(int t)
 {
     switch (t) {
-    case 1: case 2: return 1;
-    case 3: return 2;
-    case 4: case 6: return 4;
-    case 5: case 7: case 8: return 8;
-    case 10: return 255;
-    case 15: return 16;
-    default: return 0;
+        case 1:
+        case 2: return 1;
+        case 3: return 2;
+        case 4:
+        case 6: return 4;
+        case 5:
+        case 7:
+        case 8: return 8;
+        case 10: return 255;
+        case 15: return 16;
+        default: return 0;
     }
 }
 
@@ -50,16 +54,16 @@ struct Scope {
 
 bool isAggregate(const QString& lname)
 {
-    static const char* aggs[] = {"sum", "avg", "count", "min", "max", "first", "last", "stdev", "stdevp", "var", "varp"};
+    static const char* aggs[]
+        = {"sum", "avg", "count", "min", "max", "first", "last", "stdev", "stdevp", "var", "varp"};
     for (const char* a : aggs)
-        if (lname == QLatin1String(a))
-            return true;
+        if (lname == QLatin1String(a)) return true;
     return false;
 }
 
 class Translator {
 public:
-    Translator(Catalog* cat, const std::map<QString, Variant>& pv) : m_cat(cat), m_pvals(pv) {}
+    Translator(Catalog* cat, const std::map<QString, Variant>& pv) : m_cat(cat), m_pvals(pv) { }
 
     Translation out;
     std::map<QString, int> m_declared; // lower name -> DAO type
@@ -67,25 +71,21 @@ public:
 
     QString withClause() const
     {
-        if (m_ctes.empty())
-            return QString();
+        if (m_ctes.empty()) return QString();
         QStringList parts;
-        for (const auto& [name, sql] : m_ctes)
-            parts << quoteName(name) + QStringLiteral(" AS (") + sql + u')';
+        for (const auto& [name, sql] : m_ctes) parts << quoteName(name) + QStringLiteral(" AS (") + sql + u')';
         return QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
     }
 
     void declare(const std::vector<ParamDecl>& ps)
     {
-        for (const auto& p : ps)
-            m_declared[p.name.toLower()] = p.type;
+        for (const auto& p : ps) m_declared[p.name.toLower()] = p.type;
     }
 
     // A whole statement: its SQL and output columns.
     std::pair<QString, std::vector<OutputColumn>> select(const Select& s, const Scope* outer)
     {
-        if (s.transform)
-            return crosstab(s, outer);
+        if (s.transform) return crosstab(s, outer);
         std::vector<OutputColumn> cols;
         // TOP n over an ordered select keeps the rows that tie with the n-th, as Jet does.
         bool ties = s.top >= 0 && !s.topPercent && s.unions.empty() && !s.orderBy.empty() && !s.distinct;
@@ -93,11 +93,13 @@ public:
         if (!s.unions.empty()) {
             for (const auto& [all, part] : s.unions) {
                 if (part->transform)
-                    throw DaoError(3000, kSrc, QStringLiteral("Kwerenda krzyżowa nie może być częścią kwerendy składającej."));
+                    throw DaoError(3000, kSrc,
+                                   QStringLiteral("Kwerenda krzyżowa nie może być częścią kwerendy składającej."));
                 std::vector<OutputColumn> pc;
                 QString psql = core(*part, outer, &pc, nullptr);
                 if (pc.size() != cols.size())
-                    throw DaoError(3307, kSrc, QStringLiteral("Liczba kolumn w częściach kwerendy składającej jest różna."));
+                    throw DaoError(3307, kSrc,
+                                   QStringLiteral("Liczba kolumn w częściach kwerendy składającej jest różna."));
                 sql += all ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ");
                 sql += psql;
             }
@@ -108,22 +110,26 @@ public:
                     if (o.expr->kind == ExprKind::Name) {
                         QString last = o.expr->parts.back();
                         for (std::size_t i = 0; i < cols.size(); ++i)
-                            if (cols[i].name.compare(last, Qt::CaseInsensitive) == 0)
-                                term = QString::number(i + 1);
+                            if (cols[i].name.compare(last, Qt::CaseInsensitive) == 0) term = QString::number(i + 1);
                     } else if (o.expr->kind == ExprKind::Number && o.expr->integer) {
                         term = o.expr->text;
                     }
                     if (term.isEmpty())
-                        throw DaoError(3000, kSrc, QStringLiteral("Porządek kwerendy składającej musi wskazywać jej kolumny."));
+                        throw DaoError(3000, kSrc,
+                                       QStringLiteral("Porządek kwerendy składającej musi wskazywać jej kolumny."));
                     int ci = term.toInt() - 1;
-                    bool text = ci >= 0 && ci < int(cols.size()) && (cols[std::size_t(ci)].type == 10 || cols[std::size_t(ci)].type == 12);
-                    ob << term + (text ? QStringLiteral(" COLLATE JET") : QString()) + (o.descending ? QStringLiteral(" DESC") : QString());
+                    bool text = ci >= 0 && ci < int(cols.size())
+                        && (cols[std::size_t(ci)].type == 10 || cols[std::size_t(ci)].type == 12);
+                    ob << term + (text ? QStringLiteral(" COLLATE JET") : QString())
+                            + (o.descending ? QStringLiteral(" DESC") : QString());
                 }
                 sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
             }
         }
         if (s.top >= 0 && s.topPercent)
-            sql = QStringLiteral("SELECT * FROM (%1) LIMIT (SELECT (count(*) * %2 + 99) / 100 FROM (%1))").arg(sql).arg(s.top);
+            sql = QStringLiteral("SELECT * FROM (%1) LIMIT (SELECT (count(*) * %2 + 99) / 100 FROM (%1))")
+                      .arg(sql)
+                      .arg(s.top);
         else if (s.top >= 0 && !ties)
             sql += QStringLiteral(" LIMIT ") + QString::number(s.top);
         return {sql, cols};
@@ -138,12 +144,10 @@ private:
         QString sql;
         if (!s.groupBy.empty()) {
             QStringList g;
-            for (const auto& e : s.groupBy)
-                g << expr(*e, sc).sql;
+            for (const auto& e : s.groupBy) g << expr(*e, sc).sql;
             sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
         }
-        if (s.having)
-            sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
+        if (s.having) sql += QStringLiteral(" HAVING ") + expr(*s.having, sc).sql;
         return sql;
     }
     // One ORDER BY term; text sorts by the JET collation.
@@ -151,7 +155,7 @@ private:
     {
         Typed t = expr(*o.expr, sc);
         return t.sql + ((t.type == 10 || t.type == 12) ? QStringLiteral(" COLLATE JET") : QString())
-             + (o.descending ? QStringLiteral(" DESC") : QString());
+            + (o.descending ? QStringLiteral(" DESC") : QString());
     }
 
     Catalog* m_cat;
@@ -169,7 +173,10 @@ private:
     struct Depth {
         explicit Depth(int& d) : m_d(d)
         {
-            if (++m_d > 200) { --m_d; throw DaoError(3000, kSrc, QStringLiteral("Zbyt głęboko zagnieżdżone kwerendy.")); }
+            if (++m_d > 200) {
+                --m_d;
+                throw DaoError(3000, kSrc, QStringLiteral("Zbyt głęboko zagnieżdżone kwerendy."));
+            }
         }
         ~Depth() { --m_d; }
         int& m_d;
@@ -179,8 +186,7 @@ private:
     {
         QString l = name.toLower();
         for (std::size_t i = 0; i < out.bindings.size(); ++i)
-            if (!out.bindings[i].paramName.isEmpty() && out.bindings[i].paramName.toLower() == l)
-                return int(i + 1);
+            if (!out.bindings[i].paramName.isEmpty() && out.bindings[i].paramName.toLower() == l) return int(i + 1);
         Translation::Binding b;
         b.paramName = name;
         auto it = m_declared.find(l);
@@ -202,8 +208,7 @@ private:
     {
         QString l = name.toLower();
         auto it = m_cteCols.find(l);
-        if (it != m_cteCols.end())
-            return it->second;
+        if (it != m_cteCols.end()) return it->second;
         if (m_inProgress.count(l))
             throw DaoError(3000, kSrc, QStringLiteral("Kwerenda „%1” odwołuje się sama do siebie.").arg(name));
         Depth dg(m_depth);
@@ -227,31 +232,31 @@ private:
     {
         Depth dg(m_depth);
         switch (r.kind) {
-        case TableRef::Named: {
-            Source s;
-            s.alias = r.alias.isEmpty() ? r.name : r.alias;
-            if (m_cteCols.count(r.name.toLower()) || (!m_cat->isTable(r.name) && m_cat->isQuery(r.name)))
-                s.cols = ensureQuery(r.name);
-            else if (m_cat->isTable(r.name)) {
-                s.cols = m_cat->tableColumns(r.name);
-                s.table = true;
+            case TableRef::Named: {
+                Source s;
+                s.alias = r.alias.isEmpty() ? r.name : r.alias;
+                if (m_cteCols.count(r.name.toLower()) || (!m_cat->isTable(r.name) && m_cat->isQuery(r.name)))
+                    s.cols = ensureQuery(r.name);
+                else if (m_cat->isTable(r.name)) {
+                    s.cols = m_cat->tableColumns(r.name);
+                    s.table = true;
+                } else
+                    throw DaoError(3078, kSrc,
+                                   QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(r.name));
+                sc.srcs.push_back(std::move(s));
+                break;
             }
-            else
-                throw DaoError(3078, kSrc, QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(r.name));
-            sc.srcs.push_back(std::move(s));
-            break;
-        }
-        case TableRef::Subquery: {
-            Source s;
-            s.alias = r.alias.isEmpty() ? QStringLiteral("Query%1").arg(++m_exprNo) : r.alias;
-            s.cols = select(*r.sub, nullptr).second;
-            sc.srcs.push_back(std::move(s));
-            break;
-        }
-        case TableRef::Join:
-            collect(*r.left, sc);
-            collect(*r.right, sc);
-            break;
+            case TableRef::Subquery: {
+                Source s;
+                s.alias = r.alias.isEmpty() ? QStringLiteral("Query%1").arg(++m_exprNo) : r.alias;
+                s.cols = select(*r.sub, nullptr).second;
+                sc.srcs.push_back(std::move(s));
+                break;
+            }
+            case TableRef::Join:
+                collect(*r.left, sc);
+                collect(*r.right, sc);
+                break;
         }
     }
 
@@ -259,39 +264,39 @@ private:
     {
         Depth dg(m_depth);
         switch (r.kind) {
-        case TableRef::Named:
-            return quoteName(r.name) + (r.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteName(r.alias));
-        case TableRef::Subquery: {
-            QString alias = r.alias;
-            if (alias.isEmpty()) {
-                for (const auto& s : sc.srcs)
-                    if (s.alias.startsWith(u"Query")) alias = s.alias;
+            case TableRef::Named:
+                return quoteName(r.name)
+                    + (r.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteName(r.alias));
+            case TableRef::Subquery: {
+                QString alias = r.alias;
+                if (alias.isEmpty()) {
+                    for (const auto& s : sc.srcs)
+                        if (s.alias.startsWith(u"Query")) alias = s.alias;
+                }
+                return u'(' + select(*r.sub, nullptr).first + QStringLiteral(") AS ") + quoteName(alias);
             }
-            return u'(' + select(*r.sub, nullptr).first + QStringLiteral(") AS ") + quoteName(alias);
-        }
-        case TableRef::Join: {
-            QString j = r.join == JoinType::Inner ? QStringLiteral(" INNER JOIN ")
-                : r.join == JoinType::Left ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" RIGHT JOIN ");
-            QString left = fromText(*r.left, sc);
-            QString right = fromText(*r.right, sc);
-            if (r.right->kind == TableRef::Join)
-                right = u'(' + right + u')';
-            return left + j + right + QStringLiteral(" ON ") + expr(*r.on, sc).sql;
-        }
+            case TableRef::Join: {
+                QString j = r.join == JoinType::Inner ? QStringLiteral(" INNER JOIN ")
+                    : r.join == JoinType::Left        ? QStringLiteral(" LEFT JOIN ")
+                                                      : QStringLiteral(" RIGHT JOIN ");
+                QString left = fromText(*r.left, sc);
+                QString right = fromText(*r.right, sc);
+                if (r.right->kind == TableRef::Join) right = u'(' + right + u')';
+                return left + j + right + QStringLiteral(" ON ") + expr(*r.on, sc).sql;
+            }
         }
         return QString();
     }
 
-    QString core(const Select& s, const Scope* outer, std::vector<OutputColumn>* cols, const std::vector<OrderItem>* order, long topTies = -1)
+    QString core(const Select& s, const Scope* outer, std::vector<OutputColumn>* cols,
+                 const std::vector<OrderItem>* order, long topTies = -1)
     {
         Depth dg(m_depth);
         Scope sc;
         sc.outer = outer;
-        for (const auto& f : s.from)
-            collect(*f, sc);
+        for (const auto& f : s.from) collect(*f, sc);
         QStringList fromParts;
-        for (const auto& f : s.from)
-            fromParts << fromText(*f, sc);
+        for (const auto& f : s.from) fromParts << fromText(*f, sc);
 
         std::vector<std::pair<QString, Typed>> aliases;
         QStringList items;
@@ -310,7 +315,14 @@ private:
         m_refs = &refs;
         m_refScope = &sc;
         m_aggregateSeen = false;
-        struct Reset { Translator* t; ~Reset() { t->m_refs = nullptr; t->m_refScope = nullptr; } } reset{this};
+        struct Reset {
+            Translator* t;
+            ~Reset()
+            {
+                t->m_refs = nullptr;
+                t->m_refScope = nullptr;
+            }
+        } reset{this};
         for (const auto& it : s.items) {
             if (it.expr->kind == ExprKind::Star) {
                 if (it.expr->parts.empty()) {
@@ -321,10 +333,11 @@ private:
                 } else {
                     const Source* found = nullptr;
                     for (const auto& src : sc.srcs)
-                        if (src.alias.compare(it.expr->parts[0], Qt::CaseInsensitive) == 0)
-                            found = &src;
+                        if (src.alias.compare(it.expr->parts[0], Qt::CaseInsensitive) == 0) found = &src;
                     if (!found)
-                        throw DaoError(3078, kSrc, QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(it.expr->parts[0]));
+                        throw DaoError(
+                            3078, kSrc,
+                            QStringLiteral("Nie można odnaleźć tabeli ani kwerendy „%1”.").arg(it.expr->parts[0]));
                     addStarOf(*found);
                     refs.insert(found->alias.toLower());
                 }
@@ -345,14 +358,14 @@ private:
             items << t.sql;
             oc.push_back({name, t.type, t.size});
             fromColumn.push_back(col);
-            qualifiers.push_back(it.expr->kind == ExprKind::Name && it.expr->parts.size() > 1 ? it.expr->parts[0] : QString());
+            qualifiers.push_back(it.expr->kind == ExprKind::Name && it.expr->parts.size() > 1 ? it.expr->parts[0]
+                                                                                              : QString());
             aliases.emplace_back(name, t);
         }
         // Names that occur twice are qualified by their table, as Jet names them.
         for (std::size_t i = 0; i < oc.size(); ++i) {
             for (std::size_t j = i + 1; j < oc.size(); ++j) {
-                if (oc[i].name.compare(oc[j].name, Qt::CaseInsensitive) != 0)
-                    continue;
+                if (oc[i].name.compare(oc[j].name, Qt::CaseInsensitive) != 0) continue;
                 for (std::size_t k : {i, j})
                     if (fromColumn[k] && !qualifiers[k].isEmpty() && !oc[k].name.contains(u'.'))
                         oc[k].name = qualifiers[k] + u'.' + oc[k].name;
@@ -360,8 +373,7 @@ private:
                     oc[j].name += QStringLiteral("_%1").arg(j);
             }
         }
-        for (int i = 0; i < items.size(); ++i)
-            items[i] += QStringLiteral(" AS ") + quoteName(oc[std::size_t(i)].name);
+        for (int i = 0; i < items.size(); ++i) items[i] += QStringLiteral(" AS ") + quoteName(oc[std::size_t(i)].name);
         m_refs = nullptr;
         // DISTINCTROW: over a join whose select list names the fields of only some of its
         // tables, one row per distinct combination of those tables' records.
@@ -372,10 +384,8 @@ private:
             QStringList ids;
             bool allTables = true;
             for (const auto& src : sc.srcs) {
-                if (!refs.count(src.alias.toLower()))
-                    continue;
-                if (!src.table)
-                    allTables = false;
+                if (!refs.count(src.alias.toLower())) continue;
+                if (!src.table) allTables = false;
                 ids << quoteName(src.alias) + QStringLiteral(".rowid");
             }
             if (allTables)
@@ -385,31 +395,29 @@ private:
         }
 
         QString sql = QStringLiteral("SELECT ");
-        if (distinct)
-            sql += QStringLiteral("DISTINCT ");
+        if (distinct) sql += QStringLiteral("DISTINCT ");
         sql += items.join(QStringLiteral(", "));
-        if (!fromParts.isEmpty())
-            sql += QStringLiteral(" FROM ") + fromParts.join(QStringLiteral(", "));
+        if (!fromParts.isEmpty()) sql += QStringLiteral(" FROM ") + fromParts.join(QStringLiteral(", "));
         sc.aliases = &aliases;
-        if (s.where)
-            sql += QStringLiteral(" WHERE ") + expr(*s.where, sc).sql;
+        if (s.where) sql += QStringLiteral(" WHERE ") + expr(*s.where, sc).sql;
         sql += distinctRowGroup;
         sql += groupHaving(s, sc);
         if (order && !order->empty()) {
             QStringList ob;
-            for (const auto& o : *order)
-                ob << orderTerm(o, sc);
+            for (const auto& o : *order) ob << orderTerm(o, sc);
             if (topTies >= 0) {
                 // rank() numbers tied rows alike; the outer select keeps ranks up to n.
                 QString inner = sql;
-                int from = int(QStringLiteral("SELECT ").size()) + (distinct ? int(QStringLiteral("DISTINCT ").size()) : 0);
+                int from
+                    = int(QStringLiteral("SELECT ").size()) + (distinct ? int(QStringLiteral("DISTINCT ").size()) : 0);
                 inner.insert(from + int(items.join(QStringLiteral(", ")).size()),
-                             QStringLiteral(", rank() OVER (ORDER BY ") + ob.join(QStringLiteral(", ")) + QStringLiteral(") AS \"__rank\""));
+                             QStringLiteral(", rank() OVER (ORDER BY ") + ob.join(QStringLiteral(", "))
+                                 + QStringLiteral(") AS \"__rank\""));
                 QStringList names;
-                for (const auto& c : oc)
-                    names << quoteName(c.name);
+                for (const auto& c : oc) names << quoteName(c.name);
                 sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner
-                    + QStringLiteral(") WHERE \"__rank\" <= ") + QString::number(topTies) + QStringLiteral(" ORDER BY \"__rank\"");
+                    + QStringLiteral(") WHERE \"__rank\" <= ") + QString::number(topTies)
+                    + QStringLiteral(" ORDER BY \"__rank\"");
             } else {
                 sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
             }
@@ -420,16 +428,14 @@ private:
 
     std::pair<QString, std::vector<OutputColumn>> crosstab(const Select& s, const Scope* outer)
     {
-        if (!s.pivot)
-            throw DaoError(3000, kSrc, QStringLiteral("Kwerendzie krzyżowej brakuje PIVOT."));
+        if (!s.pivot) throw DaoError(3000, kSrc, QStringLiteral("Kwerendzie krzyżowej brakuje PIVOT."));
         Scope sc;
         sc.outer = outer;
-        for (const auto& f : s.from)
-            collect(*f, sc);
+        for (const auto& f : s.from) collect(*f, sc);
         QStringList fromParts;
-        for (const auto& f : s.from)
-            fromParts << fromText(*f, sc);
-        QString from = fromParts.isEmpty() ? QString() : QStringLiteral(" FROM ") + fromParts.join(QStringLiteral(", "));
+        for (const auto& f : s.from) fromParts << fromText(*f, sc);
+        QString from
+            = fromParts.isEmpty() ? QString() : QStringLiteral(" FROM ") + fromParts.join(QStringLiteral(", "));
         QString where = s.where ? QStringLiteral(" WHERE ") + expr(*s.where, sc).sql : QString();
         Typed pivot = expr(*s.pivot, sc);
 
@@ -440,18 +446,23 @@ private:
             for (const auto& h : s.pivotIn) {
                 Variant v;
                 switch (h->kind) {
-                case ExprKind::String: v = Variant::fromText(h->text); break;
-                case ExprKind::Number: v = h->integer ? Variant::fromLong(int32_t(h->number)) : Variant::fromDouble(h->number); break;
-                case ExprKind::Date: v = Variant::fromDate(h->number); break;
-                case ExprKind::Bool: v = Variant::fromLong(int32_t(h->number)); break;
-                default:
-                    throw DaoError(3000, kSrc, QStringLiteral("Lista nagłówków PIVOT ... IN może zawierać tylko stałe."));
+                    case ExprKind::String: v = Variant::fromText(h->text); break;
+                    case ExprKind::Number:
+                        v = h->integer ? Variant::fromLong(int32_t(h->number)) : Variant::fromDouble(h->number);
+                        break;
+                    case ExprKind::Date: v = Variant::fromDate(h->number); break;
+                    case ExprKind::Bool: v = Variant::fromLong(int32_t(h->number)); break;
+                    default:
+                        throw DaoError(3000, kSrc,
+                                       QStringLiteral("Lista nagłówków PIVOT ... IN może zawierać tylko stałe."));
                 }
                 headings.push_back(v);
-                headingNames.push_back(h->kind == ExprKind::Date ? v.toString() : (h->kind == ExprKind::String ? h->text : h->text));
+                headingNames.push_back(h->kind == ExprKind::Date ? v.toString()
+                                                                 : (h->kind == ExprKind::String ? h->text : h->text));
             }
         } else {
-            QString q = withClause() + QStringLiteral("SELECT DISTINCT ") + pivot.sql + from + where + QStringLiteral(" ORDER BY 1 COLLATE JET");
+            QString q = withClause() + QStringLiteral("SELECT DISTINCT ") + pivot.sql + from + where
+                + QStringLiteral(" ORDER BY 1 COLLATE JET");
             std::vector<Variant> binds;
             for (const auto& b : out.bindings) {
                 if (b.paramName.isEmpty()) {
@@ -474,7 +485,8 @@ private:
             Typed t = expr(*it.expr, sc);
             QString name = it.alias;
             if (name.isEmpty())
-                name = it.expr->kind == ExprKind::Name ? it.expr->parts.back() : QStringLiteral("Expr%1").arg(m_exprNo++);
+                name = it.expr->kind == ExprKind::Name ? it.expr->parts.back()
+                                                       : QStringLiteral("Expr%1").arg(m_exprNo++);
             items << t.sql + QStringLiteral(" AS ") + quoteName(name);
             oc.push_back({name, t.type, t.size});
             aliases.emplace_back(name, t);
@@ -499,23 +511,20 @@ private:
         sql += groupHaving(s, sc);
         QStringList ob;
         if (!s.orderBy.empty()) {
-            for (const auto& o : s.orderBy)
-                ob << orderTerm(o, sc);
+            for (const auto& o : s.orderBy) ob << orderTerm(o, sc);
         } else {
             for (int i = 0; i < rowHeadings; ++i) {
                 bool text = oc[std::size_t(i)].type == 10 || oc[std::size_t(i)].type == 12;
                 ob << QString::number(i + 1) + (text ? QStringLiteral(" COLLATE JET") : QString());
             }
         }
-        if (!ob.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
+        if (!ob.isEmpty()) sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
         return {sql, oc};
     }
 
     void noteRef(const Scope* s, const Source& src)
     {
-        if (m_refs && s == m_refScope)
-            m_refs->insert(src.alias.toLower());
+        if (m_refs && s == m_refScope) m_refs->insert(src.alias.toLower());
     }
 
     Typed name(const Expr& e, const Scope& sc)
@@ -530,7 +539,9 @@ private:
                 for (const auto& src : s->srcs)
                     for (const auto& c : src.cols)
                         if (c.name.compare(e.parts[0], Qt::CaseInsensitive) == 0 && (noteRef(s, src), true))
-                            return typed(s == &sc && s->srcs.size() == 1 ? quoteName(c.name) : quoteName(src.alias) + u'.' + quoteName(c.name),
+                            return typed(s == &sc && s->srcs.size() == 1
+                                             ? quoteName(c.name)
+                                             : quoteName(src.alias) + u'.' + quoteName(c.name),
                                          c.type, c.size);
             }
             if (sc.aliases)
@@ -540,11 +551,12 @@ private:
         } else if (!bang && e.parts.size() == 2) {
             for (const Scope* s = &sc; s; s = s->outer) {
                 for (const auto& src : s->srcs) {
-                    if (src.alias.compare(e.parts[0], Qt::CaseInsensitive) != 0)
-                        continue;
+                    if (src.alias.compare(e.parts[0], Qt::CaseInsensitive) != 0) continue;
                     for (const auto& c : src.cols)
                         if (c.name.compare(e.parts[1], Qt::CaseInsensitive) == 0 && (noteRef(s, src), true))
-                            return typed(m_criterionMode ? quoteName(c.name) : quoteName(src.alias) + u'.' + quoteName(c.name), c.type, c.size);
+                            return typed(m_criterionMode ? quoteName(c.name)
+                                                         : quoteName(src.alias) + u'.' + quoteName(c.name),
+                                         c.type, c.size);
                     throw DaoError(3070, kSrc, QStringLiteral("Nie rozpoznano pola „%1”.").arg(full));
                 }
             }
@@ -567,101 +579,88 @@ Typed Translator::expr(const Expr& e, const Scope& sc)
 {
     Depth dg(m_depth);
     switch (e.kind) {
-    case ExprKind::Number:
-        return typed(e.text, e.integer ? (e.number <= 2147483647.0 ? 4 : 7) : 7);
-    case ExprKind::String: {
-        QString s = e.text;
-        s.replace(u'\'', QStringLiteral("''"));
-        return typed(u'\'' + s + u'\'', 10, 255);
-    }
-    case ExprKind::Date:
-        return typed(QString::number(e.number, 'g', 17), 8);
-    case ExprKind::Bool:
-        return typed(e.number != 0 ? QStringLiteral("-1") : QStringLiteral("0"), 1);
-    case ExprKind::Null:
-        return typed(QStringLiteral("NULL"), 0);
-    case ExprKind::Name:
-        return name(e, sc);
-    case ExprKind::Star:
-        throw DaoError(3000, kSrc, QStringLiteral("Znak * jest dozwolony tylko na liście pól i w Count(*)."));
-    case ExprKind::Unary: {
-        Typed a = expr(*e.args[0], sc);
-        if (e.text == u"NOT")
-            return typed(QStringLiteral("(NOT ") + a.sql + u')', 1);
-        if (e.text == u"-")
-            return typed(QStringLiteral("(-") + a.sql + u')', a.type);
-        return a;
-    }
-    case ExprKind::Binary: {
-        Typed a = expr(*e.args[0], sc);
-        Typed b = expr(*e.args[1], sc);
-        const QString& op = e.text;
-        if (op == u"&")
-            return typed(QStringLiteral("jet_concat(%1, %2)").arg(a.sql, b.sql), 10, 255);
-        if (op == u"AND" || op == u"OR")
-            return typed(u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', 1);
-        if (op == u"XOR")
-            return typed(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(a.sql, b.sql), 1);
-        if (op == u"EQV")
-            return typed(QStringLiteral("((%1) <> 0) = ((%2) <> 0)").arg(a.sql, b.sql), 1);
-        if (op == u"IMP")
-            return typed(QStringLiteral("(NOT ((%1) <> 0) OR ((%2) <> 0))").arg(a.sql, b.sql), 1);
-        if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=")
-            return typed(u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', 1);
-        if (op == u"MOD")
-            return typed(QStringLiteral("jet_mod(%1, %2)").arg(a.sql, b.sql), 4);
-        if (op == u"\\")
-            return typed(QStringLiteral("jet_idiv(%1, %2)").arg(a.sql, b.sql), 4);
-        if (op == u"^")
-            return typed(QStringLiteral("jet_pow(%1, %2)").arg(a.sql, b.sql), 7);
-        if (op == u"+" && (a.type == 10 || a.type == 12 || b.type == 10 || b.type == 12))
-            return typed(u'(' + a.sql + QStringLiteral(" || ") + b.sql + u')', 10, 255);
-        int t = 7;
-        if (op == u"/") {
-            t = 7;
-            return typed(QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, b.sql), t);
+        case ExprKind::Number: return typed(e.text, e.integer ? (e.number <= 2147483647.0 ? 4 : 7) : 7);
+        case ExprKind::String: {
+            QString s = e.text;
+            s.replace(u'\'', QStringLiteral("''"));
+            return typed(u'\'' + s + u'\'', 10, 255);
         }
-        if ((op == u"+" || op == u"-") && (a.type == 8 || b.type == 8))
-            t = (op == u"-" && a.type == 8 && b.type == 8) ? 7 : 8;
-        else if (a.type == 5 || b.type == 5)
-            t = (a.type == 5 || isIntType(a.type)) && (b.type == 5 || isIntType(b.type)) ? 5 : 7;
-        else if (isIntType(a.type) && isIntType(b.type))
-            t = 4;
-        return typed(u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', t);
-    }
-    case ExprKind::Between: {
-        Typed a = expr(*e.args[0], sc), lo = expr(*e.args[1], sc), hi = expr(*e.args[2], sc);
-        return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + lo.sql
-                         + QStringLiteral(" AND ") + hi.sql + u')', 1);
-    }
-    case ExprKind::InList: {
-        Typed a = expr(*e.args[0], sc);
-        QStringList l;
-        for (std::size_t i = 1; i < e.args.size(); ++i)
-            l << expr(*e.args[i], sc).sql;
-        return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + l.join(QStringLiteral(", ")) + QStringLiteral("))"), 1);
-    }
-    case ExprKind::InSelect: {
-        Typed a = expr(*e.args[0], sc);
-        return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + select(*e.sub, &sc).first + QStringLiteral("))"), 1);
-    }
-    case ExprKind::Exists:
-        return typed(QStringLiteral("EXISTS (") + select(*e.sub, &sc).first + u')', 1);
-    case ExprKind::Subquery: {
-        auto [sql, cols] = select(*e.sub, &sc);
-        return typed(u'(' + sql + u')', cols.empty() ? 0 : cols[0].type, cols.empty() ? 0 : cols[0].size);
-    }
-    case ExprKind::IsNull: {
-        Typed a = expr(*e.args[0], sc);
-        return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), 1);
-    }
-    case ExprKind::Like: {
-        Typed a = expr(*e.args[0], sc), p = expr(*e.args[1], sc);
-        QString l = QStringLiteral("jet_like(%1, %2)").arg(a.sql, p.sql);
-        return typed(e.negated ? QStringLiteral("(NOT ") + l + u')' : l, 1);
-    }
-    case ExprKind::Func:
-        return func(e, sc);
+        case ExprKind::Date: return typed(QString::number(e.number, 'g', 17), 8);
+        case ExprKind::Bool: return typed(e.number != 0 ? QStringLiteral("-1") : QStringLiteral("0"), 1);
+        case ExprKind::Null: return typed(QStringLiteral("NULL"), 0);
+        case ExprKind::Name: return name(e, sc);
+        case ExprKind::Star:
+            throw DaoError(3000, kSrc, QStringLiteral("Znak * jest dozwolony tylko na liście pól i w Count(*)."));
+        case ExprKind::Unary: {
+            Typed a = expr(*e.args[0], sc);
+            if (e.text == u"NOT") return typed(QStringLiteral("(NOT ") + a.sql + u')', 1);
+            if (e.text == u"-") return typed(QStringLiteral("(-") + a.sql + u')', a.type);
+            return a;
+        }
+        case ExprKind::Binary: {
+            Typed a = expr(*e.args[0], sc);
+            Typed b = expr(*e.args[1], sc);
+            const QString& op = e.text;
+            if (op == u"&") return typed(QStringLiteral("jet_concat(%1, %2)").arg(a.sql, b.sql), 10, 255);
+            if (op == u"AND" || op == u"OR") return typed(u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', 1);
+            if (op == u"XOR") return typed(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(a.sql, b.sql), 1);
+            if (op == u"EQV") return typed(QStringLiteral("((%1) <> 0) = ((%2) <> 0)").arg(a.sql, b.sql), 1);
+            if (op == u"IMP") return typed(QStringLiteral("(NOT ((%1) <> 0) OR ((%2) <> 0))").arg(a.sql, b.sql), 1);
+            if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=")
+                return typed(u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', 1);
+            if (op == u"MOD") return typed(QStringLiteral("jet_mod(%1, %2)").arg(a.sql, b.sql), 4);
+            if (op == u"\\") return typed(QStringLiteral("jet_idiv(%1, %2)").arg(a.sql, b.sql), 4);
+            if (op == u"^") return typed(QStringLiteral("jet_pow(%1, %2)").arg(a.sql, b.sql), 7);
+            if (op == u"+" && (a.type == 10 || a.type == 12 || b.type == 10 || b.type == 12))
+                return typed(u'(' + a.sql + QStringLiteral(" || ") + b.sql + u')', 10, 255);
+            int t = 7;
+            if (op == u"/") {
+                t = 7;
+                return typed(QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, b.sql), t);
+            }
+            if ((op == u"+" || op == u"-") && (a.type == 8 || b.type == 8))
+                t = (op == u"-" && a.type == 8 && b.type == 8) ? 7 : 8;
+            else if (a.type == 5 || b.type == 5)
+                t = (a.type == 5 || isIntType(a.type)) && (b.type == 5 || isIntType(b.type)) ? 5 : 7;
+            else if (isIntType(a.type) && isIntType(b.type))
+                t = 4;
+            return typed(u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', t);
+        }
+        case ExprKind::Between: {
+            Typed a = expr(*e.args[0], sc), lo = expr(*e.args[1], sc), hi = expr(*e.args[2], sc);
+            return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+                             + lo.sql + QStringLiteral(" AND ") + hi.sql + u')',
+                         1);
+        }
+        case ExprKind::InList: {
+            Typed a = expr(*e.args[0], sc);
+            QStringList l;
+            for (std::size_t i = 1; i < e.args.size(); ++i) l << expr(*e.args[i], sc).sql;
+            return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
+                             + l.join(QStringLiteral(", ")) + QStringLiteral("))"),
+                         1);
+        }
+        case ExprKind::InSelect: {
+            Typed a = expr(*e.args[0], sc);
+            return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
+                             + select(*e.sub, &sc).first + QStringLiteral("))"),
+                         1);
+        }
+        case ExprKind::Exists: return typed(QStringLiteral("EXISTS (") + select(*e.sub, &sc).first + u')', 1);
+        case ExprKind::Subquery: {
+            auto [sql, cols] = select(*e.sub, &sc);
+            return typed(u'(' + sql + u')', cols.empty() ? 0 : cols[0].type, cols.empty() ? 0 : cols[0].size);
+        }
+        case ExprKind::IsNull: {
+            Typed a = expr(*e.args[0], sc);
+            return typed(u'(' + a.sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), 1);
+        }
+        case ExprKind::Like: {
+            Typed a = expr(*e.args[0], sc), p = expr(*e.args[1], sc);
+            QString l = QStringLiteral("jet_like(%1, %2)").arg(a.sql, p.sql);
+            return typed(e.negated ? QStringLiteral("(NOT ") + l + u')' : l, 1);
+        }
+        case ExprKind::Func: return func(e, sc);
     }
     return typed(QStringLiteral("NULL"), 0);
 }
@@ -678,14 +677,12 @@ Typed Translator::func(const Expr& e, const Scope& sc)
         m_aggregateSeen = true;
         need(1, 1);
         if (m_pivotFilter == nullptr && e.args[0]->kind == ExprKind::Star) {
-            if (n != u"count")
-                throw DaoError(3000, kSrc, QStringLiteral("Znak * jest dozwolony tylko w Count(*)."));
+            if (n != u"count") throw DaoError(3000, kSrc, QStringLiteral("Znak * jest dozwolony tylko w Count(*)."));
             return typed(QStringLiteral("count(*)"), 4);
         }
         Typed a;
         if (e.args[0]->kind == ExprKind::Star) {
-            if (n != u"count")
-                throw DaoError(3000, kSrc, QStringLiteral("Znak * jest dozwolony tylko w Count(*)."));
+            if (n != u"count") throw DaoError(3000, kSrc, QStringLiteral("Znak * jest dozwolony tylko w Count(*)."));
             a = typed(QStringLiteral("1"), 4);
         } else {
             const QString* keep = m_pivotFilter;
@@ -695,86 +692,207 @@ Typed Translator::func(const Expr& e, const Scope& sc)
         }
         QString arg = m_pivotFilter ? QStringLiteral("CASE WHEN %1 THEN %2 END").arg(*m_pivotFilter, a.sql) : a.sql;
         if (n == u"sum")
-            return typed(QStringLiteral("sum(") + arg + u')', a.type == 5 || a.type == 7 || a.type == 6 ? a.type : (isIntType(a.type) ? 4 : (a.type ? 7 : 0)));
-        if (n == u"avg")
-            return typed(QStringLiteral("avg(") + arg + u')', a.type == 5 ? 5 : 7);
-        if (n == u"count")
-            return typed(QStringLiteral("count(") + arg + u')', 4);
+            return typed(QStringLiteral("sum(") + arg + u')',
+                         a.type == 5 || a.type == 7 || a.type == 6 ? a.type
+                                                                   : (isIntType(a.type) ? 4 : (a.type ? 7 : 0)));
+        if (n == u"avg") return typed(QStringLiteral("avg(") + arg + u')', a.type == 5 ? 5 : 7);
+        if (n == u"count") return typed(QStringLiteral("count(") + arg + u')', 4);
         if (n == u"min" || n == u"max" || n == u"first" || n == u"last")
-            return typed((n == u"first" || n == u"last" ? QStringLiteral("jet_") + n : n) + u'(' + arg + u')', a.type, a.size);
+            return typed((n == u"first" || n == u"last" ? QStringLiteral("jet_") + n : n) + u'(' + arg + u')', a.type,
+                         a.size);
         return typed(QStringLiteral("jet_") + n + u'(' + arg + u')', 7);
     }
     std::vector<Typed> a;
-    for (const auto& x : e.args)
-        a.push_back(expr(*x, sc));
+    for (const auto& x : e.args) a.push_back(expr(*x, sc));
     auto args = [&]() {
         QStringList l;
-        for (const auto& t : a)
-            l << t.sql;
+        for (const auto& t : a) l << t.sql;
         return l.join(QStringLiteral(", "));
     };
-    auto call = [&](const char* f, int type, long size = -1) { return typed(QLatin1String(f) + u'(' + args() + u')', type, size); };
+    auto call = [&](const char* f, int type, long size = -1) {
+        return typed(QLatin1String(f) + u'(' + args() + u')', type, size);
+    };
     if (n == u"iif") {
         need(3, 3);
         int t = a[1].type ? a[1].type : a[2].type;
-        return typed(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(a[0].sql, a[1].sql, a[2].sql), t, a[1].type ? a[1].size : a[2].size);
+        return typed(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(a[0].sql, a[1].sql, a[2].sql), t,
+                     a[1].type ? a[1].size : a[2].size);
     }
     if (n == u"nz") {
         need(1, 2);
-        return typed(QStringLiteral("coalesce(%1, %2)").arg(a[0].sql, argc == 2 ? a[1].sql : QStringLiteral("''")), a[0].type, a[0].size);
+        return typed(QStringLiteral("coalesce(%1, %2)").arg(a[0].sql, argc == 2 ? a[1].sql : QStringLiteral("''")),
+                     a[0].type, a[0].size);
     }
-    if (n == u"format") { need(1, 4); return call("jet_format", 10, 255); }
-    if (n == u"datepart") { need(2, 4); return call("jet_datepart", 4); }
+    if (n == u"format") {
+        need(1, 4);
+        return call("jet_format", 10, 255);
+    }
+    if (n == u"datepart") {
+        need(2, 4);
+        return call("jet_datepart", 4);
+    }
     if (n == u"year" || n == u"month" || n == u"day" || n == u"hour" || n == u"minute" || n == u"second") {
         need(1, 1);
         return typed(QStringLiteral("jet_%1(%2)").arg(n, a[0].sql), 3);
     }
-    if (n == u"weekday") { need(1, 2); return call("jet_weekday", 3); }
-    if (n == u"date") { need(0, 0); return typed(QStringLiteral("jet_now(1)"), 8); }
-    if (n == u"now") { need(0, 0); return typed(QStringLiteral("jet_now(0)"), 8); }
-    if (n == u"time") { need(0, 0); return typed(QStringLiteral("jet_now(2)"), 8); }
-    if (n == u"dateserial") { need(3, 3); return call("jet_dateserial", 8); }
-    if (n == u"timeserial") { need(3, 3); return call("jet_timeserial", 8); }
-    if (n == u"dateadd") { need(3, 3); return call("jet_dateadd", 8); }
-    if (n == u"datediff") { need(3, 5); return call("jet_datediff", 4); }
-    if (n == u"cdate" || n == u"datevalue" || n == u"cvdate") { need(1, 1); return call("jet_cdate", 8); }
-    if (n == u"ccur") { need(1, 1); return call("jet_ccur", 5); }
-    if (n == u"cdbl" || n == u"val") { need(1, 1); return typed(QStringLiteral("jet_%1(%2)").arg(n, a[0].sql), 7); }
-    if (n == u"csng") { need(1, 1); return call("jet_cdbl", 6); }
-    if (n == u"cint") { need(1, 1); return call("jet_cint", 3); }
-    if (n == u"clng") { need(1, 1); return call("jet_cint", 4); }
-    if (n == u"cbyte") { need(1, 1); return call("jet_cint", 2); }
-    if (n == u"cbool") { need(1, 1); return call("jet_cbool", 1); }
-    if (n == u"cstr" || n == u"str") { need(1, 1); return typed(QStringLiteral("jet_%1(%2)").arg(n, a[0].sql), 10, 255); }
-    if (n == u"int") { need(1, 1); return call("jet_int", a[0].type == 5 ? 5 : (isIntType(a[0].type) ? a[0].type : 7)); }
-    if (n == u"fix") { need(1, 1); return call("jet_fix", a[0].type == 5 ? 5 : (isIntType(a[0].type) ? a[0].type : 7)); }
-    if (n == u"abs") { need(1, 1); return typed(QStringLiteral("abs(") + a[0].sql + u')', a[0].type ? a[0].type : 7); }
-    if (n == u"sgn") { need(1, 1); return call("jet_sgn", 3); }
-    if (n == u"sqr") { need(1, 1); return call("jet_sqr", 7); }
-    if (n == u"round") { need(1, 2); return call("jet_round", a[0].type == 5 ? 5 : 7); }
-    if (n == u"len") { need(1, 1); return typed(QStringLiteral("length(") + a[0].sql + u')', 4); }
-    if (n == u"left") { need(2, 2); return typed(QStringLiteral("substr(%1, 1, %2)").arg(a[0].sql, a[1].sql), 10, 255); }
-    if (n == u"right") { need(2, 2); return call("jet_right", 10, 255); }
+    if (n == u"weekday") {
+        need(1, 2);
+        return call("jet_weekday", 3);
+    }
+    if (n == u"date") {
+        need(0, 0);
+        return typed(QStringLiteral("jet_now(1)"), 8);
+    }
+    if (n == u"now") {
+        need(0, 0);
+        return typed(QStringLiteral("jet_now(0)"), 8);
+    }
+    if (n == u"time") {
+        need(0, 0);
+        return typed(QStringLiteral("jet_now(2)"), 8);
+    }
+    if (n == u"dateserial") {
+        need(3, 3);
+        return call("jet_dateserial", 8);
+    }
+    if (n == u"timeserial") {
+        need(3, 3);
+        return call("jet_timeserial", 8);
+    }
+    if (n == u"dateadd") {
+        need(3, 3);
+        return call("jet_dateadd", 8);
+    }
+    if (n == u"datediff") {
+        need(3, 5);
+        return call("jet_datediff", 4);
+    }
+    if (n == u"cdate" || n == u"datevalue" || n == u"cvdate") {
+        need(1, 1);
+        return call("jet_cdate", 8);
+    }
+    if (n == u"ccur") {
+        need(1, 1);
+        return call("jet_ccur", 5);
+    }
+    if (n == u"cdbl" || n == u"val") {
+        need(1, 1);
+        return typed(QStringLiteral("jet_%1(%2)").arg(n, a[0].sql), 7);
+    }
+    if (n == u"csng") {
+        need(1, 1);
+        return call("jet_cdbl", 6);
+    }
+    if (n == u"cint") {
+        need(1, 1);
+        return call("jet_cint", 3);
+    }
+    if (n == u"clng") {
+        need(1, 1);
+        return call("jet_cint", 4);
+    }
+    if (n == u"cbyte") {
+        need(1, 1);
+        return call("jet_cint", 2);
+    }
+    if (n == u"cbool") {
+        need(1, 1);
+        return call("jet_cbool", 1);
+    }
+    if (n == u"cstr" || n == u"str") {
+        need(1, 1);
+        return typed(QStringLiteral("jet_%1(%2)").arg(n, a[0].sql), 10, 255);
+    }
+    if (n == u"int") {
+        need(1, 1);
+        return call("jet_int", a[0].type == 5 ? 5 : (isIntType(a[0].type) ? a[0].type : 7));
+    }
+    if (n == u"fix") {
+        need(1, 1);
+        return call("jet_fix", a[0].type == 5 ? 5 : (isIntType(a[0].type) ? a[0].type : 7));
+    }
+    if (n == u"abs") {
+        need(1, 1);
+        return typed(QStringLiteral("abs(") + a[0].sql + u')', a[0].type ? a[0].type : 7);
+    }
+    if (n == u"sgn") {
+        need(1, 1);
+        return call("jet_sgn", 3);
+    }
+    if (n == u"sqr") {
+        need(1, 1);
+        return call("jet_sqr", 7);
+    }
+    if (n == u"round") {
+        need(1, 2);
+        return call("jet_round", a[0].type == 5 ? 5 : 7);
+    }
+    if (n == u"len") {
+        need(1, 1);
+        return typed(QStringLiteral("length(") + a[0].sql + u')', 4);
+    }
+    if (n == u"left") {
+        need(2, 2);
+        return typed(QStringLiteral("substr(%1, 1, %2)").arg(a[0].sql, a[1].sql), 10, 255);
+    }
+    if (n == u"right") {
+        need(2, 2);
+        return call("jet_right", 10, 255);
+    }
     if (n == u"mid") {
         need(2, 3);
         return typed(argc == 2 ? QStringLiteral("substr(%1, %2)").arg(a[0].sql, a[1].sql)
-                               : QStringLiteral("substr(%1, %2, %3)").arg(a[0].sql, a[1].sql, a[2].sql), 10, 255);
+                               : QStringLiteral("substr(%1, %2, %3)").arg(a[0].sql, a[1].sql, a[2].sql),
+                     10, 255);
     }
-    if (n == u"ucase") { need(1, 1); return call("jet_ucase", 10, 255); }
-    if (n == u"lcase") { need(1, 1); return call("jet_lcase", 10, 255); }
+    if (n == u"ucase") {
+        need(1, 1);
+        return call("jet_ucase", 10, 255);
+    }
+    if (n == u"lcase") {
+        need(1, 1);
+        return call("jet_lcase", 10, 255);
+    }
     if (n == u"trim" || n == u"ltrim" || n == u"rtrim") {
         need(1, 1);
         return typed(n + u'(' + a[0].sql + QStringLiteral(", ' ')"), 10, 255);
     }
-    if (n == u"instr") { need(2, 4); return call("jet_instr", 4); }
-    if (n == u"space") { need(1, 1); return call("jet_space", 10, 255); }
-    if (n == u"string") { need(2, 2); return call("jet_string", 10, 255); }
-    if (n == u"chr") { need(1, 1); return call("jet_chr", 10, 255); }
-    if (n == u"asc") { need(1, 1); return typed(QStringLiteral("unicode(") + a[0].sql + u')', 3); }
-    if (n == u"replace") { need(3, 3); return call("replace", 10, 255); }
-    if (n == u"isnull") { need(1, 1); return typed(QStringLiteral("(CASE WHEN %1 IS NULL THEN -1 ELSE 0 END)").arg(a[0].sql), 1); }
-    if (n == u"isnumeric") { need(1, 1); return call("jet_isnumeric", 1); }
-    if (n == u"isdate") { need(1, 1); return call("jet_isdate", 1); }
+    if (n == u"instr") {
+        need(2, 4);
+        return call("jet_instr", 4);
+    }
+    if (n == u"space") {
+        need(1, 1);
+        return call("jet_space", 10, 255);
+    }
+    if (n == u"string") {
+        need(2, 2);
+        return call("jet_string", 10, 255);
+    }
+    if (n == u"chr") {
+        need(1, 1);
+        return call("jet_chr", 10, 255);
+    }
+    if (n == u"asc") {
+        need(1, 1);
+        return typed(QStringLiteral("unicode(") + a[0].sql + u')', 3);
+    }
+    if (n == u"replace") {
+        need(3, 3);
+        return call("replace", 10, 255);
+    }
+    if (n == u"isnull") {
+        need(1, 1);
+        return typed(QStringLiteral("(CASE WHEN %1 IS NULL THEN -1 ELSE 0 END)").arg(a[0].sql), 1);
+    }
+    if (n == u"isnumeric") {
+        need(1, 1);
+        return call("jet_isnumeric", 1);
+    }
+    if (n == u"isdate") {
+        need(1, 1);
+        return call("jet_isdate", 1);
+    }
     throw DaoError(3085, kSrc, QStringLiteral("Niezdefiniowana funkcja „%1” w wyrażeniu.").arg(e.text));
 }
 
@@ -821,7 +939,8 @@ Translation translateCriterion(const QString& criterion, const std::vector<QStri
     }
     sc.srcs.push_back(src);
     Typed x = t.expr(*e, sc);
-    t.out.sql = QStringLiteral("SELECT (") + x.sql + QStringLiteral(") FROM (SELECT ") + (cols.isEmpty() ? QStringLiteral("1") : cols.join(QStringLiteral(", "))) + u')';
+    t.out.sql = QStringLiteral("SELECT (") + x.sql + QStringLiteral(") FROM (SELECT ")
+        + (cols.isEmpty() ? QStringLiteral("1") : cols.join(QStringLiteral(", "))) + u')';
     return std::move(t.out);
 }
 

@@ -14,7 +14,7 @@ namespace dao::detail {
 struct CatalogObject {
     QString name;
     int objectType = 0; // libmdb object type: 1 table, 5 query, ...
-    long flags = 0;     // MSysObjects flags
+    long flags = 0; // MSysObjects flags
 };
 
 struct ColumnDef {
@@ -53,8 +53,8 @@ public:
     void open(const QString& path, const QString& password);
     void close();
     bool isOpen() const;
-    int jetVersion() const;   // 0 Jet 3, 1 Jet 4, ...
-    int codePage() const;     // the database's code page (Jet 3 text)
+    int jetVersion() const; // 0 Jet 3, 1 Jet 4, ...
+    int codePage() const; // the database's code page (Jet 3 text)
     QString storedPassword() const;
 
     const std::vector<CatalogObject>& catalog() const { return m_catalog; }

@@ -20,8 +20,8 @@ struct QueryRow {
 
 struct StoredQuery {
     QString name;
-    int type = dbQSelect;       // DAO query type
-    QString sql;                // Jet SQL as Access shows it
+    int type = dbQSelect; // DAO query type
+    QString sql; // Jet SQL as Access shows it
     std::vector<ParameterInfo> params; // declared parameters, in order
     bool action() const { return type != dbQSelect && type != dbQCrosstab && type != dbQSetOperation; }
 };

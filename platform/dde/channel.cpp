@@ -25,18 +25,19 @@ namespace dde {
 QString errorText(Error error)
 {
     switch (error) {
-    case Error::None: return QString();
-    case Error::NoServer: return QStringLiteral("Żaden program nie odpowiada na tym temacie DDE.");
-    case Error::NotPerformed: return QStringLiteral("Program po drugiej stronie łącza DDE nie wykonał operacji.");
-    case Error::Timeout: return QStringLiteral("Upłynął czas oczekiwania na odpowiedź DDE.");
-    case Error::BadData: return QStringLiteral("Błędne dane na łączu DDE.");
-    case Error::PeerQuit: return QStringLiteral("Program po drugiej stronie łącza DDE zakończył pracę; łącze zostało zerwane.");
-    case Error::NoChannel: return QStringLiteral("Operacja DDE bez otwartego łącza.");
-    case Error::BadTopic: return QStringLiteral("Nieprawidłowy temat łącza DDE (oczekiwany „program|temat”).");
-    case Error::Refused: return QStringLiteral("Odmowa połączenia DDE: druga strona należy do innego użytkownika.");
-    case Error::InUse: return QStringLiteral("Ten temat DDE jest już obsługiwany przez inny program.");
-    case Error::System: return QStringLiteral("Błąd gniazda DDE.");
-    case Error::InvalidValue: return QStringLiteral("Nieprawidłowy tryb łącza DDE (dozwolone 0, 1, 2, 3).");
+        case Error::None: return QString();
+        case Error::NoServer: return QStringLiteral("Żaden program nie odpowiada na tym temacie DDE.");
+        case Error::NotPerformed: return QStringLiteral("Program po drugiej stronie łącza DDE nie wykonał operacji.");
+        case Error::Timeout: return QStringLiteral("Upłynął czas oczekiwania na odpowiedź DDE.");
+        case Error::BadData: return QStringLiteral("Błędne dane na łączu DDE.");
+        case Error::PeerQuit:
+            return QStringLiteral("Program po drugiej stronie łącza DDE zakończył pracę; łącze zostało zerwane.");
+        case Error::NoChannel: return QStringLiteral("Operacja DDE bez otwartego łącza.");
+        case Error::BadTopic: return QStringLiteral("Nieprawidłowy temat łącza DDE (oczekiwany „program|temat”).");
+        case Error::Refused: return QStringLiteral("Odmowa połączenia DDE: druga strona należy do innego użytkownika.");
+        case Error::InUse: return QStringLiteral("Ten temat DDE jest już obsługiwany przez inny program.");
+        case Error::System: return QStringLiteral("Błąd gniazda DDE.");
+        case Error::InvalidValue: return QStringLiteral("Nieprawidłowy tryb łącza DDE (dozwolone 0, 1, 2, 3).");
     }
     return QStringLiteral("Nieznany błąd DDE.");
 }
@@ -46,8 +47,7 @@ Status Status::fail(Error e, const QString& detail)
     Status st;
     st.error = e;
     st.text = errorText(e);
-    if (!detail.isEmpty())
-        st.text += QLatin1Char(' ') + detail;
+    if (!detail.isEmpty()) st.text += QLatin1Char(' ') + detail;
     return st;
 }
 
@@ -57,20 +57,19 @@ Status Status::fail(Error e, const QString& detail)
 QString socketFolder()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && xdg.startsWith('/'))
-        return QFile::decodeName(xdg) + QStringLiteral("/solvanta-dde");
+    if (!xdg.isEmpty() && xdg.startsWith('/')) return QFile::decodeName(xdg) + QStringLiteral("/solvanta-dde");
     return QStringLiteral("/tmp/solvanta-dde-%1").arg(::geteuid());
 }
 
 Status ensureSocketFolder(QString* folder)
 {
     const QString dir = socketFolder();
-    if (folder)
-        *folder = dir;
+    if (folder) *folder = dir;
     const QByteArray d = QFile::encodeName(dir);
     if (::mkdir(d.constData(), 0700) != 0 && errno != EEXIST)
-        return Status::fail(Error::System, QStringLiteral("Nie można utworzyć katalogu %1: %2.")
-                                               .arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
+        return Status::fail(Error::System,
+                            QStringLiteral("Nie można utworzyć katalogu %1: %2.")
+                                .arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st;
     if (::lstat(d.constData(), &st) != 0)
         return Status::fail(Error::System, QStringLiteral("Brak katalogu %1.").arg(dir));
@@ -114,10 +113,7 @@ bool fillAddress(const QString& path, sockaddr_un* addr, Status* st)
     return true;
 }
 
-QString sysText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
+QString sysText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Holds the folder lock while a server checks, replaces and binds its socket, so that
 // two servers starting at once cannot both take over the same stale file.
@@ -128,12 +124,11 @@ public:
         const QByteArray p = QFile::encodeName(folder + QStringLiteral("/.lock"));
         fd_ = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
     }
     ~FolderLock()
     {
-        if (fd_ >= 0)
-            ::close(fd_); // releases the lock
+        if (fd_ >= 0) ::close(fd_); // releases the lock
     }
     bool ok() const { return fd_ >= 0; }
 
@@ -154,8 +149,7 @@ bool peerUid(int fd, uid_t* uid)
 {
     struct ucred cred;
     socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred))
-        return false;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred)) return false;
     *uid = cred.uid;
     return true;
 }
@@ -163,8 +157,7 @@ bool peerUid(int fd, uid_t* uid)
 int connectPath(const QString& path, Status* st)
 {
     sockaddr_un addr;
-    if (!fillAddress(path, &addr, st))
-        return -1;
+    if (!fillAddress(path, &addr, st)) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         *st = Status::fail(Error::System, sysText(errno));
@@ -194,12 +187,10 @@ int connectPath(const QString& path, Status* st)
 int listenPath(const QString& path, Status* st, unsigned long long* inode)
 {
     sockaddr_un addr;
-    if (!fillAddress(path, &addr, st))
-        return -1;
+    if (!fillAddress(path, &addr, st)) return -1;
     QString folder;
     *st = ensureSocketFolder(&folder);
-    if (!st->isOk())
-        return -1;
+    if (!st->isOk()) return -1;
     FolderLock lock(folder);
     if (!lock.ok()) {
         *st = Status::fail(Error::System, sysText(errno));
@@ -215,8 +206,7 @@ int listenPath(const QString& path, Status* st, unsigned long long* inode)
         Status probe;
         const int live = connectPath(path, &probe);
         if (live >= 0 || probe.error == Error::Timeout) {
-            if (live >= 0)
-                ::close(live);
+            if (live >= 0) ::close(live);
             *st = Status::fail(Error::InUse);
             return -1;
         }
@@ -254,8 +244,7 @@ int listenPath(const QString& path, Status* st, unsigned long long* inode)
 Channel::Channel(int fd, QObject* parent) : QObject(parent), fd_(fd)
 {
     const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
     readNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     QObject::connect(readNotifier_, &QSocketNotifier::activated, this, [this] { readReady(); });
     writeNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
@@ -263,15 +252,11 @@ Channel::Channel(int fd, QObject* parent) : QObject(parent), fd_(fd)
     QObject::connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { writeReady(); });
 }
 
-Channel::~Channel()
-{
-    close();
-}
+Channel::~Channel() { close(); }
 
 void Channel::close()
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     readNotifier_->setEnabled(false);
     writeNotifier_->setEnabled(false);
     ::close(fd_);
@@ -281,13 +266,10 @@ void Channel::close()
 
 bool Channel::send(const Frame& frame)
 {
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     const bool idle = out_.isEmpty();
-    if (!encodeFrame(frame, out_))
-        return false;
-    if (idle)
-        writeReady();
+    if (!encodeFrame(frame, out_)) return false;
+    if (idle) writeReady();
     return fd_ >= 0;
 }
 
@@ -299,8 +281,7 @@ void Channel::writeReady()
             out_.remove(0, qsizetype(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             writeNotifier_->setEnabled(true);
             return;
@@ -310,36 +291,30 @@ void Channel::writeReady()
         writeNotifier_->setEnabled(false);
         QPointer<Channel> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->fd_ >= 0)
-                self->fail(Error::PeerQuit, QString());
+            if (self && self->fd_ >= 0) self->fail(Error::PeerQuit, QString());
         });
         return;
     }
-    if (fd_ >= 0)
-        writeNotifier_->setEnabled(false);
+    if (fd_ >= 0) writeNotifier_->setEnabled(false);
 }
 
 void Channel::readReady()
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     char buf[16384];
     // At most one whole frame's worth per turn: what a peer sends beyond it waits in the
     // socket (the notifier fires again), so a flooding peer cannot grow our buffer.
     std::size_t budget = kMaxFrameBody + sizeof(buf);
     for (;;) {
-        if (budget < sizeof(buf))
-            break;
+        if (budget < sizeof(buf)) break;
         const ssize_t n = ::recv(fd_, buf, sizeof(buf), MSG_DONTWAIT);
         if (n > 0) {
             decoder_.feed(buf, std::size_t(n));
             budget -= std::size_t(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         eof_ = true; // orderly end or a reset
         readNotifier_->setEnabled(false);
         break;
@@ -358,22 +333,19 @@ void Channel::dispatch()
             fail(Error::BadData, why);
             return;
         }
-        if (r == FrameDecoder::NeedMore)
-            break;
+        if (r == FrameDecoder::NeedMore) break;
         if (onFrame) {
             auto cb = onFrame; // the handler may destroy this channel
             cb(frame);
         }
     }
     // Report the end only after every whole frame before it was handed on.
-    if (self && fd_ >= 0 && eof_)
-        fail(Error::PeerQuit, QString());
+    if (self && fd_ >= 0 && eof_) fail(Error::PeerQuit, QString());
 }
 
 void Channel::fail(Error why, const QString& text)
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     close();
     if (onClosed) {
         auto cb = onClosed; // the handler may destroy this channel

@@ -17,8 +17,7 @@ namespace dde {
 
 // Calls a handler through a copy of it: the handler may destroy the object that holds
 // it (a form unloaded inside its own event).
-template <class F, class... A>
-void fire(const F& handler, A&&... args)
+template <class F, class... A> void fire(const F& handler, A&&... args)
 {
     if (handler) {
         F copy = handler;

@@ -41,8 +41,7 @@ public:
     }
 
     // The live conversation with application|topic, opened when there is none.
-    static std::shared_ptr<Conversation> get(const QString& application, const QString& topic, int waitMs,
-                                             Status* st);
+    static std::shared_ptr<Conversation> get(const QString& application, const QString& topic, int waitMs, Status* st);
     static std::shared_ptr<Conversation> connectTo(const QString& path, int waitMs, Status* st);
 
     bool isOpen() const { return channel_ && channel_->isOpen(); }
@@ -52,8 +51,7 @@ public:
     // Sends without waiting; the answer is dropped when it comes.
     void post(Kind kind, std::vector<QString> fields)
     {
-        if (!isOpen())
-            return;
+        if (!isOpen()) return;
         Frame f;
         f.kind = kind;
         f.id = takeId();
@@ -78,8 +76,7 @@ private:
     std::uint32_t takeId()
     {
         const std::uint32_t id = nextId_++;
-        if (nextId_ == 0)
-            nextId_ = 1; // 0 is the greeting
+        if (nextId_ == 0) nextId_ = 1; // 0 is the greeting
         return id;
     }
     void onFrame(const Frame& f);
@@ -129,8 +126,7 @@ std::shared_ptr<Conversation> Conversation::get(const QString& application, cons
         }
     }
     *st = ensureSocketFolder();
-    if (!st->isOk())
-        return nullptr;
+    if (!st->isOk()) return nullptr;
     auto conv = connectTo(path, waitMs, st);
     if (conv) {
         conv->key_ = path;
@@ -146,8 +142,7 @@ std::shared_ptr<Conversation> Conversation::connectTo(const QString& path, int w
         return nullptr;
     }
     const int fd = net::connectPath(path, st);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     uid_t uid = 0;
     if (!net::peerUid(fd, &uid) || uid != ::geteuid()) {
         ::close(fd);
@@ -158,12 +153,10 @@ std::shared_ptr<Conversation> Conversation::connectTo(const QString& path, int w
     conv->channel_ = new Channel(fd);
     std::weak_ptr<Conversation> weak = conv;
     conv->channel_->onFrame = [weak](const Frame& f) {
-        if (auto c = weak.lock())
-            c->onFrame(f);
+        if (auto c = weak.lock()) c->onFrame(f);
     };
     conv->channel_->onClosed = [weak](Error why, const QString& text) {
-        if (auto c = weak.lock())
-            c->onClosed(why, text);
+        if (auto c = weak.lock()) c->onClosed(why, text);
     };
     // The greeting is the server's answer to the connection (id 0).
     Reply r = conv->wait(0, waitMs);
@@ -178,29 +171,25 @@ std::shared_ptr<Conversation> Conversation::connectTo(const QString& path, int w
 
 void Conversation::unregister()
 {
-    if (key_.isEmpty())
-        return;
+    if (key_.isEmpty()) return;
     auto& reg = registry();
     auto it = reg.find(key_);
     if (it != reg.end()) {
         auto other = it->second.lock();
-        if (!other || other.get() == this)
-            reg.erase(it);
+        if (!other || other.get() == this) reg.erase(it);
     }
     key_.clear();
 }
 
 Conversation::Reply Conversation::call(Kind kind, std::vector<QString> fields, int waitMs)
 {
-    if (!isOpen())
-        return {Status::fail(Error::NoChannel), {}};
+    if (!isOpen()) return {Status::fail(Error::NoChannel), {}};
     Frame f;
     f.kind = kind;
     f.id = takeId();
     f.fields = std::move(fields);
     if (!channel_->send(f)) {
-        if (isOpen())
-            return {Status::fail(Error::NotPerformed, QStringLiteral("Wartość za długa.")), {}};
+        if (isOpen()) return {Status::fail(Error::NotPerformed, QStringLiteral("Wartość za długa.")), {}};
         return {Status::fail(closedWhy_), {}};
     }
     return wait(f.id, waitMs);
@@ -221,13 +210,10 @@ Conversation::Reply Conversation::wait(std::uint32_t id, int waitMs)
         loop.quit();
     });
     timer.start(std::max(0, waitMs));
-    while (!w.done && !timedOut && isOpen())
-        loop.exec(QEventLoop::AllEvents);
+    while (!w.done && !timedOut && isOpen()) loop.exec(QEventLoop::AllEvents);
     waiting_.erase(id);
-    if (w.done)
-        return {w.status, std::move(w.frame)};
-    if (!isOpen())
-        return {Status::fail(closedWhy_), {}};
+    if (w.done) return {w.status, std::move(w.frame)};
+    if (!isOpen()) return {Status::fail(closedWhy_), {}};
     return {Status::fail(Error::Timeout), {}};
 }
 
@@ -255,28 +241,24 @@ void Conversation::onFrame(const Frame& f)
         return;
     }
     switch (f.kind) {
-    case Kind::Data:
-    case Kind::Ack:
-    case Kind::Fail: {
-        auto w = waiting_.find(f.id);
-        if (w == waiting_.end())
-            return; // the answer to a call that timed out
-        w->second->done = true;
-        w->second->status = f.kind == Kind::Fail ? statusOfFail(f) : Status::ok();
-        w->second->frame = f;
-        w->second->loop->quit();
-        return;
-    }
-    case Kind::Changed: {
-        auto links = links_; // a handler may link or unlink
-        for (auto& l : links)
-            if (l)
-                l->changed(f.field(0), f.field(1));
-        return;
-    }
-    default:
-        onClosed(Error::BadData, QString());
-        return;
+        case Kind::Data:
+        case Kind::Ack:
+        case Kind::Fail: {
+            auto w = waiting_.find(f.id);
+            if (w == waiting_.end()) return; // the answer to a call that timed out
+            w->second->done = true;
+            w->second->status = f.kind == Kind::Fail ? statusOfFail(f) : Status::ok();
+            w->second->frame = f;
+            w->second->loop->quit();
+            return;
+        }
+        case Kind::Changed: {
+            auto links = links_; // a handler may link or unlink
+            for (auto& l : links)
+                if (l) l->changed(f.field(0), f.field(1));
+            return;
+        }
+        default: onClosed(Error::BadData, QString()); return;
     }
 }
 
@@ -284,16 +266,13 @@ void Conversation::onClosed(Error why, const QString&)
 {
     auto keep = shared_from_this();
     closedWhy_ = why == Error::BadData ? Error::BadData : Error::PeerQuit;
-    if (channel_)
-        channel_->close();
+    if (channel_) channel_->close();
     unregister();
-    for (auto& [id, w] : waiting_)
-        w->loop->quit(); // they see the channel closed
+    for (auto& [id, w] : waiting_) w->loop->quit(); // they see the channel closed
     auto links = links_;
     links_.clear();
     for (auto& l : links)
-        if (l)
-            l->lost(why);
+        if (l) l->lost(why);
 }
 
 // ---------------------------------------------------------------------------
@@ -303,8 +282,7 @@ Status probeServer(const QString& path, int timeoutMs, QString* appTopic)
 {
     Status st;
     auto conv = Conversation::connectTo(path, timeoutMs, &st);
-    if (conv && appTopic)
-        *appTopic = conv->name();
+    if (conv && appTopic) *appTopic = conv->name();
     return st;
 }
 
@@ -315,11 +293,9 @@ QStringList listServers(int timeoutMs)
     for (const QString& entry : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString path = dir.filePath(entry);
         struct stat sb;
-        if (::lstat(QFile::encodeName(path).constData(), &sb) != 0 || !S_ISSOCK(sb.st_mode))
-            continue;
+        if (::lstat(QFile::encodeName(path).constData(), &sb) != 0 || !S_ISSOCK(sb.st_mode)) continue;
         QString name;
-        if (probeServer(path, timeoutMs, &name).isOk())
-            out << name;
+        if (probeServer(path, timeoutMs, &name).isOk()) out << name;
     }
     out.sort(Qt::CaseInsensitive);
     return out;
@@ -329,18 +305,12 @@ QStringList listServers(int timeoutMs)
 // ClientLink
 
 namespace {
-QString itemKey(const QString& name)
-{
-    return cp1250::upperText(name.trimmed());
-}
+QString itemKey(const QString& name) { return cp1250::upperText(name.trimmed()); }
 } // namespace
 
-ClientLink::ClientLink(QObject* parent) : QObject(parent) {}
+ClientLink::ClientLink(QObject* parent) : QObject(parent) { }
 
-ClientLink::~ClientLink()
-{
-    detach(true);
-}
+ClientLink::~ClientLink() { detach(true); }
 
 int ClientLink::waitMs() const
 {
@@ -348,10 +318,7 @@ int ClientLink::waitMs() const
     return tenths * 100;
 }
 
-void ClientLink::setLinkTimeout(int tenths)
-{
-    linkTimeout_ = tenths == -1 ? -1 : std::clamp(tenths, 1, 65535);
-}
+void ClientLink::setLinkTimeout(int tenths) { linkTimeout_ = tenths == -1 ? -1 : std::clamp(tenths, 1, 65535); }
 
 void ClientLink::setLinkTopic(const QString& topic)
 {
@@ -367,8 +334,7 @@ void ClientLink::detach(bool unadvise)
     auto conv = std::move(conv_);
     const int old = mode_;
     mode_ = 0;
-    if (!conv)
-        return;
+    if (!conv) return;
     conv->detach(this);
     // Other links of this program may stay on the conversation: end only this hot
     // link. Nothing waits for the answer (this may run in a destructor).
@@ -378,15 +344,12 @@ void ClientLink::detach(bool unadvise)
 
 Status ClientLink::setLinkMode(int mode)
 {
-    if (mode < 0 || mode > 3)
-        return Status::fail(Error::InvalidValue);
-    if (mode == mode_)
-        return Status::ok();
+    if (mode < 0 || mode > 3) return Status::fail(Error::InvalidValue);
+    if (mode == mode_) return Status::ok();
     QPointer<ClientLink> self(this);
     if (mode == 0) {
         detach(true);
-        if (self)
-            fire(onLinkClose);
+        if (self) fire(onLinkClose);
         return Status::ok();
     }
     const bool wasHot = mode_ == 1 || mode_ == 3;
@@ -396,24 +359,19 @@ Status ClientLink::setLinkMode(int mode)
         if (wasHot && !hot) {
             auto conv = conv_;
             Conversation::Reply r = conv->call(Kind::Unadvise, {linkItem_}, waitMs());
-            if (!self)
-                return Status::fail(Error::NoChannel);
-            if (!r.status.isOk())
-                return r.status;
+            if (!self) return Status::fail(Error::NoChannel);
+            if (!r.status.isOk()) return r.status;
         } else if (!wasHot && hot) {
             auto conv = conv_;
             Conversation::Reply r = conv->call(Kind::Advise, {linkItem_}, waitMs());
-            if (!self)
-                return Status::fail(Error::NoChannel);
-            if (!r.status.isOk())
-                return r.status;
+            if (!self) return Status::fail(Error::NoChannel);
+            if (!r.status.isOk()) return r.status;
             if (mode == 1) {
                 value_ = r.frame.field(0);
                 fire(onValue, QString(value_));
             }
         }
-        if (self && conv_)
-            mode_ = mode;
+        if (self && conv_) mode_ = mode;
         return self && conv_ ? Status::ok() : Status::fail(Error::PeerQuit);
     }
 
@@ -424,51 +382,38 @@ Status ClientLink::setLinkMode(int mode)
         return Status::fail(Error::BadTopic, linkTopic_);
     Status st;
     auto conv = Conversation::get(app, topic, waitMs(), &st);
-    if (!self)
-        return Status::fail(Error::NoChannel);
-    if (!conv)
-        return st;
+    if (!self) return Status::fail(Error::NoChannel);
+    if (!conv) return st;
     if (hot) {
         Conversation::Reply r = conv->call(Kind::Advise, {linkItem_}, waitMs());
-        if (!self)
-            return Status::fail(Error::NoChannel);
-        if (!r.status.isOk())
-            return r.status;
-        if (mode == 1)
-            value_ = r.frame.field(0);
+        if (!self) return Status::fail(Error::NoChannel);
+        if (!r.status.isOk()) return r.status;
+        if (mode == 1) value_ = r.frame.field(0);
     }
-    if (!conv->isOpen())
-        return Status::fail(Error::PeerQuit);
+    if (!conv->isOpen()) return Status::fail(Error::PeerQuit);
     conv_ = conv;
     conv_->attach(this);
     mode_ = mode;
-    if (mode == 1)
-        fire(onValue, QString(value_));
-    if (self)
-        fire(onLinkOpen);
+    if (mode == 1) fire(onValue, QString(value_));
+    if (self) fire(onLinkOpen);
     return Status::ok();
 }
 
 Status ClientLink::setLinkItem(const QString& item)
 {
-    if (item == linkItem_)
-        return Status::ok();
+    if (item == linkItem_) return Status::ok();
     const int mode = mode_;
     if (mode == 1 || mode == 3) {
         // Move the hot link to the new item.
         QPointer<ClientLink> self(this);
         auto conv = conv_;
         Conversation::Reply r = conv->call(Kind::Unadvise, {linkItem_}, waitMs());
-        if (!self)
-            return Status::fail(Error::NoChannel);
+        if (!self) return Status::fail(Error::NoChannel);
         linkItem_ = item;
-        if (!r.status.isOk())
-            return r.status;
+        if (!r.status.isOk()) return r.status;
         r = conv->call(Kind::Advise, {linkItem_}, waitMs());
-        if (!self)
-            return Status::fail(Error::NoChannel);
-        if (!r.status.isOk())
-            return r.status;
+        if (!self) return Status::fail(Error::NoChannel);
+        if (!r.status.isOk()) return r.status;
         if (mode == 1) {
             value_ = r.frame.field(0);
             fire(onValue, QString(value_));
@@ -481,15 +426,12 @@ Status ClientLink::setLinkItem(const QString& item)
 
 Status ClientLink::linkRequest()
 {
-    if (mode_ == 0 || !conv_)
-        return Status::fail(Error::NoChannel);
+    if (mode_ == 0 || !conv_) return Status::fail(Error::NoChannel);
     QPointer<ClientLink> self(this);
     auto conv = conv_;
     Conversation::Reply r = conv->call(Kind::Request, {linkItem_}, waitMs());
-    if (!self)
-        return Status::fail(Error::NoChannel);
-    if (!r.status.isOk())
-        return r.status;
+    if (!self) return Status::fail(Error::NoChannel);
+    if (!r.status.isOk()) return r.status;
     value_ = r.frame.field(0);
     fire(onValue, QString(value_));
     return Status::ok();
@@ -497,24 +439,21 @@ Status ClientLink::linkRequest()
 
 Status ClientLink::linkPoke()
 {
-    if (mode_ == 0 || !conv_)
-        return Status::fail(Error::NoChannel);
+    if (mode_ == 0 || !conv_) return Status::fail(Error::NoChannel);
     auto conv = conv_;
     return conv->call(Kind::Poke, {linkItem_, value_}, waitMs()).status;
 }
 
 Status ClientLink::linkExecute(const QString& command)
 {
-    if (mode_ == 0 || !conv_)
-        return Status::fail(Error::NoChannel);
+    if (mode_ == 0 || !conv_) return Status::fail(Error::NoChannel);
     auto conv = conv_;
     return conv->call(Kind::Execute, {command}, waitMs()).status;
 }
 
 void ClientLink::changed(const QString& item, const QString& value)
 {
-    if (itemKey(item) != itemKey(linkItem_))
-        return;
+    if (itemKey(item) != itemKey(linkItem_)) return;
     if (mode_ == 1) {
         value_ = value;
         fire(onValue, QString(value_));
@@ -526,14 +465,11 @@ void ClientLink::changed(const QString& item, const QString& value)
 void ClientLink::lost(Error why)
 {
     conv_.reset();
-    if (mode_ == 0)
-        return;
+    if (mode_ == 0) return;
     mode_ = 0;
     QPointer<ClientLink> self(this);
-    if (why == Error::BadData)
-        fire(onLinkError, int(why));
-    if (self)
-        fire(onLinkClose);
+    if (why == Error::BadData) fire(onLinkError, int(why));
+    if (self) fire(onLinkClose);
 }
 
 } // namespace dde

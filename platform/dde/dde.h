@@ -54,17 +54,17 @@ struct Frame;
 // them on unchanged; 299..301 are ours.
 enum class Error : int {
     None = 0,
-    NoServer = 282,      // no program answers on that application and topic
-    NotPerformed = 285,  // the server refused: unknown item, execute cancelled
-    Timeout = 286,       // no answer within LinkTimeout
-    BadData = 290,       // a malformed frame arrived
-    PeerQuit = 291,      // the other program ended: the link is broken
-    NoChannel = 293,     // a link operation without an open link
-    BadTopic = 297,      // LinkTopic is not "application|topic"
-    Refused = 299,       // the peer or the socket folder belongs to another user
-    InUse = 300,         // another live server already serves that topic
-    System = 301,        // the socket layer failed (folder, socket, path too long)
-    InvalidValue = 380,  // a LinkMode outside 0..3
+    NoServer = 282, // no program answers on that application and topic
+    NotPerformed = 285, // the server refused: unknown item, execute cancelled
+    Timeout = 286, // no answer within LinkTimeout
+    BadData = 290, // a malformed frame arrived
+    PeerQuit = 291, // the other program ended: the link is broken
+    NoChannel = 293, // a link operation without an open link
+    BadTopic = 297, // LinkTopic is not "application|topic"
+    Refused = 299, // the peer or the socket folder belongs to another user
+    InUse = 300, // another live server already serves that topic
+    System = 301, // the socket layer failed (folder, socket, path too long)
+    InvalidValue = 380, // a LinkMode outside 0..3
 };
 
 // The Polish text of an error number.

@@ -43,47 +43,39 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args[0] == QLatin1String("-t")) {
         bool ok = false;
         tenths = args[1].toInt(&ok);
-        if (!ok || (tenths < 1 && tenths != -1))
-            return usage();
+        if (!ok || (tenths < 1 && tenths != -1)) return usage();
         args = args.mid(2);
     }
-    if (args.isEmpty())
-        return usage();
+    if (args.isEmpty()) return usage();
     const QString verb = args[0].toLower();
     if (verb == QLatin1String("list")) {
-        if (args.size() != 1)
-            return usage();
-        for (const QString& name : dde::listServers(tenths * 100))
-            std::printf("%s\n", name.toUtf8().constData());
+        if (args.size() != 1) return usage();
+        for (const QString& name : dde::listServers(tenths * 100)) std::printf("%s\n", name.toUtf8().constData());
         return 0;
     }
-    const int need = verb == QLatin1String("request") ? 3 : verb == QLatin1String("poke") ? 4
-                   : verb == QLatin1String("execute") ? 3 : -1;
-    if (need < 0 || args.size() != need)
-        return usage();
+    const int need = verb == QLatin1String("request") ? 3
+        : verb == QLatin1String("poke")               ? 4
+        : verb == QLatin1String("execute")            ? 3
+                                                      : -1;
+    if (need < 0 || args.size() != need) return usage();
 
     dde::ClientLink link;
     link.setLinkTopic(args[1]);
     link.setLinkTimeout(tenths);
-    if (verb != QLatin1String("execute"))
-        link.setLinkItem(args[2]);
+    if (verb != QLatin1String("execute")) link.setLinkItem(args[2]);
     dde::Status st = link.setLinkMode(2);
-    if (!st)
-        return failed(st);
+    if (!st) return failed(st);
     if (verb == QLatin1String("request")) {
         st = link.linkRequest();
-        if (!st)
-            return failed(st);
+        if (!st) return failed(st);
         std::printf("%s\n", link.value().toUtf8().constData());
     } else if (verb == QLatin1String("poke")) {
         link.setValue(args[3]);
         st = link.linkPoke();
-        if (!st)
-            return failed(st);
+        if (!st) return failed(st);
     } else {
         st = link.linkExecute(args[2]);
-        if (!st)
-            return failed(st);
+        if (!st) return failed(st);
     }
     return 0;
 }

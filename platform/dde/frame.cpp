@@ -31,16 +31,16 @@ const QString& Frame::field(std::size_t i) const
 int fieldCount(Kind kind)
 {
     switch (kind) {
-    case Kind::Hello: return 3;
-    case Kind::Request: return 1;
-    case Kind::Poke: return 2;
-    case Kind::Execute: return 1;
-    case Kind::Advise: return 1;
-    case Kind::Unadvise: return 1;
-    case Kind::Data: return 1;
-    case Kind::Ack: return 0;
-    case Kind::Fail: return 2;
-    case Kind::Changed: return 2;
+        case Kind::Hello: return 3;
+        case Kind::Request: return 1;
+        case Kind::Poke: return 2;
+        case Kind::Execute: return 1;
+        case Kind::Advise: return 1;
+        case Kind::Unadvise: return 1;
+        case Kind::Data: return 1;
+        case Kind::Ack: return 0;
+        case Kind::Fail: return 2;
+        case Kind::Changed: return 2;
     }
     return -1;
 }
@@ -48,10 +48,8 @@ int fieldCount(Kind kind)
 bool encodeFrame(const Frame& frame, QByteArray& out)
 {
     std::size_t body = kBodyHead;
-    for (const QString& f : frame.fields)
-        body += 4 + std::size_t(f.size());
-    if (body > kMaxFrameBody || frame.fields.size() > 255)
-        return false;
+    for (const QString& f : frame.fields) body += 4 + std::size_t(f.size());
+    if (body > kMaxFrameBody || frame.fields.size() > 255) return false;
     out.reserve(out.size() + qsizetype(kFrameHead + body));
     putU32(out, std::uint32_t(body));
     out.append(char(frame.kind));
@@ -76,45 +74,36 @@ QByteArray encodeFrame(const Frame& frame)
 bool decodeBody(const char* data, std::size_t len, Frame& out, QString* why)
 {
     auto bad = [why](const char* text) {
-        if (why)
-            *why = QString::fromUtf8(text);
+        if (why) *why = QString::fromUtf8(text);
         return false;
     };
-    if (len < kBodyHead)
-        return bad("ramka krótsza niż jej nagłówek");
-    if (len > kMaxFrameBody)
-        return bad("ramka za długa");
+    if (len < kBodyHead) return bad("ramka krótsza niż jej nagłówek");
+    if (len > kMaxFrameBody) return bad("ramka za długa");
     const auto kind = Kind(static_cast<unsigned char>(data[0]));
     const int expected = fieldCount(kind);
-    if (expected < 0)
-        return bad("nieznany rodzaj ramki");
+    if (expected < 0) return bad("nieznany rodzaj ramki");
     const std::uint32_t id = getU32(data + 1);
     const unsigned count = static_cast<unsigned char>(data[5]);
-    if (int(count) != expected)
-        return bad("zła liczba pól ramki");
+    if (int(count) != expected) return bad("zła liczba pól ramki");
     std::size_t pos = kBodyHead;
     out.kind = kind;
     out.id = id;
     out.fields.resize(count);
     for (unsigned i = 0; i < count; ++i) {
-        if (len - pos < 4)
-            return bad("pole ramki bez długości");
+        if (len - pos < 4) return bad("pole ramki bez długości");
         const std::uint32_t flen = getU32(data + pos);
         pos += 4;
-        if (flen > len - pos)
-            return bad("pole ramki dłuższe niż reszta ramki");
+        if (flen > len - pos) return bad("pole ramki dłuższe niż reszta ramki");
         cp1250::toUnicode(data + pos, flen, out.fields[i]);
         pos += flen;
     }
-    if (pos != len)
-        return bad("nadmiarowe bajty na końcu ramki");
+    if (pos != len) return bad("nadmiarowe bajty na końcu ramki");
     return true;
 }
 
 void FrameDecoder::feed(const char* data, std::size_t len)
 {
-    if (bad_ || len == 0)
-        return;
+    if (bad_ || len == 0) return;
     // Drop what was consumed before growing the buffer, so it never holds more
     // than one partial frame plus the new bytes.
     if (pos_ > 0 && (pos_ == std::size_t(buf_.size()) || pos_ > 65536)) {
@@ -126,20 +115,16 @@ void FrameDecoder::feed(const char* data, std::size_t len)
 
 FrameDecoder::Result FrameDecoder::next(Frame& out, QString* why)
 {
-    if (bad_)
-        return Bad;
+    if (bad_) return Bad;
     const std::size_t avail = std::size_t(buf_.size()) - pos_;
-    if (avail < kFrameHead)
-        return NeedMore;
+    if (avail < kFrameHead) return NeedMore;
     const std::uint32_t body = getU32(buf_.constData() + pos_);
     if (body < kBodyHead || body > kMaxFrameBody) {
         bad_ = true;
-        if (why)
-            *why = QString::fromUtf8(body < kBodyHead ? "ramka krótsza niż jej nagłówek" : "ramka za długa");
+        if (why) *why = QString::fromUtf8(body < kBodyHead ? "ramka krótsza niż jej nagłówek" : "ramka za długa");
         return Bad;
     }
-    if (avail - kFrameHead < body)
-        return NeedMore;
+    if (avail - kFrameHead < body) return NeedMore;
     const char* start = buf_.constData() + pos_ + kFrameHead;
     if (!decodeBody(start, body, out, why)) {
         bad_ = true;

@@ -18,21 +18,21 @@
 namespace dde {
 
 enum class Kind : std::uint8_t {
-    Hello = 1,    // server -> client on accept: protocol version, application, topic
-    Request = 2,  // item
-    Poke = 3,     // item, value
-    Execute = 4,  // command
-    Advise = 5,   // item: start pushing its changes to this connection
+    Hello = 1, // server -> client on accept: protocol version, application, topic
+    Request = 2, // item
+    Poke = 3, // item, value
+    Execute = 4, // command
+    Advise = 5, // item: start pushing its changes to this connection
     Unadvise = 6, // item
-    Data = 7,     // reply: value
-    Ack = 8,      // reply: no fields
-    Fail = 9,     // reply: error number (decimal), text
+    Data = 7, // reply: value
+    Ack = 8, // reply: no fields
+    Fail = 9, // reply: error number (decimal), text
     Changed = 10, // server -> client, id 0: item, value
 };
 
 constexpr std::size_t kMaxFrameBody = 1u << 20; // 1 MiB: items are captions and commands
 constexpr std::size_t kFrameHead = 4;
-constexpr std::size_t kBodyHead = 6;             // kind, id, count
+constexpr std::size_t kBodyHead = 6; // kind, id, count
 
 struct Frame {
     Kind kind = Kind::Ack;

@@ -20,14 +20,13 @@ constexpr const char* kProtocolVersion = "1";
 // One accepted client connection of a server topic.
 class ServerConnection {
 public:
-    explicit ServerConnection(int fd) : channel(new Channel(fd)) {}
+    explicit ServerConnection(int fd) : channel(new Channel(fd)) { }
     ~ServerConnection() { shut(); }
     // Closes the socket; the channel goes with the event loop (this may run inside its
     // own dispatch).
     void shut()
     {
-        if (!channel)
-            return;
+        if (!channel) return;
         channel->onFrame = nullptr;
         channel->onClosed = nullptr;
         channel->close();
@@ -61,28 +60,20 @@ ServerTopic::ServerTopic(const QString& application, const QString& topic, QObje
 {
 }
 
-ServerTopic::~ServerTopic()
-{
-    close();
-}
+ServerTopic::~ServerTopic() { close(); }
 
-QString ServerTopic::key(const QString& name)
-{
-    return cp1250::upperText(name.trimmed());
-}
+QString ServerTopic::key(const QString& name) { return cp1250::upperText(name.trimmed()); }
 
 Status ServerTopic::open()
 {
-    if (isOpen())
-        return Status::ok();
+    if (isOpen()) return Status::ok();
     if (application_.isEmpty() || topic_.isEmpty() || application_.contains(QLatin1Char('|'))
         || topic_.contains(QLatin1Char('|')))
         return Status::fail(Error::BadTopic);
     path_ = socketPath(application_, topic_);
     Status st;
     listenFd_ = net::listenPath(path_, &st, &inode_);
-    if (listenFd_ < 0)
-        return st;
+    if (listenFd_ < 0) return st;
     notifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
     QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptReady(); });
     return Status::ok();
@@ -90,8 +81,7 @@ Status ServerTopic::open()
 
 void ServerTopic::close()
 {
-    if (listenFd_ < 0)
-        return;
+    if (listenFd_ < 0) return;
     delete notifier_;
     notifier_ = nullptr;
     // Remove the socket file only while it is still ours (a successor may have
@@ -106,24 +96,14 @@ void ServerTopic::close()
     // being handled right now is closed too, and freed when that handler returns.
     auto conns = std::move(connections_);
     connections_.clear();
-    for (auto& [raw, conn] : conns)
-        conn->shut();
+    for (auto& [raw, conn] : conns) conn->shut();
 }
 
-void ServerTopic::addItem(const QString& name, const QString& value)
-{
-    setItem(name, value);
-}
+void ServerTopic::addItem(const QString& name, const QString& value) { setItem(name, value); }
 
-void ServerTopic::removeItem(const QString& name)
-{
-    items_.erase(key(name));
-}
+void ServerTopic::removeItem(const QString& name) { items_.erase(key(name)); }
 
-bool ServerTopic::hasItem(const QString& name) const
-{
-    return items_.count(key(name)) != 0;
-}
+bool ServerTopic::hasItem(const QString& name) const { return items_.count(key(name)) != 0; }
 
 QString ServerTopic::item(const QString& name) const
 {
@@ -134,8 +114,7 @@ QString ServerTopic::item(const QString& name) const
 QStringList ServerTopic::itemNames() const
 {
     QStringList names;
-    for (const auto& [k, v] : items_)
-        names << v.name;
+    for (const auto& [k, v] : items_) names << v.name;
     return names;
 }
 
@@ -147,24 +126,21 @@ void ServerTopic::setItem(const QString& name, const QString& value)
         items_.emplace(k, Item{name.trimmed(), value});
         return; // nobody can be linked to an item that did not exist
     }
-    if (it->second.value == value)
-        return;
+    if (it->second.value == value) return;
     it->second.value = value;
     // Push to every connection with a hot link on the item. Sending never runs a
     // handler, so the connection list stays as it is during the loop.
     Frame f = reply(Kind::Changed, 0, {it->second.name, value});
     for (auto& [raw, conn] : connections_) {
         auto a = conn->advised.find(k);
-        if (a != conn->advised.end() && a->second > 0 && conn->channel)
-            conn->channel->send(f);
+        if (a != conn->advised.end() && a->second > 0 && conn->channel) conn->channel->send(f);
     }
 }
 
 bool ServerTopic::answer(const QString& name, QString& value)
 {
     auto it = items_.find(key(name));
-    if (it == items_.end())
-        return false;
+    if (it == items_.end()) return false;
     if (onRequest) {
         auto cb = onRequest; // may destroy this topic
         return cb(it->second.name, value);
@@ -178,8 +154,7 @@ void ServerTopic::acceptReady()
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return; // EAGAIN, or out of descriptors: the rest waits in the backlog
         }
         uid_t uid = 0;
@@ -202,12 +177,10 @@ void ServerTopic::acceptReady()
 void ServerTopic::dropConnection(ServerConnection* conn, Error why)
 {
     auto it = connections_.find(conn);
-    if (it == connections_.end())
-        return;
+    if (it == connections_.end()) return;
     auto keep = it->second; // destroyed at the end of this call
     connections_.erase(it);
-    if (why == Error::BadData)
-        fire(onLinkError, int(why));
+    if (why == Error::BadData) fire(onLinkError, int(why));
 }
 
 void ServerTopic::handle(ServerConnection* conn, const Frame& f)
@@ -215,8 +188,7 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
     // The handlers below may run nested event loops (a LinkExecute that calls another
     // program); the connection or this whole topic may be gone when they return.
     auto it = connections_.find(conn);
-    if (it == connections_.end())
-        return;
+    if (it == connections_.end()) return;
     std::shared_ptr<ServerConnection> keep = it->second;
     QPointer<ServerTopic> self(this);
     QPointer<Channel> ch(conn->channel);
@@ -227,67 +199,61 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
     };
     const std::uint32_t id = f.id;
     switch (f.kind) {
-    case Kind::Request: {
-        QString value;
-        if (answer(f.field(0), value))
+        case Kind::Request: {
+            QString value;
+            if (answer(f.field(0), value))
+                send(reply(Kind::Data, id, {value}));
+            else
+                send(failure(id, Error::NotPerformed, QStringLiteral("Brak pozycji „%1”.").arg(f.field(0))));
+            break;
+        }
+        case Kind::Poke: {
+            const QString name = f.field(0);
+            auto item = items_.find(key(name));
+            if (item == items_.end()) {
+                send(failure(id, Error::NotPerformed, QStringLiteral("Brak pozycji „%1”.").arg(name)));
+                break;
+            }
+            const QString itemName = item->second.name;
+            setItem(itemName, f.field(1));
+            fire(onPoke, itemName, f.field(1));
+            if (self) send(reply(Kind::Ack, id));
+            break;
+        }
+        case Kind::Execute: {
+            int cancel = 1;
+            if (onExecute) {
+                cancel = 0;
+                fire(onExecute, f.field(0), cancel);
+            }
+            if (!self) break;
+            if (cancel != 0)
+                send(failure(id, Error::NotPerformed, QStringLiteral("Polecenie odrzucone.")));
+            else
+                send(reply(Kind::Ack, id));
+            break;
+        }
+        case Kind::Advise: {
+            QString value;
+            if (!answer(f.field(0), value)) {
+                send(failure(id, Error::NotPerformed, QStringLiteral("Brak pozycji „%1”.").arg(f.field(0))));
+                break;
+            }
+            if (self) ++conn->advised[key(f.field(0))];
             send(reply(Kind::Data, id, {value}));
-        else
-            send(failure(id, Error::NotPerformed, QStringLiteral("Brak pozycji „%1”.").arg(f.field(0))));
-        break;
-    }
-    case Kind::Poke: {
-        const QString name = f.field(0);
-        auto item = items_.find(key(name));
-        if (item == items_.end()) {
-            send(failure(id, Error::NotPerformed, QStringLiteral("Brak pozycji „%1”.").arg(name)));
             break;
         }
-        const QString itemName = item->second.name;
-        setItem(itemName, f.field(1));
-        fire(onPoke, itemName, f.field(1));
-        if (self)
+        case Kind::Unadvise: {
+            auto a = conn->advised.find(key(f.field(0)));
+            if (a != conn->advised.end() && --a->second <= 0) conn->advised.erase(a);
             send(reply(Kind::Ack, id));
-        break;
-    }
-    case Kind::Execute: {
-        int cancel = 1;
-        if (onExecute) {
-            cancel = 0;
-            fire(onExecute, f.field(0), cancel);
-        }
-        if (!self)
-            break;
-        if (cancel != 0)
-            send(failure(id, Error::NotPerformed, QStringLiteral("Polecenie odrzucone.")));
-        else
-            send(reply(Kind::Ack, id));
-        break;
-    }
-    case Kind::Advise: {
-        QString value;
-        if (!answer(f.field(0), value)) {
-            send(failure(id, Error::NotPerformed, QStringLiteral("Brak pozycji „%1”.").arg(f.field(0))));
             break;
         }
-        if (self)
-            ++conn->advised[key(f.field(0))];
-        send(reply(Kind::Data, id, {value}));
-        break;
-    }
-    case Kind::Unadvise: {
-        auto a = conn->advised.find(key(f.field(0)));
-        if (a != conn->advised.end() && --a->second <= 0)
-            conn->advised.erase(a);
-        send(reply(Kind::Ack, id));
-        break;
-    }
-    default:
-        // Replies and greetings never travel from a client to a server.
-        if (ch)
-            ch->close();
-        if (self)
-            dropConnection(conn, Error::BadData);
-        break;
+        default:
+            // Replies and greetings never travel from a client to a server.
+            if (ch) ch->close();
+            if (self) dropConnection(conn, Error::BadData);
+            break;
     }
 }
 

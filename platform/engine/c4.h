@@ -15,29 +15,29 @@ struct EXPR4;
 
 // A field of d4create's list; the list ends with a null name.
 struct FIELD4INFO {
-  const char* name;
-  int type;
-  unsigned short len;
-  unsigned short dec;
-  unsigned short nulls;
+    const char* name;
+    int type;
+    unsigned short len;
+    unsigned short dec;
+    unsigned short nulls;
 };
 
 // A tag of d4create's or i4create's list; the list ends with a null name.
 struct TAG4INFO {
-  const char* name;
-  const char* expression;
-  const char* filter;
-  short unique;
-  unsigned short descending;
+    const char* name;
+    const char* expression;
+    const char* filter;
+    short unique;
+    unsigned short descending;
 };
 
 // Engine start, settings and end.
 CODE4* d4init_v();
-int code4initUndo(CODE4* c);  // closes every table and ends the engine (c is gone)
-int code4close(CODE4* c);     // closes every table
+int code4initUndo(CODE4* c); // closes every table and ends the engine (c is gone)
+int code4close(CODE4* c); // closes every table
 int code4flush(CODE4* c);
 int code4unlock(CODE4* c);
-int code4lock(CODE4* c);      // locks the pending list, all or nothing
+int code4lock(CODE4* c); // locks the pending list, all or nothing
 void code4lockClear(CODE4* c);
 int code4errorCode(CODE4* c, int value);
 const char* code4indexExtensionVB(CODE4* c);
@@ -154,8 +154,8 @@ void f4memoFree(FIELD4* f);
 
 // Expressions over a table's current record.
 EXPR4* expr4parseVB(DATA4* d, const char* text); // 0 when unparsable (code pending)
-int expr4true(EXPR4* e);                        // 1 true, 0 false (or not logical)
-int expr4typeVB(EXPR4* e);                      // 'C' 'N' 'D' 'L'
+int expr4true(EXPR4* e); // 1 true, 0 false (or not logical)
+int expr4typeVB(EXPR4* e); // 'C' 'N' 'D' 'L'
 const char* expr4source(EXPR4* e);
 void expr4freeVB(EXPR4* e);
 
@@ -173,7 +173,7 @@ TAG4* d4tag(DATA4* d, const char* name);
 TAG4* d4tagDefault(DATA4* d);
 TAG4* d4tagSelected(DATA4* d);
 void d4tagSelect(DATA4* d, TAG4* t); // null = record order
-TAG4* d4tagNext(DATA4* d, TAG4* t);  // null gives the first; null after the last
+TAG4* d4tagNext(DATA4* d, TAG4* t); // null gives the first; null after the last
 int d4tagSync(DATA4* d, TAG4* t);
 const char* t4alias(TAG4* t);
 // The current record's key in tag t: copies at most bufLen - 1 bytes and a NUL into

@@ -18,207 +18,202 @@ namespace engine {
 namespace {
 
 constexpr int kPage = 512;
-constexpr int kLeafArea = 488;   // bytes after the 24-byte leaf header
+constexpr int kLeafArea = 488; // bytes after the 24-byte leaf header
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr int kCacheSlots = 8;
 constexpr int kMaxDepth = 16;
 
-int bitsFor(uint64_t v) {
-  int b = 1;
-  while (b < 63 && (v >> b) != 0)
-    ++b;
-  return b;
+int bitsFor(uint64_t v)
+{
+    int b = 1;
+    while (b < 63 && (v >> b) != 0) ++b;
+    return b;
 }
 
 int interiorCapacity(int keyLen) { return (kPage - 12) / (keyLen + 8); }
 
-void prepare(CdxPage& p, int cap, int keyLen) {
-  p.keys.resize(static_cast<std::size_t>(cap) * static_cast<std::size_t>(keyLen));
-  p.recs.resize(static_cast<std::size_t>(cap));
-  p.kids.resize(static_cast<std::size_t>(cap));
+void prepare(CdxPage& p, int cap, int keyLen)
+{
+    p.keys.resize(static_cast<std::size_t>(cap) * static_cast<std::size_t>(keyLen));
+    p.recs.resize(static_cast<std::size_t>(cap));
+    p.kids.resize(static_cast<std::size_t>(cap));
 }
 
-const unsigned char* keyAt(const CdxPage& p, int i, int keyLen) {
-  return p.keys.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keyLen);
+const unsigned char* keyAt(const CdxPage& p, int i, int keyLen)
+{
+    return p.keys.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keyLen);
 }
-unsigned char* keyAt(CdxPage& p, int i, int keyLen) {
-  return p.keys.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keyLen);
-}
-
-void insertAt(CdxPage& p, int i, const unsigned char* key, uint32_t rec, uint32_t kid, int keyLen) {
-  std::size_t kl = static_cast<std::size_t>(keyLen);
-  std::memmove(p.keys.data() + (i + 1) * kl, p.keys.data() + i * kl, (p.n - i) * kl);
-  std::memmove(p.recs.data() + i + 1, p.recs.data() + i, (p.n - i) * sizeof(uint32_t));
-  std::memmove(p.kids.data() + i + 1, p.kids.data() + i, (p.n - i) * sizeof(uint32_t));
-  std::memcpy(p.keys.data() + i * kl, key, kl);
-  p.recs[i] = rec;
-  p.kids[i] = kid;
-  ++p.n;
+unsigned char* keyAt(CdxPage& p, int i, int keyLen)
+{
+    return p.keys.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keyLen);
 }
 
-void removeAt(CdxPage& p, int i, int keyLen) {
-  std::size_t kl = static_cast<std::size_t>(keyLen);
-  std::memmove(p.keys.data() + i * kl, p.keys.data() + (i + 1) * kl, (p.n - i - 1) * kl);
-  std::memmove(p.recs.data() + i, p.recs.data() + i + 1, (p.n - i - 1) * sizeof(uint32_t));
-  std::memmove(p.kids.data() + i, p.kids.data() + i + 1, (p.n - i - 1) * sizeof(uint32_t));
-  --p.n;
+void insertAt(CdxPage& p, int i, const unsigned char* key, uint32_t rec, uint32_t kid, int keyLen)
+{
+    std::size_t kl = static_cast<std::size_t>(keyLen);
+    std::memmove(p.keys.data() + (i + 1) * kl, p.keys.data() + i * kl, (p.n - i) * kl);
+    std::memmove(p.recs.data() + i + 1, p.recs.data() + i, (p.n - i) * sizeof(uint32_t));
+    std::memmove(p.kids.data() + i + 1, p.kids.data() + i, (p.n - i) * sizeof(uint32_t));
+    std::memcpy(p.keys.data() + i * kl, key, kl);
+    p.recs[i] = rec;
+    p.kids[i] = kid;
+    ++p.n;
 }
 
-void copyPage(CdxPage& dst, const CdxPage& src, int keyLen) {
-  dst.off = src.off;
-  dst.attr = src.attr;
-  dst.n = src.n;
-  dst.left = src.left;
-  dst.right = src.right;
-  std::size_t n = static_cast<std::size_t>(src.n);
-  std::memcpy(dst.keys.data(), src.keys.data(), n * static_cast<std::size_t>(keyLen));
-  std::memcpy(dst.recs.data(), src.recs.data(), n * sizeof(uint32_t));
-  std::memcpy(dst.kids.data(), src.kids.data(), n * sizeof(uint32_t));
+void removeAt(CdxPage& p, int i, int keyLen)
+{
+    std::size_t kl = static_cast<std::size_t>(keyLen);
+    std::memmove(p.keys.data() + i * kl, p.keys.data() + (i + 1) * kl, (p.n - i - 1) * kl);
+    std::memmove(p.recs.data() + i, p.recs.data() + i + 1, (p.n - i - 1) * sizeof(uint32_t));
+    std::memmove(p.kids.data() + i, p.kids.data() + i + 1, (p.n - i - 1) * sizeof(uint32_t));
+    --p.n;
 }
 
-int lastCommon(const unsigned char* a, const unsigned char* b, int n) {
-  int i = 0;
-  while (i < n && a[i] == b[i])
-    ++i;
-  return i;
+void copyPage(CdxPage& dst, const CdxPage& src, int keyLen)
+{
+    dst.off = src.off;
+    dst.attr = src.attr;
+    dst.n = src.n;
+    dst.left = src.left;
+    dst.right = src.right;
+    std::size_t n = static_cast<std::size_t>(src.n);
+    std::memcpy(dst.keys.data(), src.keys.data(), n * static_cast<std::size_t>(keyLen));
+    std::memcpy(dst.recs.data(), src.recs.data(), n * sizeof(uint32_t));
+    std::memcpy(dst.kids.data(), src.kids.data(), n * sizeof(uint32_t));
 }
 
-int trailing(const unsigned char* k, int n, unsigned char pad) {
-  int t = 0;
-  while (t < n && k[n - 1 - t] == pad)
-    ++t;
-  return t;
+int lastCommon(const unsigned char* a, const unsigned char* b, int n)
+{
+    int i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+int trailing(const unsigned char* k, int n, unsigned char pad)
+{
+    int t = 0;
+    while (t < n && k[n - 1 - t] == pad) ++t;
+    return t;
 }
 
 } // namespace
 
-int cdxPageCapacity(int keyLen) {
-  int db = bitsFor(static_cast<uint64_t>(keyLen));
-  int minBpe = (1 + 2 * db + 7) / 8;
-  return std::max(kLeafArea / minBpe, interiorCapacity(keyLen)) + 2;
+int cdxPageCapacity(int keyLen)
+{
+    int db = bitsFor(static_cast<uint64_t>(keyLen));
+    int minBpe = (1 + 2 * db + 7) / 8;
+    return std::max(kLeafArea / minBpe, interiorCapacity(keyLen)) + 2;
 }
 
-void cdxNumberKey(double v, unsigned char out[8]) {
-  if (v == 0)
-    v = 0; // -0 sorts as 0
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  if (bits >> 63)
-    bits = ~bits;
-  else
-    bits |= 1ull << 63;
-  for (int i = 0; i < 8; ++i)
-    out[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+void cdxNumberKey(double v, unsigned char out[8])
+{
+    if (v == 0) v = 0; // -0 sorts as 0
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    if (bits >> 63)
+        bits = ~bits;
+    else
+        bits |= 1ull << 63;
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
 }
 
-int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPage& p) {
-  p.attr = le16(raw);
-  p.n = le16(raw + 2);
-  p.left = le32(raw + 4);
-  p.right = le32(raw + 8);
-  int cap = static_cast<int>(p.recs.size());
-  if (p.attr > 3 || p.n > cap - 2 || keyLen < 1 || keyLen > 240)
-    return e4index;
-  std::size_t kl = static_cast<std::size_t>(keyLen);
-  if (p.leaf()) {
-    uint32_t recMask = le32(raw + 14);
-    unsigned dupMask = raw[18], trailMask = raw[19];
-    int recBits = raw[20], dupBits = raw[21], trailBits = raw[22], bpe = raw[23];
-    if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 ||
-        recBits + dupBits + trailBits > bpe * 8 || p.n * bpe > kLeafArea)
-      return e4index;
+int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPage& p)
+{
+    p.attr = le16(raw);
+    p.n = le16(raw + 2);
+    p.left = le32(raw + 4);
+    p.right = le32(raw + 8);
+    int cap = static_cast<int>(p.recs.size());
+    if (p.attr > 3 || p.n > cap - 2 || keyLen < 1 || keyLen > 240) return e4index;
+    std::size_t kl = static_cast<std::size_t>(keyLen);
+    if (p.leaf()) {
+        uint32_t recMask = le32(raw + 14);
+        unsigned dupMask = raw[18], trailMask = raw[19];
+        int recBits = raw[20], dupBits = raw[21], trailBits = raw[22], bpe = raw[23];
+        if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8
+            || recBits + dupBits + trailBits > bpe * 8 || p.n * bpe > kLeafArea)
+            return e4index;
+        int keyEnd = kPage;
+        int minPos = 24 + p.n * bpe;
+        for (int i = 0; i < p.n; ++i) {
+            uint64_t v = 0;
+            for (int b = bpe - 1; b >= 0; --b) v = (v << 8) | raw[24 + i * bpe + b];
+            uint32_t rec = static_cast<uint32_t>(v & recMask);
+            int dup = static_cast<int>((v >> recBits) & dupMask);
+            int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
+            if (dup + trail > keyLen || (i == 0 && dup > 0)) return e4index;
+            int stored = keyLen - dup - trail;
+            if (keyEnd - stored < minPos) return e4index;
+            unsigned char* k = p.keys.data() + i * kl;
+            if (dup) std::memcpy(k, k - kl, static_cast<std::size_t>(dup));
+            std::memcpy(k + dup, raw + keyEnd - stored, static_cast<std::size_t>(stored));
+            std::memset(k + dup + stored, pad, static_cast<std::size_t>(trail));
+            keyEnd -= stored;
+            p.recs[i] = rec;
+            p.kids[i] = 0;
+        }
+    } else {
+        if (12 + p.n * (keyLen + 8) > kPage) return e4index;
+        for (int i = 0; i < p.n; ++i) {
+            const unsigned char* e = raw + 12 + i * (keyLen + 8);
+            std::memcpy(p.keys.data() + i * kl, e, kl);
+            p.recs[i] = be32(e + keyLen);
+            p.kids[i] = be32(e + keyLen + 4);
+            if (p.kids[i] % kPage != 0 || p.kids[i] < 2 * kPage) return e4index;
+        }
+    }
+    return 0;
+}
+
+bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned char* raw)
+{
+    std::memset(raw, 0, kPage);
+    putLe16(raw, p.attr);
+    putLe16(raw + 2, static_cast<uint16_t>(p.n));
+    putLe32(raw + 4, p.left);
+    putLe32(raw + 8, p.right);
+    std::size_t kl = static_cast<std::size_t>(keyLen);
+    if (!p.leaf()) {
+        if (12 + p.n * (keyLen + 8) > kPage) return false;
+        for (int i = 0; i < p.n; ++i) {
+            unsigned char* e = raw + 12 + i * (keyLen + 8);
+            std::memcpy(e, p.keys.data() + i * kl, kl);
+            putBe32(e + keyLen, p.recs[i]);
+            putBe32(e + keyLen + 4, p.kids[i]);
+        }
+        return true;
+    }
+    uint32_t maxRec = 1;
+    for (int i = 0; i < p.n; ++i) maxRec = std::max(maxRec, p.recs[i]);
+    int db = bitsFor(static_cast<uint64_t>(keyLen));
+    int need = bitsFor(maxRec);
+    int bpe = (need + 2 * db + 7) / 8;
+    int recBits = std::min(32, bpe * 8 - 2 * db);
+    uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1);
+    raw[18] = static_cast<unsigned char>((1u << db) - 1);
+    raw[19] = static_cast<unsigned char>((1u << db) - 1);
+    putLe32(raw + 14, recMask);
+    raw[20] = static_cast<unsigned char>(recBits);
+    raw[21] = static_cast<unsigned char>(db);
+    raw[22] = static_cast<unsigned char>(db);
+    raw[23] = static_cast<unsigned char>(bpe);
     int keyEnd = kPage;
-    int minPos = 24 + p.n * bpe;
+    int descEnd = 24 + p.n * bpe;
+    if (descEnd > kPage) return false;
     for (int i = 0; i < p.n; ++i) {
-      uint64_t v = 0;
-      for (int b = bpe - 1; b >= 0; --b)
-        v = (v << 8) | raw[24 + i * bpe + b];
-      uint32_t rec = static_cast<uint32_t>(v & recMask);
-      int dup = static_cast<int>((v >> recBits) & dupMask);
-      int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
-      if (dup + trail > keyLen || (i == 0 && dup > 0))
-        return e4index;
-      int stored = keyLen - dup - trail;
-      if (keyEnd - stored < minPos)
-        return e4index;
-      unsigned char* k = p.keys.data() + i * kl;
-      if (dup)
-        std::memcpy(k, k - kl, static_cast<std::size_t>(dup));
-      std::memcpy(k + dup, raw + keyEnd - stored, static_cast<std::size_t>(stored));
-      std::memset(k + dup + stored, pad, static_cast<std::size_t>(trail));
-      keyEnd -= stored;
-      p.recs[i] = rec;
-      p.kids[i] = 0;
+        const unsigned char* k = p.keys.data() + i * kl;
+        int dup = i == 0 ? 0 : lastCommon(k, k - kl, keyLen);
+        int trail = trailing(k, keyLen, pad);
+        if (dup + trail > keyLen) trail = keyLen - dup;
+        int stored = keyLen - dup - trail;
+        if (keyEnd - stored < descEnd) return false;
+        std::memcpy(raw + keyEnd - stored, k + dup, static_cast<std::size_t>(stored));
+        keyEnd -= stored;
+        uint64_t v = uint64_t(p.recs[i]) | (uint64_t(dup) << recBits) | (uint64_t(trail) << (recBits + db));
+        for (int b = 0; b < bpe; ++b) raw[24 + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
     }
-  } else {
-    if (12 + p.n * (keyLen + 8) > kPage)
-      return e4index;
-    for (int i = 0; i < p.n; ++i) {
-      const unsigned char* e = raw + 12 + i * (keyLen + 8);
-      std::memcpy(p.keys.data() + i * kl, e, kl);
-      p.recs[i] = be32(e + keyLen);
-      p.kids[i] = be32(e + keyLen + 4);
-      if (p.kids[i] % kPage != 0 || p.kids[i] < 2 * kPage)
-        return e4index;
-    }
-  }
-  return 0;
-}
-
-bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned char* raw) {
-  std::memset(raw, 0, kPage);
-  putLe16(raw, p.attr);
-  putLe16(raw + 2, static_cast<uint16_t>(p.n));
-  putLe32(raw + 4, p.left);
-  putLe32(raw + 8, p.right);
-  std::size_t kl = static_cast<std::size_t>(keyLen);
-  if (!p.leaf()) {
-    if (12 + p.n * (keyLen + 8) > kPage)
-      return false;
-    for (int i = 0; i < p.n; ++i) {
-      unsigned char* e = raw + 12 + i * (keyLen + 8);
-      std::memcpy(e, p.keys.data() + i * kl, kl);
-      putBe32(e + keyLen, p.recs[i]);
-      putBe32(e + keyLen + 4, p.kids[i]);
-    }
+    putLe16(raw + 12, static_cast<uint16_t>(keyEnd - descEnd));
     return true;
-  }
-  uint32_t maxRec = 1;
-  for (int i = 0; i < p.n; ++i)
-    maxRec = std::max(maxRec, p.recs[i]);
-  int db = bitsFor(static_cast<uint64_t>(keyLen));
-  int need = bitsFor(maxRec);
-  int bpe = (need + 2 * db + 7) / 8;
-  int recBits = std::min(32, bpe * 8 - 2 * db);
-  uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1);
-  raw[18] = static_cast<unsigned char>((1u << db) - 1);
-  raw[19] = static_cast<unsigned char>((1u << db) - 1);
-  putLe32(raw + 14, recMask);
-  raw[20] = static_cast<unsigned char>(recBits);
-  raw[21] = static_cast<unsigned char>(db);
-  raw[22] = static_cast<unsigned char>(db);
-  raw[23] = static_cast<unsigned char>(bpe);
-  int keyEnd = kPage;
-  int descEnd = 24 + p.n * bpe;
-  if (descEnd > kPage)
-    return false;
-  for (int i = 0; i < p.n; ++i) {
-    const unsigned char* k = p.keys.data() + i * kl;
-    int dup = i == 0 ? 0 : lastCommon(k, k - kl, keyLen);
-    int trail = trailing(k, keyLen, pad);
-    if (dup + trail > keyLen)
-      trail = keyLen - dup;
-    int stored = keyLen - dup - trail;
-    if (keyEnd - stored < descEnd)
-      return false;
-    std::memcpy(raw + keyEnd - stored, k + dup, static_cast<std::size_t>(stored));
-    keyEnd -= stored;
-    uint64_t v = uint64_t(p.recs[i]) | (uint64_t(dup) << recBits) | (uint64_t(trail) << (recBits + db));
-    for (int b = 0; b < bpe; ++b)
-      raw[24 + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
-  }
-  putLe16(raw + 12, static_cast<uint16_t>(keyEnd - descEnd));
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -226,100 +221,94 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
 
 Tag::~Tag() = default;
 
-int Tag::readPage(uint32_t off, CdxPage& p) {
-  if (off % kPage != 0 || off < 2 * kPage)
-    return index_->table().engine().setError(e4index);
-  if (!index_->file().readAt(off, raw_.data(), kPage))
-    return index_->table().engine().setError(e4index);
-  p.off = off;
-  if (cdxDecodePage(raw_.data(), keyLen_, pad_, p) < 0) {
-    p.off = 0;
-    return index_->table().engine().setError(e4index);
-  }
-  return 0;
+int Tag::readPage(uint32_t off, CdxPage& p)
+{
+    if (off % kPage != 0 || off < 2 * kPage) return index_->table().engine().setError(e4index);
+    if (!index_->file().readAt(off, raw_.data(), kPage)) return index_->table().engine().setError(e4index);
+    p.off = off;
+    if (cdxDecodePage(raw_.data(), keyLen_, pad_, p) < 0) {
+        p.off = 0;
+        return index_->table().engine().setError(e4index);
+    }
+    return 0;
 }
 
-CdxPage& Tag::slotFor(uint32_t off) {
-  CdxPage& slot = cache_[(off / kPage) % cache_.size()];
-  if (slot.recs.empty())
-    prepare(slot, cdxPageCapacity(keyLen_), keyLen_); // slots get their room on first use
-  return slot;
+CdxPage& Tag::slotFor(uint32_t off)
+{
+    CdxPage& slot = cache_[(off / kPage) % cache_.size()];
+    if (slot.recs.empty()) prepare(slot, cdxPageCapacity(keyLen_), keyLen_); // slots get their room on first use
+    return slot;
 }
 
-CdxPage* Tag::load(uint32_t off) {
-  CdxPage& slot = cache_[(off / kPage) % cache_.size()];
-  if (slot.off == off && off != 0)
+CdxPage* Tag::load(uint32_t off)
+{
+    CdxPage& slot = cache_[(off / kPage) % cache_.size()];
+    if (slot.off == off && off != 0) return &slot;
+    slotFor(off);
+    if (readPage(off, slot) < 0) return nullptr;
     return &slot;
-  slotFor(off);
-  if (readPage(off, slot) < 0)
-    return nullptr;
-  return &slot;
 }
 
-int Tag::writePage(const CdxPage& p) {
-  if (!cdxEncodePage(p, keyLen_, pad_, raw_.data()))
-    return index_->table().engine().setError(e4index);
-  if (!index_->file().writeAt(p.off, raw_.data(), kPage))
-    return index_->table().engine().setError(e4write);
-  // The cache keeps what was written (it stays valid while the counter is ours).
-  copyPage(slotFor(p.off), p, keyLen_);
-  return 0;
+int Tag::writePage(const CdxPage& p)
+{
+    if (!cdxEncodePage(p, keyLen_, pad_, raw_.data())) return index_->table().engine().setError(e4index);
+    if (!index_->file().writeAt(p.off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
+    // The cache keeps what was written (it stays valid while the counter is ours).
+    copyPage(slotFor(p.off), p, keyLen_);
+    return 0;
 }
 
-int Tag::refreshHeader() {
-  unsigned char h[12];
-  if (!index_->file().readAt(header_, h, sizeof h))
-    return index_->table().engine().setError(e4index);
-  uint32_t root = le32(h), counter = le32(h + 8);
-  if (!headerRead_ || root != root_ || counter != counter_) {
-    for (CdxPage& c : cache_)
-      c.off = 0;
-    cur_.valid = false;
+int Tag::refreshHeader()
+{
+    unsigned char h[12];
+    if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
+    uint32_t root = le32(h), counter = le32(h + 8);
+    if (!headerRead_ || root != root_ || counter != counter_) {
+        for (CdxPage& c : cache_) c.off = 0;
+        cur_.valid = false;
+        root_ = root;
+        counter_ = counter;
+        headerRead_ = true;
+    }
+    if (root_ % kPage != 0 || root_ < 2 * kPage) return index_->table().engine().setError(e4index);
+    return 0;
+}
+
+int Tag::writeRoot(uint32_t root)
+{
+    unsigned char b[4];
+    putLe32(b, root);
+    if (!index_->file().writeAt(header_, b, 4)) return index_->table().engine().setError(e4write);
     root_ = root;
-    counter_ = counter;
-    headerRead_ = true;
-  }
-  if (root_ % kPage != 0 || root_ < 2 * kPage)
-    return index_->table().engine().setError(e4index);
-  return 0;
+    return 0;
 }
 
-int Tag::writeRoot(uint32_t root) {
-  unsigned char b[4];
-  putLe32(b, root);
-  if (!index_->file().writeAt(header_, b, 4))
-    return index_->table().engine().setError(e4write);
-  root_ = root;
-  return 0;
+int Tag::allocPage(uint32_t* off)
+{
+    int64_t size = index_->file().size();
+    if (size < 0) return index_->table().engine().setError(e4write);
+    uint64_t at = (uint64_t(size) + kPage - 1) / kPage * kPage;
+    if (at > 0xFFFFFE00u) return index_->table().engine().setError(e4write);
+    std::memset(raw_.data(), 0, kPage);
+    if (!index_->file().writeAt(at, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
+    *off = static_cast<uint32_t>(at);
+    return 0;
 }
 
-int Tag::allocPage(uint32_t* off) {
-  int64_t size = index_->file().size();
-  if (size < 0)
-    return index_->table().engine().setError(e4write);
-  uint64_t at = (uint64_t(size) + kPage - 1) / kPage * kPage;
-  if (at > 0xFFFFFE00u)
-    return index_->table().engine().setError(e4write);
-  std::memset(raw_.data(), 0, kPage);
-  if (!index_->file().writeAt(at, raw_.data(), kPage))
-    return index_->table().engine().setError(e4write);
-  *off = static_cast<uint32_t>(at);
-  return 0;
+void Tag::newPage(CdxPage& p)
+{
+    p.off = 0;
+    p.attr = 2;
+    p.n = 0;
+    p.left = p.right = kNone;
 }
 
-void Tag::newPage(CdxPage& p) {
-  p.off = 0;
-  p.attr = 2;
-  p.n = 0;
-  p.left = p.right = kNone;
-}
-
-int Tag::cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) const {
-  int c = std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(keyLen_));
-  if (c != 0)
-    return c;
-  uint32_t r = p.recs[static_cast<std::size_t>(i)];
-  return r < uint32_t(rec) ? -1 : r > uint32_t(rec) ? 1 : 0;
+int Tag::cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) const
+{
+    int c = std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(keyLen_));
+    if (c != 0) return c;
+    uint32_t r = p.recs[static_cast<std::size_t>(i)];
+    return r < uint32_t(rec) ? -1 : r > uint32_t(rec) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -327,89 +316,88 @@ int Tag::cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) c
 
 // The key bytes of an evaluated key expression: text padded with blanks, a logical
 // as T/F, numbers and dates as byte-comparable doubles.
-void Tag::encodeKey(const Expr::Value& v, unsigned char* out) const {
-  switch (keyType_) {
-    case 'C': {
-      int n = std::min(v.len, keyLen_);
-      std::memcpy(out, v.s, static_cast<std::size_t>(n));
-      std::memset(out + n, ' ', static_cast<std::size_t>(keyLen_ - n));
-      break;
+void Tag::encodeKey(const Expr::Value& v, unsigned char* out) const
+{
+    switch (keyType_) {
+        case 'C': {
+            int n = std::min(v.len, keyLen_);
+            std::memcpy(out, v.s, static_cast<std::size_t>(n));
+            std::memset(out + n, ' ', static_cast<std::size_t>(keyLen_ - n));
+            break;
+        }
+        case 'L': out[0] = v.l ? 'T' : 'F'; break;
+        default: cdxNumberKey(v.n, out); break;
     }
-    case 'L': out[0] = v.l ? 'T' : 'F'; break;
-    default: cdxNumberKey(v.n, out); break;
-  }
 }
 
-bool Tag::makeKey(const char* rec, long recNo, unsigned char* out) const {
-  if (filter_ && !filter_->isTrue(rec, recNo))
-    return false;
-  Expr::Value v;
-  key_->eval(rec, recNo, v);
-  encodeKey(v, out);
-  return true;
+bool Tag::makeKey(const char* rec, long recNo, unsigned char* out) const
+{
+    if (filter_ && !filter_->isTrue(rec, recNo)) return false;
+    Expr::Value v;
+    key_->eval(rec, recNo, v);
+    encodeKey(v, out);
+    return true;
 }
 
-const unsigned char* Tag::currentKey() {
-  Table& t = index_->table();
-  Expr::Value v;
-  key_->eval(t.record(), t.recNo(), v);
-  unsigned char* out = keyBuf_.data();
-  encodeKey(v, out);
-  return out;
+const unsigned char* Tag::currentKey()
+{
+    Table& t = index_->table();
+    Expr::Value v;
+    key_->eval(t.record(), t.recNo(), v);
+    unsigned char* out = keyBuf_.data();
+    encodeKey(v, out);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
 // Tag: navigation
 
-int Tag::setCursor(uint32_t leaf, int idx, int dir) {
-  // Moving between leaves, the keys must keep their order: a damaged sibling chain
-  // (a loop, a page of another tag) is an index error, never an endless walk.
-  bool haveEdge = false;
-  uint32_t edgeRec = 0;
-  std::size_t kl = static_cast<std::size_t>(keyLen_);
-  for (int guard = 0; guard < 1000000; ++guard) {
-    CdxPage* p = load(leaf);
-    if (!p)
-      return e4index;
-    if (!p->leaf())
-      return index_->table().engine().setError(e4index);
-    if (haveEdge && p->n > 0) {
-      int i = dir > 0 ? 0 : p->n - 1;
-      int c = std::memcmp(keyAt(*p, i, keyLen_), edge_.data(), kl);
-      uint32_t r = p->recs[static_cast<std::size_t>(i)];
-      bool ordered = dir > 0 ? (c > 0 || (c == 0 && r > edgeRec)) : (c < 0 || (c == 0 && r < edgeRec));
-      if (!ordered)
-        return index_->table().engine().setError(e4index);
+int Tag::setCursor(uint32_t leaf, int idx, int dir)
+{
+    // Moving between leaves, the keys must keep their order: a damaged sibling chain
+    // (a loop, a page of another tag) is an index error, never an endless walk.
+    bool haveEdge = false;
+    uint32_t edgeRec = 0;
+    std::size_t kl = static_cast<std::size_t>(keyLen_);
+    for (int guard = 0; guard < 1000000; ++guard) {
+        CdxPage* p = load(leaf);
+        if (!p) return e4index;
+        if (!p->leaf()) return index_->table().engine().setError(e4index);
+        if (haveEdge && p->n > 0) {
+            int i = dir > 0 ? 0 : p->n - 1;
+            int c = std::memcmp(keyAt(*p, i, keyLen_), edge_.data(), kl);
+            uint32_t r = p->recs[static_cast<std::size_t>(i)];
+            bool ordered = dir > 0 ? (c > 0 || (c == 0 && r > edgeRec)) : (c < 0 || (c == 0 && r < edgeRec));
+            if (!ordered) return index_->table().engine().setError(e4index);
+        }
+        if (idx >= 0 && idx < p->n) {
+            cur_.valid = true;
+            cur_.leaf = leaf;
+            cur_.idx = idx;
+            cur_.rec = static_cast<long>(p->recs[static_cast<std::size_t>(idx)]);
+            return 1;
+        }
+        uint32_t nextLeaf = dir > 0 ? p->right : p->left;
+        if (nextLeaf == kNone || nextLeaf == leaf) {
+            cur_.valid = false;
+            return 0;
+        }
+        if (p->n > 0) {
+            int i = dir > 0 ? p->n - 1 : 0;
+            std::memcpy(edge_.data(), keyAt(*p, i, keyLen_), kl);
+            edgeRec = p->recs[static_cast<std::size_t>(i)];
+            haveEdge = true;
+        }
+        leaf = nextLeaf;
+        if (dir > 0) {
+            idx = 0;
+        } else {
+            CdxPage* q = load(leaf);
+            if (!q) return e4index;
+            idx = q->n - 1;
+        }
     }
-    if (idx >= 0 && idx < p->n) {
-      cur_.valid = true;
-      cur_.leaf = leaf;
-      cur_.idx = idx;
-      cur_.rec = static_cast<long>(p->recs[static_cast<std::size_t>(idx)]);
-      return 1;
-    }
-    uint32_t nextLeaf = dir > 0 ? p->right : p->left;
-    if (nextLeaf == kNone || nextLeaf == leaf) {
-      cur_.valid = false;
-      return 0;
-    }
-    if (p->n > 0) {
-      int i = dir > 0 ? p->n - 1 : 0;
-      std::memcpy(edge_.data(), keyAt(*p, i, keyLen_), kl);
-      edgeRec = p->recs[static_cast<std::size_t>(i)];
-      haveEdge = true;
-    }
-    leaf = nextLeaf;
-    if (dir > 0) {
-      idx = 0;
-    } else {
-      CdxPage* q = load(leaf);
-      if (!q)
-        return e4index;
-      idx = q->n - 1;
-    }
-  }
-  return index_->table().engine().setError(e4index);
+    return index_->table().engine().setError(e4index);
 }
 
 long Tag::first() { return edge(true); }
@@ -417,380 +405,346 @@ long Tag::first() { return edge(true); }
 long Tag::last() { return edge(false); }
 
 // Walks down the outermost branches to the first or last entry of the tag.
-long Tag::edge(bool first) {
-  if (int rc = refreshHeader(); rc < 0)
-    return rc;
-  uint32_t off = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p)
-      return e4index;
-    if (p->leaf()) {
-      int rc = first ? setCursor(off, 0, 1) : setCursor(off, p->n - 1, -1);
-      return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
+long Tag::edge(bool first)
+{
+    if (int rc = refreshHeader(); rc < 0) return rc;
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p) return e4index;
+        if (p->leaf()) {
+            int rc = first ? setCursor(off, 0, 1) : setCursor(off, p->n - 1, -1);
+            return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
+        }
+        if (p->n == 0) return index_->table().engine().setError(e4index);
+        off = p->kids[first ? 0 : static_cast<std::size_t>(p->n - 1)];
     }
-    if (p->n == 0)
-      return index_->table().engine().setError(e4index);
-    off = p->kids[first ? 0 : static_cast<std::size_t>(p->n - 1)];
-  }
-  return index_->table().engine().setError(e4index);
+    return index_->table().engine().setError(e4index);
 }
 
-long Tag::next() {
-  if (!cur_.valid)
-    return 0;
-  int rc = setCursor(cur_.leaf, cur_.idx + 1, 1);
-  return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
+long Tag::next()
+{
+    if (!cur_.valid) return 0;
+    int rc = setCursor(cur_.leaf, cur_.idx + 1, 1);
+    return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
-long Tag::prev() {
-  if (!cur_.valid)
-    return 0;
-  int rc = setCursor(cur_.leaf, cur_.idx - 1, -1);
-  return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
+long Tag::prev()
+{
+    if (!cur_.valid) return 0;
+    int rc = setCursor(cur_.leaf, cur_.idx - 1, -1);
+    return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
-long Tag::seek(const unsigned char* key, int len, bool* exact, bool last) {
-  *exact = false;
-  if (int rc = refreshHeader(); rc < 0)
-    return rc;
-  len = std::clamp(len, 0, keyLen_);
-  // Ascending: the first entry at or after the text. For the last one (descending
-  // order) the first entry after every key that begins with it, then one back.
-  auto past = [&](const CdxPage& p, int i) {
-    int c = std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(len));
-    return last ? c > 0 : c >= 0;
-  };
-  uint32_t off = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p)
-      return e4index;
-    int lo = 0, hi = p->n;
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (past(*p, mid))
-        hi = mid;
-      else
-        lo = mid + 1;
+long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
+{
+    *exact = false;
+    if (int rc = refreshHeader(); rc < 0) return rc;
+    len = std::clamp(len, 0, keyLen_);
+    // Ascending: the first entry at or after the text. For the last one (descending
+    // order) the first entry after every key that begins with it, then one back.
+    auto past = [&](const CdxPage& p, int i) {
+        int c = std::memcmp(keyAt(p, i, keyLen_), key, static_cast<std::size_t>(len));
+        return last ? c > 0 : c >= 0;
+    };
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p) return e4index;
+        int lo = 0, hi = p->n;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (past(*p, mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (p->leaf() || lo >= p->n) {
+            long r;
+            if (!p->leaf()) {
+                // Beyond every key: the end, or the last entry when looking back.
+                cur_.valid = false;
+                if (!last) return 0;
+                r = this->last();
+            } else {
+                int rc = setCursor(off, lo, 1);
+                if (rc < 0) return rc;
+                if (last)
+                    r = rc == 0 ? this->last() : prev();
+                else
+                    r = rc == 0 ? 0 : cur_.rec;
+            }
+            if (r <= 0) return r;
+            CdxPage* q = load(cur_.leaf);
+            if (!q) return e4index;
+            *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
+            return cur_.rec;
+        }
+        off = p->kids[static_cast<std::size_t>(lo)];
     }
-    if (p->leaf() || lo >= p->n) {
-      long r;
-      if (!p->leaf()) {
-        // Beyond every key: the end, or the last entry when looking back.
-        cur_.valid = false;
-        if (!last)
-          return 0;
-        r = this->last();
-      } else {
-        int rc = setCursor(off, lo, 1);
-        if (rc < 0)
-          return rc;
-        if (last)
-          r = rc == 0 ? this->last() : prev();
-        else
-          r = rc == 0 ? 0 : cur_.rec;
-      }
-      if (r <= 0)
-        return r;
-      CdxPage* q = load(cur_.leaf);
-      if (!q)
-        return e4index;
-      *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
-      return cur_.rec;
-    }
-    off = p->kids[static_cast<std::size_t>(lo)];
-  }
-  return index_->table().engine().setError(e4index);
+    return index_->table().engine().setError(e4index);
 }
 
-int Tag::locate(const unsigned char* key, long rec, bool* found) {
-  *found = false;
-  if (int rc = refreshHeader(); rc < 0)
-    return rc;
-  uint32_t off = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p)
-      return e4index;
-    int lo = 0, hi = p->n;
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (cmpEntry(*p, mid, key, rec) >= 0)
-        hi = mid;
-      else
-        lo = mid + 1;
+int Tag::locate(const unsigned char* key, long rec, bool* found)
+{
+    *found = false;
+    if (int rc = refreshHeader(); rc < 0) return rc;
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p) return e4index;
+        int lo = 0, hi = p->n;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (cmpEntry(*p, mid, key, rec) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (p->leaf()) {
+            bool on = lo < p->n && cmpEntry(*p, lo, key, rec) == 0;
+            int rc = setCursor(off, lo, 1);
+            if (rc < 0) return rc;
+            *found = on;
+            return rc; // 1 on an entry, 0 past the last
+        }
+        if (lo >= p->n) {
+            cur_.valid = false;
+            return 0;
+        }
+        off = p->kids[static_cast<std::size_t>(lo)];
     }
-    if (p->leaf()) {
-      bool on = lo < p->n && cmpEntry(*p, lo, key, rec) == 0;
-      int rc = setCursor(off, lo, 1);
-      if (rc < 0)
-        return rc;
-      *found = on;
-      return rc; // 1 on an entry, 0 past the last
-    }
-    if (lo >= p->n) {
-      cur_.valid = false;
-      return 0;
-    }
-    off = p->kids[static_cast<std::size_t>(lo)];
-  }
-  return index_->table().engine().setError(e4index);
+    return index_->table().engine().setError(e4index);
 }
 
-double Tag::position() {
-  Table& t = index_->table();
-  if (refreshHeader() < 0)
-    return 0;
-  const unsigned char* key = currentKey();
-  long rec = t.recNo();
-  uint32_t off = root_;
-  double pos = 0, scale = 1;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p || p->n == 0)
-      return pos;
-    int lo = 0, hi = p->n;
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (cmpEntry(*p, mid, key, rec) >= 0)
-        hi = mid;
-      else
-        lo = mid + 1;
+double Tag::position()
+{
+    Table& t = index_->table();
+    if (refreshHeader() < 0) return 0;
+    const unsigned char* key = currentKey();
+    long rec = t.recNo();
+    uint32_t off = root_;
+    double pos = 0, scale = 1;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p || p->n == 0) return pos;
+        int lo = 0, hi = p->n;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (cmpEntry(*p, mid, key, rec) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo >= p->n) lo = p->n - 1;
+        if (p->leaf()) {
+            int n = p->n;
+            return n <= 1 ? pos : pos + scale * lo / (n - 1);
+        }
+        pos += scale * lo / p->n;
+        scale /= p->n;
+        off = p->kids[static_cast<std::size_t>(lo)];
     }
-    if (lo >= p->n)
-      lo = p->n - 1;
-    if (p->leaf()) {
-      int n = p->n;
-      return n <= 1 ? pos : pos + scale * lo / (n - 1);
-    }
-    pos += scale * lo / p->n;
-    scale /= p->n;
-    off = p->kids[static_cast<std::size_t>(lo)];
-  }
-  return pos;
+    return pos;
 }
 
-long Tag::positionSet(double x) {
-  if (int rc = refreshHeader(); rc < 0)
-    return rc;
-  x = std::clamp(x, 0.0, 1.0);
-  uint32_t off = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    CdxPage* p = load(off);
-    if (!p)
-      return e4index;
-    if (p->leaf()) {
-      if (p->n == 0)
-        return setCursor(off, 0, 1) <= 0 ? 0 : cur_.rec;
-      int i = static_cast<int>(std::lround(x * (p->n - 1)));
-      int rc = setCursor(off, i, 1);
-      return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
+long Tag::positionSet(double x)
+{
+    if (int rc = refreshHeader(); rc < 0) return rc;
+    x = std::clamp(x, 0.0, 1.0);
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p) return e4index;
+        if (p->leaf()) {
+            if (p->n == 0) return setCursor(off, 0, 1) <= 0 ? 0 : cur_.rec;
+            int i = static_cast<int>(std::lround(x * (p->n - 1)));
+            int rc = setCursor(off, i, 1);
+            return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
+        }
+        if (p->n == 0) return index_->table().engine().setError(e4index);
+        int i = std::min(p->n - 1, static_cast<int>(x * p->n));
+        x = x * p->n - i;
+        off = p->kids[static_cast<std::size_t>(i)];
     }
-    if (p->n == 0)
-      return index_->table().engine().setError(e4index);
-    int i = std::min(p->n - 1, static_cast<int>(x * p->n));
-    x = x * p->n - i;
-    off = p->kids[static_cast<std::size_t>(i)];
-  }
-  return index_->table().engine().setError(e4index);
+    return index_->table().engine().setError(e4index);
 }
 
 // ---------------------------------------------------------------------------
 // Tag: changes
 
-int Tag::descendTo(const unsigned char* key, long rec) {
-  uint32_t off = root_;
-  for (int level = 0; level < kMaxDepth; ++level) {
-    Step& s = path_[static_cast<std::size_t>(level)];
-    if (s.page.recs.empty())
-      prepare(s.page, cdxPageCapacity(keyLen_), keyLen_);
-    CdxPage* cached = load(off);
-    if (!cached)
-      return e4index;
-    copyPage(s.page, *cached, keyLen_);
-    int lo = 0, hi = s.page.n;
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (cmpEntry(s.page, mid, key, rec) >= 0)
-        hi = mid;
-      else
-        lo = mid + 1;
+int Tag::descendTo(const unsigned char* key, long rec)
+{
+    uint32_t off = root_;
+    for (int level = 0; level < kMaxDepth; ++level) {
+        Step& s = path_[static_cast<std::size_t>(level)];
+        if (s.page.recs.empty()) prepare(s.page, cdxPageCapacity(keyLen_), keyLen_);
+        CdxPage* cached = load(off);
+        if (!cached) return e4index;
+        copyPage(s.page, *cached, keyLen_);
+        int lo = 0, hi = s.page.n;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (cmpEntry(s.page, mid, key, rec) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (s.page.leaf()) {
+            s.idx = lo;
+            return level + 1;
+        }
+        if (s.page.n == 0) return index_->table().engine().setError(e4index);
+        if (lo >= s.page.n) lo = s.page.n - 1;
+        s.idx = lo;
+        off = s.page.kids[static_cast<std::size_t>(lo)];
     }
-    if (s.page.leaf()) {
-      s.idx = lo;
-      return level + 1;
-    }
-    if (s.page.n == 0)
-      return index_->table().engine().setError(e4index);
-    if (lo >= s.page.n)
-      lo = s.page.n - 1;
-    s.idx = lo;
-    off = s.page.kids[static_cast<std::size_t>(lo)];
-  }
-  return index_->table().engine().setError(e4index);
+    return index_->table().engine().setError(e4index);
 }
 
 // After the page at level changed, brings the separators above it up to date.
-int Tag::fixUp(int level) {
-  for (int l = level; l > 0; --l) {
-    CdxPage& child = path_[static_cast<std::size_t>(l)].page;
-    Step& par = path_[static_cast<std::size_t>(l - 1)];
-    if (child.n == 0)
-      return 0;
-    int pi = par.idx;
-    const unsigned char* last = keyAt(child, child.n - 1, keyLen_);
-    uint32_t lastRec = child.recs[static_cast<std::size_t>(child.n - 1)];
-    if (std::memcmp(keyAt(par.page, pi, keyLen_), last, static_cast<std::size_t>(keyLen_)) == 0 &&
-        par.page.recs[static_cast<std::size_t>(pi)] == lastRec)
-      return 0;
-    std::memcpy(keyAt(par.page, pi, keyLen_), last, static_cast<std::size_t>(keyLen_));
-    par.page.recs[static_cast<std::size_t>(pi)] = lastRec;
-    if (int rc = writePage(par.page); rc < 0)
-      return rc;
-    if (pi != par.page.n - 1)
-      return 0;
-  }
-  return 0;
+int Tag::fixUp(int level)
+{
+    for (int l = level; l > 0; --l) {
+        CdxPage& child = path_[static_cast<std::size_t>(l)].page;
+        Step& par = path_[static_cast<std::size_t>(l - 1)];
+        if (child.n == 0) return 0;
+        int pi = par.idx;
+        const unsigned char* last = keyAt(child, child.n - 1, keyLen_);
+        uint32_t lastRec = child.recs[static_cast<std::size_t>(child.n - 1)];
+        if (std::memcmp(keyAt(par.page, pi, keyLen_), last, static_cast<std::size_t>(keyLen_)) == 0
+            && par.page.recs[static_cast<std::size_t>(pi)] == lastRec)
+            return 0;
+        std::memcpy(keyAt(par.page, pi, keyLen_), last, static_cast<std::size_t>(keyLen_));
+        par.page.recs[static_cast<std::size_t>(pi)] = lastRec;
+        if (int rc = writePage(par.page); rc < 0) return rc;
+        if (pi != par.page.n - 1) return 0;
+    }
+    return 0;
 }
 
-int Tag::insert(const unsigned char* key, long rec) {
-  cur_.valid = false;
-  if (unique_) {
-    bool exact = false;
-    long r = seek(key, keyLen_, &exact);
-    if (r < 0)
-      return static_cast<int>(r);
-    if (r > 0 && exact)
-      return 0; // a unique tag keeps the first record of each key
-  }
-  int depth = descendTo(key, rec);
-  if (depth < 0)
-    return depth;
-  int level = depth - 1;
-  {
-    Step& s = path_[static_cast<std::size_t>(level)];
-    if (s.idx < s.page.n && cmpEntry(s.page, s.idx, key, rec) == 0)
-      return 0; // already there
-    insertAt(s.page, s.idx, key, static_cast<uint32_t>(rec), 0, keyLen_);
-  }
-  CdxPage& spare = path_[static_cast<std::size_t>(kMaxDepth)].page;
-  CdxPage& rootPage = path_[static_cast<std::size_t>(kMaxDepth + 1)].page;
-  for (;;) {
-    Step& s = path_[static_cast<std::size_t>(level)];
-    CdxPage& p = s.page;
-    bool fits = cdxEncodePage(p, keyLen_, pad_, raw_.data());
-    if (fits && p.n <= static_cast<int>(p.recs.size()) - 2) {
-      if (!index_->file().writeAt(p.off, raw_.data(), kPage))
-        return index_->table().engine().setError(e4write);
-      copyPage(slotFor(p.off), p, keyLen_);
-      return fixUp(level);
+int Tag::insert(const unsigned char* key, long rec)
+{
+    cur_.valid = false;
+    if (unique_) {
+        bool exact = false;
+        long r = seek(key, keyLen_, &exact);
+        if (r < 0) return static_cast<int>(r);
+        if (r > 0 && exact) return 0; // a unique tag keeps the first record of each key
     }
-    // Split: an append at the right end of the tag leaves a full page behind.
-    newPage(spare);
-    if (int rc = allocPage(&spare.off); rc < 0)
-      return rc;
-    int mid = (p.right == kNone && s.idx == p.n - 1) ? p.n - 1 : p.n / 2;
-    if (mid < 1)
-      mid = 1;
-    std::size_t kl = static_cast<std::size_t>(keyLen_);
-    spare.n = p.n - mid;
-    std::memcpy(spare.keys.data(), p.keys.data() + mid * kl, spare.n * kl);
-    std::memcpy(spare.recs.data(), p.recs.data() + mid, spare.n * sizeof(uint32_t));
-    std::memcpy(spare.kids.data(), p.kids.data() + mid, spare.n * sizeof(uint32_t));
-    p.n = mid;
-    bool wasRoot = p.root();
-    p.attr = static_cast<uint16_t>(p.attr & ~1u);
-    spare.attr = p.attr;
-    spare.left = p.off;
-    spare.right = p.right;
-    p.right = spare.off;
-    if (spare.right != kNone) {
-      unsigned char b[4];
-      putLe32(b, spare.off);
-      if (!index_->file().writeAt(uint64_t(spare.right) + 4, b, 4))
-        return index_->table().engine().setError(e4write);
-      CdxPage& slot = cache_[(spare.right / kPage) % cache_.size()];
-      if (slot.off == spare.right)
-        slot.off = 0;
+    int depth = descendTo(key, rec);
+    if (depth < 0) return depth;
+    int level = depth - 1;
+    {
+        Step& s = path_[static_cast<std::size_t>(level)];
+        if (s.idx < s.page.n && cmpEntry(s.page, s.idx, key, rec) == 0) return 0; // already there
+        insertAt(s.page, s.idx, key, static_cast<uint32_t>(rec), 0, keyLen_);
     }
-    if (int rc = writePage(p); rc < 0)
-      return rc;
-    if (int rc = writePage(spare); rc < 0)
-      return rc;
-    bool inRight = s.idx >= mid;
-    if (inRight) {
-      s.idx -= mid;
-      std::swap(p, spare); // the path follows the half that holds the new entry
+    CdxPage& spare = path_[static_cast<std::size_t>(kMaxDepth)].page;
+    CdxPage& rootPage = path_[static_cast<std::size_t>(kMaxDepth + 1)].page;
+    for (;;) {
+        Step& s = path_[static_cast<std::size_t>(level)];
+        CdxPage& p = s.page;
+        bool fits = cdxEncodePage(p, keyLen_, pad_, raw_.data());
+        if (fits && p.n <= static_cast<int>(p.recs.size()) - 2) {
+            if (!index_->file().writeAt(p.off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
+            copyPage(slotFor(p.off), p, keyLen_);
+            return fixUp(level);
+        }
+        // Split: an append at the right end of the tag leaves a full page behind.
+        newPage(spare);
+        if (int rc = allocPage(&spare.off); rc < 0) return rc;
+        int mid = (p.right == kNone && s.idx == p.n - 1) ? p.n - 1 : p.n / 2;
+        if (mid < 1) mid = 1;
+        std::size_t kl = static_cast<std::size_t>(keyLen_);
+        spare.n = p.n - mid;
+        std::memcpy(spare.keys.data(), p.keys.data() + mid * kl, spare.n * kl);
+        std::memcpy(spare.recs.data(), p.recs.data() + mid, spare.n * sizeof(uint32_t));
+        std::memcpy(spare.kids.data(), p.kids.data() + mid, spare.n * sizeof(uint32_t));
+        p.n = mid;
+        bool wasRoot = p.root();
+        p.attr = static_cast<uint16_t>(p.attr & ~1u);
+        spare.attr = p.attr;
+        spare.left = p.off;
+        spare.right = p.right;
+        p.right = spare.off;
+        if (spare.right != kNone) {
+            unsigned char b[4];
+            putLe32(b, spare.off);
+            if (!index_->file().writeAt(uint64_t(spare.right) + 4, b, 4))
+                return index_->table().engine().setError(e4write);
+            CdxPage& slot = cache_[(spare.right / kPage) % cache_.size()];
+            if (slot.off == spare.right) slot.off = 0;
+        }
+        if (int rc = writePage(p); rc < 0) return rc;
+        if (int rc = writePage(spare); rc < 0) return rc;
+        bool inRight = s.idx >= mid;
+        if (inRight) {
+            s.idx -= mid;
+            std::swap(p, spare); // the path follows the half that holds the new entry
+        }
+        CdxPage& leftP = inRight ? spare : p;
+        CdxPage& rightP = inRight ? p : spare;
+        if (wasRoot || level == 0) {
+            newPage(rootPage);
+            if (int rc = allocPage(&rootPage.off); rc < 0) return rc;
+            rootPage.attr = 1;
+            insertAt(rootPage, 0, keyAt(leftP, leftP.n - 1, keyLen_), leftP.recs[static_cast<std::size_t>(leftP.n - 1)],
+                     leftP.off, keyLen_);
+            insertAt(rootPage, 1, keyAt(rightP, rightP.n - 1, keyLen_),
+                     rightP.recs[static_cast<std::size_t>(rightP.n - 1)], rightP.off, keyLen_);
+            if (int rc = writePage(rootPage); rc < 0) return rc;
+            return writeRoot(rootPage.off);
+        }
+        Step& par = path_[static_cast<std::size_t>(level - 1)];
+        int pi = par.idx;
+        std::memcpy(keyAt(par.page, pi, keyLen_), keyAt(leftP, leftP.n - 1, keyLen_), kl);
+        par.page.recs[static_cast<std::size_t>(pi)] = leftP.recs[static_cast<std::size_t>(leftP.n - 1)];
+        par.page.kids[static_cast<std::size_t>(pi)] = leftP.off;
+        insertAt(par.page, pi + 1, keyAt(rightP, rightP.n - 1, keyLen_),
+                 rightP.recs[static_cast<std::size_t>(rightP.n - 1)], rightP.off, keyLen_);
+        par.idx = inRight ? pi + 1 : pi;
+        --level;
     }
-    CdxPage& leftP = inRight ? spare : p;
-    CdxPage& rightP = inRight ? p : spare;
-    if (wasRoot || level == 0) {
-      newPage(rootPage);
-      if (int rc = allocPage(&rootPage.off); rc < 0)
-        return rc;
-      rootPage.attr = 1;
-      insertAt(rootPage, 0, keyAt(leftP, leftP.n - 1, keyLen_), leftP.recs[static_cast<std::size_t>(leftP.n - 1)], leftP.off, keyLen_);
-      insertAt(rootPage, 1, keyAt(rightP, rightP.n - 1, keyLen_), rightP.recs[static_cast<std::size_t>(rightP.n - 1)], rightP.off, keyLen_);
-      if (int rc = writePage(rootPage); rc < 0)
-        return rc;
-      return writeRoot(rootPage.off);
-    }
-    Step& par = path_[static_cast<std::size_t>(level - 1)];
-    int pi = par.idx;
-    std::memcpy(keyAt(par.page, pi, keyLen_), keyAt(leftP, leftP.n - 1, keyLen_), kl);
-    par.page.recs[static_cast<std::size_t>(pi)] = leftP.recs[static_cast<std::size_t>(leftP.n - 1)];
-    par.page.kids[static_cast<std::size_t>(pi)] = leftP.off;
-    insertAt(par.page, pi + 1, keyAt(rightP, rightP.n - 1, keyLen_), rightP.recs[static_cast<std::size_t>(rightP.n - 1)], rightP.off, keyLen_);
-    par.idx = inRight ? pi + 1 : pi;
-    --level;
-  }
 }
 
-int Tag::remove(const unsigned char* key, long rec) {
-  cur_.valid = false;
-  int depth = descendTo(key, rec);
-  if (depth < 0)
-    return depth;
-  int level = depth - 1;
-  Step& leafStep = path_[static_cast<std::size_t>(level)];
-  if (leafStep.idx >= leafStep.page.n || cmpEntry(leafStep.page, leafStep.idx, key, rec) != 0)
-    return 0; // not in the tag
-  removeAt(leafStep.page, leafStep.idx, keyLen_);
-  for (;;) {
-    Step& s = path_[static_cast<std::size_t>(level)];
-    CdxPage& p = s.page;
-    if (p.n > 0 || level == 0) {
-      if (level == 0 && p.n == 0)
-        p.attr = 3; // an empty tag is one empty root leaf
-      if (int rc = writePage(p); rc < 0)
-        return rc;
-      return fixUp(level);
+int Tag::remove(const unsigned char* key, long rec)
+{
+    cur_.valid = false;
+    int depth = descendTo(key, rec);
+    if (depth < 0) return depth;
+    int level = depth - 1;
+    Step& leafStep = path_[static_cast<std::size_t>(level)];
+    if (leafStep.idx >= leafStep.page.n || cmpEntry(leafStep.page, leafStep.idx, key, rec) != 0)
+        return 0; // not in the tag
+    removeAt(leafStep.page, leafStep.idx, keyLen_);
+    for (;;) {
+        Step& s = path_[static_cast<std::size_t>(level)];
+        CdxPage& p = s.page;
+        if (p.n > 0 || level == 0) {
+            if (level == 0 && p.n == 0) p.attr = 3; // an empty tag is one empty root leaf
+            if (int rc = writePage(p); rc < 0) return rc;
+            return fixUp(level);
+        }
+        // An empty page leaves the tree: its neighbours are linked to each other.
+        unsigned char b[4];
+        if (p.left != kNone) {
+            putLe32(b, p.right);
+            if (!index_->file().writeAt(uint64_t(p.left) + 8, b, 4)) return index_->table().engine().setError(e4write);
+            CdxPage& slot = cache_[(p.left / kPage) % cache_.size()];
+            if (slot.off == p.left) slot.off = 0;
+        }
+        if (p.right != kNone) {
+            putLe32(b, p.left);
+            if (!index_->file().writeAt(uint64_t(p.right) + 4, b, 4)) return index_->table().engine().setError(e4write);
+            CdxPage& slot = cache_[(p.right / kPage) % cache_.size()];
+            if (slot.off == p.right) slot.off = 0;
+        }
+        --level;
+        Step& par = path_[static_cast<std::size_t>(level)];
+        removeAt(par.page, par.idx, keyLen_);
+        if (par.idx >= par.page.n && par.page.n > 0) par.idx = par.page.n - 1;
     }
-    // An empty page leaves the tree: its neighbours are linked to each other.
-    unsigned char b[4];
-    if (p.left != kNone) {
-      putLe32(b, p.right);
-      if (!index_->file().writeAt(uint64_t(p.left) + 8, b, 4))
-        return index_->table().engine().setError(e4write);
-      CdxPage& slot = cache_[(p.left / kPage) % cache_.size()];
-      if (slot.off == p.left)
-        slot.off = 0;
-    }
-    if (p.right != kNone) {
-      putLe32(b, p.left);
-      if (!index_->file().writeAt(uint64_t(p.right) + 4, b, 4))
-        return index_->table().engine().setError(e4write);
-      CdxPage& slot = cache_[(p.right / kPage) % cache_.size()];
-      if (slot.off == p.right)
-        slot.off = 0;
-    }
-    --level;
-    Step& par = path_[static_cast<std::size_t>(level)];
-    removeAt(par.page, par.idx, keyLen_);
-    if (par.idx >= par.page.n && par.page.n > 0)
-      par.idx = par.page.n - 1;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -798,660 +752,598 @@ int Tag::remove(const unsigned char* key, long rec) {
 
 Index::~Index() = default;
 
-Tag* Index::tag(std::string_view name) const {
-  if (name.size() > 10)
-    name = name.substr(0, 10);
-  for (const auto& t : tags_) {
-    if (t->name_.size() != name.size())
-      continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) {
-      char a = t->name_[i], b = name[i];
-      if (b >= 'a' && b <= 'z')
-        b = static_cast<char>(b - 32);
-      same = a == b;
+Tag* Index::tag(std::string_view name) const
+{
+    if (name.size() > 10) name = name.substr(0, 10);
+    for (const auto& t : tags_) {
+        if (t->name_.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            char a = t->name_[i], b = name[i];
+            if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+            same = a == b;
+        }
+        if (same) return t.get();
     }
-    if (same)
-      return t.get();
-  }
-  return nullptr;
+    return nullptr;
 }
 
 namespace {
-std::string upperName(std::string_view s) {
-  std::string r(s);
-  while (!r.empty() && r.back() == ' ')
-    r.pop_back();
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 32);
-  return r;
+std::string upperName(std::string_view s)
+{
+    std::string r(s);
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
 }
 
 // Sets up a tag's buffers for its key length.
 void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char>& keyBuf,
-              std::vector<unsigned char>& raw, std::vector<unsigned char>& edge) {
-  int cap = cdxPageCapacity(keyLen);
-  // Up to about 256 KB of decoded pages per tag, taken as pages are used.
-  std::size_t pageBytes = static_cast<std::size_t>(cap) * (static_cast<std::size_t>(keyLen) + 8);
-  std::size_t slots = std::clamp<std::size_t>((256u * 1024u) / pageBytes, kCacheSlots, 256);
-  cache.assign(slots, CdxPage());
-  keyBuf.assign(static_cast<std::size_t>(keyLen) + 8, 0);
-  raw.assign(kPage, 0);
-  edge.assign(static_cast<std::size_t>(keyLen) + 8, 0);
+              std::vector<unsigned char>& raw, std::vector<unsigned char>& edge)
+{
+    int cap = cdxPageCapacity(keyLen);
+    // Up to about 256 KB of decoded pages per tag, taken as pages are used.
+    std::size_t pageBytes = static_cast<std::size_t>(cap) * (static_cast<std::size_t>(keyLen) + 8);
+    std::size_t slots = std::clamp<std::size_t>((256u * 1024u) / pageBytes, kCacheSlots, 256);
+    cache.assign(slots, CdxPage());
+    keyBuf.assign(static_cast<std::size_t>(keyLen) + 8, 0);
+    raw.assign(kPage, 0);
+    edge.assign(static_cast<std::size_t>(keyLen) + 8, 0);
 }
 } // namespace
 
-int Index::readTagList() {
-  if (file_->size() < 3 * kPage)
-    return e4index;
-  // The tag list is itself a tag with 10-byte names; its entries point at tag headers.
-  Tag list;
-  list.index_ = this;
-  list.keyLen_ = 10;
-  list.pad_ = ' ';
-  list.header_ = 0;
-  setupTag(10, list.cache_, list.keyBuf_, list.raw_, list.edge_);
-  struct Entry {
-    std::string name;
-    uint32_t header;
-  };
-  std::vector<Entry> entries;
-  long r = list.first();
-  int guard = 0;
-  while (r > 0 && guard++ < 10000) {
-    CdxPage* p = list.load(list.cur_.leaf);
-    if (!p)
-      return e4index;
-    std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, 10)), 10);
-    entries.push_back({upperName(name), static_cast<uint32_t>(r)});
-    r = list.next();
-  }
-  if (r < 0)
-    return e4index;
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.header < b.header; });
-  std::vector<std::unique_ptr<Tag>> tags;
-  for (const Entry& e : entries) {
-    unsigned char th[1024];
-    if (e.header % kPage != 0 || e.header < 2 * kPage || !file_->readAt(e.header, th, sizeof th))
-      return e4index;
-    int keyLen = le16(th + 12);
-    if (keyLen < 1 || keyLen > 240)
-      return e4index;
-    unsigned keyPos = le16(th + 0x1FC), keyExprLen = le16(th + 0x1FE);
-    unsigned forPos = le16(th + 0x1F8), forLen = le16(th + 0x1FA);
-    if (keyPos + keyExprLen > 512 || forPos + forLen > 512 || keyExprLen == 0)
-      return e4index;
-    const char* pool = reinterpret_cast<const char*>(th + 512);
-    std::string keyText(pool + keyPos, strnlen(pool + keyPos, keyExprLen));
-    std::string forText = forLen > 1 ? std::string(pool + forPos, strnlen(pool + forPos, forLen)) : std::string();
-    auto t = std::unique_ptr<Tag>(new Tag());
-    t->index_ = this;
-    t->name_ = e.name;
-    t->header_ = e.header;
-    t->unique_ = (th[14] & 0x01) != 0;
-    t->descending_ = le16(th + 0x1F6) != 0;
-    int err = 0;
-    t->key_ = Expr::parse(*table_, keyText, &err);
-    if (!t->key_)
-      return e4index;
-    if (!forText.empty()) {
-      t->filter_ = Expr::parse(*table_, forText, &err);
-      if (!t->filter_ || t->filter_->type() != 'L')
-        return e4index;
+int Index::readTagList()
+{
+    if (file_->size() < 3 * kPage) return e4index;
+    // The tag list is itself a tag with 10-byte names; its entries point at tag headers.
+    Tag list;
+    list.index_ = this;
+    list.keyLen_ = 10;
+    list.pad_ = ' ';
+    list.header_ = 0;
+    setupTag(10, list.cache_, list.keyBuf_, list.raw_, list.edge_);
+    struct Entry {
+        std::string name;
+        uint32_t header;
+    };
+    std::vector<Entry> entries;
+    long r = list.first();
+    int guard = 0;
+    while (r > 0 && guard++ < 10000) {
+        CdxPage* p = list.load(list.cur_.leaf);
+        if (!p) return e4index;
+        std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, 10)), 10);
+        entries.push_back({upperName(name), static_cast<uint32_t>(r)});
+        r = list.next();
     }
-    t->keyType_ = t->key_->type();
-    int want = t->keyType_ == 'C' ? t->key_->length() : t->keyType_ == 'L' ? 1 : 8;
-    if (want != keyLen)
-      return e4index;
-    t->keyLen_ = keyLen;
-    t->pad_ = t->keyType_ == 'C' || t->keyType_ == 'L' ? ' ' : 0;
-    setupTag(keyLen, t->cache_, t->keyBuf_, t->raw_, t->edge_);
-    int cap = cdxPageCapacity(keyLen);
-    t->path_.assign(kMaxDepth + 2, Tag::Step());
-    // The two spare pages of a split are ready at once; the path levels on first use.
-    prepare(t->path_[kMaxDepth].page, cap, keyLen);
-    prepare(t->path_[kMaxDepth + 1].page, cap, keyLen);
-    tags.push_back(std::move(t));
-  }
-  tags_ = std::move(tags);
-  return 0;
+    if (r < 0) return e4index;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.header < b.header; });
+    std::vector<std::unique_ptr<Tag>> tags;
+    for (const Entry& e : entries) {
+        unsigned char th[1024];
+        if (e.header % kPage != 0 || e.header < 2 * kPage || !file_->readAt(e.header, th, sizeof th)) return e4index;
+        int keyLen = le16(th + 12);
+        if (keyLen < 1 || keyLen > 240) return e4index;
+        unsigned keyPos = le16(th + 0x1FC), keyExprLen = le16(th + 0x1FE);
+        unsigned forPos = le16(th + 0x1F8), forLen = le16(th + 0x1FA);
+        if (keyPos + keyExprLen > 512 || forPos + forLen > 512 || keyExprLen == 0) return e4index;
+        const char* pool = reinterpret_cast<const char*>(th + 512);
+        std::string keyText(pool + keyPos, strnlen(pool + keyPos, keyExprLen));
+        std::string forText = forLen > 1 ? std::string(pool + forPos, strnlen(pool + forPos, forLen)) : std::string();
+        auto t = std::unique_ptr<Tag>(new Tag());
+        t->index_ = this;
+        t->name_ = e.name;
+        t->header_ = e.header;
+        t->unique_ = (th[14] & 0x01) != 0;
+        t->descending_ = le16(th + 0x1F6) != 0;
+        int err = 0;
+        t->key_ = Expr::parse(*table_, keyText, &err);
+        if (!t->key_) return e4index;
+        if (!forText.empty()) {
+            t->filter_ = Expr::parse(*table_, forText, &err);
+            if (!t->filter_ || t->filter_->type() != 'L') return e4index;
+        }
+        t->keyType_ = t->key_->type();
+        int want = t->keyType_ == 'C' ? t->key_->length() : t->keyType_ == 'L' ? 1 : 8;
+        if (want != keyLen) return e4index;
+        t->keyLen_ = keyLen;
+        t->pad_ = t->keyType_ == 'C' || t->keyType_ == 'L' ? ' ' : 0;
+        setupTag(keyLen, t->cache_, t->keyBuf_, t->raw_, t->edge_);
+        int cap = cdxPageCapacity(keyLen);
+        t->path_.assign(kMaxDepth + 2, Tag::Step());
+        // The two spare pages of a split are ready at once; the path levels on first use.
+        prepare(t->path_[kMaxDepth].page, cap, keyLen);
+        prepare(t->path_[kMaxDepth + 1].page, cap, keyLen);
+        tags.push_back(std::move(t));
+    }
+    tags_ = std::move(tags);
+    return 0;
 }
 
-int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out) {
-  const std::string path = withDefaultExtension(given, "CDX");
-  auto idx = std::unique_ptr<Index>(new Index());
-  idx->table_ = &t;
-  idx->path_ = path;
-  idx->file_ = std::make_unique<DiskFile>();
-  bool ro = t.engine().setting(Setting::readOnly) != 0;
-  int mode = t.engine().openMode();
-  bool writableFd = !ro || mode != open4denyNone;
-  if (!idx->file_->open(path, writableFd ? O_RDWR : O_RDONLY))
-    return e4open;
-  if (accessLock(idx->file_->fd(), mode, !ro) < 0)
-    return e4open;
-  idx->mode_ = mode;
-  idx->readOnly_ = ro;
-  if (int rc = idx->readTagList(); rc < 0)
-    return rc;
-  *out = std::move(idx);
-  return 0;
+int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
+{
+    const std::string path = withDefaultExtension(given, "CDX");
+    auto idx = std::unique_ptr<Index>(new Index());
+    idx->table_ = &t;
+    idx->path_ = path;
+    idx->file_ = std::make_unique<DiskFile>();
+    bool ro = t.engine().setting(Setting::readOnly) != 0;
+    int mode = t.engine().openMode();
+    bool writableFd = !ro || mode != open4denyNone;
+    if (!idx->file_->open(path, writableFd ? O_RDWR : O_RDONLY)) return e4open;
+    if (accessLock(idx->file_->fd(), mode, !ro) < 0) return e4open;
+    idx->mode_ = mode;
+    idx->readOnly_ = ro;
+    if (int rc = idx->readTagList(); rc < 0) return rc;
+    *out = std::move(idx);
+    return 0;
 }
 
-int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>& specs,
-                  std::unique_ptr<Index>* out) {
-  if (specs.empty() || specs.size() > 47)
-    return e4tagInfo;
-  auto idx = std::unique_ptr<Index>(new Index());
-  idx->table_ = &t;
-  std::vector<std::string> exprs, filters, names;
-  std::vector<char> uniq, desc;
-  for (const TagSpec& s : specs) {
-    // Tag names hold 10 characters in the file; longer names are cut, and lookups
-    // compare the first 10 characters.
-    std::string n = upperName(s.name);
-    if (n.size() > 10)
-      n.resize(10);
-    if (n.empty())
-      return e4tagName;
-    for (const std::string& o : names)
-      if (o == n)
-        return e4tagName;
-    names.push_back(n);
-    exprs.push_back(s.expression);
-    filters.push_back(s.filter);
-    uniq.push_back(s.unique ? 1 : 0);
-    desc.push_back(s.descending ? 1 : 0);
-  }
-  // Parse every expression before touching the disk.
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    int err = 0;
-    auto k = Expr::parse(t, exprs[i], &err);
-    if (!k)
-      return err;
-    int len = k->type() == 'C' ? k->length() : k->type() == 'L' ? 1 : 8;
-    if (len < 1 || len > 240)
-      return e4tagInfo;
-    bool blankFilter = filters[i].find_first_not_of(' ') == std::string::npos;
-    if (blankFilter)
-      filters[i].clear();
-    if (!filters[i].empty()) {
-      auto f = Expr::parse(t, filters[i], &err);
-      if (!f)
-        return err;
-      if (f->type() != 'L')
-        return e4exprType;
+int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>& specs, std::unique_ptr<Index>* out)
+{
+    if (specs.empty() || specs.size() > 47) return e4tagInfo;
+    auto idx = std::unique_ptr<Index>(new Index());
+    idx->table_ = &t;
+    std::vector<std::string> exprs, filters, names;
+    std::vector<char> uniq, desc;
+    for (const TagSpec& s : specs) {
+        // Tag names hold 10 characters in the file; longer names are cut, and lookups
+        // compare the first 10 characters.
+        std::string n = upperName(s.name);
+        if (n.size() > 10) n.resize(10);
+        if (n.empty()) return e4tagName;
+        for (const std::string& o : names)
+            if (o == n) return e4tagName;
+        names.push_back(n);
+        exprs.push_back(s.expression);
+        filters.push_back(s.filter);
+        uniq.push_back(s.unique ? 1 : 0);
+        desc.push_back(s.descending ? 1 : 0);
     }
-    if (exprs[i].size() + filters[i].size() + 2 > 512)
-      return e4tagInfo;
-  }
-  std::string path = withExtension(given, "CDX");
-  bool safety = t.engine().setting(Setting::safety) != 0;
-  struct stat st;
-  if (!safety && ::stat(path.c_str(), &st) == 0 && removeUnlessOpen(path) < 0)
-    return e4create; // another engine holds the old file open
-  idx->file_ = std::make_unique<DiskFile>();
-  if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL))
-    return e4create;
-  idx->path_ = path;
-  idx->mode_ = t.engine().openMode();
-  accessLock(idx->file_->fd(), idx->mode_, true);
-  if (int rc = idx->build(exprs, filters, names, uniq, desc); rc < 0) {
-    idx->file_->close();
-    ::unlink(path.c_str());
-    return rc;
-  }
-  if (int rc = idx->readTagList(); rc < 0)
-    return rc;
-  *out = std::move(idx);
-  return 0;
+    // Parse every expression before touching the disk.
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        int err = 0;
+        auto k = Expr::parse(t, exprs[i], &err);
+        if (!k) return err;
+        int len = k->type() == 'C' ? k->length() : k->type() == 'L' ? 1 : 8;
+        if (len < 1 || len > 240) return e4tagInfo;
+        bool blankFilter = filters[i].find_first_not_of(' ') == std::string::npos;
+        if (blankFilter) filters[i].clear();
+        if (!filters[i].empty()) {
+            auto f = Expr::parse(t, filters[i], &err);
+            if (!f) return err;
+            if (f->type() != 'L') return e4exprType;
+        }
+        if (exprs[i].size() + filters[i].size() + 2 > 512) return e4tagInfo;
+    }
+    std::string path = withExtension(given, "CDX");
+    bool safety = t.engine().setting(Setting::safety) != 0;
+    struct stat st;
+    if (!safety && ::stat(path.c_str(), &st) == 0 && removeUnlessOpen(path) < 0)
+        return e4create; // another engine holds the old file open
+    idx->file_ = std::make_unique<DiskFile>();
+    if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL)) return e4create;
+    idx->path_ = path;
+    idx->mode_ = t.engine().openMode();
+    accessLock(idx->file_->fd(), idx->mode_, true);
+    if (int rc = idx->build(exprs, filters, names, uniq, desc); rc < 0) {
+        idx->file_->close();
+        ::unlink(path.c_str());
+        return rc;
+    }
+    if (int rc = idx->readTagList(); rc < 0) return rc;
+    *out = std::move(idx);
+    return 0;
 }
 
 // Writes the whole file: header, tag list, and each tag built bottom-up from its
 // sorted keys.
 int Index::build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
-                 const std::vector<std::string>& names, const std::vector<char>& uniq,
-                 const std::vector<char>& desc) {
-  Table& t = *table_;
-  std::size_t nt = exprs.size();
-  struct Work {
-    std::unique_ptr<Expr> key, filter;
-    int keyLen = 0;
-    char type = 'C';
-    unsigned char pad = ' ';
-    std::vector<unsigned char> keys;
-    std::vector<uint32_t> recs;
-  };
-  std::vector<Work> work(nt);
-  for (std::size_t i = 0; i < nt; ++i) {
-    int err = 0;
-    work[i].key = Expr::parse(t, exprs[i], &err);
-    if (!work[i].key)
-      return err;
-    if (!filters[i].empty()) {
-      work[i].filter = Expr::parse(t, filters[i], &err);
-      if (!work[i].filter)
-        return err;
-    }
-    work[i].type = work[i].key->type();
-    work[i].keyLen = work[i].type == 'C' ? work[i].key->length() : work[i].type == 'L' ? 1 : 8;
-    work[i].pad = (work[i].type == 'C' || work[i].type == 'L') ? ' ' : 0;
-  }
-  // One pass over the table, reading records in blocks.
-  long count = t.recCount();
-  if (count < 0)
-    return static_cast<int>(count);
-  int recLen = t.recWidth();
-  std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / static_cast<std::size_t>(recLen));
-  std::vector<char> block(perBlock * static_cast<std::size_t>(recLen));
-  for (long r = 1; r <= count;) {
-    std::size_t n = std::min<std::size_t>(perBlock, static_cast<std::size_t>(count - r + 1));
-    uint64_t off = t.recordOffset(r);
-    if (!t.dbf_->readAt(off, block.data(), n * static_cast<std::size_t>(recLen)))
-      return e4read;
-    for (std::size_t k = 0; k < n; ++k, ++r) {
-      const char* rec = block.data() + k * static_cast<std::size_t>(recLen);
-      for (Work& w : work) {
-        if (w.filter && !w.filter->isTrue(rec, r))
-          continue;
-        Expr::Value v;
-        w.key->eval(rec, r, v);
-        std::size_t at = w.keys.size();
-        w.keys.resize(at + static_cast<std::size_t>(w.keyLen));
-        unsigned char* out = w.keys.data() + at;
-        if (w.type == 'C') {
-          int len = std::min(v.len, w.keyLen);
-          std::memcpy(out, v.s, static_cast<std::size_t>(len));
-          std::memset(out + len, ' ', static_cast<std::size_t>(w.keyLen - len));
-        } else if (w.type == 'L') {
-          out[0] = v.l ? 'T' : 'F';
-        } else {
-          cdxNumberKey(v.n, out);
-        }
-        w.recs.push_back(static_cast<uint32_t>(r));
-      }
-    }
-  }
-  std::vector<unsigned char> file(3 * kPage, 0);
-  std::vector<uint32_t> headers(nt);
-  auto page = [&](uint32_t off) { return file.data() + off; };
-  uint32_t stamp = static_cast<uint32_t>(std::time(nullptr));
-  for (std::size_t ti = 0; ti < nt; ++ti) {
-    Work& w = work[ti];
-    std::size_t kl = static_cast<std::size_t>(w.keyLen);
-    std::vector<uint32_t> order(w.recs.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      int c = std::memcmp(w.keys.data() + a * kl, w.keys.data() + b * kl, kl);
-      return c != 0 ? c < 0 : w.recs[a] < w.recs[b];
-    });
-    if (uniq[ti]) {
-      std::vector<uint32_t> kept;
-      for (uint32_t o : order)
-        if (kept.empty() || std::memcmp(w.keys.data() + kept.back() * kl, w.keys.data() + o * kl, kl) != 0)
-          kept.push_back(o);
-      order.swap(kept);
-    }
-    // Tag header.
-    uint32_t header = static_cast<uint32_t>(file.size());
-    headers[ti] = header;
-    file.resize(file.size() + 2 * kPage, 0);
-    // Leaves, filled as far as they go.
-    int cap = cdxPageCapacity(w.keyLen);
-    CdxPage p;
-    prepare(p, cap, w.keyLen);
-    struct Child {
-      uint32_t off;
-      std::vector<unsigned char> key;
-      uint32_t rec;
+                 const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc)
+{
+    Table& t = *table_;
+    std::size_t nt = exprs.size();
+    struct Work {
+        std::unique_ptr<Expr> key, filter;
+        int keyLen = 0;
+        char type = 'C';
+        unsigned char pad = ' ';
+        std::vector<unsigned char> keys;
+        std::vector<uint32_t> recs;
     };
-    std::vector<Child> level;
-    uint32_t maxRec = 1;
-    for (uint32_t o : order)
-      maxRec = std::max(maxRec, w.recs[o]);
-    int db = bitsFor(static_cast<uint64_t>(w.keyLen));
-    int bpe = (bitsFor(maxRec) + 2 * db + 7) / 8;
-    std::size_t i = 0;
-    uint32_t prevOff = kNone;
-    do {
-      uint32_t off = static_cast<uint32_t>(file.size());
-      file.resize(file.size() + kPage, 0);
-      p.off = off;
-      p.attr = 2;
-      p.n = 0;
-      p.left = prevOff;
-      p.right = kNone;
-      int used = 0;
-      while (i < order.size() && p.n < cap - 2) {
-        const unsigned char* k = w.keys.data() + order[i] * kl;
-        int dup = p.n == 0 ? 0 : lastCommon(k, keyAt(p, p.n - 1, w.keyLen), w.keyLen);
-        int trail = trailing(k, w.keyLen, w.pad);
-        if (dup + trail > w.keyLen)
-          trail = w.keyLen - dup;
-        int stored = w.keyLen - dup - trail;
-        if (used + stored + (p.n + 1) * bpe > kLeafArea)
-          break;
-        used += stored;
-        std::memcpy(keyAt(p, p.n, w.keyLen), k, kl);
-        p.recs[static_cast<std::size_t>(p.n)] = w.recs[order[i]];
-        ++p.n;
-        ++i;
-      }
-      if (prevOff != kNone)
-        putLe32(page(prevOff) + 8, off);
-      if (!cdxEncodePage(p, w.keyLen, w.pad, page(off)))
-        return e4index;
-      Child c{off, {}, 0};
-      if (p.n > 0) {
-        c.key.assign(keyAt(p, p.n - 1, w.keyLen), keyAt(p, p.n - 1, w.keyLen) + kl);
-        c.rec = p.recs[static_cast<std::size_t>(p.n - 1)];
-      }
-      level.push_back(std::move(c));
-      prevOff = off;
-    } while (i < order.size());
-    // Interior levels until one page is left.
-    int icap = interiorCapacity(w.keyLen);
-    bool leaves = true;
-    while (level.size() > 1) {
-      std::vector<Child> up;
-      uint32_t prev = kNone;
-      for (std::size_t s = 0; s < level.size(); s += static_cast<std::size_t>(icap)) {
-        std::size_t e = std::min(level.size(), s + static_cast<std::size_t>(icap));
-        uint32_t off = static_cast<uint32_t>(file.size());
-        file.resize(file.size() + kPage, 0);
-        p.off = off;
-        p.attr = 0;
-        p.n = 0;
-        p.left = prev;
-        p.right = kNone;
-        for (std::size_t k = s; k < e; ++k) {
-          std::memcpy(keyAt(p, p.n, w.keyLen), level[k].key.data(), kl);
-          p.recs[static_cast<std::size_t>(p.n)] = level[k].rec;
-          p.kids[static_cast<std::size_t>(p.n)] = level[k].off;
-          ++p.n;
+    std::vector<Work> work(nt);
+    for (std::size_t i = 0; i < nt; ++i) {
+        int err = 0;
+        work[i].key = Expr::parse(t, exprs[i], &err);
+        if (!work[i].key) return err;
+        if (!filters[i].empty()) {
+            work[i].filter = Expr::parse(t, filters[i], &err);
+            if (!work[i].filter) return err;
         }
-        if (prev != kNone)
-          putLe32(page(prev) + 8, off);
-        if (!cdxEncodePage(p, w.keyLen, w.pad, page(off)))
-          return e4index;
-        up.push_back({off, level[e - 1].key, level[e - 1].rec});
-        prev = off;
-      }
-      level.swap(up);
-      leaves = false;
+        work[i].type = work[i].key->type();
+        work[i].keyLen = work[i].type == 'C' ? work[i].key->length() : work[i].type == 'L' ? 1 : 8;
+        work[i].pad = (work[i].type == 'C' || work[i].type == 'L') ? ' ' : 0;
     }
-    uint32_t root = level[0].off;
-    putLe16(page(root), leaves ? 3 : 1);
-    // Header fields.
-    unsigned char* h = page(header);
-    putLe32(h, root);
-    putLe32(h + 4, 0);
-    putLe32(h + 8, stamp + static_cast<uint32_t>(ti));
-    putLe16(h + 12, static_cast<uint16_t>(w.keyLen));
-    h[14] = static_cast<unsigned char>(0x60 | (filters[ti].empty() ? 0 : 0x08) | (uniq[ti] ? 0x01 : 0));
-    h[15] = 1;
-    putLe16(h + 0x1F6, desc[ti] ? 1 : 0);
-    std::size_t kLen = exprs[ti].size() + 1, fLen = filters[ti].size() + 1;
-    putLe16(h + 0x1F8, static_cast<uint16_t>(kLen));
-    putLe16(h + 0x1FA, static_cast<uint16_t>(fLen));
-    putLe16(h + 0x1FC, 0);
-    putLe16(h + 0x1FE, static_cast<uint16_t>(kLen));
-    std::memcpy(h + 512, exprs[ti].data(), exprs[ti].size());
-    std::memcpy(h + 512 + kLen, filters[ti].data(), filters[ti].size());
-  }
-  // The tag list: names in byte order, each pointing at its tag header.
-  {
-    CdxPage p;
-    prepare(p, cdxPageCapacity(10), 10);
-    std::vector<std::size_t> byName(nt);
-    std::iota(byName.begin(), byName.end(), 0u);
-    std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-    p.off = 2 * kPage;
-    p.attr = 3;
-    p.n = 0;
-    for (std::size_t k : byName) {
-      unsigned char key[10];
-      std::memset(key, ' ', 10);
-      std::memcpy(key, names[k].data(), names[k].size());
-      std::memcpy(keyAt(p, p.n, 10), key, 10);
-      p.recs[static_cast<std::size_t>(p.n)] = headers[k];
-      ++p.n;
+    // One pass over the table, reading records in blocks.
+    long count = t.recCount();
+    if (count < 0) return static_cast<int>(count);
+    int recLen = t.recWidth();
+    std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / static_cast<std::size_t>(recLen));
+    std::vector<char> block(perBlock * static_cast<std::size_t>(recLen));
+    for (long r = 1; r <= count;) {
+        std::size_t n = std::min<std::size_t>(perBlock, static_cast<std::size_t>(count - r + 1));
+        uint64_t off = t.recordOffset(r);
+        if (!t.dbf_->readAt(off, block.data(), n * static_cast<std::size_t>(recLen))) return e4read;
+        for (std::size_t k = 0; k < n; ++k, ++r) {
+            const char* rec = block.data() + k * static_cast<std::size_t>(recLen);
+            for (Work& w : work) {
+                if (w.filter && !w.filter->isTrue(rec, r)) continue;
+                Expr::Value v;
+                w.key->eval(rec, r, v);
+                std::size_t at = w.keys.size();
+                w.keys.resize(at + static_cast<std::size_t>(w.keyLen));
+                unsigned char* out = w.keys.data() + at;
+                if (w.type == 'C') {
+                    int len = std::min(v.len, w.keyLen);
+                    std::memcpy(out, v.s, static_cast<std::size_t>(len));
+                    std::memset(out + len, ' ', static_cast<std::size_t>(w.keyLen - len));
+                } else if (w.type == 'L') {
+                    out[0] = v.l ? 'T' : 'F';
+                } else {
+                    cdxNumberKey(v.n, out);
+                }
+                w.recs.push_back(static_cast<uint32_t>(r));
+            }
+        }
     }
-    if (!cdxEncodePage(p, 10, ' ', page(2 * kPage)))
-      return e4tagInfo;
-    unsigned char* h = page(0);
-    putLe32(h, 2 * kPage);
-    putLe32(h + 8, stamp);
-    putLe16(h + 12, 10);
-    h[14] = 0xE0;
-    h[15] = 1;
-    putLe16(h + 0x1F8, 1);
-    putLe16(h + 0x1FA, 1);
-    putLe16(h + 0x1FE, 1);
-  }
-  if (!file_->truncate(0) || !file_->writeAt(0, file.data(), file.size()))
-    return e4write;
-  for (auto& tg : tags_)
-    tg->headerRead_ = false;
-  return 0;
+    std::vector<unsigned char> file(3 * kPage, 0);
+    std::vector<uint32_t> headers(nt);
+    auto page = [&](uint32_t off) { return file.data() + off; };
+    uint32_t stamp = static_cast<uint32_t>(std::time(nullptr));
+    for (std::size_t ti = 0; ti < nt; ++ti) {
+        Work& w = work[ti];
+        std::size_t kl = static_cast<std::size_t>(w.keyLen);
+        std::vector<uint32_t> order(w.recs.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            int c = std::memcmp(w.keys.data() + a * kl, w.keys.data() + b * kl, kl);
+            return c != 0 ? c < 0 : w.recs[a] < w.recs[b];
+        });
+        if (uniq[ti]) {
+            std::vector<uint32_t> kept;
+            for (uint32_t o : order)
+                if (kept.empty() || std::memcmp(w.keys.data() + kept.back() * kl, w.keys.data() + o * kl, kl) != 0)
+                    kept.push_back(o);
+            order.swap(kept);
+        }
+        // Tag header.
+        uint32_t header = static_cast<uint32_t>(file.size());
+        headers[ti] = header;
+        file.resize(file.size() + 2 * kPage, 0);
+        // Leaves, filled as far as they go.
+        int cap = cdxPageCapacity(w.keyLen);
+        CdxPage p;
+        prepare(p, cap, w.keyLen);
+        struct Child {
+            uint32_t off;
+            std::vector<unsigned char> key;
+            uint32_t rec;
+        };
+        std::vector<Child> level;
+        uint32_t maxRec = 1;
+        for (uint32_t o : order) maxRec = std::max(maxRec, w.recs[o]);
+        int db = bitsFor(static_cast<uint64_t>(w.keyLen));
+        int bpe = (bitsFor(maxRec) + 2 * db + 7) / 8;
+        std::size_t i = 0;
+        uint32_t prevOff = kNone;
+        do {
+            uint32_t off = static_cast<uint32_t>(file.size());
+            file.resize(file.size() + kPage, 0);
+            p.off = off;
+            p.attr = 2;
+            p.n = 0;
+            p.left = prevOff;
+            p.right = kNone;
+            int used = 0;
+            while (i < order.size() && p.n < cap - 2) {
+                const unsigned char* k = w.keys.data() + order[i] * kl;
+                int dup = p.n == 0 ? 0 : lastCommon(k, keyAt(p, p.n - 1, w.keyLen), w.keyLen);
+                int trail = trailing(k, w.keyLen, w.pad);
+                if (dup + trail > w.keyLen) trail = w.keyLen - dup;
+                int stored = w.keyLen - dup - trail;
+                if (used + stored + (p.n + 1) * bpe > kLeafArea) break;
+                used += stored;
+                std::memcpy(keyAt(p, p.n, w.keyLen), k, kl);
+                p.recs[static_cast<std::size_t>(p.n)] = w.recs[order[i]];
+                ++p.n;
+                ++i;
+            }
+            if (prevOff != kNone) putLe32(page(prevOff) + 8, off);
+            if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
+            Child c{off, {}, 0};
+            if (p.n > 0) {
+                c.key.assign(keyAt(p, p.n - 1, w.keyLen), keyAt(p, p.n - 1, w.keyLen) + kl);
+                c.rec = p.recs[static_cast<std::size_t>(p.n - 1)];
+            }
+            level.push_back(std::move(c));
+            prevOff = off;
+        } while (i < order.size());
+        // Interior levels until one page is left.
+        int icap = interiorCapacity(w.keyLen);
+        bool leaves = true;
+        while (level.size() > 1) {
+            std::vector<Child> up;
+            uint32_t prev = kNone;
+            for (std::size_t s = 0; s < level.size(); s += static_cast<std::size_t>(icap)) {
+                std::size_t e = std::min(level.size(), s + static_cast<std::size_t>(icap));
+                uint32_t off = static_cast<uint32_t>(file.size());
+                file.resize(file.size() + kPage, 0);
+                p.off = off;
+                p.attr = 0;
+                p.n = 0;
+                p.left = prev;
+                p.right = kNone;
+                for (std::size_t k = s; k < e; ++k) {
+                    std::memcpy(keyAt(p, p.n, w.keyLen), level[k].key.data(), kl);
+                    p.recs[static_cast<std::size_t>(p.n)] = level[k].rec;
+                    p.kids[static_cast<std::size_t>(p.n)] = level[k].off;
+                    ++p.n;
+                }
+                if (prev != kNone) putLe32(page(prev) + 8, off);
+                if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
+                up.push_back({off, level[e - 1].key, level[e - 1].rec});
+                prev = off;
+            }
+            level.swap(up);
+            leaves = false;
+        }
+        uint32_t root = level[0].off;
+        putLe16(page(root), leaves ? 3 : 1);
+        // Header fields.
+        unsigned char* h = page(header);
+        putLe32(h, root);
+        putLe32(h + 4, 0);
+        putLe32(h + 8, stamp + static_cast<uint32_t>(ti));
+        putLe16(h + 12, static_cast<uint16_t>(w.keyLen));
+        h[14] = static_cast<unsigned char>(0x60 | (filters[ti].empty() ? 0 : 0x08) | (uniq[ti] ? 0x01 : 0));
+        h[15] = 1;
+        putLe16(h + 0x1F6, desc[ti] ? 1 : 0);
+        std::size_t kLen = exprs[ti].size() + 1, fLen = filters[ti].size() + 1;
+        putLe16(h + 0x1F8, static_cast<uint16_t>(kLen));
+        putLe16(h + 0x1FA, static_cast<uint16_t>(fLen));
+        putLe16(h + 0x1FC, 0);
+        putLe16(h + 0x1FE, static_cast<uint16_t>(kLen));
+        std::memcpy(h + 512, exprs[ti].data(), exprs[ti].size());
+        std::memcpy(h + 512 + kLen, filters[ti].data(), filters[ti].size());
+    }
+    // The tag list: names in byte order, each pointing at its tag header.
+    {
+        CdxPage p;
+        prepare(p, cdxPageCapacity(10), 10);
+        std::vector<std::size_t> byName(nt);
+        std::iota(byName.begin(), byName.end(), 0u);
+        std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+        p.off = 2 * kPage;
+        p.attr = 3;
+        p.n = 0;
+        for (std::size_t k : byName) {
+            unsigned char key[10];
+            std::memset(key, ' ', 10);
+            std::memcpy(key, names[k].data(), names[k].size());
+            std::memcpy(keyAt(p, p.n, 10), key, 10);
+            p.recs[static_cast<std::size_t>(p.n)] = headers[k];
+            ++p.n;
+        }
+        if (!cdxEncodePage(p, 10, ' ', page(2 * kPage))) return e4tagInfo;
+        unsigned char* h = page(0);
+        putLe32(h, 2 * kPage);
+        putLe32(h + 8, stamp);
+        putLe16(h + 12, 10);
+        h[14] = 0xE0;
+        h[15] = 1;
+        putLe16(h + 0x1F8, 1);
+        putLe16(h + 0x1FA, 1);
+        putLe16(h + 0x1FE, 1);
+    }
+    if (!file_->truncate(0) || !file_->writeAt(0, file.data(), file.size())) return e4write;
+    for (auto& tg : tags_) tg->headerRead_ = false;
+    return 0;
 }
 
-int Index::reindex() {
-  std::vector<std::string> exprs, filters, names;
-  std::vector<char> uniq, desc;
-  for (const auto& t : tags_) {
-    names.push_back(t->name_);
-    exprs.push_back(t->key_->source());
-    filters.push_back(t->filter_ ? t->filter_->source() : std::string());
-    uniq.push_back(t->unique_ ? 1 : 0);
-    desc.push_back(t->descending_ ? 1 : 0);
-  }
-  // Tag headers move: no other engine may hold the file open meanwhile.
-  if (ofdLock(file_->fd(), kOpenRead, 2, true) != 0)
-    return table_->engine().setError(e4lock);
-  struct Restore {
-    Index* i;
-    ~Restore() { accessLock(i->file_->fd(), i->mode_, !i->readOnly_); }
-  } restore{this};
-  if (int rc = lockIndex(); rc != 0)
-    return rc;
-  int rc = build(exprs, filters, names, uniq, desc);
-  if (rc == 0) {
-    // Tag headers may have moved: the same tag objects take the new places.
-    std::vector<std::unique_ptr<Tag>> old;
-    old.swap(tags_);
-    rc = readTagList();
-    std::vector<std::unique_ptr<Tag>> fresh;
-    fresh.swap(tags_);
-    tags_.swap(old);
+int Index::reindex()
+{
+    std::vector<std::string> exprs, filters, names;
+    std::vector<char> uniq, desc;
+    for (const auto& t : tags_) {
+        names.push_back(t->name_);
+        exprs.push_back(t->key_->source());
+        filters.push_back(t->filter_ ? t->filter_->source() : std::string());
+        uniq.push_back(t->unique_ ? 1 : 0);
+        desc.push_back(t->descending_ ? 1 : 0);
+    }
+    // Tag headers move: no other engine may hold the file open meanwhile.
+    if (ofdLock(file_->fd(), kOpenRead, 2, true) != 0) return table_->engine().setError(e4lock);
+    struct Restore {
+        Index* i;
+        ~Restore() { accessLock(i->file_->fd(), i->mode_, !i->readOnly_); }
+    } restore{this};
+    if (int rc = lockIndex(); rc != 0) return rc;
+    int rc = build(exprs, filters, names, uniq, desc);
     if (rc == 0) {
-      for (auto& ot : tags_)
-        for (auto& nt : fresh)
-          if (ot->name_ == nt->name_) {
-            ot->header_ = nt->header_;
-            ot->headerRead_ = false;
-            ot->cur_.valid = false;
-            for (CdxPage& c : ot->cache_)
-              c.off = 0;
-          }
+        // Tag headers may have moved: the same tag objects take the new places.
+        std::vector<std::unique_ptr<Tag>> old;
+        old.swap(tags_);
+        rc = readTagList();
+        std::vector<std::unique_ptr<Tag>> fresh;
+        fresh.swap(tags_);
+        tags_.swap(old);
+        if (rc == 0) {
+            for (auto& ot : tags_)
+                for (auto& nt : fresh)
+                    if (ot->name_ == nt->name_) {
+                        ot->header_ = nt->header_;
+                        ot->headerRead_ = false;
+                        ot->cur_.valid = false;
+                        for (CdxPage& c : ot->cache_) c.off = 0;
+                    }
+        }
     }
-  }
-  unlockIndex();
-  return rc < 0 ? table_->engine().setError(rc) : rc;
-}
-
-int Index::check() {
-  Table& t = *table_;
-  if (int rc = readLock(); rc < 0)
-    return rc;
-  struct Release {
-    Index* i;
-    ~Release() { i->readUnlock(); }
-  } release{this};
-  long count = t.recCount();
-  if (count < 0 || tags_.empty())
-    return count < 0 ? static_cast<int>(count) : 0;
-  // The entries as the table gives them, for every tag from one pass over the records.
-  struct Expected {
-    std::vector<unsigned char> keys;
-    std::vector<uint32_t> recs;
-  };
-  std::vector<Expected> expected(tags_.size());
-  std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
-  std::vector<unsigned char> key;
-  for (long r = 1; r <= count; ++r) {
-    if (!t.dbf_->readAt(t.recordOffset(r), rec.data(), rec.size()))
-      return t.engine().setError(e4read);
-    for (std::size_t n = 0; n < tags_.size(); ++n) {
-      const Tag& tag = *tags_[n];
-      key.resize(static_cast<std::size_t>(tag.keyLen_));
-      if (!tag.makeKey(rec.data(), r, key.data()))
-        continue;
-      expected[n].keys.insert(expected[n].keys.end(), key.begin(), key.end());
-      expected[n].recs.push_back(static_cast<uint32_t>(r));
-    }
-  }
-  for (std::size_t n = 0; n < tags_.size(); ++n) {
-    Tag& tag = *tags_[n];
-    std::size_t kl = static_cast<std::size_t>(tag.keyLen_);
-    const std::vector<unsigned char>& keys = expected[n].keys;
-    const std::vector<uint32_t>& recs = expected[n].recs;
-    std::vector<uint32_t> order(recs.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      int c = std::memcmp(keys.data() + a * kl, keys.data() + b * kl, kl);
-      return c != 0 ? c < 0 : recs[a] < recs[b];
-    });
-    if (tag.unique_) {
-      std::vector<uint32_t> kept;
-      for (uint32_t o : order)
-        if (kept.empty() || std::memcmp(keys.data() + kept.back() * kl, keys.data() + o * kl, kl) != 0)
-          kept.push_back(o);
-      order.swap(kept);
-    }
-    // The entries as the tag holds them, in order.
-    std::size_t i = 0;
-    tag.headerRead_ = false;
-    long r = tag.first();
-    while (r > 0) {
-      if (i >= order.size())
-        return t.engine().setError(e4index);
-      CdxPage* p = tag.load(tag.cur_.leaf);
-      if (!p)
-        return t.engine().setError(e4index);
-      if (uint32_t(r) != recs[order[i]] ||
-          std::memcmp(keyAt(*p, tag.cur_.idx, tag.keyLen_), keys.data() + order[i] * kl, kl) != 0)
-        return t.engine().setError(e4index);
-      ++i;
-      r = tag.next();
-    }
-    if (r < 0 || i != order.size())
-      return t.engine().setError(e4index);
-    tag.cur_.valid = false;
-  }
-  return 0;
-}
-
-int Index::lockIndex() {
-  if (lockDepth_++ > 0)
-    return 0;
-  int rc = waitLock(file_->fd(), kLockIndex, 1, true);
-  if (rc != 0) {
-    lockDepth_ = 0;
-    return rc < 0 ? table_->engine().setError(rc) : rc;
-  }
-  return 0;
-}
-
-void Index::unlockIndex() {
-  if (lockDepth_ == 0 || --lockDepth_ > 0)
-    return;
-  ofdUnlock(file_->fd(), kLockIndex, 1);
-}
-
-int Index::readLock() {
-  if (lockDepth_ > 0 || readDepth_++ > 0)
-    return 0;
-  int rc = waitLock(file_->fd(), kLockIndex, 1, false);
-  if (rc != 0) {
-    readDepth_ = 0;
-    return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
-  }
-  return 0;
-}
-
-void Index::readUnlock() {
-  if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0)
-    return;
-  ofdUnlock(file_->fd(), kLockIndex, 1);
-}
-
-int Index::bumpCounter(Tag& t) {
-  unsigned char b[4];
-  putLe32(b, t.counter_ + 1);
-  if (!file_->writeAt(uint64_t(t.header_) + 8, b, 4))
-    return table_->engine().setError(e4write);
-  t.counter_ += 1;
-  return 0;
-}
-
-int Index::recordAdded(const char* rec, long recNo) {
-  if (tags_.empty())
-    return 0;
-  if (int rc = lockIndex(); rc != 0)
-    return rc;
-  int result = 0;
-  for (auto& tg : tags_) {
-    Tag& t = *tg;
-    if (newKey_.size() < static_cast<std::size_t>(t.keyLen_))
-      newKey_.resize(static_cast<std::size_t>(t.keyLen_));
-    if (!t.makeKey(rec, recNo, newKey_.data()))
-      continue;
-    int rc = t.refreshHeader();
-    if (rc == 0)
-      rc = t.insert(newKey_.data(), recNo);
-    if (rc == 0)
-      rc = bumpCounter(t);
-    if (rc < 0 && result == 0)
-      result = rc;
-  }
-  unlockIndex();
-  return result;
-}
-
-int Index::recordChanged(const char* oldRec, const char* newRec, long recNo) {
-  int result = 0;
-  bool locked = false;
-  for (auto& tg : tags_) {
-    Tag& t = *tg;
-    std::size_t kl = static_cast<std::size_t>(t.keyLen_);
-    if (newKey_.size() < kl)
-      newKey_.resize(kl);
-    if (oldKey_.size() < kl)
-      oldKey_.resize(kl);
-    bool was = t.makeKey(oldRec, recNo, oldKey_.data());
-    bool is = t.makeKey(newRec, recNo, newKey_.data());
-    if (was == is && (!was || std::memcmp(oldKey_.data(), newKey_.data(), kl) == 0))
-      continue;
-    if (!locked) {
-      if (int rc = lockIndex(); rc != 0)
-        return rc;
-      locked = true;
-    }
-    int rc = t.refreshHeader();
-    if (rc == 0 && was)
-      rc = t.remove(oldKey_.data(), recNo);
-    if (rc == 0 && is)
-      rc = t.insert(newKey_.data(), recNo);
-    if (rc == 0)
-      rc = bumpCounter(t);
-    if (rc < 0 && result == 0)
-      result = rc;
-  }
-  if (locked)
     unlockIndex();
-  return result;
+    return rc < 0 ? table_->engine().setError(rc) : rc;
+}
+
+int Index::check()
+{
+    Table& t = *table_;
+    if (int rc = readLock(); rc < 0) return rc;
+    struct Release {
+        Index* i;
+        ~Release() { i->readUnlock(); }
+    } release{this};
+    long count = t.recCount();
+    if (count < 0 || tags_.empty()) return count < 0 ? static_cast<int>(count) : 0;
+    // The entries as the table gives them, for every tag from one pass over the records.
+    struct Expected {
+        std::vector<unsigned char> keys;
+        std::vector<uint32_t> recs;
+    };
+    std::vector<Expected> expected(tags_.size());
+    std::vector<char> rec(static_cast<std::size_t>(t.recWidth()));
+    std::vector<unsigned char> key;
+    for (long r = 1; r <= count; ++r) {
+        if (!t.dbf_->readAt(t.recordOffset(r), rec.data(), rec.size())) return t.engine().setError(e4read);
+        for (std::size_t n = 0; n < tags_.size(); ++n) {
+            const Tag& tag = *tags_[n];
+            key.resize(static_cast<std::size_t>(tag.keyLen_));
+            if (!tag.makeKey(rec.data(), r, key.data())) continue;
+            expected[n].keys.insert(expected[n].keys.end(), key.begin(), key.end());
+            expected[n].recs.push_back(static_cast<uint32_t>(r));
+        }
+    }
+    for (std::size_t n = 0; n < tags_.size(); ++n) {
+        Tag& tag = *tags_[n];
+        std::size_t kl = static_cast<std::size_t>(tag.keyLen_);
+        const std::vector<unsigned char>& keys = expected[n].keys;
+        const std::vector<uint32_t>& recs = expected[n].recs;
+        std::vector<uint32_t> order(recs.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            int c = std::memcmp(keys.data() + a * kl, keys.data() + b * kl, kl);
+            return c != 0 ? c < 0 : recs[a] < recs[b];
+        });
+        if (tag.unique_) {
+            std::vector<uint32_t> kept;
+            for (uint32_t o : order)
+                if (kept.empty() || std::memcmp(keys.data() + kept.back() * kl, keys.data() + o * kl, kl) != 0)
+                    kept.push_back(o);
+            order.swap(kept);
+        }
+        // The entries as the tag holds them, in order.
+        std::size_t i = 0;
+        tag.headerRead_ = false;
+        long r = tag.first();
+        while (r > 0) {
+            if (i >= order.size()) return t.engine().setError(e4index);
+            CdxPage* p = tag.load(tag.cur_.leaf);
+            if (!p) return t.engine().setError(e4index);
+            if (uint32_t(r) != recs[order[i]]
+                || std::memcmp(keyAt(*p, tag.cur_.idx, tag.keyLen_), keys.data() + order[i] * kl, kl) != 0)
+                return t.engine().setError(e4index);
+            ++i;
+            r = tag.next();
+        }
+        if (r < 0 || i != order.size()) return t.engine().setError(e4index);
+        tag.cur_.valid = false;
+    }
+    return 0;
+}
+
+int Index::lockIndex()
+{
+    if (lockDepth_++ > 0) return 0;
+    int rc = waitLock(file_->fd(), kLockIndex, 1, true);
+    if (rc != 0) {
+        lockDepth_ = 0;
+        return rc < 0 ? table_->engine().setError(rc) : rc;
+    }
+    return 0;
+}
+
+void Index::unlockIndex()
+{
+    if (lockDepth_ == 0 || --lockDepth_ > 0) return;
+    ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+int Index::readLock()
+{
+    if (lockDepth_ > 0 || readDepth_++ > 0) return 0;
+    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    if (rc != 0) {
+        readDepth_ = 0;
+        return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
+    }
+    return 0;
+}
+
+void Index::readUnlock()
+{
+    if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0) return;
+    ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+int Index::bumpCounter(Tag& t)
+{
+    unsigned char b[4];
+    putLe32(b, t.counter_ + 1);
+    if (!file_->writeAt(uint64_t(t.header_) + 8, b, 4)) return table_->engine().setError(e4write);
+    t.counter_ += 1;
+    return 0;
+}
+
+int Index::recordAdded(const char* rec, long recNo)
+{
+    if (tags_.empty()) return 0;
+    if (int rc = lockIndex(); rc != 0) return rc;
+    int result = 0;
+    for (auto& tg : tags_) {
+        Tag& t = *tg;
+        if (newKey_.size() < static_cast<std::size_t>(t.keyLen_)) newKey_.resize(static_cast<std::size_t>(t.keyLen_));
+        if (!t.makeKey(rec, recNo, newKey_.data())) continue;
+        int rc = t.refreshHeader();
+        if (rc == 0) rc = t.insert(newKey_.data(), recNo);
+        if (rc == 0) rc = bumpCounter(t);
+        if (rc < 0 && result == 0) result = rc;
+    }
+    unlockIndex();
+    return result;
+}
+
+int Index::recordChanged(const char* oldRec, const char* newRec, long recNo)
+{
+    int result = 0;
+    bool locked = false;
+    for (auto& tg : tags_) {
+        Tag& t = *tg;
+        std::size_t kl = static_cast<std::size_t>(t.keyLen_);
+        if (newKey_.size() < kl) newKey_.resize(kl);
+        if (oldKey_.size() < kl) oldKey_.resize(kl);
+        bool was = t.makeKey(oldRec, recNo, oldKey_.data());
+        bool is = t.makeKey(newRec, recNo, newKey_.data());
+        if (was == is && (!was || std::memcmp(oldKey_.data(), newKey_.data(), kl) == 0)) continue;
+        if (!locked) {
+            if (int rc = lockIndex(); rc != 0) return rc;
+            locked = true;
+        }
+        int rc = t.refreshHeader();
+        if (rc == 0 && was) rc = t.remove(oldKey_.data(), recNo);
+        if (rc == 0 && is) rc = t.insert(newKey_.data(), recNo);
+        if (rc == 0) rc = bumpCounter(t);
+        if (rc < 0 && result == 0) result = rc;
+    }
+    if (locked) unlockIndex();
+    return result;
 }
 
 } // namespace engine

@@ -19,89 +19,106 @@ namespace engine {
 
 // Results of navigation, seeks and locks.
 enum Result : int {
-  r4success = 0,
-  r4found = 1,
-  r4after = 2,   // only a following key was found
-  r4eof = 3,     // end of file
-  r4bof = 4,     // before the first record
-  r4entry = 5,   // no such record
-  r4unique = 20, // a unique tag already holds the key
-  r4locked = 50, // held by another
+    r4success = 0,
+    r4found = 1,
+    r4after = 2, // only a following key was found
+    r4eof = 3, // end of file
+    r4bof = 4, // before the first record
+    r4entry = 5, // no such record
+    r4unique = 20, // a unique tag already holds the key
+    r4locked = 50, // held by another
 };
 
 // Error codes (negative), kept as the pending error code.
 enum Error : int {
-  e4close = -10,
-  e4create = -20,
-  e4len = -30,
-  e4lenSet = -40,
-  e4lock = -50,
-  e4open = -60,
-  e4read = -70,
-  e4remove = -90,
-  e4unlock = -110,
-  e4write = -120,
-  e4data = -200,
-  e4fieldName = -210,
-  e4fieldType = -220,
-  e4recordLen = -230,
-  e4index = -310,
-  e4tagName = -330,
-  e4unique = -340,
-  e4tagInfo = -350,
-  e4expr = -400,       // expression: syntax
-  e4exprType = -460,   // expression: operand types do not fit
-  e4exprFunc = -470,   // expression: unknown function
-  e4exprField = -490,  // expression: unknown name
-  e4memory = -920,
-  e4parm = -930,
+    e4close = -10,
+    e4create = -20,
+    e4len = -30,
+    e4lenSet = -40,
+    e4lock = -50,
+    e4open = -60,
+    e4read = -70,
+    e4remove = -90,
+    e4unlock = -110,
+    e4write = -120,
+    e4data = -200,
+    e4fieldName = -210,
+    e4fieldType = -220,
+    e4recordLen = -230,
+    e4index = -310,
+    e4tagName = -330,
+    e4unique = -340,
+    e4tagInfo = -350,
+    e4expr = -400, // expression: syntax
+    e4exprType = -460, // expression: operand types do not fit
+    e4exprFunc = -470, // expression: unknown function
+    e4exprField = -490, // expression: unknown name
+    e4memory = -920,
+    e4parm = -930,
 };
 
 // Settings of the engine object. Each setting routine takes a value and returns the
 // previous one; the value -5 only reads.
 enum class Setting : int {
-  accessMode,      // 0 shared, 1 deny write, 2 deny all
-  readOnly,
-  optimize,
-  optimizeWrite,
-  fileFlush,       // 1: a flush reaches the disk (fsync)
-  autoOpen,        // 1: opening a table also opens its production index
-  safety,          // non-zero: create refuses to overwrite an existing file
-  singleOpen,      // non-zero: a table file opens once per engine
-  createTemp,
-  lockAttempts,    // attempts per lock request (-1 = wait forever)
-  lockAttemptsSingle,
-  lockDelay,       // hundredths of a second between attempts
-  lockEnforce,     // non-zero: a write needs the record's lock
-  readLock,
-  unlockAuto,
-  log,
-  codePage,
-  collatingSequence,
-  errOff, errOpen, errCreate, errExpr, errFieldName, errGo, errRelate, errSkip, errTagName,
-  memExpandBlock, memExpandData, memExpandIndex, memExpandLock, memExpandTag,
-  memStartBlock, memStartData, memStartIndex, memStartLock, memStartTag,
-  memSizeSortBuffer, memSizeBlock,
-  memSizeMemo,     // block size of new memo files
-  count_
+    accessMode, // 0 shared, 1 deny write, 2 deny all
+    readOnly,
+    optimize,
+    optimizeWrite,
+    fileFlush, // 1: a flush reaches the disk (fsync)
+    autoOpen, // 1: opening a table also opens its production index
+    safety, // non-zero: create refuses to overwrite an existing file
+    singleOpen, // non-zero: a table file opens once per engine
+    createTemp,
+    lockAttempts, // attempts per lock request (-1 = wait forever)
+    lockAttemptsSingle,
+    lockDelay, // hundredths of a second between attempts
+    lockEnforce, // non-zero: a write needs the record's lock
+    readLock,
+    unlockAuto,
+    log,
+    codePage,
+    collatingSequence,
+    errOff,
+    errOpen,
+    errCreate,
+    errExpr,
+    errFieldName,
+    errGo,
+    errRelate,
+    errSkip,
+    errTagName,
+    memExpandBlock,
+    memExpandData,
+    memExpandIndex,
+    memExpandLock,
+    memExpandTag,
+    memStartBlock,
+    memStartData,
+    memStartIndex,
+    memStartLock,
+    memStartTag,
+    memSizeSortBuffer,
+    memSizeBlock,
+    memSizeMemo, // block size of new memo files
+    count_
 };
 
 // Access modes.
 enum AccessMode : int { open4denyNone = 0, open4denyWrite = 1, open4denyRw = 2 };
 
 struct FieldSpec {
-  std::string name; // up to 10 characters
-  char type = 'C';  // C N D L M G (F and other letters are kept as they are)
-  int len = 0;
-  int dec = 0;
+    std::string name; // up to 10 characters
+    char type = 'C'; // C N D L M G (F and other letters are kept as they are)
+    int len = 0;
+    int dec = 0;
 };
 
 struct TagSpec {
-  std::string name;       // up to 10 characters
-  std::string expression; // key expression
-  std::string filter;     // FOR expression; empty = none
-  bool unique = false;
-  bool descending = false;
+    std::string name; // up to 10 characters
+    std::string expression; // key expression
+    std::string filter; // FOR expression; empty = none
+    bool unique = false;
+    bool descending = false;
 };
 
 class Engine;
@@ -115,243 +132,241 @@ struct LockState;
 
 class Field {
 public:
-  const char* name() const { return name_; }
-  char type() const { return type_; }
-  int len() const { return len_; }
-  int decimals() const { return dec_; }
-  int number() const { return number_; }  // 1-based
-  int offset() const { return offset_; }  // in the record, after the deletion byte at 0
-  bool isMemo() const { return type_ == 'M' || type_ == 'G'; }
-  Table& table() const { return *table_; }
+    const char* name() const { return name_; }
+    char type() const { return type_; }
+    int len() const { return len_; }
+    int decimals() const { return dec_; }
+    int number() const { return number_; } // 1-based
+    int offset() const { return offset_; } // in the record, after the deletion byte at 0
+    bool isMemo() const { return type_ == 'M' || type_ == 'G'; }
+    Table& table() const { return *table_; }
 
-  // The raw bytes in the record buffer (len() bytes, not NUL-terminated).
-  char* ptr() const;
-  std::string_view bytes() const;
+    // The raw bytes in the record buffer (len() bytes, not NUL-terminated).
+    char* ptr() const;
+    std::string_view bytes() const;
 
-  // Copies the bytes, cutting or padding with blanks to the field length.
-  void assign(std::string_view bytes);
-  void assignLong(long value);
-  void assignDouble(double value); // right-aligned with the field's decimals; '*' on overflow
-  long asLong() const;
-  double asDouble() const;
+    // Copies the bytes, cutting or padding with blanks to the field length.
+    void assign(std::string_view bytes);
+    void assignLong(long value);
+    void assignDouble(double value); // right-aligned with the field's decimals; '*' on overflow
+    long asLong() const;
+    double asDouble() const;
 
-  // Memo fields. The new contents are written to the memo file with the record.
-  int memoAssign(std::string_view bytes);
-  // The memo of the current record; loaded on first use, kept until the record changes.
-  // An unreadable memo gives an empty text with the error code pending.
-  std::string_view memo();
-  long memoLen();
-  void memoFree();
+    // Memo fields. The new contents are written to the memo file with the record.
+    int memoAssign(std::string_view bytes);
+    // The memo of the current record; loaded on first use, kept until the record changes.
+    // An unreadable memo gives an empty text with the error code pending.
+    std::string_view memo();
+    long memoLen();
+    void memoFree();
 
 private:
-  friend class Table;
-  Table* table_ = nullptr;
-  char name_[11] = {};
-  char type_ = 'C';
-  int len_ = 0;
-  int dec_ = 0;
-  int offset_ = 0;
-  int number_ = 0;
-  // memo state of the current record
-  bool memoLoaded_ = false;
-  bool memoChanged_ = false;
-  std::string memo_;
+    friend class Table;
+    Table* table_ = nullptr;
+    char name_[11] = {};
+    char type_ = 'C';
+    int len_ = 0;
+    int dec_ = 0;
+    int offset_ = 0;
+    int number_ = 0;
+    // memo state of the current record
+    bool memoLoaded_ = false;
+    bool memoChanged_ = false;
+    std::string memo_;
 };
 
 class Table {
 public:
-  ~Table();
-  Table(const Table&) = delete;
-  Table& operator=(const Table&) = delete;
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
-  Engine& engine() const { return *engine_; }
-  const std::string& path() const { return path_; }
-  const std::string& alias() const { return alias_; }
-  void setAlias(std::string alias) { alias_ = std::move(alias); }
+    Engine& engine() const { return *engine_; }
+    const std::string& path() const { return path_; }
+    const std::string& alias() const { return alias_; }
+    void setAlias(std::string alias) { alias_ = std::move(alias); }
 
-  int numFields() const { return static_cast<int>(fields_.size()); }
-  Field* field(int number); // 1-based; nullptr when out of range
-  int fieldNumber(std::string_view name) const; // 1-based; 0 when unknown
-  int recWidth() const { return recLen_; }
-  char* record() { return rec_.data(); }
-  uint8_t version() const { return version_; }
-  bool hasMemo() const { return memo_ != nullptr; }
+    int numFields() const { return static_cast<int>(fields_.size()); }
+    Field* field(int number); // 1-based; nullptr when out of range
+    int fieldNumber(std::string_view name) const; // 1-based; 0 when unknown
+    int recWidth() const { return recLen_; }
+    char* record() { return rec_.data(); }
+    uint8_t version() const { return version_; }
+    bool hasMemo() const { return memo_ != nullptr; }
 
-  // Record number and count. The count is read from the header on every call
-  // (another process may have appended), checked against the file length.
-  long recNo() const { return recNo_; }
-  long recCount();
-  bool eof() const { return eof_; }
-  bool bof() const { return bof_; }
+    // Record number and count. The count is read from the header on every call
+    // (another process may have appended), checked against the file length.
+    long recNo() const { return recNo_; }
+    long recCount();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
 
-  // Navigation (record order or the selected tag's order).
-  int top();
-  int bottom();
-  int go(long rec);
-  int skip(long n);
-  int goEof();
+    // Navigation (record order or the selected tag's order).
+    int top();
+    int bottom();
+    int go(long rec);
+    int skip(long n);
+    int goEof();
 
-  // Records.
-  int appendStart(bool keepMemos);
-  int append();
-  int appendBlank();
-  int write(long rec); // -1 = current
-  int changed(int flag); // -1 reads; 0 clears; 1 marks changed; returns previous
-  int flush();
-  int refresh();
-  int refreshRecord();
-  void blank();
-  void deleteRecord();
-  void recall();
-  bool deleted() const { return rec_[0] == '*'; }
-  int pack();
-  int memoCompress();
+    // Records.
+    int appendStart(bool keepMemos);
+    int append();
+    int appendBlank();
+    int write(long rec); // -1 = current
+    int changed(int flag); // -1 reads; 0 clears; 1 marks changed; returns previous
+    int flush();
+    int refresh();
+    int refreshRecord();
+    void blank();
+    void deleteRecord();
+    void recall();
+    bool deleted() const { return rec_[0] == '*'; }
+    int pack();
+    int memoCompress();
 
-  // Index files and tags. An empty path creates the production index (the table's
-  // own name with ".CDX"), which marks the table as having one.
-  Index* openIndex(const std::string& path); // nullptr on failure (code pending)
-  Index* createIndex(const std::string& path, const std::vector<TagSpec>& tags);
-  int closeIndex(Index* index);
-  const std::vector<std::unique_ptr<Index>>& indexes() const { return indexes_; }
-  Tag* tag(std::string_view name) const;
-  Tag* tagDefault() const;   // the selected tag, else the first one
-  Tag* tagSelected() const { return selected_; }
-  void selectTag(Tag* t) { selected_ = t; }
-  Tag* tagNext(Tag* t) const; // nullptr gives the first; nullptr after the last
-  int tagSync(Tag* t);
-  // Seeks in the selected tag: 0 found (the key begins with the text), r4after when
-  // only a following key exists, r4eof at the end.
-  int seek(std::string_view key);
-  int seekNext(std::string_view key);
-  double position();
-  int positionSet(double x);
-  int check();   // every index agrees with the table: 0 or e4index
-  int reindex(); // rebuilds every index file
-  const Field* fieldAt(int n) const;
+    // Index files and tags. An empty path creates the production index (the table's
+    // own name with ".CDX"), which marks the table as having one.
+    Index* openIndex(const std::string& path); // nullptr on failure (code pending)
+    Index* createIndex(const std::string& path, const std::vector<TagSpec>& tags);
+    int closeIndex(Index* index);
+    const std::vector<std::unique_ptr<Index>>& indexes() const { return indexes_; }
+    Tag* tag(std::string_view name) const;
+    Tag* tagDefault() const; // the selected tag, else the first one
+    Tag* tagSelected() const { return selected_; }
+    void selectTag(Tag* t) { selected_ = t; }
+    Tag* tagNext(Tag* t) const; // nullptr gives the first; nullptr after the last
+    int tagSync(Tag* t);
+    // Seeks in the selected tag: 0 found (the key begins with the text), r4after when
+    // only a following key exists, r4eof at the end.
+    int seek(std::string_view key);
+    int seekNext(std::string_view key);
+    double position();
+    int positionSet(double x);
+    int check(); // every index agrees with the table: 0 or e4index
+    int reindex(); // rebuilds every index file
+    const Field* fieldAt(int n) const;
 
-  // Locks: byte ranges of the FoxPro convention, held by this table's own open file
-  // description (two tables on one file exclude each other like two workstations).
-  // 0 taken, r4locked held by another, or an error.
-  int lock(long rec);
-  int lockAll();
-  int lockFile();
-  bool lockTest(long rec);
-  int unlock();
+    // Locks: byte ranges of the FoxPro convention, held by this table's own open file
+    // description (two tables on one file exclude each other like two workstations).
+    // 0 taken, r4locked held by another, or an error.
+    int lock(long rec);
+    int lockAll();
+    int lockFile();
+    bool lockTest(long rec);
+    int unlock();
 
 private:
-  friend class Engine;
-  friend class Field;
-  friend class Index;
-  Table(Engine& e);
+    friend class Engine;
+    friend class Field;
+    friend class Index;
+    Table(Engine& e);
 
-  int openFiles(const std::string& path);
-  int edge(bool top);
-  int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
-  int readHeader();
-  // Locks (lock.cpp).
-  int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
-  void unlockAfterWrite(long rec);
-  int lockAppendBytes();
-  void unlockAppend();
-  int tryLock(int64_t start, int64_t len, int attempts);
-  void releaseRange(int64_t start, int64_t len);
-  int64_t recordLockOffset(long rec) const;
-  // Where record rec (1-based) starts in the table file.
-  uint64_t recordOffset(long rec) const {
-    return uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_);
-  }
-  int readRecord(long rec);
-  int writeRecordAt(long rec);
-  int flushRecord(); // writes a changed current record before moving
-  int writeMemos();
-  void resetMemos();
-  int err(int code);
-  long refreshCount();
-  void goEofState(long count);
-  long memoBlock(const Field& f) const;
-  void setMemoBlock(Field& f, long block);
-  void touchDate();
-  int readFromTag(long rec, long count);
-  int exclusiveBegin();
-  void exclusiveEnd();
-  int tagSkip(long n, long count);
-  int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
-  int indexesAdded(long rec);
+    int openFiles(const std::string& path);
+    int edge(bool top);
+    int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
+    int readHeader();
+    // Locks (lock.cpp).
+    int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
+    void unlockAfterWrite(long rec);
+    int lockAppendBytes();
+    void unlockAppend();
+    int tryLock(int64_t start, int64_t len, int attempts);
+    void releaseRange(int64_t start, int64_t len);
+    int64_t recordLockOffset(long rec) const;
+    // Where record rec (1-based) starts in the table file.
+    uint64_t recordOffset(long rec) const { return uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_); }
+    int readRecord(long rec);
+    int writeRecordAt(long rec);
+    int flushRecord(); // writes a changed current record before moving
+    int writeMemos();
+    void resetMemos();
+    int err(int code);
+    long refreshCount();
+    void goEofState(long count);
+    long memoBlock(const Field& f) const;
+    void setMemoBlock(Field& f, long block);
+    void touchDate();
+    int readFromTag(long rec, long count);
+    int exclusiveBegin();
+    void exclusiveEnd();
+    int tagSkip(long n, long count);
+    int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
+    int indexesAdded(long rec);
 
-  Engine* engine_;
-  std::string path_;
-  std::string alias_;
-  std::unique_ptr<DiskFile> dbf_;
-  std::unique_ptr<MemoFile> memo_;
-  std::vector<Field> fields_;
-  std::vector<char> rec_;
-  uint8_t version_ = 0x03;
-  uint8_t flags_ = 0;
-  int headerLen_ = 0;
-  int recLen_ = 0;
-  long count_ = 0;        // count last read from the header
-  long recNo_ = 0;
-  bool eof_ = false;
-  bool bof_ = false;
-  bool changed_ = false;
-  bool appending_ = false;
-  bool dateTouched_ = false;
-  bool readOnly_ = false;
-  bool fdWritable_ = true;
-  int accessMode_ = 0;
-  std::unique_ptr<LockState> locks_;
-  std::vector<std::unique_ptr<Index>> indexes_;
-  Tag* selected_ = nullptr;
-  std::vector<char> oldRec_;
-  std::vector<unsigned char> seekKey_;
+    Engine* engine_;
+    std::string path_;
+    std::string alias_;
+    std::unique_ptr<DiskFile> dbf_;
+    std::unique_ptr<MemoFile> memo_;
+    std::vector<Field> fields_;
+    std::vector<char> rec_;
+    uint8_t version_ = 0x03;
+    uint8_t flags_ = 0;
+    int headerLen_ = 0;
+    int recLen_ = 0;
+    long count_ = 0; // count last read from the header
+    long recNo_ = 0;
+    bool eof_ = false;
+    bool bof_ = false;
+    bool changed_ = false;
+    bool appending_ = false;
+    bool dateTouched_ = false;
+    bool readOnly_ = false;
+    bool fdWritable_ = true;
+    int accessMode_ = 0;
+    std::unique_ptr<LockState> locks_;
+    std::vector<std::unique_ptr<Index>> indexes_;
+    Tag* selected_ = nullptr;
+    std::vector<char> oldRec_;
+    std::vector<unsigned char> seekKey_;
 };
 
 class Engine {
 public:
-  Engine();
-  ~Engine();
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
-  int setting(Setting s) const { return settings_[static_cast<int>(s)]; }
-  // The access mode of new opens: the setting, or deny-none where it is out of range.
-  int openMode() const {
-    int m = setting(Setting::accessMode);
-    return m < 0 || m > 2 ? open4denyNone : m;
-  }
-  // Sets a value, returns the previous one; -5 only reads.
-  int set(Setting s, int value);
+    int setting(Setting s) const { return settings_[static_cast<int>(s)]; }
+    // The access mode of new opens: the setting, or deny-none where it is out of range.
+    int openMode() const
+    {
+        int m = setting(Setting::accessMode);
+        return m < 0 || m > 2 ? open4denyNone : m;
+    }
+    // Sets a value, returns the previous one; -5 only reads.
+    int set(Setting s, int value);
 
-  // The pending error code: error() reads, setError() sets (when code < 0) and returns code.
-  int error() const { return error_; }
-  int setError(int code);
-  // Returns the previous code and stores value (-5 only reads).
-  int errorCode(int value);
+    // The pending error code: error() reads, setError() sets (when code < 0) and returns code.
+    int error() const { return error_; }
+    int setError(int code);
+    // Returns the previous code and stores value (-5 only reads).
+    int errorCode(int value);
 
-  // Tables. Paths without an extension get ".dbf". nullptr on failure (code pending).
-  Table* open(const std::string& path);
-  Table* create(const std::string& path, const std::vector<FieldSpec>& fields,
-                const std::vector<TagSpec>& tags = {});
-  int close(Table* t);
-  int remove(Table* t);      // closes the table and deletes its files
-  int closeAll();
-  int flushAll();
-  int unlockAll();
-  const std::vector<Table*>& tables() const { return tables_; }
+    // Tables. Paths without an extension get ".dbf". nullptr on failure (code pending).
+    Table* open(const std::string& path);
+    Table* create(const std::string& path, const std::vector<FieldSpec>& fields, const std::vector<TagSpec>& tags = {});
+    int close(Table* t);
+    int remove(Table* t); // closes the table and deletes its files
+    int closeAll();
+    int flushAll();
+    int unlockAll();
+    const std::vector<Table*>& tables() const { return tables_; }
 
-  // Pending lock list (code4lock).
-  void lockAdd(Table* t, long rec);
-  int lockPending();
-  void lockClear();
+    // Pending lock list (code4lock).
+    void lockAdd(Table* t, long rec);
+    int lockPending();
+    void lockClear();
 
-  const char* indexExtension() const { return "CDX"; }
+    const char* indexExtension() const { return "CDX"; }
 
 private:
-  friend class Table;
-  int settings_[static_cast<int>(Setting::count_)];
-  int error_ = 0;
-  std::vector<Table*> tables_;
-  std::vector<std::pair<Table*, long>> pending_;
+    friend class Table;
+    int settings_[static_cast<int>(Setting::count_)];
+    int error_ = 0;
+    std::vector<Table*> tables_;
+    std::vector<std::pair<Table*, long>> pending_;
 };
 
 // Removes or renames a table, memo or index file; fails with e4remove while another

@@ -22,38 +22,38 @@ long julianFromText(const char* p, std::size_t n);
 
 class Expr {
 public:
-  struct Value {
-    char type = 'L';      // C N D L
-    double n = 0;         // N; D as the Julian day
-    bool l = false;       // L
-    const char* s = "";   // C
-    int len = 0;          // C
-  };
+    struct Value {
+        char type = 'L'; // C N D L
+        double n = 0; // N; D as the Julian day
+        bool l = false; // L
+        const char* s = ""; // C
+        int len = 0; // C
+    };
 
-  // Parses text for table t; nullptr with *error (e4expr...) when it cannot be parsed.
-  static std::unique_ptr<Expr> parse(const Table& t, std::string_view text, int* error);
-  ~Expr();
+    // Parses text for table t; nullptr with *error (e4expr...) when it cannot be parsed.
+    static std::unique_ptr<Expr> parse(const Table& t, std::string_view text, int* error);
+    ~Expr();
 
-  char type() const;
-  // The longest text result (C); 8 for N and D; 1 for L.
-  int length() const;
-  const std::string& source() const { return source_; }
+    char type() const;
+    // The longest text result (C); 8 for N and D; 1 for L.
+    int length() const;
+    const std::string& source() const { return source_; }
 
-  // Evaluates over a record image of the table (deletion byte first).
-  void eval(const char* rec, long recNo, Value& out) const;
-  bool isTrue(const char* rec, long recNo) const;
+    // Evaluates over a record image of the table (deletion byte first).
+    void eval(const char* rec, long recNo, Value& out) const;
+    bool isTrue(const char* rec, long recNo) const;
 
 private:
-  Expr() = default;
-  struct Node;
-  friend class ExprParser;
-  void evalNode(int i, const char* rec, long recNo, Value& out) const;
+    Expr() = default;
+    struct Node;
+    friend class ExprParser;
+    void evalNode(int i, const char* rec, long recNo, Value& out) const;
 
-  std::string source_;
-  std::vector<Node> nodes_;
-  int root_ = -1;
-  std::string consts_;            // constant texts
-  mutable std::vector<char> buf_; // result buffers of the text nodes
+    std::string source_;
+    std::vector<Node> nodes_;
+    int root_ = -1;
+    std::string consts_; // constant texts
+    mutable std::vector<char> buf_; // result buffers of the text nodes
 };
 
 // A number as a right-aligned text of width characters with dec decimals (a

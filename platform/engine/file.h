@@ -10,50 +10,68 @@ namespace engine {
 
 class DiskFile {
 public:
-  DiskFile() = default;
-  ~DiskFile();
-  DiskFile(const DiskFile&) = delete;
-  DiskFile& operator=(const DiskFile&) = delete;
+    DiskFile() = default;
+    ~DiskFile();
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
 
-  // flags as for open(2); false on failure (errno kept).
-  bool open(const std::string& path, int flags, int mode = 0644);
-  void close();
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
+    // flags as for open(2); false on failure (errno kept).
+    bool open(const std::string& path, int flags, int mode = 0644);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
 
-  // Reads exactly len bytes at off; false on an error or a short file.
-  bool readAt(uint64_t off, void* buf, std::size_t len) const;
-  // Reads up to len bytes; the number read or -1.
-  long readSome(uint64_t off, void* buf, std::size_t len) const;
-  bool writeAt(uint64_t off, const void* buf, std::size_t len);
-  // The file length, or -1.
-  int64_t size() const;
-  bool truncate(uint64_t len);
-  bool sync();
+    // Reads exactly len bytes at off; false on an error or a short file.
+    bool readAt(uint64_t off, void* buf, std::size_t len) const;
+    // Reads up to len bytes; the number read or -1.
+    long readSome(uint64_t off, void* buf, std::size_t len) const;
+    bool writeAt(uint64_t off, const void* buf, std::size_t len);
+    // The file length, or -1.
+    int64_t size() const;
+    bool truncate(uint64_t len);
+    bool sync();
 
 private:
-  int fd_ = -1;
-  std::string path_;
+    int fd_ = -1;
+    std::string path_;
 };
 
 // Big- and little-endian fields of the file formats.
-inline uint32_t le32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+inline uint32_t le32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t be32(const unsigned char* p) {
-  return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+inline uint32_t be32(const unsigned char* p)
+{
+    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
 inline uint16_t be16(const unsigned char* p) { return uint16_t(p[1] | p[0] << 8); }
-inline void putLe32(unsigned char* p, uint32_t v) {
-  p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
+inline void putLe32(unsigned char* p, uint32_t v)
+{
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+    p[2] = (v >> 16) & 0xFF;
+    p[3] = (v >> 24) & 0xFF;
 }
-inline void putLe16(unsigned char* p, uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
-inline void putBe32(unsigned char* p, uint32_t v) {
-  p[3] = v & 0xFF; p[2] = (v >> 8) & 0xFF; p[1] = (v >> 16) & 0xFF; p[0] = (v >> 24) & 0xFF;
+inline void putLe16(unsigned char* p, uint16_t v)
+{
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
 }
-inline void putBe16(unsigned char* p, uint16_t v) { p[1] = v & 0xFF; p[0] = (v >> 8) & 0xFF; }
+inline void putBe32(unsigned char* p, uint32_t v)
+{
+    p[3] = v & 0xFF;
+    p[2] = (v >> 8) & 0xFF;
+    p[1] = (v >> 16) & 0xFF;
+    p[0] = (v >> 24) & 0xFF;
+}
+inline void putBe16(unsigned char* p, uint16_t v)
+{
+    p[1] = v & 0xFF;
+    p[0] = (v >> 8) & 0xFF;
+}
 
 // The path of a sibling file with another extension, in the case of the table's own
 // extension ("T.DBF" -> "T.FPT", "t.dbf" -> "t.fpt").

@@ -20,15 +20,15 @@ class DiskFile;
 
 // One decoded page.
 struct CdxPage {
-  uint32_t off = 0;
-  uint16_t attr = 0;          // 0 interior, 1 root, 2 leaf, 3 root and leaf
-  int n = 0;
-  uint32_t left = 0xFFFFFFFFu, right = 0xFFFFFFFFu;
-  std::vector<unsigned char> keys; // n * keyLen
-  std::vector<uint32_t> recs;
-  std::vector<uint32_t> kids;      // interior only
-  bool leaf() const { return (attr & 2) != 0; }
-  bool root() const { return (attr & 1) != 0; }
+    uint32_t off = 0;
+    uint16_t attr = 0; // 0 interior, 1 root, 2 leaf, 3 root and leaf
+    int n = 0;
+    uint32_t left = 0xFFFFFFFFu, right = 0xFFFFFFFFu;
+    std::vector<unsigned char> keys; // n * keyLen
+    std::vector<uint32_t> recs;
+    std::vector<uint32_t> kids; // interior only
+    bool leaf() const { return (attr & 2) != 0; }
+    bool root() const { return (attr & 1) != 0; }
 };
 
 // Decodes one 512-byte page of a tag with the given key length and pad byte;
@@ -42,145 +42,145 @@ void cdxNumberKey(double v, unsigned char out[8]);
 
 class Tag {
 public:
-  ~Tag();
-  const std::string& name() const { return name_; }
-  Index& index() const { return *index_; }
-  const Expr& keyExpr() const { return *key_; }
-  const Expr* filterExpr() const { return filter_.get(); }
-  int keyLen() const { return keyLen_; }
-  char keyType() const { return keyType_; } // C N D L
-  bool unique() const { return unique_; }
-  bool descending() const { return descending_; }
+    ~Tag();
+    const std::string& name() const { return name_; }
+    Index& index() const { return *index_; }
+    const Expr& keyExpr() const { return *key_; }
+    const Expr* filterExpr() const { return filter_.get(); }
+    int keyLen() const { return keyLen_; }
+    char keyType() const { return keyType_; } // C N D L
+    bool unique() const { return unique_; }
+    bool descending() const { return descending_; }
 
-  // The key of a record image and whether the FOR filter admits it.
-  bool makeKey(const char* rec, long recNo, unsigned char* out) const;
-  // The key of the table's current record buffer (keyLen() bytes).
-  const unsigned char* currentKey();
+    // The key of a record image and whether the FOR filter admits it.
+    bool makeKey(const char* rec, long recNo, unsigned char* out) const;
+    // The key of the table's current record buffer (keyLen() bytes).
+    const unsigned char* currentKey();
 
-  // Navigation over the entries; each returns the record number, 0 at the end, or an
-  // error below 0. The cursor stays on the entry found.
-  long first();
-  long last();
-  long next();
-  long prev();
-  // First entry whose key begins at or after key[0..len); with last, the last entry
-  // whose key begins at or before it (the first in descending order). *exact tells
-  // whether the key found begins with the text.
-  long seek(const unsigned char* key, int len, bool* exact, bool last = false);
-  // Puts the cursor on the entry of (key, rec) or, when absent, just before the first
-  // entry after it; *found tells which.
-  int locate(const unsigned char* key, long rec, bool* found);
-  double position();
-  long positionSet(double x);
-  bool cursorOn(long rec) const { return cur_.valid && cur_.rec == rec; }
-  // Re-reads the tag header; a change by another process drops the cached pages and
-  // the cursor.
-  int sync() { return refreshHeader(); }
-  long cursorRec() const { return cur_.valid ? cur_.rec : 0; }
-  void invalidate() { cur_.valid = false; }
+    // Navigation over the entries; each returns the record number, 0 at the end, or an
+    // error below 0. The cursor stays on the entry found.
+    long first();
+    long last();
+    long next();
+    long prev();
+    // First entry whose key begins at or after key[0..len); with last, the last entry
+    // whose key begins at or before it (the first in descending order). *exact tells
+    // whether the key found begins with the text.
+    long seek(const unsigned char* key, int len, bool* exact, bool last = false);
+    // Puts the cursor on the entry of (key, rec) or, when absent, just before the first
+    // entry after it; *found tells which.
+    int locate(const unsigned char* key, long rec, bool* found);
+    double position();
+    long positionSet(double x);
+    bool cursorOn(long rec) const { return cur_.valid && cur_.rec == rec; }
+    // Re-reads the tag header; a change by another process drops the cached pages and
+    // the cursor.
+    int sync() { return refreshHeader(); }
+    long cursorRec() const { return cur_.valid ? cur_.rec : 0; }
+    void invalidate() { cur_.valid = false; }
 
-  // Changes (called under the index lock).
-  int insert(const unsigned char* key, long rec);
-  int remove(const unsigned char* key, long rec);
+    // Changes (called under the index lock).
+    int insert(const unsigned char* key, long rec);
+    int remove(const unsigned char* key, long rec);
 
 private:
-  void encodeKey(const Expr::Value& v, unsigned char* out) const;
-  friend class Index;
-  Tag() = default;
-  struct Cursor {
-    bool valid = false;
-    uint32_t leaf = 0;
-    int idx = 0;
-    long rec = 0;
-  };
-  struct Step {
-    CdxPage page;
-    int idx = 0;
-  };
-  int refreshHeader();             // re-reads root and counter; drops the cache on change
-  CdxPage* load(uint32_t off);     // cached read
-  CdxPage& slotFor(uint32_t off);
-  int readPage(uint32_t off, CdxPage& p);
-  int writePage(const CdxPage& p);
-  int descendTo(const unsigned char* key, long rec); // fills path_
-  int cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) const;
-  void newPage(CdxPage& p);
-  int allocPage(uint32_t* off);
-  int writeRoot(uint32_t root);
-  int fixUp(int level);
-  int setCursor(uint32_t leaf, int idx, int dir);
-  long edge(bool first); // first() or last()
+    void encodeKey(const Expr::Value& v, unsigned char* out) const;
+    friend class Index;
+    Tag() = default;
+    struct Cursor {
+        bool valid = false;
+        uint32_t leaf = 0;
+        int idx = 0;
+        long rec = 0;
+    };
+    struct Step {
+        CdxPage page;
+        int idx = 0;
+    };
+    int refreshHeader(); // re-reads root and counter; drops the cache on change
+    CdxPage* load(uint32_t off); // cached read
+    CdxPage& slotFor(uint32_t off);
+    int readPage(uint32_t off, CdxPage& p);
+    int writePage(const CdxPage& p);
+    int descendTo(const unsigned char* key, long rec); // fills path_
+    int cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) const;
+    void newPage(CdxPage& p);
+    int allocPage(uint32_t* off);
+    int writeRoot(uint32_t root);
+    int fixUp(int level);
+    int setCursor(uint32_t leaf, int idx, int dir);
+    long edge(bool first); // first() or last()
 
-  Index* index_ = nullptr;
-  std::string name_;
-  std::unique_ptr<Expr> key_;
-  std::unique_ptr<Expr> filter_;
-  int keyLen_ = 0;
-  char keyType_ = 'C';
-  unsigned char pad_ = ' ';
-  bool unique_ = false;
-  bool descending_ = false;
-  uint32_t header_ = 0;  // offset of the tag header
-  uint32_t root_ = 0;
-  uint32_t counter_ = 0;
-  bool headerRead_ = false;
-  Cursor cur_;
-  std::vector<CdxPage> cache_;
-  std::vector<Step> path_;
-  std::vector<unsigned char> keyBuf_;
-  std::vector<unsigned char> edge_; // the last key of the leaf left behind
-  std::vector<unsigned char> raw_;
+    Index* index_ = nullptr;
+    std::string name_;
+    std::unique_ptr<Expr> key_;
+    std::unique_ptr<Expr> filter_;
+    int keyLen_ = 0;
+    char keyType_ = 'C';
+    unsigned char pad_ = ' ';
+    bool unique_ = false;
+    bool descending_ = false;
+    uint32_t header_ = 0; // offset of the tag header
+    uint32_t root_ = 0;
+    uint32_t counter_ = 0;
+    bool headerRead_ = false;
+    Cursor cur_;
+    std::vector<CdxPage> cache_;
+    std::vector<Step> path_;
+    std::vector<unsigned char> keyBuf_;
+    std::vector<unsigned char> edge_; // the last key of the leaf left behind
+    std::vector<unsigned char> raw_;
 };
 
 class Index {
 public:
-  ~Index();
-  Table& table() const { return *table_; }
-  const std::string& path() const { return path_; }
-  const std::vector<std::unique_ptr<Tag>>& tags() const { return tags_; }
-  Tag* tag(std::string_view name) const;
+    ~Index();
+    Table& table() const { return *table_; }
+    const std::string& path() const { return path_; }
+    const std::vector<std::unique_ptr<Tag>>& tags() const { return tags_; }
+    Tag* tag(std::string_view name) const;
 
-  // Rebuilds every tag from the table: keys are sorted and the pages written bottom-up.
-  int reindex();
-  // Checks every tag against the table; 0 or e4index.
-  int check();
+    // Rebuilds every tag from the table: keys are sorted and the pages written bottom-up.
+    int reindex();
+    // Checks every tag against the table; 0 or e4index.
+    int check();
 
-  // Maintenance on record changes.
-  int recordAdded(const char* rec, long recNo);
-  int recordChanged(const char* oldRec, const char* newRec, long recNo);
+    // Maintenance on record changes.
+    int recordAdded(const char* rec, long recNo);
+    int recordChanged(const char* oldRec, const char* newRec, long recNo);
 
-  DiskFile& file() { return *file_; }
+    DiskFile& file() { return *file_; }
 
 private:
-  friend class Table;
-  friend class Tag;
-  Index() = default;
-  static int open(Table& t, const std::string& path, std::unique_ptr<Index>* out);
-  static int create(Table& t, const std::string& path, const std::vector<TagSpec>& tags,
-                    std::unique_ptr<Index>* out);
-  int readTagList();
-  int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
-            const std::vector<std::string>& names, const std::vector<char>& uniq,
-            const std::vector<char>& desc);
-  int lockIndex();
-  void unlockIndex();
- public:
-  // A shared hold on the index lock while a reader walks the pages, so that it never
-  // sees a half-made change of another process.
-  int readLock();
-  void readUnlock();
- private:
-  int bumpCounter(Tag& t);
+    friend class Table;
+    friend class Tag;
+    Index() = default;
+    static int open(Table& t, const std::string& path, std::unique_ptr<Index>* out);
+    static int create(Table& t, const std::string& path, const std::vector<TagSpec>& tags, std::unique_ptr<Index>* out);
+    int readTagList();
+    int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
+              const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc);
+    int lockIndex();
+    void unlockIndex();
 
-  Table* table_ = nullptr;
-  std::string path_;
-  std::unique_ptr<DiskFile> file_;
-  std::vector<std::unique_ptr<Tag>> tags_;
-  std::vector<unsigned char> oldKey_, newKey_;
-  int lockDepth_ = 0;
-  int readDepth_ = 0;
-  int mode_ = 0;
-  bool readOnly_ = false;
+public:
+    // A shared hold on the index lock while a reader walks the pages, so that it never
+    // sees a half-made change of another process.
+    int readLock();
+    void readUnlock();
+
+private:
+    int bumpCounter(Tag& t);
+
+    Table* table_ = nullptr;
+    std::string path_;
+    std::unique_ptr<DiskFile> file_;
+    std::vector<std::unique_ptr<Tag>> tags_;
+    std::vector<unsigned char> oldKey_, newKey_;
+    int lockDepth_ = 0;
+    int readDepth_ = 0;
+    int mode_ = 0;
+    bool readOnly_ = false;
 };
 
 } // namespace engine

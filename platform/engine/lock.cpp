@@ -12,9 +12,7 @@
 
 namespace engine {
 
-bool LockState::held(long rec) const {
-  return file || std::find(records.begin(), records.end(), rec) != records.end();
-}
+bool LockState::held(long rec) const { return file || std::find(records.begin(), records.end(), rec) != records.end(); }
 
 namespace {
 // Where a file system refuses open-file-description locks (some network mounts),
@@ -26,251 +24,239 @@ bool g_classicLocks = false;
 int lockCommand() { return g_classicLocks ? F_SETLK : F_OFD_SETLK; }
 } // namespace
 
-int ofdLock(int fd, int64_t start, int64_t len, bool exclusive) {
-  struct flock fl {};
-  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  fl.l_pid = 0;
-  for (;;) {
-    if (::fcntl(fd, lockCommand(), &fl) == 0)
-      return 0;
-    if (errno == EINTR)
-      continue;
-    if (errno == EINVAL && !g_classicLocks) {
-      g_classicLocks = true;
-      continue;
+int ofdLock(int fd, int64_t start, int64_t len, bool exclusive)
+{
+    struct flock fl { };
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd, lockCommand(), &fl) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL && !g_classicLocks) {
+            g_classicLocks = true;
+            continue;
+        }
+        if (errno == EAGAIN || errno == EACCES) return r4locked;
+        return e4lock;
     }
-    if (errno == EAGAIN || errno == EACCES)
-      return r4locked;
-    return e4lock;
-  }
 }
 
-void ofdUnlock(int fd, int64_t start, int64_t len) {
-  struct flock fl {};
-  fl.l_type = F_UNLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  fl.l_pid = 0;
-  while (::fcntl(fd, lockCommand(), &fl) != 0 && errno == EINTR) {
-  }
+void ofdUnlock(int fd, int64_t start, int64_t len)
+{
+    struct flock fl { };
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    while (::fcntl(fd, lockCommand(), &fl) != 0 && errno == EINTR) { }
 }
 
-int accessLock(int fd, int mode, bool writable) {
-  int rc = 0;
-  if (mode == open4denyRw) {
-    rc = ofdLock(fd, kOpenRead, 2, true);
-  } else if (mode == open4denyWrite) {
-    rc = ofdLock(fd, kOpenRead, 1, false);
-    if (rc == 0)
-      rc = ofdLock(fd, kOpenWrite, 1, true);
-  } else {
-    rc = ofdLock(fd, kOpenRead, 1, false);
-    if (rc == 0 && writable)
-      rc = ofdLock(fd, kOpenWrite, 1, false);
-  }
-  return rc == 0 ? 0 : e4open;
+int accessLock(int fd, int mode, bool writable)
+{
+    int rc = 0;
+    if (mode == open4denyRw) {
+        rc = ofdLock(fd, kOpenRead, 2, true);
+    } else if (mode == open4denyWrite) {
+        rc = ofdLock(fd, kOpenRead, 1, false);
+        if (rc == 0) rc = ofdLock(fd, kOpenWrite, 1, true);
+    } else {
+        rc = ofdLock(fd, kOpenRead, 1, false);
+        if (rc == 0 && writable) rc = ofdLock(fd, kOpenWrite, 1, false);
+    }
+    return rc == 0 ? 0 : e4open;
 }
 
 namespace {
-int exclusiveAccess(const std::string& path, DiskFile& f) {
-  if (!f.open(path, O_RDWR))
-    return e4remove;
-  return ofdLock(f.fd(), kOpenRead, 2, true) == 0 ? 0 : e4remove;
+int exclusiveAccess(const std::string& path, DiskFile& f)
+{
+    if (!f.open(path, O_RDWR)) return e4remove;
+    return ofdLock(f.fd(), kOpenRead, 2, true) == 0 ? 0 : e4remove;
 }
 } // namespace
 
-int removeUnlessOpen(const std::string& path) {
-  DiskFile f;
-  if (int rc = exclusiveAccess(path, f); rc < 0)
-    return rc;
-  return ::unlink(path.c_str()) == 0 ? 0 : e4remove;
+int removeUnlessOpen(const std::string& path)
+{
+    DiskFile f;
+    if (int rc = exclusiveAccess(path, f); rc < 0) return rc;
+    return ::unlink(path.c_str()) == 0 ? 0 : e4remove;
 }
 
-int renameUnlessOpen(const std::string& from, const std::string& to) {
-  DiskFile f;
-  if (int rc = exclusiveAccess(from, f); rc < 0)
-    return rc;
-  struct stat st;
-  if (::stat(to.c_str(), &st) == 0) {
-    DiskFile g;
-    if (exclusiveAccess(to, g) < 0)
-      return e4remove;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : e4remove;
+int renameUnlessOpen(const std::string& from, const std::string& to)
+{
+    DiskFile f;
+    if (int rc = exclusiveAccess(from, f); rc < 0) return rc;
+    struct stat st;
+    if (::stat(to.c_str(), &st) == 0) {
+        DiskFile g;
+        if (exclusiveAccess(to, g) < 0) return e4remove;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : e4remove;
 }
 
 // Waits a short while (about 100 ms) for bytes that other workstations hold only for
 // the length of one operation (append, index and memo updates); longer holds, such as
 // a whole-file lock, come back as r4locked for the caller's own retry protocol.
-int waitLock(int fd, int64_t start, int64_t len, bool exclusive) {
-  int rc = 0;
-  for (int round = 0; round < 500; ++round) {
-    rc = ofdLock(fd, start, len, exclusive);
-    if (rc != r4locked)
-      return rc;
-    struct timespec ts {0, 200000L};
-    ::nanosleep(&ts, nullptr);
-  }
-  return rc;
+int waitLock(int fd, int64_t start, int64_t len, bool exclusive)
+{
+    int rc = 0;
+    for (int round = 0; round < 500; ++round) {
+        rc = ofdLock(fd, start, len, exclusive);
+        if (rc != r4locked) return rc;
+        struct timespec ts {
+            0, 200000L
+        };
+        ::nanosleep(&ts, nullptr);
+    }
+    return rc;
 }
 
 namespace {
-void pauseHundredths(int h) {
-  if (h <= 0)
-    return;
-  struct timespec ts;
-  ts.tv_sec = h / 100;
-  ts.tv_nsec = static_cast<long>(h % 100) * 10000000L;
-  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+void pauseHundredths(int h)
+{
+    if (h <= 0) return;
+    struct timespec ts;
+    ts.tv_sec = h / 100;
+    ts.tv_nsec = static_cast<long>(h % 100) * 10000000L;
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) { }
 }
 } // namespace
 
-int64_t Table::recordLockOffset(long rec) const {
-  if (flags_ & 0x01)
-    return kLockCdxAppend - rec;
-  return kLockFileStart + headerLen_ + int64_t(rec - 1) * recLen_;
+int64_t Table::recordLockOffset(long rec) const
+{
+    if (flags_ & 0x01) return kLockCdxAppend - rec;
+    return kLockFileStart + headerLen_ + int64_t(rec - 1) * recLen_;
 }
 
-int Table::tryLock(int64_t start, int64_t len, int attempts) {
-  int delay = engine_->setting(Setting::lockDelay);
-  for (int i = 0;; ++i) {
-    int rc = ofdLock(dbf_->fd(), start, len, fdWritable_);
-    if (rc != r4locked)
-      return rc < 0 ? err(rc) : rc;
-    if (attempts >= 0 && i + 1 >= attempts)
-      return r4locked;
-    pauseHundredths(delay);
-  }
+int Table::tryLock(int64_t start, int64_t len, int attempts)
+{
+    int delay = engine_->setting(Setting::lockDelay);
+    for (int i = 0;; ++i) {
+        int rc = ofdLock(dbf_->fd(), start, len, fdWritable_);
+        if (rc != r4locked) return rc < 0 ? err(rc) : rc;
+        if (attempts >= 0 && i + 1 >= attempts) return r4locked;
+        pauseHundredths(delay);
+    }
 }
 
 void Table::releaseRange(int64_t start, int64_t len) { ofdUnlock(dbf_->fd(), start, len); }
 
-
-int Table::lock(long rec) {
-  if (rec < 1)
-    return err(e4lock);
-  if (locks_->held(rec))
-    return 0;
-  int rc = tryLock(recordLockOffset(rec), 1, engine_->setting(Setting::lockAttempts));
-  if (rc == 0)
-    locks_->records.push_back(rec);
-  return rc;
+int Table::lock(long rec)
+{
+    if (rec < 1) return err(e4lock);
+    if (locks_->held(rec)) return 0;
+    int rc = tryLock(recordLockOffset(rec), 1, engine_->setting(Setting::lockAttempts));
+    if (rc == 0) locks_->records.push_back(rec);
+    return rc;
 }
 
-int Table::lockAll() {
-  if (locks_->file)
-    return 0;
-  int rc = tryLock(kLockFileStart, kLockFileLen, engine_->setting(Setting::lockAttempts));
-  if (rc == 0) {
-    // The file lock covers every record and the append bytes.
-    locks_->file = true;
-    locks_->records.clear();
-  }
-  return rc;
+int Table::lockAll()
+{
+    if (locks_->file) return 0;
+    int rc = tryLock(kLockFileStart, kLockFileLen, engine_->setting(Setting::lockAttempts));
+    if (rc == 0) {
+        // The file lock covers every record and the append bytes.
+        locks_->file = true;
+        locks_->records.clear();
+    }
+    return rc;
 }
 
 int Table::lockFile() { return lockAll(); }
 
-bool Table::lockTest(long rec) {
-  if (rec < 1)
-    return locks_->file;
-  return locks_->held(rec);
+bool Table::lockTest(long rec)
+{
+    if (rec < 1) return locks_->file;
+    return locks_->held(rec);
 }
 
-int Table::unlock() {
-  int rc = flushRecord();
-  if (locks_->file || !locks_->records.empty())
-    releaseRange(kLockFileStart, kLockFileLen + 1);
-  locks_->file = false;
-  locks_->records.clear();
-  return rc;   // 50: the changed record could not be written (another holds it)
+int Table::unlock()
+{
+    int rc = flushRecord();
+    if (locks_->file || !locks_->records.empty()) releaseRange(kLockFileStart, kLockFileLen + 1);
+    locks_->file = false;
+    locks_->records.clear();
+    return rc; // 50: the changed record could not be written (another holds it)
 }
 
-int Table::lockAppendBytes() {
-  locks_->appendTemp = false;
-  if (locks_->file)
-    return 0;
-  int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
-  // Another workstation holds these bytes only for the length of one append.
-  int rc = waitLock(dbf_->fd(), at, 1, fdWritable_);
-  if (rc < 0)
-    return err(rc);
-  if (rc == 0)
-    locks_->appendTemp = true;
-  return rc;
+int Table::lockAppendBytes()
+{
+    locks_->appendTemp = false;
+    if (locks_->file) return 0;
+    int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
+    // Another workstation holds these bytes only for the length of one append.
+    int rc = waitLock(dbf_->fd(), at, 1, fdWritable_);
+    if (rc < 0) return err(rc);
+    if (rc == 0) locks_->appendTemp = true;
+    return rc;
 }
 
-void Table::unlockAppend() {
-  if (!locks_->appendTemp)
-    return;
-  int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
-  releaseRange(at, 1);
-  locks_->appendTemp = false;
+void Table::unlockAppend()
+{
+    if (!locks_->appendTemp) return;
+    int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
+    releaseRange(at, 1);
+    locks_->appendTemp = false;
 }
 
-int Table::lockForWrite(long rec) {
-  locks_->tempRecord = 0;
-  if (locks_->held(rec))
-    return 0;
-  if (engine_->setting(Setting::lockEnforce))
-    return err(e4lock);
-  int rc = tryLock(recordLockOffset(rec), 1, 1);
-  if (rc == 0)
-    locks_->tempRecord = rec;
-  return rc;
+int Table::lockForWrite(long rec)
+{
+    locks_->tempRecord = 0;
+    if (locks_->held(rec)) return 0;
+    if (engine_->setting(Setting::lockEnforce)) return err(e4lock);
+    int rc = tryLock(recordLockOffset(rec), 1, 1);
+    if (rc == 0) locks_->tempRecord = rec;
+    return rc;
 }
 
-void Table::unlockAfterWrite(long rec) {
-  if (locks_->tempRecord == rec && rec > 0)
-    releaseRange(recordLockOffset(rec), 1);
-  locks_->tempRecord = 0;
+void Table::unlockAfterWrite(long rec)
+{
+    if (locks_->tempRecord == rec && rec > 0) releaseRange(recordLockOffset(rec), 1);
+    locks_->tempRecord = 0;
 }
 
 // ---------------------------------------------------------------------------
 // The engine's pending lock list
 
-void Engine::lockAdd(Table* t, long rec) {
-  if (t)
-    pending_.emplace_back(t, rec);
+void Engine::lockAdd(Table* t, long rec)
+{
+    if (t) pending_.emplace_back(t, rec);
 }
 
 void Engine::lockClear() { pending_.clear(); }
 
-int Engine::lockPending() {
-  // All or nothing: a lock that fails releases every lock this call took.
-  std::vector<std::pair<Table*, long>> taken;
-  int attempts = setting(Setting::lockAttemptsSingle);
-  for (auto& [t, rec] : pending_) {
-    if (t->lockTest(rec))
-      continue;
-    int rc = rec < 1 ? t->err(e4lock) : t->tryLock(t->recordLockOffset(rec), 1, attempts);
-    if (rc == 0)
-      t->locks_->records.push_back(rec);
-    if (rc != 0) {
-      for (auto& [tt, rr] : taken) {
-        tt->releaseRange(tt->recordLockOffset(rr), 1);
-        auto& v = tt->locks_->records;
-        v.erase(std::remove(v.begin(), v.end(), rr), v.end());
-      }
-      return rc;
+int Engine::lockPending()
+{
+    // All or nothing: a lock that fails releases every lock this call took.
+    std::vector<std::pair<Table*, long>> taken;
+    int attempts = setting(Setting::lockAttemptsSingle);
+    for (auto& [t, rec] : pending_) {
+        if (t->lockTest(rec)) continue;
+        int rc = rec < 1 ? t->err(e4lock) : t->tryLock(t->recordLockOffset(rec), 1, attempts);
+        if (rc == 0) t->locks_->records.push_back(rec);
+        if (rc != 0) {
+            for (auto& [tt, rr] : taken) {
+                tt->releaseRange(tt->recordLockOffset(rr), 1);
+                auto& v = tt->locks_->records;
+                v.erase(std::remove(v.begin(), v.end(), rr), v.end());
+            }
+            return rc;
+        }
+        taken.emplace_back(t, rec);
     }
-    taken.emplace_back(t, rec);
-  }
-  pending_.clear();
-  return 0;
+    pending_.clear();
+    return 0;
 }
 
-int Engine::unlockAll() {
-  int rc = 0;
-  for (Table* t : tables_)
-    if (int r = t->unlock(); r < 0)
-      rc = r;
-  return rc;
+int Engine::unlockAll()
+{
+    int rc = 0;
+    for (Table* t : tables_)
+        if (int r = t->unlock(); r < 0) rc = r;
+    return rc;
 }
 
 } // namespace engine

@@ -31,11 +31,11 @@ int renameUnlessOpen(const std::string& from, const std::string& to);
 int waitLock(int fd, int64_t start, int64_t len, bool exclusive);
 
 struct LockState {
-  std::vector<long> records; // records this table holds
-  bool file = false;         // the whole file (lockAll / lockFile)
-  bool appendTemp = false;   // the append bytes, taken for one append
-  long tempRecord = 0;       // a record lock taken for one write
-  bool held(long rec) const;
+    std::vector<long> records; // records this table holds
+    bool file = false; // the whole file (lockAll / lockFile)
+    bool appendTemp = false; // the append bytes, taken for one append
+    long tempRecord = 0; // a record lock taken for one write
+    bool held(long rec) const;
 };
 
 // One attempt: 0 taken, 50 held by another, or a negative error.

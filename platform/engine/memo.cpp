@@ -8,149 +8,128 @@
 
 namespace engine {
 
-bool MemoFile::parseHeader(const unsigned char* h, std::size_t len, uint32_t* nextFree,
-                           uint32_t* blockSize) {
-  if (len < 8)
-    return false;
-  uint32_t bs = be16(h + 6);
-  if (bs == 0)
-    return false;
-  *nextFree = be32(h);
-  *blockSize = bs;
-  return true;
+bool MemoFile::parseHeader(const unsigned char* h, std::size_t len, uint32_t* nextFree, uint32_t* blockSize)
+{
+    if (len < 8) return false;
+    uint32_t bs = be16(h + 6);
+    if (bs == 0) return false;
+    *nextFree = be32(h);
+    *blockSize = bs;
+    return true;
 }
 
-int MemoFile::open(const std::string& path, int flags) {
-  if (!file_.open(path, flags))
-    return e4open;
-  unsigned char h[8];
-  uint32_t next = 0, bs = 0;
-  if (!file_.readAt(0, h, sizeof h) || !parseHeader(h, sizeof h, &next, &bs)) {
-    file_.close();
-    return e4data;
-  }
-  blockSize_ = bs;
-  return 0;
-}
-
-int MemoFile::create(const std::string& path, int blockSize, bool exclusive) {
-  int flags = O_RDWR | O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
-  if (!file_.open(path, flags))
-    return e4create;
-  blockSize_ = static_cast<uint32_t>(blockSize);
-  unsigned char h[headerSize] = {};
-  uint32_t first = (headerSize + blockSize_ - 1) / blockSize_;
-  putBe32(h, first);
-  putBe16(h + 6, static_cast<uint16_t>(blockSize_));
-  if (!file_.writeAt(0, h, sizeof h))
-    return e4create;
-  // The file runs up to the first free block.
-  uint64_t end = uint64_t(first) * blockSize_;
-  if (end > headerSize && !file_.truncate(end))
-    return e4create;
-  return 0;
-}
-
-int MemoFile::writeHeader(uint32_t nextFree) {
-  unsigned char h[4];
-  putBe32(h, nextFree);
-  return file_.writeAt(0, h, 4) ? 0 : e4write;
-}
-
-int MemoFile::read(long block, std::string& out, uint32_t* type) {
-  out.clear();
-  if (type)
-    *type = typeText;
-  if (block <= 0)
-    return 0;
-  int64_t size = file_.size();
-  uint64_t off = uint64_t(block) * blockSize_;
-  if (size < 0 || off < headerSize || off + 8 > uint64_t(size))
-    return e4read;
-  unsigned char h[8];
-  if (!file_.readAt(off, h, 8))
-    return e4read;
-  uint32_t len = be32(h + 4);
-  if (off + 8 + len > uint64_t(size))
-    return e4read;
-  if (type)
-    *type = be32(h);
-  out.resize(len);
-  if (len && !file_.readAt(off + 8, out.data(), len)) {
-    out.clear();
-    return e4read;
-  }
-  return 0;
-}
-
-int MemoFile::write(long oldBlock, std::string_view data, uint32_t type, long* newBlock) {
-  if (data.size() > 0x7FFFFFF0u)
-    return e4write;
-  uint64_t need = (8 + data.size() + blockSize_ - 1) / blockSize_;
-  int64_t size = file_.size();
-  if (size < 0)
-    return e4write;
-  uint64_t block = 0;
-  if (oldBlock > 0) {
-    // An old memo whose blocks hold the new one is overwritten in place.
-    uint64_t off = uint64_t(oldBlock) * blockSize_;
+int MemoFile::open(const std::string& path, int flags)
+{
+    if (!file_.open(path, flags)) return e4open;
     unsigned char h[8];
-    if (off >= headerSize && off + 8 <= uint64_t(size) && file_.readAt(off, h, 8)) {
-      uint64_t len = be32(h + 4);
-      uint64_t had = (8 + len + blockSize_ - 1) / blockSize_;
-      if (off + 8 + len <= uint64_t(size) && had >= need)
-        block = uint64_t(oldBlock);
+    uint32_t next = 0, bs = 0;
+    if (!file_.readAt(0, h, sizeof h) || !parseHeader(h, sizeof h, &next, &bs)) {
+        file_.close();
+        return e4data;
     }
-  }
-  bool fresh = block == 0;
-  // New blocks are taken under the memo file's lock (byte 0), so two workstations
-  // never take the same ones.
-  struct Unlock {
-    int fd;
-    bool on;
-    ~Unlock() {
-      if (on)
-        ofdUnlock(fd, 0, 1);
-    }
-  } unlock{file_.fd(), false};
-  if (fresh) {
-    if (int rc = waitLock(file_.fd(), 0, 1, true); rc != 0)
-      return rc < 0 ? rc : e4lock;
-    unlock.on = true;
-    size = file_.size();
-    if (size < 0)
-      return e4write;
+    blockSize_ = bs;
+    return 0;
+}
+
+int MemoFile::create(const std::string& path, int blockSize, bool exclusive)
+{
+    int flags = O_RDWR | O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
+    if (!file_.open(path, flags)) return e4create;
+    blockSize_ = static_cast<uint32_t>(blockSize);
+    unsigned char h[headerSize] = {};
+    uint32_t first = (headerSize + blockSize_ - 1) / blockSize_;
+    putBe32(h, first);
+    putBe16(h + 6, static_cast<uint16_t>(blockSize_));
+    if (!file_.writeAt(0, h, sizeof h)) return e4create;
+    // The file runs up to the first free block.
+    uint64_t end = uint64_t(first) * blockSize_;
+    if (end > headerSize && !file_.truncate(end)) return e4create;
+    return 0;
+}
+
+int MemoFile::writeHeader(uint32_t nextFree)
+{
     unsigned char h[4];
-    if (!file_.readAt(0, h, 4))
-      return e4write;
-    block = be32(h);
-    uint64_t first = (headerSize + blockSize_ - 1) / blockSize_;
-    if (block < first)
-      block = first;
-    // Never hand out blocks that already hold data past a stale free pointer.
-    uint64_t endBlock = (uint64_t(size) + blockSize_ - 1) / blockSize_;
-    if (block < endBlock)
-      block = endBlock;
-    if ((block + need) * blockSize_ > 0xFFFFFFFFull)
-      return e4write;
-  }
-  std::size_t total = fresh ? std::size_t(need * blockSize_) : 8 + data.size();
-  scratch_.resize(total);
-  auto* p = reinterpret_cast<unsigned char*>(scratch_.data());
-  putBe32(p, type);
-  putBe32(p + 4, static_cast<uint32_t>(data.size()));
-  if (!data.empty())
-    std::memcpy(p + 8, data.data(), data.size());
-  if (total > 8 + data.size())
-    std::memset(p + 8 + data.size(), 0, total - 8 - data.size());
-  if (!file_.writeAt(block * blockSize_, p, total))
-    return e4write;
-  if (fresh && writeHeader(static_cast<uint32_t>(block + need)) != 0)
-    return e4write;
-  if (scratch_.capacity() > (1u << 20))
-    std::vector<char>().swap(scratch_);
-  *newBlock = static_cast<long>(block);
-  return 0;
+    putBe32(h, nextFree);
+    return file_.writeAt(0, h, 4) ? 0 : e4write;
+}
+
+int MemoFile::read(long block, std::string& out, uint32_t* type)
+{
+    out.clear();
+    if (type) *type = typeText;
+    if (block <= 0) return 0;
+    int64_t size = file_.size();
+    uint64_t off = uint64_t(block) * blockSize_;
+    if (size < 0 || off < headerSize || off + 8 > uint64_t(size)) return e4read;
+    unsigned char h[8];
+    if (!file_.readAt(off, h, 8)) return e4read;
+    uint32_t len = be32(h + 4);
+    if (off + 8 + len > uint64_t(size)) return e4read;
+    if (type) *type = be32(h);
+    out.resize(len);
+    if (len && !file_.readAt(off + 8, out.data(), len)) {
+        out.clear();
+        return e4read;
+    }
+    return 0;
+}
+
+int MemoFile::write(long oldBlock, std::string_view data, uint32_t type, long* newBlock)
+{
+    if (data.size() > 0x7FFFFFF0u) return e4write;
+    uint64_t need = (8 + data.size() + blockSize_ - 1) / blockSize_;
+    int64_t size = file_.size();
+    if (size < 0) return e4write;
+    uint64_t block = 0;
+    if (oldBlock > 0) {
+        // An old memo whose blocks hold the new one is overwritten in place.
+        uint64_t off = uint64_t(oldBlock) * blockSize_;
+        unsigned char h[8];
+        if (off >= headerSize && off + 8 <= uint64_t(size) && file_.readAt(off, h, 8)) {
+            uint64_t len = be32(h + 4);
+            uint64_t had = (8 + len + blockSize_ - 1) / blockSize_;
+            if (off + 8 + len <= uint64_t(size) && had >= need) block = uint64_t(oldBlock);
+        }
+    }
+    bool fresh = block == 0;
+    // New blocks are taken under the memo file's lock (byte 0), so two workstations
+    // never take the same ones.
+    struct Unlock {
+        int fd;
+        bool on;
+        ~Unlock()
+        {
+            if (on) ofdUnlock(fd, 0, 1);
+        }
+    } unlock{file_.fd(), false};
+    if (fresh) {
+        if (int rc = waitLock(file_.fd(), 0, 1, true); rc != 0) return rc < 0 ? rc : e4lock;
+        unlock.on = true;
+        size = file_.size();
+        if (size < 0) return e4write;
+        unsigned char h[4];
+        if (!file_.readAt(0, h, 4)) return e4write;
+        block = be32(h);
+        uint64_t first = (headerSize + blockSize_ - 1) / blockSize_;
+        if (block < first) block = first;
+        // Never hand out blocks that already hold data past a stale free pointer.
+        uint64_t endBlock = (uint64_t(size) + blockSize_ - 1) / blockSize_;
+        if (block < endBlock) block = endBlock;
+        if ((block + need) * blockSize_ > 0xFFFFFFFFull) return e4write;
+    }
+    std::size_t total = fresh ? std::size_t(need * blockSize_) : 8 + data.size();
+    scratch_.resize(total);
+    auto* p = reinterpret_cast<unsigned char*>(scratch_.data());
+    putBe32(p, type);
+    putBe32(p + 4, static_cast<uint32_t>(data.size()));
+    if (!data.empty()) std::memcpy(p + 8, data.data(), data.size());
+    if (total > 8 + data.size()) std::memset(p + 8 + data.size(), 0, total - 8 - data.size());
+    if (!file_.writeAt(block * blockSize_, p, total)) return e4write;
+    if (fresh && writeHeader(static_cast<uint32_t>(block + need)) != 0) return e4write;
+    if (scratch_.capacity() > (1u << 20)) std::vector<char>().swap(scratch_);
+    *newBlock = static_cast<long>(block);
+    return 0;
 }
 
 } // namespace engine

@@ -10,15 +10,15 @@
 namespace forms {
 
 struct Font {
-  QString name = QStringLiteral("MS Sans Serif");
-  double size = 8.25;  // points
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikethrough = false;
-  int charset = 238;
+    QString name = QStringLiteral("MS Sans Serif");
+    double size = 8.25; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    int charset = 238;
 
-  bool operator==(const Font&) const = default;
+    bool operator==(const Font&) const = default;
 };
 
 // The installed family that stands for an old font name (case-insensitive; a name

@@ -33,9 +33,9 @@ class Menu;
 
 // The reasons a form is asked to unload (the mode of QueryUnload).
 namespace unloadMode {
-constexpr int ControlMenu = 0;  // the user closed the window
-constexpr int Code = 1;         // Unload from code
-constexpr int AppWindows = 2;   // the session ends
+constexpr int ControlMenu = 0; // the user closed the window
+constexpr int Code = 1; // Unload from code
+constexpr int AppWindows = 2; // the session ends
 constexpr int TaskManager = 3;
 constexpr int MdiForm = 4;
 constexpr int Owner = 5;
@@ -43,8 +43,7 @@ constexpr int Owner = 5;
 
 // BorderStyle values.
 namespace borderStyle {
-constexpr int None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3, FixedToolWindow = 4,
-              SizableToolWindow = 5;
+constexpr int None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3, FixedToolWindow = 4, SizableToolWindow = 5;
 } // namespace borderStyle
 
 class FormWindow;
@@ -55,183 +54,180 @@ void raiseWindow(QWidget* w);
 void activateWindow(QWidget* w);
 
 class Form : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit Form(const QString& name = QString());
-  ~Form() override;
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
+    explicit Form(const QString& name = QString());
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
 
-  const QString& name() const { return name_; }
-  const QString& tag() const { return tag_; }
-  void setTag(const QString& t) { tag_ = t; }
+    const QString& name() const { return name_; }
+    const QString& tag() const { return tag_; }
+    void setTag(const QString& t) { tag_ = t; }
 
-  // Creates a control in design order. index >= 0 makes it an element of the control
-  // array `name`; container is a Frame or PictureBox (nullptr: the form). A second
-  // control with the same name and index is a programming error (std::logic_error).
-  template <class T>
-  T* add(const QString& name, int index = -1, Control* container = nullptr) {
-    T* c = new T(*this, name, index, container);
-    adopt(c);
-    return c;
-  }
-  template <class T>
-  T* add(const QString& name, Control* container) {
-    return add<T>(name, -1, container);
-  }
+    // Creates a control in design order. index >= 0 makes it an element of the control
+    // array `name`; container is a Frame or PictureBox (nullptr: the form). A second
+    // control with the same name and index is a programming error (std::logic_error).
+    template <class T> T* add(const QString& name, int index = -1, Control* container = nullptr)
+    {
+        T* c = new T(*this, name, index, container);
+        adopt(c);
+        return c;
+    }
+    template <class T> T* add(const QString& name, Control* container) { return add<T>(name, -1, container); }
 
-  // The Controls collection, in design order (run-time elements at the end).
-  const std::vector<Control*>& controls() const { return order_; }
-  int controlCount() const { return int(order_.size()); }
-  // A control by name (case-insensitive) and, for arrays, index; nullptr when none.
-  Control* control(const QString& name, int index = -1) const;
-  template <class T>
-  T* get(const QString& name, int index = -1) const {
-    return dynamic_cast<T*>(control(name, index));
-  }
-  // The elements of a control array, by ascending index.
-  std::vector<Control*> controlArray(const QString& name) const;
-  // Loads a new element of a control array at run time, copying the properties of
-  // the array's lowest element (hidden, as the old platform does; handlers are not
-  // copied). nullptr when the array does not exist or the index is taken.
-  Control* loadElement(const QString& name, int index);
-  // Unloads a run-time element; false for design-time controls and unknown ones.
-  bool unloadElement(const QString& name, int index);
+    // The Controls collection, in design order (run-time elements at the end).
+    const std::vector<Control*>& controls() const { return order_; }
+    int controlCount() const { return int(order_.size()); }
+    // A control by name (case-insensitive) and, for arrays, index; nullptr when none.
+    Control* control(const QString& name, int index = -1) const;
+    template <class T> T* get(const QString& name, int index = -1) const
+    {
+        return dynamic_cast<T*>(control(name, index));
+    }
+    // The elements of a control array, by ascending index.
+    std::vector<Control*> controlArray(const QString& name) const;
+    // Loads a new element of a control array at run time, copying the properties of
+    // the array's lowest element (hidden, as the old platform does; handlers are not
+    // copied). nullptr when the array does not exist or the index is taken.
+    Control* loadElement(const QString& name, int index);
+    // Unloads a run-time element; false for design-time controls and unknown ones.
+    bool unloadElement(const QString& name, int index);
 
-  // Properties.
-  QString caption() const;
-  void setCaption(const QString& c);
-  int left() const;
-  int top() const;
-  int width() const;
-  int height() const;
-  void setLeft(int twips);
-  void setTop(int twips);
-  void setWidth(int twips);
-  void setHeight(int twips);
-  void move(int left, int top, int width = -1, int height = -1);
-  int scaleWidth() const;
-  int scaleHeight() const;
-  // 0 normal, 1 minimised, 2 maximised.
-  int windowState() const;
-  void setWindowState(int s);
-  int borderStyle() const { return borderStyle_; }
-  void setBorderStyle(int s);
-  bool controlBox() const { return controlBox_; }
-  void setControlBox(bool b);
-  bool showInTaskbar() const { return showInTaskbar_; }
-  void setShowInTaskbar(bool b);
-  bool topmost() const { return topmost_; }
-  void setTopmost(bool b);
-  bool keyPreview() const { return keyPreview_; }
-  void setKeyPreview(bool b) { keyPreview_ = b; }
-  Color backColor() const { return backColor_; }
-  void setBackColor(Color c);
-  bool enabled() const;
-  void setEnabled(bool e);
+    // Properties.
+    QString caption() const;
+    void setCaption(const QString& c);
+    int left() const;
+    int top() const;
+    int width() const;
+    int height() const;
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+    void move(int left, int top, int width = -1, int height = -1);
+    int scaleWidth() const;
+    int scaleHeight() const;
+    // 0 normal, 1 minimised, 2 maximised.
+    int windowState() const;
+    void setWindowState(int s);
+    int borderStyle() const { return borderStyle_; }
+    void setBorderStyle(int s);
+    bool controlBox() const { return controlBox_; }
+    void setControlBox(bool b);
+    bool showInTaskbar() const { return showInTaskbar_; }
+    void setShowInTaskbar(bool b);
+    bool topmost() const { return topmost_; }
+    void setTopmost(bool b);
+    bool keyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool b) { keyPreview_ = b; }
+    Color backColor() const { return backColor_; }
+    void setBackColor(Color c);
+    bool enabled() const;
+    void setEnabled(bool e);
 
-  // The control that has (or last had, while another form is active) the focus.
-  Control* activeControl() const { return activeControl_; }
+    // The control that has (or last had, while another form is active) the focus.
+    Control* activeControl() const { return activeControl_; }
 
-  // Lifecycle.
-  bool isLoaded() const { return loaded_; }
-  // Raises Load once (Show loads a form that is not loaded).
-  void load();
-  // Shows the form: modal 0 modeless, 1 modal (returns when the form is hidden or
-  // unloaded). Raises Load when needed, Resize, Activate and the GotFocus of the
-  // first control.
-  void show(int modal = 0);
-  // Shows the form without making it the active window.
-  void showNoActivate();
-  void hide();
-  // Asks QueryUnload (with the mode) and Unload; false when either cancelled.
-  bool unload(int mode = unloadMode::Code);
-  bool visible() const;
-  // Visible = True shows the form modeless (loading it when needed); False hides it.
-  void setVisible(bool v);
-  bool isModal() const { return modalLoop_ != nullptr; }
-  bool isActive() const;
+    // Lifecycle.
+    bool isLoaded() const { return loaded_; }
+    // Raises Load once (Show loads a form that is not loaded).
+    void load();
+    // Shows the form: modal 0 modeless, 1 modal (returns when the form is hidden or
+    // unloaded). Raises Load when needed, Resize, Activate and the GotFocus of the
+    // first control.
+    void show(int modal = 0);
+    // Shows the form without making it the active window.
+    void showNoActivate();
+    void hide();
+    // Asks QueryUnload (with the mode) and Unload; false when either cancelled.
+    bool unload(int mode = unloadMode::Code);
+    bool visible() const;
+    // Visible = True shows the form modeless (loading it when needed); False hides it.
+    void setVisible(bool v);
+    bool isModal() const { return modalLoop_ != nullptr; }
+    bool isActive() const;
 
-  // The window and its client area (where controls live).
-  QWidget* window() const;
-  QWidget* client() const;
-  QMenuBar* menuBar() const;
+    // The window and its client area (where controls live).
+    QWidget* window() const;
+    QWidget* client() const;
+    QMenuBar* menuBar() const;
 
-  // Events.
-  std::function<void()> onLoad;
-  std::function<void()> onActivate;
-  std::function<void()> onDeactivate;
-  std::function<void()> onResize;
-  std::function<void(int& cancel, int mode)> onQueryUnload;
-  std::function<void(int& cancel)> onUnload;
-  std::function<void()> onClick;
-  std::function<void()> onDblClick;
-  std::function<void(int& keyCode, int& shift)> onKeyDown;
-  std::function<void(int& keyAscii)> onKeyPress;
-  std::function<void(int& keyCode, int& shift)> onKeyUp;
-  std::function<void(int button, int shift, double x, double y)> onMouseDown;
-  std::function<void(int button, int shift, double x, double y)> onMouseUp;
-  std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    // Events.
+    std::function<void()> onLoad;
+    std::function<void()> onActivate;
+    std::function<void()> onDeactivate;
+    std::function<void()> onResize;
+    std::function<void(int& cancel, int mode)> onQueryUnload;
+    std::function<void(int& cancel)> onUnload;
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
+    std::function<void(int& keyCode, int& shift)> onKeyDown;
+    std::function<void(int& keyAscii)> onKeyPress;
+    std::function<void(int& keyCode, int& shift)> onKeyUp;
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
+    std::function<void(int button, int shift, double x, double y)> onMouseUp;
+    std::function<void(int button, int shift, double x, double y)> onMouseMove;
 
 private:
-  friend class Control;
-  friend class FormWindow;
-  friend class Menu;
+    friend class Control;
+    friend class FormWindow;
+    friend class Menu;
 
-  void adopt(Control* c);
-  void registerTab(Control* c);
-  Control* nextTabControl(Control* from, bool backwards) const;
-  bool accessKey(int keyCode);
-  void applyWindowFlags();
-  void layoutClient();
-  void fire(const std::function<void()>& ev, const char* what);
+    void adopt(Control* c);
+    void registerTab(Control* c);
+    Control* nextTabControl(Control* from, bool backwards) const;
+    bool accessKey(int keyCode);
+    void applyWindowFlags();
+    void layoutClient();
+    void fire(const std::function<void()>& ev, const char* what);
 
-  // Window events, from FormWindow.
-  void windowActivated();
-  void windowDeactivated();
-  void windowResized();
-  bool windowCloseRequested();  // true: let the window close
-  bool windowKey(QKeyEvent* e);
-  bool clientMouse(QWidget* w, QEvent* e);
+    // Window events, from FormWindow.
+    void windowActivated();
+    void windowDeactivated();
+    void windowResized();
+    bool windowCloseRequested(); // true: let the window close
+    bool windowKey(QKeyEvent* e);
+    bool clientMouse(QWidget* w, QEvent* e);
 
-  // Control events.
-  bool controlKey(Control* c, QWidget* target, QKeyEvent* e);
-  void controlFocusIn(Control* c, Qt::FocusReason r);
-  void controlFocusOut(Control* c, Qt::FocusReason r);
-  void controlGone(Control* c);
+    // Control events.
+    bool controlKey(Control* c, QWidget* target, QKeyEvent* e);
+    void controlFocusIn(Control* c, Qt::FocusReason r);
+    void controlFocusOut(Control* c, Qt::FocusReason r);
+    void controlGone(Control* c);
 
-  void doShow(bool activate, int modal);
-  int menuHeight() const;
-  void applyOuterSize();
-  QMenuBar* ensureMenuBar();
-  bool eventFilter(QObject* watched, QEvent* e) override;
+    void doShow(bool activate, int modal);
+    int menuHeight() const;
+    void applyOuterSize();
+    QMenuBar* ensureMenuBar();
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
-  QString name_;
-  QString tag_;
-  std::unique_ptr<FormWindow> window_;
-  QWidget* client_ = nullptr;
-  QMenuBar* menuBar_ = nullptr;
-  std::vector<std::unique_ptr<Control>> owned_;
-  std::vector<Control*> order_;
-  std::vector<Control*> tabOrder_;
-  Control* activeControl_ = nullptr;
-  Control* focusOwner_ = nullptr;  // got GotFocus and has not had its LostFocus yet
-  bool loaded_ = false;
-  bool unloading_ = false;
-  bool closingByCode_ = false;
-  bool keyPreview_ = false;
-  int borderStyle_ = borderStyle::Sizable;
-  bool controlBox_ = true;
-  bool showInTaskbar_ = true;
-  bool topmost_ = false;
-  Color backColor_ = sysColor::ButtonFace;
-  int lastClientW_ = -1, lastClientH_ = -1;
-  QEventLoop* modalLoop_ = nullptr;
-  bool clientPressed_ = false;
-  bool showing_ = false;
-  bool destroying_ = false;
-  bool deactivated_ = false;  // Deactivate raised for the last switch away
-  int wantW_ = -1, wantH_ = -1;  // outer size asked for, in twips
+    QString name_;
+    QString tag_;
+    std::unique_ptr<FormWindow> window_;
+    QWidget* client_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::vector<std::unique_ptr<Control>> owned_;
+    std::vector<Control*> order_;
+    std::vector<Control*> tabOrder_;
+    Control* activeControl_ = nullptr;
+    Control* focusOwner_ = nullptr; // got GotFocus and has not had its LostFocus yet
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool closingByCode_ = false;
+    bool keyPreview_ = false;
+    int borderStyle_ = borderStyle::Sizable;
+    bool controlBox_ = true;
+    bool showInTaskbar_ = true;
+    bool topmost_ = false;
+    Color backColor_ = sysColor::ButtonFace;
+    int lastClientW_ = -1, lastClientH_ = -1;
+    QEventLoop* modalLoop_ = nullptr;
+    bool clientPressed_ = false;
+    bool showing_ = false;
+    bool destroying_ = false;
+    bool deactivated_ = false; // Deactivate raised for the last switch away
+    int wantW_ = -1, wantH_ = -1; // outer size asked for, in twips
 };
 
 } // namespace forms

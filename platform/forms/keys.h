@@ -12,16 +12,14 @@ namespace forms {
 
 namespace vbKey {
 constexpr int LButton = 1, RButton = 2, Cancel = 3, MButton = 4;
-constexpr int Back = 8, Tab = 9, Clear = 12, Return = 13, Shift = 16, Control = 17, Menu = 18,
-              Pause = 19, Capital = 20, Escape = 27, Space = 32, PageUp = 33, PageDown = 34,
-              End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Select = 41,
-              Print = 42, Execute = 43, Snapshot = 44, Insert = 45, Delete = 46, Help = 47;
-constexpr int Key0 = 48;       // '0'..'9' are 48..57
-constexpr int A = 65;          // 'A'..'Z' are 65..90
-constexpr int Numpad0 = 96;    // 96..105
-constexpr int Multiply = 106, Add = 107, Separator = 108, Subtract = 109, Decimal = 110,
-              Divide = 111;
-constexpr int F1 = 112;        // F1..F16 are 112..127
+constexpr int Back = 8, Tab = 9, Clear = 12, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19, Capital = 20,
+              Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
+              Down = 40, Select = 41, Print = 42, Execute = 43, Snapshot = 44, Insert = 45, Delete = 46, Help = 47;
+constexpr int Key0 = 48; // '0'..'9' are 48..57
+constexpr int A = 65; // 'A'..'Z' are 65..90
+constexpr int Numpad0 = 96; // 96..105
+constexpr int Multiply = 106, Add = 107, Separator = 108, Subtract = 109, Decimal = 110, Divide = 111;
+constexpr int F1 = 112; // F1..F16 are 112..127
 constexpr int NumLock = 144, ScrollLock = 145;
 } // namespace vbKey
 

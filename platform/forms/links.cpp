@@ -16,25 +16,30 @@ void setLinkApplication(const QString& name) { g_application = name; }
 
 QString linkApplication()
 {
-    if (!g_application.isEmpty())
-        return g_application;
+    if (!g_application.isEmpty()) return g_application;
     if (QCoreApplication::instance()) {
         QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        if (!exe.isEmpty())
-            return exe;
+        if (!exe.isEmpty()) return exe;
     }
     return QStringLiteral("solvanta");
 }
 
 // --- client side -------------------------------------------------------------------
 
-ControlLink::ControlLink(Control& control)
-    : QObject(&control), control_(control)
+ControlLink::ControlLink(Control& control) : QObject(&control), control_(control)
 {
-    link_.onLinkOpen = [this] { if (onLinkOpen) onLinkOpen(); };
-    link_.onLinkClose = [this] { if (onLinkClose) onLinkClose(); };
-    link_.onLinkNotify = [this] { if (onLinkNotify) onLinkNotify(); };
-    link_.onLinkError = [this](int e) { if (onLinkError) onLinkError(e); };
+    link_.onLinkOpen = [this] {
+        if (onLinkOpen) onLinkOpen();
+    };
+    link_.onLinkClose = [this] {
+        if (onLinkClose) onLinkClose();
+    };
+    link_.onLinkNotify = [this] {
+        if (onLinkNotify) onLinkNotify();
+    };
+    link_.onLinkError = [this](int e) {
+        if (onLinkError) onLinkError(e);
+    };
     link_.onValue = [this](const QString& v) { setControlValue(v); };
 }
 
@@ -47,8 +52,10 @@ QString ControlLink::controlValue() const
 
 void ControlLink::setControlValue(const QString& v)
 {
-    if (auto* l = dynamic_cast<Label*>(&control_)) l->setCaption(v);
-    else if (auto* t = dynamic_cast<TextBox*>(&control_)) t->setText(v);
+    if (auto* l = dynamic_cast<Label*>(&control_))
+        l->setCaption(v);
+    else if (auto* t = dynamic_cast<TextBox*>(&control_))
+        t->setText(v);
 }
 
 dde::Status ControlLink::setLinkMode(int mode) { return link_.setLinkMode(mode); }
@@ -64,19 +71,17 @@ dde::Status ControlLink::linkExecute(const QString& command) { return link_.link
 
 ControlLink& link(Control& control)
 {
-    if (auto* l = control.findChild<ControlLink*>(QString(), Qt::FindDirectChildrenOnly))
-        return *l;
+    if (auto* l = control.findChild<ControlLink*>(QString(), Qt::FindDirectChildrenOnly)) return *l;
     return *new ControlLink(control);
 }
 
 // --- server side -------------------------------------------------------------------
 
-FormLink::FormLink(Form& form) : QObject(&form), form_(form) {}
+FormLink::FormLink(Form& form) : QObject(&form), form_(form) { }
 
 dde::Status FormLink::setLinkTopic(const QString& topic)
 {
-    if (topic == topic_)
-        return dde::Status::ok();
+    if (topic == topic_) return dde::Status::ok();
     const bool serving = server_ != nullptr;
     if (serving) {
         delete server_;
@@ -88,8 +93,7 @@ dde::Status FormLink::setLinkTopic(const QString& topic)
 
 dde::Status FormLink::setLinkMode(int mode)
 {
-    if (mode != 0 && mode != 1)
-        return dde::Status::fail(dde::Error::InvalidValue);
+    if (mode != 0 && mode != 1) return dde::Status::fail(dde::Error::InvalidValue);
     if (mode == 0) {
         delete server_;
         server_ = nullptr;
@@ -100,13 +104,14 @@ dde::Status FormLink::setLinkMode(int mode)
 
 dde::Status FormLink::open()
 {
-    if (topic_.trimmed().isEmpty())
-        return dde::Status::fail(dde::Error::BadTopic);
+    if (topic_.trimmed().isEmpty()) return dde::Status::fail(dde::Error::BadTopic);
     server_ = new dde::ServerTopic(linkApplication(), topic_, this);
     bindLabels();
     server_->onExecute = [this](const QString& command, int& cancel) {
-        if (onLinkExecute) onLinkExecute(command, cancel);
-        else cancel = 1;
+        if (onLinkExecute)
+            onLinkExecute(command, cancel);
+        else
+            cancel = 1;
     };
     dde::Status s = server_->open();
     if (!s) {
@@ -120,24 +125,21 @@ void FormLink::bindLabels()
 {
     for (Control* c : form_.controls()) {
         auto* label = dynamic_cast<Label*>(c);
-        if (!label || label->index() >= 0)
-            continue;
+        if (!label || label->index() >= 0) continue;
         server_->addItem(label->name(), label->caption());
         dde::ServerTopic* topic = server_;
-        connect(label, &Label::captionChanged, topic, [topic, label](const QString& caption) {
-            topic->setItem(label->name(), caption);
-        });
+        connect(label, &Label::captionChanged, topic,
+                [topic, label](const QString& caption) { topic->setItem(label->name(), caption); });
     }
     server_->onPoke = [this](const QString& item, const QString& value) {
         if (auto* label = dynamic_cast<Label*>(form_.control(item)))
-            label->setCaption(value);   // raises Change; pushing the same value again sends nothing
+            label->setCaption(value); // raises Change; pushing the same value again sends nothing
     };
 }
 
 FormLink& serverLink(Form& form)
 {
-    if (auto* l = form.findChild<FormLink*>(QString(), Qt::FindDirectChildrenOnly))
-        return *l;
+    if (auto* l = form.findChild<FormLink*>(QString(), Qt::FindDirectChildrenOnly)) return *l;
     return *new FormLink(form);
 }
 

@@ -9,12 +9,13 @@ namespace forms::detail {
 
 class ResizeBox : public QWidget {
 public:
-  std::function<void()> onResize;
+    std::function<void()> onResize;
 
 protected:
-  void resizeEvent(QResizeEvent*) override {
-    if (onResize) onResize();
-  }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (onResize) onResize();
+    }
 };
 
 } // namespace forms::detail

@@ -15,8 +15,8 @@ struct State {
     bool frozen = false;
     QDateTime frozenAt;
     int64_t frozenTick = 0;
-    int64_t offsetMs = 0;       // real time + offset (SUITE_CLOCK)
-    int64_t tickBase = 0;       // added to the steady clock so tick never goes back
+    int64_t offsetMs = 0; // real time + offset (SUITE_CLOCK)
+    int64_t tickBase = 0; // added to the steady clock so tick never goes back
     bool init = false;
 };
 
@@ -39,8 +39,7 @@ void initOnce(State& s)
     QByteArray env = qgetenv("SUITE_CLOCK");
     if (!env.isEmpty()) {
         QDateTime t = QDateTime::fromString(QString::fromLatin1(env), Qt::ISODate);
-        if (t.isValid())
-            s.offsetMs = QDateTime::currentDateTime().msecsTo(t);
+        if (t.isValid()) s.offsetMs = QDateTime::currentDateTime().msecsTo(t);
     }
 }
 
@@ -87,8 +86,7 @@ void setNow(const QDateTime& t)
     State& s = st();
     std::lock_guard<std::mutex> g(s.m);
     initOnce(s);
-    if (!s.frozen)
-        s.frozenTick = steadyMs() + s.tickBase;
+    if (!s.frozen) s.frozenTick = steadyMs() + s.tickBase;
     s.frozen = true;
     s.frozenAt = t;
 }
@@ -109,8 +107,7 @@ void useRealTime()
     if (s.frozen) {
         // Keep the tick monotonic across the switch back.
         int64_t real = steadyMs();
-        if (s.frozenTick > real + s.tickBase)
-            s.tickBase = s.frozenTick - real;
+        if (s.frozenTick > real + s.tickBase) s.tickBase = s.frozenTick - real;
     }
     s.frozen = false;
 }

@@ -20,8 +20,7 @@ QString userName()
 QString computerName()
 {
     char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0)
-        return QStringLiteral("localhost");
+    if (::gethostname(buf, sizeof buf - 1) != 0) return QStringLiteral("localhost");
     QString h = QString::fromLocal8Bit(buf);
     qsizetype dot = h.indexOf(QLatin1Char('.'));
     return dot > 0 ? h.left(dot) : h;

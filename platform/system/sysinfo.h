@@ -5,7 +5,7 @@
 
 namespace sysinfo {
 
-QString userName();       // login name of the current user
-QString computerName();   // host name of this computer (without a domain)
+QString userName(); // login name of the current user
+QString computerName(); // host name of this computer (without a domain)
 
 } // namespace sysinfo

@@ -10,18 +10,17 @@ namespace sysproc {
 QString findProgram(const QString& folder, const QString& name)
 {
     QString n = name.trimmed();
-    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) || n == QLatin1String("..") || n == QLatin1String("."))
+    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) || n == QLatin1String("..")
+        || n == QLatin1String("."))
         return QString();
     const QString dir = winpath::resolve(folder);
     QStringList candidates{n};
-    if (n.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-        candidates << n.chopped(4);
+    if (n.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) candidates << n.chopped(4);
     for (const QString& c : candidates) {
         QString p = winpath::findInFolder(dir, c);
         if (!p.isEmpty()) {
             QFileInfo fi(p);
-            if (fi.isFile() && fi.isExecutable())
-                return fi.absoluteFilePath();
+            if (fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
         }
     }
     return QString();

@@ -18,9 +18,9 @@ namespace ini {
 namespace {
 
 struct Line {
-    QString text;       // the line as it stands in the file, without its line end
-    QString section;    // for a section head: the name; empty otherwise
-    QString key;        // for a key line: the key (trimmed); empty otherwise
+    QString text; // the line as it stands in the file, without its line end
+    QString section; // for a section head: the name; empty otherwise
+    QString key; // for a key line: the key (trimmed); empty otherwise
     bool isSection = false;
 };
 
@@ -32,8 +32,7 @@ bool isUtf8(const QByteArray& raw) { return raw.startsWith(kUtf8Mark); }
 
 QString decode(const QByteArray& raw)
 {
-    if (isUtf8(raw))
-        return QString::fromUtf8(raw.constData() + 3, raw.size() - 3);
+    if (isUtf8(raw)) return QString::fromUtf8(raw.constData() + 3, raw.size() - 3);
     return cp1250::toUnicode(raw);
 }
 
@@ -58,8 +57,7 @@ QVector<Line> parse(const QString& text)
             l.section = (close < 0 ? s.mid(1) : s.mid(1, close - 1)).trimmed();
         } else if (!s.isEmpty() && s[0] != QLatin1Char(';') && s[0] != QLatin1Char('#')) {
             qsizetype eq = t.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                l.key = t.left(eq).trimmed();
+            if (eq > 0) l.key = t.left(eq).trimmed();
         }
         lines.push_back(l);
     }
@@ -69,8 +67,7 @@ QVector<Line> parse(const QString& text)
 QString valueOf(const Line& l)
 {
     QString v = l.text.mid(l.text.indexOf(QLatin1Char('=')) + 1).trimmed();
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-        v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
     return v;
 }
 
@@ -80,7 +77,10 @@ bool readAll(int fd, QByteArray& out)
     char buf[65536];
     for (;;) {
         ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0) { if (errno == EINTR) continue; return false; }
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
         if (r == 0) return true;
         out.append(buf, r);
     }
@@ -90,7 +90,10 @@ QByteArray readFile(const QString& path, bool* ok)
 {
     QByteArray raw;
     int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) { if (ok) *ok = false; return raw; }
+    if (fd < 0) {
+        if (ok) *ok = false;
+        return raw;
+    }
     bool r = readAll(fd, raw);
     ::close(fd);
     if (ok) *ok = r;
@@ -98,10 +101,7 @@ QByteArray readFile(const QString& path, bool* ok)
 }
 
 // The lines of a settings file as it stands; *ok is false when it cannot be read.
-QVector<Line> load(const QString& file, bool* ok)
-{
-    return parse(decode(readFile(winpath::resolve(file), ok)));
-}
+QVector<Line> load(const QString& file, bool* ok) { return parse(decode(readFile(winpath::resolve(file), ok))); }
 
 // Locates [section] (first occurrence); returns the index of its head or -1,
 // and the index one past its last line in *end.
@@ -123,15 +123,13 @@ int findKey(const QVector<Line>& lines, int head, int end, const QString& key)
 {
     const QString want = fold(key);
     for (int i = head + 1; i < end; ++i)
-        if (!lines[i].key.isEmpty() && fold(lines[i].key) == want)
-            return i;
+        if (!lines[i].key.isEmpty() && fold(lines[i].key) == want) return i;
     return -1;
 }
 
 // Runs `change` on the parsed file under an exclusive lock and replaces the file
 // with the result. `change` returns false when nothing is to be written.
-template <typename Change>
-bool modify(const QString& file, Change change)
+template <typename Change> bool modify(const QString& file, Change change)
 {
     const QString path = winpath::resolve(file);
     const QByteArray name = QFile::encodeName(path);
@@ -140,20 +138,18 @@ bool modify(const QString& file, Change change)
     const qsizetype slash = name.lastIndexOf('/');
     const QByteArray lockName = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".lock";
     int lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd < 0)
-        return false;
+    if (lockFd < 0) return false;
     if (::flock(lockFd, LOCK_EX) != 0) {
         ::close(lockFd);
         return false;
     }
     struct LockGuard {
         int fd;
-        ~LockGuard() { ::close(fd); }   // closing releases the lock
+        ~LockGuard() { ::close(fd); } // closing releases the lock
     } lockGuard{lockFd};
 
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
 
     QByteArray raw;
     bool ok = readAll(fd, raw);
@@ -181,44 +177,41 @@ bool modify(const QString& file, Change change)
         while (written && done < out.size()) {
             ssize_t w = ::write(t, out.constData() + done, size_t(out.size() - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) written = false; else done += w;
+            if (w <= 0)
+                written = false;
+            else
+                done += w;
         }
-        if (written && ::fsync(t) != 0) written = false;   // the new text is on disk before it replaces the old
+        if (written && ::fsync(t) != 0) written = false; // the new text is on disk before it replaces the old
         if (::close(t) != 0) written = false;
     }
-    if (written)
-        written = ::rename(tmp.constData(), name.constData()) == 0;
-    if (!written)
-        ::unlink(tmp.constData());
+    if (written) written = ::rename(tmp.constData(), name.constData()) == 0;
+    if (!written) ::unlink(tmp.constData());
     ::close(fd);
-    return written;   // the lock file is released after the new file is in place
+    return written; // the lock file is released after the new file is in place
 }
 
 } // namespace
 
-QString readString(const QString& file, const QString& section, const QString& key,
-                   const QString& defaultValue, bool* found)
+QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue,
+                   bool* found)
 {
     if (found) *found = false;
     bool ok = false;
     const QVector<Line> lines = load(file, &ok);
-    if (!ok)
-        return defaultValue;
+    if (!ok) return defaultValue;
     int end = 0;
     int head = findSection(lines, section, &end);
-    if (head < 0)
-        return defaultValue;
+    if (head < 0) return defaultValue;
     int k = findKey(lines, head, end, key);
-    if (k < 0)
-        return defaultValue;
+    if (k < 0) return defaultValue;
     if (found) *found = true;
     return valueOf(lines[k]);
 }
 
 bool writeString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
-        return false;
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
     return modify(file, [&](QVector<Line>& lines) {
         Line kl;
         kl.key = key.trimmed();
@@ -227,10 +220,8 @@ bool writeString(const QString& file, const QString& section, const QString& key
         int head = findSection(lines, section, &end);
         if (head < 0) {
             // A new section goes at the end, after one blank line when the file has text.
-            while (!lines.isEmpty() && lines.back().text.trimmed().isEmpty())
-                lines.pop_back();
-            if (!lines.isEmpty())
-                lines.push_back(Line{});
+            while (!lines.isEmpty() && lines.back().text.trimmed().isEmpty()) lines.pop_back();
+            if (!lines.isEmpty()) lines.push_back(Line{});
             Line sl;
             sl.isSection = true;
             sl.section = section.trimmed();
@@ -242,8 +233,8 @@ bool writeString(const QString& file, const QString& section, const QString& key
         int k = findKey(lines, head, end, key);
         if (k >= 0) {
             if (lines[k].text == kl.text) return false;
-            lines[k].text = lines[k].text.left(lines[k].text.indexOf(QLatin1Char('='))).trimmed()
-                          + QLatin1Char('=') + value;
+            lines[k].text
+                = lines[k].text.left(lines[k].text.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
             return true;
         }
         // New key: after the section's last non-blank line.
@@ -256,8 +247,7 @@ bool writeString(const QString& file, const QString& section, const QString& key
 
 bool deleteKey(const QString& file, const QString& section, const QString& key)
 {
-    if (!QFileInfo::exists(winpath::resolve(file)))
-        return true;
+    if (!QFileInfo::exists(winpath::resolve(file))) return true;
     return modify(file, [&](QVector<Line>& lines) {
         int end = 0;
         int head = findSection(lines, section, &end);
@@ -271,8 +261,7 @@ bool deleteKey(const QString& file, const QString& section, const QString& key)
 
 bool deleteSection(const QString& file, const QString& section)
 {
-    if (!QFileInfo::exists(winpath::resolve(file)))
-        return true;
+    if (!QFileInfo::exists(winpath::resolve(file))) return true;
     return modify(file, [&](QVector<Line>& lines) {
         int end = 0;
         int head = findSection(lines, section, &end);

@@ -18,30 +18,26 @@ QString toPosix(const QString& path, const QString& baseDir)
     if (p.startsWith(QLatin1String("//"))) {
         QString root = qEnvironmentVariable("SUITE_UNC_ROOT", QStringLiteral("/mnt"));
         head = root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
-        p = p.mid(1);                                  // keep one slash before the server
+        p = p.mid(1); // keep one slash before the server
     } else if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter() && p[0].unicode() < 128) {
         QString var = QStringLiteral("SUITE_DRIVE_") + p[0].toUpper();
         QString root = qEnvironmentVariable(var.toLatin1().constData());
         p = p.mid(2);
-        if (!p.startsWith(QLatin1Char('/')))
-            p.prepend(QLatin1Char('/'));
-        if (!root.isEmpty())
-            head = root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
+        if (!p.startsWith(QLatin1Char('/'))) p.prepend(QLatin1Char('/'));
+        if (!root.isEmpty()) head = root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
     }
 
     QString out;
     out.reserve(p.size() + head.size());
     for (QChar c : std::as_const(p)) {
-        if (c == QLatin1Char('/') && out.endsWith(QLatin1Char('/')))
-            continue;
+        if (c == QLatin1Char('/') && out.endsWith(QLatin1Char('/'))) continue;
         out += c;
     }
     out.prepend(head);
 
     if (!out.startsWith(QLatin1Char('/')) && !baseDir.isEmpty()) {
         QString base = toPosix(baseDir);
-        if (!base.endsWith(QLatin1Char('/')))
-            base += QLatin1Char('/');
+        if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
         out = out.isEmpty() ? base : base + out;
     }
     return out;
@@ -49,30 +45,25 @@ QString toPosix(const QString& path, const QString& baseDir)
 
 bool sameName(const QString& a, const QString& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     return cp1250::upperText(a) == cp1250::upperText(b);
 }
 
 QString findInFolder(const QString& folder, const QString& name)
 {
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (name.isEmpty())
-        return QString();
-    if (QFileInfo::exists(dir.filePath(name)))
-        return dir.filePath(name);
+    if (name.isEmpty()) return QString();
+    if (QFileInfo::exists(dir.filePath(name))) return dir.filePath(name);
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries)
-        if (sameName(e, name))
-            return dir.filePath(e);
+        if (sameName(e, name)) return dir.filePath(e);
     return QString();
 }
 
 QString resolve(const QString& path, const QString& baseDir)
 {
     QString p = toPosix(path, baseDir);
-    if (p.isEmpty() || QFileInfo::exists(p))
-        return p;
+    if (p.isEmpty() || QFileInfo::exists(p)) return p;
 
     const bool absolute = p.startsWith(QLatin1Char('/'));
     const bool trailing = p.endsWith(QLatin1Char('/'));
@@ -83,8 +74,7 @@ QString resolve(const QString& path, const QString& baseDir)
         QString next;
         if (!missing && part != QLatin1String(".") && part != QLatin1String("..")) {
             next = findInFolder(cur, part);
-            if (next.isEmpty())
-                missing = true;
+            if (next.isEmpty()) missing = true;
         }
         if (next.isEmpty())
             next = cur.isEmpty() ? part : (cur.endsWith(QLatin1Char('/')) ? cur + part : cur + QLatin1Char('/') + part);
@@ -92,18 +82,15 @@ QString resolve(const QString& path, const QString& baseDir)
             next = next.mid(2);
         cur = next;
     }
-    if (trailing && !cur.endsWith(QLatin1Char('/')))
-        cur += QLatin1Char('/');
+    if (trailing && !cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
     return cur;
 }
 
 QString withBackslash(const QString& folder)
 {
     QString f = folder;
-    while (!f.isEmpty() && f.back().isSpace())
-        f.chop(1);
-    if (!f.endsWith(QLatin1Char('\\')) && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('\\');
+    while (!f.isEmpty() && f.back().isSpace()) f.chop(1);
+    if (!f.endsWith(QLatin1Char('\\')) && !f.endsWith(QLatin1Char('/'))) f += QLatin1Char('\\');
     return f;
 }
 

@@ -56,10 +56,7 @@ void CCharPaper::GetMargins(std::int32_t& left, std::int32_t& top, std::int32_t&
     bottom = m_pPage->margin4;
 }
 
-int CCharPaper::GetPaperKind()
-{
-    return 2;
-}
+int CCharPaper::GetPaperKind() { return 2; }
 
 int CCharPaper::NextPage()
 {
@@ -77,8 +74,8 @@ void CCharPaper::ClearPage(int page)
 CCharPaper::Cell* CCharPaper::cellAt(int x, int y)
 {
     if (m_pages.empty() || x < 0 || y < 0 || x >= m_nColumns || y >= m_nRows) return nullptr;
-    return &m_pages.back().cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nColumns) +
-                                 static_cast<std::size_t>(x)];
+    return &m_pages.back().cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nColumns)
+                                 + static_cast<std::size_t>(x)];
 }
 
 int CCharPaper::ExtTextOutA(int x, int y, unsigned, const rect*, const char* text, unsigned length, int*)
@@ -86,8 +83,10 @@ int CCharPaper::ExtTextOutA(int x, int y, unsigned, const rect*, const char* tex
     if (!text) return 0;
     const QString s = cp1250::toUnicode(text, length);
     long long left = x;
-    if ((m_nTextAlign & 6) == 6) left = x - static_cast<long long>(s.size()) / 2;
-    else if (m_nTextAlign & 2) left = x - static_cast<long long>(s.size());
+    if ((m_nTextAlign & 6) == 6)
+        left = x - static_cast<long long>(s.size()) / 2;
+    else if (m_nTextAlign & 2)
+        left = x - static_cast<long long>(s.size());
     for (int i = 0; i < s.size(); ++i) {
         const char16_t c = s.at(i).unicode();
         const long long column = left + i;
@@ -162,35 +161,17 @@ int CCharPaper::Rectangle(std::int32_t left, std::int32_t top, std::int32_t righ
     return 1;
 }
 
-void CCharPaper::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
-{
-    drawLine(x1, y1, x2, y2);
-}
+void CCharPaper::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) { drawLine(x1, y1, x2, y2); }
 
-void CCharPaper::SetLineColor(int colour)
-{
-    m_bNoColour = (static_cast<std::uint32_t>(colour) & 0xFF000000u) != 0;
-}
+void CCharPaper::SetLineColor(int colour) { m_bNoColour = (static_cast<std::uint32_t>(colour) & 0xFF000000u) != 0; }
 
-void CCharPaper::SetLineWidth(int width)
-{
-    m_bDouble = width >= 2;
-}
+void CCharPaper::SetLineWidth(int width) { m_bDouble = width >= 2; }
 
-void CCharPaper::SetLineStyle(int style)
-{
-    m_bPen = style != 5;
-}
+void CCharPaper::SetLineStyle(int style) { m_bPen = style != 5; }
 
-int CCharPaper::GetTextHeight(const char*)
-{
-    return 1;
-}
+int CCharPaper::GetTextHeight(const char*) { return 1; }
 
-int CCharPaper::GetTextWidth(const char* text)
-{
-    return text ? static_cast<int>(std::strlen(text)) : 0;
-}
+int CCharPaper::GetTextWidth(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 
 unsigned CCharPaper::SetTextAlign(unsigned align)
 {
@@ -204,36 +185,25 @@ char16_t CCharPaper::boxChar(unsigned char links)
     const bool dbl = links & Double;
     const unsigned sides = links & (Up | Down | Left | Right);
     switch (sides) {
-    case 0:
-        if (links & Along) return dbl ? u'═' : u'─';
-        if (links & Across) return dbl ? u'║' : u'│';
-        return 0;
-    case Left:
-    case Right:
-    case Left | Right:
-        return dbl ? u'═' : u'─';
-    case Up:
-    case Down:
-    case Up | Down:
-        return dbl ? u'║' : u'│';
-    case Down | Right:
-        return dbl ? u'╔' : u'┌';
-    case Down | Left:
-        return dbl ? u'╗' : u'┐';
-    case Up | Right:
-        return dbl ? u'╚' : u'└';
-    case Up | Left:
-        return dbl ? u'╝' : u'┘';
-    case Up | Down | Right:
-        return dbl ? u'╠' : u'├';
-    case Up | Down | Left:
-        return dbl ? u'╣' : u'┤';
-    case Left | Right | Down:
-        return dbl ? u'╦' : u'┬';
-    case Left | Right | Up:
-        return dbl ? u'╩' : u'┴';
-    default:
-        return dbl ? u'╬' : u'┼';
+        case 0:
+            if (links & Along) return dbl ? u'═' : u'─';
+            if (links & Across) return dbl ? u'║' : u'│';
+            return 0;
+        case Left:
+        case Right:
+        case Left | Right: return dbl ? u'═' : u'─';
+        case Up:
+        case Down:
+        case Up | Down: return dbl ? u'║' : u'│';
+        case Down | Right: return dbl ? u'╔' : u'┌';
+        case Down | Left: return dbl ? u'╗' : u'┐';
+        case Up | Right: return dbl ? u'╚' : u'└';
+        case Up | Left: return dbl ? u'╝' : u'┘';
+        case Up | Down | Right: return dbl ? u'╠' : u'├';
+        case Up | Down | Left: return dbl ? u'╣' : u'┤';
+        case Left | Right | Down: return dbl ? u'╦' : u'┬';
+        case Left | Right | Up: return dbl ? u'╩' : u'┴';
+        default: return dbl ? u'╬' : u'┼';
     }
 }
 
@@ -245,8 +215,8 @@ QStringList CCharPaper::PageLines(int page) const
     for (int y = 0; y < m_nRows; ++y) {
         QString line;
         for (int x = 0; x < m_nColumns; ++x) {
-            const Cell& c = p.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nColumns) +
-                                    static_cast<std::size_t>(x)];
+            const Cell& c = p.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nColumns)
+                                    + static_cast<std::size_t>(x)];
             char16_t ch = c.ch ? c.ch : boxChar(c.links);
             line += QChar(ch ? ch : u' ');
         }

@@ -14,10 +14,7 @@
 
 namespace {
 
-QString textOf(const char* text, std::size_t length)
-{
-    return text ? cp1250::toUnicode(text, length) : QString();
-}
+QString textOf(const char* text, std::size_t length) { return text ? cp1250::toUnicode(text, length) : QString(); }
 
 // A page of HiMetric units without margins; an empty size gives A4. A page wider
 // than high is the upright size turned.
@@ -36,10 +33,7 @@ QPageLayout layoutOf(std::int32_t width, std::int32_t height)
 
 CQtPaper::CQtPaper() = default;
 
-CQtPaper::~CQtPaper()
-{
-    endPainting();
-}
+CQtPaper::~CQtPaper() { endPainting(); }
 
 void CQtPaper::useDevice(QPaintDevice* device)
 {
@@ -96,8 +90,8 @@ QPen CQtPaper::currentPen() const
     if (!m_lineColour.isValid() || m_nLineStyle == 5) return QPen(Qt::NoPen);
     const int dpi = m_pDevice ? m_pDevice->logicalDpiX() : 96;
     const double width = std::max(1.0, std::max(1, m_nLineWidth) * dpi / 96.0);
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                          Qt::DashDotDotLine};
+    static const Qt::PenStyle styles[]
+        = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
     const Qt::PenStyle style = m_nLineStyle >= 0 && m_nLineStyle < 5 ? styles[m_nLineStyle] : Qt::SolidLine;
     QPen pen(m_lineColour, width, style, Qt::SquareCap, Qt::MiterJoin);
     return pen;
@@ -121,10 +115,7 @@ void CQtPaper::GetMargins(std::int32_t& left, std::int32_t& top, std::int32_t& r
     bottom = m_pPage->margin4;
 }
 
-int CQtPaper::GetPaperKind()
-{
-    return 0;
-}
+int CQtPaper::GetPaperKind() { return 0; }
 
 int CQtPaper::ExtTextOutA(int x, int y, unsigned, const rect*, const char* text, unsigned length, int*)
 {
@@ -135,8 +126,10 @@ int CQtPaper::ExtTextOutA(int x, int y, unsigned, const rect*, const char* text,
     const QFontMetrics fm(font, m_pDevice);
     const int width = fm.horizontalAdvance(s);
     int left = x;
-    if ((m_nTextAlign & 6) == 6) left = x - width / 2;
-    else if (m_nTextAlign & 2) left = x - width;
+    if ((m_nTextAlign & 6) == 6)
+        left = x - width / 2;
+    else if (m_nTextAlign & 2)
+        left = x - width;
     if ((m_nFontAttr & 0x10) && m_bkColour.isValid()) p.fillRect(QRect(left, y, width, fm.height()), m_bkColour);
     p.setFont(font);
     p.setPen(m_fontColour.isValid() ? m_fontColour : QColor(Qt::black));
@@ -201,50 +194,23 @@ void CQtPaper::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int3
     LineTo(x2, y2);
 }
 
-void CQtPaper::SetFontName(const char* name)
-{
-    m_fontFamily = familyOf(name);
-}
+void CQtPaper::SetFontName(const char* name) { m_fontFamily = familyOf(name); }
 
-void CQtPaper::SetFontColor(int colour)
-{
-    m_fontColour = colourOf(colour);
-}
+void CQtPaper::SetFontColor(int colour) { m_fontColour = colourOf(colour); }
 
-void CQtPaper::SetFontAttr(unsigned attr)
-{
-    m_nFontAttr = attr;
-}
+void CQtPaper::SetFontAttr(unsigned attr) { m_nFontAttr = attr; }
 
-void CQtPaper::SetFontSize(unsigned points)
-{
-    m_nFontPoints = points;
-}
+void CQtPaper::SetFontSize(unsigned points) { m_nFontPoints = points; }
 
-void CQtPaper::SetFillColor(int colour)
-{
-    m_fillColour = colourOf(colour);
-}
+void CQtPaper::SetFillColor(int colour) { m_fillColour = colourOf(colour); }
 
-void CQtPaper::SetLineColor(int colour)
-{
-    m_lineColour = colourOf(colour);
-}
+void CQtPaper::SetLineColor(int colour) { m_lineColour = colourOf(colour); }
 
-void CQtPaper::SetBkColor(int colour)
-{
-    m_bkColour = colourOf(colour);
-}
+void CQtPaper::SetBkColor(int colour) { m_bkColour = colourOf(colour); }
 
-void CQtPaper::SetLineWidth(int width)
-{
-    m_nLineWidth = width;
-}
+void CQtPaper::SetLineWidth(int width) { m_nLineWidth = width; }
 
-void CQtPaper::SetLineStyle(int style)
-{
-    m_nLineStyle = style;
-}
+void CQtPaper::SetLineStyle(int style) { m_nLineStyle = style; }
 
 int CQtPaper::GetTextHeight(const char*)
 {
@@ -278,10 +244,7 @@ CPdfPaper::CPdfPaper(const QString& fileName, int dpi) : m_pWriter(std::make_uni
     CPaper::SetPageSize(w, h);
 }
 
-CPdfPaper::~CPdfPaper()
-{
-    endPainting();
-}
+CPdfPaper::~CPdfPaper() { endPainting(); }
 
 int CPdfPaper::SetPageSize(std::int32_t& width, std::int32_t& height)
 {
@@ -290,10 +253,7 @@ int CPdfPaper::SetPageSize(std::int32_t& width, std::int32_t& height)
     return m_pWriter->setPageLayout(layoutOf(width, height)) ? 1 : 0;
 }
 
-void CPdfPaper::BeginDoc()
-{
-    painter();
-}
+void CPdfPaper::BeginDoc() { painter(); }
 
 int CPdfPaper::NextPage()
 {
@@ -301,10 +261,7 @@ int CPdfPaper::NextPage()
     return m_pWriter->newPage() ? 1 : 0;
 }
 
-void CPdfPaper::EndDoc()
-{
-    endPainting();
-}
+void CPdfPaper::EndDoc() { endPainting(); }
 
 // ---------------------------------------------------------------------------------
 // preview images
@@ -317,10 +274,7 @@ CImagePaper::CImagePaper(int dpi) : m_nDpi(dpi > 0 ? dpi : 96)
     useDevice(&m_pages.back());
 }
 
-CImagePaper::~CImagePaper()
-{
-    endPainting();
-}
+CImagePaper::~CImagePaper() { endPainting(); }
 
 QImage CImagePaper::newPage() const
 {
@@ -347,10 +301,7 @@ int CImagePaper::SetPageSize(std::int32_t& width, std::int32_t& height)
     return 1;
 }
 
-void CImagePaper::BeginDoc()
-{
-    painter();
-}
+void CImagePaper::BeginDoc() { painter(); }
 
 int CImagePaper::NextPage()
 {
@@ -361,10 +312,7 @@ int CImagePaper::NextPage()
     return 1;
 }
 
-void CImagePaper::EndDoc()
-{
-    endPainting();
-}
+void CImagePaper::EndDoc() { endPainting(); }
 
 void CImagePaper::ClearPage(int page)
 {
@@ -392,10 +340,7 @@ CPrinterPaper::CPrinterPaper(QPrinter* printer) : m_pPrinter(printer)
     CPaper::SetPageSize(w, h);
 }
 
-CPrinterPaper::~CPrinterPaper()
-{
-    endPainting();
-}
+CPrinterPaper::~CPrinterPaper() { endPainting(); }
 
 int CPrinterPaper::SetPageSize(std::int32_t& width, std::int32_t& height)
 {
@@ -404,10 +349,7 @@ int CPrinterPaper::SetPageSize(std::int32_t& width, std::int32_t& height)
     return m_pPrinter->setPageLayout(layoutOf(width, height)) ? 1 : 0;
 }
 
-void CPrinterPaper::BeginDoc()
-{
-    painter();
-}
+void CPrinterPaper::BeginDoc() { painter(); }
 
 int CPrinterPaper::NextPage()
 {
@@ -416,7 +358,4 @@ int CPrinterPaper::NextPage()
     return m_pPrinter->newPage() ? 1 : 0;
 }
 
-void CPrinterPaper::EndDoc()
-{
-    endPainting();
-}
+void CPrinterPaper::EndDoc() { endPainting(); }

@@ -32,16 +32,26 @@ const char* pathOf(const vq_string& s)
 // construction
 
 CVQMemFile::CVQMemFile(const vq_string& fileName, const vq_string& head, std::int32_t growStep)
-    : m_aFileName(fileName), m_aHead(head), m_aDescription(""), m_nGrowStep(growStep < 1 ? 1 : growStep),
+    : m_aFileName(fileName),
+      m_aHead(head),
+      m_aDescription(""),
+      m_nGrowStep(growStep < 1 ? 1 : growStep),
       m_aSectionName("")
 {
     Resize(m_nGrowStep);
 }
 
 CVQMemFile::CVQMemFile(const CVQMemFile& o)
-    : m_aFileName(o.m_aFileName), m_aHead(o.m_aHead), m_aDescription(o.m_aDescription), m_nCapacity(o.m_nCapacity),
-      m_nSize(o.m_nSize), m_nGrowStep(o.m_nGrowStep), m_nPosition(o.m_nPosition), m_nSectionStart(o.m_nSectionStart),
-      m_aSectionName(o.m_aSectionName), m_nState(o.m_nState)
+    : m_aFileName(o.m_aFileName),
+      m_aHead(o.m_aHead),
+      m_aDescription(o.m_aDescription),
+      m_nCapacity(o.m_nCapacity),
+      m_nSize(o.m_nSize),
+      m_nGrowStep(o.m_nGrowStep),
+      m_nPosition(o.m_nPosition),
+      m_nSectionStart(o.m_nSectionStart),
+      m_aSectionName(o.m_aSectionName),
+      m_nState(o.m_nState)
 {
     if (o.m_pMemory && m_nCapacity > 0) {
         m_pMemory = new char[static_cast<std::size_t>(m_nCapacity)];
@@ -69,10 +79,7 @@ CVQMemFile& CVQMemFile::operator=(const CVQMemFile& o)
     return *this;
 }
 
-CVQMemFile::~CVQMemFile()
-{
-    delete[] m_pMemory;
-}
+CVQMemFile::~CVQMemFile() { delete[] m_pMemory; }
 
 // ---------------------------------------------------------------------------------
 // accessors
@@ -100,15 +107,14 @@ std::uint32_t CVQMemFile::GetState() const { return m_nState; }
 int CVQMemFile::SetStateFlag(std::uint32_t flags, int on)
 {
     const int was = (m_nState & flags) != 0 ? 1 : 0;
-    if (on) m_nState |= flags;
-    else m_nState &= ~flags;
+    if (on)
+        m_nState |= flags;
+    else
+        m_nState &= ~flags;
     return was;
 }
 
-int CVQMemFile::IsStateFlagOn(std::uint32_t flags) const
-{
-    return (m_nState & flags) != 0 ? 1 : 0;
-}
+int CVQMemFile::IsStateFlagOn(std::uint32_t flags) const { return (m_nState & flags) != 0 ? 1 : 0; }
 
 std::int32_t CVQMemFile::GetRemaining() const
 {
@@ -194,10 +200,7 @@ int CVQMemFile::Read(void* p, int n)
     return 1;
 }
 
-void CVQMemFile::GetMem(void* p, std::int32_t n)
-{
-    Get(p, n);
-}
+void CVQMemFile::GetMem(void* p, std::int32_t n) { Get(p, n); }
 
 void CVQMemFile::putU32(std::uint32_t v)
 {
@@ -210,8 +213,8 @@ std::uint32_t CVQMemFile::getU32()
 {
     unsigned char b[4];
     Get(b, 4);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
+        | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
 std::int32_t CVQMemFile::foundLength(int width)
@@ -384,14 +387,16 @@ CVQMemFile& CVQMemFile::operator>>(vq_string& s)
             damaged = true;
         } else {
             for (int i = 0; i < count; ++i) {
-                Range r {0, 0};
+                Range r{0, 0};
                 *this >> r.start >> r.length;
                 if (i < string_data::MaxSubExpr) ranges.push_back(r); // the table keeps ten
             }
             int closing = 0;
             *this >> closing;
-            if (closing != kExprMarker) damaged = true;
-            else *this >> length;
+            if (closing != kExprMarker)
+                damaged = true;
+            else
+                *this >> length;
         }
     }
     if (!damaged && (length < 0 || length > GetRemaining())) damaged = true;
@@ -528,7 +533,7 @@ std::int32_t CVQMemFile::Write(const vq_string& fileName, int mustExist)
     // stands complete on the disk: a failure part-way leaves the old file as it was.
     std::string target = path ? path : "";
     if (target.empty()) return 0;
-    struct stat existing {};
+    struct stat existing { };
     if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
         // A link is followed: the file it names is replaced, the link stays.
         char* real = ::realpath(target.c_str(), nullptr);
@@ -559,15 +564,17 @@ std::int32_t CVQMemFile::Write(const vq_string& fileName, int mustExist)
     if (fd < 0) return 0;
     bool ok = true;
     // A replaced file keeps its permissions.
-    struct stat old {};
+    struct stat old { };
     if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
     std::size_t written = 0;
     const char* p = m_pMemory;
     while (ok && written < static_cast<std::size_t>(m_nSize)) {
         const ssize_t n = ::write(fd, p + written, static_cast<std::size_t>(m_nSize) - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<std::size_t>(n);
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     // A short write or a failed close leaves an incomplete file: that is a failure.
@@ -600,12 +607,6 @@ int CVQMemFile::Clear(std::int32_t)
     return 1;
 }
 
-vq_string CVQMemFile::ReadFileDescription(const vq_string&)
-{
-    return vq_string("###");
-}
+vq_string CVQMemFile::ReadFileDescription(const vq_string&) { return vq_string("###"); }
 
-int CVQMemFile::ReadFileType(const vq_string&)
-{
-    return 0;
-}
+int CVQMemFile::ReadFileType(const vq_string&) { return 0; }

@@ -67,7 +67,7 @@ public:
     CVQMemFile& operator<<(short v);
     CVQMemFile& operator<<(int v);
     CVQMemFile& operator<<(unsigned int v);
-    CVQMemFile& operator<<(long v);          // 4 bytes
+    CVQMemFile& operator<<(long v); // 4 bytes
     CVQMemFile& operator<<(unsigned long v); // 4 bytes
     CVQMemFile& operator<<(float v);
     CVQMemFile& operator<<(double v);

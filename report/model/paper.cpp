@@ -18,10 +18,7 @@ std::int32_t scaled(std::int32_t value, double numerator, double denominator)
     return static_cast<std::int32_t>(std::trunc(r));
 }
 
-bool within(std::int32_t v, std::int32_t lo, std::int32_t hi)
-{
-    return lo <= v && v <= hi;
-}
+bool within(std::int32_t v, std::int32_t lo, std::int32_t hi) { return lo <= v && v <= hi; }
 
 // Edge arithmetic wraps like the 32-bit values it works on, without overflow traps.
 std::int32_t add(std::int32_t a, std::int32_t b)
@@ -44,12 +41,9 @@ rect::rect(const point& topLeft, const point& bottomRight)
 {
 }
 
-rect::rect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) : left(l), top(t), right(r), bottom(b) {}
+rect::rect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) : left(l), top(t), right(r), bottom(b) { }
 
-void rect::SetRect(const rect& r)
-{
-    *this = r;
-}
+void rect::SetRect(const rect& r) { *this = r; }
 
 void rect::SetRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
 {
@@ -59,25 +53,13 @@ void rect::SetRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t 
     bottom = b;
 }
 
-void rect::SetRectEmpty()
-{
-    SetRect(0, 0, 0, 0);
-}
+void rect::SetRectEmpty() { SetRect(0, 0, 0, 0); }
 
-std::int32_t rect::GetWidth() const
-{
-    return sub(right, left);
-}
+std::int32_t rect::GetWidth() const { return sub(right, left); }
 
-std::int32_t rect::GetHeight() const
-{
-    return sub(bottom, top);
-}
+std::int32_t rect::GetHeight() const { return sub(bottom, top); }
 
-int rect::PtInRect(const point& p) const
-{
-    return PtInRect(p.x, p.y);
-}
+int rect::PtInRect(const point& p) const { return PtInRect(p.x, p.y); }
 
 int rect::PtInRect(std::int32_t x, std::int32_t y) const
 {
@@ -92,10 +74,7 @@ void rect::InflateRect(std::int32_t dx, std::int32_t dy)
     bottom = add(bottom, dy);
 }
 
-void rect::DeflateRect(std::int32_t dx, std::int32_t dy)
-{
-    InflateRect(sub(0, dx), sub(0, dy));
-}
+void rect::DeflateRect(std::int32_t dx, std::int32_t dy) { InflateRect(sub(0, dx), sub(0, dy)); }
 
 void rect::NormalizeRect()
 {
@@ -111,17 +90,14 @@ void rect::OffsetRect(std::int32_t dx, std::int32_t dy)
     bottom = add(bottom, dy);
 }
 
-void rect::OffsetRect(const point& p)
-{
-    OffsetRect(p.x, p.y);
-}
+void rect::OffsetRect(const point& p) { OffsetRect(p.x, p.y); }
 
 int rect::IntersectRect(const rect& o) const
 {
-    const bool horizontal = within(left, o.left, o.right) || within(right, o.left, o.right) ||
-                            within(o.left, left, right) || within(o.right, left, right);
-    const bool vertical = within(top, o.top, o.bottom) || within(bottom, o.top, o.bottom) ||
-                          within(o.top, top, bottom) || within(o.bottom, top, bottom);
+    const bool horizontal = within(left, o.left, o.right) || within(right, o.left, o.right)
+        || within(o.left, left, right) || within(o.right, left, right);
+    const bool vertical = within(top, o.top, o.bottom) || within(bottom, o.top, o.bottom) || within(o.top, top, bottom)
+        || within(o.bottom, top, bottom);
     return horizontal && vertical ? 1 : 0;
 }
 
@@ -146,14 +122,14 @@ void CPaper::GetPageSize(std::int32_t& width, std::int32_t& height)
     height = m_nPageHeight;
 }
 
-void CPaper::GetMargins(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+void CPaper::GetMargins(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) { }
 int CPaper::GetPaperCaps(int) const { return 0; }
 int CPaper::NextPage() { return 0; }
 int CPaper::PrintPage(int) { return 1; }
-void CPaper::BeginDoc() {}
-void CPaper::EndDoc() {}
-void CPaper::SetReportGenerateState(int) {}
-void CPaper::ClearPage(int) {}
+void CPaper::BeginDoc() { }
+void CPaper::EndDoc() { }
+void CPaper::SetReportGenerateState(int) { }
+void CPaper::ClearPage(int) { }
 std::int32_t CPaper::StorePaper(std::int32_t, void*) { return 0; }
 std::int32_t CPaper::RestorePaper(std::int32_t, void*) { return 0; }
 std::int32_t CPaper::UnstorePaper(std::int32_t, void*) { return 0; }
@@ -177,16 +153,16 @@ void CPaper::InitPaper(std::uint32_t handle, rPage* page)
 
 std::uint32_t CPaper::GetHandle() { return m_nHandle; }
 int CPaper::GetPaperKind() { return 0; }
-void CPaper::Line(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
-void CPaper::SetFontName(const char*) {}
-void CPaper::SetFontColor(int) {}
-void CPaper::SetFontAttr(unsigned) {}
-void CPaper::SetFontSize(unsigned) {}
-void CPaper::SetFillColor(int) {}
-void CPaper::SetLineColor(int) {}
-void CPaper::SetBkColor(int) {}
-void CPaper::SetLineWidth(int) {}
-void CPaper::SetLineStyle(int) {}
+void CPaper::Line(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { }
+void CPaper::SetFontName(const char*) { }
+void CPaper::SetFontColor(int) { }
+void CPaper::SetFontAttr(unsigned) { }
+void CPaper::SetFontSize(unsigned) { }
+void CPaper::SetFillColor(int) { }
+void CPaper::SetLineColor(int) { }
+void CPaper::SetBkColor(int) { }
+void CPaper::SetLineWidth(int) { }
+void CPaper::SetLineStyle(int) { }
 int CPaper::GetTextHeight(const char*) { return 0; }
 int CPaper::GetTextWidth(const char*) { return 0; }
 unsigned CPaper::SetTextAlign(unsigned) { return 0; }
@@ -194,10 +170,7 @@ unsigned CPaper::SetTextAlign(unsigned) { return 0; }
 // ---------------------------------------------------------------------------------
 // CPaper: plain members
 
-void CPaper::SetHandle(std::uint32_t handle)
-{
-    m_nHandle = handle;
-}
+void CPaper::SetHandle(std::uint32_t handle) { m_nHandle = handle; }
 
 void CPaper::SetHiMetricToLogFactor(float horizontal, float vertical)
 {
@@ -205,10 +178,7 @@ void CPaper::SetHiMetricToLogFactor(float horizontal, float vertical)
     m_fVerticalFactor = vertical;
 }
 
-void CPaper::HiMetricToLogX(std::int32_t& x) const
-{
-    x = scaled(x, m_fHorizontalFactor, 1000.0);
-}
+void CPaper::HiMetricToLogX(std::int32_t& x) const { x = scaled(x, m_fHorizontalFactor, 1000.0); }
 
 void CPaper::HiMetricToLog(std::int32_t& x, std::int32_t& y) const
 {
@@ -222,15 +192,9 @@ void CPaper::HiMetricToLog(rect& r) const
     HiMetricToLog(r.right, r.bottom);
 }
 
-std::int32_t CPaper::LogToHiMetricX(std::int32_t x) const
-{
-    return scaled(x, 1000.0, m_fHorizontalFactor);
-}
+std::int32_t CPaper::LogToHiMetricX(std::int32_t x) const { return scaled(x, 1000.0, m_fHorizontalFactor); }
 
-std::int32_t CPaper::LogToHiMetricY(std::int32_t y) const
-{
-    return scaled(y, 1000.0, m_fVerticalFactor);
-}
+std::int32_t CPaper::LogToHiMetricY(std::int32_t y) const { return scaled(y, 1000.0, m_fVerticalFactor); }
 
 void CPaper::LogToHiMetric(std::int32_t& x, std::int32_t& y) const
 {

@@ -18,8 +18,12 @@
 class REPORTKIT_API point {
 public:
     point() = default;
-    point(int px, int py) : x(px), y(py) {}
-    void SetPoint(const point& p) { x = p.x; y = p.y; }
+    point(int px, int py) : x(px), y(py) { }
+    void SetPoint(const point& p)
+    {
+        x = p.x;
+        y = p.y;
+    }
 
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -48,7 +52,7 @@ public:
     std::int32_t GetBottom() const { return bottom; }
     point GetTopLeft() const { return point(left, top); }
     point GetBottomRight() const { return point(right, bottom); }
-    std::int32_t GetWidth() const;  // right - left
+    std::int32_t GetWidth() const; // right - left
     std::int32_t GetHeight() const; // bottom - top
 
     // 1 when the point lies inside or on an edge.

@@ -3,19 +3,22 @@
 #include <cstring>
 #include <new>
 
-#define REPORTKIT_DEFINE_HEAP_MEMBERS(T)                                         \
-    void* T::operator new(std::size_t n) { return ::operator new(n); }          \
-    void* T::operator new[](std::size_t n) { return ::operator new[](n); }      \
-    void T::operator delete(void* p) noexcept { ::operator delete(p); }         \
+#define REPORTKIT_DEFINE_HEAP_MEMBERS(T)                                                                               \
+    void* T::operator new(std::size_t n) { return ::operator new(n); }                                                 \
+    void* T::operator new[](std::size_t n) { return ::operator new[](n); }                                             \
+    void T::operator delete(void* p) noexcept { ::operator delete(p); }                                                \
     void T::operator delete[](void* p) noexcept { ::operator delete[](p); }
 
 // Records whose constructor sets all texts empty and whose copy, assignment and
 // destructor are member by member.
-#define REPORTKIT_DEFINE_RECORD(T, ...)                                          \
-    T::T() { for (vq_string* s : {__VA_ARGS__}) *s = ""; }                      \
-    T::T(const T&) = default;                                                   \
-    T& T::operator=(const T&) = default;                                        \
-    T::~T() = default;                                                          \
+#define REPORTKIT_DEFINE_RECORD(T, ...)                                                                                \
+    T::T()                                                                                                             \
+    {                                                                                                                  \
+        for (vq_string * s : {__VA_ARGS__}) *s = "";                                                                   \
+    }                                                                                                                  \
+    T::T(const T&) = default;                                                                                          \
+    T& T::operator=(const T&) = default;                                                                               \
+    T::~T() = default;                                                                                                 \
     REPORTKIT_DEFINE_HEAP_MEMBERS(T)
 
 // ---------------------------------------------------------------------------------
@@ -23,10 +26,7 @@
 
 rBinaryData::rBinaryData() = default;
 
-rBinaryData::rBinaryData(const rBinaryData& other) : specialString(other.specialString)
-{
-    copyBlock(other);
-}
+rBinaryData::rBinaryData(const rBinaryData& other) : specialString(other.specialString) { copyBlock(other); }
 
 rBinaryData& rBinaryData::operator=(const rBinaryData& other)
 {
@@ -37,10 +37,7 @@ rBinaryData& rBinaryData::operator=(const rBinaryData& other)
     return *this;
 }
 
-rBinaryData::~rBinaryData()
-{
-    release();
-}
+rBinaryData::~rBinaryData() { release(); }
 
 void rBinaryData::release()
 {
@@ -65,11 +62,11 @@ REPORTKIT_DEFINE_HEAP_MEMBERS(rBinaryData)
 // ---------------------------------------------------------------------------------
 // the other records
 
-REPORTKIT_DEFINE_RECORD(rCell, &expr, &fontName, &replaceString, &styleName, &alias, &numberFormat,
-                        &numberSeparators, &dateFormat, &dateSeparators)
+REPORTKIT_DEFINE_RECORD(rCell, &expr, &fontName, &replaceString, &styleName, &alias, &numberFormat, &numberSeparators,
+                        &dateFormat, &dateSeparators)
 REPORTKIT_DEFINE_RECORD(rGroup, &name, &expr1, &expr2, &text1, &text2, &text3, &text4)
-REPORTKIT_DEFINE_RECORD(rDBInfo, &name, &alias, &masterAlias, &relationExpr, &expr1, &expr2, &expr3,
-                        &expr4, &indexExpr, &expr6, &typeName, &dbModule, &text1, &text2)
+REPORTKIT_DEFINE_RECORD(rDBInfo, &name, &alias, &masterAlias, &relationExpr, &expr1, &expr2, &expr3, &expr4, &indexExpr,
+                        &expr6, &typeName, &dbModule, &text1, &text2)
 REPORTKIT_DEFINE_RECORD(rVariable, &name, &text1, &text2, &text3)
 REPORTKIT_DEFINE_RECORD(rFilter, &name, &expr)
 REPORTKIT_DEFINE_RECORD(rRange, &text1, &text2, &fromExpr, &toExpr)

@@ -20,10 +20,10 @@
 
 // Heap members of the exported records: objects that the library creates on the heap
 // are allocated and released by the library itself, in single and array form.
-#define REPORTKIT_HEAP_MEMBERS                       \
-    static void* operator new(std::size_t n);        \
-    static void* operator new[](std::size_t n);      \
-    static void operator delete(void* p) noexcept;   \
+#define REPORTKIT_HEAP_MEMBERS                                                                                         \
+    static void* operator new(std::size_t n);                                                                          \
+    static void* operator new[](std::size_t n);                                                                        \
+    static void operator delete(void* p) noexcept;                                                                     \
     static void operator delete[](void* p) noexcept;
 
 // Page description of a report, and the page a paper is initialised with. The

@@ -8,11 +8,32 @@ constexpr std::uint32_t kLastOfRun = 0x20000;
 } // namespace
 
 CReport::CReport()
-    : defaultDbModule(""), numberFormat("0.00"), numberSeparators(" ,"), dateFormat("ShortDate"),
-      dateSeparators("/:"), moduleNames(8, 0, 0), moduleSources(8, 0, 0), globalText1(""), globalText2(""),
-      globalText3(""), globalText5(""), globalText6(""), globalText7(""), extraScript(""), startScript(""),
-      globalText8(""), declarations(8, 0, 0), relations(8, 1, 0), groups(8, 0, 0), cells(8, 0, 0), styles(8, 0, 0),
-      tabs(8, 0, 0), variables(8, 1, 0), description(""), runtimeTexts(8, 0, 0), filters(8, 0, 0)
+    : defaultDbModule(""),
+      numberFormat("0.00"),
+      numberSeparators(" ,"),
+      dateFormat("ShortDate"),
+      dateSeparators("/:"),
+      moduleNames(8, 0, 0),
+      moduleSources(8, 0, 0),
+      globalText1(""),
+      globalText2(""),
+      globalText3(""),
+      globalText5(""),
+      globalText6(""),
+      globalText7(""),
+      extraScript(""),
+      startScript(""),
+      globalText8(""),
+      declarations(8, 0, 0),
+      relations(8, 1, 0),
+      groups(8, 0, 0),
+      cells(8, 0, 0),
+      styles(8, 0, 0),
+      tabs(8, 0, 0),
+      variables(8, 1, 0),
+      description(""),
+      runtimeTexts(8, 0, 0),
+      filters(8, 0, 0)
 {
     page.width = 21000;
     page.height = 29700;
@@ -29,10 +50,7 @@ CReport::CReport()
     page.pageFlag2 = 0;
 }
 
-CReport::CReport(vq_string, std::int32_t, void*) : CReport()
-{
-    relations.SetElementsNo(3);
-}
+CReport::CReport(vq_string, std::int32_t, void*) : CReport() { relations.SetElementsNo(3); }
 
 CReport::CReport(const CReport&) = default;
 

@@ -68,7 +68,7 @@ public:
     grp_array groups;
     cell_array cells;
     cell_array styles;
-    rRaster raster {};
+    rRaster raster{};
     tab_array tabs;
     var_array variables;
     vq_string description; // the report's title
@@ -88,14 +88,14 @@ public:
     int curFormatFromWindows = 1;
     int globalValue14 = 0;
     string_array runtimeTexts; // in memory only
-    filt_array filters;        // in memory only
+    filt_array filters; // in memory only
 
     // ---- files ----
     // Fills the report from a file (mode 0) or a memory block (mode 1). Answers the
     // image size, 0 when nothing was read; legacy images go to the legacy import,
     // whose result is answered. The last three arguments are not used.
-    int LoadReport(vq_string fileName, int mode, int* = nullptr, ReportBinaryBlock* block = nullptr,
-                   std::int32_t = 0, void* = nullptr);
+    int LoadReport(vq_string fileName, int mode, int* = nullptr, ReportBinaryBlock* block = nullptr, std::int32_t = 0,
+                   void* = nullptr);
     // Writes the report into a file (destination 0: bytes written) or, with the
     // memory flag 1, into a new memory block (destination 1: 1). 0 on failure.
     int SaveReport(vq_string fileName, vq_string description, int destination, int = 0, int memoryFlag = 0,

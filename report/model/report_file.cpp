@@ -74,10 +74,7 @@ void putGroup(CVQMemFile& m, const rGroup& g)
 // ---- reading (any version) ----
 
 // A string field that the version lacks: an empty text without ranges.
-void emptyText(vq_string& s)
-{
-    s = vq_string("");
-}
+void emptyText(vq_string& s) { s = vq_string(""); }
 
 void getCell(CVQMemFile& m, rCell& c, int v, bool style)
 {
@@ -130,15 +127,19 @@ void getCell(CVQMemFile& m, rCell& c, int v, bool style)
         c.curGrpCharsNo = 3;
         c.curFormatFromWindows = 1;
     }
-    if (v >= 80) m >> c.replaceString;
-    else emptyText(c.replaceString);
+    if (v >= 80)
+        m >> c.replaceString;
+    else
+        emptyText(c.replaceString);
 }
 
 void getDbInfoBody(CVQMemFile& m, rDBInfo& d, int v)
 {
     m >> d.name >> d.alias >> d.masterAlias >> d.kind >> d.relationExpr >> d.expr1;
-    if (v >= 70) m >> d.expr2;
-    else emptyText(d.expr2);
+    if (v >= 70)
+        m >> d.expr2;
+    else
+        emptyText(d.expr2);
     m >> d.expr3 >> d.expr4 >> d.indexExpr >> d.expr6 >> d.typeName >> d.dbModule >> d.text1 >> d.text2;
     m >> d.value1 >> d.tableId;
 }
@@ -171,15 +172,9 @@ void getStrings(CVQMemFile& m, string_array& a)
 
 // ---------------------------------------------------------------------------------
 
-int CReport::ReportOK()
-{
-    return 1;
-}
+int CReport::ReportOK() { return 1; }
 
-void CReport::FreeMem(void* p)
-{
-    std::free(p);
-}
+void CReport::FreeMem(void* p) { std::free(p); }
 
 ReportBinaryBlock* CReport::GetBinaryReport()
 {
@@ -322,12 +317,18 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
 
     const vq_string head = m.GetHead();
     int v = 0;
-    if (head == "VQ_RAPORT") v = -1;
-    else if (head == "VQ_RAPORT_004") v = 12;
-    else if (head == "VQ_RAPORT_003") v = 11;
-    else if (head == "VQ_RAPORT_002") v = 10;
-    else if (head == "VQ_RAPORT_001") v = 9;
-    else return 0;
+    if (head == "VQ_RAPORT")
+        v = -1;
+    else if (head == "VQ_RAPORT_004")
+        v = 12;
+    else if (head == "VQ_RAPORT_003")
+        v = 11;
+    else if (head == "VQ_RAPORT_002")
+        v = 10;
+    else if (head == "VQ_RAPORT_001")
+        v = 9;
+    else
+        return 0;
 
     if (v < 0) {
         // The version is the first value of "#GLOBALS#"; a file without that section
@@ -362,8 +363,10 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
     if (v >= 11) {
         int moduleFlag = 0;
         m >> moduleFlag;
-        if (moduleFlag) m >> defaultDbModule;
-        else emptyText(defaultDbModule);
+        if (moduleFlag)
+            m >> defaultDbModule;
+        else
+            emptyText(defaultDbModule);
     }
     if (v >= 51) {
         m >> numberFormat >> numberSeparators >> dateFormat >> dateSeparators;
@@ -373,10 +376,14 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         dateFormat = "ShortDate";
         dateSeparators = "/:";
     }
-    if (v >= 54) m >> globalText8;
-    else emptyText(globalText8);
-    if (v >= 60) m >> extraScript;
-    else emptyText(extraScript);
+    if (v >= 54)
+        m >> globalText8;
+    else
+        emptyText(globalText8);
+    if (v >= 60)
+        m >> extraScript;
+    else
+        emptyText(extraScript);
     if (v >= 71) {
         m >> curFormatFromWindows >> globalValue14;
     } else {
@@ -397,8 +404,10 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
     m >> p.width >> p.height >> p.pageOption1 >> p.margin1 >> p.margin2 >> p.margin3 >> p.margin4;
     m >> p.pageOption2 >> p.pageValue2 >> p.pageOption3 >> p.pageValue3 >> p.pageOption4;
     m >> p.distance1 >> p.distance2;
-    if (v >= 55) m >> p.pageValue5 >> p.pageValue6;
-    else p.pageValue5 = p.pageValue6 = 0;
+    if (v >= 55)
+        m >> p.pageValue5 >> p.pageValue6;
+    else
+        p.pageValue5 = p.pageValue6 = 0;
     m >> p.distance3 >> p.pageOption7;
     m >> p.pageFlag1 >> p.pageFlag2 >> p.pageFlag3 >> p.pageFlag4 >> p.pageFlag5 >> p.pageFlag6;
     if (v >= 68) {
@@ -407,10 +416,14 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         p.pageOption8 = 0;
         p.scale2 = 0.0f;
     }
-    if (v >= 69) m >> p.zoom;
-    else p.zoom = 100.0f;
-    if (v >= 76) m >> p.scale1;
-    else p.scale1 = 0.0f;
+    if (v >= 69)
+        m >> p.zoom;
+    else
+        p.zoom = 100.0f;
+    if (v >= 76)
+        m >> p.scale1;
+    else
+        p.scale1 = 0.0f;
     if (v >= 79) {
         m >> p.pageOption5 >> p.pageOption6 >> p.pageValue7 >> p.pageValue8;
     } else {
@@ -426,8 +439,10 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
     for (int i = relations.GetFirstIndex(); i <= relations.GetLastIndex(); ++i) {
         rDBInfo& d = relations[i];
         getDbInfoBody(m, d, v);
-        if (v >= 67) m >> d.flags;
-        else d.flags = 0;
+        if (v >= 67)
+            m >> d.flags;
+        else
+            d.flags = 0;
     }
 
     m.FindSection(vq_string("#VARIABLES#"));
@@ -437,8 +452,10 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         m >> r.masterId >> r.value2 >> r.kind >> r.name >> r.text1 >> r.text2 >> r.text3;
         getDbInfoBody(m, r.info, v);
         if (v >= 66) m >> r.info.flags;
-        if (v >= 77) m >> r.value0;
-        else r.value0 = 0;
+        if (v >= 77)
+            m >> r.value0;
+        else
+            r.value0 = 0;
     }
 
     m.FindSection(vq_string("#GROUPS#"));

@@ -13,9 +13,9 @@
 namespace {
 
 const char* const kCrLf = "\r\n";
-constexpr unsigned char kOpenMark = 0xAB;  // «
+constexpr unsigned char kOpenMark = 0xAB; // «
 constexpr unsigned char kCloseMark = 0xBB; // »
-constexpr unsigned char kBigL = 0xA3;      // Ł
+constexpr unsigned char kBigL = 0xA3; // Ł
 
 short get16(CVQMemFile& m)
 {
@@ -91,10 +91,7 @@ vq_string withoutDollar(const vq_string& s)
     return r;
 }
 
-unsigned char at(const std::string& s, std::size_t i)
-{
-    return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
-}
+unsigned char at(const std::string& s, std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; }
 
 // The number that the two characters at i spell, read as the C library reads text.
 int twoDigitNumber(const std::string& s, std::size_t i)
@@ -119,8 +116,10 @@ vq_string CReport::__Str_GetCommand(const vq_string& source, int& position)
     for (; i < s.size(); ++i) {
         const unsigned char c = at(s, i);
         const bool wordChar = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (wordChar || (c == kBigL && word == "#NZ")) word += static_cast<char>(c);
-        else break;
+        if (wordChar || (c == kBigL && word == "#NZ"))
+            word += static_cast<char>(c);
+        else
+            break;
     }
     position = static_cast<int>(i - 1);
     return UCase(vq_string(word.c_str()));
@@ -175,8 +174,8 @@ void CReport::__Str_CheckExpresion(vq_string& text, int level)
                 __Str_CheckExpresion(b, depth);
                 const std::string first = static_cast<const char*>(a);
                 const char* converted = b;
-                out += "NTab(" + first + ") = NTab(" + first + (word == "@ADD" ? ") + " : ") - ") +
-                       std::string(converted ? converted : "");
+                out += "NTab(" + first + ") = NTab(" + first + (word == "@ADD" ? ") + " : ") - ")
+                    + std::string(converted ? converted : "");
                 i = static_cast<std::size_t>(position) + 1;
             } else {
                 out += '@';
@@ -199,9 +198,12 @@ void CReport::__Str_CheckExpresion(vq_string& text, int level)
         } else if (c == '#') {
             int position = static_cast<int>(i);
             const vq_string word = __Str_GetCommand(source, position);
-            if (word == "#NZ\xA3") out += "#NZL";
-            else if (word == "#IF") out += "IIF";
-            else if (word == "#ABS") out += "ABS";
+            if (word == "#NZ\xA3")
+                out += "#NZL";
+            else if (word == "#IF")
+                out += "IIF";
+            else if (word == "#ABS")
+                out += "ABS";
             else {
                 out += '#'; // not a legacy function: the rest is copied as it stands
                 position = static_cast<int>(i);
@@ -437,8 +439,10 @@ int CReport::__LoadBas_Cells(CVQMemFile& file)
         c.numberSeparators = " .";
         c.dateFormat = "ShortDate";
         c.dateSeparators = "/:";
-        if (c.visible & 1) ++target;
-        else ++dropped;
+        if (c.visible & 1)
+            ++target;
+        else
+            ++dropped;
     }
     if (dropped > 0) cells.SetElementsNo(count - dropped);
     return 1;
@@ -476,8 +480,10 @@ void CReport::__LoadBas_Prepare()
             lineStart();
             bottom = 0;
         } else if (previousMode == 0x400) {
-            if (cell.GetXTab() == 0) cell.SetYTab(0x100);
-            else newLine();
+            if (cell.GetXTab() == 0)
+                cell.SetYTab(0x100);
+            else
+                newLine();
         } else if (previousMode == 0x600) {
             newLine();
         } else if (cell.GetXTab() == 0) {

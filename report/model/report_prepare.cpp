@@ -14,20 +14,11 @@ bool isTable(int kind)
     return (k & 0x28) == 0x28 || (k & 0x32) == 0x32 || (k & 0x3C) == 0x3C;
 }
 
-bool isField(int kind)
-{
-    return (kind & 0x0A) == 0x0A && kind != 15;
-}
+bool isField(int kind) { return (kind & 0x0A) == 0x0A && kind != 15; }
 
-bool isParameter(int kind)
-{
-    return (kind & 0x0F) == 0x0F;
-}
+bool isParameter(int kind) { return (kind & 0x0F) == 0x0F; }
 
-vq_string typeOf(const rDBInfo& d)
-{
-    return d.typeName.IsEmpty() ? vq_string("string") : d.typeName;
-}
+vq_string typeOf(const rDBInfo& d) { return d.typeName.IsEmpty() ? vq_string("string") : d.typeName; }
 
 // A cell is tied to the cell before it when it continues that cell's line or
 // column: X tab 0 with Y tab 1, or X tab 1 with Y tab 0.
@@ -89,8 +80,7 @@ int CReport::BuildDbDeclarations()
         text += ") ";
         if (j <= last && isParameter(variables[j].kind)) {
             text += " parameters (";
-            for (bool firstParameter = true; j <= last && isParameter(variables[j].kind);
-                 ++j, firstParameter = false) {
+            for (bool firstParameter = true; j <= last && isParameter(variables[j].kind); ++j, firstParameter = false) {
                 const rDBInfo& f = variables[j].info;
                 if (!firstParameter) text += ", ";
                 text += vq_string("\"") + f.name + "\" as " + typeOf(f);
@@ -159,37 +149,34 @@ int CReport::FindCell(unsigned long mode, vq_string name, long index, long, void
     };
 
     switch (mode) {
-    case 1:
-        for (int i = first; i <= last; ++i)
-            if (groupIs(i)) return i;
-        return -1;
-    case 2:
-        return endOfFirstRun(groupIs);
-    case 3:
-        for (int i = first; i <= last; ++i)
-            if (groupNameIs(i)) return i;
-        return -1;
-    case 4:
-        return endOfFirstRun(groupNameIs);
-    case 10:
-        if (index < first || index > last) return -1;
-        for (long i = index; i >= first; --i)
-            if (!isTied(cells[static_cast<int>(i)])) return static_cast<int>(i);
-        return first;
-    case 11:
-        if (index < first || index > last) return -1;
-        for (long i = index; i <= last; ++i)
-            if (!isTied(cells[static_cast<int>(i)])) return static_cast<int>(i - 1);
-        return last;
-    case 12: {
-        const long from = index == 0 ? first : index;
-        if (from < first) return -1;
-        for (long i = from; i <= last; ++i)
-            if (cells[static_cast<int>(i)].GetData().alias == name) return static_cast<int>(i);
-        return -1;
-    }
-    default:
-        return -1;
+        case 1:
+            for (int i = first; i <= last; ++i)
+                if (groupIs(i)) return i;
+            return -1;
+        case 2: return endOfFirstRun(groupIs);
+        case 3:
+            for (int i = first; i <= last; ++i)
+                if (groupNameIs(i)) return i;
+            return -1;
+        case 4: return endOfFirstRun(groupNameIs);
+        case 10:
+            if (index < first || index > last) return -1;
+            for (long i = index; i >= first; --i)
+                if (!isTied(cells[static_cast<int>(i)])) return static_cast<int>(i);
+            return first;
+        case 11:
+            if (index < first || index > last) return -1;
+            for (long i = index; i <= last; ++i)
+                if (!isTied(cells[static_cast<int>(i)])) return static_cast<int>(i - 1);
+            return last;
+        case 12: {
+            const long from = index == 0 ? first : index;
+            if (from < first) return -1;
+            for (long i = from; i <= last; ++i)
+                if (cells[static_cast<int>(i)].GetData().alias == name) return static_cast<int>(i);
+            return -1;
+        }
+        default: return -1;
     }
 }
 

@@ -10,7 +10,7 @@ constexpr std::int32_t kMostLength = 5000;
 
 class Walk {
 public:
-    explicit Walk(std::FILE* f) : m_file(f) {}
+    explicit Walk(std::FILE* f) : m_file(f) { }
 
     bool int32(std::int32_t& v)
     {

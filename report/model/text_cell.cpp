@@ -16,15 +16,9 @@ std::string bytes(const vq_string& s)
 }
 
 // Word characters are the bytes above 32; blanks are the space and the tab.
-bool isWordChar(char c)
-{
-    return static_cast<unsigned char>(c) > 32;
-}
+bool isWordChar(char c) { return static_cast<unsigned char>(c) > 32; }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // 1 for an empty text, else 1 plus one per break.
 long long countLines(const std::string& t)
@@ -128,8 +122,10 @@ std::string wordWrap(const Measure& m, const std::string& in, std::int32_t w)
             } else {
                 std::size_t lo = 0, hi = count - 1, step = count / 2, probe = step;
                 while (hi - 1 > lo) {
-                    if (probe < hi && m.width(out.substr(lineStart, probe + 1)) <= available) lo = probe;
-                    else if (probe < hi) hi = probe;
+                    if (probe < hi && m.width(out.substr(lineStart, probe + 1)) <= available)
+                        lo = probe;
+                    else if (probe < hi)
+                        hi = probe;
                     step = (step + 1) / 2;
                     probe = lo + step;
                 }
@@ -153,21 +149,22 @@ std::string wordWrap(const Measure& m, const std::string& in, std::int32_t w)
     return out;
 }
 
-std::int32_t zoomed(std::int32_t v, int zoom)
-{
-    return clamp32(static_cast<long long>(v) * zoom / 100);
-}
+std::int32_t zoomed(std::int32_t v, int zoom) { return clamp32(static_cast<long long>(v) * zoom / 100); }
 
 void setBits(int& field, int bits, int on)
 {
-    if (on) field |= bits;
-    else field &= ~bits;
+    if (on)
+        field |= bits;
+    else
+        field &= ~bits;
 }
 
 void setBits(std::uint32_t& field, std::uint32_t bits, int on)
 {
-    if (on) field |= bits;
-    else field &= ~bits;
+    if (on)
+        field |= bits;
+    else
+        field &= ~bits;
 }
 
 // Character index of a two-character separator text; an empty text becomes two
@@ -233,10 +230,7 @@ void* CXTextCell::operator new[](std::size_t n) { return ::operator new[](n); }
 void CXTextCell::operator delete(void* p) noexcept { ::operator delete(p); }
 void CXTextCell::operator delete[](void* p) noexcept { ::operator delete[](p); }
 
-void CXTextCell::SetData(const rCell& data)
-{
-    m_cell = data;
-}
+void CXTextCell::SetData(const rCell& data) { m_cell = data; }
 
 // ---------------------------------------------------------------------------------
 // plain accessors
@@ -360,10 +354,7 @@ void CXTextCell::SetSpecialString(const vq_string& s) { m_cell.binaryData.specia
 // ---------------------------------------------------------------------------------
 // bits and parts
 
-void CXTextCell::SetCellLogic(int bits, int on)
-{
-    setBits(m_cell.cellLogic, bits, on);
-}
+void CXTextCell::SetCellLogic(int bits, int on) { setBits(m_cell.cellLogic, bits, on); }
 
 void CXTextCell::SetTextWrapMode(int mode, int on)
 {
@@ -375,10 +366,7 @@ void CXTextCell::SetTextWrapMode(int mode, int on)
     }
 }
 
-int CXTextCell::IsCellLogicOn(int bits) const
-{
-    return (m_cell.cellLogic & bits) != 0 ? 1 : 0;
-}
+int CXTextCell::IsCellLogicOn(int bits) const { return (m_cell.cellLogic & bits) != 0 ? 1 : 0; }
 
 void CXTextCell::SetJustFlag(unsigned bits, int on)
 {
@@ -390,85 +378,67 @@ void CXTextCell::SetJustFlag(unsigned bits, int on)
     }
 }
 
-unsigned CXTextCell::GetJustFlag(unsigned mask) const
-{
-    return mask ? (m_cell.justFlags & mask) : m_cell.justFlags;
-}
+unsigned CXTextCell::GetJustFlag(unsigned mask) const { return mask ? (m_cell.justFlags & mask) : m_cell.justFlags; }
 
-void CXTextCell::SetFontAttrFlag(int bits, int on)
-{
-    setBits(m_cell.fontAttr, bits, on);
-}
+void CXTextCell::SetFontAttrFlag(int bits, int on) { setBits(m_cell.fontAttr, bits, on); }
 
-int CXTextCell::GetFontAttrFlag(int mask) const
-{
-    return mask ? (m_cell.fontAttr & mask) : m_cell.fontAttr;
-}
+int CXTextCell::GetFontAttrFlag(int mask) const { return mask ? (m_cell.fontAttr & mask) : m_cell.fontAttr; }
 
-void CXTextCell::SetTextTransparent(int on)
-{
-    setBits(m_cell.fontAttr, 0x10, on ? 0 : 1);
-}
+void CXTextCell::SetTextTransparent(int on) { setBits(m_cell.fontAttr, 0x10, on ? 0 : 1); }
 
-int CXTextCell::GetTextTransparent() const
-{
-    return (m_cell.fontAttr & 0x10) ? 0 : 1;
-}
+int CXTextCell::GetTextTransparent() const { return (m_cell.fontAttr & 0x10) ? 0 : 1; }
 
-void CXTextCell::SetFrameType(int bits, int on)
-{
-    setBits(m_cell.frameType, bits, on);
-}
+void CXTextCell::SetFrameType(int bits, int on) { setBits(m_cell.frameType, bits, on); }
 
-int CXTextCell::IsFrameType(int bits) const
-{
-    return (m_cell.frameType & bits) != 0 ? 1 : 0;
-}
+int CXTextCell::IsFrameType(int bits) const { return (m_cell.frameType & bits) != 0 ? 1 : 0; }
 
-int CXTextCell::IsSpecialCell() const
-{
-    return IsFrameType(4);
-}
+int CXTextCell::IsSpecialCell() const { return IsFrameType(4); }
 
 void CXTextCell::SetFrameColor(std::uint32_t colour, int line)
 {
     std::uint32_t* lines[] = {&m_cell.frameColor1, &m_cell.frameColor2, &m_cell.frameColor3, &m_cell.frameColor4};
-    if (line == 0) for (std::uint32_t* l : lines) *l = colour;
-    else if (line >= 1 && line <= 4) *lines[line - 1] = colour;
+    if (line == 0)
+        for (std::uint32_t* l : lines) *l = colour;
+    else if (line >= 1 && line <= 4)
+        *lines[line - 1] = colour;
 }
 
 void CXTextCell::SetFrameWidth(int width, int line)
 {
     int* lines[] = {&m_cell.frameWidth1, &m_cell.frameWidth2, &m_cell.frameWidth3, &m_cell.frameWidth4};
-    if (line == 0) for (int* l : lines) *l = width;
-    else if (line >= 1 && line <= 4) *lines[line - 1] = width;
+    if (line == 0)
+        for (int* l : lines) *l = width;
+    else if (line >= 1 && line <= 4)
+        *lines[line - 1] = width;
 }
 
 void CXTextCell::SetFrameStyle(int style, int line)
 {
     int* lines[] = {&m_cell.frameStyle1, &m_cell.frameStyle2, &m_cell.frameStyle3, &m_cell.frameStyle4};
-    if (line == 0) for (int* l : lines) *l = style;
-    else if (line >= 1 && line <= 4) *lines[line - 1] = style;
+    if (line == 0)
+        for (int* l : lines) *l = style;
+    else if (line >= 1 && line <= 4)
+        *lines[line - 1] = style;
 }
 
 std::uint32_t CXTextCell::GetFrameColor(int line) const
 {
-    const std::uint32_t lines[] = {m_cell.frameColor1, m_cell.frameColor1, m_cell.frameColor2, m_cell.frameColor3,
-                                   m_cell.frameColor4};
+    const std::uint32_t lines[]
+        = {m_cell.frameColor1, m_cell.frameColor1, m_cell.frameColor2, m_cell.frameColor3, m_cell.frameColor4};
     return line >= 0 && line <= 4 ? lines[line] : 0;
 }
 
 int CXTextCell::GetFrameWidth(int line) const
 {
-    const int lines[] = {m_cell.frameWidth1, m_cell.frameWidth1, m_cell.frameWidth2, m_cell.frameWidth3,
-                         m_cell.frameWidth4};
+    const int lines[]
+        = {m_cell.frameWidth1, m_cell.frameWidth1, m_cell.frameWidth2, m_cell.frameWidth3, m_cell.frameWidth4};
     return line >= 0 && line <= 4 ? lines[line] : 0;
 }
 
 int CXTextCell::GetFrameStyle(int line) const
 {
-    const int lines[] = {m_cell.frameStyle1, m_cell.frameStyle1, m_cell.frameStyle2, m_cell.frameStyle3,
-                         m_cell.frameStyle4};
+    const int lines[]
+        = {m_cell.frameStyle1, m_cell.frameStyle1, m_cell.frameStyle2, m_cell.frameStyle3, m_cell.frameStyle4};
     return line >= 0 && line <= 4 ? lines[line] : 0;
 }
 
@@ -558,11 +528,11 @@ int CXTextCell::PrepareTextBox(CPaper* paper, vq_string& text, rect& r, int zoom
         r.left = entry.left;
         r.top = entry.top;
         r.right = fullWidth == boxWidth
-                      ? entry.right
-                      : clamp32(static_cast<long long>(entry.left) + paper->LogToHiMetricX(clamp32(fullWidth)));
+            ? entry.right
+            : clamp32(static_cast<long long>(entry.left) + paper->LogToHiMetricX(clamp32(fullWidth)));
         r.bottom = fullHeight == boxHeight
-                       ? entry.bottom
-                       : clamp32(static_cast<long long>(entry.top) + paper->LogToHiMetricY(clamp32(fullHeight)));
+            ? entry.bottom
+            : clamp32(static_cast<long long>(entry.top) + paper->LogToHiMetricY(clamp32(fullHeight)));
     }
     return result;
 }
@@ -571,7 +541,7 @@ void CXTextCell::FormatTextBox(CPaper* paper, vq_string& text, std::int32_t* wid
                                std::int32_t lineSpace, int layout, unsigned align, std::int32_t room)
 {
     if (!paper || !width || !height) return;
-    const Measure m {paper};
+    const Measure m{paper};
     std::string t = bytes(text);
     bool changed = false;
     std::int32_t w = *width;
@@ -585,35 +555,36 @@ void CXTextCell::FormatTextBox(CPaper* paper, vq_string& text, std::int32_t* wid
 
     // Wrap.
     switch (layout & LogicWrapMask) {
-    case WrapCut:
-    case WrapReplace:
-        if (m.widest(t) > w) {
-            const std::string replacement = bytes(m_cell.replaceString);
-            std::string out;
-            std::size_t pos = 0;
-            for (std::string line = readLine(t, pos); !line.empty(); line = readLine(t, pos)) {
-                if ((layout & LogicWrapMask) == WrapCut) out += fitLine(m, line, w, align);
-                else out += m.width(line) <= w ? line : fitLine(m, replacement, w, align);
-                out += '\n';
+        case WrapCut:
+        case WrapReplace:
+            if (m.widest(t) > w) {
+                const std::string replacement = bytes(m_cell.replaceString);
+                std::string out;
+                std::size_t pos = 0;
+                for (std::string line = readLine(t, pos); !line.empty(); line = readLine(t, pos)) {
+                    if ((layout & LogicWrapMask) == WrapCut)
+                        out += fitLine(m, line, w, align);
+                    else
+                        out += m.width(line) <= w ? line : fitLine(m, replacement, w, align);
+                    out += '\n';
+                }
+                t = out;
+                changed = true;
             }
-            t = out;
-            changed = true;
-        }
-        break;
-    case WrapWord:
-        if (m.width(t) > w) {
-            t = wordWrap(m, t, w);
-            changed = true;
-        }
-        break;
-    default:
-        break;
+            break;
+        case WrapWord:
+            if (m.width(t) > w) {
+                t = wordWrap(m, t, w);
+                changed = true;
+            }
+            break;
+        default: break;
     }
 
     // Grow to all lines, optionally limited by r1.
     if (layout & LogicGrow) {
-        const long long lineHeight =
-            static_cast<long long>(static_cast<double>(lineSpace) * m.height(t) / 1000.0 + 0.5);
+        const long long lineHeight
+            = static_cast<long long>(static_cast<double>(lineSpace) * m.height(t) / 1000.0 + 0.5);
         const long long need = lineHeight * countLines(t);
         if (need > h) h = clamp32(need);
         if (layout & LogicGrowLimit) {

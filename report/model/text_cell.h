@@ -184,8 +184,7 @@ public:
     // is non-zero, else logical). The text is replaced by its laid-out form and the
     // rectangle's right and bottom give the size the text needs. Answers 1 when the
     // text was laid out, 0 when the cell had no room.
-    int PrepareTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, int zoomY, int fontZoom,
-                       int rectInHiMetric);
+    int PrepareTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, int zoomY, int fontZoom, int rectInHiMetric);
     // The layout proper on an inner width and height in logical units, which it may
     // change: widen, wrap, grow, clip (bits of layout), room is the distance to the
     // page's right margin.
@@ -215,8 +214,8 @@ public:
 
 protected:
     rCell m_cell;
-    int m_nPrepared = 0;    // result of the last PrepareTextBox
-    rect m_scaledMargins;   // margins of the last layout, logical units, zoomed
+    int m_nPrepared = 0; // result of the last PrepareTextBox
+    rect m_scaledMargins; // margins of the last layout, logical units, zoomed
     int m_nDrawPrepared = 0; // set while a prepared cell is drawn
 };
 

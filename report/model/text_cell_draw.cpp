@@ -12,10 +12,7 @@ constexpr int kNoPen = 0x10000000;
 
 using namespace reportkit_lines;
 
-long long wide(std::int32_t v)
-{
-    return v;
-}
+long long wide(std::int32_t v) { return v; }
 
 } // namespace
 
@@ -30,13 +27,13 @@ int CXTextCell::DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, 
     const rCell& c = m_cell;
 
     if (c.frameType == 0)
-        DrawFrame(paper, r.left, r.top, w, h, c.frameColor1, c.frameWidth1, c.frameStyle1, c.frameColor1,
-                  c.frameWidth1, c.frameStyle1, c.frameColor1, c.frameWidth1, c.frameStyle1, c.frameColor1,
-                  c.frameWidth1, c.frameStyle1, c.frameAttr, c.frameType);
+        DrawFrame(paper, r.left, r.top, w, h, c.frameColor1, c.frameWidth1, c.frameStyle1, c.frameColor1, c.frameWidth1,
+                  c.frameStyle1, c.frameColor1, c.frameWidth1, c.frameStyle1, c.frameColor1, c.frameWidth1,
+                  c.frameStyle1, c.frameAttr, c.frameType);
     else
-        DrawFrame(paper, r.left, r.top, w, h, c.frameColor1, c.frameWidth1, c.frameStyle1, c.frameColor2,
-                  c.frameWidth2, c.frameStyle2, c.frameColor3, c.frameWidth3, c.frameStyle3, c.frameColor4,
-                  c.frameWidth4, c.frameStyle4, c.frameAttr, c.frameType);
+        DrawFrame(paper, r.left, r.top, w, h, c.frameColor1, c.frameWidth1, c.frameStyle1, c.frameColor2, c.frameWidth2,
+                  c.frameStyle2, c.frameColor3, c.frameWidth3, c.frameStyle3, c.frameColor4, c.frameWidth4,
+                  c.frameStyle4, c.frameAttr, c.frameType);
 
     if (IsSpecialCell()) {
         if (c.frameType & 0x300)
@@ -66,8 +63,10 @@ int CXTextCell::DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, 
         if (!(line.size() == 1 && isBreak(line[0]))) {
             long long start = x;
             if (measures) {
-                if (align == JustRight) start = wide(x) + width - paper->GetTextWidth(line.c_str());
-                else if (align == JustCentre) start = x + (wide(width) - paper->GetTextWidth(line.c_str())) / 2;
+                if (align == JustRight)
+                    start = wide(x) + width - paper->GetTextWidth(line.c_str());
+                else if (align == JustCentre)
+                    start = x + (wide(width) - paper->GetTextWidth(line.c_str())) / 2;
             } else {
                 unsigned textAlign = 0;
                 if (align == JustRight) {
@@ -79,8 +78,8 @@ int CXTextCell::DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, 
                 }
                 paper->SetTextAlign(textAlign);
             }
-            paper->ExtTextOutA(clamp32(start), clamp32(y), 0, &stored, line.c_str(),
-                               static_cast<unsigned>(line.size()), nullptr);
+            paper->ExtTextOutA(clamp32(start), clamp32(y), 0, &stored, line.c_str(), static_cast<unsigned>(line.size()),
+                               nullptr);
         }
         y += static_cast<long long>(static_cast<double>(c.lineSpace) * static_cast<double>(lineHeight) / 1000.0 + 0.5);
         if (y > 2147483647LL || y < -2147483648LL) break; // the rest lies off any page

@@ -16,10 +16,7 @@ inline std::int32_t clamp32(long long v)
     return static_cast<std::int32_t>(v);
 }
 
-inline bool isBreak(char c)
-{
-    return c == '\n' || c == '\r';
-}
+inline bool isBreak(char c) { return c == '\n' || c == '\r'; }
 
 // Steps over the line break at pos (a pair CR LF or LF CR counts as one).
 inline void skipBreak(const std::string& t, std::size_t& pos)

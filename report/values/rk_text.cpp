@@ -27,8 +27,10 @@ namespace {
 std::string finiteText(double x, char conv, int precision)
 {
     std::chars_format fmt = std::chars_format::fixed;
-    if (conv == 'e' || conv == 'E') fmt = std::chars_format::scientific;
-    else if (conv == 'g' || conv == 'G') fmt = std::chars_format::general;
+    if (conv == 'e' || conv == 'E')
+        fmt = std::chars_format::scientific;
+    else if (conv == 'g' || conv == 'G')
+        fmt = std::chars_format::general;
     // 309 integer digits at most, the sign, the point, the exponent and the decimals.
     std::string buf(static_cast<std::size_t>(precision) + 400, '\0');
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, fmt, precision);
@@ -39,10 +41,7 @@ std::string finiteText(double x, char conv, int precision)
 
 bool isFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 
-bool isFloatConv(char c)
-{
-    return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G';
-}
+bool isFloatConv(char c) { return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G'; }
 
 struct Conversion {
     bool minus = false, plus = false, space = false, alt = false, zero = false;
@@ -73,9 +72,12 @@ std::string formatOne(const Conversion& s, double x)
         for (char& c : body)
             if (c >= 'a' && c <= 'z') c = char(c - 32);
     std::string sign;
-    if (negative) sign = "-";
-    else if (s.plus) sign = "+";
-    else if (s.space) sign = " ";
+    if (negative)
+        sign = "-";
+    else if (s.plus)
+        sign = "+";
+    else if (s.space)
+        sign = " ";
     const int len = int(sign.size() + body.size());
     if (s.width <= len) return sign + body;
     const std::size_t pad = std::size_t(s.width - len);
@@ -116,11 +118,11 @@ std::string formatDouble(const char* pattern, double x)
         Conversion s;
         while (isFlag(pattern[i])) {
             switch (pattern[i]) {
-            case '-': s.minus = true; break;
-            case '+': s.plus = true; break;
-            case ' ': s.space = true; break;
-            case '#': s.alt = true; break;
-            default: s.zero = true; break;
+                case '-': s.minus = true; break;
+                case '+': s.plus = true; break;
+                case ' ': s.space = true; break;
+                case '#': s.alt = true; break;
+                default: s.zero = true; break;
             }
             ++i;
         }
@@ -129,8 +131,7 @@ std::string formatDouble(const char* pattern, double x)
             ++i;
             s.precision = readNumber(pattern, i);
         }
-        while (pattern[i] == 'l' || pattern[i] == 'L' || pattern[i] == 'h')
-            ++i;
+        while (pattern[i] == 'l' || pattern[i] == 'L' || pattern[i] == 'h') ++i;
         const char conv = pattern[i];
         if (conv == '\0') { // an unfinished conversion stands as it is
             out.append(pattern + start, i - start);
@@ -160,8 +161,7 @@ int atoiText(const char* text, int maxLen)
     if (!text) return 0;
     auto more = [&](int i) { return (maxLen < 0 || i < maxLen) && text[i] != '\0'; };
     int i = 0;
-    while (more(i) && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
+    while (more(i) && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (more(i) && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -213,10 +213,9 @@ struct CodePoint {
     unsigned char byte;
 };
 constexpr CodePoint kCp1250[] = {
-    {U'ą', 0xB9}, {U'Ą', 0xA5}, {U'ć', 0xE6}, {U'Ć', 0xC6}, {U'ę', 0xEA}, {U'Ę', 0xCA},
-    {U'ł', 0xB3}, {U'Ł', 0xA3}, {U'ń', 0xF1}, {U'Ń', 0xD1}, {U'ó', 0xF3}, {U'Ó', 0xD3},
-    {U'ś', 0x9C}, {U'Ś', 0x8C}, {U'ź', 0x9F}, {U'Ź', 0x8F}, {U'ż', 0xBF}, {U'Ż', 0xAF},
-    {U'€', 0x80}, {U'„', 0x84}, {U'”', 0x94}, {U'–', 0x96}, {U'—', 0x97}, {U'’', 0x92},
+    {U'ą', 0xB9}, {U'Ą', 0xA5}, {U'ć', 0xE6}, {U'Ć', 0xC6}, {U'ę', 0xEA}, {U'Ę', 0xCA}, {U'ł', 0xB3}, {U'Ł', 0xA3},
+    {U'ń', 0xF1}, {U'Ń', 0xD1}, {U'ó', 0xF3}, {U'Ó', 0xD3}, {U'ś', 0x9C}, {U'Ś', 0x8C}, {U'ź', 0x9F}, {U'Ź', 0x8F},
+    {U'ż', 0xBF}, {U'Ż', 0xAF}, {U'€', 0x80}, {U'„', 0x84}, {U'”', 0x94}, {U'–', 0x96}, {U'—', 0x97}, {U'’', 0x92},
     {U'§', 0xA7}, {U'°', 0xB0}, {U'«', 0xAB}, {U'»', 0xBB}, {U'×', 0xD7},
 };
 
@@ -230,23 +229,47 @@ std::string cp1250FromUtf8(const char* utf8)
     while (*p) {
         char32_t cp;
         int extra;
-        if (*p < 0x80) { cp = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-        else { out += '?'; ++p; continue; }
+        if (*p < 0x80) {
+            cp = *p;
+            extra = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F;
+            extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07;
+            extra = 3;
+        } else {
+            out += '?';
+            ++p;
+            continue;
+        }
         ++p;
         bool ok = true;
         for (int k = 0; k < extra; ++k) {
-            if ((*p & 0xC0) != 0x80) { ok = false; break; }
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (*p & 0x3F);
             ++p;
         }
-        if (!ok) { out += '?'; continue; }
-        if (cp < 0x80) { out += char(cp); continue; }
+        if (!ok) {
+            out += '?';
+            continue;
+        }
+        if (cp < 0x80) {
+            out += char(cp);
+            continue;
+        }
         unsigned char b = '?';
         for (const CodePoint& c : kCp1250)
-            if (c.unicode == cp) { b = c.byte; break; }
+            if (c.unicode == cp) {
+                b = c.byte;
+                break;
+            }
         out += char(b);
     }
     return out;

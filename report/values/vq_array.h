@@ -15,8 +15,7 @@
 #include <new>
 #include <utility>
 
-template <class T>
-class REPORTKIT_API vq_array {
+template <class T> class REPORTKIT_API vq_array {
 public:
     typedef T element_type;
 
@@ -71,128 +70,85 @@ private:
 // ---------------------------------------------------------------------------------
 
 template <class T>
-vq_array<T>::vq_array(int growStep, int firstIndex, int initialCount)
-    : m_nGrowStep(growStep < 1 ? 1 : growStep)
+vq_array<T>::vq_array(int growStep, int firstIndex, int initialCount) : m_nGrowStep(growStep < 1 ? 1 : growStep)
 {
     SetElementsNo(initialCount);
     m_nFirstIndex = firstIndex;
 }
 
 template <class T>
-vq_array<T>::vq_array(const vq_array& other)
-    : m_nGrowStep(other.m_nGrowStep), m_nFirstIndex(other.m_nFirstIndex)
+vq_array<T>::vq_array(const vq_array& other) : m_nGrowStep(other.m_nGrowStep), m_nFirstIndex(other.m_nFirstIndex)
 {
     Copy(other);
 }
 
-template <class T>
-vq_array<T>& vq_array<T>::operator=(const vq_array& other)
+template <class T> vq_array<T>& vq_array<T>::operator=(const vq_array& other)
 {
     Copy(other);
     return *this;
 }
 
-template <class T>
-vq_array<T>::~vq_array()
-{
-    DeleteAll();
-}
+template <class T> vq_array<T>::~vq_array() { DeleteAll(); }
 
-template <class T>
-int vq_array<T>::GetElementsNo() const
-{
-    return m_nCount;
-}
+template <class T> int vq_array<T>::GetElementsNo() const { return m_nCount; }
 
-template <class T>
-int vq_array<T>::GetFirstIndex() const
-{
-    return m_nFirstIndex;
-}
+template <class T> int vq_array<T>::GetFirstIndex() const { return m_nFirstIndex; }
 
-template <class T>
-int vq_array<T>::GetLastIndex() const
-{
-    return m_nFirstIndex + m_nCount - 1;
-}
+template <class T> int vq_array<T>::GetLastIndex() const { return m_nFirstIndex + m_nCount - 1; }
 
-template <class T>
-T* vq_array<T>::GetMemory()
-{
-    return m_pMemory;
-}
+template <class T> T* vq_array<T>::GetMemory() { return m_pMemory; }
 
-template <class T>
-const T* vq_array<T>::GetMemory() const
-{
-    return m_pMemory;
-}
+template <class T> const T* vq_array<T>::GetMemory() const { return m_pMemory; }
 
-template <class T>
-bool vq_array<T>::holds(int index) const
+template <class T> bool vq_array<T>::holds(int index) const
 {
     const long long place = placeOf(index);
     return place >= 0 && place < m_nCount;
 }
 
-template <class T>
-T& vq_array<T>::scratch()
+template <class T> T& vq_array<T>::scratch()
 {
     static T element;
     element = T();
     return element;
 }
 
-template <class T>
-void vq_array<T>::makeElement(T* place)
+template <class T> void vq_array<T>::makeElement(T* place)
 {
     std::memset(static_cast<void*>(place), 0, sizeof(T));
     ::new (static_cast<void*>(place)) T();
 }
 
-template <class T>
-void vq_array<T>::relocate(T* dst, T* src)
+template <class T> void vq_array<T>::relocate(T* dst, T* src)
 {
     dst->~T();
     ::new (static_cast<void*>(dst)) T(std::move(*src));
 }
 
-template <class T>
-void vq_array<T>::placeCopy(T* dst, const T& src)
+template <class T> void vq_array<T>::placeCopy(T* dst, const T& src)
 {
     dst->~T();
     std::memset(static_cast<void*>(dst), 0, sizeof(T));
     ::new (static_cast<void*>(dst)) T(src);
 }
 
-template <class T>
-T& vq_array<T>::Element(int index)
+template <class T> T& vq_array<T>::Element(int index)
 {
     if (!holds(index)) return scratch();
     return m_pMemory[placeOf(index)];
 }
 
-template <class T>
-T& vq_array<T>::operator[](int index)
-{
-    return Element(index);
-}
+template <class T> T& vq_array<T>::operator[](int index) { return Element(index); }
 
-template <class T>
-T vq_array<T>::Get(int index) const
+template <class T> T vq_array<T>::Get(int index) const
 {
     if (!holds(index)) return T();
     return m_pMemory[placeOf(index)];
 }
 
-template <class T>
-T vq_array<T>::operator[](int index) const
-{
-    return Get(index);
-}
+template <class T> T vq_array<T>::operator[](int index) const { return Get(index); }
 
-template <class T>
-void vq_array<T>::SetElementsNo(int n)
+template <class T> void vq_array<T>::SetElementsNo(int n)
 {
     if (n < 0) return;
     if (n == 0) {
@@ -229,14 +185,9 @@ void vq_array<T>::SetElementsNo(int n)
     }
 }
 
-template <class T>
-void vq_array<T>::DeleteAll()
-{
-    SetElementsNo(0);
-}
+template <class T> void vq_array<T>::DeleteAll() { SetElementsNo(0); }
 
-template <class T>
-void vq_array<T>::Set(const T& element, int index)
+template <class T> void vq_array<T>::Set(const T& element, int index)
 {
     const long long place = placeOf(index);
     if (place < 0 || place >= 2147483647LL) return;
@@ -249,8 +200,7 @@ void vq_array<T>::Set(const T& element, int index)
     placeCopy(m_pMemory + place, copy);
 }
 
-template <class T>
-int vq_array<T>::Insert(const T& element, int index)
+template <class T> int vq_array<T>::Insert(const T& element, int index)
 {
     const T copy(element);
     if (index < -1) index = -1;
@@ -269,8 +219,7 @@ int vq_array<T>::Insert(const T& element, int index)
     return GetLastIndex();
 }
 
-template <class T>
-int vq_array<T>::Insert(const vq_array& source, int index)
+template <class T> int vq_array<T>::Insert(const vq_array& source, int index)
 {
     if (&source == this) {
         const vq_array copy(source);
@@ -291,22 +240,16 @@ int vq_array<T>::Insert(const vq_array& source, int index)
     return GetLastIndex();
 }
 
-template <class T>
-void vq_array<T>::Copy(const vq_array& source)
-{
-    CopyElements(source);
-}
+template <class T> void vq_array<T>::Copy(const vq_array& source) { CopyElements(source); }
 
-template <class T>
-void vq_array<T>::CopyElements(const vq_array& source)
+template <class T> void vq_array<T>::CopyElements(const vq_array& source)
 {
     if (&source == this) return;
     SetElementsNo(source.m_nCount);
     for (int k = 0; k < source.m_nCount; ++k) m_pMemory[k] = source.m_pMemory[k];
 }
 
-template <class T>
-void vq_array<T>::Delete(int index, int n)
+template <class T> void vq_array<T>::Delete(int index, int n)
 {
     const long long place = placeOf(index);
     if (place < 0 || place >= m_nCount) return;
@@ -320,17 +263,14 @@ void vq_array<T>::Delete(int index, int n)
 
 // Declares a named array class of the library: name is vq_array<T> with the class's
 // default first index.
-#define REPORTKIT_DECLARE_ARRAY(name, T, defaultFirstIndex)                                  \
-    extern template class vq_array<T>;                                                        \
-    class REPORTKIT_API name : public vq_array<T> {                                           \
-    public:                                                                                   \
-        explicit name(int growStep = 8, int firstIndex = defaultFirstIndex, int initialCount = 0); \
+#define REPORTKIT_DECLARE_ARRAY(name, T, defaultFirstIndex)                                                            \
+    extern template class vq_array<T>;                                                                                 \
+    class REPORTKIT_API name : public vq_array<T> {                                                                    \
+    public:                                                                                                            \
+        explicit name(int growStep = 8, int firstIndex = defaultFirstIndex, int initialCount = 0);                     \
     };
 
 // Defines it (in exactly one source file of the library).
-#define REPORTKIT_DEFINE_ARRAY(name, T)                                                       \
-    template class vq_array<T>;                                                               \
-    name::name(int growStep, int firstIndex, int initialCount)                                \
-        : vq_array<T>(growStep, firstIndex, initialCount)                                     \
-    {                                                                                         \
-    }
+#define REPORTKIT_DEFINE_ARRAY(name, T)                                                                                \
+    template class vq_array<T>;                                                                                        \
+    name::name(int growStep, int firstIndex, int initialCount) : vq_array<T>(growStep, firstIndex, initialCount) { }

@@ -12,10 +12,7 @@ namespace {
 constexpr int kFirstYear = 1600;
 constexpr int kLastYear = 1600 + 4095; // twelve bits of year
 
-vq_string name(const char* utf8)
-{
-    return vq_string(cp1250FromUtf8(utf8).c_str());
-}
+vq_string name(const char* utf8) { return vq_string(cp1250FromUtf8(utf8).c_str()); }
 
 long long daysBeforeYear(long long y)
 {
@@ -23,17 +20,17 @@ long long daysBeforeYear(long long y)
     return 365 * p + p / 4 - p / 100 + p / 400;
 }
 
-bool leap(long long y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool leap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int monthLength(long long year, int month0)
 {
     switch (month0) {
-    case 1: return leap(year) ? 29 : 28;
-    case 3: case 5: case 8: case 10: return 30;
-    default: return 31;
+        case 1: return leap(year) ? 29 : 28;
+        case 3:
+        case 5:
+        case 8:
+        case 10: return 30;
+        default: return 31;
     }
 }
 
@@ -71,15 +68,14 @@ vq_string vq_date::m_sShortDate("dd-MM-yy");
 vq_string vq_date::m_sLongDate("d MMMM yyyy");
 vq_string vq_date::m_sDayNames[7] = {
     name("niedziela"), name("poniedziałek"), name("wtorek"), name("środa"),
-    name("czwartek"), name("piątek"), name("sobota"),
+    name("czwartek"),  name("piątek"),       name("sobota"),
 };
 vq_string vq_date::m_sAbbrevDayNames[7] = {
     name("N"), name("Pn"), name("Wt"), name("Śr"), name("Cz"), name("Pt"), name("So"),
 };
 vq_string vq_date::m_sMonthNames[12] = {
-    name("styczeń"), name("luty"), name("marzec"), name("kwiecień"),
-    name("maj"), name("czerwiec"), name("lipiec"), name("sierpień"),
-    name("wrzesień"), name("październik"), name("listopad"), name("grudzień"),
+    name("styczeń"), name("luty"),     name("marzec"),   name("kwiecień"),    name("maj"),      name("czerwiec"),
+    name("lipiec"),  name("sierpień"), name("wrzesień"), name("październik"), name("listopad"), name("grudzień"),
 };
 vq_string vq_date::m_sAbbrevMonthNames[12] = {
     name("sty"), name("lut"), name("mar"), name("kwi"), name("maj"), name("cze"),
@@ -95,31 +91,22 @@ vq_string vq_date::m_sResult("");
 // ---------------------------------------------------------------------------------
 // construction and assignment
 
-vq_date::vq_date() : m_nDate(0), m_bValid(1)
-{
-    setFields(1900, 0, 1, 0);
-}
+vq_date::vq_date() : m_nDate(0), m_bValid(1) { setFields(1900, 0, 1, 0); }
 
 vq_date::vq_date(int year, int month, int day, int hour, int minute) : m_nDate(0), m_bValid(0)
 {
     // A day outside 1..31 or a year beyond the twelve bits would spill into the
     // neighbouring fields: such a date is invalid.
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31 ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23
+        || minute < 0 || minute > 59)
         return;
     setFields(year, month - 1, day, hour * 60 + minute);
     m_bValid = 1;
 }
 
-vq_date::vq_date(long t) : m_nDate(0), m_bValid(0)
-{
-    *this = t;
-}
+vq_date::vq_date(long t) : m_nDate(0), m_bValid(0) { *this = t; }
 
-vq_date::vq_date(const vq_string& s) : m_nDate(0), m_bValid(0)
-{
-    *this = s;
-}
+vq_date::vq_date(const vq_string& s) : m_nDate(0), m_bValid(0) { *this = s; }
 
 vq_date::vq_date(const vq_date& d) = default;
 vq_date& vq_date::operator=(const vq_date& d) = default;
@@ -127,7 +114,7 @@ vq_date& vq_date::operator=(const vq_date& d) = default;
 vq_date& vq_date::operator=(long t)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm {};
+    std::tm tm{};
     m_bValid = 0;
     if (!localtime_r(&tt, &tm)) return *this;
     const long long year = 1900LL + tm.tm_year;
@@ -153,8 +140,8 @@ vq_date& vq_date::operator=(const vq_string& s)
     pos += 2;
     if (pos < len && !isDigit(t[pos])) ++pos;
     const int day = pos < len ? atoiText(t + pos, len - pos < 2 ? len - pos : 2) : 0;
-    if (year < kFirstYear || year > kLastYear || month0 < 0 || month0 > 11 || day < 1 ||
-        day > monthLength(year, month0)) {
+    if (year < kFirstYear || year > kLastYear || month0 < 0 || month0 > 11 || day < 1
+        || day > monthLength(year, month0)) {
         m_bValid = 0;
         return *this;
     }
@@ -166,9 +153,8 @@ vq_date& vq_date::operator=(const vq_string& s)
 
 void vq_date::setFields(int year, int month0, int day, int minuteOfDay)
 {
-    m_nDate = (static_cast<std::uint32_t>(year - kFirstYear) << 20) |
-              (static_cast<std::uint32_t>(month0) << 16) | (static_cast<std::uint32_t>(day) << 11) |
-              static_cast<std::uint32_t>(minuteOfDay);
+    m_nDate = (static_cast<std::uint32_t>(year - kFirstYear) << 20) | (static_cast<std::uint32_t>(month0) << 16)
+        | (static_cast<std::uint32_t>(day) << 11) | static_cast<std::uint32_t>(minuteOfDay);
 }
 
 // ---------------------------------------------------------------------------------
@@ -193,10 +179,7 @@ int vq_date::GetDayOfYear() const
     return days;
 }
 
-long long vq_date::serialDay() const
-{
-    return daysBeforeYear(GetYear()) + GetDayOfYear();
-}
+long long vq_date::serialDay() const { return daysBeforeYear(GetYear()) + GetDayOfYear(); }
 
 int vq_date::GetDayOfWeek() const
 {
@@ -236,10 +219,7 @@ const char* cstr(const vq_string& s)
 const char* vq_date::GetNameDay() const { return cstr(m_sDayNames[GetDayOfWeek()]); }
 const char* vq_date::GetAbbrevDayName() const { return cstr(m_sAbbrevDayNames[GetDayOfWeek()]); }
 const char* vq_date::GetNameMonth() const { return GetMonth() < 12 ? cstr(m_sMonthNames[GetMonth()]) : ""; }
-const char* vq_date::GetAbbrevMonthName() const
-{
-    return GetMonth() < 12 ? cstr(m_sAbbrevMonthNames[GetMonth()]) : "";
-}
+const char* vq_date::GetAbbrevMonthName() const { return GetMonth() < 12 ? cstr(m_sAbbrevMonthNames[GetMonth()]) : ""; }
 
 // ---------------------------------------------------------------------------------
 // setters
@@ -410,10 +390,7 @@ char timeSeparator(const vq_string& separators)
 
 } // namespace
 
-bool vq_date::afterNoon() const
-{
-    return GetHour() >= 12;
-}
+bool vq_date::afterNoon() const { return GetHour() >= 12; }
 
 // The hour and minute on the dial that the named time formats use: a 12-hour dial
 // when AM/PM symbols are set, a 24-hour dial when they are empty (an hour without
@@ -440,8 +417,8 @@ vq_string vq_date::GetFormattedShortDate() const
 
 vq_string vq_date::GetFormattedLongDate() const
 {
-    std::string s = std::string(GetNameDay()) + ", " + GetNameMonth() + " " + decimalText(GetDay()) +
-                    ", " + decimalText(GetYear());
+    std::string s = std::string(GetNameDay()) + ", " + GetNameMonth() + " " + decimalText(GetDay()) + ", "
+        + decimalText(GetYear());
     return vq_string(s.c_str());
 }
 
@@ -451,32 +428,26 @@ vq_string vq_date::GetFormattedShortTime() const
     return vq_string(s.c_str());
 }
 
-vq_string vq_date::GetFormattedMediumTime() const
-{
-    return timeOnDial(false);
-}
+vq_string vq_date::GetFormattedMediumTime() const { return timeOnDial(false); }
 
 vq_string vq_date::GetFormattedGeneralDate() const
 {
     const char sep = dateSeparator(m_sSeparators);
-    std::string s = decimalText(GetDay()) + sep + decimalText(GetMonth() + 1) + sep +
-                    decimalText(GetYear()) + " " + text(timeOnDial(true));
+    std::string s = decimalText(GetDay()) + sep + decimalText(GetMonth() + 1) + sep + decimalText(GetYear()) + " "
+        + text(timeOnDial(true));
     return vq_string(s.c_str());
 }
 
-vq_string vq_date::AddFullDateTime() const
-{
-    return GetFormattedShortDate() + " " + GetFormattedShortTime();
-}
+vq_string vq_date::AddFullDateTime() const { return GetFormattedShortDate() + " " + GetFormattedShortTime(); }
 
 void vq_date::Format(vq_string& out, int kind) const
 {
     std::string s;
     switch (kind) {
-    case 0: s = decimalText(GetYear()) + GetNameMonth() + GetNameDay(); break;
-    case 1: s = decimalText(GetHour()) + ":" + two(GetMinute()); break;
-    case 2: s = decimalText(GetYear()) + "." + two(GetMonth() + 1) + "." + two(GetDay()); break;
-    default: return;
+        case 0: s = decimalText(GetYear()) + GetNameMonth() + GetNameDay(); break;
+        case 1: s = decimalText(GetHour()) + ":" + two(GetMinute()); break;
+        case 2: s = decimalText(GetYear()) + "." + two(GetMonth() + 1) + "." + two(GetDay()); break;
+        default: return;
     }
     out = s.c_str();
 }
@@ -504,30 +475,34 @@ void vq_date::formatInto(const char* pattern, int depth, vq_string& result) cons
         if (c == 'd') {
             k = runOf([](char x) { return x == 'd'; }, 6);
             switch (k) {
-            case 1: out += decimalText(GetDay()); break;
-            case 2: out += two(GetDay()); break;
-            case 3: out += GetAbbrevDayName(); break;
-            case 4: out += GetNameDay(); break;
-            // The two date patterns may hold these tokens themselves: inside them the
-            // fixed short and long forms stand in, so that printing always ends.
-            case 5: out += text(depth == 0 ? formatPattern(m_sShortDate, depth + 1) : GetFormattedShortDate()); break;
-            default: out += text(depth == 0 ? formatPattern(m_sLongDate, depth + 1) : GetFormattedLongDate()); break;
+                case 1: out += decimalText(GetDay()); break;
+                case 2: out += two(GetDay()); break;
+                case 3: out += GetAbbrevDayName(); break;
+                case 4: out += GetNameDay(); break;
+                // The two date patterns may hold these tokens themselves: inside them the
+                // fixed short and long forms stand in, so that printing always ends.
+                case 5:
+                    out += text(depth == 0 ? formatPattern(m_sShortDate, depth + 1) : GetFormattedShortDate());
+                    break;
+                default:
+                    out += text(depth == 0 ? formatPattern(m_sLongDate, depth + 1) : GetFormattedLongDate());
+                    break;
             }
         } else if (c == 'm' || c == 'M') {
             k = runOf([](char x) { return x == 'm' || x == 'M'; }, 4);
             switch (k) {
-            case 1: out += decimalText(GetMonth() + 1); break;
-            case 2: out += two(GetMonth() + 1); break;
-            case 3: out += GetAbbrevMonthName(); break;
-            default: out += GetNameMonth(); break;
+                case 1: out += decimalText(GetMonth() + 1); break;
+                case 2: out += two(GetMonth() + 1); break;
+                case 3: out += GetAbbrevMonthName(); break;
+                default: out += GetNameMonth(); break;
             }
         } else if (c == 'y') {
             k = runOf([](char x) { return x == 'y'; }, 4);
             switch (k) {
-            case 1: out += decimalText(GetDayOfYear()); break;
-            case 2: out += two(GetYear() % 100); break;
-            case 3: break;
-            default: out += decimalText(GetYear()); break;
+                case 1: out += decimalText(GetDayOfYear()); break;
+                case 2: out += two(GetYear() % 100); break;
+                case 3: break;
+                default: out += decimalText(GetYear()); break;
             }
         } else if (c == 'h') {
             k = runOf([](char x) { return x == 'h'; }, 2);
@@ -578,12 +553,18 @@ vq_date::operator const char*() const
     vq_string r("");
     if (m_bValid) {
         const std::string f = text(m_sFormatStr);
-        if (f.empty() || f == "GeneralDate") r = GetFormattedGeneralDate();
-        else if (f == "LongDate") r = formatPattern(m_sLongDate, 0);
-        else if (f == "ShortDate") r = formatPattern(m_sShortDate, 0);
-        else if (f == "MediumTime") r = GetFormattedMediumTime();
-        else if (f == "ShortTime") r = GetFormattedShortTime();
-        else r = formatPattern(m_sFormatStr, 0);
+        if (f.empty() || f == "GeneralDate")
+            r = GetFormattedGeneralDate();
+        else if (f == "LongDate")
+            r = formatPattern(m_sLongDate, 0);
+        else if (f == "ShortDate")
+            r = formatPattern(m_sShortDate, 0);
+        else if (f == "MediumTime")
+            r = GetFormattedMediumTime();
+        else if (f == "ShortTime")
+            r = GetFormattedShortTime();
+        else
+            r = formatPattern(m_sFormatStr, 0);
     }
     m_sResult = r;
     const char* t = m_sResult;
@@ -641,15 +622,9 @@ vq_string& vq_date::GetAbbrevMonthName(int month0)
     return month0 >= 0 && month0 < 12 ? m_sAbbrevMonthNames[month0] : scratchName();
 }
 
-vq_string& vq_date::GetDayName(int day)
-{
-    return day >= 0 && day < 7 ? m_sDayNames[day] : scratchName();
-}
+vq_string& vq_date::GetDayName(int day) { return day >= 0 && day < 7 ? m_sDayNames[day] : scratchName(); }
 
-vq_string& vq_date::GetAbbrevDayName(int day)
-{
-    return day >= 0 && day < 7 ? m_sAbbrevDayNames[day] : scratchName();
-}
+vq_string& vq_date::GetAbbrevDayName(int day) { return day >= 0 && day < 7 ? m_sAbbrevDayNames[day] : scratchName(); }
 
 void vq_date::SetAMPMSymbols(vq_string am, vq_string pm, vq_string amShort, vq_string pmShort)
 {

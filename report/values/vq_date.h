@@ -12,10 +12,10 @@
 
 class REPORTKIT_API vq_date {
 public:
-    vq_date();                                                 // 1 January 1900, 00:00
+    vq_date(); // 1 January 1900, 00:00
     vq_date(int year, int month, int day, int hour, int minute); // month 1-12
-    vq_date(long t);                                           // C time value, local time
-    vq_date(const vq_string& text);                            // yyyy-mm-dd, yyyy.mm.dd, yyyymmdd
+    vq_date(long t); // C time value, local time
+    vq_date(const vq_string& text); // yyyy-mm-dd, yyyy.mm.dd, yyyymmdd
     vq_date(const vq_date& d);
 
     vq_date& operator=(const vq_date& d);

@@ -62,8 +62,8 @@ const MessageTableFiller fillMessageTable;
 // ---------------------------------------------------------------------------------
 // exeption
 
-exeption::exeption(int autoDelete) : auto_delete(autoDelete) {}
-exeption::exeption(const exeption& e) : auto_delete(e.auto_delete) {}
+exeption::exeption(int autoDelete) : auto_delete(autoDelete) { }
+exeption::exeption(const exeption& e) : auto_delete(e.auto_delete) { }
 
 exeption& exeption::operator=(const exeption& e)
 {
@@ -81,9 +81,9 @@ void exeption::Delete()
 // ---------------------------------------------------------------------------------
 // err_exeption
 
-err_exeption::err_exeption(unsigned c, string_array* m) : exeption(1), code(c), messages(m) {}
+err_exeption::err_exeption(unsigned c, string_array* m) : exeption(1), code(c), messages(m) { }
 
-err_exeption::err_exeption(const err_exeption& e) : exeption(e), code(e.code), messages(e.messages) {}
+err_exeption::err_exeption(const err_exeption& e) : exeption(e), code(e.code), messages(e.messages) { }
 
 err_exeption& err_exeption::operator=(const err_exeption& e)
 {
@@ -115,11 +115,11 @@ unsigned err_exeption::GetError(vq_string* text) const
 // ---------------------------------------------------------------------------------
 // basic_exeption
 
-basic_exeption::basic_exeption(unsigned c) : err_exeption(c, nullptr) {}
+basic_exeption::basic_exeption(unsigned c) : err_exeption(c, nullptr) { }
 
-basic_exeption::basic_exeption(unsigned c, vq_string s) : err_exeption(c, &error_messages), comment(s) {}
+basic_exeption::basic_exeption(unsigned c, vq_string s) : err_exeption(c, &error_messages), comment(s) { }
 
-basic_exeption::basic_exeption(const basic_exeption& e) : err_exeption(e), comment(e.comment) {}
+basic_exeption::basic_exeption(const basic_exeption& e) : err_exeption(e), comment(e.comment) { }
 
 basic_exeption& basic_exeption::operator=(const basic_exeption& e)
 {
@@ -130,12 +130,6 @@ basic_exeption& basic_exeption::operator=(const basic_exeption& e)
 
 basic_exeption::~basic_exeption() = default;
 
-vq_string basic_exeption::GetErrComment() const
-{
-    return comment;
-}
+vq_string basic_exeption::GetErrComment() const { return comment; }
 
-void throw_basic_exeption(unsigned code, vq_string comment)
-{
-    throw new basic_exeption(code, comment);
-}
+void throw_basic_exeption(unsigned code, vq_string comment) { throw new basic_exeption(code, comment); }

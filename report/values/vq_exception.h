@@ -38,7 +38,7 @@ public:
 
 class REPORTKIT_API basic_exeption : public err_exeption {
 public:
-    explicit basic_exeption(unsigned code = 0);       // no message table
+    explicit basic_exeption(unsigned code = 0); // no message table
     basic_exeption(unsigned code, vq_string comment); // the library's message table
     basic_exeption(const basic_exeption& e);
     basic_exeption& operator=(const basic_exeption& e);

@@ -38,10 +38,7 @@ std::int64_t wmul(std::int64_t a, std::int64_t b)
 }
 
 // A factor that is safe to divide by (a factor is a power of ten in use).
-std::int64_t divisor(int factor)
-{
-    return factor > 0 ? factor : 1;
-}
+std::int64_t divisor(int factor) { return factor > 0 ? factor : 1; }
 
 // Rounds away the last decimal of q half away from zero: (q + 5) / 10, or (q - 5) / 10
 // for a negative q, without overflowing at the ends of the range.
@@ -118,7 +115,7 @@ std::string& groupBuffer()
 // ---------------------------------------------------------------------------------
 // construction and assignment
 
-vq_number::vq_number() : m_nValue(0), m_nFactor(10000), m_nDigits(4), m_nCurrency(0) {}
+vq_number::vq_number() : m_nValue(0), m_nFactor(10000), m_nDigits(4), m_nCurrency(0) { }
 
 vq_number::vq_number(long long value, long factor, int digits)
     : m_nValue(value), m_nFactor(toFactor(factor)), m_nDigits(digits), m_nCurrency(0)
@@ -157,19 +154,14 @@ vq_number& vq_number::operator=(double x)
     return *this;
 }
 
-void vq_number::FormatAsCurrency(int flag)
-{
-    m_nCurrency = flag;
-}
+void vq_number::FormatAsCurrency(int flag) { m_nCurrency = flag; }
 
 long long vq_number::GetCompatibleNumber(const vq_number& o, long factor) const
 {
     std::int64_t v = o.m_nValue;
     std::int64_t f = o.m_nFactor;
     const std::int64_t target = factor;
-    if (f < target) {
-        return f > 0 ? wmul(v, target / f) : v;
-    }
+    if (f < target) { return f > 0 ? wmul(v, target / f) : v; }
     // One decimal at a time, each rounded half away from zero. A target below 1
     // ends at 0 instead of dividing for ever.
     while (f > target && f > 0) {
@@ -182,15 +174,9 @@ long long vq_number::GetCompatibleNumber(const vq_number& o, long factor) const
 // ---------------------------------------------------------------------------------
 // reading
 
-double vq_number::GetDouble() const
-{
-    return static_cast<double>(m_nValue) / static_cast<double>(divisor(m_nFactor));
-}
+double vq_number::GetDouble() const { return static_cast<double>(m_nValue) / static_cast<double>(divisor(m_nFactor)); }
 
-vq_number::operator long() const
-{
-    return static_cast<long>(m_nValue / divisor(m_nFactor));
-}
+vq_number::operator long() const { return static_cast<long>(m_nValue / divisor(m_nFactor)); }
 
 long vq_number::GetInteger() const
 {
@@ -300,10 +286,30 @@ vq_number& vq_number::operator%=(vq_number o)
 // ---------------------------------------------------------------------------------
 // arithmetic with doubles
 
-vq_number vq_number::operator+(double x) const { vq_number r(*this); r += x; return r; }
-vq_number vq_number::operator-(double x) const { vq_number r(*this); r -= x; return r; }
-vq_number vq_number::operator*(double x) const { vq_number r(*this); r *= x; return r; }
-vq_number vq_number::operator/(double x) const { vq_number r(*this); r /= x; return r; }
+vq_number vq_number::operator+(double x) const
+{
+    vq_number r(*this);
+    r += x;
+    return r;
+}
+vq_number vq_number::operator-(double x) const
+{
+    vq_number r(*this);
+    r -= x;
+    return r;
+}
+vq_number vq_number::operator*(double x) const
+{
+    vq_number r(*this);
+    r *= x;
+    return r;
+}
+vq_number vq_number::operator/(double x) const
+{
+    vq_number r(*this);
+    r /= x;
+    return r;
+}
 
 vq_number& vq_number::operator+=(double x)
 {
@@ -427,8 +433,10 @@ char* vq_number::InsertRangeSeparators(char* text) const
 {
     if (!text) return text;
     std::string& buffer = groupBuffer();
-    if (m_nCurrency) buffer = insertGroups(text, m_sCurGrpDigitsNo, m_sCurGroupSymbol);
-    else buffer = insertGroups(text, 3, m_sGroupSymbol);
+    if (m_nCurrency)
+        buffer = insertGroups(text, m_sCurGrpDigitsNo, m_sCurGroupSymbol);
+    else
+        buffer = insertGroups(text, 3, m_sGroupSymbol);
     return buffer.data();
 }
 
@@ -451,14 +459,22 @@ vq_number::operator vq_string() const
     }
 
     std::string s;
-    if (m_sFormatStr == "GeneralNumber") s = fixedText(d, m_nDigits);
-    else if (m_sFormatStr.IsEmpty() || m_sFormatStr == "Fixed") s = formatDouble("%01.02f", d);
-    else if (m_sFormatStr == "Standard") s = formatDouble("%.02f", d);
-    else if (m_sFormatStr == "Percent") s = formatDouble("%.02f%%", d * 100.0);
-    else if (m_sFormatStr == "Scientific") s = formatDouble("%E", d);
-    else if (m_sFormatStr == "Yes/No") return vq_string(m_nValue == 0 ? "No" : "Yes");
-    else if (m_sFormatStr == "True/False") return vq_string(m_nValue == 0 ? "False" : "True");
-    else if (m_sFormatStr == "On/Off") return vq_string(m_nValue == 0 ? "Off" : "On");
+    if (m_sFormatStr == "GeneralNumber")
+        s = fixedText(d, m_nDigits);
+    else if (m_sFormatStr.IsEmpty() || m_sFormatStr == "Fixed")
+        s = formatDouble("%01.02f", d);
+    else if (m_sFormatStr == "Standard")
+        s = formatDouble("%.02f", d);
+    else if (m_sFormatStr == "Percent")
+        s = formatDouble("%.02f%%", d * 100.0);
+    else if (m_sFormatStr == "Scientific")
+        s = formatDouble("%E", d);
+    else if (m_sFormatStr == "Yes/No")
+        return vq_string(m_nValue == 0 ? "No" : "Yes");
+    else if (m_sFormatStr == "True/False")
+        return vq_string(m_nValue == 0 ? "False" : "True");
+    else if (m_sFormatStr == "On/Off")
+        return vq_string(m_nValue == 0 ? "Off" : "On");
     else {
         const vq_string picture = GetFormattedString();
         s = static_cast<const char*>(picture) ? static_cast<const char*>(picture) : "";
@@ -523,10 +539,7 @@ void vq_number::GetCurrencyFormatChars(char& group, char& decimal, int& groupDig
     fractionDigits = m_sCurFractCharsNo;
 }
 
-char vq_number::GetDecimalSep()
-{
-    return m_sSeparators.Len() > 1 ? static_cast<const char*>(m_sSeparators)[1] : '\0';
-}
+char vq_number::GetDecimalSep() { return m_sSeparators.Len() > 1 ? static_cast<const char*>(m_sSeparators)[1] : '\0'; }
 
 void vq_number::SetDecimalSep(char c)
 {

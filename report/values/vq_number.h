@@ -12,7 +12,7 @@ class REPORTKIT_API vq_number {
 public:
     vq_number();
     vq_number(long long value, long factor, int digits); // value already scaled
-    vq_number(long n);                                    // n with factor 10000
+    vq_number(long n); // n with factor 10000
     vq_number(double x, long factor, int digits);
     vq_number(const vq_number& o);
 
@@ -29,7 +29,7 @@ public:
     double GetDouble() const;
     explicit operator double() const { return GetDouble(); }
     explicit operator long() const; // truncated toward zero
-    long GetInteger() const;        // floor
+    long GetInteger() const; // floor
 
     int operator==(const vq_number& o) const;
     int operator!=(const vq_number& o) const;

@@ -49,10 +49,7 @@ string_data::~string_data()
     delete[] m_pExpr;
 }
 
-int string_data::Connect(vq_string*)
-{
-    return m_nRefs++;
-}
+int string_data::Connect(vq_string*) { return m_nRefs++; }
 
 int string_data::Disconnect(vq_string*)
 {
@@ -90,15 +87,12 @@ vq_string::vq_string(char c, int n)
     Connect(d);
 }
 
-vq_string::vq_string(int v) : vq_string(decimalText(v).c_str()) {}
-vq_string::vq_string(unsigned int v) : vq_string(decimalTextU(v).c_str()) {}
-vq_string::vq_string(long v) : vq_string(decimalText(v).c_str()) {}
-vq_string::vq_string(unsigned long v) : vq_string(decimalTextU(v).c_str()) {}
+vq_string::vq_string(int v) : vq_string(decimalText(v).c_str()) { }
+vq_string::vq_string(unsigned int v) : vq_string(decimalTextU(v).c_str()) { }
+vq_string::vq_string(long v) : vq_string(decimalText(v).c_str()) { }
+vq_string::vq_string(unsigned long v) : vq_string(decimalTextU(v).c_str()) { }
 
-vq_string::~vq_string()
-{
-    Disconnect(nullptr);
-}
+vq_string::~vq_string() { Disconnect(nullptr); }
 
 vq_string& vq_string::operator=(const vq_string& s)
 {
@@ -108,8 +102,10 @@ vq_string& vq_string::operator=(const vq_string& s)
 
 vq_string& vq_string::operator=(const char* text)
 {
-    if (!text) Disconnect(nullptr);
-    else assign(text, static_cast<int>(std::strlen(text)));
+    if (!text)
+        Disconnect(nullptr);
+    else
+        assign(text, static_cast<int>(std::strlen(text)));
     return *this;
 }
 
@@ -119,10 +115,7 @@ vq_string& vq_string::operator=(char c)
     return *this;
 }
 
-vq_string& vq_string::operator=(unsigned char c)
-{
-    return operator=(static_cast<char>(c));
-}
+vq_string& vq_string::operator=(unsigned char c) { return operator=(static_cast<char>(c)); }
 
 vq_string& vq_string::operator=(int v) { return operator=(decimalText(v).c_str()); }
 vq_string& vq_string::operator=(unsigned int v) { return operator=(decimalTextU(v).c_str()); }
@@ -130,10 +123,7 @@ vq_string& vq_string::operator=(long v) { return operator=(decimalText(v).c_str(
 vq_string& vq_string::operator=(unsigned long v) { return operator=(decimalTextU(v).c_str()); }
 vq_string& vq_string::operator=(float v) { return operator=(fixedText(v, 6).c_str()); }
 
-void vq_string::Swap(vq_string& s)
-{
-    std::swap(m_pData, s.m_pData);
-}
+void vq_string::Swap(vq_string& s) { std::swap(m_pData, s.m_pData); }
 
 // ---------------------------------------------------------------------------------
 // body access
@@ -162,15 +152,9 @@ string_data* vq_string::CreateStringData(int n, int attach)
     return d;
 }
 
-char* vq_string::Create(int n, char)
-{
-    return CreateStringData(n, 1)->m_pText;
-}
+char* vq_string::Create(int n, char) { return CreateStringData(n, 1)->m_pText; }
 
-const char* vq_string::text() const
-{
-    return m_pData && m_pData->m_pText ? m_pData->m_pText : "";
-}
+const char* vq_string::text() const { return m_pData && m_pData->m_pText ? m_pData->m_pText : ""; }
 
 void vq_string::assign(const char* s, int len)
 {
@@ -185,10 +169,7 @@ void vq_string::assign(const char* s, int len)
 // ---------------------------------------------------------------------------------
 // reading
 
-int vq_string::Len() const
-{
-    return static_cast<int>(std::strlen(text()));
-}
+int vq_string::Len() const { return static_cast<int>(std::strlen(text())); }
 
 char& vq_string::operator[](int i)
 {
@@ -310,10 +291,7 @@ vq_string vq_string::operator+(const char* s) const
     return concat(text(), s, std::strlen(s));
 }
 
-vq_string vq_string::operator+(char c) const
-{
-    return concat(text(), &c, c == '\0' ? 0 : 1);
-}
+vq_string vq_string::operator+(char c) const { return concat(text(), &c, c == '\0' ? 0 : 1); }
 
 vq_string vq_string::operator+(unsigned char b) const
 {
@@ -343,8 +321,7 @@ namespace {
 void appendTo(string_data*& body, const char* add, int addLen, int spare, vq_string* owner)
 {
     const int len = body && body->m_pText ? static_cast<int>(std::strlen(body->m_pText)) : 0;
-    if (body && body->m_pText && body->m_nRefs == 1 &&
-        static_cast<long long>(len) + addLen < body->m_nCapacity) {
+    if (body && body->m_pText && body->m_nRefs == 1 && static_cast<long long>(len) + addLen < body->m_nCapacity) {
         std::memmove(body->m_pText + len, add, static_cast<std::size_t>(addLen));
         body->m_pText[len + addLen] = '\0';
         return;
@@ -436,10 +413,7 @@ void vq_string::ensureTable()
     }
 }
 
-int vq_string::GetSubExprNo() const
-{
-    return m_pData ? m_pData->m_nExprNo : 0;
-}
+int vq_string::GetSubExprNo() const { return m_pData ? m_pData->m_nExprNo : 0; }
 
 int vq_string::GetSubExprInfo(int n, int& start, int& length) const
 {
@@ -542,10 +516,7 @@ int vq_string::RestoreExpressions(char open, char close)
 // ---------------------------------------------------------------------------------
 // global functions
 
-int string_len(const char* s)
-{
-    return s ? static_cast<int>(std::strlen(s)) : 0;
-}
+int string_len(const char* s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 
 int string_type(const char* s)
 {
@@ -626,20 +597,13 @@ vq_string mapCase(const vq_string& s, unsigned char (*map)(unsigned char))
     const char* src = s;
     char* dst = const_cast<char*>(static_cast<const char*>(r));
     if (!dst) return r;
-    for (int i = 0; i < len; ++i)
-        dst[i] = static_cast<char>(map(static_cast<unsigned char>(src[i])));
+    for (int i = 0; i < len; ++i) dst[i] = static_cast<char>(map(static_cast<unsigned char>(src[i])));
     dst[len] = '\0';
     return r;
 }
 
 } // namespace
 
-vq_string UCase(const vq_string& s)
-{
-    return mapCase(s, upperCp1250);
-}
+vq_string UCase(const vq_string& s) { return mapCase(s, upperCp1250); }
 
-vq_string LCase(const vq_string& s)
-{
-    return mapCase(s, lowerCp1250);
-}
+vq_string LCase(const vq_string& s) { return mapCase(s, lowerCp1250); }

@@ -13,11 +13,11 @@ class REPORTKIT_API string_data {
 public:
     enum { MaxSubExpr = 10 };
 
-    char* m_pText = nullptr;   // zero-terminated text (null only when allocation failed)
-    int m_nCapacity = 0;       // bytes of the text block, terminator included
-    int m_nRefs = 0;           // strings attached to this body
-    int* m_pExpr = nullptr;    // MaxSubExpr pairs (start, length), or null
-    int m_nExprNo = 0;         // ranges recorded
+    char* m_pText = nullptr; // zero-terminated text (null only when allocation failed)
+    int m_nCapacity = 0; // bytes of the text block, terminator included
+    int m_nRefs = 0; // strings attached to this body
+    int* m_pExpr = nullptr; // MaxSubExpr pairs (start, length), or null
+    int m_nExprNo = 0; // ranges recorded
 
     string_data() = default;
     ~string_data();

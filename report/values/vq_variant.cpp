@@ -10,15 +10,9 @@ REPORTKIT_DEFINE_ARRAY(variant_array, vq_variant)
 namespace {
 
 // The type error of every operation that the type rules refuse.
-[[noreturn]] void typeError()
-{
-    throw_basic_exeption(4, vq_string());
-}
+[[noreturn]] void typeError() { throw_basic_exeption(4, vq_string()); }
 
-bool isNumeric(unsigned short t)
-{
-    return (t >= 1 && t <= 8) || t == VQV_NUMBER || t == VQV_INT || t == VQV_CURRENCY;
-}
+bool isNumeric(unsigned short t) { return (t >= 1 && t <= 8) || t == VQV_NUMBER || t == VQV_INT || t == VQV_CURRENCY; }
 
 // The low 32 bits of v as a signed number (two's complement wrap).
 std::int32_t wrap32(long long v)
@@ -28,10 +22,7 @@ std::int32_t wrap32(long long v)
 
 // A number met by an integer cell: converted to a double, truncated toward zero and
 // kept to 32 bits (NaN gives 0, values beyond the 64-bit range its nearest end).
-std::int32_t truncated(const vq_number& n)
-{
-    return wrap32(reportkit_detail::truncToInt64(n.GetDouble()));
-}
+std::int32_t truncated(const vq_number& n) { return wrap32(reportkit_detail::truncToInt64(n.GetDouble())); }
 
 // An integer as a number with factor 10000 and four digits, exactly: no float and
 // no double stands between them while the scaled value fits in 64 bits.
@@ -50,10 +41,7 @@ vq_string integerText(long v)
     return static_cast<vq_string>(vq_number(v));
 }
 
-vq_string dateText(const vq_date& d)
-{
-    return vq_string(static_cast<const char*>(d));
-}
+vq_string dateText(const vq_date& d) { return vq_string(static_cast<const char*>(d)); }
 
 enum Kind { kAdd, kSub, kMul, kDiv, kMod };
 
@@ -64,22 +52,22 @@ std::int32_t intOp(std::int32_t a, long b, int kind)
     const unsigned long long ua = static_cast<unsigned long long>(static_cast<long long>(a));
     const unsigned long long ub = static_cast<unsigned long long>(static_cast<long long>(b));
     switch (kind) {
-    case kAdd: return wrap32(static_cast<long long>(ua + ub));
-    case kSub: return wrap32(static_cast<long long>(ua - ub));
-    case kMul: return wrap32(static_cast<long long>(ua * ub));
-    case kDiv: return b == 0 ? 0 : wrap32(static_cast<long long>(a) / b);
-    default: return b == 0 ? 0 : wrap32(static_cast<long long>(a) % b);
+        case kAdd: return wrap32(static_cast<long long>(ua + ub));
+        case kSub: return wrap32(static_cast<long long>(ua - ub));
+        case kMul: return wrap32(static_cast<long long>(ua * ub));
+        case kDiv: return b == 0 ? 0 : wrap32(static_cast<long long>(a) / b);
+        default: return b == 0 ? 0 : wrap32(static_cast<long long>(a) % b);
     }
 }
 
 void numberOp(vq_number& held, const vq_number& n, int kind)
 {
     switch (kind) {
-    case kAdd: held += n; break;
-    case kSub: held -= n; break;
-    case kMul: held *= n; break;
-    case kDiv: held /= n; break;
-    default: held %= n; break;
+        case kAdd: held += n; break;
+        case kSub: held -= n; break;
+        case kMul: held *= n; break;
+        case kDiv: held /= n; break;
+        default: held %= n; break;
     }
 }
 
@@ -117,21 +105,18 @@ vq_variant::vq_variant(vq_variant&& v) noexcept : type_word(v.type_word), value(
     std::memset(&v.value, 0, sizeof v.value);
 }
 
-vq_variant::~vq_variant()
-{
-    release();
-}
+vq_variant::~vq_variant() { release(); }
 
 // Frees the owned value and leaves the variant empty with no flags.
 void vq_variant::release()
 {
     switch (code()) {
-    case VQV_STRING: delete value.s; break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: delete value.n; break;
-    case VQV_DATE: delete value.d; break;
-    case VQV_ARRAY: delete value.a; break;
-    default: break;
+        case VQV_STRING: delete value.s; break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: delete value.n; break;
+        case VQV_DATE: delete value.d; break;
+        case VQV_ARRAY: delete value.a; break;
+        default: break;
     }
     type_word = 0;
     std::memset(&value, 0, sizeof value);
@@ -142,12 +127,12 @@ void vq_variant::become(unsigned short type, int fix)
 {
     const unsigned short t = static_cast<unsigned short>(type & VQV_TYPEMASK);
     switch (t) {
-    case VQV_STRING: value.s = new vq_string(); break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: value.n = new vq_number(); break;
-    case VQV_DATE: value.d = new vq_date(); break;
-    case VQV_ARRAY: value.a = new variant_array(8, 0, 0); break;
-    default: break;
+        case VQV_STRING: value.s = new vq_string(); break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: value.n = new vq_number(); break;
+        case VQV_DATE: value.d = new vq_date(); break;
+        case VQV_ARRAY: value.a = new variant_array(8, 0, 0); break;
+        default: break;
     }
     type_word = t;
     if (fix && type) type_word |= VQV_FIXED;
@@ -162,39 +147,36 @@ void vq_variant::copyFrom(const vq_variant& v)
     std::memset(&cell, 0, sizeof cell);
     unsigned short word = v.type_word;
     switch (v.code()) {
-    case VQV_LONG:
-    case VQV_RAW:
-    case VQV_INT: cell.l = v.value.l; break;
-    case VQV_STRING: cell.s = new vq_string(*v.value.s); break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: cell.n = new vq_number(*v.value.n); break;
-    case VQV_DATE: cell.d = new vq_date(*v.value.d); break;
-    case VQV_ARRAY: {
-        const variant_array& source = *v.value.a;
-        variant_array* copy = new variant_array(8, 0, 0);
-        const int n = source.GetElementsNo();
-        copy->SetElementsNo(n);
-        const vq_variant* from = source.GetMemory();
-        for (int k = 0; k < n; ++k) copy->Element(k).copyFrom(from[k]);
-        cell.a = copy;
-        break;
-    }
-    case VQV_SHARED:
-        cell.p = v.value.p;
-        addReference(cell.p);
-        word = static_cast<unsigned short>(word & ~0x8000u);
-        break;
-    default: break;
+        case VQV_LONG:
+        case VQV_RAW:
+        case VQV_INT: cell.l = v.value.l; break;
+        case VQV_STRING: cell.s = new vq_string(*v.value.s); break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: cell.n = new vq_number(*v.value.n); break;
+        case VQV_DATE: cell.d = new vq_date(*v.value.d); break;
+        case VQV_ARRAY: {
+            const variant_array& source = *v.value.a;
+            variant_array* copy = new variant_array(8, 0, 0);
+            const int n = source.GetElementsNo();
+            copy->SetElementsNo(n);
+            const vq_variant* from = source.GetMemory();
+            for (int k = 0; k < n; ++k) copy->Element(k).copyFrom(from[k]);
+            cell.a = copy;
+            break;
+        }
+        case VQV_SHARED:
+            cell.p = v.value.p;
+            addReference(cell.p);
+            word = static_cast<unsigned short>(word & ~0x8000u);
+            break;
+        default: break;
     }
     release();
     type_word = word;
     value = cell;
 }
 
-unsigned short vq_variant::GetType() const
-{
-    return code();
-}
+unsigned short vq_variant::GetType() const { return code(); }
 
 unsigned short vq_variant::SetTypeFlag(unsigned short type, int fix)
 {
@@ -212,27 +194,20 @@ int vq_variant::UnFixType()
     return was;
 }
 
-int vq_variant::IsTypeFixed() const
-{
-    return fixed() ? 1 : 0;
-}
+int vq_variant::IsTypeFixed() const { return fixed() ? 1 : 0; }
 
 void vq_variant::SetFlag(unsigned short mask, int on)
 {
     const unsigned short m = static_cast<unsigned short>(mask & VQV_FLAGMASK);
-    if (on) type_word |= m;
-    else type_word = static_cast<unsigned short>(type_word & ~m);
+    if (on)
+        type_word |= m;
+    else
+        type_word = static_cast<unsigned short>(type_word & ~m);
 }
 
-int vq_variant::IsFlagOn(unsigned short mask) const
-{
-    return type_word & mask;
-}
+int vq_variant::IsFlagOn(unsigned short mask) const { return type_word & mask; }
 
-unsigned short vq_variant::GetFlags() const
-{
-    return static_cast<unsigned short>(type_word & VQV_FLAGMASK);
-}
+unsigned short vq_variant::GetFlags() const { return static_cast<unsigned short>(type_word & VQV_FLAGMASK); }
 
 void vq_variant::SetFlags(unsigned short flags)
 {
@@ -268,22 +243,24 @@ vq_variant& vq_variant::operator=(const vq_variant& v)
         return *this;
     }
     switch (code()) {
-    case VQV_EMPTY:
-    case VQV_RAW: copyFrom(v); break;
-    case VQV_LONG:
-    case VQV_INT: *this = static_cast<long>(v); break;
-    case VQV_STRING: *this = static_cast<vq_string>(v); break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: *this = static_cast<vq_number>(v); break;
-    case VQV_DATE:
-        if (v.code() == VQV_STRING) *this = vq_date(*v.value.s);
-        else *this = static_cast<vq_date>(v);
-        break;
-    case VQV_ARRAY:
-        if (v.code() != VQV_ARRAY) typeError();
-        *this = *v.value.a;
-        break;
-    default: typeError();
+        case VQV_EMPTY:
+        case VQV_RAW: copyFrom(v); break;
+        case VQV_LONG:
+        case VQV_INT: *this = static_cast<long>(v); break;
+        case VQV_STRING: *this = static_cast<vq_string>(v); break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: *this = static_cast<vq_number>(v); break;
+        case VQV_DATE:
+            if (v.code() == VQV_STRING)
+                *this = vq_date(*v.value.s);
+            else
+                *this = static_cast<vq_date>(v);
+            break;
+        case VQV_ARRAY:
+            if (v.code() != VQV_ARRAY) typeError();
+            *this = *v.value.a;
+            break;
+        default: typeError();
     }
     // Even where the variant took the source's type word with a deep copy.
     type_word = static_cast<unsigned short>(type_word & ~0x8000u);
@@ -303,20 +280,20 @@ void vq_variant::assignLong(long v, bool fromInt)
         return;
     }
     switch (t) {
-    case VQV_LONG:
-    case VQV_INT: value.l = wrap32(v); break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: assignWhole(v); break;
-    case 6:
-    case 7:
-    case 8: typeError();
-    case VQV_RAW:
-        if (fromInt) typeError();
-        value.l = wrap32(v);
-        break;
-    default: // 1, 2, 4, 5 and every other fixed code: a long leaves them unchanged
-        if (fromInt) typeError();
-        break;
+        case VQV_LONG:
+        case VQV_INT: value.l = wrap32(v); break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: assignWhole(v); break;
+        case 6:
+        case 7:
+        case 8: typeError();
+        case VQV_RAW:
+            if (fromInt) typeError();
+            value.l = wrap32(v);
+            break;
+        default: // 1, 2, 4, 5 and every other fixed code: a long leaves them unchanged
+            if (fromInt) typeError();
+            break;
     }
     assignedToFixed();
 }
@@ -357,10 +334,10 @@ vq_variant& vq_variant::operator=(float f)
         return *this;
     }
     switch (t) {
-    case VQV_LONG: return *this = static_cast<long>(reportkit_detail::truncToInt64(static_cast<double>(f)));
-    case VQV_NUMBER:
-    case VQV_CURRENCY: *value.n = static_cast<double>(f); break;
-    default: typeError();
+        case VQV_LONG: return *this = static_cast<long>(reportkit_detail::truncToInt64(static_cast<double>(f)));
+        case VQV_NUMBER:
+        case VQV_CURRENCY: *value.n = static_cast<double>(f); break;
+        default: typeError();
     }
     assignedToFixed();
     return *this;
@@ -377,11 +354,11 @@ void vq_variant::assignNumber(const vq_number& n)
         return;
     }
     switch (t) {
-    case VQV_LONG:
-    case VQV_INT: *this = static_cast<long>(n); return;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: *value.n = n; break;
-    default: typeError();
+        case VQV_LONG:
+        case VQV_INT: *this = static_cast<long>(n); return;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: *value.n = n; break;
+        default: typeError();
     }
     assignedToFixed();
 }
@@ -402,17 +379,17 @@ vq_variant& vq_variant::operator=(const vq_string& s)
         *value.s = copy;
         return *this;
     }
-    if (t == VQV_STRING) *value.s = s;
-    else if (t == VQV_DATE) *value.d = s;
-    else typeError();
+    if (t == VQV_STRING)
+        *value.s = s;
+    else if (t == VQV_DATE)
+        *value.d = s;
+    else
+        typeError();
     assignedToFixed();
     return *this;
 }
 
-vq_variant& vq_variant::operator=(const char* p)
-{
-    return *this = vq_string(p);
-}
+vq_variant& vq_variant::operator=(const char* p) { return *this = vq_string(p); }
 
 vq_variant& vq_variant::operator=(const vq_date& d)
 {
@@ -471,39 +448,35 @@ vq_variant& vq_variant::operator=(const variant_array& a)
 vq_variant::operator long() const
 {
     switch (code()) {
-    case VQV_LONG:
-    case VQV_INT:
-    case VQV_RAW: return value.l;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return static_cast<long>(*value.n);
-    default: return 0;
+        case VQV_LONG:
+        case VQV_INT:
+        case VQV_RAW: return value.l;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return static_cast<long>(*value.n);
+        default: return 0;
     }
 }
 
 vq_variant::operator vq_string() const
 {
     switch (code()) {
-    case VQV_LONG: return integerText(value.l);
-    case VQV_STRING: return *value.s;
-    case VQV_NUMBER:
-        value.n->FormatAsCurrency(0);
-        return static_cast<vq_string>(*value.n);
-    case VQV_CURRENCY:
-        value.n->FormatAsCurrency(1);
-        return static_cast<vq_string>(*value.n);
-    case VQV_DATE: return dateText(*value.d);
-    default: return vq_string();
+        case VQV_LONG: return integerText(value.l);
+        case VQV_STRING: return *value.s;
+        case VQV_NUMBER: value.n->FormatAsCurrency(0); return static_cast<vq_string>(*value.n);
+        case VQV_CURRENCY: value.n->FormatAsCurrency(1); return static_cast<vq_string>(*value.n);
+        case VQV_DATE: return dateText(*value.d);
+        default: return vq_string();
     }
 }
 
 vq_variant::operator vq_number() const
 {
     switch (code()) {
-    case VQV_LONG:
-    case VQV_INT: return vq_number(static_cast<long>(value.l));
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return *value.n;
-    default: return vq_number();
+        case VQV_LONG:
+        case VQV_INT: return vq_number(static_cast<long>(value.l));
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return *value.n;
+        default: return vq_number();
     }
 }
 
@@ -537,15 +510,9 @@ vq_variant vq_variant::operator[](int index) const
     return value.a->Get(index);
 }
 
-vq_variant* vq_variant::operator()(unsigned long, unsigned char*, variant_array*)
-{
-    return nullptr;
-}
+vq_variant* vq_variant::operator()(unsigned long, unsigned char*, variant_array*) { return nullptr; }
 
-vq_variant* vq_variant::operator()(vq_string, variant_array*)
-{
-    return nullptr;
-}
+vq_variant* vq_variant::operator()(vq_string, variant_array*) { return nullptr; }
 
 // ---------------------------------------------------------------------------------
 // compound arithmetic
@@ -553,34 +520,31 @@ vq_variant* vq_variant::operator()(vq_string, variant_array*)
 vq_variant& vq_variant::operator+=(char c)
 {
     switch (code()) {
-    case VQV_EMPTY: {
-        vq_string s;
-        s += c;
-        return *this = s;
-    }
-    case VQV_LONG: value.l = intOp(value.l, static_cast<signed char>(c), kAdd); break;
-    case VQV_STRING: *value.s += c; break;
-    case VQV_NUMBER: *value.n += static_cast<double>(static_cast<signed char>(c)); break;
-    default: typeError();
+        case VQV_EMPTY: {
+            vq_string s;
+            s += c;
+            return *this = s;
+        }
+        case VQV_LONG: value.l = intOp(value.l, static_cast<signed char>(c), kAdd); break;
+        case VQV_STRING: *value.s += c; break;
+        case VQV_NUMBER: *value.n += static_cast<double>(static_cast<signed char>(c)); break;
+        default: typeError();
     }
     return *this;
 }
 
-vq_variant& vq_variant::operator+=(const char* p)
-{
-    return *this += vq_string(p);
-}
+vq_variant& vq_variant::operator+=(const char* p) { return *this += vq_string(p); }
 
 vq_variant& vq_variant::operator+=(const vq_string& s)
 {
     switch (code()) {
-    case VQV_EMPTY: return *this = s;
-    case VQV_STRING: {
-        const vq_string copy(s);
-        *value.s += copy;
-        break;
-    }
-    default: typeError();
+        case VQV_EMPTY: return *this = s;
+        case VQV_STRING: {
+            const vq_string copy(s);
+            *value.s += copy;
+            break;
+        }
+        default: typeError();
     }
     return *this;
 }
@@ -588,18 +552,18 @@ vq_variant& vq_variant::operator+=(const vq_string& s)
 vq_variant& vq_variant::arith(long v, int kind)
 {
     switch (code()) {
-    case VQV_EMPTY:
-        if (kind == kAdd) return *this = v;
-        if (kind == kSub) return *this = static_cast<long>(0UL - static_cast<unsigned long>(v));
-        typeError();
-    case VQV_LONG: value.l = intOp(value.l, v, kind); break;
-    case VQV_STRING:
-        if (kind != kAdd) typeError();
-        *value.s += integerText(v);
-        break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: numberOp(*value.n, numberOf(v), kind); break;
-    default: typeError();
+        case VQV_EMPTY:
+            if (kind == kAdd) return *this = v;
+            if (kind == kSub) return *this = static_cast<long>(0UL - static_cast<unsigned long>(v));
+            typeError();
+        case VQV_LONG: value.l = intOp(value.l, v, kind); break;
+        case VQV_STRING:
+            if (kind != kAdd) typeError();
+            *value.s += integerText(v);
+            break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: numberOp(*value.n, numberOf(v), kind); break;
+        default: typeError();
     }
     return *this;
 }
@@ -607,23 +571,23 @@ vq_variant& vq_variant::arith(long v, int kind)
 vq_variant& vq_variant::arithNumber(const vq_number& n, int kind)
 {
     switch (code()) {
-    case VQV_EMPTY:
-        if (kind == kAdd) return *this = n;
-        if (kind == kSub) {
-            *this = n;
-            const vq_number& held = *value.n;
-            *value.n = vq_number(static_cast<long long>(0ULL - static_cast<unsigned long long>(held.GetNumber())),
-                                 held.GetFactor(), held.GetDigits());
-        }
-        break; // *, / and % leave an empty variant as it is
-    case VQV_LONG: value.l = intOp(value.l, truncated(n), kind); break;
-    case VQV_STRING:
-        if (kind != kAdd) typeError();
-        *value.s += static_cast<vq_string>(n);
-        break;
-    case VQV_NUMBER:
-    case VQV_CURRENCY: numberOp(*value.n, n, kind); break;
-    default: typeError();
+        case VQV_EMPTY:
+            if (kind == kAdd) return *this = n;
+            if (kind == kSub) {
+                *this = n;
+                const vq_number& held = *value.n;
+                *value.n = vq_number(static_cast<long long>(0ULL - static_cast<unsigned long long>(held.GetNumber())),
+                                     held.GetFactor(), held.GetDigits());
+            }
+            break; // *, / and % leave an empty variant as it is
+        case VQV_LONG: value.l = intOp(value.l, truncated(n), kind); break;
+        case VQV_STRING:
+            if (kind != kAdd) typeError();
+            *value.s += static_cast<vq_string>(n);
+            break;
+        case VQV_NUMBER:
+        case VQV_CURRENCY: numberOp(*value.n, n, kind); break;
+        default: typeError();
     }
     return *this;
 }
@@ -631,14 +595,14 @@ vq_variant& vq_variant::arithNumber(const vq_number& n, int kind)
 vq_variant& vq_variant::arithVariant(const vq_variant& s, int kind)
 {
     switch (s.code()) {
-    case VQV_EMPTY: return *this;
-    case VQV_LONG: return arith(static_cast<long>(s.value.l), kind);
-    case VQV_NUMBER:
-    case VQV_CURRENCY: {
-        const vq_number n(*s.value.n);
-        return arithNumber(n, kind);
-    }
-    default: typeError();
+        case VQV_EMPTY: return *this;
+        case VQV_LONG: return arith(static_cast<long>(s.value.l), kind);
+        case VQV_NUMBER:
+        case VQV_CURRENCY: {
+            const vq_number n(*s.value.n);
+            return arithNumber(n, kind);
+        }
+        default: typeError();
     }
 }
 
@@ -660,12 +624,12 @@ vq_variant& vq_variant::operator%=(const vq_variant& s) { return arithVariant(s,
 vq_variant& vq_variant::operator+=(const vq_date& d)
 {
     switch (code()) {
-    case VQV_EMPTY: return *this = d;
-    case VQV_STRING: *value.s += dateText(d); break;
-    case VQV_DATE:
-        *value.d = value.d->AddDateTime(d.GetYear(), d.GetMonth(), d.GetDay(), d.GetHour(), d.GetMinute());
-        break;
-    default: typeError();
+        case VQV_EMPTY: return *this = d;
+        case VQV_STRING: *value.s += dateText(d); break;
+        case VQV_DATE:
+            *value.d = value.d->AddDateTime(d.GetYear(), d.GetMonth(), d.GetDay(), d.GetHour(), d.GetMinute());
+            break;
+        default: typeError();
     }
     return *this;
 }
@@ -681,59 +645,124 @@ vq_variant& vq_variant::operator+=(const vq_variant& s)
 {
     if (code() == VQV_EMPTY) return *this = s;
     switch (s.code()) {
-    case VQV_EMPTY: return *this;
-    case VQV_LONG: return *this += static_cast<long>(s.value.l);
-    case VQV_NUMBER:
-    case VQV_CURRENCY: {
-        // The operand's number is appended or added in its variant's own format, and
-        // keeps that format afterwards.
-        const int currency = s.code() == VQV_CURRENCY ? 1 : 0;
-        vq_number n(*s.value.n);
-        n.FormatAsCurrency(currency);
-        vq_number* operand = s.value.n;
-        *this += n;
-        operand->FormatAsCurrency(currency);
-        return *this;
-    }
-    case VQV_STRING: {
-        const vq_string text(*s.value.s);
-        return *this += text;
-    }
-    case VQV_DATE: {
-        const vq_date d(*s.value.d);
-        return *this += d;
-    }
-    default: typeError();
+        case VQV_EMPTY: return *this;
+        case VQV_LONG: return *this += static_cast<long>(s.value.l);
+        case VQV_NUMBER:
+        case VQV_CURRENCY: {
+            // The operand's number is appended or added in its variant's own format, and
+            // keeps that format afterwards.
+            const int currency = s.code() == VQV_CURRENCY ? 1 : 0;
+            vq_number n(*s.value.n);
+            n.FormatAsCurrency(currency);
+            vq_number* operand = s.value.n;
+            *this += n;
+            operand->FormatAsCurrency(currency);
+            return *this;
+        }
+        case VQV_STRING: {
+            const vq_string text(*s.value.s);
+            return *this += text;
+        }
+        case VQV_DATE: {
+            const vq_date d(*s.value.d);
+            return *this += d;
+        }
+        default: typeError();
     }
 }
 
 // ---------------------------------------------------------------------------------
 // binary arithmetic
 
-vq_variant vq_variant::operator+(const vq_string& s) const { vq_variant r(*this); r += s; return r; }
-vq_variant vq_variant::operator+(long v) const { vq_variant r(*this); r += v; return r; }
-vq_variant vq_variant::operator+(const vq_number& n) const { vq_variant r(*this); r += n; return r; }
-vq_variant vq_variant::operator+(const vq_date& d) const { vq_variant r(*this); r += d; return r; }
-vq_variant vq_variant::operator-(long v) const { vq_variant r(*this); r -= v; return r; }
-vq_variant vq_variant::operator-(const vq_number& n) const { vq_variant r(*this); r -= n; return r; }
-vq_variant vq_variant::operator-(const vq_date& d) const { vq_variant r(*this); r -= d; return r; }
-vq_variant vq_variant::operator*(long v) const { vq_variant r(*this); r *= v; return r; }
-vq_variant vq_variant::operator*(const vq_number& n) const { vq_variant r(*this); r *= n; return r; }
-vq_variant vq_variant::operator/(long v) const { vq_variant r(*this); r /= v; return r; }
-vq_variant vq_variant::operator/(const vq_number& n) const { vq_variant r(*this); r /= n; return r; }
-vq_variant vq_variant::operator%(long v) const { vq_variant r(*this); r %= v; return r; }
-vq_variant vq_variant::operator%(const vq_number& n) const { vq_variant r(*this); r %= n; return r; }
+vq_variant vq_variant::operator+(const vq_string& s) const
+{
+    vq_variant r(*this);
+    r += s;
+    return r;
+}
+vq_variant vq_variant::operator+(long v) const
+{
+    vq_variant r(*this);
+    r += v;
+    return r;
+}
+vq_variant vq_variant::operator+(const vq_number& n) const
+{
+    vq_variant r(*this);
+    r += n;
+    return r;
+}
+vq_variant vq_variant::operator+(const vq_date& d) const
+{
+    vq_variant r(*this);
+    r += d;
+    return r;
+}
+vq_variant vq_variant::operator-(long v) const
+{
+    vq_variant r(*this);
+    r -= v;
+    return r;
+}
+vq_variant vq_variant::operator-(const vq_number& n) const
+{
+    vq_variant r(*this);
+    r -= n;
+    return r;
+}
+vq_variant vq_variant::operator-(const vq_date& d) const
+{
+    vq_variant r(*this);
+    r -= d;
+    return r;
+}
+vq_variant vq_variant::operator*(long v) const
+{
+    vq_variant r(*this);
+    r *= v;
+    return r;
+}
+vq_variant vq_variant::operator*(const vq_number& n) const
+{
+    vq_variant r(*this);
+    r *= n;
+    return r;
+}
+vq_variant vq_variant::operator/(long v) const
+{
+    vq_variant r(*this);
+    r /= v;
+    return r;
+}
+vq_variant vq_variant::operator/(const vq_number& n) const
+{
+    vq_variant r(*this);
+    r /= n;
+    return r;
+}
+vq_variant vq_variant::operator%(long v) const
+{
+    vq_variant r(*this);
+    r %= v;
+    return r;
+}
+vq_variant vq_variant::operator%(const vq_number& n) const
+{
+    vq_variant r(*this);
+    r %= n;
+    return r;
+}
 
 vq_variant vq_variant::operator+(const vq_variant& s) const
 {
     switch (s.code()) {
-    case VQV_EMPTY: return *this;
-    case VQV_LONG: return *this + static_cast<long>(s.value.l);
-    case VQV_STRING: return *this + vq_string(*s.value.s);
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return *this + vq_number(*s.value.n);
-    case VQV_DATE: return *this + vq_date(*s.value.d);
-    default: typeError();
+        case VQV_EMPTY: return *this;
+        case VQV_LONG: return *this + static_cast<long>(s.value.l);
+        case VQV_STRING: return *this + vq_string(*s.value.s);
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return *this + vq_number(*s.value.n);
+        case VQV_DATE: return *this + vq_date(*s.value.d);
+        default: typeError();
     }
 }
 
@@ -827,24 +856,23 @@ enum Cmp { kEq, kNe, kLt, kLe, kGt, kGe };
 Cmp mirrored(Cmp op)
 {
     switch (op) {
-    case kLt: return kGt;
-    case kLe: return kGe;
-    case kGt: return kLt;
-    case kGe: return kLe;
-    default: return op;
+        case kLt: return kGt;
+        case kLe: return kGe;
+        case kGt: return kLt;
+        case kGe: return kLe;
+        default: return op;
     }
 }
 
-template <class A, class B>
-int compared(const A& a, const B& b, Cmp op)
+template <class A, class B> int compared(const A& a, const B& b, Cmp op)
 {
     switch (op) {
-    case kEq: return (a == b) ? 1 : 0;
-    case kNe: return (a != b) ? 1 : 0;
-    case kLt: return (a < b) ? 1 : 0;
-    case kLe: return (a <= b) ? 1 : 0;
-    case kGt: return (a > b) ? 1 : 0;
-    default: return (a >= b) ? 1 : 0;
+        case kEq: return (a == b) ? 1 : 0;
+        case kNe: return (a != b) ? 1 : 0;
+        case kLt: return (a < b) ? 1 : 0;
+        case kLe: return (a <= b) ? 1 : 0;
+        case kGt: return (a > b) ? 1 : 0;
+        default: return (a >= b) ? 1 : 0;
     }
 }
 
@@ -853,19 +881,16 @@ int compared(const A& a, const B& b, Cmp op)
 int comparedDates(const vq_date& a, const vq_date& b, Cmp op)
 {
     switch (op) {
-    case kEq: return a == b;
-    case kNe: return a != b;
-    case kLt: return (a <= b && a != b) ? 1 : 0;
-    case kLe: return a <= b;
-    case kGt: return (a >= b && a != b) ? 1 : 0;
-    default: return a >= b;
+        case kEq: return a == b;
+        case kNe: return a != b;
+        case kLt: return (a <= b && a != b) ? 1 : 0;
+        case kLe: return a <= b;
+        case kGt: return (a >= b && a != b) ? 1 : 0;
+        default: return a >= b;
     }
 }
 
-bool ordering(Cmp op)
-{
-    return op != kEq && op != kNe;
-}
+bool ordering(Cmp op) { return op != kEq && op != kNe; }
 
 int compareString(const vq_string& x, const vq_variant& w, Cmp op)
 {
@@ -882,26 +907,26 @@ int compareDate(const vq_date& x, const vq_variant& w, Cmp op)
 int compareLong(long x, const vq_variant& w, Cmp op)
 {
     switch (w.GetType()) {
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return compared(numberOf(x), *w.value.n, op);
-    case VQV_INT:
-        if (ordering(op)) typeError();
-        [[fallthrough]];
-    case VQV_LONG: return compared(x, static_cast<long>(w.value.l), op);
-    default: typeError();
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return compared(numberOf(x), *w.value.n, op);
+        case VQV_INT:
+            if (ordering(op)) typeError();
+            [[fallthrough]];
+        case VQV_LONG: return compared(x, static_cast<long>(w.value.l), op);
+        default: typeError();
     }
 }
 
 int compareNumber(const vq_number& x, const vq_variant& w, Cmp op)
 {
     switch (w.GetType()) {
-    case VQV_INT:
-        if (ordering(op)) typeError();
-        [[fallthrough]];
-    case VQV_LONG: return compared(x, vq_number(static_cast<long>(w.value.l)), op);
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return compared(x, *w.value.n, op);
-    default: typeError();
+        case VQV_INT:
+            if (ordering(op)) typeError();
+            [[fallthrough]];
+        case VQV_LONG: return compared(x, vq_number(static_cast<long>(w.value.l)), op);
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return compared(x, *w.value.n, op);
+        default: typeError();
     }
 }
 
@@ -909,29 +934,29 @@ int compareVariants(const vq_variant& a, const vq_variant& b, Cmp op)
 {
     if (a.GetType() == VQV_EMPTY || b.GetType() == VQV_EMPTY) return 0;
     switch (a.GetType()) {
-    case VQV_INT:
-        if (ordering(op)) typeError();
-        [[fallthrough]];
-    case VQV_LONG: return compareLong(a.value.l, b, op);
-    case VQV_STRING: return compareString(*a.value.s, b, op);
-    case VQV_DATE: return compareDate(*a.value.d, b, op);
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return compareNumber(*a.value.n, b, op);
-    default: typeError();
+        case VQV_INT:
+            if (ordering(op)) typeError();
+            [[fallthrough]];
+        case VQV_LONG: return compareLong(a.value.l, b, op);
+        case VQV_STRING: return compareString(*a.value.s, b, op);
+        case VQV_DATE: return compareDate(*a.value.d, b, op);
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return compareNumber(*a.value.n, b, op);
+        default: typeError();
     }
 }
 
 } // namespace
 
-#define REPORTKIT_VARIANT_COMPARISONS(op, cmp)                                                               \
-    int operator op(const vq_string& x, const vq_variant& w) { return compareString(x, w, cmp); }           \
-    int operator op(const vq_variant& w, const vq_string& x) { return compareString(x, w, mirrored(cmp)); } \
-    int operator op(const vq_date& x, const vq_variant& w) { return compareDate(x, w, cmp); }               \
-    int operator op(const vq_variant& w, const vq_date& x) { return compareDate(x, w, mirrored(cmp)); }     \
-    int operator op(long x, const vq_variant& w) { return compareLong(x, w, cmp); }                         \
-    int operator op(const vq_variant& w, long x) { return compareLong(x, w, mirrored(cmp)); }               \
-    int operator op(const vq_number& x, const vq_variant& w) { return compareNumber(x, w, cmp); }           \
-    int operator op(const vq_variant& w, const vq_number& x) { return compareNumber(x, w, mirrored(cmp)); } \
+#define REPORTKIT_VARIANT_COMPARISONS(op, cmp)                                                                         \
+    int operator op(const vq_string& x, const vq_variant& w) { return compareString(x, w, cmp); }                      \
+    int operator op(const vq_variant& w, const vq_string& x) { return compareString(x, w, mirrored(cmp)); }            \
+    int operator op(const vq_date& x, const vq_variant& w) { return compareDate(x, w, cmp); }                          \
+    int operator op(const vq_variant& w, const vq_date& x) { return compareDate(x, w, mirrored(cmp)); }                \
+    int operator op(long x, const vq_variant& w) { return compareLong(x, w, cmp); }                                    \
+    int operator op(const vq_variant& w, long x) { return compareLong(x, w, mirrored(cmp)); }                          \
+    int operator op(const vq_number& x, const vq_variant& w) { return compareNumber(x, w, cmp); }                      \
+    int operator op(const vq_variant& w, const vq_number& x) { return compareNumber(x, w, mirrored(cmp)); }            \
     int operator op(const vq_variant& a, const vq_variant& b) { return compareVariants(a, b, cmp); }
 REPORTKIT_VARIANT_COMPARISONS(==, kEq)
 REPORTKIT_VARIANT_COMPARISONS(!=, kNe)

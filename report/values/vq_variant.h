@@ -39,11 +39,11 @@ enum : unsigned short {
 
 // The value cell of a variant.
 union vq_variant_value {
-    std::int32_t l;   // codes 3, 19 and 21
-    void* p;          // code 20: an object owned elsewhere
-    vq_string* s;     // code 13
-    vq_number* n;     // codes 14 and 22
-    vq_date* d;       // code 15
+    std::int32_t l; // codes 3, 19 and 21
+    void* p; // code 20: an object owned elsewhere
+    vq_string* s; // code 13
+    vq_number* n; // codes 14 and 22
+    vq_date* d; // code 15
     variant_array* a; // code 18
     unsigned char bytes[8];
 };
@@ -170,15 +170,15 @@ REPORTKIT_API vq_variant operator*(const vq_number& v, const vq_variant& w);
 REPORTKIT_API vq_variant operator/(const vq_number& v, const vq_variant& w);
 REPORTKIT_API vq_variant operator%(const vq_number& v, const vq_variant& w);
 
-#define REPORTKIT_VARIANT_COMPARISONS(op)                                     \
-    REPORTKIT_API int operator op(const vq_string& x, const vq_variant& w);  \
-    REPORTKIT_API int operator op(const vq_variant& w, const vq_string& x);  \
-    REPORTKIT_API int operator op(const vq_date& x, const vq_variant& w);    \
-    REPORTKIT_API int operator op(const vq_variant& w, const vq_date& x);    \
-    REPORTKIT_API int operator op(long x, const vq_variant& w);              \
-    REPORTKIT_API int operator op(const vq_variant& w, long x);              \
-    REPORTKIT_API int operator op(const vq_number& x, const vq_variant& w);  \
-    REPORTKIT_API int operator op(const vq_variant& w, const vq_number& x);  \
+#define REPORTKIT_VARIANT_COMPARISONS(op)                                                                              \
+    REPORTKIT_API int operator op(const vq_string& x, const vq_variant& w);                                            \
+    REPORTKIT_API int operator op(const vq_variant& w, const vq_string& x);                                            \
+    REPORTKIT_API int operator op(const vq_date& x, const vq_variant& w);                                              \
+    REPORTKIT_API int operator op(const vq_variant& w, const vq_date& x);                                              \
+    REPORTKIT_API int operator op(long x, const vq_variant& w);                                                        \
+    REPORTKIT_API int operator op(const vq_variant& w, long x);                                                        \
+    REPORTKIT_API int operator op(const vq_number& x, const vq_variant& w);                                            \
+    REPORTKIT_API int operator op(const vq_variant& w, const vq_number& x);                                            \
     REPORTKIT_API int operator op(const vq_variant& a, const vq_variant& b);
 REPORTKIT_VARIANT_COMPARISONS(==)
 REPORTKIT_VARIANT_COMPARISONS(!=)

@@ -31,7 +31,7 @@ public:
 
 class Keys : public FrmTest {
 protected:
-    QStringList reached;   // keys that reached a field's own KeyDown
+    QStringList reached; // keys that reached a field's own KeyDown
 
     void setup(FieldsForm& f, const std::vector<QString>& tags)
     {
@@ -59,7 +59,10 @@ TEST_F(Keys, LinksMoveTheFocusAndSwallowTheKey)
     FieldsForm f;
     setup(f, {"CX <C 1, 3, 3, 3, 0, 0>", "CX<C 2,0,0,0,0,0>", "CX<C 3,1,1,1,1,1>"});
     FormDriver d(f);
-    struct Case { int key; int to; };
+    struct Case {
+        int key;
+        int to;
+    };
     for (Case c : {Case{38, 3}, Case{40, 3}, Case{13, 3}}) {
         d.keyCode(QStringLiteral("Pole"), 1, c.key);
         EXPECT_EQ(focused(f), c.to) << c.key;
@@ -143,7 +146,9 @@ TEST_F(Keys, ListMovesAtItsEndsAndKeepsEnter)
     list->setTag(QStringLiteral("CO<.L><C 1,2,2,2,0,0>"));
     next->setTag(QStringLiteral("CX<C 2,1,1,1,0,0>"));
     int enters = 0;
-    list->onKeyDown = [&](int& k, int&) { if (k == 13) ++enters; };
+    list->onKeyDown = [&](int& k, int&) {
+        if (k == 13) ++enters;
+    };
     fr7setupForm(f, 6);
     f.show();
     FormDriver d(f);
@@ -160,7 +165,10 @@ TEST_F(Keys, ListMovesAtItsEndsAndKeepsEnter)
 
 TEST_F(Keys, KeyNames)
 {
-    struct Case { const char* name; int code; };
+    struct Case {
+        const char* name;
+        int code;
+    };
     for (Case c : {Case{"KEY_RETURN", 13}, Case{"key_f5", 116}, Case{" KEY_F16 ", 127}, Case{"KEY_?", 191},
                    Case{"KEY_NUMLOCK", 144}, Case{"P", 80}, Case{"f", 70}, Case{"KEY_NIC", 0}, Case{"", 0}})
         EXPECT_EQ(kb7keyCode(QLatin1String(c.name)), c.code) << c.name;
@@ -180,7 +188,10 @@ TEST_F(Keys, ShortcutPressesWhileHeldAndClicksOnRelease)
     g->setEnabled(false);
     kbfsetStrip(3, stripPixmap(4, 4), 4, 4);
     int presses = 0;
-    fr7modules().balloonPressed = [&](forms::Control&) { ++presses; return true; };
+    fr7modules().balloonPressed = [&](forms::Control&) {
+        ++presses;
+        return true;
+    };
     fr7setupForm(f, 7);
     f.show();
     pole->setFocus();
@@ -188,8 +199,8 @@ TEST_F(Keys, ShortcutPressesWhileHeldAndClicksOnRelease)
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
 
-    QTest::keyPress(w, Qt::Key_F5, Qt::AltModifier);   // Alt down, then F5
-    for (int i = 0; i < 3; ++i) {                      // held: the key repeats
+    QTest::keyPress(w, Qt::Key_F5, Qt::AltModifier); // Alt down, then F5
+    for (int i = 0; i < 3; ++i) { // held: the key repeats
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F5, Qt::AltModifier, QString(), true);
         QApplication::sendEvent(w, &repeat);
     }
@@ -203,7 +214,7 @@ TEST_F(Keys, ShortcutPressesWhileHeldAndClicksOnRelease)
 
     QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(str(last(EVNT_COMMAND)->s0), "DRUKUJ");
-    QTest::keyClick(w, Qt::Key_F);   // its button is disabled: the key is typed
+    QTest::keyClick(w, Qt::Key_F); // its button is disabled: the key is typed
     EXPECT_EQ(count(EVNT_COMMAND), 2);
     EXPECT_EQ(str(pole->text()), "f");
 }
@@ -223,7 +234,7 @@ TEST_F(Keys, ImageCellsOfAStripRow)
     EXPECT_EQ(kbfshownCell(*b), 4) << "only the left button presses";
     kbfdownButton(*b, 1);
     EXPECT_EQ(kbfshownCell(*b), 5);
-    kbfshowButton(*bad);   // a strip that does not exist leaves the picture alone
+    kbfshowButton(*bad); // a strip that does not exist leaves the picture alone
     EXPECT_EQ(kbfshownCell(*bad), -1);
 
     fr7modules().balloonButton = [&](int n) -> forms::Control* { return n == 1 ? b : nullptr; };
@@ -285,8 +296,9 @@ TEST_F(Keys, DuplicateFormNumberIsRefusedWithANote)
     a.load();
     EXPECT_TRUE(messages.isEmpty());
     b.load();
-    EXPECT_EQ(messages, QStringList({QStringLiteral("CR7:Każda forma musi mieć ustawione unikalne c7frmHndl.Caption"),
-                                     QStringLiteral("KB7: Każda forma musi mieć ustawione unikalne c7frmHndl.Caption")}));
+    EXPECT_EQ(messages,
+              QStringList({QStringLiteral("CR7:Każda forma musi mieć ustawione unikalne c7frmHndl.Caption"),
+                           QStringLiteral("KB7: Każda forma musi mieć ustawione unikalne c7frmHndl.Caption")}));
 }
 
 TEST_F(Keys, MessageBoxButtonsUseTheMessageBoxesOwnPress)
@@ -296,9 +308,18 @@ TEST_F(Keys, MessageBoxButtonsUseTheMessageBoxesOwnPress)
     fr7setupForm(box, -10);
     QStringList seen;
     fr7modules().balloonButton = [&](int n) -> forms::Control* { return n == 1 ? tak : nullptr; };
-    fr7modules().messageBoxPress = [&](forms::Control& c) { seen << "press " + c.name(); return -1; };
-    fr7modules().messageBoxRelease = [&](forms::Control& c) { seen << "release " + c.name(); return -1; };
-    fr7modules().messageBoxBlink = [&](forms::Control&, int phase) { seen << QStringLiteral("blink %1").arg(phase); return -1; };
+    fr7modules().messageBoxPress = [&](forms::Control& c) {
+        seen << "press " + c.name();
+        return -1;
+    };
+    fr7modules().messageBoxRelease = [&](forms::Control& c) {
+        seen << "release " + c.name();
+        return -1;
+    };
+    fr7modules().messageBoxBlink = [&](forms::Control&, int phase) {
+        seen << QStringLiteral("blink %1").arg(phase);
+        return -1;
+    };
     EXPECT_EQ(kbfpressButton(1), -1);
     EXPECT_EQ(kb7blinkStep(1, 1), -1);
     EXPECT_EQ(kbfpressButtonUp(1), -1);
@@ -313,7 +334,8 @@ TEST_F(Keys, AnErrorInAButtonActionIsNotedUnderTheActionsOwnName)
     EXPECT_EQ(kbfpressButton(1), 0);
     EXPECT_EQ(kbfpressButtonUp(1), 0);
     EXPECT_EQ(kb7blinkStep(1, 1), 0);
-    EXPECT_EQ(messages, QStringList({QStringLiteral("kbfpressButton: brak przycisku"),
-                                     QStringLiteral("kbfpressButtonUp: brak przycisku"),
-                                     QStringLiteral("kb7blinkStep: brak przycisku")}));
+    EXPECT_EQ(messages,
+              QStringList({QStringLiteral("kbfpressButton: brak przycisku"),
+                           QStringLiteral("kbfpressButtonUp: brak przycisku"),
+                           QStringLiteral("kb7blinkStep: brak przycisku")}));
 }

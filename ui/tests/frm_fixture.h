@@ -34,9 +34,9 @@ struct Raised {
 class FrmTest : public ::testing::Test {
 protected:
     std::vector<Raised> events;
-    std::map<int, int> answer;                       // code -> result
-    std::function<void(int code)> during;            // runs inside the hook
-    QStringList messages;                            // plain messages shown
+    std::map<int, int> answer; // code -> result
+    std::function<void(int code)> during; // runs inside the hook
+    QStringList messages; // plain messages shown
     int ends = 0;
 
     void SetUp() override
@@ -101,8 +101,7 @@ inline QPixmap stripPixmap(int rows, int cols)
     QPixmap p(cols * 20, rows * 20);
     QPainter g(&p);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            g.fillRect(c * 20, r * 20, 20, 20, QColor(10 * (r * cols + c), 0, 0));
+        for (int c = 0; c < cols; ++c) g.fillRect(c * 20, r * 20, 20, 20, QColor(10 * (r * cols + c), 0, 0));
     return p;
 }
 

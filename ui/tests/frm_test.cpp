@@ -56,7 +56,9 @@ TEST_F(Frm, ImageButtonClickRaisesTheCommand)
     f.show();
     FormDriver d(f);
     int cellWhileRaised = -2;
-    during = [&](int code) { if (code == EVNT_COMMAND) cellWhileRaised = kbfshownCell(*f.ok); };
+    during = [&](int code) {
+        if (code == EVNT_COMMAND) cellWhileRaised = kbfshownCell(*f.ok);
+    };
     d.click(QStringLiteral("Przycisk"), 0);
     ASSERT_EQ(count(EVNT_COMMAND), 1);
     const Raised* e = last(EVNT_COMMAND);
@@ -119,7 +121,7 @@ TEST_F(Frm, ClosingTheMainWindowAsksTheProgram)
     d.closeWindow();
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(appEndCalled());
-    d.closeWindow();   // appEnd runs once however often it is reached
+    d.closeWindow(); // appEnd runs once however often it is reached
     EXPECT_EQ(count(EVNT_CLOSING), 3);
     EXPECT_EQ(ends, 1);
 }
@@ -154,7 +156,8 @@ TEST_F(Frm, PrefixesWithoutTheirModuleDoNothing)
 {
     forms::Form f(QStringLiteral("Inne"));
     fr7setupForm(f, 2);
-    for (const char* tag : {"PM<C 1>", "FS<C 1>", "FP<C 1>", "T<C 1>", "FL", "PL", "FE", "SM<C x>", "CO<C x>", "<C x>"}) {
+    for (const char* tag :
+         {"PM<C 1>", "FS<C 1>", "FP<C 1>", "T<C 1>", "FL", "PL", "FE", "SM<C x>", "CO<C x>", "<C x>"}) {
         auto* b = f.add<forms::CommandButton>(QStringLiteral("B"), f.controlCount());
         b->setTag(QLatin1String(tag));
         fr7wireControl(*b);
@@ -190,11 +193,12 @@ TEST_F(Frm, TagPrefixesRouteToTheirModules)
     seek->click();
     print->click();
     print->setVisible(false);
-    fr7click(*print);   // an invisible control gets no horizontal offset
+    fr7click(*print); // an invisible control gets no horizontal offset
     tab->click();
     fr7click(*grid);
-    EXPECT_EQ(seen, QStringList({"=SEEK 990 465 4000", "=PRINT 1090 245 4500", "=PRINT 990 245 4500",
-                                 "tab Zakladka", "PL Siatka"}));
+    EXPECT_EQ(seen,
+              QStringList(
+                  {"=SEEK 990 465 4000", "=PRINT 1090 245 4500", "=PRINT 990 245 4500", "tab Zakladka", "PL Siatka"}));
 }
 
 TEST_F(Frm, DataSectionEvents)
@@ -203,7 +207,10 @@ TEST_F(Frm, DataSectionEvents)
     fr7setupForm(f, 1);
     during = [](int code) {
         if (code == EVNT_CTRL_DATA2) evntS[1] = QStringLiteral("Nowy tekst");
-        if (code == EVNT_CTRL_DATA4) { evntI[0] = int16(evntI[0] + 1); evntI[1] = 9; }
+        if (code == EVNT_CTRL_DATA4) {
+            evntI[0] = int16(evntI[0] + 1);
+            evntI[1] = 9;
+        }
     };
     answer[EVNT_CTRL_DATA2] = 1;
     fr7dataEvent1(*f.pole);
@@ -219,7 +226,7 @@ TEST_F(Frm, DataSectionEvents)
 
     evntSuppress = 12;
     fr7dataEvent3(*f.pole);
-    fr7dataEvent4(*f.pole, a, b);   // the fourth is not suppressed
+    fr7dataEvent4(*f.pole, a, b); // the fourth is not suppressed
     evntSuppress = 0;
     EXPECT_EQ(codes(), QList<int>({140, 141, 143, 143}));
 }
@@ -284,7 +291,7 @@ TEST_F(Frm, AltArrowsMoveAndAltShiftArrowsResizeWithinTheScreen)
     f.move(600, 0);
     forms::testing::processEvents();
     const int top0 = f.top();
-    d.keyCode(QStringLiteral("Pole"), -1, 38, 4);   // Alt+Up at the top
+    d.keyCode(QStringLiteral("Pole"), -1, 38, 4); // Alt+Up at the top
     EXPECT_EQ(f.top(), top0);
     d.keyCode(QStringLiteral("Pole"), -1, 40, 4);
     EXPECT_GT(f.top(), top0);
@@ -292,8 +299,7 @@ TEST_F(Frm, AltArrowsMoveAndAltShiftArrowsResizeWithinTheScreen)
     d.keyCode(QStringLiteral("Pole"), -1, 37, 4);
     EXPECT_LT(f.left(), left0);
 
-    for (int i = 0; i < 80; ++i)
-        d.keyCode(QStringLiteral("Pole"), -1, 40, 5);   // Alt+Shift+Down
+    for (int i = 0; i < 80; ++i) d.keyCode(QStringLiteral("Pole"), -1, 40, 5); // Alt+Shift+Down
     EXPECT_LE(f.height(), sh);
     const int h = f.height();
     d.keyCode(QStringLiteral("Pole"), -1, 38, 5);
@@ -363,8 +369,7 @@ TEST_F(Frm, RealTimerRunsAQueuedAction)
     fr7setupForm(a, 1);
     a.show();
     tim7putAction(QStringLiteral("FLOODHIDE"), 30);
-    for (int i = 0; i < 200 && count(EVNT_TIMER) == 0; ++i)
-        forms::testing::processEvents(10);
+    for (int i = 0; i < 200 && count(EVNT_TIMER) == 0; ++i) forms::testing::processEvents(10);
     ASSERT_EQ(count(EVNT_TIMER), 1);
     EXPECT_EQ(str(last(EVNT_TIMER)->s0), "FLOODHIDE");
 }
@@ -378,7 +383,7 @@ TEST_F(Frm, ClockOfAProgramWithoutFrameworkFormsRaisesEveryAction)
     int nestedInterval = -1;
     during = [&](int code) {
         if (code != EVNT_TIMER || nestedInterval != -1) return;
-        tim7onTimer();   // a tick while a tick is handled waits 100 ms
+        tim7onTimer(); // a tick while a tick is handled waits 100 ms
         nestedInterval = zegar->interval();
     };
     tim7putAction(QStringLiteral("KB7PRESS_BUTTON,1,10"), 40);

@@ -19,7 +19,10 @@ namespace {
 
 QString hostPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_test_host"); }
 
-QStringList linesOf(QProcess& p) { return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts); }
+QStringList linesOf(QProcess& p)
+{
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
 
 } // namespace
 
@@ -103,6 +106,5 @@ TEST(Host, ARuntimeFolderOthersMayChangeIsNotTrustedForTheInstanceCheck)
     ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     ut7singleInstance();
-    EXPECT_FALSE(QFileInfo::exists(instanceSocket(runtime.path())))
-        << "another user could swap the instance folder";
+    EXPECT_FALSE(QFileInfo::exists(instanceSocket(runtime.path()))) << "another user could swap the instance folder";
 }

@@ -76,7 +76,7 @@ std::string keyCaseName(const ::testing::TestParamInfo<KeyCase>& info)
     return kNames[info.index];
 }
 
-class Ib7QuestionKeys : public Ib7Test, public ::testing::WithParamInterface<KeyCase> {};
+class Ib7QuestionKeys : public Ib7Test, public ::testing::WithParamInterface<KeyCase> { };
 
 TEST_P(Ib7QuestionKeys, YesNoBoxWithLongDescription)
 {
@@ -111,7 +111,7 @@ TEST_F(Ib7Test, ButtonMasksAndAnswersBySet)
 {
     const int masks[16] = {1, 9, 14, 14, 6, 6, 8, 17, 22, 18, 16, 0, 0, 0, 0, 0};
     for (int set = 0; set < 16; ++set) EXPECT_EQ(ib7buttonMask(set | 0x140), masks[set]) << set;
-    EXPECT_EQ(ib7buttonMask(-32762), 8);  // modeless Cancel
+    EXPECT_EQ(ib7buttonMask(-32762), 8); // modeless Cancel
     const ib7Answer set2[5] = {1, 4, 3, 5, 8}, set3[5] = {1, 6, 7, 2, 8}, set5[5] = {1, 4, 7, 2, 8};
     for (int b = 0; b < 5; ++b) {
         EXPECT_EQ(ib7answerOf(b, 2), set2[b]);
@@ -151,7 +151,7 @@ TEST_F(Ib7Test, ModalBoxSetsTheArrowAttachesItsClockAndRestoresThePointer)
     EXPECT_EQ(ib7show(0, QStringLiteral("Zapisano")), IB7_OK);
     EXPECT_EQ(during, mousePointer::Arrow);
     EXPECT_EQ(clock, -10);
-    EXPECT_FALSE(ib7form().timer1->enabled());  // the unloaded box keeps no clock running
+    EXPECT_FALSE(ib7form().timer1->enabled()); // the unloaded box keeps no clock running
     EXPECT_EQ(Screen::mousePointer(), mousePointer::Hourglass);
     Screen::setMousePointer(mousePointer::Default);
 }
@@ -186,7 +186,7 @@ TEST_F(Ib7Test, LayoutOfAnInputBoxWithDescription)
     ib7seam::answer(IB7_OK);
     ib7seam::onShown([](InfoBoxFrm& b) {
         const int tx = Screen::twipsPerPixelX();
-        EXPECT_EQ(b.iType->caption(), QStringLiteral("1313"));  // 0x521
+        EXPECT_EQ(b.iType->caption(), QStringLiteral("1313")); // 0x521
         EXPECT_EQ(visibleButtons(b), (QList<int>{0, 3}));
         // The buttons stand in a column at the right edge, 10 % of a height apart.
         EXPECT_EQ(b.iBut[0]->left(), b.iBut[3]->left());
@@ -217,7 +217,7 @@ struct SizeCase {
 
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
-class Ib7Sizes : public Ib7Test, public ::testing::WithParamInterface<SizeCase> {};
+class Ib7Sizes : public Ib7Test, public ::testing::WithParamInterface<SizeCase> { };
 
 TEST_P(Ib7Sizes, FlagsAndSizeOfTheThinOperations)
 {
@@ -257,7 +257,13 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"Note", [] { ib7note(kT); }, 0, 6000, 1600},
         SizeCase{"Input", [] { ib7input(kT, QString(), QString()); }, 0x421, 5100, 1995},
         SizeCase{"InputDescription", [] { ib7input(kT, kD, QString()); }, 0x521, 5100, 2430},
-        SizeCase{"InputEx", [] { QString t; ib7Flags f = 1; ib7inputEx(kT, kD, t, f); }, 0x501, 5100, 2345},
+        SizeCase{"InputEx",
+                 [] {
+                     QString t;
+                     ib7Flags f = 1;
+                     ib7inputEx(kT, kD, t, f);
+                 },
+                 0x501, 5100, 2345},
         SizeCase{"Text", [] { ib7text(kT, QString(), QString()); }, 0x861, 5100, 4000},
         SizeCase{"Wait", [] { ib7showWait(kT); }, -16305, 5100, 1500},
         SizeCase{"WaitDescription", [] { ib7showWait(kT, kD); }, -16305 | 0x100, 5100, 2500},
@@ -379,7 +385,7 @@ TEST_F(Ib7Test, SpaceAndBackspaceTypeIntoAnOkCancelInput)
     whenShown([](InfoBoxFrm& box) {
         forms::testing::FormDriver d(box);
         EXPECT_TRUE(box.iInput->visible());
-        EXPECT_EQ(box.iInput->selLength(), 3);  // the default text is selected
+        EXPECT_EQ(box.iInput->selLength(), 3); // the default text is selected
         d.type(QStringLiteral("iInput"), -1, QStringLiteral("ab"));
         d.key(Qt::Key_Space);
         d.key(Qt::Key_Backspace);
@@ -475,7 +481,7 @@ struct HeadingCase {
 
 void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.number; }
 
-class Ib7ErrorHeadings : public Ib7Test, public ::testing::WithParamInterface<HeadingCase> {};
+class Ib7ErrorHeadings : public Ib7Test, public ::testing::WithParamInterface<HeadingCase> { };
 
 TEST_P(Ib7ErrorHeadings, HeadingOfTheRange)
 {
@@ -497,8 +503,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{5001, "Błąd instalacji systemu.(5001) - wybrana opcja nie może być uruchoniona ."},
                       HeadingCase{6000, "Błąd instalacji systemu.(6000)"},
                       HeadingCase{6001, "Komunikat dla autorów.(6001)"},
-                      HeadingCase{0, "\n\rAplikacja może działać dalej.\n\rProszę nacisnąć 'TAK' (lub 'OK') aby "
-                                     "kontynuować pracę."},
+                      HeadingCase{0,
+                                  "\n\rAplikacja może działać dalej.\n\rProszę nacisnąć 'TAK' (lub 'OK') aby "
+                                  "kontynuować pracę."},
                       HeadingCase{-60, "Błąd pracy serwera danych nr -60\n\rAplikacja nie może otworzyć danych\n\r"}),
     [](const auto& info) {
         const int n = info.param.number;
@@ -512,13 +519,16 @@ TEST_F(Ib7Test, ErrorBodiesOfTheDataServer)
     EXPECT_FALSE(disk.contains(t));
     EXPECT_TRUE(disk.startsWith(QStringLiteral("Proszę zakończyć pracę, usunąć niekonieczne programy")));
     EXPECT_TRUE(disk.contains(QStringLiteral("Brak wolnego miejsca na dysku!")));
-    EXPECT_EQ(ib7errorMessage(-35, t),
-              QStringLiteral(" ****************************** \n\rOSOBY.DBF\n\r\n\rBłąd pracy serwera danych nr -35\n\r"));
-    EXPECT_EQ(ib7errorMessage(-999, t), QStringLiteral(" ****************************** \n\rOSOBY.DBF\n\r\n\r"
-                                                       "Błąd pracy serwera danych nr -999\n\r"));
+    EXPECT_EQ(
+        ib7errorMessage(-35, t),
+        QStringLiteral(" ****************************** \n\rOSOBY.DBF\n\r\n\rBłąd pracy serwera danych nr -35\n\r"));
+    EXPECT_EQ(ib7errorMessage(-999, t),
+              QStringLiteral(" ****************************** \n\rOSOBY.DBF\n\r\n\r"
+                             "Błąd pracy serwera danych nr -999\n\r"));
     EXPECT_TRUE(ib7errorMessage(-30, t).startsWith(QStringLiteral("OSOBY.DBF\n\rProszę wyjść z Windows")));
     EXPECT_TRUE(ib7errorMessage(0, t).startsWith(QStringLiteral("Nieoczekiwany sygnał")));
-    EXPECT_EQ(ib7errorMessage(4500, t), QStringLiteral("OSOBY.DBF\n\r\n\rBłąd użytkownika aplikacji nr 4500 - proszę poprawić."));
+    EXPECT_EQ(ib7errorMessage(4500, t),
+              QStringLiteral("OSOBY.DBF\n\r\n\rBłąd użytkownika aplikacji nr 4500 - proszę poprawić."));
 }
 
 TEST_F(Ib7Test, ErrorWithoutNoOffersYesAndEndAndEscDoesNothing)
@@ -550,7 +560,7 @@ TEST_F(Ib7Test, F12OnAnErrorEndsTheProgram)
     EXPECT_TRUE(appEndCalled());
 }
 
-class Ib7EndSets : public Ib7Test, public ::testing::WithParamInterface<int> {};
+class Ib7EndSets : public Ib7Test, public ::testing::WithParamInterface<int> { };
 
 TEST_P(Ib7EndSets, F12AnswersEnd)
 {
@@ -559,7 +569,7 @@ TEST_P(Ib7EndSets, F12AnswersEnd)
         forms::testing::FormDriver(box).key(Qt::Key_F12);
     });
     EXPECT_EQ(ib7show(GetParam(), QStringLiteral("Zakończyć?")), IB7_END);
-    EXPECT_EQ(ends, 0);  // only the error report ends the program
+    EXPECT_EQ(ends, 0); // only the error report ends the program
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, Ib7EndSets, ::testing::Values(7, 8, 9, 10));
@@ -612,8 +622,8 @@ TEST_F(Ib7Test, ScriptFileEntriesAndLogRoundTrip)
     ib7seam::setLog(log);
     EXPECT_EQ(ib7show(4, QStringLiteral("Pierwsze\tpytanie")), IB7_NO);
     EXPECT_EQ(ib7text(QStringLiteral("Tekst"), QStringLiteral("Opis\\x"), QString()),
-              QStringLiteral("linia\tpierwsza\r\nŁódź"));  // a text area's lines end in CR LF
-    EXPECT_EQ(ib7show(4, QStringLiteral("Trzecie")), IB7_YES);  // the default
+              QStringLiteral("linia\tpierwsza\r\nŁódź")); // a text area's lines end in CR LF
+    EXPECT_EQ(ib7show(4, QStringLiteral("Trzecie")), IB7_YES); // the default
     const auto back = ib7seam::readLog(log);
     ASSERT_EQ(back.size(), 3u);
     for (size_t i = 0; i < back.size(); ++i) {
@@ -680,8 +690,8 @@ HostRun runHost(const QTemporaryDir& dir, const QByteArray& script, const QStrin
 TEST_F(Ib7Test, ScriptAnswersNoInAnotherProcess)
 {
     QTemporaryDir dir;
-    const HostRun r = runHost(dir, "No\n", {QStringLiteral("show"), QStringLiteral("4"),
-                                            QStringLiteral("Czy zapisać zmiany w dokumencie?")});
+    const HostRun r = runHost(
+        dir, "No\n", {QStringLiteral("show"), QStringLiteral("4"), QStringLiteral("Czy zapisać zmiany w dokumencie?")});
     ASSERT_EQ(r.status, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QStringLiteral("answer=7"));
@@ -707,8 +717,9 @@ TEST_F(Ib7Test, ScriptTypesIntoAnInputInAnotherProcess)
 TEST_F(Ib7Test, EndButtonOfAnErrorEndsTheOtherProcessThroughAppEnd)
 {
     QTemporaryDir dir;
-    const HostRun r = runHost(dir, "End\n", {QStringLiteral("error"), QStringLiteral("-1000"),
-                                             QStringLiteral("Nie mogę zainicjować serwera danych")});
+    const HostRun r = runHost(
+        dir, "End\n",
+        {QStringLiteral("error"), QStringLiteral("-1000"), QStringLiteral("Nie mogę zainicjować serwera danych")});
     ASSERT_EQ(r.status, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, 8);
     EXPECT_EQ(r.out, QStringLiteral("appEnd"));
@@ -720,8 +731,8 @@ TEST_F(Ib7Test, EndButtonOfAnErrorEndsTheOtherProcessThroughAppEnd)
 TEST_F(Ib7Test, AnUnscriptedBoxStopsTheOtherProcessAndIsLogged)
 {
     QTemporaryDir dir;
-    const HostRun r = runHost(dir, "# nothing\n", {QStringLiteral("show"), QStringLiteral("4"),
-                                                   QStringLiteral("Pytanie bez odpowiedzi")});
+    const HostRun r = runHost(dir, "# nothing\n",
+                              {QStringLiteral("show"), QStringLiteral("4"), QStringLiteral("Pytanie bez odpowiedzi")});
     EXPECT_TRUE(r.status == QProcess::CrashExit || r.exitCode != 0);
     EXPECT_FALSE(r.out.startsWith(QStringLiteral("answer=")));
     ASSERT_EQ(r.boxes.size(), 1u);
@@ -738,8 +749,8 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
     ib7seam::onShown([&](InfoBoxFrm& b) {
         forms::testing::processEvents(20);
         QString& target = question.isEmpty() ? question : error;
-        target = forms::testing::saveScreenshot(b, question.isEmpty() ? QStringLiteral("ibox_question")
-                                                                      : QStringLiteral("ibox_error"));
+        target = forms::testing::saveScreenshot(
+            b, question.isEmpty() ? QStringLiteral("ibox_question") : QStringLiteral("ibox_error"));
     });
     ib7seam::answer(IB7_YES);
     ib7show(8, QStringLiteral("Czy zatwierdzić fakturę VAT nr 12/2024?"),

@@ -10,7 +10,7 @@
 
 namespace {
 std::vector<std::pair<QObject*, int>> g_rows;
-class Popup : public uitest::FrmTest {};
+class Popup : public uitest::FrmTest { };
 } // namespace
 
 // Stands in for the real pop-up menu module in this test binary.

@@ -62,19 +62,16 @@ void mirvaEventProc(int16& code, int16& source, int16& handle, int16& result)
     (void)handle;
     result = 0;
     switch (code) {
-    case EVNT_COMMAND:
-    case EVNT_TIMER:
-        say(QStringLiteral("EVENT %1 %2").arg(code).arg(evntS[0]));
-        break;
-    case EVNT_MENU:
-        say(QStringLiteral("EVENT %1 %2").arg(code).arg(evntS[0]));
-        throw std::runtime_error("zły kod menu");
-    case EVNT_CLOSING:
-        say(QStringLiteral("EVENT %1").arg(code));
-        result = ++g_closes == 1 ? 2 : 0;   // the first close is refused
-        break;
-    default:
-        break;
+        case EVNT_COMMAND:
+        case EVNT_TIMER: say(QStringLiteral("EVENT %1 %2").arg(code).arg(evntS[0])); break;
+        case EVNT_MENU:
+            say(QStringLiteral("EVENT %1 %2").arg(code).arg(evntS[0]));
+            throw std::runtime_error("zły kod menu");
+        case EVNT_CLOSING:
+            say(QStringLiteral("EVENT %1").arg(code));
+            result = ++g_closes == 1 ? 2 : 0; // the first close is refused
+            break;
+        default: break;
     }
 }
 
@@ -100,7 +97,7 @@ int runSession()
     forms::testing::FormDriver driver(w);
 
     tim7putAction(QStringLiteral("SEND_IDT,0000042"), 50);
-    tim7putAction(QStringLiteral("KB7PRESS_BUTTON,1,10"), 60);   // no numbered buttons here
+    tim7putAction(QStringLiteral("KB7PRESS_BUTTON,1,10"), 60); // no numbered buttons here
     QTimer::singleShot(300, [&] {
         driver.click(QStringLiteral("Przycisk"));
         w.nowy->choose();
@@ -108,9 +105,12 @@ int runSession()
         driver.closeWindow();
         say(QStringLiteral("VISIBLE %1").arg(w.visible() ? 1 : 0));
         driver.closeWindow();
-        say(QStringLiteral("AFTER appEnd"));   // never printed: appEnd does not return
+        say(QStringLiteral("AFTER appEnd")); // never printed: appEnd does not return
     });
-    QTimer::singleShot(10000, [] { say(QStringLiteral("TIMEOUT")); std::_Exit(3); });
+    QTimer::singleShot(10000, [] {
+        say(QStringLiteral("TIMEOUT"));
+        std::_Exit(3);
+    });
     return QApplication::exec();
 }
 
@@ -139,14 +139,12 @@ int runSingle(int ms)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ui_test_host"));
     registerProgram(mirvaEventProc, appEndProc);
     setPlainMessageProc([](const QString& t) { say(QStringLiteral("MESSAGE ") + t); });
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("run");
-    if (mode == QLatin1String("single"))
-        return runSingle(argc > 2 ? std::atoi(argv[2]) : 3000);
+    if (mode == QLatin1String("single")) return runSingle(argc > 2 ? std::atoi(argv[2]) : 3000);
     return runSession();
 }

@@ -13,8 +13,8 @@ namespace {
 class Queue : public ::testing::Test {
 protected:
     int interval = 0;
-    QStringList ran;            // "text@ms"
-    QStringList framework;      // actions run by framework runners
+    QStringList ran; // "text@ms"
+    QStringList framework; // actions run by framework runners
     std::int64_t t0 = 0;
 
     void SetUp() override
@@ -23,10 +23,12 @@ protected:
         tim7resetForTests();
         sysclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
         t0 = sysclock::tickMs();
-        registerProgram([this](int16& code, int16&, int16&, int16& result) {
-            result = 0;
-            if (code == EVNT_TIMER) ran << QString("%1@%2").arg(evntS[0]).arg(sysclock::tickMs() - t0);
-        }, nullptr);
+        registerProgram(
+            [this](int16& code, int16&, int16&, int16& result) {
+                result = 0;
+                if (code == EVNT_TIMER) ran << QString("%1@%2").arg(evntS[0]).arg(sysclock::tickMs() - t0);
+            },
+            nullptr);
         tim7setRunner("KB7", [this](const QString& t) { framework << t; });
         tim7attachClock(1, [this](int ms) { interval = ms; });
     }
@@ -96,8 +98,7 @@ TEST_F(Queue, FullRingRefusesWithAMessageAndKeepsThePending)
 {
     QString shown;
     setPlainMessageProc([&](const QString& t) { shown = t; });
-    for (int i = 0; i < 30; ++i)
-        tim7putAction(QString("A%1").arg(i), 100 + i);
+    for (int i = 0; i < 30; ++i) tim7putAction(QString("A%1").arg(i), 100 + i);
     EXPECT_TRUE(shown.isEmpty());
     tim7putAction("Nadmiar", 1);
     EXPECT_TRUE(shown.startsWith("tim7putAction: "));
@@ -112,7 +113,7 @@ TEST_F(Queue, OtherFormsTickDoesNotRunAndAnEarlyTickWaits)
     tim7putAction("A", 300);
     EXPECT_FALSE(tim7tick(2));
     sysclock::advanceMs(100);
-    EXPECT_TRUE(tim7tick(1));          // too early: re-armed for the rest
+    EXPECT_TRUE(tim7tick(1)); // too early: re-armed for the rest
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(interval, 200);
     sysclock::advanceMs(200);
@@ -124,7 +125,7 @@ TEST_F(Queue, ClockMovesToTheNewlyActiveForm)
 {
     tim7putAction("A", 300);
     sysclock::advanceMs(100);
-    tim7attachClock(7, [this](int ms) { interval = ms; });   // the armed delay restarts
+    tim7attachClock(7, [this](int ms) { interval = ms; }); // the armed delay restarts
     EXPECT_EQ(interval, 300);
     EXPECT_EQ(tim7clockForm(), 7);
     sysclock::advanceMs(300);

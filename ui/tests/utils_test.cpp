@@ -7,7 +7,11 @@
 
 TEST(Ut7Tag, Sections)
 {
-    struct Case { const char* tag; const char* key; const char* want; };
+    struct Case {
+        const char* tag;
+        const char* key;
+        const char* want;
+    };
     const Case cases[] = {
         {"FB<C=OK><K KEY_RETURN,1>", "C", "=OK"},
         {"FB<C=OK><K KEY_RETURN,1>", "K", "KEY_RETURN,1"},
@@ -16,11 +20,10 @@ TEST(Ut7Tag, Sections)
         {"<C 7, 4, 9, 9, 6, 0>", "C", "7, 4, 9, 9, 6, 0"},
         {"<-171>", "-", "171"},
         {"<G>", "G", ""},
-        {"<H 12", "H", ""},                 // no closing bracket
-        {"FB<C=A><C=B>", "C", "=A"},        // the first section wins
+        {"<H 12", "H", ""}, // no closing bracket
+        {"FB<C=A><C=B>", "C", "=A"}, // the first section wins
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ut7tagSection(c.tag, c.key), QString(c.want)) << c.tag << " " << c.key;
+    for (const Case& c : cases) EXPECT_EQ(ut7tagSection(c.tag, c.key), QString(c.want)) << c.tag << " " << c.key;
 
     EXPECT_EQ(ut7tagPrefix(" <H 257><P 0,4>"), "");
     EXPECT_EQ(ut7tagPrefix("FS"), "FS");
@@ -75,7 +78,7 @@ TEST(Ut7Ini, GetWithDefaultsAndWriteBack)
     EXPECT_TRUE(ut7iniGetYes("Solvanta", "Brak", "TAK", file, true));
     EXPECT_EQ(ini::readString(file, "Solvanta", "Brak"), "TAK");
 
-    const QString longValue(1000, QLatin1Char('x'));   // no 255-character limit
+    const QString longValue(1000, QLatin1Char('x')); // no 255-character limit
     ut7iniPut("Solvanta", "Dlugi", longValue, file);
     EXPECT_EQ(ut7iniGet("Solvanta", "Dlugi", "", file), longValue);
 }
@@ -88,8 +91,7 @@ TEST(Ut7Misc, PackNumAndSlashes)
     EXPECT_EQ(p[1].unicode(), 71);
     EXPECT_EQ(p[2].unicode(), 93);
     EXPECT_EQ(ut7unpackNum(p), 12345);
-    for (std::int64_t v : {0LL, 1LL, 99LL, 100LL, 99999999LL})
-        EXPECT_EQ(ut7unpackNum(ut7packNum(v, 4)), v);
+    for (std::int64_t v : {0LL, 1LL, 99LL, 100LL, 99999999LL}) EXPECT_EQ(ut7unpackNum(ut7packNum(v, 4)), v);
     EXPECT_EQ(ut7packNum(-1, 3), "");
 
     EXPECT_EQ(ut7addSlash("C:\\DANE"), "C:\\DANE\\");

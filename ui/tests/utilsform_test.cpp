@@ -10,8 +10,8 @@
 using namespace uitest;
 
 namespace {
-class Utils : public FrmTest {};
-}
+class Utils : public FrmTest { };
+} // namespace
 
 TEST_F(Utils, TagSectionsOfAControl)
 {
@@ -55,14 +55,17 @@ TEST_F(Utils, PlaceWindowByWord)
 TEST_F(Utils, BoxesBesideAnAnchor)
 {
     const int sw = forms::Screen::width(), sh = forms::Screen::height();
-    struct Case { int flags, w, h, ax, ay, aw, ah; int x, y, result; };
+    struct Case {
+        int flags, w, h, ax, ay, aw, ah;
+        int x, y, result;
+    };
     const Case next[] = {
-        {0, 3000, 2000, 1000, 1000, 500, 300, 1425, 1000, 0},           // right, downward
-        {1, 3000, 2000, 4000, 1000, 500, 300, 1075, 1000, 1},           // left
-        {1, 3000, 2000, 50, 1000, 500, 300, 475, 1000, 0},              // too near the left edge
+        {0, 3000, 2000, 1000, 1000, 500, 300, 1425, 1000, 0}, // right, downward
+        {1, 3000, 2000, 4000, 1000, 500, 300, 1075, 1000, 1}, // left
+        {1, 3000, 2000, 50, 1000, 500, 300, 475, 1000, 0}, // too near the left edge
         {0, 3000, 2000, sw - 100, 1000, 90, 300, sw - 100 - 3000 + 75, 1000, 1},
-        {2, 3000, 2000, 1000, 5000, 500, 300, 1425, 3300, 2},           // upward
-        {2, 3000, 2000, 1000, 500, 500, 300, 1425, 60, 0},              // upward gives way
+        {2, 3000, 2000, 1000, 5000, 500, 300, 1425, 3300, 2}, // upward
+        {2, 3000, 2000, 1000, 500, 500, 300, 1425, 60, 0}, // upward gives way
         {0, 3000, 2000, 1000, sh - 500, 500, 300, 1425, sh - 2000 - 120, 2},
     };
     for (const Case& c : next) {
@@ -74,7 +77,7 @@ TEST_F(Utils, BoxesBesideAnAnchor)
     const Case beside[] = {
         {0, 3000, 2000, 1000, 1000, 500, 300, 1425, 1000, 0},
         {1, 3000, 2000, 4000, 1000, 500, 300, 1075, 1000, 1},
-        {1, 3000, 2000, 1000, 1000, 500, 300, 1425, 1000, 0},           // no room on the left
+        {1, 3000, 2000, 1000, 1000, 500, 300, 1425, 1000, 0}, // no room on the left
         {0, 3000, 2000, sw - 1000, 1000, 500, 300, sw - 1000 - 3000 + 75, 1000, 1},
         {2, 3000, 2000, 1000, 5000, 500, 300, 1425, 3300, 2},
         {2, 3000, 2000, 1000, 500, 500, 300, 1425, 500, 0},
@@ -130,7 +133,13 @@ TEST_F(Utils, RepaintLockNestsAndLetsEventsRunOnceSuppressed)
 
     int16 seen = -1;
     bool ignored = false;
-    QMetaObject::invokeMethod(qApp, [&] { seen = evntSuppress; ignored = fr7unlockPending; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            seen = evntSuppress;
+            ignored = fr7unlockPending;
+        },
+        Qt::QueuedConnection);
     evntSuppress = 5;
     ut7unlockUpdate(&a);
     EXPECT_TRUE(a.window()->updatesEnabled());
@@ -160,7 +169,8 @@ TEST_F(Utils, ClicksWhileTheUnlockRunsEventsAreIgnored)
     fr7setupForm(f, 1);
     f.show();
     ut7lockUpdate(&f);
-    QMetaObject::invokeMethod(qApp, [&] { b->click(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { b->click(); }, Qt::QueuedConnection);
     ut7unlockUpdate(&f);
     EXPECT_EQ(count(EVNT_COMMAND), 0);
     b->click();
@@ -201,7 +211,10 @@ TEST_F(Utils, ShowProceduresSetTheFocusSkipMarker)
     // A modal show sets the marker to 1 before the form runs.
     forms::Form m(QStringLiteral("Modal"));
     int16 seen = -1;
-    m.onActivate = [&] { seen = fr7skipFocus; m.hide(); };
+    m.onActivate = [&] {
+        seen = fr7skipFocus;
+        m.hide();
+    };
     ut7showForm(m, 1);
     EXPECT_EQ(seen, 1);
 }
@@ -213,7 +226,7 @@ TEST_F(Utils, CursorGlidesToItsTarget)
     ut7cursorPos(&x, &y);
     EXPECT_NEAR(x, forms::Screen::width() / 2, 15);
     EXPECT_NEAR(y, forms::Screen::height() / 2, 15);
-    ut7glideCursorFast(1500, 900, 1);   // the frozen clock makes the waits instant
+    ut7glideCursorFast(1500, 900, 1); // the frozen clock makes the waits instant
     ut7cursorPos(&x, &y);
     EXPECT_EQ(x, 1500);
     EXPECT_EQ(y, 900);

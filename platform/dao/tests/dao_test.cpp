@@ -26,8 +26,7 @@ namespace {
 QString fixtures()
 {
     for (const char* p : {DAO_FIXTURES, DAO_FIXTURES_ALT, "/work/shared/fixtures/mdb"})
-        if (QFile::exists(QString::fromUtf8(p) + QStringLiteral("/nwind.mdb")))
-            return QString::fromUtf8(p);
+        if (QFile::exists(QString::fromUtf8(p) + QStringLiteral("/nwind.mdb"))) return QString::fromUtf8(p);
     return QString();
 }
 
@@ -55,7 +54,10 @@ QByteArray run(const QString& prog, const QStringList& args)
 // CSV as mdb-export writes it: fields separated by commas, text in double quotes
 // (doubled inside), line breaks allowed inside quotes; quoted empty text is kept
 // apart from an empty (Null) field.
-struct Cell { QString text; bool quoted = false; };
+struct Cell {
+    QString text;
+    bool quoted = false;
+};
 std::vector<std::vector<Cell>> parseCsv(const QString& s)
 {
     std::vector<std::vector<Cell>> rows;
@@ -66,8 +68,11 @@ std::vector<std::vector<Cell>> parseCsv(const QString& s)
         QChar c = s[i];
         if (inQ) {
             if (c == u'"') {
-                if (i + 1 < s.size() && s[i + 1] == u'"') { cell.text += u'"'; ++i; }
-                else inQ = false;
+                if (i + 1 < s.size() && s[i + 1] == u'"') {
+                    cell.text += u'"';
+                    ++i;
+                } else
+                    inQ = false;
             } else {
                 cell.text += c;
             }
@@ -86,14 +91,18 @@ std::vector<std::vector<Cell>> parseCsv(const QString& s)
             cell.text += c;
         }
     }
-    if (!row.empty() || !cell.text.isEmpty()) { row.push_back(cell); rows.push_back(row); }
+    if (!row.empty() || !cell.text.isEmpty()) {
+        row.push_back(cell);
+        rows.push_back(row);
+    }
     return rows;
 }
 
 std::vector<std::vector<Cell>> exportTable(const QString& file, const QString& table)
 {
-    QByteArray out = run(QStringLiteral("mdb-export"), {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
-                                                       QStringLiteral("%Y-%m-%d %H:%M:%S"), file, table});
+    QByteArray out = run(QStringLiteral("mdb-export"),
+                         {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
+                          QStringLiteral("%Y-%m-%d %H:%M:%S"), file, table});
     return parseCsv(QString::fromUtf8(out));
 }
 
@@ -102,7 +111,8 @@ double olefromQDate(int y, int m, int d) { return double(QDate(1899, 12, 30).day
 QString currencyText(int64_t v)
 {
     int64_t a = v < 0 ? -v : v;
-    return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 10000) + u'.' + QString::number(a % 10000).rightJustified(4, u'0');
+    return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 10000) + u'.'
+        + QString::number(a % 10000).rightJustified(4, u'0');
 }
 
 } // namespace
@@ -112,13 +122,18 @@ TEST_F(Fixture, EveryTableListsTheColumnsMdbSchemaShows)
     QString f = copy(QStringLiteral("nwind.mdb"));
     Database db;
     db.open(f);
-    QString schema = QString::fromUtf8(run(QStringLiteral("mdb-schema"), {QStringLiteral("--no-indexes"), QStringLiteral("--no-relations"), f}));
+    QString schema = QString::fromUtf8(
+        run(QStringLiteral("mdb-schema"), {QStringLiteral("--no-indexes"), QStringLiteral("--no-relations"), f}));
     // CREATE TABLE [name] ( [col] Type, ... );
-    QRegularExpression tableRe(QStringLiteral("CREATE TABLE \\[([^\\]]+)\\]\\s*\\((.*?)\\);"), QRegularExpression::DotMatchesEverythingOption);
-    QRegularExpression colRe(QStringLiteral("\\[([^\\]]+)\\]\\s+([A-Za-z /]+?)(?: \\((\\d+)\\))?(?: NOT NULL)?\\s*,?\\s*$"), QRegularExpression::MultilineOption);
-    const std::map<QString, int> types = {{"Long Integer", dbLong}, {"Integer", dbInteger}, {"Byte", dbByte}, {"Currency", dbCurrency},
-        {"Single", dbSingle}, {"Double", dbDouble}, {"DateTime", dbDate}, {"Text", dbText}, {"Memo/Hyperlink", dbMemo},
-        {"OLE", dbLongBinary}, {"Boolean", dbBoolean}, {"Replication ID", dbGUID}};
+    QRegularExpression tableRe(QStringLiteral("CREATE TABLE \\[([^\\]]+)\\]\\s*\\((.*?)\\);"),
+                               QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpression colRe(
+        QStringLiteral("\\[([^\\]]+)\\]\\s+([A-Za-z /]+?)(?: \\((\\d+)\\))?(?: NOT NULL)?\\s*,?\\s*$"),
+        QRegularExpression::MultilineOption);
+    const std::map<QString, int> types
+        = {{"Long Integer", dbLong},   {"Integer", dbInteger}, {"Byte", dbByte},       {"Currency", dbCurrency},
+           {"Single", dbSingle},       {"Double", dbDouble},   {"DateTime", dbDate},   {"Text", dbText},
+           {"Memo/Hyperlink", dbMemo}, {"OLE", dbLongBinary},  {"Boolean", dbBoolean}, {"Replication ID", dbGUID}};
     int tables = 0;
     for (auto m = tableRe.globalMatch(schema); m.hasNext();) {
         auto t = m.next();
@@ -133,25 +148,26 @@ TEST_F(Fixture, EveryTableListsTheColumnsMdbSchemaShows)
         for (int i = 0; i < td.fieldCount(); ++i) {
             FieldInfo fi = td.fieldInfo(i);
             EXPECT_EQ(fi.name, std::get<0>(cols[std::size_t(i)]));
-            ASSERT_TRUE(types.count(std::get<1>(cols[std::size_t(i)]))) << std::get<1>(cols[std::size_t(i)]).toStdString();
+            ASSERT_TRUE(types.count(std::get<1>(cols[std::size_t(i)])))
+                << std::get<1>(cols[std::size_t(i)]).toStdString();
             EXPECT_EQ(fi.type, types.at(std::get<1>(cols[std::size_t(i)]))) << fi.name.toStdString();
-            if (fi.type == dbText) {
-                EXPECT_EQ(fi.size, std::get<2>(cols[std::size_t(i)])) << fi.name.toStdString();
-            }
+            if (fi.type == dbText) { EXPECT_EQ(fi.size, std::get<2>(cols[std::size_t(i)])) << fi.name.toStdString(); }
         }
         ++tables;
     }
-    QStringList user = QString::fromUtf8(run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), f})).split(u'\n', Qt::SkipEmptyParts);
+    QStringList user = QString::fromUtf8(run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), f}))
+                           .split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(tables, user.size());
     // The catalog holds the system tables too; their attributes carry the system bits.
-    QStringList all = QString::fromUtf8(run(QStringLiteral("mdb-tables"), {QStringLiteral("-S"), QStringLiteral("-1"), f})).split(u'\n', Qt::SkipEmptyParts);
+    QStringList all
+        = QString::fromUtf8(run(QStringLiteral("mdb-tables"), {QStringLiteral("-S"), QStringLiteral("-1"), f}))
+              .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(db.tableDefCount(), all.size());
     int system = 0;
     for (int i = 0; i < db.tableDefCount(); ++i) {
         TableDefInfo ti = db.tableDefInfo(i);
         EXPECT_TRUE(all.contains(ti.name)) << ti.name.toStdString();
-        if (ti.attributes & dbSystemObject)
-            ++system;
+        if (ti.attributes & dbSystemObject) ++system;
         EXPECT_EQ(bool(ti.attributes & dbSystemObject), ti.name.startsWith(u"MSys")) << ti.name.toStdString();
     }
     EXPECT_EQ(system, all.size() - user.size());
@@ -162,15 +178,22 @@ TEST_F(Fixture, IndexesAndRelationsMatchMdbSchema)
     QString f = copy(QStringLiteral("nwind.mdb"));
     Database db;
     db.open(f);
-    QString schema = QString::fromUtf8(run(QStringLiteral("mdb-schema"), {QStringLiteral("--indexes"), QStringLiteral("--relations"), f, QStringLiteral("postgres")}));
+    QString schema = QString::fromUtf8(
+        run(QStringLiteral("mdb-schema"),
+            {QStringLiteral("--indexes"), QStringLiteral("--relations"), f, QStringLiteral("postgres")}));
     // mdb-schema names the tables and fields in lower case for this back end.
     std::multiset<QString> expected, got;
     QRegularExpression idx(QStringLiteral("CREATE (UNIQUE )?INDEX \"[^\"]*\" ON \"([^\"]+)\" \\(([^)]*)\\);"));
-    QRegularExpression pk(QStringLiteral("ALTER TABLE \"([^\"]+)\" ADD CONSTRAINT \"[^\"]*\" PRIMARY KEY \\(([^)]*)\\);"));
-    auto fieldsOf = [](QString list) { list.remove(u'"'); return list.replace(QStringLiteral(", "), QStringLiteral(",")).toLower(); };
+    QRegularExpression pk(
+        QStringLiteral("ALTER TABLE \"([^\"]+)\" ADD CONSTRAINT \"[^\"]*\" PRIMARY KEY \\(([^)]*)\\);"));
+    auto fieldsOf = [](QString list) {
+        list.remove(u'"');
+        return list.replace(QStringLiteral(", "), QStringLiteral(",")).toLower();
+    };
     for (auto m = idx.globalMatch(schema); m.hasNext();) {
         auto x = m.next();
-        expected.insert(x.captured(2).toLower() + u'|' + fieldsOf(x.captured(3)) + (x.captured(1).isEmpty() ? QStringLiteral("|") : QStringLiteral("|unique")));
+        expected.insert(x.captured(2).toLower() + u'|' + fieldsOf(x.captured(3))
+                        + (x.captured(1).isEmpty() ? QStringLiteral("|") : QStringLiteral("|unique")));
     }
     for (auto m = pk.globalMatch(schema); m.hasNext();) {
         auto x = m.next();
@@ -178,35 +201,39 @@ TEST_F(Fixture, IndexesAndRelationsMatchMdbSchema)
     }
     for (int i = 0; i < db.tableDefCount(); ++i) {
         TableDefInfo ti = db.tableDefInfo(i);
-        if (ti.attributes & dbSystemObject)
-            continue;
+        if (ti.attributes & dbSystemObject) continue;
         TableDef td(&db);
         td.open(ti.name);
         for (int k = 0; k < td.indexCount(); ++k) {
             IndexInfo ii = td.indexInfo(k);
             QStringList fl;
-            for (const auto& fld : ii.fields)
-                fl << fld.name.toLower();
-            got.insert(ti.name.toLower() + u'|' + fl.join(u',') + (ii.primary ? QStringLiteral("|primary") : ii.unique ? QStringLiteral("|unique") : QStringLiteral("|")));
+            for (const auto& fld : ii.fields) fl << fld.name.toLower();
+            got.insert(ti.name.toLower() + u'|' + fl.join(u',')
+                       + (ii.primary      ? QStringLiteral("|primary")
+                              : ii.unique ? QStringLiteral("|unique")
+                                          : QStringLiteral("|")));
         }
     }
     EXPECT_EQ(expected, got);
     ASSERT_GT(expected.size(), 20u);
 
     // Relations: FOREIGN KEY ("field") REFERENCES "Table"("field")
-    QRegularExpression fk(QStringLiteral("ALTER TABLE \"([^\"]+)\" ADD CONSTRAINT \"[^\"]*\" FOREIGN KEY \\(\"([^\"]+)\"\\) REFERENCES \"([^\"]+)\"\\(\"([^\"]+)\"\\)([^;]*);"));
+    QRegularExpression fk(QStringLiteral("ALTER TABLE \"([^\"]+)\" ADD CONSTRAINT \"[^\"]*\" FOREIGN KEY "
+                                         "\\(\"([^\"]+)\"\\) REFERENCES \"([^\"]+)\"\\(\"([^\"]+)\"\\)([^;]*);"));
     std::set<QString> rexp, rgot;
     for (auto m = fk.globalMatch(schema); m.hasNext();) {
         auto x = m.next();
-        rexp.insert(x.captured(3) + u'.' + x.captured(4).toLower() + QStringLiteral(" <- ") + x.captured(1) + u'.' + x.captured(2).toLower()
+        rexp.insert(x.captured(3) + u'.' + x.captured(4).toLower() + QStringLiteral(" <- ") + x.captured(1) + u'.'
+                    + x.captured(2).toLower()
                     + (x.captured(5).contains(QStringLiteral("ON UPDATE CASCADE")) ? QStringLiteral(" U") : QString())
                     + (x.captured(5).contains(QStringLiteral("ON DELETE CASCADE")) ? QStringLiteral(" D") : QString()));
     }
     for (int i = 0; i < db.relationCount(); ++i) {
         RelationInfo r = db.relationInfo(i);
         ASSERT_EQ(r.fields.size(), 1u);
-        rgot.insert(r.table + u'.' + r.fields[0].name.toLower() + QStringLiteral(" <- ") + r.foreignTable + u'.' + r.fields[0].foreignName.toLower()
-                    + ((r.attributes & 256) ? QStringLiteral(" U") : QString()) + ((r.attributes & 4096) ? QStringLiteral(" D") : QString()));
+        rgot.insert(r.table + u'.' + r.fields[0].name.toLower() + QStringLiteral(" <- ") + r.foreignTable + u'.'
+                    + r.fields[0].foreignName.toLower() + ((r.attributes & 256) ? QStringLiteral(" U") : QString())
+                    + ((r.attributes & 4096) ? QStringLiteral(" D") : QString()));
     }
     EXPECT_EQ(rexp, rgot);
     EXPECT_EQ(db.relationCount(), 7);
@@ -214,67 +241,71 @@ TEST_F(Fixture, IndexesAndRelationsMatchMdbSchema)
 
 TEST_F(Fixture, EveryRowOfEveryTableReadsAsMdbExportGivesIt)
 {
-  for (const char* file : {"nwind.mdb", "DateTestDatabase.mdb"}) {
-    SCOPED_TRACE(file);
-    QString f = copy(QString::fromLatin1(file));
-    Database db;
-    db.open(f);
-    long cells = 0;
-    for (int t = 0; t < db.tableDefCount(); ++t) {
-        QString name = db.tableDefInfo(t).name;
-        auto csv = exportTable(f, name);
-        Recordset rs(&db);
-        rs.open(Recordset::Table, name);
-        ASSERT_FALSE(csv.empty()) << name.toStdString();
-        ASSERT_EQ(long(csv.size()) - 1, rs.recordCount()) << name.toStdString();
-        for (std::size_t r = 1; r < csv.size(); ++r, rs.moveNext()) {
-            ASSERT_FALSE(rs.isEOF());
-            ASSERT_EQ(int(csv[r].size()), rs.fieldCount()) << name.toStdString() << " row " << r;
-            for (int c = 0; c < rs.fieldCount(); ++c) {
-                const Cell& e = csv[r][std::size_t(c)];
-                Variant v = rs.fieldValue(c);
-                int type = rs.fieldInfo(c).type;
-                std::string where = name.toStdString() + " row " + std::to_string(r) + " " + rs.fieldInfo(c).name.toStdString();
-                if (v.isNull()) {
-                    EXPECT_TRUE(e.text.isEmpty()) << where << " expected " << e.text.toStdString();
-                    continue;
-                }
-                switch (type) {
-                case dbBoolean: EXPECT_EQ(e.text, v.toBool() ? u"1" : u"0") << where; break;
-                case dbByte: case dbInteger: case dbLong: EXPECT_EQ(e.text.toLongLong(), v.toInt64()) << where; break;
-                case dbCurrency: EXPECT_EQ(e.text, currencyText(v.toCurrency())) << where; break;
-                case dbSingle: EXPECT_FLOAT_EQ(e.text.toFloat(), float(v.toDouble())) << where; break;
-                case dbDouble: EXPECT_DOUBLE_EQ(e.text.toDouble(), v.toDouble()) << where; break;
-                case dbDate: {
-                    int y, mo, d, h, mi, s;
-                    ASSERT_TRUE(v.dateParts(&y, &mo, &d, &h, &mi, &s));
-                    if (e.text.startsWith(u"1900-01-00"))
-                        break; // mdb-export cannot print dates before 1900 or after its range
+    for (const char* file : {"nwind.mdb", "DateTestDatabase.mdb"}) {
+        SCOPED_TRACE(file);
+        QString f = copy(QString::fromLatin1(file));
+        Database db;
+        db.open(f);
+        long cells = 0;
+        for (int t = 0; t < db.tableDefCount(); ++t) {
+            QString name = db.tableDefInfo(t).name;
+            auto csv = exportTable(f, name);
+            Recordset rs(&db);
+            rs.open(Recordset::Table, name);
+            ASSERT_FALSE(csv.empty()) << name.toStdString();
+            ASSERT_EQ(long(csv.size()) - 1, rs.recordCount()) << name.toStdString();
+            for (std::size_t r = 1; r < csv.size(); ++r, rs.moveNext()) {
+                ASSERT_FALSE(rs.isEOF());
+                ASSERT_EQ(int(csv[r].size()), rs.fieldCount()) << name.toStdString() << " row " << r;
+                for (int c = 0; c < rs.fieldCount(); ++c) {
+                    const Cell& e = csv[r][std::size_t(c)];
+                    Variant v = rs.fieldValue(c);
+                    int type = rs.fieldInfo(c).type;
+                    std::string where
+                        = name.toStdString() + " row " + std::to_string(r) + " " + rs.fieldInfo(c).name.toStdString();
+                    if (v.isNull()) {
+                        EXPECT_TRUE(e.text.isEmpty()) << where << " expected " << e.text.toStdString();
+                        continue;
+                    }
+                    switch (type) {
+                        case dbBoolean: EXPECT_EQ(e.text, v.toBool() ? u"1" : u"0") << where; break;
+                        case dbByte:
+                        case dbInteger:
+                        case dbLong: EXPECT_EQ(e.text.toLongLong(), v.toInt64()) << where; break;
+                        case dbCurrency: EXPECT_EQ(e.text, currencyText(v.toCurrency())) << where; break;
+                        case dbSingle: EXPECT_FLOAT_EQ(e.text.toFloat(), float(v.toDouble())) << where; break;
+                        case dbDouble: EXPECT_DOUBLE_EQ(e.text.toDouble(), v.toDouble()) << where; break;
+                        case dbDate: {
+                            int y, mo, d, h, mi, s;
+                            ASSERT_TRUE(v.dateParts(&y, &mo, &d, &h, &mi, &s));
+                            if (e.text.startsWith(u"1900-01-00"))
+                                break; // mdb-export cannot print dates before 1900 or after its range
 
-                    EXPECT_EQ(e.text, QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s)) << where;
-                    break;
+                            EXPECT_EQ(e.text, QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s))
+                                << where;
+                            break;
+                        }
+                        case dbLongBinary:
+                            EXPECT_EQ(e.text.toUpper(), QString::fromLatin1(v.toBinary().toHex()).toUpper()) << where;
+                            break;
+                        case dbBinary: {
+                            // mdb-export prints a short binary field up to its first zero byte
+                            QByteArray b = v.toBinary();
+                            int z = b.indexOf('\0');
+                            EXPECT_EQ(e.text.toUpper(),
+                                      QString::fromLatin1(b.left(z < 0 ? b.size() : z).toHex()).toUpper())
+                                << where;
+                            break;
+                        }
+                        default: EXPECT_EQ(e.text, v.toString()) << where; break;
+                    }
+                    ++cells;
                 }
-                case dbLongBinary:
-                    EXPECT_EQ(e.text.toUpper(), QString::fromLatin1(v.toBinary().toHex()).toUpper()) << where;
-                    break;
-                case dbBinary: {
-                    // mdb-export prints a short binary field up to its first zero byte
-                    QByteArray b = v.toBinary();
-                    int z = b.indexOf('\0');
-                    EXPECT_EQ(e.text.toUpper(), QString::fromLatin1(b.left(z < 0 ? b.size() : z).toHex()).toUpper()) << where;
-                    break;
-                }
-                default:
-                    EXPECT_EQ(e.text, v.toString()) << where;
-                    break;
-                }
-                ++cells;
             }
+            EXPECT_TRUE(rs.isEOF());
         }
-        EXPECT_TRUE(rs.isEOF());
+        EXPECT_GT(cells, std::strcmp(file, "nwind.mdb") == 0 ? 20000 : 30);
     }
-    EXPECT_GT(cells, std::strcmp(file, "nwind.mdb") == 0 ? 20000 : 30);
-  }
 }
 
 TEST_F(Fixture, Jet4DatesReadAsStored)
@@ -295,7 +326,8 @@ TEST_F(Fixture, Jet4DatesReadAsStored)
         ASSERT_EQ(v.type(), Variant::Date);
         ASSERT_TRUE(v.dateParts(&y, &mo, &d, &h, &mi, &s));
         // The same date counted independently through QDate.
-        EXPECT_DOUBLE_EQ(std::floor(v.toOleDate() >= 0 ? v.toOleDate() : std::ceil(v.toOleDate())), olefromQDate(y, mo, d));
+        EXPECT_DOUBLE_EQ(std::floor(v.toOleDate() >= 0 ? v.toOleDate() : std::ceil(v.toOleDate())),
+                         olefromQDate(y, mo, d));
         dates[rs.fieldValue(QStringLiteral("LongTextCol")).toString()] = QString::asprintf("%04d-%02d-%02d", y, mo, d);
     }
     EXPECT_EQ(dates[QStringLiteral("Year 9999")], u"9999-01-01");
@@ -320,7 +352,8 @@ TEST_F(Fixture, EveryStoredQueryListsWithItsParametersAndRuns)
     QString f = copy(QStringLiteral("nwind.mdb"));
     Database db;
     db.open(f);
-    QStringList names = QString::fromUtf8(run(QStringLiteral("mdb-queries"), {QStringLiteral("-1"), f})).split(u'\n', Qt::SkipEmptyParts);
+    QStringList names = QString::fromUtf8(run(QStringLiteral("mdb-queries"), {QStringLiteral("-1"), f}))
+                            .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(db.queryDefCount(), names.size());
     for (int i = 0; i < db.queryDefCount(); ++i) {
         QueryDefInfo qi = db.queryDefInfo(i);
@@ -328,8 +361,7 @@ TEST_F(Fixture, EveryStoredQueryListsWithItsParametersAndRuns)
         EXPECT_TRUE(names.contains(qi.name));
         QueryDef qd(&db);
         qd.open(qi.name);
-        if (!qi.returnsRecords)
-            continue;
+        if (!qi.returnsRecords) continue;
         for (int p = 0; p < qd.parameterCount(); ++p) {
             ParameterInfo pi = qd.parameterInfo(p);
             qd.setParamValue(pi.name, pi.type == dbDate ? Variant::fromDate(1995, 1, 1) : Variant::fromLong(10248));
@@ -337,9 +369,7 @@ TEST_F(Fixture, EveryStoredQueryListsWithItsParametersAndRuns)
         Recordset rs(&db);
         ASSERT_NO_THROW(rs.open(&qd)) << qi.sql.toStdString();
         EXPECT_EQ(rs.fieldCount(), qd.fieldCount());
-        if (qi.name != u"Employee Sales by Country" && qi.name != u"Sales by Year") {
-            EXPECT_GT(rs.recordCount(), 0);
-        }
+        if (qi.name != u"Employee Sales by Country" && qi.name != u"Sales by Year") { EXPECT_GT(rs.recordCount(), 0); }
     }
     QueryDef es(&db);
     es.open(QStringLiteral("Employee Sales by Country"));
@@ -358,14 +388,21 @@ namespace {
 // Jet's CCur: four decimals, ties to even; the test's own arithmetic on the exported text.
 int64_t ccur(double x) { return int64_t(std::nearbyint(x * 10000.0)); }
 
-struct Detail { int order; int product; double price; int qty; float discount; };
+struct Detail {
+    int order;
+    int product;
+    double price;
+    int qty;
+    float discount;
+};
 
 std::vector<Detail> details(const QString& f)
 {
     std::vector<Detail> out;
     auto csv = exportTable(f, QStringLiteral("Order Details"));
     for (std::size_t r = 1; r < csv.size(); ++r)
-        out.push_back({csv[r][0].text.toInt(), csv[r][1].text.toInt(), csv[r][2].text.toDouble(), csv[r][3].text.toInt(), csv[r][4].text.toFloat()});
+        out.push_back({csv[r][0].text.toInt(), csv[r][1].text.toInt(), csv[r][2].text.toDouble(),
+                       csv[r][3].text.toInt(), csv[r][4].text.toFloat()});
     return out;
 }
 
@@ -378,17 +415,14 @@ TEST_F(Fixture, EmployeeSalesByCountryReturnsTheOrdersShippedInThePeriod)
     QString f = copy(QStringLiteral("nwind.mdb"));
     // Expected: every order shipped from 1 January to 31 March 1995 with its subtotal.
     std::map<int, int64_t> subtotal;
-    for (const Detail& d : details(f))
-        subtotal[d.order] += extended(d);
+    for (const Detail& d : details(f)) subtotal[d.order] += extended(d);
     std::map<int, QString> countryOfEmployee;
-    for (const auto& r : exportTable(f, QStringLiteral("Employees")))
-        countryOfEmployee[r[0].text.toInt()] = r[11].text;
+    for (const auto& r : exportTable(f, QStringLiteral("Employees"))) countryOfEmployee[r[0].text.toInt()] = r[11].text;
     std::map<int, std::pair<QString, int64_t>> expected;
     auto orders = exportTable(f, QStringLiteral("Orders"));
     for (std::size_t r = 1; r < orders.size(); ++r) {
         QString shipped = orders[r][5].text;
-        if (shipped.isEmpty() || shipped < u"1995-01-01" || shipped > u"1995-03-31 23:59:59")
-            continue;
+        if (shipped.isEmpty() || shipped < u"1995-01-01" || shipped > u"1995-03-31 23:59:59") continue;
         int id = orders[r][0].text.toInt();
         expected[id] = {countryOfEmployee[orders[r][2].text.toInt()], subtotal[id]};
     }
@@ -406,7 +440,8 @@ TEST_F(Fixture, EmployeeSalesByCountryReturnsTheOrdersShippedInThePeriod)
     for (; !rs.isEOF(); rs.moveNext()) {
         Variant amount = rs.fieldValue(QStringLiteral("SaleAmount"));
         EXPECT_EQ(amount.type(), Variant::Currency);
-        got[rs.fieldValue(QStringLiteral("OrderID")).toLong()] = {rs.fieldValue(QStringLiteral("Country")).toString(), amount.toCurrency()};
+        got[rs.fieldValue(QStringLiteral("OrderID")).toLong()]
+            = {rs.fieldValue(QStringLiteral("Country")).toString(), amount.toCurrency()};
     }
     EXPECT_EQ(got, expected);
 
@@ -434,7 +469,10 @@ TEST_F(Fixture, SubQueryAndComputedJoinReturnTheRightRowsInOrder)
     std::map<int, QString> productName;
     for (std::size_t r = 1; r < products.size(); ++r) {
         productName[products[r][0].text.toInt()] = products[r][1].text;
-        if (!products[r][5].text.isEmpty()) { sum += products[r][5].text.toDouble(); ++n; }
+        if (!products[r][5].text.isEmpty()) {
+            sum += products[r][5].text.toDouble();
+            ++n;
+        }
     }
     std::vector<std::pair<double, QString>> above;
     for (std::size_t r = 1; r < products.size(); ++r)
@@ -463,11 +501,11 @@ TEST_F(Fixture, SubQueryAndComputedJoinReturnTheRightRowsInOrder)
     ASSERT_GE(ep, 0);
     EXPECT_EQ(ext.fieldInfo(ep).type, dbCurrency);
     std::map<std::pair<int, int>, int64_t> want;
-    for (const Detail& d : ds)
-        want[{d.order, d.product}] = extended(d);
+    for (const Detail& d : ds) want[{d.order, d.product}] = extended(d);
     int lastOrder = 0;
     for (; !ext.isEOF(); ext.moveNext()) {
-        int order = ext.fieldValue(QStringLiteral("OrderID")).toLong(), product = ext.fieldValue(QStringLiteral("ProductID")).toLong();
+        int order = ext.fieldValue(QStringLiteral("OrderID")).toLong(),
+            product = ext.fieldValue(QStringLiteral("ProductID")).toLong();
         EXPECT_GE(order, lastOrder);
         lastOrder = order;
         EXPECT_EQ(ext.fieldValue(ep).toCurrency(), (want[{order, product}])) << order << "/" << product;
@@ -482,20 +520,17 @@ TEST_F(Fixture, CrosstabGivesOneRowPerProductAndCustomerWithAColumnPerQuarter)
     auto orders = exportTable(f, QStringLiteral("Orders"));
     for (std::size_t r = 1; r < orders.size(); ++r) {
         QString d = orders[r][3].text;
-        if (d < u"1995-01-01" || d > u"1995-12-31 23:59:59")
-            continue;
+        if (d < u"1995-01-01" || d > u"1995-12-31 23:59:59") continue;
         orderInfo[orders[r][0].text.toInt()] = {orders[r][1].text, (d.mid(5, 2).toInt() - 1) / 3};
     }
     std::map<int, QString> productName;
     auto products = exportTable(f, QStringLiteral("Products"));
-    for (std::size_t r = 1; r < products.size(); ++r)
-        productName[products[r][0].text.toInt()] = products[r][1].text;
+    for (std::size_t r = 1; r < products.size(); ++r) productName[products[r][0].text.toInt()] = products[r][1].text;
     std::map<std::pair<QString, QString>, std::array<int64_t, 4>> want;
     std::map<std::pair<QString, QString>, std::array<bool, 4>> has;
     for (const Detail& d : details(f)) {
         auto it = orderInfo.find(d.order);
-        if (it == orderInfo.end())
-            continue;
+        if (it == orderInfo.end()) continue;
         auto key = std::make_pair(productName[d.product], it->second.first);
         want[key][std::size_t(it->second.second)] += extended(d);
         has[key][std::size_t(it->second.second)] = true;
@@ -534,7 +569,10 @@ TEST_F(Fixture, CallerSqlMustBeOneSelectAndValuesAreBoundNotPasted)
     before.close();
     Database db;
     db.open(f);
-    const struct { const char* sql; long code; } refused[] = {
+    const struct {
+        const char* sql;
+        long code;
+    } refused[] = {
         {"UPDATE Orders SET Freight = 0", 3129},
         {"DELETE * FROM Orders", 3129},
         {"INSERT INTO Shippers (CompanyName) VALUES ('x')", 3129},
@@ -560,7 +598,8 @@ TEST_F(Fixture, CallerSqlMustBeOneSelectAndValuesAreBoundNotPasted)
     // A name that is no field is a parameter; a caller's statement sets none.
     Recordset unbound(&db);
     try {
-        unbound.open(Recordset::Snapshot, QStringLiteral("SELECT CustomerID FROM Customers WHERE CompanyName = [Nazwa]"));
+        unbound.open(Recordset::Snapshot,
+                     QStringLiteral("SELECT CustomerID FROM Customers WHERE CompanyName = [Nazwa]"));
         ADD_FAILURE() << "opened with an unbound parameter";
     } catch (const DaoError& e) {
         EXPECT_EQ(e.code(), 3061);
@@ -569,7 +608,8 @@ TEST_F(Fixture, CallerSqlMustBeOneSelectAndValuesAreBoundNotPasted)
     auto findCompany = [&](const QString& value) {
         Recordset r(&db);
         r.open(Recordset::Snapshot, QStringLiteral("SELECT CustomerID, CompanyName FROM Customers"));
-        bool found = r.findFirst(QStringLiteral("CompanyName = \"") + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"');
+        bool found = r.findFirst(QStringLiteral("CompanyName = \"")
+                                 + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"');
         return found ? r.fieldValue(0).toString() : QString();
     };
     EXPECT_EQ(findCompany(QStringLiteral("B's Beverages")), u"BSBEV");
@@ -600,7 +640,10 @@ TEST_F(Fixture, StoredQueryParameterWithQuotesIsBoundByName)
 
 TEST_F(Fixture, PasswordStoredInTheFileIsChecked)
 {
-    struct Case { const char* file; bool jet4; };
+    struct Case {
+        const char* file;
+        bool jet4;
+    };
     for (Case c : {Case{"nwind.mdb", false}, Case{"DateTestDatabase.mdb", true}}) {
         QString f = copy(QString::fromLatin1(c.file));
         {
@@ -613,8 +656,7 @@ TEST_F(Fixture, PasswordStoredInTheFileIsChecked)
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         QByteArray head = file.read(0x100);
-        for (int i = 0; i < pw.size(); ++i)
-            head[0x42 + i] = char(head[0x42 + i] ^ pw[i]);
+        for (int i = 0; i < pw.size(); ++i) head[0x42 + i] = char(head[0x42 + i] ^ pw[i]);
         file.seek(0);
         file.write(head);
         file.close();
@@ -665,21 +707,29 @@ TEST_F(Fixture, RecordsetMovesRemembersAndSeeks)
     // Seeks on the primary key, in index order.
     rs.setCurrentIndex(QStringLiteral("PrimaryKey"));
     std::vector<int> ids;
-    for (std::size_t r = 1; r < orders.size(); ++r)
-        ids.push_back(orders[r][0].text.toInt());
+    for (std::size_t r = 1; r < orders.size(); ++r) ids.push_back(orders[r][0].text.toInt());
     std::sort(ids.begin(), ids.end());
     int mid = ids[ids.size() / 2];
-    const struct { const char* op; int key; int want; bool found; } seeks[] = {
-        {"=", mid, mid, true}, {">=", mid, mid, true}, {">", mid, ids[ids.size() / 2 + 1], true},
-        {"<", mid, ids[ids.size() / 2 - 1], true}, {"<=", mid, mid, true}, {"=", ids.back() + 1, 0, false},
-        {">", ids.back(), 0, false}, {"<", ids.front(), 0, false}, {">=", ids.front() - 100, ids.front(), true},
+    const struct {
+        const char* op;
+        int key;
+        int want;
+        bool found;
+    } seeks[] = {
+        {"=", mid, mid, true},
+        {">=", mid, mid, true},
+        {">", mid, ids[ids.size() / 2 + 1], true},
+        {"<", mid, ids[ids.size() / 2 - 1], true},
+        {"<=", mid, mid, true},
+        {"=", ids.back() + 1, 0, false},
+        {">", ids.back(), 0, false},
+        {"<", ids.front(), 0, false},
+        {">=", ids.front() - 100, ids.front(), true},
     };
     for (const auto& s : seeks) {
         bool found = rs.seek(QString::fromLatin1(s.op), {Variant::fromLong(s.key)});
         EXPECT_EQ(found, s.found) << s.op << " " << s.key;
-        if (found) {
-            EXPECT_EQ(rs.fieldValue(QStringLiteral("OrderID")).toLong(), s.want) << s.op << " " << s.key;
-        }
+        if (found) { EXPECT_EQ(rs.fieldValue(QStringLiteral("OrderID")).toLong(), s.want) << s.op << " " << s.key; }
     }
     // Walking the index gives the ids in order.
     rs.moveFirst();
@@ -694,15 +744,19 @@ TEST_F(Fixture, RecordsetMovesRemembersAndSeeks)
     Recordset snap(&db);
     snap.open(Recordset::Snapshot, QStringLiteral("SELECT * FROM Orders ORDER BY [OrderDate], OrderID"));
     QString firstDate = orders[1][3].text; // yyyy-mm-dd of the first order in the file
-    QString crit = QStringLiteral("OrderID = %1 AND OrderDate = #%2/%3/%4#").arg(orders[1][0].text).arg(firstDate.mid(5, 2).toInt())
-                       .arg(firstDate.mid(8, 2).toInt()).arg(firstDate.mid(2, 2));
+    QString crit = QStringLiteral("OrderID = %1 AND OrderDate = #%2/%3/%4#")
+                       .arg(orders[1][0].text)
+                       .arg(firstDate.mid(5, 2).toInt())
+                       .arg(firstDate.mid(8, 2).toInt())
+                       .arg(firstDate.mid(2, 2));
     ASSERT_TRUE(snap.findFirst(crit)) << crit.toStdString();
     EXPECT_EQ(snap.fieldValue(QStringLiteral("OrderID")).toString(), orders[1][0].text);
     long germans = 0;
     for (std::size_t r = 1; r < orders.size(); ++r)
         if (orders[r][13].text == u"Germany") ++germans;
     long found = 0;
-    for (bool ok = snap.findFirst(QStringLiteral("ShipCountry = 'germany'")); ok; ok = snap.findNext(QStringLiteral("ShipCountry = 'germany'")))
+    for (bool ok = snap.findFirst(QStringLiteral("ShipCountry = 'germany'")); ok;
+         ok = snap.findNext(QStringLiteral("ShipCountry = 'germany'")))
         ++found;
     EXPECT_EQ(found, germans);
     EXPECT_THROW(snap.findFirst(QStringLiteral("NoSuchField = 1")), DaoError);
@@ -716,10 +770,15 @@ TEST_F(Fixture, RecordsetMovesRemembersAndSeeks)
 TEST(StoredQuery, ActionQueriesAreRecognisedFromTheirRows)
 {
     using detail::QueryRow;
-    const struct { int jetType; int daoType; } kinds[] = {{2, dbQMakeTable}, {3, dbQAppend}, {4, dbQUpdate}, {5, dbQDelete}};
+    const struct {
+        int jetType;
+        int daoType;
+    } kinds[] = {{2, dbQMakeTable}, {3, dbQAppend}, {4, dbQUpdate}, {5, dbQDelete}};
     for (const auto& k : kinds) {
-        std::vector<QueryRow> rows = {{0, {}, {}, {}, 0, true}, {1, QStringLiteral("Archiwum"), {}, {}, k.jetType, false},
-                                      {5, QStringLiteral("Orders"), {}, {}, 0, true}, {6, QStringLiteral("Freight"), {}, QStringLiteral("0"), 0, false}};
+        std::vector<QueryRow> rows = {{0, {}, {}, {}, 0, true},
+                                      {1, QStringLiteral("Archiwum"), {}, {}, k.jetType, false},
+                                      {5, QStringLiteral("Orders"), {}, {}, 0, true},
+                                      {6, QStringLiteral("Freight"), {}, QStringLiteral("0"), 0, false}};
         detail::StoredQuery q = detail::rebuildQuery(QStringLiteral("Zeruj fracht"), rows);
         EXPECT_EQ(q.type, k.daoType);
         EXPECT_TRUE(q.action());
@@ -731,13 +790,19 @@ TEST(JetSql, TranslatesTheDialect)
 {
     struct NoTables : jet::Catalog {
         bool isTable(const QString& n) override { return n == u"T"; }
-        std::vector<jet::OutputColumn> tableColumns(const QString&) override { return {{QStringLiteral("A"), dbLong, 4}, {QStringLiteral("B"), dbText, 10}}; }
+        std::vector<jet::OutputColumn> tableColumns(const QString&) override
+        {
+            return {{QStringLiteral("A"), dbLong, 4}, {QStringLiteral("B"), dbText, 10}};
+        }
         bool isQuery(const QString&) override { return false; }
         QString querySql(const QString&) override { return {}; }
         std::vector<jet::ParamDecl> queryParams(const QString&) override { return {}; }
         std::vector<Variant> columnValues(const QString&, const std::vector<Variant>&) override { return {}; }
     } cat;
-    const struct { const char* jet; const char* contains; } cases[] = {
+    const struct {
+        const char* jet;
+        const char* contains;
+    } cases[] = {
         {"SELECT [A] FROM T WHERE B Like 'x*'", "jet_like(\"B\", 'x*')"},
         {"SELECT A & B AS C FROM T", "jet_concat(\"A\", \"B\")"},
         {"SELECT * FROM T WHERE A Between 1 And 2 AND B Is Not Null", "(\"A\" BETWEEN 1 AND 2)"},
@@ -751,7 +816,8 @@ TEST(JetSql, TranslatesTheDialect)
         jet::Translation t = jet::translate(jet::parse(QString::fromUtf8(c.jet)), cat);
         EXPECT_TRUE(t.sql.contains(QString::fromUtf8(c.contains))) << c.jet << "\n -> " << t.sql.toStdString();
     }
-    jet::Translation p = jet::translate(jet::parse(QStringLiteral("SELECT A FROM T WHERE B = [Podaj nazwę] OR B = [podaj NAZWĘ]")), cat);
+    jet::Translation p = jet::translate(
+        jet::parse(QStringLiteral("SELECT A FROM T WHERE B = [Podaj nazwę] OR B = [podaj NAZWĘ]")), cat);
     ASSERT_EQ(p.params.size(), 1u); // one parameter however often it is named
     EXPECT_FALSE(p.sql.contains(u'\'')); // no value ever enters the text
 }
@@ -762,7 +828,10 @@ TEST_F(Fixture, JetFunctionsAndOperatorsGiveJetResults)
     Database db;
     db.open(f);
     auto date = [](int y, int m, int d) { return Variant::fromDate(y, m, d); };
-    const struct { const char* expr; Variant want; } cases[] = {
+    const struct {
+        const char* expr;
+        Variant want;
+    } cases[] = {
         {"Format(#3/5/2024 14:37:59#, 'yyyy-mm-dd hh:nn')", Variant::fromText(QStringLiteral("2024-03-05 14:37"))},
         {"Format(1234.5, '#,##0.00')", Variant::fromText(QStringLiteral("1,234.50"))},
         {"DatePart('q', #8/15/1995#)", Variant::fromLong(3)},
@@ -808,11 +877,14 @@ TEST_F(Fixture, JetFunctionsAndOperatorsGiveJetResults)
         ASSERT_EQ(rs.recordCount(), 1) << c.expr;
         Variant v = rs.fieldValue(0);
         switch (c.want.type()) {
-        case Variant::Text: EXPECT_EQ(v.toString(), c.want.toString()) << c.expr; break;
-        case Variant::Boolean: EXPECT_EQ(v.toBool(), c.want.toBool()) << c.expr; break;
-        case Variant::Date: EXPECT_EQ(v.toOleDate(), c.want.toOleDate()) << c.expr; break;
-        case Variant::Currency: EXPECT_EQ(v.type(), Variant::Currency) << c.expr; EXPECT_EQ(v.toCurrency(), c.want.toCurrency()) << c.expr; break;
-        default: EXPECT_DOUBLE_EQ(v.toDouble(), c.want.toDouble()) << c.expr; break;
+            case Variant::Text: EXPECT_EQ(v.toString(), c.want.toString()) << c.expr; break;
+            case Variant::Boolean: EXPECT_EQ(v.toBool(), c.want.toBool()) << c.expr; break;
+            case Variant::Date: EXPECT_EQ(v.toOleDate(), c.want.toOleDate()) << c.expr; break;
+            case Variant::Currency:
+                EXPECT_EQ(v.type(), Variant::Currency) << c.expr;
+                EXPECT_EQ(v.toCurrency(), c.want.toCurrency()) << c.expr;
+                break;
+            default: EXPECT_DOUBLE_EQ(v.toDouble(), c.want.toDouble()) << c.expr; break;
         }
     }
     // A table name outside ASCII, bracketed and bare.
@@ -838,23 +910,25 @@ TEST_F(Fixture, StoredQueriesReadAsAccessWritesThem)
     Database db;
     db.open(f);
     std::map<QString, QString> sql;
-    for (int i = 0; i < db.queryDefCount(); ++i)
-        sql[db.queryDefInfo(i).name] = db.queryDefInfo(i).sql;
+    for (int i = 0; i < db.queryDefCount(); ++i) sql[db.queryDefInfo(i).name] = db.queryDefInfo(i).sql;
     EXPECT_EQ(sql[QStringLiteral("Current Product List")],
-              QStringLiteral("SELECT [Product List].ProductID, [Product List].ProductName\r\nFROM Products AS [Product List]\r\n"
-                             "WHERE ((([Product List].Discontinued)=No))\r\nORDER BY [Product List].ProductName;\r\n"));
+              QStringLiteral(
+                  "SELECT [Product List].ProductID, [Product List].ProductName\r\nFROM Products AS [Product List]\r\n"
+                  "WHERE ((([Product List].Discontinued)=No))\r\nORDER BY [Product List].ProductName;\r\n"));
     EXPECT_EQ(sql[QStringLiteral("Ten Most Expensive Products")],
-              QStringLiteral("SELECT DISTINCTROW TOP 10 Products.ProductName AS TenMostExpensiveProducts, Products.UnitPrice\r\n"
-                             "FROM Products\r\nORDER BY Products.UnitPrice DESC;\r\n"));
+              QStringLiteral(
+                  "SELECT DISTINCTROW TOP 10 Products.ProductName AS TenMostExpensiveProducts, Products.UnitPrice\r\n"
+                  "FROM Products\r\nORDER BY Products.UnitPrice DESC;\r\n"));
     EXPECT_EQ(sql[QStringLiteral("Order Subtotals")],
-              QStringLiteral("SELECT DISTINCTROW [Order Details].OrderID, Sum(CCur([UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS Subtotal\r\n"
+              QStringLiteral("SELECT DISTINCTROW [Order Details].OrderID, "
+                             "Sum(CCur([UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS Subtotal\r\n"
                              "FROM [Order Details]\r\nGROUP BY [Order Details].OrderID;\r\n"));
-    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders by Product")].startsWith(
-        QStringLiteral("TRANSFORM Sum(CCur([Order Details].[UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS ProductAmount\r\n"
-                       "SELECT DISTINCTROW Products.ProductName, Orders.CustomerID, Year([OrderDate]) AS OrderYear\r\n")));
-    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders by Product")].endsWith(
-        QStringLiteral("GROUP BY Products.ProductName, Orders.CustomerID, Year([OrderDate])\r\n"
-                       "PIVOT \"Qtr \" & DatePart(\"q\",[OrderDate],1,0) In (\"Qtr 1\",\"Qtr 2\",\"Qtr 3\",\"Qtr 4\");\r\n")));
+    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders by Product")].startsWith(QStringLiteral(
+        "TRANSFORM Sum(CCur([Order Details].[UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS ProductAmount\r\n"
+        "SELECT DISTINCTROW Products.ProductName, Orders.CustomerID, Year([OrderDate]) AS OrderYear\r\n")));
+    EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders by Product")].endsWith(QStringLiteral(
+        "GROUP BY Products.ProductName, Orders.CustomerID, Year([OrderDate])\r\n"
+        "PIVOT \"Qtr \" & DatePart(\"q\",[OrderDate],1,0) In (\"Qtr 1\",\"Qtr 2\",\"Qtr 3\",\"Qtr 4\");\r\n")));
     EXPECT_TRUE(sql[QStringLiteral("Quarterly Orders")].contains(
         QStringLiteral("FROM Customers RIGHT JOIN Orders ON Customers.CustomerID = Orders.CustomerID")));
 }
@@ -862,22 +936,38 @@ TEST_F(Fixture, StoredQueriesReadAsAccessWritesThem)
 TEST(IndexOrder, DescendingFieldsKeepIndexOrderForEverySeek)
 {
     // An index over (Group ascending, Amount descending); Null sorts first in its direction.
-    auto row = [](const char* g, Variant amount) { return std::vector<Variant>{Variant::fromText(QString::fromLatin1(g)), amount}; };
+    auto row = [](const char* g, Variant amount) {
+        return std::vector<Variant>{Variant::fromText(QString::fromLatin1(g)), amount};
+    };
     std::vector<std::vector<Variant>> rows = {
         row("b", Variant::fromLong(5)), row("a", Variant::fromLong(1)), row("a", Variant::fromLong(9)),
-        row("B", Variant::fromLong(7)), row("a", Variant::null()), row("c", Variant::fromLong(2)),
+        row("B", Variant::fromLong(7)), row("a", Variant::null()),      row("c", Variant::fromLong(2)),
     };
     detail::IndexKey key{{0, 1}, {false, true}};
     std::vector<int> order = detail::indexOrder(rows, key);
     // a:9, a:1, a:Null, b:7 (text compares without case), b:5, c:2
     EXPECT_EQ(order, (std::vector<int>{2, 1, 4, 3, 0, 5}));
-    const struct { const char* op; const char* g; int amount; long want; } seeks[] = {
-        {"=", "a", 1, 1}, {"=", "A", 9, 0}, {"=", "b", 6, -1},
-        {">=", "b", 6, 4},  // the first b below 6 in descending order: b:5
-        {">", "b", 7, 4}, {"<=", "b", 6, 3}, {"<", "b", 7, 2}, {"<", "a", 9, -1}, {">", "c", 2, -1},
+    const struct {
+        const char* op;
+        const char* g;
+        int amount;
+        long want;
+    } seeks[] = {
+        {"=", "a", 1, 1},
+        {"=", "A", 9, 0},
+        {"=", "b", 6, -1},
+        {">=", "b", 6, 4}, // the first b below 6 in descending
+                           // order: b:5
+        {">", "b", 7, 4},
+        {"<=", "b", 6, 3},
+        {"<", "b", 7, 2},
+        {"<", "a", 9, -1},
+        {">", "c", 2, -1},
     };
     for (const auto& s : seeks)
-        EXPECT_EQ(detail::seekPosition(rows, order, key, QString::fromLatin1(s.op), {Variant::fromText(QString::fromLatin1(s.g)), Variant::fromLong(s.amount)}), s.want)
+        EXPECT_EQ(detail::seekPosition(rows, order, key, QString::fromLatin1(s.op),
+                                       {Variant::fromText(QString::fromLatin1(s.g)), Variant::fromLong(s.amount)}),
+                  s.want)
             << s.op << " " << s.g << " " << s.amount;
     // Fewer keys than fields: the first record of the group, the last of the one before.
     EXPECT_EQ(detail::seekPosition(rows, order, key, QStringLiteral("="), {Variant::fromText(QStringLiteral("b"))}), 3);
@@ -893,11 +983,11 @@ TEST_F(Fixture, SortTextAppliesOnRequery)
     rs.open(Recordset::Snapshot, QStringLiteral("Shippers"));
     ASSERT_TRUE(rs.canRestart());
     std::vector<QString> names;
-    for (; !rs.isEOF(); rs.moveNext())
-        names.push_back(rs.fieldValue(QStringLiteral("CompanyName")).toString());
+    for (; !rs.isEOF(); rs.moveNext()) names.push_back(rs.fieldValue(QStringLiteral("CompanyName")).toString());
     rs.setSort(QStringLiteral("[CompanyName] DESC"));
     rs.requery();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
     for (const QString& n : names) {
         ASSERT_FALSE(rs.isEOF());
         EXPECT_EQ(rs.fieldValue(QStringLiteral("CompanyName")).toString(), n);
@@ -1000,12 +1090,13 @@ TEST_F(Fixture, DistinctRowGivesOneRowPerRecordOfTheNamedTables)
     Recordset rs(&db);
     rs.open(Recordset::Snapshot, QStringLiteral("Quarterly Orders"));
     std::set<QString> got;
-    for (; !rs.isEOF(); rs.moveNext())
-        got.insert(rs.fieldValue(QStringLiteral("CustomerID")).toString());
+    for (; !rs.isEOF(); rs.moveNext()) got.insert(rs.fieldValue(QStringLiteral("CustomerID")).toString());
     EXPECT_EQ(rs.recordCount(), long(customers.size()));
     EXPECT_EQ(got, customers);
     // With a field of each table the rows stay one per order.
     Recordset both(&db);
-    both.open(Recordset::Snapshot, QStringLiteral("SELECT DISTINCTROW Customers.CustomerID, Orders.OrderID FROM Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID"));
+    both.open(Recordset::Snapshot,
+              QStringLiteral("SELECT DISTINCTROW Customers.CustomerID, Orders.OrderID FROM Customers INNER JOIN Orders "
+                             "ON Customers.CustomerID = Orders.CustomerID"));
     EXPECT_EQ(both.recordCount(), long(orders.size()) - 1);
 }

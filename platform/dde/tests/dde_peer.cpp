@@ -43,18 +43,13 @@ bool readLine(std::string& line)
     char c;
     for (;;) {
         const ssize_t n = ::read(0, &c, 1);
-        if (n <= 0)
-            return !line.empty();
-        if (c == '\n')
-            return true;
+        if (n <= 0) return !line.empty();
+        if (c == '\n') return true;
         line += c;
     }
 }
 
-QString item(const QString& command, int n)
-{
-    return command.section(QLatin1Char(','), n, n);
-}
+QString item(const QString& command, int n) { return command.section(QLatin1Char(','), n, n); }
 
 int rawConnect(const char* path)
 {
@@ -70,8 +65,7 @@ int rawConnect(const char* path)
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof(buf));
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         dec.feed(buf, std::size_t(n));
         dde::Frame f;
         while (dec.next(f) == dde::FrameDecoder::Ready) {
@@ -91,8 +85,7 @@ int rawConnect(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "rawconnect") == 0)
-        return rawConnect(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "rawconnect") == 0) return rawConnect(argv[2]);
     if (argc < 4 || std::strcmp(argv[1], "serve") != 0) {
         std::fputs("dde_peer serve <app> <topic> [item=value...] | rawconnect <path>\n", stderr);
         return 2;
@@ -104,9 +97,8 @@ int main(int argc, char** argv)
     for (int i = 4; i < args.size(); ++i)
         topic.addItem(args[i].section(QLatin1Char('='), 0, 0), args[i].section(QLatin1Char('='), 1));
 
-    topic.onPoke = [](const QString& name, const QString& value) {
-        say(QStringLiteral("POKE %1=%2").arg(name, value));
-    };
+    topic.onPoke
+        = [](const QString& name, const QString& value) { say(QStringLiteral("POKE %1=%2").arg(name, value)); };
     topic.onExecute = [&](const QString& command, int& cancel) {
         const QString verb = item(command, 0).trimmed().toUpper();
         QString answer;
@@ -119,8 +111,7 @@ int main(int argc, char** argv)
             const bool call = verb == QLatin1String("CALL");
             link.setLinkItem(call ? QStringLiteral("TalkMaster") : item(command, 2));
             dde::Status st = link.setLinkMode(call ? 1 : 2);
-            if (st)
-                st = call ? link.linkExecute(command.section(QLatin1Char(','), 2)) : link.linkRequest();
+            if (st) st = call ? link.linkExecute(command.section(QLatin1Char(','), 2)) : link.linkRequest();
             answer = st ? (call ? QStringLiteral("BACK:") : QStringLiteral("GOT:")) + link.value()
                         : QStringLiteral("ERR:%1").arg(st.number());
         } else if (verb == QLatin1String("HANG")) {

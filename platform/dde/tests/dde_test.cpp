@@ -41,17 +41,13 @@ bool spinUntil(const std::function<bool()>& cond, int guardMs = kGuardMs)
 {
     QDeadlineTimer guard(guardMs);
     while (!cond()) {
-        if (guard.hasExpired())
-            return false;
+        if (guard.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
 }
 
-QString testsDir()
-{
-    return QCoreApplication::applicationDirPath();
-}
+QString testsDir() { return QCoreApplication::applicationDirPath(); }
 
 QString binDir()
 {
@@ -127,8 +123,7 @@ public:
 void becomeNobody()
 {
     ::setgroups(0, nullptr);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-        ::_exit(97);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(97);
 }
 
 class Dde : public ::testing::Test {
@@ -138,8 +133,7 @@ protected:
         static int argc = 1;
         static char name[] = "platform_dde_tests";
         static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
         ASSERT_TRUE(run_.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run_.path()));
     }
@@ -231,7 +225,8 @@ TEST_F(Dde, ExecuteAnswerIsInTheAutomaticLinkWhenExecuteReturns)
     ASSERT_TRUE(slave.link.setLinkMode(1));
 
     // No event loop runs between the execute and the checks.
-    const QStringList commands = {QStringLiteral("USERNAME"), QStringLiteral("ACTIVATE"), QStringLiteral("DKFIND,A,0000012")};
+    const QStringList commands
+        = {QStringLiteral("USERNAME"), QStringLiteral("ACTIVATE"), QStringLiteral("DKFIND,A,0000012")};
     for (const QString& cmd : commands) {
         ASSERT_TRUE(slave.link.linkExecute(cmd)) << cmd.toStdString();
         EXPECT_EQ(slave.link.value(), QStringLiteral("OK:") + cmd);
@@ -262,10 +257,10 @@ TEST_F(Dde, CalledProgramCallsBackDuringTheExecute)
         back.setLinkTopic(QStringLiteral("ProgB|PlugT"));
         back.setLinkItem(QStringLiteral("Stan"));
         Status st = back.setLinkMode(2);
-        if (st)
-            st = back.linkRequest();
-        self.setItem(QStringLiteral("TalkMaster"), QStringLiteral("PONG:") + cmd + QLatin1Char(':')
-                                                       + (st ? back.value() : QString::number(st.number())));
+        if (st) st = back.linkRequest();
+        self.setItem(QStringLiteral("TalkMaster"),
+                     QStringLiteral("PONG:") + cmd + QLatin1Char(':')
+                         + (st ? back.value() : QString::number(st.number())));
         cancel = 0;
     };
     ASSERT_TRUE(self.open());
@@ -505,9 +500,12 @@ TEST_F(Dde, WrongTopicsModesAndClosedLinksFail)
         Error expected;
     };
     const std::vector<Case> cases = {
-        {"", 2, Error::BadTopic},          {"Solvshell", 2, Error::BadTopic},
-        {"|PlugT", 2, Error::BadTopic},    {"Solvshell|", 1, Error::BadTopic},
-        {"a|b|c", 2, Error::BadTopic},     {"Solvshell|PlugT", 4, Error::InvalidValue},
+        {"", 2, Error::BadTopic},
+        {"Solvshell", 2, Error::BadTopic},
+        {"|PlugT", 2, Error::BadTopic},
+        {"Solvshell|", 1, Error::BadTopic},
+        {"a|b|c", 2, Error::BadTopic},
+        {"Solvshell|PlugT", 4, Error::InvalidValue},
         {"Solvshell|PlugT", -1, Error::InvalidValue},
     };
     for (const Case& c : cases) {
@@ -530,7 +528,8 @@ TEST_F(Dde, MalformedFramesBreakTheConnectionWithALinkError)
     ASSERT_TRUE(dde::ensureSocketFolder());
     Status st;
     unsigned long long inode = 0;
-    const int lfd = dde::net::listenPath(dde::socketPath(QStringLiteral("Zepsuty"), QStringLiteral("PlugT")), &st, &inode);
+    const int lfd
+        = dde::net::listenPath(dde::socketPath(QStringLiteral("Zepsuty"), QStringLiteral("PlugT")), &st, &inode);
     ASSERT_GE(lfd, 0);
     int cfd = -1;
     QSocketNotifier accepting(lfd, QSocketNotifier::Read);
@@ -601,8 +600,7 @@ TEST_F(Dde, SocketFolderIsPrivateToTheUser)
     ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &sb), 0);
     EXPECT_TRUE(S_ISDIR(sb.st_mode));
     EXPECT_EQ(sb.st_mode & 0777, 0700u);
-    if (!existed)
-        ::rmdir(QFile::encodeName(fallback).constData());
+    if (!existed) ::rmdir(QFile::encodeName(fallback).constData());
 }
 
 TEST_F(Dde, FolderOfAnotherUserIsRefused)
@@ -640,7 +638,8 @@ TEST_F(Dde, ClientOfAnotherUserIsRefusedByTheServer)
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     other.proc.setProcessEnvironment(env);
     other.start({QStringLiteral("rawconnect"), s.path()});
-    ASSERT_EQ(other.waitLine(QStringLiteral("EOF")), QStringLiteral("EOF")) << other.seen.join(QLatin1Char('/')).toStdString();
+    ASSERT_EQ(other.waitLine(QStringLiteral("EOF")), QStringLiteral("EOF"))
+        << other.seen.join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(other.seen, (QStringList{QStringLiteral("FAIL 299"), QStringLiteral("EOF")}));
     EXPECT_EQ(s.connectionCount(), 0);
     EXPECT_EQ(executes, 0);
@@ -663,7 +662,8 @@ TEST_F(Dde, ServerOfAnotherUserIsRefusedByTheClient)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRun);
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     other.proc.setProcessEnvironment(env);
-    ASSERT_TRUE(other.serve(QStringLiteral("Obcy"), QStringLiteral("PlugT"))) << other.seen.join(QLatin1Char('/')).toStdString();
+    ASSERT_TRUE(other.serve(QStringLiteral("Obcy"), QStringLiteral("PlugT")))
+        << other.seen.join(QLatin1Char('/')).toStdString();
 
     // Straight at its socket: the peer check refuses it.
     QString name;
@@ -681,7 +681,8 @@ TEST_F(Dde, DdetoolListsRequestsPokesAndExecutes)
     ServerTopic s(QString::fromUtf8("Narzędzia"), QStringLiteral("PlugT"));
     s.addItem(QStringLiteral("Stan"), QString::fromUtf8("zażółć"));
     s.addItem(QStringLiteral("TalkMaster"));
-    s.onExecute = [&](const QString& cmd, int&) { s.setItem(QStringLiteral("TalkMaster"), QStringLiteral("WYKONANO:") + cmd); };
+    s.onExecute
+        = [&](const QString& cmd, int&) { s.setItem(QStringLiteral("TalkMaster"), QStringLiteral("WYKONANO:") + cmd); };
     ASSERT_TRUE(s.open());
     Peer b;
     ASSERT_TRUE(b.serve(QStringLiteral("ProgB"), QStringLiteral("DDETalk")));
@@ -695,7 +696,8 @@ TEST_F(Dde, DdetoolListsRequestsPokesAndExecutes)
         p.start(binDir() + QStringLiteral("/ddetool"), args);
         p.waitForStarted(10000);
         spinUntil([&] { return p.state() == QProcess::NotRunning; }); // serves s meanwhile
-        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError())};
     };
 
     Run r = ddetool({QStringLiteral("list")});
@@ -706,7 +708,8 @@ TEST_F(Dde, DdetoolListsRequestsPokesAndExecutes)
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, QString::fromUtf8("zażółć\n"));
 
-    r = ddetool({QStringLiteral("poke"), QString::fromUtf8("Narzędzia|PlugT"), QStringLiteral("Stan"), QString::fromUtf8("nowa wartość")});
+    r = ddetool({QStringLiteral("poke"), QString::fromUtf8("Narzędzia|PlugT"), QStringLiteral("Stan"),
+                 QString::fromUtf8("nowa wartość")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(s.item(QStringLiteral("Stan")), QString::fromUtf8("nowa wartość"));
 

@@ -10,8 +10,7 @@ namespace {
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 } // namespace
@@ -31,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dec.feed(p, split);
     dde::FrameDecoder::Result r;
     std::size_t consumed = 0;
-    while ((r = dec.next(frame)) == dde::FrameDecoder::Ready)
-        consumed += std::size_t(dde::encodeFrame(frame).size());
+    while ((r = dec.next(frame)) == dde::FrameDecoder::Ready) consumed += std::size_t(dde::encodeFrame(frame).size());
     if (r == dde::FrameDecoder::NeedMore) {
         dec.feed(p + split, size - split);
         while ((r = dec.next(frame)) == dde::FrameDecoder::Ready)
@@ -47,7 +45,9 @@ extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
     const std::vector<dde::Frame> frames = {
         {dde::Kind::Hello, 0, {QStringLiteral("1"), QStringLiteral("Solvshell"), QStringLiteral("PlugT")}},
         {dde::Kind::Request, 7, {QStringLiteral("USERNAME")}},
-        {dde::Kind::Poke, 8, {QStringLiteral("PrCommand"), QStringLiteral("<R RP7VIEW,C:\\R\\F.vqr ,DOKUMENT, 12,Dokument,0> ")}},
+        {dde::Kind::Poke,
+         8,
+         {QStringLiteral("PrCommand"), QStringLiteral("<R RP7VIEW,C:\\R\\F.vqr ,DOKUMENT, 12,Dokument,0> ")}},
         {dde::Kind::Execute, 9, {QStringLiteral("DKFIND,A,0000012")}},
         {dde::Kind::Advise, 10, {QStringLiteral("HotLine")}},
         {dde::Kind::Unadvise, 11, {QStringLiteral("HotLine")}},

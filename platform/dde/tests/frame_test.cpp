@@ -15,8 +15,7 @@ namespace {
 QByteArray u32(std::uint32_t v)
 {
     QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
     return b;
 }
 
@@ -27,8 +26,7 @@ QByteArray body(int kind, std::uint32_t id, int count, const QList<QByteArray>& 
     b.append(char(kind));
     b.append(u32(id));
     b.append(char(count));
-    for (const QByteArray& f : fields)
-        b.append(u32(std::uint32_t(f.size()))).append(f);
+    for (const QByteArray& f : fields) b.append(u32(std::uint32_t(f.size()))).append(f);
     return b;
 }
 
@@ -54,15 +52,14 @@ TEST(DdeFrame, RoundTripKeepsPolishTextAsCp1250)
 TEST(DdeFrame, FramesSplitAtEveryByteArriveWhole)
 {
     const QByteArray wire = dde::encodeFrame({Kind::Request, 1, {QStringLiteral("USERNAME")}})
-                          + dde::encodeFrame({Kind::Ack, 2, {}})
-                          + dde::encodeFrame({Kind::Changed, 0, {QStringLiteral("HotLine"), QString()}});
+        + dde::encodeFrame({Kind::Ack, 2, {}})
+        + dde::encodeFrame({Kind::Changed, 0, {QStringLiteral("HotLine"), QString()}});
     FrameDecoder dec;
     std::vector<Frame> got;
     Frame out;
     for (char c : wire) {
         dec.feed(&c, 1);
-        while (dec.next(out) == FrameDecoder::Ready)
-            got.push_back(out);
+        while (dec.next(out) == FrameDecoder::Ready) got.push_back(out);
     }
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].field(0), QStringLiteral("USERNAME"));

@@ -8,118 +8,115 @@
 #include <sstream>
 #include <string>
 
-int main() {
-  CODE4* c = d4init_v();
-  code4lockAttempts(c, 1);
-  code4lockAttemptsSingle(c, 1);
-  code4autoOpen(c, 0);
-  code4errGo(c, 0);
-  DATA4* d = nullptr;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
-    long rc = 0;
-    std::string text;
-    if (cmd == "open") {
-      std::string path;
-      int mode = 0, ro = 0;
-      in >> path >> mode >> ro;
-      code4accessMode(c, mode);
-      code4readOnly(c, ro);
-      d = d4open(c, path.c_str());
-      code4accessMode(c, 0);
-      code4readOnly(c, 0);
-      rc = d ? 0 : code4errorCode(c, 0);
-    } else if (cmd == "index") {
-      std::string path;
-      in >> path;
-      rc = i4open(d, path.c_str()) ? 0 : code4errorCode(c, 0);
-    } else if (cmd == "close") {
-      rc = d4close(d);
-      d = nullptr;
-    } else if (cmd == "lock") {
-      long r = 0;
-      in >> r;
-      rc = d4lock(d, r);
-    } else if (cmd == "lockall") {
-      rc = d4lockAll(d);
-    } else if (cmd == "unlock") {
-      rc = d4unlock(d);
-    } else if (cmd == "go") {
-      long r = 0;
-      in >> r;
-      rc = d4go(d, r);
-    } else if (cmd == "set") {
-      int n = 0;
-      in >> n;
-      std::getline(in, text);
-      if (!text.empty() && text[0] == ' ')
-        text.erase(0, 1);
-      f4assign(d4fieldJVB(d, n), text.c_str());
-    } else if (cmd == "write") {
-      rc = d4writeVB(d, -1);
-    } else if (cmd == "flush") {
-      rc = d4flush(d);
-    } else if (cmd == "append") {
-      // count records with IDs prefix + number, each appended and flushed
-      long n = 0;
-      std::string prefix;
-      in >> n >> prefix;
-      for (long i = 0; i < n && rc == 0; ++i) {
-        char id[32];
-        std::snprintf(id, sizeof id, "%s%06ld", prefix.c_str(), i);
-        d4appendStartVB(d, 0);
-        d4blank(d);
-        d4recall(d);
-        f4assign(d4fieldJVB(d, 1), id);
-        f4assign(d4fieldJVB(d, 2), id);
-        rc = d4append(d);
-        if (rc == 0)
-          rc = d4flush(d);
-      }
-    } else if (cmd == "appendmemo") {
-      // as append, with a memo in field 3 made of the ID repeated
-      long n = 0;
-      std::string prefix;
-      in >> n >> prefix;
-      for (long i = 0; i < n && rc == 0; ++i) {
-        char id[32];
-        std::snprintf(id, sizeof id, "%s%06ld", prefix.c_str(), i);
-        std::string memo;
-        for (long k = 0; k < 1 + i % 40; ++k)
-          memo += id;
-        d4appendStartVB(d, 0);
-        d4blank(d);
-        d4recall(d);
-        f4assign(d4fieldJVB(d, 1), id);
-        f4memoAssign(d4fieldJVB(d, 3), memo.c_str());
-        rc = d4append(d);
-        if (rc == 0)
-          rc = d4flush(d);
-      }
-    } else if (cmd == "lockadd") {
-      long r = 0;
-      in >> r;
-      rc = d4lockAdd(d, r);
-    } else if (cmd == "code4lock") {
-      rc = code4lock(c);
-    } else if (cmd == "count") {
-      rc = d4recCountDo(d);
-    } else if (cmd == "check") {
-      rc = d4check(d);
-    } else if (cmd == "remove") {
-      std::string path;
-      in >> path;
-      rc = engine::removeFile(path);
-    } else if (cmd == "quit") {
-      break;
-    } else {
-      rc = -1;
+int main()
+{
+    CODE4* c = d4init_v();
+    code4lockAttempts(c, 1);
+    code4lockAttemptsSingle(c, 1);
+    code4autoOpen(c, 0);
+    code4errGo(c, 0);
+    DATA4* d = nullptr;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        long rc = 0;
+        std::string text;
+        if (cmd == "open") {
+            std::string path;
+            int mode = 0, ro = 0;
+            in >> path >> mode >> ro;
+            code4accessMode(c, mode);
+            code4readOnly(c, ro);
+            d = d4open(c, path.c_str());
+            code4accessMode(c, 0);
+            code4readOnly(c, 0);
+            rc = d ? 0 : code4errorCode(c, 0);
+        } else if (cmd == "index") {
+            std::string path;
+            in >> path;
+            rc = i4open(d, path.c_str()) ? 0 : code4errorCode(c, 0);
+        } else if (cmd == "close") {
+            rc = d4close(d);
+            d = nullptr;
+        } else if (cmd == "lock") {
+            long r = 0;
+            in >> r;
+            rc = d4lock(d, r);
+        } else if (cmd == "lockall") {
+            rc = d4lockAll(d);
+        } else if (cmd == "unlock") {
+            rc = d4unlock(d);
+        } else if (cmd == "go") {
+            long r = 0;
+            in >> r;
+            rc = d4go(d, r);
+        } else if (cmd == "set") {
+            int n = 0;
+            in >> n;
+            std::getline(in, text);
+            if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+            f4assign(d4fieldJVB(d, n), text.c_str());
+        } else if (cmd == "write") {
+            rc = d4writeVB(d, -1);
+        } else if (cmd == "flush") {
+            rc = d4flush(d);
+        } else if (cmd == "append") {
+            // count records with IDs prefix + number, each appended and flushed
+            long n = 0;
+            std::string prefix;
+            in >> n >> prefix;
+            for (long i = 0; i < n && rc == 0; ++i) {
+                char id[32];
+                std::snprintf(id, sizeof id, "%s%06ld", prefix.c_str(), i);
+                d4appendStartVB(d, 0);
+                d4blank(d);
+                d4recall(d);
+                f4assign(d4fieldJVB(d, 1), id);
+                f4assign(d4fieldJVB(d, 2), id);
+                rc = d4append(d);
+                if (rc == 0) rc = d4flush(d);
+            }
+        } else if (cmd == "appendmemo") {
+            // as append, with a memo in field 3 made of the ID repeated
+            long n = 0;
+            std::string prefix;
+            in >> n >> prefix;
+            for (long i = 0; i < n && rc == 0; ++i) {
+                char id[32];
+                std::snprintf(id, sizeof id, "%s%06ld", prefix.c_str(), i);
+                std::string memo;
+                for (long k = 0; k < 1 + i % 40; ++k) memo += id;
+                d4appendStartVB(d, 0);
+                d4blank(d);
+                d4recall(d);
+                f4assign(d4fieldJVB(d, 1), id);
+                f4memoAssign(d4fieldJVB(d, 3), memo.c_str());
+                rc = d4append(d);
+                if (rc == 0) rc = d4flush(d);
+            }
+        } else if (cmd == "lockadd") {
+            long r = 0;
+            in >> r;
+            rc = d4lockAdd(d, r);
+        } else if (cmd == "code4lock") {
+            rc = code4lock(c);
+        } else if (cmd == "count") {
+            rc = d4recCountDo(d);
+        } else if (cmd == "check") {
+            rc = d4check(d);
+        } else if (cmd == "remove") {
+            std::string path;
+            in >> path;
+            rc = engine::removeFile(path);
+        } else if (cmd == "quit") {
+            break;
+        } else {
+            rc = -1;
+        }
+        std::cout << rc << std::endl;
     }
-    std::cout << rc << std::endl;
-  }
-  code4initUndo(c);
-  return 0;
+    code4initUndo(c);
+    return 0;
 }

@@ -10,51 +10,56 @@
 #include <vector>
 
 namespace {
-DATA4* table() {
-  static CODE4* c = d4init_v();
-  static DATA4* d = [] {
-    char tmpl[] = "/tmp/enginefuzzexprXXXXXX";
-    char* dir = mkdtemp(tmpl);
-    std::string base = std::string(dir ? dir : "/tmp") + "/T";
-    const FIELD4INFO f[] = {{"NAZWA", 'C', 10, 0, 0}, {"CENA", 'N', 9, 2, 0}, {"DATA", 'D', 8, 0, 0},
-                            {"OK", 'L', 1, 0, 0},     {nullptr, 0, 0, 0, 0}};
-    code4safety(c, 0);
-    DATA4* t = d4create(c, base.c_str(), f, nullptr);
-    d4appendBlank(t);
-    f4assign(d4fieldJVB(t, 1), "abc");
-    f4assign(d4fieldJVB(t, 2), "12.5");
-    f4assign(d4fieldJVB(t, 3), "20240229");
-    return t;
-  }();
-  return d;
+DATA4* table()
+{
+    static CODE4* c = d4init_v();
+    static DATA4* d = [] {
+        char tmpl[] = "/tmp/enginefuzzexprXXXXXX";
+        char* dir = mkdtemp(tmpl);
+        std::string base = std::string(dir ? dir : "/tmp") + "/T";
+        const FIELD4INFO f[] = {{"NAZWA", 'C', 10, 0, 0},
+                                {"CENA", 'N', 9, 2, 0},
+                                {"DATA", 'D', 8, 0, 0},
+                                {"OK", 'L', 1, 0, 0},
+                                {nullptr, 0, 0, 0, 0}};
+        code4safety(c, 0);
+        DATA4* t = d4create(c, base.c_str(), f, nullptr);
+        d4appendBlank(t);
+        f4assign(d4fieldJVB(t, 1), "abc");
+        f4assign(d4fieldJVB(t, 2), "12.5");
+        f4assign(d4fieldJVB(t, 3), "20240229");
+        return t;
+    }();
+    return d;
 }
 } // namespace
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
-  const char* texts[] = {
-      "UPPER(SUBSTR(NAZWA,1,5))+STR(CENA,8,2)",
-      "NALTYP='N' .AND. CENA<>12",
-      "IIF(OK, DTOS(DATA), SPACE(8)) $ 'x'",
-      "T->NAZWA + T.NAZWA - 'y'",
-      "PADL(LTRIM(STR(-CENA*2/3%4)),12,'0')",
-      "REPLICATE(NAZWA, VAL('3')) == ''",
-      "{^2024-01-02} + 1 > DATE() .OR. !EMPTY(DATA) .AND. .NOT. DELETED()",
-      "AT('b', NAZWA) + LEN(NAZWA) + RECNO() + YEAR(CTOD('01/02/99'))",
-  };
-  for (const char* t : texts)
-    seeds->emplace_back(t, t + std::char_traits<char>::length(t));
-  return seeds->size();
+extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
+{
+    const char* texts[] = {
+        "UPPER(SUBSTR(NAZWA,1,5))+STR(CENA,8,2)",
+        "NALTYP='N' .AND. CENA<>12",
+        "IIF(OK, DTOS(DATA), SPACE(8)) $ 'x'",
+        "T->NAZWA + T.NAZWA - 'y'",
+        "PADL(LTRIM(STR(-CENA*2/3%4)),12,'0')",
+        "REPLICATE(NAZWA, VAL('3')) == ''",
+        "{^2024-01-02} + 1 > DATE() .OR. !EMPTY(DATA) .AND. .NOT. DELETED()",
+        "AT('b', NAZWA) + LEN(NAZWA) + RECNO() + YEAR(CTOD('01/02/99'))",
+    };
+    for (const char* t : texts) seeds->emplace_back(t, t + std::char_traits<char>::length(t));
+    return seeds->size();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  DATA4* d = table();
-  std::string text(reinterpret_cast<const char*>(data), size);
-  int err = 0;
-  auto e = engine::Expr::parse(*d, text, &err);
-  if (e) {
-    engine::Expr::Value v;
-    e->eval(d4record(d), 1, v);
-    (void)e->isTrue(d4record(d), 1);
-  }
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    DATA4* d = table();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    int err = 0;
+    auto e = engine::Expr::parse(*d, text, &err);
+    if (e) {
+        engine::Expr::Value v;
+        e->eval(d4record(d), 1, v);
+        (void)e->isTrue(d4record(d), 1);
+    }
+    return 0;
 }

@@ -17,131 +17,131 @@ using namespace enginetest;
 
 namespace {
 
-std::string cp(const char* utf8) {
-  QByteArray b = cp1250::fromUnicode(QString::fromUtf8(utf8));
-  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+std::string cp(const char* utf8)
+{
+    QByteArray b = cp1250::fromUnicode(QString::fromUtf8(utf8));
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
 // Runs a program with arguments (no shell) and returns its standard output.
-std::string run(const std::vector<std::string>& args, int* status) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0)
-    return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipefd[1], 1);
-    close(pipefd[0]);
+std::string run(const std::vector<std::string>& args, int* status)
+{
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipefd[1], 1);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
     close(pipefd[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipefd[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-    out.append(buf, static_cast<std::size_t>(n));
-  close(pipefd[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  *status = st;
-  return out;
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    close(pipefd[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    *status = st;
+    return out;
 }
 
-std::string hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string o;
-  for (unsigned char c : s) {
-    o += d[c >> 4];
-    o += d[c & 15];
-  }
-  return o;
+std::string hex(const std::string& s)
+{
+    static const char* d = "0123456789abcdef";
+    std::string o;
+    for (unsigned char c : s) {
+        o += d[c >> 4];
+        o += d[c & 15];
+    }
+    return o;
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-    s.pop_back();
-  return s;
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
 }
 
 // Length and a position-dependent checksum, computed the same way by the readers.
-std::string digest(const std::string& s) {
-  uint32_t h = 0;
-  for (unsigned char c : s)
-    h = h * 31u + c;
-  return std::to_string(s.size()) + ":" + std::to_string(h);
+std::string digest(const std::string& s)
+{
+    uint32_t h = 0;
+    for (unsigned char c : s) h = h * 31u + c;
+    return std::to_string(s.size()) + ":" + std::to_string(h);
 }
 
-std::string blob(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i)
-    s[i] = static_cast<char>((i * 7919u + (i >> 8)) & 0xFF);
-  return s;
+std::string blob(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7919u + (i >> 8)) & 0xFF);
+    return s;
 }
 
 struct Row {
-  std::string id, name;
-  double price, qty;
-  std::string date;
-  char flag;
-  std::string memo, bin;
-  bool deleted;
+    std::string id, name;
+    double price, qty;
+    std::string date;
+    char flag;
+    std::string memo, bin;
+    bool deleted;
 };
 
-std::vector<Row> rows() {
-  return {
-      {"0000001", cp("Zażółć gęślą jaźń"), 12.5, 1.25, "20240229", 'T', cp("Notatka ąćęłńóśźż\r\nDruga linia"), blob(300), false},
-      {"0000002", cp("ŁÓDŹ – Świętokrzyska"), -3.75, -0.001, "", 'F', "", "", true},
-      {"0000003", "Plain", 0, 123456.789, "19991231", 'F', std::string(5000, 'x'), blob(1536 * 1024), false},
-      {"0000004", "", 999999.99, 0, "20000101", 'T', cp("krótko"), blob(1), true},
-  };
+std::vector<Row> rows()
+{
+    return {
+        {"0000001", cp("Zażółć gęślą jaźń"), 12.5, 1.25, "20240229", 'T', cp("Notatka ąćęłńóśźż\r\nDruga linia"),
+         blob(300), false},
+        {"0000002", cp("ŁÓDŹ – Świętokrzyska"), -3.75, -0.001, "", 'F', "", "", true},
+        {"0000003", "Plain", 0, 123456.789, "19991231", 'F', std::string(5000, 'x'), blob(1536 * 1024), false},
+        {"0000004", "", 999999.99, 0, "20000101", 'T', cp("krótko"), blob(1), true},
+    };
 }
 
-std::string expected(const std::vector<Row>& rs) {
-  std::string out;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const Row& r : rs) {
-      if (r.deleted != (pass == 1))
-        continue;
-      char num[64];
-      std::snprintf(num, sizeof num, "%.3f|%.3f", r.price, r.qty);
-      out += std::string(r.deleted ? "D" : "L") + "|" + hex(rtrim(r.id)) + "|" + hex(rtrim(r.name)) +
-             "|" + num + "|" + r.date + "|" + std::string(1, r.flag) + "|" + digest(r.memo) + "|" +
-             digest(r.bin) + "\n";
+std::string expected(const std::vector<Row>& rs)
+{
+    std::string out;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Row& r : rs) {
+            if (r.deleted != (pass == 1)) continue;
+            char num[64];
+            std::snprintf(num, sizeof num, "%.3f|%.3f", r.price, r.qty);
+            out += std::string(r.deleted ? "D" : "L") + "|" + hex(rtrim(r.id)) + "|" + hex(rtrim(r.name)) + "|" + num
+                + "|" + r.date + "|" + std::string(1, r.flag) + "|" + digest(r.memo) + "|" + digest(r.bin) + "\n";
+        }
     }
-  }
-  return out;
+    return out;
 }
 
-const FIELD4INFO kFields[] = {
-    {"ID", 'C', 7, 0, 0},     {"NAZWA", 'C', 40, 0, 0}, {"CENA", 'N', 9, 2, 0},
-    {"ILOSC", 'N', 10, 3, 0}, {"DATA", 'D', 8, 0, 0},   {"AKTYWNY", 'L', 1, 0, 0},
-    {"OPIS", 'M', 10, 0, 0},  {"OBRAZ", 'G', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const FIELD4INFO kFields[] = {{"ID", 'C', 7, 0, 0},     {"NAZWA", 'C', 40, 0, 0}, {"CENA", 'N', 9, 2, 0},
+                              {"ILOSC", 'N', 10, 3, 0}, {"DATA", 'D', 8, 0, 0},   {"AKTYWNY", 'L', 1, 0, 0},
+                              {"OPIS", 'M', 10, 0, 0},  {"OBRAZ", 'G', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
 
-void writeTable(CODE4* c, const std::string& base) {
-  DATA4* d = d4create(c, base.c_str(), kFields, nullptr);
-  ASSERT_NE(nullptr, d);
-  for (const Row& r : rows()) {
-    ASSERT_EQ(0, d4appendStartVB(d, 0));
-    d4blank(d);
-    d4recall(d);
-    f4assign(d4fieldJVB(d, 1), r.id.c_str());
-    f4assignNVB(d4fieldJVB(d, 2), r.name.data(), static_cast<int>(r.name.size()));
-    f4assignDouble(d4fieldJVB(d, 3), r.price);
-    f4assignDouble(d4fieldJVB(d, 4), r.qty);
-    f4assign(d4fieldJVB(d, 5), r.date.c_str());
-    f4assignNVB(d4fieldJVB(d, 6), &r.flag, 1);
-    f4memoAssignN(d4fieldJVB(d, 7), r.memo.data(), r.memo.size());
-    f4memoAssignN(d4fieldJVB(d, 8), r.bin.data(), r.bin.size());
-    if (r.deleted)
-      d4delete(d);
-    ASSERT_EQ(0, d4append(d));
-  }
-  ASSERT_EQ(0, d4close(d));
+void writeTable(CODE4* c, const std::string& base)
+{
+    DATA4* d = d4create(c, base.c_str(), kFields, nullptr);
+    ASSERT_NE(nullptr, d);
+    for (const Row& r : rows()) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        f4assign(d4fieldJVB(d, 1), r.id.c_str());
+        f4assignNVB(d4fieldJVB(d, 2), r.name.data(), static_cast<int>(r.name.size()));
+        f4assignDouble(d4fieldJVB(d, 3), r.price);
+        f4assignDouble(d4fieldJVB(d, 4), r.qty);
+        f4assign(d4fieldJVB(d, 5), r.date.c_str());
+        f4assignNVB(d4fieldJVB(d, 6), &r.flag, 1);
+        f4memoAssignN(d4fieldJVB(d, 7), r.memo.data(), r.memo.size());
+        f4memoAssignN(d4fieldJVB(d, 8), r.bin.data(), r.bin.size());
+        if (r.deleted) d4delete(d);
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_EQ(0, d4close(d));
 }
 
 const char* kDbfread = R"PY(
@@ -186,35 +186,39 @@ print $out[0], $out[1];
 
 class Interop : public ::testing::Test {
 protected:
-  void SetUp() override {
-    c = d4init_v();
-    code4memSizeMemo(c, 64);
-  }
-  void TearDown() override { code4initUndo(c); }
-  TempDir dir;
-  CODE4* c = nullptr;
+    void SetUp() override
+    {
+        c = d4init_v();
+        code4memSizeMemo(c, 64);
+    }
+    void TearDown() override { code4initUndo(c); }
+    TempDir dir;
+    CODE4* c = nullptr;
 };
 
 } // namespace
 
-TEST_F(Interop, DbfreadReadsOurTable) {
-  writeTable(c, dir.file("TOWARY"));
-  int st = 0;
-  std::string out = run({"/usr/bin/python3", "-c", kDbfread, dir.file("TOWARY.DBF")}, &st);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
-  EXPECT_EQ(expected(rows()), out);
+TEST_F(Interop, DbfreadReadsOurTable)
+{
+    writeTable(c, dir.file("TOWARY"));
+    int st = 0;
+    std::string out = run({"/usr/bin/python3", "-c", kDbfread, dir.file("TOWARY.DBF")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+    EXPECT_EQ(expected(rows()), out);
 }
 
-TEST_F(Interop, PerlXBaseReadsOurTable) {
-  writeTable(c, dir.file("TOWARY"));
-  int st = 0;
-  std::string out = run({"/usr/bin/perl", "-e", kXBase, dir.file("TOWARY.DBF")}, &st);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
-  EXPECT_EQ(expected(rows()), out);
+TEST_F(Interop, PerlXBaseReadsOurTable)
+{
+    writeTable(c, dir.file("TOWARY"));
+    int st = 0;
+    std::string out = run({"/usr/bin/perl", "-e", kXBase, dir.file("TOWARY.DBF")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+    EXPECT_EQ(expected(rows()), out);
 }
 
-TEST_F(Interop, WeReadATableWrittenByPythonDbf) {
-  const char* script = R"PY(
+TEST_F(Interop, WeReadATableWrittenByPythonDbf)
+{
+    const char* script = R"PY(
 import sys, dbf, datetime
 t = dbf.Table(sys.argv[1], 'name C(25); cena N(9,2); data D; ok L; opis M', dbf_type='fp', codepage='cp1250')
 t.open(dbf.READ_WRITE)
@@ -225,49 +229,48 @@ with t[1] as r:
     dbf.delete(r)
 t.close()
 )PY";
-  int st = 0;
-  std::string out = run({"/usr/bin/python3", "-c", script, dir.file("PYT.dbf")}, &st);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
-  DATA4* d = d4open(c, dir.file("PYT").c_str());
-  ASSERT_NE(nullptr, d) << code4errorCode(c, 0);
-  ASSERT_EQ(5, d4numFields(d));
-  ASSERT_EQ(3, d4recCountDo(d));
-  auto text = [&](int n) {
-    FIELD4* f = d4fieldJVB(d, n);
-    return rtrim(std::string(f4ptr(f), static_cast<std::size_t>(f4len(f))));
-  };
-  ASSERT_EQ(0, d4top(d));
-  EXPECT_EQ(cp("Zażółć gęślą jaźń"), text(1));
-  EXPECT_DOUBLE_EQ(-12.5, f4double(d4fieldJVB(d, 2)));
-  EXPECT_EQ("20240229", text(3));
-  EXPECT_EQ("T", text(4));
-  std::string memo;
-  for (int i = 0; i < 10; ++i)
-    memo += cp("Pierwsza notatka: ąćęłńóśźż ");
-  FIELD4* m = d4fieldJVB(d, 5);
-  EXPECT_EQ(memo, std::string(f4memoPtr(m), f4memoLenVB(m)));
-  EXPECT_EQ(0, d4deleted(d));
-  ASSERT_EQ(0, d4skip(d, 1));
-  EXPECT_EQ("drugi", text(1));
-  EXPECT_EQ(0u, f4memoLenVB(m));
-  EXPECT_EQ(1, d4deleted(d));
-  ASSERT_EQ(0, d4skip(d, 1));
-  EXPECT_DOUBLE_EQ(1234.56, f4double(d4fieldJVB(d, 2)));
-  EXPECT_EQ(std::string(3000, 'x'), std::string(f4memoPtr(m), f4memoLenVB(m)));
-  // And our appends to its file are read back by it.
-  ASSERT_EQ(0, d4appendStartVB(d, 0));
-  d4blank(d);
-  d4recall(d);
-  f4assign(d4fieldJVB(d, 1), "czwarty");
-  f4memoAssign(m, "dopisane");
-  ASSERT_EQ(0, d4append(d));
-  d4close(d);
-  const char* check = R"PY(
+    int st = 0;
+    std::string out = run({"/usr/bin/python3", "-c", script, dir.file("PYT.dbf")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+    DATA4* d = d4open(c, dir.file("PYT").c_str());
+    ASSERT_NE(nullptr, d) << code4errorCode(c, 0);
+    ASSERT_EQ(5, d4numFields(d));
+    ASSERT_EQ(3, d4recCountDo(d));
+    auto text = [&](int n) {
+        FIELD4* f = d4fieldJVB(d, n);
+        return rtrim(std::string(f4ptr(f), static_cast<std::size_t>(f4len(f))));
+    };
+    ASSERT_EQ(0, d4top(d));
+    EXPECT_EQ(cp("Zażółć gęślą jaźń"), text(1));
+    EXPECT_DOUBLE_EQ(-12.5, f4double(d4fieldJVB(d, 2)));
+    EXPECT_EQ("20240229", text(3));
+    EXPECT_EQ("T", text(4));
+    std::string memo;
+    for (int i = 0; i < 10; ++i) memo += cp("Pierwsza notatka: ąćęłńóśźż ");
+    FIELD4* m = d4fieldJVB(d, 5);
+    EXPECT_EQ(memo, std::string(f4memoPtr(m), f4memoLenVB(m)));
+    EXPECT_EQ(0, d4deleted(d));
+    ASSERT_EQ(0, d4skip(d, 1));
+    EXPECT_EQ("drugi", text(1));
+    EXPECT_EQ(0u, f4memoLenVB(m));
+    EXPECT_EQ(1, d4deleted(d));
+    ASSERT_EQ(0, d4skip(d, 1));
+    EXPECT_DOUBLE_EQ(1234.56, f4double(d4fieldJVB(d, 2)));
+    EXPECT_EQ(std::string(3000, 'x'), std::string(f4memoPtr(m), f4memoLenVB(m)));
+    // And our appends to its file are read back by it.
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    d4blank(d);
+    d4recall(d);
+    f4assign(d4fieldJVB(d, 1), "czwarty");
+    f4memoAssign(m, "dopisane");
+    ASSERT_EQ(0, d4append(d));
+    d4close(d);
+    const char* check = R"PY(
 import sys, dbf
 t = dbf.Table(sys.argv[1]); t.open()
 r = t[3]; print(r.name.strip(), r.opis.strip(), len(t))
 )PY";
-  out = run({"/usr/bin/python3", "-c", check, dir.file("PYT.dbf")}, &st);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
-  EXPECT_EQ("czwarty dopisane 4\n", out);
+    out = run({"/usr/bin/python3", "-c", check, dir.file("PYT.dbf")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+    EXPECT_EQ("czwarty dopisane 4\n", out);
 }

@@ -20,350 +20,359 @@ using namespace enginetest;
 
 namespace {
 
-std::string peerPath() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string self(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return self.substr(0, self.rfind('/')) + "/engine_peer";
+std::string peerPath()
+{
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string self(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return self.substr(0, self.rfind('/')) + "/engine_peer";
 }
 
 class Peer {
 public:
-  Peer() {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-      std::abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-      std::string p = peerPath();
-      execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+    Peer()
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            std::string p = peerPath();
+            execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
     }
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      std::fputs("quit\n", to_);
-      std::fflush(to_);
-      std::fclose(to_);
-      std::fclose(from_);
-      waitpid(pid_, nullptr, 0);
+    ~Peer()
+    {
+        if (pid_ > 0) {
+            std::fputs("quit\n", to_);
+            std::fflush(to_);
+            std::fclose(to_);
+            std::fclose(from_);
+            waitpid(pid_, nullptr, 0);
+        }
     }
-  }
-  // Sends one command; answers its result.
-  long ask(const std::string& cmd) {
-    send(cmd);
-    return answer();
-  }
-  void send(const std::string& cmd) {
-    std::fputs((cmd + "\n").c_str(), to_);
-    std::fflush(to_);
-  }
-  long answer() {
-    char line[128];
-    if (!std::fgets(line, sizeof line, from_))
-      return LONG_MIN;
-    return std::strtol(line, nullptr, 10);
-  }
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    std::fclose(to_);
-    std::fclose(from_);
-    pid_ = -1;
-  }
+    // Sends one command; answers its result.
+    long ask(const std::string& cmd)
+    {
+        send(cmd);
+        return answer();
+    }
+    void send(const std::string& cmd)
+    {
+        std::fputs((cmd + "\n").c_str(), to_);
+        std::fflush(to_);
+    }
+    long answer()
+    {
+        char line[128];
+        if (!std::fgets(line, sizeof line, from_)) return LONG_MIN;
+        return std::strtol(line, nullptr, 10);
+    }
+    void kill()
+    {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        std::fclose(to_);
+        std::fclose(from_);
+        pid_ = -1;
+    }
 
 private:
-  pid_t pid_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
 };
 
 const FIELD4INFO kFields[] = {{"ID", 'C', 10, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kTags[] = {{"TID", "ID", nullptr, 0, 0}, {"TNAZWA", "UPPER(NAZWA)", ".NOT. DELETED()", 0, 0},
+const TAG4INFO kTags[] = {{"TID", "ID", nullptr, 0, 0},
+                          {"TNAZWA", "UPPER(NAZWA)", ".NOT. DELETED()", 0, 0},
                           {nullptr, nullptr, nullptr, 0, 0}};
 
 class Share : public ::testing::Test {
 protected:
-  void SetUp() override {
-    c = d4init_v();
-    code4lockAttempts(c, 1);
-    code4lockAttemptsSingle(c, 1);
-    code4autoOpen(c, 0);
-    base = dir.file("WSPOL");
-    d = d4create(c, base.c_str(), kFields, kTags);
-    ASSERT_NE(nullptr, d);
-    for (int i = 1; i <= 5; ++i) {
-      ASSERT_EQ(0, d4appendStartVB(d, 0));
-      f4assign(d4fieldJVB(d, 1), ("R" + std::to_string(i)).c_str());
-      f4assign(d4fieldJVB(d, 2), ("nazwa " + std::to_string(i)).c_str());
-      ASSERT_EQ(0, d4append(d));
+    void SetUp() override
+    {
+        c = d4init_v();
+        code4lockAttempts(c, 1);
+        code4lockAttemptsSingle(c, 1);
+        code4autoOpen(c, 0);
+        base = dir.file("WSPOL");
+        d = d4create(c, base.c_str(), kFields, kTags);
+        ASSERT_NE(nullptr, d);
+        for (int i = 1; i <= 5; ++i) {
+            ASSERT_EQ(0, d4appendStartVB(d, 0));
+            f4assign(d4fieldJVB(d, 1), ("R" + std::to_string(i)).c_str());
+            f4assign(d4fieldJVB(d, 2), ("nazwa " + std::to_string(i)).c_str());
+            ASSERT_EQ(0, d4append(d));
+        }
+        ASSERT_EQ(0, d4flush(d));
     }
-    ASSERT_EQ(0, d4flush(d));
-  }
-  void TearDown() override { code4initUndo(c); }
-  void openPeer(Peer& p, int mode = 0) {
-    ASSERT_EQ(0, p.ask("open " + base + " " + std::to_string(mode) + " 0"));
-    ASSERT_EQ(0, p.ask("index " + base));
-  }
-  TempDir dir;
-  std::string base;
-  CODE4* c = nullptr;
-  DATA4* d = nullptr;
+    void TearDown() override { code4initUndo(c); }
+    void openPeer(Peer& p, int mode = 0)
+    {
+        ASSERT_EQ(0, p.ask("open " + base + " " + std::to_string(mode) + " 0"));
+        ASSERT_EQ(0, p.ask("index " + base));
+    }
+    TempDir dir;
+    std::string base;
+    CODE4* c = nullptr;
+    DATA4* d = nullptr;
 };
 
-std::string field(DATA4* d, int n) {
-  FIELD4* f = d4fieldJVB(d, n);
-  std::string s(f4ptr(f), static_cast<std::size_t>(f4len(f)));
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
-  return s;
+std::string field(DATA4* d, int n)
+{
+    FIELD4* f = d4fieldJVB(d, n);
+    std::string s(f4ptr(f), static_cast<std::size_t>(f4len(f)));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
 }
 
 } // namespace
 
-TEST_F(Share, RecordLocksExcludeOtherWorkstations) {
-  Peer a;
-  openPeer(a);
-  ASSERT_EQ(0, a.ask("lock 2"));
-  // B (this process) cannot lock it, nor write it.
-  EXPECT_EQ(engine::r4locked, d4lock(d, 2));
-  ASSERT_EQ(0, d4go(d, 2));
-  f4assign(d4fieldJVB(d, 2), "zmiana B");
-  EXPECT_EQ(engine::r4locked, d4writeVB(d, -1));
-  EXPECT_EQ(0, d4refreshRecord(d));
-  EXPECT_EQ("nazwa 2", field(d, 2));
-  // Other records are free.
-  EXPECT_EQ(0, d4lock(d, 3));
-  EXPECT_EQ(0, d4unlock(d));
-  // Lock-all fails while A holds a record, and A's record lock fails while B holds all.
-  EXPECT_EQ(engine::r4locked, d4lockAll(d));
-  ASSERT_EQ(0, a.ask("unlock"));
-  EXPECT_EQ(0, d4lock(d, 2));
-  f4assign(d4fieldJVB(d, 2), "zmiana B");
-  EXPECT_EQ(0, d4writeVB(d, -1));
-  EXPECT_EQ(0, d4unlock(d));
-  EXPECT_EQ(0, d4lockAll(d));
-  EXPECT_EQ(engine::r4locked, a.ask("lock 4"));
-  EXPECT_EQ(engine::r4locked, a.ask("lockall"));
-  EXPECT_EQ(0, d4unlock(d));
-  EXPECT_EQ(0, a.ask("lock 4"));
-  EXPECT_EQ(0, a.ask("unlock"));
+TEST_F(Share, RecordLocksExcludeOtherWorkstations)
+{
+    Peer a;
+    openPeer(a);
+    ASSERT_EQ(0, a.ask("lock 2"));
+    // B (this process) cannot lock it, nor write it.
+    EXPECT_EQ(engine::r4locked, d4lock(d, 2));
+    ASSERT_EQ(0, d4go(d, 2));
+    f4assign(d4fieldJVB(d, 2), "zmiana B");
+    EXPECT_EQ(engine::r4locked, d4writeVB(d, -1));
+    EXPECT_EQ(0, d4refreshRecord(d));
+    EXPECT_EQ("nazwa 2", field(d, 2));
+    // Other records are free.
+    EXPECT_EQ(0, d4lock(d, 3));
+    EXPECT_EQ(0, d4unlock(d));
+    // Lock-all fails while A holds a record, and A's record lock fails while B holds all.
+    EXPECT_EQ(engine::r4locked, d4lockAll(d));
+    ASSERT_EQ(0, a.ask("unlock"));
+    EXPECT_EQ(0, d4lock(d, 2));
+    f4assign(d4fieldJVB(d, 2), "zmiana B");
+    EXPECT_EQ(0, d4writeVB(d, -1));
+    EXPECT_EQ(0, d4unlock(d));
+    EXPECT_EQ(0, d4lockAll(d));
+    EXPECT_EQ(engine::r4locked, a.ask("lock 4"));
+    EXPECT_EQ(engine::r4locked, a.ask("lockall"));
+    EXPECT_EQ(0, d4unlock(d));
+    EXPECT_EQ(0, a.ask("lock 4"));
+    EXPECT_EQ(0, a.ask("unlock"));
 }
 
-TEST_F(Share, PendingListIsAllOrNothing) {
-  Peer a;
-  openPeer(a);
-  ASSERT_EQ(0, a.ask("lock 2"));
-  for (long r : {1L, 2L, 3L})
-    ASSERT_EQ(0, d4lockAdd(d, r));
-  EXPECT_EQ(engine::r4locked, code4lock(c));
-  for (long r : {1L, 2L, 3L})
-    EXPECT_EQ(0, d4lockTest(d, r)) << r;
-  // A can still lock the others: B took none of them.
-  EXPECT_EQ(0, a.ask("lock 1"));
-  EXPECT_EQ(0, a.ask("lock 3"));
-  ASSERT_EQ(0, a.ask("unlock"));
-  EXPECT_EQ(0, code4lock(c));
-  for (long r : {1L, 2L, 3L})
-    EXPECT_EQ(1, d4lockTest(d, r)) << r;
-  EXPECT_EQ(engine::r4locked, a.ask("lock 2"));
-  EXPECT_EQ(0, code4unlock(c));
+TEST_F(Share, PendingListIsAllOrNothing)
+{
+    Peer a;
+    openPeer(a);
+    ASSERT_EQ(0, a.ask("lock 2"));
+    for (long r : {1L, 2L, 3L}) ASSERT_EQ(0, d4lockAdd(d, r));
+    EXPECT_EQ(engine::r4locked, code4lock(c));
+    for (long r : {1L, 2L, 3L}) EXPECT_EQ(0, d4lockTest(d, r)) << r;
+    // A can still lock the others: B took none of them.
+    EXPECT_EQ(0, a.ask("lock 1"));
+    EXPECT_EQ(0, a.ask("lock 3"));
+    ASSERT_EQ(0, a.ask("unlock"));
+    EXPECT_EQ(0, code4lock(c));
+    for (long r : {1L, 2L, 3L}) EXPECT_EQ(1, d4lockTest(d, r)) << r;
+    EXPECT_EQ(engine::r4locked, a.ask("lock 2"));
+    EXPECT_EQ(0, code4unlock(c));
 }
 
-TEST_F(Share, FourWorkstationsAppendingConcurrently) {
-  Peer p[4];
-  for (Peer& x : p)
-    openPeer(x);
-  for (int i = 0; i < 4; ++i)
-    p[i].send("append 2500 P" + std::to_string(i));
-  for (Peer& x : p)
-    EXPECT_EQ(0, x.answer());
-  ASSERT_EQ(10005, d4recCountDo(d));
-  // Distinct records: every ID once, none lost.
-  std::set<std::string> ids;
-  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
-    ids.insert(field(d, 1));
-  EXPECT_EQ(10005u, ids.size());
-  // Every tag lists them all, and agrees with the table.
-  for (const char* tag : {"TID", "TNAZWA"}) {
-    d4tagSelect(d, d4tag(d, tag));
-    long n = 0;
-    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
-      ++n;
-    EXPECT_EQ(10005, n) << tag;
-  }
-  d4tagSelect(d, nullptr);
-  EXPECT_EQ(0, d4check(d));
-  EXPECT_EQ(0, p[0].ask("check"));
-  // The file is exactly the header, the records and the end mark.
-  EXPECT_EQ(32 + 2 * 32 + 1 + 10005 * 31 + 1, fileSize(base + ".DBF"));
-}
-
-TEST_F(Share, FlushedChangesAreSeenAndADeadProcessReleasesItsLocks) {
-  Peer a;
-  openPeer(a);
-  d4tagSelect(d, d4tag(d, "TNAZWA"));
-  ASSERT_EQ(0, d4seek(d, "NAZWA 3"));
-  long rec = d4recNo(d);
-  ASSERT_EQ(0, a.ask("go " + std::to_string(rec)));
-  ASSERT_EQ(0, a.ask("lock " + std::to_string(rec)));
-  a.send("set 2 Zupełnie inna");
-  ASSERT_EQ(0, a.answer());
-  ASSERT_EQ(0, a.ask("write"));
-  ASSERT_EQ(0, a.ask("flush"));
-  // The record, the count and the tag pages as A left them.
-  ASSERT_EQ(0, d4go(d, rec));
-  EXPECT_EQ("Zupełnie inna", field(d, 2));
-  EXPECT_EQ(engine::r4after, d4seek(d, "NAZWA 3"));
-  EXPECT_EQ(0, d4seek(d, "ZUPE"));
-  EXPECT_EQ(rec, d4recNo(d));
-  ASSERT_EQ(0, a.ask("append 3 A"));
-  EXPECT_EQ(8, d4recCountDo(d));
-  EXPECT_EQ(0, d4seek(d, "A000002"));
-  EXPECT_EQ(8, d4recNo(d));
-  // A holds a lock and dies: the lock goes with it.
-  ASSERT_EQ(0, a.ask("lock 1"));
-  EXPECT_EQ(engine::r4locked, d4lock(d, 1));
-  a.kill();
-  EXPECT_EQ(0, d4lock(d, 1));
-  EXPECT_EQ(0, d4unlock(d));
-}
-
-TEST_F(Share, AccessModesAndFilesHeldOpen) {
-  d4close(d);
-  Peer a;
-  ASSERT_EQ(0, a.ask("open " + base + " 1 0")); // deny write
-  ASSERT_EQ(0, a.ask("index " + base));
-  EXPECT_EQ(nullptr, d4open(c, base.c_str()));
-  EXPECT_EQ(engine::e4open, code4errorCode(c, 0));
-  // A read-only open is still allowed.
-  code4readOnly(c, 1);
-  d = d4open(c, base.c_str());
-  code4readOnly(c, 0);
-  ASSERT_NE(nullptr, d);
-  EXPECT_EQ(0, d4top(d));
-  d4close(d);
-  d = nullptr;
-  // Files another engine holds open cannot be removed or renamed.
-  EXPECT_EQ(engine::e4remove, engine::removeFile(base + ".CDX"));
-  EXPECT_EQ(engine::e4remove, engine::renameFile(base + ".DBF", base + "2.DBF"));
-  EXPECT_GT(fileSize(base + ".CDX"), 0);
-  ASSERT_EQ(0, a.ask("close"));
-  // Deny-all refuses even read-only opens; a shared open refuses deny-write.
-  ASSERT_EQ(0, a.ask("open " + base + " 2 0"));
-  code4readOnly(c, 1);
-  EXPECT_EQ(nullptr, d4open(c, base.c_str()));
-  code4readOnly(c, 0);
-  code4errorCode(c, 0);
-  ASSERT_EQ(0, a.ask("close"));
-  d = d4open(c, base.c_str());
-  ASSERT_NE(nullptr, d);
-  EXPECT_EQ(engine::e4open, a.ask("open " + base + " 1 0"));
-  EXPECT_EQ(0, a.ask("open " + base + " 0 0"));
-  ASSERT_NE(nullptr, i4open(d, base.c_str()));
-  EXPECT_EQ(engine::e4remove, a.ask("remove " + base + ".CDX"));
-  d4close(d);
-  d = nullptr;
-  EXPECT_EQ(0, a.ask("close"));
-  EXPECT_EQ(0, engine::removeFile(base + ".CDX"));
-  EXPECT_EQ(-1, fileSize(base + ".CDX"));
-}
-
-TEST_F(Share, ReadersWalkTagsWhileAnotherWorkstationAppends) {
-  Peer a;
-  openPeer(a);
-  a.send("append 3000 W");
-  d4tagSelect(d, d4tag(d, "TNAZWA"));
-  // Walk and seek while the appends run; no call may fail or see a broken page.
-  long walks = 0;
-  for (int round = 0; round < 200; ++round) {
-    int rc = d4top(d);
-    ASSERT_GE(rc, 0) << round;
-    for (int i = 0; i < 40 && rc == 0; ++i) {
-      rc = d4skip(d, 1);
-      ASSERT_GE(rc, 0) << round;
+TEST_F(Share, FourWorkstationsAppendingConcurrently)
+{
+    Peer p[4];
+    for (Peer& x : p) openPeer(x);
+    for (int i = 0; i < 4; ++i) p[i].send("append 2500 P" + std::to_string(i));
+    for (Peer& x : p) EXPECT_EQ(0, x.answer());
+    ASSERT_EQ(10005, d4recCountDo(d));
+    // Distinct records: every ID once, none lost.
+    std::set<std::string> ids;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ids.insert(field(d, 1));
+    EXPECT_EQ(10005u, ids.size());
+    // Every tag lists them all, and agrees with the table.
+    for (const char* tag : {"TID", "TNAZWA"}) {
+        d4tagSelect(d, d4tag(d, tag));
+        long n = 0;
+        for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
+        EXPECT_EQ(10005, n) << tag;
     }
-    ASSERT_GE(d4seek(d, "W0010"), 0);
-    ASSERT_GE(d4bottom(d), 0);
-    ++walks;
-  }
-  EXPECT_EQ(0, a.answer());
-  EXPECT_EQ(200, walks);
-  EXPECT_EQ(3005, d4recCountDo(d));
-  long n = 0;
-  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
-    ++n;
-  EXPECT_EQ(3005, n);
-  EXPECT_EQ(0, d4check(d));
+    d4tagSelect(d, nullptr);
+    EXPECT_EQ(0, d4check(d));
+    EXPECT_EQ(0, p[0].ask("check"));
+    // The file is exactly the header, the records and the end mark.
+    EXPECT_EQ(32 + 2 * 32 + 1 + 10005 * 31 + 1, fileSize(base + ".DBF"));
 }
 
-TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap) {
-  const FIELD4INFO f[] = {{"ID", 'C', 10, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"OPIS", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
-  std::string mbase = dir.file("MEMO");
-  DATA4* m = d4create(c, mbase.c_str(), f, nullptr);
-  ASSERT_NE(nullptr, m);
-  Peer p[2];
-  for (Peer& x : p)
-    ASSERT_EQ(0, x.ask("open " + mbase + " 0 0"));
-  p[0].send("appendmemo 400 A");
-  p[1].send("appendmemo 400 B");
-  EXPECT_EQ(0, p[0].answer());
-  EXPECT_EQ(0, p[1].answer());
-  ASSERT_EQ(800, d4recCountDo(m));
-  for (int rc = d4top(m); rc == 0; rc = d4skip(m, 1)) {
-    std::string id = field(m, 1);
-    FIELD4* memo = d4fieldJVB(m, 3);
-    std::string text(f4memoPtr(memo), f4memoLenVB(memo));
-    ASSERT_FALSE(text.empty()) << id;
-    ASSERT_EQ(0u, text.size() % id.size()) << id;
-    for (std::size_t k = 0; k < text.size(); k += id.size())
-      ASSERT_EQ(id, text.substr(k, id.size())) << d4recNo(m);
-  }
-  d4close(m);
+TEST_F(Share, FlushedChangesAreSeenAndADeadProcessReleasesItsLocks)
+{
+    Peer a;
+    openPeer(a);
+    d4tagSelect(d, d4tag(d, "TNAZWA"));
+    ASSERT_EQ(0, d4seek(d, "NAZWA 3"));
+    long rec = d4recNo(d);
+    ASSERT_EQ(0, a.ask("go " + std::to_string(rec)));
+    ASSERT_EQ(0, a.ask("lock " + std::to_string(rec)));
+    a.send("set 2 Zupełnie inna");
+    ASSERT_EQ(0, a.answer());
+    ASSERT_EQ(0, a.ask("write"));
+    ASSERT_EQ(0, a.ask("flush"));
+    // The record, the count and the tag pages as A left them.
+    ASSERT_EQ(0, d4go(d, rec));
+    EXPECT_EQ("Zupełnie inna", field(d, 2));
+    EXPECT_EQ(engine::r4after, d4seek(d, "NAZWA 3"));
+    EXPECT_EQ(0, d4seek(d, "ZUPE"));
+    EXPECT_EQ(rec, d4recNo(d));
+    ASSERT_EQ(0, a.ask("append 3 A"));
+    EXPECT_EQ(8, d4recCountDo(d));
+    EXPECT_EQ(0, d4seek(d, "A000002"));
+    EXPECT_EQ(8, d4recNo(d));
+    // A holds a lock and dies: the lock goes with it.
+    ASSERT_EQ(0, a.ask("lock 1"));
+    EXPECT_EQ(engine::r4locked, d4lock(d, 1));
+    a.kill();
+    EXPECT_EQ(0, d4lock(d, 1));
+    EXPECT_EQ(0, d4unlock(d));
 }
 
-TEST_F(Share, ChangesThatCannotBeWrittenAreReportedNotDropped) {
-  Peer a;
-  openPeer(a);
-  ASSERT_EQ(0, a.ask("lockall"));
-  ASSERT_EQ(0, d4go(d, 2));
-  f4assign(d4fieldJVB(d, 2), "zmiana B");
-  // The changed record is held by A: flush, a move and unlock say so and keep the change.
-  EXPECT_EQ(engine::r4locked, d4flush(d));
-  EXPECT_EQ(engine::r4locked, d4go(d, 3));
-  EXPECT_EQ(2, d4recNo(d));
-  EXPECT_EQ("zmiana B", field(d, 2));
-  EXPECT_EQ(engine::r4locked, d4unlock(d));
-  // An append waits only briefly for a lock another workstation keeps, then says so.
-  ASSERT_EQ(0, a.ask("unlock"));
-  EXPECT_EQ(0, d4flush(d));
-  ASSERT_EQ(0, a.ask("lockall"));
-  ASSERT_EQ(0, d4appendStartVB(d, 0));
-  f4assign(d4fieldJVB(d, 1), "R6");
-  EXPECT_EQ(engine::r4locked, d4append(d));
-  ASSERT_EQ(0, a.ask("unlock"));
-  EXPECT_EQ(0, d4append(d));
-  EXPECT_EQ(6, d4recCountDo(d));
-  ASSERT_EQ(0, d4go(d, 2));
-  EXPECT_EQ("zmiana B", field(d, 2));
-  // Closing with a change that cannot be written says so and writes nothing later.
-  ASSERT_EQ(0, a.ask("lockall"));
-  ASSERT_EQ(0, d4go(d, 3));
-  f4assign(d4fieldJVB(d, 2), "zmiana przy zamknięciu");
-  EXPECT_EQ(engine::r4locked, d4close(d));
-  d = nullptr;
-  ASSERT_EQ(0, a.ask("unlock"));
-  DATA4* again = d4open(c, base.c_str());
-  ASSERT_NE(nullptr, again);
-  ASSERT_EQ(0, d4go(again, 3));
-  EXPECT_EQ("nazwa 3", field(again, 2));
-  EXPECT_EQ(0, d4check(again));
-  d4close(again);
+TEST_F(Share, AccessModesAndFilesHeldOpen)
+{
+    d4close(d);
+    Peer a;
+    ASSERT_EQ(0, a.ask("open " + base + " 1 0")); // deny write
+    ASSERT_EQ(0, a.ask("index " + base));
+    EXPECT_EQ(nullptr, d4open(c, base.c_str()));
+    EXPECT_EQ(engine::e4open, code4errorCode(c, 0));
+    // A read-only open is still allowed.
+    code4readOnly(c, 1);
+    d = d4open(c, base.c_str());
+    code4readOnly(c, 0);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(0, d4top(d));
+    d4close(d);
+    d = nullptr;
+    // Files another engine holds open cannot be removed or renamed.
+    EXPECT_EQ(engine::e4remove, engine::removeFile(base + ".CDX"));
+    EXPECT_EQ(engine::e4remove, engine::renameFile(base + ".DBF", base + "2.DBF"));
+    EXPECT_GT(fileSize(base + ".CDX"), 0);
+    ASSERT_EQ(0, a.ask("close"));
+    // Deny-all refuses even read-only opens; a shared open refuses deny-write.
+    ASSERT_EQ(0, a.ask("open " + base + " 2 0"));
+    code4readOnly(c, 1);
+    EXPECT_EQ(nullptr, d4open(c, base.c_str()));
+    code4readOnly(c, 0);
+    code4errorCode(c, 0);
+    ASSERT_EQ(0, a.ask("close"));
+    d = d4open(c, base.c_str());
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(engine::e4open, a.ask("open " + base + " 1 0"));
+    EXPECT_EQ(0, a.ask("open " + base + " 0 0"));
+    ASSERT_NE(nullptr, i4open(d, base.c_str()));
+    EXPECT_EQ(engine::e4remove, a.ask("remove " + base + ".CDX"));
+    d4close(d);
+    d = nullptr;
+    EXPECT_EQ(0, a.ask("close"));
+    EXPECT_EQ(0, engine::removeFile(base + ".CDX"));
+    EXPECT_EQ(-1, fileSize(base + ".CDX"));
+}
+
+TEST_F(Share, ReadersWalkTagsWhileAnotherWorkstationAppends)
+{
+    Peer a;
+    openPeer(a);
+    a.send("append 3000 W");
+    d4tagSelect(d, d4tag(d, "TNAZWA"));
+    // Walk and seek while the appends run; no call may fail or see a broken page.
+    long walks = 0;
+    for (int round = 0; round < 200; ++round) {
+        int rc = d4top(d);
+        ASSERT_GE(rc, 0) << round;
+        for (int i = 0; i < 40 && rc == 0; ++i) {
+            rc = d4skip(d, 1);
+            ASSERT_GE(rc, 0) << round;
+        }
+        ASSERT_GE(d4seek(d, "W0010"), 0);
+        ASSERT_GE(d4bottom(d), 0);
+        ++walks;
+    }
+    EXPECT_EQ(0, a.answer());
+    EXPECT_EQ(200, walks);
+    EXPECT_EQ(3005, d4recCountDo(d));
+    long n = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
+    EXPECT_EQ(3005, n);
+    EXPECT_EQ(0, d4check(d));
+}
+
+TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap)
+{
+    const FIELD4INFO f[]
+        = {{"ID", 'C', 10, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"OPIS", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    std::string mbase = dir.file("MEMO");
+    DATA4* m = d4create(c, mbase.c_str(), f, nullptr);
+    ASSERT_NE(nullptr, m);
+    Peer p[2];
+    for (Peer& x : p) ASSERT_EQ(0, x.ask("open " + mbase + " 0 0"));
+    p[0].send("appendmemo 400 A");
+    p[1].send("appendmemo 400 B");
+    EXPECT_EQ(0, p[0].answer());
+    EXPECT_EQ(0, p[1].answer());
+    ASSERT_EQ(800, d4recCountDo(m));
+    for (int rc = d4top(m); rc == 0; rc = d4skip(m, 1)) {
+        std::string id = field(m, 1);
+        FIELD4* memo = d4fieldJVB(m, 3);
+        std::string text(f4memoPtr(memo), f4memoLenVB(memo));
+        ASSERT_FALSE(text.empty()) << id;
+        ASSERT_EQ(0u, text.size() % id.size()) << id;
+        for (std::size_t k = 0; k < text.size(); k += id.size()) ASSERT_EQ(id, text.substr(k, id.size())) << d4recNo(m);
+    }
+    d4close(m);
+}
+
+TEST_F(Share, ChangesThatCannotBeWrittenAreReportedNotDropped)
+{
+    Peer a;
+    openPeer(a);
+    ASSERT_EQ(0, a.ask("lockall"));
+    ASSERT_EQ(0, d4go(d, 2));
+    f4assign(d4fieldJVB(d, 2), "zmiana B");
+    // The changed record is held by A: flush, a move and unlock say so and keep the change.
+    EXPECT_EQ(engine::r4locked, d4flush(d));
+    EXPECT_EQ(engine::r4locked, d4go(d, 3));
+    EXPECT_EQ(2, d4recNo(d));
+    EXPECT_EQ("zmiana B", field(d, 2));
+    EXPECT_EQ(engine::r4locked, d4unlock(d));
+    // An append waits only briefly for a lock another workstation keeps, then says so.
+    ASSERT_EQ(0, a.ask("unlock"));
+    EXPECT_EQ(0, d4flush(d));
+    ASSERT_EQ(0, a.ask("lockall"));
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R6");
+    EXPECT_EQ(engine::r4locked, d4append(d));
+    ASSERT_EQ(0, a.ask("unlock"));
+    EXPECT_EQ(0, d4append(d));
+    EXPECT_EQ(6, d4recCountDo(d));
+    ASSERT_EQ(0, d4go(d, 2));
+    EXPECT_EQ("zmiana B", field(d, 2));
+    // Closing with a change that cannot be written says so and writes nothing later.
+    ASSERT_EQ(0, a.ask("lockall"));
+    ASSERT_EQ(0, d4go(d, 3));
+    f4assign(d4fieldJVB(d, 2), "zmiana przy zamknięciu");
+    EXPECT_EQ(engine::r4locked, d4close(d));
+    d = nullptr;
+    ASSERT_EQ(0, a.ask("unlock"));
+    DATA4* again = d4open(c, base.c_str());
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(0, d4go(again, 3));
+    EXPECT_EQ("nazwa 3", field(again, 2));
+    EXPECT_EQ(0, d4check(again));
+    d4close(again);
 }

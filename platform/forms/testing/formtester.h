@@ -29,14 +29,14 @@ QString saveScreenshot(Form& form, const QString& baseName);
 
 class EventLog {
 public:
-  void add(const QString& entry) { entries_ << entry; }
-  const QStringList& entries() const { return entries_; }
-  void clear() { entries_.clear(); }
-  int count(const QString& entry) const { return int(entries_.count(entry)); }
-  QString joined() const { return entries_.join(QStringLiteral(" | ")); }
+    void add(const QString& entry) { entries_ << entry; }
+    const QStringList& entries() const { return entries_; }
+    void clear() { entries_.clear(); }
+    int count(const QString& entry) const { return int(entries_.count(entry)); }
+    QString joined() const { return entries_.join(QStringLiteral(" | ")); }
 
 private:
-  QStringList entries_;
+    QStringList entries_;
 };
 
 // Records every event of a form and its controls as "Name.Event" (keys with their
@@ -46,45 +46,45 @@ private:
 // only when asked.
 class EventRecorder {
 public:
-  EventRecorder(Form& form, EventLog& log, bool mouseMoves = false);
-  // Records a control loaded after the recorder was made.
-  void attach(Control& c);
+    EventRecorder(Form& form, EventLog& log, bool mouseMoves = false);
+    // Records a control loaded after the recorder was made.
+    void attach(Control& c);
 
 private:
-  EventLog* log_;
-  bool moves_;
+    EventLog* log_;
+    bool moves_;
 };
 
 class FormDriver {
 public:
-  explicit FormDriver(Form& form);
+    explicit FormDriver(Form& form);
 
-  // The control; a missing control fails the test (std::runtime_error).
-  Control& control(const QString& name, int index = -1) const;
-  // Gives the control the focus (as a click would) and sends a key press and release.
-  void key(const QString& name, int index, Qt::Key key, Qt::KeyboardModifiers mods = {});
-  // A key with a classic code and shift word.
-  void keyCode(const QString& name, int index, int keyCode, int shift = 0);
-  // A key to whatever has the focus.
-  void key(Qt::Key key, Qt::KeyboardModifiers mods = {});
-  // Types text into the control, a character at a time (Polish letters included).
-  void type(const QString& name, int index, const QString& text);
-  // Tab or Shift+Tab from the focused control.
-  void tab(bool backwards = false);
-  // A left click (or another button) at pos in pixels of the control (its centre by
-  // default); lists take the click on their item area.
-  void click(const QString& name, int index = -1, Qt::MouseButton button = Qt::LeftButton,
-             QPoint pos = QPoint(-1, -1));
-  void dblClick(const QString& name, int index = -1, QPoint pos = QPoint(-1, -1));
-  // Clicks item row of a list box.
-  void clickItem(const QString& name, int index, int row);
-  // Asks the window to close as its close button does.
-  void closeWindow();
-  QString screenshot(const QString& baseName) { return saveScreenshot(*form_, baseName); }
+    // The control; a missing control fails the test (std::runtime_error).
+    Control& control(const QString& name, int index = -1) const;
+    // Gives the control the focus (as a click would) and sends a key press and release.
+    void key(const QString& name, int index, Qt::Key key, Qt::KeyboardModifiers mods = {});
+    // A key with a classic code and shift word.
+    void keyCode(const QString& name, int index, int keyCode, int shift = 0);
+    // A key to whatever has the focus.
+    void key(Qt::Key key, Qt::KeyboardModifiers mods = {});
+    // Types text into the control, a character at a time (Polish letters included).
+    void type(const QString& name, int index, const QString& text);
+    // Tab or Shift+Tab from the focused control.
+    void tab(bool backwards = false);
+    // A left click (or another button) at pos in pixels of the control (its centre by
+    // default); lists take the click on their item area.
+    void click(const QString& name, int index = -1, Qt::MouseButton button = Qt::LeftButton,
+               QPoint pos = QPoint(-1, -1));
+    void dblClick(const QString& name, int index = -1, QPoint pos = QPoint(-1, -1));
+    // Clicks item row of a list box.
+    void clickItem(const QString& name, int index, int row);
+    // Asks the window to close as its close button does.
+    void closeWindow();
+    QString screenshot(const QString& baseName) { return saveScreenshot(*form_, baseName); }
 
 private:
-  QWidget* keyTarget(Control& c) const;
-  Form* form_;
+    QWidget* keyTarget(Control& c) const;
+    Form* form_;
 };
 
 } // namespace forms::testing

@@ -21,8 +21,7 @@ bool spinUntil(const std::function<bool()>& cond, int guardMs = 20000)
 {
     QDeadlineTimer guard(guardMs);
     while (!cond()) {
-        if (guard.hasExpired())
-            return false;
+        if (guard.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -152,7 +151,7 @@ TEST_F(Links, NotifyLinkToAnotherProcessIsToldAndReadsWithRequest)
     ASSERT_TRUE(l.setLinkMode(3));
     peer.write("set HotLine b\n");
     ASSERT_TRUE(spinUntil([&] { return told; }));
-    EXPECT_EQ(hot->caption(), "");         // notify: the value comes only with a request
+    EXPECT_EQ(hot->caption(), ""); // notify: the value comes only with a request
     ASSERT_TRUE(l.linkRequest());
     EXPECT_EQ(hot->caption(), "b");
 

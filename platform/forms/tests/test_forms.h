@@ -9,7 +9,7 @@ namespace forms::test {
 
 class FormsTest : public ::testing::Test {
 protected:
-  void SetUp() override { forms::testing::app(); }
+    void SetUp() override { forms::testing::app(); }
 };
 
 inline std::string str(const QString& s) { return s.toStdString(); }

@@ -20,7 +20,7 @@ TEST(SysClock, FrozenClockAdvancesOnlyOnRequest)
     EXPECT_EQ(sysclock::now(), start);
     EXPECT_EQ(sysclock::tickMs(), t0);
 
-    sysclock::sleepMs(90'000);          // a frozen sleep only moves the clock
+    sysclock::sleepMs(90'000); // a frozen sleep only moves the clock
     EXPECT_EQ(sysclock::tickMs(), t0 + 90'000);
     EXPECT_EQ(sysclock::today(), QDate(2027, 1, 1));
     EXPECT_EQ(sysclock::time(), QTime(0, 0, 30));
@@ -30,14 +30,15 @@ TEST(SysClock, FrozenClockAdvancesOnlyOnRequest)
 
     sysclock::useRealTime();
     EXPECT_FALSE(sysclock::isFrozen());
-    EXPECT_GE(sysclock::tickMs(), t0 + 90'500);   // the tick never goes back
+    EXPECT_GE(sysclock::tickMs(), t0 + 90'500); // the tick never goes back
     EXPECT_LE(std::abs(sysclock::now().secsTo(QDateTime::currentDateTime())), 2);
 }
 
 TEST(SysClock, ProgramStartsAtTheClockOfItsEnvironment)
 {
-    const QString probe = QFileInfo(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()))
-                              .absolutePath() + "/clock_probe";
+    const QString probe
+        = QFileInfo(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string())).absolutePath()
+        + "/clock_probe";
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SUITE_CLOCK", "2027-02-28T23:59:58");
@@ -76,8 +77,7 @@ TEST(SysProc, FindsAndStartsProgramsByNameOnly)
     ASSERT_TRUE(sysproc::startProgram(dir.path(), "reindex", {"NOASK; rm -rf /"}, &pid));
     EXPECT_GT(pid, 0);
     QFile out(dir.path() + "/ran.txt");
-    for (int i = 0; i < 500 && !out.exists(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !out.exists(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(out.readAll(), QByteArray("NOASK; rm -rf /\n"));

@@ -13,8 +13,7 @@ TEST(Cp1250, EveryByteRoundTrips)
 
 TEST(Cp1250, UndefinedBytesAreC1Controls)
 {
-    for (int b : {0x81, 0x83, 0x88, 0x90, 0x98})
-        EXPECT_EQ(cp1250::toChar((unsigned char)b), char16_t(b));
+    for (int b : {0x81, 0x83, 0x88, 0x90, 0x98}) EXPECT_EQ(cp1250::toChar((unsigned char)b), char16_t(b));
 }
 
 TEST(Cp1250, PolishTextSurvives)
@@ -30,7 +29,9 @@ TEST(Cp1250, CharactersOutsideBecomeQuestionMarks)
     bool ok = true;
     EXPECT_EQ(cp1250::fromChar(u'\u4E2D', &ok), '?');
     EXPECT_FALSE(ok);
-    EXPECT_EQ(cp1250::fromUnicode(QString::fromUtf8("a€b中")), QByteArray("a\x80" "b?"));
+    EXPECT_EQ(cp1250::fromUnicode(QString::fromUtf8("a€b中")),
+              QByteArray("a\x80"
+                         "b?"));
 }
 
 TEST(Cp1250, PolishUpperAndLowerCase)
@@ -49,9 +50,11 @@ TEST(Cp1250, CaseTablesAgreeWithUnicode)
         QChar c(cp1250::toChar((unsigned char)b));
         bool ok = false;
         unsigned char u = cp1250::fromChar(c.toUpper().unicode(), &ok);
-        if (b == 0xB5) continue;  // micro sign: its upper case is Greek, outside CP1250
-        if (ok) EXPECT_EQ(cp1250::upper((unsigned char)b), u) << "byte " << b;
-        else EXPECT_EQ(cp1250::upper((unsigned char)b), b) << "byte " << b;
+        if (b == 0xB5) continue; // micro sign: its upper case is Greek, outside CP1250
+        if (ok)
+            EXPECT_EQ(cp1250::upper((unsigned char)b), u) << "byte " << b;
+        else
+            EXPECT_EQ(cp1250::upper((unsigned char)b), b) << "byte " << b;
     }
     EXPECT_EQ(cp1250::upper(0xF7), 0xF7);
     EXPECT_EQ(cp1250::lower(0xD7), 0xD7);

@@ -37,24 +37,30 @@ protected:
 
 TEST_F(Ini, ReadCases)
 {
-    writeRaw(path(), cp1250::fromUnicode(u(
-        "; komentarz\r\n"
-        "[Solvanta]\r\n"
-        "KatalogGłówny=C:\\SOLV\\\r\n"
-        "  Stanowisko =  KASA 1  \r\n"
-        "Cytat=\"  w cudzysłowie \"\r\n"
-        "Pusty=\r\n"
-        "[Dokumenty Solvanta]\r\n"
-        "X=120\r\n"
-        "[solvanta]\r\n"
-        "Stanowisko=drugie\r\n")));
+    writeRaw(path(),
+             cp1250::fromUnicode(u("; komentarz\r\n"
+                                   "[Solvanta]\r\n"
+                                   "KatalogGłówny=C:\\SOLV\\\r\n"
+                                   "  Stanowisko =  KASA 1  \r\n"
+                                   "Cytat=\"  w cudzysłowie \"\r\n"
+                                   "Pusty=\r\n"
+                                   "[Dokumenty Solvanta]\r\n"
+                                   "X=120\r\n"
+                                   "[solvanta]\r\n"
+                                   "Stanowisko=drugie\r\n")));
 
-    struct Case { const char* section; const char* key; const char* def; const char* want; bool found; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* want;
+        bool found;
+    };
     const Case cases[] = {
         {"Solvanta", "KatalogGłówny", "", "C:\\SOLV\\", true},
-        {"SOLVANTA", "KATALOGGŁÓWNY", "", "C:\\SOLV\\", true},     // case-insensitive, Polish letters too
-        {"Solvanta", "Stanowisko", "", "KASA 1", true},           // trimmed; first section wins
-        {"Solvanta", "Cytat", "", "  w cudzysłowie ", true},        // one pair of quotes removed
+        {"SOLVANTA", "KATALOGGŁÓWNY", "", "C:\\SOLV\\", true}, // case-insensitive, Polish letters too
+        {"Solvanta", "Stanowisko", "", "KASA 1", true}, // trimmed; first section wins
+        {"Solvanta", "Cytat", "", "  w cudzysłowie ", true}, // one pair of quotes removed
         {"Solvanta", "Pusty", "dom", "", true},
         {"Solvanta", "Brak", "dom", "dom", false},
         {"Brak", "X", "7", "7", false},
@@ -88,16 +94,17 @@ TEST_F(Ini, WriteKeepsAUtf8FileInUtf8)
 
 TEST_F(Ini, WritesKeepTheRestOfTheFile)
 {
-    const QByteArray original = cp1250::fromUnicode(u(
-        "; nagłówek\r\n[MIRVA]\r\nSolvanta=\r\nFLHActive=500\r\n\r\n[Solvanta]\r\n; uwaga\r\nKatalogDanych=C:\\DANE\\\r\n"));
+    const QByteArray original
+        = cp1250::fromUnicode(u("; nagłówek\r\n[MIRVA]\r\nSolvanta=\r\nFLHActive=500\r\n\r\n[Solvanta]\r\n; "
+                                "uwaga\r\nKatalogDanych=C:\\DANE\\\r\n"));
     writeRaw(path(), original);
 
-    EXPECT_TRUE(ini::writeString(path(), "mirva", "flhactive", "900"));       // existing key, name kept
-    EXPECT_TRUE(ini::writeString(path(), "MIRVA", "Nowy", "1"));              // new key into its section
-    EXPECT_TRUE(ini::writeString(path(), u("Dokumenty Solvanta"), u("Szerokość"), "9000"));   // new section
-    EXPECT_EQ(cp1250::toUnicode(readRaw(path())), u(
-        "; nagłówek\r\n[MIRVA]\r\nSolvanta=\r\nFLHActive=900\r\nNowy=1\r\n\r\n[Solvanta]\r\n; uwaga\r\n"
-        "KatalogDanych=C:\\DANE\\\r\n\r\n[Dokumenty Solvanta]\r\nSzerokość=9000\r\n"));
+    EXPECT_TRUE(ini::writeString(path(), "mirva", "flhactive", "900")); // existing key, name kept
+    EXPECT_TRUE(ini::writeString(path(), "MIRVA", "Nowy", "1")); // new key into its section
+    EXPECT_TRUE(ini::writeString(path(), u("Dokumenty Solvanta"), u("Szerokość"), "9000")); // new section
+    EXPECT_EQ(cp1250::toUnicode(readRaw(path())),
+              u("; nagłówek\r\n[MIRVA]\r\nSolvanta=\r\nFLHActive=900\r\nNowy=1\r\n\r\n[Solvanta]\r\n; uwaga\r\n"
+                "KatalogDanych=C:\\DANE\\\r\n\r\n[Dokumenty Solvanta]\r\nSzerokość=9000\r\n"));
 
     EXPECT_TRUE(ini::deleteKey(path(), "MIRVA", "Nowy"));
     EXPECT_TRUE(ini::deleteSection(path(), u("dokumenty solvanta")));
@@ -124,7 +131,7 @@ TEST_F(Ini, TwoProcessesWritingAtOnceLoseNothing)
         if (kids[w] == 0) {
             ::close(go[1]);
             char c;
-            if (::read(go[0], &c, 1) != 0) ::_exit(3);   // end of file: the parent let go
+            if (::read(go[0], &c, 1) != 0) ::_exit(3); // end of file: the parent let go
             bool ok = true;
             for (int i = 0; i < kKeys; ++i)
                 ok &= ini::writeString(path(), w ? "B" : "A", QString("k%1").arg(i), QString::number(i * 10 + w));
@@ -132,7 +139,7 @@ TEST_F(Ini, TwoProcessesWritingAtOnceLoseNothing)
         }
     }
     ::close(go[0]);
-    ::close(go[1]);   // both children start at once
+    ::close(go[1]); // both children start at once
     for (pid_t k : kids) {
         int status = 0;
         ASSERT_EQ(::waitpid(k, &status, 0), k);
@@ -152,18 +159,19 @@ TEST_F(Ini, PythonConfigParserReadsOurFile)
     ASSERT_TRUE(ini::writeString(path(), u("Płatności - wpłaty i wypłaty"), "X", "120"));
 
     QProcess py;
-    py.start("/usr/bin/python3", {"-c",
-        "import configparser,sys\n"
-        "c=configparser.ConfigParser(interpolation=None)\n"
-        "c.optionxform=str\n"
-        "c.read(sys.argv[1],encoding='cp1250')\n"
-        "for s in c.sections():\n"
-        "  for k,v in c[s].items(): print(s+'|'+k+'|'+v)\n",
-        path()});
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import configparser,sys\n"
+              "c=configparser.ConfigParser(interpolation=None)\n"
+              "c.optionxform=str\n"
+              "c.read(sys.argv[1],encoding='cp1250')\n"
+              "for s in c.sections():\n"
+              "  for k,v in c[s].items(): print(s+'|'+k+'|'+v)\n",
+              path()});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
-    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), u(
-        "Solvanta|KatalogGłówny|C:\\SOLV\\\n"
-        "Solvanta|Stanowisko|Księgowość\n"
-        "Płatności - wpłaty i wypłaty|X|120\n"));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()),
+              u("Solvanta|KatalogGłówny|C:\\SOLV\\\n"
+                "Solvanta|Stanowisko|Księgowość\n"
+                "Płatności - wpłaty i wypłaty|X|120\n"));
 }

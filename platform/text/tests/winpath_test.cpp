@@ -9,7 +9,11 @@ TEST(WinPath, ToPosixRule)
 {
     qunsetenv("SUITE_DRIVE_C");
     qunsetenv("SUITE_UNC_ROOT");
-    struct Case { const char* in; const char* base; const char* out; };
+    struct Case {
+        const char* in;
+        const char* base;
+        const char* out;
+    };
     const Case cases[] = {
         {"C:\\DANE\\", "", "/DANE/"},
         {"c:\\Solv\\Dane\\KPIR.DBF", "", "/Solv/Dane/KPIR.DBF"},
@@ -22,7 +26,8 @@ TEST(WinPath, ToPosixRule)
         {"  C:\\A\\  ", "", "/A/"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(winpath::toPosix(QString::fromUtf8(c.in), QString::fromUtf8(c.base)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(winpath::toPosix(QString::fromUtf8(c.in), QString::fromUtf8(c.base)), QString::fromUtf8(c.out))
+            << c.in;
 
     qputenv("SUITE_DRIVE_D", "/srv/d/");
     EXPECT_EQ(winpath::toPosix("D:\\DANE\\X.DBF"), "/srv/d/DANE/X.DBF");

@@ -36,10 +36,8 @@ TEST(CharPaper, NeighbouringFramesShareTheirLine)
     draw(p, gridCell("razem", 0x20), 0, 2, 20, 5);
     const QStringList lines = p.PageLines(1);
     const QStringList expected = {
-        QString::fromUtf8("┌─────────┬─────────┐"),
-        QString::fromUtf8("│Nr       │  Zażółć │"),
-        QString::fromUtf8("├─────────┴─────────┤"),
-        QString::fromUtf8("│      razem        │"),
+        QString::fromUtf8("┌─────────┬─────────┐"), QString::fromUtf8("│Nr       │  Zażółć │"),
+        QString::fromUtf8("├─────────┴─────────┤"), QString::fromUtf8("│      razem        │"),
         QString::fromUtf8("└───────────────────┘"),
     };
     EXPECT_EQ(lines, expected) << lines.join('\n').toStdString();

@@ -36,7 +36,7 @@ QGuiApplication& app()
 struct CellDef {
     std::int32_t left, top, width, height;
     const char* text; // code page 1250
-    unsigned just;    // 0 left, 0x10 right, 0x20 centre
+    unsigned just; // 0 left, 0x10 right, 0x20 centre
     std::uint32_t back;
     int frame;
     int size = 10;
@@ -99,15 +99,9 @@ QString run(const QString& program, const QStringList& args)
 }
 
 // Pixels per HiMetric unit at dpi.
-int px(std::int32_t himetric, int dpi)
-{
-    return static_cast<int>(himetric * static_cast<double>(dpi) / 2540.0 + 0.5);
-}
+int px(std::int32_t himetric, int dpi) { return static_cast<int>(himetric * static_cast<double>(dpi) / 2540.0 + 0.5); }
 
-bool dark(QRgb c)
-{
-    return qGray(c) < 110;
-}
+bool dark(QRgb c) { return qGray(c) < 110; }
 
 // Columns of dark pixels in a band of rows, from x0 to x1.
 std::pair<int, int> inkExtent(const QImage& img, int x0, int x1, int y0, int y1)
@@ -329,7 +323,7 @@ TEST_F(Pages, SpecialCellsShowTheirImage)
     other.SetFrameType(4, 1);
     other.SetFrameAttr(0);
     other.SetBackColor(0x10000000);
-    other.SetBinaryBuffer(new char[3] {1, 2, 3});
+    other.SetBinaryBuffer(new char[3]{1, 2, 3});
     other.SetBinaryBufferSize(3);
     rect box2(60, 10, 100, 30);
     other.DrawTextBox(&paper, box2, 100, 100, 100);

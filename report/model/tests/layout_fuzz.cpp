@@ -29,8 +29,8 @@ public:
 extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
 {
     // Width, height, layout word, alignment, line spacing / 10, then the text.
-    const std::vector<uint8_t> heads[] = {{4, 10, 8, 0, 100}, {3, 2, 8, 0x20, 150}, {5, 1, 0x9E, 0x10, 220},
-                                          {0, 0, 16, 0, 0}, {6, 4, 0x86, 0, 100}};
+    const std::vector<uint8_t> heads[]
+        = {{4, 10, 8, 0, 100}, {3, 2, 8, 0x20, 150}, {5, 1, 0x9E, 0x10, 220}, {0, 0, 16, 0, 0}, {6, 4, 0x86, 0, 100}};
     const char* texts[] = {"aaa bbb ccc", "abcdefghij klm\r\nno\tpq", "line one\nline two\rline three\n\r", "###",
                            "x \t y\n\n\rzzzzzzzzzz"};
     for (std::size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {

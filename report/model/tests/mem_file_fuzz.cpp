@@ -10,9 +10,9 @@
 
 namespace {
 
-const char* const kSections[] = {"#GLOBALS#", "#PAGE#", "#DECLARATIONS#", "#RELATIONS#", "#VARIABLES#",
-                                 "#GROUPS#", "#CELLS#", "#RANGE#", "#STYLES#", "#RASTERS#", "#TABS#",
-                                 "#MODULES#", "#HEAD_V_1#", ""};
+const char* const kSections[]
+    = {"#GLOBALS#", "#PAGE#",   "#DECLARATIONS#", "#RELATIONS#", "#VARIABLES#", "#GROUPS#",   "#CELLS#",
+       "#RANGE#",   "#STYLES#", "#RASTERS#",      "#TABS#",      "#MODULES#",   "#HEAD_V_1#", ""};
 
 std::vector<std::uint8_t> bytesOf(CVQMemFile& m)
 {
@@ -38,8 +38,8 @@ extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
     m.EndSection();
     seeds->push_back(bytesOf(m));
 
-    std::vector<uint8_t> legacy = {'M', 'V', 'R', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   'A', 2,   0,   'x', 'y', 'B', 1, 0, 'z'};
+    std::vector<uint8_t> legacy
+        = {'M', 'V', 'R', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 2, 0, 'x', 'y', 'B', 1, 0, 'z'};
     seeds->push_back(legacy);
     return seeds->size();
 }

@@ -46,10 +46,7 @@ std::vector<std::uint8_t> int32s(std::initializer_list<std::int32_t> values)
     return out;
 }
 
-std::vector<std::uint8_t> text(const char* t)
-{
-    return std::vector<std::uint8_t>(t, t + std::strlen(t));
-}
+std::vector<std::uint8_t> text(const char* t) { return std::vector<std::uint8_t>(t, t + std::strlen(t)); }
 
 std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b)
 {
@@ -109,9 +106,9 @@ TEST(MemFile, ASectionIsWrittenByteForByte)
     EXPECT_EQ(m.IsStateFlagOn(CVQMemFile::StateSectionOpen), 1);
     EXPECT_EQ(m.EndSection(), 4);
     EXPECT_EQ(m.IsStateFlagOn(CVQMemFile::StateSectionOpen), 0);
-    const std::vector<std::uint8_t> expected = {0x03, 0x00, 0x00, 0x00, 0x56, 0x51, 0x46, 0x00, 0x00, 0x00, 0x00,
-                                                0x03, 0x00, 0x00, 0x00, 0x23, 0x41, 0x23, 0x04, 0x00, 0x00, 0x00,
-                                                0x07, 0x00, 0x00, 0x00};
+    const std::vector<std::uint8_t> expected
+        = {0x03, 0x00, 0x00, 0x00, 0x56, 0x51, 0x46, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+           0x00, 0x00, 0x23, 0x41, 0x23, 0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00};
     EXPECT_EQ(m.bytes(), expected);
     EXPECT_EQ(m.EndSection(), 0); // nothing open any more
 }
@@ -122,9 +119,8 @@ TEST(MemFile, ANewSectionClosesTheOpenOne)
     m.SetHead(vq_string("VQ_RAPORT"));
     m.SetDescription(vq_string("opis"));
     writeTwoSections(m);
-    const auto expected = int32s({9}) + text("VQ_RAPORT") + int32s({4}) + text("opis") + int32s({3}) + text("#A#") +
-                          int32s({13, 7, 5}) + text("alpha") + int32s({3}) + text("#B#") + int32s({12, 8, 4}) +
-                          text("beta");
+    const auto expected = int32s({9}) + text("VQ_RAPORT") + int32s({4}) + text("opis") + int32s({3}) + text("#A#")
+        + int32s({13, 7, 5}) + text("alpha") + int32s({3}) + text("#B#") + int32s({12, 8, 4}) + text("beta");
     EXPECT_EQ(m.bytes(), expected);
     EXPECT_EQ(str(m.GetHead()), "VQ_RAPORT");
     EXPECT_EQ(str(m.GetDescription()), "opis");
@@ -480,7 +476,7 @@ TEST(MemFileDamage, SectionSearchNeverStepsOutsideTheImage)
 
 TEST(MemFileLegacy, OneCharacterSectionsFromOffsetSixteen)
 {
-    auto le16 = [](int v) { return std::vector<std::uint8_t> {std::uint8_t(v & 0xFF), std::uint8_t((v >> 8) & 0xFF)}; };
+    auto le16 = [](int v) { return std::vector<std::uint8_t>{std::uint8_t(v & 0xFF), std::uint8_t((v >> 8) & 0xFF)}; };
     const std::vector<std::uint8_t> head = text("MVR") + std::vector<std::uint8_t>(13, 0);
     const auto image = head + text("A") + le16(2) + text("xy") + text("B") + le16(1) + text("z");
     Image m;

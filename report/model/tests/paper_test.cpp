@@ -84,12 +84,12 @@ TEST(Rect, IntersectCountsTouchingEdgesAndCorners)
         int expected;
     } cases[] = {
         {rect(10, 10, 20, 20), 1}, // shared corner
-        {rect(11, 0, 20, 10), 0},  // one unit to the right
-        {rect(10, 0, 20, 10), 1},  // shared edge
-        {rect(2, 2, 4, 4), 1},     // inside
+        {rect(11, 0, 20, 10), 0}, // one unit to the right
+        {rect(10, 0, 20, 10), 1}, // shared edge
+        {rect(2, 2, 4, 4), 1}, // inside
         {rect(-5, -5, 50, 50), 1}, // around
-        {rect(0, 11, 10, 20), 0},  // below
-        {rect(5, -10, 6, -1), 0},  // above
+        {rect(0, 11, 10, 20), 0}, // below
+        {rect(5, -10, 6, -1), 0}, // above
     };
     for (const Case& c : cases) {
         EXPECT_EQ(a.IntersectRect(c.other), c.expected) << c.other.left << "," << c.other.top;
@@ -174,8 +174,7 @@ namespace {
 
 // The slot of a virtual member in the Itanium C++ ABI: a pointer to a virtual member
 // holds 1 + its byte offset in the table of virtual operations.
-template <class F>
-std::ptrdiff_t slot(F f)
+template <class F> std::ptrdiff_t slot(F f)
 {
     std::ptrdiff_t raw = 0;
     static_assert(sizeof(f) >= sizeof(raw));

@@ -95,8 +95,10 @@ TEST(ReportRecords, BinaryBlockCopiesOnlyABlockWithBytes)
         SCOPED_TRACE(c.name);
         rBinaryData source;
         source.specialString = "image";
-        if (c.pointer == Case::Owned) source.buffer = block("abcde", 5);
-        else if (c.pointer == Case::Stray) source.buffer = stray;
+        if (c.pointer == Case::Owned)
+            source.buffer = block("abcde", 5);
+        else if (c.pointer == Case::Stray)
+            source.buffer = stray;
         source.size = c.size;
 
         rBinaryData constructed(source);
@@ -169,7 +171,7 @@ TEST(ReportRecords, RecordArraysOwnTheirElementsAndHeapObjectsComeFromTheLibrary
     dbInfo_array relations;
     EXPECT_EQ(relations.GetFirstIndex(), 1);
     tab_array tabs;
-    tabs.Insert(rTab {100, 1, 2, 3u}, -1);
+    tabs.Insert(rTab{100, 1, 2, 3u}, -1);
     EXPECT_EQ(tabs[0].position, 100);
     EXPECT_EQ(tabs.Get(5).position, 0);
 

@@ -59,7 +59,8 @@ int loadBytes(CReport& r, const Bytes& b)
 
 std::int32_t le32(const Bytes& b, std::size_t at)
 {
-    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16
+                                     | static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 vq_string withRanges(const char* text, std::initializer_list<std::pair<int, int>> ranges)
@@ -132,7 +133,7 @@ void fillReport(CReport& r)
     r.cells[0].GetData().tabArea = 0x10000;
     r.cells[1].GetData().tabArea = 0x20000;
     r.cells[2].GetData().tabArea = 0x30000;
-    char* block = new char[5] {'\x00', '\x01', '\xFF', 'P', 'N'};
+    char* block = new char[5]{'\x00', '\x01', '\xFF', 'P', 'N'};
     r.cells[1].SetBinaryBuffer(block);
     r.cells[1].SetBinaryBufferSize(5);
     r.cells[1].SetSpecialString(vq_string("obraz"));
@@ -142,7 +143,7 @@ void fillReport(CReport& r)
     r.styles.Insert(style, -1);
     r.range.fromExpr = withRanges("{Od}", {{0, 4}});
     r.raster = {20, 25, 1};
-    r.tabs.Insert(rTab {150, 1, 2, 0xFFFFFFFFu}, -1);
+    r.tabs.Insert(rTab{150, 1, 2, 0xFFFFFFFFu}, -1);
     r.moduleNames.Insert(vq_string("main"), -1);
     r.moduleSources.Insert(vq_string("Sub Main\r\nEnd Sub"), -1);
 }
@@ -348,7 +349,7 @@ TEST_F(ReportFiles, AFailedSaveKeepsTheOldFile)
     // temporary file behind.
     ASSERT_GT(r.SaveReport(vq_string(file.c_str()), vq_string(""), 0), 0);
     EXPECT_NE(fileBytes(file), before);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     int entries = 0;
@@ -365,7 +366,7 @@ TEST_F(ReportFiles, AShortWriteFailsAndDevicesAreWrittenInPlace)
     CReport r;
     fillReport(r);
     EXPECT_EQ(r.SaveReport(vq_string("/dev/full"), vq_string(""), 0), 0);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
@@ -407,8 +408,7 @@ public:
     vq_string nextText() { return vq_string((std::string("t") + std::to_string(next())).c_str()); }
 
     // A field stored from version `from`; else it takes `otherwise`.
-    template <class T>
-    void num(T& field, int from, T otherwise)
+    template <class T> void num(T& field, int from, T otherwise)
     {
         if (v >= from) {
             field = static_cast<T>(next());
@@ -418,8 +418,7 @@ public:
         }
     }
     // A field stored from version `from`; else unchanged.
-    template <class T>
-    void num(T& field, int from = 0)
+    template <class T> void num(T& field, int from = 0)
     {
         if (v >= from) {
             field = static_cast<T>(next());
@@ -474,8 +473,10 @@ public:
             text(*s);
         num(d.value1);
         num(d.tableId);
-        if (variable) num(d.flags, 66);
-        else num(d.flags, 67, 0u);
+        if (variable)
+            num(d.flags, 66);
+        else
+            num(d.flags, 67, 0u);
     }
 
     void cell(rCell& c, bool style)
@@ -545,7 +546,7 @@ public:
             m << size;
             text(c.binaryData.specialString);
             if (size) {
-                char* block = new char[3] {'a', '\0', 'z'};
+                char* block = new char[3]{'a', '\0', 'z'};
                 m.Write(block, 3);
                 c.binaryData.buffer = block;
                 c.binaryData.size = 3;
@@ -576,8 +577,8 @@ public:
         text(r.description);
         num(r.globalValue3);
         num(r.rangeMode);
-        for (int* g : {&r.globalValue4, &r.globalValue5, &r.globalValue6, &r.globalValue7, &r.globalValue8,
-                       &r.globalValue9})
+        for (int* g :
+             {&r.globalValue4, &r.globalValue5, &r.globalValue6, &r.globalValue7, &r.globalValue8, &r.globalValue9})
             num(*g);
         text(r.startScript);
         for (int* g : {&r.globalValue10, &r.globalValue11, &r.globalValue12, &r.globalValue13}) num(*g);
@@ -591,8 +592,10 @@ public:
         if (v >= 11) {
             const int flag = v % 2;
             m << flag;
-            if (flag) text(r.defaultDbModule);
-            else r.defaultDbModule = "";
+            if (flag)
+                text(r.defaultDbModule);
+            else
+                r.defaultDbModule = "";
         }
         text(r.numberFormat, 51, "0.00");
         text(r.numberSeparators, 51, " ,");
@@ -609,9 +612,9 @@ public:
 
         m.BeginSection(vq_string("#PAGE#"));
         rPage& p = r.page;
-        for (std::int32_t* f : {&p.width, &p.height, &p.pageOption1, &p.margin1, &p.margin2, &p.margin3, &p.margin4,
-                                &p.pageOption2, &p.pageValue2, &p.pageOption3, &p.pageValue3, &p.pageOption4,
-                                &p.distance1, &p.distance2})
+        for (std::int32_t* f :
+             {&p.width, &p.height, &p.pageOption1, &p.margin1, &p.margin2, &p.margin3, &p.margin4, &p.pageOption2,
+              &p.pageValue2, &p.pageOption3, &p.pageValue3, &p.pageOption4, &p.distance1, &p.distance2})
             num(*f);
         num(p.pageValue5, 55, 0);
         num(p.pageValue6, 55, 0);
@@ -739,7 +742,8 @@ struct Version {
 
 std::vector<Version> everyVersion()
 {
-    std::vector<Version> all = {{9, "VQ_RAPORT_001"}, {10, "VQ_RAPORT_002"}, {11, "VQ_RAPORT_003"}, {12, "VQ_RAPORT_004"}};
+    std::vector<Version> all
+        = {{9, "VQ_RAPORT_001"}, {10, "VQ_RAPORT_002"}, {11, "VQ_RAPORT_003"}, {12, "VQ_RAPORT_004"}};
     for (int v = 50; v <= 80; ++v) all.push_back({v, "VQ_RAPORT"});
     return all;
 }

@@ -155,8 +155,19 @@ TEST(ReportLegacy, GroupExpressionsLoseTheirMarkersAndGetBraces)
     CReport r;
     Legacy l;
     l.section('G').i16(3);
-    l.i16(1).text("Nagłówek").i32(0x100).text("\xAB" "A\xBB" "+@2").text("").text("t1").i16(7).i16(8).text("t2")
-        .i32(99).i16(5);
+    l.i16(1)
+        .text("Nagłówek")
+        .i32(0x100)
+        .text("\xAB"
+              "A\xBB"
+              "+@2")
+        .text("")
+        .text("t1")
+        .i16(7)
+        .i16(8)
+        .text("t2")
+        .i32(99)
+        .i16(5);
     l.i16(2).text("Pozycje").i32(0).text("x").text("y").text("").i16(0).i16(0).text("").i32(0).i16(0);
     l.i16(3).text("Suma").i32(0x200).text("").text("").text("").i16(0).i16(0).text("").i32(0).i16(0);
     ASSERT_EQ(load(r, l.done()), 1);
@@ -240,11 +251,11 @@ TEST(ReportLegacy, CellsAreReLaidByTheCurrentTabCodes)
         std::int32_t top;
         int logic;
     } want[] = {
-        {2, 0xB00, 1000, 0x100},  // first of its group: column and line start
-        {2, 0xB00, 1750, 0},      // after 0x600: a new line, moved below the bottom 1500
-        {0, 0x100, 0, 0},         // after 0x400 with X tab 0: tied below
-        {3, 0, 0, 0},             // any other mode: an X tab other than 0 stays
-        {2, 0x500, 0, 0},         // a new group: the fixed Y tab 5 stays
+        {2, 0xB00, 1000, 0x100}, // first of its group: column and line start
+        {2, 0xB00, 1750, 0}, // after 0x600: a new line, moved below the bottom 1500
+        {0, 0x100, 0, 0}, // after 0x400 with X tab 0: tied below
+        {3, 0, 0, 0}, // any other mode: an X tab other than 0 stays
+        {2, 0x500, 0, 0}, // a new group: the fixed Y tab 5 stays
     };
     for (int i = 0; i < 5; ++i) {
         const CXTextCell& c = r.cells[i];
@@ -290,7 +301,14 @@ TEST(ReportLegacy, ScriptsDescriptionRangeAndPage)
     l.section('T').raw("Faktura \xB3\xF3\xBF");
     l.section('V').i16(-2).text("Ilość").text("$ILE").text("@1").text("Nazwa").text("NAZ").text("");
     l.section('X').raw("@2");
-    l.section('Q').i16(3).text("od").text("do").text("\xAB" "D" "\xBB").text("$1");
+    l.section('Q')
+        .i16(3)
+        .text("od")
+        .text("do")
+        .text("\xAB"
+              "D"
+              "\xBB")
+        .text("$1");
     l.section('F').raw("ignored");
     l.section('P').f32(21.0f).f32(29.7f).i16(1).f32(1.0f).f32(1.5f).f32(2.0f).f32(2.5f).i16(2).f32(3.9f).i16(3);
     l.f32(4.2f).i16(4).f32(0.5f).f32(0.625f).f32(0.75f).i16(7);
@@ -298,9 +316,10 @@ TEST(ReportLegacy, ScriptsDescriptionRangeAndPage)
     ASSERT_EQ(load(r, l.done()), 1);
     EXPECT_EQ(str(r.description), "Faktura \xB3\xF3\xBF");
     const std::string crlf = "\r\n";
-    EXPECT_EQ(str(r.startScript), "{" + crlf + "Dim STab(50) As String" + crlf + "Dim NTab(100) as Double" + crlf +
-                                      "Dim ILE As String  ' Ilość" + crlf + "Dim NAZ As String  ' Nazwa" + crlf + crlf +
-                                      "ILE = NTab(1)" + crlf + crlf + "NTab(2)" + crlf + "}");
+    EXPECT_EQ(str(r.startScript),
+              "{" + crlf + "Dim STab(50) As String" + crlf + "Dim NTab(100) as Double" + crlf
+                  + "Dim ILE As String  ' Ilość" + crlf + "Dim NAZ As String  ' Nazwa" + crlf + crlf + "ILE = NTab(1)"
+                  + crlf + crlf + "NTab(2)" + crlf + "}");
     EXPECT_EQ(str(r.extraScript), "{" + crlf + crlf + "}");
     EXPECT_EQ(r.rangeMode, 3);
     EXPECT_EQ(str(r.range.text1), "od");
@@ -328,7 +347,7 @@ TEST(ReportLegacy, AnImageWithoutSectionsStillGetsTheScriptFrame)
 {
     CReport r;
     r.description = "kept";
-    r.tabs.Insert(rTab {1, 2, 3, 4}, -1);
+    r.tabs.Insert(rTab{1, 2, 3, 4}, -1);
     std::vector<unsigned char> image = {'M', 'V', 'R'}; // "MVR" whatever follows
     ASSERT_EQ(load(r, image), 1);
     const std::string crlf = "\r\n";

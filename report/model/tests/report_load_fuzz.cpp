@@ -42,10 +42,10 @@ extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
     r.variables[2].kind = 10;
     r.groups.SetElementsNo(1);
     for (int g : {0, 0, 1}) r.cells.Insert(CXTextCell(g), -1);
-    r.cells[0].SetBinaryBuffer(new char[4] {'a', 'b', 'c', 'd'});
+    r.cells[0].SetBinaryBuffer(new char[4]{'a', 'b', 'c', 'd'});
     r.cells[0].SetBinaryBufferSize(4);
     r.styles.Insert(CXTextCell(0), -1);
-    r.tabs.Insert(rTab {10, 1, 2, 3}, -1);
+    r.tabs.Insert(rTab{10, 1, 2, 3}, -1);
     r.moduleNames.Insert(vq_string("m"), -1);
     r.moduleSources.Insert(vq_string("s"), -1);
     seeds->push_back(imageOf(r));
@@ -59,7 +59,9 @@ extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
     putText(payload, "");
     payload.insert(payload.end(), {0, 0});
     putText(payload, "@ADD(1,$2)");
-    putText(payload, "\xAB" "x->y");
+    putText(payload,
+            "\xAB"
+            "x->y");
     putText(payload, "#NZ\xA3(1)");
     payload.insert(payload.end(), 12, 0);
     legacy.push_back('D');

@@ -81,7 +81,7 @@ TEST(ReportPrepare, AnOldLastMarkIsClearedWhenTheRunGrows)
     CReport r;
     setCells(r, {{1, 1, 0x20000}, {1}});
     r.CheckReport();
-    EXPECT_EQ(marks(r), (std::vector<std::uint32_t> {0x10000, 0x20000}));
+    EXPECT_EQ(marks(r), (std::vector<std::uint32_t>{0x10000, 0x20000}));
 }
 
 TEST(ReportPrepare, CheckReportClearsTheFlagOfGroupsWithOption4)
@@ -110,8 +110,9 @@ TEST(ReportPrepare, DeclarationsOfTablesFieldsAndParameters)
     addVariable(r, 15, "Last", "", "");
     EXPECT_EQ(r.CheckReport(), 0);
     ASSERT_EQ(r.declarations.GetElementsNo(), 3);
-    EXPECT_EQ(str(r.declarations[0]), "{declare table Orders (\"Nr\" as long, \"Name\" as string)  parameters "
-                                      "(\"From\" as date) source orders.dbf}");
+    EXPECT_EQ(str(r.declarations[0]),
+              "{declare table Orders (\"Nr\" as long, \"Name\" as string)  parameters "
+              "(\"From\" as date) source orders.dbf}");
     EXPECT_EQ(str(r.declarations[1]), "{declare table Goods ()  source goods.dbf}");
     EXPECT_EQ(str(r.declarations[2]), "{declare table X ()  parameters (\"Last\" as string) source x.dbf}");
 
@@ -152,11 +153,11 @@ TEST(ReportPrepare, RelationValidation)
         const char* index;
         int result;
     } cases[] = {
-        {"{Nr}+{Id}", "{Nr}", 0},        // fewer sub-expressions in the index
+        {"{Nr}+{Id}", "{Nr}", 0}, // fewer sub-expressions in the index
         {"{Nr}+{Id}", "{Nr}+{Id}", 1},
         {"{Nr}+{Id}", "x {Nr} y {Id} {Z}", 1},
         {"{Nr}+{Id}", "{Id}+{Nr}", 0},
-        {"Nr", "Nr", 1},                 // no sub-expressions: the texts compare
+        {"Nr", "Nr", 1}, // no sub-expressions: the texts compare
         {"Nr", "NR", 0},
     };
     for (const Case& c : cases) {
@@ -182,11 +183,10 @@ TEST(ReportPrepare, FindCellByGroupNameTiesAndAlias)
         long index;
         int result;
     } cases[] = {
-        {1, "", 5, 0},   {1, "", 7, 2},      {1, "", 6, -1},   {2, "", 5, 1},   {2, "", 7, 2},  {2, "", 9, -1},
-        {3, "Suma", 0, 2}, {3, "Brak", 0, -1}, {4, "Pozycje", 0, 1},
-        {10, "", 2, 0},  {10, "", 3, 3},     {10, "", 0, 0},
-        {11, "", 1, 2},  {11, "", 0, -1},    {11, "", 3, 2},
-        {12, "b", 0, 1}, {12, "b", 2, 2},    {12, "c", 0, 3},  {12, "x", 0, -1}, {12, "a", 9, -1},
+        {1, "", 5, 0},   {1, "", 7, 2},     {1, "", 6, -1},     {2, "", 5, 1},        {2, "", 7, 2},
+        {2, "", 9, -1},  {3, "Suma", 0, 2}, {3, "Brak", 0, -1}, {4, "Pozycje", 0, 1}, {10, "", 2, 0},
+        {10, "", 3, 3},  {10, "", 0, 0},    {11, "", 1, 2},     {11, "", 0, -1},      {11, "", 3, 2},
+        {12, "b", 0, 1}, {12, "b", 2, 2},   {12, "c", 0, 3},    {12, "x", 0, -1},     {12, "a", 9, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(r.FindCell(c.mode, vq_string(c.name), c.index), c.result)

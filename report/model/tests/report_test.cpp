@@ -136,8 +136,7 @@ TEST(Report, AssignmentMarksTheRunsOfTheCopiedCells)
             EXPECT_EQ(cell.cellLogic, 0x7FF & ~0x600);
         }
         // The source keeps its own marks.
-        for (int i = 0; i < source.cells.GetElementsNo(); ++i)
-            EXPECT_EQ(source.cells[i].GetData().tabArea, 0x30105u);
+        for (int i = 0; i < source.cells.GetElementsNo(); ++i) EXPECT_EQ(source.cells[i].GetData().tabArea, 0x30105u);
     }
 }
 

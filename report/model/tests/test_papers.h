@@ -88,9 +88,10 @@ public:
     int ExtTextOutA(int x, int y, unsigned options, const rect* clip, const char* text, unsigned length,
                     int* advances) override
     {
-        std::string c = "ExtTextOutA(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(options) + ",";
-        c += clip ? "[" + std::to_string(clip->left) + "," + std::to_string(clip->top) + "," +
-                        std::to_string(clip->right) + "," + std::to_string(clip->bottom) + "]"
+        std::string c
+            = "ExtTextOutA(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(options) + ",";
+        c += clip ? "[" + std::to_string(clip->left) + "," + std::to_string(clip->top) + ","
+                + std::to_string(clip->right) + "," + std::to_string(clip->bottom) + "]"
                   : std::string("null");
         c += ",\"" + std::string(text ? text : "", text ? length : 0) + "\"," + std::to_string(length) + ",";
         c += advances ? "advances" : "null";
@@ -119,9 +120,9 @@ public:
                     std::int32_t size, vq_string text, std::int32_t extra) override
     {
         const char* s = text;
-        calls.push_back("DrawSpecial(" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-                        std::to_string(b) + "," + std::to_string(kind) + "," + (data ? "data" : "null") + "," +
-                        std::to_string(size) + ",\"" + (s ? s : "") + "\"," + std::to_string(extra) + ")");
+        calls.push_back("DrawSpecial(" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + ","
+                        + std::to_string(b) + "," + std::to_string(kind) + "," + (data ? "data" : "null") + ","
+                        + std::to_string(size) + ",\"" + (s ? s : "") + "\"," + std::to_string(extra) + ")");
         return 0;
     }
     void InitPaper(std::uint32_t handle, rPage* page) override
@@ -135,7 +136,10 @@ public:
     {
         note("Line", {x1, y1, x2, y2});
     }
-    void SetFontName(const char* name) override { calls.push_back("SetFontName(" + std::string(name ? name : "") + ")"); }
+    void SetFontName(const char* name) override
+    {
+        calls.push_back("SetFontName(" + std::string(name ? name : "") + ")");
+    }
     void SetFontColor(int c) override { note("SetFontColor", {c}); }
     void SetFontAttr(unsigned a) override { note("SetFontAttr", {a}); }
     void SetFontSize(unsigned s) override { note("SetFontSize", {s}); }

@@ -44,8 +44,8 @@ const char* const kClip = "[1,2,4,6]"; // the stored left, top, left + width, to
 
 std::string textOut(int x, int y, const std::string& line)
 {
-    return "ExtTextOutA(" + std::to_string(x) + "," + std::to_string(y) + ",0," + kClip + ",\"" + line + "\"," +
-           std::to_string(line.size()) + ",null)";
+    return "ExtTextOutA(" + std::to_string(x) + "," + std::to_string(y) + ",0," + kClip + ",\"" + line + "\","
+        + std::to_string(line.size()) + ",null)";
 }
 
 } // namespace
@@ -55,9 +55,10 @@ TEST(TextCellDraw, UniformFrameOnAKind2PaperIsOneRectangle)
     RecordingPaper p(12, 2);
     CXTextCell c = plainCell();
     c.DrawFrame(&p, 100, 200, 200, 60, 0xFF, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0);
-    EXPECT_EQ(p.calls, (Calls {"SetLineColor(268435456)", "GetPaperKind()", "SetLineWidth(1)", "SetLineStyle(5)",
-                               "Rectangle(100,200,301,260,0)", "SetLineColor(255)", "SetLineStyle(1)",
-                               "SetLineWidth(2)", "Rectangle(100,200,300,259,1)"}));
+    EXPECT_EQ(p.calls,
+              (Calls{"SetLineColor(268435456)", "GetPaperKind()", "SetLineWidth(1)", "SetLineStyle(5)",
+                     "Rectangle(100,200,301,260,0)", "SetLineColor(255)", "SetLineStyle(1)", "SetLineWidth(2)",
+                     "Rectangle(100,200,300,259,1)"}));
 }
 
 TEST(TextCellDraw, UniformFrameOnOtherPapersIsFourLines)
@@ -67,12 +68,13 @@ TEST(TextCellDraw, UniformFrameOnOtherPapersIsFourLines)
     vq_string text("x");
     rect r(100, 200, 300, 260);
     c.DrawTextBox(&p, text, r, 100, 100, 100);
-    EXPECT_EQ(framePart(p), (Calls {"Rectangle(100,200,301,261,0)", "MoveTo(100,200)", "LineTo(300,200)",
-                                    "MoveTo(300,200)", "LineTo(300,260)", "MoveTo(100,260)", "LineTo(300,260)",
-                                    "MoveTo(100,200)", "LineTo(100,260)"}));
+    EXPECT_EQ(framePart(p),
+              (Calls{"Rectangle(100,200,301,261,0)", "MoveTo(100,200)", "LineTo(300,200)", "MoveTo(300,200)",
+                     "LineTo(300,260)", "MoveTo(100,260)", "LineTo(300,260)", "MoveTo(100,200)", "LineTo(100,260)"}));
     // Every side with line 1.
-    EXPECT_EQ(p.only("SetLineColor"), (Calls {"SetLineColor(268435456)", "SetLineColor(255)", "SetLineColor(255)",
-                                              "SetLineColor(255)", "SetLineColor(255)"}));
+    EXPECT_EQ(p.only("SetLineColor"),
+              (Calls{"SetLineColor(268435456)", "SetLineColor(255)", "SetLineColor(255)", "SetLineColor(255)",
+                     "SetLineColor(255)"}));
 }
 
 TEST(TextCellDraw, TopAndLeftOnAKind2PaperAreAnnounced)
@@ -83,9 +85,9 @@ TEST(TextCellDraw, TopAndLeftOnAKind2PaperAreAnnounced)
     vq_string text("x");
     rect r(100, 200, 300, 260);
     c.DrawTextBox(&p, text, r, 100, 100, 100);
-    EXPECT_EQ(framePart(p), (Calls {"Rectangle(100,200,301,260,0)", "MoveTo(100,200)", "SetCurrLineInfo(1,4,0)",
-                                    "LineTo(301,200)", "MoveTo(100,200)", "SetCurrLineInfo(4,1,0)",
-                                    "LineTo(100,260)"}));
+    EXPECT_EQ(framePart(p),
+              (Calls{"Rectangle(100,200,301,260,0)", "MoveTo(100,200)", "SetCurrLineInfo(1,4,0)", "LineTo(301,200)",
+                     "MoveTo(100,200)", "SetCurrLineInfo(4,1,0)", "LineTo(100,260)"}));
 }
 
 TEST(TextCellDraw, FourLinesOfTheirOwnWhenTheFrameTypeIsSet)
@@ -101,8 +103,9 @@ TEST(TextCellDraw, FourLinesOfTheirOwnWhenTheFrameTypeIsSet)
     rect r(0, 0, 10, 10);
     c.DrawTextBox(&p, text, r, 100, 100, 100);
     // top line 1, right line 4, bottom line 2, left line 3
-    EXPECT_EQ(p.only("SetLineColor"), (Calls {"SetLineColor(268435456)", "SetLineColor(1)", "SetLineColor(4)",
-                                              "SetLineColor(2)", "SetLineColor(3)"}));
+    EXPECT_EQ(
+        p.only("SetLineColor"),
+        (Calls{"SetLineColor(268435456)", "SetLineColor(1)", "SetLineColor(4)", "SetLineColor(2)", "SetLineColor(3)"}));
 }
 
 TEST(TextCellDraw, SpecialCellsGetTheirContentFromThePaper)
@@ -119,13 +122,13 @@ TEST(TextCellDraw, SpecialCellsGetTheirContentFromThePaper)
         CXTextCell c = plainCell();
         c.SetMargins(2, 3, 5, 4); // left, top, bottom, right
         c.SetFrameType(k.type, 1);
-        c.GetData().binaryData.buffer = new char[3] {1, 2, 3};
+        c.GetData().binaryData.buffer = new char[3]{1, 2, 3};
         c.GetData().binaryData.size = 3;
         c.SetSpecialString(vq_string("obraz"));
         vq_string text("tekst");
         rect r(100, 200, 300, 260);
         c.DrawTextBox(&p, text, r, 100, 100, 100);
-        EXPECT_EQ(p.only("DrawSpecial"), (Calls {k.call})) << k.type;
+        EXPECT_EQ(p.only("DrawSpecial"), (Calls{k.call})) << k.type;
         EXPECT_TRUE(p.only("ExtTextOutA").empty()) << k.type;
     }
 }
@@ -205,7 +208,7 @@ TEST(TextCellDraw, PreparedDrawingUsesTheEarlierLayout)
     p.calls.clear();
     c.DrawPreparedTextBox(&p, r, text);
     EXPECT_TRUE(p.only("SetFontName").empty()); // no second layout
-    EXPECT_EQ(p.only("ExtTextOutA"), (Calls {textOut(100, 200, "A"), textOut(100, 212, "B")}));
+    EXPECT_EQ(p.only("ExtTextOutA"), (Calls{textOut(100, 200, "A"), textOut(100, 212, "B")}));
 
     // A layout that found no room: the frame is drawn, the text is not.
     rect none(100, 200, 100, 260);

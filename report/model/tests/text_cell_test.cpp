@@ -89,8 +89,8 @@ TEST(TextCell, AlignmentBitsExcludeEachOther)
         unsigned expected;
     };
     const Step steps[] = {
-        {0x20, 1, 0x20}, {0x10, 1, 0x10}, {0x100, 1, 0x110}, {0x20, 1, 0x120},
-        {0x100, 0, 0x20}, {0, 1, 0x00},   {0x110, 1, 0x110}, {0x10, 0, 0x100},
+        {0x20, 1, 0x20},  {0x10, 1, 0x10}, {0x100, 1, 0x110}, {0x20, 1, 0x120},
+        {0x100, 0, 0x20}, {0, 1, 0x00},    {0x110, 1, 0x110}, {0x10, 0, 0x100},
     };
     CXTextCell cell;
     for (const Step& s : steps) {
@@ -109,11 +109,8 @@ TEST(TextCell, SeparatorsArePaddedWithBlanks)
         const char* after;
         char gotRange, gotDecimal;
     } cases[] = {
-        {"", 0, ',', " ,", ' ', ','},
-        {"", '.', 0, ". ", '.', ' '},
-        {"x", 0, ',', "x,", 'x', ','},
-        {"x", 0, 0, "x", 'x', ' '},
-        {"ab", '.', ',', ".,", '.', ','},
+        {"", 0, ',', " ,", ' ', ','}, {"", '.', 0, ". ", '.', ' '},     {"x", 0, ',', "x,", 'x', ','},
+        {"x", 0, 0, "x", 'x', ' '},   {"ab", '.', ',', ".,", '.', ','},
     };
     for (const Case& c : cases) {
         CXTextCell cell;
@@ -196,11 +193,8 @@ TEST(TextCellLayout, LinesAreCountedAndReadByTheirBreaks)
         std::int32_t grownHeight;
         const char* clippedToTwo;
     } cases[] = {
-        {"a\r\n\r\nb", 30, "a\r\r"},
-        {"a\r\n", 20, "a\r\n"}, // one line read, two counted: not clipped at 20
-        {"a\n\rb\rc", 30, "a\rb\r"},
-        {"", 10, ""},
-        {"a\n\nb", 30, "a\r\n\r"},
+        {"a\r\n\r\nb", 30, "a\r\r"}, {"a\r\n", 20, "a\r\n"}, // one line read, two counted: not clipped at 20
+        {"a\n\rb\rc", 30, "a\rb\r"}, {"", 10, ""},           {"a\n\nb", 30, "a\r\n\r"},
     };
     for (const Case& c : cases) {
         CXTextCell cell;
@@ -225,7 +219,7 @@ TEST(TextCellLayout, CutModeFitsEveryLineByItsAlignment)
         {"abcdefg", CXTextCell::JustRight, 4, "defg\n"},
         {"ab\nabcdef", 0, 4, "ab\nabcd\n"},
         {"abcdefg", CXTextCell::JustCentre, 0, "d\n"}, // stops with one character left
-        {"abc", 0, 4, "abc"},                          // nothing is too wide: the text stays
+        {"abc", 0, 4, "abc"}, // nothing is too wide: the text stays
     };
     for (const Case& c : cases) {
         CXTextCell cell;
@@ -265,13 +259,15 @@ TEST(TextCellLayout, WordWrapBreaksBeforeWordsAndCutsLongOnes)
         {"abcdefgh", 4, "abcd\nefgh"},
         {"abcdefghij", 3, "abc\ndef\nghi\nj"},
         {"ab cdefghij", 4, "ab \ncdef\nghij"}, // the blank before a cut word stays
-        {"x", 0, "x\n"},                       // a one-character word keeps its line
-        {"ab\r\ncd ef", 4, "ab\ncd\nef"},      // a break pair becomes one LF
+        {"x", 0, "x\n"}, // a one-character word keeps its line
+        {"ab\r\ncd ef", 4, "ab\ncd\nef"}, // a break pair becomes one LF
         {"aaa bbb\n", 5, "aaa\nbbb\n"},
         {"aaa\tbbb ccc", 7, "aaa\tbbb\nccc"}, // a tab is a blank: nothing is dropped
         {"aaa bbb\tccc", 7, "aaa bbb\nccc"},
-        {"ab\x01" "cd efgh", 1, "a\nb"}, // another control character ends the wrap
-        {"short", 10, "short"},          // fits: not wrapped
+        {"ab\x01"
+         "cd efgh",
+         1, "a\nb"}, // another control character ends the wrap
+        {"short", 10, "short"}, // fits: not wrapped
     };
     for (const Case& c : cases) {
         CXTextCell cell;
@@ -294,16 +290,16 @@ TEST(TextCellLayout, WidenGrowAndTheirLimits)
     const Layout grown = format(cell, "a\nb\nc", 10, 20, CXTextCell::LogicGrow, 0, 1500);
     EXPECT_EQ(grown.height, 45);
     EXPECT_EQ(format(cell, "a\nb\nc", 10, 50, CXTextCell::LogicGrow, 0, 1500).height, 50); // already enough
-    EXPECT_EQ(format(cell, "a", 10, 0, CXTextCell::LogicGrow, 0, 1550).height, 16);        // 15.5 rounds up
+    EXPECT_EQ(format(cell, "a", 10, 0, CXTextCell::LogicGrow, 0, 1550).height, 16); // 15.5 rounds up
 
     // The limit r1 is HiMetric, converted with the horizontal factor.
     UnitPaper scaled;
     scaled.SetHiMetricToLogFactor(10.0f, 1000.0f);
     cell.SetR1(2000); // 20 logical units horizontally
-    EXPECT_EQ(format(cell, "a\nb\nc", 10, 0, CXTextCell::LogicGrow | CXTextCell::LogicGrowLimit, 0, 1000, 100000,
-                     &scaled)
-                  .height,
-              20);
+    EXPECT_EQ(
+        format(cell, "a\nb\nc", 10, 0, CXTextCell::LogicGrow | CXTextCell::LogicGrowLimit, 0, 1000, 100000, &scaled)
+            .height,
+        20);
 
     // Grow and clip together: everything fits once grown.
     EXPECT_EQ(format(cell, "a\nb\nc", 10, 0, CXTextCell::LogicGrow | CXTextCell::LogicClip).text, "a\nb\nc");
@@ -330,8 +326,8 @@ TEST(TextCellLayout, PrepareSetsThePaperAndAnswersWhetherThereWasRoom)
     EXPECT_EQ(none.right, 0);
     EXPECT_EQ(none.bottom, 10);
     EXPECT_EQ(cell.GetPreparedResult(), 0);
-    const std::vector<std::string> expected = {"SetFontName(Arial CE)", "SetFontSize(18)", "SetFontAttr(16)",
-                                               "SetFillColor(1193046)", "SetFontColor(255)"};
+    const std::vector<std::string> expected
+        = {"SetFontName(Arial CE)", "SetFontSize(18)", "SetFontAttr(16)", "SetFillColor(1193046)", "SetFontColor(255)"};
     EXPECT_EQ(paper.calls, expected);
 
     // A HiMetric rectangle with a text that fits comes back unchanged.

@@ -35,7 +35,7 @@ std::string run(const std::string& command)
 // The file the running test loaded the library from.
 std::string libraryPath()
 {
-    Dl_info info {};
+    Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&string_compare), &info) || !info.dli_fname) return std::string();
     return info.dli_fname;
 }
@@ -45,8 +45,8 @@ std::string sample()
 {
     std::string out;
     const double values[] = {1234.5, -0.125, 1e9 + 0.25, 0.0};
-    const char* formats[] = {"", "Fixed", "Standard", "Percent", "Scientific", "GeneralNumber",
-                             "#,##0.00", "0.0#", "$ 0.00"};
+    const char* formats[]
+        = {"", "Fixed", "Standard", "Percent", "Scientific", "GeneralNumber", "#,##0.00", "0.0#", "$ 0.00"};
     for (const char* f : formats) {
         vq_number::SetFormatString(vq_string(f), vq_string(" ."));
         for (double v : values) {
@@ -97,20 +97,37 @@ TEST(ReportkitLibrary, IsASharedLibraryExportingItsClassesByName)
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const std::string symbols = run("nm -DC --defined-only '" + path + "'");
     for (const char* name : {
-             "vq_string::Len() const", "vq_string::RestoreExpressions(char, char)", "string_data::Connect(vq_string*)",
-             "string_compare(char const*, char const*)", "IsLessEq(vq_string const&, vq_string const&)",
-             "UCase(vq_string const&)", "operator<=(vq_string const&, char const*)",
-             "vq_number::operator vq_string() const", "vq_number::m_sFormatStr",
-             "vq_number::SetCurrencyFormatChars(char, char, int, int)", "vq_date::FormatDateByStr(vq_string const&) const",
-             "vq_date::m_sMonthNames", "vq_date::AddMonth(int)", "string_array::string_array(int, int, int)",
-             "long_array::long_array(int, int, int)", "vq_array<vq_string>::Insert(vq_string const&, int)",
-             "vq_array<long>::Delete(int, int)", "vq_array<penInfo>::Copy(vq_array<penInfo> const&)",
-             "vq_variant::operator long() const", "vq_variant::Reset(unsigned short, int)",
-             "vq_variant::operator+=(vq_string const&)", "variant_array::variant_array(int, int, int)",
-             "vq_array<vq_variant>::operator[](int)", "operator<(long, vq_variant const&)",
-             "operator&(vq_variant const&, vq_variant const&)", "throw_basic_exeption(unsigned int, vq_string)",
-             "error_messages", "basic_exeption::GetErrComment() const", "err_exeption::GetError(vq_string*) const",
-             "typeinfo for basic_exeption", "vtable for exeption",
+             "vq_string::Len() const",
+             "vq_string::RestoreExpressions(char, char)",
+             "string_data::Connect(vq_string*)",
+             "string_compare(char const*, char const*)",
+             "IsLessEq(vq_string const&, vq_string const&)",
+             "UCase(vq_string const&)",
+             "operator<=(vq_string const&, char const*)",
+             "vq_number::operator vq_string() const",
+             "vq_number::m_sFormatStr",
+             "vq_number::SetCurrencyFormatChars(char, char, int, int)",
+             "vq_date::FormatDateByStr(vq_string const&) const",
+             "vq_date::m_sMonthNames",
+             "vq_date::AddMonth(int)",
+             "string_array::string_array(int, int, int)",
+             "long_array::long_array(int, int, int)",
+             "vq_array<vq_string>::Insert(vq_string const&, int)",
+             "vq_array<long>::Delete(int, int)",
+             "vq_array<penInfo>::Copy(vq_array<penInfo> const&)",
+             "vq_variant::operator long() const",
+             "vq_variant::Reset(unsigned short, int)",
+             "vq_variant::operator+=(vq_string const&)",
+             "variant_array::variant_array(int, int, int)",
+             "vq_array<vq_variant>::operator[](int)",
+             "operator<(long, vq_variant const&)",
+             "operator&(vq_variant const&, vq_variant const&)",
+             "throw_basic_exeption(unsigned int, vq_string)",
+             "error_messages",
+             "basic_exeption::GetErrComment() const",
+             "err_exeption::GetError(vq_string*) const",
+             "typeinfo for basic_exeption",
+             "vtable for exeption",
          })
         EXPECT_NE(symbols.find(name), std::string::npos) << name;
     // The private helpers stay inside.

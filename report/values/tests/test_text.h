@@ -8,10 +8,7 @@
 
 #include <string>
 
-inline std::string cp(const char* utf8)
-{
-    return cp1250::fromUnicode(QString::fromUtf8(utf8)).toStdString();
-}
+inline std::string cp(const char* utf8) { return cp1250::fromUnicode(QString::fromUtf8(utf8)).toStdString(); }
 
 inline std::string str(const vq_string& s)
 {

@@ -15,9 +15,20 @@
 extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
 {
     const char* texts[] = {
-        "#,##0.00", "0.0#", "$ 0.00", "\\", "000%", "%08.3f %s %n", "%*d%%%.9999f", "Currency",
-        "dddd, d mmmm yyyy hh:nn AM/PM a/p ttttt c q w", "ddddd dddddd", "2024-02-29", "a{b}c{d}e",
-        "{a}{b}{c}{d}{e}{f}{g}{h}{i}{j}{k}{l}", "Yes/No",
+        "#,##0.00",
+        "0.0#",
+        "$ 0.00",
+        "\\",
+        "000%",
+        "%08.3f %s %n",
+        "%*d%%%.9999f",
+        "Currency",
+        "dddd, d mmmm yyyy hh:nn AM/PM a/p ttttt c q w",
+        "ddddd dddddd",
+        "2024-02-29",
+        "a{b}c{d}e",
+        "{a}{b}{c}{d}{e}{f}{g}{h}{i}{j}{k}{l}",
+        "Yes/No",
     };
     for (const char* t : texts) seeds->emplace_back(t, t + std::char_traits<char>::length(t));
     return seeds->size();
@@ -29,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const vq_string s(text.c_str());
 
     vq_number::SetFormatString(s, vq_string(" ."));
-    const vq_number numbers[] = {vq_number(1234.5678, 10000, 4), vq_number(-0.5, 100, 2), vq_number(0L),
-                                 vq_number(9.2e18, 1, 0)};
+    const vq_number numbers[]
+        = {vq_number(1234.5678, 10000, 4), vq_number(-0.5, 100, 2), vq_number(0L), vq_number(9.2e18, 1, 0)};
     for (const vq_number& n : numbers) {
         vq_number money(n);
         money.FormatAsCurrency(1);
@@ -61,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     string_array parts;
     for (std::size_t i = 0; i + 1 < size && i < 64; i += 2) {
         const int index = static_cast<int8_t>(data[i]);
-        if (data[i + 1] & 1) parts.Insert(s.SubStr(static_cast<int>(i), 3), index);
-        else parts.Delete(index, data[i + 1] >> 1);
+        if (data[i + 1] & 1)
+            parts.Insert(s.SubStr(static_cast<int>(i), 3), index);
+        else
+            parts.Delete(index, data[i + 1] >> 1);
     }
     return 0;
 }

@@ -16,7 +16,7 @@ struct SharedObject {
     std::int32_t tag;
     std::int32_t count;
 };
-SharedObject sharedObject {1, 0};
+SharedObject sharedObject{1, 0};
 
 // The number of variants held, nested arrays included.
 long weight(const vq_variant& v)
@@ -52,70 +52,69 @@ void step(vq_variant* pool, Reader& in)
     const vq_number amount(static_cast<int8_t>(x) / 7.0, 10000, 4);
     const vq_date date(1990 + x % 40, 1 + x % 12, 1 + x % 28, x % 24, x % 60);
     switch (op % 40) {
-    case 0:
-        v.Reset(kTypes[x % 13], x & 0x80);
-        if (v.GetType() == VQV_SHARED) v.value.p = &sharedObject;
-        break;
-    case 1: v = number; break;
-    case 2: v = static_cast<int>(number); break;
-    case 3: v = static_cast<float>(number) / 3.0f; break;
-    case 4: v = amount; break;
-    case 5: v = vq_string(x & 1 ? "2026-12-15" : "ab"); break;
-    case 6: v = date; break;
-    case 7:
-        if (weight(v) + weight(w) < 2000) v = w;
-        break;
-    case 8:
-        if (w.GetType() == VQV_ARRAY && weight(v) + weight(w) < 2000) v = static_cast<const variant_array&>(w);
-        break;
-    case 9:
-        if (v.GetType() == VQV_ARRAY && v.value.a->GetElementsNo() < 8 && weight(v) + weight(w) < 2000)
-            v.value.a->Insert(w, x % 3 == 0 ? -1 : x % 10);
-        break;
-    case 10:
-        if (v.GetType() == VQV_ARRAY && weight(v) * 2 < 2000) v[x % 8] = v; // an element takes its own array
-        break;
-    case 11:
-        if (v.GetType() == VQV_ARRAY) v = v[x % 8]; // the array takes one of its elements
-        break;
-    case 12:
-        if (v.GetType() == VQV_ARRAY && v[x % 8].GetType() == VQV_ARRAY)
-            v = static_cast<variant_array&>(v[x % 8]);
-        break;
-    case 13: v.SetFlag(static_cast<unsigned short>(x << 8), x & 1); break;
-    case 14: v.Clear(); break;
-    case 15: v += static_cast<char>(x); break;
-    case 16: v += vq_string("t"); break;
-    case 17: v += number; break;
-    case 18: v += amount; break;
-    case 19: v += date; break;
-    case 20: v += w; break;
-    case 21: v -= number; break;
-    case 22: v -= amount; break;
-    case 23: v -= w; break;
-    case 24: v *= w; break;
-    case 25: v /= w; break;
-    case 26: v %= w; break;
-    case 27: v /= static_cast<long>(x % 3) - 1; break;
-    case 28: v %= amount; break;
-    case 29: (void)(v + w).GetType(); break;
-    case 30: (void)(v - w).GetType(); break;
-    case 31: (void)(number * w).GetType(); break;
-    case 32: (void)(amount / w).GetType(); break;
-    case 33: (void)(date - w).GetType(); break;
-    case 34: (void)((v < w) + (v == w) + (v >= number) + (amount != w) + (date <= w)); break;
-    case 35: (void)(v | w).GetType(); break;
-    case 36: {
-        const vq_variant copy(v);
-        (void)static_cast<long>(copy);
-        (void)static_cast<vq_string>(copy).Len();
-        (void)static_cast<vq_number>(copy).GetNumber();
-        (void)static_cast<vq_date>(copy).GetYear();
-        break;
-    }
-    case 37: (void)v[x % 8].GetType(); break;
-    case 38: v.UnFixType(); break;
-    default: v.Reset(kTypes[x % 13], 1); break;
+        case 0:
+            v.Reset(kTypes[x % 13], x & 0x80);
+            if (v.GetType() == VQV_SHARED) v.value.p = &sharedObject;
+            break;
+        case 1: v = number; break;
+        case 2: v = static_cast<int>(number); break;
+        case 3: v = static_cast<float>(number) / 3.0f; break;
+        case 4: v = amount; break;
+        case 5: v = vq_string(x & 1 ? "2026-12-15" : "ab"); break;
+        case 6: v = date; break;
+        case 7:
+            if (weight(v) + weight(w) < 2000) v = w;
+            break;
+        case 8:
+            if (w.GetType() == VQV_ARRAY && weight(v) + weight(w) < 2000) v = static_cast<const variant_array&>(w);
+            break;
+        case 9:
+            if (v.GetType() == VQV_ARRAY && v.value.a->GetElementsNo() < 8 && weight(v) + weight(w) < 2000)
+                v.value.a->Insert(w, x % 3 == 0 ? -1 : x % 10);
+            break;
+        case 10:
+            if (v.GetType() == VQV_ARRAY && weight(v) * 2 < 2000) v[x % 8] = v; // an element takes its own array
+            break;
+        case 11:
+            if (v.GetType() == VQV_ARRAY) v = v[x % 8]; // the array takes one of its elements
+            break;
+        case 12:
+            if (v.GetType() == VQV_ARRAY && v[x % 8].GetType() == VQV_ARRAY) v = static_cast<variant_array&>(v[x % 8]);
+            break;
+        case 13: v.SetFlag(static_cast<unsigned short>(x << 8), x & 1); break;
+        case 14: v.Clear(); break;
+        case 15: v += static_cast<char>(x); break;
+        case 16: v += vq_string("t"); break;
+        case 17: v += number; break;
+        case 18: v += amount; break;
+        case 19: v += date; break;
+        case 20: v += w; break;
+        case 21: v -= number; break;
+        case 22: v -= amount; break;
+        case 23: v -= w; break;
+        case 24: v *= w; break;
+        case 25: v /= w; break;
+        case 26: v %= w; break;
+        case 27: v /= static_cast<long>(x % 3) - 1; break;
+        case 28: v %= amount; break;
+        case 29: (void)(v + w).GetType(); break;
+        case 30: (void)(v - w).GetType(); break;
+        case 31: (void)(number * w).GetType(); break;
+        case 32: (void)(amount / w).GetType(); break;
+        case 33: (void)(date - w).GetType(); break;
+        case 34: (void)((v < w) + (v == w) + (v >= number) + (amount != w) + (date <= w)); break;
+        case 35: (void)(v | w).GetType(); break;
+        case 36: {
+            const vq_variant copy(v);
+            (void)static_cast<long>(copy);
+            (void)static_cast<vq_string>(copy).Len();
+            (void)static_cast<vq_number>(copy).GetNumber();
+            (void)static_cast<vq_date>(copy).GetYear();
+            break;
+        }
+        case 37: (void)v[x % 8].GetType(); break;
+        case 38: v.UnFixType(); break;
+        default: v.Reset(kTypes[x % 13], 1); break;
     }
 }
 
@@ -132,7 +131,7 @@ extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vq_variant pool[4];
-    Reader in {data, size < 256 ? size : 256};
+    Reader in{data, size < 256 ? size : 256};
     while (in.n) {
         try {
             step(pool, in);

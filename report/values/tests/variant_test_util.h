@@ -40,10 +40,7 @@ inline std::string dateText(const vq_date& d)
 }
 
 // Dates printed as yyyy-mm-dd hh:nn by every conversion to text.
-inline void isoDateFormat()
-{
-    vq_date::SetFormatString(vq_string("yyyy-mm-dd hh:nn"), vq_string("-:"));
-}
+inline void isoDateFormat() { vq_date::SetFormatString(vq_string("yyyy-mm-dd hh:nn"), vq_string("-:")); }
 
 inline std::string describe(const vq_variant& v)
 {
@@ -51,23 +48,23 @@ inline std::string describe(const vq_variant& v)
     const unsigned short other = static_cast<unsigned short>(v.GetFlags() & ~VQV_FIXED);
     if (other) out += "flags" + std::to_string(other) + " ";
     switch (v.GetType()) {
-    case VQV_EMPTY: return out + "empty";
-    case VQV_LONG: return out + "long " + std::to_string(v.value.l);
-    case VQV_INT: return out + "int " + std::to_string(v.value.l);
-    case VQV_RAW: return out + "raw " + std::to_string(v.value.l);
-    case VQV_SHARED: return out + "shared";
-    case VQV_STRING: return out + "string '" + str(*v.value.s) + "'";
-    case VQV_NUMBER: return out + "number " + numberText(*v.value.n);
-    case VQV_CURRENCY: return out + "currency " + numberText(*v.value.n);
-    case VQV_DATE: return out + "date " + dateText(*v.value.d);
-    case VQV_ARRAY: {
-        out += "array[";
-        const variant_array& a = *v.value.a;
-        for (int i = a.GetFirstIndex(); i <= a.GetLastIndex(); ++i)
-            out += (i > a.GetFirstIndex() ? ", " : "") + describe(a.Get(i));
-        return out + "]";
-    }
-    default: return out + "code" + std::to_string(v.GetType());
+        case VQV_EMPTY: return out + "empty";
+        case VQV_LONG: return out + "long " + std::to_string(v.value.l);
+        case VQV_INT: return out + "int " + std::to_string(v.value.l);
+        case VQV_RAW: return out + "raw " + std::to_string(v.value.l);
+        case VQV_SHARED: return out + "shared";
+        case VQV_STRING: return out + "string '" + str(*v.value.s) + "'";
+        case VQV_NUMBER: return out + "number " + numberText(*v.value.n);
+        case VQV_CURRENCY: return out + "currency " + numberText(*v.value.n);
+        case VQV_DATE: return out + "date " + dateText(*v.value.d);
+        case VQV_ARRAY: {
+            out += "array[";
+            const variant_array& a = *v.value.a;
+            for (int i = a.GetFirstIndex(); i <= a.GetLastIndex(); ++i)
+                out += (i > a.GetFirstIndex() ? ", " : "") + describe(a.Get(i));
+            return out + "]";
+        }
+        default: return out + "code" + std::to_string(v.GetType());
     }
 }
 
@@ -84,10 +81,7 @@ inline long raisedCode(const std::function<void()>& f)
     return -1;
 }
 
-inline vq_number num(double x)
-{
-    return vq_number(x, 10000, 4);
-}
+inline vq_number num(double x) { return vq_number(x, 10000, 4); }
 
 // A variant with the given type code and fixed flag, then assigned through f.
 inline vq_variant made(unsigned short type, int fix, const std::function<void(vq_variant&)>& f = nullptr)

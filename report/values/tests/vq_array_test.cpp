@@ -39,7 +39,7 @@ TEST(VqArray, DefaultsOfTheNamedClasses)
     const long_array one(8, 1, 0);
     EXPECT_EQ(one.GetLastIndex(), 0);
     const long_array three(8, 1, 3);
-    EXPECT_EQ(values(three), (std::vector<long> {0, 0, 0}));
+    EXPECT_EQ(values(three), (std::vector<long>{0, 0, 0}));
     EXPECT_EQ(three.GetLastIndex(), 3);
 }
 
@@ -54,7 +54,7 @@ TEST(VqArray, GrowthFollowsTheGrowStep)
         if (a.GetMemory() != block) reallocatedAt.push_back(i);
         block = a.GetMemory();
     }
-    EXPECT_EQ(reallocatedAt, (std::vector<int> {1, 2, 9, 17, 25}));
+    EXPECT_EQ(reallocatedAt, (std::vector<int>{1, 2, 9, 17, 25}));
     EXPECT_EQ(a.GetElementsNo(), 30);
     EXPECT_EQ(a.Get(29), 30);
 }
@@ -70,7 +70,7 @@ TEST(VqArray, ShrinkingKeepsTheBlock)
     a.SetElementsNo(20);
     EXPECT_EQ(a.GetMemory(), block);
     EXPECT_EQ(a.Get(19), 0); // made anew
-    a.SetElementsNo(21);     // 24 places now
+    a.SetElementsNo(21); // 24 places now
     EXPECT_NE(a.GetMemory(), block);
     block = a.GetMemory();
     a.SetElementsNo(24);
@@ -88,15 +88,12 @@ TEST(VqArray, InsertingOneElement)
         std::vector<long> after;
         int answer;
     } cases[] = {
-        {0, {1, 2, 3}, -1, {1, 2, 3, 9}, 3},
-        {0, {1, 2, 3}, -5, {1, 2, 3, 9}, 3},
-        {1, {1, 2, 3}, 0, {1, 2, 3, 9}, 4},      // first index - 1 appends
-        {1, {1, 2, 3}, 4, {1, 2, 3, 9}, 4},      // last index + 1
-        {0, {1, 2, 3}, 0, {9, 1, 2, 3}, 3},      // answers the last index, not the new element's
-        {1, {1, 2, 3}, 1, {9, 1, 2, 3}, 4},
-        {1, {1, 2, 3}, 3, {1, 2, 9, 3}, 4},
-        {0, {}, 5, {0, 0, 0, 0, 0, 9}, 5},
-        {1, {7}, 4, {7, 0, 0, 9}, 4},
+        {0, {1, 2, 3}, -1, {1, 2, 3, 9}, 3}, {0, {1, 2, 3}, -5, {1, 2, 3, 9}, 3},
+        {1, {1, 2, 3}, 0, {1, 2, 3, 9}, 4}, // first index - 1 appends
+        {1, {1, 2, 3}, 4, {1, 2, 3, 9}, 4}, // last index + 1
+        {0, {1, 2, 3}, 0, {9, 1, 2, 3}, 3}, // answers the last index, not the new element's
+        {1, {1, 2, 3}, 1, {9, 1, 2, 3}, 4},  {1, {1, 2, 3}, 3, {1, 2, 9, 3}, 4},
+        {0, {}, 5, {0, 0, 0, 0, 0, 9}, 5},   {1, {7}, 4, {7, 0, 0, 9}, 4},
     };
     for (const Case& c : cases) {
         long_array a = made(c.before, c.first);
@@ -114,12 +111,8 @@ TEST(VqArray, InsertingAnArray)
         int index;
         std::vector<long> after;
     } cases[] = {
-        {0, {1, 2, 3}, -1, {1, 2, 3, 8, 9}},
-        {0, {1, 2, 3}, 0, {8, 9, 1, 2, 3}},
-        {1, {1, 2, 3}, 2, {1, 8, 9, 2, 3}},
-        {0, {1, 2, 3}, 3, {1, 2, 3, 8, 9}},
-        {0, {1}, 3, {1, 0, 0, 8, 9}},
-        {1, {1, 2}, -7, {1, 2, 8, 9}},
+        {0, {1, 2, 3}, -1, {1, 2, 3, 8, 9}}, {0, {1, 2, 3}, 0, {8, 9, 1, 2, 3}}, {1, {1, 2, 3}, 2, {1, 8, 9, 2, 3}},
+        {0, {1, 2, 3}, 3, {1, 2, 3, 8, 9}},  {0, {1}, 3, {1, 0, 0, 8, 9}},       {1, {1, 2}, -7, {1, 2, 8, 9}},
     };
     const long_array src = made({8, 9}, 1);
     for (const Case& c : cases) {
@@ -130,18 +123,18 @@ TEST(VqArray, InsertingAnArray)
     }
     long_array self = made({1, 2}, 0);
     self.Insert(self, 1);
-    EXPECT_EQ(values(self), (std::vector<long> {1, 1, 2, 2}));
+    EXPECT_EQ(values(self), (std::vector<long>{1, 1, 2, 2}));
 }
 
 TEST(VqArray, SetBeyondTheEndGrows)
 {
     long_array a = made({1, 2}, 1);
     a.Set(9L, a.GetLastIndex() + 3);
-    EXPECT_EQ(values(a), (std::vector<long> {1, 2, 0, 0, 9}));
+    EXPECT_EQ(values(a), (std::vector<long>{1, 2, 0, 0, 9}));
     a.Set(5L, 1);
     EXPECT_EQ(a.Get(1), 5);
     a.Set(5L, 0); // below the first index: nothing
-    EXPECT_EQ(values(a), (std::vector<long> {5, 2, 0, 0, 9}));
+    EXPECT_EQ(values(a), (std::vector<long>{5, 2, 0, 0, 9}));
 }
 
 TEST(VqArray, Deleting)
@@ -149,17 +142,17 @@ TEST(VqArray, Deleting)
     for (int first : {0, 1}) {
         long_array a = made({1, 2, 3, 4, 5}, first);
         a.Delete(first + 1, 100);
-        EXPECT_EQ(values(a), (std::vector<long> {1})) << first;
+        EXPECT_EQ(values(a), (std::vector<long>{1})) << first;
         a.Delete(first, 0);
-        EXPECT_EQ(values(a), (std::vector<long> {1}));
+        EXPECT_EQ(values(a), (std::vector<long>{1}));
     }
     long_array b = made({1, 2, 3, 4, 5}, 0);
     b.Delete(1, 2);
-    EXPECT_EQ(values(b), (std::vector<long> {1, 4, 5}));
+    EXPECT_EQ(values(b), (std::vector<long>{1, 4, 5}));
     b.Delete(7, 1);
     b.Delete(-1, 3);
     b.Delete(0, -2);
-    EXPECT_EQ(values(b), (std::vector<long> {1, 4, 5}));
+    EXPECT_EQ(values(b), (std::vector<long>{1, 4, 5}));
     b.Delete(0, 3);
     EXPECT_EQ(b.GetElementsNo(), 0);
     EXPECT_NE(b.GetMemory(), nullptr); // the block stays
@@ -221,7 +214,7 @@ TEST(VqArray, OutsideIndicesTouchNothing)
     a[0] = 77;
     a[3] = 78;
     a.Element(-100) = 79;
-    EXPECT_EQ(values(a), (std::vector<long> {1, 2}));
+    EXPECT_EQ(values(a), (std::vector<long>{1, 2}));
     EXPECT_EQ(a.Get(0), 0);
     EXPECT_EQ(a[99], 0);
     const long_array& ca = a;
@@ -244,7 +237,7 @@ TEST(VqArray, RecordElementsStartZero)
     EXPECT_EQ(str(pens[2].s1), "solid");
     EXPECT_EQ(pens[0].l3, 7);
     pagebuf_array pages;
-    pages.Insert(pageBufferData {3, 0, 100, nullptr}, 4);
+    pages.Insert(pageBufferData{3, 0, 100, nullptr}, 4);
     EXPECT_EQ(pages.GetElementsNo(), 5);
     EXPECT_EQ(pages[0].nSize, 0);
     EXPECT_EQ(pages[4].nPage, 3);

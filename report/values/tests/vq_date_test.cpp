@@ -30,10 +30,7 @@ struct Fields {
     int year, month, day, hour, minute; // month 1-12
 };
 
-Fields fields(const vq_date& d)
-{
-    return {d.GetYear(), d.GetMonth() + 1, d.GetDay(), d.GetHour(), d.GetMinute()};
-}
+Fields fields(const vq_date& d) { return {d.GetYear(), d.GetMonth() + 1, d.GetDay(), d.GetHour(), d.GetMinute()}; }
 
 ::testing::AssertionResult isAt(const vq_date& d, Fields f)
 {
@@ -45,10 +42,7 @@ Fields fields(const vq_date& d)
                                          << g.minute;
 }
 
-vq_date at(Fields f)
-{
-    return vq_date(f.year, f.month, f.day, f.hour, f.minute);
-}
+vq_date at(Fields f) { return vq_date(f.year, f.month, f.day, f.hour, f.minute); }
 
 } // namespace
 
@@ -63,9 +57,8 @@ TEST_F(VqDate, ConstructionChecksItsFields)
     EXPECT_TRUE(isAt(vq_date(2025, 2, 31, 0, 0), {2025, 2, 31, 0, 0})); // the day is not checked against the month
 
     const Fields invalid[] = {
-        {1599, 1, 1, 0, 0}, {2000, 13, 1, 0, 0}, {2000, 0, 1, 0, 0}, {2000, 1, 1, 24, 0},
-        {2000, 1, 1, 0, 60}, {2000, 1, 1, -1, 0}, {2000, 1, 0, 0, 0}, {2000, 1, 32, 0, 0},
-        {5696, 1, 1, 0, 0}, {0, 0, 0, 0, 0},
+        {1599, 1, 1, 0, 0},  {2000, 13, 1, 0, 0}, {2000, 0, 1, 0, 0},  {2000, 1, 1, 24, 0}, {2000, 1, 1, 0, 60},
+        {2000, 1, 1, -1, 0}, {2000, 1, 0, 0, 0},  {2000, 1, 32, 0, 0}, {5696, 1, 1, 0, 0},  {0, 0, 0, 0, 0},
     };
     for (const Fields& f : invalid)
         EXPECT_FALSE(valid(at(f))) << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":" << f.minute;
@@ -93,9 +86,8 @@ TEST_F(VqDate, DayOfWeek)
         Fields date;
         int weekday;
     } cases[] = {
-        {{1990, 1, 1, 0, 0}, 1}, {{1900, 1, 1, 0, 0}, 1}, {{2026, 12, 15, 21, 5}, 2},
-        {{2000, 2, 29, 0, 0}, 2}, {{1600, 1, 1, 0, 0}, 6}, {{5695, 12, 31, 0, 0}, 6},
-        {{1989, 12, 31, 0, 0}, 0},
+        {{1990, 1, 1, 0, 0}, 1}, {{1900, 1, 1, 0, 0}, 1},   {{2026, 12, 15, 21, 5}, 2}, {{2000, 2, 29, 0, 0}, 2},
+        {{1600, 1, 1, 0, 0}, 6}, {{5695, 12, 31, 0, 0}, 6}, {{1989, 12, 31, 0, 0}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(at(c.date).GetDayOfWeek(), c.weekday) << c.date.year;
     EXPECT_STREQ(vq_date(2026, 12, 15, 0, 0).GetNameDay(), "wtorek");
@@ -134,13 +126,13 @@ TEST_F(VqDate, Arithmetic)
         {{2025, 3, 31, 0, 0}, SubM, 1, {2025, 2, 28, 0, 0}},
         {{2025, 1, 15, 0, 0}, SubM, 25, {2022, 12, 15, 0, 0}},
         {{2024, 2, 29, 0, 0}, AddY, 1, {2025, 2, 28, 0, 0}},
-        {{2025, 6, 1, 0, 0}, SubY, 500, {2025, 6, 1, 0, 0}},  // would pass 1600: nothing changes
+        {{2025, 6, 1, 0, 0}, SubY, 500, {2025, 6, 1, 0, 0}}, // would pass 1600: nothing changes
         {{2025, 6, 1, 0, 0}, SubY, 425, {1600, 6, 1, 0, 0}},
         {{5695, 12, 31, 0, 0}, AddD, 1, {5695, 12, 31, 0, 0}}, // beyond 5695: nothing changes
         {{5695, 6, 1, 0, 0}, AddY, 1, {5695, 6, 1, 0, 0}},
         {{1600, 1, 1, 0, 0}, SubMin, 1, {1600, 1, 1, 0, 0}},
         {{1600, 1, 1, 0, 0}, SubM, 1, {1600, 1, 1, 0, 0}},
-        {{2025, 6, 10, 0, 0}, AddD, -3, {2025, 6, 7, 0, 0}},   // a negative count moves back
+        {{2025, 6, 10, 0, 0}, AddD, -3, {2025, 6, 7, 0, 0}}, // a negative count moves back
         {{2025, 6, 10, 0, 0}, SubM, -1, {2025, 7, 10, 0, 0}},
         {{2025, 6, 10, 0, 0}, AddD, INT_MAX, {2025, 6, 10, 0, 0}},
         {{2025, 6, 10, 0, 0}, SubMin, INT_MIN, {2025, 6, 10, 0, 0}},
@@ -149,19 +141,19 @@ TEST_F(VqDate, Arithmetic)
     for (const Case& c : cases) {
         vq_date d = at(c.from);
         switch (c.op) {
-        case AddY: d.AddYear(c.n); break;
-        case AddM: d.AddMonth(c.n); break;
-        case AddD: d.AddDay(c.n); break;
-        case AddH: d.AddHour(c.n); break;
-        case AddMin: d.AddMinute(c.n); break;
-        case SubY: d.SubYear(c.n); break;
-        case SubM: d.SubMonth(c.n); break;
-        case SubD: d.SubDay(c.n); break;
-        case SubH: d.SubHour(c.n); break;
-        case SubMin: d.SubMinute(c.n); break;
+            case AddY: d.AddYear(c.n); break;
+            case AddM: d.AddMonth(c.n); break;
+            case AddD: d.AddDay(c.n); break;
+            case AddH: d.AddHour(c.n); break;
+            case AddMin: d.AddMinute(c.n); break;
+            case SubY: d.SubYear(c.n); break;
+            case SubM: d.SubMonth(c.n); break;
+            case SubD: d.SubDay(c.n); break;
+            case SubH: d.SubHour(c.n); break;
+            case SubMin: d.SubMinute(c.n); break;
         }
-        EXPECT_TRUE(isAt(d, c.to)) << c.from.year << "-" << c.from.month << "-" << c.from.day << " op " << c.op
-                                   << " " << c.n;
+        EXPECT_TRUE(isAt(d, c.to)) << c.from.year << "-" << c.from.month << "-" << c.from.day << " op " << c.op << " "
+                                   << c.n;
     }
 }
 
@@ -183,7 +175,7 @@ TEST_F(VqDate, SettersIgnoreBadValues)
     EXPECT_TRUE(isAt(d, {2024, 2, 29, 10, 15}));
     d.SetYear(2023); // clamps the day
     EXPECT_TRUE(isAt(d, {2023, 2, 28, 10, 15}));
-    d.SetMonth(12);  // January of the same year
+    d.SetMonth(12); // January of the same year
     EXPECT_TRUE(isAt(d, {2023, 1, 28, 10, 15}));
     d.SetMonth(13);
     d.SetMonth(-1);
@@ -263,7 +255,7 @@ TEST_F(VqDate, ReadingFromText)
         {"2024-13-01", false, {}},
         {"2024-05-00", false, {}},
         {"15.12.2026", false, {}},
-        {"2024-1-01", false, {}},  // 9 characters
+        {"2024-1-01", false, {}}, // 9 characters
         {"2024-02-2", false, {}},
         {"", false, {}},
         {"9999-01-01", false, {}},
@@ -272,8 +264,10 @@ TEST_F(VqDate, ReadingFromText)
     for (const Case& c : cases) {
         vq_date d(2023, 7, 14, 8, 15);
         d = vq_string(c.text);
-        if (c.ok) EXPECT_TRUE(isAt(d, c.date)) << c.text;
-        else EXPECT_FALSE(valid(d)) << c.text;
+        if (c.ok)
+            EXPECT_TRUE(isAt(d, c.date)) << c.text;
+        else
+            EXPECT_FALSE(valid(d)) << c.text;
     }
     EXPECT_TRUE(isAt(vq_date(vq_string("2026-12-15")), {2026, 12, 15, 0, 0}));
     EXPECT_FALSE(valid(vq_date(vq_string("2026-12-32"))));
@@ -286,12 +280,9 @@ TEST_F(VqDate, NamedFormats)
         const char* format;
         const char* expected;
     } cases[] = {
-        {"", "15/12/2026 21:05"},
-        {"GeneralDate", "15/12/2026 21:05"},
-        {"ShortDate", "15-12-26"},
-        {"LongDate", "15 grudzień 2026"},
-        {"MediumTime", "21:05"},
-        {"ShortTime", "21:05"},
+        {"", "15/12/2026 21:05"},       {"GeneralDate", "15/12/2026 21:05"},
+        {"ShortDate", "15-12-26"},      {"LongDate", "15 grudzień 2026"},
+        {"MediumTime", "21:05"},        {"ShortTime", "21:05"},
         {"generaldate", "ge5eral15ae"}, // not a name: a pattern (n minute, d day, t nothing)
     };
     for (const Case& c : cases) {
@@ -340,7 +331,7 @@ TEST_F(VqDate, PatternTokens)
         {"ddd mmm", "Śr mar"},
         {"ddddd", "05-03-25"},
         {"dddddd", "5 marzec 2025"},
-        {"ddddddd", "5 marzec 20255"},   // a longer run starts a new token after the limit
+        {"ddddddd", "5 marzec 20255"}, // a longer run starts a new token after the limit
         {"M MM MMm mMmM mmmmm", "3 03 mar marzec marzec3"},
         {"y|yy|yyy|yyyy", "64|25||2025"},
         {"h hh n nn", "7 07 9 09"},
@@ -349,7 +340,7 @@ TEST_F(VqDate, PatternTokens)
         {"c", "05/03/25 7:09"},
         {"t|tt|tttt|ttttt", "|||7:09"},
         {"AM/PM|A/P|am/pm|a/p", "|||"},
-        {"A a Ax", "A a Ax"},             // a lone A or a stands as it is
+        {"A a Ax", "A a Ax"}, // a lone A or a stands as it is
         {"sHD:-/ ŁĄ", "sHD:-/ ŁĄ"},
         {"", ""},
     };

@@ -21,15 +21,9 @@ protected:
     }
 };
 
-vq_number scaled(long long value, long factor)
-{
-    return vq_number(value, factor, 4);
-}
+vq_number scaled(long long value, long factor) { return vq_number(value, factor, 4); }
 
-std::string printed(const vq_number& n)
-{
-    return str(static_cast<vq_string>(n));
-}
+std::string printed(const vq_number& n) { return str(static_cast<vq_string>(n)); }
 
 } // namespace
 
@@ -57,8 +51,14 @@ TEST_F(VqNumber, DoublesRoundHalfAwayFromZeroAtTheFirstDecimalBeyond)
         long factor;
         long long value;
     } cases[] = {
-        {2.5, 1, 3}, {-2.5, 1, -3}, {2.4, 1, 2}, {-2.4, 1, -2}, {1.23456, 10000, 12346},
-        {-1.23454, 10000, -12345}, {0.125, 100, 13}, {1e30, 10000, LLONG_MAX / 10 + 1},
+        {2.5, 1, 3},
+        {-2.5, 1, -3},
+        {2.4, 1, 2},
+        {-2.4, 1, -2},
+        {1.23456, 10000, 12346},
+        {-1.23454, 10000, -12345},
+        {0.125, 100, 13},
+        {1e30, 10000, LLONG_MAX / 10 + 1},
         {NAN, 100, 0},
     };
     for (const Case& c : cases) {
@@ -77,14 +77,9 @@ TEST_F(VqNumber, RescalingRoundsOneDecimalAtATime)
         long to;
         long long expected;
     } cases[] = {
-        {1449, 1000, 10, 15},    // 1.449 -> 1.45 -> 1.5
-        {-1449, 1000, 10, -15},
-        {1449, 1000, 100, 145},
-        {1444, 1000, 10, 14},
-        {15, 10, 10000, 15000},
-        {25, 10, 1, 3},
-        {-25, 10, 1, -3},
-        {7, 0, 100, 7},          // a factor below 1 leaves the value
+        {1449, 1000, 10, 15}, // 1.449 -> 1.45 -> 1.5
+        {-1449, 1000, 10, -15}, {1449, 1000, 100, 145}, {1444, 1000, 10, 14}, {15, 10, 10000, 15000},
+        {25, 10, 1, 3},         {-25, 10, 1, -3},       {7, 0, 100, 7}, // a factor below 1 leaves the value
     };
     for (const Case& c : cases) {
         vq_number target(0LL, c.to, 2);
@@ -197,9 +192,9 @@ TEST_F(VqNumber, RemainderOfTheIntegerParts)
 TEST_F(VqNumber, Comparisons)
 {
     const vq_number a(1449LL, 1000, 3); // 1.449
-    const vq_number b(145LL, 100, 2);   // 1.45
-    EXPECT_EQ(b == a, 1);  // a rescaled to b's factor is 1.45
-    EXPECT_EQ(a == b, 0);  // b rescaled to a's factor is 1.450
+    const vq_number b(145LL, 100, 2); // 1.45
+    EXPECT_EQ(b == a, 1); // a rescaled to b's factor is 1.45
+    EXPECT_EQ(a == b, 0); // b rescaled to a's factor is 1.450
     EXPECT_EQ(a < b, 1);
     EXPECT_EQ(a <= b, 1);
     EXPECT_EQ(a > b, 0);
@@ -236,22 +231,22 @@ TEST_F(VqNumber, NamedFormatsAndPictures)
         {"True/False", 3, 0, "True"},
         {"On/Off", 0, 0, "Off"},
         {"On/Off", 1, 0, "On"},
-        {"fixed", 12.5, 0, "0"},       // names are case-sensitive: a picture without digits
+        {"fixed", 12.5, 0, "0"}, // names are case-sensitive: a picture without digits
         {"#,##0.00", 1234.5, 0, "1 234.50"},
         {"0.0#", 2, 0, "2.0"},
         {"0.0#", 2.126, 0, "2.13"},
-        {"#,##0", 1234, 0, "1234"},     // no decimal point, so no groups
+        {"#,##0", 1234, 0, "1234"}, // no decimal point, so no groups
         {"$ 0.00", 3.5, 0, "$ 3.50"},
         {"000", 5, 0, "005"},
         {"000", -5, 0, "0-5"},
         {"#.##", 0.5, 0, ".5"},
         {"#.##", 1.5, 0, "1.5"},
-        {"0.00%", 0.5, 0, "0.50"},      // the character after the digit run goes with it
+        {"0.00%", 0.5, 0, "0.50"}, // the character after the digit run goes with it
         {"% 0.0", 0.5, 0, "% 50.0"},
         {"(0.00)", 2, 0, "(2.00"},
         {"0.00 zl", 1, 0, "1.00"},
         {"\\#0.0", 1, 0, "#1.0"},
-        {"0.0\\", 1, 0, "1.0"},         // a closing escape has nothing to copy and ends
+        {"0.0\\", 1, 0, "1.0"}, // a closing escape has nothing to copy and ends
         {"\\", 1, 0, "0"},
         {"#0.00 x 0.0", 1234.5, 0, "1 234.50000000"}, // a second run starts the suffix afresh
     };
@@ -312,8 +307,13 @@ TEST_F(VqNumber, InsertRangeSeparatorsCases)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"1234.5", "1 234.5"}, {"-1234567.00", "-1 234 567.00"}, {"$ 1234.5", "$ 1 234.5"},
-        {"123.45", "123.45"}, {"1234", "1234"}, {".1234", ".1234"}, {"", ""},
+        {"1234.5", "1 234.5"},
+        {"-1234567.00", "-1 234 567.00"},
+        {"$ 1234.5", "$ 1 234.5"},
+        {"123.45", "123.45"},
+        {"1234", "1234"},
+        {".1234", ".1234"},
+        {"", ""},
     };
     const vq_number n;
     for (const Case& c : cases) {
@@ -335,7 +335,7 @@ TEST_F(VqNumber, GetStrInterpretsTheFormatItself)
         {"%10.1f|", "    1234.5|"},
         {"%-10.1f|", "1234.5    |"},
         {"%010.1f", "00001234.5"},
-        {"%+.0f", "+1234"},  // an exact tie goes to the even digit, as in C,
+        {"%+.0f", "+1234"}, // an exact tie goes to the even digit, as in C,
         {"%e", "1.234500e+03"},
         {"%G", "1234.5"},
         {"Sum: %.1f%%", "Sum: 1234.5%"},

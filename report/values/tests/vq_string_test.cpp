@@ -8,10 +8,7 @@
 
 namespace {
 
-int refs(const vq_string& s)
-{
-    return s.GetData() ? s.GetData()->m_nRefs : 0;
-}
+int refs(const vq_string& s) { return s.GetData() ? s.GetData()->m_nRefs : 0; }
 
 struct Range {
     int start, length;
@@ -22,7 +19,7 @@ std::vector<Range> ranges(const vq_string& s)
 {
     std::vector<Range> r;
     for (int i = 0; i < s.GetSubExprNo(); ++i) {
-        Range x {-99, -99};
+        Range x{-99, -99};
         EXPECT_EQ(s.GetSubExprInfo(i, x.start, x.length), 1);
         r.push_back(x);
     }
@@ -168,11 +165,11 @@ TEST(VqString, SubStrCases)
         int start, n;
         const char* expected;
     } cases[] = {
-        {-3, 2, "ab"}, {4, 10, "ef"}, {7, 1, ""}, {6, 1, ""}, {2, 0, ""}, {2, -1, ""},
-        {1, 3, "bcd"}, {0, 6, "abcdef"}, {0, 100, "abcdef"}, {INT_MAX, INT_MAX, ""}, {3, INT_MAX, "def"},
+        {-3, 2, "ab"},       {4, 10, "ef"}, {7, 1, ""},       {6, 1, ""},         {2, 0, ""},
+        {2, -1, ""},         {1, 3, "bcd"}, {0, 6, "abcdef"}, {0, 100, "abcdef"}, {INT_MAX, INT_MAX, ""},
+        {3, INT_MAX, "def"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(str(s.SubStr(c.start, c.n)), c.expected) << c.start << "," << c.n;
+    for (const Case& c : cases) EXPECT_EQ(str(s.SubStr(c.start, c.n)), c.expected) << c.start << "," << c.n;
     EXPECT_EQ(s.SubStr(0, 6).GetData(), s.GetData());
     EXPECT_EQ(str(vq_string().SubStr(0, 3)), "");
 }
@@ -185,11 +182,8 @@ TEST(VqString, TrimsTakeSpacesAndTabsOnly)
         const char* r;
         const char* both;
     } cases[] = {
-        {" \t a b \t", "a b \t", " \t a b", "a b"},
-        {"   ", "", "", ""},
-        {"", "", "", ""},
-        {"\nx\n", "\nx\n", "\nx\n", "\nx\n"},
-        {"x", "x", "x", "x"},
+        {" \t a b \t", "a b \t", " \t a b", "a b"}, {"   ", "", "", ""},  {"", "", "", ""},
+        {"\nx\n", "\nx\n", "\nx\n", "\nx\n"},       {"x", "x", "x", "x"},
     };
     for (const Case& c : cases) {
         const vq_string s(c.text);
@@ -247,7 +241,7 @@ TEST(VqString, ReplaceScansOnceWithoutOverlap)
         {"a.b.c", ".", ", ", "a, b, c"},
         {"aaa", "aa", "b", "ba"},
         {"abab", "ab", "abab", "abababab"}, // replaced text is not scanned again
-        {"xyz", "", "-", "xyz"},           // an empty pattern matches nowhere and ends
+        {"xyz", "", "-", "xyz"}, // an empty pattern matches nowhere and ends
         {"xyz", "q", "-", "xyz"},
         {"", "a", "b", ""},
     };
@@ -269,10 +263,10 @@ TEST(VqString, SetSubExprRecordsAppendedParts)
         const string_data* before = s.GetData();
         EXPECT_EQ(s.SetSubExpr(vq_string("{a}")), 1);
         EXPECT_EQ(str(s), "x={a}");
-        EXPECT_EQ(ranges(s), (std::vector<Range> {{2, 3}}));
+        EXPECT_EQ(ranges(s), (std::vector<Range>{{2, 3}}));
         EXPECT_EQ(s.SetSubExpr(vq_string("+{bb}")), 2);
         EXPECT_EQ(str(s), "x={a}+{bb}");
-        EXPECT_EQ(ranges(s), (std::vector<Range> {{2, 3}, {5, 5}}));
+        EXPECT_EQ(ranges(s), (std::vector<Range>{{2, 3}, {5, 5}}));
         EXPECT_EQ(s.GetData() == before, reserve);
         EXPECT_EQ(str(s.GetSubExpr(0)), "{a}");
         EXPECT_EQ(str(s.GetSubExpr(1)), "+{bb}");
@@ -287,13 +281,13 @@ TEST(VqString, TableTravelsWithAppendsAndSharing)
     s.SetSubExprInfo(0, 0, 2);
     vq_string shared(s);
     s += "cdefgh"; // shared body: a new body that keeps the table
-    EXPECT_EQ(ranges(s), (std::vector<Range> {{0, 2}}));
-    EXPECT_EQ(ranges(s.SubStr(0, s.Len())), (std::vector<Range> {{0, 2}}));
-    EXPECT_EQ(ranges(s + vq_string()), (std::vector<Range> {{0, 2}}));
-    EXPECT_EQ(ranges(s + "x"), std::vector<Range> {});
-    EXPECT_EQ(ranges(s.SubStr(1, 2)), std::vector<Range> {});
-    EXPECT_EQ(ranges(s.Trim()), std::vector<Range> {});
-    EXPECT_EQ(ranges(UCase(s)), std::vector<Range> {});
+    EXPECT_EQ(ranges(s), (std::vector<Range>{{0, 2}}));
+    EXPECT_EQ(ranges(s.SubStr(0, s.Len())), (std::vector<Range>{{0, 2}}));
+    EXPECT_EQ(ranges(s + vq_string()), (std::vector<Range>{{0, 2}}));
+    EXPECT_EQ(ranges(s + "x"), std::vector<Range>{});
+    EXPECT_EQ(ranges(s.SubStr(1, 2)), std::vector<Range>{});
+    EXPECT_EQ(ranges(s.Trim()), std::vector<Range>{});
+    EXPECT_EQ(ranges(UCase(s)), std::vector<Range>{});
     shared.ResetExpressions();
     EXPECT_EQ(s.GetSubExprNo(), 1); // separate bodies since the append
     EXPECT_EQ(shared.GetSubExprNo(), 0);
@@ -317,9 +311,9 @@ TEST(VqString, RestoreExpressionsCases)
         {"{b}", 1, {{0, 3}}},
         {"abc", 0, {}},
         {"", 0, {}},
-        {"x{ab", 1, {{1, 3}}},                 // no closing byte: to the end
+        {"x{ab", 1, {{1, 3}}}, // no closing byte: to the end
         {"{a}{bc}", 1, {{0, 3}, {3, 4}}},
-        {"{a{b}c}", 1, {{0, 5}, {7, 0}}},      // the first closing byte ends a range
+        {"{a{b}c}", 1, {{0, 5}, {7, 0}}}, // the first closing byte ends a range
         {"}{a}", 1, {{1, 3}}},
     };
     for (const Case& c : cases) {
@@ -366,7 +360,7 @@ TEST(VqString, EndWithoutStartAndGetSubExprInfoOutOfRange)
     EXPECT_EQ(length, 8);
     EXPECT_EQ(s.StartSubExpr(1, 0), 0);
     EXPECT_EQ(s.EndSubExpr(-1, 0), 1);
-    EXPECT_EQ(ranges(s), (std::vector<Range> {{1, 2}}));
+    EXPECT_EQ(ranges(s), (std::vector<Range>{{1, 2}}));
 }
 
 TEST(VqString, GetSubStrTakesOpeningThroughClosingByte)
@@ -400,18 +394,15 @@ TEST(VqString, StringCompareAndOperators)
         const char* b;
         int eq, ne, lt, gt, le, ge;
     } cases[] = {
-        {"a", "b", 0, 1, 1, 0, 1, 0},
-        {"a", "a", 1, 0, 0, 0, 1, 1},
-        {"b", "a", 0, 1, 0, 1, 0, 1},
-        {"", "a", 0, 1, 1, 0, 1, 0},
-        {"ab", "a", 0, 1, 0, 1, 0, 1},
+        {"a", "b", 0, 1, 1, 0, 1, 0}, {"a", "a", 1, 0, 0, 0, 1, 1},  {"b", "a", 0, 1, 0, 1, 0, 1},
+        {"", "a", 0, 1, 1, 0, 1, 0},  {"ab", "a", 0, 1, 0, 1, 0, 1},
     };
     for (const Case& c : cases) {
         const vq_string a(c.a), b(c.b);
         const int rows[3][6] = {
-            {a == b, a != b, a < b, a > b, a <= b, a >= b},
-            {a == c.b, a != c.b, a < c.b, a > c.b, a <= c.b, a >= c.b},
-            {c.a == b, c.a != b, c.a < b, c.a > b, c.a <= b, c.a >= b},
+            {a == b, a != b, a<b, a> b, a <= b, a >= b},
+            {a == c.b, a != c.b, a<c.b, a> c.b, a <= c.b, a >= c.b},
+            {c.a == b, c.a != b, c.a<b, c.a> b, c.a <= b, c.a >= b},
         };
         for (const auto& r : rows) {
             EXPECT_EQ(r[0], c.eq) << c.a << " " << c.b;
@@ -430,8 +421,17 @@ TEST(VqString, StringTypeCases)
         const char* text;
         int type;
     } cases[] = {
-        {" 12", 113}, {"1.5", 97}, {"12 ", 33}, {"1a", 33}, {"", 113}, {"   ", 113},
-        {"\xB9" "12", 113}, {"-1", 33}, {"..", 97},
+        {" 12", 113},
+        {"1.5", 97},
+        {"12 ", 33},
+        {"1a", 33},
+        {"", 113},
+        {"   ", 113},
+        {"\xB9"
+         "12",
+         113},
+        {"-1", 33},
+        {"..", 97},
     };
     for (const Case& c : cases) EXPECT_EQ(string_type(c.text), c.type) << c.text;
     EXPECT_EQ(string_type(nullptr), 0);
@@ -444,23 +444,14 @@ TEST(VqString, IsLessEqCases)
         const char* b;
         int result;
     } cases[] = {
-        {"10", "9", 0},    // numeric
-        {"9", "10", 1},
-        {"010", "9", 1},   // a leading zero compares as text
-        {"abc", "ab", 1},  // a text and its extension are each at or before the other
-        {"ab", "abc", 1},
-        {"b", "a", 0},
-        {"a", "b", 1},
-        {"", "x", 1},
-        {"x", "", 0},
-        {"", "", 1},
-        {"\xB9", "a", 1},  // bytes from 128 up sort before ASCII here
-        {"a", "\xB9", 0},
-        {"12", "12", 1},
-        {" 7", "12", 1},
+        {"10", "9", 0}, // numeric
+        {"9", "10", 1},   {"010", "9", 1}, // a leading zero compares as text
+        {"abc", "ab", 1}, // a text and its extension are each at or before the other
+        {"ab", "abc", 1}, {"b", "a", 0},   {"a", "b", 1},    {"", "x", 1},
+        {"x", "", 0},     {"", "", 1},     {"\xB9", "a", 1}, // bytes from 128 up sort before ASCII here
+        {"a", "\xB9", 0}, {"12", "12", 1}, {" 7", "12", 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsLessEq(vq_string(c.a), vq_string(c.b)), c.result) << c.a << " <= " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(IsLessEq(vq_string(c.a), vq_string(c.b)), c.result) << c.a << " <= " << c.b;
 }
 
 TEST(VqString, PolishCaseMapping)

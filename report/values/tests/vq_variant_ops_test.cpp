@@ -120,7 +120,12 @@ TEST(VqVariantOps, SubtractAndMultiplicativeAssign)
         {"string ab", "-= 7", [](vq_variant& v) { v -= 7L; }, "type error"},
         {"date", "-= 7", [](vq_variant& v) { v -= 7L; }, "type error"},
         {"empty", "-= 2.9", [](vq_variant& v) { v -= num(2.9); }, "number -2.9000"},
-        {"long 5", "-= 2.9", [](vq_variant& v) { v = 5L; v -= num(2.9); }, "long 3"},
+        {"long 5", "-= 2.9",
+         [](vq_variant& v) {
+             v = 5L;
+             v -= num(2.9);
+         },
+         "long 3"},
         {"number 1.5", "-= 2.9", [](vq_variant& v) { v -= num(2.9); }, "number -1.4000"},
         {"string ab", "-= 2.9", [](vq_variant& v) { v -= num(2.9); }, "type error"},
 
@@ -132,8 +137,18 @@ TEST(VqVariantOps, SubtractAndMultiplicativeAssign)
         {"long 7", "*= 6", [](vq_variant& v) { v *= 6L; }, "long 42"},
         {"long 7", "/= 2", [](vq_variant& v) { v /= 2L; }, "long 3"},
         {"long 7", "%= 2", [](vq_variant& v) { v %= 2L; }, "long 1"},
-        {"long -7", "/= 2", [](vq_variant& v) { v = -7L; v /= 2L; }, "long -3"},
-        {"long -7", "%= 2", [](vq_variant& v) { v = -7L; v %= 2L; }, "long -1"},
+        {"long -7", "/= 2",
+         [](vq_variant& v) {
+             v = -7L;
+             v /= 2L;
+         },
+         "long -3"},
+        {"long -7", "%= 2",
+         [](vq_variant& v) {
+             v = -7L;
+             v %= 2L;
+         },
+         "long -1"},
         {"long 7", "*= 2.9", [](vq_variant& v) { v *= num(2.9); }, "long 14"},
         {"long 7", "/= 2.9", [](vq_variant& v) { v /= num(2.9); }, "long 3"},
         {"long 7", "%= 2.5", [](vq_variant& v) { v %= num(2.5); }, "long 1"},
@@ -158,12 +173,36 @@ TEST(VqVariantOps, IntegerEdgesHaveADefinedOutcome)
         {"long 7", "/= 0.5", [](vq_variant& v) { v /= num(0.5); }, "long 0"},
         {"long 7", "%= -0.9", [](vq_variant& v) { v %= num(-0.9); }, "long 0"},
         {"long 7", "/= zero variant", [](vq_variant& v) { v /= longOf(0); }, "long 0"},
-        {"long min", "/= -1", [](vq_variant& v) { v = static_cast<long>(INT_MIN); v /= -1L; }, minText.c_str()},
-        {"long min", "%= -1", [](vq_variant& v) { v = static_cast<long>(INT_MIN); v %= -1L; }, "long 0"},
-        {"long min", "*= -1", [](vq_variant& v) { v = static_cast<long>(INT_MIN); v *= -1L; }, minText.c_str()},
-        {"long min", "-= 1", [](vq_variant& v) { v = static_cast<long>(INT_MIN); v -= 1L; },
+        {"long min", "/= -1",
+         [](vq_variant& v) {
+             v = static_cast<long>(INT_MIN);
+             v /= -1L;
+         },
+         minText.c_str()},
+        {"long min", "%= -1",
+         [](vq_variant& v) {
+             v = static_cast<long>(INT_MIN);
+             v %= -1L;
+         },
+         "long 0"},
+        {"long min", "*= -1",
+         [](vq_variant& v) {
+             v = static_cast<long>(INT_MIN);
+             v *= -1L;
+         },
+         minText.c_str()},
+        {"long min", "-= 1",
+         [](vq_variant& v) {
+             v = static_cast<long>(INT_MIN);
+             v -= 1L;
+         },
          ("long " + std::to_string(INT_MAX)).c_str()},
-        {"long 65536", "*= 65536", [](vq_variant& v) { v = 65536L; v *= 65536L; }, "long 0"},
+        {"long 65536", "*= 65536",
+         [](vq_variant& v) {
+             v = 65536L;
+             v *= 65536L;
+         },
+         "long 0"},
         {"long 7", "+= 1e12", [](vq_variant& v) { v += num(1e12); }, "long -727379961"},
     });
     EXPECT_EQ(describe(7L / longOf(0)), "long 0");
@@ -177,11 +216,11 @@ TEST(VqVariantOps, CompoundWithVariants)
         return [name, op](vq_variant& v) {
             const vq_variant s = start(name);
             switch (op) {
-            case '+': v += s; break;
-            case '-': v -= s; break;
-            case '*': v *= s; break;
-            case '/': v /= s; break;
-            default: v %= s; break;
+                case '+': v += s; break;
+                case '-': v -= s; break;
+                case '*': v *= s; break;
+                case '/': v /= s; break;
+                default: v %= s; break;
             }
         };
     };
@@ -321,12 +360,12 @@ TEST(VqVariantOps, Comparisons)
     const auto ops = [](const auto& a, const auto& b) {
         return [&a, &b](int op) {
             switch (op) {
-            case 0: return a == b;
-            case 1: return a != b;
-            case 2: return a < b;
-            case 3: return a <= b;
-            case 4: return a > b;
-            default: return a >= b;
+                case 0: return a == b;
+                case 1: return a != b;
+                case 2: return a < b;
+                case 3: return a <= b;
+                case 4: return a > b;
+                default: return a >= b;
             }
         };
     };

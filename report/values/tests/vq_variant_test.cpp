@@ -59,7 +59,7 @@ TEST(VqVariant, TypeAndFlagAccessors)
     EXPECT_NE(v.IsFlagOn(VQV_FIXED), 0);
     EXPECT_EQ(v.GetFlags(), 0x1000);
     EXPECT_EQ(v.IsFlagOn(0x000D), 13); // low bits test the type code
-    v.SetFlag(0x2001, 1);              // the mask is limited to the flag bits
+    v.SetFlag(0x2001, 1); // the mask is limited to the flag bits
     EXPECT_EQ(v.GetType(), VQV_STRING);
     EXPECT_EQ(v.GetFlags(), 0x3000);
     EXPECT_EQ(v.UnFixType(), 0x1000);
@@ -460,7 +460,7 @@ TEST(VqVariant, SharedReferencesAreCountedNotOwned)
         std::int32_t tag;
         std::int32_t count;
     };
-    Shared object {77, 1};
+    Shared object{77, 1};
     vq_variant a(VQV_SHARED);
     a.value.p = &object;
     a.SetFlag(0x8000 | 0x2000, 1);
