@@ -7,6 +7,7 @@
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
@@ -156,6 +157,7 @@ void fl4readIni()
     fl4.balloonDelay
         = leadingInt(ut7iniGet(fl4.systemSection, QStringLiteral("FLHActive"), QStringLiteral("0"), file, false));
     if (g_options.capBalloonDelay && fl4.balloonDelay > 5000) fl4.balloonDelay = 5000;
+    fh7setBalloonDelay(fl4.balloonDelay);
     // 11.
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
