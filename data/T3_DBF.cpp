@@ -3,7 +3,11 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_FTEXT.h"
 #include "data/CB_Z4NAV.h"
+#include "data/CB_ENGINE.h"
+#include "platform/engine/engine.h"
 #include "platform/text/winpath.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
 #include <QFileInfo>
@@ -12,8 +16,12 @@
 dbHndl hOsoby = 0, hDokument = 0, hKasa = 0, hMagazyny = 0, hNadplaty = 0, hRabaty = 0, hTowDok = 0, hTowHurt = 0,
        hTowMag = 0, hTowKpl = 0, hTowPz = 0, hThTmp = 0, hFirmy = 0;
 
-dbFieldList dbfFieldsDokument, dbfFieldsTowDok, dbfFieldsOsoby, dbfFieldsFirmy, dbfFieldsBanki, dbfFieldsTowHurt;
-dbTagList dbfTagsDokument, dbfTagsTowDok, dbfTagsOsoby, dbfTagsFirmy, dbfTagsBanki, dbfTagsTowHurt;
+dbFieldList dbfFieldsDokument, dbfFieldsTowDok, dbfFieldsOsoby, dbfFieldsFirmy, dbfFieldsBanki, dbfFieldsTowHurt,
+    dbfFieldsTowMag, dbfFieldsTowPz, dbfFieldsTowKpl, dbfFieldsMagazyny, dbfFieldsKasa, dbfFieldsNadplaty,
+    dbfFieldsRabaty, dbfFieldsKpir, dbfFieldsThTmp;
+dbTagList dbfTagsDokument, dbfTagsTowDok, dbfTagsOsoby, dbfTagsFirmy, dbfTagsBanki, dbfTagsTowHurt, dbfTagsTowMag,
+    dbfTagsTowPz, dbfTagsTowKpl, dbfTagsMagazyny, dbfTagsKasa, dbfTagsNadplaty, dbfTagsRabaty, dbfTagsKpir,
+    dbfTagsThTmp;
 dbIndexList dbfIndexDokument, dbfIndexTowDok;
 
 namespace {
@@ -108,19 +116,17 @@ QString dayPart(const QString& date)
 // =====================================================================================
 void dbf4defFieldsDokument()
 {
-    fill(dbfFieldsDokument, {
-                                {"IDLAN", "C", 1, 0},     {"IDF", "C", 7, 0},       {"IDF2", "C", 7, 0},
-                                {"RES", "C", 1, 0},       {"IDDK", "C", 7, 0},      {"IDDK2", "C", 7, 0},
-                                {"IDM", "C", 3, 0},       {"RDOK", "C", 1, 0},      {"TYP", "C", 7, 0},
-                                {"FLAGS", "C", 5, 0},     {"NUMER", "C", 22, 0},    {"NUMER2", "C", 22, 0},
-                                {"NUMWEW", "C", 7, 0},    {"DATA", "D", 8, 0},      {"DATA2", "D", 8, 0},
-                                {"SNETTO", "N", 11, 2},   {"SBRUTTO", "N", 11, 2},  {"ILEPOZ", "N", 4, 0},
-                                {"RABAT", "C", 7, 0},     {"PLATNOSC", "N", 3, 0},  {"CDATAP", "C", 5, 0},
-                                {"TRANSPORT", "N", 3, 0}, {"KONTO", "C", 3, 0},     {"SPLATA", "N", 11, 2},
-                                {"NALTYP", "C", 4, 0},    {"OPIS", "M", 10, 0},     {"CDE", "C", 5, 0},
-                                {"KM", "C", 15, 0},       {"KW", "C", 15, 0},       {"CHECK", "C", 4, 0},
-                                {"GE", "C", 4, 0},
-                            });
+    fill(dbfFieldsDokument,
+         {
+             {"IDLAN", "C", 1, 0},    {"IDF", "C", 7, 0},       {"IDF2", "C", 7, 0},   {"RES", "C", 1, 0},
+             {"IDDK", "C", 7, 0},     {"IDDK2", "C", 7, 0},     {"IDM", "C", 3, 0},    {"RDOK", "C", 1, 0},
+             {"TYP", "C", 7, 0},      {"FLAGS", "C", 5, 0},     {"NUMER", "C", 22, 0}, {"NUMER2", "C", 22, 0},
+             {"NUMWEW", "C", 7, 0},   {"DATA", "D", 8, 0},      {"DATA2", "D", 8, 0},  {"SNETTO", "N", 11, 2},
+             {"SBRUTTO", "N", 11, 2}, {"ILEPOZ", "N", 4, 0},    {"RABAT", "C", 7, 0},  {"PLATNOSC", "N", 3, 0},
+             {"CDATAP", "C", 5, 0},   {"TRANSPORT", "N", 3, 0}, {"KONTO", "C", 3, 0},  {"SPLATA", "N", 11, 2},
+             {"NALTYP", "C", 4, 0},   {"OPIS", "M", 10, 0},     {"CDE", "C", 5, 0},    {"KM", "C", 15, 0},
+             {"KW", "C", 15, 0},      {"CHECK", "C", 4, 0},     {"GE", "C", 4, 0},
+         });
 }
 
 void dbf4defTagsDokument()
@@ -144,34 +150,36 @@ void dbf4defTagsDokument()
 
 void dbf4defFieldsTowDok()
 {
-    fill(dbfFieldsTowDok, {
-                              {"IDLAN", "C", 1, 0},
-                              {"IDF", "C", 7, 0},
-                              {"POZ", "C", 4, 0},
-                              {"IDT", "C", 7, 0},
-                              {"IDM", "C", 3, 0},
-                              {"CDATA", "C", 5, 0},
-                              {"VAT", "N", 2, 0},
-                              {"ILOSC", "N", 10, 3},
-                              {"CENA", "N", 9, 2},
-                              {"EXVAL", "N", 10, 3},
-                              {"EXSTR", "C", 8, 0},
-                              {"FLAGS", "C", 2, 0},
-                              {"RDOK", "C", 1, 0},
-                              {"PM", "C", 2, 0},
-                              {"EXPOZ", "C", 1, 0},
-                              {"KOR", "C", 1, 0},
-                          });
+    fill(dbfFieldsTowDok,
+         {
+             {"IDLAN", "C", 1, 0},
+             {"IDF", "C", 7, 0},
+             {"POZ", "C", 4, 0},
+             {"IDT", "C", 7, 0},
+             {"IDM", "C", 3, 0},
+             {"CDATA", "C", 5, 0},
+             {"VAT", "N", 2, 0},
+             {"ILOSC", "N", 10, 3},
+             {"CENA", "N", 9, 2},
+             {"EXVAL", "N", 10, 3},
+             {"EXSTR", "C", 8, 0},
+             {"FLAGS", "C", 2, 0},
+             {"RDOK", "C", 1, 0},
+             {"PM", "C", 2, 0},
+             {"EXPOZ", "C", 1, 0},
+             {"KOR", "C", 1, 0},
+         });
 }
 
 void dbf4defTagsTowDok()
 {
-    fill(dbfTagsTowDok, {
-                            {"TDokIdf", "IDLAN+IDF+POZ+EXPOZ", ""},
-                            {"TDokHIdm", "IDLAN+IDM+IDT+CDATA", "PM>'!'"},
-                            {"TDokH", "IDLAN+IDT+CDATA", "PM>'!'"},
-                            {"TDokIn", "IDLAN+IDM+IDT+CDATA", "PM='+H' .AND. ILOSC<>EXVAL"},
-                        });
+    fill(dbfTagsTowDok,
+         {
+             {"TDokIdf", "IDLAN+IDF+POZ+EXPOZ", ""},
+             {"TDokHIdm", "IDLAN+IDM+IDT+CDATA", "PM>'!'"},
+             {"TDokH", "IDLAN+IDT+CDATA", "PM>'!'"},
+             {"TDokIn", "IDLAN+IDM+IDT+CDATA", "PM='+H' .AND. ILOSC<>EXVAL"},
+         });
     singleIndex(dbfIndexTowDok, QStringLiteral("TOW_DOK"), dbfTagsTowDok);
 }
 
@@ -180,55 +188,52 @@ void dbf4defTagsTowDok()
 // =====================================================================================
 void dbf4defFieldsOsoby()
 {
-    fill(dbfFieldsOsoby, {
-                             {"IDLAN", "C", 1, 0},     {"IDDK", "C", 7, 0},   {"INDEKS", "N", 7, 0},
-                             {"NAZWA", "C", 70, 0},    {"NAZWASK", "C", 20, 0}, {"ULNR", "C", 35, 0},
-                             {"KODMIASTO", "C", 30, 0}, {"TEL", "C", 40, 0},  {"FAX", "C", 20, 0},
-                             {"NIP", "C", 20, 0},      {"GRUPA", "N", 3, 0},  {"PODPIS", "C", 35, 0},
-                             {"BANK", "N", 5, 0},      {"KONTO", "C", 40, 0}, {"PLAT", "N", 3, 0},
-                             {"MAXPLAT", "C", 3, 0},   {"SEL", "C", 1, 0},    {"TYP", "C", 5, 0},
-                             {"OLD", "C", 1, 0},       {"FLAGS", "C", 2, 0},  {"OPIS", "M", 10, 0},
-                             {"IDFPS", "N", 7, 0},     {"IDFPZ", "N", 7, 0},  {"RABAT1", "N", 6, 2},
-                             {"RABAT2", "N", 6, 2},    {"MARZA", "N", 6, 2},  {"KOD", "C", 20, 0},
-                             {"EMAIL", "C", 50, 0},    {"RES", "C", 10, 0},
-                         });
+    fill(dbfFieldsOsoby,
+         {
+             {"IDLAN", "C", 1, 0},    {"IDDK", "C", 7, 0},   {"INDEKS", "N", 7, 0},     {"NAZWA", "C", 70, 0},
+             {"NAZWASK", "C", 20, 0}, {"ULNR", "C", 35, 0},  {"KODMIASTO", "C", 30, 0}, {"TEL", "C", 40, 0},
+             {"FAX", "C", 20, 0},     {"NIP", "C", 20, 0},   {"GRUPA", "N", 3, 0},      {"PODPIS", "C", 35, 0},
+             {"BANK", "N", 5, 0},     {"KONTO", "C", 40, 0}, {"PLAT", "N", 3, 0},       {"MAXPLAT", "C", 3, 0},
+             {"SEL", "C", 1, 0},      {"TYP", "C", 5, 0},    {"OLD", "C", 1, 0},        {"FLAGS", "C", 2, 0},
+             {"OPIS", "M", 10, 0},    {"IDFPS", "N", 7, 0},  {"IDFPZ", "N", 7, 0},      {"RABAT1", "N", 6, 2},
+             {"RABAT2", "N", 6, 2},   {"MARZA", "N", 6, 2},  {"KOD", "C", 20, 0},       {"EMAIL", "C", 50, 0},
+             {"RES", "C", 10, 0},
+         });
 }
 
 void dbf4defTagsOsoby()
 {
-    fill(dbfTagsOsoby, {
-                           {"DkIDDK", "IDLAN+IDDK", ""},
-                           {"DkNAZWA", "UPPER(SUBSTR(NAZWA,1,35))", "OLD<>'X'"},
-                           {"DkNAZWASK", "UPPER(NAZWASK)", "OLD<>'X' .AND. NAZWASK>'!'"},
-                           {"DkNIP", "NIP", "OLD<>'X' .AND. NIP>'!'"},
-                           {"DkINDEKS", "IDLAN+STR(INDEKS,7,0)", "OLD<>'X'"},
-                           {"DkADRES", "UPPER(ULNR+KODMIASTO)", "OLD<>'X' .AND. ULNR>'!'"},
-                           {"DkSEL", "UPPER(SEL + SUBSTR(NAZWA, 1, 15))", "OLD<>'X' .AND. SEL>'!'"},
-                           {"DkKOD", "UPPER(KOD)", "OLD<>'X' .AND. KOD>'!'"},
-                           {"DkALLNAZWA", "UPPER(SUBSTR(NAZWA,1,8))", ""},
-                           {"DkPRODNAZWA", "UPPER(SUBSTR(NAZWA,1,20))", "OLD<>'X' .AND. SUBSTR(TYP,3,1)>'-'"},
-                           {"DkPRODSKNAZWA", "UPPER(SUBSTR(NAZWASK,1,12))",
-                            "OLD<>'X' .AND. NAZWASK>'!' .AND. SUBSTR(TYP,3,1)>'-'"},
-                       });
+    fill(dbfTagsOsoby,
+         {
+             {"DkIDDK", "IDLAN+IDDK", ""},
+             {"DkNAZWA", "UPPER(SUBSTR(NAZWA,1,35))", "OLD<>'X'"},
+             {"DkNAZWASK", "UPPER(NAZWASK)", "OLD<>'X' .AND. NAZWASK>'!'"},
+             {"DkNIP", "NIP", "OLD<>'X' .AND. NIP>'!'"},
+             {"DkINDEKS", "IDLAN+STR(INDEKS,7,0)", "OLD<>'X'"},
+             {"DkADRES", "UPPER(ULNR+KODMIASTO)", "OLD<>'X' .AND. ULNR>'!'"},
+             {"DkSEL", "UPPER(SEL + SUBSTR(NAZWA, 1, 15))", "OLD<>'X' .AND. SEL>'!'"},
+             {"DkKOD", "UPPER(KOD)", "OLD<>'X' .AND. KOD>'!'"},
+             {"DkALLNAZWA", "UPPER(SUBSTR(NAZWA,1,8))", ""},
+             {"DkPRODNAZWA", "UPPER(SUBSTR(NAZWA,1,20))", "OLD<>'X' .AND. SUBSTR(TYP,3,1)>'-'"},
+             {"DkPRODSKNAZWA", "UPPER(SUBSTR(NAZWASK,1,12))", "OLD<>'X' .AND. NAZWASK>'!' .AND. SUBSTR(TYP,3,1)>'-'"},
+         });
 }
 
 void dbf4defFieldsFirmy()
 {
-    fill(dbfFieldsFirmy, {
-                             {"IDLAN", "C", 1, 0},     {"IDFI", "C", 4, 0},      {"NAZWA", "C", 100, 0},
-                             {"NAZWASK", "C", 25, 0},  {"NAZWISKO", "C", 50, 0}, {"IMIE", "C", 30, 0},
-                             {"IMIE2", "C", 30, 0},    {"IMIEOM", "C", 40, 0},   {"DATAUR", "D", 8, 0},
-                             {"KRAJ", "C", 30, 0},     {"WOJEW", "C", 30, 0},    {"GMINA", "C", 30, 0},
-                             {"POWIAT", "C", 30, 0},   {"ULICA", "C", 30, 0},    {"NRDOMU", "C", 7, 0},
-                             {"NRLOKALU", "C", 7, 0},  {"MIASTO", "C", 30, 0},   {"KOD", "C", 10, 0},
-                             {"POCZTA", "C", 30, 0},   {"TEL", "C", 30, 0},      {"FAX", "C", 20, 0},
-                             {"EMAIL", "C", 50, 0},    {"MIASTO_F", "C", 50, 0}, {"ULICA_F", "C", 50, 0},
-                             {"TEL_F", "C", 40, 0},    {"KOD_F", "C", 10, 0},    {"USKARB", "C", 100, 0},
-                             {"REGON", "C", 15, 0},    {"NIP", "C", 15, 0},      {"NAGDOK", "C", 150, 0},
-                             {"NAGRAP", "C", 150, 0},  {"BANK", "C", 50, 0},     {"KONTO", "C", 30, 0},
-                             {"BANK2", "C", 50, 0},    {"KONTO2", "C", 30, 0},   {"PODPIS", "C", 50, 0},
-                             {"FLAGS", "C", 2, 0},     {"OPIS", "M", 10, 0},
-                         });
+    fill(dbfFieldsFirmy,
+         {
+             {"IDLAN", "C", 1, 0},     {"IDFI", "C", 4, 0},     {"NAZWA", "C", 100, 0},   {"NAZWASK", "C", 25, 0},
+             {"NAZWISKO", "C", 50, 0}, {"IMIE", "C", 30, 0},    {"IMIE2", "C", 30, 0},    {"IMIEOM", "C", 40, 0},
+             {"DATAUR", "D", 8, 0},    {"KRAJ", "C", 30, 0},    {"WOJEW", "C", 30, 0},    {"GMINA", "C", 30, 0},
+             {"POWIAT", "C", 30, 0},   {"ULICA", "C", 30, 0},   {"NRDOMU", "C", 7, 0},    {"NRLOKALU", "C", 7, 0},
+             {"MIASTO", "C", 30, 0},   {"KOD", "C", 10, 0},     {"POCZTA", "C", 30, 0},   {"TEL", "C", 30, 0},
+             {"FAX", "C", 20, 0},      {"EMAIL", "C", 50, 0},   {"MIASTO_F", "C", 50, 0}, {"ULICA_F", "C", 50, 0},
+             {"TEL_F", "C", 40, 0},    {"KOD_F", "C", 10, 0},   {"USKARB", "C", 100, 0},  {"REGON", "C", 15, 0},
+             {"NIP", "C", 15, 0},      {"NAGDOK", "C", 150, 0}, {"NAGRAP", "C", 150, 0},  {"BANK", "C", 50, 0},
+             {"KONTO", "C", 30, 0},    {"BANK2", "C", 50, 0},   {"KONTO2", "C", 30, 0},   {"PODPIS", "C", 50, 0},
+             {"FLAGS", "C", 2, 0},     {"OPIS", "M", 10, 0},
+         });
 }
 
 void dbf4defTagsFirmy() { fill(dbfTagsFirmy, {{"FiIdfi", "IDLAN+IDFI", ""}}); }
@@ -252,17 +257,16 @@ void dbf4defTowHurtExtra(const QString& definitionFile)
 void dbf4defFieldsTowHurt()
 {
     dbf4defTowHurtExtra(kTowHurtDef);
-    fill(dbfFieldsTowHurt, {
-                               {"IDLAN", "C", 1, 0},   {"IDT", "C", 7, 0},      {"NRT", "C", 14, 0},
-                               {"NAZWA", "C", 70, 0},  {"JEDNOSTKA", "N", 2, 0}, {"GRUPA", "N", 3, 0},
-                               {"VAT", "N", 2, 0},     {"SWW", "C", 20, 0},     {"CENA", "N", 8, 2},
-                               {"CENAB", "N", 8, 2},   {"CENADET", "N", 8, 2},  {"CENADETB", "N", 8, 2},
-                               {"CENAKATB", "N", 8, 2}, {"PROD", "C", 7, 0},    {"ROK", "C", 4, 0},
-                               {"SEL", "C", 1, 0},     {"PICTURE", "G", 10, 0}, {"FLAGS", "C", 5, 0},
-                               {"JMOP", "N", 5, 0},    {"MARZA", "C", 5, 0},    {"KODPAS", "C", 20, 0},
-                               {"CURR", "N", 3, 0},    {"WAGA", "N", 8, 3},     {"OPIS", "M", 10, 0},
-                               {"OLD", "C", 1, 0},     {"KSIEG", "N", 3, 0},
-                           });
+    fill(dbfFieldsTowHurt,
+         {
+             {"IDLAN", "C", 1, 0},     {"IDT", "C", 7, 0},   {"NRT", "C", 14, 0},    {"NAZWA", "C", 70, 0},
+             {"JEDNOSTKA", "N", 2, 0}, {"GRUPA", "N", 3, 0}, {"VAT", "N", 2, 0},     {"SWW", "C", 20, 0},
+             {"CENA", "N", 8, 2},      {"CENAB", "N", 8, 2}, {"CENADET", "N", 8, 2}, {"CENADETB", "N", 8, 2},
+             {"CENAKATB", "N", 8, 2},  {"PROD", "C", 7, 0},  {"ROK", "C", 4, 0},     {"SEL", "C", 1, 0},
+             {"PICTURE", "G", 10, 0},  {"FLAGS", "C", 5, 0}, {"JMOP", "N", 5, 0},    {"MARZA", "C", 5, 0},
+             {"KODPAS", "C", 20, 0},   {"CURR", "N", 3, 0},  {"WAGA", "N", 8, 3},    {"OPIS", "M", 10, 0},
+             {"OLD", "C", 1, 0},       {"KSIEG", "N", 3, 0},
+         });
     for (const char* section : kExtraSections) {
         const QString name = QString::fromLatin1(section).toUpper();
         int len = 1;
@@ -281,16 +285,17 @@ void dbf4defFieldsTowHurt()
 
 void dbf4defTagsTowHurt()
 {
-    fill(dbfTagsTowHurt, {
-                             {"ThIDT", "IDLAN+IDT", ""},
-                             {"ThNAZWA", "UPPER(SUBSTR(NAZWA,1,40))", "OLD<'!'"},
-                             {"ThNRT", "UPPER(NRT)", "OLD<'!'"},
-                             {"ThGRUPA", "IDLAN+STR(GRUPA,3,0)+UPPER(SUBSTR(NAZWA,1,12))", "OLD<'!'"},
-                             {"ThPROD", "IDLAN+PROD+UPPER(SUBSTR(NAZWA,1,12))", "PROD>'0000000' .AND. OLD<'!'"},
-                             {"ThKODPAS", "UPPER(KODPAS)", "UPPER(KODPAS)>'!' .AND. OLD<'!'"},
-                             {"ThSEL", "UPPER(SEL + SUBSTR(NAZWA, 1, 15))", "SEL>'!'  .AND. OLD<'!'"},
-                             {"ThNAZWAOLD", "UPPER(SUBSTR(NAZWA,1,40))", "OLD>'!'"},
-                         });
+    fill(dbfTagsTowHurt,
+         {
+             {"ThIDT", "IDLAN+IDT", ""},
+             {"ThNAZWA", "UPPER(SUBSTR(NAZWA,1,40))", "OLD<'!'"},
+             {"ThNRT", "UPPER(NRT)", "OLD<'!'"},
+             {"ThGRUPA", "IDLAN+STR(GRUPA,3,0)+UPPER(SUBSTR(NAZWA,1,12))", "OLD<'!'"},
+             {"ThPROD", "IDLAN+PROD+UPPER(SUBSTR(NAZWA,1,12))", "PROD>'0000000' .AND. OLD<'!'"},
+             {"ThKODPAS", "UPPER(KODPAS)", "UPPER(KODPAS)>'!' .AND. OLD<'!'"},
+             {"ThSEL", "UPPER(SEL + SUBSTR(NAZWA, 1, 15))", "SEL>'!'  .AND. OLD<'!'"},
+             {"ThNAZWAOLD", "UPPER(SUBSTR(NAZWA,1,40))", "OLD>'!'"},
+         });
     const int count = fl4extraCount();
     for (int n = 1; n <= count; ++n) {
         QString caption;
@@ -311,6 +316,211 @@ void dbf4defTagsTowHurt()
         dbfTagsTowHurt.push_back(t);
     }
 }
+
+// =====================================================================================
+// TOW_MAG, TOW_PZ, TOW_KPL, MAGAZYNY
+// =====================================================================================
+void dbf4defFieldsTowMag()
+{
+    fill(dbfFieldsTowMag,
+         {{"IDLAN", "C", 1, 0},
+          {"IDM", "C", 3, 0},
+          {"IDT", "C", 7, 0},
+          {"ILOSC", "N", 11, 3},
+          {"DYSP", "N", 11, 3},
+          {"MIN", "N", 11, 3},
+          {"LOKAL", "C", 7, 0},
+          {"BLOK", "C", 2, 0},
+          {"FLAGS", "C", 2, 0}});
+}
+
+void dbf4defTagsTowMag()
+{
+    fill(dbfTagsTowMag,
+         {{"TmIDT", "IDLAN+IDT+IDM", ".NOT. DELETED()"},
+          {"TmIDM", "IDLAN+IDM", ".NOT. DELETED()"},
+          {"TmLOC", "IDLAN+IDM+UPPER(LOKAL)", "LOKAL>'!'"}});
+}
+
+void dbf4copyTowMagFields(dbFieldList& list)
+{
+    dbf4defFieldsTowMag();
+    list = dbfFieldsTowMag;
+}
+
+void dbf4copyTowMagTags(dbTagList& list)
+{
+    dbf4defTagsTowMag();
+    list = dbfTagsTowMag;
+}
+
+void dbf4defFieldsTowPz()
+{
+    fill(dbfFieldsTowPz,
+         {{"IDLAN", "C", 1, 0},
+          {"IDF", "C", 7, 0},
+          {"RDOK", "C", 1, 0},
+          {"CDATA", "C", 5, 0},
+          {"POZ", "C", 4, 0},
+          {"EXPOZ", "C", 1, 0},
+          {"IDT", "C", 7, 0},
+          {"IDD", "C", 7, 0},
+          {"GRUPA", "N", 3, 0},
+          {"TYP", "C", 2, 0},
+          {"ILE", "N", 10, 3},
+          {"ILEROZ", "N", 10, 3},
+          {"ILEFAK", "N", 10, 3},
+          {"ILESPRZ", "N", 10, 3},
+          {"CDATAW", "C", 5, 0},
+          {"CCENA2", "C", 5, 0}});
+}
+
+void dbf4defTagsTowPz()
+{
+    fill(dbfTagsTowPz,
+         {{"TPzIDF", "IDLAN+IDF+POZ+EXPOZ", ""},
+          {"TPzIDD", "IDLAN+IDD+STR(GRUPA,3,0)", "ILE <> ILEROZ .AND. TYP>'!'"},
+          {"TPzIDT", "IDLAN+IDT+CDATA", "TYP>'!'"},
+          {"TPzIDTR", "IDLAN+IDT+CDATA", "ILE<>ILESPRZ .AND. TYP>'!'"},
+          {"TPzIDDT", "IDLAN+IDD+IDT", "TYP>'!'"},
+          {"TPzDATW", "IDLAN+IDT+CDATAW", "ILE<>ILESPRZ .AND. TYP>'!'"}});
+}
+
+void dbf4defFieldsTowKpl()
+{
+    fill(dbfFieldsTowKpl,
+         {{"IDLAN", "C", 1, 0}, {"IDT", "C", 7, 0}, {"IDTK", "C", 7, 0}, {"ILOSC", "N", 10, 3}, {"FLAGS", "C", 3, 0}});
+}
+
+void dbf4defTagsTowKpl()
+{
+    fill(dbfTagsTowKpl, {{"KplIDT", "IDLAN+IDT", ".NOT. DELETED()"}, {"KplIDTK", "IDLAN+IDTK", ".NOT. DELETED()"}});
+}
+
+void dbf4defFieldsMagazyny()
+{
+    fill(dbfFieldsMagazyny,
+         {{"IDLAN", "C", 1, 0},
+          {"IDM", "C", 3, 0},
+          {"INDEKS", "N", 3, 0},
+          {"NAZWA", "C", 50, 0},
+          {"ULNR", "C", 40, 0},
+          {"KODMIASTO", "C", 40, 0},
+          {"TEL", "C", 40, 0},
+          {"FAX", "C", 20, 0},
+          {"SEL", "C", 1, 0},
+          {"RABAT", "C", 7, 0},
+          {"FLAGS", "C", 4, 0},
+          {"KONTO", "N", 3, 0},
+          {"RES", "C", 10, 0}});
+}
+
+void dbf4defTagsMagazyny()
+{
+    fill(dbfTagsMagazyny,
+         {{"MgIDM", "IDLAN+IDM", ""},
+          {"MgINDEKS", "IDLAN+STR(INDEKS,3,0)", "IDM>'000'"},
+          {"MgNAZWA", "UPPER(NAZWA)", "IDM>'000'"}});
+}
+
+// =====================================================================================
+// KASA, NADPLATY, RABATY
+// =====================================================================================
+void dbf4defFieldsKasa()
+{
+    fill(dbfFieldsKasa,
+         {{"IDLAN", "C", 1, 0},
+          {"IDKP", "C", 7, 0},
+          {"IDDK", "C", 7, 0},
+          {"CDATA", "C", 5, 0},
+          {"NUMER", "C", 20, 0},
+          {"NUMWEW", "C", 7, 0},
+          {"IDF", "C", 7, 0},
+          {"RDOK", "C", 1, 0},
+          {"TYP", "C", 3, 0},
+          {"KONTO", "N", 3, 0},
+          {"STKAS", "N", 3, 0},
+          {"KWOTA", "N", 12, 2},
+          {"OPIS", "C", 25, 0},
+          {"FLAGS", "C", 3, 0},
+          {"KW", "C", 15, 0},
+          {"CDATAW", "C", 5, 0}});
+}
+
+void dbf4defTagsKasa()
+{
+    fill(dbfTagsKasa,
+         {{"KasIdkp", "IDLAN+IDKP+SUBSTR(TYP,1,1)", "IDKP>'0000000'"},
+          {"KasIdf", "IDLAN+IDF+SUBSTR(TYP,1,1)", ""},
+          {"KasIddk", "IDLAN+IDDK+STR(KONTO,3,0)+CDATA", "TYP='K'"},
+          {"KasNum", "SUBSTR(UPPER(NUMER),1,12)", "TYP='K'"},
+          {"KasData", "IDLAN+STR(STKAS,3,0)+CDATA", "TYP='K' .OR. TYP='G'"},
+          {"KasTyp", "TYP+CDATA+NUMWEW", "TYP='K'"},
+          {"KasKonto", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+CDATA", "TYP='K'"}});
+}
+
+void dbf4defFieldsNadplaty()
+{
+    fill(dbfFieldsNadplaty,
+         {{"IDLAN", "C", 1, 0}, {"IDDK", "N", 7, 0}, {"KONTO", "N", 3, 0}, {"KWOTA", "N", 10, 2}, {"TYP", "C", 3, 0}});
+}
+
+void dbf4defTagsNadplaty() { fill(dbfTagsNadplaty, {{"NaIDK", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)", ""}}); }
+
+void dbf4defFieldsRabaty()
+{
+    fill(dbfFieldsRabaty,
+         {{"IDLAN", "C", 1, 0}, {"GTOW", "N", 3, 0}, {"GOS", "N", 3, 0}, {"RABAT", "N", 6, 2}, {"INFO", "C", 10, 0}});
+}
+
+void dbf4defTagsRabaty()
+{
+    fill(dbfTagsRabaty,
+         {{"RaTowOs", "IDLAN+STR(GTOW,3,0)+STR(GOS,3,0)", ""}, {"RaOsTow", "IDLAN+STR(GOS,3,0)+STR(GTOW,3,0)", ""}});
+}
+
+// =====================================================================================
+// KPiR
+// =====================================================================================
+void dbf4defFieldsKpir()
+{
+    fill(dbfFieldsKpir,
+         {{"IDLAN", "C", 1, 0},    {"FIRMA", "C", 3, 0},      {"NR", "C", 5, 0},       {"NRDOK", "C", 25, 0},
+          {"IDF", "C", 7, 0},      {"RDOK", "C", 1, 0},       {"IDDK", "C", 7, 0},     {"DATA", "D", 8, 0},
+          {"DATA2", "D", 8, 0},    {"GRUPA", "N", 3, 0},      {"TYP", "C", 3, 0},      {"FLAGS", "C", 2, 0},
+          {"OPIS", "C", 50, 0},    {"UWAGI", "M", 10, 0},     {"PRZYCH1", "N", 12, 2}, {"PRZYCH2", "N", 12, 2},
+          {"ZAK", "N", 12, 2},     {"KOSZTYZAK", "N", 12, 2}, {"REKLAMA", "N", 12, 2}, {"PLACE", "N", 12, 2},
+          {"WYDATKI", "N", 12, 2}, {"KE", "C", 15, 0},        {"CDE", "C", 5, 0},      {"REJ", "C", 3, 0},
+          {"RES", "C", 10, 0},     {"SUM_N22", "N", 12, 2},   {"SUM_V22", "N", 12, 2}, {"SUM_N7", "N", 12, 2},
+          {"SUM_V7", "N", 12, 2},  {"SUM_0", "N", 12, 2},     {"SUM_ZW", "N", 12, 2},  {"SUM_N4", "N", 12, 2},
+          {"SUM_V4", "N", 12, 2}});
+}
+
+void dbf4defTagsKpir()
+{
+    fill(dbfTagsKpir,
+         {{"TaxbookNR", "IDLAN+SUBSTR(DTOS(DATA),1,6)+NR", ""},
+          {"TaxbookREJ", "IDLAN+SUBSTR(DTOS(DATA),1,6)+REJ", ""},
+          {"TaxbookTYP", "IDLAN+DTOS(DATA)+TYP+REJ", ""},
+          {"TaxbookIDF", "IDLAN+IDF", "IDF>'!'"}});
+}
+
+// =====================================================================================
+// THTMP
+// =====================================================================================
+void dbf4defFieldsThTmp()
+{
+    fill(dbfFieldsThTmp,
+         {{"IDLAN", "C", 1, 0},
+          {"IDT", "C", 7, 0},
+          {"THREC", "N", 7, 0},
+          {"NAZWA", "C", 25, 0},
+          {"JEST", "N", 2, 0},
+          {"ILOSC", "N", 10, 3},
+          {"CENA", "N", 9, 2}});
+}
+
+void dbf4defTagsThTmp() { fill(dbfTagsThTmp, {{"TTNAZ", "UPPER(NAZWA)", ""}}); }
 
 // =====================================================================================
 // Open procedures
@@ -372,6 +582,62 @@ std::int16_t dbf4checkTowHurtDef(dbHndl& handle)
     return r;
 }
 
+dbHndl dbf4openTowMag(dbHndl& handle, int mode)
+{
+    dbf4defFieldsTowMag();
+    dbf4defTagsTowMag();
+    return openWith(handle, QStringLiteral("TOW_MAG"), dbfFieldsTowMag, dbfTagsTowMag, nullptr, mode);
+}
+
+dbHndl dbf4openTowPz(dbHndl& handle, int mode)
+{
+    dbf4defFieldsTowPz();
+    dbf4defTagsTowPz();
+    return openWith(handle, QStringLiteral("TOW_PZ"), dbfFieldsTowPz, dbfTagsTowPz, nullptr, mode);
+}
+
+dbHndl dbf4openTowKpl(dbHndl& handle, int mode)
+{
+    dbf4defFieldsTowKpl();
+    dbf4defTagsTowKpl();
+    return openWith(handle, QStringLiteral("TOW_KPL"), dbfFieldsTowKpl, dbfTagsTowKpl, nullptr, mode);
+}
+
+dbHndl dbf4openMagazyny(dbHndl& handle, int mode)
+{
+    dbf4defFieldsMagazyny();
+    dbf4defTagsMagazyny();
+    return openWith(handle, QStringLiteral("MAGAZYNY"), dbfFieldsMagazyny, dbfTagsMagazyny, nullptr, mode);
+}
+
+dbHndl dbf4openKasa(dbHndl& handle, int mode)
+{
+    dbf4defFieldsKasa();
+    dbf4defTagsKasa();
+    return openWith(handle, QStringLiteral("KASA"), dbfFieldsKasa, dbfTagsKasa, nullptr, mode);
+}
+
+dbHndl dbf4openNadplaty(dbHndl& handle, int mode)
+{
+    dbf4defFieldsNadplaty();
+    dbf4defTagsNadplaty();
+    return openWith(handle, QStringLiteral("NADPLATY"), dbfFieldsNadplaty, dbfTagsNadplaty, nullptr, mode);
+}
+
+dbHndl dbf4openRabaty(dbHndl& handle, int mode)
+{
+    dbf4defFieldsRabaty();
+    dbf4defTagsRabaty();
+    return openWith(handle, QStringLiteral("RABATY"), dbfFieldsRabaty, dbfTagsRabaty, nullptr, mode);
+}
+
+dbHndl dbf4openKpir(dbHndl& handle, int mode)
+{
+    dbf4defFieldsKpir();
+    dbf4defTagsKpir();
+    return openWith(handle, QStringLiteral("KPiR"), dbfFieldsKpir, dbfTagsKpir, nullptr, mode);
+}
+
 // =====================================================================================
 // Index rebuild
 // =====================================================================================
@@ -397,6 +663,13 @@ bool planFor(const QString& name, RebuildPlan& plan)
         {"OSOBY", dbf4defTagsOsoby, &dbfTagsOsoby, nullptr},
         {"BANKI", dbf4defTagsBanki, &dbfTagsBanki, nullptr},
         {"FIRMY", dbf4defTagsFirmy, &dbfTagsFirmy, nullptr},
+        {"MAGAZYNY", dbf4defTagsMagazyny, &dbfTagsMagazyny, nullptr},
+        {"RABATY", dbf4defTagsRabaty, &dbfTagsRabaty, nullptr},
+        {"TOW_MAG", dbf4defTagsTowMag, &dbfTagsTowMag, nullptr},
+        {"TOW_PZ", dbf4defTagsTowPz, &dbfTagsTowPz, nullptr},
+        {"KASA", dbf4defTagsKasa, &dbfTagsKasa, nullptr},
+        {"NADPLATY", dbf4defTagsNadplaty, &dbfTagsNadplaty, nullptr},
+        {"TOW_KPL", dbf4defTagsTowKpl, &dbfTagsTowKpl, nullptr},
     };
     for (const Entry& e : entries) {
         if (name != QLatin1String(e.name)) continue;
@@ -408,6 +681,11 @@ bool planFor(const QString& name, RebuildPlan& plan)
         dbf4defTowHurtExtra(kTowHurtDef);
         dbf4defTagsTowHurt();
         plan = RebuildPlan{name, &dbfTagsTowHurt, nullptr};
+        return true;
+    }
+    if (name == QLatin1String("KPIR")) {
+        dbf4defTagsKpir();
+        plan = RebuildPlan{QStringLiteral("KPiR"), &dbfTagsKpir, nullptr};
         return true;
     }
     return false;
@@ -439,7 +717,86 @@ int dbf4reindex(const QString& tableName)
 {
     RebuildPlan plan;
     if (!planFor(tableName, plan)) return -1;
+    // Only the ledger programs make the ledger: without its file there is nothing to do.
+    if (tableName == QLatin1String("KPIR")
+        && !QFileInfo(winpath::resolve(fl4.dataFolder + QStringLiteral("KPIR.DBF"), fl4programFolder())).isFile())
+        return 0;
     return dbf4rebuildTable(plan.file, *plan.tags, plan.indexes);
+}
+
+// =====================================================================================
+// The temporary goods list
+// =====================================================================================
+namespace {
+
+const QString kCriteriaSection = QStringLiteral("Menedżer raportów");
+QString criteriaFile() { return fl4programFolder() + QStringLiteral("Solvshell.ini"); }
+QString localPath(const QString& file) { return winpath::resolve(fl4.localFolder + file, fl4programFolder()); }
+
+void closeOpenList(const QString& name)
+{
+    dbHndl open = z4findTable(name);
+    if (open == 0) return;
+    if (open == hThTmp) hThTmp = 0;
+    fl4close(open);
+}
+
+} // namespace
+
+dbHndl dbf4createThTmp(const QString& tableName)
+{
+    dbf4defFieldsThTmp();
+    dbf4defTagsThTmp();
+    closeOpenList(tableName);
+    const QString table = localPath(tableName + QStringLiteral(".DBF"));
+    const QString index = localPath(tableName + QLatin1Char('.') + indexExtension);
+    if (QFileInfo(table).isFile()) engine::removeFile(table.toStdString());
+    if (QFileInfo(index).isFile()) engine::removeFile(index.toStdString());
+    if (QFileInfo(table).isFile()) {
+        // Another program of the workstation still uses the previous list.
+        suiteBeep();
+        ib7msgSized(QStringLiteral("Uwaga: Dopóki pozycje z ostatnio wyliczonego kryterium są używane przez jakiś "
+                                   "program (np. Kartotekę towarową) wyliczenie nowego kryterium nie jest możliwe. "
+                                   "Można skorzystać z opcji 'Poprzednie dane'..."),
+                    64, 0, 1800);
+        hThTmp = 0;
+        return 0;
+    }
+    hThTmp = withOptions(FL4_NOBOX | FL4_QUIET, [&]() -> dbHndl {
+        if (fl4create(tableName, fl4.localFolder, dbfFieldsThTmp, false) != 0) return 0;
+        if (fl4reindex(tableName, fl4.localFolder, fl4.localFolder, dbfTagsThTmp) != 0) return 0;
+        return fl4open(tableName, fl4.localFolder, fl4.localFolder, dbfFieldsThTmp, dbfTagsThTmp, 1);
+    });
+    return hThTmp;
+}
+
+dbHndl dbf4openThTmp(const QString& tableName)
+{
+    dbf4defFieldsThTmp();
+    dbf4defTagsThTmp();
+    closeOpenList(tableName);
+    const std::int32_t before = fl4optSet(FL4_NOCREATE | FL4_QUIET | FL4_NOBOX);
+    hThTmp = fl4open(tableName, fl4.localFolder, fl4.localFolder, dbfFieldsThTmp, dbfTagsThTmp, 0);
+    fl4optPut(before);
+    return hThTmp;
+}
+
+void dbf4readThCriteria(QString& description, QString& order, std::int32_t& flags)
+{
+    const QString file = criteriaFile();
+    const QString none = QStringLiteral("(brak danych)");
+    description = ut7iniGet(kCriteriaSection, QStringLiteral("WyliczoneTowary"), none, file, false);
+    order = ut7iniGet(kCriteriaSection, QStringLiteral("PorządekWyliczonychTowarów"), none, file, false);
+    flags = static_cast<std::int32_t>(ut7val(
+        ut7iniGet(kCriteriaSection, QStringLiteral("FlagiWyliczonychTowarów"), QStringLiteral("0"), file, false)));
+}
+
+void dbf4writeThCriteria(const QString& description, const QString& order, std::int32_t flags)
+{
+    const QString file = criteriaFile();
+    ut7iniPut(kCriteriaSection, QStringLiteral("WyliczoneTowary"), description, file);
+    ut7iniPut(kCriteriaSection, QStringLiteral("PorządekWyliczonychTowarów"), order, file);
+    ut7iniPut(kCriteriaSection, QStringLiteral("FlagiWyliczonychTowarów"), QString::number(flags), file);
 }
 
 // =====================================================================================

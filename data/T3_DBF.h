@@ -27,9 +27,12 @@ extern dbHndl hOsoby, hDokument, hKasa, hMagazyny, hNadplaty, hRabaty, hTowDok, 
     hThTmp, hFirmy;
 
 // --- The definition lists, refilled by the definition procedures -----------------------
-extern dbFieldList dbfFieldsDokument, dbfFieldsTowDok, dbfFieldsOsoby, dbfFieldsFirmy, dbfFieldsBanki,
-    dbfFieldsTowHurt;
-extern dbTagList dbfTagsDokument, dbfTagsTowDok, dbfTagsOsoby, dbfTagsFirmy, dbfTagsBanki, dbfTagsTowHurt;
+extern dbFieldList dbfFieldsDokument, dbfFieldsTowDok, dbfFieldsOsoby, dbfFieldsFirmy, dbfFieldsBanki, dbfFieldsTowHurt,
+    dbfFieldsTowMag, dbfFieldsTowPz, dbfFieldsTowKpl, dbfFieldsMagazyny, dbfFieldsKasa, dbfFieldsNadplaty,
+    dbfFieldsRabaty, dbfFieldsKpir, dbfFieldsThTmp;
+extern dbTagList dbfTagsDokument, dbfTagsTowDok, dbfTagsOsoby, dbfTagsFirmy, dbfTagsBanki, dbfTagsTowHurt,
+    dbfTagsTowMag, dbfTagsTowPz, dbfTagsTowKpl, dbfTagsMagazyny, dbfTagsKasa, dbfTagsNadplaty, dbfTagsRabaty,
+    dbfTagsKpir, dbfTagsThTmp;
 // The index-file lists of the two tables that declare one.
 extern dbIndexList dbfIndexDokument, dbfIndexTowDok;
 
@@ -47,6 +50,27 @@ void dbf4defTagsBanki();
 void dbf4defTowHurtExtra(const QString& definitionFile);
 void dbf4defFieldsTowHurt(); // reads "Tow_Hurt.def" first
 void dbf4defTagsTowHurt(); // uses the optional fields read last
+void dbf4defFieldsTowMag();
+void dbf4defTagsTowMag();
+void dbf4defFieldsTowPz();
+void dbf4defTagsTowPz();
+void dbf4defFieldsTowKpl();
+void dbf4defTagsTowKpl();
+void dbf4defFieldsMagazyny();
+void dbf4defTagsMagazyny();
+void dbf4defFieldsKasa();
+void dbf4defTagsKasa();
+void dbf4defFieldsNadplaty();
+void dbf4defTagsNadplaty();
+void dbf4defFieldsRabaty();
+void dbf4defTagsRabaty();
+void dbf4defFieldsKpir();
+void dbf4defTagsKpir();
+void dbf4defFieldsThTmp();
+void dbf4defTagsThTmp();
+// Copies of the TOW_MAG lists for a caller's own array (numbered from 1 as the lists).
+void dbf4copyTowMagFields(dbFieldList& list);
+void dbf4copyTowMagTags(dbTagList& list);
 
 // --- Open procedures: the handle (0 on failure), also stored in `handle`. `mode` is the
 // open's access mode and read-only bits (fl4open).
@@ -62,6 +86,26 @@ dbHndl dbf4openTowHurt(dbHndl& handle, int mode);
 // tolerant mode and offering the repair: 0 no difference, 100 repaired (the table was
 // closed by the repair and `handle` is 0 then), another value a difference left alone.
 std::int16_t dbf4checkTowHurtDef(dbHndl& handle);
+dbHndl dbf4openTowMag(dbHndl& handle, int mode);
+dbHndl dbf4openTowPz(dbHndl& handle, int mode);
+dbHndl dbf4openTowKpl(dbHndl& handle, int mode);
+dbHndl dbf4openMagazyny(dbHndl& handle, int mode);
+dbHndl dbf4openKasa(dbHndl& handle, int mode);
+dbHndl dbf4openNadplaty(dbHndl& handle, int mode);
+dbHndl dbf4openRabaty(dbHndl& handle, int mode);
+dbHndl dbf4openKpir(dbHndl& handle, int mode); // the file is "KPiR"
+
+// --- The temporary goods list of the local folder ------------------------------------
+// A new, empty list (the program's own open list is closed first): its handle, also in
+// hThTmp; 0 with a notice when another program still holds the previous list.
+dbHndl dbf4createThTmp(const QString& tableName);
+// The existing list, never created: its handle (0 when there is none), also in hThTmp.
+dbHndl dbf4openThTmp(const QString& tableName);
+// The description, order and flags of the list, from section "Menedżer raportów" of
+// Solvshell.ini in the program folder; missing keys give "(brak danych)" and 0 and are
+// not written.
+void dbf4readThCriteria(QString& description, QString& order, std::int32_t& flags);
+void dbf4writeThCriteria(const QString& description, const QString& order, std::int32_t flags);
 
 // Rebuilds the index files of a table by its exact upper-case file name: 0, the
 // rebuild's error, or -1 for a name this module does not keep. A table that the

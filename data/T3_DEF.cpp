@@ -51,10 +51,9 @@ struct CodeKind {
 };
 
 const CodeKind kCodes[] = {
-    {"VA", 'V'}, {"FA", 'V'}, {"RA", 'R'}, {"PA", 'G'}, {"KV", 'A'}, {"KR", 'C'}, {"KP", 'B'},
-    {"DO", 'D'}, {"KD", 'T'}, {"PZ", 'P'}, {"PC", 'J'}, {"ZD", 'S'}, {"ZC", 'F'}, {"KM", 'K'},
-    {"MR", 'O'}, {"MP", 'Y'}, {"WZ", 'W'}, {"ZZ", 'Z'}, {"RO", 'H'}, {"ZO", '9'}, {"ZA", 'U'},
-    {"ZK", 'I'}, {"LI", 'L'}, {"SP", 'M'}, {"PW", 'N'}, {"RW", 'E'},
+    {"VA", 'V'}, {"FA", 'V'}, {"RA", 'R'}, {"PA", 'G'}, {"KV", 'A'}, {"KR", 'C'}, {"KP", 'B'}, {"DO", 'D'}, {"KD", 'T'},
+    {"PZ", 'P'}, {"PC", 'J'}, {"ZD", 'S'}, {"ZC", 'F'}, {"KM", 'K'}, {"MR", 'O'}, {"MP", 'Y'}, {"WZ", 'W'}, {"ZZ", 'Z'},
+    {"RO", 'H'}, {"ZO", '9'}, {"ZA", 'U'}, {"ZK", 'I'}, {"LI", 'L'}, {"SP", 'M'}, {"PW", 'N'}, {"RW", 'E'},
 };
 
 bool on(std::int16_t v) { return v != 0; }

@@ -93,8 +93,8 @@ TEST_F(ExtraDef, LengthsAndIndexesStayWithinWhatATableHolds)
         int wantLen;
         int wantIndex;
     } cases[] = {
-        {"254", "240", 254, 240}, {"255", "5", 1, 5},   {"300", "300", 1, 240}, {"0", "0", 1, 0},
-        {"-4", "-3", 1, -1},      {"abc", "x", 1, 0},    {"1", "1", 1, 1},       {"20", "999999", 20, 240},
+        {"254", "240", 254, 240}, {"255", "5", 1, 5}, {"300", "300", 1, 240}, {"0", "0", 1, 0},
+        {"-4", "-3", 1, -1},      {"abc", "x", 1, 0}, {"1", "1", 1, 1},       {"20", "999999", 20, 240},
     };
     for (const Case& c : cases) {
         write((QStringLiteral("[Pole1]\nNazwa=P\nDługość=%1\nIndeks=%2\n").arg(c.len, c.index)).toUtf8().constData());

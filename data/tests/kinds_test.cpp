@@ -42,7 +42,8 @@ TEST(Kinds, EveryDocumentKindHasFiveTexts)
 {
     const QString kinds = QStringLiteral("VAICRBGIDTUPJWNEOYZSFH9KLXQM");
     for (QChar k : kinds)
-        for (int i = 0; i <= 4; ++i) EXPECT_NE(df4kindText(QString(k), i), QStringLiteral("!? ")) << QString(k).toStdString() << i;
+        for (int i = 0; i <= 4; ++i)
+            EXPECT_NE(df4kindText(QString(k), i), QStringLiteral("!? ")) << QString(k).toStdString() << i;
 }
 
 TEST(Kinds, LettersOfTwoLetterCodes)
@@ -51,12 +52,12 @@ TEST(Kinds, LettersOfTwoLetterCodes)
         const char* text;
         const char* kind;
     } cases[] = {
-        {"FA", "V"},         {" fa 12/2024", "V"}, {"va", "V"},   {"FAKTURA", "V"}, {"RA", "R"}, {"PA", "G"},
-        {"KV", "A"},         {"KR", "C"},          {"KP", "B"},   {"DO", "D"},      {"KD", "T"}, {"PZ", "P"},
-        {"PC", "J"},         {"ZD", "S"},          {"ZC", "F"},   {"KM", "K"},      {"MR", "O"}, {"MP", "Y"},
-        {"WZ", "W"},         {"ZZ", "Z"},          {"RO", "H"},   {"ZO", "9"},      {"ZA", "U"}, {"ZK", "I"},
-        {"LI", "L"},         {"SP", "M"},          {"PW", "N"},   {"RW", "E"},      {"XX", ""},  {"F", ""},
-        {"", ""},            {"  ", ""},           {"F A", ""},
+        {"FA", "V"}, {" fa 12/2024", "V"}, {"va", "V"}, {"FAKTURA", "V"}, {"RA", "R"}, {"PA", "G"},
+        {"KV", "A"}, {"KR", "C"},          {"KP", "B"}, {"DO", "D"},      {"KD", "T"}, {"PZ", "P"},
+        {"PC", "J"}, {"ZD", "S"},          {"ZC", "F"}, {"KM", "K"},      {"MR", "O"}, {"MP", "Y"},
+        {"WZ", "W"}, {"ZZ", "Z"},          {"RO", "H"}, {"ZO", "9"},      {"ZA", "U"}, {"ZK", "I"},
+        {"LI", "L"}, {"SP", "M"},          {"PW", "N"}, {"RW", "E"},      {"XX", ""},  {"F", ""},
+        {"", ""},    {"  ", ""},           {"F A", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(df4kindLetter(c.text), QString(c.kind)) << c.text;
 }
@@ -71,12 +72,12 @@ TEST(Kinds, FlagRecordsPackAndUnpack)
     EXPECT_EQ(df4packFlags(word3), "03000");
 
     docFlags mixed;
-    mixed.sw[0] = 1;   // char 1 value 1
-    mixed.sw[3] = -1;  // char 1 value 8
-    mixed.sw[5] = 7;   // char 2 value 8
-    mixed.sw[9] = 1;   // char 3 value 8
-    mixed.sw[10] = 1;  // char 4 value 1
-    mixed.sw[13] = 1;  // char 4 value 8
+    mixed.sw[0] = 1; // char 1 value 1
+    mixed.sw[3] = -1; // char 1 value 8
+    mixed.sw[5] = 7; // char 2 value 8
+    mixed.sw[9] = 1; // char 3 value 8
+    mixed.sw[10] = 1; // char 4 value 1
+    mixed.sw[13] = 1; // char 4 value 8
     mixed.word = 1;
     EXPECT_EQ(df4packFlags(mixed), "99890");
 

@@ -70,8 +70,8 @@ protected:
         dbListReset();
         db4stateResetAll();
         z4rangeClear(0);
-        for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt,
-                          &hTowMag, &hTowKpl, &hTowPz, &hThTmp, &hFirmy})
+        for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt, &hTowMag,
+                          &hTowKpl, &hTowPz, &hThTmp, &hFirmy})
             *h = 0;
         fm4resetForTests();
         fm4initFormats();
@@ -172,8 +172,9 @@ if (@ARGV > 1) {
         for (const FieldRow& r : fields)
             f << QStringLiteral("F|%1|%2|%3|%4").arg(r.name).arg(QChar(r.type)).arg(r.len).arg(r.dec);
         for (const TagRow& r : tags)
-            t << QStringLiteral("T|%1|%2|%3").arg(QString(r.name).toUpper().left(nameLength), QString::fromUtf8(r.key),
-                                                  QString::fromUtf8(r.filter));
+            t << QStringLiteral("T|%1|%2|%3")
+                     .arg(QString(r.name).toUpper().left(nameLength), QString::fromUtf8(r.key),
+                          QString::fromUtf8(r.filter));
         t.sort();
         return f + t;
     }
@@ -195,6 +196,22 @@ if (@ARGV > 1) {
         for (const dbTagDef& x : tags) t << QStringLiteral("T|%1|%2|%3").arg(x.name.toUpper(), x.expression, x.filter);
         t.sort();
         return f + t;
+    }
+
+    // Creates a table through its open procedure in passes and checks its fields and
+    // tags against the lists given, through the engine and through the Perl reader.
+    void checkCreated(const QString& folderPath, const QString& file, const std::function<dbHndl()>& open,
+                      std::initializer_list<FieldRow> fields, std::initializer_list<TagRow> tags,
+                      const std::function<void()>& close)
+    {
+        SCOPED_TRACE(file.toStdString());
+        const dbHndl h = openInPasses(open);
+        ASSERT_NE(h, 0);
+        // The tables of the data folder hide their deleted records.
+        if (folderPath == dataPath) { EXPECT_NE(z4hideDeleted(h, -5), 0); }
+        close();
+        const QStringList read = sortedTags(perlRead(folderPath + file + ".DBF", folderPath + file.toUpper() + ".CDX"));
+        EXPECT_EQ(read, expectedLines(fields, tags));
     }
 
     void writeDef(const QByteArray& text)

@@ -33,7 +33,7 @@ TEST_F(SchemaKeys, NormDate)
         {"15.03.2024", "20240315"},
         {"15-03-2024", "20240315"},
         {"2024-03-15", "20240315"}, // ten characters: read as a display date, year first
-        {"00000100", ""},           // eight characters of value 100 are no stored date
+        {"00000100", ""}, // eight characters of value 100 are no stored date
         {"nonsense", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(dbf4normDate(c.in), QString(c.out)) << c.in;

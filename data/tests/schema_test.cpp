@@ -25,14 +25,14 @@ const TableCase kTables[] = {
     {"DOKUMENT",
      dbf4openDokument,
      &hDokument,
-     {{"IDLAN", 'C', 1, 0},     {"IDF", 'C', 7, 0},      {"IDF2", 'C', 7, 0},    {"RES", 'C', 1, 0},
-      {"IDDK", 'C', 7, 0},      {"IDDK2", 'C', 7, 0},    {"IDM", 'C', 3, 0},     {"RDOK", 'C', 1, 0},
-      {"TYP", 'C', 7, 0},       {"FLAGS", 'C', 5, 0},    {"NUMER", 'C', 22, 0},  {"NUMER2", 'C', 22, 0},
-      {"NUMWEW", 'C', 7, 0},    {"DATA", 'D', 8, 0},     {"DATA2", 'D', 8, 0},   {"SNETTO", 'N', 11, 2},
-      {"SBRUTTO", 'N', 11, 2},  {"ILEPOZ", 'N', 4, 0},   {"RABAT", 'C', 7, 0},   {"PLATNOSC", 'N', 3, 0},
-      {"CDATAP", 'C', 5, 0},    {"TRANSPORT", 'N', 3, 0}, {"KONTO", 'C', 3, 0},  {"SPLATA", 'N', 11, 2},
-      {"NALTYP", 'C', 4, 0},    {"OPIS", 'M', 10, 0},    {"CDE", 'C', 5, 0},     {"KM", 'C', 15, 0},
-      {"KW", 'C', 15, 0},       {"CHECK", 'C', 4, 0},    {"GE", 'C', 4, 0}},
+     {{"IDLAN", 'C', 1, 0},    {"IDF", 'C', 7, 0},       {"IDF2", 'C', 7, 0},   {"RES", 'C', 1, 0},
+      {"IDDK", 'C', 7, 0},     {"IDDK2", 'C', 7, 0},     {"IDM", 'C', 3, 0},    {"RDOK", 'C', 1, 0},
+      {"TYP", 'C', 7, 0},      {"FLAGS", 'C', 5, 0},     {"NUMER", 'C', 22, 0}, {"NUMER2", 'C', 22, 0},
+      {"NUMWEW", 'C', 7, 0},   {"DATA", 'D', 8, 0},      {"DATA2", 'D', 8, 0},  {"SNETTO", 'N', 11, 2},
+      {"SBRUTTO", 'N', 11, 2}, {"ILEPOZ", 'N', 4, 0},    {"RABAT", 'C', 7, 0},  {"PLATNOSC", 'N', 3, 0},
+      {"CDATAP", 'C', 5, 0},   {"TRANSPORT", 'N', 3, 0}, {"KONTO", 'C', 3, 0},  {"SPLATA", 'N', 11, 2},
+      {"NALTYP", 'C', 4, 0},   {"OPIS", 'M', 10, 0},     {"CDE", 'C', 5, 0},    {"KM", 'C', 15, 0},
+      {"KW", 'C', 15, 0},      {"CHECK", 'C', 4, 0},     {"GE", 'C', 4, 0}},
      {{"DokIDF", "IDF+IDLAN+RDOK", ""},
       {"DokIDF2", "IDF2+IDLAN+RDOK", "IDF2>'0000000'"},
       {"DokTyp", "IDLAN+RDOK+DTOS(DATA)+NUMWEW", ".NOT. DELETED()"},
@@ -70,13 +70,13 @@ const TableCase kTables[] = {
     {"OSOBY",
      dbf4openOsoby,
      &hOsoby,
-     {{"IDLAN", 'C', 1, 0},    {"IDDK", 'C', 7, 0},     {"INDEKS", 'N', 7, 0},  {"NAZWA", 'C', 70, 0},
-      {"NAZWASK", 'C', 20, 0}, {"ULNR", 'C', 35, 0},    {"KODMIASTO", 'C', 30, 0}, {"TEL", 'C', 40, 0},
-      {"FAX", 'C', 20, 0},     {"NIP", 'C', 20, 0},     {"GRUPA", 'N', 3, 0},   {"PODPIS", 'C', 35, 0},
-      {"BANK", 'N', 5, 0},     {"KONTO", 'C', 40, 0},   {"PLAT", 'N', 3, 0},    {"MAXPLAT", 'C', 3, 0},
-      {"SEL", 'C', 1, 0},      {"TYP", 'C', 5, 0},      {"OLD", 'C', 1, 0},     {"FLAGS", 'C', 2, 0},
-      {"OPIS", 'M', 10, 0},    {"IDFPS", 'N', 7, 0},    {"IDFPZ", 'N', 7, 0},   {"RABAT1", 'N', 6, 2},
-      {"RABAT2", 'N', 6, 2},   {"MARZA", 'N', 6, 2},    {"KOD", 'C', 20, 0},    {"EMAIL", 'C', 50, 0},
+     {{"IDLAN", 'C', 1, 0},    {"IDDK", 'C', 7, 0},   {"INDEKS", 'N', 7, 0},     {"NAZWA", 'C', 70, 0},
+      {"NAZWASK", 'C', 20, 0}, {"ULNR", 'C', 35, 0},  {"KODMIASTO", 'C', 30, 0}, {"TEL", 'C', 40, 0},
+      {"FAX", 'C', 20, 0},     {"NIP", 'C', 20, 0},   {"GRUPA", 'N', 3, 0},      {"PODPIS", 'C', 35, 0},
+      {"BANK", 'N', 5, 0},     {"KONTO", 'C', 40, 0}, {"PLAT", 'N', 3, 0},       {"MAXPLAT", 'C', 3, 0},
+      {"SEL", 'C', 1, 0},      {"TYP", 'C', 5, 0},    {"OLD", 'C', 1, 0},        {"FLAGS", 'C', 2, 0},
+      {"OPIS", 'M', 10, 0},    {"IDFPS", 'N', 7, 0},  {"IDFPZ", 'N', 7, 0},      {"RABAT1", 'N', 6, 2},
+      {"RABAT2", 'N', 6, 2},   {"MARZA", 'N', 6, 2},  {"KOD", 'C', 20, 0},       {"EMAIL", 'C', 50, 0},
       {"RES", 'C', 10, 0}},
      {{"DkIDDK", "IDLAN+IDDK", ""},
       {"DkNAZWA", "UPPER(SUBSTR(NAZWA,1,35))", "OLD<>'X'"},
@@ -92,15 +92,15 @@ const TableCase kTables[] = {
     {"FIRMY",
      dbf4openFirmy,
      &hFirmy,
-     {{"IDLAN", 'C', 1, 0},     {"IDFI", 'C', 4, 0},      {"NAZWA", 'C', 100, 0},  {"NAZWASK", 'C', 25, 0},
-      {"NAZWISKO", 'C', 50, 0}, {"IMIE", 'C', 30, 0},     {"IMIE2", 'C', 30, 0},   {"IMIEOM", 'C', 40, 0},
-      {"DATAUR", 'D', 8, 0},    {"KRAJ", 'C', 30, 0},     {"WOJEW", 'C', 30, 0},   {"GMINA", 'C', 30, 0},
-      {"POWIAT", 'C', 30, 0},   {"ULICA", 'C', 30, 0},    {"NRDOMU", 'C', 7, 0},   {"NRLOKALU", 'C', 7, 0},
-      {"MIASTO", 'C', 30, 0},   {"KOD", 'C', 10, 0},      {"POCZTA", 'C', 30, 0},  {"TEL", 'C', 30, 0},
-      {"FAX", 'C', 20, 0},      {"EMAIL", 'C', 50, 0},    {"MIASTO_F", 'C', 50, 0}, {"ULICA_F", 'C', 50, 0},
-      {"TEL_F", 'C', 40, 0},    {"KOD_F", 'C', 10, 0},    {"USKARB", 'C', 100, 0}, {"REGON", 'C', 15, 0},
-      {"NIP", 'C', 15, 0},      {"NAGDOK", 'C', 150, 0},  {"NAGRAP", 'C', 150, 0}, {"BANK", 'C', 50, 0},
-      {"KONTO", 'C', 30, 0},    {"BANK2", 'C', 50, 0},    {"KONTO2", 'C', 30, 0},  {"PODPIS", 'C', 50, 0},
+     {{"IDLAN", 'C', 1, 0},     {"IDFI", 'C', 4, 0},     {"NAZWA", 'C', 100, 0},   {"NAZWASK", 'C', 25, 0},
+      {"NAZWISKO", 'C', 50, 0}, {"IMIE", 'C', 30, 0},    {"IMIE2", 'C', 30, 0},    {"IMIEOM", 'C', 40, 0},
+      {"DATAUR", 'D', 8, 0},    {"KRAJ", 'C', 30, 0},    {"WOJEW", 'C', 30, 0},    {"GMINA", 'C', 30, 0},
+      {"POWIAT", 'C', 30, 0},   {"ULICA", 'C', 30, 0},   {"NRDOMU", 'C', 7, 0},    {"NRLOKALU", 'C', 7, 0},
+      {"MIASTO", 'C', 30, 0},   {"KOD", 'C', 10, 0},     {"POCZTA", 'C', 30, 0},   {"TEL", 'C', 30, 0},
+      {"FAX", 'C', 20, 0},      {"EMAIL", 'C', 50, 0},   {"MIASTO_F", 'C', 50, 0}, {"ULICA_F", 'C', 50, 0},
+      {"TEL_F", 'C', 40, 0},    {"KOD_F", 'C', 10, 0},   {"USKARB", 'C', 100, 0},  {"REGON", 'C', 15, 0},
+      {"NIP", 'C', 15, 0},      {"NAGDOK", 'C', 150, 0}, {"NAGRAP", 'C', 150, 0},  {"BANK", 'C', 50, 0},
+      {"KONTO", 'C', 30, 0},    {"BANK2", 'C', 50, 0},   {"KONTO2", 'C', 30, 0},   {"PODPIS", 'C', 50, 0},
       {"FLAGS", 'C', 2, 0},     {"OPIS", 'M', 10, 0}},
      {{"FiIdfi", "IDLAN+IDFI", ""}}},
     {"BANKI",
@@ -111,14 +111,14 @@ const TableCase kTables[] = {
     {"TOW_HURT",
      dbf4openTowHurt,
      &hTowHurt,
-     {{"IDLAN", 'C', 1, 0},    {"IDT", 'C', 7, 0},       {"NRT", 'C', 14, 0},     {"NAZWA", 'C', 70, 0},
-      {"JEDNOSTKA", 'N', 2, 0}, {"GRUPA", 'N', 3, 0},    {"VAT", 'N', 2, 0},      {"SWW", 'C', 20, 0},
-      {"CENA", 'N', 8, 2},     {"CENAB", 'N', 8, 2},     {"CENADET", 'N', 8, 2},  {"CENADETB", 'N', 8, 2},
-      {"CENAKATB", 'N', 8, 2}, {"PROD", 'C', 7, 0},      {"ROK", 'C', 4, 0},      {"SEL", 'C', 1, 0},
-      {"PICTURE", 'G', 10, 0}, {"FLAGS", 'C', 5, 0},     {"JMOP", 'N', 5, 0},     {"MARZA", 'C', 5, 0},
-      {"KODPAS", 'C', 20, 0},  {"CURR", 'N', 3, 0},      {"WAGA", 'N', 8, 3},     {"OPIS", 'M', 10, 0},
-      {"OLD", 'C', 1, 0},      {"KSIEG", 'N', 3, 0},     {"NUM2", 'C', 1, 0},     {"NAZWA2", 'C', 1, 0},
-      {"POLE1", 'C', 1, 0},    {"POLE2", 'C', 1, 0},     {"POLE3", 'C', 1, 0},    {"POLE4", 'C', 1, 0},
+     {{"IDLAN", 'C', 1, 0},     {"IDT", 'C', 7, 0},   {"NRT", 'C', 14, 0},    {"NAZWA", 'C', 70, 0},
+      {"JEDNOSTKA", 'N', 2, 0}, {"GRUPA", 'N', 3, 0}, {"VAT", 'N', 2, 0},     {"SWW", 'C', 20, 0},
+      {"CENA", 'N', 8, 2},      {"CENAB", 'N', 8, 2}, {"CENADET", 'N', 8, 2}, {"CENADETB", 'N', 8, 2},
+      {"CENAKATB", 'N', 8, 2},  {"PROD", 'C', 7, 0},  {"ROK", 'C', 4, 0},     {"SEL", 'C', 1, 0},
+      {"PICTURE", 'G', 10, 0},  {"FLAGS", 'C', 5, 0}, {"JMOP", 'N', 5, 0},    {"MARZA", 'C', 5, 0},
+      {"KODPAS", 'C', 20, 0},   {"CURR", 'N', 3, 0},  {"WAGA", 'N', 8, 3},    {"OPIS", 'M', 10, 0},
+      {"OLD", 'C', 1, 0},       {"KSIEG", 'N', 3, 0}, {"NUM2", 'C', 1, 0},    {"NAZWA2", 'C', 1, 0},
+      {"POLE1", 'C', 1, 0},     {"POLE2", 'C', 1, 0}, {"POLE3", 'C', 1, 0},   {"POLE4", 'C', 1, 0},
       {"POLE5", 'C', 1, 0}},
      {{"ThIDT", "IDLAN+IDT", ""},
       {"ThNAZWA", "UPPER(SUBSTR(NAZWA,1,40))", "OLD<'!'"},
@@ -171,8 +171,8 @@ TEST_F(Schema, DefinitionListsMatchTheTables)
         const QString f = c.file;
         const dbFieldList* fields = nullptr;
         const dbTagList* tags = nullptr;
-        if (f == "DOKUMENT") dbf4defFieldsDokument(), dbf4defTagsDokument(), fields = &dbfFieldsDokument,
-                             tags = &dbfTagsDokument;
+        if (f == "DOKUMENT")
+            dbf4defFieldsDokument(), dbf4defTagsDokument(), fields = &dbfFieldsDokument, tags = &dbfTagsDokument;
         if (f == "TOW_DOK")
             dbf4defFieldsTowDok(), dbf4defTagsTowDok(), fields = &dbfFieldsTowDok, tags = &dbfTagsTowDok;
         if (f == "OSOBY") dbf4defFieldsOsoby(), dbf4defTagsOsoby(), fields = &dbfFieldsOsoby, tags = &dbfTagsOsoby;
@@ -204,17 +204,55 @@ TEST_F(Schema, DocumentTagsHoldTheirDocuments)
     const dbHndl h = openInPasses([] { return dbf4openDokument(hDokument, 0); });
     ASSERT_NE(h, 0);
     // IDF, RDOK, DATA, NUMWEW, IDDK2, KONTO, NALTYP, SBRUTTO, SPLATA, CDATAP
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000001"}, {"RDOK", "V"}, {"DATA", "20240105"}, {"NUMWEW", "000001M"},
-            {"IDDK2", "0000010"}, {"KONTO", "001"}, {"NALTYP", "N Z"}, {"SBRUTTO", "100"}, {"SPLATA", "100"},
-            {"CDATAP", "45300"}, {"NUMER", "FV 1"}});
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000002"}, {"RDOK", "V"}, {"DATA", "20991230"}, {"NUMWEW", "000002M"},
-            {"IDDK2", "0000010"}, {"KONTO", "001"}, {"NALTYP", "N_Z"}, {"SBRUTTO", "50"}, {"SPLATA", "0"},
-            {"CDATAP", "45310"}, {"NUMER", "FV 2"}});
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000003"}, {"RDOK", "V"}, {"DATA", "20241231"}, {"NUMWEW", "000003M"},
-            {"IDDK2", "0000000"}, {"KONTO", "001"}, {"NALTYP", "X"}, {"SBRUTTO", "70"}, {"SPLATA", "0"},
-            {"CDATAP", "45320"}, {"NUMER", "FV 3"}, {"IDF2", "0000001"}});
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000004"}, {"RDOK", "V"}, {"DATA", "20240601"}, {"NUMWEW", "000004M"},
-            {"IDDK2", "0000010"}, {"NALTYP", "N Z"}, {"NUMER", "FV 4"}},
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000001"},
+         {"RDOK", "V"},
+         {"DATA", "20240105"},
+         {"NUMWEW", "000001M"},
+         {"IDDK2", "0000010"},
+         {"KONTO", "001"},
+         {"NALTYP", "N Z"},
+         {"SBRUTTO", "100"},
+         {"SPLATA", "100"},
+         {"CDATAP", "45300"},
+         {"NUMER", "FV 1"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000002"},
+         {"RDOK", "V"},
+         {"DATA", "20991230"},
+         {"NUMWEW", "000002M"},
+         {"IDDK2", "0000010"},
+         {"KONTO", "001"},
+         {"NALTYP", "N_Z"},
+         {"SBRUTTO", "50"},
+         {"SPLATA", "0"},
+         {"CDATAP", "45310"},
+         {"NUMER", "FV 2"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000003"},
+         {"RDOK", "V"},
+         {"DATA", "20241231"},
+         {"NUMWEW", "000003M"},
+         {"IDDK2", "0000000"},
+         {"KONTO", "001"},
+         {"NALTYP", "X"},
+         {"SBRUTTO", "70"},
+         {"SPLATA", "0"},
+         {"CDATAP", "45320"},
+         {"NUMER", "FV 3"},
+         {"IDF2", "0000001"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000004"},
+         {"RDOK", "V"},
+         {"DATA", "20240601"},
+         {"NUMWEW", "000004M"},
+         {"IDDK2", "0000010"},
+         {"NALTYP", "N Z"},
+         {"NUMER", "FV 4"}},
         true);
     // The unapproved document's date sorts after every real date.
     EXPECT_EQ(walk(h, "DokTyp", "IDF"), QStringList({"0000001", "0000003", "0000002"}));
@@ -242,14 +280,47 @@ TEST_F(Schema, LineTagsHoldOnlyStockMovesInOrder)
 {
     const dbHndl h = openInPasses([] { return dbf4openTowDok(hTowDok, 0); });
     ASSERT_NE(h, 0);
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000001"}, {"POZ", "0001"}, {"EXPOZ", "b"}, {"IDT", "0000005"}, {"IDM", "001"},
-            {"CDATA", "45300"}, {"PM", "+H"}, {"ILOSC", "2"}, {"EXVAL", "2"}, {"EXSTR", "1b"}});
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000001"}, {"POZ", "0001"}, {"EXPOZ", "a"}, {"IDT", "0000005"}, {"IDM", "001"},
-            {"CDATA", "45301"}, {"PM", "+H"}, {"ILOSC", "2"}, {"EXVAL", "1"}, {"EXSTR", "1a"}});
-    add(h, {{"IDLAN", "B"}, {"IDF", "0000002"}, {"POZ", "0001"}, {"IDT", "0000005"}, {"IDM", "001"},
-            {"CDATA", "45302"}, {"PM", ""}, {"EXSTR", "2"}});
-    add(h, {{"IDLAN", "X"}, {"IDF", "0000000"}, {"POZ", "0000"}, {"IDT", "0000000"}, {"IDM", "000"},
-            {"CDATA", "SET"}, {"EXSTR", "FifoLifo"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000001"},
+         {"POZ", "0001"},
+         {"EXPOZ", "b"},
+         {"IDT", "0000005"},
+         {"IDM", "001"},
+         {"CDATA", "45300"},
+         {"PM", "+H"},
+         {"ILOSC", "2"},
+         {"EXVAL", "2"},
+         {"EXSTR", "1b"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000001"},
+         {"POZ", "0001"},
+         {"EXPOZ", "a"},
+         {"IDT", "0000005"},
+         {"IDM", "001"},
+         {"CDATA", "45301"},
+         {"PM", "+H"},
+         {"ILOSC", "2"},
+         {"EXVAL", "1"},
+         {"EXSTR", "1a"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDF", "0000002"},
+         {"POZ", "0001"},
+         {"IDT", "0000005"},
+         {"IDM", "001"},
+         {"CDATA", "45302"},
+         {"PM", ""},
+         {"EXSTR", "2"}});
+    add(h,
+        {{"IDLAN", "X"},
+         {"IDF", "0000000"},
+         {"POZ", "0000"},
+         {"IDT", "0000000"},
+         {"IDM", "000"},
+         {"CDATA", "SET"},
+         {"EXSTR", "FifoLifo"}});
     EXPECT_EQ(walk(h, "TDokIdf", "EXSTR"), QStringList({"1a", "1b", "2", "FifoLifo"}));
     EXPECT_EQ(walk(h, "TDokH", "EXSTR"), QStringList({"1b", "1a"}));
     EXPECT_EQ(walk(h, "TDokHIdm", "EXSTR"), QStringList({"1b", "1a"}));
@@ -264,10 +335,29 @@ TEST_F(Schema, ArchivedAndIncompleteContractorsLeaveTheirTags)
 {
     const dbHndl h = openInPasses([] { return dbf4openOsoby(hOsoby, 0); });
     ASSERT_NE(h, 0);
-    add(h, {{"IDLAN", "B"}, {"IDDK", "0000001"}, {"INDEKS", "1"}, {"NAZWA", "Archiwalny"}, {"NAZWASK", "Arch"},
-            {"NIP", "111"}, {"ULNR", "Długa 1"}, {"SEL", "*"}, {"KOD", "A1"}, {"TYP", "KDP"}, {"OLD", "X"}});
-    add(h, {{"IDLAN", "B"}, {"IDDK", "0000002"}, {"INDEKS", "2"}, {"NAZWA", "Producent"}, {"NAZWASK", "Prod"},
-            {"NIP", "222"}, {"ULNR", "Krótka 2"}, {"SEL", "*"}, {"KOD", "P2"}, {"TYP", "  P"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDDK", "0000001"},
+         {"INDEKS", "1"},
+         {"NAZWA", "Archiwalny"},
+         {"NAZWASK", "Arch"},
+         {"NIP", "111"},
+         {"ULNR", "Długa 1"},
+         {"SEL", "*"},
+         {"KOD", "A1"},
+         {"TYP", "KDP"},
+         {"OLD", "X"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDDK", "0000002"},
+         {"INDEKS", "2"},
+         {"NAZWA", "Producent"},
+         {"NAZWASK", "Prod"},
+         {"NIP", "222"},
+         {"ULNR", "Krótka 2"},
+         {"SEL", "*"},
+         {"KOD", "P2"},
+         {"TYP", "  P"}});
     add(h, {{"IDLAN", "B"}, {"IDDK", "0000003"}, {"INDEKS", "3"}, {"NAZWA", "Odbiorca"}, {"TYP", "K -"}});
     EXPECT_EQ(walk(h, "DkIDDK", "IDDK"), QStringList({"0000001", "0000002", "0000003"}));
     EXPECT_EQ(walk(h, "DkALLNAZWA", "IDDK"), QStringList({"0000001", "0000003", "0000002"}));
@@ -287,10 +377,25 @@ TEST_F(Schema, ArchivedGoodsAreOnlyInTheIdAndArchiveTags)
 {
     const dbHndl h = openInPasses([] { return dbf4openTowHurt(hTowHurt, 0); });
     ASSERT_NE(h, 0);
-    add(h, {{"IDLAN", "B"}, {"IDT", "0000001"}, {"NRT", "T1"}, {"NAZWA", "Stary"}, {"GRUPA", "1"},
-            {"PROD", "0000009"}, {"KODPAS", "590"}, {"SEL", "*"}, {"OLD", "X"}});
-    add(h, {{"IDLAN", "B"}, {"IDT", "0000002"}, {"NRT", "T2"}, {"NAZWA", "Nowy"}, {"GRUPA", "1"},
-            {"PROD", "0000009"}, {"KODPAS", "591"}, {"SEL", "*"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDT", "0000001"},
+         {"NRT", "T1"},
+         {"NAZWA", "Stary"},
+         {"GRUPA", "1"},
+         {"PROD", "0000009"},
+         {"KODPAS", "590"},
+         {"SEL", "*"},
+         {"OLD", "X"}});
+    add(h,
+        {{"IDLAN", "B"},
+         {"IDT", "0000002"},
+         {"NRT", "T2"},
+         {"NAZWA", "Nowy"},
+         {"GRUPA", "1"},
+         {"PROD", "0000009"},
+         {"KODPAS", "591"},
+         {"SEL", "*"}});
     add(h, {{"IDLAN", "B"}, {"IDT", "0000003"}, {"NRT", "T3"}, {"NAZWA", "Bez producenta"}, {"PROD", "0000000"}});
     EXPECT_EQ(walk(h, "ThIDT", "IDT"), QStringList({"0000001", "0000002", "0000003"}));
     EXPECT_EQ(walk(h, "ThNAZWAOLD", "IDT"), QStringList({"0000001"}));
@@ -330,24 +435,32 @@ TEST_F(Schema, OptionalGoodsFieldsFollowTheDefinitionFile)
         QStringList tags;
     } cases[] = {
         {"no file", nullptr, "NUM2:1 NAZWA2:1 POLE1:1 POLE2:1 POLE3:1 POLE4:1 POLE5:1", {}},
-        {"only Pole3", "[Pole3]\nNazwa=Kolor\nDługość=12\nIndeks=12\n",
+        {"only Pole3",
+         "[Pole3]\nNazwa=Kolor\nDługość=12\nIndeks=12\n",
          "NUM2:1 NAZWA2:1 POLE1:1 POLE2:1 POLE3:12 POLE4:1 POLE5:1",
          {"ThPOLE3|UPPER(POLE3)|POLE3>'!' .AND. OLD<'!'"}},
-        {"index 0", "[Pole1]\nNazwa=Rozmiar\nDługość=10\nIndeks=0\n",
-         "NUM2:1 NAZWA2:1 POLE1:10 POLE2:1 POLE3:1 POLE4:1 POLE5:1", {}},
-        {"index 5 of 20", "[Num2]\nNazwa=Numer 2\nDługość=20\nIndeks=5\n",
+        {"index 0",
+         "[Pole1]\nNazwa=Rozmiar\nDługość=10\nIndeks=0\n",
+         "NUM2:1 NAZWA2:1 POLE1:10 POLE2:1 POLE3:1 POLE4:1 POLE5:1",
+         {}},
+        {"index 5 of 20",
+         "[Num2]\nNazwa=Numer 2\nDługość=20\nIndeks=5\n",
          "NUM2:20 NAZWA2:1 POLE1:1 POLE2:1 POLE3:1 POLE4:1 POLE5:1",
          {"ThNUM2|UPPER(SUBSTR(NUM2,1,5))|NUM2>'!'  .AND. OLD<'!'"}},
-        {"index above the length", "[Pole4]\nNazwa=Kod\nDługość=6\nIndeks=10\n",
+        {"index above the length",
+         "[Pole4]\nNazwa=Kod\nDługość=6\nIndeks=10\n",
          "NUM2:1 NAZWA2:1 POLE1:1 POLE2:1 POLE3:1 POLE4:6 POLE5:1",
          {"ThPOLE4|UPPER(SUBSTR(POLE4,1,10))|POLE4>'!'  .AND. OLD<'!'"}},
-        {"length 300", "[Pole5]\nNazwa=Długi\nDługość=300\nIndeks=300\n",
+        {"length 300",
+         "[Pole5]\nNazwa=Długi\nDługość=300\nIndeks=300\n",
          "NUM2:1 NAZWA2:1 POLE1:1 POLE2:1 POLE3:1 POLE4:1 POLE5:1",
          {"ThPOLE5|UPPER(SUBSTR(POLE5,1,240))|POLE5>'!'  .AND. OLD<'!'"}},
-        {"length 0 and no length", "[Pole1]\nNazwa=Zero\nDługość=0\nIndeks=1\n[Pole2]\nNazwa=Bez\n",
+        {"length 0 and no length",
+         "[Pole1]\nNazwa=Zero\nDługość=0\nIndeks=1\n[Pole2]\nNazwa=Bez\n",
          "NUM2:1 NAZWA2:1 POLE1:1 POLE2:1 POLE3:1 POLE4:1 POLE5:1",
          {"ThPOLE1|UPPER(POLE1)|POLE1>'!' .AND. OLD<'!'"}},
-        {"section without caption", "[Nazwa2]\nDługość=30\nIndeks=30\n[Pole2]\nNazwa=Opis\nDługość=30\nIndeks=30\n",
+        {"section without caption",
+         "[Nazwa2]\nDługość=30\nIndeks=30\n[Pole2]\nNazwa=Opis\nDługość=30\nIndeks=30\n",
          "NUM2:1 NAZWA2:1 POLE1:1 POLE2:30 POLE3:1 POLE4:1 POLE5:1",
          {"ThPOLE2|UPPER(POLE2)|POLE2>'!' .AND. OLD<'!'"}},
     };
