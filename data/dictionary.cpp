@@ -179,9 +179,9 @@ void slow4defFields(dbFieldList& fields)
         const char* type;
         int len;
     };
-    static const Row rows[] = {{"IDLAN", "C", 1}, {"GRUPA", "N", 3},  {"NR", "N", 3},     {"DEF", "C", 1},
-                               {"FLAG", "C", 1},  {"TEXT1", "C", 50}, {"TEXT2", "C", 20}, {"TEXT3", "C", 20},
-                               {"TEXT4", "C", 20}, {"TEXT5", "C", 20}};
+    static const Row rows[]
+        = {{"IDLAN", "C", 1},  {"GRUPA", "N", 3},  {"NR", "N", 3},     {"DEF", "C", 1},    {"FLAG", "C", 1},
+           {"TEXT1", "C", 50}, {"TEXT2", "C", 20}, {"TEXT3", "C", 20}, {"TEXT4", "C", 20}, {"TEXT5", "C", 20}};
     fields.assign(std::size(rows), dbFieldDef{});
     for (std::size_t i = 0; i < std::size(rows); ++i)
         fl4defField(fields[i], QString::fromLatin1(rows[i].name), QString::fromLatin1(rows[i].type), rows[i].len, 0);
@@ -452,9 +452,14 @@ QString slow4defaultText(const QString& branch, int group, int start, int fieldN
 {
     slow4refresh(branch, group, 0);
     Entry e;
-    if (firstEntry(branch, group, start, [](const Entry& x) { return x.isDefault; }, &e) > 0)
+    if (firstEntry(
+            branch, group, start, [](const Entry& x) { return x.isDefault; }, &e)
+        > 0)
         return entryField(e, fieldNo);
-    if (start == 0 && firstEntry(branch, group, 0, [](const Entry&) { return true; }, &e) > 0)
+    if (start == 0
+        && firstEntry(
+               branch, group, 0, [](const Entry&) { return true; }, &e)
+            > 0)
         return entryField(e, fieldNo);
     return QString();
 }
@@ -477,8 +482,8 @@ int findNumber(const QString& branch, int group, const QString& text, int fieldN
     slow4refresh(branch, group, 0);
     if (text.trimmed().isEmpty()) return -1;
     if (const int g = slow4findGroup(branch, group)) return slow4scanGroup(g, text, fieldNo, exact);
-    const int n = firstEntry(branch, group, 0,
-                             [&](const Entry& e) { return matches(entryField(e, fieldNo), text, exact); });
+    const int n
+        = firstEntry(branch, group, 0, [&](const Entry& e) { return matches(entryField(e, fieldNo), text, exact); });
     return n > 0 ? n : -1;
 }
 
@@ -622,15 +627,16 @@ const std::vector<DefaultGroup>& defaultGroups()
 {
     static const std::vector<DefaultGroup> groups = {
         {29, -1, {{"My", "", "", "", 1}}},
-        {2,
-         1,
-         {{"Gotówka", "0", "5%", "x", 1}, {"Przelew", "0", "0%", "", 0}, {"Przelew 7 dni", "7", "0%", "", 0}}},
+        {2, 1, {{"Gotówka", "0", "5%", "x", 1}, {"Przelew", "0", "0%", "", 0}, {"Przelew 7 dni", "7", "0%", "", 0}}},
         {3,
          5,
          {{"szt.", "0", "", "", 2}, {"egz.", "0", "", "", 3}, {"kg.", "2", "", "", 0}, {"opak.", "0", "", "", 0}}},
         {5,
          10,
-         {{"własny", "", "", "", 1}, {"klienta", "", "", "", 0}, {"dostawcy", "", "", "", 0}, {"zlecony", "", "", "", 0}}},
+         {{"własny", "", "", "", 1},
+          {"klienta", "", "", "", 0},
+          {"dostawcy", "", "", "", 0},
+          {"zlecony", "", "", "", 0}}},
         {12, 15, {{"Demo", "D", "", "", 1}}},
         {10,
          20,
@@ -641,9 +647,7 @@ const std::vector<DefaultGroup>& defaultGroups()
           {"Dolar amerykański", "$", "", "", 0}}},
         {6, 25, {{"normal", "0.10%", "", "", 1}, {"detal", "0.10%", "", "", 0}, {"hurt", "0.10%", "", "", 0}}},
         {7, 30, {{"usługa", "0", "", "x", 0}, {"towar", "25", "", "", 1}}},
-        {9,
-         35,
-         {{"KP", "K+N", "", "", 1}, {"KW", "K-N", "", "", 0}, {"BP", "K+", "", "", 0}, {"BW", "K-", "", "", 0}}},
+        {9, 35, {{"KP", "K+N", "", "", 1}, {"KW", "K-N", "", "", 0}, {"BP", "K+", "", "", 0}, {"BW", "K-", "", "", 0}}},
         {15,
          40,
          {{"Sprzedaż", "", "", "", 1},
@@ -750,9 +754,8 @@ void slow4fillDefaults()
             if (!ok) break; // the group is reported as not filled
             // The branch ids' one entry names the program's own branch.
             ok = slow4addEntry(branch, g.group, QString::fromUtf8(e.text1),
-                               g.group == 29 ? branch : QString::fromUtf8(e.text2),
-                               QString::fromUtf8(e.text3), QString::fromUtf8(e.flag), marked(e.isDefault), QString(),
-                               QString())
+                               g.group == 29 ? branch : QString::fromUtf8(e.text2), QString::fromUtf8(e.text3),
+                               QString::fromUtf8(e.flag), marked(e.isDefault), QString(), QString())
                 > 0;
         }
         if (!ok) notFilled << QString::number(g.group);

@@ -23,18 +23,26 @@ dbHndl hRozlicz = 0, hTowRoz = 0, hKpir = 0, hRozTmp = 0;
 const std::vector<std::function<dbHndl()>>& opens()
 {
     static const std::vector<std::function<dbHndl()>> all = {
-        [] { return dbf4openDokument(hDokument, 0); }, [] { return dbf4openTowDok(hTowDok, 0); },
-        [] { return dbf4openOsoby(hOsoby, 0); },       [] { return dbf4openFirmy(hFirmy, 0); },
+        [] { return dbf4openDokument(hDokument, 0); },
+        [] { return dbf4openTowDok(hTowDok, 0); },
+        [] { return dbf4openOsoby(hOsoby, 0); },
+        [] { return dbf4openFirmy(hFirmy, 0); },
         [] {
             dbHndl h = 0;
             return dbf4openBanki(h, 0);
         },
-        [] { return dbf4openTowHurt(hTowHurt, 0); },   [] { return dbf4openTowMag(hTowMag, 0); },
-        [] { return dbf4openTowPz(hTowPz, 0); },       [] { return dbf4openTowKpl(hTowKpl, 0); },
-        [] { return dbf4openMagazyny(hMagazyny, 0); }, [] { return dbf4openKasa(hKasa, 0); },
-        [] { return dbf4openNadplaty(hNadplaty, 0); }, [] { return dbf4openRabaty(hRabaty, 0); },
-        [] { return dbf4openRozlicz(hRozlicz, 0); },   [] { return dbf4openTowRoz(hTowRoz, 0); },
-        [] { return dbf4openKpir(hKpir, 0); },         [] { return slow4open(0); },
+        [] { return dbf4openTowHurt(hTowHurt, 0); },
+        [] { return dbf4openTowMag(hTowMag, 0); },
+        [] { return dbf4openTowPz(hTowPz, 0); },
+        [] { return dbf4openTowKpl(hTowKpl, 0); },
+        [] { return dbf4openMagazyny(hMagazyny, 0); },
+        [] { return dbf4openKasa(hKasa, 0); },
+        [] { return dbf4openNadplaty(hNadplaty, 0); },
+        [] { return dbf4openRabaty(hRabaty, 0); },
+        [] { return dbf4openRozlicz(hRozlicz, 0); },
+        [] { return dbf4openTowRoz(hTowRoz, 0); },
+        [] { return dbf4openKpir(hKpir, 0); },
+        [] { return slow4open(0); },
     };
     return all;
 }
@@ -43,7 +51,7 @@ const std::vector<std::function<dbHndl()>>& opens()
 // an open gave 0 (something was created or repaired, every table closed).
 int openAll()
 {
-    for (int pass = 1; pass <= 20; ++pass) {
+    for (int pass = 1; pass <= 100; ++pass) {
         bool all = true;
         for (const auto& open : opens())
             if (open() == 0) {
@@ -84,9 +92,13 @@ void BM_CreateEveryTable(benchmark::State& state)
         state.PauseTiming();
         auto* folder = new Folder;
         state.ResumeTiming();
-        if (openAll() == 0) state.SkipWithError("a table did not open");
-        if (dbf4openRozTmp(hRozTmp, ROZTMP_RECREATE) == 0 || dbf4createThTmp("THTMP") == 0)
-            state.SkipWithError("a working list was not made");
+        const int passes = openAll();
+        if (passes == 0 || dbf4openRozTmp(hRozTmp, ROZTMP_RECREATE) == 0 || dbf4createThTmp("THTMP") == 0) {
+            state.SkipWithError("a table was not made");
+            delete folder;
+            break;
+        }
+        state.counters["passes"] = passes;
         state.PauseTiming();
         delete folder;
         state.ResumeTiming();
@@ -103,9 +115,10 @@ void BM_OpenEveryTableWithTheCheck(benchmark::State& state)
         fl4closeAll();
         slow4resetForTests();
         z4initEngine();
-        if (openAll() != 1) state.SkipWithError("a table needed a second pass");
-        if (dbf4openRozTmp(hRozTmp, 0) == 0 || dbf4openThTmp("THTMP") == 0)
-            state.SkipWithError("a working list did not open");
+        if (openAll() != 1 || dbf4openRozTmp(hRozTmp, 0) == 0 || dbf4openThTmp("THTMP") == 0) {
+            state.SkipWithError("a table did not open at once");
+            break;
+        }
     }
 }
 BENCHMARK(BM_OpenEveryTableWithTheCheck)->Unit(benchmark::kMillisecond);

@@ -78,19 +78,20 @@ TEST_F(Dictionary, NewTableGetsTheControlRecordAndFieldsAndTags)
     EXPECT_EQ(slow4counter(), 1);
     fl4closeAll();
     const QStringList read = sortedTags(perlRead(dataPath + "SLOWNIK.DBF", dataPath + "SLOWNIK.CDX"));
-    EXPECT_EQ(read, expectedLines({{"IDLAN", 'C', 1, 0},
-                                   {"GRUPA", 'N', 3, 0},
-                                   {"NR", 'N', 3, 0},
-                                   {"DEF", 'C', 1, 0},
-                                   {"FLAG", 'C', 1, 0},
-                                   {"TEXT1", 'C', 50, 0},
-                                   {"TEXT2", 'C', 20, 0},
-                                   {"TEXT3", 'C', 20, 0},
-                                   {"TEXT4", 'C', 20, 0},
-                                   {"TEXT5", 'C', 20, 0}},
-                                  {{"SLOW_NR", "IDLAN + STR(GRUPA,3,0) + STR(NR,3,0)", ""},
-                                   {"SLOW_TX1", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT1)", ""},
-                                   {"SLOW_TX2", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT2)", ""}}));
+    EXPECT_EQ(read,
+              expectedLines({{"IDLAN", 'C', 1, 0},
+                             {"GRUPA", 'N', 3, 0},
+                             {"NR", 'N', 3, 0},
+                             {"DEF", 'C', 1, 0},
+                             {"FLAG", 'C', 1, 0},
+                             {"TEXT1", 'C', 50, 0},
+                             {"TEXT2", 'C', 20, 0},
+                             {"TEXT3", 'C', 20, 0},
+                             {"TEXT4", 'C', 20, 0},
+                             {"TEXT5", 'C', 20, 0}},
+                            {{"SLOW_NR", "IDLAN + STR(GRUPA,3,0) + STR(NR,3,0)", ""},
+                             {"SLOW_TX1", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT1)", ""},
+                             {"SLOW_TX2", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT2)", ""}}));
     // Reopened, the existing record is taken, not a second one made.
     slow4resetForTests();
     z4initEngine();
@@ -150,7 +151,7 @@ TEST_F(Dictionary, ReadingFromTheTableAndFromTheCache)
     EXPECT_EQ(slow4defaultNr(B, 5, 2), -1);
     EXPECT_EQ(slow4groupSize(B, 5), 0);
     EXPECT_EQ(slow4seekText(B, 7, "TOW", 6), 0); // a key's beginning is found
-    EXPECT_EQ(slow4seekText(B, 7, "S", 6), 2);   // only a following key
+    EXPECT_EQ(slow4seekText(B, 7, "S", 6), 2); // only a following key
     EXPECT_EQ(slow4seekText(B, 7, "towar", 6), 0);
     EXPECT_EQ(slow4seekText(B, 7, "25", 7), 0);
     EXPECT_EQ(slow4seekText(B, 7, "", 6), 3);
@@ -248,8 +249,8 @@ TEST_F(Dictionary, FreshDataSetGetsEveryGroupOnce)
     EXPECT_EQ(slow4getText("B", 17, 3, 7), "x");
     EXPECT_EQ(slow4getText("B", 10, 1, 8), "1.00");
     EXPECT_EQ(slow4defaultNr("B", 30, 1), -1); // no default in the numbering schemes
-    EXPECT_EQ(slow4defaultNr("B", 3, 0), 1);   // "szt."
-    EXPECT_EQ(slow4defaultNr("B", 26, 0), 2);  // "Stawka pełna"
+    EXPECT_EQ(slow4defaultNr("B", 3, 0), 1); // "szt."
+    EXPECT_EQ(slow4defaultNr("B", 26, 0), 2); // "Stawka pełna"
     EXPECT_EQ(slow4defaultNr("B", 8, 0), 2);
     // The box: from group 2 on, the percentages in order, then the end.
     std::vector<int> percents;
@@ -260,8 +261,7 @@ TEST_F(Dictionary, FreshDataSetGetsEveryGroupOnce)
         last = b.description;
         EXPECT_EQ(b.title, "Uzupełnianie słownika...");
     }
-    EXPECT_EQ(percents,
-              std::vector<int>({1, 5, 10, 15, 20, 25, 30, 35, 40, 45, 48, 50, 60, 70, 93, 98, 98, 100}));
+    EXPECT_EQ(percents, std::vector<int>({1, 5, 10, 15, 20, 25, 30, 35, 40, 45, 48, 50, 60, 70, 93, 98, 98, 100}));
     EXPECT_EQ(last, "Zakończone pomyślnie ...");
     // A second start changes nothing and shows no box.
     ib7seam::clearBoxes();

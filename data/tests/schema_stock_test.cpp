@@ -65,14 +65,11 @@ TEST_F(SchemaStock, EveryTableIsCreatedWithItsFieldsAndTags)
                   {"TPzIDDT", "IDLAN+IDD+IDT", "TYP>'!'"},
                   {"TPzDATW", "IDLAN+IDT+CDATAW", "ILE<>ILESPRZ .AND. TYP>'!'"}},
                  [] { fl4close(hTowPz); });
-    checkCreated(dataPath, "TOW_KPL", opener(dbf4openTowKpl, hTowKpl),
-                 {{"IDLAN", 'C', 1, 0},
-                  {"IDT", 'C', 7, 0},
-                  {"IDTK", 'C', 7, 0},
-                  {"ILOSC", 'N', 10, 3},
-                  {"FLAGS", 'C', 3, 0}},
-                 {{"KplIDT", "IDLAN+IDT", ".NOT. DELETED()"}, {"KplIDTK", "IDLAN+IDTK", ".NOT. DELETED()"}},
-                 [] { fl4close(hTowKpl); });
+    checkCreated(
+        dataPath, "TOW_KPL", opener(dbf4openTowKpl, hTowKpl),
+        {{"IDLAN", 'C', 1, 0}, {"IDT", 'C', 7, 0}, {"IDTK", 'C', 7, 0}, {"ILOSC", 'N', 10, 3}, {"FLAGS", 'C', 3, 0}},
+        {{"KplIDT", "IDLAN+IDT", ".NOT. DELETED()"}, {"KplIDTK", "IDLAN+IDTK", ".NOT. DELETED()"}},
+        [] { fl4close(hTowKpl); });
     checkCreated(dataPath, "MAGAZYNY", opener(dbf4openMagazyny, hMagazyny),
                  {{"IDLAN", 'C', 1, 0},
                   {"IDM", 'C', 3, 0},
@@ -116,22 +113,15 @@ TEST_F(SchemaStock, EveryTableIsCreatedWithItsFieldsAndTags)
                   {"KasTyp", "TYP+CDATA+NUMWEW", "TYP='K'"},
                   {"KasKonto", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+CDATA", "TYP='K'"}},
                  [] { fl4close(hKasa); });
-    checkCreated(dataPath, "NADPLATY", opener(dbf4openNadplaty, hNadplaty),
-                 {{"IDLAN", 'C', 1, 0},
-                  {"IDDK", 'N', 7, 0},
-                  {"KONTO", 'N', 3, 0},
-                  {"KWOTA", 'N', 10, 2},
-                  {"TYP", 'C', 3, 0}},
-                 {{"NaIDK", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)", ""}}, [] { fl4close(hNadplaty); });
-    checkCreated(dataPath, "RABATY", opener(dbf4openRabaty, hRabaty),
-                 {{"IDLAN", 'C', 1, 0},
-                  {"GTOW", 'N', 3, 0},
-                  {"GOS", 'N', 3, 0},
-                  {"RABAT", 'N', 6, 2},
-                  {"INFO", 'C', 10, 0}},
-                 {{"RaTowOs", "IDLAN+STR(GTOW,3,0)+STR(GOS,3,0)", ""},
-                  {"RaOsTow", "IDLAN+STR(GOS,3,0)+STR(GTOW,3,0)", ""}},
-                 [] { fl4close(hRabaty); });
+    checkCreated(
+        dataPath, "NADPLATY", opener(dbf4openNadplaty, hNadplaty),
+        {{"IDLAN", 'C', 1, 0}, {"IDDK", 'N', 7, 0}, {"KONTO", 'N', 3, 0}, {"KWOTA", 'N', 10, 2}, {"TYP", 'C', 3, 0}},
+        {{"NaIDK", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)", ""}}, [] { fl4close(hNadplaty); });
+    checkCreated(
+        dataPath, "RABATY", opener(dbf4openRabaty, hRabaty),
+        {{"IDLAN", 'C', 1, 0}, {"GTOW", 'N', 3, 0}, {"GOS", 'N', 3, 0}, {"RABAT", 'N', 6, 2}, {"INFO", 'C', 10, 0}},
+        {{"RaTowOs", "IDLAN+STR(GTOW,3,0)+STR(GOS,3,0)", ""}, {"RaOsTow", "IDLAN+STR(GOS,3,0)+STR(GTOW,3,0)", ""}},
+        [] { fl4close(hRabaty); });
     checkCreated(dataPath, "ROZLICZ", opener(dbf4openRozlicz, hRozlicz),
                  {{"IDLAN", 'C', 1, 0},
                   {"IDR", 'C', 6, 0},
@@ -173,40 +163,39 @@ TEST_F(SchemaStock, EveryTableIsCreatedWithItsFieldsAndTags)
                  {{"TrIDR", "IDLAN+IDR+STR(LP,5,0)", ""}, {"TrIDT", "IDLAN+IDT+CDATA", ""}},
                  [&] { fl4close(hTowRoz); });
     checkCreated(dataPath, "KPiR", opener(dbf4openKpir, hKpir),
-                 {{"IDLAN", 'C', 1, 0},      {"FIRMA", 'C', 3, 0},    {"NR", 'C', 5, 0},
-                  {"NRDOK", 'C', 25, 0},     {"IDF", 'C', 7, 0},      {"RDOK", 'C', 1, 0},
-                  {"IDDK", 'C', 7, 0},       {"DATA", 'D', 8, 0},     {"DATA2", 'D', 8, 0},
-                  {"GRUPA", 'N', 3, 0},      {"TYP", 'C', 3, 0},      {"FLAGS", 'C', 2, 0},
-                  {"OPIS", 'C', 50, 0},      {"UWAGI", 'M', 10, 0},   {"PRZYCH1", 'N', 12, 2},
-                  {"PRZYCH2", 'N', 12, 2},   {"ZAK", 'N', 12, 2},     {"KOSZTYZAK", 'N', 12, 2},
-                  {"REKLAMA", 'N', 12, 2},   {"PLACE", 'N', 12, 2},   {"WYDATKI", 'N', 12, 2},
-                  {"KE", 'C', 15, 0},        {"CDE", 'C', 5, 0},      {"REJ", 'C', 3, 0},
-                  {"RES", 'C', 10, 0},       {"SUM_N22", 'N', 12, 2}, {"SUM_V22", 'N', 12, 2},
-                  {"SUM_N7", 'N', 12, 2},    {"SUM_V7", 'N', 12, 2},  {"SUM_0", 'N', 12, 2},
-                  {"SUM_ZW", 'N', 12, 2},    {"SUM_N4", 'N', 12, 2},  {"SUM_V4", 'N', 12, 2}},
+                 {{"IDLAN", 'C', 1, 0},    {"FIRMA", 'C', 3, 0},      {"NR", 'C', 5, 0},       {"NRDOK", 'C', 25, 0},
+                  {"IDF", 'C', 7, 0},      {"RDOK", 'C', 1, 0},       {"IDDK", 'C', 7, 0},     {"DATA", 'D', 8, 0},
+                  {"DATA2", 'D', 8, 0},    {"GRUPA", 'N', 3, 0},      {"TYP", 'C', 3, 0},      {"FLAGS", 'C', 2, 0},
+                  {"OPIS", 'C', 50, 0},    {"UWAGI", 'M', 10, 0},     {"PRZYCH1", 'N', 12, 2}, {"PRZYCH2", 'N', 12, 2},
+                  {"ZAK", 'N', 12, 2},     {"KOSZTYZAK", 'N', 12, 2}, {"REKLAMA", 'N', 12, 2}, {"PLACE", 'N', 12, 2},
+                  {"WYDATKI", 'N', 12, 2}, {"KE", 'C', 15, 0},        {"CDE", 'C', 5, 0},      {"REJ", 'C', 3, 0},
+                  {"RES", 'C', 10, 0},     {"SUM_N22", 'N', 12, 2},   {"SUM_V22", 'N', 12, 2}, {"SUM_N7", 'N', 12, 2},
+                  {"SUM_V7", 'N', 12, 2},  {"SUM_0", 'N', 12, 2},     {"SUM_ZW", 'N', 12, 2},  {"SUM_N4", 'N', 12, 2},
+                  {"SUM_V4", 'N', 12, 2}},
                  {{"TaxbookNR", "IDLAN+SUBSTR(DTOS(DATA),1,6)+NR", ""},
                   {"TaxbookREJ", "IDLAN+SUBSTR(DTOS(DATA),1,6)+REJ", ""},
                   {"TaxbookTYP", "IDLAN+DTOS(DATA)+TYP+REJ", ""},
                   {"TaxbookIDF", "IDLAN+IDF", "IDF>'!'"}},
                  [&] { fl4close(hKpir); });
     dbHndl roz = 0;
-    checkCreated(localPath, "ROZTMP", [&] { return dbf4openRozTmp(roz, ROZTMP_RECREATE); },
-                 {{"IDLAN", 'C', 1, 0},    {"IDF", 'N', 7, 0},      {"POZ", 'N', 4, 0},     {"IDT", 'N', 7, 0},
-                  {"NAZWA", 'C', 60, 0},   {"NUMER", 'C', 7, 0},    {"DOK", 'C', 25, 0},    {"ILEDOST", 'N', 10, 3},
-                  {"ILEZWR", 'N', 10, 3},  {"ILESPRZ", 'N', 10, 3}, {"ILEROZ", 'N', 10, 3}, {"ILEFAK", 'N', 10, 3},
-                  {"DOZAM", 'N', 10, 3},   {"DOKOR", 'N', 10, 3},   {"CENA", 'N', 9, 2},    {"VAT", 'N', 2, 0},
-                  {"PZ", 'C', 30, 0},      {"STATUS", 'C', 5, 0},   {"CDATAPZ", 'C', 5, 0}, {"JM", 'N', 3, 0}},
-                 {{"TvNAZWA", "UPPER(NAZWA)+CDATAPZ", ""}, {"TvNUMER", "UPPER(NUMER)+CDATAPZ", ""}},
-                 [&] { fl4close(roz); });
-    checkCreated(localPath, "THTMP", [] { return dbf4createThTmp("THTMP"); },
-                 {{"IDLAN", 'C', 1, 0},
-                  {"IDT", 'C', 7, 0},
-                  {"THREC", 'N', 7, 0},
-                  {"NAZWA", 'C', 25, 0},
-                  {"JEST", 'N', 2, 0},
-                  {"ILOSC", 'N', 10, 3},
-                  {"CENA", 'N', 9, 2}},
-                 {{"TTNAZ", "UPPER(NAZWA)", ""}}, [] { fl4close(hThTmp); });
+    checkCreated(
+        localPath, "ROZTMP", [&] { return dbf4openRozTmp(roz, ROZTMP_RECREATE); },
+        {{"IDLAN", 'C', 1, 0},   {"IDF", 'N', 7, 0},      {"POZ", 'N', 4, 0},     {"IDT", 'N', 7, 0},
+         {"NAZWA", 'C', 60, 0},  {"NUMER", 'C', 7, 0},    {"DOK", 'C', 25, 0},    {"ILEDOST", 'N', 10, 3},
+         {"ILEZWR", 'N', 10, 3}, {"ILESPRZ", 'N', 10, 3}, {"ILEROZ", 'N', 10, 3}, {"ILEFAK", 'N', 10, 3},
+         {"DOZAM", 'N', 10, 3},  {"DOKOR", 'N', 10, 3},   {"CENA", 'N', 9, 2},    {"VAT", 'N', 2, 0},
+         {"PZ", 'C', 30, 0},     {"STATUS", 'C', 5, 0},   {"CDATAPZ", 'C', 5, 0}, {"JM", 'N', 3, 0}},
+        {{"TvNAZWA", "UPPER(NAZWA)+CDATAPZ", ""}, {"TvNUMER", "UPPER(NUMER)+CDATAPZ", ""}}, [&] { fl4close(roz); });
+    checkCreated(
+        localPath, "THTMP", [] { return dbf4createThTmp("THTMP"); },
+        {{"IDLAN", 'C', 1, 0},
+         {"IDT", 'C', 7, 0},
+         {"THREC", 'N', 7, 0},
+         {"NAZWA", 'C', 25, 0},
+         {"JEST", 'N', 2, 0},
+         {"ILOSC", 'N', 10, 3},
+         {"CENA", 'N', 9, 2}},
+        {{"TTNAZ", "UPPER(NAZWA)", ""}}, [] { fl4close(hThTmp); });
     EXPECT_FALSE(QFile::exists(dataPath + "ROZTMP.DBF"));
     EXPECT_FALSE(QFile::exists(dataPath + "THTMP.DBF"));
     // Everything above ran with the caller's option word left as it was.
@@ -251,12 +240,38 @@ TEST_F(SchemaStock, WarehousesStockAndLots)
     const dbHndl pz = openInPasses([] { return dbf4openTowPz(hTowPz, 0); });
     ASSERT_NE(pz, 0);
     // Lot 1 sold out; lot 2 settled with the supplier; lot 3 open; a line without a kind.
-    add(pz, {{"IDLAN", "B"}, {"IDF", "0000001"}, {"POZ", "0001"}, {"IDT", "0000005"}, {"IDD", "0000009"},
-             {"TYP", "G"}, {"ILE", "5"}, {"ILESPRZ", "5"}, {"CDATA", "45300"}, {"CDATAW", "45300"}});
-    add(pz, {{"IDLAN", "B"}, {"IDF", "0000002"}, {"POZ", "0001"}, {"IDT", "0000005"}, {"IDD", "0000009"},
-             {"TYP", "F"}, {"ILE", "5"}, {"ILEROZ", "5"}, {"CDATA", "45301"}, {"CDATAW", "45301"}});
-    add(pz, {{"IDLAN", "B"}, {"IDF", "0000003"}, {"POZ", "0001"}, {"IDT", "0000005"}, {"IDD", "0000009"},
-             {"TYP", "P"}, {"ILE", "5"}, {"CDATA", "45302"}, {"CDATAW", "45302"}});
+    add(pz,
+        {{"IDLAN", "B"},
+         {"IDF", "0000001"},
+         {"POZ", "0001"},
+         {"IDT", "0000005"},
+         {"IDD", "0000009"},
+         {"TYP", "G"},
+         {"ILE", "5"},
+         {"ILESPRZ", "5"},
+         {"CDATA", "45300"},
+         {"CDATAW", "45300"}});
+    add(pz,
+        {{"IDLAN", "B"},
+         {"IDF", "0000002"},
+         {"POZ", "0001"},
+         {"IDT", "0000005"},
+         {"IDD", "0000009"},
+         {"TYP", "F"},
+         {"ILE", "5"},
+         {"ILEROZ", "5"},
+         {"CDATA", "45301"},
+         {"CDATAW", "45301"}});
+    add(pz,
+        {{"IDLAN", "B"},
+         {"IDF", "0000003"},
+         {"POZ", "0001"},
+         {"IDT", "0000005"},
+         {"IDD", "0000009"},
+         {"TYP", "P"},
+         {"ILE", "5"},
+         {"CDATA", "45302"},
+         {"CDATAW", "45302"}});
     add(pz, {{"IDLAN", "@"}, {"IDF", "0000000"}, {"POZ", "0000"}, {"CDATA", "FL"}});
     EXPECT_EQ(walk(pz, "TPzIDF", "IDF"), QStringList({"0000000", "0000001", "0000002", "0000003"}));
     EXPECT_EQ(walk(pz, "TPzIDT", "IDF"), QStringList({"0000001", "0000002", "0000003"}));
@@ -272,14 +287,44 @@ TEST_F(SchemaStock, CashRecordsAndDiscounts)
 {
     const dbHndl k = openInPasses([] { return dbf4openKasa(hKasa, 0); });
     ASSERT_NE(k, 0);
-    add(k, {{"IDLAN", "B"}, {"IDKP", "0000001"}, {"IDF", "0000010"}, {"IDDK", "0000004"}, {"TYP", "K+N"},
-            {"STKAS", "1"}, {"CDATA", "45300"}, {"NUMER", "KP 1"}, {"OPIS", "k"}});
-    add(k, {{"IDLAN", "B"}, {"IDKP", "0000002"}, {"IDF", "0000011"}, {"TYP", "G+"}, {"STKAS", "1"},
-            {"CDATA", "45301"}, {"NUMER", "G 1"}, {"OPIS", "g"}});
-    add(k, {{"IDLAN", "B"}, {"IDKP", "0000000"}, {"IDF", "0000012"}, {"IDDK", "0000004"}, {"TYP", "K-"},
-            {"STKAS", "1"}, {"CDATA", "45302"}, {"NUMER", "BW 1"}, {"OPIS", "zero"}});
-    add(k, {{"IDLAN", "B"}, {"IDKP", ""}, {"IDF", "0000013"}, {"TYP", "K+"}, {"STKAS", "1"}, {"CDATA", "45303"},
-            {"NUMER", "BP 1"}, {"OPIS", "pusty"}});
+    add(k,
+        {{"IDLAN", "B"},
+         {"IDKP", "0000001"},
+         {"IDF", "0000010"},
+         {"IDDK", "0000004"},
+         {"TYP", "K+N"},
+         {"STKAS", "1"},
+         {"CDATA", "45300"},
+         {"NUMER", "KP 1"},
+         {"OPIS", "k"}});
+    add(k,
+        {{"IDLAN", "B"},
+         {"IDKP", "0000002"},
+         {"IDF", "0000011"},
+         {"TYP", "G+"},
+         {"STKAS", "1"},
+         {"CDATA", "45301"},
+         {"NUMER", "G 1"},
+         {"OPIS", "g"}});
+    add(k,
+        {{"IDLAN", "B"},
+         {"IDKP", "0000000"},
+         {"IDF", "0000012"},
+         {"IDDK", "0000004"},
+         {"TYP", "K-"},
+         {"STKAS", "1"},
+         {"CDATA", "45302"},
+         {"NUMER", "BW 1"},
+         {"OPIS", "zero"}});
+    add(k,
+        {{"IDLAN", "B"},
+         {"IDKP", ""},
+         {"IDF", "0000013"},
+         {"TYP", "K+"},
+         {"STKAS", "1"},
+         {"CDATA", "45303"},
+         {"NUMER", "BP 1"},
+         {"OPIS", "pusty"}});
     EXPECT_EQ(walk(k, "KasIdkp", "OPIS"), QStringList({"k", "g"}));
     EXPECT_EQ(walk(k, "KasIdf", "OPIS"), QStringList({"k", "g", "zero", "pusty"}));
     EXPECT_EQ(walk(k, "KasData", "OPIS"), QStringList({"k", "g", "zero", "pusty"}));
@@ -313,10 +358,22 @@ TEST_F(SchemaStock, LedgerAndSettlementKeys)
 {
     dbHndl kpir = 0, towRoz = 0;
     ASSERT_NE(openInPasses([&] { return dbf4openKpir(kpir, 0); }), 0);
-    add(kpir, {{"IDLAN", "B"}, {"NR", "00001"}, {"IDF", "0000010"}, {"DATA", "20240315"}, {"REJ", "001"},
-               {"TYP", "Z"}, {"OPIS", "z dokumentu"}});
-    add(kpir, {{"IDLAN", "B"}, {"NR", "00002"}, {"IDF", ""}, {"DATA", "20240316"}, {"REJ", "002"}, {"TYP", "Z"},
-               {"OPIS", "wpisany"}});
+    add(kpir,
+        {{"IDLAN", "B"},
+         {"NR", "00001"},
+         {"IDF", "0000010"},
+         {"DATA", "20240315"},
+         {"REJ", "001"},
+         {"TYP", "Z"},
+         {"OPIS", "z dokumentu"}});
+    add(kpir,
+        {{"IDLAN", "B"},
+         {"NR", "00002"},
+         {"IDF", ""},
+         {"DATA", "20240316"},
+         {"REJ", "002"},
+         {"TYP", "Z"},
+         {"OPIS", "wpisany"}});
     EXPECT_EQ(walk(kpir, "TaxbookNR", "OPIS"), QStringList({"z dokumentu", "wpisany"}));
     EXPECT_EQ(walk(kpir, "TaxbookREJ", "OPIS"), QStringList({"z dokumentu", "wpisany"}));
     EXPECT_EQ(walk(kpir, "TaxbookTYP", "OPIS"), QStringList({"z dokumentu", "wpisany"}));
@@ -327,9 +384,12 @@ TEST_F(SchemaStock, LedgerAndSettlementKeys)
     EXPECT_EQ(z4seek(kpir, "TaxbookIDF", dbf4keyTaxbookIDF("B", 10)), 0);
 
     ASSERT_NE(openInPasses([&] { return dbf4openTowRoz(towRoz, 0); }), 0);
-    for (const auto& [idr, lp, note] : std::vector<std::tuple<const char*, const char*, const char*>>{
-             {"000016", "1", "inny"}, {"000017", "1", "pierwsza"}, {"000017", "998", "ostatnia"},
-             {"000017", "999", "poza"}, {"000018", "1", "następny"}})
+    for (const auto& [idr, lp, note] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"000016", "1", "inny"},
+                                                                        {"000017", "1", "pierwsza"},
+                                                                        {"000017", "998", "ostatnia"},
+                                                                        {"000017", "999", "poza"},
+                                                                        {"000018", "1", "następny"}})
         add(towRoz, {{"IDLAN", "B"}, {"IDR", idr}, {"LP", lp}, {"STATUS", note}});
     QString tag = "TrIDR";
     ASSERT_EQ(z4setRange(towRoz, RANGE_KEYS, tag, dbf4keyTrIDR("B", 17, 0), dbf4keyTrIDR("B", 17, 998)), 0);
