@@ -1,6 +1,8 @@
 #include "data/BQ_FILE.h"
 
 #include "data/CB_ENGINE.h"
+#include "data/CB_COUNT.h"
+#include "data/CB_N4.h"
 #include "platform/engine/c4.h"
 #include "platform/engine/format.h"
 #include "platform/forms/form.h"
@@ -1343,3 +1345,112 @@ INDEX4* fl4createIndex(DATA4* table, const QString& indexName, const QString& in
     }
     return index;
 }
+
+int fl4rebuildOpenIndex(dbHndl h, const QString& indexName, const QString& indexFolder, const dbTagList& tags,
+                        int firstTag, int lastTag)
+{
+    if (!eng() || h < 1 || h > maxDatabases || !dbTables[h].data) return engine::e4parm;
+    normaliseRange(tags, firstTag, lastTag);
+    const dbTagList range(tags.begin() + (firstTag - 1), tags.begin() + lastTag);
+    const std::int16_t locked
+        = c4lockRetry(h, QStringLiteral("Reindeksacja"), [h]() { return n4lockAll(dbTables[h]); });
+    if (locked != 0) return locked;
+    const QString name = dbTables[h].name;
+    const bool notices = fl4optNotSet(FL4_NOBOX | FL4_QUIET);
+    if (notices) {
+        ib7close();
+        ib7showWait(QStringLiteral("Trwa budowa indeksu ") + indexName + QStringLiteral(" dla bazy danych ") + name
+                        + QStringLiteral(".DBF."),
+                    QStringLiteral("Proszę cierpliwie czekać na zakończenie."));
+    }
+    // fl4createIndex reports a failed build itself; a file it could not delete first
+    // (another workstation has it open) is reported here.
+    const QString target = indexFile(indexFolder, indexName);
+    const bool blocked = fileExists(target) && removeFile(target) < 0;
+    INDEX4* index
+        = blocked || range.empty() ? nullptr : fl4createIndex(dbTables[h].data, indexName, indexFolder, range);
+    ::d4unlock(dbTables[h].data);
+    if (notices) ib7close();
+    if (index) return 0;
+    if (blocked) {
+        fl4errMessage = QStringLiteral("Nie mogę utworzyć indeksu '") + target + QStringLiteral("'.");
+        fl4errDetail = kIndexDetail;
+        fl4errCaption = QStringLiteral("Koniec działania ") + programFileName();
+        ib7error(engine::e4remove, fl4errMessage + LB + fl4errDetail, fl4errCaption);
+    }
+    endProgram();
+    return blocked ? engine::e4remove : engine::e4create;
+}
+
+// --- Optional goods fields --------------------------------------------------------------
+namespace {
+
+std::array<dbExtraField, fl4extraMax + 1> g_extra; // 1-based
+
+bool extraInList(int n) { return n >= 1 && n <= fl4extraMax; }
+
+} // namespace
+
+void fl4extraClear()
+{
+    for (dbExtraField& e : g_extra) e.caption.clear();
+}
+
+int fl4extraCount()
+{
+    int n = 0;
+    while (n < fl4extraMax && !g_extra[static_cast<std::size_t>(n + 1)].caption.isEmpty()) ++n;
+    return n;
+}
+
+void fl4readExtraDef(const QString& fileName, const QString& section)
+{
+    const QString file = posix(fl4.dataFolder + fileName);
+    auto value = [&](const QString& key, bool* present) {
+        const QString v = ini::readString(file, section, key).trimmed();
+        *present = !v.isEmpty();
+        return v;
+    };
+    bool present = false;
+    const QString caption = value(QStringLiteral("Nazwa"), &present);
+    if (!present) return;
+    const int n = fl4extraCount() + 1;
+    if (!extraInList(n)) return;
+    dbExtraField& e = g_extra[static_cast<std::size_t>(n)];
+    e.name = section.toUpper();
+    e.caption = caption;
+    const QString len = value(QStringLiteral("Długość"), &present);
+    if (present) {
+        const int v = leadingInt(len);
+        e.len = static_cast<std::int16_t>(v >= 1 && v <= fl4fieldMaxLen ? v : 1);
+    }
+    const QString index = value(QStringLiteral("Indeks"), &present);
+    if (present) e.indexLen = static_cast<std::int16_t>(std::clamp(leadingInt(index), -1, fl4keyMaxLen));
+    const QString range = value(QStringLiteral("Zakres"), &present);
+    if (present) e.range = range;
+    const QString search = value(QStringLiteral("Szukanie"), &present);
+    if (present) e.search = search;
+}
+
+int fl4extraFind(const QString& name)
+{
+    const QString wanted = name.toUpper();
+    const int count = fl4extraCount();
+    for (int n = 1; n <= count; ++n)
+        if (g_extra[static_cast<std::size_t>(n)].name == wanted) return n;
+    return 0;
+}
+
+int fl4extraField(int n, QString& caption, std::int16_t& len, std::int16_t& indexLen)
+{
+    if (!extraInList(n)) return 0;
+    const dbExtraField& e = g_extra[static_cast<std::size_t>(n)];
+    caption = e.caption;
+    len = e.len;
+    indexLen = e.indexLen;
+    return 0;
+}
+
+QString fl4extraName(int n) { return extraInList(n) ? g_extra[static_cast<std::size_t>(n)].name : QString(); }
+QString fl4extraRange(int n) { return extraInList(n) ? g_extra[static_cast<std::size_t>(n)].range : QString(); }
+QString fl4extraSearch(int n) { return extraInList(n) ? g_extra[static_cast<std::size_t>(n)].search : QString(); }

@@ -673,6 +673,52 @@ TEST_F(TableFiles, RebuildIsRefusedWhileAnotherProgramHasTheTableOpen)
     EXPECT_EQ(bytesOf("TOWARY.CDX"), index);
 }
 
+TEST_F(TableFiles, RebuildOfAnOpenTableKeepsItOpenWithItsNewIndex)
+{
+    writeSample({{"2", "Wkręt", "0.10"}, {"1", "Młotek", "12.50"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    const dbHndl h = openInPasses();
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(fl4closeIndexes(h, nullptr, true), 0);
+    EXPECT_FALSE(exists("TOWARY.CDX"));
+    EXPECT_EQ(fl4rebuildOpenIndex(h, "TOWARY", data, tags(), 2, 0), 0);
+    EXPECT_TRUE(exists("TOWARY.CDX"));
+    EXPECT_NE(dbIndexPtr(h, 1), nullptr);
+    EXPECT_EQ(d4tag(dbData(h), "ID"), nullptr); // tags 2 to the last only
+    TAG4* byName = d4tag(dbData(h), "NAZWA");
+    ASSERT_NE(byName, nullptr);
+    d4tagSelect(dbData(h), byName);
+    ASSERT_EQ(d4top(dbData(h)), 0);
+    EXPECT_EQ(QByteArray(f4ptr(d4fieldJVB(dbData(h), 1)), 6).trimmed(), "1");
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    // The table is unlocked again: another workstation may lock it.
+    Holder other(dataPath + "TOWARY.DBF", 0);
+    EXPECT_EQ(other.answer(), "open");
+}
+
+TEST_F(TableFiles, RebuildOfAnOpenTableIsRefusedWhileAnotherHoldsItsIndex)
+{
+    writeSample({{"1", "Młotek", "12.50"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    const dbHndl h = openInPasses();
+    ASSERT_NE(h, 0);
+    // A second workstation (an engine of its own) keeps the index file open.
+    CODE4* other = d4init_v();
+    code4autoOpen(other, 0);
+    DATA4* second = d4open(other, QFile::encodeName(dataPath + "TOWARY.DBF").constData());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(i4open(second, QFile::encodeName(dataPath + "TOWARY.CDX").constData()), nullptr);
+    fl4closeIndexes(h, nullptr, true);
+    ASSERT_TRUE(exists("TOWARY.CDX"));
+    ib7seam::answer(IB7_YES);
+    EXPECT_NE(fl4rebuildOpenIndex(h, "TOWARY", data, tags(), 1, 0), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Nie mogę utworzyć indeksu '" + data + "TOWARY.CDX'."));
+    EXPECT_EQ(ends, 1);
+    code4initUndo(other);
+}
+
 TEST_F(TableFiles, RebuildOfAMissingTableNamesTheDataFolder)
 {
     QDir().mkpath(dataPath);
