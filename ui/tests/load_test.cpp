@@ -92,6 +92,7 @@ TEST_F(Splash, AClickOnThePanelEndsTheProgramWithoutAppEnd)
 
 TEST(SplashProcess, AClickOnThePanelEndsTheProcessAtOnce)
 {
+    forms::testing::app();
     QProcess p;
     p.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/ui_load_host"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
