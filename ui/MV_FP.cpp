@@ -1,6 +1,7 @@
 #include "ui/MV_FP.h"
 
 #include "ui/MV_CR_KB.h"
+#include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_UTILS.h"
 
@@ -67,6 +68,12 @@ Fp7Balloon& fp7balloon()
 
 void fp7install()
 {
+    // The help-balloon client hears of the chosen tab or pocket and of the lesson step
+    // unless another listener took these hooks.
+    Fp7Balloon& b = fp7balloon();
+    if (!b.tabChosen) b.tabChosen = [](Control& c) { ft7controlUsed(c); };
+    if (!b.pocketChosen) b.pocketChosen = [](Control& c) { ft7controlUsed(c); };
+    if (!b.lessonStep) b.lessonStep = [](int n, const QString& name) { ft7pocketNotify(n, name); };
     Fr7Modules& m = fr7modules();
     m.tabClick = [](Control& c) { fp7selectTab(c); };
     m.pocketOpen = [](Control& c) { fp7openPocket(c); };

@@ -28,7 +28,8 @@ class Form;
 class Control;
 } // namespace forms
 
-// What the module tells the help-balloon client (which registers here).
+// What the module tells the help-balloon client; fp7install points hooks left empty at
+// the client's ft7controlUsed and ft7pocketNotify.
 struct Fp7Balloon {
     std::function<void(forms::Control& tab)> tabChosen;
     std::function<void(forms::Control& pocket)> pocketChosen;
