@@ -27,8 +27,8 @@ QString caller() { return forms::linkApplication(); }
 QString withoutPrint()
 {
     return QStringLiteral("Aplikacja '") + ut7ownSection()
-         + QStringLiteral("' będzie działała poprawnie lecz nie będzie możliwy ani podgląd, ani wydruk raportów i "
-                          "innych informacji.");
+        + QStringLiteral("' będzie działała poprawnie lecz nie będzie możliwy ani podgląd, ani wydruk raportów i "
+                         "innych informacji.");
 }
 
 void error5002()
@@ -78,7 +78,8 @@ void rp7probe(const QString& program, forms::Label& label, std::int16_t flags)
                 ib7error(5004,
                          caller() + QStringLiteral(" !!!") + kBreak
                              + QStringLiteral("Problemy z uruchomieniem Menedżera raportów...") + kBreak
-                             + withoutPrint() + kBreak + kBreak + QStringLiteral("Proszę ewentualnie ponowić próbę wydruku..."),
+                             + withoutPrint() + kBreak + kBreak
+                             + QStringLiteral("Proszę ewentualnie ponowić próbę wydruku..."),
                          QString());
                 return;
             }
@@ -135,8 +136,8 @@ int rp7checkReady(const QString& program, forms::Label& label, std::int16_t flag
     return label.caption() == QLatin1String("?") ? 1 : -20;
 }
 
-bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias,
-             std::int32_t record, const QString& extra)
+bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias, std::int32_t record,
+             const QString& extra)
 {
     if (!g_connected) return false;
     // The command's fields are separated by "," and closed by ">": a path or an alias

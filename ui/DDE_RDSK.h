@@ -29,8 +29,8 @@ int rp7checkReady(const QString& program, forms::Label& label, std::int16_t flag
 bool rp7connect(const QString& program, forms::Label& label, std::int16_t flags);
 // Pokes the report command; false without a link, and (with a message) when the report
 // path or the alias holds "," or ">", which would shift the command's fields.
-bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias,
-             std::int32_t record, const QString& extra);
+bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias, std::int32_t record,
+             const QString& extra);
 // The title (CP1250 decoded) and the flags word of a report file; false when the file
 // does not start as a report file does.
 bool rp7readTitle(const QString& path, std::int32_t* flags, QString* title);

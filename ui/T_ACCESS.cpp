@@ -153,7 +153,8 @@ QString xorName(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) out += QChar(cp1250::toChar(static_cast<unsigned char>(cp1250::fromChar(c.unicode()) ^ kNameKey)));
+    for (QChar c : text)
+        out += QChar(cp1250::toChar(static_cast<unsigned char>(cp1250::fromChar(c.unicode()) ^ kNameKey)));
     return out;
 }
 
@@ -217,10 +218,11 @@ bool a4checkRight(std::int16_t right)
                          "operacji w aplikacjach. Prawa te mogą być nadawane każdemu użytkownikowi jedynie przez "
                          "zarządcę systemu.")
         + crlf
-        + QStringLiteral("    Prawa dostępu nadaje się aby kontrolować ingerencje poszczególnych pracowników firmy oraz "
-                         "osób niepowołanych w inforamcję przechowywaną w komputerze. Dodatkowo, każda ingerencja w "
-                         "dokumenty jest zapamiętywana przez system i istnieje później możliwość uzyskania informacji "
-                         "o tym kto i kiedy ingerował w dokumenty.")
+        + QStringLiteral(
+              "    Prawa dostępu nadaje się aby kontrolować ingerencje poszczególnych pracowników firmy oraz "
+              "osób niepowołanych w inforamcję przechowywaną w komputerze. Dodatkowo, każda ingerencja w "
+              "dokumenty jest zapamiętywana przez system i istnieje później możliwość uzyskania informacji "
+              "o tym kto i kiedy ingerował w dokumenty.")
         + crlf + crlf
         + QStringLiteral("    Aby zmienić swoje uprawnienia należy zgłosić się do zarządcy systemu w firmie.") + crlf;
     suiteBeep();

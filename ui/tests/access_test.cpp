@@ -166,8 +166,9 @@ TEST_F(Access, RefusedRightShowsTheRefusalBox)
     ib7seam::onShown(nullptr);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     const ib7seam::Box& box = ib7seam::boxes()[0];
-    EXPECT_EQ(box.title, QStringLiteral("Operacja uruchomienia aplikacji 'DOKUMENTY' wstrzymana - niewystarczające "
-                                        "uprawnienia dostępu dla użytkownika!"));
+    EXPECT_EQ(box.title,
+              QStringLiteral("Operacja uruchomienia aplikacji 'DOKUMENTY' wstrzymana - niewystarczające "
+                             "uprawnienia dostępu dla użytkownika!"));
     EXPECT_EQ(box.flags & 0xFF, 176);
     EXPECT_TRUE(box.description.startsWith(QStringLiteral("    Każdy użytkownik aplikacji SOLVANTA")));
     EXPECT_TRUE(box.description.endsWith(QStringLiteral("w firmie.\r\n")));
@@ -269,7 +270,7 @@ TEST_F(ReportLink, IdleReportManagerTakesTheExactCommand)
     const QString report = progs_.filePath(QStringLiteral("RAPORTY/Faktura VAT.vqr"));
     ASSERT_TRUE(rp7send(*printLine, QStringLiteral("RP7VIEW"), report, QStringLiteral("DOKUMENT"), 12, QString()));
     const QString want = QStringLiteral("<R RP7VIEW,") + report + QStringLiteral(" ,DOKUMENT,12,")
-                       + forms::linkApplication() + QStringLiteral(",0> ");
+        + forms::linkApplication() + QStringLiteral(",0> ");
     ASSERT_TRUE(waitLog(QStringLiteral("reportdesk POKE <R")));
     EXPECT_EQ(lines().filter(QStringLiteral("reportdesk POKE")), QStringList({"reportdesk POKE " + want}));
     EXPECT_EQ(spy->caption(), QStringLiteral("8"));
