@@ -13,6 +13,7 @@
 #include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -931,7 +932,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 {
     if (!eng()) return 0;
     // 1. Only the administrator repairs.
-    if (g_rightCheck && !g_rightCheck(0)) return 0;
+    if (g_rightCheck ? !g_rightCheck(0) : !a4checkRight(0)) return 0;
     // The repair works in the folder of the open table (a temporary table of the local
     // folder is repaired there), else in the data folder.
     QString folder = fl4.dataFolder;

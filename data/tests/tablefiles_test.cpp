@@ -11,6 +11,7 @@
 #include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
 #include "ui/MV_UTILS.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ protected:
         resetProgramForTests();
         registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [this] { ++ends; });
         ib7seam::enable();
+        a4setAllRights(); // the administrator: every repair is allowed
         fl4setProgramFolder(dir.path());
         fl4 = fl4Settings{};
         fl4.mainFolder = dir.path() + "\\";
@@ -592,6 +594,19 @@ TEST_F(TableFiles, RepairIsRefusedToUsersWithoutTheRight)
     EXPECT_EQ(fl4repair(0, "TOWARY", schema()), 0);
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(exists("TOWARY.BCK"));
+}
+
+TEST_F(TableFiles, RepairNeedsTheAdministratorsRightAndSaysSo)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "A"}});
+    a4User.USERACCESS = QString(149, QLatin1Char('1')) + QLatin1Char('0');
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(fl4repair(0, "TOWARY", schema()), 0);
+    EXPECT_FALSE(exists("TOWARY.BCK"));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Operacja dostępna wyłącznie dla adminstratora systemu. Zostaje wstrzymana - "
+                             "niewystarczające uprawnienia dostępu dla użytkownika!"));
 }
 
 TEST_F(TableFiles, RepairIsRefusedWhileAnotherProgramHasTheTableOpen)

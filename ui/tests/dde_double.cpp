@@ -6,6 +6,10 @@
 //               its end procedure broadcasts before the program ends
 //   tipserver   the tip server: every text poked into its FlyHLine reaches its hook and is
 //               recorded; "CLOSE" ends it
+//   reportdesk  the report manager: its topic "DDETalk" has the item PrCommand, which
+//               reads "?" when idle; every poke is recorded ("POKE <text>") and a report
+//               command sets the item back to "?". SUITE_DOUBLE_BUSY=1 keeps it busy
+//               (the item reads "RP7PRINT" and pokes are only recorded)
 //   any other   a program with a main window, whose hook answers test commands:
 //                 T_STATE     "windowState,left,top,width,height,screenWidth,screenHeight"
 //                 T_MINIMISE  minimises the main window
@@ -23,6 +27,9 @@
 //                        given several times answers them in turn, the last one staying;
 //                        an item not given is not answered
 //   SUITE_DOUBLE_REFUSE  how many closing questions (event 110) the program refuses
+//   SUITE_DOUBLE_GETUSER 1: a plain program fetches the current user at start, as the
+//                        suite's programs do; without one it records "NOUSER" and ends
+//                        at once (exit code 1), else it records "USER <login>"
 // A double ends by itself after two minutes, so that none outlives a broken test.
 
 #include "ui/MV_EVENT.h"
@@ -33,6 +40,9 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 #include "ui/PlugFrm.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/dde/dde.h"
 
 #include "platform/forms/forms.h"
 #include "platform/forms/links.h"
@@ -78,6 +88,21 @@ void loadScript()
 
 bool isSuiteManager() { return g_name.compare(QLatin1String("Solvshell"), Qt::CaseInsensitive) == 0; }
 bool isTipServer() { return g_name.compare(QLatin1String("tipserver"), Qt::CaseInsensitive) == 0; }
+bool isReportManager() { return g_name.compare(QLatin1String("reportdesk"), Qt::CaseInsensitive) == 0; }
+
+// The report manager's print topic.
+void servePrintTopic()
+{
+    const bool busy = qEnvironmentVariableIntValue("SUITE_DOUBLE_BUSY") == 1;
+    auto* topic = new dde::ServerTopic(g_name, QStringLiteral("DDETalk"));
+    topic->addItem(QStringLiteral("PrCommand"), busy ? QStringLiteral("RP7PRINT") : QStringLiteral("?"));
+    topic->onPoke = [topic, busy](const QString& item, const QString& value) {
+        say(QStringLiteral("POKE ") + value);
+        if (!busy && value != QLatin1String("*") && value != QLatin1String("?"))
+            topic->setItem(item, QStringLiteral("?"));
+    };
+    if (!topic->open()) say(QStringLiteral("NOTOPIC"));
+}
 
 // The suite manager's end of the suite: every linked program sees a change.
 void broadcast()
@@ -192,7 +217,8 @@ int main(int argc, char** argv)
     pl7setProgramFolder(self.absolutePath());
     g_refuse = qEnvironmentVariableIntValue("SUITE_DOUBLE_REFUSE");
     loadScript();
-    ib7seam::enable();
+    // No box waits for a person; SUITE_IB7_LOG (read first) records them.
+    if (!ib7seam::enabled()) ib7seam::enable();
     ib7seam::setDefault(IB7_OK);
     registerProgram(hook, end);
     setPlainMessageProc([](const QString& t) { say(QStringLiteral("MESSAGE ") + t); });
@@ -204,9 +230,17 @@ int main(int argc, char** argv)
     main.move(600, 600, 6000, 4000);
     fr7setupForm(main, 1);
     fr7wireMainWindow(main);
-    if (!isSuiteManager() && !isTipServer()) main.show();
+    if (!isSuiteManager() && !isTipServer() && !isReportManager()) main.show();
     ft7init();
     plugLoad();
+    if (isReportManager()) servePrintTopic();
+    if (qEnvironmentVariableIntValue("SUITE_DOUBLE_GETUSER") == 1) {
+        if (a4getUser() != 0) {
+            say(QStringLiteral("NOUSER"));
+            std::_Exit(1);
+        }
+        say(QStringLiteral("USER ") + a4User.USERNAME);
+    }
     say(QStringLiteral("READY %1").arg(plugFrm().hotLineLinked() ? 1 : 0));
     return QApplication::exec();
 }

@@ -197,6 +197,19 @@ TEST_F(FormsTest, LabelCaptionShowsAccessKeysAsTheOldPlatform)
     EXPECT_EQ(q->textFormat(), Qt::PlainText);
 }
 
+TEST_F(FormsTest, LabelShowsEitherLinePairAsOneBreak)
+{
+    Form f(QStringLiteral("F"));
+    auto* l = f.add<Label>(QStringLiteral("Et"));
+    auto* q = static_cast<QLabel*>(l->widget());
+    l->setCaption(QStringLiteral("raportu.\n\rProsz\u0119\r\nczeka\u0107\rdalej\n\nkoniec"));
+    EXPECT_EQ(q->text(), QStringLiteral("raportu.\nProsz\u0119\nczeka\u0107\ndalej\n\nkoniec"));
+    EXPECT_EQ(l->caption(), QStringLiteral("raportu.\n\rProsz\u0119\r\nczeka\u0107\rdalej\n\nkoniec"))
+        << "the caption keeps its text";
+    l->setCaption(QStringLiteral("Linia\r\n&Dalej"));
+    EXPECT_EQ(str(q->text()), "Linia<br><u>D</u>alej") << "the access letter after the break";
+}
+
 TEST_F(FormsTest, ScrollBarValueFromCodeRaisesChange)
 {
     Form f(QStringLiteral("F"));
