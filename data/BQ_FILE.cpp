@@ -2,11 +2,13 @@
 
 #include "data/CB_ENGINE.h"
 #include "platform/engine/c4.h"
+#include "platform/engine/format.h"
 #include "platform/forms/form.h"
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
@@ -156,6 +158,7 @@ void fl4readIni()
     fl4.balloonDelay
         = leadingInt(ut7iniGet(fl4.systemSection, QStringLiteral("FLHActive"), QStringLiteral("0"), file, false));
     if (g_options.capBalloonDelay && fl4.balloonDelay > 5000) fl4.balloonDelay = 5000;
+    fh7setBalloonDelay(fl4.balloonDelay);
     // 11.
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
@@ -1122,21 +1125,30 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 // --- Header fix ------------------------------------------------------------------------------
 int fl4fixHeader(const QString& path, bool repair)
 {
+    namespace dbf = engine::fmt::dbf;
+    constexpr int kHead = dbf::kRecordLen + 2; // version to record length
     QFile f(posix(path));
-    if (!f.exists() || f.size() < 10) return -1;
+    if (!f.exists() || f.size() < kHead - 2) return -1;
     if (!f.open(repair ? QIODevice::ReadWrite : QIODevice::ReadOnly)) return -1;
-    const QByteArray head = f.read(12);
-    if (head.size() < 12) return -1;
+    const QByteArray head = f.read(kHead);
+    if (head.size() < kHead) return -1;
     const auto u8 = [&](int i) { return static_cast<unsigned char>(head[i]); };
-    const std::uint8_t version = u8(0);
-    const qint64 count = qint64(u8(4)) | qint64(u8(5)) << 8 | qint64(u8(6)) << 16 | qint64(u8(7)) << 24;
-    const qint64 headerLen = u8(8) | u8(9) << 8;
-    const qint64 recLen = u8(10) | u8(11) << 8;
+    const auto le = [&](int at, int n) {
+        qint64 v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | u8(at + i);
+        return v;
+    };
+    const std::uint8_t version = u8(dbf::kVersion);
+    const qint64 count = le(dbf::kCount, 4);
+    const qint64 headerLen = le(dbf::kHeaderLen, 2);
+    const qint64 recLen = le(dbf::kRecordLen, 2);
     const qint64 size = f.size();
-    if ((version != 0x03 && version != 0xF5) || headerLen <= 0 || recLen <= 0 || headerLen > size) return -2;
+    if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen <= 0 || recLen <= 0
+        || headerLen > size)
+        return -2;
     char mark = 0;
     if (!f.seek(headerLen - 1) || !f.getChar(&mark)) return -1;
-    if (mark != 0x0D) return -2;
+    if (static_cast<unsigned char>(mark) != dbf::kTerminator) return -2;
     if (headerLen + count * recLen + 1 == size) return 0;
     if (!repair) return 1;
     // The records are the whole ones the file holds, counted or not (records appended
@@ -1144,13 +1156,14 @@ int fl4fixHeader(const QString& path, bool repair)
     // record is dropped, and the end mark comes back.
     char last = 0;
     if (!f.seek(size - 1) || !f.getChar(&last)) return -1;
-    qint64 data = size - headerLen - (last == 0x1A ? 1 : 0);
+    qint64 data = size - headerLen - (static_cast<unsigned char>(last) == dbf::kEndMark ? 1 : 0);
     const qint64 whole = data / recLen;
     const qint64 end = headerLen + whole * recLen;
-    if (!f.resize(end) || !f.seek(end) || f.write("\x1A", 1) != 1) return -1;
+    const char endMark = static_cast<char>(dbf::kEndMark);
+    if (!f.resize(end) || !f.seek(end) || f.write(&endMark, 1) != 1) return -1;
     const unsigned char c[4] = {static_cast<unsigned char>(whole), static_cast<unsigned char>(whole >> 8),
                                 static_cast<unsigned char>(whole >> 16), static_cast<unsigned char>(whole >> 24)};
-    if (!f.seek(4) || f.write(reinterpret_cast<const char*>(c), 4) != 4) return -1;
+    if (!f.seek(dbf::kCount) || f.write(reinterpret_cast<const char*>(c), 4) != 4) return -1;
     if (!f.flush()) return -1;
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "platform/engine/index.h"
 
 #include "platform/engine/file.h"
+#include "platform/engine/format.h"
 #include "platform/engine/lock.h"
 
 #include <algorithm>
@@ -17,9 +18,15 @@ namespace engine {
 
 namespace {
 
-constexpr int kPage = 512;
-constexpr int kLeafArea = 488; // bytes after the 24-byte leaf header
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+namespace cdx = fmt::cdx;
+namespace th = fmt::cdx::tag;
+namespace nd = fmt::cdx::node;
+namespace lf = fmt::cdx::leaf;
+namespace in = fmt::cdx::interior;
+
+constexpr int kPage = cdx::kPage;
+constexpr int kLeafArea = lf::kArea;
+constexpr uint32_t kNone = cdx::kNone;
 constexpr int kCacheSlots = 8;
 constexpr int kMaxDepth = 16;
 
@@ -30,7 +37,7 @@ int bitsFor(uint64_t v)
     return b;
 }
 
-int interiorCapacity(int keyLen) { return (kPage - 12) / (keyLen + 8); }
+int interiorCapacity(int keyLen) { return (kPage - in::kHeaderSize) / (keyLen + in::kEntryTail); }
 
 void prepare(CdxPage& p, int cap, int keyLen)
 {
@@ -119,25 +126,26 @@ void cdxNumberKey(double v, unsigned char out[8])
 
 int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPage& p)
 {
-    p.attr = le16(raw);
-    p.n = le16(raw + 2);
-    p.left = le32(raw + 4);
-    p.right = le32(raw + 8);
+    p.attr = le16(raw + nd::kAttr);
+    p.n = le16(raw + nd::kCount);
+    p.left = le32(raw + nd::kLeft);
+    p.right = le32(raw + nd::kRight);
     int cap = static_cast<int>(p.recs.size());
-    if (p.attr > 3 || p.n > cap - 2 || keyLen < 1 || keyLen > 240) return e4index;
+    if (p.attr > cdx::kAttrRootLeaf || p.n > cap - 2 || keyLen < 1 || keyLen > cdx::kMaxKeyLen) return e4index;
     std::size_t kl = static_cast<std::size_t>(keyLen);
     if (p.leaf()) {
-        uint32_t recMask = le32(raw + 14);
-        unsigned dupMask = raw[18], trailMask = raw[19];
-        int recBits = raw[20], dupBits = raw[21], trailBits = raw[22], bpe = raw[23];
+        uint32_t recMask = le32(raw + lf::kRecMask);
+        unsigned dupMask = raw[lf::kDupMask], trailMask = raw[lf::kTrailMask];
+        int recBits = raw[lf::kRecBits], dupBits = raw[lf::kDupBits], trailBits = raw[lf::kTrailBits];
+        int bpe = raw[lf::kEntryBytes];
         if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8
             || recBits + dupBits + trailBits > bpe * 8 || p.n * bpe > kLeafArea)
             return e4index;
         int keyEnd = kPage;
-        int minPos = 24 + p.n * bpe;
+        int minPos = lf::kHeaderSize + p.n * bpe;
         for (int i = 0; i < p.n; ++i) {
             uint64_t v = 0;
-            for (int b = bpe - 1; b >= 0; --b) v = (v << 8) | raw[24 + i * bpe + b];
+            for (int b = bpe - 1; b >= 0; --b) v = (v << 8) | raw[lf::kHeaderSize + i * bpe + b];
             uint32_t rec = static_cast<uint32_t>(v & recMask);
             int dup = static_cast<int>((v >> recBits) & dupMask);
             int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
@@ -153,13 +161,13 @@ int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPa
             p.kids[i] = 0;
         }
     } else {
-        if (12 + p.n * (keyLen + 8) > kPage) return e4index;
+        if (in::kHeaderSize + p.n * (keyLen + in::kEntryTail) > kPage) return e4index;
         for (int i = 0; i < p.n; ++i) {
-            const unsigned char* e = raw + 12 + i * (keyLen + 8);
+            const unsigned char* e = raw + in::kHeaderSize + i * (keyLen + in::kEntryTail);
             std::memcpy(p.keys.data() + i * kl, e, kl);
-            p.recs[i] = be32(e + keyLen);
-            p.kids[i] = be32(e + keyLen + 4);
-            if (p.kids[i] % kPage != 0 || p.kids[i] < 2 * kPage) return e4index;
+            p.recs[i] = be32(e + keyLen + in::kEntryRec);
+            p.kids[i] = be32(e + keyLen + in::kEntryChild);
+            if (p.kids[i] % kPage != 0 || p.kids[i] < cdx::kFirstPage) return e4index;
         }
     }
     return 0;
@@ -168,18 +176,18 @@ int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPa
 bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned char* raw)
 {
     std::memset(raw, 0, kPage);
-    putLe16(raw, p.attr);
-    putLe16(raw + 2, static_cast<uint16_t>(p.n));
-    putLe32(raw + 4, p.left);
-    putLe32(raw + 8, p.right);
+    putLe16(raw + nd::kAttr, p.attr);
+    putLe16(raw + nd::kCount, static_cast<uint16_t>(p.n));
+    putLe32(raw + nd::kLeft, p.left);
+    putLe32(raw + nd::kRight, p.right);
     std::size_t kl = static_cast<std::size_t>(keyLen);
     if (!p.leaf()) {
-        if (12 + p.n * (keyLen + 8) > kPage) return false;
+        if (in::kHeaderSize + p.n * (keyLen + in::kEntryTail) > kPage) return false;
         for (int i = 0; i < p.n; ++i) {
-            unsigned char* e = raw + 12 + i * (keyLen + 8);
+            unsigned char* e = raw + in::kHeaderSize + i * (keyLen + in::kEntryTail);
             std::memcpy(e, p.keys.data() + i * kl, kl);
-            putBe32(e + keyLen, p.recs[i]);
-            putBe32(e + keyLen + 4, p.kids[i]);
+            putBe32(e + keyLen + in::kEntryRec, p.recs[i]);
+            putBe32(e + keyLen + in::kEntryChild, p.kids[i]);
         }
         return true;
     }
@@ -190,15 +198,15 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
     int bpe = (need + 2 * db + 7) / 8;
     int recBits = std::min(32, bpe * 8 - 2 * db);
     uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1);
-    raw[18] = static_cast<unsigned char>((1u << db) - 1);
-    raw[19] = static_cast<unsigned char>((1u << db) - 1);
-    putLe32(raw + 14, recMask);
-    raw[20] = static_cast<unsigned char>(recBits);
-    raw[21] = static_cast<unsigned char>(db);
-    raw[22] = static_cast<unsigned char>(db);
-    raw[23] = static_cast<unsigned char>(bpe);
+    raw[lf::kDupMask] = static_cast<unsigned char>((1u << db) - 1);
+    raw[lf::kTrailMask] = static_cast<unsigned char>((1u << db) - 1);
+    putLe32(raw + lf::kRecMask, recMask);
+    raw[lf::kRecBits] = static_cast<unsigned char>(recBits);
+    raw[lf::kDupBits] = static_cast<unsigned char>(db);
+    raw[lf::kTrailBits] = static_cast<unsigned char>(db);
+    raw[lf::kEntryBytes] = static_cast<unsigned char>(bpe);
     int keyEnd = kPage;
-    int descEnd = 24 + p.n * bpe;
+    int descEnd = lf::kHeaderSize + p.n * bpe;
     if (descEnd > kPage) return false;
     for (int i = 0; i < p.n; ++i) {
         const unsigned char* k = p.keys.data() + i * kl;
@@ -210,9 +218,9 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
         std::memcpy(raw + keyEnd - stored, k + dup, static_cast<std::size_t>(stored));
         keyEnd -= stored;
         uint64_t v = uint64_t(p.recs[i]) | (uint64_t(dup) << recBits) | (uint64_t(trail) << (recBits + db));
-        for (int b = 0; b < bpe; ++b) raw[24 + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
+        for (int b = 0; b < bpe; ++b) raw[lf::kHeaderSize + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
     }
-    putLe16(raw + 12, static_cast<uint16_t>(keyEnd - descEnd));
+    putLe16(raw + lf::kFree, static_cast<uint16_t>(keyEnd - descEnd));
     return true;
 }
 
@@ -223,7 +231,7 @@ Tag::~Tag() = default;
 
 int Tag::readPage(uint32_t off, CdxPage& p)
 {
-    if (off % kPage != 0 || off < 2 * kPage) return index_->table().engine().setError(e4index);
+    if (off % kPage != 0 || off < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     if (!index_->file().readAt(off, raw_.data(), kPage)) return index_->table().engine().setError(e4index);
     p.off = off;
     if (cdxDecodePage(raw_.data(), keyLen_, pad_, p) < 0) {
@@ -260,9 +268,9 @@ int Tag::writePage(const CdxPage& p)
 
 int Tag::refreshHeader()
 {
-    unsigned char h[12];
+    unsigned char h[th::kHeadRead];
     if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
-    uint32_t root = le32(h), counter = le32(h + 8);
+    uint32_t root = le32(h + th::kRoot), counter = le32(h + th::kCounter);
     if (!headerRead_ || root != root_ || counter != counter_) {
         for (CdxPage& c : cache_) c.off = 0;
         cur_.valid = false;
@@ -270,7 +278,7 @@ int Tag::refreshHeader()
         counter_ = counter;
         headerRead_ = true;
     }
-    if (root_ % kPage != 0 || root_ < 2 * kPage) return index_->table().engine().setError(e4index);
+    if (root_ % kPage != 0 || root_ < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     return 0;
 }
 
@@ -278,7 +286,7 @@ int Tag::writeRoot(uint32_t root)
 {
     unsigned char b[4];
     putLe32(b, root);
-    if (!index_->file().writeAt(header_, b, 4)) return index_->table().engine().setError(e4write);
+    if (!index_->file().writeAt(uint64_t(header_) + th::kRoot, b, 4)) return index_->table().engine().setError(e4write);
     root_ = root;
     return 0;
 }
@@ -298,7 +306,7 @@ int Tag::allocPage(uint32_t* off)
 void Tag::newPage(CdxPage& p)
 {
     p.off = 0;
-    p.attr = 2;
+    p.attr = cdx::kAttrLeaf;
     p.n = 0;
     p.left = p.right = kNone;
 }
@@ -671,7 +679,7 @@ int Tag::insert(const unsigned char* key, long rec)
         if (spare.right != kNone) {
             unsigned char b[4];
             putLe32(b, spare.off);
-            if (!index_->file().writeAt(uint64_t(spare.right) + 4, b, 4))
+            if (!index_->file().writeAt(uint64_t(spare.right) + nd::kLeft, b, 4))
                 return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(spare.right / kPage) % cache_.size()];
             if (slot.off == spare.right) slot.off = 0;
@@ -688,7 +696,7 @@ int Tag::insert(const unsigned char* key, long rec)
         if (wasRoot || level == 0) {
             newPage(rootPage);
             if (int rc = allocPage(&rootPage.off); rc < 0) return rc;
-            rootPage.attr = 1;
+            rootPage.attr = cdx::kAttrRoot;
             insertAt(rootPage, 0, keyAt(leftP, leftP.n - 1, keyLen_), leftP.recs[static_cast<std::size_t>(leftP.n - 1)],
                      leftP.off, keyLen_);
             insertAt(rootPage, 1, keyAt(rightP, rightP.n - 1, keyLen_),
@@ -722,7 +730,7 @@ int Tag::remove(const unsigned char* key, long rec)
         Step& s = path_[static_cast<std::size_t>(level)];
         CdxPage& p = s.page;
         if (p.n > 0 || level == 0) {
-            if (level == 0 && p.n == 0) p.attr = 3; // an empty tag is one empty root leaf
+            if (level == 0 && p.n == 0) p.attr = cdx::kAttrRootLeaf; // an empty tag is one empty root leaf
             if (int rc = writePage(p); rc < 0) return rc;
             return fixUp(level);
         }
@@ -730,13 +738,15 @@ int Tag::remove(const unsigned char* key, long rec)
         unsigned char b[4];
         if (p.left != kNone) {
             putLe32(b, p.right);
-            if (!index_->file().writeAt(uint64_t(p.left) + 8, b, 4)) return index_->table().engine().setError(e4write);
+            if (!index_->file().writeAt(uint64_t(p.left) + nd::kRight, b, 4))
+                return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(p.left / kPage) % cache_.size()];
             if (slot.off == p.left) slot.off = 0;
         }
         if (p.right != kNone) {
             putLe32(b, p.left);
-            if (!index_->file().writeAt(uint64_t(p.right) + 4, b, 4)) return index_->table().engine().setError(e4write);
+            if (!index_->file().writeAt(uint64_t(p.right) + nd::kLeft, b, 4))
+                return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(p.right / kPage) % cache_.size()];
             if (slot.off == p.right) slot.off = 0;
         }
@@ -754,7 +764,7 @@ Index::~Index() = default;
 
 Tag* Index::tag(std::string_view name) const
 {
-    if (name.size() > 10) name = name.substr(0, 10);
+    if (name.size() > cdx::kTagNameLen) name = name.substr(0, cdx::kTagNameLen);
     for (const auto& t : tags_) {
         if (t->name_.size() != name.size()) continue;
         bool same = true;
@@ -795,14 +805,14 @@ void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char
 
 int Index::readTagList()
 {
-    if (file_->size() < 3 * kPage) return e4index;
+    if (file_->size() < cdx::kHeaderSize + kPage) return e4index;
     // The tag list is itself a tag with 10-byte names; its entries point at tag headers.
     Tag list;
     list.index_ = this;
-    list.keyLen_ = 10;
+    list.keyLen_ = cdx::kTagNameLen;
     list.pad_ = ' ';
     list.header_ = 0;
-    setupTag(10, list.cache_, list.keyBuf_, list.raw_, list.edge_);
+    setupTag(cdx::kTagNameLen, list.cache_, list.keyBuf_, list.raw_, list.edge_);
     struct Entry {
         std::string name;
         uint32_t header;
@@ -813,7 +823,7 @@ int Index::readTagList()
     while (r > 0 && guard++ < 10000) {
         CdxPage* p = list.load(list.cur_.leaf);
         if (!p) return e4index;
-        std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, 10)), 10);
+        std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, cdx::kTagNameLen)), cdx::kTagNameLen);
         entries.push_back({upperName(name), static_cast<uint32_t>(r)});
         r = list.next();
     }
@@ -821,22 +831,23 @@ int Index::readTagList()
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.header < b.header; });
     std::vector<std::unique_ptr<Tag>> tags;
     for (const Entry& e : entries) {
-        unsigned char th[1024];
-        if (e.header % kPage != 0 || e.header < 2 * kPage || !file_->readAt(e.header, th, sizeof th)) return e4index;
-        int keyLen = le16(th + 12);
-        if (keyLen < 1 || keyLen > 240) return e4index;
-        unsigned keyPos = le16(th + 0x1FC), keyExprLen = le16(th + 0x1FE);
-        unsigned forPos = le16(th + 0x1F8), forLen = le16(th + 0x1FA);
-        if (keyPos + keyExprLen > 512 || forPos + forLen > 512 || keyExprLen == 0) return e4index;
-        const char* pool = reinterpret_cast<const char*>(th + 512);
+        unsigned char h[cdx::kHeaderSize];
+        if (e.header % kPage != 0 || e.header < cdx::kFirstPage || !file_->readAt(e.header, h, sizeof h))
+            return e4index;
+        int keyLen = le16(h + th::kKeyLen);
+        if (keyLen < 1 || keyLen > cdx::kMaxKeyLen) return e4index;
+        unsigned keyPos = le16(h + th::kKeyPos), keyExprLen = le16(h + th::kKeyExprLen);
+        unsigned forPos = le16(h + th::kForPos), forLen = le16(h + th::kForLen);
+        if (keyPos + keyExprLen > th::kPoolSize || forPos + forLen > th::kPoolSize || keyExprLen == 0) return e4index;
+        const char* pool = reinterpret_cast<const char*>(h + th::kPool);
         std::string keyText(pool + keyPos, strnlen(pool + keyPos, keyExprLen));
         std::string forText = forLen > 1 ? std::string(pool + forPos, strnlen(pool + forPos, forLen)) : std::string();
         auto t = std::unique_ptr<Tag>(new Tag());
         t->index_ = this;
         t->name_ = e.name;
         t->header_ = e.header;
-        t->unique_ = (th[14] & 0x01) != 0;
-        t->descending_ = le16(th + 0x1F6) != 0;
+        t->unique_ = (h[th::kOptions] & cdx::kOptUnique) != 0;
+        t->descending_ = le16(h + th::kDescending) != 0;
         int err = 0;
         t->key_ = Expr::parse(*table_, keyText, &err);
         if (!t->key_) return e4index;
@@ -891,7 +902,7 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
         // Tag names hold 10 characters in the file; longer names are cut, and lookups
         // compare the first 10 characters.
         std::string n = upperName(s.name);
-        if (n.size() > 10) n.resize(10);
+        if (n.size() > cdx::kTagNameLen) n.resize(cdx::kTagNameLen);
         if (n.empty()) return e4tagName;
         for (const std::string& o : names)
             if (o == n) return e4tagName;
@@ -997,7 +1008,8 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             }
         }
     }
-    std::vector<unsigned char> file(3 * kPage, 0);
+    // The file header with its pool, then the tag list's page.
+    std::vector<unsigned char> file(cdx::kHeaderSize + kPage, 0);
     std::vector<uint32_t> headers(nt);
     auto page = [&](uint32_t off) { return file.data() + off; };
     uint32_t stamp = static_cast<uint32_t>(std::time(nullptr));
@@ -1020,7 +1032,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         // Tag header.
         uint32_t header = static_cast<uint32_t>(file.size());
         headers[ti] = header;
-        file.resize(file.size() + 2 * kPage, 0);
+        file.resize(file.size() + cdx::kHeaderSize, 0);
         // Leaves, filled as far as they go.
         int cap = cdxPageCapacity(w.keyLen);
         CdxPage p;
@@ -1041,7 +1053,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             uint32_t off = static_cast<uint32_t>(file.size());
             file.resize(file.size() + kPage, 0);
             p.off = off;
-            p.attr = 2;
+            p.attr = cdx::kAttrLeaf;
             p.n = 0;
             p.left = prevOff;
             p.right = kNone;
@@ -1059,7 +1071,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 ++p.n;
                 ++i;
             }
-            if (prevOff != kNone) putLe32(page(prevOff) + 8, off);
+            if (prevOff != kNone) putLe32(page(prevOff) + nd::kRight, off);
             if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
             Child c{off, {}, 0};
             if (p.n > 0) {
@@ -1080,7 +1092,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 uint32_t off = static_cast<uint32_t>(file.size());
                 file.resize(file.size() + kPage, 0);
                 p.off = off;
-                p.attr = 0;
+                p.attr = cdx::kAttrIndex;
                 p.n = 0;
                 p.left = prev;
                 p.right = kNone;
@@ -1090,7 +1102,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                     p.kids[static_cast<std::size_t>(p.n)] = level[k].off;
                     ++p.n;
                 }
-                if (prev != kNone) putLe32(page(prev) + 8, off);
+                if (prev != kNone) putLe32(page(prev) + nd::kRight, off);
                 if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
                 up.push_back({off, level[e - 1].key, level[e - 1].rec});
                 prev = off;
@@ -1099,52 +1111,57 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             leaves = false;
         }
         uint32_t root = level[0].off;
-        putLe16(page(root), leaves ? 3 : 1);
+        putLe16(page(root) + nd::kAttr, leaves ? cdx::kAttrRootLeaf : cdx::kAttrRoot);
         // Header fields.
         unsigned char* h = page(header);
-        putLe32(h, root);
-        putLe32(h + 4, 0);
-        putLe32(h + 8, stamp + static_cast<uint32_t>(ti));
-        putLe16(h + 12, static_cast<uint16_t>(w.keyLen));
-        h[14] = static_cast<unsigned char>(0x60 | (filters[ti].empty() ? 0 : 0x08) | (uniq[ti] ? 0x01 : 0));
-        h[15] = 1;
-        putLe16(h + 0x1F6, desc[ti] ? 1 : 0);
+        putLe32(h + th::kRoot, root);
+        putLe32(h + th::kFreeList, 0);
+        putLe32(h + th::kCounter, stamp + static_cast<uint32_t>(ti));
+        putLe16(h + th::kKeyLen, static_cast<uint16_t>(w.keyLen));
+        h[th::kOptions]
+            = static_cast<unsigned char>(cdx::kOptCompact | cdx::kOptCompound | (filters[ti].empty() ? 0 : cdx::kOptFor)
+                                         | (uniq[ti] ? cdx::kOptUnique : 0));
+        h[th::kSignature] = cdx::kSignatureValue;
+        putLe16(h + th::kDescending, desc[ti] ? 1 : 0);
+        // The pool: the key expression at 0, the FOR expression after it, each with its NUL.
         std::size_t kLen = exprs[ti].size() + 1, fLen = filters[ti].size() + 1;
-        putLe16(h + 0x1F8, static_cast<uint16_t>(kLen));
-        putLe16(h + 0x1FA, static_cast<uint16_t>(fLen));
-        putLe16(h + 0x1FC, 0);
-        putLe16(h + 0x1FE, static_cast<uint16_t>(kLen));
-        std::memcpy(h + 512, exprs[ti].data(), exprs[ti].size());
-        std::memcpy(h + 512 + kLen, filters[ti].data(), filters[ti].size());
+        putLe16(h + th::kForPos, static_cast<uint16_t>(kLen));
+        putLe16(h + th::kForLen, static_cast<uint16_t>(fLen));
+        putLe16(h + th::kKeyPos, 0);
+        putLe16(h + th::kKeyExprLen, static_cast<uint16_t>(kLen));
+        std::memcpy(h + th::kPool, exprs[ti].data(), exprs[ti].size());
+        std::memcpy(h + th::kPool + kLen, filters[ti].data(), filters[ti].size());
     }
     // The tag list: names in byte order, each pointing at its tag header.
     {
         CdxPage p;
-        prepare(p, cdxPageCapacity(10), 10);
+        constexpr int kl = cdx::kTagNameLen;
+        prepare(p, cdxPageCapacity(kl), kl);
         std::vector<std::size_t> byName(nt);
         std::iota(byName.begin(), byName.end(), 0u);
         std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-        p.off = 2 * kPage;
-        p.attr = 3;
+        p.off = cdx::kTagListAt;
+        p.attr = cdx::kAttrRootLeaf;
         p.n = 0;
         for (std::size_t k : byName) {
-            unsigned char key[10];
-            std::memset(key, ' ', 10);
+            unsigned char key[kl];
+            std::memset(key, ' ', kl);
             std::memcpy(key, names[k].data(), names[k].size());
-            std::memcpy(keyAt(p, p.n, 10), key, 10);
+            std::memcpy(keyAt(p, p.n, kl), key, kl);
             p.recs[static_cast<std::size_t>(p.n)] = headers[k];
             ++p.n;
         }
-        if (!cdxEncodePage(p, 10, ' ', page(2 * kPage))) return e4tagInfo;
+        if (!cdxEncodePage(p, kl, ' ', page(cdx::kTagListAt))) return e4tagInfo;
         unsigned char* h = page(0);
-        putLe32(h, 2 * kPage);
-        putLe32(h + 8, stamp);
-        putLe16(h + 12, 10);
-        h[14] = 0xE0;
-        h[15] = 1;
-        putLe16(h + 0x1F8, 1);
-        putLe16(h + 0x1FA, 1);
-        putLe16(h + 0x1FE, 1);
+        putLe32(h + th::kRoot, cdx::kTagListAt);
+        putLe32(h + th::kCounter, stamp);
+        putLe16(h + th::kKeyLen, kl);
+        h[th::kOptions] = cdx::kOptCompact | cdx::kOptCompound | cdx::kOptStructural;
+        h[th::kSignature] = cdx::kSignatureValue;
+        // Empty key and FOR expressions: a NUL each.
+        putLe16(h + th::kForPos, 1);
+        putLe16(h + th::kForLen, 1);
+        putLe16(h + th::kKeyExprLen, 1);
     }
     if (!file_->truncate(0) || !file_->writeAt(0, file.data(), file.size())) return e4write;
     for (auto& tg : tags_) tg->headerRead_ = false;
@@ -1297,7 +1314,7 @@ int Index::bumpCounter(Tag& t)
 {
     unsigned char b[4];
     putLe32(b, t.counter_ + 1);
-    if (!file_->writeAt(uint64_t(t.header_) + 8, b, 4)) return table_->engine().setError(e4write);
+    if (!file_->writeAt(uint64_t(t.header_) + th::kCounter, b, 4)) return table_->engine().setError(e4write);
     t.counter_ += 1;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/file.h"
+#include "platform/engine/format.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -127,7 +128,7 @@ void pauseHundredths(int h)
 
 int64_t Table::recordLockOffset(long rec) const
 {
-    if (flags_ & 0x01) return kLockCdxAppend - rec;
+    if (flags_ & fmt::dbf::kFlagCdx) return kLockCdxAppend - rec;
     return kLockFileStart + headerLen_ + int64_t(rec - 1) * recLen_;
 }
 
@@ -186,7 +187,7 @@ int Table::lockAppendBytes()
 {
     locks_->appendTemp = false;
     if (locks_->file) return 0;
-    int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
+    int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
     // Another workstation holds these bytes only for the length of one append.
     int rc = waitLock(dbf_->fd(), at, 1, fdWritable_);
     if (rc < 0) return err(rc);
@@ -197,7 +198,7 @@ int Table::lockAppendBytes()
 void Table::unlockAppend()
 {
     if (!locks_->appendTemp) return;
-    int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
+    int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
     releaseRange(at, 1);
     locks_->appendTemp = false;
 }

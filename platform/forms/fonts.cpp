@@ -44,18 +44,20 @@ struct SymbolMap {
 };
 
 // The Wingdings pictures the suite's windows draw (ticks, crosses, arrows, bullets,
-// boxes, faces, the hourglass, the folder and the printer).
+// boxes, faces, the hourglass, the folder and the printer; the activity sign's mouse,
+// disk and arrows; the envelope and the boxed cross of the table windows).
 constexpr SymbolMap kSymbols[] = {
-    {0x21, u'\u270F'}, {0x22, u'\u2702'}, {0x28, u'\u260E'}, {0x31, u'\u2750'}, {0x32, u'\u2751'}, {0x36, u'\u231B'},
-    {0x37, u'\u2328'}, {0x3A, u'\u2395'}, {0x3F, u'\u270D'}, {0x41, u'\u270C'}, {0x43, u'\u261D'}, {0x44, u'\u261F'},
-    {0x45, u'\u261C'}, {0x46, u'\u261E'}, {0x4A, u'\u263A'}, {0x4B, u'\u2610'}, {0x4C, u'\u2639'}, {0x4D, u'\u2620'},
-    {0x4E, u'\u2620'}, {0x52, u'\u263C'}, {0x54, u'\u2744'}, {0x55, u'\u271E'}, {0x58, u'\u2720'}, {0x59, u'\u2721'},
-    {0x5B, u'\u262F'}, {0x6C, u'\u25CF'}, {0x6D, u'\u274D'}, {0x6E, u'\u25A0'}, {0x6F, u'\u25A1'}, {0x70, u'\u25A1'},
-    {0x71, u'\u2751'}, {0x72, u'\u2752'}, {0x73, u'\u2B27'}, {0x74, u'\u29EB'}, {0x75, u'\u25C6'}, {0x76, u'\u2756'},
-    {0x77, u'\u2B25'}, {0x9F, u'\u2022'}, {0xA1, u'\u25CB'}, {0xA7, u'\u25AA'}, {0xA8, u'\u25FB'}, {0xAB, u'\u2605'},
-    {0xD5, u'\u232B'}, {0xD6, u'\u2326'}, {0xD7, u'\u25C0'}, {0xD8, u'\u25B6'}, {0xD9, u'\u25B2'}, {0xDA, u'\u25BC'},
-    {0xDF, u'\u2190'}, {0xE0, u'\u2192'}, {0xE1, u'\u2191'}, {0xE2, u'\u2193'}, {0xE7, u'\u21E6'}, {0xE8, u'\u21E8'},
-    {0xE9, u'\u21E7'}, {0xEA, u'\u21E9'}, {0xFB, u'\u2717'}, {0xFC, u'\u2713'}, {0xFD, u'\u2612'}, {0xFE, u'\u2611'},
+    {0x21, u'\u270F'}, {0x22, u'\u2702'}, {0x2A, u'\u2709'}, {0x38, u'\u25C9'}, {0x3C, u'\u2B13'}, {0x78, u'\u2327'},
+    {0x28, u'\u260E'}, {0x31, u'\u2750'}, {0x32, u'\u2751'}, {0x36, u'\u231B'}, {0x37, u'\u2328'}, {0x3A, u'\u2395'},
+    {0x3F, u'\u270D'}, {0x41, u'\u270C'}, {0x43, u'\u261D'}, {0x44, u'\u261F'}, {0x45, u'\u261C'}, {0x46, u'\u261E'},
+    {0x4A, u'\u263A'}, {0x4B, u'\u2610'}, {0x4C, u'\u2639'}, {0x4D, u'\u2620'}, {0x4E, u'\u2620'}, {0x52, u'\u263C'},
+    {0x54, u'\u2744'}, {0x55, u'\u271E'}, {0x58, u'\u2720'}, {0x59, u'\u2721'}, {0x5B, u'\u262F'}, {0x6C, u'\u25CF'},
+    {0x6D, u'\u274D'}, {0x6E, u'\u25A0'}, {0x6F, u'\u25A1'}, {0x70, u'\u25A1'}, {0x71, u'\u2751'}, {0x72, u'\u2752'},
+    {0x73, u'\u2B27'}, {0x74, u'\u29EB'}, {0x75, u'\u25C6'}, {0x76, u'\u2756'}, {0x77, u'\u2B25'}, {0x9F, u'\u2022'},
+    {0xA1, u'\u25CB'}, {0xA7, u'\u25AA'}, {0xA8, u'\u25FB'}, {0xAB, u'\u2605'}, {0xD5, u'\u232B'}, {0xD6, u'\u2326'},
+    {0xD7, u'\u25C0'}, {0xD8, u'\u25B6'}, {0xD9, u'\u25B2'}, {0xDA, u'\u25BC'}, {0xDF, u'\u2190'}, {0xE0, u'\u2192'},
+    {0xE1, u'\u2191'}, {0xE2, u'\u2193'}, {0xE7, u'\u21E6'}, {0xE8, u'\u21E8'}, {0xE9, u'\u21E7'}, {0xEA, u'\u21E9'},
+    {0xEB, u'\u2B01'}, {0xFB, u'\u2717'}, {0xFC, u'\u2713'}, {0xFD, u'\u2612'}, {0xFE, u'\u2611'},
 };
 
 } // namespace
