@@ -114,13 +114,7 @@ void fh7mouseMove(Control& control, double x, double y)
     // 7.
     fh7hideLater();
     g_lastNumber = int16(n);
-    fh7ask(QStringLiteral("%1,%2,%3,%4,%5,%6")
-               .arg(programName())
-               .arg(n)
-               .arg(left)
-               .arg(top)
-               .arg(width)
-               .arg(height));
+    fh7ask(QStringLiteral("%1,%2,%3,%4,%5,%6").arg(programName()).arg(n).arg(left).arg(top).arg(width).arg(height));
 }
 
 int fh7gridCell(const forms::Grid& grid, double x, double y, int* left, int* top, int* width, int* height, int* row)
@@ -288,10 +282,10 @@ QString ft7execute(const QString& program, const QString& command)
         }
         // 5.
         if (st.error == dde::Error::Timeout) {
-            const ib7Answer a = ib7ask(QStringLiteral("ft7execute:") + kBreak
-                                           + QStringLiteral("Nie mogę się doczekać na odpowiedź:") + kBreak + command
-                                           + kBreak + QStringLiteral("Czekać dalej?"),
-                                       4149);
+            const ib7Answer a
+                = ib7ask(QStringLiteral("ft7execute:") + kBreak + QStringLiteral("Nie mogę się doczekać na odpowiedź:")
+                             + kBreak + command + kBreak + QStringLiteral("Czekać dalej?"),
+                         4149);
             // The flags' button set offers Retry and No: Retry (or Yes) waits on.
             if (a == IB7_RETRY || a == IB7_YES) continue;
             (void)slave.setLinkMode(0);
@@ -304,8 +298,8 @@ QString ft7execute(const QString& program, const QString& command)
             QCoreApplication::processEvents();
             continue;
         }
-        ib7showWait(QStringLiteral("ft7execute:") + dde::errorText(st.error) + kBreak + QStringLiteral("Cmd=")
-                        + command + kBreak + QStringLiteral("App=") + program,
+        ib7showWait(QStringLiteral("ft7execute:") + dde::errorText(st.error) + kBreak + QStringLiteral("Cmd=") + command
+                        + kBreak + QStringLiteral("App=") + program,
                     QStringLiteral("Cmd =") + command);
         restore();
         return QStringLiteral("**");
@@ -409,9 +403,15 @@ ft7boxFrm::ft7boxFrm() : Form(QStringLiteral("ft7boxFrm"))
     onKeyDown = [this](int& keyCode, int&) {
         switch (keyCode) {
             case forms::vbKey::Back:
-            case forms::vbKey::Escape: keyCode = 0; answerAndClose(0); break;
+            case forms::vbKey::Escape:
+                keyCode = 0;
+                answerAndClose(0);
+                break;
             case forms::vbKey::Return:
-            case forms::vbKey::Space: keyCode = 0; answerAndClose(6); break;
+            case forms::vbKey::Space:
+                keyCode = 0;
+                answerAndClose(6);
+                break;
             default: break;
         }
     };

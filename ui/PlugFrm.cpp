@@ -47,7 +47,8 @@ PlugFrm::PlugFrm() : Form(QStringLiteral("PlugFrm"))
 
     onLoad = [this] { formLoad(); };
     TalkMaster->onChange = [this] {
-        if (ut7item(TalkMaster->caption(), 1) == QLatin1String("LINK!")) ft7guideLink(ut7item(TalkMaster->caption(), 2));
+        if (ut7item(TalkMaster->caption(), 1) == QLatin1String("LINK!"))
+            ft7guideLink(ut7item(TalkMaster->caption(), 2));
     };
     forms::ControlLink& hot = forms::link(*HotLine);
     hot.onLinkNotify = [this] { hotLineNotify(); };
@@ -154,10 +155,7 @@ void PlugFrm::hotLineClosed()
     if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
 }
 
-void PlugFrm::linkError(int error)
-{
-    ib7note(QStringLiteral("LinkError: !\r\n") + dde::errorText(dde::Error(error)));
-}
+void PlugFrm::linkError(int error) { ib7note(QStringLiteral("LinkError: !\r\n") + dde::errorText(dde::Error(error))); }
 
 void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
 {
@@ -210,8 +208,8 @@ void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
     } else if (name == QLatin1String("GET_FOCUS")) {
         ft7setTalkMaster(QStringLiteral("FOCUSON,0"));
     } else if (name == QLatin1String("INS_STRING")) {
-        pendingString_ = QStringLiteral("FT7INS_STRING,") + num(2) + comma + item(3) + comma + num(4)
-                       + QStringLiteral(",1");
+        pendingString_
+            = QStringLiteral("FT7INS_STRING,") + num(2) + comma + item(3) + comma + num(4) + QStringLiteral(",1");
         queue(pendingString_, 5);
     } else if (name == QLatin1String("INS_ROW")) {
         pendingRow_ = command;

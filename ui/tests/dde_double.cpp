@@ -79,7 +79,6 @@ void loadScript()
 bool isSuiteManager() { return g_name.compare(QLatin1String("Solvshell"), Qt::CaseInsensitive) == 0; }
 bool isTipServer() { return g_name.compare(QLatin1String("tipserver"), Qt::CaseInsensitive) == 0; }
 
-
 // The suite manager's end of the suite: every linked program sees a change.
 void broadcast()
 {

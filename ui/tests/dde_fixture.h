@@ -89,9 +89,7 @@ protected:
         install(name);
         ASSERT_TRUE(sysproc::startProgram(progs_.path(), name));
         ASSERT_TRUE(waitLog(name + QStringLiteral(" READY"))) << lines().join('\n').toStdString();
-        if (expectHotLine) {
-            EXPECT_TRUE(hasLog(name + QStringLiteral(" READY 1")));
-        }
+        if (expectHotLine) { EXPECT_TRUE(hasLog(name + QStringLiteral(" READY 1"))); }
     }
 
     QStringList lines() const

@@ -36,7 +36,6 @@
 using ddetest::Endpoint;
 using ddetest::spinUntil;
 
-
 // --- The endpoint's own commands ------------------------------------------------------
 
 TEST_F(Endpoint, ActivateRestoresAMinimisedWindowAndBringsItOntoTheScreen)
@@ -224,7 +223,8 @@ TEST_F(Endpoint, SilentPeerAsksWhetherToWaitAndNoGivesUp)
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     const ib7seam::Box& box = ib7seam::boxes()[0];
     EXPECT_EQ(box.flags, 4149);
-    EXPECT_EQ(box.title, QStringLiteral("ft7execute:\n\rNie mogę się doczekać na odpowiedź:\n\rT_SLOW\n\rCzekać dalej?"));
+    EXPECT_EQ(box.title,
+              QStringLiteral("ft7execute:\n\rNie mogę się doczekać na odpowiedź:\n\rT_SLOW\n\rCzekać dalej?"));
     EXPECT_EQ(box.buttons, QStringList({"Retry", "No"})) << "button set 5 of the flags";
     EXPECT_EQ(forms::link(*plugFrm().TalkSlave).linkMode(), 0);
 }
@@ -377,10 +377,11 @@ TEST_F(Balloons, GridCellsAddTheirFieldAndAnotherRowAsksAgain)
     ASSERT_EQ(asks.size(), 1);
     const int tw = forms::Screen::twipsPerPixelX();
     const QString me = forms::linkApplication();
-    EXPECT_EQ(asks[0], QStringLiteral("FH7ASK,%1,520,%2,%3,1100,540")
-                           .arg(me)
-                           .arg(300 * tw - 2100 + 2045 - 50)
-                           .arg(200 * tw - 300 + 270 - 150));
+    EXPECT_EQ(asks[0],
+              QStringLiteral("FH7ASK,%1,520,%2,%3,1100,540")
+                  .arg(me)
+                  .arg(300 * tw - 2100 + 2045 - 50)
+                  .arg(200 * tw - 300 + 270 - 150));
     // Within the cell: nothing new.
     tim7resetForTests();
     tim7attachClock(1, [this](int ms) { interval = ms; });
