@@ -8,6 +8,7 @@
 
 #include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -182,24 +183,15 @@ QString LBs() { return QStringLiteral("\n\r"); }
 
 // A second workstation holding a table open in a child process, synchronised through
 // its pipes: it has the table open once it said so, and lets go when its input closes.
-class Holder {
+class Holder : public testsupport::PeerProcess {
 public:
-    Holder(const QString& table, int mode)
+    Holder(const QString& table, int mode) : PeerProcess(QStringLiteral("table_holder"), {table, QString::number(mode)})
     {
-        p_.start(QCoreApplication::applicationDirPath() + "/table_holder", {table, QString::number(mode)});
-        p_.waitForStarted();
-        while (!p_.canReadLine() && p_.waitForReadyRead(10000)) { }
-        answer_ = QString::fromLatin1(p_.readLine()).trimmed();
-    }
-    ~Holder()
-    {
-        p_.closeWriteChannel();
-        p_.waitForFinished(10000);
+        answer_ = readLine().value_or(QString()).trimmed();
     }
     QString answer() const { return answer_; }
 
 private:
-    QProcess p_;
     QString answer_;
 };
 

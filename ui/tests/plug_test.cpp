@@ -457,7 +457,7 @@ TEST(LessonBox, ShowsItsTextsAndAnswersByButtonAndKeys)
     ft7boxFrm& box = ft7boxForm();
     QString shot;
     QTimer::singleShot(0, [&] {
-        forms::testing::processEvents(50);
+        forms::testing::settle();
         shot = forms::testing::saveScreenshot(box, QStringLiteral("ft7boxFrm"));
         forms::testing::FormDriver(box).click(QStringLiteral("bClose"));
     });
@@ -477,7 +477,7 @@ TEST(LessonBox, ShowsItsTextsAndAnswersByButtonAndKeys)
                                std::pair{Qt::Key_Backspace, 0}, std::pair{Qt::Key_Space, 6}}) {
         ft7setBoxAnswer(-1);
         QTimer::singleShot(0, [&box, key = key] {
-            forms::testing::processEvents(20);
+            forms::testing::settle();
             forms::testing::FormDriver(box).key(key);
         });
         EXPECT_EQ(ft7showBox(QStringLiteral("T"), QStringLiteral("x")), answer) << key;

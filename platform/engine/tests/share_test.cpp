@@ -3,94 +3,36 @@
 
 #include "platform/engine/c4.h"
 
+#include "platform/testsupport/peer.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <csignal>
-#include <cstdio>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace enginetest;
 
 namespace {
 
-std::string peerPath()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string self(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return self.substr(0, self.rfind('/')) + "/engine_peer";
-}
-
-class Peer {
+// The engine_peer helper: one command a line, each answered with a number.
+class Peer : public testsupport::PeerProcess {
 public:
-    Peer()
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[0]);
-            close(in[1]);
-            close(out[0]);
-            close(out[1]);
-            std::string p = peerPath();
-            execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-    }
-    ~Peer()
-    {
-        if (pid_ > 0) {
-            std::fputs("quit\n", to_);
-            std::fflush(to_);
-            std::fclose(to_);
-            std::fclose(from_);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    Peer() : PeerProcess(QStringLiteral("engine_peer")) { }
     // Sends one command; answers its result.
     long ask(const std::string& cmd)
     {
         send(cmd);
         return answer();
     }
-    void send(const std::string& cmd)
-    {
-        std::fputs((cmd + "\n").c_str(), to_);
-        std::fflush(to_);
-    }
+    void send(const std::string& cmd) { PeerProcess::send(QString::fromStdString(cmd)); }
     long answer()
     {
-        char line[128];
-        if (!std::fgets(line, sizeof line, from_)) return LONG_MIN;
-        return std::strtol(line, nullptr, 10);
+        const std::optional<QString> line = readLine();
+        return line ? line->toLong() : LONG_MIN;
     }
-    void kill()
-    {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        std::fclose(to_);
-        std::fclose(from_);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
 };
 
 const FIELD4INFO kFields[] = {{"ID", 'C', 10, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};

@@ -280,17 +280,17 @@ TEST_F(FormsTest, TimerTicksWhileEnabled)
     int ticks = 0;
     t->onTimer = [&] { ++ticks; };
     t->setInterval(20);
-    forms::testing::processEvents(150);
-    EXPECT_GE(ticks, 2);
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return ticks >= 2; }));
     t->setEnabled(false);
     const int stopped = ticks;
-    forms::testing::processEvents(80);
+    // A timer of three intervals fires after the tick that would have come in between.
+    forms::testing::runTimersFor(60);
     EXPECT_EQ(ticks, stopped);
     t->setInterval(70000);
     EXPECT_EQ(t->interval(), 65535);
     t->setInterval(0);
     t->setEnabled(true);
-    forms::testing::processEvents(50);
+    forms::testing::runTimersFor(20);
     EXPECT_EQ(ticks, stopped) << "interval 0 never ticks";
 }
 
