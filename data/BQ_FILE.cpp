@@ -1146,7 +1146,9 @@ int fl4fixHeader(const QString& path, bool repair)
     const qint64 headerLen = le(dbf::kHeaderLen, 2);
     const qint64 recLen = le(dbf::kRecordLen, 2);
     const qint64 size = f.size();
-    if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen <= 0 || recLen <= 0
+    // A header shorter than one field descriptor and its terminator is no table header
+    // (a count written into it would land on the terminator).
+    if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen < dbf::kMinHeaderLen || recLen <= 0
         || headerLen > size)
         return -2;
     char mark = 0;

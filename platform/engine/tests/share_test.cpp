@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -317,4 +324,104 @@ TEST_F(Share, ChangesThatCannotBeWrittenAreReportedNotDropped)
     EXPECT_EQ("nazwa 3", field(again, 2));
     EXPECT_EQ(0, d4check(again));
     d4close(again);
+}
+
+namespace {
+// Appenders and updaters at once on a table with three tags and memos, at the size the
+// environment asks for (ENGINE_STRESS_SCALE, 1 by default: well under a minute).
+void stress(int appends, int updates)
+{
+    TempDir dir;
+    CODE4* c = d4init_v();
+    code4autoOpen(c, 0);
+    code4lockAttempts(c, -1);
+    const FIELD4INFO fields[] = {{"ID", 'C', 10, 0, 0},
+                                 {"NAZWA", 'C', 20, 0, 0},
+                                 {"NR", 'N', 8, 0, 0},
+                                 {"OPIS", 'M', 10, 0, 0},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"TID", "ID", nullptr, 0, 0},
+                             {"TNAZWA", "UPPER(NAZWA)", nullptr, 0, 0},
+                             {"TNR", "STR(NR,8)+ID", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    const std::string base = dir.file("STRES");
+    DATA4* d = d4create(c, base.c_str(), fields, tags);
+    ASSERT_NE(nullptr, d);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        f4assign(d4fieldJVB(d, 1), ("S" + std::to_string(i)).c_str());
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_EQ(0, d4flush(d));
+    {
+        Peer app[8], upd[4];
+        for (Peer* p : {app, upd})
+            for (int i = 0; i < (p == app ? 8 : 4); ++i) {
+                ASSERT_EQ(0, p[i].ask("open " + base + " 0 0"));
+                ASSERT_EQ(0, p[i].ask("index " + base));
+                ASSERT_EQ(0, p[i].ask("attempts -1"));
+            }
+        for (int i = 0; i < 8; ++i) app[i].send("stressappend " + std::to_string(appends) + " A" + std::to_string(i));
+        for (int i = 0; i < 4; ++i)
+            upd[i].send("stressupdate " + std::to_string(updates) + " " + std::to_string(i + 1));
+        for (Peer& p : app) EXPECT_EQ(0, p.answer()); // no append refused
+        for (Peer& p : upd) EXPECT_EQ(0, p.answer());
+    }
+    const long total = 20 + 8L * appends;
+    ASSERT_EQ(total, d4recCountDo(d));
+    std::set<std::string> ids;
+    for (long r = 1; r <= total; ++r) {
+        ASSERT_EQ(0, d4go(d, r));
+        ids.insert(field(d, 1));
+    }
+    EXPECT_EQ(static_cast<std::size_t>(total), ids.size()); // nothing lost or duplicated
+    EXPECT_EQ(0, d4check(d));
+    for (const char* tag : {"TID", "TNAZWA", "TNR"}) {
+        d4tagSelect(d, d4tag(d, tag));
+        long n = 0;
+        for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
+        EXPECT_EQ(total, n) << tag;
+    }
+    code4initUndo(c);
+}
+} // namespace
+
+TEST(Stress, EightAppendersAndFourUpdatersLeaveEveryTagTrue)
+{
+    const char* scale = std::getenv("ENGINE_STRESS_SCALE");
+    const int k = scale ? std::max(1, std::atoi(scale)) : 1;
+    stress(150 * k, 400 * k);
+}
+
+TEST_F(Share, AnAppendBehindAWholeFileLockWaitsAsTheSettingsSay)
+{
+    Peer a;
+    openPeer(a);
+    ASSERT_EQ(0, a.ask("lockall"));
+    code4lockAttempts(c, -1);
+    // The append waits for as long as the lock is held: here half a second, more
+    // than the engine's own short wait, and the append still goes through.
+    std::atomic<int> result{1};
+    std::thread appender([&] {
+        d4appendStartVB(d, 0);
+        f4assign(d4fieldJVB(d, 1), "R6");
+        result = d4append(d);
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until && result == 1) std::this_thread::yield();
+    EXPECT_EQ(1, result.load()); // still waiting
+    ASSERT_EQ(0, a.ask("unlock"));
+    appender.join();
+    EXPECT_EQ(0, result.load());
+    EXPECT_EQ(6, d4recCountDo(d));
+    // A count of attempts gives up behind the lock.
+    ASSERT_EQ(0, a.ask("lockall"));
+    code4lockAttempts(c, 2);
+    code4lockDelay(c, 1);
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R7");
+    EXPECT_EQ(engine::r4locked, d4append(d));
+    ASSERT_EQ(0, a.ask("unlock"));
+    EXPECT_EQ(0, d4check(d));
 }
