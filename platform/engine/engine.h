@@ -380,4 +380,8 @@ int renameFile(const std::string& from, const std::string& to);
 std::string withExtension(const std::string& path, const char* ext); // adds when missing
 void today(char out[8]); // "yyyymmdd"
 
+// How many records this process has read from table files so far (every navigation
+// that lands on a record reads it once); benchmarks and tests count reads with it.
+long recordReadCount();
+
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/system/sysclock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -492,8 +493,15 @@ void Table::goEofState(long count)
     resetMemos();
 }
 
+namespace {
+std::atomic<long> g_recordReads{0};
+} // namespace
+
+long recordReadCount() { return g_recordReads.load(std::memory_order_relaxed); }
+
 int Table::readRecord(long rec)
 {
+    g_recordReads.fetch_add(1, std::memory_order_relaxed);
     uint64_t off = recordOffset(rec);
     if (!dbf_->readAt(off, rec_.data(), rec_.size())) return err(e4read);
     recNo_ = rec;
