@@ -10,8 +10,10 @@
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,6 +161,7 @@ void fl4readIni()
     fl4.balloonDelay
         = leadingInt(ut7iniGet(fl4.systemSection, QStringLiteral("FLHActive"), QStringLiteral("0"), file, false));
     if (g_options.capBalloonDelay && fl4.balloonDelay > 5000) fl4.balloonDelay = 5000;
+    fh7setBalloonDelay(fl4.balloonDelay);
     // 11.
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
@@ -929,7 +932,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 {
     if (!eng()) return 0;
     // 1. Only the administrator repairs.
-    if (g_rightCheck && !g_rightCheck(0)) return 0;
+    if (g_rightCheck ? !g_rightCheck(0) : !a4checkRight(0)) return 0;
     // The repair works in the folder of the open table (a temporary table of the local
     // folder is repaired there), else in the data folder.
     QString folder = fl4.dataFolder;
@@ -1143,7 +1146,9 @@ int fl4fixHeader(const QString& path, bool repair)
     const qint64 headerLen = le(dbf::kHeaderLen, 2);
     const qint64 recLen = le(dbf::kRecordLen, 2);
     const qint64 size = f.size();
-    if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen <= 0 || recLen <= 0
+    // A header shorter than one field descriptor and its terminator is no table header
+    // (a count written into it would land on the terminator).
+    if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen < dbf::kMinHeaderLen || recLen <= 0
         || headerLen > size)
         return -2;
     char mark = 0;

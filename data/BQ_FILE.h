@@ -169,8 +169,9 @@ int fl4fixHeader(const QString& path, bool repair);
 int fl4memoToFile(FIELD4* field, const QString& path);
 int fl4fileToMemo(const QString& path, FIELD4* field);
 
-// Who may repair a table: the rights module registers its check of a right (0: all
-// rights, the administrator); without one every user may.
+// Who may repair a table: by default the current user's right 0 (all rights, the
+// administrator), tested with the refusal box (a4checkRight); a test may put its own
+// check here (nullptr brings the default back).
 void fl4setRightCheck(std::function<bool(int right)> check);
 
 // --- Index rebuild ----------------------------------------------------------------------

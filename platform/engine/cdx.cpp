@@ -386,7 +386,13 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir)
             return 1;
         }
         uint32_t nextLeaf = dir > 0 ? p->right : p->left;
-        if (nextLeaf == kNone || nextLeaf == leaf) {
+        if (nextLeaf == leaf) return index_->table().engine().setError(e4index);
+        if (nextLeaf == kNone) {
+            // The chain ends only at the tag's outermost leaf; one that ends before
+            // it (or has left the tag) would hide the entries after it.
+            long outer = outermostLeaf(dir);
+            if (outer < 0) return static_cast<int>(outer);
+            if (uint32_t(outer) != leaf) return index_->table().engine().setError(e4index);
             cur_.valid = false;
             return 0;
         }
@@ -396,14 +402,27 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir)
             edgeRec = p->recs[static_cast<std::size_t>(i)];
             haveEdge = true;
         }
+        uint32_t from = leaf;
         leaf = nextLeaf;
-        if (dir > 0) {
-            idx = 0;
-        } else {
-            CdxPage* q = load(leaf);
-            if (!q) return e4index;
-            idx = q->n - 1;
-        }
+        CdxPage* q = load(leaf);
+        if (!q) return e4index;
+        // A neighbour of this tag points back at the page it was reached from.
+        if (!q->leaf() || (dir > 0 ? q->left : q->right) != from) return index_->table().engine().setError(e4index);
+        idx = dir > 0 ? 0 : q->n - 1;
+    }
+    return index_->table().engine().setError(e4index);
+}
+
+// The offset of the first (dir < 0) or last (dir > 0) leaf of the tag, by the tree.
+long Tag::outermostLeaf(int dir)
+{
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p) return e4index;
+        if (p->leaf()) return off;
+        if (p->n == 0) return index_->table().engine().setError(e4index);
+        off = p->kids[dir > 0 ? static_cast<std::size_t>(p->n - 1) : 0];
     }
     return index_->table().engine().setError(e4index);
 }
@@ -723,8 +742,19 @@ int Tag::remove(const unsigned char* key, long rec)
     if (depth < 0) return depth;
     int level = depth - 1;
     Step& leafStep = path_[static_cast<std::size_t>(level)];
-    if (leafStep.idx >= leafStep.page.n || cmpEntry(leafStep.page, leafStep.idx, key, rec) != 0)
-        return 0; // not in the tag
+    if (leafStep.idx >= leafStep.page.n || cmpEntry(leafStep.page, leafStep.idx, key, rec) != 0) {
+        // Not in the tag. A unique tag holds one record of each key, so a record whose
+        // key another record holds is rightly absent; anywhere else the tag has lost
+        // the entry and no longer agrees with the table.
+        if (unique_) {
+            bool exact = false;
+            long r = seek(key, keyLen_, &exact);
+            cur_.valid = false;
+            if (r < 0) return static_cast<int>(r);
+            if (r > 0 && exact) return 0;
+        }
+        return index_->table().engine().setError(e4index);
+    }
     removeAt(leafStep.page, leafStep.idx, keyLen_);
     for (;;) {
         Step& s = path_[static_cast<std::size_t>(level)];
@@ -820,12 +850,15 @@ int Index::readTagList()
     std::vector<Entry> entries;
     long r = list.first();
     int guard = 0;
+    // Every entry names a tag header; an entry with record 0 is damage, not the end.
+    if (r == 0 && list.cur_.valid) return e4index;
     while (r > 0 && guard++ < 10000) {
         CdxPage* p = list.load(list.cur_.leaf);
         if (!p) return e4index;
         std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, cdx::kTagNameLen)), cdx::kTagNameLen);
         entries.push_back({upperName(name), static_cast<uint32_t>(r)});
         r = list.next();
+        if (r == 0 && list.cur_.valid) return e4index;
     }
     if (r < 0) return e4index;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.header < b.header; });
@@ -887,8 +920,30 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
     idx->mode_ = mode;
     idx->readOnly_ = ro;
     if (int rc = idx->readTagList(); rc < 0) return rc;
+    if (int rc = idx->checkPending(); rc < 0) return rc;
     *out = std::move(idx);
     return 0;
+}
+
+// A change of another workstation leaves its mark in the file header while it runs; a
+// mark still there once the index lock is ours was left by a workstation that died
+// within a change: the tags no longer agree with the table.
+int Index::checkPending()
+{
+    auto pending = [this](uint32_t* v) {
+        unsigned char b[4];
+        if (!file_->readAt(cdx::file::kPending, b, sizeof b)) return false;
+        *v = le32(b);
+        return true;
+    };
+    uint32_t mark = 0;
+    if (!pending(&mark)) return e4index;
+    if (mark == 0) return 0;
+    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    if (rc != 0) return 0; // cannot tell while the lock is held: the next open will
+    bool read = pending(&mark);
+    ofdUnlock(file_->fd(), kLockIndex, 1);
+    return !read || mark != 0 ? e4index : 0;
 }
 
 int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>& specs, std::unique_ptr<Index>* out)
@@ -1210,6 +1265,81 @@ int Index::reindex()
     return rc < 0 ? table_->engine().setError(rc) : rc;
 }
 
+int Tag::checkTree(uint32_t off, int depth, int* leafDepth, std::vector<char>& seen, std::vector<uint32_t>& leaves,
+                   Edges& out)
+{
+    auto bad = [this]() { return index_->table().engine().setError(e4index); };
+    std::size_t slot = off / kPage;
+    if (depth >= kMaxDepth || off % kPage != 0 || slot >= seen.size() || seen[slot]) return bad();
+    seen[slot] = 1;
+    CdxPage page;
+    prepare(page, cdxPageCapacity(keyLen_), keyLen_);
+    CdxPage* p = load(off);
+    if (!p) return e4index;
+    copyPage(page, *p, keyLen_);
+    std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (depth > 0 && page.root()) return bad();
+    // Entries in ascending order within the page.
+    for (int i = 1; i < page.n; ++i)
+        if (cmpEntry(page, i, keyAt(page, i - 1, keyLen_), page.recs[static_cast<std::size_t>(i - 1)]) <= 0)
+            return bad();
+    out.empty = true;
+    if (page.leaf()) {
+        out.empty = page.n == 0;
+        if (*leafDepth < 0) *leafDepth = depth;
+        if (*leafDepth != depth) return bad();
+        leaves.push_back(off);
+        if (page.n > 0) {
+            out.firstKey.assign(keyAt(page, 0, keyLen_), keyAt(page, 0, keyLen_) + kl);
+            out.firstRec = page.recs[0];
+            out.lastKey.assign(keyAt(page, page.n - 1, keyLen_), keyAt(page, page.n - 1, keyLen_) + kl);
+            out.lastRec = page.recs[static_cast<std::size_t>(page.n - 1)];
+        }
+        return 0;
+    }
+    if (page.n == 0) return bad();
+    // Each child's entries lie above the entry before and at most at its own entry.
+    Edges child;
+    for (int i = 0; i < page.n; ++i) {
+        if (int rc = checkTree(page.kids[static_cast<std::size_t>(i)], depth + 1, leafDepth, seen, leaves, child);
+            rc < 0)
+            return rc;
+        if (child.empty) continue;
+        if (cmpEntry(page, i, child.lastKey.data(), child.lastRec) < 0) return bad();
+        if (i > 0 && cmpEntry(page, i - 1, child.firstKey.data(), child.firstRec) >= 0) return bad();
+        if (out.empty) {
+            out.firstKey = child.firstKey;
+            out.firstRec = child.firstRec;
+            out.empty = false;
+        }
+        out.lastKey = child.lastKey;
+        out.lastRec = child.lastRec;
+    }
+    return 0;
+}
+
+int Tag::checkPages()
+{
+    if (int rc = refreshHeader(); rc < 0) return rc;
+    int64_t size = index_->file().size();
+    if (size < 0) return index_->table().engine().setError(e4index);
+    std::vector<char> seen(static_cast<std::size_t>(size / kPage) + 1, 0);
+    std::vector<uint32_t> leaves;
+    int leafDepth = -1;
+    Edges edges;
+    if (int rc = checkTree(root_, 0, &leafDepth, seen, leaves, edges); rc < 0) return rc;
+    // The leaf chain runs through the same leaves in the same order, both ways.
+    uint32_t prev = kNone;
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        CdxPage* p = load(leaves[i]);
+        if (!p) return e4index;
+        uint32_t right = i + 1 < leaves.size() ? leaves[i + 1] : kNone;
+        if (p->left != prev || p->right != right) return index_->table().engine().setError(e4index);
+        prev = leaves[i];
+    }
+    return 0;
+}
+
 int Index::check()
 {
     Table& t = *table_;
@@ -1256,9 +1386,12 @@ int Index::check()
                     kept.push_back(o);
             order.swap(kept);
         }
+        // The pages: every interior entry over its own child, the leaves all on one
+        // level and their chain in the tree's order.
+        tag.headerRead_ = false;
+        if (int rc = tag.checkPages(); rc < 0) return rc;
         // The entries as the tag holds them, in order.
         std::size_t i = 0;
-        tag.headerRead_ = false;
         long r = tag.first();
         while (r > 0) {
             if (i >= order.size()) return t.engine().setError(e4index);
@@ -1317,6 +1450,45 @@ int Index::bumpCounter(Tag& t)
     if (!file_->writeAt(uint64_t(t.header_) + th::kCounter, b, 4)) return table_->engine().setError(e4write);
     t.counter_ += 1;
     return 0;
+}
+
+int Index::changeBegin(long recNo)
+{
+    if (tags_.empty()) return 0;
+    if (int rc = lockIndex(); rc != 0) return rc;
+    unsigned char b[4];
+    putLe32(b, static_cast<uint32_t>(recNo));
+    if (!file_->writeAt(cdx::file::kPending, b, sizeof b)) {
+        unlockIndex();
+        return table_->engine().setError(e4write);
+    }
+    changing_ = true;
+    return 0;
+}
+
+void Index::changeEnd(bool done)
+{
+    if (!changing_) return;
+    changing_ = false;
+    if (done) {
+        const unsigned char b[4] = {};
+        file_->writeAt(cdx::file::kPending, b, sizeof b);
+    }
+    unlockIndex();
+}
+
+bool Index::keysDiffer(const char* oldRec, const char* newRec, long recNo)
+{
+    for (auto& tg : tags_) {
+        Tag& t = *tg;
+        std::size_t kl = static_cast<std::size_t>(t.keyLen_);
+        if (newKey_.size() < kl) newKey_.resize(kl);
+        if (oldKey_.size() < kl) oldKey_.resize(kl);
+        bool was = t.makeKey(oldRec, recNo, oldKey_.data());
+        bool is = t.makeKey(newRec, recNo, newKey_.data());
+        if (was != is || (was && std::memcmp(oldKey_.data(), newKey_.data(), kl) != 0)) return true;
+    }
+    return false;
 }
 
 int Index::recordAdded(const char* rec, long recNo)

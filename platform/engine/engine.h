@@ -265,6 +265,7 @@ private:
     int edge(bool top);
     int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
     int readHeader();
+    int checkUncounted();
     // Locks (lock.cpp).
     int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
     void unlockAfterWrite(long rec);
@@ -318,6 +319,7 @@ private:
     std::vector<std::unique_ptr<Index>> indexes_;
     Tag* selected_ = nullptr;
     std::vector<char> oldRec_;
+    std::vector<char> changing_; // per index: its keys change in the write under way
     std::vector<unsigned char> seekKey_;
 };
 
@@ -377,5 +379,9 @@ int renameFile(const std::string& from, const std::string& to);
 // Helpers shared by the engine's parts and its tests.
 std::string withExtension(const std::string& path, const char* ext); // adds when missing
 void today(char out[8]); // "yyyymmdd"
+
+// How many records this process has read from table files so far (every navigation
+// that lands on a record reads it once); benchmarks and tests count reads with it.
+long recordReadCount();
 
 } // namespace engine

@@ -123,7 +123,11 @@ constexpr int kPoolSize = kHeaderSize - kPool;
 constexpr int kHeadRead = kKeyLen; // root, free list and counter
 } // namespace tag
 
+// Bytes 0x10-0x13 of the file header (reserved in the format) hold the record number of
+// a change in progress (LE), 0 when none: set under the index write lock before a record
+// and its keys change, cleared when both are done.
 namespace file {
+constexpr int kPending = 0x10;
 constexpr int kCounter = tag::kCounter; // big-endian change counter of the whole file
 constexpr int kFileStamp = tag::kFreeList; // free-page list and counter, read together
 constexpr int kFileStampLen = 8;

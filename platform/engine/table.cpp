@@ -8,6 +8,7 @@
 #include "platform/system/sysclock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -262,7 +263,11 @@ int Table::readHeader()
         f.number_ = static_cast<int>(fields_.size()) + 1;
         fields_.push_back(f);
     }
-    if (!ended || fields_.empty()) return e4data;
+    if (!ended || fields_.empty() || fields_.size() > static_cast<std::size_t>(kMaxFields)) return e4data;
+    // The header ends right after the descriptors and their terminator (a one-byte
+    // longer header would read every record shifted by a byte).
+    const int exact = dbf::kFieldsAt + dbf::kFieldSize * static_cast<int>(fields_.size()) + 1;
+    if (headerLen_ != exact && headerLen_ != exact + dbf::kBacklinkSize) return e4data;
     if (offset != recLen_) return e4data;
     // The count must fit the file; a longer file is accepted (an append of another
     // workstation may stand between its record and its header).
@@ -271,6 +276,28 @@ int Table::readHeader()
     for (Field& f : fields_) f.table_ = this;
     rec_.assign(static_cast<std::size_t>(recLen_), ' ');
     return 0;
+}
+
+// A whole record past the header's count is an append under way, or one whose
+// workstation died between the record and the header. Once the append bytes are ours
+// (no append under way) a record still there is damage: e4data, as for a count the file
+// does not hold, so that the header fix takes it in.
+int Table::checkUncounted()
+{
+    auto uncounted = [this]() {
+        unsigned char c[4];
+        int64_t size = dbf_->size();
+        if (size < 0 || !dbf_->readAt(dbf::kCount, c, sizeof c)) return true;
+        return uint64_t(size) >= uint64_t(headerLen_) + (uint64_t(le32(c)) + 1) * uint64_t(recLen_);
+    };
+    if (!uncounted()) return 0;
+    int64_t at = (flags_ & dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
+    int rc = waitLock(dbf_->fd(), at, 1, false, engine_->setting(Setting::lockAttempts),
+                      engine_->setting(Setting::lockDelay));
+    if (rc != 0) return 0; // another workstation keeps the table locked: it cannot be told now
+    bool damaged = uncounted();
+    releaseRange(at, 1);
+    return damaged ? e4data : 0;
 }
 
 int Table::openFiles(const std::string& given)
@@ -285,6 +312,7 @@ int Table::openFiles(const std::string& given)
     path_ = path;
     if (accessLock(dbf_->fd(), accessMode_, !readOnly_) < 0) return e4open;
     if (int rc = readHeader(); rc < 0) return rc;
+    if (int rc = checkUncounted(); rc < 0) return rc;
     bool memoFields = false;
     for (const Field& f : fields_) memoFields = memoFields || f.isMemo();
     if (memoFields) {
@@ -465,8 +493,15 @@ void Table::goEofState(long count)
     resetMemos();
 }
 
+namespace {
+std::atomic<long> g_recordReads{0};
+} // namespace
+
+long recordReadCount() { return g_recordReads.load(std::memory_order_relaxed); }
+
 int Table::readRecord(long rec)
 {
+    g_recordReads.fetch_add(1, std::memory_order_relaxed);
     uint64_t off = recordOffset(rec);
     if (!dbf_->readAt(off, rec_.data(), rec_.size())) return err(e4read);
     recNo_ = rec;
@@ -651,17 +686,27 @@ int Table::write(long rec)
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
     int rc = 0;
+    // The indexes whose keys change take the record and its keys as one step.
+    changing_.assign(indexes_.size(), 0);
     if (!indexes_.empty()) {
         // The keys of the record as it stands on disk leave the tags.
         oldRec_.resize(rec_.size());
         uint64_t off = recordOffset(rec);
         if (!dbf_->readAt(off, oldRec_.data(), oldRec_.size())) rc = err(e4read);
+        for (std::size_t i = 0; i < indexes_.size() && rc == 0; ++i) {
+            if (!indexes_[i]->keysDiffer(oldRec_.data(), rec_.data(), rec)) continue;
+            rc = indexes_[i]->changeBegin(rec);
+            if (rc == 0) changing_[i] = 1;
+        }
     }
     if (rc == 0) rc = writeMemos();
     if (rc == 0) rc = writeRecordAt(rec);
     if (rc == 0)
-        for (auto& idx : indexes_)
-            if (int r = idx->recordChanged(oldRec_.data(), rec_.data(), rec); r < 0 && rc == 0) rc = r;
+        for (std::size_t i = 0; i < indexes_.size(); ++i)
+            if (changing_[i])
+                if (int r = indexes_[i]->recordChanged(oldRec_.data(), rec_.data(), rec); r < 0 && rc == 0) rc = r;
+    for (std::size_t i = 0; i < indexes_.size(); ++i)
+        if (changing_[i]) indexes_[i]->changeEnd(rc == 0 || rc == r4locked);
     unlockAfterWrite(rec);
     if (rc < 0) return rc;
     touchDate();
@@ -708,25 +753,43 @@ int Table::append()
     } guard{this};
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
+    // The record's keys go in before the new count is visible, all under the index
+    // locks: another workstation never sees the record without its keys, nor changes
+    // it before they are in.
+    struct ChangeEnd {
+        Table* t;
+        std::size_t n = 0;
+        bool done = false;
+        ~ChangeEnd()
+        {
+            for (std::size_t i = 0; i < n; ++i) t->indexes_[i]->changeEnd(done);
+        }
+    } changeGuard{this};
+    for (auto& idx : indexes_) {
+        if (int rc = idx->changeBegin(count + 1); rc != 0) return rc;
+        ++changeGuard.n;
+    }
     if (int rc = writeMemos(); rc < 0) return rc;
     uint64_t off = recordOffset(count + 1);
-    // The record and the end mark in one write, then the header's date and count.
+    // The record and the end mark in one write, the keys, then the header's date and count.
     rec_.push_back(static_cast<char>(dbf::kEndMark));
     bool ok = dbf_->writeAt(off, rec_.data(), rec_.size());
     rec_.pop_back();
     if (!ok) return err(e4write);
+    int keys = indexesAdded(count + 1);
     // Date and count are neighbours: one write from the date to the count's end.
     unsigned char h[dbf::kCount + 4 - dbf::kDate];
     headerDate(h);
     putLe32(h + (dbf::kCount - dbf::kDate), static_cast<uint32_t>(count + 1));
     if (!dbf_->writeAt(dbf::kDate, h, sizeof h)) return err(e4write);
+    changeGuard.done = keys == 0;
     dateTouched_ = true;
     count_ = count + 1;
     recNo_ = count + 1;
     eof_ = bof_ = false;
     appending_ = false;
     changed_ = false;
-    return indexesAdded(recNo_);
+    return keys;
 }
 
 int Table::indexesAdded(long rec)

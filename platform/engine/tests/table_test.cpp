@@ -1,4 +1,5 @@
 #include "platform/engine/c4.h"
+#include "platform/engine/engine.h"
 #include "platform/text/cp1250.h"
 
 #include "test_util.h"
@@ -620,3 +621,22 @@ TEST_F(Engine, NullObjectsDoNotCrash)
     EXPECT_EQ(engine::e4parm, code4errorCode(nullptr, 0));
     EXPECT_EQ(nullptr, d4open(c, nullptr));
 }
+
+namespace {
+
+TEST_F(Engine, RecordReadsAreCountedOncePerRecordLandedOn)
+{
+    DATA4* d = d4create(c, base("LICZ").c_str(), kAllTypes, nullptr);
+    ASSERT_NE(nullptr, d);
+    for (const Row& r : sampleRows()) fill(d, r);
+    ASSERT_EQ(0, d4flush(d));
+    const long before = engine::recordReadCount();
+    ASSERT_EQ(0, d4go(d, 2));
+    EXPECT_EQ(before + 1, engine::recordReadCount());
+    ASSERT_EQ(0, d4skip(d, 1));
+    EXPECT_EQ(before + 2, engine::recordReadCount());
+    d4skip(d, 5); // past the end: no record is read
+    EXPECT_EQ(before + 2, engine::recordReadCount());
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// What the grid engine's source files share among themselves.
+
+#include "views/MV_G4.h"
+
+#include <QPixmap>
+#include <array>
+#include <functional>
+
+namespace g4 {
+
+extern std::array<LiveTbl, g4maxLive + 1> liveSlots;
+// Rows were painted below an empty row: the next such request does nothing.
+extern bool trimGuard;
+extern int rowChangeMark;
+
+// The live table when its slot holds a table and its grid still exists.
+LiveTbl* live(g4tHandle t);
+int gridIndex(const forms::Control* grid);
+int onePixelX();
+int onePixelY();
+
+// The hourglass pointer for the life of the object.
+class Hourglass {
+public:
+    Hourglass();
+    ~Hourglass();
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    int saved_;
+};
+
+// Keeps the grid's current cell: puts Row and Col back at the end, all moves made
+// under a non-zero evntSuppress.
+class CellKeeper {
+public:
+    CellKeeper(forms::Grid* g, int16 code);
+    ~CellKeeper();
+    CellKeeper(const CellKeeper&) = delete;
+    CellKeeper& operator=(const CellKeeper&) = delete;
+
+private:
+    forms::Grid* g_;
+    int row_, col_;
+    G4Suppress s_;
+};
+
+// One cell's text, read or written by making it current (under suppression).
+QString cellText(forms::Grid* g, int r, int c);
+void setCell(forms::Grid* g, int r, int c, const QString& text);
+QPixmap delMark(const LiveTbl& l);
+
+// A grid property the grid refused, reported as the old run-time errors were.
+struct GridError {
+    int number;
+    QString text;
+};
+void must(bool ok);
+// Runs a step; an error inside it shows "<operation>:<number>,<text>[,<step>]" in the
+// plain box and the work goes on.
+void guardStep(const char* operation, const QString& step, const std::function<void()>& body);
+
+// 0 left, 1 right, 2 centre by an alignment kind text.
+int alignOfKind(const QString& kind);
+QString alignKindOf(const LiveTbl& l, int col);
+
+} // namespace g4
