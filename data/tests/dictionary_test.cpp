@@ -94,6 +94,8 @@ TEST_F(Dictionary, NewTableGetsTheControlRecordAndFieldsAndTags)
                              {"SLOW_TX2", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT2)", ""}}));
     // Reopened, the existing record is taken, not a second one made.
     slow4resetForTests();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
     z4initEngine();
     ASSERT_NE(open(), 0);
     EXPECT_EQ(controlRecords(), QStringList({"1|Dane kontrolne"}));
