@@ -161,9 +161,7 @@ protected:
             code4errorCode(c, 0);
             d4tagSelect(d, nullptr);
         }
-        if (k.where == Seen::walk || k.where == Seen::check) {
-            EXPECT_EQ(k.code, d4check(d)) << k.what;
-        }
+        if (k.where == Seen::walk || k.where == Seen::check) { EXPECT_EQ(k.code, d4check(d)) << k.what; }
         if (k.where == Seen::memo) {
             ASSERT_EQ(0, d4go(d, 1));
             code4errorCode(c, 0);
@@ -258,8 +256,8 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
         {"key expression past the pool", ".CDX",
          [](Bytes& b) { b.putLe16(Pages{b}.tagHeader(0) + cdx::tag::kKeyExprLen, 600); }, Seen::openIndex,
          engine::e4index},
-        {"a change left unfinished by a dead workstation", ".CDX",
-         [](Bytes& b) { b.putLe32(cdx::file::kPending, 77); }, Seen::openIndex, engine::e4index},
+        {"a change left unfinished by a dead workstation", ".CDX", [](Bytes& b) { b.putLe32(cdx::file::kPending, 77); },
+         Seen::openIndex, engine::e4index},
         // Leaf chains of tag TID (the first in name order).
         {"leaf whose right neighbour is itself", ".CDX",
          [&](Bytes& b) {
@@ -296,8 +294,8 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
          },
          Seen::check, engine::e4index},
         // Memo blocks (record 1's memo; block size 64).
-        {"memo block past the file", ".DBF",
-         [&](Bytes& b) { std::memcpy(b.at(headerLen + 31), "  99999999", 10); }, Seen::memo, engine::e4read},
+        {"memo block past the file", ".DBF", [&](Bytes& b) { std::memcpy(b.at(headerLen + 31), "  99999999", 10); },
+         Seen::memo, engine::e4read},
         {"memo block inside the memo header", ".DBF",
          [&](Bytes& b) { std::memcpy(b.at(headerLen + 31), "         2", 10); }, Seen::memo, engine::e4read},
         {"memo length past the file", ".FPT",
