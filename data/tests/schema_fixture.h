@@ -16,6 +16,7 @@
 #include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,7 @@ protected:
         resetProgramForTests();
         registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [this] { ++ends; });
         ib7seam::enable();
+        a4setAllRights(); // the administrator: the repairs these tests make are allowed
         fl4setProgramFolder(dir.path());
         fl4 = fl4Settings{};
         fl4.mainFolder = dir.path() + "\\";
