@@ -92,7 +92,8 @@ void guardStep(const char* operation, const QString& step, const std::function<v
         if (!step.isEmpty()) text += QStringLiteral(",") + step;
         showPlainMessage(text);
     } catch (const std::exception& e) {
-        QString text = QString::fromLatin1(operation) + QStringLiteral(":%1,%2").arg(-1).arg(QString::fromUtf8(e.what()));
+        QString text
+            = QString::fromLatin1(operation) + QStringLiteral(":%1,%2").arg(-1).arg(QString::fromUtf8(e.what()));
         if (!step.isEmpty()) text += QStringLiteral(",") + step;
         showPlainMessage(text);
     }
@@ -207,8 +208,8 @@ const TblDef* definitionOf(dbHndl h, std::int16_t& defNo)
 
 } // namespace
 
-g4tHandle u4createTable(dbHndl h, forms::Grid* grid, const std::array<ColDef, g4maxCols + 1>& columns,
-                        int colCount, int kind)
+g4tHandle u4createTable(dbHndl h, forms::Grid* grid, const std::array<ColDef, g4maxCols + 1>& columns, int colCount,
+                        int kind)
 {
     g4tHandle t = 0;
     for (g4tHandle i = 1; i <= g4maxLive; ++i)
@@ -747,10 +748,7 @@ bool g4setField(const QString& text, g4tHandle t, int field)
     return true;
 }
 
-Money g4cellCur(g4tHandle t, int field)
-{
-    return Money::fromText(fm4numText(g4getCell(t, field))).value_or(Money{});
-}
+Money g4cellCur(g4tHandle t, int field) { return Money::fromText(fm4numText(g4getCell(t, field))).value_or(Money{}); }
 
 QString g4editMask(g4tHandle t, int col)
 {

@@ -119,8 +119,8 @@ G4Hooks& g4hooks();
 // defNo names a definition; one without columns is replaced by 1. 0 when all 20 slots
 // are taken ("0" then stands in TblHndl(n)).
 g4tHandle u4paintTable(dbHndl h, forms::Grid* grid, std::int16_t& defNo, int kind);
-g4tHandle u4createTable(dbHndl h, forms::Grid* grid, const std::array<ColDef, g4maxCols + 1>& columns,
-                        int colCount, int kind);
+g4tHandle u4createTable(dbHndl h, forms::Grid* grid, const std::array<ColDef, g4maxCols + 1>& columns, int colCount,
+                        int kind);
 void g4paintTable(g4tHandle t);
 g4tHandle g4modifyTable(g4tHandle t, dbHndl h, int defNo);
 // A title with every "<Tn>" replaced by today's display date plus n days, and any other

@@ -65,9 +65,8 @@ TEST_F(PaintTest, AlignmentKindsByTagOrFieldKind)
         int align;
     };
     const Case cases[] = {
-        {1, "", 0},          {3, "", 1},           {4, "", 2},           {2, "", 2}, // "CA": second char
-        {1, "T<T VŁ>", 1},   {1, "T<T VD>", 2},    {1, "T<T N>", 1},     {3, "T<T C>", 0},
-        {1, "T<T XŁ>", 1},   {1, "T<T VZ>", 0},
+        {1, "", 0},        {3, "", 1},        {4, "", 2},       {2, "", 2}, // "CA": second char
+        {1, "T<T VŁ>", 1}, {1, "T<T VD>", 2}, {1, "T<T N>", 1}, {3, "T<T C>", 0}, {1, "T<T XŁ>", 1}, {1, "T<T VZ>", 0},
     };
     for (const Case& c : cases) u4addColTag(c.field, QString::fromUtf8(c.tag), 600, QStringLiteral("K"), QString());
     const g4tHandle t = paintDocs(h);

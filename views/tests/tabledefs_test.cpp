@@ -80,8 +80,8 @@ TEST_F(TblDefTest, OutsideTheStoreShowsTheHarmlessBoxAndChangesNothing)
         const ib7seam::Box& b = ib7seam::boxes()[0];
         EXPECT_TRUE(b.title.contains(QString::fromUtf8(c.text)) || b.description.contains(QString::fromUtf8(c.text)))
             << c.text << " | " << b.title.toStdString() << " | " << b.description.toStdString();
-        EXPECT_TRUE((b.title + b.description).contains(
-            QStringLiteral("(To nic poważnego i nie ma wpływu na działanie aplikacji)")));
+        EXPECT_TRUE((b.title + b.description)
+                        .contains(QStringLiteral("(To nic poważnego i nie ma wpływu na działanie aplikacji)")));
         // The last good definition stays as it was, and so does the count.
         EXPECT_EQ(tblDefCount(h), 20);
         EXPECT_EQ(u4tblDef(h, 20)->colCount, 4) << c.text;

@@ -93,6 +93,7 @@ public:
         status->setFixedRows(0);
         status->setFixedCols(0);
         status->setScrollBars(0);
+        add<forms::Label>(QStringLiteral("dm7ctrl"))->setVisible(false);
         sign = add<forms::Label>(QStringLiteral("Spy"));
         sign->move(8520, 4920, 420, 300);
         sign->setAlignment(2);
@@ -116,11 +117,8 @@ struct Raised {
 
 // The documents table of the tests: number, contractor, amount (money) and date.
 inline const FIELD4INFO kDocs[] = {
-    {"NR", 'C', 10, 0, 0},
-    {"NAME", 'C', 30, 0, 0},
-    {"AMT", 'N', 12, 2, 0},
-    {"DDATE", 'D', 8, 0, 0},
-    {nullptr, 0, 0, 0, 0},
+    {"NR", 'C', 10, 0, 0},   {"NAME", 'C', 30, 0, 0}, {"AMT", 'N', 12, 2, 0},
+    {"DDATE", 'D', 8, 0, 0}, {nullptr, 0, 0, 0, 0},
 };
 inline const TAG4INFO kDocsTags[] = {
     {"NR", "UPPER(NR)", "", 0, 0},
