@@ -1,21 +1,52 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 set(SUITE_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# The leak check's suppressions: cmake/lsan.supp, the one list, built into the shared hook
+# (cmake/lsan_hook.cpp) as lsan_supp.inc; a change of the list reconfigures.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/lsan.supp lsan_lines)
+set(lsan_inc "")
+foreach(line IN LISTS lsan_lines)
+  string(STRIP "${line}" line)
+  if(line AND NOT line MATCHES "^#")
+    string(APPEND lsan_inc "    \"${line}\\n\"\n")
+  endif()
+endforeach()
+if(NOT lsan_inc)
+  set(lsan_inc "    \"\"\n")
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lsan/lsan_supp.inc CONTENT "${lsan_inc}" @ONLY)
+
+# Links the shared suppression hook into a test binary or test program of the sanitizer build.
+function(suite_lsan_hook target)
+  if(SUITE_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp PROPERTIES
+      INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/lsan SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
 # The test environment. ctest's debug preset sets the same variables for every test
 # (CMakePresets.json); discovered gtest cases carry only the platform variable, since
 # a list does not survive test discovery as one property.
 
 # suite_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One gtest executable in tests/, each test case discovered as its own ctest (own process).
+# It links the test support (platform/testsupport: peer programs).
 function(suite_add_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
+  # The printers for Qt strings, force-included (or part of the precompiled test header,
+  # see suite_reuse_forms_pch).
+  set_target_properties(${name} PROPERTIES SUITE_GTEST ON)
+  target_compile_options(${name} PRIVATE
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SUITE_TEST_PCH>>>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
+  suite_lsan_hook(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -33,6 +64,7 @@ function(suite_add_test_program name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
+  suite_lsan_hook(${name})
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>])
@@ -47,6 +79,7 @@ function(suite_add_fuzzer name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
+  suite_lsan_hook(${name})
   if(SUITE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -68,4 +101,24 @@ function(suite_add_bench name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# suite_reuse_forms_pch(<targets...>): the targets build with the form runtime's
+# precompiled Qt headers (platform/forms/forms_pch.h) instead of parsing them again;
+# for the Qt Widgets targets above the forms and their tests. A gtest binary takes the
+# test support's copy of it, which holds the Qt printers too (a precompiled header must
+# come first, before any forced include).
+function(suite_reuse_forms_pch)
+  foreach(t IN LISTS ARGN)
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(gtest ${t} SUITE_GTEST)
+    if(gtest AND TARGET platform_forms_testing)
+      target_precompile_headers(${t} REUSE_FROM platform_forms_testing)
+      set_target_properties(${t} PROPERTIES SUITE_TEST_PCH ON)
+    else()
+      target_precompile_headers(${t} REUSE_FROM platform_forms)
+    endif()
+  endforeach()
 endfunction()

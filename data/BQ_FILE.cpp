@@ -1,14 +1,19 @@
 #include "data/BQ_FILE.h"
 
 #include "data/CB_ENGINE.h"
+#include "data/CB_COUNT.h"
+#include "data/CB_N4.h"
 #include "platform/engine/c4.h"
+#include "platform/engine/format.h"
 #include "platform/forms/form.h"
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,6 +161,7 @@ void fl4readIni()
     fl4.balloonDelay
         = leadingInt(ut7iniGet(fl4.systemSection, QStringLiteral("FLHActive"), QStringLiteral("0"), file, false));
     if (g_options.capBalloonDelay && fl4.balloonDelay > 5000) fl4.balloonDelay = 5000;
+    fh7setBalloonDelay(fl4.balloonDelay);
     // 11.
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
@@ -926,7 +932,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 {
     if (!eng()) return 0;
     // 1. Only the administrator repairs.
-    if (g_rightCheck && !g_rightCheck(0)) return 0;
+    if (g_rightCheck ? !g_rightCheck(0) : !a4checkRight(0)) return 0;
     // The repair works in the folder of the open table (a temporary table of the local
     // folder is repaired there), else in the data folder.
     QString folder = fl4.dataFolder;
@@ -1122,21 +1128,32 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 // --- Header fix ------------------------------------------------------------------------------
 int fl4fixHeader(const QString& path, bool repair)
 {
+    namespace dbf = engine::fmt::dbf;
+    constexpr int kHead = dbf::kRecordLen + 2; // version to record length
     QFile f(posix(path));
-    if (!f.exists() || f.size() < 10) return -1;
+    if (!f.exists() || f.size() < kHead - 2) return -1;
     if (!f.open(repair ? QIODevice::ReadWrite : QIODevice::ReadOnly)) return -1;
-    const QByteArray head = f.read(12);
-    if (head.size() < 12) return -1;
+    const QByteArray head = f.read(kHead);
+    if (head.size() < kHead) return -1;
     const auto u8 = [&](int i) { return static_cast<unsigned char>(head[i]); };
-    const std::uint8_t version = u8(0);
-    const qint64 count = qint64(u8(4)) | qint64(u8(5)) << 8 | qint64(u8(6)) << 16 | qint64(u8(7)) << 24;
-    const qint64 headerLen = u8(8) | u8(9) << 8;
-    const qint64 recLen = u8(10) | u8(11) << 8;
+    const auto le = [&](int at, int n) {
+        qint64 v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | u8(at + i);
+        return v;
+    };
+    const std::uint8_t version = u8(dbf::kVersion);
+    const qint64 count = le(dbf::kCount, 4);
+    const qint64 headerLen = le(dbf::kHeaderLen, 2);
+    const qint64 recLen = le(dbf::kRecordLen, 2);
     const qint64 size = f.size();
-    if ((version != 0x03 && version != 0xF5) || headerLen <= 0 || recLen <= 0 || headerLen > size) return -2;
+    // A header shorter than one field descriptor and its terminator is no table header
+    // (a count written into it would land on the terminator).
+    if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen < dbf::kMinHeaderLen || recLen <= 0
+        || headerLen > size)
+        return -2;
     char mark = 0;
     if (!f.seek(headerLen - 1) || !f.getChar(&mark)) return -1;
-    if (mark != 0x0D) return -2;
+    if (static_cast<unsigned char>(mark) != dbf::kTerminator) return -2;
     if (headerLen + count * recLen + 1 == size) return 0;
     if (!repair) return 1;
     // The records are the whole ones the file holds, counted or not (records appended
@@ -1144,13 +1161,14 @@ int fl4fixHeader(const QString& path, bool repair)
     // record is dropped, and the end mark comes back.
     char last = 0;
     if (!f.seek(size - 1) || !f.getChar(&last)) return -1;
-    qint64 data = size - headerLen - (last == 0x1A ? 1 : 0);
+    qint64 data = size - headerLen - (static_cast<unsigned char>(last) == dbf::kEndMark ? 1 : 0);
     const qint64 whole = data / recLen;
     const qint64 end = headerLen + whole * recLen;
-    if (!f.resize(end) || !f.seek(end) || f.write("\x1A", 1) != 1) return -1;
+    const char endMark = static_cast<char>(dbf::kEndMark);
+    if (!f.resize(end) || !f.seek(end) || f.write(&endMark, 1) != 1) return -1;
     const unsigned char c[4] = {static_cast<unsigned char>(whole), static_cast<unsigned char>(whole >> 8),
                                 static_cast<unsigned char>(whole >> 16), static_cast<unsigned char>(whole >> 24)};
-    if (!f.seek(4) || f.write(reinterpret_cast<const char*>(c), 4) != 4) return -1;
+    if (!f.seek(dbf::kCount) || f.write(reinterpret_cast<const char*>(c), 4) != 4) return -1;
     if (!f.flush()) return -1;
     return 1;
 }
@@ -1330,3 +1348,112 @@ INDEX4* fl4createIndex(DATA4* table, const QString& indexName, const QString& in
     }
     return index;
 }
+
+int fl4rebuildOpenIndex(dbHndl h, const QString& indexName, const QString& indexFolder, const dbTagList& tags,
+                        int firstTag, int lastTag)
+{
+    if (!eng() || h < 1 || h > maxDatabases || !dbTables[h].data) return engine::e4parm;
+    normaliseRange(tags, firstTag, lastTag);
+    const dbTagList range(tags.begin() + (firstTag - 1), tags.begin() + lastTag);
+    const std::int16_t locked
+        = c4lockRetry(h, QStringLiteral("Reindeksacja"), [h]() { return n4lockAll(dbTables[h]); });
+    if (locked != 0) return locked;
+    const QString name = dbTables[h].name;
+    const bool notices = fl4optNotSet(FL4_NOBOX | FL4_QUIET);
+    if (notices) {
+        ib7close();
+        ib7showWait(QStringLiteral("Trwa budowa indeksu ") + indexName + QStringLiteral(" dla bazy danych ") + name
+                        + QStringLiteral(".DBF."),
+                    QStringLiteral("Proszę cierpliwie czekać na zakończenie."));
+    }
+    // fl4createIndex reports a failed build itself; a file it could not delete first
+    // (another workstation has it open) is reported here.
+    const QString target = indexFile(indexFolder, indexName);
+    const bool blocked = fileExists(target) && removeFile(target) < 0;
+    INDEX4* index
+        = blocked || range.empty() ? nullptr : fl4createIndex(dbTables[h].data, indexName, indexFolder, range);
+    ::d4unlock(dbTables[h].data);
+    if (notices) ib7close();
+    if (index) return 0;
+    if (blocked) {
+        fl4errMessage = QStringLiteral("Nie mogę utworzyć indeksu '") + target + QStringLiteral("'.");
+        fl4errDetail = kIndexDetail;
+        fl4errCaption = QStringLiteral("Koniec działania ") + programFileName();
+        ib7error(engine::e4remove, fl4errMessage + LB + fl4errDetail, fl4errCaption);
+    }
+    endProgram();
+    return blocked ? engine::e4remove : engine::e4create;
+}
+
+// --- Optional goods fields --------------------------------------------------------------
+namespace {
+
+std::array<dbExtraField, fl4extraMax + 1> g_extra; // 1-based
+
+bool extraInList(int n) { return n >= 1 && n <= fl4extraMax; }
+
+} // namespace
+
+void fl4extraClear()
+{
+    for (dbExtraField& e : g_extra) e.caption.clear();
+}
+
+int fl4extraCount()
+{
+    int n = 0;
+    while (n < fl4extraMax && !g_extra[static_cast<std::size_t>(n + 1)].caption.isEmpty()) ++n;
+    return n;
+}
+
+void fl4readExtraDef(const QString& fileName, const QString& section)
+{
+    const QString file = posix(fl4.dataFolder + fileName);
+    auto value = [&](const QString& key, bool* present) {
+        const QString v = ini::readString(file, section, key).trimmed();
+        *present = !v.isEmpty();
+        return v;
+    };
+    bool present = false;
+    const QString caption = value(QStringLiteral("Nazwa"), &present);
+    if (!present) return;
+    const int n = fl4extraCount() + 1;
+    if (!extraInList(n)) return;
+    dbExtraField& e = g_extra[static_cast<std::size_t>(n)];
+    e.name = section.toUpper();
+    e.caption = caption;
+    const QString len = value(QStringLiteral("Długość"), &present);
+    if (present) {
+        const int v = leadingInt(len);
+        e.len = static_cast<std::int16_t>(v >= 1 && v <= fl4fieldMaxLen ? v : 1);
+    }
+    const QString index = value(QStringLiteral("Indeks"), &present);
+    if (present) e.indexLen = static_cast<std::int16_t>(std::clamp(leadingInt(index), -1, fl4keyMaxLen));
+    const QString range = value(QStringLiteral("Zakres"), &present);
+    if (present) e.range = range;
+    const QString search = value(QStringLiteral("Szukanie"), &present);
+    if (present) e.search = search;
+}
+
+int fl4extraFind(const QString& name)
+{
+    const QString wanted = name.toUpper();
+    const int count = fl4extraCount();
+    for (int n = 1; n <= count; ++n)
+        if (g_extra[static_cast<std::size_t>(n)].name == wanted) return n;
+    return 0;
+}
+
+int fl4extraField(int n, QString& caption, std::int16_t& len, std::int16_t& indexLen)
+{
+    if (!extraInList(n)) return 0;
+    const dbExtraField& e = g_extra[static_cast<std::size_t>(n)];
+    caption = e.caption;
+    len = e.len;
+    indexLen = e.indexLen;
+    return 0;
+}
+
+QString fl4extraName(int n) { return extraInList(n) ? g_extra[static_cast<std::size_t>(n)].name : QString(); }
+QString fl4extraRange(int n) { return extraInList(n) ? g_extra[static_cast<std::size_t>(n)].range : QString(); }
+QString fl4extraSearch(int n) { return extraInList(n) ? g_extra[static_cast<std::size_t>(n)].search : QString(); }

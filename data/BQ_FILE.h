@@ -169,8 +169,9 @@ int fl4fixHeader(const QString& path, bool repair);
 int fl4memoToFile(FIELD4* field, const QString& path);
 int fl4fileToMemo(const QString& path, FIELD4* field);
 
-// Who may repair a table: the rights module registers its check of a right (0: all
-// rights, the administrator); without one every user may.
+// Who may repair a table: by default the current user's right 0 (all rights, the
+// administrator), tested with the refusal box (a4checkRight); a test may put its own
+// check here (nullptr brings the default back).
 void fl4setRightCheck(std::function<bool(int right)> check);
 
 // --- Index rebuild ----------------------------------------------------------------------
@@ -183,3 +184,47 @@ int fl4reindex(const QString& name, const QString& dataFolder, const QString& in
 int fl4reindexAll(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbTagList& tags,
                   const dbIndexList& indexes);
 INDEX4* fl4createIndex(DATA4* table, const QString& indexFile, const QString& indexFolder, const dbTagList& tags);
+// Rebuilds index file `indexFile` from tags first..last for a table that this program
+// has open in slot h (its index files closed and deleted before, fl4closeIndexes): the
+// exclusive rebuild above would find the program's own open in its way. The table is
+// locked while the file is built, so no workstation writes past the new index; the
+// file is recorded in the slot. 0 built; 50 the lock was given up; otherwise the
+// failure box is shown, the program ends and the result is the engine's error code.
+int fl4rebuildOpenIndex(dbHndl h, const QString& indexFile, const QString& indexFolder, const dbTagList& tags,
+                        int firstTag, int lastTag);
+
+// --- Optional goods fields --------------------------------------------------------------
+// The goods table carries seven optional fields whose caption, width and index each
+// installation describes in "Tow_Hurt.def" in the data folder (one INI section per
+// field, keys "Nazwa", "Długość", "Indeks", "Zakres", "Szukanie"). They are kept in a
+// list of seven entries numbered from 1: an entry with an empty caption is free, and
+// the defined fields are the entries before the first free one.
+constexpr int fl4extraMax = 7;
+constexpr int fl4fieldMaxLen = 254; // the longest text field a table holds
+constexpr int fl4keyMaxLen = 240; // the longest key an index tag holds
+
+struct dbExtraField {
+    QString name; // the section name in upper case
+    QString caption;
+    std::int16_t len = 0;
+    std::int16_t indexLen = 0; // 0: no tag; else the leading characters the tag covers
+    QString range;
+    QString search;
+};
+
+// Empties every caption: the list then counts no field.
+void fl4extraClear();
+// Reads section `section` of file `fileName` in the data folder; a section with a
+// caption becomes the entry after the last defined one. The other values are taken
+// only when their key is present and not empty (the entry keeps what it held else).
+// A length outside 1..254 keeps the field one character wide; an index length beyond
+// the key limit is cut to it, so that a damaged file never makes the table uncreatable.
+void fl4readExtraDef(const QString& fileName, const QString& section);
+int fl4extraCount();
+// The number of the defined entry named `name` (in upper case); 0 when none.
+int fl4extraFind(const QString& name);
+// 0; the outputs stay as they are for n outside the list.
+int fl4extraField(int n, QString& caption, std::int16_t& len, std::int16_t& indexLen);
+QString fl4extraName(int n);
+QString fl4extraRange(int n);
+QString fl4extraSearch(int n);

@@ -486,11 +486,13 @@ Control* heldControl()
     return f.entries[s.heldEntry].control;
 }
 
+// Only the controls that showed a pressed look get their normal look back: selector
+// tabs and pockets keep the pictures their module drew.
 void releaseLook(Control& c)
 {
     if (auto* b = dynamic_cast<forms::CommandButton*>(&c))
         b->setPushed(false);
-    else
+    else if (isImagePrefix(prefixOf(c)))
         kbfshowButton(c);
 }
 

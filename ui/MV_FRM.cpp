@@ -151,6 +151,11 @@ void fr7setupForm(Form& form, int number)
     if (!label) label = form.add<forms::Label>(QStringLiteral("c7frmHndl"));
     label->setVisible(false);
     label->setCaption(QString::number(number));
+    // The hidden labels of the help-balloon client's error reporting and the key code.
+    for (const char* name : {"ft7stackCtrl", "ft7exeptionCtrl", "KeyCode"}) {
+        if (form.get<forms::Label>(QString::fromLatin1(name))) continue;
+        form.add<forms::Label>(QString::fromLatin1(name))->setVisible(false);
+    }
     auto* timer = form.get<forms::Timer>(QStringLiteral("Timer1"));
     if (!timer) {
         timer = form.add<forms::Timer>(QStringLiteral("Timer1"));
@@ -477,9 +482,7 @@ void fr7mouseMove(Control& control, int button, int shift, double x, double y)
 {
     (void)button;
     (void)shift;
-    (void)x;
-    (void)y;
-    if (auto& f = fr7modules().balloonMouseMove) f(control, ut7tagSection(control.tag(), QStringLiteral("H")));
+    if (auto& f = fr7modules().balloonMouseMove) f(control, x, y);
 }
 
 bool fr7dragOver(Control&, Control&) { return true; }

@@ -46,7 +46,7 @@ struct Fr7Modules {
     std::function<bool(forms::Form&, int keyCode, int shift)> balloonKeyBegins; // false refuses
     std::function<void(forms::Form&)> balloonKeyEnds;
     std::function<bool(int keyAscii)> balloonKeyPress; // false refuses
-    std::function<void(forms::Control&, const QString& helpNumber)> balloonMouseMove;
+    std::function<void(forms::Control&, double x, double y)> balloonMouseMove; // twips inside the control
     std::function<bool(forms::Control&)> balloonPressed; // false blocks the pressed look
     std::function<void(const QString& text)> balloonTell; // "CANCEL"
     std::function<forms::Control*(int n)> balloonButton; // the numbered button list

@@ -14,13 +14,11 @@ QString nwind()
     static QTemporaryDir dir;
     static QString path;
     if (path.isEmpty()) {
-        for (const char* p : {DAO_FIXTURES, DAO_FIXTURES_ALT, "/work/shared/fixtures/mdb"}) {
-            QString src = QString::fromUtf8(p) + QStringLiteral("/nwind.mdb");
-            if (QFile::exists(src)) {
-                path = dir.filePath(QStringLiteral("nwind.mdb"));
-                QFile::copy(src, path);
-                break;
-            }
+        // The shared fixtures' folder, as the build was configured (DAO_FIXTURES).
+        const QString src = QStringLiteral(DAO_FIXTURES "/nwind.mdb");
+        if (QFile::exists(src)) {
+            path = dir.filePath(QStringLiteral("nwind.mdb"));
+            QFile::copy(src, path);
         }
     }
     return path;
@@ -29,6 +27,10 @@ QString nwind()
 void OpenAndReadOrderDetails(benchmark::State& state)
 {
     QString f = nwind();
+    if (f.isEmpty()) {
+        state.SkipWithError("no Access fixtures: configure with -DDAO_FIXTURES=<folder>");
+        return;
+    }
     long rows = 0;
     for (auto _ : state) {
         dao::Database db;
@@ -49,6 +51,10 @@ BENCHMARK(OpenAndReadOrderDetails)->Unit(benchmark::kMillisecond);
 void FirstQueryCopiesTables(benchmark::State& state)
 {
     QString f = nwind();
+    if (f.isEmpty()) {
+        state.SkipWithError("no Access fixtures: configure with -DDAO_FIXTURES=<folder>");
+        return;
+    }
     for (auto _ : state) {
         dao::Database db;
         db.open(f);
@@ -62,6 +68,10 @@ BENCHMARK(FirstQueryCopiesTables)->Unit(benchmark::kMillisecond);
 void LaterQueriesReuseTheCopy(benchmark::State& state)
 {
     QString f = nwind();
+    if (f.isEmpty()) {
+        state.SkipWithError("no Access fixtures: configure with -DDAO_FIXTURES=<folder>");
+        return;
+    }
     dao::Database db;
     db.open(f);
     {
@@ -79,6 +89,10 @@ BENCHMARK(LaterQueriesReuseTheCopy)->Unit(benchmark::kMillisecond);
 void EmployeeSalesByCountry(benchmark::State& state)
 {
     QString f = nwind();
+    if (f.isEmpty()) {
+        state.SkipWithError("no Access fixtures: configure with -DDAO_FIXTURES=<folder>");
+        return;
+    }
     dao::Database db;
     db.open(f);
     dao::QueryDef qd(&db);
@@ -96,6 +110,10 @@ BENCHMARK(EmployeeSalesByCountry)->Unit(benchmark::kMillisecond);
 void CrosstabQuarterlyOrders(benchmark::State& state)
 {
     QString f = nwind();
+    if (f.isEmpty()) {
+        state.SkipWithError("no Access fixtures: configure with -DDAO_FIXTURES=<folder>");
+        return;
+    }
     dao::Database db;
     db.open(f);
     dao::QueryDef qd(&db);
@@ -111,6 +129,10 @@ BENCHMARK(CrosstabQuarterlyOrders)->Unit(benchmark::kMillisecond);
 void SeekOnPrimaryKey(benchmark::State& state)
 {
     QString f = nwind();
+    if (f.isEmpty()) {
+        state.SkipWithError("no Access fixtures: configure with -DDAO_FIXTURES=<folder>");
+        return;
+    }
     dao::Database db;
     db.open(f);
     dao::Recordset rs(&db);

@@ -1,6 +1,8 @@
 // Table engine, sharing: lock and unlock of one record; append 100 000 records with a
 // lock and unlock per record (the shared-mode workload); four processes appending
-// 25 000 records each at once to one table with three tags.
+// 25 000 records each at once to one table with three tags; the contention stress at
+// full size (eight processes appending 25 000 records with memos while four others make
+// 200 000 updates, three tags, every append waiting as long as it must).
 
 #include "platform/engine/c4.h"
 
@@ -9,6 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <random>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,8 +125,98 @@ void BM_FourProcessesAppending(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4 * kEach);
 }
 
+void BM_StressAppendersAndUpdaters(benchmark::State& state)
+{
+    constexpr long kAppends = 25000, kUpdates = 50000;
+    const FIELD4INFO layout[] = {{"ID", 'C', 10, 0, 0},
+                                 {"NAZWA", 'C', 20, 0, 0},
+                                 {"NR", 'N', 8, 0, 0},
+                                 {"OPIS", 'M', 10, 0, 0},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"TID", "ID", nullptr, 0, 0},
+                             {"TNAZWA", "UPPER(NAZWA)", nullptr, 0, 0},
+                             {"TNR", "STR(NR,8)+ID", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    for (auto _ : state) {
+        benchutil::TempDir dir;
+        std::string base = dir.file("STRES");
+        {
+            CODE4* c = engineWithSuiteSettings();
+            DATA4* d = d4create(c, base.c_str(), layout, tags);
+            for (int i = 0; i < 20; ++i) {
+                d4appendStartVB(d, 0);
+                d4blank(d);
+                f4assign(d4fieldJVB(d, 1), ("S" + std::to_string(i)).c_str());
+                d4append(d);
+            }
+            code4initUndo(c);
+        }
+        pid_t kids[12];
+        for (int k = 0; k < 12; ++k) {
+            kids[k] = fork();
+            if (kids[k] != 0) continue;
+            CODE4* c = engineWithSuiteSettings();
+            code4lockAttempts(c, -1);
+            DATA4* d = d4open(c, base.c_str());
+            int bad = !d || !i4open(d, base.c_str());
+            std::mt19937 rnd(static_cast<unsigned>(k));
+            if (k < 8) {
+                for (long i = 0; i < kAppends && !bad; ++i) {
+                    char id[16];
+                    std::snprintf(id, sizeof id, "A%d%06ld", k, i);
+                    d4appendStartVB(d, 0);
+                    d4blank(d);
+                    f4assign(d4fieldJVB(d, 1), id);
+                    f4assign(d4fieldJVB(d, 2), id);
+                    f4assignLong(d4fieldJVB(d, 3), i);
+                    f4memoAssign(d4fieldJVB(d, 4), id);
+                    bad = d4append(d) != 0;
+                }
+            } else {
+                for (long i = 0; i < kUpdates && !bad; ++i) {
+                    long r = 1 + static_cast<long>(rnd() % static_cast<unsigned>(d4recCountDo(d)));
+                    if (d4lock(d, r) != 0 || d4go(d, r) != 0) {
+                        d4unlock(d);
+                        continue;
+                    }
+                    char name[24];
+                    std::snprintf(name, sizeof name, "U%08u", static_cast<unsigned>(rnd()));
+                    f4assign(d4fieldJVB(d, 2), name);
+                    f4assignLong(d4fieldJVB(d, 3), static_cast<long>(rnd() % 100000));
+                    bad = d4writeVB(d, -1) != 0 || d4unlock(d) != 0;
+                }
+            }
+            code4initUndo(c);
+            _exit(bad);
+        }
+        bool ok = true;
+        for (pid_t p : kids) {
+            int st = 0;
+            waitpid(p, &st, 0);
+            ok = ok && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+        }
+        state.PauseTiming();
+        CODE4* c = engineWithSuiteSettings();
+        DATA4* d = d4open(c, base.c_str());
+        i4open(d, base.c_str());
+        std::set<std::string> ids;
+        for (long r = 1; r <= d4recCountDo(d); ++r) {
+            d4go(d, r);
+            ids.insert(std::string(f4ptr(d4fieldJVB(d, 1)), 10));
+        }
+        if (!ok) state.SkipWithError("an append or an update failed");
+        if (d4recCountDo(d) != 20 + 8 * kAppends || ids.size() != 20 + 8 * kAppends)
+            state.SkipWithError("records were lost or duplicated");
+        if (d4check(d) != 0) state.SkipWithError("the index does not agree with the table");
+        code4initUndo(c);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * (8 * kAppends + 4 * kUpdates));
+}
+
 } // namespace
 
 BENCHMARK(BM_LockUnlockOneRecord);
 BENCHMARK(BM_AppendWithLockPerRecord)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FourProcessesAppending)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StressAppendersAndUpdaters)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -4,13 +4,10 @@
 // The clock is frozen, so the pauses and the wait box's 500 ms cost no real time.
 
 #include "n4_fixture.h"
+#include "platform/testsupport/peer.h"
 
 #include <QFile>
-#include <climits>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace datatest;
 
@@ -18,70 +15,27 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-std::string peerPath()
-{
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    const std::string self(buf, n > 0 ? std::size_t(n) : 0);
-    return self.substr(0, self.rfind('/')) + "/data_peer";
-}
-
-class Peer {
+// The data_peer helper, spoken to in std::string; an answer that never came is "<gone>".
+class Peer : public testsupport::PeerProcess {
 public:
     // `env`: variables set for the peer only (name, value pairs).
-    explicit Peer(std::vector<std::pair<std::string, std::string>> env = {})
+    explicit Peer(const std::vector<std::pair<std::string, std::string>>& env = {})
     {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[0]);
-            close(in[1]);
-            close(out[0]);
-            close(out[1]);
-            const std::string p = peerPath();
-            execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-    }
-    ~Peer()
-    {
-        std::fputs("quit\n", to_);
-        std::fflush(to_);
-        std::fclose(to_);
-        std::fclose(from_);
-        waitpid(pid_, nullptr, 0);
+        QStringList vars;
+        for (const auto& [name, value] : env) vars << QString::fromStdString(name + "=" + value);
+        start(QStringLiteral("data_peer"), {}, vars);
     }
     std::string ask(const std::string& cmd)
     {
         send(cmd);
         return readLine();
     }
-    void send(const std::string& line)
-    {
-        std::fputs((line + "\n").c_str(), to_);
-        std::fflush(to_);
-    }
+    void send(const std::string& line) { PeerProcess::send(QString::fromStdString(line)); }
     std::string readLine()
     {
-        char line[512];
-        if (!std::fgets(line, sizeof line, from_)) return "<gone>";
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
+        const std::optional<QString> line = PeerProcess::readLine();
+        return line ? line->toStdString() : std::string("<gone>");
     }
-
-private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
 };
 
 const QString waitTitle = u("Dane używane przez innego użytkownika.\nCzekam na zwolnienie danych.");

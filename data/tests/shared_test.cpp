@@ -10,11 +10,11 @@
 #include "data/tests/table_helper.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
+#include "platform/testsupport/peer.h"
 #include "ui/MV_IBOX.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,30 +26,11 @@ namespace {
 using datatest::kTowary;
 using datatest::kTowaryTags;
 
-class Peer {
+// A shared_peer workstation; its lines are "(no answer)" when none came.
+class Peer : public testsupport::PeerProcess {
 public:
-    explicit Peer(const QStringList& args)
-    {
-        p_.setProgram(QCoreApplication::applicationDirPath() + "/shared_peer");
-        p_.setArguments(args);
-        p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p_.start();
-        EXPECT_TRUE(p_.waitForStarted(10000));
-    }
-    ~Peer()
-    {
-        if (p_.state() == QProcess::Running) {
-            p_.closeWriteChannel();
-            if (!p_.waitForFinished(20000)) p_.kill();
-            p_.waitForFinished(5000);
-        }
-    }
-    QString line()
-    {
-        while (!p_.canReadLine())
-            if (!p_.waitForReadyRead(60000)) return "(no answer)";
-        return QString::fromUtf8(p_.readLine()).trimmed();
-    }
+    explicit Peer(const QStringList& args) { EXPECT_TRUE(start(QStringLiteral("shared_peer"), args)); }
+    QString line() { return readLine().value_or(QStringLiteral("(no answer)")); }
     // Lines up to the first one that is not a refresh notice.
     QString answer()
     {
@@ -58,25 +39,7 @@ public:
             if (!l.startsWith("fresh")) return l;
         }
     }
-    // Forgets the lines already received.
-    void drain()
-    {
-        p_.waitForReadyRead(0);
-        while (p_.canReadLine()) p_.readLine();
-    }
-    void send(const QByteArray& text)
-    {
-        p_.write(text + "\n");
-        p_.waitForBytesWritten(5000);
-    }
-    void kill()
-    {
-        p_.kill();
-        p_.waitForFinished(10000);
-    }
-
-private:
-    QProcess p_;
+    void send(const QByteArray& text) { PeerProcess::send(QString::fromUtf8(text)); }
 };
 
 class SharedTest : public ::testing::Test {

@@ -8,12 +8,15 @@
 
 #include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
 #include "ui/MV_UTILS.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +24,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -57,6 +62,7 @@ protected:
         resetProgramForTests();
         registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [this] { ++ends; });
         ib7seam::enable();
+        a4setAllRights(); // the administrator: every repair is allowed
         fl4setProgramFolder(dir.path());
         fl4 = fl4Settings{};
         fl4.mainFolder = dir.path() + "\\";
@@ -180,24 +186,15 @@ QString LBs() { return QStringLiteral("\n\r"); }
 
 // A second workstation holding a table open in a child process, synchronised through
 // its pipes: it has the table open once it said so, and lets go when its input closes.
-class Holder {
+class Holder : public testsupport::PeerProcess {
 public:
-    Holder(const QString& table, int mode)
+    Holder(const QString& table, int mode) : PeerProcess(QStringLiteral("table_holder"), {table, QString::number(mode)})
     {
-        p_.start(QCoreApplication::applicationDirPath() + "/table_holder", {table, QString::number(mode)});
-        p_.waitForStarted();
-        while (!p_.canReadLine() && p_.waitForReadyRead(10000)) { }
-        answer_ = QString::fromLatin1(p_.readLine()).trimmed();
-    }
-    ~Holder()
-    {
-        p_.closeWriteChannel();
-        p_.waitForFinished(10000);
+        answer_ = readLine().value_or(QString()).trimmed();
     }
     QString answer() const { return answer_; }
 
 private:
-    QProcess p_;
     QString answer_;
 };
 
@@ -462,6 +459,23 @@ TEST_F(TableFiles, HeaderFixTellsMissingShortAndForeignFiles)
     t.write("[Solvanta]\r\nKatalogDanych=C:\\DANE\\\r\n");
     t.close();
     EXPECT_EQ(fl4fixHeader(data + "TEKST.DBF", true), -2);
+    // A header length of 32 with its "terminator" at byte 31: no field descriptor at all.
+    QByteArray tiny(32 + 2 * 5 + 1, ' ');
+    tiny[0] = '\x03';
+    tiny[4] = '\x01';
+    tiny[5] = tiny[6] = tiny[7] = '\0';
+    tiny[8] = char(32);
+    tiny[9] = '\0';
+    tiny[10] = char(5);
+    tiny[11] = '\0';
+    tiny[31] = '\x0D';
+    tiny[tiny.size() - 1] = '\x1A';
+    QFile k(dataPath + "MALY.DBF");
+    k.open(QIODevice::WriteOnly);
+    k.write(tiny);
+    k.close();
+    EXPECT_EQ(fl4fixHeader(data + "MALY.DBF", true), -2);
+    EXPECT_EQ(bytesOf("MALY.DBF"), tiny);
 }
 
 TEST_F(TableFiles, OpenFixesACountAheadOfTheFileWithoutABox)
@@ -594,6 +608,19 @@ TEST_F(TableFiles, RepairIsRefusedToUsersWithoutTheRight)
     EXPECT_FALSE(exists("TOWARY.BCK"));
 }
 
+TEST_F(TableFiles, RepairNeedsTheAdministratorsRightAndSaysSo)
+{
+    writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "A"}});
+    a4User.USERACCESS = QString(149, QLatin1Char('1')) + QLatin1Char('0');
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(fl4repair(0, "TOWARY", schema()), 0);
+    EXPECT_FALSE(exists("TOWARY.BCK"));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Operacja dostępna wyłącznie dla adminstratora systemu. Zostaje wstrzymana - "
+                             "niewystarczające uprawnienia dostępu dla użytkownika!"));
+}
+
 TEST_F(TableFiles, RepairIsRefusedWhileAnotherProgramHasTheTableOpen)
 {
     writeTable("TOWARY", {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}}, {{"1", "A"}});
@@ -671,6 +698,52 @@ TEST_F(TableFiles, RebuildIsRefusedWhileAnotherProgramHasTheTableOpen)
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("używaniem indeksu przez innego użytkownika"));
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(bytesOf("TOWARY.CDX"), index);
+}
+
+TEST_F(TableFiles, RebuildOfAnOpenTableKeepsItOpenWithItsNewIndex)
+{
+    writeSample({{"2", "Wkręt", "0.10"}, {"1", "Młotek", "12.50"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    const dbHndl h = openInPasses();
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(fl4closeIndexes(h, nullptr, true), 0);
+    EXPECT_FALSE(exists("TOWARY.CDX"));
+    EXPECT_EQ(fl4rebuildOpenIndex(h, "TOWARY", data, tags(), 2, 0), 0);
+    EXPECT_TRUE(exists("TOWARY.CDX"));
+    EXPECT_NE(dbIndexPtr(h, 1), nullptr);
+    EXPECT_EQ(d4tag(dbData(h), "ID"), nullptr); // tags 2 to the last only
+    TAG4* byName = d4tag(dbData(h), "NAZWA");
+    ASSERT_NE(byName, nullptr);
+    d4tagSelect(dbData(h), byName);
+    ASSERT_EQ(d4top(dbData(h)), 0);
+    EXPECT_EQ(QByteArray(f4ptr(d4fieldJVB(dbData(h), 1)), 6).trimmed(), "1");
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    // The table is unlocked again: another workstation may lock it.
+    Holder other(dataPath + "TOWARY.DBF", 0);
+    EXPECT_EQ(other.answer(), "open");
+}
+
+TEST_F(TableFiles, RebuildOfAnOpenTableIsRefusedWhileAnotherHoldsItsIndex)
+{
+    writeSample({{"1", "Młotek", "12.50"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    const dbHndl h = openInPasses();
+    ASSERT_NE(h, 0);
+    // A second workstation (an engine of its own) keeps the index file open.
+    CODE4* other = d4init_v();
+    code4autoOpen(other, 0);
+    DATA4* second = d4open(other, QFile::encodeName(dataPath + "TOWARY.DBF").constData());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(i4open(second, QFile::encodeName(dataPath + "TOWARY.CDX").constData()), nullptr);
+    fl4closeIndexes(h, nullptr, true);
+    ASSERT_TRUE(exists("TOWARY.CDX"));
+    ib7seam::answer(IB7_YES);
+    EXPECT_NE(fl4rebuildOpenIndex(h, "TOWARY", data, tags(), 1, 0), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("Nie mogę utworzyć indeksu '" + data + "TOWARY.CDX'."));
+    EXPECT_EQ(ends, 1);
+    code4initUndo(other);
 }
 
 TEST_F(TableFiles, RebuildOfAMissingTableNamesTheDataFolder)
@@ -851,4 +924,68 @@ TEST_F(TableFiles, ATableOfTheLocalFolderIsRepairedWhereItLives)
     EXPECT_TRUE(QFileInfo::exists(localPath + "ROBOCZA.BCK"));
     EXPECT_FALSE(QFileInfo::exists(dataPath));
     EXPECT_EQ(ends, 0);
+}
+
+// --- A workstation killed inside a change ------------------------------------------------------
+
+// A second workstation appends and changes records of the table without end and is killed
+// at a random moment; the next open through the data layer sees any damage it left (the
+// header's count, an unfinished change of the index) and repairs and rebuilds, so no
+// table opens without a word yet fails the check. KILL_ROUNDS sets the rounds (50).
+TEST_F(TableFiles, AWorkstationKilledInAChangeLeavesNoTableThatOpensSilentlyWrong)
+{
+    std::vector<std::vector<const char*>> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back({"S", "start", "1"});
+    writeSample(rows);
+    fl4optSet(FL4_NOBOX);
+    dbHndl h = openInPasses();
+    ASSERT_NE(h, 0);
+    fl4close(h);
+    fileOptions = 0;
+    const QString table = dataPath + "TOWARY.DBF";
+    const char* env = std::getenv("KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 50;
+    std::mt19937 rnd(12345);
+    int silentWrong = 0, reported = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess peer;
+        peer.start(QCoreApplication::applicationDirPath() + "/engine_peer", {});
+        ASSERT_TRUE(peer.waitForStarted());
+        peer.write(("open " + table + " 0 0\nindex " + dataPath + "TOWARY.CDX\nchurn\n").toLocal8Bit());
+        int answers = 0;
+        while (answers < 3 && peer.waitForReadyRead(30000))
+            while (peer.canReadLine()) answers += peer.readLine().trimmed() == "0";
+        ASSERT_EQ(answers, 3) << round;
+        // A random moment within the next few hundred changes.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rnd() % 20000);
+        while (std::chrono::steady_clock::now() < until) { }
+        ::kill(static_cast<pid_t>(peer.processId()), SIGKILL);
+        peer.waitForFinished(30000);
+        // The engine alone: a table that opens with its index must pass the check.
+        code4errorCode(dbEngine, 0);
+        code4autoOpen(dbEngine, 0);
+        if (DATA4* d = d4open(dbEngine, QFile::encodeName(table).constData())) {
+            if (i4open(d, QFile::encodeName(dataPath + "TOWARY.CDX").constData())) {
+                if (d4check(d) != 0) ++silentWrong;
+            } else {
+                ++reported;
+            }
+            d4close(d);
+        } else {
+            ++reported;
+        }
+        code4errorCode(dbEngine, 0);
+        // The data layer's open repairs and rebuilds what was reported.
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_YES);
+        h = openInPasses();
+        ASSERT_NE(h, 0) << round;
+        EXPECT_EQ(d4check(dbData(h)), 0) << round;
+        fl4close(h);
+        fileOptions = 0;
+        ASSERT_EQ(ends, 0) << round;
+    }
+    EXPECT_EQ(silentWrong, 0);
+    std::printf("kill loop: %d rounds, %d reported and repaired, %d opened silently wrong\n", rounds, reported,
+                silentWrong);
 }

@@ -7,9 +7,9 @@
 #include "data/CB_N4.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
+#include "platform/testsupport/peer.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 namespace {
 
@@ -22,37 +22,20 @@ const TAG4INFO kTags[] = {
     {nullptr, nullptr, nullptr, 0, 0},
 };
 
-// The second workstation: a process with its own engine, one command per line.
-class Peer {
+// The second workstation: a process with its own engine, one command per line, each
+// answered with a number (-9999 when no answer came).
+class Peer : public testsupport::PeerProcess {
 public:
-    Peer()
-    {
-        p_.setProgram(QCoreApplication::applicationDirPath() + "/z4lock_peer");
-        p_.start();
-        EXPECT_TRUE(p_.waitForStarted(10000));
-    }
-    ~Peer()
-    {
-        if (p_.state() == QProcess::Running) {
-            p_.write("quit\n");
-            p_.closeWriteChannel();
-            p_.waitForFinished(10000);
-        }
-    }
+    Peer() : PeerProcess(QStringLiteral("z4lock_peer")) { }
     long ask(const QString& line)
     {
-        p_.write((line + "\n").toUtf8());
-        while (!p_.canReadLine())
-            if (!p_.waitForReadyRead(30000)) return -9999;
-        return p_.readLine().trimmed().toLong();
+        const QString answer = PeerProcess::ask(line);
+        return answer.isEmpty() ? -9999 : answer.toLong();
     }
     long open(const QString& path) { return ask("open " + path); }
     long lock(long t, long rec) { return ask(QStringLiteral("lock %1 %2").arg(t).arg(rec)); }
     long lockAll(long t) { return ask(QStringLiteral("lockall %1").arg(t)); }
     long unlock(long t) { return ask(QStringLiteral("unlock %1").arg(t)); }
-
-private:
-    QProcess p_;
 };
 
 class RecTest : public ::testing::Test {

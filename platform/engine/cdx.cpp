@@ -1,6 +1,7 @@
 #include "platform/engine/index.h"
 
 #include "platform/engine/file.h"
+#include "platform/engine/format.h"
 #include "platform/engine/lock.h"
 
 #include <algorithm>
@@ -17,9 +18,15 @@ namespace engine {
 
 namespace {
 
-constexpr int kPage = 512;
-constexpr int kLeafArea = 488; // bytes after the 24-byte leaf header
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+namespace cdx = fmt::cdx;
+namespace th = fmt::cdx::tag;
+namespace nd = fmt::cdx::node;
+namespace lf = fmt::cdx::leaf;
+namespace in = fmt::cdx::interior;
+
+constexpr int kPage = cdx::kPage;
+constexpr int kLeafArea = lf::kArea;
+constexpr uint32_t kNone = cdx::kNone;
 constexpr int kCacheSlots = 8;
 constexpr int kMaxDepth = 16;
 
@@ -30,7 +37,7 @@ int bitsFor(uint64_t v)
     return b;
 }
 
-int interiorCapacity(int keyLen) { return (kPage - 12) / (keyLen + 8); }
+int interiorCapacity(int keyLen) { return (kPage - in::kHeaderSize) / (keyLen + in::kEntryTail); }
 
 void prepare(CdxPage& p, int cap, int keyLen)
 {
@@ -119,25 +126,26 @@ void cdxNumberKey(double v, unsigned char out[8])
 
 int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPage& p)
 {
-    p.attr = le16(raw);
-    p.n = le16(raw + 2);
-    p.left = le32(raw + 4);
-    p.right = le32(raw + 8);
+    p.attr = le16(raw + nd::kAttr);
+    p.n = le16(raw + nd::kCount);
+    p.left = le32(raw + nd::kLeft);
+    p.right = le32(raw + nd::kRight);
     int cap = static_cast<int>(p.recs.size());
-    if (p.attr > 3 || p.n > cap - 2 || keyLen < 1 || keyLen > 240) return e4index;
+    if (p.attr > cdx::kAttrRootLeaf || p.n > cap - 2 || keyLen < 1 || keyLen > cdx::kMaxKeyLen) return e4index;
     std::size_t kl = static_cast<std::size_t>(keyLen);
     if (p.leaf()) {
-        uint32_t recMask = le32(raw + 14);
-        unsigned dupMask = raw[18], trailMask = raw[19];
-        int recBits = raw[20], dupBits = raw[21], trailBits = raw[22], bpe = raw[23];
+        uint32_t recMask = le32(raw + lf::kRecMask);
+        unsigned dupMask = raw[lf::kDupMask], trailMask = raw[lf::kTrailMask];
+        int recBits = raw[lf::kRecBits], dupBits = raw[lf::kDupBits], trailBits = raw[lf::kTrailBits];
+        int bpe = raw[lf::kEntryBytes];
         if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8
             || recBits + dupBits + trailBits > bpe * 8 || p.n * bpe > kLeafArea)
             return e4index;
         int keyEnd = kPage;
-        int minPos = 24 + p.n * bpe;
+        int minPos = lf::kHeaderSize + p.n * bpe;
         for (int i = 0; i < p.n; ++i) {
             uint64_t v = 0;
-            for (int b = bpe - 1; b >= 0; --b) v = (v << 8) | raw[24 + i * bpe + b];
+            for (int b = bpe - 1; b >= 0; --b) v = (v << 8) | raw[lf::kHeaderSize + i * bpe + b];
             uint32_t rec = static_cast<uint32_t>(v & recMask);
             int dup = static_cast<int>((v >> recBits) & dupMask);
             int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
@@ -153,13 +161,13 @@ int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPa
             p.kids[i] = 0;
         }
     } else {
-        if (12 + p.n * (keyLen + 8) > kPage) return e4index;
+        if (in::kHeaderSize + p.n * (keyLen + in::kEntryTail) > kPage) return e4index;
         for (int i = 0; i < p.n; ++i) {
-            const unsigned char* e = raw + 12 + i * (keyLen + 8);
+            const unsigned char* e = raw + in::kHeaderSize + i * (keyLen + in::kEntryTail);
             std::memcpy(p.keys.data() + i * kl, e, kl);
-            p.recs[i] = be32(e + keyLen);
-            p.kids[i] = be32(e + keyLen + 4);
-            if (p.kids[i] % kPage != 0 || p.kids[i] < 2 * kPage) return e4index;
+            p.recs[i] = be32(e + keyLen + in::kEntryRec);
+            p.kids[i] = be32(e + keyLen + in::kEntryChild);
+            if (p.kids[i] % kPage != 0 || p.kids[i] < cdx::kFirstPage) return e4index;
         }
     }
     return 0;
@@ -168,18 +176,18 @@ int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPa
 bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned char* raw)
 {
     std::memset(raw, 0, kPage);
-    putLe16(raw, p.attr);
-    putLe16(raw + 2, static_cast<uint16_t>(p.n));
-    putLe32(raw + 4, p.left);
-    putLe32(raw + 8, p.right);
+    putLe16(raw + nd::kAttr, p.attr);
+    putLe16(raw + nd::kCount, static_cast<uint16_t>(p.n));
+    putLe32(raw + nd::kLeft, p.left);
+    putLe32(raw + nd::kRight, p.right);
     std::size_t kl = static_cast<std::size_t>(keyLen);
     if (!p.leaf()) {
-        if (12 + p.n * (keyLen + 8) > kPage) return false;
+        if (in::kHeaderSize + p.n * (keyLen + in::kEntryTail) > kPage) return false;
         for (int i = 0; i < p.n; ++i) {
-            unsigned char* e = raw + 12 + i * (keyLen + 8);
+            unsigned char* e = raw + in::kHeaderSize + i * (keyLen + in::kEntryTail);
             std::memcpy(e, p.keys.data() + i * kl, kl);
-            putBe32(e + keyLen, p.recs[i]);
-            putBe32(e + keyLen + 4, p.kids[i]);
+            putBe32(e + keyLen + in::kEntryRec, p.recs[i]);
+            putBe32(e + keyLen + in::kEntryChild, p.kids[i]);
         }
         return true;
     }
@@ -190,15 +198,15 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
     int bpe = (need + 2 * db + 7) / 8;
     int recBits = std::min(32, bpe * 8 - 2 * db);
     uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1);
-    raw[18] = static_cast<unsigned char>((1u << db) - 1);
-    raw[19] = static_cast<unsigned char>((1u << db) - 1);
-    putLe32(raw + 14, recMask);
-    raw[20] = static_cast<unsigned char>(recBits);
-    raw[21] = static_cast<unsigned char>(db);
-    raw[22] = static_cast<unsigned char>(db);
-    raw[23] = static_cast<unsigned char>(bpe);
+    raw[lf::kDupMask] = static_cast<unsigned char>((1u << db) - 1);
+    raw[lf::kTrailMask] = static_cast<unsigned char>((1u << db) - 1);
+    putLe32(raw + lf::kRecMask, recMask);
+    raw[lf::kRecBits] = static_cast<unsigned char>(recBits);
+    raw[lf::kDupBits] = static_cast<unsigned char>(db);
+    raw[lf::kTrailBits] = static_cast<unsigned char>(db);
+    raw[lf::kEntryBytes] = static_cast<unsigned char>(bpe);
     int keyEnd = kPage;
-    int descEnd = 24 + p.n * bpe;
+    int descEnd = lf::kHeaderSize + p.n * bpe;
     if (descEnd > kPage) return false;
     for (int i = 0; i < p.n; ++i) {
         const unsigned char* k = p.keys.data() + i * kl;
@@ -210,9 +218,9 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
         std::memcpy(raw + keyEnd - stored, k + dup, static_cast<std::size_t>(stored));
         keyEnd -= stored;
         uint64_t v = uint64_t(p.recs[i]) | (uint64_t(dup) << recBits) | (uint64_t(trail) << (recBits + db));
-        for (int b = 0; b < bpe; ++b) raw[24 + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
+        for (int b = 0; b < bpe; ++b) raw[lf::kHeaderSize + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
     }
-    putLe16(raw + 12, static_cast<uint16_t>(keyEnd - descEnd));
+    putLe16(raw + lf::kFree, static_cast<uint16_t>(keyEnd - descEnd));
     return true;
 }
 
@@ -223,7 +231,7 @@ Tag::~Tag() = default;
 
 int Tag::readPage(uint32_t off, CdxPage& p)
 {
-    if (off % kPage != 0 || off < 2 * kPage) return index_->table().engine().setError(e4index);
+    if (off % kPage != 0 || off < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     if (!index_->file().readAt(off, raw_.data(), kPage)) return index_->table().engine().setError(e4index);
     p.off = off;
     if (cdxDecodePage(raw_.data(), keyLen_, pad_, p) < 0) {
@@ -260,9 +268,9 @@ int Tag::writePage(const CdxPage& p)
 
 int Tag::refreshHeader()
 {
-    unsigned char h[12];
+    unsigned char h[th::kHeadRead];
     if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
-    uint32_t root = le32(h), counter = le32(h + 8);
+    uint32_t root = le32(h + th::kRoot), counter = le32(h + th::kCounter);
     if (!headerRead_ || root != root_ || counter != counter_) {
         for (CdxPage& c : cache_) c.off = 0;
         cur_.valid = false;
@@ -270,7 +278,7 @@ int Tag::refreshHeader()
         counter_ = counter;
         headerRead_ = true;
     }
-    if (root_ % kPage != 0 || root_ < 2 * kPage) return index_->table().engine().setError(e4index);
+    if (root_ % kPage != 0 || root_ < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     return 0;
 }
 
@@ -278,7 +286,7 @@ int Tag::writeRoot(uint32_t root)
 {
     unsigned char b[4];
     putLe32(b, root);
-    if (!index_->file().writeAt(header_, b, 4)) return index_->table().engine().setError(e4write);
+    if (!index_->file().writeAt(uint64_t(header_) + th::kRoot, b, 4)) return index_->table().engine().setError(e4write);
     root_ = root;
     return 0;
 }
@@ -298,7 +306,7 @@ int Tag::allocPage(uint32_t* off)
 void Tag::newPage(CdxPage& p)
 {
     p.off = 0;
-    p.attr = 2;
+    p.attr = cdx::kAttrLeaf;
     p.n = 0;
     p.left = p.right = kNone;
 }
@@ -378,7 +386,13 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir)
             return 1;
         }
         uint32_t nextLeaf = dir > 0 ? p->right : p->left;
-        if (nextLeaf == kNone || nextLeaf == leaf) {
+        if (nextLeaf == leaf) return index_->table().engine().setError(e4index);
+        if (nextLeaf == kNone) {
+            // The chain ends only at the tag's outermost leaf; one that ends before
+            // it (or has left the tag) would hide the entries after it.
+            long outer = outermostLeaf(dir);
+            if (outer < 0) return static_cast<int>(outer);
+            if (uint32_t(outer) != leaf) return index_->table().engine().setError(e4index);
             cur_.valid = false;
             return 0;
         }
@@ -388,14 +402,27 @@ int Tag::setCursor(uint32_t leaf, int idx, int dir)
             edgeRec = p->recs[static_cast<std::size_t>(i)];
             haveEdge = true;
         }
+        uint32_t from = leaf;
         leaf = nextLeaf;
-        if (dir > 0) {
-            idx = 0;
-        } else {
-            CdxPage* q = load(leaf);
-            if (!q) return e4index;
-            idx = q->n - 1;
-        }
+        CdxPage* q = load(leaf);
+        if (!q) return e4index;
+        // A neighbour of this tag points back at the page it was reached from.
+        if (!q->leaf() || (dir > 0 ? q->left : q->right) != from) return index_->table().engine().setError(e4index);
+        idx = dir > 0 ? 0 : q->n - 1;
+    }
+    return index_->table().engine().setError(e4index);
+}
+
+// The offset of the first (dir < 0) or last (dir > 0) leaf of the tag, by the tree.
+long Tag::outermostLeaf(int dir)
+{
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxPage* p = load(off);
+        if (!p) return e4index;
+        if (p->leaf()) return off;
+        if (p->n == 0) return index_->table().engine().setError(e4index);
+        off = p->kids[dir > 0 ? static_cast<std::size_t>(p->n - 1) : 0];
     }
     return index_->table().engine().setError(e4index);
 }
@@ -671,7 +698,7 @@ int Tag::insert(const unsigned char* key, long rec)
         if (spare.right != kNone) {
             unsigned char b[4];
             putLe32(b, spare.off);
-            if (!index_->file().writeAt(uint64_t(spare.right) + 4, b, 4))
+            if (!index_->file().writeAt(uint64_t(spare.right) + nd::kLeft, b, 4))
                 return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(spare.right / kPage) % cache_.size()];
             if (slot.off == spare.right) slot.off = 0;
@@ -688,7 +715,7 @@ int Tag::insert(const unsigned char* key, long rec)
         if (wasRoot || level == 0) {
             newPage(rootPage);
             if (int rc = allocPage(&rootPage.off); rc < 0) return rc;
-            rootPage.attr = 1;
+            rootPage.attr = cdx::kAttrRoot;
             insertAt(rootPage, 0, keyAt(leftP, leftP.n - 1, keyLen_), leftP.recs[static_cast<std::size_t>(leftP.n - 1)],
                      leftP.off, keyLen_);
             insertAt(rootPage, 1, keyAt(rightP, rightP.n - 1, keyLen_),
@@ -715,14 +742,25 @@ int Tag::remove(const unsigned char* key, long rec)
     if (depth < 0) return depth;
     int level = depth - 1;
     Step& leafStep = path_[static_cast<std::size_t>(level)];
-    if (leafStep.idx >= leafStep.page.n || cmpEntry(leafStep.page, leafStep.idx, key, rec) != 0)
-        return 0; // not in the tag
+    if (leafStep.idx >= leafStep.page.n || cmpEntry(leafStep.page, leafStep.idx, key, rec) != 0) {
+        // Not in the tag. A unique tag holds one record of each key, so a record whose
+        // key another record holds is rightly absent; anywhere else the tag has lost
+        // the entry and no longer agrees with the table.
+        if (unique_) {
+            bool exact = false;
+            long r = seek(key, keyLen_, &exact);
+            cur_.valid = false;
+            if (r < 0) return static_cast<int>(r);
+            if (r > 0 && exact) return 0;
+        }
+        return index_->table().engine().setError(e4index);
+    }
     removeAt(leafStep.page, leafStep.idx, keyLen_);
     for (;;) {
         Step& s = path_[static_cast<std::size_t>(level)];
         CdxPage& p = s.page;
         if (p.n > 0 || level == 0) {
-            if (level == 0 && p.n == 0) p.attr = 3; // an empty tag is one empty root leaf
+            if (level == 0 && p.n == 0) p.attr = cdx::kAttrRootLeaf; // an empty tag is one empty root leaf
             if (int rc = writePage(p); rc < 0) return rc;
             return fixUp(level);
         }
@@ -730,13 +768,15 @@ int Tag::remove(const unsigned char* key, long rec)
         unsigned char b[4];
         if (p.left != kNone) {
             putLe32(b, p.right);
-            if (!index_->file().writeAt(uint64_t(p.left) + 8, b, 4)) return index_->table().engine().setError(e4write);
+            if (!index_->file().writeAt(uint64_t(p.left) + nd::kRight, b, 4))
+                return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(p.left / kPage) % cache_.size()];
             if (slot.off == p.left) slot.off = 0;
         }
         if (p.right != kNone) {
             putLe32(b, p.left);
-            if (!index_->file().writeAt(uint64_t(p.right) + 4, b, 4)) return index_->table().engine().setError(e4write);
+            if (!index_->file().writeAt(uint64_t(p.right) + nd::kLeft, b, 4))
+                return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(p.right / kPage) % cache_.size()];
             if (slot.off == p.right) slot.off = 0;
         }
@@ -754,7 +794,7 @@ Index::~Index() = default;
 
 Tag* Index::tag(std::string_view name) const
 {
-    if (name.size() > 10) name = name.substr(0, 10);
+    if (name.size() > cdx::kTagNameLen) name = name.substr(0, cdx::kTagNameLen);
     for (const auto& t : tags_) {
         if (t->name_.size() != name.size()) continue;
         bool same = true;
@@ -795,14 +835,14 @@ void setupTag(int keyLen, std::vector<CdxPage>& cache, std::vector<unsigned char
 
 int Index::readTagList()
 {
-    if (file_->size() < 3 * kPage) return e4index;
+    if (file_->size() < cdx::kHeaderSize + kPage) return e4index;
     // The tag list is itself a tag with 10-byte names; its entries point at tag headers.
     Tag list;
     list.index_ = this;
-    list.keyLen_ = 10;
+    list.keyLen_ = cdx::kTagNameLen;
     list.pad_ = ' ';
     list.header_ = 0;
-    setupTag(10, list.cache_, list.keyBuf_, list.raw_, list.edge_);
+    setupTag(cdx::kTagNameLen, list.cache_, list.keyBuf_, list.raw_, list.edge_);
     struct Entry {
         std::string name;
         uint32_t header;
@@ -810,33 +850,37 @@ int Index::readTagList()
     std::vector<Entry> entries;
     long r = list.first();
     int guard = 0;
+    // Every entry names a tag header; an entry with record 0 is damage, not the end.
+    if (r == 0 && list.cur_.valid) return e4index;
     while (r > 0 && guard++ < 10000) {
         CdxPage* p = list.load(list.cur_.leaf);
         if (!p) return e4index;
-        std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, 10)), 10);
+        std::string name(reinterpret_cast<const char*>(keyAt(*p, list.cur_.idx, cdx::kTagNameLen)), cdx::kTagNameLen);
         entries.push_back({upperName(name), static_cast<uint32_t>(r)});
         r = list.next();
+        if (r == 0 && list.cur_.valid) return e4index;
     }
     if (r < 0) return e4index;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.header < b.header; });
     std::vector<std::unique_ptr<Tag>> tags;
     for (const Entry& e : entries) {
-        unsigned char th[1024];
-        if (e.header % kPage != 0 || e.header < 2 * kPage || !file_->readAt(e.header, th, sizeof th)) return e4index;
-        int keyLen = le16(th + 12);
-        if (keyLen < 1 || keyLen > 240) return e4index;
-        unsigned keyPos = le16(th + 0x1FC), keyExprLen = le16(th + 0x1FE);
-        unsigned forPos = le16(th + 0x1F8), forLen = le16(th + 0x1FA);
-        if (keyPos + keyExprLen > 512 || forPos + forLen > 512 || keyExprLen == 0) return e4index;
-        const char* pool = reinterpret_cast<const char*>(th + 512);
+        unsigned char h[cdx::kHeaderSize];
+        if (e.header % kPage != 0 || e.header < cdx::kFirstPage || !file_->readAt(e.header, h, sizeof h))
+            return e4index;
+        int keyLen = le16(h + th::kKeyLen);
+        if (keyLen < 1 || keyLen > cdx::kMaxKeyLen) return e4index;
+        unsigned keyPos = le16(h + th::kKeyPos), keyExprLen = le16(h + th::kKeyExprLen);
+        unsigned forPos = le16(h + th::kForPos), forLen = le16(h + th::kForLen);
+        if (keyPos + keyExprLen > th::kPoolSize || forPos + forLen > th::kPoolSize || keyExprLen == 0) return e4index;
+        const char* pool = reinterpret_cast<const char*>(h + th::kPool);
         std::string keyText(pool + keyPos, strnlen(pool + keyPos, keyExprLen));
         std::string forText = forLen > 1 ? std::string(pool + forPos, strnlen(pool + forPos, forLen)) : std::string();
         auto t = std::unique_ptr<Tag>(new Tag());
         t->index_ = this;
         t->name_ = e.name;
         t->header_ = e.header;
-        t->unique_ = (th[14] & 0x01) != 0;
-        t->descending_ = le16(th + 0x1F6) != 0;
+        t->unique_ = (h[th::kOptions] & cdx::kOptUnique) != 0;
+        t->descending_ = le16(h + th::kDescending) != 0;
         int err = 0;
         t->key_ = Expr::parse(*table_, keyText, &err);
         if (!t->key_) return e4index;
@@ -876,8 +920,30 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
     idx->mode_ = mode;
     idx->readOnly_ = ro;
     if (int rc = idx->readTagList(); rc < 0) return rc;
+    if (int rc = idx->checkPending(); rc < 0) return rc;
     *out = std::move(idx);
     return 0;
+}
+
+// A change of another workstation leaves its mark in the file header while it runs; a
+// mark still there once the index lock is ours was left by a workstation that died
+// within a change: the tags no longer agree with the table.
+int Index::checkPending()
+{
+    auto pending = [this](uint32_t* v) {
+        unsigned char b[4];
+        if (!file_->readAt(cdx::file::kPending, b, sizeof b)) return false;
+        *v = le32(b);
+        return true;
+    };
+    uint32_t mark = 0;
+    if (!pending(&mark)) return e4index;
+    if (mark == 0) return 0;
+    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    if (rc != 0) return 0; // cannot tell while the lock is held: the next open will
+    bool read = pending(&mark);
+    ofdUnlock(file_->fd(), kLockIndex, 1);
+    return !read || mark != 0 ? e4index : 0;
 }
 
 int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>& specs, std::unique_ptr<Index>* out)
@@ -891,7 +957,7 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
         // Tag names hold 10 characters in the file; longer names are cut, and lookups
         // compare the first 10 characters.
         std::string n = upperName(s.name);
-        if (n.size() > 10) n.resize(10);
+        if (n.size() > cdx::kTagNameLen) n.resize(cdx::kTagNameLen);
         if (n.empty()) return e4tagName;
         for (const std::string& o : names)
             if (o == n) return e4tagName;
@@ -997,7 +1063,8 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             }
         }
     }
-    std::vector<unsigned char> file(3 * kPage, 0);
+    // The file header with its pool, then the tag list's page.
+    std::vector<unsigned char> file(cdx::kHeaderSize + kPage, 0);
     std::vector<uint32_t> headers(nt);
     auto page = [&](uint32_t off) { return file.data() + off; };
     uint32_t stamp = static_cast<uint32_t>(std::time(nullptr));
@@ -1020,7 +1087,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         // Tag header.
         uint32_t header = static_cast<uint32_t>(file.size());
         headers[ti] = header;
-        file.resize(file.size() + 2 * kPage, 0);
+        file.resize(file.size() + cdx::kHeaderSize, 0);
         // Leaves, filled as far as they go.
         int cap = cdxPageCapacity(w.keyLen);
         CdxPage p;
@@ -1041,7 +1108,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             uint32_t off = static_cast<uint32_t>(file.size());
             file.resize(file.size() + kPage, 0);
             p.off = off;
-            p.attr = 2;
+            p.attr = cdx::kAttrLeaf;
             p.n = 0;
             p.left = prevOff;
             p.right = kNone;
@@ -1059,7 +1126,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 ++p.n;
                 ++i;
             }
-            if (prevOff != kNone) putLe32(page(prevOff) + 8, off);
+            if (prevOff != kNone) putLe32(page(prevOff) + nd::kRight, off);
             if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
             Child c{off, {}, 0};
             if (p.n > 0) {
@@ -1080,7 +1147,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 uint32_t off = static_cast<uint32_t>(file.size());
                 file.resize(file.size() + kPage, 0);
                 p.off = off;
-                p.attr = 0;
+                p.attr = cdx::kAttrIndex;
                 p.n = 0;
                 p.left = prev;
                 p.right = kNone;
@@ -1090,7 +1157,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                     p.kids[static_cast<std::size_t>(p.n)] = level[k].off;
                     ++p.n;
                 }
-                if (prev != kNone) putLe32(page(prev) + 8, off);
+                if (prev != kNone) putLe32(page(prev) + nd::kRight, off);
                 if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
                 up.push_back({off, level[e - 1].key, level[e - 1].rec});
                 prev = off;
@@ -1099,52 +1166,57 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             leaves = false;
         }
         uint32_t root = level[0].off;
-        putLe16(page(root), leaves ? 3 : 1);
+        putLe16(page(root) + nd::kAttr, leaves ? cdx::kAttrRootLeaf : cdx::kAttrRoot);
         // Header fields.
         unsigned char* h = page(header);
-        putLe32(h, root);
-        putLe32(h + 4, 0);
-        putLe32(h + 8, stamp + static_cast<uint32_t>(ti));
-        putLe16(h + 12, static_cast<uint16_t>(w.keyLen));
-        h[14] = static_cast<unsigned char>(0x60 | (filters[ti].empty() ? 0 : 0x08) | (uniq[ti] ? 0x01 : 0));
-        h[15] = 1;
-        putLe16(h + 0x1F6, desc[ti] ? 1 : 0);
+        putLe32(h + th::kRoot, root);
+        putLe32(h + th::kFreeList, 0);
+        putLe32(h + th::kCounter, stamp + static_cast<uint32_t>(ti));
+        putLe16(h + th::kKeyLen, static_cast<uint16_t>(w.keyLen));
+        h[th::kOptions]
+            = static_cast<unsigned char>(cdx::kOptCompact | cdx::kOptCompound | (filters[ti].empty() ? 0 : cdx::kOptFor)
+                                         | (uniq[ti] ? cdx::kOptUnique : 0));
+        h[th::kSignature] = cdx::kSignatureValue;
+        putLe16(h + th::kDescending, desc[ti] ? 1 : 0);
+        // The pool: the key expression at 0, the FOR expression after it, each with its NUL.
         std::size_t kLen = exprs[ti].size() + 1, fLen = filters[ti].size() + 1;
-        putLe16(h + 0x1F8, static_cast<uint16_t>(kLen));
-        putLe16(h + 0x1FA, static_cast<uint16_t>(fLen));
-        putLe16(h + 0x1FC, 0);
-        putLe16(h + 0x1FE, static_cast<uint16_t>(kLen));
-        std::memcpy(h + 512, exprs[ti].data(), exprs[ti].size());
-        std::memcpy(h + 512 + kLen, filters[ti].data(), filters[ti].size());
+        putLe16(h + th::kForPos, static_cast<uint16_t>(kLen));
+        putLe16(h + th::kForLen, static_cast<uint16_t>(fLen));
+        putLe16(h + th::kKeyPos, 0);
+        putLe16(h + th::kKeyExprLen, static_cast<uint16_t>(kLen));
+        std::memcpy(h + th::kPool, exprs[ti].data(), exprs[ti].size());
+        std::memcpy(h + th::kPool + kLen, filters[ti].data(), filters[ti].size());
     }
     // The tag list: names in byte order, each pointing at its tag header.
     {
         CdxPage p;
-        prepare(p, cdxPageCapacity(10), 10);
+        constexpr int kl = cdx::kTagNameLen;
+        prepare(p, cdxPageCapacity(kl), kl);
         std::vector<std::size_t> byName(nt);
         std::iota(byName.begin(), byName.end(), 0u);
         std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-        p.off = 2 * kPage;
-        p.attr = 3;
+        p.off = cdx::kTagListAt;
+        p.attr = cdx::kAttrRootLeaf;
         p.n = 0;
         for (std::size_t k : byName) {
-            unsigned char key[10];
-            std::memset(key, ' ', 10);
+            unsigned char key[kl];
+            std::memset(key, ' ', kl);
             std::memcpy(key, names[k].data(), names[k].size());
-            std::memcpy(keyAt(p, p.n, 10), key, 10);
+            std::memcpy(keyAt(p, p.n, kl), key, kl);
             p.recs[static_cast<std::size_t>(p.n)] = headers[k];
             ++p.n;
         }
-        if (!cdxEncodePage(p, 10, ' ', page(2 * kPage))) return e4tagInfo;
+        if (!cdxEncodePage(p, kl, ' ', page(cdx::kTagListAt))) return e4tagInfo;
         unsigned char* h = page(0);
-        putLe32(h, 2 * kPage);
-        putLe32(h + 8, stamp);
-        putLe16(h + 12, 10);
-        h[14] = 0xE0;
-        h[15] = 1;
-        putLe16(h + 0x1F8, 1);
-        putLe16(h + 0x1FA, 1);
-        putLe16(h + 0x1FE, 1);
+        putLe32(h + th::kRoot, cdx::kTagListAt);
+        putLe32(h + th::kCounter, stamp);
+        putLe16(h + th::kKeyLen, kl);
+        h[th::kOptions] = cdx::kOptCompact | cdx::kOptCompound | cdx::kOptStructural;
+        h[th::kSignature] = cdx::kSignatureValue;
+        // Empty key and FOR expressions: a NUL each.
+        putLe16(h + th::kForPos, 1);
+        putLe16(h + th::kForLen, 1);
+        putLe16(h + th::kKeyExprLen, 1);
     }
     if (!file_->truncate(0) || !file_->writeAt(0, file.data(), file.size())) return e4write;
     for (auto& tg : tags_) tg->headerRead_ = false;
@@ -1193,6 +1265,81 @@ int Index::reindex()
     return rc < 0 ? table_->engine().setError(rc) : rc;
 }
 
+int Tag::checkTree(uint32_t off, int depth, int* leafDepth, std::vector<char>& seen, std::vector<uint32_t>& leaves,
+                   Edges& out)
+{
+    auto bad = [this]() { return index_->table().engine().setError(e4index); };
+    std::size_t slot = off / kPage;
+    if (depth >= kMaxDepth || off % kPage != 0 || slot >= seen.size() || seen[slot]) return bad();
+    seen[slot] = 1;
+    CdxPage page;
+    prepare(page, cdxPageCapacity(keyLen_), keyLen_);
+    CdxPage* p = load(off);
+    if (!p) return e4index;
+    copyPage(page, *p, keyLen_);
+    std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (depth > 0 && page.root()) return bad();
+    // Entries in ascending order within the page.
+    for (int i = 1; i < page.n; ++i)
+        if (cmpEntry(page, i, keyAt(page, i - 1, keyLen_), page.recs[static_cast<std::size_t>(i - 1)]) <= 0)
+            return bad();
+    out.empty = true;
+    if (page.leaf()) {
+        out.empty = page.n == 0;
+        if (*leafDepth < 0) *leafDepth = depth;
+        if (*leafDepth != depth) return bad();
+        leaves.push_back(off);
+        if (page.n > 0) {
+            out.firstKey.assign(keyAt(page, 0, keyLen_), keyAt(page, 0, keyLen_) + kl);
+            out.firstRec = page.recs[0];
+            out.lastKey.assign(keyAt(page, page.n - 1, keyLen_), keyAt(page, page.n - 1, keyLen_) + kl);
+            out.lastRec = page.recs[static_cast<std::size_t>(page.n - 1)];
+        }
+        return 0;
+    }
+    if (page.n == 0) return bad();
+    // Each child's entries lie above the entry before and at most at its own entry.
+    Edges child;
+    for (int i = 0; i < page.n; ++i) {
+        if (int rc = checkTree(page.kids[static_cast<std::size_t>(i)], depth + 1, leafDepth, seen, leaves, child);
+            rc < 0)
+            return rc;
+        if (child.empty) continue;
+        if (cmpEntry(page, i, child.lastKey.data(), child.lastRec) < 0) return bad();
+        if (i > 0 && cmpEntry(page, i - 1, child.firstKey.data(), child.firstRec) >= 0) return bad();
+        if (out.empty) {
+            out.firstKey = child.firstKey;
+            out.firstRec = child.firstRec;
+            out.empty = false;
+        }
+        out.lastKey = child.lastKey;
+        out.lastRec = child.lastRec;
+    }
+    return 0;
+}
+
+int Tag::checkPages()
+{
+    if (int rc = refreshHeader(); rc < 0) return rc;
+    int64_t size = index_->file().size();
+    if (size < 0) return index_->table().engine().setError(e4index);
+    std::vector<char> seen(static_cast<std::size_t>(size / kPage) + 1, 0);
+    std::vector<uint32_t> leaves;
+    int leafDepth = -1;
+    Edges edges;
+    if (int rc = checkTree(root_, 0, &leafDepth, seen, leaves, edges); rc < 0) return rc;
+    // The leaf chain runs through the same leaves in the same order, both ways.
+    uint32_t prev = kNone;
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        CdxPage* p = load(leaves[i]);
+        if (!p) return e4index;
+        uint32_t right = i + 1 < leaves.size() ? leaves[i + 1] : kNone;
+        if (p->left != prev || p->right != right) return index_->table().engine().setError(e4index);
+        prev = leaves[i];
+    }
+    return 0;
+}
+
 int Index::check()
 {
     Table& t = *table_;
@@ -1239,9 +1386,12 @@ int Index::check()
                     kept.push_back(o);
             order.swap(kept);
         }
+        // The pages: every interior entry over its own child, the leaves all on one
+        // level and their chain in the tree's order.
+        tag.headerRead_ = false;
+        if (int rc = tag.checkPages(); rc < 0) return rc;
         // The entries as the tag holds them, in order.
         std::size_t i = 0;
-        tag.headerRead_ = false;
         long r = tag.first();
         while (r > 0) {
             if (i >= order.size()) return t.engine().setError(e4index);
@@ -1297,9 +1447,48 @@ int Index::bumpCounter(Tag& t)
 {
     unsigned char b[4];
     putLe32(b, t.counter_ + 1);
-    if (!file_->writeAt(uint64_t(t.header_) + 8, b, 4)) return table_->engine().setError(e4write);
+    if (!file_->writeAt(uint64_t(t.header_) + th::kCounter, b, 4)) return table_->engine().setError(e4write);
     t.counter_ += 1;
     return 0;
+}
+
+int Index::changeBegin(long recNo)
+{
+    if (tags_.empty()) return 0;
+    if (int rc = lockIndex(); rc != 0) return rc;
+    unsigned char b[4];
+    putLe32(b, static_cast<uint32_t>(recNo));
+    if (!file_->writeAt(cdx::file::kPending, b, sizeof b)) {
+        unlockIndex();
+        return table_->engine().setError(e4write);
+    }
+    changing_ = true;
+    return 0;
+}
+
+void Index::changeEnd(bool done)
+{
+    if (!changing_) return;
+    changing_ = false;
+    if (done) {
+        const unsigned char b[4] = {};
+        file_->writeAt(cdx::file::kPending, b, sizeof b);
+    }
+    unlockIndex();
+}
+
+bool Index::keysDiffer(const char* oldRec, const char* newRec, long recNo)
+{
+    for (auto& tg : tags_) {
+        Tag& t = *tg;
+        std::size_t kl = static_cast<std::size_t>(t.keyLen_);
+        if (newKey_.size() < kl) newKey_.resize(kl);
+        if (oldKey_.size() < kl) oldKey_.resize(kl);
+        bool was = t.makeKey(oldRec, recNo, oldKey_.data());
+        bool is = t.makeKey(newRec, recNo, newKey_.data());
+        if (was != is || (was && std::memcmp(oldKey_.data(), newKey_.data(), kl) != 0)) return true;
+    }
+    return false;
 }
 
 int Index::recordAdded(const char* rec, long recNo)

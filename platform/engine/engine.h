@@ -265,6 +265,7 @@ private:
     int edge(bool top);
     int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
     int readHeader();
+    int checkUncounted();
     // Locks (lock.cpp).
     int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
     void unlockAfterWrite(long rec);
@@ -318,6 +319,7 @@ private:
     std::vector<std::unique_ptr<Index>> indexes_;
     Tag* selected_ = nullptr;
     std::vector<char> oldRec_;
+    std::vector<char> changing_; // per index: its keys change in the write under way
     std::vector<unsigned char> seekKey_;
 };
 

@@ -607,7 +607,14 @@ private:
         if (n < fn->minArgs || n > fn->maxArgs) return fail(e4expr);
         auto type = [&](int i) { return node(args[i]).type; };
         auto isConst = [&](int i) { return i < n && node(args[i]).op == Op::Const; };
-        auto constInt = [&](int i) { return static_cast<int>(node(args[i]).num); };
+        // A constant count, width or position far outside an int's range stands for
+        // "as many as there are" or "none", as at evaluation; never a cast past int.
+        auto constInt = [&](int i) {
+            const double v = node(args[i]).num;
+            constexpr double kLimit = 1e9;
+            if (!(v > -kLimit)) return v < 0 ? static_cast<int>(-kLimit) : 0;
+            return v < kLimit ? static_cast<int>(v) : static_cast<int>(kLimit);
+        };
         Expr::Node r;
         r.op = fn->op;
         r.nkids = n;
@@ -704,7 +711,9 @@ private:
             case Op::Replicate:
                 if (!want(0, 'C') || !want(1, 'N')) return fail(e4exprType);
                 r.type = 'C';
-                r.len = isConst(1) ? std::clamp(constInt(1) * node(args[0]).len, 0, kMaxText) : kMaxText;
+                r.len = isConst(1) ? static_cast<int>(
+                            std::clamp<long long>(static_cast<long long>(constInt(1)) * node(args[0]).len, 0, kMaxText))
+                                   : kMaxText;
                 break;
             case Op::At:
                 if (!want(0, 'C') || !want(1, 'C')) return fail(e4exprType);

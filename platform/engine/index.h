@@ -110,6 +110,16 @@ private:
     int fixUp(int level);
     int setCursor(uint32_t leaf, int idx, int dir);
     long edge(bool first); // first() or last()
+    long outermostLeaf(int dir);
+    // Checks the subtree at off; its first and last entries come back in the edges.
+    struct Edges {
+        std::vector<unsigned char> firstKey, lastKey;
+        uint32_t firstRec = 0, lastRec = 0;
+        bool empty = true;
+    };
+    int checkTree(uint32_t off, int depth, int* leafDepth, std::vector<char>& seen, std::vector<uint32_t>& leaves,
+                  Edges& out);
+    int checkPages(); // the tree and the leaf chain of the whole tag
 
     Index* index_ = nullptr;
     std::string name_;
@@ -145,7 +155,13 @@ public:
     // Checks every tag against the table; 0 or e4index.
     int check();
 
-    // Maintenance on record changes.
+    // Maintenance on record changes. A change of the table and its keys is one step
+    // for every other workstation: changeBegin takes the index lock and marks the file
+    // header as changing (record recNo); changeEnd clears the mark when done (a failed
+    // change keeps it, so that the next open reports the index) and lets go.
+    int changeBegin(long recNo);
+    void changeEnd(bool done);
+    bool keysDiffer(const char* oldRec, const char* newRec, long recNo);
     int recordAdded(const char* rec, long recNo);
     int recordChanged(const char* oldRec, const char* newRec, long recNo);
 
@@ -158,6 +174,7 @@ private:
     static int open(Table& t, const std::string& path, std::unique_ptr<Index>* out);
     static int create(Table& t, const std::string& path, const std::vector<TagSpec>& tags, std::unique_ptr<Index>* out);
     int readTagList();
+    int checkPending();
     int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
               const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc);
     int lockIndex();
@@ -179,6 +196,7 @@ private:
     std::vector<unsigned char> oldKey_, newKey_;
     int lockDepth_ = 0;
     int readDepth_ = 0;
+    bool changing_ = false;
     int mode_ = 0;
     bool readOnly_ = false;
 };

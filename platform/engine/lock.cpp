@@ -2,12 +2,16 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/file.h"
+#include "platform/engine/format.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace engine {
@@ -97,21 +101,128 @@ int renameUnlessOpen(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : e4remove;
 }
 
-// Waits a short while (about 100 ms) for bytes that other workstations hold only for
-// the length of one operation (append, index and memo updates); longer holds, such as
-// a whole-file lock, come back as r4locked for the caller's own retry protocol.
-int waitLock(int fd, int64_t start, int64_t len, bool exclusive)
+namespace {
+
+// A blocking lock wait ends after a time-out: a per-thread timer sends a signal whose
+// handler does nothing, so that the waiting fcntl returns EINTR. The timer repeats, so
+// a signal that comes before the wait has begun cannot leave the wait without an end.
+const int kWakeSignal = SIGRTMAX - 2;
+
+void wakeHandler(int) { }
+
+bool wakeReady()
 {
-    int rc = 0;
-    for (int round = 0; round < 500; ++round) {
-        rc = ofdLock(fd, start, len, exclusive);
-        if (rc != r4locked) return rc;
+    static bool ready = [] {
+        struct sigaction old { };
+        if (::sigaction(kWakeSignal, nullptr, &old) != 0) return false;
+        if (old.sa_handler != SIG_DFL && old.sa_handler != wakeHandler) return false; // taken by the program
+        struct sigaction sa { };
+        sa.sa_handler = wakeHandler;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0; // no SA_RESTART: the wait must be interrupted
+        return ::sigaction(kWakeSignal, &sa, nullptr) == 0;
+    }();
+    return ready;
+}
+
+struct WakeTimer {
+    timer_t id{};
+    bool made = false;
+    WakeTimer()
+    {
+        if (!wakeReady()) return;
+        struct sigevent ev { };
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = kWakeSignal;
+        ev._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        made = ::timer_create(CLOCK_MONOTONIC, &ev, &id) == 0;
+    }
+    ~WakeTimer()
+    {
+        if (made) ::timer_delete(id);
+    }
+    void arm(long ms)
+    {
+        struct itimerspec its { };
+        its.it_value.tv_sec = ms / 1000;
+        its.it_value.tv_nsec = (ms % 1000) * 1000000L;
+        its.it_interval = its.it_value;
+        ::timer_settime(id, 0, &its, nullptr);
+    }
+    void disarm()
+    {
+        struct itimerspec its { };
+        ::timer_settime(id, 0, &its, nullptr);
+    }
+};
+
+// One blocking wait of at most ms milliseconds: 0 taken, r4locked at the time-out, or an
+// error. Without a timer (the signal taken by the program) it polls once after a pause.
+int lockWithin(int fd, int64_t start, int64_t len, bool exclusive, long ms)
+{
+    thread_local WakeTimer timer;
+    if (!timer.made || g_classicLocks) {
         struct timespec ts {
-            0, 200000L
+            0, 1000000L
         };
         ::nanosleep(&ts, nullptr);
+        return ofdLock(fd, start, len, exclusive);
     }
-    return rc;
+    struct flock fl { };
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    timer.arm(ms);
+    int rc = ::fcntl(fd, F_OFD_SETLKW, &fl);
+    int e = errno;
+    timer.disarm();
+    if (rc == 0) return 0;
+    if (e == EINTR) return r4locked;
+    if (e == EAGAIN || e == EACCES || e == EDEADLK) return r4locked;
+    return e4lock;
+}
+
+// Whether the lock in the way covers no more than the bytes asked for: a hold of the
+// same one-operation bytes (another append, index or memo change), not a lock of the
+// whole file that covers them too.
+bool heldForOneOperation(int fd, int64_t start, int64_t len, bool exclusive)
+{
+    if (g_classicLocks) return false;
+    struct flock fl { };
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    if (fl.l_type == F_UNLCK) return true; // gone meanwhile: try again at once
+    return fl.l_start >= start && fl.l_len > 0 && fl.l_start + fl.l_len <= start + len;
+}
+
+} // namespace
+
+// Waits for bytes that other workstations hold for the length of one operation (append,
+// index and memo changes) for as long as their holder holds them: a holder that lives
+// lets go when its operation ends, and a dead one loses its locks with its process.
+// Where a longer hold covers the bytes (another workstation's whole-file lock), the
+// settings decide: attempts tries (-1 for ever) about delay hundredths of a second apart.
+int waitLock(int fd, int64_t start, int64_t len, bool exclusive, int attempts, int delay)
+{
+    int rc = ofdLock(fd, start, len, exclusive);
+    if (rc != r4locked) return rc;
+    constexpr long kSlice = 200; // ms; a wait looks again at what holds the bytes
+    const long pause = std::clamp<long>(delay, 1, 6000) * 10;
+    int tried = 1;
+    for (;;) {
+        if (heldForOneOperation(fd, start, len, exclusive)) {
+            rc = lockWithin(fd, start, len, exclusive, kSlice);
+        } else {
+            if (attempts >= 0 && tried >= attempts) return r4locked;
+            ++tried;
+            rc = lockWithin(fd, start, len, exclusive, pause);
+        }
+        if (rc != r4locked) return rc;
+    }
 }
 
 namespace {
@@ -127,7 +238,7 @@ void pauseHundredths(int h)
 
 int64_t Table::recordLockOffset(long rec) const
 {
-    if (flags_ & 0x01) return kLockCdxAppend - rec;
+    if (flags_ & fmt::dbf::kFlagCdx) return kLockCdxAppend - rec;
     return kLockFileStart + headerLen_ + int64_t(rec - 1) * recLen_;
 }
 
@@ -186,9 +297,11 @@ int Table::lockAppendBytes()
 {
     locks_->appendTemp = false;
     if (locks_->file) return 0;
-    int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
-    // Another workstation holds these bytes only for the length of one append.
-    int rc = waitLock(dbf_->fd(), at, 1, fdWritable_);
+    int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
+    // Another workstation holds these bytes only for the length of one append, or
+    // longer inside its lock of the whole file.
+    int rc = waitLock(dbf_->fd(), at, 1, fdWritable_, engine_->setting(Setting::lockAttempts),
+                      engine_->setting(Setting::lockDelay));
     if (rc < 0) return err(rc);
     if (rc == 0) locks_->appendTemp = true;
     return rc;
@@ -197,7 +310,7 @@ int Table::lockAppendBytes()
 void Table::unlockAppend()
 {
     if (!locks_->appendTemp) return;
-    int64_t at = (flags_ & 0x01) ? kLockCdxAppend : kLockFileStart;
+    int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
     releaseRange(at, 1);
     locks_->appendTemp = false;
 }

@@ -26,9 +26,10 @@ int accessLock(int fd, int mode, bool writable);
 // Removes or renames a file unless another open holds it: 0 or e4remove.
 int removeUnlessOpen(const std::string& path);
 int renameUnlessOpen(const std::string& from, const std::string& to);
-// Waits for a short engine-internal lock (append bytes, index, memo header): a few
-// seconds of brief pauses before 50.
-int waitLock(int fd, int64_t start, int64_t len, bool exclusive);
+// Waits for a short engine-internal lock (append bytes, index, memo header): for as long
+// as a one-operation holder lives; behind a longer hold, attempts tries (-1 for ever)
+// delay hundredths of a second apart before 50. 0, 50 or an error.
+int waitLock(int fd, int64_t start, int64_t len, bool exclusive, int attempts = -1, int delay = 0);
 
 struct LockState {
     std::vector<long> records; // records this table holds

@@ -1,6 +1,7 @@
 #include "platform/engine/memo.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/format.h"
 #include "platform/engine/lock.h"
 
 #include <cstring>
@@ -8,12 +9,15 @@
 
 namespace engine {
 
+namespace fpt = fmt::fpt;
+namespace blk = fmt::fpt::block;
+
 bool MemoFile::parseHeader(const unsigned char* h, std::size_t len, uint32_t* nextFree, uint32_t* blockSize)
 {
-    if (len < 8) return false;
-    uint32_t bs = be16(h + 6);
+    if (len < fpt::kHeadRead) return false;
+    uint32_t bs = be16(h + fpt::kBlockSize);
     if (bs == 0) return false;
-    *nextFree = be32(h);
+    *nextFree = be32(h + fpt::kNextFree);
     *blockSize = bs;
     return true;
 }
@@ -21,7 +25,7 @@ bool MemoFile::parseHeader(const unsigned char* h, std::size_t len, uint32_t* ne
 int MemoFile::open(const std::string& path, int flags)
 {
     if (!file_.open(path, flags)) return e4open;
-    unsigned char h[8];
+    unsigned char h[fpt::kHeadRead];
     uint32_t next = 0, bs = 0;
     if (!file_.readAt(0, h, sizeof h) || !parseHeader(h, sizeof h, &next, &bs)) {
         file_.close();
@@ -38,8 +42,8 @@ int MemoFile::create(const std::string& path, int blockSize, bool exclusive)
     blockSize_ = static_cast<uint32_t>(blockSize);
     unsigned char h[headerSize] = {};
     uint32_t first = (headerSize + blockSize_ - 1) / blockSize_;
-    putBe32(h, first);
-    putBe16(h + 6, static_cast<uint16_t>(blockSize_));
+    putBe32(h + fpt::kNextFree, first);
+    putBe16(h + fpt::kBlockSize, static_cast<uint16_t>(blockSize_));
     if (!file_.writeAt(0, h, sizeof h)) return e4create;
     // The file runs up to the first free block.
     uint64_t end = uint64_t(first) * blockSize_;
@@ -51,7 +55,7 @@ int MemoFile::writeHeader(uint32_t nextFree)
 {
     unsigned char h[4];
     putBe32(h, nextFree);
-    return file_.writeAt(0, h, 4) ? 0 : e4write;
+    return file_.writeAt(fpt::kNextFree, h, 4) ? 0 : e4write;
 }
 
 int MemoFile::read(long block, std::string& out, uint32_t* type)
@@ -61,14 +65,14 @@ int MemoFile::read(long block, std::string& out, uint32_t* type)
     if (block <= 0) return 0;
     int64_t size = file_.size();
     uint64_t off = uint64_t(block) * blockSize_;
-    if (size < 0 || off < headerSize || off + 8 > uint64_t(size)) return e4read;
-    unsigned char h[8];
-    if (!file_.readAt(off, h, 8)) return e4read;
-    uint32_t len = be32(h + 4);
-    if (off + 8 + len > uint64_t(size)) return e4read;
-    if (type) *type = be32(h);
+    if (size < 0 || off < headerSize || off + blk::kData > uint64_t(size)) return e4read;
+    unsigned char h[blk::kData];
+    if (!file_.readAt(off, h, sizeof h)) return e4read;
+    uint32_t len = be32(h + blk::kLength);
+    if (off + blk::kData + len > uint64_t(size)) return e4read;
+    if (type) *type = be32(h + blk::kType);
     out.resize(len);
-    if (len && !file_.readAt(off + 8, out.data(), len)) {
+    if (len && !file_.readAt(off + blk::kData, out.data(), len)) {
         out.clear();
         return e4read;
     }
@@ -78,18 +82,18 @@ int MemoFile::read(long block, std::string& out, uint32_t* type)
 int MemoFile::write(long oldBlock, std::string_view data, uint32_t type, long* newBlock)
 {
     if (data.size() > 0x7FFFFFF0u) return e4write;
-    uint64_t need = (8 + data.size() + blockSize_ - 1) / blockSize_;
+    uint64_t need = (blk::kData + data.size() + blockSize_ - 1) / blockSize_;
     int64_t size = file_.size();
     if (size < 0) return e4write;
     uint64_t block = 0;
     if (oldBlock > 0) {
         // An old memo whose blocks hold the new one is overwritten in place.
         uint64_t off = uint64_t(oldBlock) * blockSize_;
-        unsigned char h[8];
-        if (off >= headerSize && off + 8 <= uint64_t(size) && file_.readAt(off, h, 8)) {
-            uint64_t len = be32(h + 4);
-            uint64_t had = (8 + len + blockSize_ - 1) / blockSize_;
-            if (off + 8 + len <= uint64_t(size) && had >= need) block = uint64_t(oldBlock);
+        unsigned char h[blk::kData];
+        if (off >= headerSize && off + blk::kData <= uint64_t(size) && file_.readAt(off, h, sizeof h)) {
+            uint64_t len = be32(h + blk::kLength);
+            uint64_t had = (blk::kData + len + blockSize_ - 1) / blockSize_;
+            if (off + blk::kData + len <= uint64_t(size) && had >= need) block = uint64_t(oldBlock);
         }
     }
     bool fresh = block == 0;
@@ -109,7 +113,7 @@ int MemoFile::write(long oldBlock, std::string_view data, uint32_t type, long* n
         size = file_.size();
         if (size < 0) return e4write;
         unsigned char h[4];
-        if (!file_.readAt(0, h, 4)) return e4write;
+        if (!file_.readAt(fpt::kNextFree, h, 4)) return e4write;
         block = be32(h);
         uint64_t first = (headerSize + blockSize_ - 1) / blockSize_;
         if (block < first) block = first;
@@ -118,13 +122,14 @@ int MemoFile::write(long oldBlock, std::string_view data, uint32_t type, long* n
         if (block < endBlock) block = endBlock;
         if ((block + need) * blockSize_ > 0xFFFFFFFFull) return e4write;
     }
-    std::size_t total = fresh ? std::size_t(need * blockSize_) : 8 + data.size();
+    std::size_t total = fresh ? std::size_t(need * blockSize_) : blk::kData + data.size();
     scratch_.resize(total);
     auto* p = reinterpret_cast<unsigned char*>(scratch_.data());
-    putBe32(p, type);
-    putBe32(p + 4, static_cast<uint32_t>(data.size()));
-    if (!data.empty()) std::memcpy(p + 8, data.data(), data.size());
-    if (total > 8 + data.size()) std::memset(p + 8 + data.size(), 0, total - 8 - data.size());
+    putBe32(p + blk::kType, type);
+    putBe32(p + blk::kLength, static_cast<uint32_t>(data.size()));
+    if (!data.empty()) std::memcpy(p + blk::kData, data.data(), data.size());
+    const std::size_t used = blk::kData + data.size();
+    if (total > used) std::memset(p + used, 0, total - used);
     if (!file_.writeAt(block * blockSize_, p, total)) return e4write;
     if (fresh && writeHeader(static_cast<uint32_t>(block + need)) != 0) return e4write;
     if (scratch_.capacity() > (1u << 20)) std::vector<char>().swap(scratch_);

@@ -4,6 +4,7 @@
 // big-endian) and occupies whole blocks.
 
 #include "platform/engine/file.h"
+#include "platform/engine/format.h"
 
 #include <cstdint>
 #include <string>
@@ -14,9 +15,9 @@ namespace engine {
 
 class MemoFile {
 public:
-    static constexpr uint32_t typeBinary = 0;
-    static constexpr uint32_t typeText = 1;
-    static constexpr int headerSize = 512;
+    static constexpr uint32_t typeBinary = fmt::fpt::kTypeBinary;
+    static constexpr uint32_t typeText = fmt::fpt::kTypeText;
+    static constexpr int headerSize = fmt::fpt::kHeaderSize;
 
     // Opens an existing memo file; 0 or an error code (e4open, e4data).
     int open(const std::string& path, int flags);

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/expr.h"
 #include "platform/engine/file.h"
+#include "platform/engine/format.h"
 #include "platform/engine/index.h"
 #include "platform/engine/lock.h"
 #include "platform/engine/memo.h"
@@ -21,7 +22,10 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxFields = 255;
+namespace dbf = fmt::dbf;
+namespace fd = fmt::dbf::field;
+
+constexpr int kMaxFields = dbf::kMaxFields;
 constexpr int kMaxRecLen = 65500;
 
 bool validName(const std::string& n)
@@ -73,7 +77,7 @@ void today(char out[8])
 }
 
 // Today as the header stores it: years since 1900, month, day.
-static void headerDate(unsigned char out[3])
+static void headerDate(unsigned char out[dbf::kDateLen])
 {
     const QDate now = sysclock::today();
     out[0] = static_cast<unsigned char>(now.year() - 1900);
@@ -224,42 +228,46 @@ int Table::fieldNumber(std::string_view name) const
 int Table::readHeader()
 {
     int64_t size = dbf_->size();
-    unsigned char h[32];
-    if (size < 32 || !dbf_->readAt(0, h, 32)) return e4data;
-    if (h[0] != 0x03 && h[0] != 0xF5) return e4data;
-    version_ = h[0];
-    flags_ = h[28];
-    long count = static_cast<long>(le32(h + 4));
-    headerLen_ = le16(h + 8);
-    recLen_ = le16(h + 10);
-    if (headerLen_ < 33 || headerLen_ > 32 + 32 * kMaxFields + 1 + 263 || headerLen_ > size) return e4data;
+    unsigned char h[dbf::kFixedSize];
+    if (size < dbf::kFixedSize || !dbf_->readAt(0, h, sizeof h)) return e4data;
+    if (h[dbf::kVersion] != dbf::kVersionPlain && h[dbf::kVersion] != dbf::kVersionMemo) return e4data;
+    version_ = h[dbf::kVersion];
+    flags_ = h[dbf::kFlags];
+    long count = static_cast<long>(le32(h + dbf::kCount));
+    headerLen_ = le16(h + dbf::kHeaderLen);
+    recLen_ = le16(h + dbf::kRecordLen);
+    if (headerLen_ < dbf::kMinHeaderLen || headerLen_ > dbf::kMaxHeaderLen || headerLen_ > size) return e4data;
     if (recLen_ < 2) return e4data;
     std::vector<unsigned char> hdr(static_cast<std::size_t>(headerLen_));
     if (!dbf_->readAt(0, hdr.data(), hdr.size())) return e4data;
     fields_.clear();
     int offset = 1;
     bool ended = false;
-    for (std::size_t pos = 32; pos < hdr.size(); pos += 32) {
-        if (hdr[pos] == 0x0D) {
+    for (std::size_t pos = dbf::kFieldsAt; pos < hdr.size(); pos += dbf::kFieldSize) {
+        if (hdr[pos] == dbf::kTerminator) {
             ended = true;
             break;
         }
-        if (pos + 32 > hdr.size()) break;
+        if (pos + dbf::kFieldSize > hdr.size()) break;
         const unsigned char* d = hdr.data() + pos;
         Field f;
-        std::memcpy(f.name_, d, 10);
-        f.name_[10] = 0;
-        f.type_ = static_cast<char>(d[11]);
+        std::memcpy(f.name_, d + fd::kName, fd::kNameMax);
+        f.name_[fd::kNameMax] = 0;
+        f.type_ = static_cast<char>(d[fd::kType]);
         if (f.type_ >= 'a' && f.type_ <= 'z') f.type_ = static_cast<char>(f.type_ - 'a' + 'A');
-        f.len_ = d[16];
-        f.dec_ = d[17];
+        f.len_ = d[fd::kLen];
+        f.dec_ = d[fd::kDecimals];
         if (f.len_ == 0 || f.name_[0] == 0) return e4data;
         f.offset_ = offset;
         offset += f.len_;
         f.number_ = static_cast<int>(fields_.size()) + 1;
         fields_.push_back(f);
     }
-    if (!ended || fields_.empty()) return e4data;
+    if (!ended || fields_.empty() || fields_.size() > static_cast<std::size_t>(kMaxFields)) return e4data;
+    // The header ends right after the descriptors and their terminator (a one-byte
+    // longer header would read every record shifted by a byte).
+    const int exact = dbf::kFieldsAt + dbf::kFieldSize * static_cast<int>(fields_.size()) + 1;
+    if (headerLen_ != exact && headerLen_ != exact + dbf::kBacklinkSize) return e4data;
     if (offset != recLen_) return e4data;
     // The count must fit the file; a longer file is accepted (an append of another
     // workstation may stand between its record and its header).
@@ -268,6 +276,28 @@ int Table::readHeader()
     for (Field& f : fields_) f.table_ = this;
     rec_.assign(static_cast<std::size_t>(recLen_), ' ');
     return 0;
+}
+
+// A whole record past the header's count is an append under way, or one whose
+// workstation died between the record and the header. Once the append bytes are ours
+// (no append under way) a record still there is damage: e4data, as for a count the file
+// does not hold, so that the header fix takes it in.
+int Table::checkUncounted()
+{
+    auto uncounted = [this]() {
+        unsigned char c[4];
+        int64_t size = dbf_->size();
+        if (size < 0 || !dbf_->readAt(dbf::kCount, c, sizeof c)) return true;
+        return uint64_t(size) >= uint64_t(headerLen_) + (uint64_t(le32(c)) + 1) * uint64_t(recLen_);
+    };
+    if (!uncounted()) return 0;
+    int64_t at = (flags_ & dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
+    int rc = waitLock(dbf_->fd(), at, 1, false, engine_->setting(Setting::lockAttempts),
+                      engine_->setting(Setting::lockDelay));
+    if (rc != 0) return 0; // another workstation keeps the table locked: it cannot be told now
+    bool damaged = uncounted();
+    releaseRange(at, 1);
+    return damaged ? e4data : 0;
 }
 
 int Table::openFiles(const std::string& given)
@@ -282,6 +312,7 @@ int Table::openFiles(const std::string& given)
     path_ = path;
     if (accessLock(dbf_->fd(), accessMode_, !readOnly_) < 0) return e4open;
     if (int rc = readHeader(); rc < 0) return rc;
+    if (int rc = checkUncounted(); rc < 0) return rc;
     bool memoFields = false;
     for (const Field& f : fields_) memoFields = memoFields || f.isMemo();
     if (memoFields) {
@@ -363,24 +394,24 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
     int flags = O_RDWR | O_CREAT | O_EXCL;
     DiskFile f;
     if (!f.open(path, flags)) return e4create;
-    int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
+    int headerLen = dbf::kFieldsAt + dbf::kFieldSize * static_cast<int>(fields.size()) + 1;
     std::vector<unsigned char> h(static_cast<std::size_t>(headerLen) + 1, 0);
-    h[0] = memo ? 0xF5 : 0x03;
-    headerDate(&h[1]);
-    putLe16(&h[8], static_cast<uint16_t>(headerLen));
-    putLe16(&h[10], static_cast<uint16_t>(offset));
-    h[28] = memo ? 0x02 : 0x00;
-    h[29] = 0xC8;
+    h[dbf::kVersion] = memo ? dbf::kVersionMemo : dbf::kVersionPlain;
+    headerDate(&h[dbf::kDate]);
+    putLe16(&h[dbf::kHeaderLen], static_cast<uint16_t>(headerLen));
+    putLe16(&h[dbf::kRecordLen], static_cast<uint16_t>(offset));
+    h[dbf::kFlags] = memo ? dbf::kFlagMemo : 0x00;
+    h[dbf::kCodePage] = dbf::kCodePage1250;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        unsigned char* p = &h[32 + 32 * i];
-        std::memcpy(p, fields[i].name_, std::strlen(fields[i].name_));
-        p[11] = static_cast<unsigned char>(fields[i].type_);
-        putLe32(p + 12, static_cast<uint32_t>(fields[i].offset_));
-        p[16] = static_cast<unsigned char>(fields[i].len_);
-        p[17] = static_cast<unsigned char>(fields[i].dec_);
+        unsigned char* p = &h[dbf::kFieldsAt + dbf::kFieldSize * i];
+        std::memcpy(p + fd::kName, fields[i].name_, std::strlen(fields[i].name_));
+        p[fd::kType] = static_cast<unsigned char>(fields[i].type_);
+        putLe32(p + fd::kDisplacement, static_cast<uint32_t>(fields[i].offset_));
+        p[fd::kLen] = static_cast<unsigned char>(fields[i].len_);
+        p[fd::kDecimals] = static_cast<unsigned char>(fields[i].dec_);
     }
-    h[static_cast<std::size_t>(headerLen) - 1] = 0x0D;
-    h[static_cast<std::size_t>(headerLen)] = 0x1A;
+    h[static_cast<std::size_t>(headerLen) - 1] = dbf::kTerminator;
+    h[static_cast<std::size_t>(headerLen)] = dbf::kEndMark;
     if (!f.writeAt(0, h.data(), h.size())) {
         f.close();
         ::unlink(path.c_str());
@@ -426,7 +457,7 @@ struct TagRead {
 long Table::refreshCount()
 {
     unsigned char c[4];
-    if (!dbf_->readAt(4, c, 4)) return err(e4read);
+    if (!dbf_->readAt(dbf::kCount, c, 4)) return err(e4read);
     long count = static_cast<long>(le32(c));
     if (count != count_) {
         int64_t size = dbf_->size();
@@ -634,9 +665,9 @@ int Table::writeMemos()
 void Table::touchDate()
 {
     if (dateTouched_) return;
-    unsigned char h[3];
+    unsigned char h[dbf::kDateLen];
     headerDate(h);
-    if (dbf_->writeAt(1, h, 3)) dateTouched_ = true;
+    if (dbf_->writeAt(dbf::kDate, h, sizeof h)) dateTouched_ = true;
 }
 
 int Table::writeRecordAt(long rec)
@@ -655,17 +686,27 @@ int Table::write(long rec)
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
     int rc = 0;
+    // The indexes whose keys change take the record and its keys as one step.
+    changing_.assign(indexes_.size(), 0);
     if (!indexes_.empty()) {
         // The keys of the record as it stands on disk leave the tags.
         oldRec_.resize(rec_.size());
         uint64_t off = recordOffset(rec);
         if (!dbf_->readAt(off, oldRec_.data(), oldRec_.size())) rc = err(e4read);
+        for (std::size_t i = 0; i < indexes_.size() && rc == 0; ++i) {
+            if (!indexes_[i]->keysDiffer(oldRec_.data(), rec_.data(), rec)) continue;
+            rc = indexes_[i]->changeBegin(rec);
+            if (rc == 0) changing_[i] = 1;
+        }
     }
     if (rc == 0) rc = writeMemos();
     if (rc == 0) rc = writeRecordAt(rec);
     if (rc == 0)
-        for (auto& idx : indexes_)
-            if (int r = idx->recordChanged(oldRec_.data(), rec_.data(), rec); r < 0 && rc == 0) rc = r;
+        for (std::size_t i = 0; i < indexes_.size(); ++i)
+            if (changing_[i])
+                if (int r = indexes_[i]->recordChanged(oldRec_.data(), rec_.data(), rec); r < 0 && rc == 0) rc = r;
+    for (std::size_t i = 0; i < indexes_.size(); ++i)
+        if (changing_[i]) indexes_[i]->changeEnd(rc == 0 || rc == r4locked);
     unlockAfterWrite(rec);
     if (rc < 0) return rc;
     touchDate();
@@ -712,24 +753,43 @@ int Table::append()
     } guard{this};
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
+    // The record's keys go in before the new count is visible, all under the index
+    // locks: another workstation never sees the record without its keys, nor changes
+    // it before they are in.
+    struct ChangeEnd {
+        Table* t;
+        std::size_t n = 0;
+        bool done = false;
+        ~ChangeEnd()
+        {
+            for (std::size_t i = 0; i < n; ++i) t->indexes_[i]->changeEnd(done);
+        }
+    } changeGuard{this};
+    for (auto& idx : indexes_) {
+        if (int rc = idx->changeBegin(count + 1); rc != 0) return rc;
+        ++changeGuard.n;
+    }
     if (int rc = writeMemos(); rc < 0) return rc;
     uint64_t off = recordOffset(count + 1);
-    // The record and the end mark in one write, then the header's date and count.
-    rec_.push_back(0x1A);
+    // The record and the end mark in one write, the keys, then the header's date and count.
+    rec_.push_back(static_cast<char>(dbf::kEndMark));
     bool ok = dbf_->writeAt(off, rec_.data(), rec_.size());
     rec_.pop_back();
     if (!ok) return err(e4write);
-    unsigned char h[7];
+    int keys = indexesAdded(count + 1);
+    // Date and count are neighbours: one write from the date to the count's end.
+    unsigned char h[dbf::kCount + 4 - dbf::kDate];
     headerDate(h);
-    putLe32(h + 3, static_cast<uint32_t>(count + 1));
-    if (!dbf_->writeAt(1, h, sizeof h)) return err(e4write);
+    putLe32(h + (dbf::kCount - dbf::kDate), static_cast<uint32_t>(count + 1));
+    if (!dbf_->writeAt(dbf::kDate, h, sizeof h)) return err(e4write);
+    changeGuard.done = keys == 0;
     dateTouched_ = true;
     count_ = count + 1;
     recNo_ = count + 1;
     eof_ = bof_ = false;
     appending_ = false;
     changed_ = false;
-    return indexesAdded(recNo_);
+    return keys;
 }
 
 int Table::indexesAdded(long rec)
@@ -846,10 +906,11 @@ int Table::pack()
         }
     }
     uint64_t end = recordOffset(kept + 1);
-    unsigned char eofMark = 0x1A;
+    unsigned char eofMark = dbf::kEndMark;
     unsigned char c[4];
     putLe32(c, static_cast<uint32_t>(kept));
-    if (!dbf_->writeAt(end, &eofMark, 1) || !dbf_->truncate(end + 1) || !dbf_->writeAt(4, c, 4)) return err(e4write);
+    if (!dbf_->writeAt(end, &eofMark, 1) || !dbf_->truncate(end + 1) || !dbf_->writeAt(dbf::kCount, c, 4))
+        return err(e4write);
     count_ = kept;
     touchDate();
     goEofState(kept);
@@ -1008,7 +1069,7 @@ Table* Engine::open(const std::string& path)
             }
         }
     }
-    if (setting(Setting::autoOpen) && (t->flags_ & 0x01)) {
+    if (setting(Setting::autoOpen) && (t->flags_ & fmt::dbf::kFlagCdx)) {
         if (!t->openIndex(siblingPath(t->path_, "CDX"))) return nullptr;
     }
     tables_.push_back(t.get());
@@ -1117,9 +1178,9 @@ Index* Table::createIndex(const std::string& given, const std::vector<TagSpec>& 
         err(rc);
         return nullptr;
     }
-    if (production && !(flags_ & 0x01) && !readOnly_) {
-        unsigned char f = static_cast<unsigned char>(flags_ | 0x01);
-        if (dbf_->writeAt(28, &f, 1)) flags_ = f;
+    if (production && !(flags_ & dbf::kFlagCdx) && !readOnly_) {
+        unsigned char f = static_cast<unsigned char>(flags_ | dbf::kFlagCdx);
+        if (dbf_->writeAt(dbf::kFlags, &f, 1)) flags_ = f;
     }
     indexes_.push_back(std::move(idx));
     return indexes_.back().get();

@@ -167,6 +167,27 @@ void Label::show()
         t = plain;
     }
     t = displayText(font(), t);
+    // A line break is one break whichever pair makes it (CR LF, or LF CR as some of the
+    // suite's messages write it), as the old platform draws captions.
+    if (t.contains(u'\r')) {
+        QString lines;
+        lines.reserve(t.size());
+        int dropped = 0; // characters dropped before the underlined one
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (c == u'\r' || c == u'\n') {
+                if (i + 1 < t.size() && (t[i + 1] == u'\r' || t[i + 1] == u'\n') && t[i + 1] != c) {
+                    if (i + 1 < underline) ++dropped;
+                    ++i;
+                }
+                lines += u'\n';
+            } else {
+                lines += c;
+            }
+        }
+        t = lines;
+        if (underline >= 0) underline -= dropped;
+    }
     if (underline >= 0 && underline < t.size()) {
         label_->setTextFormat(Qt::RichText);
         QString html = t.left(underline).toHtmlEscaped() + QStringLiteral("<u>") + t.mid(underline, 1).toHtmlEscaped()

@@ -19,11 +19,14 @@ public:
         v = static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
         return true;
     }
-    // A length-counted text of at most kMostLength bytes.
-    bool text(std::string& s)
+    // A length-counted text of at least `least` and at most kMostLength bytes; the length
+    // is unsigned (a negative one is too long).
+    bool text(std::string& s, std::uint32_t least = 0)
     {
-        std::int32_t n = 0;
-        if (!int32(n) || n < 0 || n > kMostLength) return false;
+        std::int32_t v = 0;
+        if (!int32(v)) return false;
+        const auto n = static_cast<std::uint32_t>(v);
+        if (n < least || n > static_cast<std::uint32_t>(kMostLength)) return false;
         s.assign(static_cast<std::size_t>(n), '\0');
         return n == 0 || std::fread(s.data(), 1, static_cast<std::size_t>(n), m_file) == static_cast<std::size_t>(n);
     }
@@ -32,9 +35,21 @@ private:
     std::FILE* m_file;
 };
 
+// ASCII names compared without regard to case.
+bool sameName(const std::string& a, const char* b)
+{
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (low(a[i]) != low(b[i])) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool ReadReportTitle(const std::string& path, std::string& title)
+bool ReadReportTitle(const std::string& path, std::string& title, std::uint32_t* flags)
 {
     title.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -42,11 +57,13 @@ bool ReadReportTitle(const std::string& path, std::string& title)
     Walk w(f);
     std::string head, description, section, found;
     std::int32_t values[5] = {};
-    bool ok = w.text(head) && w.text(description) && w.text(section) && section == "#GLOBALS#";
+    std::int32_t word = 0;
+    bool ok = w.text(head) && w.text(description) && w.text(section, 1) && sameName(section, "#GLOBALS#");
     for (std::int32_t& v : values) ok = ok && w.int32(v);
-    ok = ok && w.text(found);
+    ok = ok && w.text(found) && (!flags || w.int32(word));
     std::fclose(f);
     if (!ok) return false;
     title = found;
+    if (flags) *flags = static_cast<std::uint32_t>(word);
     return true;
 }

@@ -3,12 +3,16 @@
 // library: the programs that list reports for printing show it. The walk follows the
 // fixed start of every file written: head, description, the first section
 // "#GLOBALS#" with its payload length, the format version and three numbers, then the
-// title. Each length read must lie between 0 and 5000 and within the file, and the
-// head, the description and the title must be plain texts (no sub-expression block).
-// Plain C++: it links nothing.
+// title, and the word after it, the report's program flags (bits 0 to 23 the programs
+// it is meant for, bits 24 to 31 its class). Each length read must lie between 0 and
+// 5000 (read unsigned) and within the file, the section name must be "#GLOBALS#" in any
+// case, and the head, the description and the title must be plain texts (no
+// sub-expression block). Plain C++: it links nothing.
 
+#include <cstdint>
 #include <string>
 
-// The title's bytes (code page 1250) into title; false, with title emptied, when the
-// file cannot be read or does not start as a report file does.
-bool ReadReportTitle(const std::string& path, std::string& title);
+// The title's bytes (code page 1250) into title and, when asked, the flags word into
+// *flags; false, with title emptied, when the file cannot be read or does not start as
+// a report file does.
+bool ReadReportTitle(const std::string& path, std::string& title, std::uint32_t* flags = nullptr);

@@ -369,7 +369,7 @@ TEST_F(Frm, RealTimerRunsAQueuedAction)
     fr7setupForm(a, 1);
     a.show();
     tim7putAction(QStringLiteral("FLOODHIDE"), 30);
-    for (int i = 0; i < 200 && count(EVNT_TIMER) == 0; ++i) forms::testing::processEvents(10);
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return count(EVNT_TIMER) > 0; }));
     ASSERT_EQ(count(EVNT_TIMER), 1);
     EXPECT_EQ(str(last(EVNT_TIMER)->s0), "FLOODHIDE");
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
 #include "platform/text/ini.h"
 #include "ui/MV_UTILS.h"
 
@@ -17,11 +18,11 @@
 
 namespace {
 
-QString hostPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_test_host"); }
+const QString kHost = QStringLiteral("ui_test_host");
 
-QStringList linesOf(QProcess& p)
+QStringList linesOf(testsupport::PeerProcess& p)
 {
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(p.process().readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -31,12 +32,9 @@ TEST(Host, SessionEndsThroughAppEndOnTheSecondClose)
     forms::testing::app();
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Solvshell.ini"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOST_INI"), ini);
-    p.setProcessEnvironment(env);
-    p.start(hostPath(), {QStringLiteral("run")});
-    ASSERT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
+    testsupport::PeerProcess p;
+    ASSERT_TRUE(p.start(kHost, {QStringLiteral("run")}, {QStringLiteral("HOST_INI=") + ini}));
+    ASSERT_TRUE(p.waitForExit());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     const QStringList want = {
@@ -50,7 +48,7 @@ TEST(Host, SessionEndsThroughAppEndOnTheSecondClose)
         QStringLiteral("EVENT 110"),
         QStringLiteral("appEnd"),
     };
-    EXPECT_EQ(linesOf(p), want) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    EXPECT_EQ(linesOf(p), want);
     EXPECT_FALSE(ini::readString(ini, QStringLiteral("Dokumenty"), QStringLiteral("Okno")).isEmpty())
         << "appEnd wrote the program's settings";
 }
@@ -59,24 +57,18 @@ TEST(Host, SecondInstanceRestoresTheFirstAndEnds)
 {
     forms::testing::app();
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(hostPath(), {QStringLiteral("single"), QStringLiteral("20000")});
-    ASSERT_TRUE(first.waitForReadyRead(20000));
-    ASSERT_TRUE(first.readLine().startsWith("READY"));
+    const QStringList env = {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()};
+    testsupport::PeerProcess first(kHost, {QStringLiteral("single"), QStringLiteral("20000")}, env);
+    ASSERT_TRUE(first.readLine().value_or("").startsWith("READY"));
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(hostPath(), {QStringLiteral("single"), QStringLiteral("20000")});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    testsupport::PeerProcess second(kHost, {QStringLiteral("single"), QStringLiteral("20000")}, env);
+    ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_FALSE(second.readAllStandardOutput().contains("READY")) << "the second start ends at once";
+    EXPECT_FALSE(second.process().readAllStandardOutput().contains("READY")) << "the second start ends at once";
 
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForExit());
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_TRUE(first.readAllStandardOutput().contains("RESTORED"));
+    EXPECT_TRUE(first.process().readAllStandardOutput().contains("RESTORED"));
 }
 
 namespace {

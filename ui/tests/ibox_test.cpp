@@ -5,6 +5,7 @@
 #include "ui/MV_IBOX.h"
 
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
@@ -329,8 +330,7 @@ TEST_F(Ib7Test, ScriptClicksCancelOnAModelessBox)
     ib7showCancel(0, QStringLiteral("Dane używane przez innego użytkownika."),
                   QStringLiteral("Czekam na zwolnienie danych."));
     EXPECT_EQ(ib7lastAnswer(), 0);
-    forms::testing::processEvents(10);
-    EXPECT_EQ(ib7lastAnswer(), IB7_CANCEL);
+    EXPECT_TRUE(forms::testing::waitUntil([] { return ib7lastAnswer() == IB7_CANCEL; }));
     EXPECT_FALSE(ib7form().visible());
     ASSERT_EQ(ib7seam::boxes().size(), 2u);
     EXPECT_EQ(ib7seam::boxes()[1].kind, QStringLiteral("click"));
@@ -667,22 +667,15 @@ HostRun runHost(const QTemporaryDir& dir, const QByteArray& script, const QStrin
     f.open(QIODevice::WriteOnly);
     f.write(script);
     f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SUITE_IB7_SCRIPT"), scriptPath);
-    env.insert(QStringLiteral("SUITE_IB7_LOG"), logPath);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ib7_host"), args);
+    testsupport::PeerProcess p(QStringLiteral("ib7_host"), args,
+                               {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptPath,
+                                QStringLiteral("SUITE_IB7_LOG=") + logPath,
+                                QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     HostRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
+    if (!p.waitForExit()) return r; // killed on the way out
     r.exitCode = p.exitCode();
     r.status = p.exitStatus();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    r.out = QString::fromUtf8(p.process().readAllStandardOutput()).trimmed();
     r.boxes = ib7seam::readLog(logPath);
     return r;
 }
@@ -747,7 +740,7 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
     ib7seam::enable();
     QString question, error;
     ib7seam::onShown([&](InfoBoxFrm& b) {
-        forms::testing::processEvents(20);
+        forms::testing::settle();
         QString& target = question.isEmpty() ? question : error;
         target = forms::testing::saveScreenshot(
             b, question.isEmpty() ? QStringLiteral("ibox_question") : QStringLiteral("ibox_error"));
@@ -761,7 +754,7 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
              QStringLiteral("Pracuj dalej"));
     ib7progress(0, QStringLiteral("Przeliczanie stanów magazynowych"), QStringLiteral("Dokument 45 z 100: WZ 17/2024"),
                 45);
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     const QString progress = forms::testing::saveScreenshot(ib7form(), QStringLiteral("ibox_progress"));
     for (const QString& p : {question, error, progress}) {
         ASSERT_FALSE(p.isEmpty());

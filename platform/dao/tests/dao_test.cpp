@@ -23,12 +23,8 @@ using namespace dao;
 
 namespace {
 
-QString fixtures()
-{
-    for (const char* p : {DAO_FIXTURES, DAO_FIXTURES_ALT, "/work/shared/fixtures/mdb"})
-        if (QFile::exists(QString::fromUtf8(p) + QStringLiteral("/nwind.mdb"))) return QString::fromUtf8(p);
-    return QString();
-}
+// The shared fixtures' folder, as the build was configured (DAO_FIXTURES).
+QString fixtures() { return QString::fromUtf8(DAO_FIXTURES); }
 
 class Fixture : public ::testing::Test {
 protected:
@@ -40,7 +36,12 @@ protected:
         QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
         return to;
     }
-    void SetUp() override { ASSERT_FALSE(fixtures().isEmpty()) << "fixtures not found"; }
+    void SetUp() override
+    {
+        if (fixtures().isEmpty()) GTEST_SKIP() << "no Access fixtures: configure with -DDAO_FIXTURES=<folder>";
+        ASSERT_TRUE(QFile::exists(fixtures() + QStringLiteral("/nwind.mdb")))
+            << "no nwind.mdb in " << fixtures().toStdString();
+    }
 };
 
 QByteArray run(const QString& prog, const QStringList& args)

@@ -5,6 +5,7 @@
 #include "platform/dde/channel.h"
 #include "platform/dde/dde.h"
 #include "platform/dde/frame.h"
+#include "platform/testsupport/peer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -55,68 +56,24 @@ QString binDir()
     return env.isEmpty() ? testsDir() + QStringLiteral("/../bin") : QString::fromLocal8Bit(env);
 }
 
-// Program B: a dde_peer process with line-wise stdout.
-class Peer {
+// Program B: a dde_peer process with line-wise stdout. Its waits run the event loop, so
+// that the test's own servers and links answer it meanwhile.
+class Peer : public testsupport::PeerProcess {
 public:
-    Peer() = default;
-    Peer(const Peer&) = delete;
-    ~Peer()
-    {
-        if (proc.state() != QProcess::NotRunning) {
-            proc.kill();
-            proc.waitForFinished(5000);
-        }
-    }
+    Peer() { setServeEvents(true); }
 
     // Starts "dde_peer serve app topic items..." and waits for its READY line.
     bool serve(const QString& app, const QString& topic, const QStringList& items = {})
     {
         start(QStringList{QStringLiteral("serve"), app, topic} + items);
-        const QString line = waitLine(QStringLiteral("READY "));
-        path = line.mid(6);
+        path = waitLine(QStringLiteral("READY ")).mid(6);
         return !path.isEmpty();
     }
+    void start(const QStringList& args) { PeerProcess::start(QStringLiteral("dde_peer"), args); }
+    // The next line that begins with prefix ("" when the peer ended or the guard ran out).
+    QString waitLine(const QString& prefix) { return PeerProcess::waitLine(prefix, kGuardMs); }
 
-    void start(const QStringList& args)
-    {
-        proc.setProcessChannelMode(QProcess::SeparateChannels);
-        proc.start(testsDir() + QStringLiteral("/dde_peer"), args);
-        proc.waitForStarted(10000);
-    }
-
-    // The next line that begins with prefix (earlier lines are kept in seen).
-    QString waitLine(const QString& prefix)
-    {
-        QString found;
-        spinUntil([&] {
-            while (proc.canReadLine()) {
-                const QString line = QString::fromUtf8(proc.readLine()).trimmed();
-                seen << line;
-                if (line.startsWith(prefix)) {
-                    found = line;
-                    return true;
-                }
-            }
-            return proc.state() == QProcess::NotRunning && !proc.canReadLine();
-        });
-        return found;
-    }
-
-    void send(const QString& line)
-    {
-        proc.write((line + QLatin1Char('\n')).toUtf8());
-        proc.waitForBytesWritten(5000);
-    }
-
-    void killHard()
-    {
-        ::kill(pid_t(proc.processId()), SIGKILL);
-        proc.waitForFinished(10000);
-    }
-
-    QProcess proc;
     QString path;
-    QStringList seen;
 };
 
 // Changes the process's user before exec (the nobody user of Debian).
@@ -282,7 +239,7 @@ TEST_F(Dde, KilledServerBreaksTheLinkAndANewServerIsFoundAgain)
 
     Watched a(QStringLiteral("ProgB|PlugT"), QStringLiteral("Stan"));
     ASSERT_TRUE(a.link.setLinkMode(1));
-    b->killHard();
+    b->kill();
 
     const Status st = a.link.linkRequest();
     EXPECT_FALSE(st);
@@ -309,7 +266,7 @@ TEST_F(Dde, ServerKilledDuringACallBreaksTheCallAtOnce)
     ASSERT_TRUE(a.link.setLinkMode(1));
 
     // B hangs in its handler; it is killed from the event loop while A waits.
-    const qint64 pid = b.proc.processId();
+    const qint64 pid = b.pid();
     QTimer::singleShot(0, [pid] { ::kill(pid_t(pid), SIGKILL); });
     const Status st = a.link.linkExecute(QStringLiteral("HANG"));
     EXPECT_EQ(st.error, Error::PeerQuit);
@@ -416,12 +373,12 @@ TEST_F(Dde, TimeOutIsItsOwnErrorAndTheLinkGoesOn)
     // A server that is stopped still takes the connection but never greets: opening a
     // new conversation times out rather than failing as absent.
     a.link.setLinkMode(0);
-    ::kill(pid_t(b.proc.processId()), SIGSTOP);
+    ::kill(pid_t(b.pid()), SIGSTOP);
     Watched late(QStringLiteral("ProgB|PlugT"), QStringLiteral("Plug"));
     late.link.setLinkTimeout(2);
     EXPECT_EQ(late.link.setLinkMode(2).error, Error::Timeout);
     EXPECT_EQ(late.link.linkMode(), 0);
-    ::kill(pid_t(b.proc.processId()), SIGCONT);
+    ::kill(pid_t(b.pid()), SIGCONT);
     late.link.setLinkTimeout(50);
     EXPECT_TRUE(late.link.setLinkMode(2));
 }
@@ -633,14 +590,14 @@ TEST_F(Dde, ClientOfAnotherUserIsRefusedByTheServer)
     ::chmod(QFile::encodeName(s.path()).constData(), 0777);
 
     Peer other;
-    other.proc.setChildProcessModifier(becomeNobody);
+    other.process().setChildProcessModifier(becomeNobody);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    other.proc.setProcessEnvironment(env);
+    other.process().setProcessEnvironment(env);
     other.start({QStringLiteral("rawconnect"), s.path()});
     ASSERT_EQ(other.waitLine(QStringLiteral("EOF")), QStringLiteral("EOF"))
-        << other.seen.join(QLatin1Char('/')).toStdString();
-    EXPECT_EQ(other.seen, (QStringList{QStringLiteral("FAIL 299"), QStringLiteral("EOF")}));
+        << other.seen().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(other.seen(), (QStringList{QStringLiteral("FAIL 299"), QStringLiteral("EOF")}));
     EXPECT_EQ(s.connectionCount(), 0);
     EXPECT_EQ(executes, 0);
 }
@@ -657,13 +614,13 @@ TEST_F(Dde, ServerOfAnotherUserIsRefusedByTheClient)
     ASSERT_EQ(::chown(QFile::encodeName(otherRun).constData(), 65534, 65534), 0);
 
     Peer other;
-    other.proc.setChildProcessModifier(becomeNobody);
+    other.process().setChildProcessModifier(becomeNobody);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRun);
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    other.proc.setProcessEnvironment(env);
+    other.process().setProcessEnvironment(env);
     ASSERT_TRUE(other.serve(QStringLiteral("Obcy"), QStringLiteral("PlugT")))
-        << other.seen.join(QLatin1Char('/')).toStdString();
+        << other.seen().join(QLatin1Char('/')).toStdString();
 
     // Straight at its socket: the peer check refuses it.
     QString name;

@@ -3,8 +3,11 @@
 
 #include "platform/engine/c4.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -95,6 +98,82 @@ int main()
                 f4memoAssign(d4fieldJVB(d, 3), memo.c_str());
                 rc = d4append(d);
                 if (rc == 0) rc = d4flush(d);
+            }
+        } else if (cmd == "attempts") {
+            int n = 0;
+            in >> n;
+            code4lockAttempts(c, n);
+        } else if (cmd == "stressappend") {
+            // n records with ID prefix + number, NAZWA and NR, a memo of the ID repeated
+            // (fields ID C, NAZWA C, NR N, OPIS M); the first failure ends the run
+            long n = 0;
+            std::string prefix;
+            in >> n >> prefix;
+            for (long i = 0; i < n && rc == 0; ++i) {
+                char id[32];
+                std::snprintf(id, sizeof id, "%s%05ld", prefix.c_str(), i);
+                std::string memo;
+                for (long k = 0; k < 1 + i % 7; ++k) memo += id;
+                d4appendStartVB(d, 0);
+                d4blank(d);
+                d4recall(d);
+                f4assign(d4fieldJVB(d, 1), id);
+                f4assign(d4fieldJVB(d, 2), id);
+                f4assignLong(d4fieldJVB(d, 3), i);
+                f4memoAssign(d4fieldJVB(d, 4), memo.c_str());
+                rc = d4append(d);
+            }
+        } else if (cmd == "stressupdate") {
+            // n updates of random records: lock, new NAZWA and NR, write, unlock
+            long n = 0;
+            unsigned seed = 0;
+            in >> n >> seed;
+            std::mt19937 rnd(seed);
+            for (long i = 0; i < n && rc == 0; ++i) {
+                long count = d4recCountDo(d);
+                if (count < 1) continue;
+                long r = 1 + static_cast<long>(rnd() % static_cast<unsigned>(count));
+                rc = d4lock(d, r);
+                if (rc == engine::r4locked) {
+                    rc = 0;
+                    continue;
+                }
+                if (rc == 0) rc = d4go(d, r);
+                if (rc == 0) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "U%08u", static_cast<unsigned>(rnd()));
+                    f4assign(d4fieldJVB(d, 2), name);
+                    f4assignLong(d4fieldJVB(d, 3), static_cast<long>(rnd() % 100000));
+                    rc = d4writeVB(d, -1);
+                }
+                if (int u = d4unlock(d); rc == 0) rc = u;
+            }
+        } else if (cmd == "churn") {
+            // Appends and updates without end (fields ID C, NAZWA C), until killed:
+            // says 0 once the first change is done.
+            std::mt19937 rnd(static_cast<unsigned>(getpid()));
+            for (long i = 0;; ++i) {
+                if (i % 3 == 0) {
+                    char id[32];
+                    std::snprintf(id, sizeof id, "%05ld", (static_cast<long>(getpid()) % 1000) * 100 + i % 100);
+                    d4appendStartVB(d, 0);
+                    d4blank(d);
+                    d4recall(d);
+                    f4assign(d4fieldJVB(d, 1), id);
+                    f4assign(d4fieldJVB(d, 2), id);
+                    d4append(d);
+                } else {
+                    long count = d4recCountDo(d);
+                    long r = 1 + static_cast<long>(rnd() % static_cast<unsigned>(count > 0 ? count : 1));
+                    if (d4lock(d, r) == 0 && d4go(d, r) == 0) {
+                        char name[32];
+                        std::snprintf(name, sizeof name, "N%08u", static_cast<unsigned>(rnd()));
+                        f4assign(d4fieldJVB(d, 2), name);
+                        d4writeVB(d, -1);
+                    }
+                    d4unlock(d);
+                }
+                if (i == 0) std::cout << 0 << std::endl;
             }
         } else if (cmd == "lockadd") {
             long r = 0;

@@ -161,11 +161,25 @@ TEST_F(Expressions, CountsFarOutsideTheRangeOfAnIntAreClamped)
         const char* text;
         std::string want;
     } cases[] = {
-        {"SUBSTR(KOD,1,CENA*1000000000)", "A12 "}, {"SUBSTR(KOD,CENA*1000000000)", ""},
-        {"SUBSTR(KOD,ILE*1000000000,2)", "A1"},    {"LEFT(KOD,CENA*1000000000)", "A12 "},
-        {"RIGHT(KOD,ILE*1000000000)", ""},         {"SPACE(ILE*1000000000)", ""},
-        {"REPLICATE('ab',ILE*1000000000)", ""},    {"REPLICATE('',CENA*1000000000)+'|'", "|"},
-        {"PADL(KOD,ILE*1000000000)", ""},          {"STR(CENA,5,CENA*1000000000)", "*****"},
+        {"SUBSTR(KOD,1,CENA*1000000000)", "A12 "},
+        {"SUBSTR(KOD,CENA*1000000000)", ""},
+        {"SUBSTR(KOD,ILE*1000000000,2)", "A1"},
+        {"LEFT(KOD,CENA*1000000000)", "A12 "},
+        {"RIGHT(KOD,ILE*1000000000)", ""},
+        {"SPACE(ILE*1000000000)", ""},
+        {"REPLICATE('ab',ILE*1000000000)", ""},
+        {"REPLICATE('',CENA*1000000000)+'|'", "|"},
+        {"PADL(KOD,ILE*1000000000)", ""},
+        {"STR(CENA,5,CENA*1000000000)", "*****"},
+        // Constants, sized when the expression is parsed (a damaged tag expression too).
+        {"SUBSTR(KOD,1,99999999999)", "A12 "},
+        {"SUBSTR(KOD,-99999999999,2)", "A1"},
+        {"SUBSTR(KOD,99999999999)", ""},
+        {"LEFT(KOD,99999999999999999999)", "A12 "},
+        {"LEN(PADL(KOD,99999999999999999999))", "254.0000"},
+        {"LEN(STR(ILE,5000000000))", "254.0000"},
+        {"LEN(SPACE(-99999999999999999999))", "0.0000"},
+        {"LEN(REPLICATE('ab',2147483647))", "254.0000"},
     };
     for (const Case& k : cases) EXPECT_EQ(k.want, value(k.text)) << k.text;
 }

@@ -3,94 +3,43 @@
 
 #include "platform/engine/c4.h"
 
+#include "platform/testsupport/peer.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace enginetest;
 
 namespace {
 
-std::string peerPath()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string self(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return self.substr(0, self.rfind('/')) + "/engine_peer";
-}
-
-class Peer {
+// The engine_peer helper: one command a line, each answered with a number.
+class Peer : public testsupport::PeerProcess {
 public:
-    Peer()
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[0]);
-            close(in[1]);
-            close(out[0]);
-            close(out[1]);
-            std::string p = peerPath();
-            execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-    }
-    ~Peer()
-    {
-        if (pid_ > 0) {
-            std::fputs("quit\n", to_);
-            std::fflush(to_);
-            std::fclose(to_);
-            std::fclose(from_);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    Peer() : PeerProcess(QStringLiteral("engine_peer")) { }
     // Sends one command; answers its result.
     long ask(const std::string& cmd)
     {
         send(cmd);
         return answer();
     }
-    void send(const std::string& cmd)
-    {
-        std::fputs((cmd + "\n").c_str(), to_);
-        std::fflush(to_);
-    }
+    void send(const std::string& cmd) { PeerProcess::send(QString::fromStdString(cmd)); }
     long answer()
     {
-        char line[128];
-        if (!std::fgets(line, sizeof line, from_)) return LONG_MIN;
-        return std::strtol(line, nullptr, 10);
+        const std::optional<QString> line = readLine();
+        return line ? line->toLong() : LONG_MIN;
     }
-    void kill()
-    {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        std::fclose(to_);
-        std::fclose(from_);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
 };
 
 const FIELD4INFO kFields[] = {{"ID", 'C', 10, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
@@ -375,4 +324,104 @@ TEST_F(Share, ChangesThatCannotBeWrittenAreReportedNotDropped)
     EXPECT_EQ("nazwa 3", field(again, 2));
     EXPECT_EQ(0, d4check(again));
     d4close(again);
+}
+
+namespace {
+// Appenders and updaters at once on a table with three tags and memos, at the size the
+// environment asks for (ENGINE_STRESS_SCALE, 1 by default: well under a minute).
+void stress(int appends, int updates)
+{
+    TempDir dir;
+    CODE4* c = d4init_v();
+    code4autoOpen(c, 0);
+    code4lockAttempts(c, -1);
+    const FIELD4INFO fields[] = {{"ID", 'C', 10, 0, 0},
+                                 {"NAZWA", 'C', 20, 0, 0},
+                                 {"NR", 'N', 8, 0, 0},
+                                 {"OPIS", 'M', 10, 0, 0},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"TID", "ID", nullptr, 0, 0},
+                             {"TNAZWA", "UPPER(NAZWA)", nullptr, 0, 0},
+                             {"TNR", "STR(NR,8)+ID", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    const std::string base = dir.file("STRES");
+    DATA4* d = d4create(c, base.c_str(), fields, tags);
+    ASSERT_NE(nullptr, d);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        f4assign(d4fieldJVB(d, 1), ("S" + std::to_string(i)).c_str());
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_EQ(0, d4flush(d));
+    {
+        Peer app[8], upd[4];
+        for (Peer* p : {app, upd})
+            for (int i = 0; i < (p == app ? 8 : 4); ++i) {
+                ASSERT_EQ(0, p[i].ask("open " + base + " 0 0"));
+                ASSERT_EQ(0, p[i].ask("index " + base));
+                ASSERT_EQ(0, p[i].ask("attempts -1"));
+            }
+        for (int i = 0; i < 8; ++i) app[i].send("stressappend " + std::to_string(appends) + " A" + std::to_string(i));
+        for (int i = 0; i < 4; ++i)
+            upd[i].send("stressupdate " + std::to_string(updates) + " " + std::to_string(i + 1));
+        for (Peer& p : app) EXPECT_EQ(0, p.answer()); // no append refused
+        for (Peer& p : upd) EXPECT_EQ(0, p.answer());
+    }
+    const long total = 20 + 8L * appends;
+    ASSERT_EQ(total, d4recCountDo(d));
+    std::set<std::string> ids;
+    for (long r = 1; r <= total; ++r) {
+        ASSERT_EQ(0, d4go(d, r));
+        ids.insert(field(d, 1));
+    }
+    EXPECT_EQ(static_cast<std::size_t>(total), ids.size()); // nothing lost or duplicated
+    EXPECT_EQ(0, d4check(d));
+    for (const char* tag : {"TID", "TNAZWA", "TNR"}) {
+        d4tagSelect(d, d4tag(d, tag));
+        long n = 0;
+        for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
+        EXPECT_EQ(total, n) << tag;
+    }
+    code4initUndo(c);
+}
+} // namespace
+
+TEST(Stress, EightAppendersAndFourUpdatersLeaveEveryTagTrue)
+{
+    const char* scale = std::getenv("ENGINE_STRESS_SCALE");
+    const int k = scale ? std::max(1, std::atoi(scale)) : 1;
+    stress(150 * k, 400 * k);
+}
+
+TEST_F(Share, AnAppendBehindAWholeFileLockWaitsAsTheSettingsSay)
+{
+    Peer a;
+    openPeer(a);
+    ASSERT_EQ(0, a.ask("lockall"));
+    code4lockAttempts(c, -1);
+    // The append waits for as long as the lock is held: here half a second, more
+    // than the engine's own short wait, and the append still goes through.
+    std::atomic<int> result{1};
+    std::thread appender([&] {
+        d4appendStartVB(d, 0);
+        f4assign(d4fieldJVB(d, 1), "R6");
+        result = d4append(d);
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until && result == 1) std::this_thread::yield();
+    EXPECT_EQ(1, result.load()); // still waiting
+    ASSERT_EQ(0, a.ask("unlock"));
+    appender.join();
+    EXPECT_EQ(0, result.load());
+    EXPECT_EQ(6, d4recCountDo(d));
+    // A count of attempts gives up behind the lock.
+    ASSERT_EQ(0, a.ask("lockall"));
+    code4lockAttempts(c, 2);
+    code4lockDelay(c, 1);
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R7");
+    EXPECT_EQ(engine::r4locked, d4append(d));
+    ASSERT_EQ(0, a.ask("unlock"));
+    EXPECT_EQ(0, d4check(d));
 }

@@ -2,10 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <stdexcept>
 
@@ -35,6 +37,39 @@ void processEvents(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QTest::qSleep(1);
     }
+}
+
+bool waitUntil(const std::function<bool()>& cond, int guardMs)
+{
+    app();
+    QDeadlineTimer guard(guardMs);
+    while (!cond()) {
+        if (guard.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+void settle()
+{
+    app();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A repaint asked for waits for the window's update request; deliver it at once.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(w, &request);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void runTimersFor(int ms)
+{
+    app();
+    bool fired = false;
+    QObject context; // the timer goes with it, whatever happens
+    QTimer::singleShot(ms, Qt::PreciseTimer, &context, [&fired] { fired = true; });
+    waitUntil([&fired] { return fired; });
 }
 
 QString screenshotDir()

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -19,6 +20,15 @@ namespace forms::testing {
 QApplication& app();
 // Runs pending events (and waits up to ms milliseconds while doing so).
 void processEvents(int ms = 0);
+// Runs events until cond holds; false when it did not within the guard (which only stops
+// a test that would otherwise hang, so it is long).
+bool waitUntil(const std::function<bool()>& cond, int guardMs = 60000);
+// Runs pending events and paints every repaint that windows have asked for, now (Qt
+// would do it on its next update round): afterwards nothing more is on its way.
+void settle();
+// Runs events until a single-shot timer of ms has fired: every timer due before it has
+// had its turn by then (timers fire in the order they fall due).
+void runTimersFor(int ms);
 
 // The folder screenshots go to: $SUITE_SCREENSHOT_DIR, else build/<preset>/screenshots
 // beside the build's bin/ folder, else a folder in the temp folder. Created on use.

@@ -197,6 +197,19 @@ TEST_F(FormsTest, LabelCaptionShowsAccessKeysAsTheOldPlatform)
     EXPECT_EQ(q->textFormat(), Qt::PlainText);
 }
 
+TEST_F(FormsTest, LabelShowsEitherLinePairAsOneBreak)
+{
+    Form f(QStringLiteral("F"));
+    auto* l = f.add<Label>(QStringLiteral("Et"));
+    auto* q = static_cast<QLabel*>(l->widget());
+    l->setCaption(QStringLiteral("raportu.\n\rProsz\u0119\r\nczeka\u0107\rdalej\n\nkoniec"));
+    EXPECT_EQ(q->text(), QStringLiteral("raportu.\nProsz\u0119\nczeka\u0107\ndalej\n\nkoniec"));
+    EXPECT_EQ(l->caption(), QStringLiteral("raportu.\n\rProsz\u0119\r\nczeka\u0107\rdalej\n\nkoniec"))
+        << "the caption keeps its text";
+    l->setCaption(QStringLiteral("Linia\r\n&Dalej"));
+    EXPECT_EQ(str(q->text()), "Linia<br><u>D</u>alej") << "the access letter after the break";
+}
+
 TEST_F(FormsTest, ScrollBarValueFromCodeRaisesChange)
 {
     Form f(QStringLiteral("F"));
@@ -267,17 +280,17 @@ TEST_F(FormsTest, TimerTicksWhileEnabled)
     int ticks = 0;
     t->onTimer = [&] { ++ticks; };
     t->setInterval(20);
-    forms::testing::processEvents(150);
-    EXPECT_GE(ticks, 2);
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return ticks >= 2; }));
     t->setEnabled(false);
     const int stopped = ticks;
-    forms::testing::processEvents(80);
+    // A timer of three intervals fires after the tick that would have come in between.
+    forms::testing::runTimersFor(60);
     EXPECT_EQ(ticks, stopped);
     t->setInterval(70000);
     EXPECT_EQ(t->interval(), 65535);
     t->setInterval(0);
     t->setEnabled(true);
-    forms::testing::processEvents(50);
+    forms::testing::runTimersFor(20);
     EXPECT_EQ(ticks, stopped) << "interval 0 never ticks";
 }
 

@@ -161,7 +161,7 @@ TEST_F(FormsTest, ShowRaisesLoadResizeActivateThenGotFocus)
     EXPECT_EQ(f.activeControl(), f.znacznik) << "the first in TabIndex order";
     EXPECT_EQ(Screen::activeControl(), f.znacznik);
     log.clear();
-    forms::testing::processEvents(50);
+    forms::testing::settle();
     EXPECT_EQ(log.entries().size(), 0) << "nothing arrives later: " << str(log.joined());
 }
 
@@ -411,7 +411,7 @@ TEST_F(FormsTest, ModalShowReturnsWhenTheFormIsHidden)
     KeyForm f;
     bool ranInside = false;
     f.onActivate = [&] {
-        QTimer::singleShot(10, [&] {
+        QTimer::singleShot(10, &f, [&] {
             ranInside = f.isModal() && f.visible();
             f.pole[0]->setText(QStringLiteral("wpisane"));
             f.hide();
@@ -427,7 +427,7 @@ TEST_F(FormsTest, ModalShowReturnsWhenTheFormIsHidden)
 TEST_F(FormsTest, ModalShowReturnsWhenTheFormUnloads)
 {
     KeyForm f;
-    f.onActivate = [&] { QTimer::singleShot(10, [&] { f.unload(); }); };
+    f.onActivate = [&] { QTimer::singleShot(10, &f, [&] { f.unload(); }); };
     f.show(1);
     EXPECT_FALSE(f.isLoaded());
 }
@@ -480,11 +480,9 @@ TEST_F(FormsTest, WindowPropertiesInClassicTerms)
     EXPECT_FALSE(fl & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(f.visible()) << "changing the flags keeps the form shown";
     f.setWindowState(2);
-    forms::testing::processEvents(20);
-    EXPECT_EQ(f.windowState(), 2);
+    EXPECT_TRUE(forms::testing::waitUntil([&] { return f.windowState() == 2; }));
     f.setWindowState(0);
-    forms::testing::processEvents(20);
-    EXPECT_EQ(f.windowState(), 0);
+    EXPECT_TRUE(forms::testing::waitUntil([&] { return f.windowState() == 0; }));
 }
 
 TEST_F(FormsTest, MouseEventsInOrderWithTwips)
@@ -635,7 +633,7 @@ TEST_F(FormsTest, ResizeFromCodeIsRaisedAtOnce)
     EXPECT_EQ(seenWidth, f.scaleWidth());
     f.setLeft(f.left() + 150);
     EXPECT_EQ(log.count(QStringLiteral("Klucze.Resize")), 1) << "a move is no resize";
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     EXPECT_EQ(log.count(QStringLiteral("Klucze.Resize")), 1) << str(log.joined());
 }
 

@@ -402,29 +402,29 @@ TEST_F(FormsTest, GridRepaintCanBeCancelledForcedAndSuppressed)
     GridForm f(5);
     Grid* g = f.g;
     f.show();
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     PaintCounter count;
     g->widget()->installEventFilter(&count);
     g->setRow(2);
     g->setText(QStringLiteral("a"));
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     EXPECT_EQ(count.paints, 1) << "a change is shown by one repaint";
     g->setText(QStringLiteral("b"));
     g->validate(); // the area is declared painted: the repaint asked for does not come
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     EXPECT_EQ(count.paints, 1);
     g->invalidate();
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     EXPECT_EQ(count.paints, 2);
     g->setRedraw(false);
     for (int r = 1; r < g->rows(); ++r) {
         g->setRow(r);
         g->setText(QStringLiteral("c"));
     }
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     EXPECT_EQ(count.paints, 2) << "nothing is shown while redraw is off";
     g->setRedraw(true);
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     EXPECT_EQ(count.paints, 3);
     g->widget()->removeEventFilter(&count);
 }

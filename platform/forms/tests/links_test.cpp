@@ -5,10 +5,10 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -136,11 +136,10 @@ TEST_F(Links, PresenceTestFailsAtOnceWhenNobodyServes)
 TEST_F(Links, NotifyLinkToAnotherProcessIsToldAndReadsWithRequest)
 {
     const QString peerApp = app + "Peer";
-    QProcess peer;
-    peer.start(QCoreApplication::applicationDirPath() + "/dde_peer", {"serve", peerApp, "PlugT", "HotLine=a"});
-    ASSERT_TRUE(peer.waitForStarted(10000));
-    ASSERT_TRUE(spinUntil([&] { return peer.canReadLine(); }));
-    ASSERT_TRUE(peer.readLine().startsWith("READY "));
+    testsupport::PeerProcess peer;
+    peer.setServeEvents(true);
+    ASSERT_TRUE(peer.start("dde_peer", {"serve", peerApp, "PlugT", "HotLine=a"}));
+    ASSERT_TRUE(peer.readLine().value_or("").startsWith("READY "));
 
     auto* hot = client.add<Label>("HotLink");
     bool told = false;
@@ -149,12 +148,11 @@ TEST_F(Links, NotifyLinkToAnotherProcessIsToldAndReadsWithRequest)
     l.setLinkTopic(peerApp + "|PlugT");
     ASSERT_TRUE(l.setLinkItem("HotLine"));
     ASSERT_TRUE(l.setLinkMode(3));
-    peer.write("set HotLine b\n");
+    peer.send("set HotLine b");
     ASSERT_TRUE(spinUntil([&] { return told; }));
     EXPECT_EQ(hot->caption(), ""); // notify: the value comes only with a request
     ASSERT_TRUE(l.linkRequest());
     EXPECT_EQ(hot->caption(), "b");
 
-    peer.write("quit\n");
-    peer.waitForFinished(10000);
+    EXPECT_EQ(peer.finish(), 0);
 }

@@ -105,7 +105,7 @@ TEST_F(FormsTest, TableWindowScreenshot)
 {
     TableWindow f;
     f.show();
-    forms::testing::processEvents(20);
+    forms::testing::settle();
     const QString path = forms::testing::saveScreenshot(f, QStringLiteral("forms_table"));
     ASSERT_FALSE(path.isEmpty());
     std::printf("screenshot: %s\n", qPrintable(path));

@@ -4,19 +4,52 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include "platform/testsupport/peer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <thread>
+
+namespace {
+
+// Waits until cond holds, looking again every few milliseconds; false when it did not
+// within the guard (which only stops a test that would hang).
+bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds guard = std::chrono::seconds(60))
+{
+    const auto until = std::chrono::steady_clock::now() + guard;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// True once the process has ended (gone, or a zombie its new parent has not reaped yet).
+bool processEnded(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0) return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
 
 TEST(SysClock, FrozenClockAdvancesOnlyOnRequest)
 {
     const QDateTime start(QDate(2026, 12, 31), QTime(23, 59, 0));
     sysclock::setNow(start);
     int64_t t0 = sysclock::tickMs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Real time passes; the frozen clock does not follow it.
+    const auto real = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - real >= std::chrono::milliseconds(5); }));
     EXPECT_EQ(sysclock::now(), start);
     EXPECT_EQ(sysclock::tickMs(), t0);
 
@@ -36,16 +69,8 @@ TEST(SysClock, FrozenClockAdvancesOnlyOnRequest)
 
 TEST(SysClock, ProgramStartsAtTheClockOfItsEnvironment)
 {
-    const QString probe
-        = QFileInfo(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string())).absolutePath()
-        + "/clock_probe";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SUITE_CLOCK", "2027-02-28T23:59:58");
-    p.setProcessEnvironment(env);
-    p.start(probe);
-    ASSERT_TRUE(p.waitForFinished(10000));
-    QDateTime seen = QDateTime::fromString(QString::fromLatin1(p.readAllStandardOutput().trimmed()), Qt::ISODate);
+    testsupport::PeerProcess p("clock_probe", {}, {"SUITE_CLOCK=2027-02-28T23:59:58"});
+    const QDateTime seen = QDateTime::fromString(p.readLine().value_or(QString()).trimmed(), Qt::ISODate);
     ASSERT_TRUE(seen.isValid());
     EXPECT_LE(std::abs(seen.secsTo(QDateTime(QDate(2027, 2, 28), QTime(23, 59, 58)))), 5);
 }
@@ -64,7 +89,8 @@ TEST(SysProc, FindsAndStartsProgramsByNameOnly)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/ran.txt\"\n");
+        // The answer file appears whole: written aside, then renamed.
+        f.write("#!/bin/sh\ncd \"$(dirname \"$0\")\" && echo \"$1\" > ran.tmp && mv ran.tmp ran.txt\n");
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     EXPECT_TRUE(sysproc::programExists(dir.path(), "Reindex"));
@@ -74,13 +100,16 @@ TEST(SysProc, FindsAndStartsProgramsByNameOnly)
 
     qint64 pid = 0;
     // The argument reaches the program as one word: nothing is interpreted by a shell.
-    ASSERT_TRUE(sysproc::startProgram(dir.path(), "reindex", {"NOASK; rm -rf /"}, &pid));
-    EXPECT_GT(pid, 0);
+    ASSERT_TRUE(sysproc::startProgram(dir.path(), "reindex", {"NOASK; touch INJECTED"}, &pid));
+    ASSERT_GT(pid, 0);
     QFile out(dir.path() + "/ran.txt");
-    for (int i = 0; i < 500 && !out.exists(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The program has answered and ended (a shell that split the line would run the touch
+    // after it, so the canary is looked for only then).
+    ASSERT_TRUE(waitFor([&] { return out.exists() && processEnded(pid); }));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(out.readAll(), QByteArray("NOASK; rm -rf /\n"));
+    EXPECT_EQ(out.readAll(), QByteArray("NOASK; touch INJECTED\n"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/INJECTED"));
+    EXPECT_FALSE(QFile::exists("INJECTED"));
 
     QString err;
     EXPECT_FALSE(sysproc::startProgram(dir.path(), "brak", {}, nullptr, &err));

@@ -104,3 +104,76 @@ TEST_F(Titles, FilesThatDoNotStartAsReportsAreRefused)
     std::string title;
     EXPECT_FALSE(ReadReportTitle(path("missing.vqr"), title));
 }
+
+namespace {
+
+// A report head written by hand: the three texts, the five values, the title, the flags.
+std::vector<char> head(const std::string& section, std::int32_t firstLength = -1)
+{
+    std::vector<char> b;
+    auto le = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto text = [&](const std::string& t) {
+        le(static_cast<std::uint32_t>(t.size()));
+        b.insert(b.end(), t.begin(), t.end());
+    };
+    text("VQ_RAPORT");
+    if (firstLength >= 0) b[0] = static_cast<char>(firstLength & 0xFF), b[1] = static_cast<char>(firstLength >> 8);
+    text("");
+    text(section);
+    for (std::uint32_t v : {100u, 80u, 0u, 0u, 0u}) le(v);
+    text("Tytul");
+    le(0x04000003u);
+    return b;
+}
+
+} // namespace
+
+TEST_F(Titles, TheFlagsWordFollowsTheTitle)
+{
+    CReport r;
+    r.description = "Faktura VAT";
+    r.globalValue3 = 0x04000006;
+    const std::string file = path("f.vqr");
+    ASSERT_GT(r.SaveReport(vq_string(file.c_str()), vq_string("opis"), 0), 0);
+    std::string title;
+    std::uint32_t flags = 0;
+    ASSERT_TRUE(ReadReportTitle(file, title, &flags));
+    EXPECT_EQ(title, "Faktura VAT");
+    EXPECT_EQ(flags, 0x04000006u);
+}
+
+TEST_F(Titles, TheSectionNameInAnyCaseAndItsLengthLimits)
+{
+    struct Case {
+        std::vector<char> bytes;
+        bool ok;
+        const char* what;
+    } cases[] = {
+        {head("#GLOBALS#"), true, "upper case"},
+        {head("#globals#"), true, "lower case"},
+        {head(""), false, "a third block of length 0"},
+        {head("#GLOBALS"), false, "another block"},
+        {head("#GLOBALS#", 5001), false, "a first length of 5001"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path("h.vqr");
+        writeBytes(file, c.bytes);
+        std::string title;
+        std::uint32_t flags = 0;
+        EXPECT_EQ(ReadReportTitle(file, title, &flags), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(title, "Tytul") << c.what;
+            EXPECT_EQ(flags, 0x04000003u) << c.what;
+        }
+    }
+    // Without its flags word the head is cut: the title alone still reads.
+    std::vector<char> cut = head("#GLOBALS#");
+    cut.resize(cut.size() - 4);
+    writeBytes(path("c.vqr"), cut);
+    std::string title;
+    std::uint32_t flags = 0;
+    EXPECT_FALSE(ReadReportTitle(path("c.vqr"), title, &flags));
+    EXPECT_TRUE(ReadReportTitle(path("c.vqr"), title));
+}

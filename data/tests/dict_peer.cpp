@@ -1,0 +1,54 @@
+// A second workstation for the dictionary's tests: opens the dictionary of a data
+// folder and does one thing, then says "done" on its standard output.
+//
+//   dict_peer <data folder> set <group> <number> <text>   TEXT1 of an entry
+//   dict_peer <data folder> fill                          the default content
+//   dict_peer <data folder> wait-fill                     fill once stdin gives a line
+
+#include "data/BQ_FILE.h"
+#include "data/CB_ENGINE.h"
+#include "data/dictionary.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    fl4setProgramFolder(folder);
+    fl4.mainFolder = folder + "\\";
+    fl4.dataFolder = folder + "\\";
+    fl4.indexFolder = folder + "\\";
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    z4initEngine();
+    const QByteArray what = argv[2];
+    if (what == "wait-fill") {
+        char c = 0;
+        while (::read(0, &c, 1) == 1 && c != '\n') { }
+    }
+    dbHndl h = 0;
+    for (int pass = 0; pass < 5 && h == 0; ++pass) h = slow4open(0);
+    if (h == 0) return 3;
+    if (what == "set" && argc >= 6) {
+        if (slow4setText(QString::fromUtf8(argv[5]), "B", std::atoi(argv[3]), std::atoi(argv[4]), 6) != 0) return 4;
+    } else if (what == "fill" || what == "wait-fill") {
+        slow4fillDefaults();
+    } else {
+        return 2;
+    }
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+    fl4closeAll();
+    return 0;
+}

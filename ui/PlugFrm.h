@@ -1,0 +1,74 @@
+#pragma once
+// The program's DDE endpoint: the hidden form PlugFrm serves the topic "PlugT" under the
+// program's application name (its file name). Its labels are the topic's items:
+//   Plug        presence test (as a client: the test of another program, MV_PLGUT)
+//   HotLine     notify link to the suite manager's HotLine (its broadcast "THEEND");
+//               in the suite manager itself the source of that broadcast
+//   TalkMaster  the answer of the last command carried out
+//   TalkSlave   client link for commands sent to another program's TalkMaster
+//   FlyHLine    texts other programs poke are carried out as commands
+//   flhTalk     client link to the tip server's FlyHLine (MV_FLH1)
+//   TeachON     lesson pause: while it reads "2" outgoing commands wait
+//   TeachTalk, DDEREL01  no role
+// Commands executed on the topic go to EvntLinkExecute: the endpoint carries out its own
+// catalogue ("ACTIVATE", "TERMINATE", ...) and hands every other text to the program's
+// hook as EVNT_DDE_COMMAND (evntS[0] the command; when the hook answers 0, evntS[1]
+// becomes the answer in TalkMaster).
+//
+//   plugLoad();            // at start-up, before the user is fetched from the suite manager
+
+#include "ui/MV_EVENT.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class PlugFrm : public forms::Form {
+    Q_OBJECT
+public:
+    PlugFrm();
+
+    forms::Label* Plug;
+    forms::Label* HotLine;
+    forms::Label* TalkMaster;
+    forms::Label* TalkSlave;
+    forms::Label* FlyHLine;
+    forms::Label* flhTalk;
+    forms::Label* TeachON;
+    forms::Label* TeachTalk;
+    forms::Label* DDEREL01;
+
+    // The command interpreter (also for texts poked into FlyHLine); cancel stays 0.
+    void EvntLinkExecute(const QString& command, int16& cancel);
+    // Whether the hot link to the suite manager's HotLine was made at load and holds.
+    bool hotLineLinked() const { return hotLineLinked_; }
+    // Whether the topic is served.
+    bool serving() const;
+
+private:
+    void formLoad();
+    void linkExecute(const QString& command, int& cancel);
+    void poked(const QString& item, const QString& value);
+    void hotLineNotify();
+    void hotLineClosed();
+    void linkError(int error);
+
+    bool hotLineLinked_ = false;
+    bool inHotLine_ = false;
+    QString pendingString_;
+    QString pendingRow_;
+};
+
+// The endpoint (created on first use, never destroyed).
+PlugFrm& plugFrm();
+// Loads the endpoint: serves its topic and links HotLine to the suite manager.
+void plugLoad();
+// Whether this program is the suite manager (its file name or title is "SOLVSHELL").
+bool plugIsSuiteManager();
+
+// "SAY_CAPTION" answers the caption of the program's main table window; the table
+// windows register where it comes from.
+void plugSetCaptionSource(std::function<QString()> source);

@@ -1,0 +1,489 @@
+// Draws the framework's picture files into a folder (the pictures kept in ui/pictures/
+// were made by it; run it again after changing a picture):
+//
+//   build/debug/bin/ui_draw_pictures ui/pictures
+//
+// One look for all of them: a light grey face with a white edge above and left and a dark
+// edge below and right; pressed faces are sunk and their glyph moves one pixel; the face
+// pressed by a key also shows a dotted frame; the highlighted face is yellow.
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kFace(192, 192, 192);
+const QColor kLight(255, 255, 255);
+const QColor kShadow(128, 128, 128);
+const QColor kDark(64, 64, 64);
+const QColor kHigh(255, 236, 120);
+const QColor kNavy(0, 0, 128);
+
+enum Look { Normal = 0, Mouse = 1, Key = 2, High = 3 };
+
+using Glyph = std::function<void(QPainter&, const QRectF&)>;
+
+QImage blank(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void bevel(QPainter& p, const QRect& r, bool sunk)
+{
+    p.setPen(sunk ? kShadow : kLight);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(sunk ? kLight : kDark);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    if (!sunk) {
+        p.setPen(kShadow);
+        p.drawLine(r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1));
+        p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
+    }
+}
+
+// One button face of w x h pixels at (x, y) in the look, with the glyph drawn inside.
+void face(QPainter& p, int x, int y, int w, int h, Look look, const Glyph& glyph)
+{
+    const QRect r(x, y, w - 1, h - 1);
+    p.fillRect(QRect(x, y, w, h), look == High ? kHigh : kFace);
+    const bool sunk = look == Mouse || look == Key;
+    bevel(p, r, sunk);
+    if (look == Key) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(3, 3, -3, -3));
+    }
+    const double d = sunk ? 1 : 0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    glyph(p, QRectF(x + 4 + d, y + 4 + d, w - 8, h - 8));
+    p.restore();
+}
+
+// A strip of rows x 4 faces, one row per glyph.
+QImage buttonStrip(int w, int h, const std::vector<Glyph>& rows)
+{
+    QImage img = blank(w * 4, h * int(rows.size()));
+    QPainter p(&img);
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < 4; ++c) face(p, c * w, r * h, w, h, Look(c), rows[r]);
+    return img;
+}
+
+QFont font(int px, bool bold = true)
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+QPointF at(const QRectF& r, double fx, double fy)
+{
+    return QPointF(r.left() + r.width() * fx, r.top() + r.height() * fy);
+}
+
+// --- glyphs ------------------------------------------------------------------------------
+
+void magnifier(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kNavy, 2.2));
+    p.setBrush(QColor(200, 230, 255));
+    p.drawEllipse(QRectF(at(r, 0.08, 0.08), QSizeF(r.width() * 0.56, r.height() * 0.56)));
+    p.setPen(QPen(QColor(110, 70, 20), 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(r, 0.6, 0.6), at(r, 0.92, 0.92));
+}
+
+void sortAz(QPainter& p, const QRectF& r)
+{
+    p.setFont(font(int(r.height() * 0.42)));
+    p.setPen(kNavy);
+    p.drawText(QRectF(r.left(), r.top(), r.width() * 0.6, r.height() * 0.5), Qt::AlignCenter, QStringLiteral("A"));
+    p.drawText(QRectF(r.left(), r.center().y(), r.width() * 0.6, r.height() * 0.5), Qt::AlignCenter,
+               QStringLiteral("Z"));
+    p.setPen(QPen(QColor(0, 128, 0), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(r, 0.8, 0.08), at(r, 0.8, 0.9));
+    p.drawLine(at(r, 0.8, 0.9), at(r, 0.64, 0.7));
+    p.drawLine(at(r, 0.8, 0.9), at(r, 0.96, 0.7));
+}
+
+void page(QPainter& p, const QRectF& r, double x0 = 0.16, double x1 = 0.78)
+{
+    QPolygonF sheet({at(r, x0, 0.04), at(r, x1 - 0.2, 0.04), at(r, x1, 0.24), at(r, x1, 0.96), at(r, x0, 0.96)});
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(sheet);
+    p.setPen(QPen(kShadow, 1));
+    for (double y = 0.38; y < 0.9; y += 0.16) p.drawLine(at(r, x0 + 0.1, y), at(r, x1 - 0.1, y));
+}
+
+void star(QPainter& p, const QPointF& c, double rad, const QColor& col)
+{
+    QPolygonF s;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double k = i % 2 ? rad * 0.45 : rad;
+        s << QPointF(c.x() + k * std::cos(a), c.y() + k * std::sin(a));
+    }
+    p.setPen(QPen(col.darker(160), 1));
+    p.setBrush(col);
+    p.drawPolygon(s);
+}
+
+void newPage(QPainter& p, const QRectF& r)
+{
+    page(p, r);
+    star(p, at(r, 0.78, 0.26), r.width() * 0.26, QColor(255, 200, 0));
+}
+
+void cross(QPainter& p, const QRectF& r, const QColor& c, double w)
+{
+    p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(r, 0.18, 0.18), at(r, 0.82, 0.82));
+    p.drawLine(at(r, 0.82, 0.18), at(r, 0.18, 0.82));
+}
+
+void deleteRow(QPainter& p, const QRectF& r)
+{
+    page(p, r);
+    cross(p, QRectF(at(r, 0.3, 0.3), QSizeF(r.width() * 0.7, r.height() * 0.7)), QColor(200, 0, 0), 3);
+}
+
+void columns(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(Qt::white);
+    const QRectF t(at(r, 0.04, 0.12), QSizeF(r.width() * 0.92, r.height() * 0.76));
+    p.drawRect(t);
+    p.fillRect(QRectF(t.topLeft(), QSizeF(t.width(), t.height() * 0.25)), QColor(0, 0, 160));
+    for (double x = 0.34; x < 0.9; x += 0.3) p.drawLine(at(r, x, 0.12), at(r, x, 0.88));
+    p.setPen(QPen(QColor(0, 128, 0), 2));
+    p.drawLine(at(r, 0.64, 0.5), at(r, 0.64, 0.8));
+}
+
+void funnel(QPainter& p, const QRectF& r)
+{
+    QPolygonF f(
+        {at(r, 0.06, 0.1), at(r, 0.94, 0.1), at(r, 0.6, 0.52), at(r, 0.6, 0.92), at(r, 0.4, 0.8), at(r, 0.4, 0.52)});
+    p.setPen(QPen(kNavy, 1.2));
+    p.setBrush(QColor(90, 150, 230));
+    p.drawPolygon(f);
+}
+
+void eye(QPainter& p, const QRectF& r)
+{
+    QPainterPath e;
+    e.moveTo(at(r, 0.02, 0.5));
+    e.quadTo(at(r, 0.5, 0.02), at(r, 0.98, 0.5));
+    e.quadTo(at(r, 0.5, 0.98), at(r, 0.02, 0.5));
+    p.setPen(QPen(kDark, 1.2));
+    p.setBrush(Qt::white);
+    p.drawPath(e);
+    p.setBrush(QColor(40, 110, 60));
+    p.drawEllipse(at(r, 0.5, 0.5), r.width() * 0.17, r.height() * 0.17);
+    p.setBrush(Qt::black);
+    p.drawEllipse(at(r, 0.5, 0.5), r.width() * 0.07, r.height() * 0.07);
+}
+
+void printer(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(at(r, 0.24, 0.04), QSizeF(r.width() * 0.52, r.height() * 0.36)));
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRoundedRect(QRectF(at(r, 0.04, 0.36), QSizeF(r.width() * 0.92, r.height() * 0.38)), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(at(r, 0.24, 0.62), QSizeF(r.width() * 0.52, r.height() * 0.34)));
+    p.setBrush(QColor(0, 170, 0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(at(r, 0.84, 0.46), 1.6, 1.6);
+}
+
+void door(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(QColor(150, 90, 40));
+    p.drawRect(QRectF(at(r, 0.1, 0.04), QSizeF(r.width() * 0.5, r.height() * 0.92)));
+    p.setBrush(QColor(255, 220, 0));
+    p.drawEllipse(at(r, 0.5, 0.52), 1.5, 1.5);
+    p.setPen(QPen(QColor(200, 0, 0), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(r, 0.62, 0.5), at(r, 0.96, 0.5));
+    p.drawLine(at(r, 0.96, 0.5), at(r, 0.82, 0.34));
+    p.drawLine(at(r, 0.96, 0.5), at(r, 0.82, 0.66));
+}
+
+void table(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(Qt::white);
+    const QRectF t(at(r, 0.04, 0.1), QSizeF(r.width() * 0.92, r.height() * 0.8));
+    p.drawRect(t);
+    p.fillRect(QRectF(t.topLeft(), QSizeF(t.width(), t.height() * 0.22)), QColor(0, 128, 128));
+    for (double y = 0.42; y < 0.9; y += 0.16) p.drawLine(at(r, 0.04, y), at(r, 0.96, y));
+    p.drawLine(at(r, 0.36, 0.1), at(r, 0.36, 0.9));
+}
+
+void pencil(QPainter& p, const QRectF& r)
+{
+    page(p, r, 0.06, 0.66);
+    QPolygonF pen({at(r, 0.86, 0.1), at(r, 0.98, 0.22), at(r, 0.5, 0.86), at(r, 0.36, 0.92), at(r, 0.4, 0.76)});
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(QColor(250, 180, 30));
+    p.drawPolygon(pen);
+}
+
+void tick(QPainter& p, const QRectF& r, const QColor& c, double w)
+{
+    p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({at(r, 0.12, 0.52), at(r, 0.4, 0.8), at(r, 0.9, 0.2)}));
+}
+
+void disk(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(QColor(40, 60, 160));
+    p.drawRoundedRect(QRectF(at(r, 0.08, 0.08), QSizeF(r.width() * 0.84, r.height() * 0.84)), 1.5, 1.5);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(at(r, 0.24, 0.08), QSizeF(r.width() * 0.52, r.height() * 0.34)));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(QRectF(at(r, 0.3, 0.6), QSizeF(r.width() * 0.4, r.height() * 0.32)));
+}
+
+void bin(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(QColor(170, 170, 170));
+    p.drawRect(QRectF(at(r, 0.14, 0.12), QSizeF(r.width() * 0.72, r.height() * 0.12)));
+    QPolygonF can({at(r, 0.2, 0.26), at(r, 0.8, 0.26), at(r, 0.72, 0.96), at(r, 0.28, 0.96)});
+    p.drawPolygon(can);
+    for (double x = 0.38; x < 0.7; x += 0.12) p.drawLine(at(r, x, 0.34), at(r, x, 0.88));
+}
+
+// A labelled face: the glyph in a square at the left, the text beside it.
+Glyph labelled(Glyph g, QString text)
+{
+    return [g, text](QPainter& p, const QRectF& r) {
+        const double s = r.height();
+        g(p, QRectF(r.left(), r.top(), s, s));
+        p.setFont(font(12));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(r.left() + s + 2, r.top(), r.width() - s - 2, r.height()), Qt::AlignCenter, text);
+    };
+}
+
+Glyph arrowTo(bool top)
+{
+    return [top](QPainter& p, const QRectF& r) {
+        const double y0 = top ? 0.12 : 0.88, y1 = top ? 0.92 : 0.08;
+        p.setPen(QPen(Qt::black, 1.6));
+        p.drawLine(at(r, 0.05, y0), at(r, 0.95, y0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({at(r, 0.5, top ? 0.22 : 0.78), at(r, 0.95, y1), at(r, 0.05, y1)}));
+    };
+}
+
+// --- pockets ---------------------------------------------------------------------------------
+// A pocket is a drawer front seen from the front. k 0 closed, 1 open (pulled out to the
+// left, its inside showing), 2 closed with the open drawer's shadow on its lower edge,
+// 3 and 4 the same as 0 and 2 highlighted.
+
+void pocket(QPainter& p, int x, int y, int w, int h, int k, const QColor& plate)
+{
+    const bool open = k == 1;
+    const bool above = k == 2 || k == 4;
+    const bool high = k == 3 || k == 4;
+    p.fillRect(QRect(x, y, w, h), kShadow); // the cabinet behind the drawer
+    const int pull = open ? 6 : 0;
+    const QRect front(x + 2 - pull + 6, y + 1, w - 10, h - 3);
+    if (open) {
+        // The drawer's inside between the cabinet's edge and its front.
+        p.fillRect(QRect(front.right() - 2, y + 4, x + w - front.right(), h - 8), QColor(90, 70, 50));
+    }
+    p.fillRect(front, high ? kHigh : kFace);
+    bevel(p, front, false);
+    if (above) p.fillRect(QRect(front.left() + 1, front.bottom() - 2, front.width() - 2, 2), kDark);
+    // The label plate and the handle.
+    QRect lab(front.left() + 8, front.top() + 5, front.width() / 2, front.height() - 11);
+    p.fillRect(lab, plate);
+    p.setPen(kDark);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(lab);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kDark, 2, Qt::SolidLine, Qt::RoundCap));
+    const int hx = lab.right() + (front.right() - lab.right()) / 2;
+    p.drawLine(QPoint(hx - 6, front.center().y()), QPoint(hx + 6, front.center().y()));
+    p.restore();
+}
+
+QImage pocketStrip()
+{
+    const int w = 96, h = 28;
+    static const QColor plates[6] = {QColor(255, 255, 255), QColor(170, 210, 255), QColor(190, 240, 190),
+                                     QColor(255, 220, 170), QColor(240, 200, 240), QColor(255, 250, 180)};
+    QImage img = blank(w * 5, h * 6);
+    QPainter p(&img);
+    for (int r = 0; r < 6; ++r)
+        for (int k = 0; k < 5; ++k) pocket(p, k * w, r * h, w, h, k, plates[r]);
+    return img;
+}
+
+// --- selector tabs -----------------------------------------------------------------------------
+// Cells 0 to 5: unselected tabs standing at six heights (the captions are printed lower on
+// the lower ones), cell 6 the selected tab, cell 7 a tab without caption.
+
+QImage tabStrip()
+{
+    const int w = 80, h = 32;
+    QImage img = blank(w * 8, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int c = 0; c < 8; ++c) {
+        const int x = c * w;
+        int top;
+        QColor fill;
+        if (c < 6) {
+            top = 13 - 2 * c;
+            fill = QColor(212, 208, 200);
+        } else if (c == 6) {
+            top = 2;
+            fill = QColor(255, 255, 240);
+        } else {
+            top = 13;
+            fill = QColor(170, 170, 170);
+        }
+        QPainterPath t;
+        t.moveTo(x + 1.5, h);
+        t.lineTo(x + 1.5, top + 5);
+        t.quadTo(x + 1.5, top + 0.5, x + 6.5, top + 0.5);
+        t.lineTo(x + w - 6.5, top + 0.5);
+        t.quadTo(x + w - 1.5, top + 0.5, x + w - 1.5, top + 5);
+        t.lineTo(x + w - 1.5, h);
+        p.setPen(QPen(c == 6 ? kNavy : kDark, 1));
+        p.setBrush(fill);
+        p.drawPath(t);
+        p.setPen(kLight);
+        p.drawLine(QPointF(x + 2.5, top + 5), QPointF(x + 2.5, h - 1));
+        if (c != 6) {
+            p.setPen(kDark);
+            p.drawLine(QPointF(x, h - 0.5), QPointF(x + w, h - 0.5));
+        }
+    }
+    return img;
+}
+
+QImage delMark()
+{
+    QImage img = blank(11, 11);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    cross(p, QRectF(0, 0, 11, 11), QColor(200, 0, 0), 2);
+    return img;
+}
+
+// The splash pictures: 0 the program starting (an hourglass), 1 the tables opening (a
+// stack of disks), 100 ready (a tick).
+QImage splash(int n)
+{
+    QImage img = blank(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, 15, 15);
+    if (n == 0) {
+        p.setPen(QPen(QColor(90, 60, 20), 1.2));
+        p.setBrush(QColor(250, 230, 160));
+        p.drawPolygon(QPolygonF({at(r, 0.2, 0.06), at(r, 0.8, 0.06), at(r, 0.5, 0.5)}));
+        p.drawPolygon(QPolygonF({at(r, 0.5, 0.5), at(r, 0.8, 0.94), at(r, 0.2, 0.94)}));
+        p.drawLine(at(r, 0.1, 0.04), at(r, 0.9, 0.04));
+        p.drawLine(at(r, 0.1, 0.96), at(r, 0.9, 0.96));
+    } else if (n == 1) {
+        p.setPen(QPen(QColor(0, 60, 90), 1));
+        for (int i = 2; i >= 0; --i) {
+            const QRectF d(r.left() + 2, r.top() + 1 + i * 4, r.width() - 4, 6);
+            p.setBrush(QColor(60, 160, 200));
+            p.drawRect(QRectF(d.left(), d.center().y(), d.width(), 3));
+            p.setBrush(QColor(140, 210, 240));
+            p.drawEllipse(d);
+        }
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 140, 0));
+        p.drawEllipse(r);
+        tick(p, r.adjusted(3, 3, -3, -3), Qt::white, 2.4);
+    }
+    return img;
+}
+
+bool save(const QImage& img, const QDir& dir, const char* name)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    if (!img.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) return 1;
+
+    const QColor red(200, 0, 0), green(0, 140, 0);
+    const std::vector<Glyph> icons = {
+        magnifier,
+        sortAz,
+        newPage,
+        deleteRow,
+        columns,
+        funnel,
+        eye,
+        printer,
+        door,
+        table,
+        pencil,
+        [](QPainter& p, const QRectF& r) {
+            page(p, r);
+            star(p, at(r, 0.3, 0.7), r.width() * 0.28, QColor(0, 200, 120));
+        },
+    };
+    const std::vector<Glyph> buttons = {
+        labelled([green](QPainter& p, const QRectF& r) { tick(p, r, green, 3); }, QStringLiteral("OK")),
+        labelled([red](QPainter& p, const QRectF& r) { cross(p, r, red, 3); }, QStringLiteral("Anuluj")),
+        labelled(printer, QStringLiteral("Drukuj")),
+        labelled(newPage, QStringLiteral("Nowy")),
+        labelled(disk, QStringLiteral("Zapisz")),
+        labelled(bin, QStringLiteral("Skasuj")),
+    };
+    bool ok = save(buttonStrip(30, 30, icons), dir, "icons.png");
+    ok = save(buttonStrip(96, 30, buttons), dir, "buttons.png") && ok;
+    ok = save(buttonStrip(17, 17, {arrowTo(true), arrowTo(false)}), dir, "records.png") && ok;
+    ok = save(pocketStrip(), dir, "pockets.png") && ok;
+    ok = save(tabStrip(), dir, "tabs.png") && ok;
+    ok = save(delMark(), dir, "delmark.png") && ok;
+    ok = save(splash(0), dir, "splash0.png") && ok;
+    ok = save(splash(1), dir, "splash1.png") && ok;
+    ok = save(splash(100), dir, "splash100.png") && ok;
+    return ok ? 0 : 1;
+}
