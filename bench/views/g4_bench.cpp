@@ -147,9 +147,11 @@ void BM_FirstPaint(benchmark::State& state)
     Fixture& f = fixture();
     long reads = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         g4resetForTests();
         z4top(f.h);
         z4skip(f.h, 50000);
+        state.ResumeTiming();
         std::int16_t def = 1;
         const long before = engine::recordReadCount();
         benchmark::DoNotOptimize(u4paintTable(f.h, f.window->grid, def, 1));
@@ -165,5 +167,38 @@ void BM_Refresh(benchmark::State& state)
     measure(state, [](Fixture&, g4tHandle t) { g4refresh(t); });
 }
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    int dir = 1;
+    measure(state, [&dir](Fixture&, g4tHandle t) {
+        g4scroll(t, dir);
+        dir = -dir;
+    });
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_PageDown(benchmark::State& state)
+{
+    measure(state, [](Fixture& f, g4tHandle t) {
+        if (g4rowRecNo(t, f.window->grid->rows() - 1) <= 0) freshTable(f);
+        g4pageDown(t);
+    });
+}
+BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond);
+
+void BM_SkipBarJump(benchmark::State& state)
+{
+    int value = 200;
+    measure(state, [&value](Fixture& f, g4tHandle t) {
+        value = value == 200 ? 800 : 200;
+        {
+            G4Suppress s(1);
+            f.window->skip->setValue(value);
+        }
+        g4skipBarMoved(t, f.window->skip);
+    });
+}
+BENCHMARK(BM_SkipBarJump)->Unit(benchmark::kMillisecond);
 
 } // namespace

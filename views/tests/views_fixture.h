@@ -24,13 +24,13 @@
 #include "platform/forms/picture.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
+#include "platform/testsupport/peer.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_SPY.h"
 #include "ui/MV_TIMER.h"
 
 #include <QPainter>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -93,6 +93,9 @@ public:
         status->setFixedRows(0);
         status->setFixedCols(0);
         status->setScrollBars(0);
+        add<forms::Label>(QStringLiteral("dm7ctrl"))->setVisible(false);
+        find = add<forms::TextBox>(QStringLiteral("TFind"));
+        find->move(60, 5280, 3000, 300);
         sign = add<forms::Label>(QStringLiteral("Spy"));
         sign->move(8520, 4920, 420, 300);
         sign->setAlignment(2);
@@ -103,6 +106,7 @@ public:
     forms::Image* delMark = nullptr;
     forms::Grid* status = nullptr;
     forms::Label* sign = nullptr;
+    forms::TextBox* find = nullptr;
 };
 
 struct Raised {
@@ -277,30 +281,18 @@ protected:
 // (views_peer).
 class Peer {
 public:
-    Peer()
-    {
-        p_.setProgram(QCoreApplication::applicationDirPath() + "/views_peer");
-        p_.start();
-        EXPECT_TRUE(p_.waitForStarted(10000));
-    }
+    Peer() { EXPECT_TRUE(p_.start(QStringLiteral("views_peer"))); }
     ~Peer()
     {
-        if (p_.state() == QProcess::Running) {
-            p_.write("quit\n");
-            p_.closeWriteChannel();
-            p_.waitForFinished(10000);
+        if (p_.running()) {
+            p_.send(QStringLiteral("quit"));
+            p_.finish();
         }
     }
-    QString ask(const QString& line)
-    {
-        p_.write((line + "\n").toUtf8());
-        while (!p_.canReadLine())
-            if (!p_.waitForReadyRead(30000)) return QStringLiteral("timeout");
-        return QString::fromUtf8(p_.readLine()).trimmed();
-    }
+    QString ask(const QString& line) { return p_.ask(line).trimmed(); }
 
 private:
-    QProcess p_;
+    testsupport::PeerProcess p_;
 };
 
 } // namespace viewstest
