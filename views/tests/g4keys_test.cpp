@@ -80,6 +80,47 @@ TEST_F(KeysTest, TheEnterWalk)
     }
 }
 
+TEST_F(KeysTest, EnterAfterANewRowLeavesAnEmptyRowBelowIt)
+{
+    open(5);
+    const int rows = g()->rows();
+    place(6, 1);
+    ASSERT_EQ(g4startRowEdit(t, 6), 10);
+    {
+        G4Suppress s(1);
+        g()->setText(QStringLiteral("FV777"));
+    }
+    place(6, 4);
+    key(vbKey::Return);
+    EXPECT_EQ(z4recCount(h), 6);
+    EXPECT_EQ(rec(6), 6);
+    EXPECT_EQ(cell(6, 1), QStringLiteral("FV777"));
+    EXPECT_EQ(g()->rows(), rows);
+    EXPECT_EQ(g()->row(), 7);
+    EXPECT_EQ(g()->col(), 1);
+    EXPECT_EQ(rec(7), 0);
+    EXPECT_EQ(cell(7, 1), QString());
+}
+
+TEST_F(KeysTest, EnterAtTheFootOfAMemoryGridAddsARow)
+{
+    open(5, G4K_MEMORY);
+    fillMemory(3);
+    const int memRows = g()->rows();
+    place(2, 4);
+    key(vbKey::Return);
+    EXPECT_EQ(g()->row(), 3);
+    EXPECT_EQ(g()->col(), 1);
+    // At the foot the grid grows by one row.
+    place(memRows - 3, 4);
+    key(vbKey::Return);
+    EXPECT_EQ(g()->rows(), memRows + 1);
+    EXPECT_EQ(g()->row(), memRows - 2);
+    EXPECT_EQ(g()->col(), 1);
+    EXPECT_EQ(int(g4tbl(t)->rowStates.size()), memRows + 1);
+    EXPECT_EQ(g4tbl(t)->rowStates.back(), 0);
+}
+
 TEST_F(KeysTest, HoldingDownScrollsThreeRecordsPerRepeat)
 {
     open(200);
