@@ -12,7 +12,7 @@ using forms::testing::FormDriver;
 
 namespace {
 
-class Admin : public ShellTest {
+class ShellAdmin : public ShellTest {
 protected:
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(Admin, ScreenshotsWithAndWithoutTheRightToEdit)
+TEST_F(ShellAdmin, ScreenshotsWithAndWithoutTheRightToEdit)
 {
     open(QStringLiteral("ADMIN"), [](AccessControl& w, FormDriver& d) {
         pick(w, d, QStringLiteral("Kowalski"));
@@ -106,7 +106,7 @@ TEST_F(Admin, ScreenshotsWithAndWithoutTheRightToEdit)
     EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
-TEST_F(Admin, WithoutRightThreeTheListCannotBeRead)
+TEST_F(ShellAdmin, WithoutRightThreeTheListCannotBeRead)
 {
     a4LoadUserFile(false);
     a4Groups[2].rights[2] = false; // Magazyn: rights 1, 20, 26
@@ -127,7 +127,7 @@ TEST_F(Admin, WithoutRightThreeTheListCannotBeRead)
     EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("Operacja otwarcia okna z prawami dostępu")));
 }
 
-TEST_F(Admin, SubRightsFollowTheirMainRight)
+TEST_F(ShellAdmin, SubRightsFollowTheirMainRight)
 {
     open(QStringLiteral("ADMIN"), [](AccessControl& w, FormDriver& d) {
         pick(w, d, QStringLiteral("Kowalski"));
@@ -154,7 +154,7 @@ TEST_F(Admin, SubRightsFollowTheirMainRight)
     EXPECT_TRUE(g.rights[20 - 1]);
 }
 
-TEST_F(Admin, GroupOneCannotBeEditedAndUserOneNeverLeavesIt)
+TEST_F(ShellAdmin, GroupOneCannotBeEditedAndUserOneNeverLeavesIt)
 {
     open(QStringLiteral("ADMIN"), [](AccessControl& w, FormDriver& d) {
         EXPECT_EQ(acf_selectedUser(), 1);
@@ -181,7 +181,7 @@ TEST_F(Admin, GroupOneCannotBeEditedAndUserOneNeverLeavesIt)
     EXPECT_EQ(usersInFile(), QStringList({"ADMIN", "NOWAK", "Wiśniewski"}));
 }
 
-TEST_F(Admin, NewUserAndNewGroup)
+TEST_F(ShellAdmin, NewUserAndNewGroup)
 {
     open(QStringLiteral("ADMIN"), [](AccessControl& w, FormDriver& d) {
         ib7seam::answer(IB7_OK, QStringLiteral("Serwis"));
@@ -211,7 +211,34 @@ TEST_F(Admin, NewUserAndNewGroup)
     EXPECT_TRUE(std::none_of(g.rights.begin(), g.rights.end(), [](bool r) { return r; }));
 }
 
-TEST_F(Admin, NewUserWithoutAFullNameGetsHisIdentifier)
+TEST_F(ShellAdmin, RepeatedIdentifierIsRefusedAndTheEntryComesBack)
+{
+    open(QStringLiteral("ADMIN"), [](AccessControl& w, FormDriver& d) {
+        pick(w, d, QStringLiteral("Kowalski"));
+        d.type(QStringLiteral("UText"), 0, QStringLiteral("nowak"));
+        EXPECT_EQ(w.UserList->text(), QStringLiteral("nowak")); // the list follows the typing
+        pick(w, d, QStringLiteral("Wiśniewski"));
+        EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Identyfikatory użytkowników nie mogą się powtarzać!"));
+        EXPECT_EQ(w.UserList->text(), QStringLiteral("Kowalski"));
+        EXPECT_EQ(w.UText0->text(), QStringLiteral("Kowalski"));
+        // An empty identifier is refused as well, with a beep only.
+        const size_t boxes = ib7seam::boxes().size();
+        w.UText0->setText(QString());
+        pick(w, d, QStringLiteral("NOWAK"));
+        EXPECT_EQ(ib7seam::boxes().size(), boxes);
+        EXPECT_EQ(w.UText0->text(), QStringLiteral("Kowalski"));
+        // The ask-password switch, by its label.
+        d.click(QStringLiteral("OnOffLabel"));
+        EXPECT_EQ(w.OnOffBox->value(), 0);
+        command(d, 3);
+    });
+    EXPECT_EQ(usersInFile(), QStringList({"ADMIN", "Kowalski", "NOWAK", "Wiśniewski"}));
+    a4AskPassword = true;
+    a4ReadAskPassword();
+    EXPECT_FALSE(a4AskPassword);
+}
+
+TEST_F(ShellAdmin, NewUserWithoutAFullNameGetsHisIdentifier)
 {
     open(QStringLiteral("ADMIN"), [](AccessControl&, FormDriver& d) {
         ib7seam::answer(IB7_OK, QStringLiteral("Lis"));
@@ -224,7 +251,7 @@ TEST_F(Admin, NewUserWithoutAFullNameGetsHisIdentifier)
     EXPECT_EQ(img.users.back().groupName, QStringLiteral("Magazyn")); // the last group
 }
 
-TEST_F(Admin, ExitFollowsUserOneIntoTheSettingsFile)
+TEST_F(ShellAdmin, ExitFollowsUserOneIntoTheSettingsFile)
 {
     // A new identifier for the Administrator.
     open(QStringLiteral("ADMIN"), [](AccessControl& w, FormDriver& d) {
@@ -268,7 +295,7 @@ TEST_F(Admin, ExitFollowsUserOneIntoTheSettingsFile)
     EXPECT_TRUE(a4PasswordMatches(password, QStringLiteral("nowak9")));
 }
 
-TEST_F(Admin, RowsOfProgramsNotInstalledAreMissingAndTheirFlagsKept)
+TEST_F(ShellAdmin, RowsOfProgramsNotInstalledAreMissingAndTheirFlagsKept)
 {
     a4LoadUserFile(false);
     for (int r : {18, 77, 120, 127}) a4Groups[1].rights[size_t(r - 1)] = true; // Sprzedawcy
@@ -297,7 +324,7 @@ TEST_F(Admin, RowsOfProgramsNotInstalledAreMissingAndTheirFlagsKept)
     });
 }
 
-TEST_F(Admin, CurrentUserMissingFromTheListEndsTheSuite)
+TEST_F(ShellAdmin, CurrentUserMissingFromTheListEndsTheSuite)
 {
     a4User.USERNAME = QStringLiteral("Duch");
     a4setAllRights();
@@ -313,7 +340,7 @@ TEST_F(Admin, CurrentUserMissingFromTheListEndsTheSuite)
               QStringLiteral("W liście użytkowników brak danych użytkownika bieżącego. Program zostanie zamknięty."));
 }
 
-TEST_F(Admin, SaveRefusedAfterAnotherWorkstationSavedReloadsTheWindow)
+TEST_F(ShellAdmin, SaveRefusedAfterAnotherWorkstationSavedReloadsTheWindow)
 {
     testsupport::PeerProcess other(QStringLiteral("solvshell_host"), {prog, data});
     open(QStringLiteral("ADMIN"), [&](AccessControl& w, FormDriver& d) {
@@ -339,7 +366,7 @@ TEST_F(Admin, SaveRefusedAfterAnotherWorkstationSavedReloadsTheWindow)
     EXPECT_FALSE(usersInFile().contains(QStringLiteral("Mój")));
 }
 
-TEST_F(Admin, TwoWorkstationsSavingAtOnce)
+TEST_F(ShellAdmin, TwoWorkstationsSavingAtOnce)
 {
     // Both load, both add a user, both save at the same moment: one save goes through,
     // the later one is refused with its message.

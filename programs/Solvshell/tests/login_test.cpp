@@ -12,7 +12,7 @@ using forms::testing::FormDriver;
 
 namespace {
 
-class Login : public ShellTest {
+class ShellLogin : public ShellTest {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(Login, TableOfAttempts)
+TEST_F(ShellLogin, TableOfAttempts)
 {
     const QString all(A4_RIGHTS, QLatin1Char('1'));
     struct Case {
@@ -116,7 +116,7 @@ TEST_F(Login, TableOfAttempts)
     }
 }
 
-TEST_F(Login, CancelEmptiesTheBoxesAndEndsWithoutAWord)
+TEST_F(ShellLogin, CancelEmptiesTheBoxesAndEndsWithoutAWord)
 {
     ASSERT_TRUE(fr7seam::step(QStringLiteral("PassFrm type Input(0) Kowalski")));
     ASSERT_TRUE(fr7seam::step(QStringLiteral("PassFrm type Input(1) tajne1")));
@@ -128,7 +128,7 @@ TEST_F(Login, CancelEmptiesTheBoxesAndEndsWithoutAWord)
     EXPECT_FALSE(passFrm().visible());
 }
 
-TEST_F(Login, EnterConfirmsOnlyWhenBothBoxesHoldText)
+TEST_F(ShellLogin, EnterConfirmsOnlyWhenBothBoxesHoldText)
 {
     // Enter in the identifier box with the password box empty moves on to it; Enter there
     // confirms. The Enter itself is never typed into a box.
@@ -149,7 +149,7 @@ TEST_F(Login, EnterConfirmsOnlyWhenBothBoxesHoldText)
     EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
-TEST_F(Login, SwitchOffLogsTheAdministratorInWithoutAWindow)
+TEST_F(ShellLogin, SwitchOffLogsTheAdministratorInWithoutAWindow)
 {
     a4AskPassword = false;
     EXPECT_TRUE(a4Login(QString()));
@@ -159,7 +159,7 @@ TEST_F(Login, SwitchOffLogsTheAdministratorInWithoutAWindow)
     EXPECT_TRUE(fr7seam::shown().empty());
 }
 
-TEST_F(Login, SettingsFileAccountHoldsOnlyWhileTheUsersFileHasNoUsers)
+TEST_F(ShellLogin, SettingsFileAccountHoldsOnlyWhileTheUsersFileHasNoUsers)
 {
     // The settings file names another Administrator than user 1: refused.
     a4AdminId = QStringLiteral("Szef");
@@ -180,7 +180,7 @@ TEST_F(Login, SettingsFileAccountHoldsOnlyWhileTheUsersFileHasNoUsers)
     EXPECT_EQ(a4User.USERACCESS, QString(A4_RIGHTS, QLatin1Char('1')));
 }
 
-TEST_F(Login, OldFilesAreConvertedBeforeTheLoginAndTheirPasswordsLogIn)
+TEST_F(ShellLogin, OldFilesAreConvertedBeforeTheLoginAndTheirPasswordsLogIn)
 {
     QFile::remove(usersPath());
     writeOldUsers(QStringLiteral("{\"records\":[[\"U\",\"SZEF\",\"Szef\",\"STARE1\",\"Zarząd\"],"
@@ -211,7 +211,7 @@ TEST_F(Login, OldFilesAreConvertedBeforeTheLoginAndTheirPasswordsLogIn)
     EXPECT_EQ(a4User.USERACCESS, QString(A4_RIGHTS, QLatin1Char('1')));
 }
 
-TEST_F(Login, NewPasswordTableOfBoxes)
+TEST_F(ShellLogin, NewPasswordTableOfBoxes)
 {
     struct Case {
         const char* name;
@@ -247,7 +247,7 @@ TEST_F(Login, NewPasswordTableOfBoxes)
     }
 }
 
-TEST_F(Login, PasswordChangeOfAUserLeavesTheSettingsFileAlone)
+TEST_F(ShellLogin, PasswordChangeOfAUserLeavesTheSettingsFileAlone)
 {
     actAs(QStringLiteral("Kowalski"));
     const QByteArray sys = bytesOf(sysPath());
@@ -265,7 +265,7 @@ TEST_F(Login, PasswordChangeOfAUserLeavesTheSettingsFileAlone)
     EXPECT_EQ(ib7seam::boxes().size(), 1u); // the old password failed once
 }
 
-TEST_F(Login, PasswordChangeOfTheAdministratorRewritesBothFiles)
+TEST_F(ShellLogin, PasswordChangeOfTheAdministratorRewritesBothFiles)
 {
     actAs(QStringLiteral("ADMIN"));
     const QByteArray sys = bytesOf(sysPath());
@@ -281,7 +281,7 @@ TEST_F(Login, PasswordChangeOfTheAdministratorRewritesBothFiles)
     EXPECT_FALSE(a4PasswordMatches(password, QStringLiteral("admin1")));
 }
 
-TEST_F(Login, PasswordChangeOnADamagedUsersFileWritesNothing)
+TEST_F(ShellLogin, PasswordChangeOnADamagedUsersFileWritesNothing)
 {
     actAs(QStringLiteral("ADMIN"));
     QFile f(usersPath());
@@ -298,7 +298,7 @@ TEST_F(Login, PasswordChangeOnADamagedUsersFileWritesNothing)
     EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Zmiany w danych użytkowników nie zostały zapisane."));
 }
 
-TEST_F(Login, Screenshot)
+TEST_F(ShellLogin, Screenshot)
 {
     fr7seam::onShown([](forms::Form& f) {
         FormDriver d(f);
@@ -316,7 +316,7 @@ TEST_F(Login, Screenshot)
 
 namespace {
 
-class ScriptedProcess : public ShellTest {
+class ShellScripted : public ShellTest {
 protected:
     QString write(const QString& name, const QString& text)
     {
@@ -335,7 +335,7 @@ protected:
     }
 };
 
-TEST_F(ScriptedProcess, LoginAndRightsWindowOfAProgramTheTestStarted)
+TEST_F(ShellScripted, LoginAndRightsWindowOfAProgramTheTestStarted)
 {
     install(QStringLiteral("ADMIN"), QStringLiteral("admin1"));
     standardUsers();
@@ -373,7 +373,7 @@ TEST_F(ScriptedProcess, LoginAndRightsWindowOfAProgramTheTestStarted)
     EXPECT_EQ(img.users.back().fullName, QStringLiteral("Anna Lis"));
 }
 
-TEST_F(ScriptedProcess, WindowLeftOpenByTheScriptIsATestError)
+TEST_F(ShellScripted, WindowLeftOpenByTheScriptIsATestError)
 {
     install(QStringLiteral("ADMIN"), QStringLiteral("admin1"));
     const QString script = write(QStringLiteral("form.txt"), QStringLiteral("PassFrm type Input(0) ADMIN\n"));

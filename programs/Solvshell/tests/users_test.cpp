@@ -13,7 +13,7 @@ using namespace shelltest;
 
 namespace {
 
-class Users : public ShellTest { };
+class ShellUsers : public ShellTest { };
 
 QString flags(std::initializer_list<int> granted, int count = A4_RIGHTS)
 {
@@ -23,7 +23,7 @@ QString flags(std::initializer_list<int> granted, int count = A4_RIGHTS)
     return f;
 }
 
-TEST_F(Users, ScramblerRunsOnAcrossPiecesAndDecodesInTheSameOrder)
+TEST_F(ShellUsers, ScramblerRunsOnAcrossPiecesAndDecodesInTheSameOrder)
 {
     a4scrSetKey(QStringLiteral("K"));
     a4scrReset(QString());
@@ -49,7 +49,7 @@ TEST_F(Users, ScramblerRunsOnAcrossPiecesAndDecodesInTheSameOrder)
     EXPECT_EQ(back, all);
 }
 
-TEST_F(Users, SavedFileReadsBackTheSameAndAnOutsideReaderSeesTheFormat)
+TEST_F(ShellUsers, SavedFileReadsBackTheSameAndAnOutsideReaderSeesTheFormat)
 {
     install(QStringLiteral("ADMIN"), QStringLiteral("admin1"));
     standardUsers();
@@ -124,7 +124,7 @@ TEST_F(Users, SavedFileReadsBackTheSameAndAnOutsideReaderSeesTheFormat)
     EXPECT_EQ(id, QString()); // users there, this one not: no marker
 }
 
-TEST_F(Users, ReadersTableOfEdgeCases)
+TEST_F(ShellUsers, ReadersTableOfEdgeCases)
 {
     struct Case {
         const char* name;
@@ -193,7 +193,7 @@ TEST_F(Users, ReadersTableOfEdgeCases)
     }
 }
 
-TEST_F(Users, HeadsOtherThanTheTwoFormatsAreBadFiles)
+TEST_F(ShellUsers, HeadsOtherThanTheTwoFormatsAreBadFiles)
 {
     for (const QByteArray& head : {QByteArray("USR3    "), QByteArray("usr2    "), QByteArray("USR"),
                                    QByteArray("SYS20000"), QByteArray("USR2 ")}) {
@@ -213,7 +213,7 @@ TEST_F(Users, HeadsOtherThanTheTwoFormatsAreBadFiles)
     }
 }
 
-TEST_F(Users, OldFileIsConvertedOnceAndItsPasswordsStillMatch)
+TEST_F(ShellUsers, OldFileIsConvertedOnceAndItsPasswordsStillMatch)
 {
     writeOldUsers(QStringLiteral("{\"switch\":\"1\",\"records\":["
                                  "[\"U\",\"SZEF\",\"Szef Firmy\",\"STARE1\",\"Administrator\"],"
@@ -253,7 +253,7 @@ TEST_F(Users, OldFileIsConvertedOnceAndItsPasswordsStillMatch)
     EXPECT_EQ(bytesOf(usersPath()), converted);
 }
 
-TEST_F(Users, SettingsFileRoundTripsWithRandomFillers)
+TEST_F(ShellUsers, SettingsFileRoundTripsWithRandomFillers)
 {
     a4AdminId = QStringLiteral("Szef");
     a4AdminPassword = a4HashPassword(QStringLiteral("haslo1"));
@@ -282,7 +282,7 @@ TEST_F(Users, SettingsFileRoundTripsWithRandomFillers)
     }
 }
 
-TEST_F(Users, AlteredPasswordByteFailsTheChecksumAndTheInitialAccountStays)
+TEST_F(ShellUsers, AlteredPasswordByteFailsTheChecksumAndTheInitialAccountStays)
 {
     install(QStringLiteral("Szef"), QStringLiteral("haslo1"));
     QByteArray bytes = bytesOf(sysPath());
@@ -318,7 +318,7 @@ TEST_F(Users, AlteredPasswordByteFailsTheChecksumAndTheInitialAccountStays)
     EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
-TEST_F(Users, OldSettingsFileIsReadWithTheKeySettingAndRewritten)
+TEST_F(ShellUsers, OldSettingsFileIsReadWithTheKeySettingAndRewritten)
 {
     useTestKey();
     py({QStringLiteral("sys"), sysPath(), kTestKey, QStringLiteral("Szef"), QStringLiteral("Stare Hasło"),
@@ -340,7 +340,7 @@ TEST_F(Users, OldSettingsFileIsReadWithTheKeySettingAndRewritten)
     EXPECT_NE(a4AdminId, QStringLiteral("Szef"));
 }
 
-TEST_F(Users, SettingsFileWriteRefusalsAndErrors)
+TEST_F(ShellUsers, SettingsFileWriteRefusalsAndErrors)
 {
     a4AdminId = QStringLiteral("Szef");
     // Rewriting needs a file longer than 9 bytes.
@@ -371,7 +371,7 @@ TEST_F(Users, SettingsFileWriteRefusalsAndErrors)
     EXPECT_EQ(bytesOf(sysPath()).size(), 9);
 }
 
-TEST_F(Users, ChangeAdminWritesTheSettingsFileOrPutsTheAccountBack)
+TEST_F(ShellUsers, ChangeAdminWritesTheSettingsFileOrPutsTheAccountBack)
 {
     install(QStringLiteral("Szef"), QStringLiteral("haslo1"));
     const QByteArray before = bytesOf(sysPath());
@@ -407,7 +407,7 @@ TEST_F(Users, ChangeAdminWritesTheSettingsFileOrPutsTheAccountBack)
                              "nazwa pozostają bez zmian !!!"));
 }
 
-TEST_F(Users, DamagedFileIsNeverWrittenOverAndAMissingOneIsCreated)
+TEST_F(ShellUsers, DamagedFileIsNeverWrittenOverAndAMissingOneIsCreated)
 {
     install(QStringLiteral("Szef"), QStringLiteral("haslo1"));
     QFile f(usersPath());
@@ -431,7 +431,7 @@ TEST_F(Users, DamagedFileIsNeverWrittenOverAndAMissingOneIsCreated)
     EXPECT_TRUE(a4PasswordMatches(password, QStringLiteral("haslo1")));
 }
 
-TEST_F(Users, SaveAfterAnotherWorkstationSavedIsRefused)
+TEST_F(ShellUsers, SaveAfterAnotherWorkstationSavedIsRefused)
 {
     install(QStringLiteral("Szef"), QStringLiteral("haslo1"));
     standardUsers();
