@@ -241,7 +241,7 @@ bool c7_addConnection(int formNo, Control& control)
                0);
         return false;
     }
-    if (field <= 0 || field > maxDbFields) {
+    if (field <= 0) {
         ib7msg(QStringLiteral("c7_addConnection: W bazie ") + (h < 0 ? QString() : QStringLiteral(" "))
                    + QString::number(h) + QStringLiteral(" nie ma pola ") + fieldItem + QStringLiteral("!"),
                0);
@@ -253,7 +253,9 @@ bool c7_addConnection(int formNo, Control& control)
     b->CtrlTbl.emplace_back(&control);
     b->count = std::int16_t(b->CtrlTbl.size() - 1);
     control.setDataField(QString::number(field + 256 * h));
-    b->fieldMap[size_t(field)] = b->count;
+    // Fields above 60 (served by the program) are shown and written but have no entry
+    // in the field map, so the single-field operations do not reach them.
+    if (field <= maxDbFields) b->fieldMap[size_t(field)] = b->count;
     return true;
 }
 
@@ -853,6 +855,7 @@ void c7refreshForm(forms::Form& form)
 void c7readAll(int formNo)
 {
     for (dbHndl h = 1; h <= maxDatabases; ++h) {
+        if (!dbData(h)) continue; // no table in the slot: nothing to show
         if (c7readRow(formNo, h) != 0) {
             ib7msg(QStringLiteral("READ ERROR"), 0);
             return;
@@ -868,7 +871,7 @@ void c7showBindings(const std::vector<std::array<Control*, 5>>& controls, const 
             Control* c = controls[size_t(n)][size_t(t)];
             if (!c) continue;
             const QString text = QStringLiteral("DataBase: ") + str(t) + QStringLiteral("  Control: ") + str(n)
-                                 + QStringLiteral("  DataField: ") + c->dataField();
+                + QStringLiteral("  DataField: ") + c->dataField();
             if (TextBox* tb = asText(*c))
                 tb->setText(text);
             else if (Label* l = asLabel(*c))

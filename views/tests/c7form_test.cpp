@@ -16,15 +16,15 @@ using viewstest::Peer;
 // The contractors table: a read-only counter, name, tax number (default "brak"), date,
 // active flag, notes memo and a total.
 const FIELD4INFO kKontr[] = {
-    {"KOD", 'C', 6, 0, 0},   {"NAZWA", 'C', 30, 0, 0}, {"NIP", 'C', 13, 0, 0},  {"DATA", 'D', 8, 0, 0},
+    {"KOD", 'C', 6, 0, 0},     {"NAZWA", 'C', 30, 0, 0}, {"NIP", 'C', 13, 0, 0},  {"DATA", 'D', 8, 0, 0},
     {"AKTYWNY", 'N', 1, 0, 0}, {"UWAGI", 'M', 10, 0, 0}, {"SUMA", 'N', 12, 2, 0}, {nullptr, 0, 0, 0, 0},
 };
 const TAG4INFO kKontrTags[] = {
     {"NAZWA", "UPPER(NAZWA)", "", 0, 0},
     {nullptr, nullptr, nullptr, 0, 0},
 };
-const char* const kNames[] = {"Hurtownia Spożywcza Łódź", "Piekarnia Źdźbło", "Zakład Usług Ślusarskich",
-                              "Auto-Części Gdańsk", "Sprzedaż detaliczna", "Bar Mleczny Żak"};
+const char* const kNames[] = {"Hurtownia Spożywcza Łódź", "Piekarnia Źdźbło",    "Zakład Usług Ślusarskich",
+                              "Auto-Części Gdańsk",       "Sprzedaż detaliczna", "Bar Mleczny Żak"};
 // ASCII only: the peer prints the memo's bytes as they are.
 const QString kMemo = QStringLiteral("Przelew 14 dni\r\nKontakt: p. Nowak\r\nRabat 5%");
 
@@ -81,9 +81,9 @@ public:
         scroll = add<forms::HScrollBar>(QStringLiteral("SRec"));
         scroll->setTag(QStringLiteral("CS:KONTR"));
         scroll->move(120, top + 60, 6360, 255);
-        for (forms::Control* c : {static_cast<forms::Control*>(kod), static_cast<forms::Control*>(nazwa),
-                                  static_cast<forms::Control*>(nip), static_cast<forms::Control*>(data),
-                                  static_cast<forms::Control*>(uwagi)})
+        for (forms::Control* c :
+             {static_cast<forms::Control*>(kod), static_cast<forms::Control*>(nazwa), static_cast<forms::Control*>(nip),
+              static_cast<forms::Control*>(data), static_cast<forms::Control*>(uwagi)})
             c->onChange = [c] { c7change(*c); };
         if (closed) closed->onChange = [this] { c7change(*closed); };
         aktywny->onClick = [this] { c7change(*aktywny); };
@@ -366,8 +366,7 @@ TEST_F(C7Test, ANewRecordRaisesTheWriteEventsInOrderAndTheTotalLabelReachesIt)
     c7writeJ(QStringLiteral("1234,50"), 1, h, 7);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(c7writeRow(1, h), 0);
-    EXPECT_EQ(codes(),
-              (std::vector<int>{EVNT_WRITE_NEW, EVNT_WRITE_PREPARED, EVNT_WRITE_FIELDS, EVNT_WRITE_DONE}));
+    EXPECT_EQ(codes(), (std::vector<int>{EVNT_WRITE_NEW, EVNT_WRITE_PREPARED, EVNT_WRITE_FIELDS, EVNT_WRITE_DONE}));
     EXPECT_EQ(events[1].l0, 4);
     EXPECT_EQ(c7editRecNo(1, h), 4);
     EXPECT_EQ(z4recCount(h), 4);
@@ -523,6 +522,159 @@ TEST_F(C7Test, TheRecordScrollBarStepsPositionsAndKeepsARefusedRecord)
     EXPECT_EQ(c7editRecNo(1, h), mid);
     EXPECT_EQ(c7editState(1, h, -1), C7E_EXISTING);
     EXPECT_EQ(f.nazwa->text(), QStringLiteral("Zmiana"));
+}
+
+TEST_F(C7Test, BindingErrorsNameTheirCause)
+{
+    const dbHndl h = makeKontr(1);
+    ContractorForm& f = showForm();
+    struct Case {
+        QString dataField;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ADRES,KONTR"), QStringLiteral("c7_addConnection: W bazie  1 nie ma pola ADRES!")},
+        {QStringLiteral("12"), QStringLiteral("c7_addConnection: Nie ma otwartej takiej bazy danych: '' !!!")},
+        {QString::number(3 + 256 * 21),
+         QStringLiteral("c7_addConnection: dBHndl > UBound(CtrlTbl,2)\nAlbo pomyłka w "
+                        "DataField albo otwartych więcej baz niż maxDatabases%")},
+    };
+    for (const Case& c : cases) {
+        forms::TextBox box(*form, QStringLiteral("TExtra"));
+        box.setDataField(c.dataField);
+        ib7seam::answer(IB7_OK);
+        EXPECT_FALSE(c7_addConnection(1, box)) << c.dataField.toStdString();
+        EXPECT_EQ(ib7seam::boxes().back().title, c.message);
+        EXPECT_EQ(box.dataField(), c.dataField);
+    }
+    EXPECT_EQ(c7binding(1, h)->count, 7);
+
+    // A number in DataField decodes again; a later control of the same field takes the map.
+    forms::TextBox again(*form, QStringLiteral("TAgain"));
+    again.setDataField(f.nazwa->dataField());
+    EXPECT_TRUE(c7_addConnection(1, again));
+    EXPECT_EQ(c7binding(1, h)->fieldMap[2], 8);
+    c7writeJ(QStringLiteral("Druga"), 1, h, 2);
+    EXPECT_EQ(again.text(), QStringLiteral("Druga"));
+
+    // An unloaded number registers again and binds afresh.
+    c7formUnload(*form);
+    f.scroll->setTag(QStringLiteral("CS:KONTR")); // as a new load of the form has it
+    EXPECT_TRUE(c7formLoad(*form));
+    EXPECT_EQ(c7binding(1, h)->count, 7);
+    EXPECT_EQ(x7stopEdit(h), -2);
+    EXPECT_EQ(x7startEdit(h), 0);
+    EXPECT_EQ(x7startEdit(h), -2);
+    EXPECT_EQ(x7stopEdit(h), 0);
+}
+
+TEST_F(C7Test, OneEditPerTableAcrossForms)
+{
+    const dbHndl h = makeKontr(3);
+    ContractorForm& f = showForm();
+    ContractorForm second(false);
+    fr7setupForm(second, 2);
+    ASSERT_TRUE(c7formLoad(second));
+    c7readRow(1, h, 1);
+    c7readRow(2, h, 1);
+    driver->type(QStringLiteral("TNazwa"), -1, QStringLiteral("Pierwsza"));
+    ASSERT_EQ(c7editState(1, h, -1), C7E_EXISTING);
+    second.move(7000, 0);
+    second.show();
+    forms::testing::processEvents();
+    forms::testing::FormDriver other(second);
+    events.clear();
+    other.type(QStringLiteral("TNazwa"), -1, QStringLiteral("Druga"));
+    EXPECT_EQ(second.nazwa->text().trimmed(), QString::fromUtf8(kNames[0])); // put back
+    EXPECT_EQ(c7editState(2, h, -1), 0);
+    EXPECT_EQ(count(EVNT_EDIT_BEGIN), 0);
+    EXPECT_EQ(f.nazwa->text(), QStringLiteral("Pierwsza"));
+}
+
+TEST_F(C7Test, TheProgramAnswersChangesAndValidations)
+{
+    const dbHndl h = makeKontr(2);
+    ContractorForm& f = showForm();
+    c7readRow(1, h, 1);
+
+    // Event 11 answered with bit 2 replaces the text by evntS(1).
+    during = [](int code) {
+        if (code == EVNT_TEXT_CHANGED) evntS[1] = QStringLiteral("WIELKIE");
+    };
+    answer[EVNT_TEXT_CHANGED] = 2;
+    driver->type(QStringLiteral("TNazwa"), -1, QStringLiteral("w"));
+    EXPECT_EQ(f.nazwa->text(), QStringLiteral("WIELKIE"));
+    const viewstest::Raised& changed = events.back();
+    EXPECT_EQ(changed.code, EVNT_TEXT_CHANGED);
+    EXPECT_EQ(changed.source, EVSRC_C7);
+    EXPECT_EQ(changed.i[2], 2);
+    EXPECT_EQ(changed.l0, 1);
+    answer.erase(EVNT_TEXT_CHANGED);
+    during = nullptr;
+
+    // A validated field: event 15 with the formatted text; bit 1 puts the entry text back.
+    dbFields[h][2].flags = DBF_VALIDATED;
+    answer[EVNT_C7_VALIDATE] = 1;
+    driver->tab();
+    EXPECT_EQ(events.back().code, EVNT_C7_VALIDATE);
+    EXPECT_EQ(events.back().s0, QStringLiteral("WIELKIE"));
+    EXPECT_EQ(f.nazwa->text().trimmed(), QString::fromUtf8(kNames[0]));
+
+    // An asked default: event 16 from source 0 when the box is left empty.
+    dbFields[h][3].flags = DBF_ASKED_DEFAULT;
+    during = [](int code) {
+        if (code == EVNT_C7_DEFAULT) evntS[1] = QStringLiteral("000-000-00");
+    };
+    answer[EVNT_C7_DEFAULT] = 2;
+    driver->key(QStringLiteral("TNip"), -1, Qt::Key_Delete);
+    driver->tab();
+    EXPECT_EQ(events.back().code, EVNT_C7_DEFAULT);
+    EXPECT_EQ(events.back().source, EVSRC_GENERAL);
+    EXPECT_EQ(f.nip->text(), QStringLiteral("000-000-00"));
+}
+
+TEST_F(C7Test, InsertRaisesTheChangeWithoutAnEditAndTheCheckBoxClickBeginsOne)
+{
+    const dbHndl h = makeKontr(2);
+    ContractorForm& f = showForm();
+    c7readRow(1, h, 1);
+    std::vector<QString> opened;
+    c7hooks().fieldList = [](dbHndl, int field) { return std::int16_t(field == 2 ? 1 : 0); };
+    c7hooks().boxOpen = [&](forms::Control& c, int) { opened.push_back(c.name()); };
+    events.clear();
+    driver->key(QStringLiteral("TNazwa"), -1, Qt::Key_Insert);
+    EXPECT_EQ(count(EVNT_TEXT_CHANGED), 1);
+    EXPECT_EQ(count(EVNT_EDIT_BEGIN), 0);
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("TNazwa")}));
+    EXPECT_EQ(c7editState(1, h, -1), 0);
+    EXPECT_FALSE(x7editing(h));
+
+    events.clear();
+    driver->click(QStringLiteral("CAktywny"));
+    EXPECT_EQ(f.aktywny->value(), 0);
+    EXPECT_EQ(count(EVNT_EDIT_BEGIN), 1);
+    EXPECT_EQ(c7editState(1, h, -1), C7E_EXISTING);
+    EXPECT_EQ(c7writeRow(1, h), 0);
+    EXPECT_EQ(onDisk(h, 1, 5), QStringLiteral("0"));
+}
+
+TEST_F(C7Test, WholeFormOperations)
+{
+    const dbHndl h = makeKontr(3);
+    ContractorForm& f = showForm();
+    z4go(h, 3);
+    events.clear();
+    c7readAll(1);
+    EXPECT_EQ(codes(), (std::vector<int>{EVNT_ROW_READ, EVNT_ROW_SHOWN}));
+    EXPECT_EQ(f.kod->text().trimmed(), QStringLiteral("K0003"));
+    c7refreshForm(f);
+
+    std::vector<std::array<forms::Control*, 5>> ctrls(2);
+    ctrls[0][1] = f.kod;
+    ctrls[1][1] = f.suma;
+    c7showBindings(ctrls, {0, 2, 0, 0, 0});
+    EXPECT_EQ(f.kod->text(), QStringLiteral("DataBase:  1  Control:  0  DataField: 257"));
+    EXPECT_EQ(f.suma->caption(), QStringLiteral("DataBase:  1  Control:  1  DataField: 263"));
 }
 
 TEST_F(C7Test, ScreenshotOfTheContractorForm)
