@@ -5,6 +5,7 @@
 //   lock <rec> | unlock            -> the engine's result (0, 50 held by another)
 //   deleted <rec>                  -> 1 when the record is marked deleted (read afresh)
 //   get <rec> <field>              -> the field's text, trimmed
+//   memo <rec> <field>             -> the memo's text, CR and LF written as \r and \n
 //   quit
 #include "platform/engine/c4.h"
 
@@ -68,6 +69,22 @@ int main()
             std::string v(f4ptr(f), size_t(f4len(f)));
             while (!v.empty() && v.back() == ' ') v.pop_back();
             answer = v;
+        }
+        if (d && cmd == "memo") {
+            long rec = 0;
+            int field = 0;
+            in >> rec >> field;
+            d4go(d, rec);
+            d4refreshRecord(d);
+            answer.clear();
+            for (const char* p = f4memoPtr(d4fieldJVB(d, field)); p && *p; ++p) {
+                if (*p == '\r')
+                    answer += "\\r";
+                else if (*p == '\n')
+                    answer += "\\n";
+                else
+                    answer += *p;
+            }
         }
         std::cout << answer << std::endl;
     }
