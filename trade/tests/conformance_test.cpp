@@ -360,6 +360,33 @@ TEST_F(Conformance, AStateCellPutsABorrowedTableBack)
     EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith("db4StateLoad("));
 }
 
+TEST_F(Conformance, TheSeededDataSetReadsBackByItsKeys)
+{
+    const QString b = fl4.branchId;
+    // The kit's components in the order of their kit.
+    QString tag = "KplIDTK";
+    const QString kit = dbf4keyThIDT(b, ids::goodsKit);
+    ASSERT_EQ(z4setRange(hTowKpl, 1, tag, kit, kit), 0);
+    QStringList parts;
+    for (std::int16_t r = 0; r == 0; r = z4skip(hTowKpl, 1))
+        parts << z4readStr(hTowKpl, 2) + " x " + QString::number(z4readDouble(hTowKpl, 4));
+    EXPECT_EQ(parts, QStringList({"0000001 x 2", "0000002 x 3"}));
+    ASSERT_EQ(z4seek(hTowHurt, "ThIDT", kit), 0);
+    EXPECT_EQ(db4fieldDigit(hTowHurt, z4fieldNumber(hTowHurt, "FLAGS"), 1), 2);
+    // A service belongs to a goods group with the service mark.
+    ASSERT_EQ(z4seek(hTowHurt, "ThIDT", dbf4keyThIDT(b, ids::goodsService)), 0);
+    EXPECT_EQ(slow4getText(b, 7, z4readLong(hTowHurt, z4fieldNumber(hTowHurt, "GRUPA")), 5), "x");
+    // The blocked item is blocked for every kind in the main warehouse.
+    ASSERT_EQ(z4seek(hTowMag, "TmIDT", dbf4keyTmIDT(b, ids::goodsBlocked, ids::magMain)), 0);
+    EXPECT_EQ(z4readStr(hTowMag, 8), "G");
+    // The blocked contractor; the warehouses' flags.
+    ASSERT_EQ(z4seek(hOsoby, "DkIDDK", dbf4keyDkIDDK(b, ids::blockedClient)), 0);
+    EXPECT_EQ(db4fieldDigit(hOsoby, z4fieldNumber(hOsoby, "FLAGS"), 1) & 1, 1);
+    EXPECT_EQ(mag4Flag(b, ids::magClosed, 1), "2");
+    EXPECT_EQ(mag4Flag(b, ids::magStocktaking, 1), "1");
+    EXPECT_EQ(mag4Flag(b, ids::magShop, 1), "0");
+}
+
 // --- Dictionary, keys, kinds ---------------------------------------------------------------------
 TEST_F(Conformance, TheDictionaryGroupsTheEngineReads)
 {
