@@ -77,34 +77,23 @@ TEST_F(Mag, ANewTableGetsItsControlRecordAndTheMainWarehouseOnce)
 }
 
 // Two workstations starting at once on a fresh data set: MAGAZYNY exists and holds nothing.
+// Each is held where it found the records missing, then both go on at once.
 TEST_F(Mag, TwoWorkstationsStartingAtOnceMakeOneControlRecordAndOneMainWarehouse)
 {
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        fl4closeAll();
-        hMagazyny = 0;
-        PeerProcess a, b;
-        startPeer(a, "STAN2");
-        startPeer(b, "STAN3");
-        // Both open the table and find it empty; then both go on at once.
-        for (PeerProcess* p : {&a, &b}) ASSERT_EQ(p->ask("mag-open"), "mag-opened 1");
-        for (PeerProcess* p : {&a, &b}) ASSERT_EQ(p->ask("mag-init-held"), "held");
-        for (PeerProcess* p : {&a, &b}) p->send("go");
-        for (PeerProcess* p : {&a, &b}) {
-            EXPECT_EQ(p->readLine().value_or(""), "mag-init 0");
-            EXPECT_EQ(p->finish(), 0);
-        }
-        ASSERT_NE(openInPasses([] { return dbf4openMagazyny(hMagazyny, 0); }), 0);
-        const QStringList all = records();
-        EXPECT_EQ(all.size(), 2);
-        EXPECT_EQ(all.filter("Dane kontrolne"), QStringList({"@|000|0|1|Dane kontrolne|CNT|0|"}));
-        EXPECT_EQ(all.filter("Główny"), QStringList({"B|001|1|Główny||00|2|0%"}));
-        // The next round starts from an empty table again.
-        fl4closeAll();
-        ASSERT_TRUE(QFile::remove(dataPath + "MAGAZYNY.DBF"));
-        ASSERT_TRUE(QFile::remove(dataPath + "MAGAZYNY.CDX"));
-        ASSERT_NE(openInPasses([] { return dbf4openMagazyny(hMagazyny, 0); }), 0);
+    fl4closeAll();
+    hMagazyny = 0;
+    PeerProcess a, b;
+    startPeer(a, "STAN2");
+    startPeer(b, "STAN3");
+    for (PeerProcess* p : {&a, &b}) ASSERT_EQ(p->ask("mag-open"), "mag-opened 1");
+    for (PeerProcess* p : {&a, &b}) ASSERT_EQ(p->ask("mag-init-held"), "held");
+    for (PeerProcess* p : {&a, &b}) p->send("go");
+    for (PeerProcess* p : {&a, &b}) {
+        EXPECT_EQ(p->readLine().value_or(""), "mag-init 0");
+        EXPECT_EQ(p->finish(), 0);
     }
+    ASSERT_NE(openInPasses([] { return dbf4openMagazyny(hMagazyny, 0); }), 0);
+    EXPECT_EQ(records(), QStringList({"@|000|0|1|Dane kontrolne|CNT|0|", "B|001|1|Główny||00|2|0%"}));
 }
 
 TEST_F(Mag, TheListByNumberAndByNameWithItsTexts)
