@@ -342,6 +342,7 @@ protected:
         resetProgramForTests();
         registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
         ib7seam::enable();
+        ib7install(); // programmers' messages go to the box as in a program
         a4setAllRights();
         sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         startWorkstation(dir.path(), QStringLiteral("STAN1"));
