@@ -1,0 +1,10 @@
+#include "trade/opendok.h"
+
+OpenDokRecord OpenDok;
+DokSettings dokSettings;
+
+void dok__resetForTests()
+{
+    OpenDok = OpenDokRecord{};
+    dokSettings = DokSettings{};
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The open document: the one document a program works on at a time, a program-wide
+// record that mirrors the DOKUMENT header of the document shown (or prepared), with the
+// characters of its state field TYP, the switches of its FLAGS, the profile of its kind
+// and state (dokkinds.h) and the record numbers of the records it refers to.
+//
+// The settings of the documents program that the engine reads come in one record too.
+
+#include "data/Money.h"
+
+#include <QString>
+#include <cstdint>
+
+// The switches of a kind profile, parsed by position from the profile string of the
+// pair (state, kind). approveTo is a character; every other switch a small number.
+struct DokProfile {
+    std::int16_t kindClass = 0; // 1 sales, 2 purchase, 3 warehouse, 4 auxiliary
+    QChar approveTo = QLatin1Char(' '); // state after approval; blank: cannot be approved
+    std::int16_t canNew = 0;
+    std::int16_t askNewGoods = 0;
+    std::int16_t editLines = 0;
+    std::int16_t editParty = 0;
+    std::int16_t editHeader = 0;
+    std::int16_t secondNumber = 0; // 0 read-only, 1 editable and required, 2 editable
+    std::int16_t canDelete = 0;
+    std::int16_t canExport = 0;
+    std::int16_t keepZeroQty = 0;
+    std::int16_t canCorrect = 0;
+    std::int16_t allowRepeat = 0;
+    std::int16_t loadGoods = 0;
+    std::int16_t expandKits = 0;
+    std::int16_t fullParty = 0;
+    std::int16_t partyMode = 0; // 1 contractor, 0 another warehouse, 2 none
+    std::int16_t ownNumber = 0;
+    std::int16_t secondNumberView = 0;
+    std::int16_t totalsMode = 0;
+    std::int16_t paymentView = 0;
+    std::int16_t discountMode = 0;
+    std::int16_t transportView = 0;
+    std::int16_t sourceLines = 0;
+    std::int16_t allowServices = 0;
+    std::int16_t weightView = 0;
+    std::int16_t canPrint = 0;
+    std::int16_t costPrices = 0;
+    std::int16_t renumberConnLines = 0;
+    std::int16_t receiptMode = 0;
+    std::int16_t duesMode = 0; // 0 none, 1 receivable, 2 liability
+    std::int16_t payMode = 0; // 0 none, 1 chosen on the document, 2 paid at once
+    std::int16_t issueSlip = 0;
+    std::int16_t receiptSlip = 0;
+
+    friend bool operator==(const DokProfile&, const DokProfile&) = default;
+};
+
+// The open document, in the order of the record.
+struct OpenDokRecord {
+    std::int16_t dokFlags = 1; // 1 none open, 2 editing granted, 4 approving, 8 editing, connected one closed
+    std::int32_t recNo = 0;
+    std::int32_t connRecNo = 0;
+    std::int32_t magRecNo = 0;
+    std::int32_t partyRecNo = 0;
+    QString IDLAN;
+    std::int32_t IDF = 0;
+    std::int32_t IDF2 = 0;
+    QString DATA;
+    QString dataLoaded;
+    QString DATA2;
+    QString NUMER;
+    QString NUMER2;
+    QString NUMWEW;
+    std::int32_t IDDK = 0;
+    std::int32_t IDDK2 = 0;
+    std::int32_t IDM = 0;
+    std::int32_t idm2 = 0;
+    QString TYP;
+    std::int32_t KONTO = 0;
+    std::int32_t rabatGroup = 0;
+    QString RDOK;
+    QString srcKind; // TYP character 2
+    QString dokState; // TYP character 1, "S" when blank
+    QString connState; // TYP character 3
+    QString korMark; // TYP character 4
+    std::int32_t pzParams = 0;
+    QString rozlCode; // TYP characters 5 to 7
+    Money RABAT;
+    std::int16_t ILEPOZ = 0;
+    QString modMagPrev;
+    QString modMag;
+    // The unpacked FLAGS.
+    std::int16_t connMode = 0; // 0 not connected, 1 connected, 2 disconnected (3 as 0)
+    std::int16_t archival = 0;
+    std::int16_t vatFromGross = 0;
+    std::int16_t retailPrices = 0;
+    std::int16_t noStockControl = 0;
+    std::int16_t toReceipt = 0;
+    std::int16_t netSalePrices = 0;
+    std::int16_t locked = 0;
+    std::int16_t corrected = 0;
+    std::int16_t fromOldVersion = 0;
+    std::int16_t nonVat = 0;
+    std::int16_t posted = 0;
+    std::int16_t kasaAuto = 0;
+    std::int16_t fiscalised = 0;
+    std::int16_t printed = 0;
+    std::int16_t saveCount = 0;
+    QString connNumer;
+    QString connData;
+    QString connNumwew;
+    std::int32_t sourceWzRecNo = 0;
+    QString editStart;
+    bool loadedUnapproved = true;
+    QString statePair;
+    DokProfile prof;
+    QString titleCaption;
+    QString secondCaption;
+    QString dateCaption;
+    QString partyCaption;
+    QString kasaNote;
+    bool isCorrection = false;
+    bool isReturn = false;
+    bool returnMode = false;
+};
+
+extern OpenDokRecord OpenDok;
+
+// The settings of the documents program that the engine reads (their INI keys in the
+// comments); the program fills them at start.
+struct DokSettings {
+    std::int32_t paramRobocze = 0; // "ParamRoboczeDokumentów": the working options of documents
+};
+
+extern DokSettings dokSettings;
+
+// Start of a test: an empty record, no document open, default settings.
+void dok__resetForTests();

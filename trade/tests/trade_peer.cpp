@@ -1,0 +1,108 @@
+// Another workstation for the engine's tests: a process with its own engine on the data
+// folder of a test, driven one line at a time on its standard input, answering one line
+// on its standard output ("ready" once it has started).
+//
+//   trade_peer <folder> <station>
+//   open                   the engine's tables         -> "opened <1|0>"
+//   mag-open               MAGAZYNY alone              -> "mag-opened <1|0>"
+//   mag-init               mag4InitTable               -> "mag-init <result>"
+//   mag-init-held          the same, held where it found the records missing: "held",
+//                          then on to the end once a line "go" comes
+//   mag-touch              mag4Touch                   -> "touched <result>"
+//   mag-rename <idm> <n>   renames a warehouse         -> "renamed <result>"
+//   lock <table> <rec>     z4lockCurrent on the record -> "locked <result>"
+//   unlock                 z4unlockAll                 -> "unlocked"
+//   ids <n>                links DOKUMENT's counter, takes n ids: one line each, "done"
+//   hold <mask> <user>     b4_BeginSet                 -> "taken <result>"
+//   end                    b4_EndSet(-1)               -> "ended <mask>"
+#define TRADE_PEER
+#include "trade/tests/trade_fixture.h"
+
+#include "data/CB_FTEXT.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void say(const std::string& line)
+{
+    const std::string text = line + "\n";
+    (void)!::write(1, text.data(), text.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] { std::_Exit(3); });
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    a4setAllRights();
+    tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    say("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+        if (w.isEmpty()) continue;
+        const QString& cmd = w[0];
+        if (cmd == "open") {
+            say(std::string("opened ") + (tradetest::openTables() ? "1" : "0"));
+        } else if (cmd == "mag-open") {
+            const dbHndl h = tradetest::openInPasses([] { return dbf4openMagazyny(hMagazyny, 0); });
+            say(std::string("mag-opened ") + (h ? "1" : "0"));
+        } else if (cmd == "mag-init" || cmd == "mag-init-held") {
+            if (cmd == "mag-init-held")
+                mag4setInitObserver([] {
+                    say("held");
+                    std::string go;
+                    std::getline(std::cin, go);
+                });
+            say("mag-init " + std::to_string(mag4InitTable()));
+            mag4setInitObserver(nullptr);
+        } else if (cmd == "mag-touch") {
+            say("touched " + std::to_string(mag4Touch()));
+        } else if (cmd == "mag-rename" && w.size() >= 3) {
+            std::int16_t r = z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, w[1].toInt()));
+            if (r == 0) r = z4lockCurrent(hMagazyny);
+            if (r == 0) {
+                z4writeStr(w.mid(2).join(' '), hMagazyny, 4);
+                r = z4flush(hMagazyny);
+            }
+            say("renamed " + std::to_string(r));
+        } else if (cmd == "lock" && w.size() >= 3) {
+            // One attempt: a record the test holds is refused at once.
+            const dbHndl h = z4findTable(w[1]);
+            std::int16_t r = z4go(h, w[2].toInt());
+            if (r == 0) r = z4lockCurrent(h);
+            say("locked " + std::to_string(r));
+        } else if (cmd == "unlock") {
+            z4unlockAll();
+            say("unlocked");
+        } else if (cmd == "ids" && w.size() >= 2) {
+            u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
+            for (int i = 0; i < w[1].toInt(); ++i) say(std::to_string(c4NextCounter(hDokument, 1)));
+            say("done");
+        } else if (cmd == "hold" && w.size() >= 3) {
+            b4_Enable(1);
+            b4_Open();
+            std::int16_t minutes = 5;
+            QString user = w[2], station = fl4.workstation;
+            say("taken " + std::to_string(b4_BeginSet(w[1].toInt(), minutes, user, station, QStringLiteral("Zapis"))));
+        } else if (cmd == "end") {
+            say("ended " + std::to_string(b4_EndSet(-1)));
+        } else {
+            say("unknown");
+        }
+    }
+    b4_EndSet(-1);
+    fl4closeAll();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The Polish texts of the document and stock engine: notes, questions and captions in
+// one table, so that the code that shows a text and the tests that expect it name the
+// same entry. Texts that a routine completes with a value (a kind letter, a pair of
+// states) stop where the value follows.
+
+#include <QString>
+
+namespace trtext {
+
+// --- Document kinds and their profiles ---------------------------------------------------
+inline const QString unknownDokState = QStringLiteral("dok__LoadFlags: Dokument o niezanym stanie: ");
+inline const QString unknownStatePair = QStringLiteral("dok__LoadModMag: podano nieznaną kombinację stanów: '");
+inline const QString noIssueRight = QStringLiteral("Nie przypisane prawo dostępu do wystawiania dokumentu ");
+inline const QString noApprovedEditRight
+    = QStringLiteral("Nie przypisane prawo dostępu do edycji zatwierdzonego dokumentu ");
+inline const QString dateCaption = QStringLiteral(" Data wyst.");
+
+// --- Warehouses -----------------------------------------------------------------------------
+inline const QString mainWarehouse = QStringLiteral("Główny");
+inline const QString controlData = QStringLiteral("Dane kontrolne");
+inline const QString warehouseSetUp = QStringLiteral("Zakładanie listy magazynów");
+inline const QString warehouseChange = QStringLiteral("Zmiana listy magazynów");
+
+// --- VAT ------------------------------------------------------------------------------------
+inline const QString vatConversion = QStringLiteral("Konwersja stawek Vat.");
+
+} // namespace trtext
