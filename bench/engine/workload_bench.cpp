@@ -2,7 +2,7 @@
 // records, the four figures of each size in this order: append with a lock and unlock
 // per record, seek every ID, skip the whole name tag, rebuild the three tags. Each
 // figure carries its allocations per operation; the rebuild also its time per record
-// over log2 of the count, which stays flat while the rebuild grows as n log n.
+// and per record and log2 of the count, which stays flat while it grows as n log n.
 // Syscalls per operation: bench/engine/syscalls.sh.
 
 #include "alloc_count.h"
@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -123,16 +122,15 @@ void rebuild(benchmark::State& state, long n)
 {
     Loaded* l = tableOf(state, n);
     if (!l) return;
-    double seconds = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
         if (d4reindex(l->d) != 0) state.SkipWithError("the rebuild failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
-    double perRecord = seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(n);
-    state.counters["ns_per_record"] = perRecord;
-    state.counters["ns_per_record_per_log2n"] = perRecord / std::log2(static_cast<double>(n));
+    // Seconds per record, and per record and log2 of the count (flat while the rebuild
+    // grows as n log n), on the benchmark's own clock.
+    using C = benchmark::Counter;
+    const double records = static_cast<double>(n);
+    state.counters["per_record"] = C(records, C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["per_record_log2n"] = C(records * std::log2(records), C::kIsIterationInvariantRate | C::kInvert);
     // The next size starts with a disk of its own.
     tables().erase(n);
 }

@@ -1145,6 +1145,110 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
     return 0;
 }
 
+namespace {
+
+// The order of a tag's entries (indexes into keys, which hold them in record order): by
+// key, then by record. The comparisons run on the eight bytes after the beginning that
+// every key shares, taken as one number, and reach the key bytes only where those agree.
+void sortEntries(const unsigned char* keys, std::size_t n, std::size_t kl, std::vector<uint32_t>& order)
+{
+    std::size_t shared = kl;
+    for (std::size_t i = 1; i < n && shared > 0; ++i)
+        shared = static_cast<std::size_t>(lastCommon(keys, keys + i * kl, static_cast<int>(shared)));
+    struct Item {
+        uint64_t head;
+        uint32_t at;
+    };
+    std::vector<Item> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* k = keys + i * kl;
+        uint64_t h = 0;
+        for (std::size_t b = shared; b < shared + 8; ++b) h = h << 8 | (b < kl ? k[b] : 0);
+        items[i] = {h, static_cast<uint32_t>(i)};
+    }
+    const std::size_t restAt = std::min(kl, shared + 8), rest = kl - restAt;
+    const unsigned char* base = keys + restAt;
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (rest) {
+            int c = std::memcmp(base + a.at * kl, base + b.at * kl, rest);
+            if (c != 0) return c < 0;
+        }
+        return a.at < b.at;
+    });
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = items[i].at;
+}
+
+// The pages of one level of a tag being built: offset, highest key and its record.
+struct Level {
+    std::vector<uint32_t> offs, recs;
+    std::vector<unsigned char> keys;
+    std::size_t size() const { return offs.size(); }
+    void clear()
+    {
+        offs.clear();
+        recs.clear();
+        keys.clear();
+    }
+    void add(uint32_t off, const unsigned char* key, uint32_t rec, std::size_t kl)
+    {
+        offs.push_back(off);
+        recs.push_back(rec);
+        if (key)
+            keys.insert(keys.end(), key, key + kl);
+        else
+            keys.resize(keys.size() + kl, 0); // the one leaf of an empty tag
+    }
+    const unsigned char* key(std::size_t i, std::size_t kl) const { return keys.data() + i * kl; }
+};
+
+// Pages written one after another from an offset on, through a buffer.
+class PageWriter {
+public:
+    PageWriter(DiskFile& f, uint32_t at) : file_(f), base_(at) { buf_.reserve(kBuffered); }
+    // A zeroed page after the last one, to be filled before the next call.
+    unsigned char* page()
+    {
+        if (buf_.size() + kPage > kBuffered) flush();
+        buf_.resize(buf_.size() + kPage, 0);
+        return buf_.data() + buf_.size() - kPage;
+    }
+    uint32_t offsetOf(const unsigned char* p) const { return base_ + static_cast<uint32_t>(p - buf_.data()); }
+    // Room of len bytes (whole pages) after the last page, filled later with put.
+    uint32_t reserve(std::size_t len)
+    {
+        if (buf_.size() + len > kBuffered) flush(); // the room stays in one piece
+        uint32_t at = offsetOf(page());
+        for (std::size_t n = kPage; n < len; n += kPage) page();
+        return at;
+    }
+    bool put(uint32_t at, const unsigned char* data, std::size_t len)
+    {
+        if (at >= base_) {
+            std::memcpy(buf_.data() + (at - base_), data, len);
+            return true;
+        }
+        return ok_ = ok_ && file_.writeAt(at, data, len);
+    }
+    bool flush()
+    {
+        if (!buf_.empty()) ok_ = ok_ && file_.writeAt(base_, buf_.data(), buf_.size());
+        base_ += static_cast<uint32_t>(buf_.size());
+        buf_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kBuffered = 256 * 1024;
+    DiskFile& file_;
+    uint32_t base_;
+    std::vector<unsigned char> buf_;
+    bool ok_ = true;
+};
+
+} // namespace
+
 // Writes the whole file: header, tag list, and each tag built bottom-up from its
 // sorted keys.
 int Index::build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
@@ -1157,7 +1261,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         int keyLen = 0;
         char type = 'C';
         unsigned char pad = ' ';
-        std::vector<unsigned char> keys;
+        std::unique_ptr<unsigned char[]> keys; // recs.size() keys of keyLen bytes, in record order
         std::vector<uint32_t> recs;
     };
     std::vector<Work> work(nt);
@@ -1176,6 +1280,11 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
     // One pass over the table, reading records in blocks.
     long count = t.recCount();
     if (count < 0) return static_cast<int>(count);
+    for (Work& w : work) {
+        // Room for a key of every record, taken untouched: each key is written once.
+        w.keys.reset(new unsigned char[static_cast<std::size_t>(count) * static_cast<std::size_t>(w.keyLen) + 1]);
+        w.recs.reserve(static_cast<std::size_t>(count));
+    }
     int recLen = t.recWidth();
     std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / static_cast<std::size_t>(recLen));
     std::vector<char> block(perBlock * static_cast<std::size_t>(recLen));
@@ -1189,9 +1298,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 if (w.filter && !w.filter->isTrue(rec, r)) continue;
                 Expr::Value v;
                 w.key->eval(rec, r, v);
-                std::size_t at = w.keys.size();
-                w.keys.resize(at + static_cast<std::size_t>(w.keyLen));
-                unsigned char* out = w.keys.data() + at;
+                unsigned char* out = w.keys.get() + w.recs.size() * static_cast<std::size_t>(w.keyLen);
                 if (w.type == 'C') {
                     int len = std::min(v.len, w.keyLen);
                     std::memcpy(out, v.s, static_cast<std::size_t>(len));
@@ -1205,10 +1312,6 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             }
         }
     }
-    // The file header with its pool, then the tag list's page.
-    std::vector<unsigned char> file(cdx::kHeaderSize + kPage, 0);
-    std::vector<uint32_t> headers(nt);
-    auto page = [&](uint32_t off) { return file.data() + off; };
     // The change counter moves on from the one of the file replaced (a new file starts at 1).
     uint32_t counter = 1;
     {
@@ -1216,36 +1319,32 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         if (file_->size() >= cdx::file::kCounter + 4 && file_->readAt(cdx::file::kCounter, b, sizeof b))
             counter = be32(b) + 1;
     }
+    // The pages go out in one pass from the front of the file to its end: each tag's
+    // header, its leaves, then its interior levels upwards. The file header and the tag
+    // list's page, which name the tag headers, are written last.
+    if (!file_->truncate(0)) return e4write;
+    PageWriter out(*file_, cdx::kHeaderSize + kPage);
+    std::vector<uint32_t> headers(nt);
+    std::vector<unsigned char> header(cdx::kHeaderSize);
     for (std::size_t ti = 0; ti < nt; ++ti) {
         Work& w = work[ti];
         std::size_t kl = static_cast<std::size_t>(w.keyLen);
-        std::vector<uint32_t> order(w.recs.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            int c = std::memcmp(w.keys.data() + a * kl, w.keys.data() + b * kl, kl);
-            return c != 0 ? c < 0 : w.recs[a] < w.recs[b];
-        });
+        std::vector<uint32_t> order;
+        sortEntries(w.keys.get(), w.recs.size(), kl, order);
         if (uniq[ti]) {
             std::vector<uint32_t> kept;
             for (uint32_t o : order)
-                if (kept.empty() || std::memcmp(w.keys.data() + kept.back() * kl, w.keys.data() + o * kl, kl) != 0)
+                if (kept.empty() || std::memcmp(w.keys.get() + kept.back() * kl, w.keys.get() + o * kl, kl) != 0)
                     kept.push_back(o);
             order.swap(kept);
         }
-        // Tag header.
-        uint32_t header = static_cast<uint32_t>(file.size());
-        headers[ti] = header;
-        file.resize(file.size() + cdx::kHeaderSize, 0);
-        // Leaves, filled as far as they go.
+        headers[ti] = out.reserve(cdx::kHeaderSize);
+        // Leaves, filled as far as they go; each level's pages follow one another, so a
+        // page's right neighbour is the next page unless it is the level's last.
         int cap = cdxPageCapacity(w.keyLen);
         CdxPage p;
         prepare(p, cap, w.keyLen);
-        struct Child {
-            uint32_t off;
-            std::vector<unsigned char> key;
-            uint32_t rec;
-        };
-        std::vector<Child> level;
+        Level level, up;
         uint32_t maxRec = 1;
         for (uint32_t o : order) maxRec = std::max(maxRec, w.recs[o]);
         int db = bitsFor(static_cast<uint64_t>(w.keyLen));
@@ -1253,16 +1352,14 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         std::size_t i = 0;
         uint32_t prevOff = kNone;
         do {
-            uint32_t off = static_cast<uint32_t>(file.size());
-            file.resize(file.size() + kPage, 0);
+            unsigned char* raw = out.page();
+            uint32_t off = out.offsetOf(raw);
             p.off = off;
-            p.attr = cdx::kAttrLeaf;
             p.n = 0;
             p.left = prevOff;
-            p.right = kNone;
             int used = 0;
             while (i < order.size() && p.n < cap - 2) {
-                const unsigned char* k = w.keys.data() + order[i] * kl;
+                const unsigned char* k = w.keys.get() + order[i] * kl;
                 int dup = p.n == 0 ? 0 : lastCommon(k, keyAt(p, p.n - 1, w.keyLen), w.keyLen);
                 int trail = trailing(k, w.keyLen, w.pad);
                 if (dup + trail > w.keyLen) trail = w.keyLen - dup;
@@ -1274,50 +1371,45 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 ++p.n;
                 ++i;
             }
-            if (prevOff != kNone) putLe32(page(prevOff) + nd::kRight, off);
-            if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
-            Child c{off, {}, 0};
-            if (p.n > 0) {
-                c.key.assign(keyAt(p, p.n - 1, w.keyLen), keyAt(p, p.n - 1, w.keyLen) + kl);
-                c.rec = p.recs[static_cast<std::size_t>(p.n - 1)];
-            }
-            level.push_back(std::move(c));
+            bool lastLeaf = i >= order.size();
+            p.right = lastLeaf ? kNone : off + kPage;
+            p.attr = lastLeaf && prevOff == kNone ? cdx::kAttrRootLeaf : cdx::kAttrLeaf;
+            if (!cdxEncodePage(p, w.keyLen, w.pad, raw)) return e4index;
+            level.add(off, p.n > 0 ? keyAt(p, p.n - 1, w.keyLen) : nullptr, p.n > 0 ? p.recs[p.n - 1] : 0, kl);
             prevOff = off;
         } while (i < order.size());
         // Interior levels until one page is left.
-        int icap = interiorCapacity(w.keyLen);
-        bool leaves = true;
+        const std::size_t icap = static_cast<std::size_t>(interiorCapacity(w.keyLen));
         while (level.size() > 1) {
-            std::vector<Child> up;
+            up.clear();
             uint32_t prev = kNone;
-            for (std::size_t s = 0; s < level.size(); s += static_cast<std::size_t>(icap)) {
-                std::size_t e = std::min(level.size(), s + static_cast<std::size_t>(icap));
-                uint32_t off = static_cast<uint32_t>(file.size());
-                file.resize(file.size() + kPage, 0);
+            for (std::size_t s = 0; s < level.size(); s += icap) {
+                std::size_t e = std::min(level.size(), s + icap);
+                unsigned char* raw = out.page();
+                uint32_t off = out.offsetOf(raw);
                 p.off = off;
-                p.attr = cdx::kAttrIndex;
+                p.attr = level.size() <= icap ? cdx::kAttrRoot : cdx::kAttrIndex;
                 p.n = 0;
                 p.left = prev;
-                p.right = kNone;
+                p.right = e < level.size() ? off + kPage : kNone;
                 for (std::size_t k = s; k < e; ++k) {
-                    std::memcpy(keyAt(p, p.n, w.keyLen), level[k].key.data(), kl);
-                    p.recs[static_cast<std::size_t>(p.n)] = level[k].rec;
-                    p.kids[static_cast<std::size_t>(p.n)] = level[k].off;
+                    std::memcpy(keyAt(p, p.n, w.keyLen), level.key(k, kl), kl);
+                    p.recs[static_cast<std::size_t>(p.n)] = level.recs[k];
+                    p.kids[static_cast<std::size_t>(p.n)] = level.offs[k];
                     ++p.n;
                 }
-                if (prev != kNone) putLe32(page(prev) + nd::kRight, off);
-                if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
-                up.push_back({off, level[e - 1].key, level[e - 1].rec});
+                if (!cdxEncodePage(p, w.keyLen, w.pad, raw)) return e4index;
+                up.add(off, level.key(e - 1, kl), level.recs[e - 1], kl);
                 prev = off;
             }
-            level.swap(up);
-            leaves = false;
+            std::swap(level, up);
         }
-        uint32_t root = level[0].off;
-        putLe16(page(root) + nd::kAttr, leaves ? cdx::kAttrRootLeaf : cdx::kAttrRoot);
+        w.keys.reset();
+        std::vector<uint32_t>().swap(w.recs);
         // Header fields.
-        unsigned char* h = page(header);
-        putLe32(h + th::kRoot, root);
+        unsigned char* h = header.data();
+        std::memset(h, 0, header.size());
+        putLe32(h + th::kRoot, level.offs[0]);
         putLe32(h + th::kFreeList, 0);
         putLe32(h + th::kCounter, counter + static_cast<uint32_t>(ti));
         putLe16(h + th::kKeyLen, static_cast<uint16_t>(w.keyLen));
@@ -1334,8 +1426,11 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         putLe16(h + th::kKeyExprLen, static_cast<uint16_t>(kLen));
         std::memcpy(h + th::kPool, exprs[ti].data(), exprs[ti].size());
         std::memcpy(h + th::kPool + kLen, filters[ti].data(), filters[ti].size());
+        if (!out.put(headers[ti], h, header.size())) return e4write;
     }
-    // The tag list: names in byte order, each pointing at its tag header.
+    if (!out.flush()) return e4write;
+    // The file header and the tag list: names in byte order, each pointing at its tag header.
+    std::vector<unsigned char> head(cdx::kHeaderSize + kPage, 0);
     {
         CdxPage p;
         constexpr int kl = cdx::kTagNameLen;
@@ -1354,8 +1449,8 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             p.recs[static_cast<std::size_t>(p.n)] = headers[k];
             ++p.n;
         }
-        if (!cdxEncodePage(p, kl, ' ', page(cdx::kTagListAt))) return e4tagInfo;
-        unsigned char* h = page(0);
+        if (!cdxEncodePage(p, kl, ' ', head.data() + cdx::kTagListAt)) return e4tagInfo;
+        unsigned char* h = head.data();
         putLe32(h + th::kRoot, cdx::kTagListAt);
         putBe32(h + cdx::file::kCounter, counter);
         putLe16(h + th::kKeyLen, kl);
@@ -1366,8 +1461,8 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         putLe16(h + th::kForLen, 1);
         putLe16(h + th::kKeyExprLen, 1);
     }
-    if (!file_->truncate(0) || !file_->writeAt(0, file.data(), file.size())) return e4write;
-    std::memcpy(headMid_, file.data() + th::kKeyLen, sizeof headMid_);
+    if (!file_->writeAt(0, head.data(), head.size())) return e4write;
+    std::memcpy(headMid_, head.data() + th::kKeyLen, sizeof headMid_);
     // Every page may have moved: nothing cached is kept, the counter is read again.
     stampKnown_ = false;
     pages_.drop();
