@@ -610,6 +610,52 @@ TEST_F(Index, TheFileCounterMovesOnWithEveryChangeOfTheIndex)
     d4close(d);
 }
 
+// A rebuild whose pages fill its write buffer several times over: every tag agrees with
+// the table and the outside reader lists the long-key tag as we walk it.
+TEST_F(Index, ARebuildLargerThanItsWriteBufferReadsBackWhole)
+{
+    DATA4* d = d4create(c, base("DUZA").c_str(), kFields, nullptr);
+    ASSERT_NE(nullptr, d);
+    for (int i = 0; i < 30000; ++i) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        char id[8], name[40];
+        std::snprintf(id, sizeof id, "%07d", (i * 7919) % 30000);
+        std::snprintf(name, sizeof name, "Towar %ld wariant %d", (i * 104729L) % 9973, i % 7);
+        f4assign(d4fieldJVB(d, 1), id);
+        f4assign(d4fieldJVB(d, 2), name);
+        f4assignDouble(d4fieldJVB(d, 3), (i % 500) - 250.5);
+        f4assign(d4fieldJVB(d, 4), i % 3 ? "20240115" : "20231231");
+        f4assign(d4fieldJVB(d, 5), i % 4 ? "A" : "X");
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_NE(nullptr, i4create(d, nullptr, kTags));
+    EXPECT_GT(fileSize(base("DUZA.CDX")), 512 * 1024);
+    EXPECT_EQ(0, d4check(d));
+    const auto names = walk(d, "TNAZWA");
+    EXPECT_EQ(30000u, names.size());
+    ASSERT_EQ(0, d4reindex(d));
+    EXPECT_EQ(0, d4check(d));
+    EXPECT_EQ(names, walk(d, "TNAZWA"));
+    d4close(d);
+    const char* script = R"PL(
+use strict; use XBase::Index;
+my $i = XBase::Index->new($ARGV[0], 'tag' => 'TNAZWA', 'type' => 'C') or die XBase::Index->errstr;
+$i->prepare_select;
+while (my ($key, $rec) = $i->fetch) { print "$key\t$rec\n"; }
+)PL";
+    int st = 0;
+    const std::string out = run({"/usr/bin/perl", "-e", script, base("DUZA.CDX")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out.substr(0, 200);
+    std::string expected;
+    for (auto [key, rec] : names) {
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        expected += key + "\t" + std::to_string(rec) + "\n";
+    }
+    EXPECT_EQ(expected, out);
+}
+
 TEST_F(Index, PerlXBaseListsEveryTagInOurOrder)
 {
     DATA4* d = d4create(c, base("PX").c_str(), kFields, kTags);
