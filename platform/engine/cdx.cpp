@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
@@ -224,6 +223,105 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
     return true;
 }
 
+int cdxLeafInsert(unsigned char* raw, int keyLen, unsigned char pad, const unsigned char* key, uint32_t rec, int* at)
+{
+    const int n = le16(raw + nd::kCount);
+    const uint32_t recMask = le32(raw + lf::kRecMask);
+    const unsigned dupMask = raw[lf::kDupMask], trailMask = raw[lf::kTrailMask];
+    const int recBits = raw[lf::kRecBits], dupBits = raw[lf::kDupBits], trailBits = raw[lf::kTrailBits];
+    const int bpe = raw[lf::kEntryBytes];
+    if (!(le16(raw + nd::kAttr) & cdx::kAttrLeaf) || keyLen < 1 || keyLen > cdx::kMaxKeyLen) return e4index;
+    if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 || recBits + dupBits + trailBits > bpe * 8
+        || n * bpe > kLeafArea)
+        return e4index;
+    // What the widths of this page cannot hold is left to a whole encoding.
+    if (n + 1 > cdxPageCapacity(keyLen) - 2 || rec > recMask || unsigned(keyLen) > dupMask
+        || unsigned(keyLen) > trailMask)
+        return 0;
+    auto entry = [&](int i) {
+        uint64_t v = 0;
+        for (int b = bpe - 1; b >= 0; --b) v = (v << 8) | raw[lf::kHeaderSize + i * bpe + b];
+        return v;
+    };
+    auto putEntry = [&](int i, uint64_t v) {
+        for (int b = 0; b < bpe; ++b) raw[lf::kHeaderSize + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
+    };
+    const std::size_t kl = static_cast<std::size_t>(keyLen);
+    unsigned char bufA[cdx::kMaxKeyLen], bufB[cdx::kMaxKeyLen];
+    unsigned char *prev = bufA, *cur = bufB;
+    const int descEnd = lf::kHeaderSize + n * bpe;
+    // The entries before the place of the new one, their keys rebuilt one from the other.
+    int pos = kPage; // where the stored bytes of the entries before entry i begin
+    int i = 0;
+    uint32_t nextRec = 0;
+    int nextStored = 0;
+    for (; i < n; ++i) {
+        uint64_t v = entry(i);
+        uint32_t r = static_cast<uint32_t>(v & recMask);
+        int dup = static_cast<int>((v >> recBits) & dupMask);
+        int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
+        if (dup + trail > keyLen || (i == 0 && dup > 0)) return e4index;
+        int stored = keyLen - dup - trail;
+        if (pos - stored < descEnd) return e4index;
+        if (dup) std::memcpy(cur, prev, static_cast<std::size_t>(dup));
+        std::memcpy(cur + dup, raw + pos - stored, static_cast<std::size_t>(stored));
+        std::memset(cur + dup + stored, pad, static_cast<std::size_t>(trail));
+        int c = std::memcmp(cur, key, kl);
+        if (c == 0) c = r < rec ? -1 : r > rec ? 1 : 0;
+        if (c == 0) return 2;
+        if (c > 0) {
+            nextRec = r;
+            nextStored = stored;
+            break;
+        }
+        pos -= stored;
+        std::swap(prev, cur);
+    }
+    // The end of the stored bytes: the entries after the place, counted.
+    int keyEnd = pos - nextStored;
+    for (int j = i + 1; j < n; ++j) {
+        uint64_t v = entry(j);
+        int dup = static_cast<int>((v >> recBits) & dupMask);
+        int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
+        if (dup + trail > keyLen) return e4index;
+        keyEnd -= keyLen - dup - trail;
+        if (keyEnd < descEnd) return e4index;
+    }
+    // The new entry shares its first bytes with the one before it; the one after it now
+    // shares its first bytes with the new one (never fewer than before, in key order).
+    int dupN = i == 0 ? 0 : lastCommon(key, prev, keyLen);
+    int trailN = trailing(key, keyLen, pad);
+    if (dupN + trailN > keyLen) trailN = keyLen - dupN;
+    const int storedN = keyLen - dupN - trailN;
+    int dupX = 0, trailX = 0, storedX = 0;
+    if (i < n) {
+        dupX = lastCommon(key, cur, keyLen);
+        trailX = trailing(cur, keyLen, pad);
+        if (dupX + trailX > keyLen) trailX = keyLen - dupX;
+        storedX = keyLen - dupX - trailX;
+        if (storedX > nextStored) return 0; // out of order: left to a whole encoding
+    }
+    const int delta = storedN + storedX - nextStored;
+    const int newKeyEnd = keyEnd - delta, newDescEnd = descEnd + bpe;
+    if (newKeyEnd < newDescEnd) return 0; // full: the page splits
+    // The stored bytes of the entries after the next one move; the new entry's and the
+    // next one's go in between.
+    const int restEnd = pos - nextStored;
+    if (restEnd > keyEnd) std::memmove(raw + newKeyEnd, raw + keyEnd, static_cast<std::size_t>(restEnd - keyEnd));
+    std::memcpy(raw + pos - storedN, key + dupN, static_cast<std::size_t>(storedN));
+    if (i < n) std::memcpy(raw + pos - storedN - storedX, cur + dupX, static_cast<std::size_t>(storedX));
+    std::memmove(raw + lf::kHeaderSize + (i + 1) * bpe, raw + lf::kHeaderSize + i * bpe,
+                 static_cast<std::size_t>((n - i) * bpe));
+    putEntry(i, uint64_t(rec) | (uint64_t(dupN) << recBits) | (uint64_t(trailN) << (recBits + dupBits)));
+    if (i < n)
+        putEntry(i + 1, uint64_t(nextRec) | (uint64_t(dupX) << recBits) | (uint64_t(trailX) << (recBits + dupBits)));
+    std::memset(raw + newDescEnd, 0, static_cast<std::size_t>(newKeyEnd - newDescEnd));
+    putLe16(raw + nd::kCount, static_cast<uint16_t>(n + 1));
+    putLe16(raw + lf::kFree, static_cast<uint16_t>(newKeyEnd - newDescEnd));
+    *at = i;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Tag: pages
 
@@ -232,9 +330,10 @@ Tag::~Tag() = default;
 int Tag::readPage(uint32_t off, CdxPage& p)
 {
     if (off % kPage != 0 || off < cdx::kFirstPage) return index_->table().engine().setError(e4index);
-    if (!index_->file().readAt(off, raw_.data(), kPage)) return index_->table().engine().setError(e4index);
+    const unsigned char* raw = index_->pageAt(off);
+    if (!raw) return index_->table().engine().setError(e4index);
     p.off = off;
-    if (cdxDecodePage(raw_.data(), keyLen_, pad_, p) < 0) {
+    if (cdxDecodePage(raw, keyLen_, pad_, p) < 0) {
         p.off = 0;
         return index_->table().engine().setError(e4index);
     }
@@ -260,46 +359,41 @@ CdxPage* Tag::load(uint32_t off)
 int Tag::writePage(const CdxPage& p)
 {
     if (!cdxEncodePage(p, keyLen_, pad_, raw_.data())) return index_->table().engine().setError(e4index);
-    if (!index_->file().writeAt(p.off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
+    if (!index_->writeBytes(p.off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
     // The cache keeps what was written (it stays valid while the counter is ours).
     copyPage(slotFor(p.off), p, keyLen_);
     return 0;
 }
 
+// The header stays known while the file's change counter stands still (our own changes
+// keep root_ and counter_ up to date); when it moved, the caches were dropped with it.
 int Tag::refreshHeader()
 {
-    unsigned char h[th::kHeadRead];
-    if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
-    uint32_t root = le32(h + th::kRoot), counter = le32(h + th::kCounter);
-    if (!headerRead_ || root != root_ || counter != counter_) {
-        for (CdxPage& c : cache_) c.off = 0;
-        cur_.valid = false;
-        root_ = root;
-        counter_ = counter;
+    if (!headerRead_) {
+        unsigned char h[th::kHeadRead];
+        if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
+        dropCache();
+        root_ = le32(h + th::kRoot);
+        counter_ = le32(h + th::kCounter);
         headerRead_ = true;
     }
     if (root_ % kPage != 0 || root_ < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     return 0;
 }
 
+void Tag::dropCache()
+{
+    for (CdxPage& c : cache_) c.off = 0;
+    cur_.valid = false;
+    headerRead_ = false;
+}
+
 int Tag::writeRoot(uint32_t root)
 {
     unsigned char b[4];
     putLe32(b, root);
-    if (!index_->file().writeAt(uint64_t(header_) + th::kRoot, b, 4)) return index_->table().engine().setError(e4write);
+    if (!index_->writeBytes(uint64_t(header_) + th::kRoot, b, 4)) return index_->table().engine().setError(e4write);
     root_ = root;
-    return 0;
-}
-
-int Tag::allocPage(uint32_t* off)
-{
-    int64_t size = index_->file().size();
-    if (size < 0) return index_->table().engine().setError(e4write);
-    uint64_t at = (uint64_t(size) + kPage - 1) / kPage * kPage;
-    if (at > 0xFFFFFE00u) return index_->table().engine().setError(e4write);
-    std::memset(raw_.data(), 0, kPage);
-    if (!index_->file().writeAt(at, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
-    *off = static_cast<uint32_t>(at);
     return 0;
 }
 
@@ -600,27 +694,50 @@ long Tag::positionSet(double x)
 // ---------------------------------------------------------------------------
 // Tag: changes
 
-int Tag::descendTo(const unsigned char* key, long rec)
+// A copy of the page at off in the step, and the place of (key, rec) in it.
+int Tag::stepInto(Step& s, uint32_t off, const unsigned char* key, long rec)
+{
+    if (s.page.recs.empty()) prepare(s.page, cdxPageCapacity(keyLen_), keyLen_);
+    CdxPage* cached = load(off);
+    if (!cached) return e4index;
+    copyPage(s.page, *cached, keyLen_);
+    int lo = 0, hi = s.page.n;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (cmpEntry(s.page, mid, key, rec) >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    s.idx = lo;
+    return 0;
+}
+
+int Tag::descendTo(const unsigned char* key, long rec, bool rawLeaf)
 {
     uint32_t off = root_;
     for (int level = 0; level < kMaxDepth; ++level) {
         Step& s = path_[static_cast<std::size_t>(level)];
-        if (s.page.recs.empty()) prepare(s.page, cdxPageCapacity(keyLen_), keyLen_);
-        CdxPage* cached = load(off);
-        if (!cached) return e4index;
-        copyPage(s.page, *cached, keyLen_);
-        int lo = 0, hi = s.page.n;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (cmpEntry(s.page, mid, key, rec) >= 0)
-                hi = mid;
-            else
-                lo = mid + 1;
+        if (rawLeaf) {
+            // A leaf is only found, not copied: its change may be made in place.
+            if (off % kPage != 0 || off < cdx::kFirstPage) return index_->table().engine().setError(e4index);
+            const CdxPage& slot = cache_[(off / kPage) % cache_.size()];
+            uint16_t attr = slot.attr;
+            if (slot.off != off) {
+                const unsigned char* raw = index_->pageAt(off);
+                if (!raw) return index_->table().engine().setError(e4index);
+                attr = le16(raw + nd::kAttr);
+            }
+            if (attr == cdx::kAttrLeaf || attr == cdx::kAttrRootLeaf) {
+                s.page.off = off;
+                s.page.attr = attr;
+                s.idx = -1;
+                return level + 1;
+            }
         }
-        if (s.page.leaf()) {
-            s.idx = lo;
-            return level + 1;
-        }
+        if (int rc = stepInto(s, off, key, rec); rc < 0) return rc;
+        int lo = s.idx;
+        if (s.page.leaf()) return level + 1;
         if (s.page.n == 0) return index_->table().engine().setError(e4index);
         if (lo >= s.page.n) lo = s.page.n - 1;
         s.idx = lo;
@@ -632,13 +749,18 @@ int Tag::descendTo(const unsigned char* key, long rec)
 // After the page at level changed, brings the separators above it up to date.
 int Tag::fixUp(int level)
 {
+    const CdxPage& child = path_[static_cast<std::size_t>(level)].page;
+    if (child.n == 0) return 0;
+    return fixUpTo(level, keyAt(child, child.n - 1, keyLen_), child.recs[static_cast<std::size_t>(child.n - 1)]);
+}
+
+// The page at level now ends with (last, lastRec): so does every entry above it that
+// stands for it, up to the first that is not its page's last.
+int Tag::fixUpTo(int level, const unsigned char* last, uint32_t lastRec)
+{
     for (int l = level; l > 0; --l) {
-        CdxPage& child = path_[static_cast<std::size_t>(l)].page;
         Step& par = path_[static_cast<std::size_t>(l - 1)];
-        if (child.n == 0) return 0;
         int pi = par.idx;
-        const unsigned char* last = keyAt(child, child.n - 1, keyLen_);
-        uint32_t lastRec = child.recs[static_cast<std::size_t>(child.n - 1)];
         if (std::memcmp(keyAt(par.page, pi, keyLen_), last, static_cast<std::size_t>(keyLen_)) == 0
             && par.page.recs[static_cast<std::size_t>(pi)] == lastRec)
             return 0;
@@ -659,11 +781,30 @@ int Tag::insert(const unsigned char* key, long rec)
         if (r < 0) return static_cast<int>(r);
         if (r > 0 && exact) return 0; // a unique tag keeps the first record of each key
     }
-    int depth = descendTo(key, rec);
+    int depth = descendTo(key, rec, true);
     if (depth < 0) return depth;
     int level = depth - 1;
     {
         Step& s = path_[static_cast<std::size_t>(level)];
+        if (s.idx < 0) {
+            // The leaf changes in place where the key fits; else it is encoded whole.
+            const uint32_t off = s.page.off;
+            const unsigned char* cached = index_->pageAt(off);
+            if (!cached) return index_->table().engine().setError(e4index);
+            std::memcpy(raw_.data(), cached, kPage);
+            int at = 0;
+            int rc = cdxLeafInsert(raw_.data(), keyLen_, pad_, key, static_cast<uint32_t>(rec), &at);
+            if (rc < 0) return index_->table().engine().setError(e4index);
+            if (rc == 2) return 0; // already there
+            if (rc == 1) {
+                const bool last = at == le16(raw_.data() + nd::kCount) - 1;
+                if (!index_->writeBytes(off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
+                CdxPage& slot = cache_[(off / kPage) % cache_.size()];
+                if (slot.off == off) insertAt(slot, at, key, static_cast<uint32_t>(rec), 0, keyLen_);
+                return last ? fixUpTo(level, key, static_cast<uint32_t>(rec)) : 0;
+            }
+            if (int r = stepInto(s, off, key, rec); r < 0) return r;
+        }
         if (s.idx < s.page.n && cmpEntry(s.page, s.idx, key, rec) == 0) return 0; // already there
         insertAt(s.page, s.idx, key, static_cast<uint32_t>(rec), 0, keyLen_);
     }
@@ -674,13 +815,13 @@ int Tag::insert(const unsigned char* key, long rec)
         CdxPage& p = s.page;
         bool fits = cdxEncodePage(p, keyLen_, pad_, raw_.data());
         if (fits && p.n <= static_cast<int>(p.recs.size()) - 2) {
-            if (!index_->file().writeAt(p.off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
+            if (!index_->writeBytes(p.off, raw_.data(), kPage)) return index_->table().engine().setError(e4write);
             copyPage(slotFor(p.off), p, keyLen_);
             return fixUp(level);
         }
         // Split: an append at the right end of the tag leaves a full page behind.
         newPage(spare);
-        if (int rc = allocPage(&spare.off); rc < 0) return rc;
+        if (int rc = index_->allocPage(&spare.off); rc < 0) return rc;
         int mid = (p.right == kNone && s.idx == p.n - 1) ? p.n - 1 : p.n / 2;
         if (mid < 1) mid = 1;
         std::size_t kl = static_cast<std::size_t>(keyLen_);
@@ -698,7 +839,7 @@ int Tag::insert(const unsigned char* key, long rec)
         if (spare.right != kNone) {
             unsigned char b[4];
             putLe32(b, spare.off);
-            if (!index_->file().writeAt(uint64_t(spare.right) + nd::kLeft, b, 4))
+            if (!index_->writeBytes(uint64_t(spare.right) + nd::kLeft, b, 4))
                 return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(spare.right / kPage) % cache_.size()];
             if (slot.off == spare.right) slot.off = 0;
@@ -714,7 +855,7 @@ int Tag::insert(const unsigned char* key, long rec)
         CdxPage& rightP = inRight ? p : spare;
         if (wasRoot || level == 0) {
             newPage(rootPage);
-            if (int rc = allocPage(&rootPage.off); rc < 0) return rc;
+            if (int rc = index_->allocPage(&rootPage.off); rc < 0) return rc;
             rootPage.attr = cdx::kAttrRoot;
             insertAt(rootPage, 0, keyAt(leftP, leftP.n - 1, keyLen_), leftP.recs[static_cast<std::size_t>(leftP.n - 1)],
                      leftP.off, keyLen_);
@@ -768,14 +909,14 @@ int Tag::remove(const unsigned char* key, long rec)
         unsigned char b[4];
         if (p.left != kNone) {
             putLe32(b, p.right);
-            if (!index_->file().writeAt(uint64_t(p.left) + nd::kRight, b, 4))
+            if (!index_->writeBytes(uint64_t(p.left) + nd::kRight, b, 4))
                 return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(p.left / kPage) % cache_.size()];
             if (slot.off == p.left) slot.off = 0;
         }
         if (p.right != kNone) {
             putLe32(b, p.left);
-            if (!index_->file().writeAt(uint64_t(p.right) + nd::kLeft, b, 4))
+            if (!index_->writeBytes(uint64_t(p.right) + nd::kLeft, b, 4))
                 return index_->table().engine().setError(e4write);
             CdxPage& slot = cache_[(p.right / kPage) % cache_.size()];
             if (slot.off == p.right) slot.off = 0;
@@ -919,6 +1060,7 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
     if (accessLock(idx->file_->fd(), mode, !ro) < 0) return e4open;
     idx->mode_ = mode;
     idx->readOnly_ = ro;
+    if (!idx->file_->readAt(th::kKeyLen, idx->headMid_, sizeof idx->headMid_)) return e4index;
     if (int rc = idx->readTagList(); rc < 0) return rc;
     if (int rc = idx->checkPending(); rc < 0) return rc;
     *out = std::move(idx);
@@ -1003,6 +1145,110 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
     return 0;
 }
 
+namespace {
+
+// The order of a tag's entries (indexes into keys, which hold them in record order): by
+// key, then by record. The comparisons run on the eight bytes after the beginning that
+// every key shares, taken as one number, and reach the key bytes only where those agree.
+void sortEntries(const unsigned char* keys, std::size_t n, std::size_t kl, std::vector<uint32_t>& order)
+{
+    std::size_t shared = kl;
+    for (std::size_t i = 1; i < n && shared > 0; ++i)
+        shared = static_cast<std::size_t>(lastCommon(keys, keys + i * kl, static_cast<int>(shared)));
+    struct Item {
+        uint64_t head;
+        uint32_t at;
+    };
+    std::vector<Item> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* k = keys + i * kl;
+        uint64_t h = 0;
+        for (std::size_t b = shared; b < shared + 8; ++b) h = h << 8 | (b < kl ? k[b] : 0);
+        items[i] = {h, static_cast<uint32_t>(i)};
+    }
+    const std::size_t restAt = std::min(kl, shared + 8), rest = kl - restAt;
+    const unsigned char* base = keys + restAt;
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (rest) {
+            int c = std::memcmp(base + a.at * kl, base + b.at * kl, rest);
+            if (c != 0) return c < 0;
+        }
+        return a.at < b.at;
+    });
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = items[i].at;
+}
+
+// The pages of one level of a tag being built: offset, highest key and its record.
+struct Level {
+    std::vector<uint32_t> offs, recs;
+    std::vector<unsigned char> keys;
+    std::size_t size() const { return offs.size(); }
+    void clear()
+    {
+        offs.clear();
+        recs.clear();
+        keys.clear();
+    }
+    void add(uint32_t off, const unsigned char* key, uint32_t rec, std::size_t kl)
+    {
+        offs.push_back(off);
+        recs.push_back(rec);
+        if (key)
+            keys.insert(keys.end(), key, key + kl);
+        else
+            keys.resize(keys.size() + kl, 0); // the one leaf of an empty tag
+    }
+    const unsigned char* key(std::size_t i, std::size_t kl) const { return keys.data() + i * kl; }
+};
+
+// Pages written one after another from an offset on, through a buffer.
+class PageWriter {
+public:
+    PageWriter(DiskFile& f, uint32_t at) : file_(f), base_(at) { buf_.reserve(kBuffered); }
+    // A zeroed page after the last one, to be filled before the next call.
+    unsigned char* page()
+    {
+        if (buf_.size() + kPage > kBuffered) flush();
+        buf_.resize(buf_.size() + kPage, 0);
+        return buf_.data() + buf_.size() - kPage;
+    }
+    uint32_t offsetOf(const unsigned char* p) const { return base_ + static_cast<uint32_t>(p - buf_.data()); }
+    // Room of len bytes (whole pages) after the last page, filled later with put.
+    uint32_t reserve(std::size_t len)
+    {
+        if (buf_.size() + len > kBuffered) flush(); // the room stays in one piece
+        uint32_t at = offsetOf(page());
+        for (std::size_t n = kPage; n < len; n += kPage) page();
+        return at;
+    }
+    bool put(uint32_t at, const unsigned char* data, std::size_t len)
+    {
+        if (at >= base_) {
+            std::memcpy(buf_.data() + (at - base_), data, len);
+            return true;
+        }
+        return ok_ = ok_ && file_.writeAt(at, data, len);
+    }
+    bool flush()
+    {
+        if (!buf_.empty()) ok_ = ok_ && file_.writeAt(base_, buf_.data(), buf_.size());
+        base_ += static_cast<uint32_t>(buf_.size());
+        buf_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kBuffered = 256 * 1024;
+    DiskFile& file_;
+    uint32_t base_;
+    std::vector<unsigned char> buf_;
+    bool ok_ = true;
+};
+
+} // namespace
+
 // Writes the whole file: header, tag list, and each tag built bottom-up from its
 // sorted keys.
 int Index::build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
@@ -1015,7 +1261,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         int keyLen = 0;
         char type = 'C';
         unsigned char pad = ' ';
-        std::vector<unsigned char> keys;
+        std::unique_ptr<unsigned char[]> keys; // recs.size() keys of keyLen bytes, in record order
         std::vector<uint32_t> recs;
     };
     std::vector<Work> work(nt);
@@ -1034,6 +1280,11 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
     // One pass over the table, reading records in blocks.
     long count = t.recCount();
     if (count < 0) return static_cast<int>(count);
+    for (Work& w : work) {
+        // Room for a key of every record, taken untouched: each key is written once.
+        w.keys.reset(new unsigned char[static_cast<std::size_t>(count) * static_cast<std::size_t>(w.keyLen) + 1]);
+        w.recs.reserve(static_cast<std::size_t>(count));
+    }
     int recLen = t.recWidth();
     std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / static_cast<std::size_t>(recLen));
     std::vector<char> block(perBlock * static_cast<std::size_t>(recLen));
@@ -1047,9 +1298,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 if (w.filter && !w.filter->isTrue(rec, r)) continue;
                 Expr::Value v;
                 w.key->eval(rec, r, v);
-                std::size_t at = w.keys.size();
-                w.keys.resize(at + static_cast<std::size_t>(w.keyLen));
-                unsigned char* out = w.keys.data() + at;
+                unsigned char* out = w.keys.get() + w.recs.size() * static_cast<std::size_t>(w.keyLen);
                 if (w.type == 'C') {
                     int len = std::min(v.len, w.keyLen);
                     std::memcpy(out, v.s, static_cast<std::size_t>(len));
@@ -1063,41 +1312,39 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             }
         }
     }
-    // The file header with its pool, then the tag list's page.
-    std::vector<unsigned char> file(cdx::kHeaderSize + kPage, 0);
+    // The change counter moves on from the one of the file replaced (a new file starts at 1).
+    uint32_t counter = 1;
+    {
+        unsigned char b[4];
+        if (file_->size() >= cdx::file::kCounter + 4 && file_->readAt(cdx::file::kCounter, b, sizeof b))
+            counter = be32(b) + 1;
+    }
+    // The pages go out in one pass from the front of the file to its end: each tag's
+    // header, its leaves, then its interior levels upwards. The file header and the tag
+    // list's page, which name the tag headers, are written last.
+    if (!file_->truncate(0)) return e4write;
+    PageWriter out(*file_, cdx::kHeaderSize + kPage);
     std::vector<uint32_t> headers(nt);
-    auto page = [&](uint32_t off) { return file.data() + off; };
-    uint32_t stamp = static_cast<uint32_t>(std::time(nullptr));
+    std::vector<unsigned char> header(cdx::kHeaderSize);
     for (std::size_t ti = 0; ti < nt; ++ti) {
         Work& w = work[ti];
         std::size_t kl = static_cast<std::size_t>(w.keyLen);
-        std::vector<uint32_t> order(w.recs.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            int c = std::memcmp(w.keys.data() + a * kl, w.keys.data() + b * kl, kl);
-            return c != 0 ? c < 0 : w.recs[a] < w.recs[b];
-        });
+        std::vector<uint32_t> order;
+        sortEntries(w.keys.get(), w.recs.size(), kl, order);
         if (uniq[ti]) {
             std::vector<uint32_t> kept;
             for (uint32_t o : order)
-                if (kept.empty() || std::memcmp(w.keys.data() + kept.back() * kl, w.keys.data() + o * kl, kl) != 0)
+                if (kept.empty() || std::memcmp(w.keys.get() + kept.back() * kl, w.keys.get() + o * kl, kl) != 0)
                     kept.push_back(o);
             order.swap(kept);
         }
-        // Tag header.
-        uint32_t header = static_cast<uint32_t>(file.size());
-        headers[ti] = header;
-        file.resize(file.size() + cdx::kHeaderSize, 0);
-        // Leaves, filled as far as they go.
+        headers[ti] = out.reserve(cdx::kHeaderSize);
+        // Leaves, filled as far as they go; each level's pages follow one another, so a
+        // page's right neighbour is the next page unless it is the level's last.
         int cap = cdxPageCapacity(w.keyLen);
         CdxPage p;
         prepare(p, cap, w.keyLen);
-        struct Child {
-            uint32_t off;
-            std::vector<unsigned char> key;
-            uint32_t rec;
-        };
-        std::vector<Child> level;
+        Level level, up;
         uint32_t maxRec = 1;
         for (uint32_t o : order) maxRec = std::max(maxRec, w.recs[o]);
         int db = bitsFor(static_cast<uint64_t>(w.keyLen));
@@ -1105,16 +1352,14 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         std::size_t i = 0;
         uint32_t prevOff = kNone;
         do {
-            uint32_t off = static_cast<uint32_t>(file.size());
-            file.resize(file.size() + kPage, 0);
+            unsigned char* raw = out.page();
+            uint32_t off = out.offsetOf(raw);
             p.off = off;
-            p.attr = cdx::kAttrLeaf;
             p.n = 0;
             p.left = prevOff;
-            p.right = kNone;
             int used = 0;
             while (i < order.size() && p.n < cap - 2) {
-                const unsigned char* k = w.keys.data() + order[i] * kl;
+                const unsigned char* k = w.keys.get() + order[i] * kl;
                 int dup = p.n == 0 ? 0 : lastCommon(k, keyAt(p, p.n - 1, w.keyLen), w.keyLen);
                 int trail = trailing(k, w.keyLen, w.pad);
                 if (dup + trail > w.keyLen) trail = w.keyLen - dup;
@@ -1126,52 +1371,47 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 ++p.n;
                 ++i;
             }
-            if (prevOff != kNone) putLe32(page(prevOff) + nd::kRight, off);
-            if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
-            Child c{off, {}, 0};
-            if (p.n > 0) {
-                c.key.assign(keyAt(p, p.n - 1, w.keyLen), keyAt(p, p.n - 1, w.keyLen) + kl);
-                c.rec = p.recs[static_cast<std::size_t>(p.n - 1)];
-            }
-            level.push_back(std::move(c));
+            bool lastLeaf = i >= order.size();
+            p.right = lastLeaf ? kNone : off + kPage;
+            p.attr = lastLeaf && prevOff == kNone ? cdx::kAttrRootLeaf : cdx::kAttrLeaf;
+            if (!cdxEncodePage(p, w.keyLen, w.pad, raw)) return e4index;
+            level.add(off, p.n > 0 ? keyAt(p, p.n - 1, w.keyLen) : nullptr, p.n > 0 ? p.recs[p.n - 1] : 0, kl);
             prevOff = off;
         } while (i < order.size());
         // Interior levels until one page is left.
-        int icap = interiorCapacity(w.keyLen);
-        bool leaves = true;
+        const std::size_t icap = static_cast<std::size_t>(interiorCapacity(w.keyLen));
         while (level.size() > 1) {
-            std::vector<Child> up;
+            up.clear();
             uint32_t prev = kNone;
-            for (std::size_t s = 0; s < level.size(); s += static_cast<std::size_t>(icap)) {
-                std::size_t e = std::min(level.size(), s + static_cast<std::size_t>(icap));
-                uint32_t off = static_cast<uint32_t>(file.size());
-                file.resize(file.size() + kPage, 0);
+            for (std::size_t s = 0; s < level.size(); s += icap) {
+                std::size_t e = std::min(level.size(), s + icap);
+                unsigned char* raw = out.page();
+                uint32_t off = out.offsetOf(raw);
                 p.off = off;
-                p.attr = cdx::kAttrIndex;
+                p.attr = level.size() <= icap ? cdx::kAttrRoot : cdx::kAttrIndex;
                 p.n = 0;
                 p.left = prev;
-                p.right = kNone;
+                p.right = e < level.size() ? off + kPage : kNone;
                 for (std::size_t k = s; k < e; ++k) {
-                    std::memcpy(keyAt(p, p.n, w.keyLen), level[k].key.data(), kl);
-                    p.recs[static_cast<std::size_t>(p.n)] = level[k].rec;
-                    p.kids[static_cast<std::size_t>(p.n)] = level[k].off;
+                    std::memcpy(keyAt(p, p.n, w.keyLen), level.key(k, kl), kl);
+                    p.recs[static_cast<std::size_t>(p.n)] = level.recs[k];
+                    p.kids[static_cast<std::size_t>(p.n)] = level.offs[k];
                     ++p.n;
                 }
-                if (prev != kNone) putLe32(page(prev) + nd::kRight, off);
-                if (!cdxEncodePage(p, w.keyLen, w.pad, page(off))) return e4index;
-                up.push_back({off, level[e - 1].key, level[e - 1].rec});
+                if (!cdxEncodePage(p, w.keyLen, w.pad, raw)) return e4index;
+                up.add(off, level.key(e - 1, kl), level.recs[e - 1], kl);
                 prev = off;
             }
-            level.swap(up);
-            leaves = false;
+            std::swap(level, up);
         }
-        uint32_t root = level[0].off;
-        putLe16(page(root) + nd::kAttr, leaves ? cdx::kAttrRootLeaf : cdx::kAttrRoot);
+        w.keys.reset();
+        std::vector<uint32_t>().swap(w.recs);
         // Header fields.
-        unsigned char* h = page(header);
-        putLe32(h + th::kRoot, root);
+        unsigned char* h = header.data();
+        std::memset(h, 0, header.size());
+        putLe32(h + th::kRoot, level.offs[0]);
         putLe32(h + th::kFreeList, 0);
-        putLe32(h + th::kCounter, stamp + static_cast<uint32_t>(ti));
+        putLe32(h + th::kCounter, counter + static_cast<uint32_t>(ti));
         putLe16(h + th::kKeyLen, static_cast<uint16_t>(w.keyLen));
         h[th::kOptions]
             = static_cast<unsigned char>(cdx::kOptCompact | cdx::kOptCompound | (filters[ti].empty() ? 0 : cdx::kOptFor)
@@ -1186,8 +1426,11 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         putLe16(h + th::kKeyExprLen, static_cast<uint16_t>(kLen));
         std::memcpy(h + th::kPool, exprs[ti].data(), exprs[ti].size());
         std::memcpy(h + th::kPool + kLen, filters[ti].data(), filters[ti].size());
+        if (!out.put(headers[ti], h, header.size())) return e4write;
     }
-    // The tag list: names in byte order, each pointing at its tag header.
+    if (!out.flush()) return e4write;
+    // The file header and the tag list: names in byte order, each pointing at its tag header.
+    std::vector<unsigned char> head(cdx::kHeaderSize + kPage, 0);
     {
         CdxPage p;
         constexpr int kl = cdx::kTagNameLen;
@@ -1206,10 +1449,10 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             p.recs[static_cast<std::size_t>(p.n)] = headers[k];
             ++p.n;
         }
-        if (!cdxEncodePage(p, kl, ' ', page(cdx::kTagListAt))) return e4tagInfo;
-        unsigned char* h = page(0);
+        if (!cdxEncodePage(p, kl, ' ', head.data() + cdx::kTagListAt)) return e4tagInfo;
+        unsigned char* h = head.data();
         putLe32(h + th::kRoot, cdx::kTagListAt);
-        putLe32(h + th::kCounter, stamp);
+        putBe32(h + cdx::file::kCounter, counter);
         putLe16(h + th::kKeyLen, kl);
         h[th::kOptions] = cdx::kOptCompact | cdx::kOptCompound | cdx::kOptStructural;
         h[th::kSignature] = cdx::kSignatureValue;
@@ -1218,8 +1461,12 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         putLe16(h + th::kForLen, 1);
         putLe16(h + th::kKeyExprLen, 1);
     }
-    if (!file_->truncate(0) || !file_->writeAt(0, file.data(), file.size())) return e4write;
-    for (auto& tg : tags_) tg->headerRead_ = false;
+    if (!file_->writeAt(0, head.data(), head.size())) return e4write;
+    std::memcpy(headMid_, head.data() + th::kKeyLen, sizeof headMid_);
+    // Every page may have moved: nothing cached is kept, the counter is read again.
+    stampKnown_ = false;
+    pages_.drop();
+    for (auto& tg : tags_) tg->dropCache();
     return 0;
 }
 
@@ -1255,9 +1502,7 @@ int Index::reindex()
                 for (auto& nt : fresh)
                     if (ot->name_ == nt->name_) {
                         ot->header_ = nt->header_;
-                        ot->headerRead_ = false;
-                        ot->cur_.valid = false;
-                        for (CdxPage& c : ot->cache_) c.off = 0;
+                        ot->dropCache();
                     }
         }
     }
@@ -1348,6 +1593,9 @@ int Index::check()
         Index* i;
         ~Release() { i->readUnlock(); }
     } release{this};
+    // The check reads every page from the file, whatever is cached.
+    pages_.drop();
+    for (auto& tg : tags_) tg->dropCache();
     long count = t.recCount();
     if (count < 0 || tags_.empty()) return count < 0 ? static_cast<int>(count) : 0;
     // The entries as the table gives them, for every tag from one pass over the records.
@@ -1417,13 +1665,128 @@ int Index::lockIndex()
         lockDepth_ = 0;
         return rc < 0 ? table_->engine().setError(rc) : rc;
     }
+    bumped_ = false;
+    allocKnown_ = false;
+    if (int v = validate(); v < 0) {
+        lockDepth_ = 0;
+        ofdUnlock(file_->fd(), kLockIndex, 1);
+        return v;
+    }
     return 0;
 }
 
 void Index::unlockIndex()
 {
     if (lockDepth_ == 0 || --lockDepth_ > 0) return;
+    bumped_ = false;
+    allocKnown_ = false;
     ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+int Index::validate()
+{
+    unsigned char s[cdx::file::kFileStampLen];
+    if (!file_->readAt(cdx::file::kFileStamp, s, sizeof s)) return table_->engine().setError(e4index);
+    if (stampKnown_ && std::memcmp(s, stamp_, sizeof s) == 0) return 0;
+    std::memcpy(stamp_, s, sizeof s);
+    counter_ = be32(s + (cdx::file::kCounter - cdx::file::kFileStamp));
+    stampKnown_ = true;
+    dropCaches();
+    return 0;
+}
+
+void Index::dropCaches()
+{
+    pages_.drop();
+    for (auto& t : tags_) t->dropCache();
+    // Records may have come with the keys: the table's count is read again when used.
+    table_->countStale_ = true;
+}
+
+const unsigned char* Index::pageAt(uint32_t off)
+{
+    if (const unsigned char* p = pages_.find(off)) return p;
+    unsigned char* p = pages_.claim(off);
+    if (!file_->readAt(off, p, kPage)) return nullptr;
+    pages_.keep(off);
+    return p;
+}
+
+bool Index::writeBytes(uint64_t off, const void* buf, std::size_t len)
+{
+    if (!bumped_ && !bumpFileCounter()) return false;
+    if (!file_->writeAt(off, buf, len)) return false;
+    pages_.wrote(off, static_cast<const unsigned char*>(buf), len);
+    return true;
+}
+
+bool Index::bumpFileCounter()
+{
+    unsigned char b[4];
+    putBe32(b, counter_ + 1);
+    if (!file_->writeAt(cdx::file::kCounter, b, sizeof b)) return false;
+    ++counter_;
+    putBe32(stamp_ + (cdx::file::kCounter - cdx::file::kFileStamp), counter_);
+    bumped_ = true;
+    return true;
+}
+
+// New pages go after the end of the file as it was when the write lock was taken; each
+// is written whole by the change that takes it.
+int Index::allocPage(uint32_t* off)
+{
+    if (!allocKnown_) {
+        int64_t size = file_->size();
+        if (size < 0) return table_->engine().setError(e4write);
+        allocEnd_ = (uint64_t(size) + kPage - 1) / kPage * kPage;
+        allocKnown_ = true;
+    }
+    if (allocEnd_ > 0xFFFFFE00u) return table_->engine().setError(e4write);
+    *off = static_cast<uint32_t>(allocEnd_);
+    allocEnd_ += kPage;
+    return 0;
+}
+
+void Index::PageCache::drop()
+{
+    if (++generation == 0) {
+        // After 2^32 drops the old generations come round again: forget them all.
+        if (keys) std::fill(keys.get(), keys.get() + kSlots, uint64_t(0));
+        generation = 1;
+    }
+}
+
+const unsigned char* Index::PageCache::find(uint32_t off) const
+{
+    std::size_t s = (off / kPage) % kSlots;
+    if (!keys || keys[s] != (uint64_t(generation) << 32 | off)) return nullptr;
+    return bytes.get() + s * kPage;
+}
+
+unsigned char* Index::PageCache::claim(uint32_t off)
+{
+    if (!bytes) {
+        // Left uninitialised: the system gives memory to the slots that are used.
+        bytes.reset(new unsigned char[kSlots * kPage]);
+        keys.reset(new uint64_t[kSlots]());
+    }
+    std::size_t s = (off / kPage) % kSlots;
+    keys[s] = 0;
+    return bytes.get() + s * kPage;
+}
+
+void Index::PageCache::keep(uint32_t off) { keys[(off / kPage) % kSlots] = uint64_t(generation) << 32 | off; }
+
+void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t len)
+{
+    if (!keys) return;
+    for (uint64_t page = off / kPage * kPage; page < off + len; page += kPage) {
+        if (page > 0xFFFFFFFFu) return;
+        unsigned char* p = const_cast<unsigned char*>(find(static_cast<uint32_t>(page)));
+        if (!p) continue;
+        uint64_t from = std::max(off, page), to = std::min(off + len, page + kPage);
+        std::memcpy(p + (from - page), buf + (from - off), static_cast<std::size_t>(to - from));
+    }
 }
 
 int Index::readLock()
@@ -1434,6 +1797,11 @@ int Index::readLock()
         readDepth_ = 0;
         return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
     }
+    if (int v = validate(); v < 0) {
+        readDepth_ = 0;
+        ofdUnlock(file_->fd(), kLockIndex, 1);
+        return v;
+    }
     return 0;
 }
 
@@ -1443,11 +1811,13 @@ void Index::readUnlock()
     ofdUnlock(file_->fd(), kLockIndex, 1);
 }
 
+// The tag's own update counter (little-endian, in its header), for readers that watch
+// the tags one by one.
 int Index::bumpCounter(Tag& t)
 {
     unsigned char b[4];
     putLe32(b, t.counter_ + 1);
-    if (!file_->writeAt(uint64_t(t.header_) + th::kCounter, b, 4)) return table_->engine().setError(e4write);
+    if (!writeBytes(uint64_t(t.header_) + th::kCounter, b, 4)) return table_->engine().setError(e4write);
     t.counter_ += 1;
     return 0;
 }
@@ -1456,9 +1826,26 @@ int Index::changeBegin(long recNo)
 {
     if (tags_.empty()) return 0;
     if (int rc = lockIndex(); rc != 0) return rc;
-    unsigned char b[4];
-    putLe32(b, static_cast<uint32_t>(recNo));
-    if (!file_->writeAt(cdx::file::kPending, b, sizeof b)) {
+    // The change mark and, on the first write of this hold, the bumped change counter
+    // in one write: counter, the header bytes between them as they stand, mark.
+    bool ok;
+    if (!bumped_) {
+        unsigned char b[cdx::file::kPending + 4 - cdx::file::kCounter];
+        putBe32(b, counter_ + 1);
+        std::memcpy(b + 4, headMid_, sizeof headMid_);
+        putLe32(b + (cdx::file::kPending - cdx::file::kCounter), static_cast<uint32_t>(recNo));
+        ok = file_->writeAt(cdx::file::kCounter, b, sizeof b);
+        if (ok) {
+            ++counter_;
+            putBe32(stamp_ + (cdx::file::kCounter - cdx::file::kFileStamp), counter_);
+            bumped_ = true;
+        }
+    } else {
+        unsigned char b[4];
+        putLe32(b, static_cast<uint32_t>(recNo));
+        ok = file_->writeAt(cdx::file::kPending, b, sizeof b);
+    }
+    if (!ok) {
         unlockIndex();
         return table_->engine().setError(e4write);
     }

@@ -190,7 +190,13 @@ public:
     Field* field(int number); // 1-based; nullptr when out of range
     int fieldNumber(std::string_view name) const; // 1-based; 0 when unknown
     int recWidth() const { return recLen_; }
-    char* record() { return rec_.data(); }
+    // The record buffer. A navigation only notes the record it lands on; its bytes are
+    // read from the file on first use (here, or through a field).
+    char* record()
+    {
+        loadRecord();
+        return rec_.data();
+    }
     uint8_t version() const { return version_; }
     bool hasMemo() const { return memo_ != nullptr; }
 
@@ -220,7 +226,11 @@ public:
     void blank();
     void deleteRecord();
     void recall();
-    bool deleted() const { return rec_[0] == '*'; }
+    bool deleted()
+    {
+        loadRecord();
+        return rec_[0] == '*';
+    }
     int pack();
     int memoCompress();
 
@@ -276,7 +286,14 @@ private:
     int64_t recordLockOffset(long rec) const;
     // Where record rec (1-based) starts in the table file.
     uint64_t recordOffset(long rec) const { return uint64_t(headerLen_) + uint64_t(rec - 1) * uint64_t(recLen_); }
-    int readRecord(long rec);
+    int readRecord(long rec); // lands on rec: its bytes are read on first use
+    void loadRecord()
+    {
+        if (recPending_) loadPending();
+    }
+    void loadPending();
+    long knownCount(); // the count, read again only when the index saw a change
+    void headerDateNow(unsigned char out[3]);
     int writeRecordAt(long rec);
     int flushRecord(); // writes a changed current record before moving
     int writeMemos();
@@ -306,12 +323,16 @@ private:
     int headerLen_ = 0;
     int recLen_ = 0;
     long count_ = 0; // count last read from the header
+    bool countStale_ = false; // another process changed an index since count_ was read
     long recNo_ = 0;
+    bool recPending_ = false; // rec_ is yet to be read for recNo_
     bool eof_ = false;
     bool bof_ = false;
     bool changed_ = false;
     bool appending_ = false;
     bool dateTouched_ = false;
+    unsigned char date_[3] = {}; // the header's date, taken from the clock
+    int64_t dateUntil_ = -1; // on the clock's tick: when the date must be taken again
     bool readOnly_ = false;
     bool fdWritable_ = true;
     int accessMode_ = 0;

@@ -2,8 +2,10 @@
 // Compound index files (CDX, FoxPro layout): an index file holds tags; each tag is a
 // B-tree of 512-byte pages over the keys of the table's records (compressed leaves,
 // interior pages holding the highest key of each child). Keys are compared as unsigned
-// bytes. Pages are cached per tag and dropped when the tag's update counter moves, so
-// a reader sees another process's flushed changes at its next navigation call.
+// bytes. The pages of an index file are cached (as the file holds them, and decoded per
+// tag) for as long as the change counter of the whole file stands still: every write
+// bumps it under the index write lock, every reader reads it after taking the read
+// lock, so a reader sees another process's changes at its next navigation call.
 
 #include "platform/engine/engine.h"
 #include "platform/engine/expr.h"
@@ -37,6 +39,12 @@ int cdxDecodePage(const unsigned char* raw, int keyLen, unsigned char pad, CdxPa
 // Encodes a page; false when its entries do not fit.
 bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned char* raw);
 int cdxPageCapacity(int keyLen);
+// Puts (key, rec) into an encoded leaf page where it belongs, in place: the entries after
+// it move down, the next entry's shared bytes are counted again. 1 done (*at tells its
+// index), 2 the entry is there already, 0 it cannot go in place (no room, a record number
+// wider than the page's, too many entries): the page is to be encoded whole; e4index for a
+// damaged page.
+int cdxLeafInsert(unsigned char* raw, int keyLen, unsigned char pad, const unsigned char* key, uint32_t rec, int* at);
 // Byte-comparable 8-byte key of a number (dates use their Julian day).
 void cdxNumberKey(double v, unsigned char out[8]);
 
@@ -73,8 +81,8 @@ public:
     double position();
     long positionSet(double x);
     bool cursorOn(long rec) const { return cur_.valid && cur_.rec == rec; }
-    // Re-reads the tag header; a change by another process drops the cached pages and
-    // the cursor.
+    // Reads the tag header unless it is known (the caches of the file were dropped
+    // since it was read).
     int sync() { return refreshHeader(); }
     long cursorRec() const { return cur_.valid ? cur_.rec : 0; }
     void invalidate() { cur_.valid = false; }
@@ -97,17 +105,21 @@ private:
         CdxPage page;
         int idx = 0;
     };
-    int refreshHeader(); // re-reads root and counter; drops the cache on change
+    int refreshHeader(); // reads root and counter unless they are known
+    void dropCache(); // the decoded pages, the header and the cursor
     CdxPage* load(uint32_t off); // cached read
     CdxPage& slotFor(uint32_t off);
     int readPage(uint32_t off, CdxPage& p);
     int writePage(const CdxPage& p);
-    int descendTo(const unsigned char* key, long rec); // fills path_
+    // Fills path_ down to the leaf of (key, rec); with rawLeaf the leaf's step holds only
+    // its offset and attributes (idx -1).
+    int descendTo(const unsigned char* key, long rec, bool rawLeaf = false);
+    int stepInto(Step& s, uint32_t off, const unsigned char* key, long rec);
     int cmpEntry(const CdxPage& p, int i, const unsigned char* key, long rec) const;
     void newPage(CdxPage& p);
-    int allocPage(uint32_t* off);
     int writeRoot(uint32_t root);
     int fixUp(int level);
+    int fixUpTo(int level, const unsigned char* last, uint32_t lastRec);
     int setCursor(uint32_t leaf, int idx, int dir);
     long edge(bool first); // first() or last()
     long outermostLeaf(int dir);
@@ -182,12 +194,42 @@ private:
 
 public:
     // A shared hold on the index lock while a reader walks the pages, so that it never
-    // sees a half-made change of another process.
+    // sees a half-made change of another process. Taking it checks the file's change
+    // counter: when it moved, every cached page and tag header of the file is dropped.
     int readLock();
     void readUnlock();
 
 private:
     int bumpCounter(Tag& t);
+    // The file's change counter and free-page pointer, read after taking the lock;
+    // when they moved, every cache of the file is dropped.
+    int validate();
+    void dropCaches();
+    // The page at off as the file holds it (from the page cache, else read into it);
+    // nullptr when it cannot be read.
+    const unsigned char* pageAt(uint32_t off);
+    // Writes under the index write lock: the first write of a change bumps the file's
+    // change counter, and cached pages take the bytes written.
+    bool writeBytes(uint64_t off, const void* buf, std::size_t len);
+    bool bumpFileCounter();
+    int allocPage(uint32_t* off); // a page at the end of the file, written by its caller
+
+    // Pages as the file holds them, in slots chosen by page number; a slot is valid
+    // while its generation is the cache's (dropping them all is one increment).
+    struct PageCache {
+        static constexpr std::size_t kSlots = 8192; // 4 MB, taken as pages are used
+        std::unique_ptr<unsigned char[]> bytes;
+        std::unique_ptr<uint64_t[]> keys; // generation << 32 | page offset
+        uint32_t generation = 1;
+        void drop();
+        const unsigned char* find(uint32_t off) const;
+        // The room of off's slot, to be read into (allocated on first use); the slot
+        // holds it once kept.
+        unsigned char* claim(uint32_t off);
+        void keep(uint32_t off);
+        // Bytes written to the file reach the cached pages they fall in.
+        void wrote(uint64_t off, const unsigned char* buf, std::size_t len);
+    };
 
     Table* table_ = nullptr;
     std::string path_;
@@ -199,6 +241,14 @@ private:
     bool changing_ = false;
     int mode_ = 0;
     bool readOnly_ = false;
+    PageCache pages_;
+    unsigned char stamp_[8] = {}; // free-page pointer and change counter as last read
+    bool stampKnown_ = false;
+    uint32_t counter_ = 0; // the change counter, as last read or written
+    unsigned char headMid_[4] = {}; // file header bytes between the counter and the change mark
+    bool bumped_ = false; // the counter moved in this hold of the write lock
+    uint64_t allocEnd_ = 0; // where the next new page goes, in this hold of the write lock
+    bool allocKnown_ = false;
 };
 
 } // namespace engine

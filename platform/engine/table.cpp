@@ -91,7 +91,11 @@ int renameFile(const std::string& from, const std::string& to) { return renameUn
 // ---------------------------------------------------------------------------
 // Field
 
-char* Field::ptr() const { return table_->rec_.data() + offset_; }
+char* Field::ptr() const
+{
+    table_->loadRecord();
+    return table_->rec_.data() + offset_;
+}
 
 std::string_view Field::bytes() const { return {ptr(), static_cast<std::size_t>(len_)}; }
 
@@ -151,6 +155,7 @@ long Field::asLong() const
 int Field::memoAssign(std::string_view b)
 {
     if (!isMemo()) return table_->err(e4fieldType);
+    table_->loadRecord(); // the record is written with the memo
     memo_.assign(b.data(), b.size());
     memoLoaded_ = true;
     memoChanged_ = true;
@@ -162,6 +167,7 @@ std::string_view Field::memo()
 {
     if (!isMemo()) return {};
     if (!memoLoaded_) {
+        table_->loadRecord();
         memoLoaded_ = true;
         long block = table_->memoBlock(*this);
         if (block < 0 || !table_->memo_) {
@@ -458,6 +464,7 @@ long Table::refreshCount()
 {
     unsigned char c[4];
     if (!dbf_->readAt(dbf::kCount, c, 4)) return err(e4read);
+    countStale_ = false;
     long count = static_cast<long>(le32(c));
     if (count != count_) {
         int64_t size = dbf_->size();
@@ -484,6 +491,7 @@ void Table::resetMemos()
 
 void Table::goEofState(long count)
 {
+    recPending_ = false;
     recNo_ = count + 1;
     eof_ = true;
     bof_ = false;
@@ -502,15 +510,26 @@ long recordReadCount() { return g_recordReads.load(std::memory_order_relaxed); }
 int Table::readRecord(long rec)
 {
     g_recordReads.fetch_add(1, std::memory_order_relaxed);
-    uint64_t off = recordOffset(rec);
-    if (!dbf_->readAt(off, rec_.data(), rec_.size())) return err(e4read);
     recNo_ = rec;
+    recPending_ = true;
     eof_ = bof_ = false;
     changed_ = false;
     appending_ = false;
     resetMemos();
     return 0;
 }
+
+// A record that cannot be read when first used reads as blank, with the error pending.
+void Table::loadPending()
+{
+    recPending_ = false;
+    if (!dbf_->readAt(recordOffset(recNo_), rec_.data(), rec_.size())) {
+        std::memset(rec_.data(), ' ', rec_.size());
+        err(e4read);
+    }
+}
+
+long Table::knownCount() { return countStale_ ? refreshCount() : count_; }
 
 int Table::flushRecord()
 {
@@ -550,7 +569,7 @@ int Table::edge(bool top)
     if (int rc = flushRecord(); rc != 0) return rc;
     TagRead tagRead(selected_);
     if (tagRead.rc < 0) return tagRead.rc;
-    long count = refreshCount();
+    long count = selected_ ? knownCount() : refreshCount();
     if (count < 0) return static_cast<int>(count);
     if (selected_) {
         bool fromStart = top != selected_->descending();
@@ -583,7 +602,9 @@ int Table::skip(long n)
     if (int rc = flushRecord(); rc != 0) return rc;
     TagRead tagRead(selected_);
     if (tagRead.rc < 0) return tagRead.rc;
-    long count = refreshCount();
+    // In tag order the count is read again only when the index saw a change, or when
+    // the tag names a record beyond it.
+    long count = selected_ ? knownCount() : refreshCount();
     if (count < 0) return static_cast<int>(count);
     if (selected_) return tagSkip(n, count);
     if (count == 0) {
@@ -662,11 +683,28 @@ int Table::writeMemos()
 // ---------------------------------------------------------------------------
 // Table: records
 
+// The date of the suite clock, taken again at the next midnight (an hour at most), or
+// every time while tests hold the clock.
+void Table::headerDateNow(unsigned char out[dbf::kDateLen])
+{
+    const int64_t tick = sysclock::tickMs();
+    if (dateUntil_ < 0 || tick >= dateUntil_ || sysclock::isFrozen()) {
+        const QDateTime now = sysclock::now();
+        const QDate day = now.date();
+        date_[0] = static_cast<unsigned char>(day.year() - 1900);
+        date_[1] = static_cast<unsigned char>(day.month());
+        date_[2] = static_cast<unsigned char>(day.day());
+        const int64_t toMidnight = now.time().msecsTo(QTime(23, 59, 59, 999)) + 1;
+        dateUntil_ = tick + std::clamp<int64_t>(toMidnight, 1, 3600 * 1000);
+    }
+    std::memcpy(out, date_, dbf::kDateLen);
+}
+
 void Table::touchDate()
 {
     if (dateTouched_) return;
     unsigned char h[dbf::kDateLen];
-    headerDate(h);
+    headerDateNow(h);
     if (dbf_->writeAt(dbf::kDate, h, sizeof h)) dateTouched_ = true;
 }
 
@@ -680,6 +718,7 @@ int Table::writeRecordAt(long rec)
 int Table::write(long rec)
 {
     if (readOnly_) return err(e4write);
+    loadRecord(); // the buffer is what gets written
     if (rec == -1) rec = recNo_;
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
@@ -717,6 +756,7 @@ int Table::write(long rec)
 int Table::appendStart(bool keepMemos)
 {
     if (int rc = flushRecord(); rc != 0) return rc;
+    loadRecord(); // the new record starts as a copy of the current one
     if (memo_) {
         for (Field& f : fields_) {
             if (!f.isMemo()) continue;
@@ -779,7 +819,7 @@ int Table::append()
     int keys = indexesAdded(count + 1);
     // Date and count are neighbours: one write from the date to the count's end.
     unsigned char h[dbf::kCount + 4 - dbf::kDate];
-    headerDate(h);
+    headerDateNow(h);
     putLe32(h + (dbf::kCount - dbf::kDate), static_cast<uint32_t>(count + 1));
     if (!dbf_->writeAt(dbf::kDate, h, sizeof h)) return err(e4write);
     changeGuard.done = keys == 0;
@@ -810,6 +850,7 @@ int Table::appendBlank()
 
 int Table::changed(int flag)
 {
+    if (flag > 0) loadRecord(); // a changed buffer gets written: it must hold the record
     int prev = changed_ ? 1 : 0;
     if (flag >= 0) changed_ = flag != 0;
     return prev;
@@ -843,6 +884,7 @@ int Table::refreshRecord()
 
 void Table::blank()
 {
+    loadRecord();
     char del = rec_[0];
     std::memset(rec_.data(), ' ', rec_.size());
     rec_[0] = del;
@@ -859,6 +901,7 @@ void Table::blank()
 
 void Table::deleteRecord()
 {
+    loadRecord();
     if (rec_[0] != '*') {
         rec_[0] = '*';
         changed_ = true;
@@ -867,6 +910,7 @@ void Table::deleteRecord()
 
 void Table::recall()
 {
+    loadRecord();
     if (rec_[0] != ' ') {
         rec_[0] = ' ';
         changed_ = true;
@@ -938,6 +982,7 @@ int Table::memoCompress()
         }
     } memoGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
+    loadRecord(); // the buffer serves the copy below
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
     std::string mpath = memo_->file().path();
@@ -1357,10 +1402,10 @@ int Table::seek(std::string_view key)
     if (int rc = flushRecord(); rc != 0) return rc;
     TagRead tagRead(selected_);
     if (tagRead.rc < 0) return tagRead.rc;
-    long count = refreshCount();
-    if (count < 0) return static_cast<int>(count);
     Tag* t = selected_;
     if (!t) return err(e4tagName);
+    long count = knownCount();
+    if (count < 0) return static_cast<int>(count);
     if (seekKey_.size() < 256) seekKey_.resize(256);
     int len = 0;
     tagSeekKey(t, key, seekKey_.data(), &len);
@@ -1381,13 +1426,13 @@ int Table::seekNext(std::string_view key)
     Tag* t = selected_;
     if (!t) return err(e4tagName);
     if (int rc = flushRecord(); rc != 0) return rc;
-    long count = refreshCount();
-    if (count < 0) return static_cast<int>(count);
     if (seekKey_.size() < 256) seekKey_.resize(256);
     int len = 0;
     tagSeekKey(t, key, seekKey_.data(), &len);
     TagRead tagRead(t);
     if (tagRead.rc < 0) return tagRead.rc;
+    long count = knownCount();
+    if (count < 0) return static_cast<int>(count);
     if (eof_ || recNo_ < 1 || recNo_ > count) return seek(key);
     const unsigned char* cur = t->currentKey();
     if (std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) != 0) return seek(key);
@@ -1415,7 +1460,7 @@ int Table::positionSet(double x)
     if (int rc = flushRecord(); rc != 0) return rc;
     TagRead tagRead(selected_);
     if (tagRead.rc < 0) return tagRead.rc;
-    long count = refreshCount();
+    long count = selected_ ? knownCount() : refreshCount();
     if (count < 0) return static_cast<int>(count);
     if (x < 0) x = 0;
     if (x > 1) x = 1;

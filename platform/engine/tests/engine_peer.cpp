@@ -3,6 +3,7 @@
 
 #include "platform/engine/c4.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,53 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+namespace {
+
+// What another engine of the format does to an index file and its table: under the
+// index file's write lock (the same byte as ours), ranges of bytes copied from other
+// files into place, then, with bump, the index file's change counter (big-endian, bytes
+// 8-11 of its header) moved on by one. 0, or -1 when a file cannot be used.
+long foreignChange(std::istringstream& in)
+{
+    std::string cdx;
+    int bump = 0;
+    in >> cdx >> bump;
+    int fd = ::open(cdx.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct flock fl { };
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFFE;
+    fl.l_len = 1;
+    long rc = ::fcntl(fd, F_OFD_SETLKW, &fl) == 0 ? 0 : -1;
+    std::string dst, src;
+    long off = 0, len = 0;
+    while (rc == 0 && in >> dst >> src >> off >> len) {
+        std::string bytes(static_cast<std::size_t>(len), '\0');
+        int s = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+        int d = ::open(dst.c_str(), O_RDWR | O_CLOEXEC);
+        if (s < 0 || d < 0 || ::pread(s, bytes.data(), bytes.size(), off) != len
+            || ::pwrite(d, bytes.data(), bytes.size(), off) != len)
+            rc = -1;
+        if (s >= 0) ::close(s);
+        if (d >= 0) ::close(d);
+    }
+    unsigned char b[4];
+    if (rc == 0 && bump) {
+        if (::pread(fd, b, 4, 8) != 4) rc = -1;
+        uint32_t v = (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]) + 1;
+        b[0] = static_cast<unsigned char>(v >> 24);
+        b[1] = static_cast<unsigned char>(v >> 16);
+        b[2] = static_cast<unsigned char>(v >> 8);
+        b[3] = static_cast<unsigned char>(v);
+        if (rc == 0 && ::pwrite(fd, b, 4, 8) != 4) rc = -1;
+    }
+    ::close(fd); // the lock goes with the descriptor
+    return rc;
+}
+
+} // namespace
 
 int main()
 {
@@ -189,6 +237,9 @@ int main()
             std::string path;
             in >> path;
             rc = engine::removeFile(path);
+        } else if (cmd == "foreign") {
+            // foreign CDX BUMP [FILE SRC OFFSET LENGTH]...: another engine's change
+            rc = foreignChange(in);
         } else if (cmd == "quit") {
             break;
         } else {

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the compound-index reader: first as single pages to the
-// page decoder, then as a whole index file opened for a table, walked and checked.
-// Nothing may crash.
+// page decoder and the in-place leaf insert, then as a whole index file opened for a
+// table, walked and checked. Nothing may crash.
 
 #include "platform/engine/c4.h"
 #include "platform/engine/index.h"
@@ -74,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unsigned char raw[512] = {};
         for (size_t i = 0; i < size && i < 512; ++i) raw[i] = data[i];
         (void)engine::cdxDecodePage(raw, keyLen, ' ', p);
+        // And as a leaf that takes one more key in place.
+        unsigned char key[240];
+        for (int i = 0; i < keyLen; ++i) key[i] = 512 + static_cast<size_t>(i) < size ? data[512 + i] : ' ';
+        int at = 0;
+        (void)engine::cdxLeafInsert(raw, keyLen, ' ', key, size > 760 ? data[760] + 1u : 1u, &at);
     }
     // The whole file as the table's index.
     std::string path = f.base + "_F.CDX";

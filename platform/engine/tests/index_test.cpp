@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -475,6 +476,184 @@ TEST_F(Index, RebuildSortsWritesBottomUpAndStaysUsable)
     ASSERT_EQ(0, d4top(d));
     EXPECT_EQ(pad("AAA pierwszy", 40), text(d, 2));
     d4close(d);
+}
+
+// A leaf page changed in place holds what the whole encoding of the same entries holds,
+// byte for byte where the record numbers keep the page's widths.
+TEST(LeafPage, AnEntryPutInPlaceMatchesTheWholeEncoding)
+{
+    std::mt19937 rnd(11);
+    constexpr int kl = 12;
+    const int cap = engine::cdxPageCapacity(kl);
+    auto room = [&] {
+        engine::CdxPage p;
+        p.keys.resize(static_cast<std::size_t>(cap) * kl);
+        p.recs.resize(static_cast<std::size_t>(cap));
+        p.kids.resize(static_cast<std::size_t>(cap));
+        return p;
+    };
+    using Entry = std::pair<std::string, uint32_t>;
+    auto encode = [&](const std::vector<Entry>& es, unsigned char* raw) {
+        engine::CdxPage p = room();
+        p.attr = 2;
+        p.n = static_cast<int>(es.size());
+        for (std::size_t i = 0; i < es.size(); ++i) {
+            std::memcpy(p.keys.data() + i * kl, es[i].first.data(), kl);
+            p.recs[i] = es[i].second;
+        }
+        return p.n <= cap - 2 && engine::cdxEncodePage(p, kl, ' ', raw);
+    };
+    // Keys from a few letters and blanks, so that many share their first bytes and many
+    // end in blanks.
+    auto randomKey = [&] {
+        std::string k(kl, ' ');
+        const int len = static_cast<int>(rnd() % (kl + 1));
+        for (int i = 0; i < len; ++i) k[static_cast<std::size_t>(i)] = "AB C"[rnd() % 4];
+        return k;
+    };
+    int inPlace = 0, present = 0, whole = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<Entry> es;
+        const int n = static_cast<int>(rnd() % 90);
+        const uint32_t maxRec = round % 3 == 0 ? 300 : 70000;
+        for (int i = 0; i < n; ++i) es.emplace_back(randomKey(), 1 + rnd() % maxRec);
+        std::sort(es.begin(), es.end());
+        es.erase(std::unique(es.begin(), es.end()), es.end());
+        unsigned char raw[512], want[512];
+        if (!encode(es, raw)) continue;
+        const Entry add = rnd() % 8 == 0 && !es.empty() ? es[rnd() % es.size()]
+                                                        : Entry{randomKey(), 1 + rnd() % (maxRec + maxRec / 8)};
+        std::vector<Entry> after = es;
+        after.insert(std::lower_bound(after.begin(), after.end(), add), add);
+        int at = -1;
+        const int rc = engine::cdxLeafInsert(raw, kl, ' ', reinterpret_cast<const unsigned char*>(add.first.data()),
+                                             add.second, &at);
+        ASSERT_GE(rc, 0) << round;
+        if (rc == 2) {
+            ASSERT_TRUE(std::binary_search(es.begin(), es.end(), add)) << round;
+            ++present;
+            continue;
+        }
+        if (rc == 0) {
+            ++whole; // no room, or a record number too wide for the page
+            continue;
+        }
+        ++inPlace;
+        ASSERT_EQ(std::lower_bound(after.begin(), after.end(), add) - after.begin(), at) << round;
+        engine::CdxPage got = room();
+        ASSERT_EQ(0, engine::cdxDecodePage(raw, kl, ' ', got)) << round;
+        ASSERT_EQ(static_cast<int>(after.size()), got.n) << round;
+        for (int i = 0; i < got.n; ++i) {
+            ASSERT_EQ(after[i].first, std::string(reinterpret_cast<char*>(got.keys.data()) + i * kl, kl)) << round;
+            ASSERT_EQ(after[i].second, got.recs[i]) << round;
+        }
+        if (encode(after, want) && want[23] == raw[23]) { EXPECT_EQ(0, std::memcmp(raw, want, 512)) << round; }
+    }
+    EXPECT_GT(inPlace, 1000);
+    EXPECT_GT(present, 50);
+    EXPECT_GT(whole, 10);
+}
+
+// Bytes 8-11 of the index file's header: the change counter of the whole file, big-endian
+// as other engines of the format read it; bytes 16-19: the mark of a change under way.
+TEST_F(Index, TheFileCounterMovesOnWithEveryChangeOfTheIndex)
+{
+    DATA4* d = d4create(c, base("L").c_str(), kFields, kTags);
+    ASSERT_NE(nullptr, d);
+    const std::string cdx = base("L") + ".CDX";
+    auto header = [&](int at) {
+        const std::string f = readFile(cdx);
+        const auto* b = reinterpret_cast<const unsigned char*>(f.data()) + at;
+        return std::array<unsigned, 4>{b[0], b[1], b[2], b[3]};
+    };
+    auto counter = [&] {
+        auto b = header(8);
+        return b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    };
+    const std::array<unsigned, 4> noChange{0, 0, 0, 0};
+    EXPECT_EQ(1u, counter()); // a new file starts at one
+    const std::array<unsigned, 4> middle = header(12); // the header bytes written with the counter
+    auto add = [&](const char* id) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        f4assign(d4fieldJVB(d, 1), id);
+        f4assign(d4fieldJVB(d, 2), id);
+        f4assign(d4fieldJVB(d, 4), "20240115");
+        f4assign(d4fieldJVB(d, 5), "A");
+        ASSERT_EQ(0, d4append(d));
+    };
+    // One step per change, however many tags and pages it writes.
+    add("0000001");
+    EXPECT_EQ(2u, counter());
+    for (int i = 0; i < 300; ++i) add(("B" + std::to_string(1000 + i)).c_str()); // pages split meanwhile
+    EXPECT_EQ(302u, counter());
+    EXPECT_EQ(noChange, header(16));
+    EXPECT_EQ(middle, header(12));
+    // A write that changes keys moves it once; one that changes no key leaves it.
+    ASSERT_EQ(0, d4go(d, 1));
+    f4assign(d4fieldJVB(d, 2), "Inna nazwa");
+    f4assign(d4fieldJVB(d, 5), "X"); // out of two FOR tags as well
+    ASSERT_EQ(0, d4flush(d));
+    EXPECT_EQ(303u, counter());
+    ASSERT_EQ(0, d4go(d, 2));
+    f4assign(d4fieldJVB(d, 2), "b1000"); // UPPER(NAZWA) stays "B1000"
+    ASSERT_EQ(0, d4flush(d));
+    EXPECT_EQ(303u, counter());
+    ASSERT_EQ(0, d4go(d, 2));
+    EXPECT_EQ(pad("b1000", 40), text(d, 2));
+    // A rebuild writes the next value, not a time.
+    ASSERT_EQ(0, d4reindex(d));
+    EXPECT_EQ(304u, counter());
+    EXPECT_EQ(middle, header(12));
+    EXPECT_EQ(0, d4check(d));
+    d4close(d);
+}
+
+// A rebuild whose pages fill its write buffer several times over: every tag agrees with
+// the table and the outside reader lists the long-key tag as we walk it.
+TEST_F(Index, ARebuildLargerThanItsWriteBufferReadsBackWhole)
+{
+    DATA4* d = d4create(c, base("DUZA").c_str(), kFields, nullptr);
+    ASSERT_NE(nullptr, d);
+    for (int i = 0; i < 30000; ++i) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        char id[8], name[40];
+        std::snprintf(id, sizeof id, "%07d", (i * 7919) % 30000);
+        std::snprintf(name, sizeof name, "Towar %ld wariant %d", (i * 104729L) % 9973, i % 7);
+        f4assign(d4fieldJVB(d, 1), id);
+        f4assign(d4fieldJVB(d, 2), name);
+        f4assignDouble(d4fieldJVB(d, 3), (i % 500) - 250.5);
+        f4assign(d4fieldJVB(d, 4), i % 3 ? "20240115" : "20231231");
+        f4assign(d4fieldJVB(d, 5), i % 4 ? "A" : "X");
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_NE(nullptr, i4create(d, nullptr, kTags));
+    EXPECT_GT(fileSize(base("DUZA.CDX")), 512 * 1024);
+    EXPECT_EQ(0, d4check(d));
+    const auto names = walk(d, "TNAZWA");
+    EXPECT_EQ(30000u, names.size());
+    ASSERT_EQ(0, d4reindex(d));
+    EXPECT_EQ(0, d4check(d));
+    EXPECT_EQ(names, walk(d, "TNAZWA"));
+    d4close(d);
+    const char* script = R"PL(
+use strict; use XBase::Index;
+my $i = XBase::Index->new($ARGV[0], 'tag' => 'TNAZWA', 'type' => 'C') or die XBase::Index->errstr;
+$i->prepare_select;
+while (my ($key, $rec) = $i->fetch) { print "$key\t$rec\n"; }
+)PL";
+    int st = 0;
+    const std::string out = run({"/usr/bin/perl", "-e", script, base("DUZA.CDX")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out.substr(0, 200);
+    std::string expected;
+    for (auto [key, rec] : names) {
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        expected += key + "\t" + std::to_string(rec) + "\n";
+    }
+    EXPECT_EQ(expected, out);
 }
 
 TEST_F(Index, PerlXBaseListsEveryTagInOurOrder)

@@ -2,6 +2,8 @@
 // over pipes, each command answered before the next is sent.
 
 #include "platform/engine/c4.h"
+#include "platform/engine/file.h"
+#include "platform/engine/index.h"
 
 #include "platform/testsupport/peer.h"
 #include "test_util.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <thread>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +87,26 @@ std::string field(DATA4* d, int n)
     std::string s(f4ptr(f), static_cast<std::size_t>(f4len(f)));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+}
+
+// The offset of a tag's root page in an index file: the tag list (the page after the
+// file header) names each tag's header, whose first bytes point at its root.
+uint32_t tagRoot(const std::string& cdxPath, const std::string& tag)
+{
+    const std::string file = readFile(cdxPath);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    engine::CdxPage list;
+    const int cap = engine::cdxPageCapacity(10);
+    list.keys.resize(static_cast<std::size_t>(cap) * 10);
+    list.recs.resize(static_cast<std::size_t>(cap));
+    list.kids.resize(static_cast<std::size_t>(cap));
+    if (file.size() < 1536 || engine::cdxDecodePage(bytes + 1024, 10, ' ', list) != 0) return 0;
+    for (int i = 0; i < list.n; ++i) {
+        std::string name(reinterpret_cast<const char*>(list.keys.data()) + i * 10, 10);
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (name == tag && list.recs[i] + 4 <= file.size()) return engine::le32(bytes + list.recs[i]);
+    }
+    return 0;
 }
 
 } // namespace
@@ -259,6 +282,83 @@ TEST_F(Share, ReadersWalkTagsWhileAnotherWorkstationAppends)
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
     EXPECT_EQ(3005, n);
     EXPECT_EQ(0, d4check(d));
+}
+
+TEST_F(Share, AReaderDropsItsCachedPagesWhenAnotherEngineMovesTheFileCounter)
+{
+    // The change another engine will make: record 3 gets the ID "Q3", in a copy of the
+    // table made by our engine, where the ID tag's one page changes in place.
+    ASSERT_EQ(0, d4flush(d));
+    const std::string copy = dir.file("KOPIA");
+    writeFile(copy + ".DBF", readFile(base + ".DBF"));
+    writeFile(copy + ".CDX", readFile(base + ".CDX"));
+    {
+        CODE4* c2 = d4init_v();
+        code4autoOpen(c2, 0);
+        DATA4* k = d4open(c2, copy.c_str());
+        ASSERT_NE(nullptr, k);
+        ASSERT_NE(nullptr, i4open(k, copy.c_str()));
+        ASSERT_EQ(0, d4go(k, 3));
+        f4assign(d4fieldJVB(k, 1), "Q3");
+        ASSERT_EQ(0, d4writeVB(k, -1));
+        code4initUndo(c2);
+    }
+    const uint32_t page = tagRoot(base + ".CDX", "TID");
+    ASSERT_GT(page, 0u);
+    ASSERT_EQ(page, tagRoot(copy + ".CDX", "TID"));
+    const long recordAt = 32 + 2 * 32 + 1 + 2 * 31;
+    auto change = [&](int bump) {
+        return "foreign " + base + ".CDX " + std::to_string(bump) + " " + base + ".CDX " + copy + ".CDX "
+            + std::to_string(page) + " 512 " + base + ".DBF " + copy + ".DBF " + std::to_string(recordAt) + " 31";
+    };
+
+    d4tagSelect(d, d4tag(d, "TID"));
+    ASSERT_EQ(0, d4seek(d, "R3"));
+    EXPECT_EQ(engine::r4after, d4seek(d, "Q3"));
+    Peer other;
+    // The page changes under the index lock, the counter stands still: the reader keeps
+    // its pages (the tag headers it used to watch do not move either).
+    ASSERT_EQ(0, other.ask(change(0)));
+    EXPECT_EQ(engine::r4after, d4seek(d, "Q3"));
+    EXPECT_EQ(0, d4seek(d, "R3"));
+    // The same change with the counter moved on: the reader reads the page again.
+    ASSERT_EQ(0, other.ask(change(1)));
+    ASSERT_EQ(0, d4seek(d, "Q3"));
+    EXPECT_EQ(3, d4recNo(d));
+    EXPECT_EQ("Q3", field(d, 1));
+    EXPECT_EQ(engine::r4after, d4seek(d, "R3"));
+    EXPECT_EQ(0, d4check(d));
+}
+
+TEST_F(Share, SeeksFindEveryRecordAnotherWorkstationHasAppended)
+{
+    Peer a;
+    openPeer(a);
+    a.send("append 2000 W");
+    d4tagSelect(d, d4tag(d, "TID"));
+    // While the appends run: every record the count shows is found by its key, and the
+    // record found is the one whose key was sought.
+    std::mt19937 rnd(7);
+    long seeks = 0;
+    for (long count = d4recCountDo(d); count < 2005; count = d4recCountDo(d)) {
+        ASSERT_GE(count, 5);
+        if (count == 5) continue;
+        char id[16];
+        std::snprintf(id, sizeof id, "W%06ld", static_cast<long>(rnd() % static_cast<unsigned>(count - 5)));
+        ASSERT_EQ(0, d4seek(d, id)) << id;
+        ASSERT_EQ(id, field(d, 1));
+        ++seeks;
+    }
+    EXPECT_EQ(0, a.answer());
+    EXPECT_GT(seeks, 0);
+    for (const char* tag : {"TID", "TNAZWA"}) {
+        d4tagSelect(d, d4tag(d, tag));
+        long n = 0;
+        for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
+        EXPECT_EQ(2005, n) << tag;
+    }
+    EXPECT_EQ(0, d4check(d));
+    EXPECT_EQ(0, a.ask("check"));
 }
 
 TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap)
