@@ -10,7 +10,11 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -82,6 +86,37 @@ TEST_F(FollowSteps, SkipBarMovesRunStepOneOnceAfterTheLastMove)
 
     const QString png = forms::testing::saveScreenshot(*window, QStringLiteral("views_follow_skip_bar"));
     EXPECT_FALSE(png.isEmpty());
+}
+
+TEST_F(FollowSteps, ADraggedSkipBarMovesTheRowsOnceTheDelayHasPassed)
+{
+    show(300);
+    const std::int32_t first = rec(1);
+    auto* bar = qobject_cast<QScrollBar*>(window->skip[0]->widget());
+    ASSERT_NE(bar, nullptr);
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QPoint from = thumb.center();
+    const QPoint to(from.x(), bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    for (int y = from.y(); y <= to.y(); y += 10) QTest::mouseMove(bar, QPoint(from.x(), y));
+    QTest::mouseMove(bar, to);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    forms::testing::processEvents();
+    ASSERT_GT(bar->value(), 100) << "the thumb was dragged";
+    EXPECT_EQ(rec(1), first);
+    run(299);
+    EXPECT_EQ(rec(1), first);
+    run(1);
+    EXPECT_EQ(steps, 1);
+    EXPECT_GT(rec(1), first + 30);
 }
 
 TEST_F(FollowSteps, RowChangeOfARelatedTableRestoresOnlyFocusAndSelection)
