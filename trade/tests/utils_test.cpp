@@ -208,3 +208,48 @@ TEST_F(Utils, MemoConfirmedOutsideEditing)
 }
 
 } // namespace
+
+namespace {
+
+class RightEdit : public TradeFixture { };
+
+TEST_F(RightEdit, IssuerAndRight28)
+{
+    a4User.USERNAME = QStringLiteral("Kowalski");
+    const QString own = a4scrambleUser();
+    const QString other = a4scrambleName(QStringLiteral("NOWAK"));
+    struct Case {
+        std::int32_t idf;
+        QString kw;
+        bool right28;
+        bool expected;
+        bool refusalShown;
+    };
+    const Case cases[] = {
+        {0, other, false, true, false}, // not saved yet
+        {5, own, false, true, false}, // the issuer's own
+        {5, other, true, true, false}, // another operator's, with right 28
+        {5, other, false, false, true}, // ... without it
+        {5, QString(), false, false, true}, // no issuer: only the right decides
+        {5, QString(), true, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t rec = append(hDokument, {{"IDLAN", fl4.branchId}, {"IDF", 5}});
+        z4go(hDokument, rec);
+        z4lockCurrent(hDokument);
+        z4writeChars(c.kw, hDokument, 29);
+        z4flush(hDokument);
+        OpenDok = OpenDokRecord();
+        OpenDok.dokFlags = 0;
+        OpenDok.IDF = c.idf;
+        OpenDok.recNo = rec;
+        a4setAllRights();
+        if (!c.right28) a4User.USERACCESS[27] = QLatin1Char('0');
+        ib7seam::clearBoxes();
+        if (c.refusalShown) ib7seam::answer(IB7_OK);
+        EXPECT_EQ(dok__RightEdit(), c.expected) << c.idf << " " << c.right28;
+        EXPECT_EQ(ib7seam::boxes().size(), c.refusalShown ? 1u : 0u);
+    }
+}
+
+} // namespace
