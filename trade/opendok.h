@@ -131,5 +131,10 @@ struct DokSettings {
 
 extern DokSettings dokSettings;
 
+// True for a document not saved yet (IDF 0 or less) or issued by the current user (the
+// issuer in KW of its DOKUMENT record, as stored, against the user's stored name, both in
+// upper case and cut to the shorter); otherwise the answer of right 28, a refusal shown.
+bool dok__RightEdit();
+
 // Start of a test: an empty record, no document open, default settings.
 void dok__resetForTests();

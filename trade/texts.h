@@ -25,4 +25,16 @@ inline const QString warehouseChange = QStringLiteral("Zmiana listy magazynów")
 // --- VAT ------------------------------------------------------------------------------------
 inline const QString vatConversion = QStringLiteral("Konwersja stawek Vat.");
 
+// --- Contractors and goods ----------------------------------------------------------------
+inline const QString contractorBlocked = QStringLiteral(
+    "Dany kontrahent posiada blokadę i nie można wystawić dla niego dokumentu. Blokadę można cofnąć w kartotece "
+    "kontrahentów.");
+inline const QString paymentTermOver = QStringLiteral(
+    "Uwaga: Dany kontrahent posiada ograniczenie na termin płatności do %1 dni. Ograniczenie to zostało przekroczone!");
+
+// --- Memo -----------------------------------------------------------------------------------
+inline const QString memoCaption = QStringLiteral("Notatka");
+inline const QString memoLockFailed
+    = QStringLiteral("Nie mogę zablokować dokumentu do zapisu notatki... Zapis przerwany.");
+
 } // namespace trtext
