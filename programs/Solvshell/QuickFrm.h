@@ -1,0 +1,18 @@
+#pragma once
+// The launcher bar, the suite manager's main form (form number 2): at the top edge of the
+// screen, topmost when so set; its Timer1 is the clock of the delayed-action queue. Its
+// menus and icons are filled by the launcher; closing it ends the suite.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+class QuickFrm : public forms::Form {
+public:
+    QuickFrm();
+    forms::Timer* Timer1 = nullptr;
+};
+
+constexpr int kQuickFrmNumber = 2;
+
+QuickFrm& quickFrm();
+bool quickFrmExists();
