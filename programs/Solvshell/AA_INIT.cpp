@@ -65,7 +65,8 @@ int sh4Start()
     sh4BarIcons();
     kb7formLoad(bar);
     phase(1014);
-    ut7setWindowPos(bar, sh4.alwaysOnTop ? -1 : -2, 0, 0, 200, 50, 0x40);
+    ut7setWindowPos(bar, sh4.alwaysOnTop ? -1 : -2, 0, 0, 200 * 15, 50 * 15, 0x40);
+    bar.layoutBar();
     phase(1014);
     if (phase(1005) == 0) tim7putDelayed(QStringLiteral("MHIDELOGO"), 2000);
     return 0;

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 QPointer<AbLogoFrm> g_logo;
@@ -46,7 +47,9 @@ AbLogoFrm::AbLogoFrm() : Form(QStringLiteral("AbLogoFrm"))
     }
     Picture1->move(0, 0);
     Picture1->setPicture(face);
-    setEnabled(false);
+    // Disabled for the user (no clicks, no focus), while the picture keeps its colours.
+    window()->setAttribute(Qt::WA_TransparentForMouseEvents);
+    window()->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     place();
 }
 

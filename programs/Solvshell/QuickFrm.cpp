@@ -5,6 +5,8 @@
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
 
+#include "platform/forms/screen.h"
+
 #include <QPointer>
 
 namespace {
@@ -28,6 +30,8 @@ QuickFrm::QuickFrm() : Form(QStringLiteral("QuickFrm"))
         appEnd();
     };
 }
+
+void QuickFrm::layoutBar() { move(0, 0, forms::Screen::width(), 1230); }
 
 QuickFrm& quickFrm()
 {

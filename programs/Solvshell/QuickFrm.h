@@ -9,6 +9,9 @@
 class QuickFrm : public forms::Form {
 public:
     QuickFrm();
+    // The bar's own layout: the full width of the screen, 1230 twips high (the launcher
+    // places its icons and menus in it).
+    void layoutBar();
     forms::Timer* Timer1 = nullptr;
 };
 

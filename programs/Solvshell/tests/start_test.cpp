@@ -25,6 +25,7 @@
 #include "ui/formseam.h"
 
 #include "platform/dde/dde.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/peer.h"
@@ -333,6 +334,10 @@ TEST_F(ShellStart, StartShowsTheSplashThenTheBar)
     ASSERT_TRUE(abLogoShown());
     EXPECT_EQ(abLogoFrm().width(), 7980);
     EXPECT_EQ(abLogoFrm().height(), 5220);
+    EXPECT_NEAR(abLogoFrm().top(), (forms::Screen::height() - 5220) / 6, 15); // whole pixels
+    EXPECT_EQ(quickFrm().top(), 0);
+    EXPECT_EQ(quickFrm().width(), forms::Screen::width());
+    EXPECT_EQ(quickFrm().height(), 1230);
     forms::testing::saveScreenshot(abLogoFrm(), QStringLiteral("solvshell_splash"));
     forms::testing::saveScreenshot(quickFrm(), QStringLiteral("solvshell_bar"));
     QStringList pending;
