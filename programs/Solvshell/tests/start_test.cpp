@@ -320,6 +320,7 @@ TEST_F(ShellStart, WithoutTheRebuildProgramEveryTickOfTheTwoMinutesShowsTheBox)
 TEST_F(ShellStart, StartShowsTheSplashThenTheBar)
 {
     askOff();
+    const QString firma = stub(QStringLiteral("firma"));
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH1"),
                      QStringLiteral("Firma główna,") + prog + QStringLiteral("\\DANE"));
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("CzasIndeksów"), QStringLiteral("23:00"));
@@ -348,6 +349,8 @@ TEST_F(ShellStart, StartShowsTheSplashThenTheBar)
     sysclock::advanceMs(1000);
     tim7tick(kQuickFrmNumber);
     EXPECT_FALSE(abLogoShown());
+    // The first run in this data set started "firma" once.
+    EXPECT_EQ(waitForLog(firma, 1).size(), 1);
 }
 
 class ShellProcess : public ShellStart { };
