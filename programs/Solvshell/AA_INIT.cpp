@@ -1,0 +1,104 @@
+#include "programs/Solvshell/AA_INIT.h"
+
+#include "programs/Solvshell/AA_EVNT.h"
+#include "programs/Solvshell/AB_EVNT.h"
+#include "programs/Solvshell/AbLogoFrm.h"
+#include "programs/Solvshell/BQ_INI.h"
+#include "programs/Solvshell/QuickFrm.h"
+#include "programs/Solvshell/ShellPics.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_FLH1.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_PLGUT.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
+
+#include "platform/forms/screen.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString kProgram = QStringLiteral("Solvshell");
+
+int16 phase(int16 code) { return raiseEvent(code, EVSRC_GENERAL, 0); }
+
+// Another copy answers on the program's topic: it is brought forward and this one ends.
+bool handedToRunningCopy()
+{
+    pl7connect(kProgram, 0);
+    if (!pl7connected()) return false;
+    (void)ft7execute(kProgram, QStringLiteral("ACTIVATE"));
+    return true;
+}
+
+} // namespace
+
+int sh4Start()
+{
+    if (phase(1000) == 0 && handedToRunningCopy()) return 1;
+    if (phase(1001) == 0) {
+        abLogoFrm().show();
+        QCoreApplication::processEvents();
+    }
+    ini4ReadShell();
+    const int16 r = phase(1002);
+    const int forms = r == 0 ? 9 : r;
+    kb7initKeys();
+    cr7init(forms);
+    kb7init(forms);
+    plugLoad();
+
+    phase(1003);
+    if (appEndCalled()) return 1;
+
+    QuickFrm& bar = quickFrm();
+    tim7attachForm(bar);
+    phase(1004);
+    sh4ShowMenus(true);
+    bar.move(0, 0, forms::Screen::width(), 1230);
+    sh4BarIcons();
+    kb7formLoad(bar);
+    phase(1014);
+    ut7setWindowPos(bar, sh4.alwaysOnTop ? -1 : -2, 0, 0, 200 * 15, 50 * 15, 0x40);
+    bar.layoutBar();
+    phase(1014);
+    if (phase(1005) == 0) tim7putDelayed(QStringLiteral("MHIDELOGO"), 2000);
+    return 0;
+}
+
+void sh4EndSteps()
+{
+    ut7modalRelease();
+    if (quickFrmExists()) quickFrm().hide();
+    sh4Broadcast(QStringLiteral("THEEND"));
+    QCoreApplication::processEvents();
+    // From here every failure is left alone: the program ends in any case. The machine is
+    // never shut down (ZamknijWin is only kept).
+    try {
+        ini4SaveShell();
+    } catch (...) {
+    }
+}
+
+int sh4Main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kProgram);
+    registerProgram(sh4Hook, [] {
+        sh4EndSteps();
+        if (plugFrm().serving()) plugFrm().unload();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    ib7install();
+    fbm7load();
+    sh4drawPictures();
+    if (sh4Start() != 0) return 0;
+    return app.exec();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The suite manager's start and end: Main runs the start phases through the hook (a second
+// copy brings the running one forward and ends), reads the settings, logs the user in,
+// shows the bar and arms the timers; appEnd announces the end of the suite, writes the
+// settings and ends the program.
+//
+//   int main(int argc, char** argv) { return sh4Main(argc, argv); }
+
+// The whole program: the application object, the start, the event loop.
+int sh4Main(int argc, char** argv);
+
+// The start on an existing application object (the hook already registered): 0 when
+// the bar is shown and the program runs on, 1 when this copy ends (a copy already runs,
+// or the login ended the suite).
+int sh4Start();
+
+// The end's steps without ending the process (appEnd runs them, then ends).
+void sh4EndSteps();

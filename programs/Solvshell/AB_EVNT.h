@@ -1,0 +1,58 @@
+#pragma once
+// The suite manager's settings steps and timed actions: the data sets and bar options of
+// its settings, the first run, the delayed start of the report manager and the daily
+// index rebuild; and the launcher's entry points that its own issue fills in (null twins
+// until then: sh4ShowMenus, sh4BarIcons, sh4Broadcast).
+//
+//   sh4ArmReportDesk();                   // after the start, a login, a data-set switch
+//   sh4ArmReindex(sh4.reindexTime);       // after the start and when the options are saved
+
+#include <QString>
+#include <cstdint>
+
+// The suite manager's run state.
+struct sh4State {
+    QString dataSets[11]; // 1 ... 10 (name, data folder, index folder)
+    std::int32_t balloonDelay = 0;
+    int reportDelay = 5; // seconds, 0 ... 60, 0 never
+    QString reindexTime; // "HH:MM" or empty
+    bool menuShown = true;
+    bool iconsShown = true;
+    bool fullWidth = true;
+    bool iconPanelOpen = false;
+    bool alwaysOnTop = false;
+    bool shutDown = false; // kept and written; the end never shuts the machine down
+    bool firstRun = false;
+    bool reindexDone = false;
+    QString baseCaption;
+};
+extern sh4State sh4;
+
+// The first data set text written when the key is missing.
+extern const char* const kSh4FirstDataSetHint;
+// The environment hint a started program reads for its first window state.
+inline constexpr const char* kSh4WindowHint = "SUITE_START_WINDOW";
+
+void sh4ReadSettings();
+void sh4ReadBarOptions();
+void sh4WriteBarOptions(const QString& path);
+void sh4FirstRun();
+// Platform step without a counterpart here: nothing is changed on the machine.
+void sh4SetLocale();
+QString sh4DataSetName();
+
+void sh4ArmReportDesk();
+void sh4ArmReindex(const QString& time);
+// The rebuild timer's tick for the set hour and minute.
+void sh4ReindexTick(int hour, int minute);
+// Event 120's first stage: "LOAD_RDESK" and "REINDEX_TIME,h,m".
+void sh4TimedAction(const QString& action);
+
+// Launcher entry points (filled in by the launcher).
+void sh4ShowMenus(bool shown);
+void sh4BarIcons();
+void sh4Broadcast(const QString& text);
+// The texts broadcast so far (for tests, until the launcher's broadcast exists).
+int sh4broadcastCount();
+
+void sh4resetForTests();

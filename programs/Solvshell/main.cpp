@@ -1,0 +1,3 @@
+#include "programs/Solvshell/AA_INIT.h"
+
+int main(int argc, char** argv) { return sh4Main(argc, argv); }
