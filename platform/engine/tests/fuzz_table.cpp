@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int i = 1; i <= d4numFields(d); ++i) {
                 FIELD4* f = d4fieldJVB(d, i);
                 (void)f4double(f);
-                if (f4type(f) == 'M' || f4type(f) == 'G') (void)f4memoLenVB(f);
+                if (f4type(f) == 'M' || f4type(f) == 'G') {
+                    (void)f4memoLenVB(f);
+                    (void)f4memoPtr(f);
+                }
             }
         }
         (void)n;
