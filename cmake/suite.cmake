@@ -131,6 +131,8 @@ function(suite_reuse_forms_pch)
     get_target_property(gtest ${t} SUITE_GTEST)
     if(gtest AND TARGET platform_forms_testing)
       target_precompile_headers(${t} REUSE_FROM platform_forms_testing)
+      # The header was built with the test support's definitions (QT_TESTLIB_LIB).
+      target_link_libraries(${t} PRIVATE platform_forms_testing)
       set_target_properties(${t} PROPERTIES SUITE_TEST_PCH ON)
     else()
       target_precompile_headers(${t} REUSE_FROM platform_forms)

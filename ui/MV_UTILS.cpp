@@ -2,6 +2,7 @@
 
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
+#include "ui/formseam.h"
 
 #include <QWidget>
 #include "platform/forms/forms.h"
@@ -434,6 +435,7 @@ void ut7showFormEx(forms::Form& form, int after, int style)
     }
     if (modal) {
         fr7skipFocus = 1;
+        if (fr7seam::run(form)) return;
         form.show(1);
     } else {
         fr7skipFocus = 1234;

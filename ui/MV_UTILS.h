@@ -88,6 +88,7 @@ void ut7notTopmost(forms::Form& form);
 void ut7bringToFront(forms::Form& form);
 // style 0 shows the form, 1 shows it modally, other styles: bits 13 or 14 modal, else the
 // low twelve bits are window-position flags. Sets fr7skipFocus first (1 modal, 1234 not).
+// In tests a modal form is played by the modal-window seam (formseam.h) instead of waiting.
 void ut7showForm(forms::Form& form, int style);
 void ut7showFormEx(forms::Form& form, int after, int style);
 // The show-window call: 0 hide, 1 normal, 2 minimised, 3 maximised, 4 shown without

@@ -66,4 +66,19 @@ void guardStep(const char* operation, const QString& step, const std::function<v
 int alignOfKind(const QString& kind);
 QString alignKindOf(const LiveTbl& l, int col);
 
+// The grid events' helpers (MV_G4EV.cpp).
+// The live table of the grid (or skip bar, label) of the control's index.
+g4tHandle tableOfControl(const forms::Control& c);
+// The flag word of a column's field; 0 for column 0, the filler and fields beyond the list.
+int colFlags(const LiveTbl& l, int col);
+// Moves the current column right past read-only columns, wrapping to FixedCols once and
+// stopping there at the second overrun. The caller holds evntSuppress.
+void skipReadOnlyRight(LiveTbl& l);
+// Finishes the pending row edit; true when the user has to stay on the row: the finish
+// answered bit 4 (a refused or failed write), or the hook kept the edit pending.
+bool rowStaysPending(g4tHandle t);
+// Event 8 for the current cell: the grid in evntO(1), the live table in evntI(0), the
+// row and column in evntI(3) and evntI(4).
+void announceCell(g4tHandle t);
+
 } // namespace g4

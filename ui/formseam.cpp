@@ -1,0 +1,365 @@
+#include "ui/formseam.h"
+
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_UTILS.h"
+
+#include "platform/forms/forms.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+#include <deque>
+
+namespace {
+
+enum class Verb { Type, Key, Click, Command };
+
+struct Step {
+    Verb verb = Verb::Type;
+    QString form;
+    QString control; // name
+    int index = -1;
+    QString argument;
+    QString line; // as written
+};
+
+struct Seam {
+    bool on = false;
+    bool envRead = false;
+    std::deque<Step> steps;
+    std::function<void(forms::Form&)> look;
+    std::vector<fr7seam::Shown> shown;
+    QString logPath;
+};
+
+Seam& seam()
+{
+    static Seam* s = new Seam;
+    return *s;
+}
+
+QString unescape(const QString& s)
+{
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar n = s[++i];
+            if (n == u'n')
+                r += u'\n';
+            else if (n == u'r')
+                r += u'\r';
+            else if (n == u't')
+                r += u'\t';
+            else if (n == u's')
+                r += u' ';
+            else
+                r += n;
+        } else {
+            r += s[i];
+        }
+    }
+    return r;
+}
+
+void log(const QString& line)
+{
+    Seam& s = seam();
+    if (s.logPath.isEmpty()) return;
+    QFile f(s.logPath);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+[[noreturn]] void scriptError(const forms::Form& form, const QString& why)
+{
+    log(QStringLiteral("!\t") + form.name() + QLatin1Char('\t') + why);
+    qFatal("fr7seam: %s (window %s)", qPrintable(why), qPrintable(form.name()));
+}
+
+void readEnvironment()
+{
+    Seam& s = seam();
+    if (s.envRead) return;
+    s.envRead = true;
+    const QString script = qEnvironmentVariable("SUITE_FORM_SCRIPT");
+    const QString logFile = qEnvironmentVariable("SUITE_FORM_LOG");
+    if (script.isEmpty() && logFile.isEmpty()) return;
+    fr7seam::enable();
+    s.envRead = true;
+    if (!logFile.isEmpty()) fr7seam::setLog(logFile);
+    if (!script.isEmpty()) {
+        QString error;
+        if (!fr7seam::loadScript(script, &error))
+            qFatal("fr7seam: the script %s cannot be used: %s", qPrintable(script), qPrintable(error));
+    }
+}
+
+bool parseControl(const QString& text, QString* name, int* index)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)(?:\\((\\d+)\\))?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return false;
+    *name = m.captured(1);
+    *index = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    return true;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QWidget* keyTarget(forms::Control& c)
+{
+    if (c.setFocus()) {
+        settle();
+        if (QWidget* f = QApplication::focusWidget()) return f;
+    }
+    return c.widget();
+}
+
+void sendKey(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text)
+{
+    QPointer<QWidget> guard(w);
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    QCoreApplication::sendEvent(w, &press);
+    if (!guard) return;
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+void typeText(forms::Control& c, const QString& text)
+{
+    QWidget* w = keyTarget(c);
+    if (!w) return;
+    QPointer<QWidget> guard(w);
+    for (QChar ch : text) {
+        if (!guard) break;
+        Qt::KeyboardModifiers mods;
+        int k = Qt::Key_unknown;
+        const char16_t u = ch.unicode();
+        if (u >= 'a' && u <= 'z') {
+            k = Qt::Key_A + (u - 'a');
+        } else if (u >= 'A' && u <= 'Z') {
+            k = Qt::Key_A + (u - 'A');
+            mods = Qt::ShiftModifier;
+        } else if (u >= '0' && u <= '9') {
+            k = Qt::Key_0 + (u - '0');
+        } else if (u == ' ') {
+            k = Qt::Key_Space;
+        } else if (u < 128 && u >= 32) {
+            k = u;
+        } else if (ch.isUpper()) {
+            mods = Qt::ShiftModifier;
+        }
+        sendKey(w, k, mods, QString(ch));
+        settle();
+    }
+}
+
+void clickAt(QWidget* w, QPoint pos)
+{
+    QPointer<QWidget> guard(w);
+    const QPointF local(pos);
+    const QPointF global(w->mapToGlobal(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    if (!guard) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+QWidget* mouseTarget(forms::Control& c)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(c.widget())) return area->viewport();
+    return c.widget();
+}
+
+forms::Control* commandControl(forms::Form& form, const QString& command)
+{
+    for (forms::Control* c : form.controls()) {
+        if (ut7tagSection(c->tag(), QStringLiteral("C")) != command) continue;
+        if (!c->visible() || !c->enabled() || !c->widget() || !c->widget()->isVisible()) continue;
+        return c;
+    }
+    return nullptr;
+}
+
+void play(forms::Form& form, const Step& st)
+{
+    if (st.verb == Verb::Command) {
+        forms::Control* c = commandControl(form, st.argument);
+        if (!c) scriptError(form, QStringLiteral("no visible, enabled control runs \"%1\"").arg(st.argument));
+        if (QWidget* w = mouseTarget(*c)) clickAt(w, w->rect().center());
+        settle();
+        return;
+    }
+    forms::Control* c = form.control(st.control, st.index);
+    if (!c) scriptError(form, QStringLiteral("no control %1 for \"%2\"").arg(st.control, st.line));
+    switch (st.verb) {
+        case Verb::Type: typeText(*c, st.argument); break;
+        case Verb::Key: {
+            const int code = kb7keyCode(ut7item(st.argument, 1));
+            const int shift = int(ut7itemVal(st.argument, 2));
+            if (code == 0) scriptError(form, QStringLiteral("unknown key in \"%1\"").arg(st.line));
+            QWidget* w = keyTarget(*c);
+            if (!w) break;
+            QString text;
+            if (code == 13) text = QStringLiteral("\r");
+            if (code == 27) text = QString(QChar(27));
+            sendKey(w, forms::qtKeyOf(code), forms::modifiersOf(shift), text);
+            break;
+        }
+        case Verb::Click: {
+            QWidget* w = mouseTarget(*c);
+            if (!w) break;
+            QPoint pos = w->rect().center();
+            if (!st.argument.isEmpty()) {
+                auto* list = qobject_cast<QListWidget*>(c->widget());
+                const int item = st.argument.toInt();
+                if (!list || !list->item(item))
+                    scriptError(form, QStringLiteral("no list item for \"%1\"").arg(st.line));
+                list->scrollToItem(list->item(item));
+                pos = list->visualItemRect(list->item(item)).center();
+            }
+            clickAt(w, pos);
+            break;
+        }
+        case Verb::Command: break;
+    }
+    settle();
+}
+
+bool isOpen(const QPointer<forms::Form>& form) { return form && form->isLoaded() && form->visible(); }
+
+} // namespace
+
+namespace fr7seam {
+
+void enable()
+{
+    Seam& s = seam();
+    s.on = true;
+    s.envRead = true;
+    s.steps.clear();
+    s.shown.clear();
+    s.look = nullptr;
+}
+
+void disable()
+{
+    Seam& s = seam();
+    s.on = false;
+    s.envRead = true;
+    s.steps.clear();
+    s.look = nullptr;
+}
+
+bool enabled()
+{
+    readEnvironment();
+    return seam().on;
+}
+
+bool step(const QString& line, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\S+)\\s+(\\S+)(?: (.*))?$"));
+    const QRegularExpressionMatch m = re.match(line);
+    if (!m.hasMatch()) return fail(QStringLiteral("a step needs a window and a verb"));
+    Step st;
+    st.form = m.captured(1);
+    st.line = line;
+    const QString verb = m.captured(2).toLower();
+    // The text after the verb and one blank.
+    QString rest = m.captured(3);
+    if (verb == QLatin1String("command")) {
+        st.verb = Verb::Command;
+        st.argument = rest.trimmed();
+        if (st.argument.isEmpty()) return fail(QStringLiteral("a command step needs its command"));
+    } else {
+        if (verb == QLatin1String("type"))
+            st.verb = Verb::Type;
+        else if (verb == QLatin1String("key"))
+            st.verb = Verb::Key;
+        else if (verb == QLatin1String("click"))
+            st.verb = Verb::Click;
+        else
+            return fail(QStringLiteral("unknown verb \"%1\"").arg(verb));
+        while (rest.startsWith(QLatin1Char(' '))) rest.remove(0, 1);
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        const QString control = blank < 0 ? rest : rest.left(blank);
+        if (!parseControl(control, &st.control, &st.index))
+            return fail(QStringLiteral("\"%1\" is not a control").arg(control));
+        QString arg = blank < 0 ? QString() : rest.mid(blank + 1);
+        st.argument = st.verb == Verb::Type ? unescape(arg) : arg.trimmed();
+        if (st.verb == Verb::Key && st.argument.isEmpty()) return fail(QStringLiteral("a key step needs its key"));
+    }
+    seam().steps.push_back(st);
+    return true;
+}
+
+bool loadScript(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    int n = 0;
+    for (QString line : lines) {
+        ++n;
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+        QString why;
+        if (!step(line, &why)) {
+            if (error) *error = QStringLiteral("line %1: %2").arg(n).arg(why);
+            return false;
+        }
+    }
+    return true;
+}
+
+int pendingSteps() { return int(seam().steps.size()); }
+void onShown(std::function<void(forms::Form&)> look) { seam().look = std::move(look); }
+const std::vector<Shown>& shown() { return seam().shown; }
+void setLog(const QString& path) { seam().logPath = path; }
+
+bool run(forms::Form& form)
+{
+    if (!enabled()) return false;
+    Seam& s = seam();
+    QPointer<forms::Form> guard(&form);
+    form.show(0);
+    settle();
+    s.shown.push_back(Shown{form.name(), form.caption(), {}});
+    const size_t record = s.shown.size() - 1;
+    log(QStringLiteral("shown\t") + form.name() + QLatin1Char('\t') + form.caption());
+    if (s.look) s.look(form);
+    settle();
+    while (isOpen(guard)) {
+        if (s.steps.empty()) scriptError(form, QStringLiteral("no scripted step closes the window"));
+        const Step st = s.steps.front();
+        if (st.form.compare(form.name(), Qt::CaseInsensitive) != 0)
+            scriptError(form, QStringLiteral("the next step \"%1\" is for another window").arg(st.line));
+        s.steps.pop_front();
+        s.shown[record].steps << st.line;
+        log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + st.line);
+        play(form, st);
+    }
+    log(QStringLiteral("closed\t") + (guard ? guard->name() : s.shown[record].form));
+    return true;
+}
+
+} // namespace fr7seam

@@ -1,0 +1,90 @@
+#pragma once
+// The test seam of the framework's modal windows: a window that a program shows modally
+// through ut7showForm (the login window, the administration window, the small windows of
+// the programs) never waits for a person in tests. It is shown modeless instead, and the
+// seam plays the steps of a script on it (texts typed, keys, clicks and the command that
+// closes it), then returns to the caller as the modal loop would. Message boxes have their
+// own seam (ib7seam, MV_IBOX.h); a step that opens a box is answered there.
+//
+// A test binary uses the C++ API; a program started by a test is driven through two
+// environment variables read at the first modal window:
+//
+//   SUITE_FORM_SCRIPT  a UTF-8 script file, one step per line; blank lines and lines
+//                      starting with "#" are skipped:
+//                        <form> type <control> <text>        types the text into the control,
+//                                                            a character at a time
+//                        <form> key <control> <key>[,<shift>] presses and releases a key on the
+//                                                            control (KEY_RETURN, KEY_ESCAPE, "A" ...;
+//                                                            shift 1 Shift, 2 Ctrl, 4 Alt)
+//                        <form> click <control> [<item>]     a left click on the control, or on
+//                                                            item <item> (from 0) of a list
+//                        <form> command <text>               a click on the visible, enabled
+//                                                            control whose Tag carries the command
+//                                                            (its C section, "=OK")
+//                      <form> is the window's form name (any case), <control> a control's name
+//                      with its index in brackets for an element of an array ("Input(1)"). The
+//                      text of "type" is the rest of the line after one blank; "\n", "\r", "\t",
+//                      "\s" (a blank) and "\\" stand for a line feed, carriage return, tab,
+//                      blank and backslash.
+//   SUITE_FORM_LOG     a log file the program appends a line to for every window shown and
+//                      every step played:
+//                        shown\t<form>\t<caption>
+//                        step\t<form>\t<the step as written>
+//                        closed\t<form>
+//
+// Steps are played in order while the window stays open: a window shown three times takes
+// the steps written for it three times over. A window still open when the steps run out, or
+// a step written for another window while this one is open, is a test error: it is logged
+// (with "!" as its first field) and the program aborts.
+//
+// In a test binary:
+//
+//   fr7seam::enable();
+//   fr7seam::step("PassFrm type Input(0) KOWALSKI");
+//   fr7seam::step("PassFrm command =OK");
+//   fr7seam::onShown([](forms::Form& f) { saveScreenshot(f, "login"); });
+//   a4Login("");
+//   EXPECT_EQ(fr7seam::shown().size(), 1u);
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace forms {
+class Form;
+}
+
+namespace fr7seam {
+
+struct Shown {
+    QString form; // the form's name
+    QString caption; // its caption when it was shown
+    QStringList steps; // the steps played on it, as written
+};
+
+// Switches the seam on (clearing the steps, the record and the look) or off. The
+// environment variables switch it on by themselves.
+void enable();
+void disable();
+bool enabled();
+
+// Adds one step as a script line has it; false (nothing added) for a line that is not a
+// step, with the reason in *error.
+bool step(const QString& line, QString* error = nullptr);
+bool loadScript(const QString& path, QString* error = nullptr);
+int pendingSteps();
+
+// Called with the window when it is on screen, before its steps are played (screenshots,
+// looks at the layout, or a test driving the window itself: a look that closes the window
+// leaves the steps for later windows).
+void onShown(std::function<void(forms::Form&)> look);
+
+const std::vector<Shown>& shown();
+void setLog(const QString& path);
+
+// For ut7showForm: when the seam is on, shows the form, plays its steps and returns true
+// once the form is closed (hidden or unloaded); false when the seam is off.
+bool run(forms::Form& form);
+
+} // namespace fr7seam
