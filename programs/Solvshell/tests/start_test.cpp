@@ -289,8 +289,9 @@ TEST_F(ShellStart, DailyRebuildAtTheSetMinutes)
     // Hour 22 on two days: the mark clears once the two minutes are over.
     EXPECT_EQ(runTicks(QStringLiteral("22:00"), QDateTime(d, QTime(21, 59)), 24 * 60 + 3),
               (QStringList{"02 22:00:00", "03 22:00:00"}));
-    const QStringList lines = waitForLog(log, 4);
-    EXPECT_EQ(lines, QStringList(4, QStringLiteral("start NOASK window=normal")));
+    // One start per rebuild above: 23:59, 7, 7:00 and hour 22 on two days.
+    const QStringList lines = waitForLog(log, 5);
+    EXPECT_EQ(lines, QStringList(5, QStringLiteral("start NOASK window=normal")));
     EXPECT_TRUE(ib7seam::boxes().empty());
     // Every tick queues the next one for 30 s.
     ASSERT_EQ(tim7pendingCount(), 1);
