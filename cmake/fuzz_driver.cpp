@@ -1,10 +1,12 @@
 // Stand-alone driver for a libFuzzer target when libFuzzer itself is not linked:
 // feeds the target seeded random inputs and mutations of the inputs it saw, so the
-// target runs under the sanitizers as an ordinary test. Optional file arguments are
-// fed first, as a corpus.
+// target runs under the sanitizers as an ordinary test. File and folder arguments (a
+// folder gives its files in name order) are fed first, as the corpus.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -13,7 +15,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***);
-extern "C" __attribute__((weak)) size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds);
 
 int main(int argc, char** argv)
 {
@@ -26,10 +27,20 @@ int main(int argc, char** argv)
             runs = std::strtol(a.c_str(), nullptr, 10);
             continue;
         }
-        std::ifstream f(a, std::ios::binary);
-        pool.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        if (std::filesystem::is_directory(a, ec)) {
+            for (const auto& entry : std::filesystem::directory_iterator(a, ec))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+        } else {
+            files.push_back(a);
+        }
+        for (const auto& file : files) {
+            std::ifstream f(file, std::ios::binary);
+            pool.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
     }
-    if (suiteFuzzSeeds) suiteFuzzSeeds(&pool);
     for (auto& s : pool) LLVMFuzzerTestOneInput(s.data(), s.size());
 
     std::mt19937_64 rng(12345);

@@ -68,28 +68,43 @@ function(suite_add_test_program name)
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>])
-# A libFuzzer target (LLVMFuzzerTestOneInput). With SUITE_FUZZ and clang it is a real
-# libFuzzer binary; otherwise it links a small driver that feeds it seeded random and
-# mutated inputs, and runs as a ctest under the sanitizers.
+# A libFuzzer target (LLVMFuzzerTestOneInput) with its seed corpus: the files of the
+# folder corpus/<name> beside its first source. With SUITE_FUZZ and clang it is a real
+# libFuzzer binary (scripts/fuzz runs it over that corpus; every library of the build
+# carries coverage then, see CMakeLists.txt); otherwise it links a small driver that
+# feeds it the corpus, then seeded random inputs and mutations, and runs as a ctest
+# under the sanitizers. The fuzzers and their corpora are listed in fuzzers.txt of the
+# build folder.
 function(suite_add_fuzzer name)
   cmake_parse_arguments(T "" "RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT T_RUNS)
     set(T_RUNS 20000)
   endif()
+  list(GET T_SOURCES 0 first)
+  get_filename_component(first "${first}" ABSOLUTE)
+  get_filename_component(corpus "${first}" DIRECTORY)
+  set(corpus "${corpus}/corpus/${name}")
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZERS "${name} ${corpus}")
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   suite_lsan_hook(${name})
   if(SUITE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
     if(SUITE_TESTS)
-      add_test(NAME ${name} COMMAND ${name} ${T_RUNS})
+      add_test(NAME ${name} COMMAND ${name} ${T_RUNS} ${corpus})
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     endif()
   endif()
+endfunction()
+
+# Writes fuzzers.txt (one "name corpus-folder" line per fuzz target) into the build folder.
+function(suite_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY SUITE_FUZZERS)
+  list(JOIN fuzzers "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n" @ONLY)
 endfunction()
 
 # suite_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark binary in bench/.

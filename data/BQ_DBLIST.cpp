@@ -12,6 +12,8 @@ namespace {
 
 std::array<std::int16_t, maxDatabases + 1> slotOfHandle{};
 std::array<dbHndl, maxDatabases + 1> ownerOfSlot{};
+std::array<std::uint32_t, maxDatabases + 1> bindingOfSlot{};
+std::uint32_t lastBinding = 0; // never reset: a binding number is not given twice
 
 // Handles outside 1..20 have no slot; the accessors answer them like a free slot
 // instead of reading past the list.
@@ -84,6 +86,7 @@ std::int16_t dbSlotAlloc(dbHndl h)
         if (ownerOfSlot[s] == 0) {
             ownerOfSlot[s] = h;
             slotOfHandle[h] = s;
+            bindingOfSlot[s] = ++lastBinding;
             return s;
         }
     }
@@ -100,6 +103,7 @@ void dbSlotFree(dbHndl h)
 
 std::int16_t dbSlot(dbHndl h) { return inList(h) ? slotOfHandle[h] : 0; }
 dbHndl dbSlotOwner(std::int16_t slot) { return slot >= 1 && slot <= maxDatabases ? ownerOfSlot[slot] : 0; }
+std::uint32_t dbSlotBinding(std::int16_t slot) { return slot >= 1 && slot <= maxDatabases ? bindingOfSlot[slot] : 0; }
 
 DATA4* dbData(dbHndl h) { return inList(h) ? dbTables[h].data : nullptr; }
 QString dbTableName(dbHndl h) { return inList(h) ? dbTables[h].name : QString(); }
@@ -138,4 +142,5 @@ void dbListReset()
         for (auto& f : row) f = dbField{};
     slotOfHandle.fill(0);
     ownerOfSlot.fill(0);
+    bindingOfSlot.fill(0);
 }

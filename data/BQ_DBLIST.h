@@ -82,6 +82,10 @@ std::int16_t dbSlotAlloc(dbHndl h);
 void dbSlotFree(dbHndl h);
 std::int16_t dbSlot(dbHndl h);
 dbHndl dbSlotOwner(std::int16_t slot);
+// The binding of user slot 1..20: a number that changes each time dbSlotAlloc gives the
+// slot to a table (0 for a slot never given, and for any other number). What is kept per
+// user slot belongs to the binding it was made under.
+std::uint32_t dbSlotBinding(std::int16_t slot);
 
 // --- Accessors -------------------------------------------------------------------
 DATA4* dbData(dbHndl h);

@@ -13,15 +13,17 @@ namespace {
 std::array<dbUserSlot, maxDatabases + 1> userSlots;
 dbUserSlot noSlot;
 
-// The declarations of a slot belong to the table it was bound to when they were made;
-// once the slot serves another table (the first was closed) they are forgotten.
-std::int16_t current(dbHndl h, std::int16_t s)
+// The declarations of a slot belong to the table it was given to when they were made;
+// once the slot serves another table (the first was closed) they are forgotten. The
+// slot's binding number tells, not the table object's address: a closed table's memory
+// may well hold the next one.
+std::int16_t current(std::int16_t s)
 {
     dbUserSlot& u = userSlots[s];
-    const DATA4* table = dbData(h);
-    if (u.table != table) {
+    const std::uint32_t binding = dbSlotBinding(s);
+    if (u.binding != binding) {
         u = dbUserSlot();
-        u.table = table;
+        u.binding = binding;
     }
     return s;
 }
@@ -35,14 +37,14 @@ std::int16_t slotOf(dbHndl h, const char* operation)
                  QStringLiteral("Pracuj dalej"));
         return 0;
     }
-    return current(h, s);
+    return current(s);
 }
 
 // The user slot of h without a report (0 when it has none).
 std::int16_t slotQuiet(dbHndl h)
 {
     const std::int16_t s = dbSlot(h);
-    return (s < 1 || s > maxDatabases) ? std::int16_t(0) : current(h, s);
+    return (s < 1 || s > maxDatabases) ? std::int16_t(0) : current(s);
 }
 
 } // namespace
@@ -53,7 +55,7 @@ dbUserSlot& u4slotData(std::int16_t slot)
         noSlot = dbUserSlot();
         return noSlot;
     }
-    return userSlots[slot];
+    return userSlots[current(slot)];
 }
 
 void u4resetAll()

@@ -26,13 +26,14 @@ struct dbRangeDef {
 };
 
 struct dbUserSlot {
-    const DATA4* table = nullptr; // the table the declarations were made for
+    std::uint32_t binding = 0; // the slot's binding (dbSlotBinding) they were made under
     std::vector<dbFilter> filters; // filter n at index n - 1
     std::vector<dbRangeDef> ranges; // range n at index n - 1
     std::int16_t curRange = 0;
 };
 
-// The declarations of user slot 1..20 (empty for any other number).
+// The declarations of user slot 1..20 (empty for any other number, and for a slot given
+// to another table since they were made).
 dbUserSlot& u4slotData(std::int16_t slot);
 // Forgets every declaration (start of a test; a closed table's slot is cleared by
 // u4slotClear).

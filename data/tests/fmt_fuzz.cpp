@@ -8,14 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    for (const char* s : {"-1 234,56 zł", "1,234.56", "1.234,56", "1,5E3", "15.03.2024", "2024-03-15", "20240231",
-                          "1E-999", "9999999999999999999999.5", "#,##0.00;(-0);zero"})
-        seeds->emplace_back(s, s + std::char_traits<char>::length(s));
-    return seeds->size();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool init = (fm4initFormats(), true);

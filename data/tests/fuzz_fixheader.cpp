@@ -25,33 +25,7 @@ QString folder()
     return s.path;
 }
 
-std::vector<uint8_t> table(uint32_t count, int records, bool endMark)
-{
-    // One field C 5: header 32 + 32 + 1 = 65, record 6.
-    std::vector<uint8_t> b(65, 0);
-    b[0] = 0x03;
-    b[4] = static_cast<uint8_t>(count);
-    b[8] = 65;
-    b[10] = 6;
-    b[32] = 'A';
-    b[43] = 'C';
-    b[48] = 5;
-    b[64] = 0x0D;
-    for (int r = 0; r < records; ++r)
-        for (int i = 0; i < 6; ++i) b.push_back(i == 0 ? ' ' : static_cast<uint8_t>('a' + r % 26));
-    if (endMark) b.push_back(0x1A);
-    return b;
-}
 } // namespace
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    seeds->push_back(table(3, 3, true));
-    seeds->push_back(table(1, 4, true));
-    seeds->push_back(table(9, 2, false));
-    seeds->push_back({0x03, 1, 2, 3, 4});
-    return seeds->size();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +38,9 @@ QString errorText(Error error)
         case Error::Refused: return QStringLiteral("Odmowa połączenia DDE: druga strona należy do innego użytkownika.");
         case Error::InUse: return QStringLiteral("Ten temat DDE jest już obsługiwany przez inny program.");
         case Error::System: return QStringLiteral("Błąd gniazda DDE.");
+        case Error::Flooded:
+            return QStringLiteral(
+                "Łącze DDE przepełnione: druga strona nie odbiera odpowiedzi; połączenie zostało zerwane.");
         case Error::InvalidValue: return QStringLiteral("Nieprawidłowy tryb łącza DDE (dozwolone 0, 1, 2, 3).");
     }
     return QStringLiteral("Nieznany błąd DDE.");
@@ -252,7 +256,11 @@ Channel::Channel(int fd, QObject* parent) : QObject(parent), fd_(fd)
     QObject::connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { writeReady(); });
 }
 
-Channel::~Channel() { close(); }
+Channel::~Channel()
+{
+    released_ = false; // going now, not later
+    close();
+}
 
 void Channel::close()
 {
@@ -262,15 +270,51 @@ void Channel::close()
     ::close(fd_);
     fd_ = -1;
     out_.clear();
+    frames_.clear();
+    frontStarted_ = false;
+    if (released_) deleteLater();
+}
+
+void Channel::release()
+{
+    onFrame = nullptr;
+    onClosed = nullptr;
+    released_ = true;
+    if (fd_ < 0) deleteLater();
 }
 
 bool Channel::send(const Frame& frame)
 {
-    if (fd_ < 0) return false;
+    if (!isOpen()) return false;
     const bool idle = out_.isEmpty();
+    const qsizetype before = out_.size();
     if (!encodeFrame(frame, out_)) return false;
+    const std::size_t size = std::size_t(out_.size() - before);
+    if (std::size_t(out_.size()) > kMaxQueued) {
+        // The peer takes nothing of what it asked for: drop it rather than hold more.
+        out_.truncate(before);
+        QPointer<Channel> self(this);
+        finish(Error::Flooded, QString());
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->report(Error::Flooded, QString());
+        });
+        return false;
+    }
+    frames_.push_back(size);
     if (idle) writeReady();
-    return fd_ >= 0;
+    return isOpen();
+}
+
+void Channel::sent(std::size_t n)
+{
+    out_.remove(0, qsizetype(n));
+    while (n > 0 && !frames_.empty()) {
+        const std::size_t part = std::min(n, frames_.front());
+        frames_.front() -= part;
+        n -= part;
+        frontStarted_ = frames_.front() != 0;
+        if (!frontStarted_) frames_.pop_front();
+    }
 }
 
 void Channel::writeReady()
@@ -278,7 +322,7 @@ void Channel::writeReady()
     while (fd_ >= 0 && !out_.isEmpty()) {
         const ssize_t n = ::send(fd_, out_.constData(), std::size_t(out_.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            out_.remove(0, qsizetype(n));
+            sent(std::size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -288,19 +332,26 @@ void Channel::writeReady()
         }
         // The peer is gone. Report it from the event loop, not from inside send().
         out_.clear();
+        frames_.clear();
         writeNotifier_->setEnabled(false);
+        if (finishing_) {
+            close();
+            return;
+        }
         QPointer<Channel> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->fd_ >= 0) self->fail(Error::PeerQuit, QString());
         });
         return;
     }
-    if (fd_ >= 0) writeNotifier_->setEnabled(false);
+    if (fd_ < 0) return;
+    writeNotifier_->setEnabled(false);
+    if (finishing_) close(); // the last frame is out
 }
 
 void Channel::readReady()
 {
-    if (fd_ < 0) return;
+    if (!isOpen()) return;
     char buf[16384];
     // At most one whole frame's worth per turn: what a peer sends beyond it waits in the
     // socket (the notifier fires again), so a flooding peer cannot grow our buffer.
@@ -327,7 +378,7 @@ void Channel::dispatch()
     QPointer<Channel> self(this);
     Frame frame;
     QString why;
-    while (self && fd_ >= 0) {
+    while (self && isOpen()) {
         const FrameDecoder::Result r = decoder_.next(frame, &why);
         if (r == FrameDecoder::Bad) {
             fail(Error::BadData, why);
@@ -340,13 +391,47 @@ void Channel::dispatch()
         }
     }
     // Report the end only after every whole frame before it was handed on.
-    if (self && fd_ >= 0 && eof_) fail(Error::PeerQuit, QString());
+    if (self && isOpen() && eof_) fail(Error::PeerQuit, QString());
 }
 
 void Channel::fail(Error why, const QString& text)
 {
-    if (fd_ < 0) return;
-    close();
+    if (fd_ < 0 || finishing_) return;
+    if (farewell_ && (why == Error::BadData || why == Error::Flooded))
+        finish(why, text);
+    else
+        close();
+    report(why, text);
+}
+
+void Channel::finish(Error why, const QString& text)
+{
+    if (fd_ < 0 || finishing_) return;
+    finishing_ = true;
+    readNotifier_->setEnabled(false);
+    eof_ = false;
+    if (!farewell_) {
+        close();
+        return;
+    }
+    // What is queued and not begun goes; a frame half on its way is completed, so that
+    // the peer can still read the fail frame that follows it.
+    const std::size_t keep = frontStarted_ && !frames_.empty() ? frames_.front() : 0;
+    out_.truncate(qsizetype(keep));
+    frames_.clear();
+    if (keep) frames_.push_back(keep);
+    Frame last;
+    last.kind = Kind::Fail;
+    last.fields = {QString::number(int(why)), Status::fail(why, text).text};
+    const qsizetype before = out_.size();
+    if (encodeFrame(last, out_)) frames_.push_back(std::size_t(out_.size() - before));
+    writeReady();
+}
+
+void Channel::report(Error why, const QString& text)
+{
+    if (reported_) return;
+    reported_ = true;
     if (onClosed) {
         auto cb = onClosed; // the handler may destroy this channel
         cb(why, text);

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <sys/types.h>
@@ -25,22 +27,42 @@ template <class F, class... A> void fire(const F& handler, A&&... args)
     }
 }
 
+// The most a channel keeps of frames that its peer has not taken yet (beyond what the
+// socket itself holds): a few of the longest frames. A peer that sends and never reads
+// cannot make it hold more; past this the channel is dropped as flooded.
+constexpr std::size_t kMaxQueued = 4 * (kMaxFrameBody + kFrameHead);
+
 class Channel : public QObject {
 public:
     // Takes ownership of a connected socket (made non-blocking here).
     explicit Channel(int fd, QObject* parent = nullptr);
     ~Channel() override;
 
-    bool isOpen() const { return fd_ >= 0; }
-    // Queues the frame; false when the channel is closed or the frame too long.
+    // Open while frames can be sent; a channel that is only sending its last frame
+    // (finishing) is no longer open.
+    bool isOpen() const { return fd_ >= 0 && !finishing_; }
+    bool isFinishing() const { return fd_ >= 0 && finishing_; }
+    // Queues the frame; false when the channel is not open or the frame too long. A
+    // frame that would take the queue past kMaxQueued ends the channel (Flooded,
+    // reported from the event loop).
     bool send(const Frame& frame);
     // Closes the socket; no callback runs.
     void close();
+    // The server side: a channel dropped for a malformed frame or for flooding first
+    // sends its peer a fail frame (id 0) with the error, then closes.
+    void setFarewell(bool on) { farewell_ = on; }
+    // Ends the channel as for a malformed frame from the peer: onClosed(why) runs.
+    void abort(Error why, const QString& text) { fail(why, text); }
+    // The owner lets go of a finishing channel: it frees itself once its last frame is
+    // out or the peer has left (its parent, if any, frees it at the latest).
+    void release();
+    std::size_t queued() const { return std::size_t(out_.size()); }
 
     // Frames are handed on one at a time; a handler may run a nested event loop, in
     // which later frames of the same channel are handed on as they arrive.
     std::function<void(const Frame&)> onFrame;
-    // The peer went away (PeerQuit) or sent a malformed frame (BadData). Runs once.
+    // The peer went away (PeerQuit), sent a malformed frame (BadData) or took none of
+    // its answers (Flooded). Runs once.
     std::function<void(Error, const QString&)> onClosed;
 
 private:
@@ -48,14 +70,24 @@ private:
     void writeReady();
     void dispatch();
     void fail(Error why, const QString& text);
+    void finish(Error why, const QString& text);
+    void report(Error why, const QString& text);
+    void sent(std::size_t n);
 
     int fd_ = -1;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     FrameDecoder decoder_;
     QByteArray out_;
+    // The bytes of each queued frame still to go, in order; the first may be started.
+    std::deque<std::size_t> frames_;
+    bool frontStarted_ = false;
     bool eof_ = false;
     bool dispatching_ = false;
+    bool farewell_ = false;
+    bool finishing_ = false;
+    bool released_ = false;
+    bool reported_ = false;
 };
 
 // Socket helpers.

@@ -97,6 +97,7 @@ private:
     std::vector<QPointer<ClientLink>> links_;
     bool greeted_ = false;
     Error closedWhy_ = Error::PeerQuit;
+    Error farewell_ = Error::None; // the error of the server's fail frame with id 0
 };
 
 namespace {
@@ -244,6 +245,11 @@ void Conversation::onFrame(const Frame& f)
         case Kind::Data:
         case Kind::Ack:
         case Kind::Fail: {
+            if (f.id == 0) {
+                // The server drops this conversation and says why; the end follows.
+                farewell_ = statusOfFail(f).error;
+                return;
+            }
             auto w = waiting_.find(f.id);
             if (w == waiting_.end()) return; // the answer to a call that timed out
             w->second->done = true;
@@ -265,7 +271,8 @@ void Conversation::onFrame(const Frame& f)
 void Conversation::onClosed(Error why, const QString&)
 {
     auto keep = shared_from_this();
-    closedWhy_ = why == Error::BadData ? Error::BadData : Error::PeerQuit;
+    if (why == Error::PeerQuit && (farewell_ == Error::BadData || farewell_ == Error::Flooded)) why = farewell_;
+    closedWhy_ = why == Error::BadData || why == Error::Flooded ? why : Error::PeerQuit;
     if (channel_) channel_->close();
     unregister();
     for (auto& [id, w] : waiting_) w->loop->quit(); // they see the channel closed
@@ -468,7 +475,7 @@ void ClientLink::lost(Error why)
     if (mode_ == 0) return;
     mode_ = 0;
     QPointer<ClientLink> self(this);
-    if (why == Error::BadData) fire(onLinkError, int(why));
+    if (why == Error::BadData || why == Error::Flooded) fire(onLinkError, int(why));
     if (self) fire(onLinkClose);
 }
 

@@ -51,7 +51,7 @@ namespace dde {
 struct Frame;
 
 // Error numbers as the classic link errors number them, so that the runtime can hand
-// them on unchanged; 299..301 are ours.
+// them on unchanged; 299..302 are ours.
 enum class Error : int {
     None = 0,
     NoServer = 282, // no program answers on that application and topic
@@ -64,6 +64,7 @@ enum class Error : int {
     Refused = 299, // the peer or the socket folder belongs to another user
     InUse = 300, // another live server already serves that topic
     System = 301, // the socket layer failed (folder, socket, path too long)
+    Flooded = 302, // the peer took none of its answers until its queue was full: dropped
     InvalidValue = 380, // a LinkMode outside 0..3
 };
 
@@ -135,7 +136,8 @@ public:
     // Optional: answers a request (and the first value of a hot link) instead of the
     // stored value; false refuses.
     std::function<bool(const QString& item, QString& value)> onRequest;
-    // A client connection broke with a malformed frame.
+    // A client connection was dropped as a misbehaving peer: a malformed frame
+    // (BadData) or answers it never took (Flooded).
     std::function<void(int error)> onLinkError;
 
 private:
@@ -158,6 +160,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     std::map<QString, Item> items_;
     std::map<ServerConnection*, std::shared_ptr<ServerConnection>> connections_;
+    // Channels of dropped connections that still send their last fail frame are this
+    // topic's children: they go when that frame is out, the peer leaves or the topic closes.
 };
 
 // The client side of one control's link.

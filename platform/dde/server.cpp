@@ -97,6 +97,9 @@ void ServerTopic::close()
     auto conns = std::move(connections_);
     connections_.clear();
     for (auto& [raw, conn] : conns) conn->shut();
+    // Dropped connections still sending their fail frame end too.
+    for (QObject* child : children())
+        if (auto* ch = dynamic_cast<Channel*>(child)) ch->close();
 }
 
 void ServerTopic::addItem(const QString& name, const QString& value) { setItem(name, value); }
@@ -170,6 +173,7 @@ void ServerTopic::acceptReady()
         connections_.emplace(raw, conn);
         raw->channel->onFrame = [this, raw](const Frame& f) { handle(raw, f); };
         raw->channel->onClosed = [this, raw](Error why, const QString&) { dropConnection(raw, why); };
+        raw->channel->setFarewell(true);
         raw->channel->send(reply(Kind::Hello, 0, {QString::fromLatin1(kProtocolVersion), application_, topic_}));
     }
 }
@@ -180,7 +184,13 @@ void ServerTopic::dropConnection(ServerConnection* conn, Error why)
     if (it == connections_.end()) return;
     auto keep = it->second; // destroyed at the end of this call
     connections_.erase(it);
-    if (why == Error::BadData) fire(onLinkError, int(why));
+    if (keep->channel && keep->channel->isFinishing()) {
+        // The peer still gets its fail frame; the channel goes when that is out.
+        keep->channel->setParent(this);
+        keep->channel->release();
+        keep->channel = nullptr;
+    }
+    if (why == Error::BadData || why == Error::Flooded) fire(onLinkError, int(why));
 }
 
 void ServerTopic::handle(ServerConnection* conn, const Frame& f)
@@ -251,8 +261,7 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
         }
         default:
             // Replies and greetings never travel from a client to a server.
-            if (ch) ch->close();
-            if (self) dropConnection(conn, Error::BadData);
+            if (ch) ch->abort(Error::BadData, QStringLiteral("Nieoczekiwana ramka od klienta."));
             break;
     }
 }

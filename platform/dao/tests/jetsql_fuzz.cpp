@@ -56,26 +56,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dao::jet::parseDateLiteral(sql, &d);
     return 0;
 }
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    const char* s[] = {
-        "SELECT DISTINCTROW Orders.*, [Freight] & \" zł\" AS T FROM Orders WHERE OrderDate Between #1/1/95# And "
-        "#12/31/95# ORDER BY ShipName DESC;",
-        "TRANSFORM Sum(Freight) AS S SELECT ShipName FROM Orders GROUP BY ShipName PIVOT Format(OrderDate,\"q\") In "
-        "(\"1\",\"2\");",
-        "TRANSFORM Count(*) SELECT ShipName FROM Orders GROUP BY ShipName PIVOT Year(OrderDate);",
-        "PARAMETERS [X] DateTime; SELECT * FROM Q WHERE OrderID IN (SELECT OrderID FROM Orders WHERE Freight > (SELECT "
-        "Avg(Freight) FROM Orders));",
-        "SELECT TOP 10 PERCENT IIf(Freight>10,'a','b'), DatePart('ww',OrderDate,2,1), Nz([Forms]![F]![G],0) FROM "
-        "Orders AS O LEFT JOIN Q ON O.OrderID = Q.OrderID",
-        "SELECT ShipName FROM Orders UNION ALL SELECT ShipName FROM Orders ORDER BY ShipName",
-        "SELECT * FROM Loop",
-        "A = 15 AND B = #3/5/24# OR A Like 'x*[!a-c]#?'",
-        "UPDATE Orders SET Freight = 0",
-        "SELECT 1; DROP TABLE Orders",
-    };
-    for (const char* x : s)
-        seeds->emplace_back(reinterpret_cast<const uint8_t*>(x), reinterpret_cast<const uint8_t*>(x) + std::strlen(x));
-    return seeds->size();
-}

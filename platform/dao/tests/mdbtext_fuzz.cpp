@@ -22,10 +22,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    seeds->push_back({0xff, 0xfe, 'A', 'b', 0, 0x41, 0x01, 0, 'c'});
-    seeds->push_back({0x01, 0x00, 0x02});
-    return seeds->size();
-}

@@ -2,7 +2,9 @@
 //
 //   dde_peer serve <application> <topic> [item=value ...]
 //     prints "READY <socket path>" (or "ERROR <number>") and serves until "quit" on
-//     stdin. Lines on stdin: "set <item> <value>" changes an item, "quit" ends.
+//     stdin. Lines on stdin: "set <item> <value>" changes an item, "fill <item> <n>"
+//     sets it to n letters x, "quit" ends. A client dropped as misbehaving prints
+//     "LINKERROR <number>".
 //     Executed commands: "SET,item,value"; "CALL,app|topic,command" executes command on
 //     another topic and answers "BACK:" + that topic's TalkMaster; "REQ,app|topic,item"
 //     answers "GOT:" + the requested value; "HANG" answers only after a line arrives on
@@ -12,6 +14,10 @@
 //   dde_peer rawconnect <path>
 //     connects without any check of its own, prints every frame kind it receives
 //     ("HELLO", "FAIL <number>") and "EOF" when the server closes.
+//   dde_peer flood <path> <item> <count>
+//     a misbehaving client: sends count requests for item without reading any answer,
+//     prints "SENT", then waits for a line on stdin and reads what the server sent:
+//     "FAIL <number>" for each fail frame, then "DATA <answers read>" and "EOF".
 
 #include "platform/dde/dde.h"
 #include "platform/dde/frame.h"
@@ -22,11 +28,13 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,7 +59,7 @@ bool readLine(std::string& line)
 
 QString item(const QString& command, int n) { return command.section(QLatin1Char(','), n, n); }
 
-int rawConnect(const char* path)
+int connectTo(const char* path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -59,8 +67,47 @@ int rawConnect(const char* path)
     std::strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         say(QStringLiteral("CONNECT-ERROR %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return 1;
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+int flood(const char* path, const char* item, int count)
+{
+    const int fd = connectTo(path);
+    if (fd < 0) return 1;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray frame = dde::encodeFrame({dde::Kind::Request, std::uint32_t(i), {QString::fromUtf8(item)}});
+        if (::write(fd, frame.constData(), std::size_t(frame.size())) != frame.size()) break;
+    }
+    say(QStringLiteral("SENT"));
+    std::string line;
+    readLine(line);
+    dde::FrameDecoder dec;
+    long answers = 0;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n <= 0) break;
+        dec.feed(buf.data(), std::size_t(n));
+        dde::Frame f;
+        while (dec.next(f) == dde::FrameDecoder::Ready) {
+            if (f.kind == dde::Kind::Fail)
+                say(QStringLiteral("FAIL %1").arg(f.field(0)));
+            else if (f.kind == dde::Kind::Data)
+                ++answers;
+        }
+    }
+    say(QStringLiteral("DATA %1").arg(answers));
+    say(QStringLiteral("EOF"));
+    return 0;
+}
+
+int rawConnect(const char* path)
+{
+    const int fd = connectTo(path);
+    if (fd < 0) return 1;
     dde::FrameDecoder dec;
     char buf[4096];
     for (;;) {
@@ -86,6 +133,7 @@ int rawConnect(const char* path)
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "rawconnect") == 0) return rawConnect(argv[2]);
+    if (argc >= 5 && std::strcmp(argv[1], "flood") == 0) return flood(argv[2], argv[3], std::atoi(argv[4]));
     if (argc < 4 || std::strcmp(argv[1], "serve") != 0) {
         std::fputs("dde_peer serve <app> <topic> [item=value...] | rawconnect <path>\n", stderr);
         return 2;
@@ -99,6 +147,7 @@ int main(int argc, char** argv)
 
     topic.onPoke
         = [](const QString& name, const QString& value) { say(QStringLiteral("POKE %1=%2").arg(name, value)); };
+    topic.onLinkError = [](int error) { say(QStringLiteral("LINKERROR %1").arg(error)); };
     topic.onExecute = [&](const QString& command, int& cancel) {
         const QString verb = item(command, 0).trimmed().toUpper();
         QString answer;
@@ -150,6 +199,10 @@ int main(int argc, char** argv)
             const QString rest = line.mid(4);
             const int sp = rest.indexOf(QLatin1Char(' '));
             topic.setItem(sp < 0 ? rest : rest.left(sp), sp < 0 ? QString() : rest.mid(sp + 1));
+            say(QStringLiteral("DONE"));
+        } else if (line.startsWith(QLatin1String("fill "))) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            topic.setItem(parts.value(1), QString(parts.value(2).toInt(), QLatin1Char('x')));
             say(QStringLiteral("DONE"));
         }
     });

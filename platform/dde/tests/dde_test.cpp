@@ -63,13 +63,16 @@ public:
     Peer() { setServeEvents(true); }
 
     // Starts "dde_peer serve app topic items..." and waits for its READY line.
-    bool serve(const QString& app, const QString& topic, const QStringList& items = {})
+    bool serve(const QString& app, const QString& topic, const QStringList& items = {}, const QStringList& env = {})
     {
-        start(QStringList{QStringLiteral("serve"), app, topic} + items);
+        start(QStringList{QStringLiteral("serve"), app, topic} + items, env);
         path = waitLine(QStringLiteral("READY ")).mid(6);
         return !path.isEmpty();
     }
-    void start(const QStringList& args) { PeerProcess::start(QStringLiteral("dde_peer"), args); }
+    void start(const QStringList& args, const QStringList& env = {})
+    {
+        PeerProcess::start(QStringLiteral("dde_peer"), args, env);
+    }
     // The next line that begins with prefix ("" when the peer ended or the guard ran out).
     QString waitLine(const QString& prefix) { return PeerProcess::waitLine(prefix, kGuardMs); }
 
@@ -97,6 +100,35 @@ protected:
 
     QTemporaryDir run_;
 };
+
+// Every frame that arrives on a raw non-blocking socket until its peer closes it.
+std::vector<dde::Frame> framesUntilEnd(int fd)
+{
+    dde::FrameDecoder decoder;
+    bool ended = false;
+    spinUntil([&] {
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
+        if (n > 0) decoder.feed(buf, std::size_t(n));
+        ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        return ended;
+    });
+    std::vector<dde::Frame> frames;
+    dde::Frame f;
+    while (decoder.next(f) == dde::FrameDecoder::Ready) frames.push_back(f);
+    if (!ended) frames.push_back({dde::Kind::Hello, 99, {QStringLiteral("still open")}});
+    return frames;
+}
+
+// The peak resident memory of a process in KiB (VmHWM), -1 when unknown.
+long peakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
 
 // A link with counters of its events.
 struct Watched {
@@ -519,7 +551,107 @@ TEST_F(Dde, MalformedFramesBreakTheConnectionWithALinkError)
     ASSERT_EQ(::write(fd, huge, 4), 4);
     ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 0; }));
     EXPECT_EQ(serverErrors, QList<int>{int(Error::BadData)});
+    // The client is told why before the server closes: the greeting, then the fail.
+    std::vector<dde::Frame> got = framesUntilEnd(fd);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, dde::Kind::Hello);
+    EXPECT_EQ(got[1].kind, dde::Kind::Fail);
+    EXPECT_EQ(got[1].id, 0u);
+    EXPECT_EQ(got[1].field(0), QStringLiteral("290"));
     ::close(fd);
+
+    // A client that sends a server an answer of its own is no client either.
+    serverErrors.clear();
+    const int fd2 = dde::net::connectPath(s.path(), &st);
+    ASSERT_GE(fd2, 0);
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 1; }));
+    const QByteArray ack = dde::encodeFrame({dde::Kind::Ack, 7, {}});
+    ASSERT_EQ(::write(fd2, ack.constData(), std::size_t(ack.size())), ack.size());
+    got = framesUntilEnd(fd2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].kind, dde::Kind::Fail);
+    EXPECT_EQ(got[1].field(0), QStringLiteral("290"));
+    EXPECT_EQ(s.connectionCount(), 0);
+    EXPECT_EQ(serverErrors, QList<int>{int(Error::BadData)});
+    ::close(fd2);
+}
+
+TEST_F(Dde, ClientThatNeverReadsItsAnswersIsDroppedAndTheOthersAreServed)
+{
+    // The server in a process of its own, whose memory the test reads. The allocator of
+    // the sanitizer build keeps little of what is freed, so that its peak shows what was
+    // held at once.
+    Peer server;
+    ASSERT_TRUE(server.serve(QStringLiteral("Serwer"), QStringLiteral("PlugT"), {QStringLiteral("Stan=gotowy")},
+                             {QStringLiteral("ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=8")}));
+    ASSERT_EQ(server.ask(QStringLiteral("fill Duzy 1000000")), QStringLiteral("DONE"));
+    ClientLink other;
+    other.setLinkTopic(QStringLiteral("Serwer|PlugT"));
+    other.setLinkItem(QStringLiteral("Duzy"));
+    other.setLinkTimeout(600);
+    ASSERT_TRUE(other.setLinkMode(2));
+    ASSERT_TRUE(other.linkRequest());
+    ASSERT_EQ(other.value().size(), 1000000);
+    const long before = peakKiB(server.pid());
+    ASSERT_GT(before, 0);
+
+    // 400 requests for the 1 MB item, none of whose answers is read: held whole they
+    // would take the server past 400 MB; it stays within tens.
+    Peer flooder;
+    flooder.start({QStringLiteral("flood"), server.path, QStringLiteral("Duzy"), QStringLiteral("400")});
+    ASSERT_EQ(flooder.waitLine(QStringLiteral("SENT")), QStringLiteral("SENT"));
+    ASSERT_EQ(server.waitLine(QStringLiteral("LINKERROR")), QStringLiteral("LINKERROR 302"));
+
+    // The other client goes on being served, small items and large.
+    ASSERT_TRUE(other.setLinkItem(QStringLiteral("Stan")));
+    ASSERT_TRUE(other.linkRequest());
+    EXPECT_EQ(other.value(), QStringLiteral("gotowy"));
+    ASSERT_TRUE(other.setLinkItem(QStringLiteral("Duzy")));
+    ASSERT_TRUE(other.linkRequest());
+    EXPECT_EQ(other.value().size(), 1000000);
+    const long after = peakKiB(server.pid());
+    EXPECT_LT(after - before, 64 * 1024) << before << " KiB before the flood, " << after << " KiB after";
+
+    // The flooder, reading at last, finds the answers that were on their way, the
+    // reason it was dropped and the end.
+    flooder.send(QStringLiteral("read"));
+    ASSERT_EQ(flooder.waitLine(QStringLiteral("EOF")), QStringLiteral("EOF"));
+    const QStringList lines = flooder.seen();
+    EXPECT_EQ(lines.filter(QStringLiteral("FAIL")), QStringList{QStringLiteral("FAIL 302")});
+    const QStringList data = lines.filter(QStringLiteral("DATA "));
+    ASSERT_EQ(data.size(), 1);
+    EXPECT_LT(data[0].mid(5).toInt(), 10);
+    EXPECT_EQ(flooder.finish(), 0);
+    EXPECT_EQ(server.finish(), 0);
+}
+
+TEST_F(Dde, ServerThatDropsTheConversationGivesItsReasonAsTheLinkError)
+{
+    // A hand-made server that greets, then drops the client as flooded.
+    ASSERT_TRUE(dde::ensureSocketFolder());
+    Status st;
+    unsigned long long inode = 0;
+    const int lfd
+        = dde::net::listenPath(dde::socketPath(QStringLiteral("Surowy"), QStringLiteral("PlugT")), &st, &inode);
+    ASSERT_GE(lfd, 0);
+    int cfd = -1;
+    QSocketNotifier accepting(lfd, QSocketNotifier::Read);
+    QObject::connect(&accepting, &QSocketNotifier::activated, [&] {
+        cfd = ::accept(lfd, nullptr, nullptr);
+        const QByteArray hello = dde::encodeFrame(
+            {dde::Kind::Hello, 0, {QStringLiteral("1"), QStringLiteral("Surowy"), QStringLiteral("PlugT")}});
+        ASSERT_EQ(::write(cfd, hello.constData(), std::size_t(hello.size())), hello.size());
+    });
+    Watched a(QStringLiteral("Surowy|PlugT"), QStringLiteral("Plug"));
+    ASSERT_TRUE(a.link.setLinkMode(2));
+    const QByteArray bye = dde::encodeFrame({dde::Kind::Fail, 0, {QStringLiteral("302"), QStringLiteral("x")}});
+    ASSERT_EQ(::write(cfd, bye.constData(), std::size_t(bye.size())), bye.size());
+    ::close(cfd);
+    ASSERT_TRUE(spinUntil([&] { return a.closes == 1; }));
+    EXPECT_EQ(a.errors, QList<int>{int(Error::Flooded)});
+    EXPECT_EQ(a.link.linkRequest().error, Error::NoChannel);
+    accepting.setEnabled(false);
+    ::close(lfd);
 }
 
 TEST_F(Dde, SocketFolderIsPrivateToTheUser)

@@ -39,29 +39,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(consumed <= size);
     return 0;
 }
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    const std::vector<dde::Frame> frames = {
-        {dde::Kind::Hello, 0, {QStringLiteral("1"), QStringLiteral("Solvshell"), QStringLiteral("PlugT")}},
-        {dde::Kind::Request, 7, {QStringLiteral("USERNAME")}},
-        {dde::Kind::Poke,
-         8,
-         {QStringLiteral("PrCommand"), QStringLiteral("<R RP7VIEW,C:\\R\\F.vqr ,DOKUMENT, 12,Dokument,0> ")}},
-        {dde::Kind::Execute, 9, {QStringLiteral("DKFIND,A,0000012")}},
-        {dde::Kind::Advise, 10, {QStringLiteral("HotLine")}},
-        {dde::Kind::Unadvise, 11, {QStringLiteral("HotLine")}},
-        {dde::Kind::Data, 7, {QString::fromUtf8("Zażółć gęślą jaźń")}},
-        {dde::Kind::Ack, 8, {}},
-        {dde::Kind::Fail, 9, {QStringLiteral("285"), QStringLiteral("nie")}},
-        {dde::Kind::Changed, 0, {QStringLiteral("HotLine"), QStringLiteral("THEEND")}},
-    };
-    for (const dde::Frame& f : frames) {
-        const QByteArray b = dde::encodeFrame(f);
-        seeds->emplace_back(b.begin(), b.end());
-        seeds->emplace_back(b.begin() + 4, b.end()); // a bare body for decodeBody
-    }
-    QByteArray two = dde::encodeFrame(frames[1]) + dde::encodeFrame(frames[6]);
-    seeds->emplace_back(two.begin(), two.end());
-    return seeds->size();
-}

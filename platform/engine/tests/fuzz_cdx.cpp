@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the compound-index reader: first as single pages to the
 // page decoder and the in-place leaf insert, then as a whole index file opened for a
-// table, walked and checked. Nothing may crash.
+// table, walked and checked. Nothing may crash. The seed is the index the engine writes for
+// the fixture's table.
 
 #include "platform/engine/c4.h"
 #include "platform/engine/index.h"
@@ -16,7 +17,6 @@ struct Fixture {
     CODE4* c = nullptr;
     DATA4* d = nullptr;
     std::string base;
-    std::vector<uint8_t> good;
 };
 
 Fixture& fixture()
@@ -41,12 +41,6 @@ Fixture& fixture()
             d4append(x.d);
         }
         d4flush(x.d);
-        FILE* in = std::fopen((x.base + ".CDX").c_str(), "rb");
-        if (in) {
-            int ch;
-            while ((ch = std::fgetc(in)) != EOF) x.good.push_back(static_cast<uint8_t>(ch));
-            std::fclose(in);
-        }
         d4close(x.d);
         x.d = d4open(x.c, x.base.c_str());
         return x;
@@ -54,12 +48,6 @@ Fixture& fixture()
     return f;
 }
 } // namespace
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    seeds->push_back(fixture().good);
-    return seeds->size();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

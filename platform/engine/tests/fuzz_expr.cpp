@@ -34,22 +34,6 @@ DATA4* table()
 }
 } // namespace
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    const char* texts[] = {
-        "UPPER(SUBSTR(NAZWA,1,5))+STR(CENA,8,2)",
-        "NALTYP='N' .AND. CENA<>12",
-        "IIF(OK, DTOS(DATA), SPACE(8)) $ 'x'",
-        "T->NAZWA + T.NAZWA - 'y'",
-        "PADL(LTRIM(STR(-CENA*2/3%4)),12,'0')",
-        "REPLICATE(NAZWA, VAL('3')) == ''",
-        "{^2024-01-02} + 1 > DATE() .OR. !EMPTY(DATA) .AND. .NOT. DELETED()",
-        "AT('b', NAZWA) + LEN(NAZWA) + RECNO() + YEAR(CTOD('01/02/99'))",
-    };
-    for (const char* t : texts) seeds->emplace_back(t, t + std::char_traits<char>::length(t));
-    return seeds->size();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     DATA4* d = table();

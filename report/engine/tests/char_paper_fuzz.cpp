@@ -20,13 +20,6 @@ std::int32_t int32At(const uint8_t* p)
 
 } // namespace
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    seeds->push_back({0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 3, 0, 0, 0, 15, 0x10, 1, 'a', 'b'});
-    seeds->push_back({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 5, 0x20, 2});
-    return seeds->size();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;

@@ -26,21 +26,6 @@ public:
 
 } // namespace
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    // Width, height, layout word, alignment, line spacing / 10, then the text.
-    const std::vector<uint8_t> heads[]
-        = {{4, 10, 8, 0, 100}, {3, 2, 8, 0x20, 150}, {5, 1, 0x9E, 0x10, 220}, {0, 0, 16, 0, 0}, {6, 4, 0x86, 0, 100}};
-    const char* texts[] = {"aaa bbb ccc", "abcdefghij klm\r\nno\tpq", "line one\nline two\rline three\n\r", "###",
-                           "x \t y\n\n\rzzzzzzzzzz"};
-    for (std::size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
-        std::vector<uint8_t> seed = heads[i];
-        seed.insert(seed.end(), texts[i], texts[i] + std::char_traits<char>::length(texts[i]));
-        seeds->push_back(seed);
-    }
-    return seeds->size();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5 || size > 4096) return 0;

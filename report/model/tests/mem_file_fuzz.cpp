@@ -14,35 +14,7 @@ const char* const kSections[]
     = {"#GLOBALS#", "#PAGE#",   "#DECLARATIONS#", "#RELATIONS#", "#VARIABLES#", "#GROUPS#",   "#CELLS#",
        "#RANGE#",   "#STYLES#", "#RASTERS#",      "#TABS#",      "#MODULES#",   "#HEAD_V_1#", ""};
 
-std::vector<std::uint8_t> bytesOf(CVQMemFile& m)
-{
-    const auto* p = static_cast<const std::uint8_t*>(m.GetMem());
-    return std::vector<std::uint8_t>(p, p + m.GetFileSize());
-}
-
 } // namespace
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    CVQMemFile m(vq_string(""), vq_string("VQ_RAPORT"));
-    m.SetDescription(vq_string("opis"));
-    m.BeginSection(vq_string("#GLOBALS#"));
-    m << 80 << 0 << 0 << 0 << vq_string("Faktura VAT");
-    vq_string expr("a{b}c");
-    expr.SetSubExprInfo(0, 1, 3);
-    m.BeginSection(vq_string("#CELLS#"));
-    m << 2 << 1 << expr << 10 << 20 << 2000 << 1000 << 1.5f << 2.5 << 'x' << static_cast<short>(3);
-    m << 1 << vq_string("Arial CE");
-    m.BeginSection(vq_string("#MODULES#"));
-    m << 1 << vq_string("main") << vq_string("var x;");
-    m.EndSection();
-    seeds->push_back(bytesOf(m));
-
-    std::vector<uint8_t> legacy
-        = {'M', 'V', 'R', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 2, 0, 'x', 'y', 'B', 1, 0, 'z'};
-    seeds->push_back(legacy);
-    return seeds->size();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

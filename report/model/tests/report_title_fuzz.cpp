@@ -11,23 +11,6 @@
 
 #include <unistd.h>
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    std::vector<uint8_t> good;
-    const auto text = [&](const std::string& s) {
-        const auto n = static_cast<std::uint32_t>(s.size());
-        for (int i = 0; i < 4; ++i) good.push_back(static_cast<uint8_t>(n >> (8 * i)));
-        good.insert(good.end(), s.begin(), s.end());
-    };
-    text("VQ_RAPORT");
-    text("");
-    text("#GLOBALS#");
-    for (int i = 0; i < 20; ++i) good.push_back(i == 4 ? 80 : 0);
-    text("Faktura");
-    seeds->push_back(good);
-    return seeds->size();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // One scratch file per run of the target, removed when it ends.

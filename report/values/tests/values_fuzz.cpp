@@ -12,28 +12,6 @@
 #include <string>
 #include <vector>
 
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    const char* texts[] = {
-        "#,##0.00",
-        "0.0#",
-        "$ 0.00",
-        "\\",
-        "000%",
-        "%08.3f %s %n",
-        "%*d%%%.9999f",
-        "Currency",
-        "dddd, d mmmm yyyy hh:nn AM/PM a/p ttttt c q w",
-        "ddddd dddddd",
-        "2024-02-29",
-        "a{b}c{d}e",
-        "{a}{b}{c}{d}{e}{f}{g}{h}{i}{j}{k}{l}",
-        "Yes/No",
-    };
-    for (const char* t : texts) seeds->emplace_back(t, t + std::char_traits<char>::length(t));
-    return seeds->size();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -29,6 +29,20 @@ long weight(const vq_variant& v)
     return w;
 }
 
+// The characters of text held, nested arrays included: the operations that join texts
+// run only below a bound, so that a few doublings cannot ask for gigabytes.
+constexpr long kMaxText = 4096;
+long textSize(const vq_variant& v, int depth = 0)
+{
+    if (v.GetType() == VQV_STRING) return v.value.s->Len();
+    long n = 0;
+    if (v.GetType() == VQV_ARRAY && depth < 16) {
+        const variant_array& a = *v.value.a;
+        for (int i = 0; i < a.GetElementsNo() && n <= kMaxText; ++i) n += textSize(a.GetMemory()[i], depth + 1);
+    }
+    return n;
+}
+
 const unsigned short kTypes[] = {0, 1, 3, 6, 9, 13, 14, 15, 18, 19, 20, 21, 22};
 
 struct Reader {
@@ -51,6 +65,7 @@ void step(vq_variant* pool, Reader& in)
     const long number = static_cast<int8_t>(x) * 1000003L;
     const vq_number amount(static_cast<int8_t>(x) / 7.0, 10000, 4);
     const vq_date date(1990 + x % 40, 1 + x % 12, 1 + x % 28, x % 24, x % 60);
+    const bool joinable = textSize(v) + textSize(w) < kMaxText;
     switch (op % 40) {
         case 0:
             v.Reset(kTypes[x % 13], x & 0x80);
@@ -83,12 +98,18 @@ void step(vq_variant* pool, Reader& in)
             break;
         case 13: v.SetFlag(static_cast<unsigned short>(x << 8), x & 1); break;
         case 14: v.Clear(); break;
-        case 15: v += static_cast<char>(x); break;
-        case 16: v += vq_string("t"); break;
+        case 15:
+            if (joinable) v += static_cast<char>(x);
+            break;
+        case 16:
+            if (joinable) v += vq_string("t");
+            break;
         case 17: v += number; break;
         case 18: v += amount; break;
         case 19: v += date; break;
-        case 20: v += w; break;
+        case 20:
+            if (joinable) v += w;
+            break;
         case 21: v -= number; break;
         case 22: v -= amount; break;
         case 23: v -= w; break;
@@ -97,7 +118,9 @@ void step(vq_variant* pool, Reader& in)
         case 26: v %= w; break;
         case 27: v /= static_cast<long>(x % 3) - 1; break;
         case 28: v %= amount; break;
-        case 29: (void)(v + w).GetType(); break;
+        case 29:
+            if (joinable) (void)(v + w).GetType();
+            break;
         case 30: (void)(v - w).GetType(); break;
         case 31: (void)(number * w).GetType(); break;
         case 32: (void)(amount / w).GetType(); break;
@@ -119,14 +142,6 @@ void step(vq_variant* pool, Reader& in)
 }
 
 } // namespace
-
-extern "C" size_t suiteFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds)
-{
-    // arrays in every slot, then elements and arrays assigned to themselves
-    seeds->push_back({0, 0, 0, 8, 0, 1, 0, 8, 9, 0, 1, 0, 9, 0, 0, 3, 10, 0, 0, 1, 12, 0, 0, 1, 11, 0, 0, 0});
-    seeds->push_back({0, 2, 0, 0x86, 4, 2, 0, 9, 1, 1, 0, 200, 25, 1, 1, 0, 27, 1, 0, 1, 20, 2, 1, 0});
-    return seeds->size();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -267,7 +267,10 @@ TEST(VqString, SetSubExprRecordsAppendedParts)
         EXPECT_EQ(s.SetSubExpr(vq_string("+{bb}")), 2);
         EXPECT_EQ(str(s), "x={a}+{bb}");
         EXPECT_EQ(ranges(s), (std::vector<Range>{{2, 3}, {5, 5}}));
-        EXPECT_EQ(s.GetData() == before, reserve);
+        // The reserved block takes both parts in place; a small one is replaced by one
+        // just large enough (its address says nothing: a freed block may come back).
+        if (reserve) EXPECT_EQ(s.GetData(), before);
+        EXPECT_EQ(s.GetData()->m_nCapacity, reserve ? 41 : 11);
         EXPECT_EQ(str(s.GetSubExpr(0)), "{a}");
         EXPECT_EQ(str(s.GetSubExpr(1)), "+{bb}");
         EXPECT_EQ(str(s.GetSubExpr(2)), "");
