@@ -48,9 +48,8 @@ void PeerProcess::send(const QString& line)
     process_.waitForBytesWritten(kAnswerMs);
 }
 
-bool PeerProcess::waitMore(qint64 deadline)
+bool PeerProcess::waitMore(const QDeadlineTimer& until)
 {
-    const QDeadlineTimer until(deadline);
     if (until.hasExpired()) return false;
     if (process_.state() == QProcess::NotRunning) {
         // Whatever it wrote before it ended is read by now.
@@ -67,7 +66,7 @@ bool PeerProcess::waitMore(qint64 deadline)
 
 std::optional<QString> PeerProcess::readLine(int timeoutMs)
 {
-    const qint64 deadline = QDeadlineTimer(timeoutMs).deadline();
+    const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (process_.canReadLine()) {
             QString line = QString::fromUtf8(process_.readLine());

@@ -4,6 +4,7 @@
 // standard input and output, waits for its answers with a time-out, and in the end closes
 // its input, kills it if it does not go and collects its exit.
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -67,7 +68,7 @@ public:
 
 private:
     // Waits for more output or the peer's end; false when the deadline passed first.
-    bool waitMore(qint64 deadline);
+    bool waitMore(const QDeadlineTimer& until);
 
     QProcess process_;
     QStringList seen_;

@@ -77,9 +77,15 @@ int flood(const char* path, const char* item, int count)
 {
     const int fd = connectTo(path);
     if (fd < 0) return 1;
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray frame = dde::encodeFrame({dde::Kind::Request, std::uint32_t(i), {QString::fromUtf8(item)}});
-        if (::write(fd, frame.constData(), std::size_t(frame.size())) != frame.size()) break;
+    // All requests in one write: sent one by one, they could outnumber what the socket
+    // buffer holds after the server stops reading, and this peer would block for good.
+    QByteArray all;
+    for (int i = 1; i <= count; ++i)
+        all += dde::encodeFrame({dde::Kind::Request, std::uint32_t(i), {QString::fromUtf8(item)}});
+    for (qsizetype done = 0; done < all.size();) {
+        const ssize_t n = ::write(fd, all.constData() + done, std::size_t(all.size() - done));
+        if (n <= 0) break;
+        done += n;
     }
     say(QStringLiteral("SENT"));
     std::string line;
