@@ -246,9 +246,12 @@ int CReport::__LoadBas_Vars(CVQMemFile& file)
     // One pass over the variables: their declarations come first, then the initial
     // values of those that have one.
     vq_string assignments;
+    // A variable is three counted texts, six bytes at the least: a count beyond what the
+    // image still holds ends with the last whole variable.
+    constexpr int kLeastVariable = 6;
     int count = get16(file);
     if (count < 0) count = -count;
-    for (int k = 0; k < count && file.GetRemaining() > 0; ++k) {
+    for (int k = 0; k < count && file.GetRemaining() >= kLeastVariable; ++k) {
         vq_string label, name, init;
         __LoadBas_String(file, label);
         __LoadBas_String(file, name);

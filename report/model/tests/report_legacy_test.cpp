@@ -366,6 +366,21 @@ TEST(ReportLegacy, AnImageWithoutSectionsStillGetsTheScriptFrame)
     EXPECT_EQ(str(n.range.text1), "");
 }
 
+TEST(ReportLegacy, AVariableCountBeyondTheImageDeclaresOnlyTheVariablesInIt)
+{
+    // 30 000 variables announced, one written, and a stray byte after it.
+    CReport r;
+    Legacy l;
+    l.section('V').i16(30000).text("Cena").text("$CENA").text("");
+    std::vector<unsigned char> image = l.done();
+    image.push_back('A');
+    ASSERT_EQ(load(r, image), 1);
+    const std::string crlf = "\r\n";
+    EXPECT_EQ(str(r.startScript),
+              "{" + crlf + "Dim STab(50) As String" + crlf + "Dim NTab(100) as Double" + crlf
+                  + "Dim CENA As String  ' Cena" + crlf + crlf + crlf + crlf + "}");
+}
+
 TEST(ReportLegacy, AnImportedReportSavesInTheCurrentFormat)
 {
     CReport r;
