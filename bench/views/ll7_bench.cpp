@@ -1,7 +1,8 @@
 // Lookup lists over 100 000 contractors: one keystroke (the edit's text changed, the
 // list searched and shown) with many matches, with a unique match filled up with the
-// following records, and with a text that matches nothing. Each reports the seeks and
-// the record reads the keystroke cost: one seek and at most the list's rows, never a scan.
+// following records, and with texts that match nothing. Each reports the seeks and the
+// record reads the keystroke cost: one seek and the list's rows (two more reads when
+// nothing matches and the list shows the records around the text), never a scan.
 #include <QApplication>
 #include <QWidget>
 
@@ -143,5 +144,12 @@ void BM_KeystrokeNoMatch(benchmark::State& state)
     keystroke(state, QStringLiteral("kontrahent 0123x"), QStringLiteral("kontrahent 0543x"));
 }
 BENCHMARK(BM_KeystrokeNoMatch)->Unit(benchmark::kMicrosecond);
+
+// Beyond the last key the list shows the table from its first record (a second seek).
+void BM_KeystrokeBeyondTheLastKey(benchmark::State& state)
+{
+    keystroke(state, QStringLiteral("kontrahent 999999x"), QStringLiteral("kontrahent 999999y"));
+}
+BENCHMARK(BM_KeystrokeBeyondTheLastKey)->Unit(benchmark::kMicrosecond);
 
 } // namespace

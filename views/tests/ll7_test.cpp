@@ -277,6 +277,38 @@ TEST_F(LL7Test, ARowCarriesItsKeyRecordNumberAndColumnTexts)
     EXPECT_EQ(form->list->width(), 4185);
 }
 
+TEST_F(LL7Test, RowPicturesComeFromTheStripsAndClosingRepaintsTheControlBelow)
+{
+    QPixmap strip(40, 20);
+    strip.fill(QColor(0, 120, 0));
+    kbfsetStrip(1, strip, 1, 2);
+    open(LL7_FILL);
+    ll7setBackCtrl(list, form->uwagi);
+    during = [&](int code) {
+        // The program marks the second row of every search with cell 1 of strip 1.
+        if (code == EVNT_ROW_SHOWN && ll7searchStateGet() != 0 && evntI[6] == 1) ll7setRowPic(1, 2, 1, 1);
+    };
+    type(QStringLiteral("a"));
+    ASSERT_TRUE(shown());
+    const auto pictureAt = [&](int row, int col) {
+        forms::Grid* g = form->list;
+        const int r = g->row(), c = g->col();
+        g->setRow(row);
+        g->setCol(col);
+        const bool has = !g->picture().isNull();
+        g->setRow(r);
+        g->setCol(c);
+        return has;
+    };
+    EXPECT_FALSE(pictureAt(0, 2));
+    EXPECT_TRUE(pictureAt(1, 2));
+    events.clear();
+    key(Qt::Key_Escape);
+    ASSERT_EQ(count(EVNT_LIST_CLOSED), 1);
+    EXPECT_EQ(events.back().i[8], -1); // the panel was visible
+    EXPECT_FALSE(shown());
+}
+
 TEST_F(LL7Test, DeletingTheLastCharacterDoesNotCompleteAgain)
 {
     open(LL7_COMPLETE);
