@@ -315,6 +315,7 @@ void g4evEditKeyDown(forms::MaskEdBox& editor, int& keyCode, int& shift)
                     }
                 }
                 if (found) {
+                    G4Suppress s(2);
                     grid->setCol(b);
                     g4showCol(t);
                 } else {
