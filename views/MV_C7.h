@@ -59,8 +59,8 @@ c7Binding* c7binding(int formNo, dbHndl h);
 // What the lookup lists supply; each does nothing until set.
 struct C7Hooks {
     std::function<std::int16_t(dbHndl h, int field)> fieldList; // its list handle, 0 none
-    std::function<void(forms::Control&, int mode)> boxOpen;
-    std::function<void(std::int16_t listHandle)> boxClose;
+    std::function<void(std::int16_t listHandle, forms::Control&, int mode)> boxOpen;
+    std::function<void(std::int16_t listHandle, forms::Control&)> boxClose;
     std::function<void(const QString&)> setEntryText;
 };
 C7Hooks& c7hooks();
