@@ -94,16 +94,17 @@ protected:
 
     std::int32_t appendLine(const LineValues& v)
     {
-        return append(hTowDok, {{"IDLAN", fl4.branchId},
-                                {"IDF", v.idf},
-                                {"POZ", v.poz},
-                                {"IDT", v.idt},
-                                {"IDM", 1},
-                                {"VAT", 2},
-                                {"ILOSC", v.qty},
-                                {"CENA", v.price},
-                                {"EXSTR", QString::fromLatin1(v.exstr)},
-                                {"EXPOZ", QString::fromLatin1(v.expoz)}});
+        return append(hTowDok,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDF", v.idf},
+                       {"POZ", v.poz},
+                       {"IDT", v.idt},
+                       {"IDM", 1},
+                       {"VAT", 2},
+                       {"ILOSC", v.qty},
+                       {"CENA", v.price},
+                       {"EXSTR", QString::fromLatin1(v.exstr)},
+                       {"EXPOZ", QString::fromLatin1(v.expoz)}});
     }
 
     // A line of the open document's table.
@@ -139,9 +140,9 @@ TEST_F(OpenDokTest, NewPerKind)
         bool nonVatOfNonPayer;
     };
     const Case cases[] = {
-        {"V", "S---", 1, 1, "-# ", true},   {"R", "S---", 1, 1, "-# ", true},  {"G", "S---", 1, 2, "-# ", false},
+        {"V", "S---", 1, 1, "-# ", true},   {"R", "S---", 1, 1, "-# ", true},    {"G", "S---", 1, 2, "-# ", false},
         {"D", "S---G0", 2, 1, "## ", true}, {"P", "S---G0", 3, 1, "## ", false}, {"J", "S---G0", 3, 1, "## ", false},
-        {"O", "S---", 3, 0, "-# ", false},  {"W", "S---", 3, 1, "-# ", false}, {"A", "S---", 1, 1, "##", false},
+        {"O", "S---", 3, 0, "-# ", false},  {"W", "S---", 3, 1, "-# ", false},   {"A", "S---", 1, 1, "##", false},
         {"I", "S---", 4, 1, "##", false},
     };
     for (bool payer : {true, false}) {
@@ -171,8 +172,8 @@ TEST_F(OpenDokTest, NewPerKind)
             EXPECT_EQ(d.IDM, 1); // no current warehouse yet: the first one
             EXPECT_EQ(d.magRecNo, recOf(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, 1)));
             EXPECT_EQ(d.titleCaption, dok__KindText(1, QString::fromLatin1(c.kind)));
-            EXPECT_EQ(dok__PackFlags(), payer || !c.nonVatOfNonPayer ? QStringLiteral("00000")
-                                                                       : QStringLiteral("00800"))
+            EXPECT_EQ(dok__PackFlags(),
+                      payer || !c.nonVatOfNonPayer ? QStringLiteral("00000") : QStringLiteral("00800"))
                 << c.kind << payer;
         }
     }
@@ -372,10 +373,11 @@ TEST_F(OpenDokTest, LoadLinksAReturnsLinesToItsSource)
 TEST_F(OpenDokTest, RepricingByContractorAndDiscount)
 {
     append(hRabaty, {{"IDLAN", fl4.branchId}, {"GTOW", 2}, {"GOS", 5}, {"RABAT", 10.0}});
-    append(hOsoby, {{"IDLAN", fl4.branchId}, {"IDDK", 4}, {"INDEKS", 4}, {"NAZWA", QStringLiteral("Stały klient")},
-                    {"GRUPA", 5}});
-    append(hOsoby, {{"IDLAN", fl4.branchId}, {"IDDK", 5}, {"INDEKS", 5}, {"NAZWA", QStringLiteral("Bez grupy")},
-                    {"GRUPA", 0}});
+    append(
+        hOsoby,
+        {{"IDLAN", fl4.branchId}, {"IDDK", 4}, {"INDEKS", 4}, {"NAZWA", QStringLiteral("Stały klient")}, {"GRUPA", 5}});
+    append(hOsoby,
+           {{"IDLAN", fl4.branchId}, {"IDDK", 5}, {"INDEKS", 5}, {"NAZWA", QStringLiteral("Bez grupy")}, {"GRUPA", 0}});
     ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
     ASSERT_EQ(OpenDok.prof.discountMode, 1);
     newLine(ids::goodsA, "0.5");
@@ -470,9 +472,10 @@ TEST_F(OpenDokTest, AssignClientOnlyOnAReceipt)
     tim7putAction(QStringLiteral("FLOODHIDE"), 100); // a pending one goes first
     dok__AssignClient(rec);
     EXPECT_EQ(OpenDok.IDDK, ids::client);
-    EXPECT_EQ(calls, QStringList({QStringLiteral("grid keep"), QStringLiteral("totals"),
-                                  QStringLiteral("progress Przypisany klient: Przedsiębiorstwo Handlowe Żuraw Sp. "
-                                                 "z o.o. (30-001 Kraków)")}));
+    EXPECT_EQ(calls,
+              QStringList({QStringLiteral("grid keep"), QStringLiteral("totals"),
+                           QStringLiteral("progress Przypisany klient: Przedsiębiorstwo Handlowe Żuraw Sp. "
+                                          "z o.o. (30-001 Kraków)")}));
     ASSERT_EQ(tim7pendingCount(), 1);
     EXPECT_EQ(tim7pendingText(0), QStringLiteral("FLOODHIDE"));
     calls.clear();
@@ -542,8 +545,8 @@ TEST_F(OpenDokTest, MarkOsobaTyp)
         const char* after;
     };
     const Case cases[] = {
-        {"V", "", "K"},       {"V", "-D", "KD"}, {"V", "KD", "KD"}, {"D", "", "-D"},
-        {"P", "K-", "KD"},    {"D", "KD", "KD"}, {"O", "--", "--"},
+        {"V", "", "K"},    {"V", "-D", "KD"}, {"V", "KD", "KD"}, {"D", "", "-D"},
+        {"P", "K-", "KD"}, {"D", "KD", "KD"}, {"O", "--", "--"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(dok__New(QString::fromLatin1(c.kind), 0), 0);
@@ -731,10 +734,10 @@ TEST_F(LockCheckTest, SourceLinesFillTheReturnsTable)
     ASSERT_EQ(dokSrcLines.count, 2);
     calls.clear();
     EXPECT_EQ(dok__LockCheck(0), 2);
-    EXPECT_EQ(calls, QStringList({QStringLiteral("editState"), QStringLiteral("caption (edycja)"),
-                                  QStringLiteral("progress ") + trtext::preparingGoods,
-                                  QStringLiteral("progress ") + trtext::preparingGoodsIndex,
-                                  QStringLiteral("progress ")}));
+    EXPECT_EQ(calls,
+              QStringList({QStringLiteral("editState"), QStringLiteral("caption (edycja)"),
+                           QStringLiteral("progress ") + trtext::preparingGoods,
+                           QStringLiteral("progress ") + trtext::preparingGoodsIndex, QStringLiteral("progress ")}));
     EXPECT_EQ(OpenDok.sourceWzRecNo, 4321);
     ASSERT_NE(hVTow, 0);
     EXPECT_EQ(z4recCount(hVTow), 2);

@@ -323,6 +323,34 @@ inline void seedContractors()
             {"FLAGS", QStringLiteral("1")}});
 }
 
+// The receipt lots a return chooses from, in V_PZ of the local folder (made empty first).
+struct VPzRow {
+    std::int32_t goods;
+    std::int32_t receipt; // the receipt's document id
+    int poz;
+    const char* number;
+    double received, sold, settled, price;
+    std::int32_t lotRec;
+};
+inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
+{
+    const dbHndl h = vt__OpenPz();
+    if (h == 0) return 0;
+    for (const VPzRow& r : rows)
+        append(h,
+               {{"IDT", r.goods},
+                {"IDF", r.receipt},
+                {"POZ", r.poz},
+                {"NUMER", QString::fromUtf8(r.number)},
+                {"ILE", r.received},
+                {"ILESPRZ", r.sold},
+                {"ILEROZ", r.settled},
+                {"CENA", r.price},
+                {"TYP", QStringLiteral("G")},
+                {"TPZREC", r.lotRec}});
+    return h;
+}
+
 inline void seedAll()
 {
     seedDictionary();
