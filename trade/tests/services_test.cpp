@@ -21,7 +21,7 @@ protected:
     std::int32_t goodsRec(std::int32_t goods)
     {
         return z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goods)) == 0 ? z4recNo(hTowHurt)
-                                                                                               : 0;
+                                                                                                 : 0;
     }
 };
 
@@ -123,8 +123,8 @@ TEST_F(Services, VatPayerFromTheCompanyRecord)
     };
     const Case cases[] = {{"1", true}, {"3", true}, {"2", false}, {"0", false}, {"", false}, {"9", true}};
     for (const Case& c : cases) {
-        const std::int32_t rec =
-            append(hFirmy, {{"IDLAN", fl4.branchId}, {"IDFI", 1}, {"FLAGS", QString::fromLatin1(c.flags)}});
+        const std::int32_t rec
+            = append(hFirmy, {{"IDLAN", fl4.branchId}, {"IDFI", 1}, {"FLAGS", QString::fromLatin1(c.flags)}});
         z4go(hFirmy, rec);
         EXPECT_EQ(firm4VatPayer(), c.payer) << c.flags;
     }
