@@ -79,7 +79,7 @@ int memo4Confirm(const QString& text)
         return 0;
     }
     take(text);
-    z4writeText(text, h, F_OPIS);
+    if (!text.isEmpty()) z4writeText(text, h, F_OPIS); // an empty memo leaves OPIS as it is
     z4flush(h); // writes and lets the record go
     g_memo.toWrite = false;
     return 1;

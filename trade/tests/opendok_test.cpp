@@ -127,6 +127,20 @@ protected:
     }
 };
 
+TEST_F(OpenDokTest, SettingsDefaults)
+{
+    const DokSettings s;
+    EXPECT_EQ(s.paramRobocze, 0);
+    EXPECT_EQ(s.paramNowych, 0);
+    EXPECT_EQ(s.paramProgramu, 8);
+    EXPECT_EQ(s.paramWydruku, 201);
+    EXPECT_EQ(s.autoDokument, 4095);
+    EXPECT_EQ(s.kontoZak, 1);
+    EXPECT_EQ(s.maxGotowka, Money());
+    EXPECT_EQ(s.minFaktura, Money());
+    EXPECT_TRUE(s.vatPayer);
+}
+
 // --- New documents ----------------------------------------------------------------------------
 
 TEST_F(OpenDokTest, NewPerKind)

@@ -34,7 +34,7 @@ TEST_F(MemoEditWindow, Keys)
         int answer; // -1: still open
     };
     const Case cases[] = {
-        {Qt::NoModifier, Qt::Key_Return, -1}, {Qt::ShiftModifier, Qt::Key_Return, 1},
+        {Qt::NoModifier, Qt::Key_Return, -1},     {Qt::ShiftModifier, Qt::Key_Return, 1},
         {Qt::ControlModifier, Qt::Key_Return, 1}, {Qt::AltModifier, Qt::Key_Return, 1},
         {Qt::NoModifier, Qt::Key_Escape, 0},
     };
@@ -49,9 +49,7 @@ TEST_F(MemoEditWindow, Keys)
         driver.key(QStringLiteral("EText"), 0, c.key, c.mods);
         EXPECT_EQ(g4fastEditAnswer, c.answer) << int(c.mods);
         EXPECT_EQ(w.visible(), c.answer == -1);
-        if (c.answer == -1) {
-            EXPECT_EQ(w.eText->text(), QStringLiteral("ab\r\n"));
-        }
+        if (c.answer == -1) { EXPECT_EQ(w.eText->text(), QStringLiteral("ab\r\n")); }
         w.hide();
     }
 }
