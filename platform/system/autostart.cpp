@@ -12,7 +12,7 @@ namespace {
 bool validName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-           && name != QLatin1String("..");
+        && name != QLatin1String("..");
 }
 
 // A value of the desktop entry: backslashes, line breaks and the characters the Exec key
@@ -77,7 +77,7 @@ bool set(const QString& name, const QString& program)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name + QStringLiteral("\nExec=")
-                   + execValue(program) + QStringLiteral("\nTerminal=false\n");
+        + execValue(program) + QStringLiteral("\nTerminal=false\n");
     f.write(text.toUtf8());
     return f.commit();
 }

@@ -24,11 +24,12 @@ constexpr int kWaitLimitMs = 30000;
 void cannotConnect(const QString& program)
 {
     ib7setNext(0, 1, QStringLiteral("PLG_NOCONNECTION"));
-    ib7show(0, QStringLiteral("Nie mogę się połączyć z ") + program + QStringLiteral(" !"),
-            QStringLiteral("Proszę zamknąć niepotrzebne okna - Twój system jest za mały na pracę z tyloma aplikacjami "
-                           "na raz.\n\rAplikacja '")
-                + QString::fromLatin1(kShellDescription)
-                + QStringLiteral("' będzie działała poprawnie lecz nie będzie się komunikowała z resztą systemu MIRVA"));
+    ib7show(
+        0, QStringLiteral("Nie mogę się połączyć z ") + program + QStringLiteral(" !"),
+        QStringLiteral("Proszę zamknąć niepotrzebne okna - Twój system jest za mały na pracę z tyloma aplikacjami "
+                       "na raz.\n\rAplikacja '")
+            + QString::fromLatin1(kShellDescription)
+            + QStringLiteral("' będzie działała poprawnie lecz nie będzie się komunikowała z resztą systemu MIRVA"));
 }
 
 // The presence test: a manual link on the program's Plug item.
@@ -64,8 +65,8 @@ void pgplRun(const QString& program, std::int16_t flags)
         }
         if (flags & PGPL_START) {
             started = true;
-            const bool ok = sh4startProgram(file, {}, (flags & PGPL_QUIET) ? QStringLiteral("normal-nofocus")
-                                                                            : QStringLiteral("normal"));
+            const bool ok = sh4startProgram(
+                file, {}, (flags & PGPL_QUIET) ? QStringLiteral("normal-nofocus") : QStringLiteral("normal"));
             QCoreApplication::processEvents();
             if (!ok) {
                 cannotConnect(program);

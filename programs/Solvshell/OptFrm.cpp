@@ -76,8 +76,8 @@ OptFrm::OptFrm() : Form(QStringLiteral("OptFrm"))
     int labels = 0;
 
     Panel0->setTab(0);
-    const char* spec[3] = {"Zamknij Windows wraz z Zarządcą", "Okno Zarządcy zawsze na wierzchu",
-                           "Uruchom Zarządcę wraz z Windows"};
+    const char* spec[3]
+        = {"Zamknij Windows wraz z Zarządcą", "Okno Zarządcy zawsze na wierzchu", "Uruchom Zarządcę wraz z Windows"};
     const char* specTags[3] = {"<P 0><H 74>", "<P 0><H 75>", "<P 0><H 73>"};
     const int specTop[3] = {840, 1260, 420};
     for (int i = 0; i < 3; ++i) {
@@ -92,14 +92,15 @@ OptFrm::OptFrm() : Form(QStringLiteral("OptFrm"))
     RdeskRun->setTag(QStringLiteral("<P 0><H 76>"));
     RdeskRun->move(3120, 1860, 390, 315);
     tabLabel(*this, labels, QStringLiteral("Podpowiedzi pokazywane po                 sek/10  (0 - wyłączone)"), 360,
-            2460, 6200);
+             2460, 6200);
     HelpTime = add<forms::TextBox>(QStringLiteral("HelpTime"), Panel0);
     HelpTime->setMaxLength(2);
     HelpTime->setTag(QStringLiteral("<P 0><H 77>"));
     HelpTime->move(2820, 2400, 420, 315);
 
     Panel0->setTab(1);
-    const char* ver[2] = {"Dla hurtowników (dwa cenniki - hurtowy i detaliczny)", "Dla detalistów (jeden cennik sprzedaży)"};
+    const char* ver[2]
+        = {"Dla hurtowników (dwa cenniki - hurtowy i detaliczny)", "Dla detalistów (jeden cennik sprzedaży)"};
     for (int i = 0; i < 2; ++i) {
         VerOpt[i] = add<forms::OptionButton>(QStringLiteral("VerOpt"), i, Panel0);
         VerOpt[i]->setCaption(QString::fromUtf8(ver[i]));
@@ -128,8 +129,8 @@ OptFrm::OptFrm() : Form(QStringLiteral("OptFrm"))
     Panel0->setTab(3);
     tabLabel(*this, labels, QStringLiteral("Komenda &archiwizacji danych"), 240, 240, 6300);
     tabLabel(*this, labels, QStringLiteral("Komenda &odtworzenia archiwum"), 240, 960, 6300);
-    const char* archiveTags[2] = {"CX <C 10, 12,11,11,0,0><P 0><H 84><P 0,4>",
-                                  "CX <C 11, 10,12,12,0,0><P 0><H 85><P 0,4>"};
+    const char* archiveTags[2]
+        = {"CX <C 10, 12,11,11,0,0><P 0><H 84><P 0,4>", "CX <C 11, 10,12,12,0,0><P 0><H 85><P 0,4>"};
     for (int i = 0; i < 2; ++i) {
         Archive[i] = add<forms::ComboBox>(QStringLiteral("Archive"), i, Panel0);
         Archive[i]->setTag(QString::fromLatin1(archiveTags[i]));
@@ -281,11 +282,11 @@ void sh4LoadOptions()
     const QString q = QStringLiteral("\"");
     const QString data = posixFolder(ini4.dataFolder);
     if (ini4.archiveCommand.isEmpty()) {
-        const QString arch1 = QStringLiteral("cp -a ") + q + data + QStringLiteral("/.") + q + QStringLiteral(" <PATH>");
+        const QString arch1
+            = QStringLiteral("cp -a ") + q + data + QStringLiteral("/.") + q + QStringLiteral(" <PATH>");
         ini4.archiveCommand = arch1;
         writeSuite(QStringLiteral("Arch1"), arch1);
-        writeSuite(QStringLiteral("Arch2"),
-                   QStringLiteral("tar -cf <FILE> -C ") + q + data + q + QStringLiteral(" ."));
+        writeSuite(QStringLiteral("Arch2"), QStringLiteral("tar -cf <FILE> -C ") + q + data + q + QStringLiteral(" ."));
     }
     if (ini4.restoreCommand.isEmpty()) {
         const QString darch1 = QStringLiteral("cp -a <PATH>/. ") + q + data + q;
@@ -510,16 +511,15 @@ void sh4Archive()
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("ARCHIWIZACJA DANYCH") + kBreak + QStringLiteral("Pamiętaj!") + kBreak
-                          + QStringLiteral("Dane mogą ulec uszkodzeniu!");
-    const QString desc
-        = QStringLiteral("Dlatego należy jak najczęściej robić kopie zapasowe.") + kBreak
-          + QStringLiteral("Przygotuj sobie siedem zestawów dyskietek (jedna pomieści ok.7MB danych).") + kBreak
-          + QStringLiteral("Oznacz je:") + kBreak
-          + QStringLiteral("PONIEDZIAŁEK,ŚRODA,PIĄTEK,'1-szy','8-my','16-sty', '23-ci' i archiwizuj dane w dzień "
-                           "odpowiadający oznaczeniu.")
-          + QStringLiteral("Dzięki temu będziesz mógł(mogła) zawsze cofnąć się do prawidłowej kopii. ")
-          + QStringLiteral("Polecamy dodatkowo sporządzać specjalną kopię z każdego miesiąca.") + kBreak + kBreak
-          + QStringLiteral("ARCHIWIZUJEMY ?") + QString(50, QLatin1Char(' '));
+        + QStringLiteral("Dane mogą ulec uszkodzeniu!");
+    const QString desc = QStringLiteral("Dlatego należy jak najczęściej robić kopie zapasowe.") + kBreak
+        + QStringLiteral("Przygotuj sobie siedem zestawów dyskietek (jedna pomieści ok.7MB danych).") + kBreak
+        + QStringLiteral("Oznacz je:") + kBreak
+        + QStringLiteral("PONIEDZIAŁEK,ŚRODA,PIĄTEK,'1-szy','8-my','16-sty', '23-ci' i archiwizuj dane w dzień "
+                         "odpowiadający oznaczeniu.")
+        + QStringLiteral("Dzięki temu będziesz mógł(mogła) zawsze cofnąć się do prawidłowej kopii. ")
+        + QStringLiteral("Polecamy dodatkowo sporządzać specjalną kopię z każdego miesiąca.") + kBreak + kBreak
+        + QStringLiteral("ARCHIWIZUJEMY ?") + QString(50, QLatin1Char(' '));
     if (ib7show(100, title, desc) != IB7_YES) return;
     const QStringList args = sh4CommandArguments(ini4.archiveCommand);
     if (args == QStringList{QStringLiteral("!")}) return;
@@ -533,8 +533,8 @@ void sh4Archive()
                  QStringLiteral("wykona kopię na dyskietce, taśmie streamera itp. (zależnie od konfiguracji TWOJEGO "
                                 "komputera). Komendę wpisujemy w oknie ustawień SOLVANTA, po wybraniu sekcji "
                                 "'Ustawienia systemowe'.")
-                     + kBreak + QStringLiteral("Np.:") + kBreak + QStringLiteral("xcopy c:\\mirva_dad\\dane\\*.db? a:\\")
-                     + QString(150, QLatin1Char(' ')));
+                     + kBreak + QStringLiteral("Np.:") + kBreak
+                     + QStringLiteral("xcopy c:\\mirva_dad\\dane\\*.db? a:\\") + QString(150, QLatin1Char(' ')));
 }
 
 namespace {
@@ -555,13 +555,13 @@ void sh4Restore()
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("Uwaga!!!") + kBreak
-                          + QStringLiteral("Możesz ZNISZCZYĆ najnowsze dane, czy odtworzyć dane z kopii zapasowej?");
+        + QStringLiteral("Możesz ZNISZCZYĆ najnowsze dane, czy odtworzyć dane z kopii zapasowej?");
     const QString desc
         = QStringLiteral("Odtworzenie danych z kopii zapasowej oznacza skasowanie najnowszych wersji baz danych.")
-          + kBreak
-          + QStringLiteral("W przypadku, gdy dane uległy uszkodzeniu jest to zło konieczne (i system sam to zgłosi) "
-                           "znacznie lepsze niż całkowita strata danych. Dlatego kliknij 'TAK' tylko jeżeli masz po "
-                           "temu specjalne powody.");
+        + kBreak
+        + QStringLiteral("W przypadku, gdy dane uległy uszkodzeniu jest to zło konieczne (i system sam to zgłosi) "
+                         "znacznie lepsze niż całkowita strata danych. Dlatego kliknij 'TAK' tylko jeżeli masz po "
+                         "temu specjalne powody.");
     if (ib7show(36, title, desc) != IB7_YES) return;
     const QStringList args = sh4CommandArguments(ini4.restoreCommand);
     if (args == QStringList{QStringLiteral("!")}) return;

@@ -271,9 +271,10 @@ TEST_F(Launcher, MissingOrSlowProgramGivesItsBox)
     ASSERT_EQ(ib7seam::boxes().size(), 2u);
     const ib7seam::Box& box = ib7seam::boxes()[1];
     EXPECT_EQ(box.title, QStringLiteral("Nie mogę się połączyć z DOKUMENT !"));
-    EXPECT_EQ(box.description, QStringLiteral("Proszę zamknąć niepotrzebne okna - Twój system jest za mały na pracę z "
-                                              "tyloma aplikacjami na raz.\n\rAplikacja 'SOLVANTA' będzie działała "
-                                              "poprawnie lecz nie będzie się komunikowała z resztą systemu MIRVA"));
+    EXPECT_EQ(box.description,
+              QStringLiteral("Proszę zamknąć niepotrzebne okna - Twój system jest za mały na pracę z "
+                             "tyloma aplikacjami na raz.\n\rAplikacja 'SOLVANTA' będzie działała "
+                             "poprawnie lecz nie będzie się komunikowała z resztą systemu MIRVA"));
     ASSERT_TRUE(waitUntil([&] { return count(slow, QStringLiteral("start")) == 1; }));
 }
 
@@ -331,8 +332,9 @@ TEST_F(Launcher, UserQuestionsAndBarStateAnswerOtherPrograms)
     const QString exe = prog + QStringLiteral("/Solvshell");
     ASSERT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_EXE), exe));
     const QString screen = dir.filePath(QStringLiteral("screen.json"));
-    writeFile(screen, R"({"screens":[{"name":"s","x":0,"y":0,"width":660,"height":480,"logicalDpi":96,)"
-                      R"("logicalBaseDpi":96,"dpr":1}]})");
+    writeFile(screen,
+              R"({"screens":[{"name":"s","x":0,"y":0,"width":660,"height":480,"logicalDpi":96,)"
+              R"("logicalBaseDpi":96,"dpr":1}]})");
     // This process serves the name itself: the program gets its own socket folder.
     QTemporaryDir other;
     QProcess p;
@@ -398,14 +400,49 @@ TEST_F(Launcher, MenusFollowTheFilesAndTheRights)
     userWithRights({1});
     QuickFrm& b = bar();
     const QStringList bare = captions();
-    const QStringList expected = {
-        "S&ystem", "&Zmiana użytkownika", "-", "Zmiana &hasła", "-", "Drugi", "Piąty", "-", "&Koniec pracy  CTR+X",
-        "&Aplikacje", "&Dokumenty", "-", "&Towary i usługi", "&Należności", "&Płatności", "&Kontrahenci",
-        "&Rozliczenia", "-", "&Magazyny", "Ra&baty", "&Słownik", "-", "Ka&lkulator", "&Specjalne", "&Ustawienia...",
-        "A&dministacja...", "-", "&Import dokumentów", "-", "Dane &firmy", "-", "&Archiwizacja danych",
-        "&Odtworzenie archiwum", "&Reindeksacja baz danych", "-", "Pokazuj &panel ikon", "    &Pomoc",
-        "&Spis treści         F1", "&Indeks pomocy", "&Co nowego...", "&Jak korzysyać z pomocy", "-",
-        "&o SOLVANTA..."};
+    const QStringList expected = {"S&ystem",
+                                  "&Zmiana użytkownika",
+                                  "-",
+                                  "Zmiana &hasła",
+                                  "-",
+                                  "Drugi",
+                                  "Piąty",
+                                  "-",
+                                  "&Koniec pracy  CTR+X",
+                                  "&Aplikacje",
+                                  "&Dokumenty",
+                                  "-",
+                                  "&Towary i usługi",
+                                  "&Należności",
+                                  "&Płatności",
+                                  "&Kontrahenci",
+                                  "&Rozliczenia",
+                                  "-",
+                                  "&Magazyny",
+                                  "Ra&baty",
+                                  "&Słownik",
+                                  "-",
+                                  "Ka&lkulator",
+                                  "&Specjalne",
+                                  "&Ustawienia...",
+                                  "A&dministacja...",
+                                  "-",
+                                  "&Import dokumentów",
+                                  "-",
+                                  "Dane &firmy",
+                                  "-",
+                                  "&Archiwizacja danych",
+                                  "&Odtworzenie archiwum",
+                                  "&Reindeksacja baz danych",
+                                  "-",
+                                  "Pokazuj &panel ikon",
+                                  "    &Pomoc",
+                                  "&Spis treści         F1",
+                                  "&Indeks pomocy",
+                                  "&Co nowego...",
+                                  "&Jak korzysyać z pomocy",
+                                  "-",
+                                  "&o SOLVANTA..."};
     EXPECT_EQ(bare, expected);
     // Right 1 only: the administration entry shown, the entries of all rights hidden.
     auto shown = [&](const char* mark) { return dm7find(b, QString::fromLatin1(mark))->visible(); };
@@ -419,8 +456,8 @@ TEST_F(Launcher, MenusFollowTheFilesAndTheRights)
     userWithRights({18});
     sh4ShowMenus(true);
     const QStringList full = captions();
-    for (const char* c : {"&Księga P-R", "Słownik księgi PR", "Kasy &fiskalne", "&Eksport do FK",
-                          "&Diagnostyka baz danych"})
+    for (const char* c :
+         {"&Księga P-R", "Słownik księgi PR", "Kasy &fiskalne", "&Eksport do FK", "&Diagnostyka baz danych"})
         EXPECT_TRUE(full.contains(QString::fromUtf8(c))) << c;
     EXPECT_EQ(full.indexOf(QStringLiteral("&Księga P-R")), full.indexOf(QStringLiteral("&Rozliczenia")) + 1);
     EXPECT_FALSE(shown("<ADM1>"));
@@ -464,8 +501,9 @@ TEST_F(Launcher, MissingOutsideProgramsGiveTheirMessages)
     ib7seam::setDefault(IB7_OK);
     for (const char* c : {"IMPORT", "LEDGERPOST", "REINDEX", "CHECKUP"}) command(b, QString::fromLatin1(c));
     const QString in = QStringLiteral("W katalogu ") + prog + QStringLiteral("\\");
-    EXPECT_EQ(boxTitles(), (QStringList{in + " brak pliku IMPORT.EXE.", in + " brak pliku LEDGERPOST.EXE.",
-                                        in + " brak pliku REINDEX.EXE.", in + " brak pliku CHECKUP.EXE."}));
+    EXPECT_EQ(boxTitles(),
+              (QStringList{in + " brak pliku IMPORT.EXE.", in + " brak pliku LEDGERPOST.EXE.",
+                           in + " brak pliku REINDEX.EXE.", in + " brak pliku CHECKUP.EXE."}));
     EXPECT_EQ(ib7seam::boxes()[3].description, QStringLiteral("Diagnostyka baz danych nie jest możliwa."));
     EXPECT_TRUE(ib7seam::boxes()[2].description.startsWith(QStringLiteral("Automatyczna reindeksacja")));
 }
@@ -482,8 +520,8 @@ TEST_F(Launcher, DataSetSwitchWritesTheFoldersAndAFailedLoginRestoresThem)
         for (const char* step : {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
             fr7seam::step(QString::fromLatin1(step));
     };
-    ini::writeString(prog + QStringLiteral("/D3/Common.ini"), QStringLiteral("Solvanta"), QStringLiteral("TypAplikacji"),
-                     QStringLiteral("8"));
+    ini::writeString(prog + QStringLiteral("/D3/Common.ini"), QStringLiteral("Solvanta"),
+                     QStringLiteral("TypAplikacji"), QStringLiteral("8"));
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH3"),
                      QStringLiteral("Trzecie,") + prog + QStringLiteral("\\D3"));
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH4"),
@@ -505,9 +543,10 @@ TEST_F(Launcher, DataSetSwitchWritesTheFoldersAndAFailedLoginRestoresThem)
     EXPECT_EQ(b.caption(), QStringLiteral("SOLVANTA (dane: Trzecie)"));
     EXPECT_EQ(ini4.typAplikacji, 8);
     EXPECT_EQ(sh4broadcastCount(), 2);
-    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane "
-                                                      "będą dostępne w aplikacjach od momentu ich ponownego "
-                                                      "uruchomienia.")});
+    EXPECT_EQ(boxTitles(),
+              QStringList{QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane "
+                                         "będą dostępne w aplikacjach od momentu ich ponownego "
+                                         "uruchomienia.")});
 
     // A refused login keeps the folders and the caption as they were.
     const QByteArray before = bytesOf(iniPath());
@@ -612,9 +651,10 @@ TEST_F(Launcher, AboutBoxNamesTheProfile)
     };
     const QString supplier = QString::fromUtf8(kSh4SupplierText);
     const QString nl = QStringLiteral("\r\n");
-    for (const Case& c : {Case{0, nl + nl + supplier}, Case{9, "(dla branży księgarskiej)" + nl +
-                                                                    "(dla sprzedawców detalicznych)" + nl + nl + nl +
-                                                                    nl + supplier}}) {
+    for (const Case& c :
+         {Case{0, nl + nl + supplier},
+          Case{9,
+               "(dla branży księgarskiej)" + nl + "(dla sprzedawców detalicznych)" + nl + nl + nl + nl + supplier}}) {
         ini4.typAplikacji = std::int16_t(c.typ);
         bool seen = false;
         fr7seam::onShown([&](forms::Form& f) {
@@ -630,6 +670,50 @@ TEST_F(Launcher, AboutBoxNamesTheProfile)
         sh4Command(nullptr, 0, QStringLiteral("ABOUT"));
         EXPECT_TRUE(seen);
     }
+}
+
+TEST_F(Launcher, NewLoginHelpAndTheEnd)
+{
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+    ASSERT_EQ(a4WriteSysFile(false), 0);
+    userWithRights({});
+    QuickFrm& b = bar();
+    EXPECT_FALSE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+    // A new login: the programs told to end, the new user's menus, the report manager armed.
+    for (const char* step : {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
+        fr7seam::step(QString::fromLatin1(step));
+    command(b, QStringLiteral("LOGIN"));
+    EXPECT_EQ(sh4broadcastCount(), 1);
+    EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
+    EXPECT_TRUE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+    EXPECT_FALSE(abLogoShown());
+    EXPECT_EQ(tim7pendingCount(), 1);
+    EXPECT_EQ(tim7pendingText(0), QStringLiteral("LOAD_RDESK"));
+    EXPECT_EQ(ends, 0);
+
+    // Help: the pages of the help folder; without the folder only a beep.
+    QStringList opened;
+    sh4helpOpener = [&opened](const QString& page) { opened << page; };
+    command(b, QStringLiteral("HELP_SPIS"));
+    const QString help = prog + QStringLiteral("/Podrecznik");
+    QDir().mkpath(help);
+    writeFile(help + QStringLiteral("/index.html"), "<html></html>");
+    writeFile(help + QStringLiteral("/nowosci.html"), "<html></html>");
+    fr7click(*b.ToolB[4]); // "HELP_SPIS"
+    command(b, QStringLiteral("HELP_NEW"));
+    command(b, QStringLiteral("HELP_INDEKS"));
+    EXPECT_EQ(opened, (QStringList{help + "/index.html", help + "/nowosci.html", help + "/index.html"}));
+
+    // A refused new login ends the suite; so does "KONIEC".
+    fr7seam::step(QStringLiteral("PassFrm command =ANULUJ"));
+    command(b, QStringLiteral("LOGIN"));
+    EXPECT_EQ(ends, 1);
+    // (The end runs once in a program: registered again to see the exit button's.)
+    resetProgramForTests();
+    registerProgram(sh4Hook, [this] { ++ends; });
+    fr7click(*b.ExitB); // "KONIEC"
+    EXPECT_EQ(ends, 2);
 }
 
 class Options : public Launcher {
@@ -672,11 +756,11 @@ TEST_F(Options, StoredAsTheRulesSay)
         const char* date;
         const char* storedDate; // "" not stored (the key stays as it was)
     };
-    for (const Case& c : {Case{"7:75", "", "5", "500", "01.02.99", "19990201"},
-                          Case{"07:30", "07:30", "99", "5000", "01.02.1999", "19990201"},
-                          Case{" 23 ", "23", "0", "0", "15.06.26", "20260615"},
-                          Case{"x7", "", "-3", "0", "31.02.99", "20260615"},
-                          Case{"24", "", "50", "5000", "01.01.94", "20260615"}}) {
+    for (const Case& c :
+         {Case{"7:75", "", "5", "500", "01.02.99", "19990201"},
+          Case{"07:30", "07:30", "99", "5000", "01.02.1999", "19990201"},
+          Case{" 23 ", "23", "0", "0", "15.06.26", "20260615"}, Case{"x7", "", "-3", "0", "31.02.99", "20260615"},
+          Case{"24", "", "50", "5000", "01.01.94", "20260615"}}) {
         SCOPED_TRACE(c.time);
         OptFrm& f = open();
         f.Input[12]->setText(QString::fromLatin1(c.time));
@@ -806,6 +890,43 @@ TEST_F(Options, ArchivePresetCopiesTheDataIntoTheChosenFolder)
     ASSERT_EQ(ib7seam::boxes().size(), 3u);
     EXPECT_EQ(ib7seam::boxes()[2].title, QStringLiteral("BRAK INFORMACJI O SPOSOBIE ARCHIWIZOWANIA DANYCH"));
     EXPECT_TRUE(ib7seam::boxes()[2].description.endsWith(QStringLiteral("a:\\") + QString(150, QLatin1Char(' '))));
+}
+
+TEST_F(Options, ChangedDataFolderLogsInAgainOrComesBack)
+{
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+    ASSERT_EQ(a4WriteSysFile(false), 0);
+    a4setAllRights();
+    QuickFrm& b = bar();
+    const QString other = prog + QStringLiteral("\\INNE\\");
+    // Refused: the folders as they were, with the message.
+    const QString stored = suiteKey("KatalogDanych");
+    OptFrm& f = open();
+    f.Input[1]->setText(other);
+    fr7seam::step(QStringLiteral("PassFrm command =ANULUJ"));
+    ib7seam::setDefault(IB7_OK);
+    ok(f);
+    EXPECT_EQ(boxTitles(),
+              QStringList{QStringLiteral("Zostały przywrócone poprzednie ustawienia scieżek do danych i indeksów.")});
+    EXPECT_EQ(ini4.dataFolder, prog + QStringLiteral("\\DANE\\"));
+    EXPECT_EQ(suiteKey("KatalogDanych"), stored);
+    EXPECT_EQ(ends, 0);
+    // Logged in: both folders written, the caption names the data set.
+    ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH2"),
+                     QStringLiteral("Inne dane,") + prog + QStringLiteral("\\INNE"));
+    sh4ReadSettings();
+    OptFrm& g = open();
+    g.Input[1]->setText(other);
+    g.Input[2]->setText(other);
+    for (const char* step : {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
+        fr7seam::step(QString::fromLatin1(step));
+    ok(g);
+    EXPECT_EQ(suiteKey("KatalogDanych"), other);
+    EXPECT_EQ(suiteKey("KatalogIndeksów"), other);
+    EXPECT_TRUE(QFileInfo(prog + QStringLiteral("/INNE")).isDir());
+    EXPECT_EQ(b.caption(), QStringLiteral("SOLVANTA (dane: Inne dane)"));
+    EXPECT_EQ(sh4broadcastCount(), 2);
 }
 
 TEST_F(Options, FileChooserScreenshot)
