@@ -62,6 +62,11 @@ struct C7Hooks {
     std::function<void(std::int16_t listHandle, forms::Control&, int mode)> boxOpen;
     std::function<void(std::int16_t listHandle, forms::Control&)> boxClose;
     std::function<void(const QString&)> setEntryText;
+    // For the cell editor: the control under the list's panel, stopping a running search,
+    // and whether the focus went from an edit control into its own open list.
+    std::function<void(std::int16_t listHandle, forms::Control*)> setBackCtrl;
+    std::function<void()> stopAll;
+    std::function<bool(forms::Control& edit)> listHasFocus;
 };
 C7Hooks& c7hooks();
 

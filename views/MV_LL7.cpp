@@ -626,6 +626,14 @@ void wireHooks()
         ll7boxClose(list, control);
     };
     c.setEntryText = [](const QString& t) { ll7setEntryText(t); };
+    c.setBackCtrl = [](std::int16_t list, Control* control) { ll7setBackCtrl(list, control); };
+    c.stopAll = [] { ll7stopAll(); };
+    c.listHasFocus = [](Control& edit) {
+        const int h = handleOf(0, edit);
+        if (h == 0) return false;
+        const ll7DefRec& d = ll7Def[size_t(h)];
+        return d.isOpen && d.list && edit.parentForm().activeControl() == d.list.data();
+    };
     Fr7Modules& m = fr7modules();
     m.listKeyDown = [](Control*& active, int& keyCode, int& shift) { ll7boxKeyDown(0, active, keyCode, shift); };
     m.listKeyPress = [](Control& c, int keyAscii) { ll7listKeyPress(0, c, keyAscii); };
