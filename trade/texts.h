@@ -68,4 +68,8 @@ inline const QString memoCaption = QStringLiteral("Notatka");
 inline const QString memoLockFailed
     = QStringLiteral("Nie mogę zablokować dokumentu do zapisu notatki... Zapis przerwany.");
 
+// --- Stock and kits -------------------------------------------------------------------------
+inline const QString kitMissingComponent = QStringLiteral("Kpl_ItemAdd: Do kompletu dodano nieistniejący towar...");
+inline const QString kitMissingKit = QStringLiteral("Kpl_ItemAdd: Dodano towar do nieistniejącego kompletu...");
+
 } // namespace trtext

@@ -10,6 +10,7 @@
 //   TEST_F(MyTest, X) { seedAll(); ... }
 
 #include "trade/T3_MAG.h"
+#include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
@@ -84,6 +85,7 @@ inline void resetModules()
     vat4resetForTests();
     dok__resetForTests();
     whs4resetForTests();
+    tm4resetForTests();
     for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt, &hTowMag,
                       &hTowKpl, &hTowPz, &hThTmp, &hFirmy})
         *h = 0;
