@@ -72,4 +72,9 @@ inline const QString memoLockFailed
 inline const QString kitMissingComponent = QStringLiteral("Kpl_ItemAdd: Do kompletu dodano nieistniejący towar...");
 inline const QString kitMissingKit = QStringLiteral("Kpl_ItemAdd: Dodano towar do nieistniejącego kompletu...");
 
+// --- Stock checkpoints ----------------------------------------------------------------------
+inline const QString sysAppendFailed = QStringLiteral("sys4_CreatePack: Nie mogę dostawić krotki do TOW_SYS");
+inline const QString sysNotEmpty = QStringLiteral("sys4RebuildAll: Baza Sys nie jest pusta.");
+inline const QString sysRebuilding = QStringLiteral("Trwa odtwarzanie bazy SYS");
+
 } // namespace trtext
