@@ -335,3 +335,17 @@ void tow__FindMagRec(std::int32_t warehouse, std::int32_t row)
     for (std::int32_t r = 1; r <= dokLines.count; ++r)
         if (dokLines[r].IDT != 0) find(dokLines[r]);
 }
+
+bool tow__IsBlocked(const QString& kind, const QString& letterIn)
+{
+    const QString letter = letterIn.trimmed();
+    if (letter.isEmpty() || letter.at(0) == QLatin1Char('_')) return false;
+    const int bits = letter.at(0).unicode() - 64;
+    if (bits <= 0) return false;
+    if ((bits & 7) == 7) return true;
+    if (kind.isEmpty()) return false;
+    const QChar k = kind.at(0);
+    const auto in = [k](const char* kinds) { return QString::fromLatin1(kinds).contains(k); };
+    return ((bits & 1) && in("JPDT")) || ((bits & 2) && in("VRGWCABH")) || ((bits & 4) && k == QLatin1Char('O'))
+        || ((bits & 8) && k == QLatin1Char('Y'));
+}

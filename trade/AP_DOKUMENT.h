@@ -98,3 +98,7 @@ void tow__FindMagRec(std::int32_t warehouse, std::int32_t row);
 Money tow__DefaultPrice(std::int32_t goods);
 // True for a goods group whose dictionary entry marks services.
 bool tow__IsServiceGroup(std::int32_t group);
+// True when the block letter of a stock record forbids the goods item on a document of the
+// kind: the letter's code less 64 gives the bits (1 purchases and receipts, 2 sales and
+// issues, 4 transfers out, 8 transfers in; all of 7 block every kind); "_" or blank none.
+bool tow__IsBlocked(const QString& kind, const QString& letter);

@@ -68,4 +68,13 @@ inline const QString memoCaption = QStringLiteral("Notatka");
 inline const QString memoLockFailed
     = QStringLiteral("Nie mogę zablokować dokumentu do zapisu notatki... Zapis przerwany.");
 
+// --- Stock and kits -------------------------------------------------------------------------
+inline const QString kitMissingComponent = QStringLiteral("Kpl_ItemAdd: Do kompletu dodano nieistniejący towar...");
+inline const QString kitMissingKit = QStringLiteral("Kpl_ItemAdd: Dodano towar do nieistniejącego kompletu...");
+
+// --- Stock checkpoints ----------------------------------------------------------------------
+inline const QString sysAppendFailed = QStringLiteral("sys4_CreatePack: Nie mogę dostawić krotki do TOW_SYS");
+inline const QString sysNotEmpty = QStringLiteral("sys4RebuildAll: Baza Sys nie jest pusta.");
+inline const QString sysRebuilding = QStringLiteral("Trwa odtwarzanie bazy SYS");
+
 } // namespace trtext

@@ -9,7 +9,9 @@
 //   class MyTest : public tradetest::TradeFixture {};
 //   TEST_F(MyTest, X) { seedAll(); ... }
 
+#include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
@@ -84,6 +86,8 @@ inline void resetModules()
     vat4resetForTests();
     dok__resetForTests();
     whs4resetForTests();
+    tm4resetForTests();
+    sys4resetForTests();
     for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt, &hTowMag,
                       &hTowKpl, &hTowPz, &hThTmp, &hFirmy})
         *h = 0;

@@ -17,10 +17,19 @@
 //   ids <n>                links DOKUMENT's counter, takes n ids: one line each, "done"
 //   hold <mask> <user>     b4_BeginSet                 -> "taken <result>"
 //   end                    b4_EndSet(-1)               -> "ended <mask>"
+//   stan-change <n> <w> <g>  n changes of +1 by tm4ChangeStan, each tried again until it
+//                          goes through: "refused" at the first refusal, then
+//                          "changed <refusals>"
+//   stan-add <w> <g> <d>   one tm4ChangeStan of d      -> "added <result>"
+//   stan-hold              tm4SetLocked(on)            -> "held <result>"
+//   stan-release           tm4SetLocked(off)           -> "released <result>"
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/T3_TM.h"
+
 #include "data/CB_FTEXT.h"
+#include "platform/system/sysclock.h"
 
 #include <QApplication>
 
@@ -108,6 +117,29 @@ int main(int argc, char** argv)
             say("taken " + std::to_string(b4_BeginSet(w[1].toInt(), minutes, user, station, QStringLiteral("Zapis"))));
         } else if (cmd == "end") {
             say("ended " + std::to_string(b4_EndSet(-1)));
+        } else if (cmd == "stan-change" && w.size() >= 4) {
+            // Refused attempts cost no real time: the engine's pause is cut and the
+            // back-off runs on the frozen clock.
+            sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+            cb::code4lockDelay(dbEngine, 1);
+            long refusals = 0;
+            for (int done = 0; done < w[1].toInt();) {
+                if (tm4ChangeStan(QString(), w[2].toInt(), w[3].toInt(), Money::fromWhole(1), Money::fromWhole(1))
+                    == 0) {
+                    ++done;
+                } else if (refusals++ == 0) {
+                    say("refused");
+                }
+            }
+            say("changed " + std::to_string(refusals));
+        } else if (cmd == "stan-add" && w.size() >= 4) {
+            const Money d = Money::fromWhole(w[3].toInt());
+            say("added " + std::to_string(tm4ChangeStan(QString(), w[1].toInt(), w[2].toInt(), d, d)));
+        } else if (cmd == "stan-hold") {
+            cb::code4lockDelay(dbEngine, 1);
+            say("held " + std::to_string(tm4SetLocked(true)));
+        } else if (cmd == "stan-release") {
+            say("released " + std::to_string(tm4SetLocked(false)));
         } else {
             say("unknown");
         }
