@@ -6,7 +6,7 @@
 // data events are said as "event <code> <table> <record> <removal>".
 //
 //   journal_peer <folder> <station> <user>
-//   open                           the engine's tables, the lock table -> "opened <1|0>"
+//   open                           the tables a save journals, LOCK    -> "opened <1|0>"
 //   begin <mask> <description>     tr4Begin                            -> "begun <result>"
 //   section <bit>                  takes the section and journals it   -> "section <result>"
 //   change <table> <rec> <values>  tr4LogRec, then the record written  -> "changed <result>"
@@ -105,7 +105,13 @@ int main(int argc, char** argv)
         if (w.isEmpty()) continue;
         const QString& cmd = w[0];
         if (cmd == "open") {
-            bool ok = tradetest::openTables();
+            // The tables a save journals, each made ready alone first, as the start does.
+            dbHndl (*const opens[])(dbHndl&, int)
+                = {dbf4openOsoby, dbf4openDokument, dbf4openTowDok, dbf4openTowPz, dbf4openKasa};
+            dbHndl* const handles[] = {&hOsoby, &hDokument, &hTowDok, &hTowPz, &hKasa};
+            bool ok = true;
+            for (int i = 0; i < 5 && ok; ++i)
+                ok = tradetest::openInPasses([&] { return opens[i](*handles[i], 0); }) != 0;
             b4_Enable(1);
             ok = ok && b4_Open() > 0;
             say(std::string("opened ") + (ok ? "1" : "0"));

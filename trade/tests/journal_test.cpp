@@ -264,6 +264,62 @@ protected:
         }
     }
 
+    void killAfterEntries(int first, int last)
+    {
+        for (int n = first; n <= last; ++n) {
+            const std::string where = "journal-entry:" + std::to_string(n);
+            const QString folder = freshFolder(QStringLiteral("entry%1").arg(n));
+            ASSERT_TRUE(runKilled(folder, QStringLiteral("journal-entry:%1").arg(n), saveScript())) << where;
+            const StartCheck start = runStart(folder);
+            // BEGIN alone is left as it is.
+            const bool undone = n > 1;
+            EXPECT_EQ(start.answer, undone ? QStringLiteral("checked 1") : QStringLiteral("checked 0")) << where;
+            EXPECT_EQ(shown(start.boxes, trtext::rollbackDone), undone) << where;
+            EXPECT_EQ(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF"), !undone) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
+
+    // A save stopped before its commit, then its roll-back stopped at each point: the
+    // start after finishes it.
+    void killInsideRollBack(std::initializer_list<const char*> points)
+    {
+        seedForPeers();
+        QStringList script = saveScript();
+        script.removeLast(); // stopped before the commit
+        for (const char* point : points) {
+            const QString kill = QString::fromLatin1(point);
+            const std::string where = kill.toStdString();
+            const QString folder = freshFolder(QString(kill).replace(':', '_'));
+            {
+                testsupport::PeerProcess saving;
+                ASSERT_TRUE(saving.start(QStringLiteral("journal_peer"),
+                                         {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+                                         {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+                ASSERT_EQ(saving.readLine().value_or(QString()), QStringLiteral("ready"));
+                for (const QString& line : script) EXPECT_FALSE(saving.ask(line).endsWith(" -1")) << line.toStdString();
+                saving.kill();
+            }
+            {
+                testsupport::PeerProcess stopped;
+                ASSERT_TRUE(stopped.start(
+                    QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+                    {QStringLiteral("SUITE_KILL_POINT=") + kill, QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+                ASSERT_EQ(stopped.readLine().value_or(QString()), QStringLiteral("ready"));
+                ASSERT_EQ(stopped.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+                stopped.send(QStringLiteral("check 1"));
+                EXPECT_TRUE(stopped.waitLine(QStringLiteral("checked")).isEmpty()) << where;
+                EXPECT_TRUE(stopped.waitForExit(10000));
+                EXPECT_EQ(stopped.exitStatus(), QProcess::CrashExit) << where;
+            }
+            const StartCheck start = runStart(folder);
+            EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
+            EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone)) << where;
+            EXPECT_FALSE(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF")) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
+
     void killAroundEachWrite(const char* point)
     {
         seedForPeers();
@@ -585,81 +641,43 @@ TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
 
 // --- Workstations killed ------------------------------------------------------------------------
 // The journal has one entry per line of the save but for "open" and "commit", one more
-// for the wide contractor record.
-TEST_F(JournalTest, KilledAfterEachJournalEntryTheNextStartRollsBack)
+// for the wide contractor record: 15.
+TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack)
 {
     seedForPeers();
-    const QStringList script = saveScript();
     // A save that is not stopped finishes its journal: nothing to do at the next start.
-    {
-        const QString folder = freshFolder("whole");
-        EXPECT_FALSE(runKilled(folder, QStringLiteral("journal-entry:99"), script));
-        const StartCheck start = runStart(folder);
-        EXPECT_EQ(start.answer, QStringLiteral("checked 0"));
-        EXPECT_TRUE(start.boxes.empty());
-        const RawTable log = readRaw(folder + "/STAN1/SYSLOG.DBF");
-        EXPECT_EQ(static_cast<int>(log.records.size()), script.size() - 2 + 1);
-    }
-    const int entries = static_cast<int>(script.size()) - 2 + 1;
-    for (int n = 1; n <= entries; ++n) {
-        const std::string where = "journal-entry:" + std::to_string(n);
-        const QString folder = freshFolder(QStringLiteral("entry%1").arg(n));
-        ASSERT_TRUE(runKilled(folder, QStringLiteral("journal-entry:%1").arg(n), script)) << where;
-        const StartCheck start = runStart(folder);
-        // BEGIN alone is left as it is.
-        const bool undone = n > 1;
-        EXPECT_EQ(start.answer, undone ? QStringLiteral("checked 1") : QStringLiteral("checked 0")) << where;
-        EXPECT_EQ(shown(start.boxes, trtext::rollbackDone), undone) << where;
-        EXPECT_EQ(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF"), !undone) << where;
-        expectAsSeeded(folder, where);
-    }
+    const QString folder = freshFolder("whole");
+    EXPECT_FALSE(runKilled(folder, QStringLiteral("journal-entry:99"), saveScript()));
+    const StartCheck start = runStart(folder);
+    EXPECT_EQ(start.answer, QStringLiteral("checked 0"));
+    EXPECT_TRUE(start.boxes.empty());
+    EXPECT_EQ(readRaw(folder + "/STAN1/SYSLOG.DBF").records.size(), 15u);
+    EXPECT_TRUE(readRaw(folder + "/DANE/DOKUMENT.DBF").field(0, "NUMER").startsWith("FV 7/2024"));
+    killAfterEntries(1, 8);
+}
+
+TEST_F(JournalTest, KilledAfterEachOfTheLastJournalEntriesTheNextStartRollsBack)
+{
+    seedForPeers();
+    killAfterEntries(9, 15);
 }
 
 // Around every data write of the save (a record written, an append).
 TEST_F(JournalTest, KilledBeforeEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-before"); }
 TEST_F(JournalTest, KilledAfterEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-after"); }
 
-TEST_F(JournalTest, KilledInsideTheRollBackTheNextStartFinishesIt)
+// Entries: 1 BEGIN, 2-3 B4, 4 REC DOKUMENT, 5 REC TOW_DOK, 6 REC TOW_DOK (deleted),
+// 7 NEW TOW_DOK, ..., 12-13 REC OSOBY and its second part, 14 NEW DOKUMENT, 15 REC
+// DOKUMENT of the new record; then the roll-back's B4 entries.
+TEST_F(JournalTest, KilledInsideTheRollBackOfTheLastEntriesTheNextStartFinishesIt)
 {
-    seedForPeers();
-    QStringList script = saveScript();
-    script.removeLast(); // stopped before the commit
-    // Entries: 1 BEGIN, 2-3 B4, 4 REC DOKUMENT, 5 REC TOW_DOK, 6 REC TOW_DOK (deleted),
-    // 7 NEW TOW_DOK, ..., 12-13 REC OSOBY and its second part, 14 NEW DOKUMENT, 15 REC
-    // DOKUMENT of the new record; then the roll-back's B4 entries.
-    for (const char* point :
-         {"rollback-write:15", "rollback-entry:15", "rollback-write:14", "rollback-write:12", "rollback-entry:12",
-          "rollback-write:7", "rollback-write:6", "rollback-write:4", "rollback-entry:4"}) {
-        const QString kill = QString::fromLatin1(point);
-        const std::string where = kill.toStdString();
-        const QString folder = freshFolder(QString(kill).replace(':', '_'));
-        {
-            testsupport::PeerProcess saving;
-            ASSERT_TRUE(saving.start(QStringLiteral("journal_peer"),
-                                     {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
-                                     {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
-            ASSERT_EQ(saving.readLine().value_or(QString()), QStringLiteral("ready"));
-            for (const QString& line : script) EXPECT_FALSE(saving.ask(line).endsWith(" -1")) << line.toStdString();
-            saving.kill();
-        }
-        {
-            testsupport::PeerProcess stopped;
-            ASSERT_TRUE(stopped.start(
-                QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
-                {QStringLiteral("SUITE_KILL_POINT=") + kill, QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
-            ASSERT_EQ(stopped.readLine().value_or(QString()), QStringLiteral("ready"));
-            ASSERT_EQ(stopped.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-            stopped.send(QStringLiteral("check 1"));
-            EXPECT_TRUE(stopped.waitLine(QStringLiteral("checked")).isEmpty()) << where;
-            EXPECT_TRUE(stopped.waitForExit(10000));
-            EXPECT_EQ(stopped.exitStatus(), QProcess::CrashExit) << where;
-        }
-        const StartCheck start = runStart(folder);
-        EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
-        EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone)) << where;
-        EXPECT_FALSE(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF")) << where;
-        expectAsSeeded(folder, where);
-    }
+    killInsideRollBack(
+        {"rollback-write:15", "rollback-entry:15", "rollback-write:14", "rollback-write:12", "rollback-entry:12"});
+}
+
+TEST_F(JournalTest, KilledInsideTheRollBackOfTheFirstEntriesTheNextStartFinishesIt)
+{
+    killInsideRollBack({"rollback-write:7", "rollback-write:6", "rollback-write:4", "rollback-entry:4"});
 }
 
 // --- Two workstations ----------------------------------------------------------------------------
