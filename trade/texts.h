@@ -61,6 +61,19 @@ inline const QString rollbackFailed
     = QStringLiteral("Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument NIE zostało zakończone "
                      "pomyślnie... Aplikacja zostaje zamknięta...");
 
+// --- Numbering ------------------------------------------------------------------------------
+inline const QString noDokMask
+    = QStringLiteral("Nie została zdefiniowana maska numeracji dokumentu. Nadanie numeru nie jest możliwe.");
+inline const QString dokCriterionChanged = QStringLiteral(
+    "Zmieniono kryterium zerowania numeracji bieżącej w schemacie numeracji dokumentu. Czy kontynuować numerację "
+    "bieżącą ('Nie' oznacza rozpoczęcie numeracji od nowa) ?");
+inline const QString kasCriterionChanged = QStringLiteral(
+    "Zmieniono kryterium zerowania numeracji bieżącej w schemacie numeracji dokumentu kasowego. Czy kontynuować "
+    "numerację bieżącą ('Nie' oznacza rozpoczęcie numeracji od nowa) ?");
+inline const QString numberingWithoutSection = QStringLiteral(
+    "Numer można nadać tylko podczas zapisu, pod blokadą zapisu dokumentów. Nadanie numeru nie jest możliwe.");
+inline const QString kasDateException = QStringLiteral("Wyjątek w Num_ChangeKasDate: ");
+
 // --- Contractors and goods ----------------------------------------------------------------
 inline const QString contractorBlocked = QStringLiteral(
     "Dany kontrahent posiada blokadę i nie można wystawić dla niego dokumentu. Blokadę można cofnąć w kartotece "

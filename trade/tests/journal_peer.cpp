@@ -1,4 +1,5 @@
-// A workstation that saves under the undo journal, for the journal's tests: a process
+// A workstation that saves under the undo journal and numbers documents, for the
+// journal's and the numbering's tests: a process
 // with its own engine on the data folder of a test, driven one line at a time on its
 // standard input, answering one line on its standard output ("ready" once it has
 // started). Its boxes follow SUITE_IB7_SCRIPT / SUITE_IB7_LOG, its kill points
@@ -17,12 +18,19 @@
 //   lock <table> <rec>             one attempt at the record's lock    -> "locked <result>"
 //   hold <bit>                     takes a section                     -> "taken <result>"
 //   end                            ends every section                  -> "ended <mask>"
+//   open-all                       every table of the engine, LOCK     -> "opened <1|0>"
+//   number-docs <kind> <warehouse> <date> <n>
+//                                  n documents numbered and appended, each under the
+//                                  documents section: "n <number> <NUMWEW>" each, "done"
+//   number-cash <sign> <date> <n>  the same for cash documents under the cash section
 // <values> are "FIELD=value" items separated by "|"; a numeric field takes the value as
 // a number. Every data write of the session is counted: the kill points "write-before"
 // and "write-after" are passed around it.
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/T_NUMDOK.h"
+#include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
 #include "trade/killpoint.h"
 
@@ -73,6 +81,18 @@ std::int16_t writeRecord(dbHndl h)
     const std::int16_t r = z4flushRec(h);
     killpoint::reached("write-after", g_writes);
     return r;
+}
+
+// Takes a section, trying again while another workstation holds it.
+bool takeSection(std::int32_t bit)
+{
+    for (int attempt = 0; attempt < 200000; ++attempt) {
+        std::int16_t minutes = 12;
+        QString user = a4User.USERNAME, station = fl4.workstation;
+        if (b4_BeginSet(bit, minutes, user, station, QStringLiteral("Numeracja")) == 0) return true;
+        ::usleep(1000);
+    }
+    return false;
 }
 
 } // namespace
@@ -161,6 +181,55 @@ int main(int argc, char** argv)
             std::int16_t r = h ? z4go(h, w[2].toInt()) : std::int16_t(-1);
             if (r == 0) r = z4lockCurrent(h);
             say("locked " + num(r));
+        } else if (cmd == "open-all") {
+            bool ok = tradetest::openTables();
+            b4_Enable(1);
+            ok = ok && b4_Open() > 0;
+            say(std::string("opened ") + (ok ? "1" : "0"));
+        } else if (cmd == "number-docs" && w.size() >= 5) {
+            const QString kind = w[1];
+            const std::int32_t warehouse = w[2].toInt();
+            const QString date = w[3];
+            for (int i = 0; i < w[4].toInt(); ++i) {
+                if (!takeSection(B4_DOK)) break;
+                QString numwew;
+                const QString number = Num_NewDokNumber(fl4.branchId, warehouse, kind, date, numwew);
+                if (z4appendStart(hDokument, 0) == 0) {
+                    z4blank(hDokument);
+                    z4writeStr(fl4.branchId, hDokument, 1);
+                    z4writeLong(warehouse, hDokument, 7);
+                    z4writeStr(kind, hDokument, 8);
+                    z4writeStr(number, hDokument, 11);
+                    z4writeStr(numwew, hDokument, 13);
+                    z4writeDate(date, hDokument, 14);
+                    z4append(hDokument);
+                }
+                z4flush(hDokument);
+                b4_EndSet(B4_DOK);
+                say("n " + number.toStdString() + " " + numwew.toStdString());
+            }
+            say("done");
+        } else if (cmd == "number-cash" && w.size() >= 4) {
+            const QString sign = w[1];
+            const QString date = w[2];
+            for (int i = 0; i < w[3].toInt(); ++i) {
+                if (!takeSection(B4_KASA)) break;
+                QString numwew;
+                const QString number = Num_NewKasNumber(fl4.branchId, sign, QStringLiteral("K"), date, numwew);
+                if (z4appendStart(hKasa, 0) == 0) {
+                    z4blank(hKasa);
+                    z4writeStr(fl4.branchId, hKasa, 1);
+                    z4writeDate(date, hKasa, 4);
+                    z4writeStr(number, hKasa, 5);
+                    z4writeStr(numwew, hKasa, 6);
+                    z4writeStr(sign == "+" ? QStringLiteral("K+N") : QStringLiteral("K-N"), hKasa, 9);
+                    z4append(hKasa);
+                }
+                z4flush(hKasa);
+                b4_EndSet(B4_KASA);
+                say("n " + number.toStdString() + " " + numwew.toStdString());
+            }
+            say("done");
         } else if (cmd == "end") {
             say("ended " + num(b4_EndSet(-1)));
         } else {
