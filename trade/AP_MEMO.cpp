@@ -8,12 +8,22 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "views/MV_C7.h"
+#include "views/MemoEdit.h"
+
+#include "platform/forms/forms.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr int F_OPIS = 26;
 constexpr std::int16_t kLockRounds = 3;
+constexpr int kMemoHeight = 3200;
+constexpr int kShownInField = 15;
 
 struct MemoCache {
     QString text;
@@ -69,8 +79,50 @@ int memo4Confirm(const QString& text)
         return 0;
     }
     take(text);
-    z4writeText(text, h, F_OPIS);
+    if (!text.isEmpty()) z4writeText(text, h, F_OPIS); // an empty memo leaves OPIS as it is
     z4flush(h); // writes and lets the record go
     g_memo.toWrite = false;
+    return 1;
+}
+
+int memo4Edit(forms::Form& form, int field)
+{
+    int formNo = 0;
+    const dbHndl h = hDokument;
+    if (h == 0 || !fr7formNumber(form, &formNo)) return 0;
+    c7Binding* b = c7binding(formNo, h);
+    if (!b || field < 1 || field >= static_cast<int>(b->fieldMap.size())) return 0;
+    const int index = b->fieldMap[static_cast<std::size_t>(field)];
+    if (index <= 0 || index >= static_cast<int>(b->CtrlTbl.size())) return 0;
+    forms::Control* control = b->CtrlTbl[static_cast<std::size_t>(index)];
+    if (!control || forms::Screen::activeControl() != control) return 0;
+
+    MemoEdit& w = memoEdit();
+    const QString typed = c7readJ(formNo, h, field);
+    const QString memo = memo4Get();
+    if (typed.size() == 1 && (memo.isEmpty() || typed.at(0) != memo.at(0))) {
+        w.eText->setText(typed); // the user began to type into the field
+        w.eText->setSelStart(1);
+    } else {
+        w.eText->setText(memo);
+        w.eText->setSelStart(0);
+        c7writeJ(memo, formNo, h, field);
+    }
+    w.setCaption(trtext::memoCaption);
+    const int sw = forms::Screen::width();
+    const int sh = forms::Screen::height();
+    const int left = std::min(form.left() + form.width() - sw / 2 - 100, sw / 2);
+    const int top = std::min(form.top() + form.height() - kMemoHeight - 100, sh - kMemoHeight);
+    w.move(left, top, sw / 2, kMemoHeight);
+    g4fastEditAnswer = 0;
+    ut7showForm(w, 1);
+    if (g4fastEditAnswer != 1) return 0;
+    const QString text = w.eText->text();
+    if ((OpenDok.dokFlags & (2 | 8)) != 0) {
+        memo4Confirm(text);
+        c7writeJ(text.left(kShownInField), formNo, h, field);
+    } else if (memo4Confirm(text) == 1) {
+        c7writeJ(text, formNo, h, field);
+    }
     return 1;
 }

@@ -11,6 +11,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace forms {
+class Form;
+}
+
 void memo4Clear(dbHndl h); // empty text, to be written
 void memo4Load(dbHndl h); // OPIS of the current record, to be written
 void memo4Set(const QString& text);
@@ -20,6 +24,12 @@ bool memo4Has();
 // When marked to be written: clears the mark and, for a text that is not empty, writes
 // it into OPIS of the current record (an empty text leaves OPIS as it is).
 void memo4Write(dbHndl h);
+// The memo window "Notatka" for the memo field `field` of DOKUMENT on the bound form, when
+// that field is the active control: a single character typed into the field that differs
+// from the memo's first one starts the text, otherwise the whole memo is edited. A
+// confirmed text is taken as memo4Confirm says and shown in the field: 1; 0 when the
+// window was not shown or not confirmed.
+int memo4Edit(forms::Form& form, int field);
 // The text the user confirmed in the memo window. While the document is edited the
 // cache takes it (written with the document). Otherwise the stored document's record is
 // locked, OPIS written and DOKUMENT flushed at once; when the record cannot be locked the

@@ -4,12 +4,14 @@
 // characters of its state field TYP, the switches of its FLAGS, the profile of its kind
 // and state (dokkinds.h) and the record numbers of the records it refers to.
 //
-// The settings of the documents program that the engine reads come in one record too.
+// The settings of the documents program that the engine reads come in one record too; the
+// document window is reached only through hooks that the documents program registers.
 
 #include "data/Money.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The switches of a kind profile, parsed by position from the profile string of the
 // pair (state, kind). approveTo is a character; every other switch a small number.
@@ -123,18 +125,91 @@ struct OpenDokRecord {
 
 extern OpenDokRecord OpenDok;
 
-// The settings of the documents program that the engine reads (their INI keys in the
-// comments); the program fills them at start.
+// The settings of the documents program that the engine reads, under their INI keys,
+// with the program's defaults; the program fills them at start.
 struct DokSettings {
     std::int32_t paramRobocze = 0; // "ParamRoboczeDokumentów": the working options of documents
+    std::int32_t paramNowych = 0; // "ParamNowychDokumentów": the options of new documents
+    std::int32_t paramProgramu = 8; // "ParamRoboczeProgramu"
+    std::int32_t paramWydruku = 201; // "ParamWydruku"
+    std::int32_t autoDokument = 4095; // "AutoDokument": the connected documents made on approval
+    std::int32_t kontoZak = 1; // "KontoZak": the account (dictionary group 8) of purchase liabilities
+    Money maxGotowka; // "MaxGotówka"
+    Money minFaktura; // "MinFaktura"
+    bool vatPayer = true; // the company is a VAT payer (read from the company record at start)
 };
 
 extern DokSettings dokSettings;
 
+// The program's current warehouse and the branch of its current document.
+struct DokProgramState {
+    std::int32_t curMag = 0;
+    QString curBranch;
+};
+
+extern DokProgramState dokProgram;
+
+// The document window, reached through what the documents program registers; each does
+// nothing until then.
+struct DokWindowHooks {
+    std::function<void()> setUp; // the window set up again for the document's state
+    std::function<void(bool keepRow)> grid; // the lines grid read again
+    std::function<void()> totals; // the totals shown again
+    std::function<void(const QString& text)> progress; // the progress line; "" hides it
+    std::function<void()> goodsPanel; // the goods panel shows the current goods item
+    std::function<void()> newGoods; // a goods item was added to the catalogue
+    std::function<void()> reload; // the window loads the open document again
+    std::function<void()> editState; // the bound forms of DOKUMENT and TOW_DOK start editing
+    std::function<void(const QString& text)> caption; // the text appended to the caption
+};
+
+void dok__setHooks(DokWindowHooks hooks);
+const DokWindowHooks& dok__hooks();
+
+// What the linked documents answer: whether the connected document is closed (the message
+// shown when asked), and the approved goods issue at the start of a sales correction's
+// chain. Until they are registered no connected document is closed and none is found.
+void dok__setConnLockCheck(std::function<bool(bool show)> check);
+void dok__setFindSourceWz(std::function<std::int32_t()> find);
+
+// --- The open document's operations ---------------------------------------------------------
+// FLAGS of the open document as stored, and back (an empty text: all off).
+QString dok__PackFlags();
+void dok__UnpackFlags(const QString& flags);
+
+// An empty document of the kind (options 1 keep the contractor, 2 keep the lines with
+// the further bits 4, 8 and 16 for them): the profile load's result.
+std::int16_t dok__New(const QString& kind, int options);
+// The DOKUMENT record into the open document with its lines: 0 or the positioning's result.
+std::int16_t dok__Load(std::int32_t rec);
+bool dok__IsLoaded();
+void dok__SetEmpty();
+void dok__Reposition();
+void dok__LocateRecords();
+// The contractor by id or record (both 0: none), the lines repriced when asked and the
+// discount table is in use: 0 or the seek's result.
+std::int16_t dok__SetOsoba(std::int32_t id, std::int32_t rec = 0, bool reprice = false);
+void dok__MarkOsobaTyp();
+// A receipt's client (record 0: none), told in the progress line for five seconds.
+void dok__AssignClient(std::int32_t rec);
+// The warehouse by id or record (both 0: none), the lines' stock records looked up in
+// it: 0 or the seek's result.
+std::int16_t dok__SetMag(std::int32_t id, std::int32_t rec = 0);
+// The document discount (100 or more is 99), the lines repriced or rebuilt with it.
+void dok__SetRabat(Money percent);
+void dok__SetKonto();
+// The edit check: takes the contractor's and the document's record locks and notices
+// another station's save; the resulting dokFlags (editing granted with bit 2 or 8).
+std::int16_t dok__LockCheck(int options);
 // True for a document not saved yet (IDF 0 or less) or issued by the current user (the
 // issuer in KW of its DOKUMENT record, as stored, against the user's stored name, both in
 // upper case and cut to the shorter); otherwise the answer of right 28, a refusal shown.
 bool dok__RightEdit();
+bool dok__HasKasa();
+// The VAT totals of the live lines (only unchanged ones, the second price): lines summed.
+std::int32_t dok__SumVat(bool onlyUnchanged, bool secondPrice);
+Money dok__SumWaga();
+void dok__MatchCorrLines();
 
-// Start of a test: an empty record, no document open, default settings.
+// Start of a test: an empty record, no document open, default settings, no hooks.
 void dok__resetForTests();

@@ -81,6 +81,37 @@ inline const QString contractorBlocked = QStringLiteral(
 inline const QString paymentTermOver = QStringLiteral(
     "Uwaga: Dany kontrahent posiada ograniczenie na termin płatności do %1 dni. Ograniczenie to zostało przekroczone!");
 
+// --- The open document -----------------------------------------------------------------
+inline const QString contractorLocked = QStringLiteral(
+    "Dany kontrahent jest w tej chwili zablokowany przez innego użytkownika. Nie można wprowadzać zmian do tego "
+    "dokumentu.");
+inline const QString documentLocked = QStringLiteral(
+    "Dany dokument jest w tej chwili zablokowany przez innego użytkownika. Nie można wprowadzać zmian do tego "
+    "dokumentu.");
+inline const QString documentChanged = QStringLiteral(
+    "Uwaga: bieżący dokument został zmieniony przez innego użytkownika i dane znajdujące się na ekranie mogą być "
+    "niekatualne. Dokument zostanie odczytany ponownie...");
+inline const QString preparingGoods = QStringLiteral("Przygotowywanie towarów dla dokumentu");
+inline const QString preparingGoodsIndex = QStringLiteral("Trwa przygotowanie towarów dla dokumentu (reindeksacja)");
+inline const QString sourceOnlyServices = QStringLiteral(
+    "Dokument zewnętrzny, który spowodował powstanie tego dokumentu zawiera wyłącznie usługi. Bieżący dokument jest "
+    "pusty...");
+inline const QString clientAssigned = QStringLiteral("Przypisany klient: ");
+inline const QString clientUnassigned = QStringLiteral("Przypisanie klienta zostało cofnięte...");
+
+// --- Lines ----------------------------------------------------------------------------------
+inline const QString sourceLotsDamaged
+    = QStringLiteral("Uwaga! wykryte zostały nieprawidłowości w danych zawracanego dokumentu PZ/PC.");
+inline const QString sourceLotsDamagedDetail = QStringLiteral(
+    "Wymagane będzie użycie funkcji serwisowych. Dalesze operowanie na dokumencie może być źródłem generowania "
+    "dalszych błędów.");
+
+// --- Warehouse operations -------------------------------------------------------------------
+inline const QString returnsPreparing = QStringLiteral("Przygotowuję dane towarów do zwrotu  ");
+inline const QString returnsRepricingPreparing = QStringLiteral("Przygotowuję dane towarów do zwrotu i przeceny...  ");
+inline const QString repricingStockShort = QStringLiteral(
+    "Na stanie jest zbyt mało dyspozycyjnych jednostek towaru %1 aby zwrócić i przecenić podaną ilość.");
+
 // --- Memo -----------------------------------------------------------------------------------
 inline const QString memoCaption = QStringLiteral("Notatka");
 inline const QString memoLockFailed

@@ -329,7 +329,11 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
     if (isArrow(keyCode) && !balloon) {
         if (hasList) {
             step([&] {
-                if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift);
+                if (m.listKeyDown && active) {
+                    Control* a = active;
+                    m.listKeyDown(a, keyCode, shift);
+                    active = a;
+                }
             });
             if (!(shift & 4)) return;
         }
@@ -339,7 +343,11 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
         if (keyCode == 0) return;
         if (hasList && active) {
             step([&] {
-                if (m.listKeyDown && active) m.listKeyDown(*active, keyCode, shift);
+                if (m.listKeyDown && active) {
+                    Control* a = active;
+                    m.listKeyDown(a, keyCode, shift);
+                    active = a;
+                }
             });
             if (keyCode == 0) return;
         }

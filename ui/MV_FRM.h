@@ -73,8 +73,9 @@ struct Fr7Modules {
     std::function<void(forms::Control&)> c7LostFocus;
     std::function<void(forms::Control&, int& keyCode, int& shift)> c7KeyDown;
 
-    // Lookup lists: controls with an L section.
-    std::function<void(forms::Control&, int& keyCode, int& shift)> listKeyDown;
+    // Lookup lists: controls with an L section. The key handler may make another control
+    // the active one; the dispatch goes on with that control.
+    std::function<void(forms::Control*& active, int& keyCode, int& shift)> listKeyDown;
     std::function<void(forms::Control&, int keyAscii)> listKeyPress;
 
     // Function pockets and selector tabs: prefixes "FS", "FP".

@@ -528,8 +528,8 @@ void c7change(Control& control)
     if (self) {
         if (result & 1) c7setText(control, g_entryText);
         if (result & 2) c7setText(control, evntS[1]);
-        if (g_hooks.fieldList && !(result & 0x10) && g_hooks.fieldList(h, field) != 0 && g_hooks.boxOpen)
-            g_hooks.boxOpen(control, 0);
+        const std::int16_t list = g_hooks.fieldList && !(result & 0x10) ? g_hooks.fieldList(h, field) : 0;
+        if (list != 0 && g_hooks.boxOpen) g_hooks.boxOpen(list, control, 0);
     }
     evntSuppress = 0;
 }
@@ -609,7 +609,7 @@ void c7lostFocus(Control& control)
         }
         if (TextBox* t = asText(control)) t->setSelLength(0);
         if (MaskEdBox* m = asMask(control)) m->setSelLength(0);
-        if (ut7tagHas(control.tag(), QStringLiteral("L")) && g_hooks.boxClose) g_hooks.boxClose(0);
+        if (ut7tagHas(control.tag(), QStringLiteral("L")) && g_hooks.boxClose) g_hooks.boxClose(0, control);
     } catch (...) {
     }
     evntSuppress = 0;

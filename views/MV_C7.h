@@ -59,9 +59,14 @@ c7Binding* c7binding(int formNo, dbHndl h);
 // What the lookup lists supply; each does nothing until set.
 struct C7Hooks {
     std::function<std::int16_t(dbHndl h, int field)> fieldList; // its list handle, 0 none
-    std::function<void(forms::Control&, int mode)> boxOpen;
-    std::function<void(std::int16_t listHandle)> boxClose;
+    std::function<void(std::int16_t listHandle, forms::Control&, int mode)> boxOpen;
+    std::function<void(std::int16_t listHandle, forms::Control&)> boxClose;
     std::function<void(const QString&)> setEntryText;
+    // For the cell editor: the control under the list's panel, stopping a running search,
+    // and whether the focus went from an edit control into its own open list.
+    std::function<void(std::int16_t listHandle, forms::Control*)> setBackCtrl;
+    std::function<void()> stopAll;
+    std::function<bool(forms::Control& edit)> listHasFocus;
 };
 C7Hooks& c7hooks();
 

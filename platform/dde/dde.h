@@ -127,6 +127,8 @@ public:
     void setItem(const QString& name, const QString& value);
     QStringList itemNames() const;
     int connectionCount() const { return int(connections_.size()); }
+    // The number of client connections that hold a hot link on the item.
+    int linkCount(const QString& name) const;
 
     // A client poked value into item (already stored and pushed).
     std::function<void(const QString& item, const QString& value)> onPoke;

@@ -121,6 +121,17 @@ QStringList ServerTopic::itemNames() const
     return names;
 }
 
+int ServerTopic::linkCount(const QString& name) const
+{
+    const QString k = key(name);
+    int n = 0;
+    for (const auto& [raw, conn] : connections_) {
+        auto a = conn->advised.find(k);
+        if (a != conn->advised.end() && a->second > 0) ++n;
+    }
+    return n;
+}
+
 void ServerTopic::setItem(const QString& name, const QString& value)
 {
     const QString k = key(name);

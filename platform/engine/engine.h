@@ -409,5 +409,7 @@ void today(char out[8]); // "yyyymmdd"
 // How many records this process has read from table files so far (every navigation
 // that lands on a record reads it once); benchmarks and tests count reads with it.
 long recordReadCount();
+// How many key seeks this process has made so far (for benchmarks).
+long seekCount();
 
 } // namespace engine

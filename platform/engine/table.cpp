@@ -503,9 +503,11 @@ void Table::goEofState(long count)
 
 namespace {
 std::atomic<long> g_recordReads{0};
+std::atomic<long> g_seeks{0};
 } // namespace
 
 long recordReadCount() { return g_recordReads.load(std::memory_order_relaxed); }
+long seekCount() { return g_seeks.load(std::memory_order_relaxed); }
 
 int Table::readRecord(long rec)
 {
@@ -1399,6 +1401,7 @@ int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len
 
 int Table::seek(std::string_view key)
 {
+    g_seeks.fetch_add(1, std::memory_order_relaxed);
     if (int rc = flushRecord(); rc != 0) return rc;
     TagRead tagRead(selected_);
     if (tagRead.rc < 0) return tagRead.rc;

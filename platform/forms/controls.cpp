@@ -193,7 +193,16 @@ void Label::show()
         QString html = t.left(underline).toHtmlEscaped() + QStringLiteral("<u>") + t.mid(underline, 1).toHtmlEscaped()
             + QStringLiteral("</u>") + t.mid(underline + 1).toHtmlEscaped();
         html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        label_->setText(html);
+        // Rich text would fold a run of blanks into one; the old platform draws each.
+        QString kept;
+        kept.reserve(html.size());
+        for (qsizetype i = 0; i < html.size(); ++i) {
+            if (html[i] == u' ' && i > 0 && html[i - 1] == u' ')
+                kept += QStringLiteral("&nbsp;");
+            else
+                kept += html[i];
+        }
+        label_->setText(kept);
     } else {
         label_->setTextFormat(Qt::PlainText);
         label_->setText(t);

@@ -3,6 +3,8 @@
 #include "programs/Solvshell/AA_EVNT.h"
 #include "programs/Solvshell/AB_EVNT.h"
 #include "programs/Solvshell/AbLogoFrm.h"
+#include "programs/Solvshell/AccessControl.h"
+#include "programs/Solvshell/MVC_PGPL.h"
 #include "programs/Solvshell/BQ_INI.h"
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"
@@ -53,6 +55,8 @@ int sh4Start()
     cr7init(forms);
     kb7init(forms);
     plugLoad();
+    // The administration window announces the end when the current user is gone.
+    acf_announceEnd = [] { sh4Broadcast(); };
 
     phase(1003);
     if (appEndCalled()) return 1;
@@ -76,7 +80,7 @@ void sh4EndSteps()
 {
     ut7modalRelease();
     if (quickFrmExists()) quickFrm().hide();
-    sh4Broadcast(QStringLiteral("THEEND"));
+    sh4Broadcast();
     QCoreApplication::processEvents();
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).

@@ -1,6 +1,7 @@
 #include "programs/Solvshell/AB_EVNT.h"
 
 #include "programs/Solvshell/BQ_INI.h"
+#include "programs/Solvshell/MVC_PGPL.h"
 
 #include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
@@ -23,7 +24,6 @@ const char* const kSh4FirstDataSetHint
 namespace {
 
 const QString kSuite = QStringLiteral("Solvanta");
-int g_broadcasts = 0;
 
 QString yesNo(bool v) { return v ? QStringLiteral("TAK") : QStringLiteral("NIE"); }
 
@@ -32,8 +32,9 @@ bool isYes(const QString& section, const QString& key, const QString& def)
     return ut7iniGet(section, key, def, ini4.path).toUpper() == QLatin1String("TAK");
 }
 
-// Starts a program of the program folder detached, with the window hint in its environment.
-bool startWithHint(const QString& name, const QStringList& args, const QString& hint)
+} // namespace
+
+bool sh4startProgram(const QString& name, const QStringList& args, const QString& hint)
 {
     const QString path = sysproc::findProgram(ini4programFolder(), name);
     if (path.isEmpty()) return false;
@@ -46,6 +47,8 @@ bool startWithHint(const QString& name, const QStringList& args, const QString& 
     p.setProcessEnvironment(env);
     return p.startDetached();
 }
+
+namespace {
 
 QString hhmm(int h, int m)
 {
@@ -160,10 +163,12 @@ void sh4ReindexTick(int hour, int minute)
         // Cleared once the time has left the two minutes, so every hour rebuilds daily.
         if (!matching) sh4.reindexDone = false;
     } else if (matching) {
-        sh4Broadcast(QStringLiteral("THEEND"));
-        ut7waitEvents(5000);
+        sh4Broadcast();
+        // Beyond the 5 seconds, until no program holds the suite's line (30 s at most), so
+        // that no table is rebuilt while a program still has it open.
+        sh4WaitForPrograms(5000);
         if (sysproc::programExists(ini4programFolder(), QStringLiteral("reindex.exe"))) {
-            startWithHint(QStringLiteral("reindex.exe"), {QStringLiteral("NOASK")}, QStringLiteral("normal"));
+            sh4startProgram(QStringLiteral("reindex.exe"), {QStringLiteral("NOASK")}, QStringLiteral("normal"));
             sh4.reindexDone = true;
         } else {
             suiteBeep();
@@ -185,19 +190,10 @@ void sh4TimedAction(const QString& action)
 {
     if (action == QLatin1String("LOAD_RDESK")) {
         // Started without asking whether it runs already; a missing file is left alone.
-        startWithHint(QStringLiteral("reportdesk.exe"), {}, QStringLiteral("minimised-nofocus"));
+        sh4startProgram(QStringLiteral("reportdesk.exe"), {}, QStringLiteral("minimised-nofocus"));
     } else if (ut7item(action, 1) == QLatin1String("REINDEX_TIME")) {
         sh4ReindexTick(static_cast<int>(ut7itemVal(action, 2)), static_cast<int>(ut7itemVal(action, 3)));
     }
 }
 
-void sh4ShowMenus(bool) { }
-void sh4BarIcons() { }
-void sh4Broadcast(const QString&) { ++g_broadcasts; }
-int sh4broadcastCount() { return g_broadcasts; }
-
-void sh4resetForTests()
-{
-    sh4 = sh4State{};
-    g_broadcasts = 0;
-}
+void sh4resetForTests() { sh4 = sh4State{}; }

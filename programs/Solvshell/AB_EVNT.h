@@ -1,13 +1,13 @@
 #pragma once
 // The suite manager's settings steps and timed actions: the data sets and bar options of
 // its settings, the first run, the delayed start of the report manager and the daily
-// index rebuild; and the launcher's entry points that its own issue fills in (null twins
-// until then: sh4ShowMenus, sh4BarIcons, sh4Broadcast).
+// index rebuild.
 //
 //   sh4ArmReportDesk();                   // after the start, a login, a data-set switch
 //   sh4ArmReindex(sh4.reindexTime);       // after the start and when the options are saved
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // The suite manager's run state.
@@ -20,6 +20,8 @@ struct sh4State {
     bool iconsShown = true;
     bool fullWidth = true;
     bool iconPanelOpen = false;
+    int firstIcon = 0; // the first application icon not on the bar
+    int iconCount = 10;
     bool alwaysOnTop = false;
     bool shutDown = false; // kept and written; the end never shuts the machine down
     bool firstRun = false;
@@ -48,11 +50,8 @@ void sh4ReindexTick(int hour, int minute);
 // Event 120's first stage: "LOAD_RDESK" and "REINDEX_TIME,h,m".
 void sh4TimedAction(const QString& action);
 
-// Launcher entry points (filled in by the launcher).
-void sh4ShowMenus(bool shown);
-void sh4BarIcons();
-void sh4Broadcast(const QString& text);
-// The texts broadcast so far (for tests, until the launcher's broadcast exists).
-int sh4broadcastCount();
+// Starts a program of the program folder detached, with the window hint in its environment
+// ("normal", "normal-nofocus", "minimised-nofocus"); false when it is missing or did not start.
+bool sh4startProgram(const QString& name, const QStringList& args, const QString& hint);
 
 void sh4resetForTests();

@@ -82,8 +82,7 @@ void ini4ReadShell()
     ini4.localFolder = folderKey(QStringLiteral("KatalogLokalny"), ini4.localFolder);
     ini4.archiveCommand = ut7iniGet(kSuite, QStringLiteral("ArchiwizacjaDanych"), QString(), ini4.path, true);
     ini4.restoreCommand = ut7iniGet(kSuite, QStringLiteral("OdtwarzanieDanych"), QString(), ini4.path, true);
-    ini4.typAplikacji = static_cast<std::int16_t>(ut7val(ut7iniGet(
-        kSuite, QStringLiteral("TypAplikacji"), QStringLiteral("0"), ini4.dataFolder + QStringLiteral("Common.ini"))));
+    ini4ReadTypAplikacji();
     ini4.x = ut7iniGet(ini4.own, QStringLiteral("X"), QString(), ini4.path);
     ini4.y = ut7iniGet(ini4.own, QStringLiteral("Y"), QString(), ini4.path);
     ini4.width = ut7iniGet(ini4.own, QStringLiteral("Szerokość"), QString(), ini4.path);
@@ -97,12 +96,22 @@ void ini4ReadShell()
     raiseEvent(EVNT_INI_LOADED, EVSRC_INI, 0);
 }
 
+void ini4ReadTypAplikacji()
+{
+    ini4.typAplikacji = static_cast<std::int16_t>(ut7val(ut7iniGet(
+        kSuite, QStringLiteral("TypAplikacji"), QStringLiteral("0"), ini4.dataFolder + QStringLiteral("Common.ini"))));
+}
+
+QString ini4typText()
+{
+    return ini4.typAplikacji >= 0 ? QStringLiteral(" ") + QString::number(ini4.typAplikacji)
+                                  : QString::number(ini4.typAplikacji);
+}
+
 void ini4SaveShell()
 {
     openSettings();
-    const QString typ = ini4.typAplikacji >= 0 ? QStringLiteral(" ") + QString::number(ini4.typAplikacji)
-                                               : QString::number(ini4.typAplikacji);
-    ini::writeString(ini4.path, kSuite, QStringLiteral("TypAplikacji"), typ);
+    ini::writeString(ini4.path, kSuite, QStringLiteral("TypAplikacji"), ini4typText());
     evntS[0] = ini4.path;
     // The suite manager's hook writes its bar options and answers -1, so the window place
     // (X, Y, Szerokość, Wysokość) is never written by this program.

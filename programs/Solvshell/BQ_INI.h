@@ -37,3 +37,7 @@ QString ini4posix(const QString& folder);
 
 void ini4ReadShell();
 void ini4SaveShell();
+// TypAplikacji from Common.ini of the data folder (not written back).
+void ini4ReadTypAplikacji();
+// TypAplikacji as it is written: the number's text, a leading blank when not below 0.
+QString ini4typText();

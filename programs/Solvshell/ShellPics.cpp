@@ -178,6 +178,7 @@ void sh4drawPictures()
         drawn = true;
     }
     kbfsetStrip(SH4_BUTTONS, strip, 5, 4);
+    sh4drawBarPictures();
 }
 
 QPixmap sh4markStrip()
@@ -234,4 +235,241 @@ QPixmap sh4logo()
     p.drawText(QRectF(26, 0, 86, 30), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("SOLVANTA"));
     p.end();
     return QPixmap::fromImage(img);
+}
+
+namespace {
+
+// A cell of the bar's pictures: face, bevel by the look, the glyph in the upper part and an
+// optional caption under it.
+void barCell(QPainter& p, const QRect& cell, int look, const Glyph& glyph, const QString& text)
+{
+    p.fillRect(cell, look == 3 ? kHigh : kFace);
+    const bool sunk = look == 1 || look == 2;
+    bevel(p, cell.adjusted(0, 0, -1, -1), sunk);
+    if (look == 2) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cell.adjusted(3, 3, -4, -4));
+    }
+    const double d = sunk ? 1 : 0;
+    const int textH = text.isEmpty() ? 0 : 13;
+    const double side = std::min(cell.width() - 8.0, cell.height() - 6.0 - textH);
+    const QRectF g(cell.left() + (cell.width() - side) / 2 + d, cell.top() + 3 + d, side, side);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    glyph(p, g);
+    p.restore();
+    if (!text.isEmpty()) {
+        p.setFont(font(10));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(cell.left() + 1 + d, cell.bottom() - textH - 1 + d, cell.width() - 2, textH), Qt::AlignCenter,
+                   text);
+    }
+}
+
+QPixmap barStrip(int w, int h, const std::vector<std::pair<Glyph, QString>>& rows)
+{
+    QImage img(w * 4, h * int(rows.size()), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < 4; ++c)
+            barCell(p, QRect(c * w, r * h, w, h), c, rows[size_t(r)].first, rows[size_t(r)].second);
+    p.end();
+    return QPixmap::fromImage(img);
+}
+
+Glyph sheet(const QColor& c, const QString& letter)
+{
+    return [c, letter](QPainter& p, const QRectF& r) {
+        const QRectF page(at(r, 0.18, 0.06), QSizeF(r.width() * 0.64, r.height() * 0.88));
+        p.setPen(QPen(kDark, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(page);
+        p.setPen(QPen(kShadow, 1));
+        for (int i = 1; i <= 4; ++i) {
+            const double y = page.top() + page.height() * (0.15 + 0.17 * i);
+            p.drawLine(QPointF(page.left() + 3, y), QPointF(page.right() - 3, y));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(at(r, 0.5, 0.42), QSizeF(r.width() * 0.48, r.height() * 0.48)));
+        p.setFont(font(int(r.height() * 0.34)));
+        p.setPen(Qt::white);
+        p.drawText(QRectF(at(r, 0.5, 0.42), QSizeF(r.width() * 0.48, r.height() * 0.48)), Qt::AlignCenter, letter);
+    };
+}
+
+Glyph boxGlyph(const QColor& c)
+{
+    return [c](QPainter& p, const QRectF& r) {
+        QPolygonF front, top, side;
+        front << at(r, 0.12, 0.38) << at(r, 0.62, 0.38) << at(r, 0.62, 0.92) << at(r, 0.12, 0.92);
+        top << at(r, 0.12, 0.38) << at(r, 0.38, 0.12) << at(r, 0.88, 0.12) << at(r, 0.62, 0.38);
+        side << at(r, 0.62, 0.38) << at(r, 0.88, 0.12) << at(r, 0.88, 0.66) << at(r, 0.62, 0.92);
+        p.setPen(QPen(kDark, 1));
+        p.setBrush(c);
+        p.drawPolygon(front);
+        p.setBrush(c.lighter(130));
+        p.drawPolygon(top);
+        p.setBrush(c.darker(130));
+        p.drawPolygon(side);
+    };
+}
+
+Glyph coins(const QColor& c)
+{
+    return [c](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kDark, 1));
+        for (int i = 3; i >= 0; --i) {
+            p.setBrush(i % 2 ? c : c.lighter(120));
+            p.drawEllipse(QRectF(at(r, 0.14, 0.5 - 0.12 * i), QSizeF(r.width() * 0.72, r.height() * 0.34)));
+        }
+    };
+}
+
+Glyph people(const QColor& c)
+{
+    return [c](QPainter& p, const QRectF& r) {
+        person(p, QRectF(at(r, 0.3, 0.08), QSizeF(r.width() * 0.7, r.height() * 0.9)), c.darker(120));
+        person(p, QRectF(at(r, 0.0, 0.14), QSizeF(r.width() * 0.7, r.height() * 0.86)), c);
+    };
+}
+
+Glyph houses(const QColor& c)
+{
+    return [c](QPainter& p, const QRectF& r) {
+        QPolygonF roof;
+        roof << at(r, 0.04, 0.42) << at(r, 0.5, 0.08) << at(r, 0.96, 0.42);
+        p.setPen(QPen(kDark, 1));
+        p.setBrush(c.darker(140));
+        p.drawPolygon(roof);
+        p.setBrush(c);
+        p.drawRect(QRectF(at(r, 0.14, 0.42), QSizeF(r.width() * 0.72, r.height() * 0.5)));
+        p.setBrush(kDark);
+        p.drawRect(QRectF(at(r, 0.4, 0.6), QSizeF(r.width() * 0.2, r.height() * 0.32)));
+    };
+}
+
+Glyph bookGlyph(const QColor& c)
+{
+    return [c](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kDark, 1));
+        p.setBrush(c);
+        p.drawRect(QRectF(at(r, 0.16, 0.08), QSizeF(r.width() * 0.66, r.height() * 0.84)));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(at(r, 0.76, 0.12), QSizeF(r.width() * 0.08, r.height() * 0.76)));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawLine(at(r, 0.28, 0.3), at(r, 0.66, 0.3));
+        p.drawLine(at(r, 0.28, 0.42), at(r, 0.58, 0.42));
+    };
+}
+
+Glyph percent(const QColor& c)
+{
+    return [c](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(c, r.width() * 0.1));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(at(r, 0.2, 0.88), at(r, 0.8, 0.12));
+        p.drawEllipse(QRectF(at(r, 0.1, 0.1), QSizeF(r.width() * 0.26, r.height() * 0.26)));
+        p.drawEllipse(QRectF(at(r, 0.62, 0.62), QSizeF(r.width() * 0.26, r.height() * 0.26)));
+    };
+}
+
+void magnifier(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, r.width() * 0.12, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(QColor(200, 230, 255));
+    p.drawEllipse(QRectF(at(r, 0.1, 0.1), QSizeF(r.width() * 0.55, r.height() * 0.55)));
+    p.drawLine(at(r, 0.58, 0.58), at(r, 0.9, 0.9));
+}
+
+void disk(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(kNavy);
+    p.drawRect(QRectF(at(r, 0.1, 0.1), QSizeF(r.width() * 0.8, r.height() * 0.8)));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(at(r, 0.26, 0.1), QSizeF(r.width() * 0.48, r.height() * 0.3)));
+    p.setBrush(kShadow);
+    p.drawRect(QRectF(at(r, 0.22, 0.56), QSizeF(r.width() * 0.56, r.height() * 0.34)));
+}
+
+void plus(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(0, 128, 0), r.width() * 0.2));
+    p.drawLine(at(r, 0.5, 0.12), at(r, 0.5, 0.88));
+    p.drawLine(at(r, 0.12, 0.5), at(r, 0.88, 0.5));
+}
+
+void gear(QPainter& p, const QRectF& r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kShadow.darker(130));
+    const QPointF c = at(r, 0.5, 0.5);
+    for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(c);
+        p.rotate(45.0 * i);
+        p.drawRect(QRectF(-r.width() * 0.08, -r.height() * 0.46, r.width() * 0.16, r.height() * 0.2));
+        p.restore();
+    }
+    p.drawEllipse(c, r.width() * 0.32, r.height() * 0.32);
+    p.setBrush(kFace);
+    p.drawEllipse(c, r.width() * 0.12, r.height() * 0.12);
+}
+
+void question(QPainter& p, const QRectF& r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 200));
+    p.drawEllipse(r.adjusted(1, 1, -1, -1));
+    p.setFont(font(int(r.height() * 0.7)));
+    p.setPen(kNavy);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
+}
+
+Glyph layoutGlyph(bool full)
+{
+    return [full](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(kDark, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(at(r, 0.05, 0.3), QSizeF(r.width() * 0.9, r.height() * 0.4)));
+        p.setBrush(kNavy);
+        const double w = full ? 0.8 : 0.35;
+        p.drawRect(QRectF(at(r, 0.1, 0.38), QSizeF(r.width() * w, r.height() * 0.24)));
+    };
+}
+
+} // namespace
+
+void sh4drawBarPictures()
+{
+    static bool drawn = false;
+    static QPixmap tools, exitPic, icons, help, layout;
+    if (!drawn) {
+        tools = barStrip(SH4_TOOL_W, SH4_TOOL_H,
+                         {{magnifier, QString()}, {disk, QString()}, {plus, QString()}, {gear, QString()}});
+        exitPic = barStrip(SH4_EXIT_W, SH4_BAR_H, {{door, QStringLiteral("Koniec")}});
+        const QColor blue(30, 80, 180), green(20, 130, 60), red(180, 40, 40), brown(150, 90, 30);
+        icons = barStrip(SH4_ICON_W, SH4_BAR_H,
+                         {{sheet(blue, QStringLiteral("D")), QStringLiteral("Dokumenty")},
+                          {boxGlyph(brown), QStringLiteral("Towary")},
+                          {percent(red), QStringLiteral("Rabaty")},
+                          {sheet(green, QStringLiteral("R")), QStringLiteral("Rozliczenia")},
+                          {coins(QColor(220, 180, 30)), QStringLiteral("Płatności")},
+                          {people(QColor(70, 140, 210)), QStringLiteral("Kontrahenci")},
+                          {houses(QColor(200, 120, 60)), QStringLiteral("Magazyny")},
+                          {bookGlyph(green), QStringLiteral("Słownik")},
+                          {sheet(red, QStringLiteral("N")), QStringLiteral("Należności")},
+                          {bookGlyph(blue), QStringLiteral("Księga P-R")}});
+        help = barStrip(SH4_SIDE_W, SH4_BAR_H, {{question, QString()}});
+        layout = barStrip(SH4_SIDE_W, SH4_BAR_H, {{layoutGlyph(false), QString()}, {layoutGlyph(true), QString()}});
+        drawn = true;
+    }
+    kbfsetStrip(0, tools, 4, 4);
+    kbfsetStrip(2, exitPic, 1, 4);
+    kbfsetStrip(3, icons, 10, 4);
+    kbfsetStrip(5, help, 1, 4);
+    kbfsetStrip(6, layout, 2, 4);
 }

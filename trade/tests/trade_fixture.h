@@ -14,6 +14,7 @@
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
 #include "trade/texts.h"
+#include "trade/warehouse_services.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -82,6 +83,7 @@ inline void resetModules()
     mag4resetForTests();
     vat4resetForTests();
     dok__resetForTests();
+    whs4resetForTests();
     for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt, &hTowMag,
                       &hTowKpl, &hTowPz, &hThTmp, &hFirmy})
         *h = 0;
@@ -127,7 +129,8 @@ inline bool openTables()
     };
     const Open opens[] = {{dbf4openMagazyny, &hMagazyny}, {dbf4openOsoby, &hOsoby},   {dbf4openTowHurt, &hTowHurt},
                           {dbf4openTowMag, &hTowMag},     {dbf4openTowKpl, &hTowKpl}, {dbf4openDokument, &hDokument},
-                          {dbf4openTowDok, &hTowDok},     {dbf4openTowPz, &hTowPz},   {dbf4openKasa, &hKasa}};
+                          {dbf4openTowDok, &hTowDok},     {dbf4openTowPz, &hTowPz},   {dbf4openKasa, &hKasa},
+                          {dbf4openRabaty, &hRabaty},     {dbf4openFirmy, &hFirmy}};
     // A table or index created or repaired on the way closes every table: each one is
     // made ready alone first, then one pass opens them all.
     if (!openInPasses([] { return slow4open(0); })) return false;
@@ -318,6 +321,34 @@ inline void seedContractors()
             {"GRUPA", 1},
             {"PLAT", 1},
             {"FLAGS", QStringLiteral("1")}});
+}
+
+// The receipt lots a return chooses from, in V_PZ of the local folder (made empty first).
+struct VPzRow {
+    std::int32_t goods;
+    std::int32_t receipt; // the receipt's document id
+    int poz;
+    const char* number;
+    double received, sold, settled, price;
+    std::int32_t lotRec;
+};
+inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
+{
+    const dbHndl h = vt__OpenPz();
+    if (h == 0) return 0;
+    for (const VPzRow& r : rows)
+        append(h,
+               {{"IDT", r.goods},
+                {"IDF", r.receipt},
+                {"POZ", r.poz},
+                {"NUMER", QString::fromUtf8(r.number)},
+                {"ILE", r.received},
+                {"ILESPRZ", r.sold},
+                {"ILEROZ", r.settled},
+                {"CENA", r.price},
+                {"TYP", QStringLiteral("G")},
+                {"TPZREC", r.lotRec}});
+    return h;
 }
 
 inline void seedAll()

@@ -12,6 +12,8 @@
 //   mag-rename <idm> <n>   renames a warehouse         -> "renamed <result>"
 //   lock <table> <rec>     z4lockCurrent on the record -> "locked <result>"
 //   unlock                 z4unlockAll                 -> "unlocked"
+//   check <rec> <text>     a save of DOKUMENT's record: CHECK written under its lock
+//                                                      -> "checked <result>"
 //   ids <n>                links DOKUMENT's counter, takes n ids: one line each, "done"
 //   hold <mask> <user>     b4_BeginSet                 -> "taken <result>"
 //   end                    b4_EndSet(-1)               -> "ended <mask>"
@@ -83,6 +85,14 @@ int main(int argc, char** argv)
             std::int16_t r = z4go(h, w[2].toInt());
             if (r == 0) r = z4lockCurrent(h);
             say("locked " + std::to_string(r));
+        } else if (cmd == "check" && w.size() >= 3) {
+            std::int16_t r = z4go(hDokument, w[1].toInt());
+            if (r == 0) r = z4lockCurrent(hDokument);
+            if (r == 0) {
+                z4writeChars(w[2], hDokument, 30);
+                r = z4flush(hDokument);
+            }
+            say("checked " + std::to_string(r));
         } else if (cmd == "unlock") {
             z4unlockAll();
             say("unlocked");

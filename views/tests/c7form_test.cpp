@@ -640,7 +640,7 @@ TEST_F(C7Test, InsertRaisesTheChangeWithoutAnEditAndTheCheckBoxClickBeginsOne)
     c7readRow(1, h, 1);
     std::vector<QString> opened;
     c7hooks().fieldList = [](dbHndl, int field) { return std::int16_t(field == 2 ? 1 : 0); };
-    c7hooks().boxOpen = [&](forms::Control& c, int) { opened.push_back(c.name()); };
+    c7hooks().boxOpen = [&](std::int16_t, forms::Control& c, int) { opened.push_back(c.name()); };
     events.clear();
     driver->key(QStringLiteral("TNazwa"), -1, Qt::Key_Insert);
     EXPECT_EQ(count(EVNT_TEXT_CHANGED), 1);

@@ -2,6 +2,7 @@
 // driven line by line on stdin; every command answers one line on stdout.
 //   open <path>                    -> 1 or 0
 //   put <rec> <field> <text...>    -> locks the record, assigns the text, flushes: 0 or the error
+//   append <field> <text...>       -> appends a record with the text in the field, flushes: 0 or the error
 //   lock <rec> | unlock            -> the engine's result (0, 50 held by another)
 //   deleted <rec>                  -> 1 when the record is marked deleted (read afresh)
 //   get <rec> <field>              -> the field's text, trimmed
@@ -44,6 +45,21 @@ int main()
                 rc = d4flush(d);
                 d4unlock(d);
             }
+            answer = std::to_string(rc);
+        } else if (d && cmd == "append") {
+            int field = 0;
+            in >> field;
+            std::string text;
+            std::getline(in, text);
+            if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+            int rc = d4appendStartVB(d, 0);
+            if (rc == 0) {
+                d4blank(d);
+                f4assign(d4fieldJVB(d, field), text.c_str());
+                rc = d4append(d);
+            }
+            if (rc == 0) rc = d4flush(d);
+            d4unlock(d);
             answer = std::to_string(rc);
         } else if (d && cmd == "lock") {
             long rec = 0;

@@ -208,6 +208,8 @@ TEST_F(FormsTest, LabelShowsEitherLinePairAsOneBreak)
         << "the caption keeps its text";
     l->setCaption(QStringLiteral("Linia\r\n&Dalej"));
     EXPECT_EQ(str(q->text()), "Linia<br><u>D</u>alej") << "the access letter after the break";
+    l->setCaption(QStringLiteral("Po &czasie   sek."));
+    EXPECT_EQ(str(q->text()), "Po <u>c</u>zasie &nbsp;&nbsp;sek.") << "every blank of a run drawn";
 }
 
 TEST_F(FormsTest, ScrollBarValueFromCodeRaisesChange)

@@ -1,3 +1,4 @@
+#include "platform/system/autostart.h"
 #include "platform/system/sysclock.h"
 #include "platform/system/sysinfo.h"
 #include "platform/system/sysproc.h"
@@ -114,4 +115,32 @@ TEST(SysProc, FindsAndStartsProgramsByNameOnly)
     QString err;
     EXPECT_FALSE(sysproc::startProgram(dir.path(), "brak", {}, nullptr, &err));
     EXPECT_FALSE(err.isEmpty());
+}
+
+// The suite manager's start with the desktop session: the entry names one program, whatever
+// characters its path holds.
+TEST(Autostart, EntryStartsExactlyTheProgramItNames)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString name = QStringLiteral("Solvanta");
+    EXPECT_FALSE(autostart::exists(name));
+    EXPECT_EQ(autostart::entryPath(name), config.path() + QStringLiteral("/autostart/Solvanta.desktop"));
+    for (const QString& program : {QStringLiteral("/opt/solvanta/Solvshell"),
+                                   QStringLiteral("/home/jan/moje programy/100% \"$HOME\" `x` \\ Solvshell")}) {
+        ASSERT_TRUE(autostart::set(name, program));
+        EXPECT_TRUE(autostart::exists(name));
+        EXPECT_EQ(autostart::program(name), program);
+    }
+    QFile f(autostart::entryPath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\n"));
+    // Quoted, the quote, dollar and backslash escaped, then every backslash doubled.
+    EXPECT_TRUE(text.contains("Exec=\"/home/jan/moje programy/100%% \\\\\"\\\\$HOME\\\\\" "));
+    EXPECT_FALSE(autostart::set(name, QStringLiteral("/a\nb")));
+    EXPECT_FALSE(autostart::set(QStringLiteral("../x"), QStringLiteral("/a")));
+    EXPECT_TRUE(autostart::remove(name));
+    EXPECT_FALSE(autostart::exists(name));
+    EXPECT_TRUE(autostart::remove(name)); // nothing left to remove
 }

@@ -9,6 +9,7 @@
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/AbLogoFrm.h"
 #include "programs/Solvshell/BQ_INI.h"
+#include "programs/Solvshell/MVC_PGPL.h"
 #include "programs/Solvshell/PassFrm.h"
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"

@@ -1,0 +1,147 @@
+#include "programs/Solvshell/MVC_PGPL.h"
+
+#include "programs/Solvshell/AB_EVNT.h"
+#include "programs/Solvshell/BQ_INI.h"
+
+#include "ui/MV_EVENT.h"
+#include "ui/MV_FLH1.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/forms/links.h"
+#include "platform/system/sysclock.h"
+#include "platform/system/sysproc.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+int g_broadcasts = 0;
+constexpr int kWaitLimitMs = 30000;
+
+void cannotConnect(const QString& program)
+{
+    ib7setNext(0, 1, QStringLiteral("PLG_NOCONNECTION"));
+    ib7show(
+        0, QStringLiteral("Nie mogę się połączyć z ") + program + QStringLiteral(" !"),
+        QStringLiteral("Proszę zamknąć niepotrzebne okna - Twój system jest za mały na pracę z tyloma aplikacjami "
+                       "na raz.\n\rAplikacja '")
+            + QString::fromLatin1(kShellDescription)
+            + QStringLiteral("' będzie działała poprawnie lecz nie będzie się komunikowała z resztą systemu MIRVA"));
+}
+
+// The presence test: a manual link on the program's Plug item.
+bool openPlug(forms::ControlLink& plug, const QString& program)
+{
+    (void)plug.setLinkMode(0);
+    plug.setLinkTopic(program + QStringLiteral("|PlugT"));
+    if (!plug.setLinkItem(QStringLiteral("Plug"))) return false;
+    return plug.setLinkMode(2).isOk();
+}
+
+} // namespace
+
+void pgplRun(const QString& program, std::int16_t flags)
+{
+    bool started = false;
+    PlugFrm& plugForm = plugFrm();
+    forms::ControlLink& plug = forms::link(*plugForm.Plug);
+    if (!openPlug(plug, program)) {
+        if (flags == 0) return;
+        const QString folder = ini4programFolder();
+        const QString file = program + QStringLiteral(".EXE");
+        if (!sysproc::programExists(folder, file)) {
+            if (flags & PGPL_REPORT) {
+                ib7setNext(0, 1, QStringLiteral("PLG_NOCONNECTION"));
+                ib7show(0,
+                        QStringLiteral("'") + program + QStringLiteral(".EXE' - problem z odnalezieniem pliku. ")
+                            + ini4programFolderText() + QStringLiteral("' !!"),
+                        QStringLiteral("Proszę sprawdzić czy aplikacja, która ma zostać uruchomiona znajduje się w "
+                                       "podanym katalogu."));
+            }
+            return;
+        }
+        if (flags & PGPL_START) {
+            started = true;
+            const bool ok = sh4startProgram(
+                file, {}, (flags & PGPL_QUIET) ? QStringLiteral("normal-nofocus") : QStringLiteral("normal"));
+            QCoreApplication::processEvents();
+            if (!ok) {
+                cannotConnect(program);
+                return;
+            }
+        }
+        ut7waitEvents(1000);
+        if (!openPlug(plug, program)) {
+            if (started) {
+                suiteBeep();
+                cannotConnect(program);
+            }
+            return;
+        }
+    }
+    // Every program of the suite answers "Plug": no window is looked for by another title.
+    (void)plug.linkRequest();
+    if (!started && !(flags & PGPL_QUIET)) {
+        forms::ControlLink& talk = forms::link(*plugForm.TalkSlave);
+        (void)talk.setLinkMode(0);
+        talk.setLinkTopic(program + QStringLiteral("|PlugT"));
+        if (talk.setLinkItem(QStringLiteral("TalkMaster")) && talk.setLinkMode(1)) {
+            ft7waitPause();
+            (void)talk.linkExecute(QStringLiteral("ACTIVATE"));
+        }
+    }
+    (void)plug.setLinkMode(0);
+}
+
+void sh4UserItem()
+{
+    const QString q = evntS[0];
+    evntS[1].clear(); // any other question gets no answer
+    if (q == QLatin1String("USERNAME"))
+        evntS[1] = a4User.USERNAME;
+    else if (q == QLatin1String("USERFULLNAME"))
+        evntS[1] = a4User.USERFULLNAME;
+    else if (q == QLatin1String("USERACCESS"))
+        evntS[1] = a4User.USERACCESS;
+}
+
+int sh4AppState()
+{
+    if (ut7item(evntS[0], 1) != QLatin1String("APP_STATE")) return 0;
+    auto bit = [](bool v) { return v ? QLatin1Char('1') : QLatin1Char('0'); };
+    QString s;
+    s += bit(sh4.menuShown);
+    s += bit(sh4.iconsShown);
+    s += bit(sh4.fullWidth);
+    s += bit(sh4.iconPanelOpen);
+    s += QStringLiteral("%1").arg(sh4.firstIcon, 2, 10, QLatin1Char(' '));
+    evntS[1] = s;
+    return 0;
+}
+
+void sh4Broadcast()
+{
+    ++g_broadcasts;
+    PlugFrm& p = plugFrm();
+    p.HotLine->setCaption(QString());
+    p.HotLine->setCaption(QStringLiteral("THEEND"));
+    QCoreApplication::processEvents();
+}
+
+int sh4linkedPrograms()
+{
+    dde::ServerTopic* topic = forms::serverLink(plugFrm()).server();
+    return topic ? topic->linkCount(QStringLiteral("HotLine")) : 0;
+}
+
+void sh4WaitForPrograms(int minMs)
+{
+    const std::int64_t start = sysclock::tickMs();
+    if (minMs > 0) ut7waitEvents(minMs);
+    while (sh4linkedPrograms() > 0 && sysclock::tickMs() - start < kWaitLimitMs) ut7waitEvents(20);
+}
+
+int sh4broadcastCount() { return g_broadcasts; }

@@ -1,0 +1,33 @@
+#pragma once
+// The launcher and the suite manager's side of the DDE traffic: pgplRun starts a program
+// of the program folder or brings a running one forward ("ACTIVATE" on its TalkMaster);
+// the user questions and the bar state are answered to other programs; sh4Broadcast
+// announces the end of the suite on the HotLine item.
+//
+//   pgplRun("KASA", PGPL_START | PGPL_REPORT);   // the launcher command "RUN,KASA"
+//   sh4Broadcast();                              // "" then "THEEND" on HotLine
+//   sh4WaitForPrograms(0);                       // until no program holds HotLine (30 s at most)
+
+#include <QString>
+#include <cstdint>
+
+// Launcher flags.
+enum : std::int16_t { PGPL_START = 2, PGPL_REPORT = 8, PGPL_QUIET = 16 };
+
+void pgplRun(const QString& program, std::int16_t flags);
+
+// Event 130, first stage: "USERNAME", "USERFULLNAME", "USERACCESS" (exact case) answered in
+// evntS(1).
+void sh4UserItem();
+// Event 130, second stage: "APP_STATE" answered in evntS(1); always 0.
+int sh4AppState();
+
+// Sets HotLine to "" and then "THEEND"; pending events run.
+void sh4Broadcast();
+// After a broadcast: waits, events running, until no program holds a hot link on HotLine,
+// at least minMs and at most 30 s from the call.
+void sh4WaitForPrograms(int minMs);
+// The programs holding a hot link on HotLine now.
+int sh4linkedPrograms();
+// The broadcasts made so far.
+int sh4broadcastCount();

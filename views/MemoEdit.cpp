@@ -1,0 +1,114 @@
+#include "views/MemoEdit.h"
+
+#include "ui/MV_FRM.h"
+
+#include <algorithm>
+
+int g4fastEditAnswer = 0;
+
+namespace {
+
+MemoEdit* g_form = nullptr;
+
+constexpr int kFormNumber = 1;
+constexpr int kKeyReturn = 13;
+constexpr int kKeyEscape = 27;
+
+} // namespace
+
+MemoEdit::MemoEdit() : Form(QStringLiteral("MemoEdit"))
+{
+    setCaption(QStringLiteral("Edycja pola ..."));
+    setBorderStyle(forms::borderStyle::Sizable);
+    setBackColor(forms::Color(0x00400000));
+    forms::Font bold;
+    bold.bold = true;
+
+    panel = add<forms::Panel3D>(QStringLiteral("Panel"), 0);
+    panel->move(0, 0, 4620, 2625);
+    panel->setTag(QStringLiteral("<H 170>"));
+    panel->setCaption(QStringLiteral("SHIFT(lub CTR)+ ENTER zatwierdza edycję,   ESC anuluje"));
+    panel->setAlignment(8);
+    panel->setFont(bold);
+    eText = add<forms::TextBox>(QStringLiteral("EText"), 0, panel);
+    eText->setMultiLine(true);
+    eText->setScrollBars(2);
+    eText->move(90, 90, 4425, 2235);
+    eText->setBackColor(forms::Color(0x00E8FFFF));
+    eText->setFont(bold);
+    eText->setTag(QStringLiteral("FE <H 16><-15>"));
+    escLabel = add<forms::Label>(QStringLiteral("ESCLabel"));
+    escLabel->setCaption(QStringLiteral("ESC"));
+    escLabel->setTag(QStringLiteral("FE <H 15><-15>"));
+    escLabel->setVisible(false);
+    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
+    stack->setCaption(QStringLiteral("7,140"));
+    stack->setVisible(false);
+
+    fr7setupForm(*this, kFormNumber);
+    setKeyPreview(true);
+    auto framework = onKeyDown;
+    onKeyDown = [this, framework](int& keyCode, int& shift) {
+        if (keyCode == kKeyReturn && shift == 0) return; // the text box starts a new line
+        if (keyCode == kKeyReturn) {
+            keyCode = 0;
+            shift = 0;
+            close(1);
+            return;
+        }
+        if (keyCode == kKeyEscape) {
+            keyCode = 0;
+            close(0);
+            return;
+        }
+        if (framework) framework(keyCode, shift);
+    };
+    auto activated = onActivate;
+    onActivate = [this, activated] {
+        if (activated) activated();
+        // A text the user began with a character keeps its caret; any other starts at the top.
+        if (eText->selStart() > 1) {
+            eText->setSelLength(0);
+            eText->setSelStart(0);
+        }
+    };
+    auto resized = onResize;
+    onResize = [this, resized] {
+        if (resized) resized();
+        layout();
+    };
+    move(0, 0, 5505, 2610);
+}
+
+void MemoEdit::close(int answer)
+{
+    g4fastEditAnswer = answer;
+    hide();
+}
+
+void MemoEdit::layout()
+{
+    if (laying_) return;
+    laying_ = true;
+    if (width() < minWidth || height() < minHeight)
+        move(left(), top(), std::max(width(), minWidth), std::max(height(), minHeight));
+    const int px = std::max(1, forms::Screen::twipsPerPixelX());
+    const int py = std::max(1, forms::Screen::twipsPerPixelY());
+    panel->move(-px, -py, scaleWidth() + 2 * px, scaleHeight() + 2 * py);
+    const int banner = scaleWidth() > 4305 ? 14 * py : 28 * py;
+    eText->move(5 * px, 5 * py, panel->width() - 11 * px, std::max(0, panel->height() - 11 * py - banner));
+    laying_ = false;
+}
+
+MemoEdit& memoEdit()
+{
+    if (!g_form) g_form = new MemoEdit;
+    return *g_form;
+}
+
+void memoEditResetForTests()
+{
+    delete g_form;
+    g_form = nullptr;
+    g4fastEditAnswer = 0;
+}

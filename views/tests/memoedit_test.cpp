@@ -1,0 +1,84 @@
+// The memo editor: Enter starts a new line and keeps the window, Shift, Ctrl or Alt with
+// Enter accepts, Esc cancels; a smaller size snaps back; the caret after a single typed
+// character stays, a longer text starts at the top.
+#include "views/MemoEdit.h"
+
+#include "platform/forms/testing/formtester.h"
+#include "ui/MV_FRM.h"
+#include "ui/MV_IBOX.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemoEditWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        forms::testing::app();
+        fr7resetForTests();
+        ib7seam::enable();
+    }
+    void TearDown() override
+    {
+        memoEditResetForTests();
+        ib7seam::disable();
+    }
+};
+
+TEST_F(MemoEditWindow, Keys)
+{
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        Qt::Key key;
+        int answer; // -1: still open
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, Qt::Key_Return, -1},     {Qt::ShiftModifier, Qt::Key_Return, 1},
+        {Qt::ControlModifier, Qt::Key_Return, 1}, {Qt::AltModifier, Qt::Key_Return, 1},
+        {Qt::NoModifier, Qt::Key_Escape, 0},
+    };
+    for (const Case& c : cases) {
+        MemoEdit& w = memoEdit();
+        w.eText->setText(QStringLiteral("ab"));
+        w.show();
+        forms::testing::processEvents();
+        w.eText->setSelStart(2);
+        g4fastEditAnswer = -1;
+        forms::testing::FormDriver driver(w);
+        driver.key(QStringLiteral("EText"), 0, c.key, c.mods);
+        EXPECT_EQ(g4fastEditAnswer, c.answer) << int(c.mods);
+        EXPECT_EQ(w.visible(), c.answer == -1);
+        if (c.answer == -1) { EXPECT_EQ(w.eText->text(), QStringLiteral("ab\r\n")); }
+        w.hide();
+    }
+}
+
+TEST_F(MemoEditWindow, SizeSnapsAndCaret)
+{
+    MemoEdit& w = memoEdit();
+    w.show();
+    forms::testing::processEvents();
+    w.move(0, 0, 1500, 1200);
+    forms::testing::processEvents();
+    const int px = forms::Screen::twipsPerPixelX();
+    EXPECT_NEAR(w.width(), MemoEdit::minWidth, px);
+    EXPECT_NEAR(w.height(), MemoEdit::minHeight, px);
+    EXPECT_NEAR(w.eText->width(), w.panel->width() - 11 * px, px);
+    w.hide();
+    // One typed character keeps its caret; a longer text starts at the top.
+    w.eText->setText(QStringLiteral("x"));
+    w.eText->setSelStart(1);
+    w.show();
+    forms::testing::processEvents();
+    EXPECT_EQ(w.eText->selStart(), 1);
+    w.hide();
+    w.eText->setText(QStringLiteral("Długa notatka"));
+    w.eText->setSelStart(5);
+    w.show();
+    forms::testing::processEvents();
+    EXPECT_EQ(w.eText->selStart(), 0);
+    w.hide();
+}
+
+} // namespace
