@@ -210,6 +210,20 @@ std::int16_t z4lockFile(dbHndl h)
     return narrow(r);
 }
 
+std::int16_t z4lockAppend(dbHndl h)
+{
+    if (isVirtualTable(h)) return -1;
+    DATA4* d = tableOf(h);
+    const int r = cb::d4lockAppend(d);
+    if (r < 0) cb::code4errorCode(cb::d4codeBase(d), 0);
+    return narrow(r);
+}
+
+void z4unlockAppend(dbHndl h)
+{
+    if (!isVirtualTable(h)) cb::d4unlockAppend(tableOf(h));
+}
+
 std::int16_t z4lockTest(dbHndl h, std::int32_t& rec)
 {
     if (isVirtualTable(h)) return vt4lockTest(h, rec);

@@ -51,6 +51,11 @@ std::int16_t z4lock(dbHndl h, std::int32_t rec);
 std::int16_t z4lockCurrent(dbHndl h);
 std::int16_t z4lockAll(dbHndl h);
 std::int16_t z4lockFile(dbHndl h);
+// Holds the table's append bytes until z4unlockAppend (or the table's unlock): no other
+// workstation appends meanwhile (they wait as behind one append), so the next append
+// gets record z4recCount + 1. 0 held; below 0 an error.
+std::int16_t z4lockAppend(dbHndl h);
+void z4unlockAppend(dbHndl h);
 // Non-zero when this program holds the record's lock; record 0: the current record
 // (its number is written back).
 std::int16_t z4lockTest(dbHndl h, std::int32_t& rec);

@@ -25,6 +25,55 @@ inline const QString warehouseChange = QStringLiteral("Zmiana listy magazynów")
 // --- VAT ------------------------------------------------------------------------------------
 inline const QString vatConversion = QStringLiteral("Konwersja stawek Vat.");
 
+// --- The undo journal -------------------------------------------------------------------
+inline const QString journalSaveDescription = QStringLiteral("Zapis dokumentu ");
+inline const QString journalDamaged = QStringLiteral(
+    "UWAGA: informacje o przebiegu ostatnio wykonywanej operacji mają niepoprawny format. Cofnięcie wprowadzonych "
+    "zmian nie jest już możliwe. Jeżeli operacja nie została zakończona poprawnie, proszę możliwie szybko "
+    "przeprowadzić diagnostykę danych.");
+inline const QString journalStopLedger
+    = QStringLiteral("Uwaga: Ostatnio wykonywana operacja księgowania nie została zakończona pomyślnie. Proszę "
+                     "uruchomić Księgę Przychodów i Rozchodów...");
+inline const QString journalStopDocuments
+    = QStringLiteral("Uwaga: Ostatnio wykonywana operacja zapisu dokumentu nie została zakończona pomyślnie. Proszę "
+                     "uruchomić aplikację DOKUMENTY...");
+inline const QString rollbackTitle
+    = QStringLiteral("Trwa wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokumentu...");
+inline const QString rollbackWaitedTitle
+    = QStringLiteral("Trwa wycofywanie zmian wprowadzonych podczas niepoprawnie zakończonego zapisu dokumentu...");
+inline const QString rollbackDescription = QStringLiteral("Opis wycofywanej operacji:");
+inline const QString rollbackSection = QStringLiteral("RollBack transakcji");
+inline const QString rollbackHeldTitle
+    = QStringLiteral("Wycofywanie zmian wprowadzonych przez nieporawnie zapisany/zaksięgowany dokument jest chwilowo "
+                     "niemożliwe. Czy spróbować jeszcze raz?");
+// Completed with the holder and his workstation.
+inline const QString rollbackHeldText
+    = QStringLiteral("Wycofanie zmian nie jest możliwe, gdyż dane zablokowane są przez innego użytkownika (%1, "
+                     "stanowisko %2). Proszę chwilę poczekać i ponowić próbę.");
+inline const QString rollbackLockedTitle = QStringLiteral(
+    "Wycofywanie zmian wprowadzonych przez nieporawnie zapisany dokument nie jest w tej chwili możliwe.");
+inline const QString rollbackLockedText = QStringLiteral(
+    "Dane są zablokowane. Jeżeli po kilku próbach dane będą nadal zablokowane proszę ponownie uruchomić Windows i "
+    "zamknąć aplikacje SOLVANTA na wszystkich komputerach pracujących w sieci.");
+inline const QString rollbackDone = QStringLiteral(
+    "Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument zostało zakończone pomyślnie.");
+inline const QString rollbackFailed
+    = QStringLiteral("Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument NIE zostało zakończone "
+                     "pomyślnie... Aplikacja zostaje zamknięta...");
+
+// --- Numbering ------------------------------------------------------------------------------
+inline const QString noDokMask
+    = QStringLiteral("Nie została zdefiniowana maska numeracji dokumentu. Nadanie numeru nie jest możliwe.");
+inline const QString dokCriterionChanged = QStringLiteral(
+    "Zmieniono kryterium zerowania numeracji bieżącej w schemacie numeracji dokumentu. Czy kontynuować numerację "
+    "bieżącą ('Nie' oznacza rozpoczęcie numeracji od nowa) ?");
+inline const QString kasCriterionChanged = QStringLiteral(
+    "Zmieniono kryterium zerowania numeracji bieżącej w schemacie numeracji dokumentu kasowego. Czy kontynuować "
+    "numerację bieżącą ('Nie' oznacza rozpoczęcie numeracji od nowa) ?");
+inline const QString numberingWithoutSection = QStringLiteral(
+    "Numer można nadać tylko podczas zapisu, pod blokadą zapisu dokumentów. Nadanie numeru nie jest możliwe.");
+inline const QString kasDateException = QStringLiteral("Wyjątek w Num_ChangeKasDate: ");
+
 // --- Contractors and goods ----------------------------------------------------------------
 inline const QString contractorBlocked = QStringLiteral(
     "Dany kontrahent posiada blokadę i nie można wystawić dla niego dokumentu. Blokadę można cofnąć w kartotece "

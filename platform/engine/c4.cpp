@@ -179,6 +179,11 @@ long d4recCountDo(DATA4* d) { return d ? d->recCount() : long(engine::e4parm); }
 int d4lock(DATA4* d, long rec) { return d ? d->lock(rec) : engine::e4parm; }
 int d4lockAll(DATA4* d) { return d ? d->lockAll() : engine::e4parm; }
 int d4lockFile(DATA4* d) { return d ? d->lockFile() : engine::e4parm; }
+int d4lockAppend(DATA4* d) { return d ? d->lockAppend() : engine::e4parm; }
+void d4unlockAppend(DATA4* d)
+{
+    if (d) d->unlockAppendHold();
+}
 int d4lockTest(DATA4* d, long rec) { return d && d->lockTest(rec) ? 1 : 0; }
 int d4lockAdd(DATA4* d, long rec)
 {

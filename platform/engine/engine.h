@@ -264,6 +264,11 @@ public:
     int lockFile();
     bool lockTest(long rec);
     int unlock();
+    // The append bytes held across appends until unlockAppendHold (or unlock): while this
+    // table holds them no other workstation appends, so the number of the next record
+    // is known before it is written (a journal writes it ahead).
+    int lockAppend();
+    void unlockAppendHold();
 
 private:
     friend class Engine;

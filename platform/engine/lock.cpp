@@ -288,6 +288,7 @@ int Table::unlock()
 {
     int rc = flushRecord();
     if (locks_->file || !locks_->records.empty()) releaseRange(kLockFileStart, kLockFileLen + 1);
+    if (locks_->appendHeld) unlockAppendHold();
     locks_->file = false;
     locks_->records.clear();
     return rc; // 50: the changed record could not be written (another holds it)
@@ -296,7 +297,7 @@ int Table::unlock()
 int Table::lockAppendBytes()
 {
     locks_->appendTemp = false;
-    if (locks_->file) return 0;
+    if (locks_->file || locks_->appendHeld) return 0;
     int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
     // Another workstation holds these bytes only for the length of one append, or
     // longer inside its lock of the whole file.
@@ -313,6 +314,24 @@ void Table::unlockAppend()
     int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
     releaseRange(at, 1);
     locks_->appendTemp = false;
+}
+
+int Table::lockAppend()
+{
+    if (locks_->file || locks_->appendHeld) return 0;
+    int rc = lockAppendBytes();
+    if (rc == 0 && locks_->appendTemp) {
+        locks_->appendTemp = false;
+        locks_->appendHeld = true;
+    }
+    return rc;
+}
+
+void Table::unlockAppendHold()
+{
+    if (!locks_->appendHeld) return;
+    locks_->appendHeld = false;
+    releaseRange((flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart, 1);
 }
 
 int Table::lockForWrite(long rec)

@@ -35,6 +35,7 @@ struct LockState {
     std::vector<long> records; // records this table holds
     bool file = false; // the whole file (lockAll / lockFile)
     bool appendTemp = false; // the append bytes, taken for one append
+    bool appendHeld = false; // the append bytes, held across appends (lockAppend)
     long tempRecord = 0; // a record lock taken for one write
     bool held(long rec) const;
 };

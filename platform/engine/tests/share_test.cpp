@@ -525,3 +525,39 @@ TEST_F(Share, AnAppendBehindAWholeFileLockWaitsAsTheSettingsSay)
     ASSERT_EQ(0, a.ask("unlock"));
     EXPECT_EQ(0, d4check(d));
 }
+
+TEST_F(Share, AHeldAppendLockKeepsOtherAppendersWaitingUntilItGoes)
+{
+    CODE4* second = d4init_v(); // a second workstation in this process
+    code4autoOpen(second, 0);
+    DATA4* other = d4open(second, base.c_str());
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(nullptr, i4open(other, base.c_str()));
+    ASSERT_EQ(0, d4lockAppend(other));
+    // Another append waits as behind one append of the holder.
+    std::atomic<int> result{1};
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R8");
+    std::thread appender([&] { result = d4append(d); });
+    // The holder's own appends go on and keep the hold: they take the numbers in turn.
+    for (long rec : {6L, 7L}) {
+        ASSERT_EQ(0, d4appendStartVB(other, 0));
+        f4assign(d4fieldJVB(other, 1), "H");
+        ASSERT_EQ(0, d4append(other));
+        EXPECT_EQ(rec, d4recNo(other));
+    }
+    EXPECT_EQ(1, result.load()); // still waiting
+    d4unlockAppend(other);
+    appender.join();
+    EXPECT_EQ(0, result.load());
+    EXPECT_EQ(8, d4recNo(d));
+    // The table's unlock lets a hold go as well.
+    ASSERT_EQ(0, d4lockAppend(other));
+    ASSERT_EQ(0, d4unlock(other));
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R9");
+    EXPECT_EQ(0, d4append(d));
+    EXPECT_EQ(9, d4recNo(d));
+    EXPECT_EQ(0, d4check(d));
+    code4initUndo(second);
+}

@@ -1,0 +1,283 @@
+#include "trade/T_NUMDOK.h"
+
+#include "trade/T3_MAG.h"
+#include "trade/dokkinds.h"
+#include "trade/texts.h"
+
+#include "data/BQ_FILE.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
+#include "platform/forms/screen.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+
+namespace {
+
+// Fields of DOKUMENT.
+enum : int { F_IDF = 2, F_NUMER = 11, F_NUMWEW = 13, F_DATA = 14 };
+constexpr int kGroup = 30;
+constexpr int kFieldFlag = 5;
+constexpr int kFieldMask = 7; // TEXT2
+constexpr int kFieldStart = 8; // TEXT3
+const QString kLastDay = QStringLiteral("20991229"); // the day before the unapproved documents' date
+
+QString g_branch;
+std::int32_t g_start = 1;
+
+QString branchOf() { return g_branch.isEmpty() ? fl4.branchId : g_branch; }
+
+// A field of the numbering scheme in entry `slot`; "" when there is no such entry.
+QString schemeText(int slot, int field)
+{
+    if (slow4seekNr(branchOf(), kGroup, slot) != 0) return QString();
+    return slow4getText(branchOf(), kGroup, slot, field).trimmed();
+}
+
+class KeepState {
+public:
+    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
+    ~KeepState()
+    {
+        if (cell_) db4StateLoad(cell_);
+    }
+    KeepState(const KeepState&) = delete;
+    KeepState& operator=(const KeepState&) = delete;
+
+private:
+    std::int16_t cell_;
+};
+
+class Hourglass {
+public:
+    Hourglass() : saved_(forms::Screen::mousePointer())
+    {
+        forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
+    }
+    ~Hourglass() { forms::Screen::setMousePointer(saved_); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    int saved_;
+};
+
+QString criterionOf(const QString& mask)
+{
+    const QString tokens = num__Tokens(mask);
+    if (tokens.contains(QLatin1Char('D'))) return QStringLiteral("D");
+    if (tokens.contains(QLatin1Char('M'))) return QStringLiteral("M");
+    if (tokens.contains(QLatin1Char('R')) || tokens.contains(QLatin1Char('4'))) return QStringLiteral("R");
+    return QStringLiteral("N");
+}
+
+int slotOf(const QString& kind)
+{
+    const DokKindInfo* info = dok__KindInfo(kind.left(1));
+    return info ? info->numberingSlot : 0;
+}
+
+// The documents of the kind's numbering, approved ones only, with a number, of the branch.
+bool setNumberingRange(dbHndl h, const QString& kind, std::int32_t warehouse)
+{
+    const QString branch = branchOf();
+    const bool global = Num_DokPerKind(kind);
+    QString tag = global ? QStringLiteral("DokTyp") : QStringLiteral("DokMTyp");
+    const QString from
+        = global ? dbf4keyDokTyp(branch, kind, QString()) : dbf4keyDokMTyp(branch, warehouse, kind, QString());
+    const QString to
+        = global ? dbf4keyDokTyp(branch, kind, kLastDay) : dbf4keyDokMTyp(branch, warehouse, kind, kLastDay);
+    z4setFilterExpr(h, QString());
+    if (z4setRange(h, 1, tag, from, to) != 0) return false;
+    z4setFilterExpr(h, QStringLiteral("NUMER>'!' .AND. IDLAN='") + branch + QLatin1Char('\''));
+    return true;
+}
+
+} // namespace
+
+QString num__Walk(const QString& mask, const std::function<QString(QChar)>& token)
+{
+    QString out;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c != QLatin1Char('#')) {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= mask.size()) break; // a "#" at the end
+        out += token(mask.at(++i).toUpper());
+    }
+    return out;
+}
+
+QString num__Tokens(const QString& mask)
+{
+    QString letters;
+    num__Walk(mask, [&](QChar t) {
+        letters += t;
+        return QString();
+    });
+    return letters;
+}
+
+std::int32_t num__StartNumber(const QString& text3)
+{
+    const QString digits = text3.mid(2).trimmed();
+    bool ok = false;
+    const qlonglong n = digits.toLongLong(&ok);
+    if (!ok || n <= 0) return 1;
+    return n > 999999 ? 999999 : static_cast<std::int32_t>(n);
+}
+
+QString num__DatePart(QChar token, const QString& date)
+{
+    switch (token.unicode()) {
+        case 'D': return date.mid(6, 2);
+        case 'M': return date.mid(4, 2);
+        case 'R': {
+            const QString year = date.left(4);
+            return year.toInt() > 1999 ? year : year.right(2);
+        }
+        case 'W':
+        case '4': return date.left(4);
+        default: return QString();
+    }
+}
+
+QString Num_DokMask(const QString& kind)
+{
+    const int slot = slotOf(kind);
+    if (slot <= 0) {
+        g_start = 1;
+        return QString();
+    }
+    g_start = num__StartNumber(schemeText(slot, kFieldStart));
+    return schemeText(slot, kFieldMask);
+}
+
+bool Num_DokPerKind(const QString& kind)
+{
+    const QString k = kind.left(1).toUpper();
+    if (k.isEmpty() || QStringLiteral("KMIDT").contains(k)) return false;
+    const int slot = slotOf(k);
+    return slot > 0 && !schemeText(slot, kFieldFlag).isEmpty();
+}
+
+bool Num_SamePeriod(const QString& criterion, const QString& date1, const QString& date2)
+{
+    const QString c = criterion.left(1).toUpper();
+    if (c == QLatin1String("D")) return date1 == date2;
+    if (c == QLatin1String("M")) return date1.left(6) == date2.left(6);
+    if (c == QLatin1String("R") || c == QLatin1String("4")) return date1.left(4) == date2.left(4);
+    return true;
+}
+
+std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const QString& mask, const QString& date,
+                            QString& criterion)
+{
+    criterion = criterionOf(mask);
+    // The last number is read under the documents section only: no other station
+    // numbers meanwhile.
+    if (b4_Counter(B4_DOK) == 0) return 0;
+    const dbHndl h = hDokument;
+    QString lastDate = date;
+    std::int32_t counter = g_start - 1;
+    QString stored = criterion;
+    {
+        KeepState keep(h);
+        if (h != 0 && setNumberingRange(h, kind, warehouse)) {
+            std::int16_t r = z4bottom(h);
+            while (r == 0 && z4readStr(h, F_NUMWEW).isEmpty()) r = z4skip(h, -1);
+            if (r == 0) {
+                const QString numwew = z4readStr(h, F_NUMWEW);
+                lastDate = z4readDate(h, F_DATA);
+                counter = numwew.left(6).toInt();
+                stored = numwew.right(1);
+            }
+        }
+        if (h != 0) z4setFilterExpr(h, QString());
+    }
+    std::int32_t next = counter + 1;
+    if (stored != criterion) {
+        if (ib7ask(trtext::dokCriterionChanged, 36) != IB7_YES) next = 1;
+    } else if (!Num_SamePeriod(criterion, date, lastDate)) {
+        next = 1;
+    }
+    return next;
+}
+
+QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse)
+{
+    return num__Walk(mask, [&](QChar t) -> QString {
+        switch (t.unicode()) {
+            case 'N': return QString::number(counter);
+            case 'G': {
+                std::int32_t idm = warehouse, number = 0;
+                QString name;
+                if (warehouse > 0 && mag4Find(branchOf(), idm, number, name) == 0) return QString::number(number);
+                return QString::number(warehouse);
+            }
+            default: return num__DatePart(t, date);
+        }
+    });
+}
+
+QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QString& kind, const QString& date,
+                         QString& numwew)
+{
+    Hourglass pointer;
+    g_branch = branch;
+    numwew.clear();
+    const QString mask = Num_DokMask(kind);
+    if (mask.isEmpty()) {
+        suiteBeep();
+        ib7msg(trtext::noDokMask, 16);
+        return QString();
+    }
+    if (b4_Counter(B4_DOK) == 0) {
+        suiteBeep();
+        ib7msg(trtext::numberingWithoutSection, 16);
+        return QString();
+    }
+    QString criterion;
+    const std::int32_t counter = Num_DokCounter(kind, warehouse, mask, date, criterion);
+    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
+    return Num_DokFormat(mask, counter, date, warehouse);
+}
+
+bool Num_ChangeDokDate(const QString& branch, std::int32_t warehouse, const QString& kind, QString& date,
+                       const QString& ownId)
+{
+    Hourglass pointer;
+    g_branch = branch;
+    const dbHndl h = hDokument;
+    if (h == 0) return true;
+    bool result = true;
+    KeepState keep(h);
+    if (setNumberingRange(h, kind, warehouse)) {
+        std::int16_t r = z4bottom(h);
+        const std::int32_t own = ownId.trimmed().toInt();
+        if (r == 0 && own > 0 && z4readLong(h, F_IDF) == own) r = z4skip(h, -1);
+        while (r == 0 && z4readDate(h, F_DATA) > QLatin1String("2099")) r = z4skip(h, -1);
+        if (r == 0 && !z4readStr(h, F_NUMWEW).isEmpty()) {
+            const QString last = z4readDate(h, F_DATA);
+            if (last > date) {
+                date = last;
+                result = false;
+            }
+        }
+    }
+    z4setFilterExpr(h, QString());
+    return result;
+}
+
+std::int32_t Num_DokStartNumber() { return g_start; }
+
+void Num_resetForTests()
+{
+    g_branch.clear();
+    g_start = 1;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Document numbering. A document gets its number when it is approved, from the mask of
+// its kind's numbering scheme (dictionary group 30, the entry of the kind's numbering
+// slot: TEXT2 the mask, TEXT3 from its third character the start number, FLAG "Global":
+// one numbering over all warehouses, else one per kind and warehouse). The counter is
+// read from the last numbered document of the same numbering, whose NUMWEW holds the
+// counter (six digits) and the reset criterion it was made under (D day, M month, R
+// year, N never). The caller holds the documents section (1) while it numbers, which
+// serialises the numbering of all workstations; without it no number is given.
+//
+// A mask is walked once from left to right: "#" and a letter (any case) is a token, any
+// other character is copied; "#" before an unknown letter is dropped with it, a "#" at
+// the end is dropped. Tokens: #N the counter, #D day, #M month, #R year (two digits up to
+// 1999), #W and #4 the year in four digits, #G the warehouse's number (#S, the cash
+// desk's code, is dropped here).
+//
+//   QString numwew;
+//   const QString number = Num_NewDokNumber(fl4.branchId, 1, "V", "20240315", numwew);
+//   // "FV 8/2024", numwew "000008R"
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QString& kind, const QString& date,
+                         QString& numwew);
+// The kind's mask ("" for a kind without a numbering slot); sets the start number.
+QString Num_DokMask(const QString& kind);
+// True for a kind whose scheme numbers over all warehouses (never K, M, I, D, T).
+bool Num_DokPerKind(const QString& kind);
+// The next counter and, out, the criterion of the mask; 0 (nothing read) when the
+// program does not hold the documents section.
+std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const QString& mask, const QString& date,
+                            QString& criterion);
+QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse);
+// Dates "yyyymmdd" in the same period of the criterion.
+bool Num_SamePeriod(const QString& criterion, const QString& date1, const QString& date2);
+// True when the date may be used; false when it is earlier than the date of the last
+// numbered document of the same numbering (the date then holds that date).
+bool Num_ChangeDokDate(const QString& branch, std::int32_t warehouse, const QString& kind, QString& date,
+                       const QString& ownId);
+
+// The start number of the last scheme read (documents), and the program's branch of the
+// numbering calls.
+std::int32_t Num_DokStartNumber();
+
+// The mask walk shared with the cash numbering: `token` gives the text of a token (its
+// letter upper-cased), "" to drop it.
+QString num__Walk(const QString& mask, const std::function<QString(QChar)>& token);
+// The letters of the tokens of a mask, upper-cased, in order.
+QString num__Tokens(const QString& mask);
+// The start number of a scheme's TEXT3: from the third character on, 0 or less or empty 1.
+std::int32_t num__StartNumber(const QString& text3);
+// The date parts of the tokens of both numberings ("" for a token that is no date token).
+QString num__DatePart(QChar token, const QString& date);
+
+void Num_resetForTests();

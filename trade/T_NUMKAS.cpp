@@ -1,0 +1,216 @@
+#include "trade/T_NUMKAS.h"
+
+#include "trade/T_NUMDOK.h"
+#include "trade/texts.h"
+
+#include "data/BQ_FILE.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+
+#include <exception>
+
+namespace {
+
+// Fields of KASA.
+enum : int { F_CDATA = 4, F_NUMWEW = 6 };
+constexpr int kGroup = 30;
+constexpr int kFieldMask = 7; // TEXT2
+constexpr int kFieldStart = 8; // TEXT3
+const QString kLastDay = QStringLiteral("20991230");
+
+QString g_branch;
+std::int32_t g_start = 1;
+
+QString branchOf() { return g_branch.isEmpty() ? fl4.branchId : g_branch; }
+
+// A field of the numbering scheme in entry `slot`; "" when there is no such entry.
+QString schemeText(int slot, int field)
+{
+    if (slow4seekNr(branchOf(), kGroup, slot) != 0) return QString();
+    return slow4getText(branchOf(), kGroup, slot, field).trimmed();
+}
+
+class KeepState {
+public:
+    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
+    ~KeepState()
+    {
+        if (cell_) db4StateLoad(cell_);
+    }
+    KeepState(const KeepState&) = delete;
+    KeepState& operator=(const KeepState&) = delete;
+
+private:
+    std::int16_t cell_;
+};
+
+int entryOf(const QString& sign)
+{
+    if (sign == QLatin1String("+")) return 20;
+    if (sign == QLatin1String("-")) return 21;
+    return 0;
+}
+
+QString kindOf(const QString& sign)
+{
+    return sign == QLatin1String("+") ? QStringLiteral("K+N") : QStringLiteral("K-N");
+}
+
+QString criterionOf(const QString& mask)
+{
+    const QString tokens = num__Tokens(mask);
+    if (tokens.contains(QLatin1Char('D'))) return QStringLiteral("D");
+    if (tokens.contains(QLatin1Char('M'))) return QStringLiteral("M");
+    if (tokens.contains(QLatin1Char('R'))) return QStringLiteral("R");
+    return QStringLiteral("N");
+}
+
+// The cash documents of the sign's kind that have a number.
+bool setNumberingRange(dbHndl h, const QString& sign)
+{
+    const QString kind = kindOf(sign);
+    QString tag = QStringLiteral("KasTyp");
+    z4setFilterExpr(h, QString());
+    if (z4setRange(h, 1, tag, dbf4keyKasTyp(branchOf(), kind, QString()), dbf4keyKasTyp(branchOf(), kind, kLastDay))
+        != 0)
+        return false;
+    z4setFilterExpr(h, QStringLiteral("NUMER>'!'"));
+    return true;
+}
+
+} // namespace
+
+QString Num_KasMask(const QString& sign)
+{
+    const int entry = entryOf(sign);
+    if (entry == 0) {
+        g_start = 1;
+        return QString();
+    }
+    g_start = num__StartNumber(schemeText(entry, kFieldStart));
+    return schemeText(entry, kFieldMask);
+}
+
+bool Num_KasSamePeriod(const QString& criterion, const QString& date1, const QString& date2)
+{
+    return Num_SamePeriod(criterion, date1, date2);
+}
+
+std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QString& date, QString& criterion)
+{
+    criterion = criterionOf(mask);
+    // The last number is read under the cash section only.
+    if (b4_Counter(B4_KASA) == 0) return 0;
+    const dbHndl h = hKasa;
+    QString lastDate = date;
+    std::int32_t counter = g_start - 1;
+    QString stored = criterion;
+    {
+        KeepState keep(h);
+        if (h != 0 && setNumberingRange(h, sign)) {
+            std::int16_t r = z4bottom(h);
+            while (r == 0 && z4readStr(h, F_NUMWEW).isEmpty()) r = z4skip(h, -1);
+            if (r == 0) {
+                const QString numwew = z4readStr(h, F_NUMWEW);
+                lastDate = z4readDate(h, F_CDATA);
+                counter = numwew.left(6).toInt();
+                stored = numwew.right(1);
+            }
+        }
+        if (h != 0) z4setFilterExpr(h, QString());
+    }
+    std::int32_t next = counter + 1;
+    if (stored != criterion) {
+        ib7setNext(0, 0, QStringLiteral("NUMCHANGED"));
+        if (ib7ask(trtext::kasCriterionChanged, 36) != IB7_YES) next = 1;
+    } else if (!Num_KasSamePeriod(criterion, date, lastDate)) {
+        next = 1;
+    }
+    return next;
+}
+
+QString Num_KasFormat(const QString& mask, std::int32_t counter, const QString& date, const QString& deskCode)
+{
+    return num__Walk(mask, [&](QChar t) -> QString {
+        switch (t.unicode()) {
+            case 'N': return QString::number(counter);
+            case 'S': return deskCode;
+            default: return num__DatePart(t, date);
+        }
+    });
+}
+
+QString Num_NewKasNumber(const QString& branch, const QString& sign, const QString& deskCode, const QString& date,
+                         QString& numwew)
+{
+    g_branch = branch;
+    numwew.clear();
+    const QString mask = Num_KasMask(sign);
+    if (mask.isEmpty()) {
+        suiteBeep();
+        return QStringLiteral("---");
+    }
+    if (b4_Counter(B4_KASA) == 0) {
+        suiteBeep();
+        ib7msg(trtext::numberingWithoutSection, 16);
+        return QStringLiteral("---");
+    }
+    QString criterion;
+    const std::int32_t counter = Num_KasCounter(sign, mask, date, criterion);
+    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
+    return Num_KasFormat(mask, counter, date, deskCode);
+}
+
+bool Num_ChangeKasDate(const QString& branch, const QString& sign, QString& date, const QString& recNo)
+{
+    g_branch = branch;
+    const dbHndl h = hKasa;
+    if (h == 0) return true;
+    const QString editedNumwew = z4readStr(h, F_NUMWEW);
+    KeepState keep(h);
+    try {
+        bool result = true;
+        if (setNumberingRange(h, sign)) {
+            std::int16_t r = z4bottom(h);
+            const std::int32_t rec = recNo.trimmed().toInt();
+            if (r == 0 && rec > 0) {
+                if (z4recNo(h) == rec) {
+                    r = z4skip(h, -1);
+                } else if (!editedNumwew.isEmpty()) {
+                    // A numbered cash document that is not the last of its kind keeps its date.
+                    date.clear();
+                    z4setFilterExpr(h, QString());
+                    return false;
+                }
+            }
+            if (r == 0 && !z4readStr(h, F_NUMWEW).isEmpty()) {
+                const QString last = z4readDate(h, F_CDATA);
+                if (last > date) {
+                    date = last;
+                    result = false;
+                }
+            }
+        }
+        z4setFilterExpr(h, QString());
+        return result;
+    } catch (const std::exception& e) {
+        z4setFilterExpr(h, QString());
+        ib7msg(trtext::kasDateException + QString::fromLocal8Bit(e.what()), 16);
+        return false;
+    }
+}
+
+std::int32_t Num_KasStartNumber() { return g_start; }
+
+void Num_KasResetForTests()
+{
+    g_branch.clear();
+    g_start = 1;
+}

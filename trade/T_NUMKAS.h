@@ -1,0 +1,26 @@
+#pragma once
+// Cash document numbering: cash receipts (KP, dictionary group 30 entry 20, sign "+")
+// and payouts (KW, entry 21, sign "-") are numbered when they are written, over all
+// cash documents of their kind ("K+N", "K-N") in KASA, as documents are (T_NUMDOK.h),
+// with the cash desk's code for "#S" ("#G" is dropped) and the criteria D, M and R only
+// ("#4" resets nothing here). The caller holds the cash section (2).
+//
+//   QString numwew;
+//   const QString number = Num_NewKasNumber(fl4.branchId, "+", "K", "20240315", numwew);
+
+#include <QString>
+#include <cstdint>
+
+// "---" with an empty NUMWEW when the sign has no mask (or the section is not held).
+QString Num_NewKasNumber(const QString& branch, const QString& sign, const QString& deskCode, const QString& date,
+                         QString& numwew);
+QString Num_KasMask(const QString& sign);
+std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QString& date, QString& criterion);
+QString Num_KasFormat(const QString& mask, std::int32_t counter, const QString& date, const QString& deskCode);
+bool Num_KasSamePeriod(const QString& criterion, const QString& date1, const QString& date2);
+// True when the cash document's date may be used; the current record of KASA is the one
+// being edited, `recNo` its record number as text ("0" for a new one).
+bool Num_ChangeKasDate(const QString& branch, const QString& sign, QString& date, const QString& recNo);
+std::int32_t Num_KasStartNumber();
+
+void Num_KasResetForTests();

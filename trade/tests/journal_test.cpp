@@ -1,0 +1,773 @@
+// The undo journal: its entries on disk, the start check by mask, the roll-back in this
+// process (the documents program's check after its own save) and across processes: a
+// workstation killed at every journal entry and around every data write of a save, and
+// inside its roll-back, is brought back whole by the next start.
+
+#include "trade/T_TRANS.h"
+#include "trade/tests/trade_fixture.h"
+
+#include "data/CB_C4DLL.h"
+#include "platform/text/cp1250.h"
+
+#include <QRegularExpression>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+
+using namespace tradetest;
+
+namespace {
+
+// --- A table file read byte by byte -----------------------------------------------------------
+struct RawTable {
+    std::vector<QByteArray> records;
+    std::map<QString, std::pair<int, int>> fields; // offset in the record, length
+    QByteArray field(std::size_t rec, const QString& name) const
+    {
+        const auto f = fields.at(name);
+        return records.at(rec).mid(f.first, f.second);
+    }
+};
+
+RawTable readRaw(const QString& path)
+{
+    RawTable t;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return t;
+    const QByteArray b = f.readAll();
+    if (b.size() < 32) return t;
+    const auto le = [&](int at, int n) {
+        int v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+        return v;
+    };
+    const int count = le(4, 4), headerLen = le(8, 2), recLen = le(10, 2);
+    int offset = 1;
+    for (int at = 32; at + 32 <= headerLen && static_cast<unsigned char>(b[at]) != 0x0D; at += 32) {
+        const QString name = QString::fromLatin1(b.mid(at, 11).constData());
+        const int len = static_cast<unsigned char>(b[at + 16]);
+        t.fields[name] = {offset, len};
+        offset += len;
+    }
+    for (int r = 0; r < count && headerLen + (r + 1) * recLen <= b.size(); ++r)
+        t.records.push_back(b.mid(headerLen + r * recLen, recLen));
+    return t;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+const QStringList kTables = {"DOKUMENT", "TOW_DOK", "KASA", "TOW_PZ", "OSOBY"};
+
+// A document save: the document changed, a line changed, one deleted and one added,
+// the cash document changed and one added, a lot changed and one added, the contractor
+// (a record wider than the journal's BUF) changed, a new document added and changed.
+QStringList saveScript()
+{
+    return {
+        "open",
+        "begin 1 Zapis dokumentu FV 7/2024",
+        "section 1",
+        "section 2",
+        "change DOKUMENT 1 NUMER=FV 7/2024|SNETTO=250",
+        "change TOW_DOK 1 ILOSC=5",
+        "delete TOW_DOK 2",
+        "add TOW_DOK IDLAN=B|IDF=0000001|POZ=0003|IDT=0000002|IDM=001|ILOSC=4|CENA=2.5|PM=-H",
+        "change KASA 1 KWOTA=250",
+        "add KASA IDLAN=B|IDKP=0000002|NUMER=KP 3/2024|TYP=K+N|KWOTA=50",
+        "change TOW_PZ 1 ILESPRZ=3",
+        "add TOW_PZ IDLAN=B|IDF=0000001|POZ=0003|IDT=0000002|ILE=4",
+        "change OSOBY 1 NAZWA=Zmieniona nazwa kontrahenta|EMAIL=biuro@zuraw.pl|KOD=K-1",
+        "add DOKUMENT IDLAN=B|IDF=0000009|RDOK=W|NUMER=WZ 1/2024",
+        "change DOKUMENT 2 NUMER=WZ 1/2024 poprawiony",
+        "commit",
+    };
+}
+
+class JournalTest : public TradeFixture {
+protected:
+    QString seedFolder; // the data set before the save, untouched
+    int events = 0;
+
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        a4User.USERNAME = QStringLiteral("JAN");
+        a4User.USERFULLNAME = QStringLiteral("Jan Kowalski");
+        tr4resetForTests();
+        registerProgram(
+            [this](int16& code, int16&, int16& handle, int16& r) {
+                r = 0;
+                if (code == EVNT_JOURNAL_UNDO || code == EVNT_JOURNAL_DONE)
+                    seenEvents
+                        << QStringLiteral("%1 %2 %3 %4").arg(code).arg(dbTableName(handle)).arg(evntL[0]).arg(evntI[0]);
+            },
+            [] {});
+    }
+    void TearDown() override
+    {
+        tr4resetForTests();
+        TradeFixture::TearDown();
+    }
+    QStringList seenEvents;
+
+    // The data set of the save: the seeded one with a document, its two lines, its cash
+    // document and a lot.
+    void seedSave()
+    {
+        seedAll();
+        append(hDokument,
+               {{"IDLAN", "B"},
+                {"IDF", "0000001"},
+                {"IDM", "001"},
+                {"RDOK", "F"},
+                {"TYP", "SZ"},
+                {"IDDK2", "0000001"},
+                {"SNETTO", 100.0},
+                {"SBRUTTO", 122.0}});
+        z4go(hDokument, 1);
+        z4writeDate(QStringLiteral("20240315"), hDokument, z4fieldNumber(hDokument, "DATA"));
+        z4flush(hDokument);
+        for (const char* poz : {"0001", "0002"})
+            append(hTowDok,
+                   {{"IDLAN", "B"},
+                    {"IDF", "0000001"},
+                    {"POZ", QString::fromLatin1(poz)},
+                    {"IDT", "0000001"},
+                    {"IDM", "001"},
+                    {"ILOSC", 2.0},
+                    {"CENA", 0.5},
+                    {"PM", "-H"}});
+        append(hKasa, {{"IDLAN", "B"}, {"IDKP", "0000001"}, {"NUMER", "KP 2/2024"}, {"TYP", "K+N"}, {"KWOTA", 122.0}});
+        append(hTowPz, {{"IDLAN", "B"}, {"IDF", "0000001"}, {"POZ", "0001"}, {"IDT", "0000001"}, {"ILE", 10.0}});
+        ib7seam::clearBoxes();
+    }
+
+    // Seeds and closes everything, keeping a copy of the data set as it was.
+    void seedForPeers()
+    {
+        seedSave();
+        fl4closeAll();
+        seedFolder = dir.path() + "/seed";
+        copyTree(dir.path() + "/DANE", seedFolder + "/DANE");
+    }
+
+    // A workstation folder of its own for a run: the seeded data and an empty local folder.
+    QString freshFolder(const QString& name)
+    {
+        const QString folder = dir.path() + "/" + name;
+        copyTree(seedFolder + "/DANE", folder + "/DANE");
+        QDir().mkpath(folder + "/STAN1");
+        return folder;
+    }
+
+    QString scriptFile()
+    {
+        const QString path = dir.path() + "/answers.txt";
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("default OK\n");
+        return path;
+    }
+
+    // Runs the save in a peer that the kill point stops: true when it was stopped.
+    bool runKilled(const QString& folder, const QString& killPoint, const QStringList& script)
+    {
+        testsupport::PeerProcess peer;
+        EXPECT_TRUE(peer.start(
+            QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+            {QStringLiteral("SUITE_KILL_POINT=") + killPoint, QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        for (const QString& line : script) {
+            const QString answer = peer.ask(line);
+            if (answer.isEmpty()) break;
+            EXPECT_FALSE(answer.endsWith(QStringLiteral(" -1"))) << line.toStdString() << " " << answer.toStdString();
+        }
+        peer.waitForExit(10000);
+        const bool killed = !peer.running() && peer.exitStatus() == QProcess::CrashExit;
+        peer.finish();
+        return killed;
+    }
+
+    struct StartCheck {
+        QString answer; // "checked 0/1", or "app-end"
+        QStringList events;
+        std::vector<ib7seam::Box> boxes;
+    };
+
+    // The next start on the folder: the tables opened, the journal checked with mask 1.
+    StartCheck runStart(const QString& folder, const QString& killPoint = QString())
+    {
+        StartCheck r;
+        const QString log = folder + "/boxes.log";
+        QFile::remove(log);
+        testsupport::PeerProcess peer;
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile(), QStringLiteral("SUITE_IB7_LOG=") + log};
+        if (!killPoint.isEmpty()) env << QStringLiteral("SUITE_KILL_POINT=") + killPoint;
+        EXPECT_TRUE(
+            peer.start(QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")}, env));
+        EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        peer.send(QStringLiteral("check 1"));
+        for (;;) {
+            const std::optional<QString> line = peer.readLine();
+            if (!line) break;
+            if (line->startsWith(QStringLiteral("event "))) {
+                r.events << line->mid(6);
+                continue;
+            }
+            r.answer = *line;
+            break;
+        }
+        peer.finish();
+        r.boxes = ib7seam::readLog(log);
+        return r;
+    }
+
+    static QByteArray removedRecord(int width) { return QByteArray(1, '*') + QByteArray(width - 1, ' '); }
+
+    // Every record the save found is as it was, every record it appended blank and
+    // deleted; no section is held.
+    void expectAsSeeded(const QString& folder, const std::string& where)
+    {
+        for (const QString& table : kTables) {
+            const RawTable seed = readRaw(seedFolder + "/DANE/" + table + ".DBF");
+            const RawTable now = readRaw(folder + "/DANE/" + table + ".DBF");
+            ASSERT_GE(now.records.size(), seed.records.size()) << where << " " << table.toStdString();
+            for (std::size_t i = 0; i < now.records.size(); ++i) {
+                if (i < seed.records.size())
+                    EXPECT_EQ(now.records[i], seed.records[i]) << where << " " << table.toStdString() << " " << i + 1;
+                else
+                    EXPECT_EQ(now.records[i], removedRecord(static_cast<int>(now.records[i].size())))
+                        << where << " " << table.toStdString() << " " << i + 1;
+            }
+        }
+        const RawTable lock = readRaw(folder + "/DANE/LOCK.DBF");
+        for (std::size_t section : {1u, 2u, 11u}) {
+            if (section <= lock.records.size()) {
+                EXPECT_EQ(lock.field(section - 1, "LOCK").trimmed().toInt(), 0) << where << " " << section;
+            }
+        }
+    }
+
+    void killAfterEntries(int first, int last)
+    {
+        for (int n = first; n <= last; ++n) {
+            const std::string where = "journal-entry:" + std::to_string(n);
+            const QString folder = freshFolder(QStringLiteral("entry%1").arg(n));
+            ASSERT_TRUE(runKilled(folder, QStringLiteral("journal-entry:%1").arg(n), saveScript())) << where;
+            const StartCheck start = runStart(folder);
+            // BEGIN alone is left as it is.
+            const bool undone = n > 1;
+            EXPECT_EQ(start.answer, undone ? QStringLiteral("checked 1") : QStringLiteral("checked 0")) << where;
+            EXPECT_EQ(shown(start.boxes, trtext::rollbackDone), undone) << where;
+            EXPECT_EQ(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF"), !undone) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
+
+    // A save stopped before its commit, then its roll-back stopped at each point: the
+    // start after finishes it.
+    void killInsideRollBack(std::initializer_list<const char*> points)
+    {
+        seedForPeers();
+        QStringList script = saveScript();
+        script.removeLast(); // stopped before the commit
+        for (const char* point : points) {
+            const QString kill = QString::fromLatin1(point);
+            const std::string where = kill.toStdString();
+            const QString folder = freshFolder(QString(kill).replace(':', '_'));
+            {
+                testsupport::PeerProcess saving;
+                ASSERT_TRUE(saving.start(QStringLiteral("journal_peer"),
+                                         {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+                                         {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+                ASSERT_EQ(saving.readLine().value_or(QString()), QStringLiteral("ready"));
+                for (const QString& line : script) EXPECT_FALSE(saving.ask(line).endsWith(" -1")) << line.toStdString();
+                saving.kill();
+            }
+            {
+                testsupport::PeerProcess stopped;
+                ASSERT_TRUE(stopped.start(
+                    QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+                    {QStringLiteral("SUITE_KILL_POINT=") + kill, QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+                ASSERT_EQ(stopped.readLine().value_or(QString()), QStringLiteral("ready"));
+                ASSERT_EQ(stopped.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+                stopped.send(QStringLiteral("check 1"));
+                EXPECT_TRUE(stopped.waitLine(QStringLiteral("checked")).isEmpty()) << where;
+                EXPECT_TRUE(stopped.waitForExit(10000));
+                EXPECT_EQ(stopped.exitStatus(), QProcess::CrashExit) << where;
+            }
+            const StartCheck start = runStart(folder);
+            EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
+            EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone)) << where;
+            EXPECT_FALSE(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF")) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
+
+    void killAroundEachWrite(const char* point)
+    {
+        seedForPeers();
+        const QStringList script = saveScript();
+        const int writes = static_cast<int>(script.filter(QRegularExpression("^(change|delete|add) ")).size());
+        for (int n = 1; n <= writes; ++n) {
+            const QString kill = QStringLiteral("%1:%2").arg(QString::fromLatin1(point)).arg(n);
+            const std::string where = kill.toStdString();
+            const QString folder = freshFolder(QString(kill).replace(':', '_'));
+            ASSERT_TRUE(runKilled(folder, kill, script)) << where;
+            const StartCheck start = runStart(folder);
+            EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
+            EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone)) << where;
+            EXPECT_FALSE(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF")) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
+
+    static bool shown(const std::vector<ib7seam::Box>& boxes, const QString& title)
+    {
+        for (const ib7seam::Box& b : boxes)
+            if (b.title == title) return true;
+        return false;
+    }
+};
+
+// --- Entries --------------------------------------------------------------------------------
+TEST_F(JournalTest, EntriesStandOnDiskInTheirOrderAndFormat)
+{
+    seedSave();
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 7/2024")), 0);
+    EXPECT_TRUE(tr4InJournal());
+    EXPECT_EQ(tr4LogLock(1, 17, QStringLiteral("JAN"), QStringLiteral("STAN1")), 0);
+    ASSERT_EQ(tr4LogRec(hDokument, 1), 0);
+    const QString documentImage = z4readRecord(hDokument);
+    ASSERT_EQ(tr4LogRec(hOsoby, 1), 0);
+    const QString contractorImage = z4readRecord(hOsoby);
+    ASSERT_GT(contractorImage.size(), tr4BufWidth);
+    ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+    z4blank(hTowDok);
+    put(hTowDok, "IDF", QStringLiteral("0000001"));
+    const std::int32_t before = z4recCount(hTowDok);
+    EXPECT_EQ(tr4Append(hTowDok), before + 1);
+    z4flush(hTowDok);
+
+    // Every entry is in the file before the commit.
+    const RawTable log = readRaw(dir.path() + "/STAN1/SYSLOG.DBF");
+    ASSERT_EQ(log.records.size(), 6u);
+    const auto code = [&](std::size_t r) { return log.field(r, "CODE").trimmed(); };
+    const auto buf = [&](std::size_t r) {
+        const QByteArray b = log.field(r, "BUF");
+        return cp1250::toUnicode(b.constData(), static_cast<std::size_t>(b.size()));
+    };
+    EXPECT_EQ(code(0), QByteArray("BEGIN"));
+    EXPECT_EQ(log.field(0, "REC").trimmed(), QByteArray("1"));
+    EXPECT_EQ(buf(0).trimmed(), QStringLiteral("20240315, 10:00, JAN, Zapis dokumentu FV 7/2024"));
+    EXPECT_EQ(code(1), QByteArray("B4"));
+    EXPECT_EQ(buf(1).trimmed(), QStringLiteral("1, 17, JAN, STAN1"));
+    EXPECT_EQ(code(2), QByteArray("REC"));
+    EXPECT_EQ(log.field(2, "DB").trimmed(), QByteArray("DOKUMENT"));
+    EXPECT_EQ(buf(2).left(documentImage.size()), documentImage);
+    // The wide record in two parts.
+    EXPECT_EQ(code(3), QByteArray("REC"));
+    EXPECT_EQ(code(4), QByteArray("CONT"));
+    EXPECT_EQ(log.field(4, "DB").trimmed(), QByteArray("OSOBY"));
+    EXPECT_EQ(log.field(4, "REC").trimmed(), QByteArray("1"));
+    EXPECT_EQ((buf(3) + buf(4)).left(contractorImage.size()), contractorImage);
+    EXPECT_EQ(code(5), QByteArray("NEW"));
+    EXPECT_EQ(log.field(5, "REC").trimmed(), QByteArray::number(before + 1));
+
+    EXPECT_EQ(tr4Commit(), 0);
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(tr4Handle(), 0);
+    const RawTable done = readRaw(dir.path() + "/STAN1/SYSLOG.DBF");
+    ASSERT_EQ(done.records.size(), 6u);
+    EXPECT_EQ(done.field(0, "CODE").trimmed(), QByteArray());
+    EXPECT_EQ(done.field(3, "CODE").trimmed(), QByteArray("REC"));
+    EXPECT_EQ(tr4Commit(), -1);
+    // The next operation recreates the file.
+    ASSERT_EQ(tr4Begin(2, QStringLiteral("Księgowanie")), 0);
+    EXPECT_EQ(readRaw(dir.path() + "/STAN1/SYSLOG.DBF").records.size(), 1u);
+    EXPECT_EQ(tr4Begin(2, QStringLiteral("Księgowanie")), -1);
+    EXPECT_EQ(tr4Commit(), 0);
+}
+
+TEST_F(JournalTest, RefusalsOutsideAJournalAndTheOffSwitch)
+{
+    EXPECT_EQ(tr4LogRec(hDokument, 1), -1);
+    EXPECT_EQ(tr4LogNew(hDokument, 1), -1);
+    EXPECT_EQ(tr4LogLock(1, 1, "JAN", "STAN1"), -1);
+    EXPECT_EQ(tr4Append(hDokument), -1);
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis")), 0);
+    EXPECT_EQ(tr4LogRec(hDokument, 0), -1);
+    EXPECT_EQ(tr4LogNew(hDokument, -3), -1);
+    EXPECT_EQ(tr4LogRec(hDokument, 5), -1); // no such record
+    EXPECT_EQ(tr4Commit(), 0);
+
+    EXPECT_EQ(tr4Disable(-1000), 0);
+    EXPECT_EQ(tr4Disable(1), 0);
+    EXPECT_EQ(tr4Disable(-1000), 1);
+    QFile::remove(dir.path() + "/STAN1/SYSLOG.DBF");
+    EXPECT_EQ(tr4Begin(1, QStringLiteral("Zapis")), 0);
+    EXPECT_EQ(tr4LogRec(hDokument, 0), 0);
+    EXPECT_EQ(tr4LogLock(1, 1, "JAN", "STAN1"), 0);
+    EXPECT_EQ(tr4Commit(), 0);
+    EXPECT_FALSE(tr4CheckAtStart(1));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/STAN1/SYSLOG.DBF"));
+    EXPECT_EQ(tr4Disable(0), 1);
+}
+
+TEST_F(JournalTest, AFailedJournalWriteAppendsNothing)
+{
+    seedSave();
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis")), 0);
+    // The journal's file goes away under the module: its next write fails (the data
+    // layer reports the error, the user goes on).
+    dbHndl journal = tr4Handle();
+    fl4close(journal);
+    ib7seam::setDefault(IB7_YES);
+    const std::int32_t lines = z4recCount(hTowDok);
+    ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+    z4blank(hTowDok);
+    put(hTowDok, "IDF", QStringLiteral("0000001"));
+    EXPECT_EQ(tr4Append(hTowDok), -1);
+    EXPECT_EQ(z4recCount(hTowDok), lines);
+    EXPECT_EQ(tr4LogRec(hDokument, 1), -1);
+    // The append bytes were let go: another append goes through.
+    EXPECT_GT(append(hTowDok, {{"IDF", "0000002"}}), lines);
+}
+
+// --- The start check ----------------------------------------------------------------------
+TEST_F(JournalTest, StartCheckByMask)
+{
+    seedSave();
+    struct Case {
+        const char* name;
+        std::int32_t journalMask;
+        bool changeRecord; // an entry after BEGIN
+        bool commit;
+        std::int32_t programMask;
+        bool rolledBack;
+        const QString* box; // the stop text, or null
+    } cases[] = {
+        {"BEGIN alone", 1, false, false, 1, false, nullptr},
+        {"finished", 1, true, true, 1, false, nullptr},
+        {"finance program", 1, true, false, 0, false, &trtext::journalStopDocuments},
+        {"ledger journal, documents program", 2, true, false, 1, false, &trtext::journalStopLedger},
+        {"documents journal, ledger program", 1, true, false, 2, false, &trtext::journalStopDocuments},
+        {"ledger journal, finance program", 2, true, false, 0, false, &trtext::journalStopLedger},
+        {"documents journal, documents program", 1, true, false, 1, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramForTests();
+        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
+        ib7seam::clearBoxes();
+        ASSERT_EQ(tr4Begin(c.journalMask, QStringLiteral("Zapis dokumentu FV 1/2024")), 0);
+        if (c.changeRecord) {
+            ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
+            put(hKasa, "KWOTA", 999.0);
+            z4flush(hKasa);
+        }
+        if (c.commit) { ASSERT_EQ(tr4Commit(), 0); }
+        ib7seam::setDefault(IB7_OK);
+        EXPECT_EQ(tr4CheckAtStart(c.programMask), c.rolledBack);
+        z4go(hKasa, 1);
+        EXPECT_EQ(z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA")), c.rolledBack || !c.changeRecord ? 122.0 : 999.0);
+        EXPECT_EQ(appEndCalled(), c.box != nullptr);
+        if (c.box) {
+            ASSERT_FALSE(ib7seam::boxes().empty());
+            EXPECT_EQ(ib7seam::boxes().back().title, *c.box);
+            EXPECT_EQ(ib7seam::boxes().back().icon, 1); // critical
+        } else if (!c.rolledBack) {
+            EXPECT_TRUE(ib7seam::boxes().empty());
+        }
+        EXPECT_EQ(QFileInfo::exists(dir.path() + "/STAN1/SYSLOG.DBF"), !c.rolledBack);
+        // Put the record back for the next case; an unfinished journal goes with the case.
+        z4go(hKasa, 1);
+        put(hKasa, "KWOTA", 122.0);
+        z4flush(hKasa);
+        QFile::remove(dir.path() + "/STAN1/SYSLOG.DBF");
+    }
+}
+
+TEST_F(JournalTest, AnotherUsersJournalIsRolledBackToo)
+{
+    seedSave();
+    a4User.USERNAME = QStringLiteral("ANNA");
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu, korekta")), 0);
+    ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
+    put(hKasa, "KWOTA", 999.0);
+    z4flush(hKasa);
+    a4User.USERNAME = QStringLiteral("JAN");
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    z4go(hKasa, 1);
+    EXPECT_EQ(z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA")), 122.0);
+    // The description as the journal holds it, read by position.
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().front().title, trtext::rollbackTitle);
+    EXPECT_EQ(ib7seam::boxes().front().description,
+              trtext::rollbackDescription + "\r\n" + fm4dateText(QStringLiteral("20240315")) + "  (10:00)  "
+                  + "Zapis dokumentu, korekta");
+
+    // The current user's name with ", " is read whole; the date and time by position.
+    const tr4Journal j = tr4ParseJournal({{1, "BEGIN", "", 1, "20240315, 10:00, Nowak, Anna, Zapis dokumentu FV 1"}},
+                                         QStringLiteral("Nowak, Anna"));
+    EXPECT_EQ(j.user, QStringLiteral("Nowak, Anna"));
+    EXPECT_EQ(j.description, QStringLiteral("Zapis dokumentu FV 1"));
+    EXPECT_EQ(j.date, QStringLiteral("20240315"));
+    EXPECT_EQ(j.time, QStringLiteral("10:00"));
+    const tr4Section s = tr4ParseSection(QStringLiteral("1024, 33, Kowalski, Jan, STAN2"));
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.bit, 1024);
+    EXPECT_EQ(s.counter, 33);
+    EXPECT_EQ(s.user, QStringLiteral("Kowalski, Jan"));
+    EXPECT_EQ(s.station, QStringLiteral("STAN2"));
+}
+
+TEST_F(JournalTest, ADamagedHeaderWarnsAndUndoesNothing)
+{
+    for (const QByteArray& bytes :
+         {QByteArray("\x03\x7c\x0c", 3), QByteArray(64, '\x55'),
+          QByteArray("\x03\x7c\x0c\x0f\x01\x00\x00\x00\xff\x7f\x17\x01", 12) + QByteArray(40, '\0')}) {
+        ib7seam::clearBoxes();
+        QFile f(dir.path() + "/STAN1/SYSLOG.DBF");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        ib7seam::setDefault(IB7_OK);
+        EXPECT_FALSE(tr4CheckAtStart(1));
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes()[0].title, trtext::journalDamaged);
+        EXPECT_EQ(ib7seam::boxes()[0].flags & 0xF0, 128);
+        EXPECT_FALSE(appEndCalled());
+    }
+    // A table of other fields is no journal either.
+    QFile::remove(dir.path() + "/STAN1/SYSLOG.DBF");
+    dbFieldList other(1);
+    fl4defField(other[0], "NAME", "C", 10, 0);
+    ASSERT_EQ(fl4create("SYSLOG", fl4.localFolder, other, false), 0);
+    ib7seam::clearBoxes();
+    EXPECT_FALSE(tr4CheckAtStart(1));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, trtext::journalDamaged);
+}
+
+TEST_F(JournalTest, BeginNeverReplacesAnUnfinishedJournal)
+{
+    seedSave();
+    ASSERT_EQ(tr4Begin(2, QStringLiteral("Księgowanie")), 0);
+    ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
+    // The ledger program stopped here; the documents program begins a save.
+    tr4resetForTests();
+    fl4closeAll();
+    ASSERT_TRUE(openTables());
+    const QByteArray before = readRaw(dir.path() + "/STAN1/SYSLOG.DBF").records.at(1);
+    ib7seam::clearBoxes();
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 1")), -1);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, trtext::journalStopLedger);
+    const RawTable after = readRaw(dir.path() + "/STAN1/SYSLOG.DBF");
+    ASSERT_EQ(after.records.size(), 2u);
+    EXPECT_EQ(after.records[1], before);
+    EXPECT_FALSE(tr4InJournal());
+}
+
+// --- The roll-back in this process ------------------------------------------------------------
+TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
+{
+    seedSave();
+    const RawTable seedDok = readRaw(dataPath + "DOKUMENT.DBF");
+    const RawTable seedOsoby = readRaw(dataPath + "OSOBY.DBF");
+    const RawTable seedLines = readRaw(dataPath + "TOW_DOK.DBF");
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 7/2024")), 0);
+    ASSERT_EQ(tr4LogRec(hDokument, 1), 0);
+    put(hDokument, "NUMER", QStringLiteral("FV 7/2024"));
+    z4flush(hDokument);
+    ASSERT_EQ(tr4LogRec(hOsoby, 1), 0);
+    put(hOsoby, "EMAIL", QStringLiteral("nowy@adres.pl"));
+    put(hOsoby, "KOD", QStringLiteral("X"));
+    z4flush(hOsoby);
+    ASSERT_EQ(tr4LogRec(hTowDok, 2), 0);
+    z4delete(hTowDok);
+    z4flush(hTowDok);
+    ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+    z4blank(hTowDok);
+    put(hTowDok, "IDF", QStringLiteral("0000001"));
+    const std::int32_t added = tr4Append(hTowDok);
+    ASSERT_GT(added, 0);
+    z4flush(hTowDok);
+    // An entry beyond the table's records is skipped.
+    ASSERT_EQ(tr4Write(hKasa, 999, QStringLiteral("REC")), 0);
+
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    EXPECT_EQ(readRaw(dataPath + "DOKUMENT.DBF").records, seedDok.records);
+    EXPECT_EQ(readRaw(dataPath + "OSOBY.DBF").records, seedOsoby.records);
+    const RawTable lines = readRaw(dataPath + "TOW_DOK.DBF");
+    ASSERT_EQ(lines.records.size(), seedLines.records.size() + 1);
+    for (std::size_t i = 0; i < seedLines.records.size(); ++i) EXPECT_EQ(lines.records[i], seedLines.records[i]);
+    EXPECT_EQ(lines.records.back(), removedRecord(static_cast<int>(lines.records.back().size())));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/STAN1/SYSLOG.DBF"));
+    EXPECT_EQ(tr4Handle(), 0);
+    EXPECT_FALSE(appEndCalled());
+    // Backwards: the appended line removed, the deleted one, the contractor and the
+    // document put back.
+    EXPECT_EQ(seenEvents,
+              QStringList({QStringLiteral("250 TOW_DOK %1 1").arg(added), "250 TOW_DOK 2 0", "251 TOW_DOK 2 0",
+                           "250 OSOBY 1 0", "251 OSOBY 1 0", "250 DOKUMENT 1 0", "251 DOKUMENT 1 0"}));
+    ASSERT_GE(ib7seam::boxes().size(), 2u);
+    EXPECT_EQ(ib7seam::boxes().front().kind, QStringLiteral("modeless"));
+    EXPECT_EQ(ib7seam::boxes().back().title, trtext::rollbackDone);
+    EXPECT_EQ(ib7seam::boxes().back().flags & 0xF0, 48);
+    // The sections of the roll-back were taken and ended.
+    EXPECT_EQ(lockHeldMask, 0);
+}
+
+// --- Workstations killed ------------------------------------------------------------------------
+// The journal has one entry per line of the save but for "open" and "commit", one more
+// for the wide contractor record: 15.
+TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack)
+{
+    seedForPeers();
+    // A save that is not stopped finishes its journal: nothing to do at the next start.
+    const QString folder = freshFolder("whole");
+    EXPECT_FALSE(runKilled(folder, QStringLiteral("journal-entry:99"), saveScript()));
+    const StartCheck start = runStart(folder);
+    EXPECT_EQ(start.answer, QStringLiteral("checked 0"));
+    EXPECT_TRUE(start.boxes.empty());
+    EXPECT_EQ(readRaw(folder + "/STAN1/SYSLOG.DBF").records.size(), 15u);
+    EXPECT_TRUE(readRaw(folder + "/DANE/DOKUMENT.DBF").field(0, "NUMER").startsWith("FV 7/2024"));
+    killAfterEntries(1, 8);
+}
+
+TEST_F(JournalTest, KilledAfterEachOfTheLastJournalEntriesTheNextStartRollsBack)
+{
+    seedForPeers();
+    killAfterEntries(9, 15);
+}
+
+// Around every data write of the save (a record written, an append).
+TEST_F(JournalTest, KilledBeforeEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-before"); }
+TEST_F(JournalTest, KilledAfterEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-after"); }
+
+// Entries: 1 BEGIN, 2-3 B4, 4 REC DOKUMENT, 5 REC TOW_DOK, 6 REC TOW_DOK (deleted),
+// 7 NEW TOW_DOK, ..., 12-13 REC OSOBY and its second part, 14 NEW DOKUMENT, 15 REC
+// DOKUMENT of the new record; then the roll-back's B4 entries.
+TEST_F(JournalTest, KilledInsideTheRollBackOfTheLastEntriesTheNextStartFinishesIt)
+{
+    killInsideRollBack(
+        {"rollback-write:15", "rollback-entry:15", "rollback-write:14", "rollback-write:12", "rollback-entry:12"});
+}
+
+TEST_F(JournalTest, KilledInsideTheRollBackOfTheFirstEntriesTheNextStartFinishesIt)
+{
+    killInsideRollBack({"rollback-write:7", "rollback-write:6", "rollback-write:4", "rollback-entry:4"});
+}
+
+// --- Two workstations ----------------------------------------------------------------------------
+TEST_F(JournalTest, ARecordHeldByAnotherEndsTheRollBack)
+{
+    seedSave();
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 7/2024")), 0);
+    ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
+    put(hKasa, "KWOTA", 999.0);
+    z4flush(hKasa);
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("journal_peer"),
+                            {dir.path(), QStringLiteral("STAN2"), QStringLiteral("ANNA")},
+                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(other.ask(QStringLiteral("lock KASA 1")), QStringLiteral("locked 0"));
+    cb::code4lockDelay(dbEngine, 1); // refused attempts cost no real seconds
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    EXPECT_TRUE(appEndCalled());
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title, trtext::rollbackLockedTitle);
+    EXPECT_EQ(ib7seam::boxes().back().description, trtext::rollbackLockedText);
+    EXPECT_EQ(ib7seam::boxes().back().icon, 1);
+    // Nothing undone, the sections ended, the journal kept for the next start.
+    z4go(hKasa, 1);
+    EXPECT_EQ(z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA")), 999.0);
+    EXPECT_EQ(lockHeldMask, 0);
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/STAN1/SYSLOG.DBF"));
+    other.finish();
+
+    // Once the other lets it go, the next start rolls back.
+    resetProgramForTests();
+    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    z4go(hKasa, 1);
+    EXPECT_EQ(z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA")), 122.0);
+}
+
+TEST_F(JournalTest, ASectionHeldByAnotherAsksNamingTheHolder)
+{
+    seedSave();
+    b4_Enable(1);
+    ASSERT_GT(b4_Open(), 0);
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 7/2024")), 0);
+    ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
+    put(hKasa, "KWOTA", 999.0);
+    z4flush(hKasa);
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("journal_peer"),
+                            {dir.path(), QStringLiteral("STAN2"), QStringLiteral("ANNA")},
+                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(other.ask(QStringLiteral("hold 1")), QStringLiteral("taken 0"));
+
+    // No: the sections go and the program ends, nothing undone.
+    ib7seam::answer(IB7_NO);
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    EXPECT_TRUE(appEndCalled());
+    const auto question = std::find_if(ib7seam::boxes().begin(), ib7seam::boxes().end(),
+                                       [](const ib7seam::Box& b) { return b.title == trtext::rollbackHeldTitle; });
+    ASSERT_NE(question, ib7seam::boxes().end());
+    EXPECT_EQ(question->description, trtext::rollbackHeldText.arg("ANNA", "STAN2"));
+    EXPECT_EQ(question->buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(lockHeldMask, 0);
+    z4go(hKasa, 1);
+    EXPECT_EQ(z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA")), 999.0);
+
+    // Yes while the other finishes: the roll-back goes on.
+    resetProgramForTests();
+    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
+    ib7seam::clearBoxes();
+    ib7seam::onShown([&](InfoBoxFrm&) {
+        if (other.running()) {
+            EXPECT_EQ(other.ask(QStringLiteral("end")), QStringLiteral("ended 1"));
+            other.finish();
+        }
+    });
+    ib7seam::answer(IB7_YES);
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    EXPECT_FALSE(appEndCalled());
+    ib7seam::onShown(nullptr);
+    EXPECT_TRUE(shown(ib7seam::boxes(), trtext::rollbackWaitedTitle));
+    EXPECT_EQ(ib7seam::boxes().back().title, trtext::rollbackDone);
+    z4go(hKasa, 1);
+    EXPECT_EQ(z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA")), 122.0);
+    EXPECT_EQ(lockHeldMask, 0);
+}
+
+} // namespace
