@@ -41,6 +41,23 @@ extern std::array<dbState, maxDbStates + 1> dbStates;
 std::int16_t db4StateSave(dbHndl h);
 // The cell number when restored; 0 when the number or the cell is not valid.
 std::int16_t db4StateLoad(std::int16_t cell);
+// Saves the state of a borrowed table and puts it back when the scope ends (nothing for
+// handle 0).
+class db4KeepState {
+public:
+    explicit db4KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
+    ~db4KeepState()
+    {
+        if (cell_) db4StateLoad(cell_);
+    }
+    // False when every state cell was taken (nothing will be put back).
+    bool saved() const { return cell_ != 0; }
+    db4KeepState(const db4KeepState&) = delete;
+    db4KeepState& operator=(const db4KeepState&) = delete;
+
+private:
+    std::int16_t cell_;
+};
 // Resets the order and selection state of h (0: every handle) and empties the filter
 // parse cache.
 void db4StateClear(dbHndl h);

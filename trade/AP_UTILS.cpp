@@ -30,20 +30,6 @@ constexpr int F_TH_CENADETB = 12;
 
 constexpr std::int16_t kRightPaymentTerm = 29;
 
-class KeepState {
-public:
-    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
-    ~KeepState()
-    {
-        if (cell_) db4StateLoad(cell_);
-    }
-    KeepState(const KeepState&) = delete;
-    KeepState& operator=(const KeepState&) = delete;
-
-private:
-    std::int16_t cell_;
-};
-
 bool onRecord(dbHndl h) { return h != 0 && z4recNo(h) >= 1 && z4recNo(h) <= z4recCount(h); }
 
 } // namespace
@@ -52,7 +38,7 @@ std::int32_t ut4NextOsobaIndeks()
 {
     const dbHndl h = hOsoby;
     if (h == 0) return 1;
-    KeepState keep(h);
+    db4KeepState keep(h);
     QString tag = QStringLiteral("DkINDEKS");
     std::int32_t highest = 0;
     if (z4setRange(h, 1, tag, fl4.branchId, fl4.branchId) == 0 && z4bottom(h) == 0)

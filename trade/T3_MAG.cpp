@@ -47,21 +47,6 @@ void (*g_initObserver)() = nullptr;
 
 dbHndl table() { return hMagazyny; }
 
-// Puts a borrowed table back as it was.
-class KeepState {
-public:
-    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
-    ~KeepState()
-    {
-        if (cell_) db4StateLoad(cell_);
-    }
-    KeepState(const KeepState&) = delete;
-    KeepState& operator=(const KeepState&) = delete;
-
-private:
-    std::int16_t cell_;
-};
-
 bool isControlRecord(dbHndl h)
 {
     return z4readStr(h, F_IDLAN) == kControlBranch && z4readLong(h, F_IDM) == 0
@@ -109,7 +94,7 @@ int mag4InitTable()
 {
     const dbHndl h = table();
     if (h == 0 || !dbData(h)) return 1;
-    KeepState keep(h);
+    db4KeepState keep(h);
     g_lastCheck = sysclock::tickMs();
     if (findControl(h) && z4recCount(h) != 1) return 0;
     // Made once: under the file lock everything is looked at again, so of two
@@ -186,7 +171,7 @@ std::int16_t mag4Load()
     if (h == 0 || !dbData(h)) return 0;
     g_list.reserve(static_cast<std::size_t>(std::max<std::int32_t>(0, z4recCount(h))));
     {
-        KeepState keep(h);
+        db4KeepState keep(h);
         z4hideDeleted(h, -1);
         z4setFilterExpr(h, QString());
         QString tag = g_byNumber ? kTagIndeks : kTagNazwa;
@@ -305,7 +290,7 @@ std::int16_t mag4Find(const QString& branch, std::int32_t& idm, std::int32_t& nu
             return 0;
         }
         if (h == 0) return -1;
-        KeepState keep(h);
+        db4KeepState keep(h);
         const std::int16_t r = z4seek(h, kTagIdm, dbf4keyMgIDM(branch, idm));
         if (r == 0) {
             number = z4readLong(h, F_INDEKS);
@@ -320,7 +305,7 @@ std::int16_t mag4Find(const QString& branch, std::int32_t& idm, std::int32_t& nu
             return 0;
         }
         if (h == 0) return -1;
-        KeepState keep(h);
+        db4KeepState keep(h);
         const std::int16_t r = z4seek(h, kTagIndeks, dbf4keyMgINDEKS(branch, number));
         if (r == 0) {
             idm = z4readLong(h, F_IDM);
@@ -350,7 +335,7 @@ QString mag4Flag(const QString& branch, std::int32_t idm, int position)
 {
     const dbHndl h = table();
     if (h == 0) return QString();
-    KeepState keep(h);
+    db4KeepState keep(h);
     if (z4seek(h, kTagIdm, dbf4keyMgIDM(branch, idm)) != 0) return QString();
     return mag4FlagCur(position);
 }

@@ -50,21 +50,6 @@ QString branchOr(const QString& b) { return b.isEmpty() ? fl4.branchId : b; }
 QString digits7(std::int32_t v) { return QStringLiteral("%1").arg(v, 7, 10, QLatin1Char('0')); }
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 
-class KeepState {
-public:
-    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
-    ~KeepState()
-    {
-        if (cell_) db4StateLoad(cell_);
-    }
-    bool saved() const { return cell_ != 0; }
-    KeepState(const KeepState&) = delete;
-    KeepState& operator=(const KeepState&) = delete;
-
-private:
-    std::int16_t cell_;
-};
-
 int digitOf(const QString& flags) { return flags.isEmpty() ? 0 : db4digitValue(flags.left(1)); }
 QChar digitChar(int v) { return v < 10 ? QChar(u'0' + v) : QChar(u'A' + (v - 10)); }
 // The flags text with digit 1 replaced, the other characters kept.
@@ -97,7 +82,7 @@ std::int16_t writeCurrent(dbHndl h, const std::function<void()>& write, bool hel
 bool cardBits(const QString& branch, std::int32_t goods, int set, int clear)
 {
     if (hTowHurt == 0) return false;
-    KeepState keep(hTowHurt);
+    db4KeepState keep(hTowHurt);
     if (z4seek(hTowHurt, kTagThIdt, dbf4keyThIDT(branch, goods)) != 0) return false;
     const int field = z4fieldNumber(hTowHurt, QStringLiteral("FLAGS"));
     const QString flags = z4readChars(hTowHurt, field);
@@ -142,7 +127,7 @@ std::int32_t tm4Append(const QString& branchIn, std::int32_t warehouse, std::int
     const QString branch = branchOr(branchIn);
     int digit = 0;
     {
-        KeepState keep(hTowHurt);
+        db4KeepState keep(hTowHurt);
         if (z4seek(hTowHurt, kTagThIdt, dbf4keyThIDT(branch, goods)) != 0) return 0;
         if (tow__IsServiceGroup(z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("GRUPA")))))
             digit |= TM_SERVICE;
@@ -170,7 +155,7 @@ std::int32_t tm4AddToAllMag(const QString& branchIn, std::int32_t goods)
 {
     if (hTowMag == 0 || hMagazyny == 0) return 0;
     const QString branch = branchOr(branchIn);
-    KeepState keep(hMagazyny);
+    db4KeepState keep(hMagazyny);
     std::int32_t made = 0;
     const std::int32_t count = z4recCount(hMagazyny);
     for (std::int32_t rec = 1; rec <= count; ++rec) {
@@ -328,7 +313,7 @@ std::int16_t tm4StanAll(const QString& branchIn, std::int32_t goods, Money& avai
         if (digit & TM_KIT) {
             Money a, p;
             const std::int32_t idm = z4readLong(hTowMag, F_TM_IDM);
-            KeepState keep(hTowMag);
+            db4KeepState keep(hTowMag);
             kpl_StanMag(branch, idm, goods, a, p);
             available += a;
             physical += p;
@@ -475,7 +460,7 @@ std::int16_t kpl_StanMag(const QString& branchIn, std::int32_t warehouse, std::i
     available = unlimited;
     physical = unlimited;
     if (hTowKpl == 0) return 0;
-    KeepState keep(hTowKpl);
+    db4KeepState keep(hTowKpl);
     if (!keep.saved() || g_kitDepth >= kMaxKitDepth) {
         available = Money();
         physical = Money();
@@ -490,7 +475,7 @@ std::int16_t kpl_StanMag(const QString& branchIn, std::int32_t warehouse, std::i
         if (perKit <= Money()) perKit = Money::fromWhole(1);
         Money a, p;
         {
-            KeepState keepMag(hTowMag);
+            db4KeepState keepMag(hTowMag);
             if (tm4Stan(branch, warehouse, component, a, p) != 0) continue;
         }
         const auto kits

@@ -37,34 +37,6 @@ QString schemeText(int slot, int field)
     return slow4getText(branchOf(), kGroup, slot, field).trimmed();
 }
 
-class KeepState {
-public:
-    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
-    ~KeepState()
-    {
-        if (cell_) db4StateLoad(cell_);
-    }
-    KeepState(const KeepState&) = delete;
-    KeepState& operator=(const KeepState&) = delete;
-
-private:
-    std::int16_t cell_;
-};
-
-class Hourglass {
-public:
-    Hourglass() : saved_(forms::Screen::mousePointer())
-    {
-        forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
-    }
-    ~Hourglass() { forms::Screen::setMousePointer(saved_); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    int saved_;
-};
-
 QString criterionOf(const QString& mask)
 {
     const QString tokens = num__Tokens(mask);
@@ -187,7 +159,7 @@ std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const Q
     std::int32_t counter = g_start - 1;
     QString stored = criterion;
     {
-        KeepState keep(h);
+        db4KeepState keep(h);
         if (h != 0 && setNumberingRange(h, kind, warehouse)) {
             std::int16_t r = z4bottom(h);
             while (r == 0 && z4readStr(h, F_NUMWEW).isEmpty()) r = z4skip(h, -1);
@@ -228,7 +200,7 @@ QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& 
 QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QString& kind, const QString& date,
                          QString& numwew)
 {
-    Hourglass pointer;
+    forms::WaitCursor pointer;
     g_branch = branch;
     numwew.clear();
     const QString mask = Num_DokMask(kind);
@@ -251,12 +223,12 @@ QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QS
 bool Num_ChangeDokDate(const QString& branch, std::int32_t warehouse, const QString& kind, QString& date,
                        const QString& ownId)
 {
-    Hourglass pointer;
+    forms::WaitCursor pointer;
     g_branch = branch;
     const dbHndl h = hDokument;
     if (h == 0) return true;
     bool result = true;
-    KeepState keep(h);
+    db4KeepState keep(h);
     if (setNumberingRange(h, kind, warehouse)) {
         std::int16_t r = z4bottom(h);
         const std::int32_t own = ownId.trimmed().toInt();

@@ -37,20 +37,6 @@ QString schemeText(int slot, int field)
     return slow4getText(branchOf(), kGroup, slot, field).trimmed();
 }
 
-class KeepState {
-public:
-    explicit KeepState(dbHndl h) : cell_(h ? db4StateSave(h) : std::int16_t(0)) { }
-    ~KeepState()
-    {
-        if (cell_) db4StateLoad(cell_);
-    }
-    KeepState(const KeepState&) = delete;
-    KeepState& operator=(const KeepState&) = delete;
-
-private:
-    std::int16_t cell_;
-};
-
 int entryOf(const QString& sign)
 {
     if (sign == QLatin1String("+")) return 20;
@@ -113,7 +99,7 @@ std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QStr
     std::int32_t counter = g_start - 1;
     QString stored = criterion;
     {
-        KeepState keep(h);
+        db4KeepState keep(h);
         if (h != 0 && setNumberingRange(h, sign)) {
             std::int16_t r = z4bottom(h);
             while (r == 0 && z4readStr(h, F_NUMWEW).isEmpty()) r = z4skip(h, -1);
@@ -174,7 +160,7 @@ bool Num_ChangeKasDate(const QString& branch, const QString& sign, QString& date
     const dbHndl h = hKasa;
     if (h == 0) return true;
     const QString editedNumwew = z4readStr(h, F_NUMWEW);
-    KeepState keep(h);
+    db4KeepState keep(h);
     try {
         bool result = true;
         if (setNumberingRange(h, sign)) {

@@ -54,21 +54,6 @@ private:
     int16 saved_;
 };
 
-// Shows the hourglass for a scope.
-class Hourglass {
-public:
-    Hourglass() : saved_(forms::Screen::mousePointer())
-    {
-        forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
-    }
-    ~Hourglass() { forms::Screen::setMousePointer(saved_); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    int saved_;
-};
-
 TextBox* asText(Control& c) { return qobject_cast<TextBox*>(&c); }
 MaskEdBox* asMask(Control& c) { return qobject_cast<MaskEdBox*>(&c); }
 Label* asLabel(Control& c) { return qobject_cast<Label*>(&c); }
@@ -265,7 +250,7 @@ std::int16_t c7readRow(int formNo, dbHndl h, std::int32_t rec)
 {
     c7Binding* b = c7binding(formNo, h);
     if (!b) return 0;
-    Hourglass busy;
+    forms::WaitCursor busy;
     Suppress quiet;
     if (rec <= 0) {
         rec = z4recNo(h);
@@ -409,7 +394,7 @@ std::int16_t c7writeRow(int formNo, dbHndl h)
     b->recNo = r;
     b->editState = 0;
     x7stopEdit(h);
-    Hourglass busy;
+    forms::WaitCursor busy;
     evntL[0] = r;
     z4fillDefaults(h);
     evntI[1] = std::int16_t(formNo);

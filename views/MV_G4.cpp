@@ -44,12 +44,6 @@ int gridIndex(const forms::Control* grid) { return grid ? std::max(0, grid->inde
 int onePixelY() { return forms::Screen::twipsPerPixelY(); }
 int onePixelX() { return forms::Screen::twipsPerPixelX(); }
 
-Hourglass::Hourglass() : saved_(forms::Screen::mousePointer())
-{
-    forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
-}
-Hourglass::~Hourglass() { forms::Screen::setMousePointer(saved_); }
-
 CellKeeper::CellKeeper(forms::Grid* g, int16 code) : g_(g), row_(g->row()), col_(g->col()), s_(code) { }
 CellKeeper::~CellKeeper()
 {
@@ -438,7 +432,7 @@ int g4paintRows(g4tHandle t, int startRow, int count)
     if (g4flushRow(t) & 4) return 0;
     forms::Grid* g = l->grid;
     const dbHndl db = l->db;
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     const int fixed = g->fixedRows();
     if (startRow < fixed) startRow = fixed;
     int end = 0;
@@ -573,7 +567,7 @@ int g4refreshCol(g4tHandle t, int col)
     if (!l || col <= 0) return 0;
     forms::Grid* g = l->grid;
     const dbHndl db = l->db;
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     bool forced = false;
     {
         CellKeeper keep(g, 1);

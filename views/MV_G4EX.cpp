@@ -91,7 +91,7 @@ int g4delCol(g4tHandle t, int& col, bool paint)
     forms::Grid* g = l->grid;
     if (col <= 0) col = g->col();
     if (l->colCount <= 1 || col > l->colCount) return 0;
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     const int f = l->cols[size_t(col)].field;
     for (int i = col; i < l->colCount; ++i) l->cols[size_t(i)] = l->cols[size_t(i) + 1];
     for (auto& fc : l->fieldCol)
@@ -121,7 +121,7 @@ bool g4setCol(g4tHandle t, int& col, int field, int width, const QString& title,
     if (col <= 0) col = g->col();
     if (col == g->cols() - 1) col = g->cols() - 2;
     if (col < 1 || col > g4maxCols) return false;
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     const int old = l->cols[size_t(col)].field;
     setEntry(*l, col, field, width, title, tag);
     if (field >= 1 && field <= maxDbFields) l->fieldCol[size_t(field)] = std::int16_t(col);
@@ -140,7 +140,7 @@ int g4insCol(g4tHandle t, int& col, int field, int width, const QString& title, 
     forms::Grid* g = l->grid;
     if (col <= 0) col = g->col();
     col = std::min(col, l->colCount + 1);
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     for (int i = l->colCount; i >= col; --i) l->cols[size_t(i) + 1] = l->cols[size_t(i)];
     setEntry(*l, col, field, width, title, tag);
     for (auto& fc : l->fieldCol)

@@ -1,6 +1,7 @@
 #pragma once
 // What the grid engine's source files share among themselves.
 
+#include "platform/forms/screen.h"
 #include "views/MV_G4.h"
 
 #include <QPixmap>
@@ -19,18 +20,6 @@ LiveTbl* live(g4tHandle t);
 int gridIndex(const forms::Control* grid);
 int onePixelX();
 int onePixelY();
-
-// The hourglass pointer for the life of the object.
-class Hourglass {
-public:
-    Hourglass();
-    ~Hourglass();
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    int saved_;
-};
 
 // Keeps the grid's current cell: puts Row and Col back at the end, all moves made
 // under a non-zero evntSuppress.

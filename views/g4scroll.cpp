@@ -28,7 +28,7 @@ int g4scroll(g4tHandle t, int n)
     LiveTbl* l = live(t);
     if (!l) return 0;
     if (staysPending(t)) return 0;
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     forms::Grid* g = l->grid;
     if (n > 0) {
         const int painted = g4paintRows(t, g->rows(), n);
@@ -132,7 +132,7 @@ void g4skipBarMoved(g4tHandle t, forms::ScrollBar* bar)
     if (!l) return;
     bar = barOf(*l, bar);
     if (!bar || staysPending(t)) return;
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     forms::Grid* g = l->grid;
     const int d = bar->value() - l->skipValue;
     if (std::abs(d) < g->rows() - 3) {

@@ -131,7 +131,7 @@ std::int16_t g7ReadTable(g4tHandle t, bool focus)
     forms::Grid* g = l->grid;
     const dbHndl db = l->db;
     spy7busy(spy7::kGrid);
-    Hourglass hourglass;
+    forms::WaitCursor hourglass;
     evntI[0] = t;
     evntO[1] = g;
     const int16 loadAnswer = raiseEvent(EVNT_G7_LOAD_BEGIN, EVSRC_GRID, db);

@@ -38,4 +38,16 @@ private:
     static void formGone(Form* f);
 };
 
+// The hourglass pointer for the life of the object; the pointer before it comes back.
+class WaitCursor {
+public:
+    WaitCursor() : saved_(Screen::mousePointer()) { Screen::setMousePointer(mousePointer::Hourglass); }
+    ~WaitCursor() { Screen::setMousePointer(saved_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    int saved_;
+};
+
 } // namespace forms
