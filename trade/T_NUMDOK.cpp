@@ -30,12 +30,7 @@ std::int32_t g_start = 1;
 
 QString branchOf() { return g_branch.isEmpty() ? fl4.branchId : g_branch; }
 
-// A field of the numbering scheme in entry `slot`; "" when there is no such entry.
-QString schemeText(int slot, int field)
-{
-    if (slow4seekNr(branchOf(), kGroup, slot) != 0) return QString();
-    return slow4getText(branchOf(), kGroup, slot, field).trimmed();
-}
+QString schemeText(int slot, int field) { return num__SchemeText(branchOf(), slot, field); }
 
 QString criterionOf(const QString& mask)
 {
@@ -93,6 +88,12 @@ QString num__Tokens(const QString& mask)
         return QString();
     });
     return letters;
+}
+
+QString num__SchemeText(const QString& branch, int slot, int field)
+{
+    if (slow4seekNr(branch, kGroup, slot) != 0) return QString();
+    return slow4getText(branch, kGroup, slot, field).trimmed();
 }
 
 std::int32_t num__StartNumber(const QString& text3)

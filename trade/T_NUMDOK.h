@@ -52,6 +52,9 @@ QString num__Walk(const QString& mask, const std::function<QString(QChar)>& toke
 QString num__Tokens(const QString& mask);
 // The start number of a scheme's TEXT3: from the third character on, 0 or less or empty 1.
 std::int32_t num__StartNumber(const QString& text3);
+// A field of the numbering scheme in entry `slot` of the branch's dictionary group 30; ""
+// when there is no such entry.
+QString num__SchemeText(const QString& branch, int slot, int field);
 // The date parts of the tokens of both numberings ("" for a token that is no date token).
 QString num__DatePart(QChar token, const QString& date);
 

@@ -20,7 +20,6 @@ namespace {
 
 // Fields of KASA.
 enum : int { F_CDATA = 4, F_NUMWEW = 6 };
-constexpr int kGroup = 30;
 constexpr int kFieldMask = 7; // TEXT2
 constexpr int kFieldStart = 8; // TEXT3
 const QString kLastDay = QStringLiteral("20991230");
@@ -30,12 +29,7 @@ std::int32_t g_start = 1;
 
 QString branchOf() { return g_branch.isEmpty() ? fl4.branchId : g_branch; }
 
-// A field of the numbering scheme in entry `slot`; "" when there is no such entry.
-QString schemeText(int slot, int field)
-{
-    if (slow4seekNr(branchOf(), kGroup, slot) != 0) return QString();
-    return slow4getText(branchOf(), kGroup, slot, field).trimmed();
-}
+QString schemeText(int slot, int field) { return num__SchemeText(branchOf(), slot, field); }
 
 int entryOf(const QString& sign)
 {
