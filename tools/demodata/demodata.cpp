@@ -832,23 +832,17 @@ QString posixFolder(const QString& settingsFolder)
 
 } // namespace
 
-Report build(const Settings& s)
-{
-    Builder b;
-    Report& r = b.report;
-    const QString folder = QDir(s.programFolder).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        r.result = DEMO_BAD_INPUT;
-        b.fail(QStringLiteral("Folder programu %1 nie istnieje.").arg(folder));
-        return r;
-    }
-    if (s.salesPassword.trimmed().size() < 5 || s.storePassword.trimmed().size() < 5) {
-        r.result = DEMO_BAD_INPUT;
-        b.fail(QStringLiteral("Hasło użytkownika musi mieć co najmniej 5 znaków."));
-        return r;
-    }
+namespace {
 
-    // The program's start as the suite's programs make it: settings, then the engine.
+// The program's start as the suite's programs make it: the settings of the program folder,
+// then the engine (the tables are opened by the caller).
+bool startProgram(Builder& b, const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) {
+        b.report.result = DEMO_BAD_INPUT;
+        b.fail(QStringLiteral("Folder programu %1 nie istnieje.").arg(folder));
+        return false;
+    }
     registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
     ib7seam::enable();
     ib7seam::setDefault(IB7_OK);
@@ -856,8 +850,39 @@ Report build(const Settings& s)
     fl4setProgramFolder(folder);
     fl4readIni();
     b.branch = fl4.branchId;
+    for (const QString& f : {posixFolder(fl4.dataFolder), posixFolder(fl4.indexFolder), posixFolder(fl4.localFolder)})
+        QDir().mkpath(f);
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    return true;
+}
+
+// Boxes the suite's code showed: notices and progress are fine, anything with a warning or
+// stop sign is a failure.
+void finish(Builder& b)
+{
+    for (const ib7seam::Box& box : ib7seam::boxes()) {
+        const int icon = int(box.flags) & 0x70;
+        if (icon == 16 || icon == 48)
+            b.fail(QStringLiteral("Komunikat: ") + box.title + QLatin1Char(' ') + box.description);
+    }
+    if (b.report.result != DEMO_BAD_INPUT && b.report.result != DEMO_NOT_EMPTY)
+        b.report.result = b.report.messages.isEmpty() ? DEMO_BUILT : DEMO_FAILED;
+}
+
+} // namespace
+
+Report build(const Settings& s)
+{
+    Builder b;
+    Report& r = b.report;
+    const QString folder = QDir(s.programFolder).absolutePath();
+    if (s.salesPassword.trimmed().size() < 5 || s.storePassword.trimmed().size() < 5) {
+        r.result = DEMO_BAD_INPUT;
+        b.fail(QStringLiteral("Hasło użytkownika musi mieć co najmniej 5 znaków."));
+        return r;
+    }
+    if (!startProgram(b, folder)) return r;
     const QString data = posixFolder(fl4.dataFolder);
-    for (const QString& f : {data, posixFolder(fl4.indexFolder), posixFolder(fl4.localFolder)}) QDir().mkpath(f);
     if (holdsTables(data)) {
         r.result = DEMO_NOT_EMPTY;
         b.fail(QStringLiteral("Folder danych %1 zawiera już tabele: nic nie zapisano.").arg(data));
@@ -874,7 +899,6 @@ Report build(const Settings& s)
         return r;
     }
 
-    fileOptions = FL4_NOBOX | FL4_QUIET;
     z4initEngine();
     if (b.openTables()) {
         b.dictionary();
@@ -885,18 +909,28 @@ Report build(const Settings& s)
         r.documents = addOpeningStockAndDocuments();
         b.checkIndexes();
         fl4closeAll();
+        b.users(s);
     }
-    b.users(s);
-
-    // Boxes the suite's code showed: notices and progress are fine, anything with a
-    // warning or stop sign is a failure.
-    for (const ib7seam::Box& box : ib7seam::boxes()) {
-        const int icon = int(box.flags) & 0x70;
-        if (icon == 16 || icon == 48)
-            b.fail(QStringLiteral("Komunikat: ") + box.title + QLatin1Char(' ') + box.description);
-    }
-    r.result = r.messages.isEmpty() ? DEMO_BUILT : DEMO_FAILED;
+    finish(b);
     return r;
+}
+
+Report check(const QString& programFolder)
+{
+    Builder b;
+    if (!startProgram(b, QDir(programFolder).absolutePath())) return b.report;
+    if (!holdsTables(posixFolder(fl4.dataFolder))) {
+        b.report.result = DEMO_FAILED;
+        b.fail(QStringLiteral("Folder danych nie zawiera tabel."));
+        return b.report;
+    }
+    z4initEngine();
+    if (b.openTables()) {
+        b.checkIndexes();
+        fl4closeAll();
+    }
+    finish(b);
+    return b.report;
 }
 
 } // namespace demo

@@ -42,6 +42,9 @@ struct Report {
 };
 
 Report build(const Settings& settings);
+// Opens the tables of a built data set as a program does and checks every index against
+// its table: DEMO_BUILT when all agree.
+Report check(const QString& programFolder);
 
 // --- Check digits (the builder's own numbers must pass the suite's and the tax office's
 // checks) ---------------------------------------------------------------------------------

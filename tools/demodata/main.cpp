@@ -1,6 +1,7 @@
 // demodata: fills the empty data folder of an installation with the demo data set.
 //
 //   printf 'haslo-sprzedawcy\nhaslo-magazyniera\n' | demodata <program folder>
+//   demodata --check <program folder>     checks every index of the data set's tables
 //
 // The program folder holds Solvshell.ini (which names the data, index and local folders)
 // and targos.sys with the Administrator (Solvsetup). The passwords of the salesperson and
@@ -18,8 +19,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--check")) {
+        const demo::Report r = demo::check(args[2]);
+        for (const QString& m : r.messages) std::fprintf(stderr, "demodata: %s\n", qPrintable(m));
+        if (r.result == demo::DEMO_BUILT) std::printf("demodata: indeksy zgodne z tabelami\n");
+        return r.result;
+    }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: demodata <program folder>  (two passwords on standard input)\n");
+        std::fprintf(stderr, "usage: demodata [--check] <program folder>  (two passwords on standard input)\n");
         return demo::DEMO_BAD_INPUT;
     }
     QTextStream in(stdin);
