@@ -402,9 +402,11 @@ TEST_F(Lots, TheWholeTableSwitchHoldsTheFile)
     // Lots change without their own locks while the switch is on, and reach the file
     // when it goes off.
     EXPECT_EQ(sale(6), 0);
+    const std::int32_t third = receipt("20240103", 2, "G");
     EXPECT_EQ(roz4SetLocked(false), 1);
     EXPECT_FALSE(roz4IsLocked());
-    EXPECT_EQ(soldOf({first, second}), (std::vector<double>{5, 1}));
+    EXPECT_EQ(soldOf({first, second, third}), (std::vector<double>{5, 1, 0}));
+    EXPECT_EQ(lot(third).ile, 2);
     peer.send(QStringLiteral("lock TOW_PZ %1").arg(first));
     EXPECT_EQ(peer.readLine().value_or(""), "locked 0");
 
@@ -445,13 +447,16 @@ TEST_F(Lots, ALotThatStaysLockedIsPassedOverAndTheCallerTold)
 TEST_F(Lots, LotCreationAndRewritesAreJournaled)
 {
     const std::int32_t old = receipt("20240101", 5, "G");
+    // As in a document save: the journal begun and the table held whole.
     ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu PZ 1/2024")), 0);
+    ASSERT_EQ(roz4SetLocked(true), 0);
     const std::int32_t lotRec = receipt("20240102", 5, "G");
     const std::int32_t lines = z4recCount(hTowDok);
     z4go(hTowDok, lines);
     kw4UpdateTowRec(0, ids::goodsA, qty(1), ids::supplier, 1, "G");
     EXPECT_EQ(sale(2), 0); // not journaled
     EXPECT_EQ(roz4_UpTowZwrot("", ids::goodsA, nextDoc - 2, qty(-1), 1), 0);
+    ASSERT_EQ(roz4SetLocked(false), 1);
 
     // The entries through the journal's own handle (fields CODE, DB, REC).
     const dbHndl log = tr4Handle();
