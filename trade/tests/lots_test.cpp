@@ -202,6 +202,14 @@ TEST_F(Lots, TheControlRecordIsMadeUnderTheFileLock)
     roz4LoadOrder();
     EXPECT_EQ(z4recCount(hTowPz), count + 1);
     EXPECT_EQ(roz4Order("GFP"), "GFP");
+    // A change of the order waits for the record's lock and gives up: the order stays.
+    peer.send(QStringLiteral("lock TOW_PZ %1").arg(count + 1));
+    ASSERT_EQ(peer.readLine().value_or(""), "locked 0");
+    EXPECT_EQ(roz4Order("PFG"), "GFP");
+    EXPECT_EQ(roz4Order("GFP"), "GFP"); // already stored: nothing to lock
+    peer.send("unlock");
+    ASSERT_EQ(peer.readLine().value_or(""), "unlocked");
+    EXPECT_EQ(roz4Order("PFG"), "PFG");
 }
 
 // --- Re-settling ---------------------------------------------------------------------------------
@@ -577,6 +585,8 @@ TEST_F(Lots, RandomReceiptsSalesAndReturnsMatchTheModel)
         LotModel m;
         m.order = round == 0 ? QString() : orders[1 + pick(4)];
         roz4Order(m.order);
+        // The second round as inside a document save: the table held whole.
+        if (round == 1) ASSERT_EQ(roz4SetLocked(true), 0);
         const std::int32_t goods = 20 + round;
         Money received, placed;
         for (int step = 0; step < 120; ++step) {
@@ -619,6 +629,7 @@ TEST_F(Lots, RandomReceiptsSalesAndReturnsMatchTheModel)
                 ASSERT_EQ(qty(s.sold), l.sold) << "lot " << l.rec;
             }
         }
+        EXPECT_EQ(roz4SetLocked(false), round == 1 ? 1 : 0);
         EXPECT_EQ(roz4Rest("", goods), m.rest());
         EXPECT_EQ(roz4Rest("", goods), received - placed);
     }
