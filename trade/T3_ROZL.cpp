@@ -443,7 +443,7 @@ std::int32_t kw4UpdateTowRec(std::int32_t position, std::int32_t goods, Money ch
     }
     if ((rdok == QLatin1String("S") || rdok == QLatin1String("F")) && !change.isZero()) {
         if (roz4_UpTowZwrot(branch, goods, g_returnDoc, change, g_returnPos) != 0) return -1;
-        roz4Resell(branch, goods, z4readDate(hTowPz, F_PZ_CDATA));
+        return roz4Resell(branch, goods, z4readDate(hTowPz, F_PZ_CDATA));
     }
     return 0;
 }

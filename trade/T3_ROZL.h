@@ -58,8 +58,8 @@ std::int32_t kw4FindTowRec(std::int32_t rec, bool append, bool write, std::int32
                            const QString& subPosition);
 // Applies the saved line (the current record of TOW_DOK) with its quantity change to
 // the lots, by the line's RDOK: receipts answer the lot's record number (-1 without a
-// lot), returns to the supplier -1 when the return found no lot, sales ROZ4_LOCKED
-// when a lot stayed locked, everything else 0.
+// lot), returns to the supplier -1 when the return found no lot; sales, and returns to
+// the supplier in their re-settling, ROZ4_LOCKED when a lot stayed locked; else 0.
 std::int32_t kw4UpdateTowRec(std::int32_t position, std::int32_t goods, Money change, std::int32_t supplier,
                              std::int32_t group, const QString& kind);
 // Distributes a sold quantity over the item's lots (negative: gives it back): 0,

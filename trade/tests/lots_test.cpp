@@ -443,12 +443,18 @@ TEST_F(Lots, ALotThatStaysLockedIsPassedOverAndTheCallerTold)
     EXPECT_EQ(roz4Resell("", ids::goodsA, "20240101"), ROZ4_LOCKED);
     EXPECT_EQ(soldOf({first, second}), (std::vector<double>{0, 5}));
     EXPECT_EQ(roz4_UpTowZwrot("", ids::goodsA, nextDoc - 2, qty(-1), 1), -1);
+    // A return to the supplier of the other lot: its re-settling passes the held lot over.
+    roz4SetLine(nextDoc - 1, 1);
+    line(++nextDoc, 1, "S", "20240301", ids::goodsA);
+    EXPECT_EQ(kw4UpdateTowRec(0, ids::goodsA, qty(-1), ids::supplier, 1, ""), ROZ4_LOCKED);
+    EXPECT_EQ(lot(second).ile, 4);
+    EXPECT_EQ(soldOf({first, second}), (std::vector<double>{0, 4}));
 
     peer.send("unlock");
     ASSERT_EQ(peer.readLine().value_or(""), "unlocked");
-    // Repaired by the next re-settling.
+    // Settled in order by the next re-settling.
     EXPECT_EQ(roz4Resell("", ids::goodsA, "20240101"), 0);
-    EXPECT_EQ(soldOf({first, second}), (std::vector<double>{5, 0}));
+    EXPECT_EQ(soldOf({first, second}), (std::vector<double>{4, 0}));
 }
 
 // --- The journal ---------------------------------------------------------------------------------
