@@ -114,8 +114,7 @@ void g4printPanel(forms::Grid& grid, int left, int top)
         if (grid.visible()) grid.setFocus();
         return;
     }
-    for (int i = 0; i < count; ++i)
-        list->setList(i, QStringLiteral("%1. ").arg(i + 1, 2) + list->list(i));
+    for (int i = 0; i < count; ++i) list->setList(i, QStringLiteral("%1. ").arg(i + 1, 2) + list->list(i));
 
     // Size.
     int listHeight = std::min(count, kMostRows) * 210 + 60;

@@ -127,8 +127,7 @@ void t2command(forms::Control& control, const QString& command, int x, int y, in
     } else if (command == QLatin1String("=TBLREFRESH")) {
         g4refresh(t);
     } else if (command == QLatin1String("=DEFTBL")) {
-        if (l && (l->kind & G4K_FILE) && grid)
-            g4fastListShow(*grid, x, y, width, control, QStringLiteral("TBLDEF"));
+        if (l && (l->kind & G4K_FILE) && grid) g4fastListShow(*grid, x, y, width, control, QStringLiteral("TBLDEF"));
     } else if (command == QLatin1String("=SORT")) {
         if (l && grid) g4fastListShow(*grid, x, y, width, control, QStringLiteral("TAG"));
     } else if (command == QLatin1String("=FILTER")) {
