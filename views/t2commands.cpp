@@ -143,6 +143,7 @@ void t2command(forms::Control& control, const QString& command, int x, int y, in
         }
     } else if (command == QLatin1String("=PRINT") || command == QLatin1String("=VIEW")) {
         const bool view = command == QLatin1String("=VIEW");
+        g4printSetup(form);
         if (auto* c = form.get<forms::Label>(QStringLiteral("PrintCaption")))
             c->setCaption(view ? QStringLiteral("Pokaż...") : QStringLiteral("Drukuj..."));
         if (auto* p = form.get<forms::CheckBox>(QStringLiteral("PreviewCheck"))) p->setValue(view ? 1 : 0);
