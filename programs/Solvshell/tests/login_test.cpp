@@ -143,6 +143,9 @@ TEST_F(ShellLogin, EnterConfirmsOnlyWhenBothBoxesHoldText)
         box->setText(QStringLiteral("abc"));
         EXPECT_EQ(qobject_cast<QLineEdit*>(box->widget())->displayText(), QStringLiteral("###"));
         box->setText(QString());
+        // Both buttons lie wholly inside the window's client area.
+        auto& pass = static_cast<PassFrm&>(f);
+        for (forms::Image* b : pass.iBut) EXPECT_LE(b->left() + b->width(), pass.scaleWidth());
     });
     EXPECT_TRUE(a4Login(QStringLiteral("Sklep na rogu")));
     EXPECT_EQ(a4User.USERNAME, QStringLiteral("Kowalski"));
