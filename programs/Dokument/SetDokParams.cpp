@@ -43,7 +43,7 @@ Money moneyOf(const QString& text)
 SetDokParams::SetDokParams()
     : DokSettingsForm(QStringLiteral("SetDokParams"), QStringLiteral("Parametry dokumentów"), 12,
                       "FB <C=OK> <H 160> <M 3,0> <K KEY_RETURN,1><-171>",
-                      "FB<C=ANULUJ> <H 161> <M 3,1> <K KEY_ESCAPE,0><-171>", 7400, 7500)
+                      "FB<C=ANULUJ> <H 161> <M 3,1> <K KEY_ESCAPE,0><-171>", 7400, 6120)
 {
     get<forms::Label>(QStringLiteral("c7frmHndl"))->setTag(QStringLiteral("<H 207>"));
     CheckOpt[0] = add<forms::CheckBox>(QStringLiteral("CheckOpt"), 0);
@@ -114,6 +114,7 @@ void SetDokParams::fromSettings()
     if (retail) {
         DokOpt[0]->setVisible(false);
         DokOpt[1]->setVisible(false);
+        PriceFrame->setVisible(false);
     }
     if (!s.vatPayer) {
         DokOpt[3]->setValue(true);

@@ -21,6 +21,8 @@
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
 
+#include "trade/tests/trade_fixture.h"
+
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
 
@@ -222,6 +224,149 @@ TEST_F(DokSettings, PrintIndexOfEveryKindText)
     EXPECT_EQ(table[34], QStringLiteral("t_bdw1"));
     EXPECT_EQ(app_TakNie(true), QStringLiteral("TAK"));
     EXPECT_EQ(app_TakNie(false), QStringLiteral("NIE"));
+}
+
+// --- The settings windows ------------------------------------------------------------------
+
+class DokSettingsWindows : public DokSettings {
+protected:
+    QStringList looked; // what the look saw when each window was on screen
+};
+
+TEST_F(DokSettingsWindows, ProgramParametersRebuildTheirBitWordFromTheirBoxes)
+{
+    appSettings.ParamRoboczeProgramu = 2 | 8 | 64;
+    fr7seam::onShown([this](forms::Form& f) {
+        auto& w = static_cast<SetAppParams&>(f);
+        looked << QStringLiteral("%1 %2 %3")
+                      .arg(w.CheckOpt[0]->value())
+                      .arg(w.CheckOpt[1]->enabled())
+                      .arg(w.CheckOpt[3]->value());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_setappparams"));
+    });
+    fr7seam::step(QStringLiteral("SetAppParams click CheckOpt(0)"));
+    fr7seam::step(QStringLiteral("SetAppParams click CheckOpt(5)"));
+    fr7seam::step(QStringLiteral("SetAppParams command =OK"));
+    EXPECT_TRUE(app_SetupAppParams());
+    EXPECT_EQ(looked, QStringList({QStringLiteral("1 1 1")}));
+    // Bit 64 has no box: dropped; box 0 cleared, box 5 set.
+    EXPECT_EQ(appSettings.ParamRoboczeProgramu, 8 | 32);
+    ASSERT_EQ(fr7seam::shown().size(), 1u);
+    EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Parametry programu"));
+
+    fr7seam::onShown(nullptr);
+    fr7seam::step(QStringLiteral("SetAppParams click CheckOpt(2)"));
+    fr7seam::step(QStringLiteral("SetAppParams command =ANULUJ"));
+    EXPECT_FALSE(app_SetupAppParams());
+    EXPECT_EQ(appSettings.ParamRoboczeProgramu, 8 | 32);
+}
+
+TEST_F(DokSettingsWindows, DocumentParametersKeepOneDiscountSourceAndTheLimitsForFullRights)
+{
+    tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+    ASSERT_NE(tradetest::openInPasses([] { return slow4open(0); }), 0);
+    slow4fillDefaults();
+    appSettings.ParamRoboczeDokumentow = PRD_MAG_DISCOUNTS | PRD_TABLE_DISCOUNTS | 16; // rule 2 for the cash limit
+    appSettings.MaxGotowka = Money::fromWhole(15000);
+    appSettings.KontoZak = 1;
+    fr7seam::onShown([this](forms::Form& f) {
+        auto& w = static_cast<SetDokParams&>(f);
+        looked << QStringLiteral("%1%2%3 %4%5 %6 %7")
+                      .arg(w.CheckOpt[1]->value())
+                      .arg(w.CheckOpt[2]->value())
+                      .arg(w.CheckOpt[7]->value())
+                      .arg(w.CheckOpt[1]->enabled())
+                      .arg(w.CheckOpt[7]->enabled())
+                      .arg(w.MoneyCombo[0]->listIndex())
+                      .arg(w.FifoLabel->caption());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_setdokparams"));
+    });
+    for (const char* step :
+         {"SetDokParams click CheckOpt(6)", "SetDokParams type MoneyOpt(1) \\s", "SetDokParams command =OK"})
+        ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
+    EXPECT_TRUE(app_SetupDokParams());
+    EXPECT_EQ(looked, QStringList({QStringLiteral("010 00 2 Sprzedaż realizowana jest wg schematu  FIFO")}));
+    EXPECT_EQ(appSettings.ParamRoboczeDokumentow, PRD_TABLE_DISCOUNTS | 16 | PRD_EXPIRY_DATES);
+    EXPECT_EQ(appSettings.MaxGotowka, Money::fromWhole(15000));
+    EXPECT_EQ(ini::readString(dir.filePath(QStringLiteral("Solvshell.ini")), QStringLiteral("Solvanta"),
+                              QStringLiteral("DataWażności")),
+              QStringLiteral("TAK"));
+
+    // Unchecking the table discounts frees the other two again.
+    looked.clear();
+    fr7seam::onShown([this](forms::Form& f) {
+        auto& w = static_cast<SetDokParams&>(f);
+        w.CheckOpt[2]->setValue(0);
+        looked << QStringLiteral("%1%2").arg(w.CheckOpt[1]->enabled()).arg(w.CheckOpt[7]->enabled());
+        w.CheckOpt[7]->setValue(1);
+        looked << QStringLiteral("%1%2").arg(w.CheckOpt[1]->enabled()).arg(w.CheckOpt[2]->enabled());
+    });
+    fr7seam::step(QStringLiteral("SetDokParams command =OK"));
+    EXPECT_TRUE(app_SetupDokParams());
+    EXPECT_EQ(looked, QStringList({QStringLiteral("11"), QStringLiteral("00")}));
+    EXPECT_EQ(appSettings.ParamRoboczeDokumentow & (1 | 2 | 1024), PRD_PAYMENT_DISCOUNTS);
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    tradetest::resetModules();
+}
+
+TEST_F(DokSettingsWindows, DocumentParametersForAUserWithoutEveryRightAndACompanyOutsideVat)
+{
+    a4User.USERACCESS = QString(150, QLatin1Char('1'));
+    a4User.USERACCESS[99] = QLatin1Char('0');
+    appSettings.vatPayer = false;
+    fl4.tradingProfile = 8;
+    appSettings.MinFaktura = Money::fromWhole(100);
+    fr7seam::onShown([this](forms::Form& f) {
+        auto& w = static_cast<SetDokParams&>(f);
+        looked << QStringLiteral("%1%2 %3%4 %5%6 %7")
+                      .arg(w.MoneyOpt[0]->enabled())
+                      .arg(w.MoneyCombo[1]->enabled())
+                      .arg(w.DokOpt[2]->enabled())
+                      .arg(w.DokOpt[3]->value())
+                      .arg(w.DokOpt[0]->visible())
+                      .arg(w.CheckOpt[0]->enabled())
+                      .arg(w.MoneyOpt[1]->text());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_setdokparams_retail"));
+    });
+    fr7seam::step(QStringLiteral("SetDokParams command =OK"));
+    EXPECT_TRUE(app_SetupDokParams());
+    ASSERT_EQ(looked.size(), 1);
+    EXPECT_TRUE(looked[0].startsWith(QStringLiteral("00 01 00 100"))) << looked[0].toStdString();
+    EXPECT_EQ(appSettings.ParamNowychDokumentow & 4, 4);
+    EXPECT_EQ(appSettings.MinFaktura, Money::fromWhole(100));
+}
+
+TEST_F(DokSettingsWindows, AutomaticDocumentsNeedRight43AndStoreTheirSixBits)
+{
+    a4User.USERACCESS = QString(150, QLatin1Char('1'));
+    a4User.USERACCESS[42] = QLatin1Char('0');
+    ib7seam::answer(IB7_OK);
+    EXPECT_FALSE(app_SetupAutoDok());
+    EXPECT_TRUE(fr7seam::shown().empty());
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(
+        ib7seam::boxes()[0].title.contains(QStringLiteral("zmiany opcji automatycznego generowania dokumentów")));
+
+    a4setAllRights();
+    RozlOrder = QStringLiteral("GPF");
+    appSettings.AutoDokument = 4095;
+    fr7seam::onShown([this](forms::Form& f) {
+        auto& w = static_cast<SetDokCreate&>(f);
+        looked << QStringLiteral("%1 %2 %3 %4")
+                      .arg(w.CheckOpt[10]->visible())
+                      .arg(w.ComboRoz->enabled())
+                      .arg(w.ComboRoz->listIndex())
+                      .arg(w.CheckOpt[13]->enabled());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_setdokcreate"));
+    });
+    fr7seam::step(QStringLiteral("SetDokCreate click CheckOpt(8)"));
+    fr7seam::step(QStringLiteral("SetDokCreate command =OK"));
+    EXPECT_TRUE(app_SetupAutoDok());
+    EXPECT_EQ(looked, QStringList({QStringLiteral("0 0 2 1")}));
+    // Only the six bits of the window: the rest dropped, bit 4 cleared.
+    EXPECT_EQ(appSettings.AutoDokument, 1 | 2 | 8 | 64 | 128);
 }
 
 } // namespace
