@@ -73,11 +73,8 @@ bool app_SettingsFormCommand(int formNumber, const QString& command)
 {
     const bool ok = command == QLatin1String("=OK");
     if (!ok && command != QLatin1String("=ANULUJ")) return false;
-    DokSettingsForm* f = nullptr;
-    if (formNumber == 8) f = setAppParamsShown();
-    if (formNumber == 12) f = setDokParamsShown();
-    if (formNumber == 3) f = setDokCreateShown();
-    if (!f) return false;
+    DokSettingsForm* f = dokSettingsForm(formNumber);
+    if (!f || !f->visible()) return false;
     f->close(ok);
     return true;
 }

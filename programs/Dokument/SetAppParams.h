@@ -20,6 +20,7 @@ bool app_SetupAppParams();
 // The window being shown (tests look at it); nullptr when none.
 SetAppParams* setAppParamsShown();
 
-// The closing commands of the three settings windows ("=OK", "=ANULUJ"), passed on by the
-// event hook with the window's form number: true when it was one of them.
+// The closing commands ("=OK", "=ANULUJ") of the settings windows and the program's small
+// windows, passed on by the event hook with the window's form number: true when it was one
+// of them.
 bool app_SettingsFormCommand(int formNumber, const QString& command);

@@ -24,9 +24,6 @@ std::int16_t g_device = 1;
 QString g_exportDir;
 bool g_exportFirm = false;
 QString g_preparedFor; // contractor and warehouse of the prepared returns tables
-std::int16_t g_pzFlags = 0;
-QString g_pzPriceFlags = QStringLiteral("  ");
-Money g_pzMargin;
 
 int fld(dbHndl h, const char* name) { return z4fieldNumber(h, QString::fromLatin1(name)); }
 
@@ -68,23 +65,6 @@ void gp__LogAndPrint() { }
 void gp__ClearDokList() { }
 
 // --- Receipt parameters and stocktaking -------------------------------------------------------
-
-void AskPZ_Get(std::int16_t& flags, QString& priceFlags, Money& margin)
-{
-    flags = g_pzFlags;
-    priceFlags = g_pzPriceFlags;
-    margin = g_pzMargin;
-}
-
-void AskPZ_Set(std::int16_t flags, const QString& priceFlags, Money margin)
-{
-    g_pzFlags = flags;
-    g_pzPriceFlags = priceFlags.leftJustified(2, QLatin1Char(' '), true);
-    g_pzMargin = margin;
-}
-
-void AskPZ_IniRead() { }
-void AskPZ_IniWrite(int) { }
 
 // --- Fiscal printers ---------------------------------------------------------------------------
 
@@ -236,5 +216,5 @@ void services6ResetForTests()
     g_exportDir.clear();
     g_exportFirm = false;
     g_preparedFor.clear();
-    AskPZ_Set(0, QString(), Money());
+    AskPZ_Set(17, QString(), Money());
 }

@@ -38,14 +38,15 @@ void gp__LogAndPrint();
 void gp__ClearDokList();
 
 // --- Receipt parameters and stocktaking windows -------------------------------------------
-// Shows the receipt-parameters window AskPz modally: true when confirmed (mode 0 only
-// shows it and answers false).
+// Shows the receipt-parameters window AskPz modally (form 14): true when a receipt's
+// parameters were confirmed (mode 0, the defaults window, only shows them: false).
 bool AskPz_Show(int mode);
 void AskPZ_Get(std::int16_t& flags, QString& priceFlags, Money& margin);
 void AskPZ_Set(std::int16_t flags, const QString& priceFlags, Money margin);
 void AskPZ_IniRead();
 void AskPZ_IniWrite(int option);
-// 0 cancelled, 1 the stocktake corrections, 2 a single stock correction.
+// The stock-correction window AskKM (form 15): 0 cancelled, 1 a receipt correction by
+// hand, 2 an issue correction by hand.
 std::int16_t inw__AskParams();
 
 // --- Fiscal printers and print settings ----------------------------------------------------

@@ -7,10 +7,22 @@
 
 #include "platform/forms/screen.h"
 
+#include <QPointer>
+#include <map>
+
+namespace {
+std::map<int, QPointer<DokSettingsForm>>& windows()
+{
+    static std::map<int, QPointer<DokSettingsForm>> w;
+    return w;
+}
+} // namespace
+
 DokSettingsForm::DokSettingsForm(const QString& name, const QString& caption, int number, const char* okTag,
                                  const char* cancelTag, int clientWidth, int clientHeight)
     : forms::Form(name), number_(number), clientWidth_(clientWidth), clientHeight_(clientHeight)
 {
+    windows()[number] = this;
     setCaption(caption);
     setBorderStyle(forms::borderStyle::FixedDialog);
     const char* tags[2] = {okTag, cancelTag};
@@ -50,6 +62,18 @@ DokSettingsForm::DokSettingsForm(const QString& name, const QString& caption, in
         kb7formUnload(*this);
         cr7formUnload(*this);
     };
+}
+
+DokSettingsForm::~DokSettingsForm()
+{
+    auto it = windows().find(number_);
+    if (it != windows().end() && (it->second == this || it->second.isNull())) windows().erase(it);
+}
+
+DokSettingsForm* dokSettingsForm(int number)
+{
+    auto it = windows().find(number);
+    return it == windows().end() ? nullptr : it->second.data();
 }
 
 void DokSettingsForm::close(bool ok)

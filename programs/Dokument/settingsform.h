@@ -12,6 +12,7 @@
 
 class DokSettingsForm : public forms::Form {
 public:
+    ~DokSettingsForm() override;
     // The two button Tags; the client area of the window without its button column.
     DokSettingsForm(const QString& name, const QString& caption, int number, const char* okTag, const char* cancelTag,
                     int clientWidth, int clientHeight);
@@ -28,6 +29,9 @@ private:
     int number_;
     int clientWidth_, clientHeight_;
 };
+
+// The window of that form number while it exists; nullptr otherwise.
+DokSettingsForm* dokSettingsForm(int number);
 
 // Shows the window modally (the modal-window seam plays it in tests) and answers
 // whether it was confirmed.
