@@ -18,7 +18,7 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     Spy = add<forms::Label>(QStringLiteral("Spy"), Panel[0]);
     Spy->move(60, 60, 300, 285);
     IconBox = add<forms::PictureBox>(QStringLiteral("IconBox"));
-    IconBox->move(0, 0, 9000, 450);
+    IconBox->move(0, 0, 540, 7200);
     FastIcon0 = add<forms::Image>(QStringLiteral("FastIcon"), 0, IconBox);
     FastButton0 = add<forms::Image>(QStringLiteral("FastButton"), 0, Panel[1]);
     RelLine0 = add<forms::Label>(QStringLiteral("RelLine"), 0);
@@ -26,6 +26,8 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     TUndo = add<forms::Label>(QStringLiteral("TUndo"));
     TUndo->setVisible(false);
     FndSrc = add<forms::TextBox>(QStringLiteral("FndSrc"));
+    FndSrc->move(0, -500, 300, 285);
+    Panel[1]->move(600, 0, 9000, 7200);
     DTable[0] = nullptr;
     for (int i = 1; i <= 2; ++i) {
         DTable[i] = add<forms::Grid>(QStringLiteral("DTable"), i, Panel[1]);

@@ -158,6 +158,9 @@ TEST_F(DokDefinitions, IconsByRightsButtonsAndTheirStackingOrder)
               QStringLiteral("FB <C=FAKTURA><M 6,4><K F,2><H 418>"));
     const std::array<int, 20> wholesale = {2, 0, 17, 1, 11, 14, 5, 4, 8, 12, 3, 10, 6, 7, 9, 13, 15, 16, 19, 18};
     EXPECT_EQ(app_ButtonOrder(), wholesale);
+    mainWindow().move(0, 0, 9600, 6000);
+    mainWindow().show();
+    forms::testing::saveScreenshot(mainWindow(), QStringLiteral("dokument_main_bare"));
     fl4.tradingProfile = 8;
     app_DefButtons();
     EXPECT_EQ(app_ButtonOrder()[13], 16);

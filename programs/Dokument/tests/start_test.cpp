@@ -116,6 +116,18 @@ TEST_F(DokStart, SecondCopyActivatesTheFirstAndEndsWithoutABox)
     EXPECT_TRUE(s.trace().contains(QStringLiteral("end")));
 }
 
+TEST_F(DokStart, RunTimeErrorInAStepIsReportedAndTheStartGoesOn)
+{
+    Station& s = station(QStringLiteral("ws"));
+    seed(s);
+    s.start(QStringLiteral("raise=17"), QStringLiteral("OK\n"));
+    ASSERT_TRUE(s.up());
+    const auto boxes = s.modalBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral(" MAIN:5,Nieprawidłowe wywołanie procedury"));
+    EXPECT_TRUE(s.endBySuite());
+}
+
 TEST_F(DokStart, OwnUnfinishedSaveIsRolledBack)
 {
     Station& s = station(QStringLiteral("ws"));
