@@ -158,12 +158,18 @@ void SetDokParams::toSettings()
     std::int32_t work = 0;
     for (int i = 1; i < 8; ++i)
         if (CheckOpt[i]->value() == 1) work |= kWorkBits[i];
-    work |= std::max(0, MoneyCombo[0]->listIndex()) << 3;
-    work |= std::max(0, MoneyCombo[1]->listIndex()) << 5;
+    // The limits and their rules change only for a user holding every right; for others
+    // the controls only show them, and the stored values stay.
+    if (a4hasRight(0)) {
+        work |= std::max(0, MoneyCombo[0]->listIndex()) << 3;
+        work |= std::max(0, MoneyCombo[1]->listIndex()) << 5;
+        s.MaxGotowka = moneyOf(MoneyOpt[0]->text());
+        s.MinFaktura = moneyOf(MoneyOpt[1]->text());
+    } else {
+        work |= s.ParamRoboczeDokumentow & (PRD_MAXCASH_RULE | PRD_MININVOICE_RULE);
+    }
     s.ParamNowychDokumentow = nowe;
     s.ParamRoboczeDokumentow = work;
-    s.MaxGotowka = moneyOf(MoneyOpt[0]->text());
-    s.MinFaktura = moneyOf(MoneyOpt[1]->text());
     const QString chosen = Lista1->text();
     if (!chosen.isEmpty()) {
         const int n = slow4findNrPrefix(fl4.branchId, 8, chosen, 6);

@@ -12,6 +12,7 @@
 #include "programs/Dokument/settings.h"
 
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
@@ -61,6 +62,7 @@ protected:
         kb7init(19);
         fbm7setPictureFolder(QString());
         fbm7load();
+        fm4initFormats();
     }
     void TearDown() override
     {
@@ -318,6 +320,7 @@ TEST_F(DokSettingsWindows, DocumentParametersForAUserWithoutEveryRightAndACompan
     appSettings.vatPayer = false;
     fl4.tradingProfile = 8;
     appSettings.MinFaktura = Money::fromWhole(100);
+    appSettings.ParamRoboczeDokumentow = 32; // warn above the invoice limit
     fr7seam::onShown([this](forms::Form& f) {
         auto& w = static_cast<SetDokParams&>(f);
         looked << QStringLiteral("%1%2 %3%4 %5%6 %7")
@@ -336,6 +339,7 @@ TEST_F(DokSettingsWindows, DocumentParametersForAUserWithoutEveryRightAndACompan
     EXPECT_TRUE(looked[0].startsWith(QStringLiteral("00 01 00 100"))) << looked[0].toStdString();
     EXPECT_EQ(appSettings.ParamNowychDokumentow & 4, 4);
     EXPECT_EQ(appSettings.MinFaktura, Money::fromWhole(100));
+    EXPECT_EQ(appSettings.ParamRoboczeDokumentow, 32);
 }
 
 TEST_F(DokSettingsWindows, AutomaticDocumentsNeedRight43AndStoreTheirSixBits)
