@@ -42,13 +42,13 @@ Money stateAtDay(const QString& branch, std::int32_t idm, std::int32_t idt, std:
     Borrow keep(true);
     if (idm <= 0) {
         const QString prefix = goodsKey(branch, idt);
-        z4seek(hTowDok, tagH, prefix);
+        seekTo(tagH, prefix);
         return sumLines(prefix, day);
     }
     std::int32_t at = 0;
     const Money base = sys4StateBefore(branch, idm, idt, day, at);
     const QString prefix = itemKey(branch, idm, idt);
-    z4seek(hTowDok, tagHIdm, dayKey(branch, idm, idt, at + 1));
+    seekTo(tagHIdm, dayKey(branch, idm, idt, at + 1));
     return base + sumLines(prefix, day);
 }
 

@@ -294,9 +294,21 @@ bool onLine() { return hTowDok != 0 && z4recNo(hTowDok) > 0 && z4eof(hTowDok) ==
 
 bool keyIn(const QString& prefix) { return onLine() && z4keyValue(hTowDok).startsWith(prefix); }
 
+std::int16_t seekTo(const QString& tag, const QString& key)
+{
+    std::int16_t rc = z4seek(hTowDok, tag, key);
+    // A seek that stops on the following key leaves it there even when it is a hidden
+    // (deleted) record: the walk starts on the next record that passes.
+    if (rc == 2 && z4filterTrue(hTowDok) == 0) {
+        rc = z4skip(hTowDok, 1);
+        if (rc == 0) rc = 2;
+    }
+    return rc;
+}
+
 bool seekFirst(const QString& tag, const QString& key, const QString& prefix)
 {
-    const std::int16_t rc = z4seek(hTowDok, tag, key);
+    const std::int16_t rc = seekTo(tag, key);
     return (rc == 0 || rc == 2) && keyIn(prefix);
 }
 
@@ -318,7 +330,7 @@ std::int32_t findPacked(const QString& branch, const QString& packed)
     if (idf <= 0 || poz <= 0) return 0;
     Borrow keep(true);
     const QString key = dbf4keyTDokIdf(branch, idf, poz, sub);
-    if (z4seek(hTowDok, tagIdf, key) != 0 || !keyIn(key)) return 0;
+    if (!seekFirst(tagIdf, key, key)) return 0;
     return z4recNo(hTowDok);
 }
 
@@ -327,7 +339,7 @@ std::int32_t findLine(const QString& branch, std::int32_t idf, std::int32_t poz)
     if (idf <= 0 || poz <= 0) return 0;
     Borrow keep(true);
     const QString key = dbf4keyTDokIdf(branch, idf, poz, QString());
-    if (z4seek(hTowDok, tagIdf, key) != 0 || !keyIn(key)) return 0;
+    if (!seekFirst(tagIdf, key, key)) return 0;
     return z4recNo(hTowDok);
 }
 

@@ -104,6 +104,8 @@ private:
 bool seekLastBefore(const QString& tag, const QString& prefix, const QString& keyAfter);
 // The current key starts with the prefix (and TOW_DOK stands on a record).
 bool keyIn(const QString& prefix);
+// Seeks the key in TOW_DOK: the seek's result, on a record that passes the filter.
+std::int16_t seekTo(const QString& tag, const QString& key);
 // Seeks the key (found or the next key) and answers whether that key starts with prefix.
 bool seekFirst(const QString& tag, const QString& key, const QString& prefix);
 // Skips one forward and answers whether the key still starts with prefix.

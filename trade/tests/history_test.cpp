@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <vector>
@@ -488,5 +489,332 @@ TEST_F(History, TheExamplesInBothOrders)
         }
     }
 }
+
+// Many lines of one item, most of them in date order and some put in before the newest:
+// the stock at every day from the checkpoints and the lines after them equals the plain sum.
+TEST_F(History, StockAtEveryDayEqualsTheSumOfTheLines)
+{
+    choose(true);
+    std::mt19937 rng(4146);
+    std::cout << "stock at every day: seed 4146" << std::endl;
+    Book b;
+    struct L {
+        std::int32_t idm, day;
+        Money signedQty;
+    };
+    std::vector<L> lines;
+    std::int32_t today = 45000;
+    for (int i = 0; i < 500; ++i) {
+        today += std::int32_t(rng() % 3 == 0);
+        const std::int32_t day = rng() % 5 == 0 ? today - std::int32_t(rng() % 30) : today;
+        const std::int32_t idm = 1 + std::int32_t(rng() % 2);
+        const Money qty = Money::fromUnits(std::int64_t(1 + rng() % 40) * 2500);
+        const bool receipt = rng() % 5 < 3;
+        b.add(receipt ? 'P' : 'W', idm, day, qty, m(2.5));
+        lines.push_back({idm, day, receipt ? qty : -qty});
+    }
+    EXPECT_GT(z4recCount(sys4Handle()), 6) << "more than one checkpoint per warehouse";
+    for (std::int32_t day = 44960; day <= today + 1; ++day) {
+        Money all;
+        for (const std::int32_t idm : {1, 2}) {
+            Money sum;
+            for (const L& l : lines)
+                if (l.idm == idm && l.day <= day) sum += l.signedQty;
+            ASSERT_EQ(his4StateAtDate("", idm, kGoods, dateOf(day)), sum) << idm << " at " << day;
+            all += sum;
+        }
+        ASSERT_EQ(his4StateAtDate("", 0, kGoods, dateOf(day)), all) << day;
+    }
+}
+
+// --- The reference model -------------------------------------------------------------------
+// Plain lists, no engine: every warehouse's lines in the order of their day (and, within a
+// day, of their record), an issue taking from the receipts before it in the valuation
+// order, what they cannot give going to the backlog, which the next receipt covers.
+// Transfers in are priced at their transfer out's unit value, customer returns at their
+// issue's.
+struct MLine {
+    std::int32_t rec = 0;
+    std::int32_t idf = 0;
+    char kind = 'P';
+    std::int32_t idm = 1, day = 0;
+    Money qty, price;
+    bool deleted = false;
+    int source = -1; // a return's issue, a transfer in's transfer out
+};
+
+Money unitOf(Money value, Money qty)
+{
+    if (qty.isZero()) return Money();
+    const auto units = money::divRoundHalfEven(__int128(value.units()) * Money::Scale, qty.units());
+    return pj4round(3, money::fromWideUnits(units).value_or(Money()));
+}
+
+struct Model {
+    std::vector<MLine> lines;
+    bool fifo = true;
+    // The state after the lines up to a day (all of them by default).
+    std::vector<Money> used, value, unit, price;
+    std::map<std::int32_t, Money> backlog, stock, openValue;
+
+    void runWarehouse(std::int32_t idm, std::int32_t until)
+    {
+        std::vector<int> order;
+        for (int i = 0; i < int(lines.size()); ++i)
+            if (!lines[i].deleted && lines[i].idm == idm && lines[i].day <= until) order.push_back(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return lines[a].day != lines[b].day ? lines[a].day < lines[b].day : lines[a].rec < lines[b].rec;
+        });
+        std::vector<int> held;
+        Money owed, st;
+        for (const int i : order) {
+            const MLine& l = lines[i];
+            if (isReceipt(l.kind)) {
+                used[i] = std::min(owed, l.qty);
+                owed -= used[i];
+                held.push_back(i);
+                st += l.qty;
+                continue;
+            }
+            st -= l.qty;
+            Money need = l.qty, v;
+            for (std::size_t k = 0; k < held.size() && need > Money(); ++k) {
+                const int j = fifo ? held[k] : held[held.size() - 1 - k];
+                const Money t = std::min(need, std::max(Money(), lines[j].qty - used[j]));
+                used[j] += t;
+                v += t * price[j];
+                need -= t;
+            }
+            owed += need;
+            value[i] = v;
+            unit[i] = unitOf(v, l.qty);
+        }
+        Money open;
+        for (const int j : held) open += (lines[j].qty - used[j]) * price[j];
+        backlog[idm] = owed;
+        stock[idm] = st;
+        openValue[idm] = open;
+    }
+    void run(std::int32_t until = 1 << 30)
+    {
+        const std::size_t n = lines.size();
+        used.assign(n, Money());
+        value.assign(n, Money());
+        unit.assign(n, Money());
+        price.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (lines[i].source < 0) price[i] = lines[i].price;
+        // Transfers in and returns take their prices from lines that may themselves depend
+        // on transfers: until nothing changes.
+        for (int round = 0; round < 50; ++round) {
+            for (const std::int32_t idm : {1, 2}) runWarehouse(idm, until);
+            bool changed = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (lines[i].source < 0) continue;
+                const Money p = unit[lines[i].source];
+                changed = changed || price[i] != p;
+                price[i] = p;
+            }
+            if (!changed) return;
+        }
+        ADD_FAILURE() << "the model's prices do not settle";
+    }
+};
+
+class HistoryModel : public History {
+protected:
+    std::mt19937 rng;
+    Book book;
+    Model model;
+    std::int32_t today = 45000;
+    static constexpr std::int32_t kFirstDay = 44980;
+
+    Money halves(int lo, int hi) { return Money::fromUnits((lo + std::int64_t(rng() % unsigned(hi - lo + 1))) * 5000); }
+    Money somePrice() { return Money::fromUnits((100 + std::int64_t(rng() % 900)) * 100); }
+    std::int32_t someDay() { return rng() % 10 < 7 ? today : std::max(kFirstDay, today - std::int32_t(rng() % 15)); }
+    std::int32_t someWarehouse() { return 1 + std::int32_t(rng() % 2); }
+
+    int pick(const std::function<bool(const MLine&, int)>& ok)
+    {
+        std::vector<int> c;
+        for (int i = 0; i < int(model.lines.size()); ++i)
+            if (!model.lines[i].deleted && ok(model.lines[i], i)) c.push_back(i);
+        return c.empty() ? -1 : c[rng() % c.size()];
+    }
+    bool named(int issue)
+    {
+        for (const MLine& l : model.lines)
+            if (!l.deleted && l.kind == 'Z' && l.source == issue) return true;
+        return false;
+    }
+    void add(char kind, std::int32_t idm, std::int32_t day, Money qty, Money price, int source = -1,
+             const QString& exstr = QString(), std::int32_t idf = 0)
+    {
+        MLine l;
+        l.kind = kind;
+        l.idm = idm;
+        l.day = day;
+        l.qty = qty;
+        l.price = price;
+        l.source = source;
+        l.rec = book.add(kind, idm, day, qty, price, exstr, idf);
+        l.idf = idfOf(l.rec);
+        model.lines.push_back(l);
+    }
+
+    // One random step, as a user's saves would make it.
+    void step()
+    {
+        if (rng() % 2 == 0) ++today;
+        const int what = int(rng() % 100);
+        model.run();
+        if (what < 30) {
+            add('P', someWarehouse(), someDay(), halves(1, 24), somePrice());
+        } else if (what < 55) {
+            add('W', someWarehouse(), someDay(), halves(1, 16), somePrice());
+        } else if (what < 63) {
+            const std::int32_t from = someWarehouse(), day = someDay();
+            book.nextIdf += 2;
+            const std::int32_t idf = book.nextIdf;
+            add('O', from, day, halves(1, 12), Money(), -1, QString(), idf);
+            const int out = int(model.lines.size()) - 1;
+            add('Y', 3 - from, day, model.lines[out].qty, exval(model.lines[out].rec), out, QString(), idf - 1);
+        } else if (what < 70) {
+            const int i = pick([](const MLine& l, int) { return l.kind == 'W'; });
+            if (i < 0) return;
+            const MLine issue = model.lines[i];
+            const std::int32_t day = std::min(today, issue.day + std::int32_t(rng() % 5));
+            const Money qty = std::min(issue.qty, halves(1, 6));
+            add('Z', issue.idm, day, qty, exval(issue.rec), i, packed(issue.idf));
+        } else if (what < 80) {
+            const int i = pick([](const MLine& l, int) { return l.kind == 'P'; });
+            if (i < 0) return;
+            model.lines[i].qty = halves(1, 30);
+            book.change(model.lines[i].rec, model.lines[i].qty);
+        } else if (what < 87) {
+            // A raise is averaged with the stored unit value: only where that value is exact.
+            const int i
+                = pick([&](const MLine& l, int k) { return l.kind == 'W' && model.unit[k] * l.qty == model.value[k]; });
+            if (i < 0) return;
+            model.lines[i].qty += halves(1, 6);
+            book.change(model.lines[i].rec, model.lines[i].qty);
+        } else if (what < 94) {
+            const int i = pick([](const MLine& l, int) { return l.kind == 'W' && l.qty > Money::fromUnits(5000); });
+            if (i < 0) return;
+            model.lines[i].qty = halves(1, int(model.lines[i].qty.units() / 5000) - 1);
+            book.change(model.lines[i].rec, model.lines[i].qty);
+        } else {
+            const int i = pick([&](const MLine& l, int k) {
+                return (l.kind == 'P' || l.kind == 'Z' || l.kind == 'W') && !(l.kind == 'W' && named(k));
+            });
+            if (i < 0) return;
+            model.lines[i].deleted = true;
+            book.remove(model.lines[i].rec);
+        }
+    }
+
+    // The lines beside the model's values, for a failing seed.
+    void dump()
+    {
+        model.run();
+        for (std::size_t i = 0; i < model.lines.size(); ++i) {
+            const MLine& l = model.lines[i];
+            std::cerr << i << " rec " << l.rec << " " << l.kind << " w" << l.idm << " d" << l.day << " q "
+                      << l.qty.toText().toStdString() << (l.deleted ? " DEL" : "") << " ex "
+                      << exval(l.rec).toText().toStdString() << " model "
+                      << (isReceipt(l.kind) ? model.used[i] : model.unit[i]).toText().toStdString() << " price "
+                      << cena(l.rec).toText().toStdString() << "/" << model.price[i].toText().toStdString() << "\n";
+        }
+        for (const std::int32_t idm : {1, 2})
+            std::cerr << "backlog " << idm << " " << backlogOf(idm).toText().toStdString() << " model "
+                      << model.backlog[idm].toText().toStdString() << "\n";
+    }
+    // Every line's values and each warehouse's backlog against the model.
+    void compareLines()
+    {
+        model.run();
+        for (std::size_t i = 0; i < model.lines.size(); ++i) {
+            const MLine& l = model.lines[i];
+            if (l.deleted) continue;
+            SCOPED_TRACE("line " + std::to_string(i) + " kind " + l.kind + " day " + std::to_string(l.day));
+            if (isReceipt(l.kind)) {
+                ASSERT_EQ(exval(l.rec).toText(), model.used[i].toText()) << "consumed";
+                ASSERT_EQ(cena(l.rec).toText(), model.price[i].toText()) << "price";
+            } else {
+                ASSERT_EQ(exval(l.rec).toText(), model.unit[i].toText()) << "unit value";
+            }
+        }
+        for (const std::int32_t idm : {1, 2}) ASSERT_EQ(backlogOf(idm).toText(), model.backlog[idm].toText()) << idm;
+    }
+    // Stock and value at every date, and each checkpoint's stock at its day.
+    void compareDates()
+    {
+        for (std::int32_t day = kFirstDay - 1; day <= today + 1; ++day) {
+            model.run(day);
+            SCOPED_TRACE("day " + std::to_string(day));
+            Money all;
+            for (const std::int32_t idm : {1, 2}) {
+                ASSERT_EQ(his4StateAtDate("", idm, kGoods, dateOf(day)).toText(), model.stock[idm].toText()) << idm;
+                Money v;
+                const Money st = his4StateWart("", idm, kGoods, dateOf(day), v);
+                ASSERT_EQ(st.toText(), model.stock[idm].toText());
+                if (st > Money()) { ASSERT_EQ(v.toText(), model.openValue[idm].toText()) << "value in " << idm; }
+                all += st;
+            }
+            ASSERT_EQ(his4StateAtDate("", 0, kGoods, dateOf(day)).toText(), all.toText());
+        }
+        compareCheckpoints();
+    }
+    void compareCheckpoints()
+    {
+        const dbHndl h = sys4Handle();
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r) {
+            z4go(h, r);
+            if (z4deleted(h) != 0) continue;
+            const std::int32_t idm = z4readLong(h, 2), dc = z4readStr(h, 4).toInt();
+            Money sum;
+            for (const MLine& l : model.lines)
+                if (!l.deleted && l.idm == idm && l.day <= dc) sum += isReceipt(l.kind) ? l.qty : -l.qty;
+            ASSERT_EQ(m(z4readDouble(h, 5)).toText(), sum.toText())
+                << "checkpoint " << r << " of " << idm << " at " << dc;
+        }
+    }
+
+    void runModel(bool fifo, std::uint32_t seed, int steps)
+    {
+        std::cout << "history model: " << (fifo ? "FIFO" : "LIFO") << " seed " << seed << std::endl;
+        SCOPED_TRACE(std::string(fifo ? "FIFO" : "LIFO") + " seed " + std::to_string(seed));
+        rng.seed(seed);
+        choose(fifo);
+        model.fifo = fifo;
+        ib7seam::setDefault(IB7_OK); // a final check's note fails the step below
+        for (int i = 0; i < steps; ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            step();
+            if (noteShown()) dump();
+            ASSERT_NO_FATAL_FAILURE(compareCheckpoints());
+            ASSERT_FALSE(noteShown()) << "the final check";
+            ASSERT_NO_FATAL_FAILURE(compareLines());
+            if (i % 20 == 19) { ASSERT_NO_FATAL_FAILURE(compareDates()); }
+        }
+        ASSERT_NO_FATAL_FAILURE(compareDates());
+        // A recalculation of the whole history in every warehouse changes nothing more.
+        his4Recalculate("", 0, kGoods, QString());
+        ASSERT_NO_FATAL_FAILURE(compareLines());
+        EXPECT_FALSE(noteShown());
+        EXPECT_GT(book.recalcs, 0);
+    }
+};
+
+std::uint32_t seedFor(std::uint32_t fixed)
+{
+    const QByteArray chosen = qgetenv("SUITE_HIST_SEED");
+    return chosen.isEmpty() ? fixed : std::uint32_t(chosen.toULong());
+}
+
+TEST_F(HistoryModel, FifoAgreesWithTheModel) { runModel(true, seedFor(4140), 160); }
+TEST_F(HistoryModel, LifoAgreesWithTheModel) { runModel(false, seedFor(4147), 160); }
+TEST_F(HistoryModel, FifoAgreesWithTheModelOnAnotherHistory) { runModel(true, seedFor(20261217), 160); }
+TEST_F(HistoryModel, LifoAgreesWithTheModelOnAnotherHistory) { runModel(false, seedFor(146), 160); }
 
 } // namespace
