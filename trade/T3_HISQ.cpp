@@ -195,13 +195,12 @@ std::int16_t his4LineWart(Money& stockValue, QString& stockText, Money& lineValu
          more = z4skip(hTowDok, -1) == 0 && keyIn(prefix)) {
         const QChar s = lineSign();
         const Money q = readMoney(F_ILOSC);
-        const bool self = z4recNo(hTowDok) == rec;
         if (s == QLatin1Char('-')) {
-            if (!self) sumWithout += q;
+            if (z4recNo(hTowDok) != rec) sumWithout += q;
             sumWith += q;
             continue;
         }
-        if (s != QLatin1Char('+') || self) continue;
+        if (s != QLatin1Char('+')) continue;
         const Money price = readMoney(F_CENA);
         if (fifo) {
             const Money toStock = std::min(q, left);

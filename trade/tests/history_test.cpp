@@ -449,6 +449,61 @@ TEST_F(History, TheExamplesInBothOrders)
              EXPECT_EQ(exval(r), m(3));
              EXPECT_EQ(backlogOf(1), Money());
          }},
+        {"the breakdowns of an issue and of one line",
+         [&](Book& b, bool fifo) {
+             const auto r1 = b.add('P', 1, 45000, m(10), m(2));
+             b.add('P', 1, 45001, m(10), m(3));
+             his4SetTrace(1);
+             const auto w = b.add('W', 1, 45002, m(12), m(9));
+             EXPECT_EQ(his4Detail(),
+                       fifo ? " (10 x " + num("2.00") + ") (2 x " + num("3.00") + ")"
+                            : " (10 x " + num("3.00") + ") (2 x " + num("2.00") + ")");
+             Money stockValue, lineValue;
+             QString stockText, lineText;
+             z4go(hTowDok, w);
+             ASSERT_EQ(his4LineWart(stockValue, stockText, lineValue, lineText), 0);
+             EXPECT_EQ(lineValue, fifo ? m(26) : m(34));
+             EXPECT_EQ(stockValue, fifo ? m(24) : m(16));
+             EXPECT_EQ(lineText,
+                       fifo ? " (10 x " + num("2.00") + ") (2 x " + num("3.00") + ")"
+                            : " (10 x " + num("3.00") + ") (2 x " + num("2.00") + ")");
+             EXPECT_EQ(stockText, fifo ? " (8 x " + num("3.00") + ")" : " (8 x " + num("2.00") + ")");
+             z4go(hTowDok, r1);
+             his4LineWart(stockValue, stockText, lineValue, lineText);
+             EXPECT_EQ(lineValue, m(20));
+             EXPECT_EQ(lineText, " (10 x " + num("2.00") + ")");
+             EXPECT_EQ(stockValue, m(20));
+             // More than is on hand: the rest uncovered.
+             b.add('W', 1, 45003, m(10), m(9));
+             EXPECT_EQ(his4Detail(),
+                       fifo ? " (8 x " + num("3.00") + ") (!2 x 0)" : " (8 x " + num("2.00") + ") (!2 x 0)");
+             his4SetTrace(0);
+         }},
+        {"checkpoints after the last line, counts of the whole history",
+         [](Book& b, bool) {
+             b.add('P', 1, 45000, m(10), m(2));
+             b.add('W', 1, 45001, m(4), m(9));
+             const dbHndl h = sys4Handle();
+             ASSERT_EQ(z4recCount(h), 1);
+             z4go(h, 1);
+             z4writeStr("45010", h, 4);
+             z4writeDouble(77, h, 5);
+             z4writeLong(99, h, 6);
+             z4flush(h);
+             // No line from the day on: the checkpoint keeps its day and takes the stock.
+             his4Recalculate("", 1, kGoods, dateOf(45005));
+             z4go(h, 1);
+             EXPECT_EQ(z4readStr(h, 4), "45010");
+             EXPECT_EQ(m(z4readDouble(h, 5)), m(6));
+             EXPECT_EQ(z4readLong(h, 6), 99);
+             his4Recalculate("", 1, kGoods, QString());
+             z4go(h, 1);
+             EXPECT_EQ(z4readStr(h, 4), "45001");
+             EXPECT_EQ(m(z4readDouble(h, 5)), m(6));
+             EXPECT_EQ(z4readLong(h, 6), 2);
+             EXPECT_EQ(his4RecalcLines(), 2);
+             EXPECT_EQ(his4RecalcWrites(), 2) << "the day and the count";
+         }},
         {"inactive warehouses are left out, a broken receipt is reported",
          [this](Book& b, bool fifo) {
              const auto r3 = b.add('P', ids::magClosed, 45000, m(10), m(2));
