@@ -35,6 +35,10 @@ struct QueueEntry {
 };
 std::vector<QueueEntry> g_queue;
 bool g_inRecalc = false;
+// The active warehouses of a recalculation over all of them, read once per program run.
+std::vector<std::int32_t> g_active;
+QString g_activeBranch;
+bool g_activeRead = false;
 
 // An earlier start, the whole history ("") earliest of all.
 bool earlier(const QString& a, const QString& b) { return a.isEmpty() || (!b.isEmpty() && a < b); }
@@ -333,7 +337,12 @@ std::int16_t his4Recalculate(const QString& branchIn, std::int32_t idm, std::int
     if (idm > 0) {
         enqueue(idm, date);
     } else {
-        for (const std::int32_t mag : activeWarehouses(branch)) enqueue(mag, date);
+        if (!g_activeRead || g_activeBranch != branch) {
+            g_active = activeWarehouses(branch);
+            g_activeBranch = branch;
+            g_activeRead = true;
+        }
+        for (const std::int32_t mag : g_active) enqueue(mag, date);
     }
     const bool outer = !g_inRecalc;
     g_inRecalc = true;
@@ -357,4 +366,6 @@ void his4resetForTests()
     g_lines = 0;
     g_queue.clear();
     g_inRecalc = false;
+    g_active.clear();
+    g_activeRead = false;
 }
