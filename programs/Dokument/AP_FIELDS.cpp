@@ -15,6 +15,7 @@
 #include "data/dictionary.h"
 #include "trade/AP_UTILS.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
 #include "ui/MV_FRM.h"
@@ -673,12 +674,14 @@ namespace {
 // TOW_HURT
 enum : int {
     F_TH_IDLAN = 1,
+    F_TH_IDT = 2,
     F_TH_NRT = 3,
     F_TH_NAZWA = 4,
     F_TH_JEDNOSTKA = 5,
     F_TH_GRUPA = 6,
     F_TH_VAT = 7,
     F_TH_PROD = 14,
+    F_TH_FLAGS = 18,
     F_TH_MARZA = 20,
     F_TH_KODPAS = 21,
     F_TH_KSIEG = 26,
@@ -860,7 +863,21 @@ void app_TowFieldWrite(int field, const QString& text)
     switch (field) {
         case 36: z4writeLong(goodsEntry(G_UNIT, text), hTowHurt, F_TH_JEDNOSTKA); break;
         case 38: z4writeLong(vat4Find(text.trimmed().isEmpty() ? vat4DefaultName() : text), hTowHurt, F_TH_VAT); break;
-        case 54: z4writeLong(goodsEntry(G_GOODS, text), hTowHurt, F_TH_GRUPA); break;
+        case 54: {
+            const std::int32_t old = z4readLong(hTowHurt, F_TH_GRUPA);
+            const int n = goodsEntry(G_GOODS, text);
+            z4writeLong(n, hTowHurt, F_TH_GRUPA);
+            const auto service = [](std::int32_t group) {
+                return group > 0 && !slow4getText(dokProgram.curBranch, G_GOODS, group, 5).trimmed().isEmpty();
+            };
+            if (n != old && service(n) != service(old)) {
+                // The stock records carry the service mark of the goods' group.
+                const int kit = z4readStr(hTowHurt, F_TH_FLAGS).left(1).toInt() & 2;
+                tm4SetFlags(z4readStr(hTowHurt, F_TH_IDLAN), z4readStr(hTowHurt, F_TH_IDT).toInt(),
+                            db4digitChar(static_cast<std::int16_t>((kit ? 4 : 0) + (service(n) ? 1 : 0))));
+            }
+            break;
+        }
         case 58: {
             const int n = slow4findNrPrefix(dokProgram.curBranch, G_ACCOUNT, text.trimmed(), T_NAME);
             z4writeLong(n > 0 ? n : 1, hTowHurt, F_TH_KSIEG);

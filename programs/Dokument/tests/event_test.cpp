@@ -346,6 +346,24 @@ TEST_F(DokEvents, GoodsWindowFields)
     EXPECT_EQ(check(hTowHurt, 3, QStringLiteral("NEW-1")), 0);
 }
 
+TEST_F(DokEvents, GoodsMovedIntoTheServicesGroupMarkTheirStock)
+{
+    const QString b = fl4.branchId;
+    ASSERT_FALSE(slow4getText(b, 7, 1, 5).trimmed().isEmpty()); // group 1 holds services
+    z4go(hTowHurt, ids::goodsA);
+    ASSERT_EQ(z4lockCurrent(hTowHurt), 0);
+    evntI[2] = 54;
+    evntS[0] = slow4getText(b, 7, 1, 6).trimmed();
+    raise(EVNT_VFIELD_WRITE, EVSRC_C7, hTowHurt);
+    EXPECT_EQ(z4readLong(hTowHurt, 6), 1);
+    z4flush(hTowHurt);
+    z4unlock(hTowHurt);
+    ASSERT_EQ(tm4Seek(b, ids::magMain, ids::goodsA), 0);
+    EXPECT_EQ(z4readStr(hTowMag, 9), QStringLiteral("1"));
+    ASSERT_EQ(tm4Seek(b, ids::magShop, ids::goodsA), 0);
+    EXPECT_EQ(z4readStr(hTowMag, 9), QStringLiteral("1"));
+}
+
 TEST_F(DokEvents, StockRecordOfAWarehouseThatIsGone)
 {
     z4go(hTowMag, 1);
