@@ -812,9 +812,50 @@ std::int16_t app_TowFieldCheck(int field, const QString& text)
     }
 }
 
+namespace {
+
+bool goodsIsService()
+{
+    const std::int32_t g = z4readLong(hTowHurt, F_TH_GRUPA);
+    return g > 0 && !slow4getText(z4readStr(hTowHurt, F_TH_IDLAN), G_GOODS, g, 5).trimmed().isEmpty();
+}
+
+// The physical stock in the document's warehouse, the available one in brackets when it
+// differs.
+QString goodsStockText()
+{
+    Money available, physical;
+    tm4Stan(z4readStr(hTowHurt, F_TH_IDLAN), OpenDok.IDM, z4readStr(hTowHurt, F_TH_IDT).toInt(), available, physical);
+    QString t = physical.toText();
+    if (available != physical) t += QStringLiteral(" (") + available.toText() + QLatin1Char(')');
+    return t;
+}
+
+QString goodsPriceText()
+{
+    return fm4money(ut4TowCena(OpenDok.retailPrices != 0, OpenDok.vatFromGross != 0)) + QStringLiteral(" zł");
+}
+
+} // namespace
+
 QString app_TowFieldText(int field)
 {
     switch (field) {
+        case 39:
+            return goodsIsService() ? QStringLiteral("(usługa)") : QStringLiteral("ilość: \n\r") + goodsStockText();
+        case 40: {
+            QString t = goodsPriceText();
+            const std::int32_t pack = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("JMOP")));
+            if (pack > 0 && !dokRetail) t += QStringLiteral("\r\n pak: ") + QString::number(pack);
+            return t;
+        }
+        case 44: {
+            const QString producer = app_TowFieldText(55);
+            QString t = z4readStr(hTowHurt, F_TH_NAZWA) + QStringLiteral("\r\n");
+            if (!producer.isEmpty()) t += QLatin1Char('(') + producer + QStringLiteral(") ");
+            t += z4readStr(hTowHurt, F_TH_NAZWA2) + QStringLiteral("\r\n") + goodsPriceText() + QStringLiteral(" ,");
+            return t + (goodsIsService() ? QStringLiteral("(usługa)") : QStringLiteral(" ilość: ") + goodsStockText());
+        }
         case 36: return goodsBranchText(G_UNIT, z4readLong(hTowHurt, F_TH_JEDNOSTKA));
         case 38: return vat4RateText(true, static_cast<std::int16_t>(z4readLong(hTowHurt, F_TH_VAT)));
         case 45: {

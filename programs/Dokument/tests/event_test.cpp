@@ -364,6 +364,23 @@ TEST_F(DokEvents, GoodsMovedIntoTheServicesGroupMarkTheirStock)
     EXPECT_EQ(z4readStr(hTowMag, 9), QStringLiteral("1"));
 }
 
+TEST_F(DokEvents, GoodsListTexts)
+{
+    const auto text = [](std::int32_t goods, int field) {
+        z4go(hTowHurt, goods);
+        evntI[2] = static_cast<int16>(field);
+        raiseEvent(EVNT_VFIELD_READ, EVSRC_LIST, hTowHurt);
+        return evntS[1];
+    };
+    ASSERT_EQ(dok__SetMag(ids::magMain), 0);
+    EXPECT_EQ(text(ids::goodsService, 39), QStringLiteral("(usługa)"));
+    EXPECT_EQ(text(ids::goodsA, 39), QStringLiteral("ilość: \n\r100"));
+    EXPECT_EQ(text(ids::goodsA, 57), QStringLiteral("A-100"));
+    EXPECT_TRUE(text(ids::goodsA, 44).startsWith(QStringLiteral("Śruba M6\r\n")));
+    EXPECT_TRUE(text(ids::goodsA, 44).endsWith(QStringLiteral(" ilość: 100")));
+    EXPECT_TRUE(text(ids::goodsA, 40).endsWith(QStringLiteral(" zł")));
+}
+
 TEST_F(DokEvents, StockRecordOfAWarehouseThatIsGone)
 {
     z4go(hTowMag, 1);
