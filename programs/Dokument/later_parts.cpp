@@ -11,12 +11,7 @@ void dokHook(int16& code, int16&, int16&, int16& result)
     app_SettingsFormCommand(evntI[1], command);
 }
 
-void app_ArrangeWindow() { }
-void app_SetGoodsLabels() { }
-void app_BuildKindButtons() { }
-void app_ApplyRights() { }
 void app_SelectDokKind(const QString&, bool) { }
-void app_InitGoodsSearch() { }
 void app_DefFindList() { }
 void app_ViewedReadIni() { }
 void app_ViewedWriteIni() { }
