@@ -90,6 +90,13 @@ void app_ArrangeWindow()
     const int goodsH = l.mainHeight - 17 * py() - 105;
     w.Panel[5]->move(90, 105, std::max(l.goodsWidth, 2985), goodsH);
     if (library) library->move(90, 105, std::max(l.goodsWidth, 2985), goodsH);
+    // The goods panel's name on top, the caption and value columns below it on the same lines.
+    const int gw = std::max(l.goodsWidth, 2985);
+    w.TowInfo->move(60, 60, gw - 120, 600);
+    w.TowLabel->move(60, 720, gw - 120, std::max(600, goodsH - 1200));
+    w.TowData->move(60, 720, gw - 120, std::max(600, goodsH - 1200));
+    w.TowPic->move(gw - 600, goodsH - 420, 480, 360);
+    w.InfoButton[1]->move(60, goodsH - 420, 360, 360);
     w.Panel[1]->move(l.docLeft, l.docTop, l.docWidth, l.docHeight);
     w.Panel[6]->move(l.docLeft, l.docTop + l.docHeight, l.docWidth, 17 * py());
     w.Panel[4]->move(l.pocketLeft, l.mainTop, w.FastButton0->width(), w.Panel[4]->height());
