@@ -133,4 +133,8 @@ inline const QString lotReturnNotFound
                      "zachować tę informację dla autorów programu.");
 inline const QString lastTowNoWarehouse = QStringLiteral("roz4LastTow: Wyszukanie magazynu wyłączone...");
 
+// --- Linked documents -----------------------------------------------------------------------
+inline const QString connClosed
+    = QStringLiteral("Dokument połączony z danym (%1) jest zablokoway. Edycja bieżącego dokumentu nie jest możliwa.");
+
 } // namespace trtext
