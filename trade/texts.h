@@ -133,6 +133,29 @@ inline const QString lotReturnNotFound
                      "zachować tę informację dla autorów programu.");
 inline const QString lastTowNoWarehouse = QStringLiteral("roz4LastTow: Wyszukanie magazynu wyłączone...");
 
+// --- Stock history and valuation ------------------------------------------------------------
+inline const QString fifoQuestion
+    = QStringLiteral("Czy sprzedaż ma być realizowana wg schematu FIFO ('NIE' oznacza LIFO)");
+inline const QString fifoQuestionDetail = QStringLiteral(
+    "Uwaga! Wybranie schematu sprzedaży możliwe jest tylko raz przy rozpoczynaniu pracy z Solvanta. Ustawienia nie "
+    "będzie można już później zmienić. Przycisk 'TAK' oznacza wybór schematu FIFO (najczęściej spotykany, oznacza "
+    "kolejność sprzedaży z najstarszych przyjęć), przycisk 'NIE' wybiera schemat LIFO (sprzedaż z najświeższych "
+    "przyjęć w pierwszej kolejności).");
+inline const QString fifoConfirm = QStringLiteral("Wybrany został schemat FIFO. Czy potwierdzasz wybór ?");
+inline const QString fifoConfirmDetail = QStringLiteral(
+    "Schemat sprzedaży FIFO (z ang.: first in, first out) oznacza, że rozchody z magazynu będą pobierane z "
+    "najwcześniejszych przychodów do tego magazynu, z których towar jeszcze znajduje się na stanie. Kolejność ta ma "
+    "kluczowe znaczenie przy liczeniu wartości rozchodów w cenach zakupu.");
+inline const QString lifoConfirm = QStringLiteral("Wybrany został schemat LIFO. Czy potwierdzasz wybór ?");
+inline const QString lifoConfirmDetail = QStringLiteral(
+    "Schemat sprzedaży LIFO (z ang.: last in, first out) oznacza, że rozchody z magazynu będą pobierane z "
+    "najpóźniejszych przychodów do tego magazynu. Kolejność ta ma kluczowe znaczenie przy liczeniu wartości "
+    "rozchodów w cenach zakupu.");
+inline const QString stateActNoWarehouse = QStringLiteral("his4StateAct: jeszcze nie gotowe...");
+// Completed with the warehouse id, " idt=", the goods id and finalStateErrorEnd.
+inline const QString finalStateError = QStringLiteral("Błąd stanu końcowego !!! idm=");
+inline const QString finalStateErrorEnd = QStringLiteral(" Towar musi być przeliczony powtórnie.");
+inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd: Niezgodność kluczy dla MR!!!");
 // --- Linked documents -----------------------------------------------------------------------
 inline const QString connClosed
     = QStringLiteral("Dokument połączony z danym (%1) jest zablokoway. Edycja bieżącego dokumentu nie jest możliwa.");
