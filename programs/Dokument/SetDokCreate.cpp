@@ -1,6 +1,6 @@
 #include "programs/Dokument/SetDokCreate.h"
 
-#include "programs/Dokument/engine_twins.h"
+#include "trade/T3_ROZL.h"
 #include "programs/Dokument/settings.h"
 
 #include "ui/T_ACCESS.h"

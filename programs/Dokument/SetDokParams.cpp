@@ -1,6 +1,6 @@
 #include "programs/Dokument/SetDokParams.h"
 
-#include "programs/Dokument/engine_twins.h"
+#include "trade/T3_HIST.h"
 #include "programs/Dokument/settings.h"
 
 #include "data/BQ_FILE.h"

@@ -1,6 +1,6 @@
 #include "programs/Dokument/settings.h"
 
-#include "programs/Dokument/engine_twins.h"
+#include "trade/PaqFrm.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 
@@ -124,7 +124,7 @@ void app_ReadSettings()
     spy7busy(spy7::kGrid);
     fl4readIni();
     TInfo_ReadIni();
-    Roz_ReadIni();
+    Roz_ReadIni(fl4.iniPath, kDokSection);
     fis__ReadIni();
     app_ViewedReadIni();
     AskPZ_IniRead();
@@ -191,7 +191,7 @@ void app_WriteSettings()
     // 1. The other modules' keys.
     fl4writeWindow();
     TInfo_WriteIni();
-    Roz_WriteIni();
+    Roz_WriteIni(fl4.iniPath, kDokSection);
     fis__WriteIni();
     app_ViewedWriteIni();
     AskPZ_IniWrite(0);

@@ -5,7 +5,7 @@
 // trace and faults, and the data set seeded in this process through the engine.
 
 #include "programs/Dokument/AA_INIT.h"
-#include "programs/Dokument/engine_twins.h"
+#include "trade/T3_HIST.h"
 
 #include "trade/T_TRANS.h"
 #include "trade/tests/trade_fixture.h"

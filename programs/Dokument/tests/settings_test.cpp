@@ -6,7 +6,8 @@
 #include "programs/Dokument/SetAppParams.h"
 #include "programs/Dokument/SetDokCreate.h"
 #include "programs/Dokument/SetDokParams.h"
-#include "programs/Dokument/engine_twins.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
@@ -50,7 +51,8 @@ protected:
         fr7seam::enable();
         dokseam::resetForTests();
         services6ResetForTests();
-        engineTwinsResetForTests();
+        his4resetForTests();
+        roz4resetForTests();
         appSettings = AppSettings{};
         a4setAllRights();
         fl4setProgramFolder(dir.path());
