@@ -373,18 +373,18 @@ std::int16_t dok__Zapisz()
     if (d.recNo == 0) {
         // The record was appended through the journal by the form's write.
         d.recNo = z4recNo(h);
-        if (d.RDOK != QLatin1String("O")) {
-            const std::int32_t idf = z4readLong(h, F_DK_IDF);
-            if (idf <= 0)
-                z4writeLong(d.IDF, h, F_DK_IDF);
-            else
-                d.IDF = idf;
-        } else {
-            // Two ids in one step: the one below stays free for the transfer in.
-            const std::int32_t idf = c4NextCounters(h, 2);
-            if (idf <= 0) return -1;
+        const std::int32_t idf = z4readLong(h, F_DK_IDF);
+        if (idf > 0) {
             d.IDF = idf;
-            z4writeLong(idf, h, F_DK_IDF);
+        } else if (d.RDOK == QLatin1String("O")) {
+            // Two ids in one step: the one below stays free for the transfer in. Taking
+            // them moves the table, so the record is positioned again.
+            const std::int32_t taken = c4NextCounters(h, 2);
+            if (taken <= 0 || z4go(h, d.recNo) != 0) return -1;
+            d.IDF = taken;
+            z4writeLong(taken, h, F_DK_IDF);
+        } else {
+            z4writeLong(d.IDF, h, F_DK_IDF);
         }
     }
     z4writeStr(d.IDLAN, h, F_DK_IDLAN);
@@ -589,9 +589,29 @@ std::int16_t refused()
 
 } // namespace
 
+namespace {
+
+// The open document and its lines as they were before a save, put back when the save is
+// rolled back, so that the document can be saved again as it stood.
+struct Snapshot {
+    OpenDokRecord dok = OpenDok;
+    DokLineTable lines = dokLines;
+    std::int16_t restore(std::int16_t result)
+    {
+        if (result < 0) {
+            OpenDok = dok;
+            dokLines = lines;
+        }
+        return result;
+    }
+};
+
+} // namespace
+
 std::int16_t zap4Save(const DokFormValues& form, bool approve)
 {
     OpenDokRecord& d = OpenDok;
+    Snapshot before;
     g_failed = false;
     tow__BeginSave();
     if (hDokument == 0) return 1;
@@ -612,14 +632,21 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
         ok = tr4LogRec(h, d.recNo) == 0 && z4go(h, d.recNo) == 0;
         if (ok) writeForm(form);
     } else {
-        // The form's append, its NEW entry on disk first; a transfer out takes its ids later.
-        c4checkMode(h, d.RDOK == QLatin1String("O") ? 0 : -1);
-        ok = z4appendStart(h, 0) == 0;
+        // The form's append, its NEW entry on disk first. A transfer out takes two ids in
+        // one step, so that the one below it stays free for its transfer in.
+        const bool transferOut = d.RDOK == QLatin1String("O");
+        const std::int32_t twoIds = transferOut ? c4NextCounters(h, 2) : 0;
+        ok = !transferOut || twoIds > 0;
+        c4checkMode(h, transferOut ? 0 : -1);
+        ok = ok && z4appendStart(h, 0) == 0;
         if (ok) {
             // The id the append start took stays; the rest of the buffer is blank.
             const QString id = z4readChars(h, F_DK_IDF);
             z4blank(h);
-            z4writeChars(id, h, F_DK_IDF);
+            if (transferOut)
+                z4writeLong(twoIds, h, F_DK_IDF);
+            else
+                z4writeChars(id, h, F_DK_IDF);
             writeForm(form);
             ok = tr4Append(h) > 0;
         }
@@ -627,12 +654,13 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
     }
     if (ok) ok = dok__Zapisz() == 0;
     d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
-    return finish(ok);
+    return before.restore(finish(ok));
 }
 
 std::int16_t zap4Delete()
 {
     OpenDokRecord& d = OpenDok;
+    Snapshot before;
     g_failed = false;
     tow__BeginSave();
     if (hDokument == 0 || d.recNo <= 0) return 1;
@@ -643,7 +671,7 @@ std::int16_t zap4Delete()
     }
     bool ok = tr4LogRec(hDokument, d.recNo) == 0;
     if (ok) dok__Delete();
-    const std::int16_t r = finish(ok);
+    const std::int16_t r = before.restore(finish(ok));
     if (r == 0) {
         d.recNo = 0;
         dok__SetEmpty();

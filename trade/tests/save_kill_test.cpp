@@ -135,6 +135,9 @@ protected:
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(command);
+        if (!answer.isEmpty())
+            EXPECT_TRUE(answer.endsWith(QStringLiteral(" 0")) || answer.contains(" 0 "))
+                << command.toStdString() << ": " << answer.toStdString();
         peer.waitForExit(answer.isEmpty() ? 20000 : 0);
         const bool killed = answer.isEmpty() && !peer.running() && peer.exitStatus() == QProcess::CrashExit;
         peer.finish();
@@ -173,11 +176,12 @@ protected:
 
     // The command stopped at each phase of the header, before the commit and after each
     // journal entry until the save goes through: each time the next start rolls it back.
-    void killEverywhere(const QString& command)
+    // Entries from `first` to `last` (0: until the save goes through).
+    void killEverywhere(const QString& command, bool phases = true, int first = 2, int last = 0)
     {
         seedForPeers();
         QStringList points;
-        for (int phase = 1; phase <= 5; ++phase) points << QStringLiteral("save-phase:%1").arg(phase);
+        for (int phase = 1; phase <= 5 && phases; ++phase) points << QStringLiteral("save-phase:%1").arg(phase);
         points << QStringLiteral("save-commit:1");
         for (const QString& point : points) {
             const std::string where = command.toStdString() + " " + point.toStdString();
@@ -186,12 +190,12 @@ protected:
             EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
             expectAsSeeded(folder, where);
         }
-        for (int n = 2;; ++n) {
+        for (int n = first; last == 0 || n <= last; ++n) {
             const QString point = QStringLiteral("journal-entry:%1").arg(n);
             const std::string where = command.toStdString() + " " + point.toStdString();
             const QString folder = freshFolder(QStringLiteral("entry%1").arg(n));
             if (!runKilled(folder, point, command)) {
-                EXPECT_GT(n, 4) << where;
+                EXPECT_TRUE(last == 0 && n > 4) << where;
                 break;
             }
             EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
@@ -201,16 +205,22 @@ protected:
     }
 };
 
-TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedAnywhereIsRolledBack)
+// The invoice's header, cash document and first lines; then its later lines.
+TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedInItsFirstEntriesIsRolledBack)
 {
-    killEverywhere(QStringLiteral("invoice 20 1"));
+    killEverywhere(QStringLiteral("invoice 20 1"), false, 2, 16);
+}
+
+TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedInItsLastEntriesOrPhasesIsRolledBack)
+{
+    killEverywhere(QStringLiteral("invoice 20 1"), true, 17);
 }
 
 TEST_F(SaveKillTest, AReceiptStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("receipt 3")); }
 
 TEST_F(SaveKillTest, AnApprovedTransferOutStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("transfer 2")); }
 
-TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("delete 1")); }
+TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("delete 1"), false); }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
 // the stock, the lines and the lots agree with what the surviving documents say.

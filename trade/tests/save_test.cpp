@@ -247,6 +247,11 @@ TEST_F(SaveTest, ReplacedGoodsAreTakenBackAndADeletedLineGivesItsStockBack)
 
 TEST_F(SaveTest, ATransferOutWritesItsTransferInOnlyOnceApproved)
 {
+    newDocument("W", ids::client);
+    addLine(ids::goodsB, 1, 0.20);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    const std::int32_t issue = OpenDok.recNo;
+    const QString issueRecord = (z4go(hDokument, issue), z4readRecord(hDokument));
     newDocument("O", ids::magShop);
     addLine(ids::goodsA, 4, 0.50);
     addLine(ids::goodsB, 2, 0.20);
@@ -259,6 +264,10 @@ TEST_F(SaveTest, ATransferOutWritesItsTransferInOnlyOnceApproved)
         if (z4readLong(hDokument, (z4go(hDokument, r), 2)) == idf - 1) other = r;
     EXPECT_EQ(other, 0);
     EXPECT_TRUE(linesOf(idf - 1).empty());
+    // Loaded again, as another session would.
+    ASSERT_EQ(dok__Load(OpenDok.recNo), 0);
+    EXPECT_EQ(dokLines.count, 2);
+    EXPECT_EQ(OpenDok.IDF, idf);
     // The connected transfer in stands (the linked documents make it).
     OpenDok.IDF2 = idf - 1;
     OpenDok.connMode = 1;
@@ -274,6 +283,9 @@ TEST_F(SaveTest, ATransferOutWritesItsTransferInOnlyOnceApproved)
     ASSERT_EQ(zap4Save(formOf(0), true), 0);
     EXPECT_EQ(linesOf(idf - 1).size(), 2u);
     EXPECT_EQ(stockOf(ids::goodsA, ids::magShop).physical, shop0.physical + amountOf(4));
+    // The document saved before it is untouched.
+    z4go(hDokument, issue);
+    EXPECT_EQ(z4readRecord(hDokument), issueRecord);
 }
 
 TEST_F(SaveTest, AReceiptLineMakesItsLotWithThePackedSecondPrice)
@@ -345,6 +357,11 @@ TEST_F(SaveTest, ALotThatCannotBeMadeRollsTheWholeSaveBack)
     }
     EXPECT_EQ(b4_Counter(B4_DOK), 0);
     EXPECT_FALSE(tr4InJournal());
+    // The open document stands as before the save and saves once the lots are back.
+    EXPECT_EQ(OpenDok.recNo, 0);
+    EXPECT_EQ(dokLines[1].lineRec, 0);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(3));
 }
 
 TEST_F(SaveTest, StockHeldByAnotherStationRefusesTheSave)
