@@ -414,3 +414,24 @@ TEST_F(SaveTest, ASaveWhileAnotherStationSavesAsksNamingTheHolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveTest, AnApprovedReceiptSetsTheCardsSalePrices)
+{
+    newDocument("P", ids::supplier);
+    DokLine& l = addLine(ids::goodsA, 5, 0.40);
+    l.EXSTR = QStringLiteral("150"); // the sale price 1.50
+    l.price2 = amountOf(1.85);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA));
+    const std::int32_t card = z4recNo(hTowHurt);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENAB"), 0.61); // a saved receipt leaves the card
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENAB"), 1.50);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENA"), vat4Calc(3, 2, amountOf(1.50)).toDouble());
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADETB"), 1.85);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADET"), vat4Calc(3, 2, amountOf(1.85)).toDouble());
+}
+
+} // namespace
