@@ -1,6 +1,8 @@
 #include "trade/AP_TOWZAP.h"
 
 #include "trade/AP_DOKUMENT.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
@@ -191,6 +193,21 @@ std::int32_t receiptLot(const DokLine& line, std::int16_t position, bool append)
 
 void tow__setSaveCalls(TowSaveCalls calls) { g_calls = std::move(calls); }
 
+void tow__LinkHistoryAndLots()
+{
+    TowSaveCalls c;
+    c.historyUpdate = [](Money delta) {
+        his4UpdateLine(delta);
+        return std::int16_t(0);
+    };
+    c.historyNeedsRecalc = his4NeedsRecalc;
+    c.historyRecalc = his4Recalculate;
+    c.lotUpdate = kw4UpdateTowRec;
+    c.lotSetLine = roz4SetLine;
+    c.lotResell = roz4Resell;
+    g_calls = std::move(c);
+}
+
 void tow__BeginSave()
 {
     g_journaled.clear();
@@ -198,6 +215,13 @@ void tow__BeginSave()
 }
 
 bool tow__SaveFailed() { return g_failed; }
+
+bool tow__Touched(dbHndl h)
+{
+    for (const auto& [table, rec] : g_journaled)
+        if (table == h) return true;
+    return false;
+}
 
 void towzap_resetForTests()
 {
@@ -544,7 +568,7 @@ std::int16_t tow__UpdateSalePrice()
             return -1;
         }
     }
-    if (z4flush(hTowHurt) < 0) {
+    if (tow__Touched(hTowHurt) && z4flush(hTowHurt) < 0) {
         fail();
         return -1;
     }

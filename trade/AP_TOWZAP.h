@@ -9,6 +9,7 @@
 //
 // Run inside a save (AP_ZAPIS.h), which holds TOW_MAG and TOW_PZ whole.
 
+#include "data/BQ_DBLIST.h"
 #include "data/Money.h"
 
 #include <QString>
@@ -22,8 +23,9 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
 std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reverse);
 std::int16_t tow__UpdateSalePrice();
 
-// The stock history and the lot settlement the line save calls. Until the history and the
-// lot settlement are linked in, the history calls do nothing (0) and a sale consumes no lot.
+// The stock history and the lot settlement the line save calls. Until they are linked in
+// (tow__LinkHistoryAndLots), the history calls do nothing (0) and a sale consumes no lot;
+// receipt lots are made by the line save itself either way.
 struct TowSaveCalls {
     // his4UpdateLine: the current TOW_DOK line changed physical stock by delta.
     std::function<std::int16_t(Money delta)> historyUpdate;
@@ -43,10 +45,15 @@ struct TowSaveCalls {
     std::function<std::int16_t(const QString& branch, std::int32_t goods, const QString& date)> lotResell;
 };
 void tow__setSaveCalls(TowSaveCalls calls);
+// The stock history (T3_HIST) and the lot settlement (T3_ROZL) as the calls; a program
+// links them at start, once the valuation order and the settlement order are read.
+void tow__LinkHistoryAndLots();
 
 // The save's memory of which stock records, lots and cards it has journaled already.
 void tow__BeginSave();
 // The failure of the last tow__Zapisz (a write that could not be done).
 bool tow__SaveFailed();
+// True when the save journaled a record of the table (it changed the table).
+bool tow__Touched(dbHndl h);
 
 void towzap_resetForTests();

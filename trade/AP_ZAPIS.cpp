@@ -3,6 +3,7 @@
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_TOWZAP.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
 #include "trade/T_NUMDOK.h"
 #include "trade/T_NUMKAS.h"
@@ -98,6 +99,7 @@ const QString kUnapprovedDate = QStringLiteral("20991230");
 const QString kDeletedDate = QStringLiteral("19000101");
 
 bool g_failed = false;
+bool g_kasaWritten = false; // the save wrote or removed a cash record
 
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 bool is(const QString& kind, const char* letters)
@@ -295,6 +297,7 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
             return refuse();
         }
     }
+    g_kasaWritten = true;
     if (!takeCashSection()) {
         zap4SaveFailed();
         return refuse();
@@ -537,14 +540,12 @@ namespace {
 // The end of a save: everything written and committed, or rolled back.
 std::int16_t finish(bool ok)
 {
-    for (dbHndl t : {hDokument, hTowDok, hKasa, hTowHurt})
-        if (t != 0 && z4flush(t) < 0) ok = false;
-    if (tm4IsLocked()) tm4SetLocked(false);
-    if (hTowPz != 0) {
-        if (z4flush(hTowPz) < 0) ok = false;
-        z4unlock(hTowPz);
-    }
-    if (sys4Handle() != 0 && z4flush(sys4Handle()) < 0) ok = false;
+    // Every table the save changed goes to the device (the lines and the cards were
+    // written by the line save already).
+    if (hDokument != 0 && z4flush(hDokument) < 0) ok = false;
+    if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
+    if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
+    if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4Commit() != 0) ok = false;
@@ -562,7 +563,7 @@ std::int16_t finish(bool ok)
 bool holdStockAndLots()
 {
     if (hTowMag != 0 && !tm4IsLocked() && tm4SetLocked(true) < 0) return false;
-    if (hTowPz != 0 && z4lockFile(hTowPz) != 0) {
+    if (hTowPz != 0 && !roz4IsLocked() && roz4SetLocked(true) < 0) {
         tm4SetLocked(false);
         return false;
     }
@@ -613,6 +614,7 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
     OpenDokRecord& d = OpenDok;
     Snapshot before;
     g_failed = false;
+    g_kasaWritten = false;
     tow__BeginSave();
     if (hDokument == 0) return 1;
     if (dok__ZapiszStart(QString()) != 0) return refused();
@@ -662,6 +664,7 @@ std::int16_t zap4Delete()
     OpenDokRecord& d = OpenDok;
     Snapshot before;
     g_failed = false;
+    g_kasaWritten = false;
     tow__BeginSave();
     if (hDokument == 0 || d.recNo <= 0) return 1;
     if (dok__ZapiszStart(QString()) != 0) return refused();

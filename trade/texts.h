@@ -126,6 +126,37 @@ inline const QString sysAppendFailed = QStringLiteral("sys4_CreatePack: Nie mog�
 inline const QString sysNotEmpty = QStringLiteral("sys4RebuildAll: Baza Sys nie jest pusta.");
 inline const QString sysRebuilding = QStringLiteral("Trwa odtwarzanie bazy SYS");
 
+// --- Delivery lots --------------------------------------------------------------------------
+inline const QString lotDeleted = QStringLiteral("kw4UpdateTowRec: idt=%1, del dla ilości %2");
+inline const QString lotReturnNotFound
+    = QStringLiteral("roz4_UpTowZwrot nie odnaleziono w TPz towaru do którego jest zwrot: idt=%1 idf=%2. Proszę "
+                     "zachować tę informację dla autorów programu.");
+inline const QString lastTowNoWarehouse = QStringLiteral("roz4LastTow: Wyszukanie magazynu wyłączone...");
+
+// --- Stock history and valuation ------------------------------------------------------------
+inline const QString fifoQuestion
+    = QStringLiteral("Czy sprzedaż ma być realizowana wg schematu FIFO ('NIE' oznacza LIFO)");
+inline const QString fifoQuestionDetail = QStringLiteral(
+    "Uwaga! Wybranie schematu sprzedaży możliwe jest tylko raz przy rozpoczynaniu pracy z Solvanta. Ustawienia nie "
+    "będzie można już później zmienić. Przycisk 'TAK' oznacza wybór schematu FIFO (najczęściej spotykany, oznacza "
+    "kolejność sprzedaży z najstarszych przyjęć), przycisk 'NIE' wybiera schemat LIFO (sprzedaż z najświeższych "
+    "przyjęć w pierwszej kolejności).");
+inline const QString fifoConfirm = QStringLiteral("Wybrany został schemat FIFO. Czy potwierdzasz wybór ?");
+inline const QString fifoConfirmDetail = QStringLiteral(
+    "Schemat sprzedaży FIFO (z ang.: first in, first out) oznacza, że rozchody z magazynu będą pobierane z "
+    "najwcześniejszych przychodów do tego magazynu, z których towar jeszcze znajduje się na stanie. Kolejność ta ma "
+    "kluczowe znaczenie przy liczeniu wartości rozchodów w cenach zakupu.");
+inline const QString lifoConfirm = QStringLiteral("Wybrany został schemat LIFO. Czy potwierdzasz wybór ?");
+inline const QString lifoConfirmDetail = QStringLiteral(
+    "Schemat sprzedaży LIFO (z ang.: last in, first out) oznacza, że rozchody z magazynu będą pobierane z "
+    "najpóźniejszych przychodów do tego magazynu. Kolejność ta ma kluczowe znaczenie przy liczeniu wartości "
+    "rozchodów w cenach zakupu.");
+inline const QString stateActNoWarehouse = QStringLiteral("his4StateAct: jeszcze nie gotowe...");
+// Completed with the warehouse id, " idt=", the goods id and finalStateErrorEnd.
+inline const QString finalStateError = QStringLiteral("Błąd stanu końcowego !!! idm=");
+inline const QString finalStateErrorEnd = QStringLiteral(" Towar musi być przeliczony powtórnie.");
+inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd: Niezgodność kluczy dla MR!!!");
+
 // --- The document save and delete ---------------------------------------------------------
 inline const QString saveRecordLocked
     = QStringLiteral("Dane zablokowane przez innego użytkownika, zapis (modyfikacja) dokumentu nie jest w tej chwili "

@@ -22,6 +22,15 @@ constexpr int kWarehouses = 5;
 constexpr int kLines = 50000;
 constexpr int kLinesPerDocument = 20;
 
+// An append without a flush of its own (the set-up flushes once at the end).
+void add(dbHndl h, tradetest::Values values)
+{
+    if (z4appendStart(h, 0) != 0) return;
+    z4blank(h);
+    for (const auto& [name, value] : values) tradetest::put(h, name, value);
+    z4append(h);
+}
+
 struct Folder {
     QTemporaryDir dir;
 
@@ -49,49 +58,50 @@ struct Folder {
                            {"FLAGS", QStringLiteral("00")}});
         const QString b = fl4.branchId;
         for (int g = 1; g <= kGoods; ++g) {
-            tradetest::append(hTowHurt,
-                              {{"IDLAN", b},
-                               {"IDT", g},
-                               {"NRT", QStringLiteral("T-%1").arg(g)},
-                               {"NAZWA", QStringLiteral("Towar %1").arg(g)},
-                               {"JEDNOSTKA", 1},
-                               {"GRUPA", 2},
-                               {"VAT", 2},
-                               {"CENA", 1.0},
-                               {"CENAB", 1.23},
-                               {"FLAGS", QStringLiteral("0")}});
+            add(hTowHurt,
+                {{"IDLAN", b},
+                 {"IDT", g},
+                 {"NRT", QStringLiteral("T-%1").arg(g)},
+                 {"NAZWA", QStringLiteral("Towar %1").arg(g)},
+                 {"JEDNOSTKA", 1},
+                 {"GRUPA", 2},
+                 {"VAT", 2},
+                 {"CENA", 1.0},
+                 {"CENAB", 1.23},
+                 {"FLAGS", QStringLiteral("0")}});
             for (int m = 1; m <= kWarehouses; ++m)
-                tradetest::append(hTowMag,
-                                  {{"IDLAN", b},
-                                   {"IDM", m},
-                                   {"IDT", g},
-                                   {"ILOSC", 1000000.0},
-                                   {"DYSP", 1000000.0},
-                                   {"BLOK", QStringLiteral("_")},
-                                   {"FLAGS", QStringLiteral("0")}});
+                add(hTowMag,
+                    {{"IDLAN", b},
+                     {"IDM", m},
+                     {"IDT", g},
+                     {"ILOSC", 1000000.0},
+                     {"DYSP", 1000000.0},
+                     {"BLOK", QStringLiteral("_")},
+                     {"FLAGS", QStringLiteral("0")}});
         }
         // The stored lines of earlier documents.
         const int documents = kLines / kLinesPerDocument;
         for (int doc = 1; doc <= documents; ++doc) {
-            tradetest::append(hDokument,
-                              {{"IDLAN", b},
-                               {"IDF", doc},
-                               {"IDM", 1},
-                               {"RDOK", QStringLiteral("V")},
-                               {"TYP", QStringLiteral("Z")},
-                               {"CHECK", QStringLiteral("E001")}});
+            add(hDokument,
+                {{"IDLAN", b},
+                 {"IDF", doc},
+                 {"IDM", 1},
+                 {"RDOK", QStringLiteral("V")},
+                 {"TYP", QStringLiteral("Z")},
+                 {"CHECK", QStringLiteral("E001")}});
             for (int l = 1; l <= kLinesPerDocument; ++l)
-                tradetest::append(hTowDok,
-                                  {{"IDLAN", b},
-                                   {"IDF", doc},
-                                   {"POZ", l},
-                                   {"IDT", (doc * 7 + l) % kGoods + 1},
-                                   {"IDM", 1},
-                                   {"CDATA", QStringLiteral("45000")},
-                                   {"ILOSC", 1.0},
-                                   {"CENA", 1.0},
-                                   {"PM", QStringLiteral("-H")}});
+                add(hTowDok,
+                    {{"IDLAN", b},
+                     {"IDF", doc},
+                     {"POZ", l},
+                     {"IDT", (doc * 7 + l) % kGoods + 1},
+                     {"IDM", 1},
+                     {"CDATA", QStringLiteral("45000")},
+                     {"ILOSC", 1.0},
+                     {"CENA", 1.0},
+                     {"PM", QStringLiteral("-H")}});
         }
+        for (dbHndl h : {hTowHurt, hTowMag, hDokument, hTowDok}) z4flush(h);
         savescene::linkCounters();
         dokSettings.paramProgramu = 0;
         dokProgram.curMag = 1;
@@ -112,6 +122,14 @@ void BM_SaveInvoice(benchmark::State& state)
         if (zap4Save(form, true) != 0) state.SkipWithError("save failed");
     }
 }
+// The set-up alone, so that a count of the process's syscalls can take it off.
+void BM_SetUpOnly(benchmark::State& state)
+{
+    static Folder folder;
+    for (auto _ : state) benchmark::DoNotOptimize(folder.dir.path());
+}
+BENCHMARK(BM_SetUpOnly)->Iterations(1);
+
 BENCHMARK(BM_SaveInvoice)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
