@@ -205,18 +205,32 @@ protected:
     }
 };
 
-// The invoice's header, cash document and first lines; then its later lines.
-TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedInItsFirstEntriesIsRolledBack)
+// Each stopped save in parts, so that each part stays short on a loaded machine: the
+// phases and the first entries, then the later entries.
+TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedAtItsPhasesIsRolledBack)
 {
-    killEverywhere(QStringLiteral("invoice 20 1"), false, 2, 16);
+    killEverywhere(QStringLiteral("invoice 20 1"), true, 2, 6);
 }
 
-TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedInItsLastEntriesOrPhasesIsRolledBack)
+TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedAfterItsEntries7To16IsRolledBack)
 {
-    killEverywhere(QStringLiteral("invoice 20 1"), true, 17);
+    killEverywhere(QStringLiteral("invoice 20 1"), false, 7, 16);
 }
 
-TEST_F(SaveKillTest, AReceiptStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("receipt 3")); }
+TEST_F(SaveKillTest, ATwentyLineCashInvoiceStoppedAfterItsLastEntriesIsRolledBack)
+{
+    killEverywhere(QStringLiteral("invoice 20 1"), false, 17);
+}
+
+TEST_F(SaveKillTest, AReceiptStoppedAtItsPhasesIsRolledBack)
+{
+    killEverywhere(QStringLiteral("receipt 3"), true, 2, 6);
+}
+
+TEST_F(SaveKillTest, AReceiptStoppedAfterItsLaterEntriesIsRolledBack)
+{
+    killEverywhere(QStringLiteral("receipt 3"), false, 7);
+}
 
 TEST_F(SaveKillTest, AnApprovedTransferOutStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("transfer 2")); }
 
