@@ -22,13 +22,14 @@ constexpr int kWarehouses = 5;
 constexpr int kLines = 50000;
 constexpr int kLinesPerDocument = 20;
 
-// An append without a flush of its own (the set-up flushes once at the end).
+// An append, written out as the programs leave a record.
 void add(dbHndl h, tradetest::Values values)
 {
     if (z4appendStart(h, 0) != 0) return;
     z4blank(h);
     for (const auto& [name, value] : values) tradetest::put(h, name, value);
     z4append(h);
+    z4flush(h); // as the programs leave a record: written out (a bulk write without it slows the saves after)
 }
 
 struct Folder {
