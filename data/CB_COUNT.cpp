@@ -292,6 +292,23 @@ std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
     return cnt + 1;
 }
 
+std::int32_t c4NextCounters(dbHndl h, std::int32_t n)
+{
+    if (n < 1 || h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
+    const dbCounter link = counterLink[h];
+    if (z4go(countersHandle, link.rec) != 0) return C4_UNREACHABLE;
+    const std::int32_t rec = link.rec;
+    const std::int16_t locked
+        = c4lockRetry(countersHandle, QStringLiteral("Zablokowany dostęp do liczników, czekam..."),
+                      [rec] { return z4lock(countersHandle, rec); });
+    if (locked != 0) return C4_UNREACHABLE;
+    if (c4checkConsistency(h, link.field, link.tag) != 0) return C4_UNREACHABLE;
+    const std::int32_t cnt = z4readLong(countersHandle, 1);
+    z4writeLong(cnt + n, countersHandle, 1);
+    z4flush(countersHandle);
+    return cnt + n;
+}
+
 std::int16_t c4checkMode(dbHndl h, std::int16_t value)
 {
     if (h < 1 || h > maxDatabases || counterLink[h].rec == 0) return 0;

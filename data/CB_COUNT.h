@@ -37,6 +37,9 @@ std::int16_t c4setCounter(dbHndl h, std::int16_t field, const QString& tag);
 // is not linked or COUNTERS is not open; C4_UNREACHABLE when the record cannot be
 // reached (also when the user gives up the wait for a record another workstation holds).
 std::int32_t c4NextCounter(dbHndl h, std::int16_t write);
+// Takes n consecutive IDs in one step under the counter record's lock: the highest of
+// them (the others are the n - 1 below it); 0 or C4_UNREACHABLE as c4NextCounter.
+std::int32_t c4NextCounters(dbHndl h, std::int32_t n);
 // The link's state word; a value of -1 or more also sets it (read with -10).
 std::int16_t c4checkMode(dbHndl h, std::int16_t value);
 // The highest ID in the tag + 1; 1 for an empty table.

@@ -369,3 +369,4 @@ void dok__AdjustFlags()
 }
 
 void dok__setRepricingProbe(bool (*probe)()) { g_repricing = probe; }
+bool dok__RepricingActive() { return g_repricing != nullptr && g_repricing(); }

@@ -63,3 +63,4 @@ void dok__AdjustFlags();
 // Whether a global re-pricing runs: the warehouse operations register their answer; until
 // then none runs.
 void dok__setRepricingProbe(bool (*probe)());
+bool dok__RepricingActive();

@@ -160,4 +160,65 @@ inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd:
 inline const QString connClosed
     = QStringLiteral("Dokument połączony z danym (%1) jest zablokoway. Edycja bieżącego dokumentu nie jest możliwa.");
 
+// --- The document save and delete ---------------------------------------------------------
+inline const QString saveRecordLocked
+    = QStringLiteral("Dane zablokowane przez innego użytkownika, zapis (modyfikacja) dokumentu nie jest w tej chwili "
+                     "możliwa. Proszę spróbować za chwilę...");
+inline const QString saveLockTitle
+    = QStringLiteral("Możliwość zapisu dokumentu jest chwilowo zablokowana, czy spróbować jeszcze raz?");
+inline const QString saveLockText1 = QStringLiteral("Zapis dokumentu w tej chwili jest niemożliwy, gdyż ktoś inny (");
+inline const QString saveLockText2
+    = QStringLiteral(") właśnie zapisuje jakiś dokument. Proszę chwilę poczekać i ponowić próbę.");
+inline const QString station = QStringLiteral(", stanowisko ");
+inline const QString saveProgress = QStringLiteral("Zapis dokumentu");
+inline const QString saveVerify = QStringLiteral("Weryfikacja zapisu");
+inline const QString saveEnd = QStringLiteral("Koniec zapisu");
+inline const QString stocktakeEdit = QStringLiteral("Edycja: ");
+inline const QString deletedOn = QStringLiteral("skas.dnia ");
+inline const QString saveFailed
+    = QStringLiteral("Uwaga: dokument(y) NIE został(y) poprawnie zapisany. Automatycznie został przywrócony stan "
+                     "danych sprzed zapisu...");
+inline const QString saveHoldRefused = QStringLiteral(
+    "Stany magazynowe lub dostawy są w tej chwili używane przez innego użytkownika, zapis dokumentu nie jest "
+    "możliwy. Proszę spróbować za chwilę...");
+// The cash document of a document.
+inline const QString kasaToDesk = QStringLiteral(" na stanowisko kasowe ");
+inline const QString kasaToAccount = QStringLiteral(", na konto ");
+inline const QString kasaIn = QStringLiteral(", rejestrowana wpłata (KP)");
+inline const QString kasaOut = QStringLiteral(", rejestrowana wypłata (KW)");
+inline const QString kasaAmount = QStringLiteral("na kwotę:  ");
+inline const QString kasaCurrency = QStringLiteral(" zł.");
+inline const QString kasaNoDesk = QStringLiteral(
+    "Dokument kasowy (KP/KW) nie może zostać zarejestrowany - brak stanowiska dla bieżącego użytkowika");
+inline const QString kasaLockTitle
+    = QStringLiteral("Chwilowo zablokowana możliwość zapisu dokumentów kasowych, proszę czekać...");
+inline const QString kasaLockText1
+    = QStringLiteral("Zapis dokumentu kasowego w tej chwili jest niemożliwy, gdyż ktoś inny (");
+inline const QString kasaLockText2 = QStringLiteral(
+    ") właśnie zapisuje jakiś dokument. Program będzie kontynuował pracę jak tylko będzie to możliwe, proszę "
+    "czekać...");
+inline const QString kasaSection = QStringLiteral("Zapis KP/KW do ");
+inline const QString kasaAppendStart = QStringLiteral("Problem z zapisem wpłaty: z4appendStart=");
+inline const QString kasaAppendStartEnd = QStringLiteral(". Wpłata nie zostaje zapisana!");
+inline const QString kasaDeleted1
+    = QStringLiteral("Nastąpiła zmiana w typie płatności dokumentu na płatność niegotówkową. Dokument ");
+inline const QString kasaDeleted2
+    = QStringLiteral(" który powstał dla poprzedniej postaci dokumentu został automatycznie skasowany!");
+inline const QString kasaAppendFailed
+    = QStringLiteral("Zapis dokumentu kasowego nie powiódł się. Wpłata/wypłata nie została zarejestrowana.");
+inline const QString kasaWritten = QStringLiteral("Zapis dokumentu kasowego ");
+inline const QString kasaFor = QStringLiteral("do ");
+// The lines of a save.
+inline const QString linesAppendFailed = QStringLiteral("tow__Zapisz: Append się nie powiódł.!!!");
+inline const QString linesAppendStartFailed = QStringLiteral("tow__Zapisz: AppendStart się nie powiódł.!!!");
+inline const QString linesStockFailed1 = QStringLiteral("tow__Zapisz: tow__ZmienStan zwrócił ");
+inline const QString linesStockFailed2 = QStringLiteral(". Stany towarów mogą być nieprawidłowe...");
+inline const QString linesProgress = QStringLiteral("Zapis towarów z dokumentu");
+inline const QString linesProgressConn = QStringLiteral("Zapis towarów z dokumentu połączonego");
+inline const QString lotNote = QStringLiteral("tow__ZmienStan_TPz: idt=");
+inline const QString lotNoteQty = QStringLiteral(", del dla ilości ");
+inline const QString priceLocked1 = QStringLiteral("Dane zablokowane, zmiana cen sprzedaży dla towaru '");
+inline const QString priceLocked2 = QStringLiteral("' (pozycja ");
+inline const QString priceLocked3 = QStringLiteral(") nie została przeprowadzona...");
+
 } // namespace trtext

@@ -1,0 +1,576 @@
+#include "trade/AP_TOWZAP.h"
+
+#include "trade/AP_DOKUMENT.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
+#include "trade/T3_TM.h"
+#include "trade/T3_VAT.h"
+#include "trade/T_TRANS.h"
+#include "trade/dokkinds.h"
+#include "trade/killpoint.h"
+#include "trade/opendok.h"
+#include "trade/texts.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace {
+
+// TOW_DOK
+enum : int {
+    F_TD_IDLAN = 1,
+    F_TD_IDF,
+    F_TD_POZ,
+    F_TD_IDT,
+    F_TD_IDM,
+    F_TD_CDATA,
+    F_TD_VAT,
+    F_TD_ILOSC,
+    F_TD_CENA,
+    F_TD_EXVAL,
+    F_TD_EXSTR,
+    F_TD_FLAGS,
+    F_TD_RDOK,
+    F_TD_PM,
+    F_TD_EXPOZ,
+    F_TD_KOR
+};
+// TOW_PZ
+enum : int {
+    F_PZ_IDLAN = 1,
+    F_PZ_IDF,
+    F_PZ_RDOK,
+    F_PZ_CDATA,
+    F_PZ_POZ,
+    F_PZ_EXPOZ,
+    F_PZ_IDT,
+    F_PZ_IDD,
+    F_PZ_GRUPA,
+    F_PZ_TYP,
+    F_PZ_ILE,
+    F_PZ_ILEROZ,
+    F_PZ_ILEFAK,
+    F_PZ_ILESPRZ,
+    F_PZ_CDATAW,
+    F_PZ_CCENA2
+};
+// TOW_HURT
+constexpr int F_TH_NAZWA = 4;
+constexpr int F_TH_CENA = 9;
+constexpr int F_TH_CENAB = 10;
+constexpr int F_TH_CENADET = 11;
+constexpr int F_TH_CENADETB = 12;
+
+constexpr std::int16_t kLockRounds = 3;
+const QString kNoExpiryDay = QStringLiteral("99999");
+
+TowSaveCalls g_calls;
+bool g_failed = false;
+// Records journaled in this save: (handle, record).
+std::set<std::pair<dbHndl, std::int32_t>> g_journaled;
+
+Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
+QString at(const QString& s, int i) { return i < s.size() ? s.mid(i, 1) : QString(); }
+bool is(const QString& kind, const char* letters)
+{
+    return kind.size() == 1 && QString::fromLatin1(letters).contains(kind.at(0));
+}
+// The sign an effect character stands for: "-" -1, "+" +1, anything else 0.
+int effectSign(const QString& effect, int i)
+{
+    const QString c = at(effect, i);
+    return c == QLatin1String("-") ? -1 : (c == QLatin1String("+") ? 1 : 0);
+}
+QString dayOf(const QString& date) { return fm4dayNumber(fm4dateValue(date)); }
+QString pad(std::int32_t v, int w) { return QStringLiteral("%1").arg(v, w, 10, QLatin1Char('0')); }
+
+// The record's before-image in the journal, once per save.
+bool journalOnce(dbHndl h, std::int32_t rec)
+{
+    if (g_journaled.count({h, rec}) != 0) return true;
+    if (tr4LogRec(h, rec) != 0) return false;
+    g_journaled.insert({h, rec});
+    return true;
+}
+
+void fail() { g_failed = true; }
+
+bool isService(const DokLine& line)
+{
+    const int digit = line.FLAGS.isEmpty() ? 0 : line.FLAGS.at(0).digitValue();
+    return (line.bits & 1) != 0 || (digit > 0 && (digit & 4) != 0);
+}
+
+// The document's effect of its connected lines for a pair of states.
+QString connEffect(const QString& pair)
+{
+    if (pair.trimmed().isEmpty()) return QStringLiteral("##");
+    return dok__LoadModMag(OpenDok.srcKind, pair);
+}
+
+// Applies two deltas to the item's stock in the warehouse, its record journaled first.
+std::int16_t changeStock(std::int32_t warehouse, std::int32_t goods, Money available, Money physical,
+                         std::int32_t* cachedRec)
+{
+    if (available.isZero() && physical.isZero()) return 0;
+    const QString branch = OpenDok.IDLAN;
+    std::int32_t rec = 0;
+    if (cachedRec != nullptr && *cachedRec > 0 && z4go(hTowMag, *cachedRec) == 0) {
+        rec = *cachedRec;
+    } else if (tm4Seek(branch, warehouse, goods) == 0) {
+        rec = z4recNo(hTowMag);
+    } else {
+        rec = tm4Append(branch, warehouse, goods, QString());
+        if (rec <= 0) return -1;
+        // A stock record made by the save goes away again with a roll-back.
+        if (tr4LogNew(hTowMag, rec) != 0) return -1;
+        g_journaled.insert({hTowMag, rec});
+    }
+    if (cachedRec != nullptr) *cachedRec = rec;
+    if (!journalOnce(hTowMag, rec)) return -1;
+    if (z4go(hTowMag, rec) != 0) return -1;
+    return tm4ChangeStan(branch, warehouse, 0, physical, available);
+}
+
+std::int16_t historyUpdate(Money delta) { return g_calls.historyUpdate ? g_calls.historyUpdate(delta) : 0; }
+std::int16_t historyNeedsRecalc(std::int32_t idm, std::int32_t idt, const QString& date)
+{
+    return g_calls.historyNeedsRecalc ? g_calls.historyNeedsRecalc(OpenDok.IDLAN, idm, idt, date) : 0;
+}
+std::int16_t historyRecalc(std::int32_t idm, std::int32_t idt, const QString& date)
+{
+    if (!g_calls.historyRecalc) return 0;
+    const std::int32_t rec = z4recNo(hTowDok);
+    const std::int16_t r = g_calls.historyRecalc(OpenDok.IDLAN, idm, idt, date);
+    if (rec > 0) z4go(hTowDok, rec);
+    return r;
+}
+void lotSetLine(std::int32_t delivery, std::int32_t position)
+{
+    if (g_calls.lotSetLine) g_calls.lotSetLine(delivery, position);
+}
+
+// The lot of a receipt line: sought by its record or by the document's id and the position;
+// appended (journaled ahead) when `append`. The record number, 0 when there is none, -1
+// when the append failed.
+std::int32_t receiptLot(const DokLine& line, std::int16_t position, bool append)
+{
+    if (hTowPz == 0) return -1;
+    if (line.lotRec > 0 && z4go(hTowPz, line.lotRec) == 0 && z4deleted(hTowPz) == 0) return line.lotRec;
+    const QString key = OpenDok.IDLAN + pad(OpenDok.IDF, 7) + pad(position, 4) + line.EXPOZ;
+    if (position > 0 && z4seek(hTowPz, QStringLiteral("TPzIDF"), key) == 0 && z4readLong(hTowPz, F_PZ_POZ) == position)
+        return z4recNo(hTowPz);
+    if (!append) return 0;
+    if (z4appendStart(hTowPz, 0) != 0) return -1;
+    z4blank(hTowPz);
+    z4writeStr(OpenDok.IDLAN, hTowPz, F_PZ_IDLAN);
+    z4writeLong(OpenDok.IDF, hTowPz, F_PZ_IDF);
+    z4writeStr(OpenDok.RDOK, hTowPz, F_PZ_RDOK);
+    z4writeStr(dayOf(OpenDok.DATA), hTowPz, F_PZ_CDATA);
+    z4writeLong(position, hTowPz, F_PZ_POZ);
+    z4writeStr(line.EXPOZ, hTowPz, F_PZ_EXPOZ);
+    z4writeLong(line.IDT, hTowPz, F_PZ_IDT);
+    const std::int32_t rec = tr4Append(hTowPz);
+    if (rec <= 0) return -1;
+    g_journaled.insert({hTowPz, rec});
+    return rec;
+}
+
+} // namespace
+
+void tow__setSaveCalls(TowSaveCalls calls) { g_calls = std::move(calls); }
+
+void tow__LinkHistoryAndLots()
+{
+    TowSaveCalls c;
+    c.historyUpdate = [](Money delta) {
+        his4UpdateLine(delta);
+        return std::int16_t(0);
+    };
+    c.historyNeedsRecalc = his4NeedsRecalc;
+    c.historyRecalc = his4Recalculate;
+    c.lotUpdate = kw4UpdateTowRec;
+    c.lotSetLine = roz4SetLine;
+    c.lotResell = roz4Resell;
+    g_calls = std::move(c);
+}
+
+void tow__BeginSave()
+{
+    g_journaled.clear();
+    g_failed = false;
+}
+
+bool tow__SaveFailed() { return g_failed; }
+
+bool tow__Touched(dbHndl h)
+{
+    for (const auto& [table, rec] : g_journaled)
+        if (table == h) return true;
+    return false;
+}
+
+void towzap_resetForTests()
+{
+    g_calls = TowSaveCalls{};
+    tow__BeginSave();
+}
+
+// --- Lots -----------------------------------------------------------------------------------
+std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reverse)
+{
+    OpenDokRecord& d = OpenDok;
+    DokLine& line = dokLines[row];
+    if (isService(line)) return 0;
+    if (d.isReturn) {
+        if (d.returnMode)
+            lotSetLine(line.srcDok,
+                       line.srcLine > 0 && tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
+        else if (line.srcLine <= 0)
+            lotSetLine(d.IDF2, 0);
+        else
+            lotSetLine(d.IDF2, tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
+    }
+    QString kind = d.RDOK;
+    if (kind == QLatin1String("K") && d.connState == QLatin1String("+")) kind = QStringLiteral("N");
+    const bool approved = d.dokState != QLatin1String("S");
+    if (!is(kind, "PJN")) {
+        if (!approved || physicalDelta.isZero() || !g_calls.lotUpdate) return 0;
+        const std::int32_t r = reverse
+            ? g_calls.lotUpdate(line.storedPOZ, line.storedIDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4))
+            : g_calls.lotUpdate(0, line.IDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4));
+        return reverse ? 0 : static_cast<std::int16_t>(r < 0 ? -1 : 0);
+    }
+    QString settlement;
+    if (approved) {
+        settlement = at(d.TYP, 4).trimmed();
+        if (settlement.isEmpty()) settlement = QStringLiteral("G");
+    }
+    if (reverse) {
+        const std::int32_t rec = receiptLot(line, line.storedPOZ, false);
+        if (rec <= 0) return 0;
+        if (!journalOnce(hTowPz, rec) || z4go(hTowPz, rec) != 0) return -1;
+        const Money ile = toMoney(z4readDouble(hTowPz, F_PZ_ILE)) + physicalDelta;
+        z4writeDouble(ile.toDouble(), hTowPz, F_PZ_ILE);
+        if (!settlement.isEmpty() && !ile.isZero()) {
+            ib7note(trtext::lotNote + QString::number(line.storedIDT) + trtext::lotNoteQty + ile.toText());
+            if (g_calls.lotResell) g_calls.lotResell(d.IDLAN, line.storedIDT, d.DATA);
+        }
+        if (line.deleted != 0 || line.IDT == 0) {
+            z4writeStr(QString(), hTowPz, F_PZ_TYP);
+            z4writeLong(0, hTowPz, F_PZ_POZ);
+            z4delete(hTowPz);
+            line.lotRec = 0;
+        }
+        return z4flushRec(hTowPz) < 0 ? -1 : 0;
+    }
+    const std::int32_t rec = receiptLot(line, line.storedPOZ > 0 ? line.storedPOZ : line.POZ, true);
+    if (rec <= 0) return -1;
+    if (!journalOnce(hTowPz, rec) || z4go(hTowPz, rec) != 0) return -1;
+    if (line.deleted == 0) line.lotRec = rec;
+    const Money ile = toMoney(z4readDouble(hTowPz, F_PZ_ILE)) + physicalDelta;
+    z4writeDouble(ile.toDouble(), hTowPz, F_PZ_ILE);
+    z4writeLong(d.IDDK2, hTowPz, F_PZ_IDD);
+    z4writeLong(d.pzParams, hTowPz, F_PZ_GRUPA);
+    z4writeStr(settlement, hTowPz, F_PZ_TYP);
+    z4writeStr(line.expiry.isEmpty() ? kNoExpiryDay : dayOf(line.expiry), hTowPz, F_PZ_CDATAW);
+    const std::int64_t cents = std::llround(line.price2.toDouble() * 100.0);
+    z4writeStr(ut7packNum(cents, 4), hTowPz, F_PZ_CCENA2);
+    if (z4flushRec(hTowPz) < 0) return -1;
+    if (!settlement.isEmpty() && g_calls.lotResell) g_calls.lotResell(d.IDLAN, line.IDT, d.DATA);
+    return 0;
+}
+
+// --- The stock effect of one line --------------------------------------------------------------
+std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool connected)
+{
+    OpenDokRecord& d = OpenDok;
+    DokLine& line = dokLines[row];
+    QString oldEffect, newEffect, historyDate;
+    if (!connected) {
+        oldEffect = d.modMagPrev;
+        newEffect = d.modMag;
+        historyDate = d.dataLoaded.isEmpty() ? d.DATA : std::min(d.DATA, d.dataLoaded);
+    } else {
+        newEffect = connEffect(d.connState + d.dokState);
+        const QString prev = d.statePair.size() >= 2 ? d.statePair.mid(1, 1) + d.statePair.left(1) : QString();
+        oldEffect = connEffect(prev);
+        historyDate = d.DATA2.isEmpty() ? d.DATA : d.DATA2;
+    }
+    const bool changed
+        = (line.storedIDT != 0 && line.storedIDT != line.IDT) || (d.returnMode && line.EXSTR != line.storedEXSTR);
+    std::int16_t result = 0;
+    std::int32_t* cache = connected ? nullptr : &line.stockRec;
+    if (line.deleted != 0 || changed) {
+        if (line.storedIDT != 0) {
+            const Money avail = line.storedQty * static_cast<std::int64_t>(-effectSign(oldEffect, 0));
+            const Money phys = line.storedQty * static_cast<std::int64_t>(-effectSign(oldEffect, 1));
+            result = changeStock(warehouse, line.storedIDT, avail, phys, changed ? nullptr : cache);
+            if (result != 0) return result;
+            if (!phys.isZero()) {
+                if (historyNeedsRecalc(warehouse, line.storedIDT, historyDate) == -1)
+                    historyRecalc(warehouse, line.storedIDT, historyDate);
+                if (line.lineRec > 0) z4go(hTowDok, line.lineRec);
+                if (!isService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
+            }
+        }
+        if (changed) line.stockRec = 0;
+    }
+    if (line.deleted != 0 || line.IDT == 0) return result;
+    const bool same = !changed;
+    Money availQty = line.qty;
+    Money physQty = line.qty;
+    if (same && at(oldEffect, 0) == at(newEffect, 0)) availQty -= line.storedQty;
+    if (same && at(oldEffect, 1) == at(newEffect, 1)) physQty -= line.storedQty;
+    const Money avail = availQty * static_cast<std::int64_t>(effectSign(newEffect, 0));
+    const Money phys = physQty * static_cast<std::int64_t>(effectSign(newEffect, 1));
+    result = changeStock(warehouse, line.IDT, avail, phys, cache);
+    if (result != 0) return result;
+    if (line.lineRec > 0 && !connected) z4go(hTowDok, line.lineRec);
+    const bool approved = d.dokState != QLatin1String("S");
+    const bool receipt = at(newEffect, 1) == QLatin1String("+");
+    if (!approved || (phys.isZero() && d.DATA == d.dataLoaded)) {
+        if (receipt && historyNeedsRecalc(warehouse, line.IDT, historyDate) == -1)
+            historyRecalc(warehouse, line.IDT, historyDate);
+        if (connected) return result;
+        return tow__ZmienStan_TPz(row, phys, false) != 0 ? -1 : result;
+    }
+    if (historyUpdate(phys) != 0) return -1;
+    if (phys > Money() && at(newEffect, 1) == QLatin1String("-"))
+        historyRecalc(warehouse, line.IDT, historyDate);
+    else if (historyNeedsRecalc(warehouse, line.IDT, historyDate) == -1)
+        historyRecalc(warehouse, line.IDT, historyDate);
+    if (connected) return result;
+    return tow__ZmienStan_TPz(row, phys, false) != 0 ? -1 : result;
+}
+
+// --- Writing the lines ------------------------------------------------------------------------
+std::int16_t tow__Zapisz(int mode)
+{
+    OpenDokRecord& d = OpenDok;
+    const bool connected = mode == -1;
+    if (connected && !(d.connMode == 1 && d.dokState == QLatin1String("Z"))) return 0;
+    if (hTowDok == 0) {
+        fail();
+        return -1;
+    }
+    lotSetLine(0, 0);
+    const std::int32_t idf = connected ? d.IDF2 : d.IDF;
+    QString kind = d.RDOK;
+    if (connected)
+        kind = d.srcKind;
+    else if (d.prof.kindClass != 3 && d.connMode == 1 && !d.srcKind.trimmed().isEmpty() && !d.isCorrection)
+        kind = d.srcKind;
+    const std::int32_t warehouse = connected ? (d.idm2 != 0 ? d.idm2 : d.IDM) : d.IDM;
+    const QString effect = connected ? connEffect(d.connState + d.dokState) : d.modMag;
+    const QString date = connected ? (d.DATA2.isEmpty() ? d.DATA : d.DATA2) : d.DATA;
+    const QString physChar = at(effect, 1);
+    const QString pm = (physChar == QLatin1String("-") || physChar == QLatin1String("+")) ? physChar + "H" : QString();
+    const std::int32_t step = std::max<std::int32_t>(7, dokLines.count / 50);
+    const QString progressText = connected ? trtext::linesProgressConn : trtext::linesProgress;
+    const auto progress = [&](int percent) {
+        if (dok__hooks().progress) dok__hooks().progress(progressText + QStringLiteral(" %1%").arg(percent));
+    };
+
+    for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+        DokLine& line = dokLines[row];
+        if (line.lineRec == 0 && line.deleted != 0) continue;
+        if (line.IDT == 0 && line.storedIDT == 0 && line.lineRec == 0) continue;
+        // The record the line goes into.
+        bool appending = false;
+        std::int32_t rec = 0;
+        if (!connected) {
+            if (line.IDT == 0 && line.lineRec == 0) continue;
+            if (line.lineRec > 0) {
+                if (z4go(hTowDok, line.lineRec) != 0) {
+                    fail();
+                    return -1;
+                }
+                rec = line.lineRec;
+            }
+        } else {
+            const QString key = dbf4keyTDokIdf(d.IDLAN, d.IDF2, line.POZ, line.EXPOZ);
+            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), key) == 0) rec = z4recNo(hTowDok);
+        }
+        if (rec == 0) {
+            if (line.deleted != 0) continue;
+            if (z4appendStart(hTowDok, 0) != 0) {
+                suiteBeep();
+                ib7msg(trtext::linesAppendStartFailed, 16);
+                line.lineRec = 0;
+                fail();
+                return -1;
+            }
+            z4blank(hTowDok);
+            appending = true;
+        } else if (tr4LogRec(hTowDok, rec) != 0 || z4go(hTowDok, rec) != 0) {
+            fail();
+            return -1;
+        }
+        // The fields.
+        const bool renumberOnlyNew = d.connMode == 1 && d.prof.renumberConnLines != 0;
+        z4writeStr(d.IDLAN, hTowDok, F_TD_IDLAN);
+        z4writeLong(idf, hTowDok, F_TD_IDF);
+        z4writeStr(kind, hTowDok, F_TD_RDOK);
+        if (!renumberOnlyNew || appending || z4readLong(hTowDok, F_TD_POZ) == 0) {
+            z4writeLong(line.POZ, hTowDok, F_TD_POZ);
+            z4writeStr(line.EXPOZ, hTowDok, F_TD_EXPOZ);
+        }
+        z4writeLong(line.deleted != 0 && line.IDT == 0 ? line.storedIDT : line.IDT, hTowDok, F_TD_IDT);
+        z4writeLong(warehouse, hTowDok, F_TD_IDM);
+        z4writeStr(dayOf(date), hTowDok, F_TD_CDATA);
+        z4writeLong(line.VAT, hTowDok, F_TD_VAT);
+        z4writeDouble(line.qty.toDouble(), hTowDok, F_TD_ILOSC);
+        z4writeStr(pm, hTowDok, F_TD_PM);
+        z4writeStr(line.KOR, hTowDok, F_TD_KOR);
+        z4writeStr(line.EXSTR, hTowDok, F_TD_EXSTR);
+        if (line.storedIDT != 0 && line.storedIDT != line.IDT) z4writeDouble(0.0, hTowDok, F_TD_EXVAL);
+        Money price = connected ? line.EXVAL : line.price;
+        int flagBits = isService(line) ? 4 : 0;
+        if (d.vatFromGross != 0) {
+            price = vat4Calc(3, line.VAT, line.price);
+            const Money gross = vat4Calc(4, line.VAT, price);
+            if (line.price < gross) flagBits |= 2;
+            if (line.price > gross) flagBits |= 1;
+        }
+        z4writeDouble(price.toDouble(), hTowDok, F_TD_CENA);
+        z4writeStr(db4digitChar(static_cast<std::int16_t>(flagBits)), hTowDok, F_TD_FLAGS);
+        z4writeStr(QString(), hTowDok, F_TD_EXPOZ);
+        if (line.deleted != 0) { z4delete(hTowDok); }
+        if (appending) {
+            rec = tr4Append(hTowDok);
+            if (rec < 1) {
+                suiteBeep();
+                ib7msg(trtext::linesAppendFailed, 16);
+                line.lineRec = 0;
+                fail();
+                return -1;
+            }
+            if (!connected) line.lineRec = rec;
+        } else if (z4flushRec(hTowDok) < 0) {
+            fail();
+            return -1;
+        }
+        killpoint::reached("line-written");
+        const std::int16_t r = tow__ZmienStan(row, warehouse, connected);
+        if (r != 0) {
+            ib7msg(trtext::linesStockFailed1 + QString::number(r) + trtext::linesStockFailed2, 16);
+            fail();
+            return -1;
+        }
+        if (line.deleted != 0 && !connected) {
+            line.lineRec = 0;
+            line.lotRec = 0;
+        } else if (!connected && d.dokState != QLatin1String("S") && line.lineRec > 0
+                   && z4go(hTowDok, line.lineRec) == 0) {
+            line.EXVAL = toMoney(z4readDouble(hTowDok, F_TD_EXVAL));
+        }
+        // A correction marks the line it corrects.
+        if (!connected && d.isCorrection && line.srcLine > 0 && tow__ValidOrigRow(line.srcLine)) {
+            DokLine& src = dokSrcLines[line.srcLine];
+            if (src.lineRec > 0 && z4go(hTowDok, src.lineRec) == 0 && z4readChars(hTowDok, F_TD_KOR) != d.korMark) {
+                std::int32_t srcRec = src.lineRec;
+                if (z4lockWait(hTowDok, srcRec, kLockRounds) != 0 || tr4LogRec(hTowDok, srcRec) != 0) {
+                    fail();
+                    return -1;
+                }
+                z4go(hTowDok, srcRec);
+                z4writeStr(d.korMark, hTowDok, F_TD_KOR);
+                if (z4flushRec(hTowDok) < 0) {
+                    fail();
+                    return -1;
+                }
+            }
+        }
+        if (row % step == 0) progress(static_cast<int>(row * 100 / std::max<std::int32_t>(1, dokLines.count)));
+    }
+    progress(100);
+    if (!connected && kind == QLatin1String("O") && tow__Zapisz(-1) != 0) return -1;
+    if (connected) return 0;
+    if (z4flush(hTowDok) < 0) {
+        fail();
+        return -1;
+    }
+    // Every line's stored fields now equal its current ones.
+    for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+        DokLine& line = dokLines[row];
+        line.storedIDT = line.deleted != 0 ? 0 : line.IDT;
+        line.storedQty = line.deleted != 0 ? Money() : line.qty;
+        line.storedEXSTR = line.EXSTR;
+        line.storedPOZ = line.POZ;
+    }
+    return tow__UpdateSalePrice();
+}
+
+// --- Sale prices after a receipt ------------------------------------------------------------
+std::int16_t tow__UpdateSalePrice()
+{
+    const OpenDokRecord& d = OpenDok;
+    if (d.dokState == QLatin1String("S") || !d.loadedUnapproved || d.prof.receiptMode != 1 || hTowHurt == 0) return 0;
+    const int typ7 = static_cast<int>(ut7val(at(d.TYP, 6)));
+    const bool withoutRetail = (typ7 & 16) != 0;
+    for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+        const DokLine& line = dokLines[row];
+        if (line.deleted != 0 || line.IDT == 0) continue;
+        if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(d.IDLAN, line.IDT)) != 0) continue;
+        const Money s = Money::fromUnits(static_cast<std::int64_t>(ut7val(line.EXSTR)) * Money::Scale / 100);
+        const Money r = line.price2;
+        Money netS, grossS, netR, grossR;
+        if (d.netSalePrices != 0) {
+            netS = s;
+            netR = r;
+            grossS = vat4Calc(4, line.VAT, s);
+            grossR = vat4Calc(4, line.VAT, r);
+        } else {
+            grossS = s;
+            grossR = r;
+            netS = vat4Calc(3, line.VAT, s);
+            netR = vat4Calc(3, line.VAT, r);
+        }
+        const auto card = [](int f) { return toMoney(z4readDouble(hTowHurt, f)); };
+        if (card(F_TH_CENA) == netS && card(F_TH_CENAB) == grossS
+            && (withoutRetail || (card(F_TH_CENADET) == netR && card(F_TH_CENADETB) == grossR)))
+            continue;
+        std::int32_t rec = z4recNo(hTowHurt);
+        if (z4lockWait(hTowHurt, rec, kLockRounds) != 0) {
+            suiteBeep();
+            ib7msg(trtext::priceLocked1 + z4readStr(hTowHurt, F_TH_NAZWA) + trtext::priceLocked2
+                       + QString::number(line.POZ) + trtext::priceLocked3,
+                   48);
+            continue;
+        }
+        // The card's prices go back with a roll-back of the save.
+        if (!journalOnce(hTowHurt, rec) || z4go(hTowHurt, rec) != 0) {
+            fail();
+            return -1;
+        }
+        z4writeDouble(netS.toDouble(), hTowHurt, F_TH_CENA);
+        z4writeDouble(grossS.toDouble(), hTowHurt, F_TH_CENAB);
+        if (!withoutRetail) {
+            z4writeDouble(netR.toDouble(), hTowHurt, F_TH_CENADET);
+            z4writeDouble(grossR.toDouble(), hTowHurt, F_TH_CENADETB);
+        }
+        if (z4flushRec(hTowHurt) < 0) {
+            fail();
+            return -1;
+        }
+    }
+    if (tow__Touched(hTowHurt) && z4flush(hTowHurt) < 0) {
+        fail();
+        return -1;
+    }
+    return 0;
+}

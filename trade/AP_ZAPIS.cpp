@@ -1,0 +1,683 @@
+#include "trade/AP_ZAPIS.h"
+
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWZAP.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
+#include "trade/T3_TM.h"
+#include "trade/T_NUMDOK.h"
+#include "trade/T_NUMKAS.h"
+#include "trade/T_TRANS.h"
+#include "trade/dokkinds.h"
+#include "trade/killpoint.h"
+#include "trade/opendok.h"
+#include "trade/texts.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_COUNT.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DEF.h"
+#include "data/dictionary.h"
+#include "platform/system/sysclock.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
+
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+// DOKUMENT
+enum : int {
+    F_DK_IDLAN = 1,
+    F_DK_IDF,
+    F_DK_IDF2,
+    F_DK_RES,
+    F_DK_IDDK,
+    F_DK_IDDK2,
+    F_DK_IDM,
+    F_DK_RDOK,
+    F_DK_TYP,
+    F_DK_FLAGS,
+    F_DK_NUMER,
+    F_DK_NUMER2,
+    F_DK_NUMWEW,
+    F_DK_DATA,
+    F_DK_DATA2,
+    F_DK_SNETTO,
+    F_DK_SBRUTTO,
+    F_DK_ILEPOZ,
+    F_DK_RABAT,
+    F_DK_PLATNOSC,
+    F_DK_CDATAP,
+    F_DK_TRANSPORT,
+    F_DK_KONTO,
+    F_DK_SPLATA,
+    F_DK_NALTYP,
+    F_DK_OPIS,
+    F_DK_CDE,
+    F_DK_KM,
+    F_DK_KW,
+    F_DK_CHECK,
+    F_DK_GE
+};
+// KASA
+enum : int {
+    F_KS_IDLAN = 1,
+    F_KS_IDKP,
+    F_KS_IDDK,
+    F_KS_CDATA,
+    F_KS_NUMER,
+    F_KS_NUMWEW,
+    F_KS_IDF,
+    F_KS_RDOK,
+    F_KS_TYP,
+    F_KS_KONTO,
+    F_KS_STKAS,
+    F_KS_KWOTA,
+    F_KS_OPIS,
+    F_KS_FLAGS,
+    F_KS_KW,
+    F_KS_CDATAW
+};
+// Dictionary fields.
+constexpr int F_SL_FLAG = 5;
+constexpr int F_SL_TEXT1 = 6;
+constexpr int F_SL_TEXT2 = 7;
+constexpr int kPaymentGroup = 2;
+constexpr int kAccountGroup = 8;
+constexpr int kDeskGroup = 12;
+const QString kUnapprovedDate = QStringLiteral("20991230");
+const QString kDeletedDate = QStringLiteral("19000101");
+
+bool g_failed = false;
+bool g_kasaWritten = false; // the save wrote or removed a cash record
+
+Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
+bool is(const QString& kind, const char* letters)
+{
+    return kind.size() == 1 && QString::fromLatin1(letters).contains(kind.at(0));
+}
+QString today() { return fm4today(); }
+QString dayOf(const QString& date) { return fm4dayNumber(fm4dateValue(date)); }
+
+void progress(const QString& text)
+{
+    if (dok__hooks().progress) dok__hooks().progress(text);
+}
+
+// The user's name as the section names its holder.
+QString ownerName()
+{
+    const QString full = a4User.USERFULLNAME.trimmed();
+    return full.isEmpty() ? a4User.USERNAME : full;
+}
+
+void writeCheck(const QChar phase, std::int16_t counter)
+{
+    z4writeStr(QString(phase) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), hDokument, F_DK_CHECK);
+    killpoint::reached("save-phase", phase.unicode() - 'A' + 1);
+}
+
+// The payment form's FLAG: the form is paid at once.
+bool paymentFormIsCash(std::int32_t form)
+{
+    const QString flag = slow4getText(OpenDok.IDLAN, kPaymentGroup, form, F_SL_FLAG).trimmed();
+    return !flag.isEmpty() && !flag.startsWith(QLatin1Char('?'));
+}
+
+// Takes the cash section, waiting (without a way out) while another station holds it.
+bool takeCashSection()
+{
+    bool waited = false;
+    for (;;) {
+        QString user = ownerName(), station = fl4.workstation;
+        std::int16_t minutes = 1;
+        const std::int16_t r = b4_BeginSet(B4_KASA, minutes, user, station, trtext::kasaSection + OpenDok.NUMER);
+        if (r == 0) break;
+        if (r != B4_HELD) return false;
+        if (!waited)
+            ib7showWait(trtext::kasaLockTitle,
+                        trtext::kasaLockText1 + user + trtext::station + station + trtext::kasaLockText2);
+        waited = true;
+        QThread::msleep(static_cast<unsigned long>(10 + std::rand() % 200));
+    }
+    if (tr4LogLock(2, b4_Counter(B4_KASA), ownerName(), fl4.workstation) != 0) {
+        b4_EndSet(B4_KASA);
+        return false;
+    }
+    if (waited) {
+        QThread::msleep(300);
+        ib7close();
+    }
+    return true;
+}
+
+} // namespace
+
+void zap4SaveFailed() { g_failed = true; }
+bool zap4HasFailed() { return g_failed || tow__SaveFailed(); }
+void zap4resetForTests() { g_failed = false; }
+
+// --- The preparation ------------------------------------------------------------------------
+std::int16_t dok__ZapiszMinutes(std::int32_t lines, bool ownDescription)
+{
+    if (ownDescription) return 6;
+    if (lines <= 10) return 1;
+    if (lines <= 30) return 4;
+    if (lines <= 100) return 6;
+    if (lines <= 500) return 12;
+    return static_cast<std::int16_t>(std::nearbyint(static_cast<double>(lines) * 12.0 / 500.0));
+}
+
+std::int16_t dok__ZapiszStart(const QString& description)
+{
+    OpenDokRecord& d = OpenDok;
+    const bool documentSave = description.isEmpty();
+    if (documentSave && d.recNo > 0 && hDokument != 0) {
+        std::int32_t rec = d.recNo;
+        if (z4lockTest(hDokument, rec) == 0 && z4lock(hDokument, d.recNo) != 0) {
+            ib7msg(trtext::saveRecordLocked, 16);
+            return 1;
+        }
+    }
+    const bool repricing = dok__RepricingActive();
+    if (!repricing && tr4Begin(1, documentSave ? trtext::journalSaveDescription + d.NUMER : description) != 0) return 1;
+    const QString user = ownerName();
+    const QString station = fl4.workstation;
+    const std::int16_t minutes = dok__ZapiszMinutes(dokLines.count, !documentSave);
+    QString lockDescription = description;
+    if (lockDescription.isEmpty()) lockDescription = d.NUMER;
+    if (lockDescription.isEmpty()) lockDescription = df4kindText(d.RDOK, 0);
+    if (!repricing) {
+        bool retried = false;
+        for (;;) {
+            QString holder = user, holderStation = station;
+            std::int16_t m = minutes;
+            const std::int16_t r = b4_BeginSet(B4_DOK, m, holder, holderStation, lockDescription);
+            if (r == 0) break;
+            if (r != B4_HELD) return 1;
+            suiteBeep();
+            ib7setNext(0, 1, QStringLiteral("PRAPPLOCK"));
+            const ib7Answer a
+                = ib7show(4 + 16, trtext::saveLockTitle,
+                          trtext::saveLockText1 + holder + trtext::station + holderStation + trtext::saveLockText2);
+            if (a != IB7_YES) return 1;
+            retried = true;
+        }
+        if (tr4LogLock(1, b4_Counter(B4_DOK), user, station) != 0) return 1;
+        if (retried) QThread::msleep(300);
+    }
+    // The save reads what the other stations wrote last.
+    z4refresh(0);
+    return 0;
+}
+
+// --- Small steps ------------------------------------------------------------------------------
+void dok__StampTime()
+{
+    const QDateTime now = sysclock::now();
+    z4writeStr(fm4dayNumber(fm4dateValue(today())), hDokument, F_DK_CDE);
+    const QString ge = QString(QChar(48 + now.time().hour())) + QChar(48 + now.time().minute());
+    z4writeStr(ge, hDokument, F_DK_GE);
+}
+
+void dok__SetNalTyp(Money gross, std::int32_t konto)
+{
+    const OpenDokRecord& d = OpenDok;
+    if (d.toReceipt != 0 || d.prof.duesMode == 0) {
+        z4writeStr(QString(), hDokument, F_DK_NALTYP);
+        return;
+    }
+    QString letter = QStringLiteral("_");
+    if (d.prof.payMode == 2)
+        letter = QStringLiteral("G");
+    else if (d.prof.payMode == 1 && paymentFormIsCash(z4readLong(hDokument, F_DK_PLATNOSC)))
+        letter = QStringLiteral("G");
+    const bool negative = gross.isNegative();
+    QString sign;
+    if (d.prof.duesMode == 1)
+        sign = negative ? QStringLiteral("-") : QStringLiteral("+");
+    else
+        sign = negative ? QStringLiteral("+") : QStringLiteral("-");
+    z4writeStr(QStringLiteral("N") + letter + sign, hDokument, F_DK_NALTYP);
+    z4writeLong(konto, hDokument, F_DK_KONTO);
+}
+
+std::int32_t dok__CashDesk(const QString& login)
+{
+    if (login.trimmed().isEmpty()) return 0;
+    const int n = slow4findNr(fl4.branchId, kDeskGroup, login, F_SL_TEXT1);
+    return n > 0 ? n : 0;
+}
+
+std::int16_t dok__ConnAfterSave() { return 0; }
+
+// --- The cash document ------------------------------------------------------------------------
+std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
+{
+    OpenDokRecord& d = OpenDok;
+    if (d.dokState == QLatin1String("S") || d.toReceipt != 0 || d.prof.payMode == 0 || hKasa == 0) {
+        amount = Money();
+        return 0;
+    }
+    d.kasaNote.clear();
+    const bool cash = d.prof.payMode == 2 || paymentFormIsCash(z4readLong(hDokument, F_DK_PLATNOSC));
+    const bool liability = d.prof.duesMode == 2;
+    if (liability) amount = -amount;
+    const QString user = a4User.USERNAME;
+    const std::int32_t desk = dok__CashDesk(user);
+    const QString accountName = slow4getText(d.IDLAN, kAccountGroup, konto, F_SL_TEXT1);
+    const QString note = trtext::kasaToDesk + user + trtext::kasaToAccount + accountName
+        + (amount > Money() ? trtext::kasaIn : trtext::kasaOut) + QStringLiteral("\n") + trtext::kasaAmount
+        + fm4money(amount.isNegative() ? -amount : amount) + trtext::kasaCurrency;
+    const bool found = z4seek(hKasa, QStringLiteral("KasIdf"), dbf4keyKasIdf(d.IDLAN, d.IDF, QStringLiteral("K"))) == 0;
+    const std::int32_t rec = found ? z4recNo(hKasa) : 0;
+    const auto refuse = [&] {
+        amount = Money();
+        return std::int16_t(-1);
+    };
+    const auto failed = [&] {
+        zap4SaveFailed();
+        b4_EndSet(B4_KASA);
+        return refuse();
+    };
+    if (!found) {
+        if (!cash || amount.isZero()) return refuse();
+        if (desk == 0) {
+            ib7msg(trtext::kasaNoDesk, 16);
+            return refuse();
+        }
+    }
+    g_kasaWritten = true;
+    if (!takeCashSection()) {
+        zap4SaveFailed();
+        return refuse();
+    }
+    const QString kind = d.prof.kindClass == 3 ? d.srcKind : d.RDOK;
+    const QString number = d.prof.kindClass == 3 ? d.NUMER2 : d.NUMER;
+    if (!found) {
+        const QString date = today();
+        const QString deskCode = slow4getText(d.IDLAN, kDeskGroup, desk, F_SL_TEXT2);
+        QString numwew;
+        const QString kasNumber = Num_NewKasNumber(
+            d.IDLAN, amount > Money() ? QStringLiteral("+") : QStringLiteral("-"), deskCode, date, numwew);
+        const std::int16_t start = z4appendStart(hKasa, 0);
+        if (start != 0) {
+            ib7msg(trtext::kasaAppendStart + QString::number(start) + trtext::kasaAppendStartEnd, 16);
+            return failed();
+        }
+        z4blank(hKasa);
+        z4writeStr(d.IDLAN, hKasa, F_KS_IDLAN);
+        z4writeLong(d.IDF, hKasa, F_KS_IDF);
+        z4writeLong(konto, hKasa, F_KS_KONTO);
+        z4writeLong(desk, hKasa, F_KS_STKAS);
+        z4writeStr(QStringLiteral("1"), hKasa, F_KS_FLAGS);
+        z4writeStr(kasNumber, hKasa, F_KS_NUMER);
+        z4writeStr(numwew, hKasa, F_KS_NUMWEW);
+        z4writeStr(a4scrambleUser(), hKasa, F_KS_KW);
+        z4writeStr(dayOf(date), hKasa, F_KS_CDATAW);
+        z4writeStr(amount > Money() ? QStringLiteral("K+N") : QStringLiteral("K-N"), hKasa, F_KS_TYP);
+        z4writeDouble(amount.toDouble(), hKasa, F_KS_KWOTA);
+    } else {
+        if (tr4LogRec(hKasa, rec) != 0 || z4go(hKasa, rec) != 0) return failed();
+        const Money old = toMoney(z4readDouble(hKasa, F_KS_KWOTA));
+        if (!cash) {
+            const QString oldNumber = z4readStr(hKasa, F_KS_NUMER);
+            z4delete(hKasa);
+            if (z4flushRec(hKasa) < 0) return failed();
+            b4_EndSet(B4_KASA);
+            if (d.prof.payMode < 2) d.kasaNote = trtext::kasaDeleted1 + oldNumber + trtext::kasaDeleted2;
+            amount = liability ? old : -old;
+            return 0;
+        }
+        z4writeStr(amount > Money() ? QStringLiteral("K+N") : QStringLiteral("K-N"), hKasa, F_KS_TYP);
+        z4writeDouble(amount.toDouble(), hKasa, F_KS_KWOTA);
+        amount = amount - old;
+    }
+    z4writeStr(dayOf(d.DATA), hKasa, F_KS_CDATA);
+    z4writeLong(0, hKasa, F_KS_IDKP);
+    if (d.prof.partyMode == 1) z4writeLong(d.IDDK2, hKasa, F_KS_IDDK);
+    z4writeStr(trtext::kasaFor + df4kindText(kind, 1) + QStringLiteral(": ") + number, hKasa, F_KS_OPIS);
+    z4writeStr(kind, hKasa, F_KS_RDOK);
+    if (!found) {
+        if (tr4Append(hKasa) <= 0) {
+            ib7msg(trtext::kasaAppendFailed, 16);
+            return failed();
+        }
+    } else if (z4flushRec(hKasa) < 0) {
+        return failed();
+    }
+    const QString written = z4readStr(hKasa, F_KS_NUMER);
+    b4_EndSet(B4_KASA);
+    if (!note.isEmpty() && d.prof.payMode < 2) d.kasaNote = trtext::kasaWritten + written.toUpper() + note;
+    if (liability) amount = -amount;
+    return 1;
+}
+
+// --- The header save --------------------------------------------------------------------------
+std::int16_t dok__Zapisz()
+{
+    OpenDokRecord& d = OpenDok;
+    const dbHndl h = hDokument;
+    progress(trtext::saveProgress);
+    c4checkMode(h, -1);
+    std::int16_t counter = static_cast<std::int16_t>(ut7val(z4readChars(h, F_DK_CHECK).mid(1)) + 1);
+    if (counter >= 1000) counter = 1;
+    writeCheck(QLatin1Char('A'), counter);
+    if (d.recNo == 0) {
+        // The record was appended through the journal by the form's write.
+        d.recNo = z4recNo(h);
+        const std::int32_t idf = z4readLong(h, F_DK_IDF);
+        if (idf > 0) {
+            d.IDF = idf;
+        } else if (d.RDOK == QLatin1String("O")) {
+            // Two ids in one step: the one below stays free for the transfer in. Taking
+            // them moves the table, so the record is positioned again.
+            const std::int32_t taken = c4NextCounters(h, 2);
+            if (taken <= 0 || z4go(h, d.recNo) != 0) return -1;
+            d.IDF = taken;
+            z4writeLong(taken, h, F_DK_IDF);
+        } else {
+            z4writeLong(d.IDF, h, F_DK_IDF);
+        }
+    }
+    z4writeStr(d.IDLAN, h, F_DK_IDLAN);
+    z4writeLong(d.IDM, h, F_DK_IDM);
+    z4writeLong(d.IDF2, h, F_DK_IDF2);
+    if (is(d.RDOK, "OY")) {
+        z4writeLong(d.idm2, h, F_DK_IDDK);
+        z4writeLong(0, h, F_DK_IDDK2);
+    } else {
+        z4writeLong(d.IDDK, h, F_DK_IDDK);
+        z4writeLong(d.IDDK2, h, F_DK_IDDK2);
+    }
+    z4writeStr(d.RDOK, h, F_DK_RDOK);
+    if (d.dokState == QLatin1String("S")) d.DATA = kUnapprovedDate;
+    z4writeDate(d.DATA, h, F_DK_DATA);
+    z4writeStr(d.NUMER, h, F_DK_NUMER);
+    z4writeStr(d.NUMWEW, h, F_DK_NUMWEW);
+    z4writeLong(d.ILEPOZ, h, F_DK_ILEPOZ);
+    z4writeStr(d.RABAT.toText().trimmed(), h, F_DK_RABAT);
+    dok__StampTime();
+    const QString stored = a4scrambleUser();
+    z4writeStr(stored, h, F_DK_KM);
+    if (z4readStr(h, F_DK_KW).isEmpty() || (d.dokFlags & 4) != 0) z4writeStr(stored, h, F_DK_KW);
+    if (d.RDOK == QLatin1String("M")) {
+        QString memo = z4readText(h, F_DK_OPIS);
+        if (!memo.isEmpty()) memo += QStringLiteral("\r\n");
+        memo += trtext::stocktakeEdit + d.editStart + QStringLiteral(" - ")
+            + sysclock::now().time().toString(QStringLiteral("hh:mm"));
+        z4writeText(memo, h, F_DK_OPIS);
+    }
+    dok__LoadFlags(d.RDOK, d.dokState);
+    dok__AdjustFlags();
+    writeCheck(QLatin1Char('B'), counter);
+    dok__SetKonto();
+    if (dok__ConnAfterSave() != 0) return -1;
+    d.TYP = (d.dokState + d.srcKind + d.connState + d.korMark).leftJustified(4, QLatin1Char(' '), true) + d.rozlCode;
+    z4writeStr(d.TYP, h, F_DK_TYP);
+    z4writeStr(d.NUMER2, h, F_DK_NUMER2);
+    z4writeDate(d.DATA2, h, F_DK_DATA2);
+    writeCheck(QLatin1Char('C'), counter);
+    const Money gross = toMoney(z4readDouble(h, F_DK_SBRUTTO));
+    const std::int32_t konto = d.prof.receiptMode == 1 ? d.pzParams : d.KONTO;
+    z4writeLong(konto, h, F_DK_KONTO);
+    dok__SetNalTyp(gross, konto);
+    Money amount = gross;
+    d.kasaAuto = dok__KasaGen(amount, konto) == 1 ? -1 : 0;
+    if (g_failed) return -1;
+    z4writeDouble((toMoney(z4readDouble(h, F_DK_SPLATA)) + amount).toDouble(), h, F_DK_SPLATA);
+    z4writeStr(dok__PackFlags(), h, F_DK_FLAGS);
+    writeCheck(QLatin1Char('D'), counter);
+    // The header is on disk before the lines, so a stop from here on shows an unfinished save.
+    if (z4flushRec(h) < 0) return -1;
+    d.modMag = dok__LoadModMag();
+    const bool frozen = slow4freeze(true);
+    const std::int16_t lines = tow__Zapisz(0);
+    slow4freeze(frozen);
+    if (lines != 0 || tow__SaveFailed()) return -1;
+    if (z4go(h, d.recNo) != 0) return -1;
+    d.modMagPrev = d.modMag;
+    d.statePair = d.dokState + d.connState;
+    d.dataLoaded = d.DATA;
+    progress(trtext::saveVerify);
+    writeCheck(QLatin1Char('E'), counter);
+    d.saveCount = counter;
+    progress(trtext::saveEnd);
+    if (z4flushRec(h) < 0) return -1;
+    if ((dokSettings.paramProgramu & 8) != 0 && !d.kasaNote.isEmpty()) {
+        ib7msgSized(d.kasaNote, 64, 0, 1620);
+        d.kasaNote.clear();
+    }
+    return 0;
+}
+
+// --- Delete -----------------------------------------------------------------------------------
+std::int16_t dok__Delete()
+{
+    OpenDokRecord& d = OpenDok;
+    const dbHndl h = hDokument;
+    if (d.recNo == 0) return 0;
+    if (z4go(h, d.recNo) != 0) {
+        zap4SaveFailed();
+        return 0;
+    }
+    if (d.connMode != 1 || d.IDF2 != 0) {
+        for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+            DokLine& line = dokLines[row];
+            if (line.IDT == 0 && line.storedIDT == 0) continue;
+            line.deleted = 1;
+            line.qty = Money();
+        }
+        const bool frozen = slow4freeze(true);
+        if (tow__Zapisz(0) != 0) zap4SaveFailed();
+        slow4freeze(frozen);
+        if (g_failed || tow__SaveFailed()) return 0;
+        z4go(h, d.recNo);
+    }
+    z4writeStr(a4scrambleUser(), h, F_DK_KM);
+    z4writeStr(trtext::deletedOn + fm4todayText(), h, F_DK_NUMER2);
+    z4writeDate(kDeletedDate, h, F_DK_DATA);
+    z4delete(h);
+    if (z4flush(h) < 0) zap4SaveFailed();
+    const QString filter = z4getFilterExpr(h);
+    const auto release = [&](std::int32_t rec, bool pointsHere) {
+        if (tr4LogRec(h, rec) != 0 || z4go(h, rec) != 0) {
+            zap4SaveFailed();
+            return;
+        }
+        docFlags f;
+        df4unpackFlags(z4readChars(h, F_DK_FLAGS), f);
+        f.word = 0;
+        z4writeStr(df4packFlags(f), h, F_DK_FLAGS);
+        if (pointsHere) z4writeLong(0, h, F_DK_IDF2);
+        return;
+    };
+    if (d.connMode == 1) {
+        z4setFilterExpr(h, QString());
+        const QString tag = QStringLiteral("DokIDF");
+        std::int32_t rec = 0;
+        if (z4seek(h, tag, dbf4keyDokIDF(d.IDLAN, d.IDF, d.srcKind)) == 0 && z4deleted(h) == 0)
+            rec = z4recNo(h);
+        else if (d.IDF2 > 0 && z4seek(h, tag, dbf4keyDokIDF(d.IDLAN, d.IDF2, d.srcKind)) == 0 && z4deleted(h) == 0)
+            rec = z4recNo(h);
+        if (rec > 0) {
+            const bool pointsHere = z4readLong(h, F_DK_IDF2) == d.IDF;
+            release(rec, pointsHere);
+            QString typ = z4readChars(h, F_DK_TYP).leftJustified(3, QLatin1Char(' '));
+            typ.replace(1, 2, QStringLiteral("--"));
+            z4writeStr(typ, h, F_DK_TYP);
+            if (z4flush(h) < 0) zap4SaveFailed();
+        }
+        z4setFilterExpr(h, filter);
+    }
+    if (d.IDF2 > 0 && is(d.RDOK, "VRD")) {
+        for (const char* k : {"G", "I", "U"}) {
+            if (z4seek(h, QStringLiteral("DokIDF"), dbf4keyDokIDF(d.IDLAN, d.IDF2, QString::fromLatin1(k))) != 0
+                || z4deleted(h) != 0)
+                continue;
+            release(z4recNo(h), true);
+            if (z4flush(h) < 0) zap4SaveFailed();
+            break;
+        }
+    }
+    progress(QString());
+    return 0;
+}
+
+// --- The frame without a window -------------------------------------------------------------
+namespace {
+
+// The end of a save: everything written and committed, or rolled back.
+std::int16_t finish(bool ok)
+{
+    // Every table the save changed goes to the device (the lines and the cards were
+    // written by the line save already).
+    if (hDokument != 0 && z4flush(hDokument) < 0) ok = false;
+    if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
+    if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
+    if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
+    ok = ok && !zap4HasFailed();
+    killpoint::reached("save-commit");
+    if (ok && tr4Commit() != 0) ok = false;
+    b4_EndSet(-1);
+    progress(QString());
+    if (ok) return 0;
+    if (tr4InJournal()) {
+        tr4RollBack();
+        ib7msg(trtext::saveFailed, 16);
+    }
+    return -1;
+}
+
+// The whole-file holds of the stock and the lots for the lines of the save.
+bool holdStockAndLots()
+{
+    if (hTowMag != 0 && !tm4IsLocked() && tm4SetLocked(true) < 0) return false;
+    if (hTowPz != 0 && !roz4IsLocked() && roz4SetLocked(true) < 0) {
+        tm4SetLocked(false);
+        return false;
+    }
+    return true;
+}
+
+void writeForm(const DokFormValues& form)
+{
+    const dbHndl h = hDokument;
+    z4writeDouble(form.SNETTO.toDouble(), h, F_DK_SNETTO);
+    z4writeDouble(form.SBRUTTO.toDouble(), h, F_DK_SBRUTTO);
+    z4writeLong(form.PLATNOSC, h, F_DK_PLATNOSC);
+    z4writeStr(form.CDATAP, h, F_DK_CDATAP);
+    z4writeLong(form.TRANSPORT, h, F_DK_TRANSPORT);
+}
+
+// Ends a refused preparation: nothing was written.
+std::int16_t refused()
+{
+    b4_EndSet(-1);
+    if (tr4InJournal()) tr4Commit();
+    return 1;
+}
+
+} // namespace
+
+namespace {
+
+// The open document and its lines as they were before a save, put back when the save is
+// rolled back, so that the document can be saved again as it stood.
+struct Snapshot {
+    OpenDokRecord dok = OpenDok;
+    DokLineTable lines = dokLines;
+    std::int16_t restore(std::int16_t result)
+    {
+        if (result < 0) {
+            OpenDok = dok;
+            dokLines = lines;
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+std::int16_t zap4Save(const DokFormValues& form, bool approve)
+{
+    OpenDokRecord& d = OpenDok;
+    Snapshot before;
+    g_failed = false;
+    g_kasaWritten = false;
+    tow__BeginSave();
+    if (hDokument == 0) return 1;
+    if (dok__ZapiszStart(QString()) != 0) return refused();
+    if (!holdStockAndLots()) {
+        ib7msg(trtext::saveHoldRefused, 16);
+        return refused();
+    }
+    if (!form.date.isEmpty()) d.DATA = form.date;
+    if (approve && d.prof.approveTo != QLatin1Char(' ')) {
+        d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
+        d.dokState = QString(d.prof.approveTo);
+        if (d.NUMER.trimmed().isEmpty()) d.NUMER = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, d.NUMWEW);
+    }
+    const dbHndl h = hDokument;
+    bool ok = true;
+    if (d.recNo > 0) {
+        ok = tr4LogRec(h, d.recNo) == 0 && z4go(h, d.recNo) == 0;
+        if (ok) writeForm(form);
+    } else {
+        // The form's append, its NEW entry on disk first. A transfer out takes two ids in
+        // one step, so that the one below it stays free for its transfer in.
+        const bool transferOut = d.RDOK == QLatin1String("O");
+        const std::int32_t twoIds = transferOut ? c4NextCounters(h, 2) : 0;
+        ok = !transferOut || twoIds > 0;
+        c4checkMode(h, transferOut ? 0 : -1);
+        ok = ok && z4appendStart(h, 0) == 0;
+        if (ok) {
+            // The id the append start took stays; the rest of the buffer is blank.
+            const QString id = z4readChars(h, F_DK_IDF);
+            z4blank(h);
+            if (transferOut)
+                z4writeLong(twoIds, h, F_DK_IDF);
+            else
+                z4writeChars(id, h, F_DK_IDF);
+            writeForm(form);
+            ok = tr4Append(h) > 0;
+        }
+        c4checkMode(h, -1);
+    }
+    if (ok) ok = dok__Zapisz() == 0;
+    d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
+    return before.restore(finish(ok));
+}
+
+std::int16_t zap4Delete()
+{
+    OpenDokRecord& d = OpenDok;
+    Snapshot before;
+    g_failed = false;
+    g_kasaWritten = false;
+    tow__BeginSave();
+    if (hDokument == 0 || d.recNo <= 0) return 1;
+    if (dok__ZapiszStart(QString()) != 0) return refused();
+    if (!holdStockAndLots()) {
+        ib7msg(trtext::saveHoldRefused, 16);
+        return refused();
+    }
+    bool ok = tr4LogRec(hDokument, d.recNo) == 0;
+    if (ok) dok__Delete();
+    const std::int16_t r = before.restore(finish(ok));
+    if (r == 0) {
+        d.recNo = 0;
+        dok__SetEmpty();
+    }
+    return r;
+}

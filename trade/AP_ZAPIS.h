@@ -1,0 +1,66 @@
+#pragma once
+// Saving and deleting the open document. A save is one operation over several tables under
+// the documents section (PRAPPLOCK) and the undo journal: the DOKUMENT record through its
+// phases "A" to "E" of CHECK, the receivable type, the cash document (KP or KW) of a cash
+// payment, and every line with its stock effect (AP_TOWZAP.h). It is all or nothing: any
+// failed write fails the whole save, which is then rolled back from the journal.
+//
+// The document window drives the save through its bound form; zap4Save is the same frame
+// without a window (the tests and the benchmarks use it), with the values of the form given:
+//
+//   DokFormValues form;
+//   form.SBRUTTO = gross; form.SNETTO = net; form.PLATNOSC = 1;
+//   if (zap4Save(form, /*approve*/ true) != 0) ...   // rolled back, the message shown
+//
+// Results: 0 saved; 1 refused before anything was written; -1 failed and rolled back.
+
+#include "data/Money.h"
+
+#include <QString>
+#include <cstdint>
+
+// The minutes PRAPPLOCK is taken for: by the line count, or 6 for a save with a
+// description of its own.
+std::int16_t dok__ZapiszMinutes(std::int32_t lines, bool ownDescription);
+// The preparation: the record lock, the journal, PRAPPLOCK (asking while another station
+// saves). 0 the save may go on; 1 refused (the caller ends the sections and the journal).
+std::int16_t dok__ZapiszStart(const QString& description);
+// The header save, called while DOKUMENT stands on the document's record inside the
+// form's write: 0, or -1 when a write failed (the journal stays open for the roll-back).
+std::int16_t dok__Zapisz();
+void dok__StampTime();
+void dok__SetNalTyp(Money gross, std::int32_t konto);
+// 1 a cash record was written, 0 none was needed or it was removed, -1 refused; the
+// amount comes back as the change of the paid amount. A failed write also marks the
+// save failed (zap4SaveFailed).
+std::int16_t dok__KasaGen(Money& amount, std::int32_t konto);
+// 0; inside the same frame as a save.
+std::int16_t dok__Delete();
+// The connected document after a save: 0 (nothing is generated yet).
+std::int16_t dok__ConnAfterSave();
+// The cash desk of a login: the number of the entry of dictionary group 12 whose TEXT1
+// is the login (trimmed, letters in either case), 0 when there is none. The save and the
+// check of a document ask the same routine.
+std::int32_t dok__CashDesk(const QString& login);
+
+// --- The save driver without a window --------------------------------------------------
+// What the document form holds and writes itself.
+struct DokFormValues {
+    QString date; // the date chosen for the document ("yyyymmdd"); "" keeps the open document's
+    Money SNETTO;
+    Money SBRUTTO;
+    std::int32_t PLATNOSC = 0; // payment form (dictionary group 2)
+    QString CDATAP; // day number of the payment date
+    std::int32_t TRANSPORT = 0;
+};
+
+// A save of the open document; with approve the state the kind's profile approves to and
+// a number when it has none.
+std::int16_t zap4Save(const DokFormValues& form, bool approve);
+// A delete of the open (saved) document in the same frame.
+std::int16_t zap4Delete();
+// Marks the running save failed (a write of the save could not be done).
+void zap4SaveFailed();
+bool zap4HasFailed();
+
+void zap4resetForTests();

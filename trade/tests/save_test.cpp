@@ -1,0 +1,437 @@
+// The document save in the test's own process: the header through its phases, the
+// receivable type, the cash document, the lines with their stock effect and lots, the
+// delete, and the failures that roll the save back.
+#include "trade/tests/save_scenes.h"
+#include "trade/tests/trade_fixture.h"
+
+#include "trade/AP_TOWZAP.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/T_TRANS.h"
+
+#include "data/CB_C4DLL.h"
+#include "data/CB_LOCKS.h"
+#include "data/T3_DEF.h"
+#include "platform/forms/testing/formtester.h"
+#include "ui/MV_UTILS.h"
+
+#include <QFile>
+
+using namespace tradetest;
+using namespace savescene;
+
+namespace {
+
+class SaveTest : public TradeFixture {
+protected:
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        a4User.USERNAME = QStringLiteral("Demo"); // the seeded cash desk 1 is Demo's
+        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
+        tr4resetForTests();
+        towzap_resetForTests();
+        zap4resetForTests();
+        b4_Enable(1);
+        ASSERT_GT(b4_Open(), 0);
+        seedAll();
+        linkCounters();
+        dokSettings.paramProgramu = 0;
+        dokProgram.curMag = ids::magMain;
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_OK);
+    }
+    void TearDown() override
+    {
+        tr4resetForTests();
+        TradeFixture::TearDown();
+    }
+
+    QString field(dbHndl h, std::int32_t rec, const char* name)
+    {
+        z4go(h, rec);
+        const std::int16_t n = z4fieldNumber(h, QString::fromLatin1(name));
+        return dbFldKind(h, n).startsWith(QLatin1Char('D')) ? z4readDate(h, n) : z4readChars(h, n);
+    }
+    double number(dbHndl h, std::int32_t rec, const char* name)
+    {
+        z4go(h, rec);
+        return z4readDouble(h, z4fieldNumber(h, QString::fromLatin1(name)));
+    }
+    // The cash records of a document id.
+    std::vector<std::int32_t> cashOf(std::int32_t idf)
+    {
+        std::vector<std::int32_t> recs;
+        for (std::int32_t r = 1; r <= z4recCount(hKasa); ++r) {
+            z4go(hKasa, r);
+            if (z4deleted(hKasa) == 0 && z4readLong(hKasa, z4fieldNumber(hKasa, "IDF")) == idf) recs.push_back(r);
+        }
+        return recs;
+    }
+    // The live lines of a document id.
+    std::vector<std::int32_t> linesOf(std::int32_t idf)
+    {
+        std::vector<std::int32_t> recs;
+        for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+            z4go(hTowDok, r);
+            if (z4deleted(hTowDok) == 0 && z4readLong(hTowDok, z4fieldNumber(hTowDok, "IDF")) == idf) recs.push_back(r);
+        }
+        return recs;
+    }
+    bool shown(const QString& title)
+    {
+        for (const ib7seam::Box& b : ib7seam::boxes())
+            if (b.title.startsWith(title)) return true;
+        return false;
+    }
+};
+
+TEST_F(SaveTest, LockMinutesGrowWithTheLines)
+{
+    const struct {
+        std::int32_t lines;
+        bool own;
+        std::int16_t minutes;
+    } cases[]
+        = {{0, false, 1},    {10, false, 1},   {11, false, 4},   {30, false, 4},   {31, false, 6},    {100, false, 6},
+           {101, false, 12}, {500, false, 12}, {501, false, 12}, {530, false, 13}, {1000, false, 24}, {3, true, 6}};
+    for (const auto& c : cases) EXPECT_EQ(dok__ZapiszMinutes(c.lines, c.own), c.minutes) << c.lines;
+}
+
+TEST_F(SaveTest, AnUnapprovedInvoiceHasTheFarDateAndNoNumber)
+{
+    newDocument("V", ids::client);
+    addLine(ids::goodsA, 4, 0.50);
+    const Stock before = stockOf(ids::goodsA, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    const std::int32_t rec = OpenDok.recNo;
+    ASSERT_GT(rec, 0);
+    EXPECT_GT(OpenDok.IDF, 0) << counterLink[hDokument].state << " " << counterLink[hDokument].rec << " "
+                              << countersHandle << " " << field(hDokument, rec, "IDF").toStdString();
+    EXPECT_EQ(field(hDokument, rec, "DATA"), QStringLiteral("20991230"));
+    EXPECT_TRUE(field(hDokument, rec, "NUMER").trimmed().isEmpty());
+    EXPECT_EQ(field(hDokument, rec, "CHECK"), QStringLiteral("E001"));
+    EXPECT_TRUE(cashOf(OpenDok.IDF).empty());
+    EXPECT_EQ(linesOf(OpenDok.IDF).size(), 1u);
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(b4_Counter(B4_DOK), 0);
+
+    // An unchanged save changes nothing of the stock.
+    const Stock saved = stockOf(ids::goodsA, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), saved);
+    EXPECT_EQ(field(hDokument, rec, "CHECK"), QStringLiteral("E002"));
+
+    // Approving it writes its real date and a number.
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(field(hDokument, rec, "DATA"), QStringLiteral("20240315"));
+    EXPECT_FALSE(field(hDokument, rec, "NUMER").trimmed().isEmpty());
+    EXPECT_EQ(field(hDokument, rec, "TYP").left(1), QStringLiteral("Z"));
+    EXPECT_EQ(field(hDokument, rec, "NALTYP").trimmed(), QStringLiteral("N_+"));
+    EXPECT_TRUE(cashOf(OpenDok.IDF).empty());
+    (void)before;
+}
+
+TEST_F(SaveTest, TheSaveCounterAfter999Is1)
+{
+    newDocument("V", ids::client);
+    addLine(ids::goodsA, 1, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    z4go(hDokument, OpenDok.recNo);
+    z4writeStr(QStringLiteral("E999"), hDokument, z4fieldNumber(hDokument, "CHECK"));
+    z4flush(hDokument);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    EXPECT_EQ(field(hDokument, OpenDok.recNo, "CHECK"), QStringLiteral("E001"));
+    EXPECT_EQ(OpenDok.saveCount, 1);
+}
+
+TEST_F(SaveTest, ACashSaleWritesItsReceiptAndThePaidAmount)
+{
+    newDocument("V", ids::client);
+    for (int i = 1; i <= 20; ++i) addLine(i % 2 == 1 ? ids::goodsA : ids::goodsB, i, 0.50);
+    const DokFormValues form = formOf(payCash);
+    ASSERT_EQ(zap4Save(form, true), 0);
+    const std::int32_t rec = OpenDok.recNo;
+    EXPECT_EQ(field(hDokument, rec, "NALTYP").trimmed(), QStringLiteral("NG+"));
+    EXPECT_DOUBLE_EQ(number(hDokument, rec, "SPLATA"), form.SBRUTTO.toDouble());
+    EXPECT_EQ(linesOf(OpenDok.IDF).size(), 20u);
+    const std::vector<std::int32_t> cash = cashOf(OpenDok.IDF);
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(field(hKasa, cash[0], "TYP"), QStringLiteral("K+N"));
+    EXPECT_DOUBLE_EQ(number(hKasa, cash[0], "KWOTA"), form.SBRUTTO.toDouble());
+    EXPECT_EQ(number(hKasa, cash[0], "STKAS"), 1.0);
+    EXPECT_TRUE(field(hKasa, cash[0], "OPIS").startsWith(QStringLiteral("do ")));
+    EXPECT_NE(OpenDok.kasaAuto, 0);
+    EXPECT_TRUE(OpenDok.kasaNote.startsWith(trtext::kasaWritten));
+
+    // Changed to a transfer: the receipt is deleted and the note names it.
+    const QString number = field(hKasa, cash[0], "NUMER").trimmed();
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    EXPECT_TRUE(cashOf(OpenDok.IDF).empty());
+    EXPECT_EQ(OpenDok.kasaNote, trtext::kasaDeleted1 + number + trtext::kasaDeleted2);
+    EXPECT_DOUBLE_EQ(this->number(hDokument, rec, "SPLATA"), 0.0);
+    EXPECT_EQ(field(hDokument, rec, "NALTYP").trimmed(), QStringLiteral("N_+"));
+}
+
+TEST_F(SaveTest, ACashPurchaseWritesAPayout)
+{
+    newDocument("D", ids::supplier);
+    addLine(ids::goodsA, 10, 0.40);
+    const DokFormValues form = formOf(payCash);
+    ASSERT_EQ(zap4Save(form, true), 0);
+    const std::vector<std::int32_t> cash = cashOf(OpenDok.IDF);
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(field(hKasa, cash[0], "TYP"), QStringLiteral("K-N"));
+    EXPECT_DOUBLE_EQ(number(hKasa, cash[0], "KWOTA"), -form.SBRUTTO.toDouble());
+    EXPECT_DOUBLE_EQ(number(hDokument, OpenDok.recNo, "SPLATA"), form.SBRUTTO.toDouble());
+    EXPECT_EQ(field(hDokument, OpenDok.recNo, "NALTYP").trimmed(), QStringLiteral("NG-"));
+}
+
+TEST_F(SaveTest, AUserWithoutACashDeskSavesWithoutTheCashDocument)
+{
+    a4User.USERNAME = QStringLiteral("Dem"); // a prefix of the desk's user is not the user
+    newDocument("V", ids::client);
+    addLine(ids::goodsA, 2, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payCash), true), 0);
+    EXPECT_TRUE(shown(trtext::kasaNoDesk));
+    EXPECT_TRUE(cashOf(OpenDok.IDF).empty());
+    EXPECT_EQ(OpenDok.kasaAuto, 0);
+    EXPECT_EQ(field(hDokument, OpenDok.recNo, "CHECK").left(1), QStringLiteral("E"));
+    EXPECT_EQ(dok__CashDesk(QStringLiteral("demo")), 1);
+    EXPECT_EQ(dok__CashDesk(QStringLiteral("Dem")), 0);
+}
+
+TEST_F(SaveTest, ApprovingAGoodsIssueLowersPhysicalStockOnce)
+{
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 7, 0.50);
+    const Stock start = stockOf(ids::goodsA, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    const Stock saved = stockOf(ids::goodsA, ids::magMain);
+    EXPECT_EQ(saved.physical, start.physical);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const Stock approved = stockOf(ids::goodsA, ids::magMain);
+    EXPECT_EQ(approved.physical, start.physical - amountOf(7));
+    EXPECT_EQ(approved.available, saved.available);
+    EXPECT_EQ(approved.available, start.available - amountOf(7));
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), approved);
+    const std::vector<std::int32_t> lines = linesOf(OpenDok.IDF);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(field(hTowDok, lines[0], "PM"), QStringLiteral("-H"));
+}
+
+TEST_F(SaveTest, ReplacedGoodsAreTakenBackAndADeletedLineGivesItsStockBack)
+{
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 5, 0.50);
+    addLine(ids::goodsB, 3, 0.20);
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain), b0 = stockOf(ids::goodsB, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical - amountOf(5));
+    // Line 1 now holds goods B.
+    dokLines[1].IDT = ids::goodsB;
+    dokLines[1].stockRec = 0;
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
+    EXPECT_EQ(stockOf(ids::goodsB, ids::magMain).physical, b0.physical - amountOf(8));
+    // Line 2 deleted: its quantity comes back, its record goes.
+    const std::int32_t line2 = dokLines[2].lineRec;
+    dokLines[2].deleted = 1;
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsB, ids::magMain).physical, b0.physical - amountOf(5));
+    EXPECT_EQ(stockOf(ids::goodsB, ids::magMain).available, b0.available - amountOf(5));
+    z4go(hTowDok, line2);
+    EXPECT_NE(z4deleted(hTowDok), 0);
+    EXPECT_EQ(linesOf(OpenDok.IDF).size(), 1u);
+}
+
+TEST_F(SaveTest, ATransferOutWritesItsTransferInOnlyOnceApproved)
+{
+    newDocument("W", ids::client);
+    addLine(ids::goodsB, 1, 0.20);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    const std::int32_t issue = OpenDok.recNo;
+    const QString issueRecord = (z4go(hDokument, issue), z4readRecord(hDokument));
+    newDocument("O", ids::magShop);
+    addLine(ids::goodsA, 4, 0.50);
+    addLine(ids::goodsB, 2, 0.20);
+    ASSERT_EQ(zap4Save(formOf(0), false), 0);
+    const std::int32_t idf = OpenDok.IDF;
+    ASSERT_GT(idf, 1);
+    // The id below it was taken with it and is free for the transfer in.
+    std::int32_t other = 0;
+    for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r)
+        if (z4readLong(hDokument, (z4go(hDokument, r), 2)) == idf - 1) other = r;
+    EXPECT_EQ(other, 0);
+    EXPECT_TRUE(linesOf(idf - 1).empty());
+    // Loaded again, as another session would.
+    ASSERT_EQ(dok__Load(OpenDok.recNo), 0);
+    EXPECT_EQ(dokLines.count, 2);
+    EXPECT_EQ(OpenDok.IDF, idf);
+    // The connected transfer in stands (the linked documents make it).
+    OpenDok.IDF2 = idf - 1;
+    OpenDok.connMode = 1;
+    OpenDok.srcKind = QStringLiteral("Y");
+    OpenDok.connState = QStringLiteral("Z");
+    const Stock shop0 = stockOf(ids::goodsA, ids::magShop);
+    ASSERT_EQ(zap4Save(formOf(0), true), 0);
+    const std::vector<std::int32_t> in = linesOf(idf - 1);
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(field(hTowDok, in[0], "IDM").toInt(), ids::magShop);
+    EXPECT_EQ(field(hTowDok, in[0], "RDOK"), QStringLiteral("Y"));
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magShop).physical, shop0.physical + amountOf(4));
+    ASSERT_EQ(zap4Save(formOf(0), true), 0);
+    EXPECT_EQ(linesOf(idf - 1).size(), 2u);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magShop).physical, shop0.physical + amountOf(4));
+    // The document saved before it is untouched.
+    z4go(hDokument, issue);
+    EXPECT_EQ(z4readRecord(hDokument), issueRecord);
+}
+
+TEST_F(SaveTest, AReceiptLineMakesItsLotWithThePackedSecondPrice)
+{
+    newDocument("P", ids::supplier);
+    DokLine& l = addLine(ids::goodsA, 6, 0.40);
+    l.price2 = amountOf(12.34);
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    ASSERT_GT(dokLines[1].lotRec, 0);
+    const std::int32_t lot = dokLines[1].lotRec;
+    EXPECT_EQ(field(hTowPz, lot, "CCENA2").left(4), ut7packNum(1234, 4));
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot, "ILE"), 6.0);
+    EXPECT_EQ(field(hTowPz, lot, "TYP").trimmed(), QStringLiteral("G"));
+    EXPECT_EQ(field(hTowPz, lot, "CDATAW"), QStringLiteral("99999"));
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(6));
+    // A lower quantity lowers the lot.
+    dokLines[1].qty = amountOf(4);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot, "ILE"), 4.0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(4));
+}
+
+TEST_F(SaveTest, ADeleteGivesTheStockBackAndMarksTheRecord)
+{
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 9, 0.50);
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t rec = OpenDok.recNo;
+    const std::int32_t idf = OpenDok.IDF;
+    ASSERT_EQ(zap4Delete(), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
+    z4go(hDokument, rec);
+    EXPECT_NE(z4deleted(hDokument), 0);
+    EXPECT_EQ(field(hDokument, rec, "NUMER2").trimmed(), trtext::deletedOn + fm4todayText());
+    EXPECT_EQ(field(hDokument, rec, "DATA"), QStringLiteral("19000101"));
+    EXPECT_TRUE(linesOf(idf).empty());
+}
+
+TEST_F(SaveTest, ALotThatCannotBeMadeRollsTheWholeSaveBack)
+{
+    newDocument("P", ids::supplier);
+    addLine(ids::goodsA, 3, 0.40);
+    addLine(ids::goodsB, 2, 0.40);
+    const std::int32_t docs = z4recCount(hDokument), lines = z4recCount(hTowDok);
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain), b0 = stockOf(ids::goodsB, ids::magMain);
+    // The lots' table is out of reach once the header is being written.
+    const dbHndl lots = hTowPz;
+    DokWindowHooks hooks;
+    hooks.progress = [](const QString& text) {
+        if (text == trtext::saveProgress) hTowPz = 0;
+    };
+    dok__setHooks(hooks);
+    EXPECT_EQ(zap4Save(formOf(payTransfer), true), -1);
+    dok__setHooks({});
+    hTowPz = lots;
+    EXPECT_TRUE(shown(trtext::linesStockFailed1));
+    EXPECT_TRUE(shown(trtext::saveFailed));
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
+    EXPECT_EQ(stockOf(ids::goodsB, ids::magMain), b0);
+    // The appended header and line are blank and deleted.
+    ASSERT_EQ(z4recCount(hDokument), docs + 1);
+    z4go(hDokument, docs + 1);
+    EXPECT_NE(z4deleted(hDokument), 0);
+    for (std::int32_t r = lines + 1; r <= z4recCount(hTowDok); ++r) {
+        z4go(hTowDok, r);
+        EXPECT_NE(z4deleted(hTowDok), 0) << r;
+    }
+    EXPECT_EQ(b4_Counter(B4_DOK), 0);
+    EXPECT_FALSE(tr4InJournal());
+    // The open document stands as before the save and saves once the lots are back.
+    EXPECT_EQ(OpenDok.recNo, 0);
+    EXPECT_EQ(dokLines[1].lineRec, 0);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(3));
+}
+
+TEST_F(SaveTest, StockHeldByAnotherStationRefusesTheSave)
+{
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(other.ask(QStringLiteral("stan-hold")), QStringLiteral("held 0"));
+    cb::code4lockDelay(dbEngine, 1); // refused attempts cost no real time
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 3, 0.50);
+    const std::int32_t docs = z4recCount(hDokument);
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_EQ(zap4Save(formOf(payTransfer), true), 1);
+    EXPECT_TRUE(shown(trtext::saveHoldRefused));
+    EXPECT_EQ(z4recCount(hDokument), docs);
+    EXPECT_EQ(b4_Counter(B4_DOK), 0);
+    EXPECT_FALSE(tr4InJournal());
+    ASSERT_EQ(other.ask(QStringLiteral("stan-release")), QStringLiteral("released 1"));
+    EXPECT_EQ(zap4Save(formOf(payTransfer), true), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveTest, ASaveWhileAnotherStationSavesAsksNamingTheHolder)
+{
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_TRUE(other.ask(QStringLiteral("hold 1 KOWALSKI")).startsWith(QStringLiteral("taken 0")));
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 1, 0.50);
+    ib7seam::answer(IB7_NO);
+    EXPECT_EQ(zap4Save(formOf(payTransfer), false), 1);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    const ib7seam::Box& asked = ib7seam::boxes().back();
+    EXPECT_EQ(asked.title, trtext::saveLockTitle);
+    EXPECT_EQ(asked.description,
+              trtext::saveLockText1 + QStringLiteral("KOWALSKI") + trtext::station + QStringLiteral("STAN2")
+                  + trtext::saveLockText2);
+    EXPECT_EQ(asked.buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(OpenDok.recNo, 0);
+    EXPECT_FALSE(tr4InJournal());
+    other.ask(QStringLiteral("end"));
+    EXPECT_EQ(zap4Save(formOf(payTransfer), false), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveTest, AnApprovedReceiptSetsTheCardsSalePrices)
+{
+    newDocument("P", ids::supplier);
+    DokLine& l = addLine(ids::goodsA, 5, 0.40);
+    l.EXSTR = QStringLiteral("150"); // the sale price 1.50
+    l.price2 = amountOf(1.85);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA));
+    const std::int32_t card = z4recNo(hTowHurt);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENAB"), 0.61); // a saved receipt leaves the card
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENAB"), 1.50);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENA"), vat4Calc(3, 2, amountOf(1.50)).toDouble());
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADETB"), 1.85);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADET"), vat4Calc(3, 2, amountOf(1.85)).toDouble());
+}
+
+} // namespace
