@@ -146,6 +146,12 @@ inline const QString noGoodsAfterCorrection
     = QStringLiteral("Po usunięciu pozycji z bez korekty ilości i cen dokument pozostałby bez towarów...");
 inline const QString saveStopped = QStringLiteral("Zapis wstrzymany.");
 
+// --- Stock repairs -------------------------------------------------------------------------
+// Completed with the goods id and the warehouse.
+inline const QString reservationNotWritten = QStringLiteral(
+    "Nie można zapisać poprawionego stanu dyspozycyjnego towaru o identyfikatorze %1 w magazynie %2: rekord stanu "
+    "jest zablokowany przez innego użytkownika. Proszę powtórzyć operację później.");
+
 // --- Warehouse operations -------------------------------------------------------------------
 inline const QString returnsPreparing = QStringLiteral("Przygotowuję dane towarów do zwrotu  ");
 inline const QString returnsRepricingPreparing = QStringLiteral("Przygotowuję dane towarów do zwrotu i przeceny...  ");
