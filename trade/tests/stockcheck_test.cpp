@@ -72,9 +72,14 @@ TEST_F(StockCheckTest, LineCheckByEffect)
         EXPECT_EQ(tow__CheckStan(1, true, true), c.result) << c.modMag << " " << c.qty;
         EXPECT_EQ(dokLines[1].qty, m(c.after)) << c.modMag << " " << c.qty;
         const QString name = QStringLiteral("Śruba M6");
-        if (c.text == 0) EXPECT_TRUE(ib7seam::boxes().empty()) << c.modMag;
-        if (c.text == 1) EXPECT_EQ(onlyBox(64), trtext::stockShortAvailable.arg(name).arg(1)) << c.modMag;
-        if (c.text == 2) EXPECT_EQ(onlyBox(64), trtext::stockShortPhysical.arg(name).arg(1)) << c.modMag;
+        const QString expected = c.text == 1 ? trtext::stockShortAvailable.arg(name).arg(1)
+            : c.text == 2                    ? trtext::stockShortPhysical.arg(name).arg(1)
+                                             : QString();
+        if (c.text == 0) {
+            EXPECT_TRUE(ib7seam::boxes().empty()) << c.modMag;
+        } else {
+            EXPECT_EQ(onlyBox(64), expected) << c.modMag;
+        }
     }
     // A service is never checked; nor is an invalid row.
     line(ids::goodsService, "100", "50");
