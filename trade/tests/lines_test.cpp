@@ -292,6 +292,29 @@ TEST_F(LinesTest, RememberedGoodsRoundTrip)
     EXPECT_EQ(dokLines.count, 1);
 }
 
+TEST_F(LinesTest, TheLastDeliveryGivesPriceAndQuantity)
+{
+    delivery(90, ids::goodsA, 40, 0.35, "", 0);
+    ASSERT_EQ(dok__New(QStringLiteral("W"), 0), 0);
+    OpenDok.prof.costPrices = 1;
+    EXPECT_EQ(tow__DefaultPrice(ids::goodsA), Money()); // only with the working option 4
+    dokSettings.paramRobocze = 4;
+    EXPECT_EQ(tow__DefaultPrice(ids::goodsA), m("0.35"));
+    EXPECT_EQ(tow__DefaultPrice(ids::goodsB), Money());
+
+    OpenDok.dokFlags = 2;
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    line(ids::goodsA, "0.5", "1");
+    line(ids::goodsB, "0.2", "1");
+    ASSERT_EQ(tow__Remember(), 0);
+    ASSERT_EQ(tow__LoadRemembered(1, 2, m("-2"), 1, 9), 0);
+    ASSERT_EQ(dokLines.count, 2);
+    EXPECT_EQ(dokLines[1].price, m("0.35"));
+    EXPECT_EQ(dokLines[1].qty, m("40"));
+    EXPECT_EQ(dokLines[2].price, Money());
+    EXPECT_EQ(dokLines[2].qty, Money());
+}
+
 TEST_F(LinesTest, FindOnDokByNameNumberAndBarCode)
 {
     z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsB));
