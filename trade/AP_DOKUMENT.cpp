@@ -371,7 +371,10 @@ std::int16_t tow__LoadLines(std::int32_t srcId, const QString& kind, const QStri
                 missing = true;
             }
         }
-        if (missing) ib7show(64, trtext::sourceLotsDamaged, trtext::sourceLotsDamagedDetail);
+        if (missing) {
+            ib7show(64, trtext::sourceLotsDamaged, trtext::sourceLotsDamagedDetail);
+            g4holdEditor();
+        }
     }
     return dokSrcLines.count == 0 ? -1 : 0;
 }
