@@ -8,6 +8,7 @@
 
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
 
@@ -346,7 +347,10 @@ void Main()
         mag4SetOrder(true);
     });
     step(26, [] { nal4Init(); });
-    step(27, [] { roz4LoadOrder(); });
+    step(27, [] {
+        roz4LoadOrder();
+        RozlOrder = roz4Order(QStringLiteral("*"));
+    });
     step(28, [] { z4hideDeleted(0, 1); });
     // 29. The declarations.
     step(29, [] {

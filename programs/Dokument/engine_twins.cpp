@@ -104,27 +104,6 @@ void his4LoadFifoLifo()
     z4flush(h);
 }
 
-void roz4LoadOrder()
-{
-    RozlOrder.clear();
-    const dbHndl h = hTowPz;
-    if (h == 0 || !dbData(h)) return;
-    db4KeepState keep(h);
-    z4hideDeleted(h, 1);
-    const QString branch = QStringLiteral("@");
-    const QString tag = QStringLiteral("TPzIDF");
-    if (seekControl(h, tag, branch)) {
-        RozlOrder = z4readStr(h, fld(h, "CDATA")).trimmed();
-        return;
-    }
-    if (c4lockRetry(h, QStringLiteral("Ustalanie kolejności rozliczania"), [h] { return z4lockAll(h); }) != 0) return;
-    if (seekControl(h, tag, branch))
-        RozlOrder = z4readStr(h, fld(h, "CDATA")).trimmed();
-    else
-        appendControl(h, branch, [h] { z4writeStr(QString(), h, fld(h, "CDATA")); });
-    z4flush(h);
-}
-
 void nal4Init() { }
 void Roz_ReadIni() { }
 void Roz_WriteIni() { }

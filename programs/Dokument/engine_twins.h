@@ -10,16 +10,14 @@
 
 // The valuation order: true for LIFO, false for FIFO.
 extern bool FifoLifo;
-// The lots' settlement order: "", "GFP", "GPF", "FPG" or "PFG".
+// The lots' settlement order: "", "GFP", "GPF", "FPG" or "PFG", as the delivery lots
+// read it at start (roz4LoadOrder).
 extern QString RozlOrder;
 
 // Reads the valuation control record of TOW_DOK; on an empty database asks once for FIFO
 // or LIFO (the program ends when the choice is not confirmed); on a table with records
 // and no control record FIFO. A missing record is appended under the table's lock.
 void his4LoadFifoLifo();
-// Reads the settlement-order control record of TOW_PZ, appending it with an empty order
-// when it is missing (under the table's lock). Nothing when TOW_PZ is not open.
-void roz4LoadOrder();
 // The settlement of payments is manual.
 void nal4Init();
 void Roz_ReadIni();
