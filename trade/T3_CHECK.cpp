@@ -1,5 +1,7 @@
 #include "trade/T3_CHECK.h"
 
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
 #include "trade/dokkinds.h"
 #include "trade/texts.h"
@@ -25,6 +27,9 @@ constexpr int F_DK_IDM = 7;
 constexpr int F_DK_RDOK = 8;
 constexpr int F_DK_TYP = 9;
 constexpr int F_DK_FLAGS = 10;
+// MAGAZYNY
+constexpr int F_MG_IDLAN = 1;
+constexpr int F_MG_IDM = 2;
 // TOW_DOK
 constexpr int F_TD_IDT = 4;
 constexpr int F_TD_ILOSC = 8;
@@ -102,4 +107,49 @@ std::int16_t chk4Rezerwacja(const QString& branchIn, std::int32_t warehouse, std
         return 0;
     }
     return 1;
+}
+
+std::int16_t chk4Stan(const QString& branchIn, std::int32_t warehouse, std::int32_t goods)
+{
+    if (hMagazyny == 0 || hTowMag == 0) return 0;
+    const QString branch = branchOr(branchIn);
+    std::int16_t repairs = 0;
+    Money historySum;
+    {
+        db4KeepState keep(hMagazyny);
+        QString order; // record order
+        z4setRange(hMagazyny, RANGE_NONE, order, QString(), QString());
+        z4hideDeleted(hMagazyny, 1);
+        for (std::int16_t r = z4top(hMagazyny); r == 0; r = z4skip(hMagazyny, 1)) {
+            const std::int32_t idm = z4readLong(hMagazyny, F_MG_IDM);
+            if (idm <= 0) continue;
+            if (z4readChars(hMagazyny, F_MG_IDLAN).trimmed() != branch) continue;
+            Money available, physical, value;
+            // A stock that cannot be read stops the whole recount, the lots' step too.
+            if (tm4Stan(branch, idm, goods, available, physical) != 0) return repairs;
+            // The lots hold the item's stock of every warehouse: their sum counts them all,
+            // also when only one warehouse is put right.
+            const Money history = his4StateAct(branch, idm, goods, value);
+            historySum += history;
+            if ((warehouse != 0 && idm != warehouse) || history == physical) continue;
+            // Both by the difference, so that the reservation stays.
+            const Money diff = history - physical;
+            if (tm4ChangeStan(branch, idm, goods, diff, diff) != 0) {
+                suiteBeep();
+                ib7msg(trtext::stockNotWritten.arg(goods).arg(idm), 48);
+                continue;
+            }
+            ++repairs;
+        }
+    }
+    if (hTowPz == 0) return repairs;
+    const Money rest = roz4Rest(branch, goods);
+    if (rest == historySum) return repairs;
+    if (roz4_UpTowSprz(branch, goods, rest - historySum) != 0) {
+        suiteBeep();
+        ib7msg(trtext::lotsNotWritten.arg(goods), 48);
+        return repairs;
+    }
+    z4flush(hTowPz);
+    return ++repairs;
 }

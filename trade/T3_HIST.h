@@ -41,3 +41,62 @@ std::int16_t sys4ApplyChange(const QString& branch, std::int32_t idm, std::int32
 std::int16_t sys4RebuildAll();
 
 void sys4resetForTests();
+
+// ==========================================================================================
+// Stock history and valuation. Every TOW_DOK line whose PM is "+H" (receipt) or "-H"
+// (issue) is a history line of its goods item in its warehouse. Of a receipt EXVAL is the
+// quantity already issued from it; of an issue its average unit purchase value (0.01);
+// one record per warehouse and item with PM "**" and day 1 keeps in EXVAL the quantity
+// issued that no receipt covered (the backlog). Issues are valued in the data set's
+// order, first in first out or last in first out, fixed by a control record.
+//
+//   his4LoadFifoLifo();                    // at start, after TOW_DOK is open
+//   his4UpdateLine(delta);                 // TOW_DOK on a line just written
+//   if (his4NeedsRecalc(b, idm, idt, date) != 0) his4Recalculate(b, idm, idt, date);
+//
+// Branches "" mean the workstation's branch; dates are "yyyymmdd".
+
+// Reads the valuation order, or asks for it once on an empty table (the control record
+// is written under TOW_DOK's file lock, so two stations starting at once ask once). Not
+// confirming ends the program and writes nothing.
+void his4LoadFifoLifo();
+bool his4IsFifo();
+// The detail switch: the previous setting.
+std::int16_t his4SetTrace(std::int16_t on);
+// The breakdown of the last valuation or query that ran with the switch on.
+QString his4Detail();
+
+// TOW_DOK stands on a line just written; delta is the change of physical stock the
+// change of the line caused. Leaves TOW_DOK on the line.
+void his4UpdateLine(Money delta);
+// 0 when the incremental update of the current line was enough, -1 when the item's
+// history must be recalculated from the date.
+std::int16_t his4NeedsRecalc(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date);
+
+// --- Queries (read only) --------------------------------------------------------------------
+// Stock at the end of the date; warehouse 0 or less: all warehouses.
+Money his4StateAtDate(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date);
+// The current stock from the open receipts less the backlog; their purchase value.
+Money his4StateAct(const QString& branch, std::int32_t idm, std::int32_t idt, Money& value);
+// Stock at the end of the date and its purchase value under the valuation order;
+// warehouse 0: every active warehouse.
+Money his4StateWart(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date, Money& value);
+// The purchase value of the current line and of the item's stock right after it: 0.
+std::int16_t his4LineWart(Money& stockValue, QString& stockText, Money& lineValue, QString& lineText);
+// The quantity sold in the days first..last (last 0: no limit), its purchase value and,
+// when `sales` comes in not negative, its sales value. TOW_DOK is left where the walk ends.
+Money his4SprzSum(const QString& branch, std::int32_t idm, std::int32_t idt, std::int32_t firstDay,
+                  std::int32_t lastDay, Money& purchase, Money& sales);
+// Positions TOW_DOK on the item's newest history line of one of the kinds: 0, else not 0.
+std::int16_t his4LastDok(const QString& branch, std::int32_t idt, std::int32_t idm, const QString& kinds);
+
+// --- Recalculation ----------------------------------------------------------------------------
+// Recalculates the item from the date ("" the whole history) in one warehouse or (0) in
+// every active one, and the receiving warehouses of transfers it reprices: 0.
+std::int16_t his4Recalculate(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date);
+std::int16_t his4RecalcMag(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date);
+// What the last his4Recalculate rewrote and how many lines it walked.
+std::int32_t his4RecalcWrites();
+std::int32_t his4RecalcLines();
+
+void his4resetForTests();

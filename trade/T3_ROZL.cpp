@@ -638,6 +638,8 @@ std::int16_t roz4LastTow(int flags, const QString& branchIn, std::int32_t goods)
     return r;
 }
 
+void roz4setOrderForTests(const QString& order) { g_order = order; }
+
 void roz4resetForTests()
 {
     g_order.clear();

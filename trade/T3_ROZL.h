@@ -87,3 +87,5 @@ QString roz4RestText(const QString& branch, std::int32_t goods);
 std::int16_t roz4LastTow(int flags, const QString& branch, std::int32_t goods);
 
 void roz4resetForTests();
+// Makes `order` current without the control record (windows shown in tests).
+void roz4setOrderForTests(const QString& order);

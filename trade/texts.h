@@ -151,6 +151,14 @@ inline const QString saveStopped = QStringLiteral("Zapis wstrzymany.");
 inline const QString reservationNotWritten = QStringLiteral(
     "Nie można zapisać poprawionego stanu dyspozycyjnego towaru o identyfikatorze %1 w magazynie %2: rekord stanu "
     "jest zablokowany przez innego użytkownika. Proszę powtórzyć operację później.");
+// Completed with the goods id and the warehouse.
+inline const QString stockNotWritten = QStringLiteral(
+    "Nie można zapisać poprawionego stanu towaru o identyfikatorze %1 w magazynie %2: rekord stanu jest "
+    "zablokowany przez innego użytkownika. Proszę powtórzyć operację później.");
+// Completed with the goods id.
+inline const QString lotsNotWritten = QStringLiteral(
+    "Nie można poprawić sprzedaży z partii dostaw towaru o identyfikatorze %1: partie są zablokowane przez innego "
+    "użytkownika lub nie obejmują całej ilości. Proszę powtórzyć operację później.");
 
 // --- Warehouse operations -------------------------------------------------------------------
 inline const QString returnsPreparing = QStringLiteral("Przygotowuję dane towarów do zwrotu  ");
@@ -178,5 +186,29 @@ inline const QString lotReturnNotFound
     = QStringLiteral("roz4_UpTowZwrot nie odnaleziono w TPz towaru do którego jest zwrot: idt=%1 idf=%2. Proszę "
                      "zachować tę informację dla autorów programu.");
 inline const QString lastTowNoWarehouse = QStringLiteral("roz4LastTow: Wyszukanie magazynu wyłączone...");
+
+// --- Stock history and valuation ------------------------------------------------------------
+inline const QString fifoQuestion
+    = QStringLiteral("Czy sprzedaż ma być realizowana wg schematu FIFO ('NIE' oznacza LIFO)");
+inline const QString fifoQuestionDetail = QStringLiteral(
+    "Uwaga! Wybranie schematu sprzedaży możliwe jest tylko raz przy rozpoczynaniu pracy z Solvanta. Ustawienia nie "
+    "będzie można już później zmienić. Przycisk 'TAK' oznacza wybór schematu FIFO (najczęściej spotykany, oznacza "
+    "kolejność sprzedaży z najstarszych przyjęć), przycisk 'NIE' wybiera schemat LIFO (sprzedaż z najświeższych "
+    "przyjęć w pierwszej kolejności).");
+inline const QString fifoConfirm = QStringLiteral("Wybrany został schemat FIFO. Czy potwierdzasz wybór ?");
+inline const QString fifoConfirmDetail = QStringLiteral(
+    "Schemat sprzedaży FIFO (z ang.: first in, first out) oznacza, że rozchody z magazynu będą pobierane z "
+    "najwcześniejszych przychodów do tego magazynu, z których towar jeszcze znajduje się na stanie. Kolejność ta ma "
+    "kluczowe znaczenie przy liczeniu wartości rozchodów w cenach zakupu.");
+inline const QString lifoConfirm = QStringLiteral("Wybrany został schemat LIFO. Czy potwierdzasz wybór ?");
+inline const QString lifoConfirmDetail = QStringLiteral(
+    "Schemat sprzedaży LIFO (z ang.: last in, first out) oznacza, że rozchody z magazynu będą pobierane z "
+    "najpóźniejszych przychodów do tego magazynu. Kolejność ta ma kluczowe znaczenie przy liczeniu wartości "
+    "rozchodów w cenach zakupu.");
+inline const QString stateActNoWarehouse = QStringLiteral("his4StateAct: jeszcze nie gotowe...");
+// Completed with the warehouse id, " idt=", the goods id and finalStateErrorEnd.
+inline const QString finalStateError = QStringLiteral("Błąd stanu końcowego !!! idm=");
+inline const QString finalStateErrorEnd = QStringLiteral(" Towar musi być przeliczony powtórnie.");
+inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd: Niezgodność kluczy dla MR!!!");
 
 } // namespace trtext

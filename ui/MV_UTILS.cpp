@@ -9,6 +9,7 @@
 
 #include "platform/system/sysclock.h"
 #include "platform/system/sysinfo.h"
+#include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 
 #include <QApplication>
@@ -228,8 +229,10 @@ QString ut7packNum(std::int64_t value, int digits)
 {
     if (value < 0 || digits <= 0) return QString();
     QString r(digits, QLatin1Char('0'));
+    // Each digit pair is the character of byte 48 + pair in the field's code page, so that
+    // pairs from 80 on (bytes 128..147) come back from a character field as they went in.
     for (int i = digits - 1; i >= 0; --i) {
-        r[i] = QChar(char16_t(48 + value % 100));
+        r[i] = QChar(cp1250::toChar(static_cast<unsigned char>(48 + value % 100)));
         value /= 100;
     }
     return r;
@@ -239,7 +242,7 @@ std::int64_t ut7unpackNum(const QString& text)
 {
     const qsizetype n = std::min<qsizetype>(text.size(), 4);
     std::int64_t v = 0;
-    for (qsizetype i = 0; i < n; ++i) v = v * 100 + (text[i].unicode() - 48);
+    for (qsizetype i = 0; i < n; ++i) v = v * 100 + (int(cp1250::fromChar(text[i].unicode())) - 48);
     return v;
 }
 

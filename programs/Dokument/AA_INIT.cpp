@@ -8,7 +8,6 @@
 
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
-#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
 
@@ -347,10 +346,7 @@ void Main()
         mag4SetOrder(true);
     });
     step(26, [] { nal4Init(); });
-    step(27, [] {
-        roz4LoadOrder();
-        RozlOrder = roz4Order(QStringLiteral("*"));
-    });
+    step(27, [] { roz4LoadOrder(); });
     step(28, [] { z4hideDeleted(0, 1); });
     // 29. The declarations.
     step(29, [] {

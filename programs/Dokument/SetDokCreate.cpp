@@ -112,7 +112,7 @@ bool app_SetupAutoDok()
     g_shown = f;
     f->load();
     f->fromBits(appSettings.AutoDokument);
-    f->showOrder(RozlOrder);
+    f->showOrder(roz4Order(QStringLiteral("*")));
     const bool ok = dokShowSettingsForm(*f);
     if (ok) appSettings.AutoDokument = f->toBits();
     f->unload();

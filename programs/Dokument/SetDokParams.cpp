@@ -145,7 +145,7 @@ void SetDokParams::fromSettings()
         if (n == s.KontoZak) Lista1->setListIndex(Lista1->listCount() - 1);
     }
     FifoLabel->setCaption(QStringLiteral("Sprzedaż realizowana jest wg schematu  ")
-                          + (FifoLifo ? QStringLiteral("LIFO") : QStringLiteral("FIFO")));
+                          + (his4IsFifo() ? QStringLiteral("FIFO") : QStringLiteral("LIFO")));
 }
 
 void SetDokParams::toSettings()

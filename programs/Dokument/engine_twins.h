@@ -1,26 +1,17 @@
 #pragma once
-// The engine operations that the documents program's start needs before their modules
-// come (the stock history's valuation order, the delivery lots' settlement order, the
-// receivables settings and the settlement window's settings), in their smallest working
-// form: the two company-wide control records are read, and made once when missing. The
-// modules of the stock history, the delivery lots, the receivables and the settlement
-// window replace this file.
+// The receivables and settlement-window settings the documents program's start needs
+// before their modules come, in their smallest form: the settlement of payments is manual
+// and the window keeps no settings. The receivables and settlement-window modules replace
+// this file. The valuation order and the lots' settlement order are the engine's own
+// (trade/T3_HIST, trade/T3_ROZL).
 
-#include <QString>
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 
-// The valuation order: true for LIFO, false for FIFO.
-extern bool FifoLifo;
-// The lots' settlement order: "", "GFP", "GPF", "FPG" or "PFG", as the delivery lots
-// read it at start (roz4LoadOrder).
-extern QString RozlOrder;
-
-// Reads the valuation control record of TOW_DOK; on an empty database asks once for FIFO
-// or LIFO (the program ends when the choice is not confirmed); on a table with records
-// and no control record FIFO. A missing record is appended under the table's lock.
-void his4LoadFifoLifo();
 // The settlement of payments is manual.
 void nal4Init();
 void Roz_ReadIni();
 void Roz_WriteIni();
 
+// Forgets the engine's valuation and settlement orders (tests).
 void engineTwinsResetForTests();

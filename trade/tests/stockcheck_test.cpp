@@ -4,6 +4,7 @@
 
 #include "trade/AP_DOKCHK.h"
 #include "trade/T3_CHECK.h"
+#include "trade/T3_ROZL.h"
 
 #include "lines_fixture.h"
 
@@ -321,6 +322,94 @@ TEST_F(ReservationTest, AWriteRefusedIsToldNotCounted)
     ASSERT_EQ(peer.ask("unlock"), "unlocked");
     EXPECT_EQ(chk4Rezerwacja(QString(), ids::magShop, ids::goodsA), 1);
     EXPECT_EQ(available(ids::goodsA, ids::magShop), m("6"));
+}
+
+} // namespace
+
+namespace {
+
+class StockRecountTest : public StockCheckTest {
+protected:
+    // A receipt history line of goods A: received, and already issued from it.
+    void received(std::int32_t mag, double qty, double issued)
+    {
+        static int idf = 200;
+        append(hTowDok,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", ++idf},
+                {"POZ", 1},
+                {"IDT", ids::goodsA},
+                {"IDM", mag},
+                {"CDATA", QStringLiteral("45000")},
+                {"PM", QStringLiteral("+H")},
+                {"ILOSC", qty},
+                {"EXVAL", issued},
+                {"CENA", 1.0}});
+    }
+    Money physical(std::int32_t mag)
+    {
+        Money a, p;
+        tm4Stan(QString(), mag, ids::goodsA, a, p);
+        return p;
+    }
+    // The seeded stock of A: 100 in the main warehouse, 10 in the shop, 5 under stocktaking.
+    void history()
+    {
+        setStock(ids::goodsA, ids::magMain, "100", "97"); // 3 reserved
+        received(ids::magMain, 30, 10); // 20 on hand
+        received(ids::magShop, 10, 0);
+        appendLot(300, 1, ids::goodsA, 40, "", 0); // 40 unsold
+    }
+};
+
+TEST_F(StockRecountTest, StockAndLotsBackToTheHistory)
+{
+    history();
+    EXPECT_EQ(chk4Stan(QString(), 0, ids::goodsA), 3); // main, stocktaking, the lots
+    EXPECT_EQ(physical(ids::magMain), m("20"));
+    EXPECT_EQ(available(ids::goodsA, ids::magMain), m("17")); // the reservation kept
+    EXPECT_EQ(physical(ids::magShop), m("10"));
+    EXPECT_EQ(physical(ids::magStocktaking), Money());
+    EXPECT_EQ(roz4Rest(QString(), ids::goodsA), m("30"));
+    EXPECT_EQ(chk4Stan(QString(), 0, ids::goodsA), 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
+TEST_F(StockRecountTest, OneWarehouseAndTheLotsOfAll)
+{
+    history();
+    EXPECT_EQ(chk4Stan(QString(), ids::magShop, ids::goodsA), 1); // the shop is right: only the lots
+    EXPECT_EQ(physical(ids::magMain), m("100"));
+    EXPECT_EQ(roz4Rest(QString(), ids::goodsA), m("30"));
+    EXPECT_EQ(chk4Stan(QString(), ids::magMain, ids::goodsA), 1);
+    EXPECT_EQ(physical(ids::magMain), m("20"));
+}
+
+TEST_F(StockRecountTest, WritesRefusedAreToldNotCounted)
+{
+    history();
+    cb::code4lockDelay(dbEngine, 1);
+    ASSERT_EQ(tm4Seek(QString(), ids::magMain, ids::goodsA), 0);
+    const std::int32_t stock = z4recNo(hTowMag);
+    ASSERT_EQ(z4seek(hTowPz, QStringLiteral("TPzIDF"), fl4.branchId + QStringLiteral("0000300")), 0);
+    const std::int32_t lot = z4recNo(hTowPz);
+    PeerProcess peer;
+    startPeer(peer);
+    ASSERT_EQ(peer.ask("open"), "opened 1");
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_MAG %1").arg(stock)), "locked 0");
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_PZ %1").arg(lot)), "locked 0");
+    ib7seam::setDefault(IB7_OK);
+    ib7seam::clearBoxes();
+    EXPECT_EQ(chk4Stan(QString(), 0, ids::goodsA), 1); // only the stocktaking warehouse
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, trtext::stockNotWritten.arg(ids::goodsA).arg(ids::magMain));
+    EXPECT_EQ(ib7seam::boxes()[1].title, trtext::lotsNotWritten.arg(ids::goodsA));
+    EXPECT_EQ(physical(ids::magMain), m("100"));
+    ASSERT_EQ(peer.ask("unlock"), "unlocked");
+    ib7seam::clearBoxes();
+    EXPECT_EQ(chk4Stan(QString(), 0, ids::goodsA), 2);
+    EXPECT_EQ(physical(ids::magMain), m("20"));
+    EXPECT_EQ(roz4Rest(QString(), ids::goodsA), m("30"));
 }
 
 } // namespace

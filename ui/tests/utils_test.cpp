@@ -1,4 +1,5 @@
 #include "ui/MV_UTILS.h"
+#include "platform/text/cp1250.h"
 
 #include "platform/text/ini.h"
 
@@ -93,6 +94,11 @@ TEST(Ut7Misc, PackNumAndSlashes)
     EXPECT_EQ(ut7unpackNum(p), 12345);
     for (std::int64_t v : {0LL, 1LL, 99LL, 100LL, 99999999LL}) EXPECT_EQ(ut7unpackNum(ut7packNum(v, 4)), v);
     EXPECT_EQ(ut7packNum(-1, 3), "");
+    // Pairs from 80 on are bytes 128..147 of the code page: they survive a field's bytes.
+    for (std::int64_t v : {80LL, 8099LL, 99989796LL}) {
+        const QString packed = ut7packNum(v, 4);
+        EXPECT_EQ(ut7unpackNum(cp1250::toUnicode(cp1250::fromUnicode(packed))), v) << v;
+    }
 
     EXPECT_EQ(ut7addSlash("C:\\DANE"), "C:\\DANE\\");
     EXPECT_EQ(ut7addSlash("C:\\DANE\\ "), "C:\\DANE\\ ");

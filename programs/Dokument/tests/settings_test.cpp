@@ -354,7 +354,7 @@ TEST_F(DokSettingsWindows, AutomaticDocumentsNeedRight43AndStoreTheirSixBits)
         ib7seam::boxes()[0].title.contains(QStringLiteral("zmiany opcji automatycznego generowania dokumentów")));
 
     a4setAllRights();
-    RozlOrder = QStringLiteral("GPF");
+    roz4setOrderForTests(QStringLiteral("GPF"));
     appSettings.AutoDokument = 4095;
     fr7seam::onShown([this](forms::Form& f) {
         auto& w = static_cast<SetDokCreate&>(f);
