@@ -391,9 +391,11 @@ std::int16_t z4seek(dbHndl h, QString& tag, const QString& keyIn)
         else if (result == 4)
             result = z4top(h);
     }
-    if (result != 0 || z4filterTrue(h)) return result;
+    // A record that fails the filter is never the answer, also when the seek stopped on
+    // the following key: the position moves on to the next record that passes.
+    if ((result != 0 && result != 2) || z4filterTrue(h)) return result;
     const std::int16_t skipped = z4skip(h, 1);
-    if (skipped == 0 && !z4keyValue(h).startsWith(key)) return 2;
+    if (skipped == 0 && (result == 2 || !z4keyValue(h).startsWith(key))) return 2;
     return skipped;
 }
 

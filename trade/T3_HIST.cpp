@@ -294,17 +294,7 @@ bool onLine() { return hTowDok != 0 && z4recNo(hTowDok) > 0 && z4eof(hTowDok) ==
 
 bool keyIn(const QString& prefix) { return onLine() && z4keyValue(hTowDok).startsWith(prefix); }
 
-std::int16_t seekTo(const QString& tag, const QString& key)
-{
-    std::int16_t rc = z4seek(hTowDok, tag, key);
-    // A seek that stops on the following key leaves it there even when it is a hidden
-    // (deleted) record: the walk starts on the next record that passes.
-    if (rc == 2 && z4filterTrue(hTowDok) == 0) {
-        rc = z4skip(hTowDok, 1);
-        if (rc == 0) rc = 2;
-    }
-    return rc;
-}
+std::int16_t seekTo(const QString& tag, const QString& key) { return z4seek(hTowDok, tag, key); }
 
 bool seekFirst(const QString& tag, const QString& key, const QString& prefix)
 {

@@ -210,5 +210,8 @@ inline const QString stateActNoWarehouse = QStringLiteral("his4StateAct: jeszcze
 inline const QString finalStateError = QStringLiteral("Błąd stanu końcowego !!! idm=");
 inline const QString finalStateErrorEnd = QStringLiteral(" Towar musi być przeliczony powtórnie.");
 inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd: Niezgodność kluczy dla MR!!!");
+// --- Linked documents -----------------------------------------------------------------------
+inline const QString connClosed
+    = QStringLiteral("Dokument połączony z danym (%1) jest zablokoway. Edycja bieżącego dokumentu nie jest możliwa.");
 
 } // namespace trtext

@@ -316,6 +316,14 @@ TEST_F(NavTest, SeekOverAFilterFindsTheNextPassingKey)
     cb::d4flush(dbData(h));
     EXPECT_EQ(z4seek(h, tag, QStringLiteral("AB")), 2);
     EXPECT_EQ(key(), QStringLiteral("AC1"));
+    // Stopping on a following key that fails the filter moves on to the next one that
+    // passes, or reports the end when none does.
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("AA")), 2);
+    EXPECT_EQ(key(), QStringLiteral("AC1"));
+    ASSERT_EQ(cb::d4go(dbData(h), 3), 0);
+    z4writeStr(QString(), h, 2);
+    cb::d4flush(dbData(h));
+    EXPECT_EQ(z4seek(h, tag, QStringLiteral("AA")), 3);
 }
 
 TEST_F(NavTest, KeyPrefixGoesInFrontOfRangesAndSeeks)

@@ -1,5 +1,8 @@
 #include "programs/Dokument/AA_INIT.h"
 
+#include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/engine_twins.h"
 #include "programs/Dokument/later_parts.h"

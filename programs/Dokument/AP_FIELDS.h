@@ -1,0 +1,31 @@
+#pragma once
+// The field rules of the document form: the header (DOKUMENT), the contractor block
+// (OSOBY), the other warehouse of a transfer and the warehouse of the document search
+// window (MAGAZYNY). The validation rules answer 0 (keep the text), 1 (refuse) or 2 (the
+// text is replaced by evntS(1)).
+
+#include "data/BQ_DBLIST.h"
+
+#include <QString>
+#include <cstdint>
+
+std::int16_t app_DokFieldCheck(int field, const QString& text);
+std::int16_t app_OsobaFieldCheck(int field, const QString& text);
+std::int16_t app_MagTargetCheck(int field, const QString& text);
+std::int16_t app_SearchMagCheck(int field, const QString& text);
+QString app_DokFieldText(int field);
+QString app_OsobaFieldText(int field);
+void app_DokFieldWrite(int field, const QString& text);
+void app_OsobaFieldWrite(int field, const QString& text);
+std::int16_t app_DokTextChanged(int field);
+std::int16_t app_OsobaTextChanged(int field);
+void app_ListPrepare(dbHndl table, int field);
+
+// The goods fields and goods list texts.
+std::int16_t app_TowFieldCheck(int field, const QString& text);
+QString app_TowFieldText(int field);
+QString app_TowMagFieldText(int field);
+void app_TowFieldWrite(int field, const QString& text);
+void app_LineTextChanged(int field);
+// The margin of the new-goods window as shown: "12.3%".
+QString app_MarginText(const QString& typed);

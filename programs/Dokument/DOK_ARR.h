@@ -1,0 +1,33 @@
+#pragma once
+// The arrangement of the document window: the sizes and places of its regions computed
+// from the window's inner size whenever it is resized, the fast icons or the goods panel
+// are switched, and once at start. All regions are hidden during the computation and
+// shown once at the end, so the window repaints once.
+
+#include <QString>
+
+class MVTblFrm;
+
+// Whether the goods panel is shown.
+extern bool dokGoodsPanelShown;
+// Set to skip the next arrangement once.
+extern bool dokSkipArrange;
+
+// The regions for a window of the given outer width and height (twips), all in twips.
+struct DokLayout {
+    int width = 0, height = 0; // the window's size after the minimum
+    int iconWidth = 0; // 0 without the icon column
+    int goodsWidth = 0; // 0 without the goods panel
+    int mainLeft = 0, mainTop = 0, mainWidth = 0, mainHeight = 0;
+    int docLeft = 0, docTop = 0, docWidth = 0, docHeight = 0;
+    int stripWidth = 0;
+    int pocketLeft = 0;
+};
+// `frame`: the window frame's width and height less the inner size; `buttonWidth` the
+// width of a command button; `iconW` of a fast icon; `tabH` of a tab.
+DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool icons, bool goods, bool second,
+                            int iconW, int buttonWidth, int tabH);
+
+void app_ArrangeWindow();
+void app_ShowGoodsPanel(bool show);
+void app_InitGoodsSearch();
