@@ -137,29 +137,6 @@ void repriceLines(bool byContractor, Money newPercent)
     }
 }
 
-// The correction's lines made again from the source lines with the document discount.
-void copyLinesWithDiscount()
-{
-    OpenDokRecord& d = OpenDok;
-    dokLines.lines.assign(static_cast<std::size_t>(std::max<std::int32_t>(dokSrcLines.count, 100)) + 1, DokLine{});
-    dokLines.count = dokSrcLines.count;
-    for (std::int32_t row = 1; row <= dokSrcLines.count; ++row) {
-        DokLine line = dokSrcLines[row];
-        line.srcLine = static_cast<std::int16_t>(row);
-        line.lineRec = 0;
-        line.lotRec = 0;
-        line.srcDok = 0;
-        line.price = pj4discount2(d.RABAT, Money(), line.price);
-        line.EXSTR = percentText(d.RABAT);
-        if (is(d.RDOK, "SF")) {
-            line.srcDok = d.IDF2;
-            line.EXSTR = ut7packNum(d.IDF2, 4) + ut7packNum(row, 3);
-        }
-        dokLines[row] = line;
-    }
-    d.ILEPOZ = static_cast<std::int16_t>(dokSrcLines.count);
-}
-
 void loadProfile()
 {
     dok__LoadKindNames();
@@ -475,7 +452,7 @@ void dok__SetRabat(Money percent)
     if (d.recNo > 0 || !d.isCorrection) {
         repriceLines(false, percent);
     } else {
-        copyLinesWithDiscount();
+        tow__CopyLines(1);
     }
     forms::Screen::setMousePointer(pointer);
 }

@@ -105,6 +105,60 @@ inline const QString sourceLotsDamaged
 inline const QString sourceLotsDamagedDetail = QStringLiteral(
     "Wymagane będzie użycie funkcji serwisowych. Dalesze operowanie na dokumencie może być źródłem generowania "
     "dalszych błędów.");
+// Completed with the goods item's name.
+inline const QString lineBlocked
+    = QStringLiteral("Towar (usługa) '%1' posiada blokadę i nie można go kasować/odkasowywać na bieżącym dokumencie.");
+inline const QString rememberingGoods = QStringLiteral("Zapamiętywanie towarów z dokumentu");
+inline const QString loadingRemembered = QStringLiteral("Wczytywanie zapamiętanych towarów");
+// Completed with the line's position and the reference as stored.
+inline const QString badSourceReference = QStringLiteral(
+    "Pozycja %1 dokumentu zawiera uszkodzone odwołanie do dokumentu źródłowego ('%2'). Pozycja zostaje potraktowana "
+    "jako pozycja bez dokumentu źródłowego.");
+
+// --- Stock and line checks ------------------------------------------------------------------
+// Completed with the goods item's name and the line's position.
+inline const QString stockShortAvailable = QStringLiteral(
+    "W magazynie jest zbyt mało dyspozycyjnych jednostek towaru '%1' (poz.%2) aby wykonać przeprowadzaną operację.");
+inline const QString stockShortPhysical
+    = QStringLiteral("W magazynie jest zbyt mało jednostek towaru '%1' (poz.%2) aby wykonać przeprowadzaną operację.");
+inline const QString targetShortAvailable
+    = QStringLiteral("W magazynie docelowym jest zbyt mało dyspozycyjnych jednostek towaru '%1' (poz.%2) aby wykonać "
+                     "przeprowadzaną operację.");
+inline const QString targetShortPhysical = QStringLiteral(
+    "W magazynie docelowym jest zbyt mało jednostek towaru '%1' (poz.%2) aby wykonać przeprowadzaną operację.");
+inline const QString lineBlockedOnSave
+    = QStringLiteral("Towar (usługa) '%1' (poz. %2) posiada blokadę i nie można zapisać go na bieżącym dokumencie.");
+// Completed with the two positions.
+inline const QString goodsTwice = QStringLiteral(
+    "Towar z pozycji %1 znajduje się na dokumencie więcej niż jeden raz (na poz.%2). Dokument nie może zostać "
+    "zapisany...");
+// Completed with the count of the lines and of those to be removed.
+inline const QString removeInvalidLines
+    = QStringLiteral("Na dokumencie znajduje się %1 pozycji, z czego %2 zostanie usuniętych z powodu braku ceny lub "
+                     "zerowej ilości. Czy kontynuować ?");
+// Completed with the count of the lines of quantity 0.
+inline const QString zeroQtyLines
+    = QStringLiteral("Na dokumencie znajduje się %1 pozycji z ilością zerową. Czy kontynuować ?");
+inline const QString noGoods = QStringLiteral("Dokument bez towarów !");
+inline const QString noGoodsAfterRemoval
+    = QStringLiteral("Po usunięciu pozycji z zerową ilością i bez cen dokument pozostałby bez towarów...");
+inline const QString noGoodsAfterCorrection
+    = QStringLiteral("Po usunięciu pozycji z bez korekty ilości i cen dokument pozostałby bez towarów...");
+inline const QString saveStopped = QStringLiteral("Zapis wstrzymany.");
+
+// --- Stock repairs -------------------------------------------------------------------------
+// Completed with the goods id and the warehouse.
+inline const QString reservationNotWritten = QStringLiteral(
+    "Nie można zapisać poprawionego stanu dyspozycyjnego towaru o identyfikatorze %1 w magazynie %2: rekord stanu "
+    "jest zablokowany przez innego użytkownika. Proszę powtórzyć operację później.");
+// Completed with the goods id and the warehouse.
+inline const QString stockNotWritten = QStringLiteral(
+    "Nie można zapisać poprawionego stanu towaru o identyfikatorze %1 w magazynie %2: rekord stanu jest "
+    "zablokowany przez innego użytkownika. Proszę powtórzyć operację później.");
+// Completed with the goods id.
+inline const QString lotsNotWritten = QStringLiteral(
+    "Nie można poprawić sprzedaży z partii dostaw towaru o identyfikatorze %1: partie są zablokowane przez innego "
+    "użytkownika lub nie obejmują całej ilości. Proszę powtórzyć operację później.");
 
 // --- Warehouse operations -------------------------------------------------------------------
 inline const QString returnsPreparing = QStringLiteral("Przygotowuję dane towarów do zwrotu  ");
