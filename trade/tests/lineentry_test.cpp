@@ -594,4 +594,49 @@ TEST_F(LineEntryTest, ReceiptPricesAndMargins)
     EXPECT_EQ(evntS[1], fm4money(m("200")));
 }
 
+TEST_F(LineEntryTest, ReceiptTakesACustomerCard)
+{
+    const std::int32_t card = append(hOsoby,
+                                     {{"IDLAN", fl4.branchId},
+                                      {"IDDK", 4},
+                                      {"INDEKS", 4},
+                                      {"NAZWA", QStringLiteral("Stały klient")},
+                                      {"KOD", QStringLiteral("K0042")},
+                                      {"FLAGS", QStringLiteral("0")}});
+    ASSERT_GT(card, 0);
+    newDok("G");
+    // A card code assigns the customer and makes no line.
+    EXPECT_EQ(type(32, "k0042"), QStringLiteral("5"));
+    EXPECT_EQ(OpenDok.IDDK, 4);
+    EXPECT_EQ(dokLines.count, 0);
+    // A typed number on a receipt starts at quantity 1.
+    EXPECT_EQ(type(32, "B-200"), QStringLiteral("2"));
+    EXPECT_EQ(dokLines[1].qty, m("1"));
+    // Elsewhere a card code is no goods number.
+    newDok("V");
+    EXPECT_EQ(type(32, "K0042"), QStringLiteral("5"));
+    EXPECT_EQ(boxTitles(), trtext::noGoodsNumber.arg("K0042"));
+}
+
+TEST_F(LineEntryTest, PositionOfASourceLine)
+{
+    newDok("A");
+    EXPECT_EQ(type(31, "1"), QStringLiteral("5")); // not connected
+    OpenDok.connMode = 1;
+    OpenDok.sourceWzRecNo = 7;
+    line(ids::goodsA, "0.5", "10", dokSrcLines);
+    line(ids::goodsB, "0.2", "5", dokSrcLines);
+    EXPECT_EQ(type(31, "2"), QStringLiteral("2"));
+    EXPECT_EQ(dokLines[1].IDT, ids::goodsB);
+    EXPECT_EQ(dokLines[1].qty, m("5"));
+    EXPECT_EQ(evntS[1], QStringLiteral("2"));
+    EXPECT_EQ(moves.back(), std::make_pair(1, 33));
+    EXPECT_EQ(type(31, "9"), QStringLiteral("5")); // no such position
+    // Taken already: the cursor goes to that line's quantity.
+    row = 2;
+    EXPECT_EQ(type(31, "2"), QStringLiteral("134"));
+    EXPECT_EQ(moves.back(), std::make_pair(1, 35));
+    EXPECT_EQ(dokLines.count, 1);
+}
+
 } // namespace
