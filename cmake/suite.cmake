@@ -139,3 +139,15 @@ function(suite_reuse_forms_pch)
     endif()
   endforeach()
 endfunction()
+
+# suite_install_program(<targets...>): `cmake --install` lays out a program folder (the
+# folder of the running executable holds every program, shared library and the suite's
+# files): each target goes into the top of the install prefix.
+# They are linked with the program folder's own search path ($ORIGIN) in the build tree
+# too, where they stand in bin/ beside the shared libraries: the install copies them as they
+# are (rewriting a build path at install time trips over the linker's dropping of an empty
+# path entry).
+function(suite_install_program)
+  set_target_properties(${ARGN} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION . LIBRARY DESTINATION .)
+endfunction()

@@ -3,6 +3,7 @@
 #include "trade/AP_DOKCHK.h"
 #include "trade/AP_PZCENA.h"
 #include "trade/AP_UTILS.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/dokkinds.h"
@@ -174,13 +175,7 @@ void showProgress(const QString& title, std::int32_t done, std::int32_t total)
 
 void tow__setHooks(DokLineHooks hooks) { g_hooks = std::move(hooks); }
 
-std::int16_t tow__LastDelivery(int flags, std::int32_t goods)
-{
-    // The delivery lots find it; until they are here no goods item has one.
-    Q_UNUSED(flags);
-    Q_UNUSED(goods);
-    return -1;
-}
+std::int16_t tow__LastDelivery(int flags, std::int32_t goods) { return roz4LastTow(flags, QString(), goods); }
 
 void tow__InitArrays()
 {
@@ -269,7 +264,10 @@ std::int16_t tow__ReadLine(dbHndl h, std::int32_t rec, std::int32_t row, int whi
     line.qty = toMoney(z4readDouble(h, F_TD_ILOSC));
     const QString& kind = d.RDOK;
     const auto takeLot = [&](bool withPrice) {
-        if (!seekLot(d.IDF, static_cast<std::int16_t>(z4readLong(h, F_TD_POZ)), z4readStr(h, F_TD_EXPOZ))) return;
+        const bool found = h == hTowDok
+            ? kw4FindTowRec(0, false, false, 0, QString()) == 0
+            : seekLot(d.IDF, static_cast<std::int16_t>(z4readLong(h, F_TD_POZ)), z4readStr(h, F_TD_EXPOZ));
+        if (!found) return;
         const QString expiry = z4readDate(hTowPz, F_PZ_CDATAW);
         line.expiry = expiry == kNoExpiry ? QString() : expiry;
         if (withPrice) line.price2 = Money::fromUnits(ut7unpackNum(z4readChars(hTowPz, F_PZ_CCENA2)) * 100);
@@ -373,7 +371,10 @@ std::int16_t tow__LoadLines(std::int32_t srcId, const QString& kind, const QStri
                 missing = true;
             }
         }
-        if (missing) ib7show(64, trtext::sourceLotsDamaged, trtext::sourceLotsDamagedDetail);
+        if (missing) {
+            ib7show(64, trtext::sourceLotsDamaged, trtext::sourceLotsDamagedDetail);
+            g4holdEditor();
+        }
     }
     return dokSrcLines.count == 0 ? -1 : 0;
 }
@@ -382,9 +383,9 @@ Money tow__DefaultPrice(std::int32_t goods)
 {
     if (OpenDok.prof.costPrices != 0) {
         if (OpenDok.RDOK == QLatin1String("K") && OpenDok.connState == QLatin1String("-")) return Money::fromWhole(-1);
-        if ((dokSettings.paramRobocze & 4) != 0 && tow__LastDelivery(1, goods) == 0)
-            return toMoney(z4readDouble(hTowDok, F_TD_CENA));
-        return Money();
+        if ((dokSettings.paramRobocze & 4) == 0) return Money();
+        db4KeepState keep(hTowDok);
+        return tow__LastDelivery(1, goods) == 0 ? toMoney(z4readDouble(hTowDok, F_TD_CENA)) : Money();
     }
     if (!seekCard(goods)) return Money();
     return cardPrice(OpenDok.retailPrices != 0, OpenDok.vatFromGross != 0);
@@ -720,6 +721,7 @@ std::int16_t tow__LoadRemembered(int options, int priceMode, Money qty, std::int
     const std::int32_t step = std::max<std::int32_t>(5, records / 25);
     std::int32_t i = 0;
     db4KeepState keep(h);
+    db4KeepState keepLines(hTowDok); // the last deliveries are read on it
     QString tag = QStringLiteral("TTNAZ"); // the document order of the remembered lines
     z4setRange(h, RANGE_NONE, tag, QString(), QString());
     for (std::int16_t r = z4top(h); r == 0; r = z4skip(h, 1)) {

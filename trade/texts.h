@@ -172,6 +172,13 @@ inline const QString sysAppendFailed = QStringLiteral("sys4_CreatePack: Nie mog�
 inline const QString sysNotEmpty = QStringLiteral("sys4RebuildAll: Baza Sys nie jest pusta.");
 inline const QString sysRebuilding = QStringLiteral("Trwa odtwarzanie bazy SYS");
 
+// --- Delivery lots --------------------------------------------------------------------------
+inline const QString lotDeleted = QStringLiteral("kw4UpdateTowRec: idt=%1, del dla ilości %2");
+inline const QString lotReturnNotFound
+    = QStringLiteral("roz4_UpTowZwrot nie odnaleziono w TPz towaru do którego jest zwrot: idt=%1 idf=%2. Proszę "
+                     "zachować tę informację dla autorów programu.");
+inline const QString lastTowNoWarehouse = QStringLiteral("roz4LastTow: Wyszukanie magazynu wyłączone...");
+
 // --- Line entry in the lines grid -------------------------------------------------------
 // Completed with the goods item's name.
 inline const QString goodsBlockedEntry

@@ -8,6 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -18,7 +20,7 @@
 
 namespace {
 
-enum class Verb { Type, Key, Click, Command };
+enum class Verb { Type, Key, Click, Command, Wait };
 
 struct Step {
     Verb verb = Verb::Type;
@@ -194,6 +196,14 @@ forms::Control* commandControl(forms::Form& form, const QString& command)
 
 void play(forms::Form& form, const Step& st)
 {
+    if (st.verb == Verb::Wait) {
+        // The window stays on screen, its events running, until the test's file appears.
+        while (!QFileInfo::exists(st.argument)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        return;
+    }
     if (st.verb == Verb::Command) {
         forms::Control* c = commandControl(form, st.argument);
         if (!c) scriptError(form, QStringLiteral("no visible, enabled control runs \"%1\"").arg(st.argument));
@@ -232,7 +242,8 @@ void play(forms::Form& form, const Step& st)
             clickAt(w, pos);
             break;
         }
-        case Verb::Command: break;
+        case Verb::Command:
+        case Verb::Wait: break;
     }
     settle();
 }
@@ -287,6 +298,10 @@ bool step(const QString& line, QString* error)
         st.verb = Verb::Command;
         st.argument = rest.trimmed();
         if (st.argument.isEmpty()) return fail(QStringLiteral("a command step needs its command"));
+    } else if (verb == QLatin1String("wait")) {
+        st.verb = Verb::Wait;
+        st.argument = rest.trimmed();
+        if (st.argument.isEmpty()) return fail(QStringLiteral("a wait step needs its file"));
     } else {
         if (verb == QLatin1String("type"))
             st.verb = Verb::Type;

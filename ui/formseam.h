@@ -21,6 +21,9 @@
 //                        <form> command <text>               a click on the visible, enabled
 //                                                            control whose Tag carries the command
 //                                                            (its C section, "=OK")
+//                        <form> wait <file>                  keeps the window on screen, its events
+//                                                            running, until the file exists (a test
+//                                                            that looks at the window from outside)
 //                      <form> is the window's form name (any case), <control> a control's name
 //                      with its index in brackets for an element of an array ("Input(1)"). The
 //                      text of "type" is the rest of the line after one blank; "\n", "\r", "\t",

@@ -4,7 +4,9 @@
 // g4keys.cpp.
 #include "views/MV_G4EV.h"
 
+#include "views/g4fastlist.h"
 #include "views/g4internal.h"
+#include "views/g4print.h"
 
 #include "data/BQ_DBLIST.h"
 #include "data/CB_Z4NAV.h"
@@ -308,6 +310,8 @@ void g4evSetupTableWindow(forms::Form& form)
             form.add<forms::Label>(QString::fromLatin1(name))->setVisible(false);
     if (forms::Control* a = form.control(QStringLiteral("actID")); a && firstWiring(*a))
         chain(forms::link(*a).onLinkNotify, [] { g4evActIDNotify(); });
+    g4fastListSetup(form);
+    g4printSetup(form);
     if (top >= int(g4tblOfGrid.size())) g4tblOfGrid.resize(size_t(top) + 1, 0);
 }
 

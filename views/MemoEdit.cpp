@@ -1,10 +1,9 @@
 #include "views/MemoEdit.h"
 
+#include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
 
 #include <algorithm>
-
-int g4fastEditAnswer = 0;
 
 namespace {
 
@@ -12,7 +11,6 @@ MemoEdit* g_form = nullptr;
 
 constexpr int kFormNumber = 1;
 constexpr int kKeyReturn = 13;
-constexpr int kKeyEscape = 27;
 
 } // namespace
 
@@ -45,22 +43,16 @@ MemoEdit::MemoEdit() : Form(QStringLiteral("MemoEdit"))
     stack->setCaption(QStringLiteral("7,140"));
     stack->setVisible(false);
 
+    onLoad = [this] { ft7formLoad(*this); };
     fr7setupForm(*this, kFormNumber);
     setKeyPreview(true);
+    // Enter alone stays with the text box (a new line); with Shift, Ctrl or Alt it goes on
+    // as a plain Enter, which the input window's keys (prefix "FE") take as the accept.
     auto framework = onKeyDown;
-    onKeyDown = [this, framework](int& keyCode, int& shift) {
-        if (keyCode == kKeyReturn && shift == 0) return; // the text box starts a new line
-        if (keyCode == kKeyReturn) {
-            keyCode = 0;
-            shift = 0;
-            close(1);
-            return;
-        }
-        if (keyCode == kKeyEscape) {
-            keyCode = 0;
-            close(0);
-            return;
-        }
+    onKeyDown = [framework](int& keyCode, int& shift) {
+        if (keyCode == kKeyReturn && shift == 0) return;
+        if (keyCode == kKeyReturn) shift = 0;
+        g4fastEditInstall();
         if (framework) framework(keyCode, shift);
     };
     auto activated = onActivate;
@@ -78,12 +70,6 @@ MemoEdit::MemoEdit() : Form(QStringLiteral("MemoEdit"))
         layout();
     };
     move(0, 0, 5505, 2610);
-}
-
-void MemoEdit::close(int answer)
-{
-    g4fastEditAnswer = answer;
-    hide();
 }
 
 void MemoEdit::layout()

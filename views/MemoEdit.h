@@ -12,10 +12,9 @@
 //   ut7showForm(w, 1);
 //   if (g4fastEditAnswer == 1) text = w.eText->text();
 
-#include "platform/forms/forms.h"
+#include "views/FsEditFrm.h"
 
-// The answer of the input windows: 1 accepted, 0 cancelled.
-extern int g4fastEditAnswer;
+#include "platform/forms/forms.h"
 
 class MemoEdit : public forms::Form {
 public:
@@ -30,7 +29,6 @@ public:
 
 private:
     void layout();
-    void close(int answer);
     bool laying_ = false;
 };
 

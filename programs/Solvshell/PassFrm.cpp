@@ -92,6 +92,13 @@ PassFrm::PassFrm() : Form(QStringLiteral("PassFrm"))
         for (forms::Image* b : iBut) kbfshowButton(*b);
         place();
     };
+    // The window's frame is known only once it is shown: a placement made before then is
+    // made again with the frame, so the client area keeps room for the buttons.
+    auto activated = onActivate;
+    onActivate = [this, activated] {
+        if (scaleWidth() < iBut[0]->left() + iBut[0]->width()) place();
+        if (activated) activated();
+    };
 }
 
 void PassFrm::place()
@@ -99,8 +106,8 @@ void PassFrm::place()
     // The frame of the window: its outer size less the client area.
     const int frameW = std::max(0, width() - scaleWidth());
     const int frameH = std::max(0, height() - scaleHeight());
-    const int px = std::max(1, forms::Screen::twipsPerPixelX());
-    const int w = panel0->width() + iBut[0]->width() + frameW - 3 * px;
+    // The client area reaches to the buttons' right edge, so they are never cut off.
+    const int w = iBut[0]->left() + iBut[0]->width() + frameW;
     const int h = panel0->height() + frameH;
     const int sh = forms::Screen::height();
     const int splashBottom = passFrmSplash ? passFrmSplash->top() + passFrmSplash->height() : 0;

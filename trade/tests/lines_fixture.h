@@ -84,7 +84,7 @@ protected:
 
     // The lot of a receipt line; expiry "" none, "99999" the stored "no date", else yyyymmdd.
     std::int32_t appendLot(std::int32_t idf, int poz, std::int32_t idt, double ile, const char* expiry,
-                           std::int64_t price2x100)
+                           std::int64_t price2x100, const char* rdok = "P")
     {
         const dbHndl h = hTowPz;
         if (z4appendStart(h, 0) != 0) return 0;
@@ -94,6 +94,7 @@ protected:
         put(h, "POZ", poz);
         put(h, "IDT", idt);
         put(h, "TYP", QStringLiteral("G"));
+        put(h, "RDOK", QString::fromLatin1(rdok));
         put(h, "ILE", ile);
         const QString e = QString::fromLatin1(expiry);
         if (e == QLatin1String("99999"))
@@ -104,6 +105,15 @@ protected:
         const std::int32_t rec = z4append(h);
         z4flush(h);
         return rec;
+    }
+
+    // An approved receipt of the goods item with its line and lot: its last delivery.
+    void delivery(std::int32_t idf, std::int32_t goods, double qty, double price, const char* exstr,
+                  std::int64_t price2x100, const char* flags = "00000")
+    {
+        appendDok({"P", "ZS  G1", idf, 0, 1, flags});
+        appendLine({idf, 1, goods, qty, price, exstr, "+H"});
+        appendLot(idf, 1, goods, qty, "", price2x100);
     }
 
     std::int32_t cardRec(std::int32_t goods)

@@ -211,6 +211,55 @@ TEST_F(LinesTest, SupplierReturnTakesItsSourceReference)
     EXPECT_EQ(OpenDok.ILEPOZ, 2);
 }
 
+TEST_F(LinesTest, CopyOfTheSourceLinesForACorrection)
+{
+    ASSERT_EQ(dok__New(QStringLiteral("A"), 0), 0);
+    line(ids::goodsA, "0.5", "5", dokSrcLines);
+    line(ids::goodsService, "100", "1", dokSrcLines).bits = 1;
+    tow__CopyLines(2);
+    ASSERT_EQ(dokLines.count, 2);
+    EXPECT_EQ(dokLines[1].qty, m("5"));
+    EXPECT_EQ(dokLines[2].qty, Money()); // a service
+    EXPECT_EQ(dokLines[1].EXSTR, QStringLiteral("0"));
+    EXPECT_EQ(dokLines[2].srcLine, 2);
+    EXPECT_EQ(dokLines[1].lineRec, 0);
+    OpenDok.sourceWzRecNo = 7; // the corrected invoice's issue is approved: every line
+    tow__CopyLines(2);
+    EXPECT_EQ(dokLines[1].qty, Money());
+    OpenDok.RABAT = m("10");
+    tow__CopyLines(1);
+    EXPECT_EQ(dokLines[1].price, m("0.45"));
+    EXPECT_EQ(dokLines[1].EXSTR, QStringLiteral("10"));
+}
+
+TEST_F(LinesTest, RefreshFromTheCard)
+{
+    ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
+    line(ids::goodsA, "0.5", "1");
+    line(ids::goodsB, "0.2", "1");
+    z4go(hTowHurt, cardRec(ids::goodsA));
+    z4lockCurrent(hTowHurt);
+    z4writeDouble(0.25, hTowHurt, 23);
+    z4writeLong(4, hTowHurt, 5);
+    z4flush(hTowHurt);
+    int totals = 0;
+    std::vector<std::int32_t> painted;
+    DokWindowHooks window;
+    window.totals = [&] { ++totals; };
+    dok__setHooks(window);
+    DokLineHooks hooks;
+    hooks.paintRow = [&](std::int32_t row) { painted.push_back(row); };
+    tow__setHooks(hooks);
+    tow__RefreshFromCard(ids::goodsA);
+    EXPECT_EQ(dokLines[1].WAGA, m("0.25"));
+    EXPECT_EQ(dokLines[1].JEDNOSTKA, 4);
+    EXPECT_EQ(painted, std::vector<std::int32_t>{1});
+    EXPECT_EQ(totals, 1);
+    tow__RefreshFromCard(ids::goodsA); // nothing changed: no totals
+    EXPECT_EQ(totals, 1);
+    tow__setHooks({});
+}
+
 TEST_F(LinesTest, DamagedSourceReferenceIsToldAndCountsAsNone)
 {
     appendDok({"P", "ZS  G1", 30});
@@ -290,6 +339,29 @@ TEST_F(LinesTest, RememberedGoodsRoundTrip)
     OpenDok.dokFlags = 1;
     EXPECT_EQ(tow__LoadRemembered(1, 0, m("-1"), 1, 99), 0);
     EXPECT_EQ(dokLines.count, 1);
+}
+
+TEST_F(LinesTest, TheLastDeliveryGivesPriceAndQuantity)
+{
+    delivery(90, ids::goodsA, 40, 0.35, "", 0);
+    ASSERT_EQ(dok__New(QStringLiteral("W"), 0), 0);
+    OpenDok.prof.costPrices = 1;
+    EXPECT_EQ(tow__DefaultPrice(ids::goodsA), Money()); // only with the working option 4
+    dokSettings.paramRobocze = 4;
+    EXPECT_EQ(tow__DefaultPrice(ids::goodsA), m("0.35"));
+    EXPECT_EQ(tow__DefaultPrice(ids::goodsB), Money());
+
+    OpenDok.dokFlags = 2;
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    line(ids::goodsA, "0.5", "1");
+    line(ids::goodsB, "0.2", "1");
+    ASSERT_EQ(tow__Remember(), 0);
+    ASSERT_EQ(tow__LoadRemembered(1, 2, m("-2"), 1, 9), 0);
+    ASSERT_EQ(dokLines.count, 2);
+    EXPECT_EQ(dokLines[1].price, m("0.35"));
+    EXPECT_EQ(dokLines[1].qty, m("40"));
+    EXPECT_EQ(dokLines[2].price, Money());
+    EXPECT_EQ(dokLines[2].qty, Money());
 }
 
 TEST_F(LinesTest, FindOnDokByNameNumberAndBarCode)

@@ -190,9 +190,15 @@ TEST_F(PzPriceTest, MarginsAndTheirDefaults)
         params(0, true, false, 0, c.source);
         EXPECT_EQ(tow__PzMargin(m("80"), Money(), row, 0), m(c.margin)) << c.source;
     }
-    // A default source asked for takes the last delivery, of which there is none.
+    // A default source asked for takes the last delivery, of which there is none yet.
     params(0, true, false, 0, 1);
     EXPECT_EQ(tow__PzMargin(m("80"), Money(), row, 1), Money());
+    // A receipt of net sale prices: purchase 80, wholesale 100, retail 125.
+    delivery(90, ids::goodsA, 10, 80, "10000", 12500, "08000");
+    params(0, true, false, 0, 3);
+    EXPECT_EQ(tow__PzMargin(m("80"), Money(), row, 0), m("20")); // its wholesale price over its purchase
+    EXPECT_EQ(tow__PzMargin(m("80"), Money(), row, 1), m("36")); // its retail price
+    EXPECT_EQ(tow__PzMargin(m("80"), Money(), row, 2), m("20")); // its retail over its wholesale
 
     params(0, false, false);
     EXPECT_EQ(tow__PzMargin2(m("80"), m("100"), m("125"), row), m("36"));

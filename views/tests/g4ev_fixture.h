@@ -102,7 +102,7 @@ protected:
     }
 
     // A key through the form, with a classic code and shift word.
-    void key(int code, int shift = 0) { driver->keyCode(QStringLiteral("DTable"), 0, code, shift); }
+    void key(int code, int shift = 0) { driver->keyCode(QStringLiteral("DTable"), g()->index(), code, shift); }
 
     // A key held down: one press, `repeats` auto-repeated presses, one release.
     void hold(Qt::Key k, int repeats)

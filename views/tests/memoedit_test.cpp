@@ -6,6 +6,8 @@
 #include "platform/forms/testing/formtester.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ protected:
     void TearDown() override
     {
         memoEditResetForTests();
+        fr7seam::disable();
         ib7seam::disable();
     }
 };
@@ -78,6 +81,38 @@ TEST_F(MemoEditWindow, SizeSnapsAndCaret)
     w.show();
     forms::testing::processEvents();
     EXPECT_EQ(w.eText->selStart(), 0);
+    w.hide();
+}
+
+TEST_F(MemoEditWindow, ShownModallyAsItsCallersShowIt)
+{
+    fr7seam::enable();
+    MemoEdit& w = memoEdit();
+    w.setCaption(QStringLiteral("Notatka"));
+    w.eText->setText(QStringLiteral("Dostawa do magazynu"));
+    w.move(600, 600, 5505, 2610);
+    fr7seam::onShown([](forms::Form& f) {
+        forms::testing::FormDriver(f).type(QStringLiteral("EText"), 0, QStringLiteral("Pilne: "));
+        EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("memoedit")).isEmpty());
+    });
+    fr7seam::step(QStringLiteral("MemoEdit key EText(0) KEY_RETURN"));
+    fr7seam::step(QStringLiteral("MemoEdit type EText(0) po 12"));
+    fr7seam::step(QStringLiteral("MemoEdit key EText(0) KEY_RETURN,2"));
+    g4fastEditAnswer = 0;
+    ut7showForm(w, 1);
+    EXPECT_EQ(g4fastEditAnswer, 1);
+    EXPECT_FALSE(w.visible());
+    EXPECT_EQ(w.eText->text(), QStringLiteral("Pilne: \r\npo 12Dostawa do magazynu"));
+
+    // The accept is the input window's Enter: without an H number on ESCLabel it beeps
+    // and the window stays.
+    w.escLabel->setTag(QStringLiteral("FE <H 0><-15>"));
+    w.show();
+    forms::testing::processEvents();
+    g4fastEditAnswer = -1;
+    forms::testing::FormDriver(w).key(QStringLiteral("EText"), 0, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(g4fastEditAnswer, -1);
+    EXPECT_TRUE(w.visible());
     w.hide();
 }
 

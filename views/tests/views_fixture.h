@@ -52,16 +52,16 @@ inline QPixmap crossPicture()
     return p;
 }
 
-// A table window: for each grid index n the grid DTable(n) with its cell editor,
-// skip bar, first/last buttons and hidden handle label; once the DelMark picture, a
-// status line grid and the activity sign.
+// A table window: for each grid index n (from `first` on) the grid DTable(n) with its
+// cell editor, skip bar, first/last buttons and hidden handle label; once the DelMark
+// picture, a status line grid and the activity sign.
 class TableWindow : public forms::Form {
 public:
-    explicit TableWindow(int grids = 1) : forms::Form(QStringLiteral("MVTblFrm"))
+    explicit TableWindow(int grids = 1, int first = 0) : forms::Form(QStringLiteral("MVTblFrm"))
     {
         setCaption(QStringLiteral("Dokumenty sprzedaży"));
         move(0, 0, 9600, 5760);
-        for (int n = 0; n < grids; ++n) {
+        for (int n = first; n < first + grids; ++n) {
             auto* g = add<forms::Grid>(QStringLiteral("DTable"), n);
             g->setTag(QStringLiteral("T"));
             g->move(60, 60, 8880, 4800);
@@ -233,7 +233,7 @@ protected:
 
     TableWindow& showWindow(int grids = 1)
     {
-        window = std::make_unique<TableWindow>(grids);
+        window = std::make_unique<TableWindow>(grids, firstGrid);
         fr7setupForm(*window, 1);
         window->show();
         forms::testing::processEvents();
@@ -275,6 +275,7 @@ protected:
 
     z4test::Tables tables;
     std::unique_ptr<TableWindow> window;
+    int firstGrid = 0; // the index of the window's first grid
 };
 
 // A second workstation: its own engine over the same table files, driven line by line

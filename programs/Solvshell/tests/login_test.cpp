@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace shelltest;
 using forms::testing::FormDriver;
@@ -141,12 +143,44 @@ TEST_F(ShellLogin, EnterConfirmsOnlyWhenBothBoxesHoldText)
         box->setText(QStringLiteral("abc"));
         EXPECT_EQ(qobject_cast<QLineEdit*>(box->widget())->displayText(), QStringLiteral("###"));
         box->setText(QString());
+        // Both buttons lie wholly inside the window's client area.
+        auto& pass = static_cast<PassFrm&>(f);
+        for (forms::Image* b : pass.iBut) EXPECT_LE(b->left() + b->width(), pass.scaleWidth());
     });
     EXPECT_TRUE(a4Login(QStringLiteral("Sklep na rogu")));
     EXPECT_EQ(a4User.USERNAME, QStringLiteral("Kowalski"));
     ASSERT_EQ(fr7seam::shown().size(), 1u);
     EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Identyfikacja użytkownika (Sklep na rogu)"));
     EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
+// A wait step keeps the window on screen, its events running, until the file appears (a
+// test that takes a screenshot from outside): the file is made while the window is open.
+TEST_F(ShellLogin, WaitStepHoldsTheWindowUntilItsFileAppears)
+{
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    ASSERT_TRUE(fr7seam::step(QStringLiteral("PassFrm wait ") + go));
+    QString error;
+    EXPECT_FALSE(fr7seam::step(QStringLiteral("PassFrm wait"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    attempt(QStringLiteral("Kowalski"), QStringLiteral("tajne1"));
+    bool openWhenMade = false;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        // A few rounds of the window's events pass before the file is made.
+        if (++ticks < 3) return;
+        timer.stop();
+        openWhenMade = passFrm().visible();
+        QFile f(go);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    });
+    timer.start(0);
+    EXPECT_TRUE(a4Login(QString()));
+    EXPECT_TRUE(openWhenMade);
+    EXPECT_EQ(a4User.USERNAME, QStringLiteral("Kowalski"));
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
 }
 
 TEST_F(ShellLogin, SwitchOffLogsTheAdministratorInWithoutAWindow)

@@ -1,0 +1,103 @@
+#pragma once
+// What the documents program uses of the warehouse operations, the fiscal printers, the
+// print settings, the export and the goods information window beyond the engine's own
+// forms of them (trade/warehouse_services.h), in their smallest working form: no fiscal
+// device is active, nothing is exported, a global re-pricing is never in progress, the
+// goods information window is not there. The modules of those services replace this file.
+//
+//   fis__ReadIni();                          // the keys FisActive, FisPort, FisParams
+//   if (fis__PrintParagon(rec, 0, false, paid) == -1) ...   // never here: no device
+
+#include "data/Money.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace forms {
+class Control;
+class Form;
+} // namespace forms
+
+// --- Returns --------------------------------------------------------------------------
+// Prepares V_TOW and V_PZ for a return of kind "S" or "F" to a contractor in a warehouse:
+// here both are made empty and opened once per contractor and warehouse.
+void vt__PrepareZwrot(const QString& branch, std::int32_t contractor, std::int32_t warehouse, const QString& kind);
+// The cell texts of the V_TOW and V_PZ lookup grids (event 68), from the current rows.
+QString vt__TowCellText(int field);
+QString vt__PzCellText(int field);
+
+// --- Global re-pricing (never in progress here) -----------------------------------------
+// The answer of the question that starts a re-pricing: always No (7), no box.
+std::int16_t gp__AskStart();
+// Non-zero: there is no re-pricing to save, so the approval stops.
+std::int16_t gp__Save();
+void gp__SecondPhase();
+void gp__PrepareReceipt();
+void gp__LogAndPrint();
+void gp__ClearDokList();
+
+// --- Receipt parameters and stocktaking windows -------------------------------------------
+// Shows the receipt-parameters window AskPz modally (form 14): true when a receipt's
+// parameters were confirmed (mode 0, the defaults window, only shows them: false).
+bool AskPz_Show(int mode);
+void AskPZ_Get(std::int16_t& flags, QString& priceFlags, Money& margin);
+void AskPZ_Set(std::int16_t flags, const QString& priceFlags, Money margin);
+void AskPZ_IniRead();
+void AskPZ_IniWrite(int option);
+// The stock-correction window AskKM (form 15): 0 cancelled, 1 a receipt correction by
+// hand, 2 an issue correction by hand.
+std::int16_t inw__AskParams();
+
+// --- Fiscal printers and print settings ----------------------------------------------------
+void fis__ReadIni();
+void fis__WriteIni();
+// The previous device type; a type above 0 selects it (0 or less only asks).
+std::int16_t fis__SetDevice(std::int16_t type);
+void fis__SetComm(forms::Control* serialControl);
+bool fis__IsActive();
+int fis__IsOpen();
+void fis__OpenPort(int port);
+bool fis__TestPort(int port);
+// 0: not fiscalised (no device answers here).
+int fis__PrintParagon(std::int32_t documentRec, int options, bool repeatAllowed, Money paid);
+void fis__OpenDrawer();
+void fis__ShowClock(bool show);
+void fis__SpecialMenu();
+void fis__ToDialog(forms::Form& printSettings);
+void fis__FromDialog(forms::Form& printSettings);
+// The fiscal keys as held (FisActive, FisPort, FisParams).
+struct FisSettings {
+    bool active = false;
+    int port = 1;
+    int params = 0;
+};
+extern FisSettings fisSettings;
+
+// The print-settings window's print-file table, one report per slot (1..34); the
+// window fills it and PrintTab_Save stores it into the program's settings.
+extern std::array<QString, 35> printTab;
+void PrintTab_Save();
+
+// --- Export and company record --------------------------------------------------------------
+void exp4LoadFirma();
+// -1 when the exporting company's data are loaded; else 0 (with its message when asked).
+int exp4FirmaOk(bool showMessage);
+void exp4SetDir(const QString& folder);
+QString exp4GetDir();
+// Nothing is exported here: the user is told so.
+void exp4Dok(std::int32_t documentRec);
+// The first-run content of an empty FIRMY: the control record and the sample company 1,
+// made once under the table's lock.
+void firm4InitTable();
+// The current company's id with FIRMY positioned on it; 0 when none.
+std::int32_t firm4Current();
+
+// --- Goods information window (not there) ---------------------------------------------------
+void TInfo_Show(bool activate, bool hideTable);
+void TInfo_Minimize();
+void TInfo_Maximize();
+void TInfo_ReadIni();
+void TInfo_WriteIni();
+
+void services6ResetForTests();

@@ -1,0 +1,153 @@
+// The neighbouring services in their smallest form: the company record made once, the
+// receipt-parameters and stock-correction windows, no fiscal device, no re-pricing, no
+// export.
+
+#include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/services6.h"
+#include "programs/Dokument/settings.h"
+
+#include "trade/tests/trade_fixture.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/formseam.h"
+
+#include "platform/text/ini.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DokServices : public tradetest::TradeFixture {
+protected:
+    bool opensTables() const override { return false; }
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        registerProgram(dokHook, [] {});
+        fr7seam::enable();
+        services6ResetForTests();
+        cr7init(19);
+        kb7init(19);
+        fbm7setPictureFolder(QString());
+        fbm7load();
+        ASSERT_NE(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+    }
+    QStringList looked;
+};
+
+TEST_F(DokServices, CompanyRecordMadeOnceOnAnEmptyTable)
+{
+    EXPECT_EQ(firm4Current(), 0);
+    firm4InitTable();
+    EXPECT_EQ(z4recCount(hFirmy), 2);
+    EXPECT_EQ(firm4Current(), 1);
+    EXPECT_EQ(z4readStr(hFirmy, 3).trimmed(), QStringLiteral("Firma Wielobranżowa"));
+    EXPECT_TRUE(firm4VatPayer()); // FLAGS "3"
+    firm4InitTable();
+    EXPECT_EQ(z4recCount(hFirmy), 2);
+    exp4LoadFirma();
+    EXPECT_EQ(exp4FirmaOk(true), -1);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    // A table with records but no control record: nothing added, no current company.
+    z4go(hFirmy, 1);
+    z4delete(hFirmy);
+    z4flush(hFirmy);
+    firm4InitTable();
+    EXPECT_EQ(z4recCount(hFirmy), 2);
+    EXPECT_EQ(firm4Current(), 0);
+    exp4LoadFirma();
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(exp4FirmaOk(true), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Brak danych firmy eksportującej dokument.")));
+}
+
+TEST_F(DokServices, NoFiscalDeviceNoRepricingNoExport)
+{
+    const QString ini = fl4.iniPath = dir.filePath(QStringLiteral("Solvshell.ini"));
+    ini::writeString(ini, kDokSection, QStringLiteral("FisActive"), QStringLiteral("TAK"));
+    ini::writeString(ini, kDokSection, QStringLiteral("FisPort"), QStringLiteral("2"));
+    fis__ReadIni();
+    EXPECT_TRUE(fisSettings.active);
+    EXPECT_EQ(fisSettings.port, 2);
+    EXPECT_FALSE(fis__IsActive());
+    EXPECT_EQ(fis__PrintParagon(1, 0, false, Money()), 0);
+    EXPECT_EQ(fis__SetDevice(2), 1);
+    EXPECT_EQ(fis__SetDevice(0), 2);
+    fis__ShowClock(true);
+    fis__SetDevice(7);
+    ib7seam::answer(IB7_OK);
+    fis__ShowClock(true);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Nieznane urządzenie fiskalne..."));
+    fisSettings.params = 4;
+    fis__WriteIni();
+    EXPECT_EQ(ini::readString(ini, kDokSection, QStringLiteral("FisParams")), QStringLiteral("4"));
+
+    EXPECT_TRUE(gp__Available());
+    EXPECT_EQ(gp__AskStart(), IB7_NO);
+    EXPECT_NE(gp__Save(), 0);
+    EXPECT_EQ(gp__Switch(-5), 0);
+    exp4SetDir(QStringLiteral("C:\\Eksport"));
+    EXPECT_EQ(exp4GetDir(), QStringLiteral("C:\\Eksport\\"));
+    exp4SetDir(QString());
+    EXPECT_TRUE(exp4GetDir().isEmpty());
+    // Returns are prepared only for an S or F to a contractor.
+    vt__PrepareZwrot(QStringLiteral("B"), 0, 1, QStringLiteral("S"));
+    vt__PrepareZwrot(QStringLiteral("B"), 5, 1, QStringLiteral("W"));
+    EXPECT_EQ(hVTow, 0);
+    vt__PrepareZwrot(QStringLiteral("B"), 5, 1, QStringLiteral("F"));
+    EXPECT_GT(hVTow, 0);
+    EXPECT_GT(hVPz, 0);
+    vt__CloseTow();
+    vt__ClosePz();
+}
+
+TEST_F(DokServices, ReceiptParametersWindow)
+{
+    AskPZ_Set(17, QStringLiteral("02"), Money::fromWhole(10));
+    fr7seam::onShown([this](forms::Form& f) {
+        looked << f.caption() << f.get<forms::TextBox>(QStringLiteral("Marza"))->text();
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz"));
+    });
+    for (const char* step : {"AskPz click DokOpt(1)", "AskPz command =OK"})
+        ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
+    EXPECT_TRUE(AskPz_Show(1));
+    EXPECT_EQ(looked, QStringList({QStringLiteral("Parametry przyjęcia towaru"), QStringLiteral("10,00")}));
+    std::int16_t flags = 0;
+    QString price;
+    Money margin;
+    AskPZ_Get(flags, price, margin);
+    EXPECT_EQ(flags & 6, 2);
+    EXPECT_EQ(flags / 16, 1);
+    EXPECT_EQ(flags & 1, 1);
+    EXPECT_EQ(price, QStringLiteral("02"));
+    EXPECT_EQ(margin, Money::fromWhole(10));
+    fr7seam::onShown(nullptr);
+    fr7seam::step(QStringLiteral("AskPz command =ANULUJ"));
+    EXPECT_FALSE(AskPz_Show(3));
+    fr7seam::step(QStringLiteral("AskPz command =OK"));
+    EXPECT_FALSE(AskPz_Show(0));
+}
+
+TEST_F(DokServices, StockCorrectionWindow)
+{
+    fr7seam::onShown([this](forms::Form& f) {
+        looked << QString::number(f.get<forms::OptionButton>(QStringLiteral("KmOpt"), 2)->enabled());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_askkm"));
+    });
+    fr7seam::step(QStringLiteral("AskKM command =OK"));
+    EXPECT_EQ(inw__AskParams(), 1);
+    EXPECT_EQ(looked, QStringList({QStringLiteral("0")}));
+    fr7seam::onShown(nullptr);
+    fr7seam::step(QStringLiteral("AskKM click KmOpt(1)"));
+    fr7seam::step(QStringLiteral("AskKM command =OK"));
+    EXPECT_EQ(inw__AskParams(), 2);
+    fr7seam::step(QStringLiteral("AskKM command =ANULUJ"));
+    EXPECT_EQ(inw__AskParams(), 0);
+}
+
+} // namespace

@@ -1,0 +1,936 @@
+#include "tools/demodata/demodata.h"
+
+#include "programs/Solvshell/ACC_SUB.h"
+#include "programs/Solvshell/T3_USER.h"
+
+#include "trade/AP_UTILS.h"
+#include "trade/T3_MAG.h"
+#include "trade/T3_TM.h"
+#include "trade/T3_VAT.h"
+
+#include "data/BQ_DBLIST.h"
+#include "data/BQ_FILE.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_USER.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/Money.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DBUTL.h"
+#include "data/dictionary.h"
+#include "platform/text/winpath.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace demo {
+
+// --- Check digits ---------------------------------------------------------------------------
+
+namespace {
+
+bool allDigits(const QString& s, int n)
+{
+    if (s.size() != n) return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+QString digitsOnly(const QString& s)
+{
+    QString out;
+    for (QChar c : s)
+        if (c.isDigit()) out += c;
+    return out;
+}
+
+int weighted(const QString& digits, std::initializer_list<int> weights)
+{
+    int sum = 0, i = 0;
+    for (int w : weights) sum += w * digits.at(i++).digitValue();
+    return sum;
+}
+
+// The remainder of a long decimal number by 97, digit by digit.
+int mod97(const QString& digits)
+{
+    int r = 0;
+    for (QChar c : digits) r = (r * 10 + c.digitValue()) % 97;
+    return r;
+}
+
+} // namespace
+
+QString nipWithCheck(const QString& nineDigits)
+{
+    if (!allDigits(nineDigits, 9)) return QString();
+    const int check = weighted(nineDigits, {6, 5, 7, 2, 3, 4, 5, 6, 7}) % 11;
+    if (check == 10) return QString();
+    const QString d = nineDigits + QString::number(check);
+    return d.mid(0, 3) + '-' + d.mid(3, 3) + '-' + d.mid(6, 2) + '-' + d.mid(8, 2);
+}
+
+bool nipValid(const QString& nip)
+{
+    const QString d = digitsOnly(nip);
+    return allDigits(d, 10) && nipWithCheck(d.left(9)) == nip;
+}
+
+QString ean13(const QString& twelveDigits)
+{
+    if (!allDigits(twelveDigits, 12)) return QString();
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += twelveDigits.at(i).digitValue() * (i % 2 ? 3 : 1);
+    return twelveDigits + QString::number((10 - sum % 10) % 10);
+}
+
+QString nrb(const QString& sortCode7, const QString& account16)
+{
+    if (!allDigits(sortCode7, 7) || !allDigits(account16, 16)) return QString();
+    const int sortCheck = (10 - weighted(sortCode7, {3, 9, 7, 1, 3, 9, 7}) % 10) % 10;
+    const QString bban = sortCode7 + QString::number(sortCheck) + account16;
+    // "PL" is 25 21; the check digits make the whole number 1 modulo 97.
+    const int check = 98 - mod97(bban + QStringLiteral("252100"));
+    const QString d = QStringLiteral("%1").arg(check, 2, 10, QLatin1Char('0')) + bban;
+    QString out = d.left(2);
+    for (int i = 2; i < 26; i += 4) out += ' ' + d.mid(i, 4);
+    return out;
+}
+
+bool nrbValid(const QString& number)
+{
+    const QString d = digitsOnly(number);
+    if (!allDigits(d, 26)) return false;
+    if (mod97(d.mid(2) + QStringLiteral("2521") + d.left(2)) != 1) return false;
+    const QString sort = d.mid(2, 8);
+    return (weighted(sort, {3, 9, 7, 1, 3, 9, 7}) + sort.at(7).digitValue()) % 10 == 0;
+}
+
+QString regonWithCheck(const QString& eightDigits)
+{
+    if (!allDigits(eightDigits, 8)) return QString();
+    const int check = weighted(eightDigits, {8, 9, 2, 3, 4, 5, 6, 7}) % 11 % 10;
+    return eightDigits + QString::number(check);
+}
+
+int addOpeningStockAndDocuments()
+{
+    // Waits for the document engine's save: every receipt and document of the demo is to be
+    // made by it, so that stock, history, lots, numbers and receivables agree.
+    return 0;
+}
+
+// --- The data set ---------------------------------------------------------------------------
+
+namespace {
+
+using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+
+struct Builder {
+    Report report;
+    QString branch;
+
+    void fail(const QString& what) { report.messages << what; }
+
+    bool put(dbHndl h, const char* name, const QVariant& value)
+    {
+        const std::int16_t n = z4fieldNumber(h, QString::fromLatin1(name));
+        if (n <= 0) {
+            fail(QStringLiteral("Brak pola %1 w tabeli %2.").arg(QLatin1String(name), dbTableName(h)));
+            return false;
+        }
+        if (value.typeId() == QMetaType::QString)
+            z4writeStr(value.toString(), h, n);
+        else if (value.typeId() == QMetaType::Double)
+            z4writeDouble(value.toDouble(), h, n);
+        else
+            z4writeLong(value.toInt(), h, n);
+        return true;
+    }
+
+    // A new record with the values (ids of counted tables come from their counters): its
+    // record number, 0 on failure.
+    std::int32_t append(dbHndl h, Values values)
+    {
+        if (z4appendStart(h, 0) != 0) {
+            fail(QStringLiteral("Nie można dopisać rekordu do tabeli %1.").arg(dbTableName(h)));
+            return 0;
+        }
+        for (const auto& [name, value] : values) put(h, name, value);
+        const std::int32_t rec = z4append(h);
+        if (rec <= 0) fail(QStringLiteral("Nie można zapisać rekordu w tabeli %1.").arg(dbTableName(h)));
+        z4flush(h);
+        return rec > 0 ? rec : 0;
+    }
+
+    int dictionaryEntry(int group, const QString& text1, const QString& text2, const QString& text3,
+                        const QString& flag)
+    {
+        const int n = slow4addEntry(branch, group, text1, text2, text3, flag, false, QString(), QString());
+        if (n <= 0)
+            fail(QStringLiteral("Nie można dopisać pozycji \"%1\" do grupy %2 słownika.").arg(text1).arg(group));
+        return n;
+    }
+
+    bool openTables();
+    void dictionary();
+    void company();
+    void warehouses();
+    void goods();
+    void contractors();
+    void users(const Settings& s);
+    void checkIndexes();
+};
+
+// Opens a table through its open procedure in passes: a table or index that the open had
+// to create or rebuild closes every table and answers 0, and the next pass opens it.
+dbHndl openInPasses(const std::function<dbHndl()>& open)
+{
+    for (int pass = 1; pass <= 5; ++pass) {
+        if (dbHndl h = open()) return h;
+        if (appEndCalled()) return 0;
+    }
+    return 0;
+}
+
+struct TableOpen {
+    dbHndl (*open)(dbHndl&, int);
+    dbHndl* handle;
+};
+
+const TableOpen kTables[] = {
+    {dbf4openMagazyny, &hMagazyny}, {dbf4openOsoby, &hOsoby},       {dbf4openTowHurt, &hTowHurt},
+    {dbf4openTowMag, &hTowMag},     {dbf4openTowKpl, &hTowKpl},     {dbf4openDokument, &hDokument},
+    {dbf4openTowDok, &hTowDok},     {dbf4openTowPz, &hTowPz},       {dbf4openKasa, &hKasa},
+    {dbf4openRabaty, &hRabaty},     {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
+};
+
+bool Builder::openTables()
+{
+    // Each table is made ready alone first (a new table closes every other one), then one
+    // pass opens them all.
+    if (!openInPasses([] { return slow4open(0); })) return false;
+    for (const TableOpen& t : kTables) {
+        fl4closeAll();
+        if (!openInPasses([&] { return t.open(*t.handle, 0); })) {
+            fail(QStringLiteral("Nie można otworzyć tabel w folderze danych."));
+            return false;
+        }
+    }
+    fl4closeAll();
+    for (int pass = 1; pass <= 3 && !appEndCalled(); ++pass) {
+        bool ok = slow4open(0) != 0;
+        for (const TableOpen& t : kTables) ok = ok && t.open(*t.handle, 0) != 0;
+        if (ok) {
+            // New ids from the counters, as the goods and documents programs declare them.
+            u4setCounter(hTowHurt, 2, QStringLiteral("ThIDT"));
+            u4setCounter(hOsoby, 2, QStringLiteral("DkIDDK"));
+            u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
+            return true;
+        }
+    }
+    fail(QStringLiteral("Nie można otworzyć tabel w folderze danych."));
+    return false;
+}
+
+// Dictionary entries the demo adds to the default content: its goods groups (name, default
+// margin, numbering prefix), two units and a contractor group for the suppliers.
+struct GoodsGroup {
+    const char* name;
+    const char* margin;
+    const char* prefix;
+};
+const GoodsGroup kGoodsGroups[] = {
+    {"Papier i koperty", "25", "PAP"},         {"Artykuły piśmienne", "35", "PIS"},
+    {"Segregatory i teczki", "30", "SEG"},     {"Akcesoria biurowe", "30", "AKC"},
+    {"Materiały eksploatacyjne", "20", "EKS"}, {"Artykuły szkolne", "35", "SZK"},
+};
+int g_groupNumber[std::size(kGoodsGroups)] = {};
+int g_unitRyza = 0, g_unitUsl = 0, g_unitSzt = 1, g_unitOpak = 4, g_supplierGroup = 0;
+
+void Builder::dictionary()
+{
+    slow4fillDefaults();
+    for (size_t i = 0; i < std::size(kGoodsGroups); ++i)
+        g_groupNumber[i]
+            = dictionaryEntry(7, QString::fromUtf8(kGoodsGroups[i].name), QString::fromLatin1(kGoodsGroups[i].margin),
+                              QString::fromLatin1(kGoodsGroups[i].prefix), QString());
+    g_unitRyza = dictionaryEntry(3, QStringLiteral("ryza"), QStringLiteral("0"), QString(), QString());
+    g_unitUsl = dictionaryEntry(3, QStringLiteral("usł."), QStringLiteral("0"), QString(), QString());
+    g_unitSzt = std::max(1, slow4findNr(branch, 3, QStringLiteral("szt."), 6));
+    g_unitOpak = std::max(1, slow4findNr(branch, 3, QStringLiteral("opak."), 6));
+    g_supplierGroup = dictionaryEntry(6, QStringLiteral("dostawcy"), QStringLiteral("0.10%"), QString(), QString());
+    vat4Load();
+}
+
+// The company: the control record naming company 1, and the company.
+void Builder::company()
+{
+    const QString town = QStringLiteral("Toruń");
+    append(hFirmy,
+           {{"IDLAN", QStringLiteral("@")},
+            {"IDFI", 0},
+            {"NAZWA", QStringLiteral("(Dane kontrolne)")},
+            {"NAZWASK", QStringLiteral("1")}});
+    const QString name = QStringLiteral("Hurtownia Papiernicza „Skryba” Sp. z o.o.");
+    const QString heading = QStringLiteral("Hurtownia Papiernicza „Skryba”\r\nul. Szeroka 12, 87-100 Toruń");
+    append(hFirmy,
+           {{"IDLAN", branch},
+            {"IDFI", 1},
+            {"NAZWA", name},
+            {"NAZWASK", QStringLiteral("Skryba")},
+            {"KRAJ", QStringLiteral("Polska")},
+            {"WOJEW", QStringLiteral("kujawsko-pomorskie")},
+            {"POWIAT", town},
+            {"GMINA", town},
+            {"ULICA", QStringLiteral("Szeroka")},
+            {"NRDOMU", QStringLiteral("12")},
+            {"MIASTO", town},
+            {"KOD", QStringLiteral("87-100")},
+            {"POCZTA", town},
+            {"ULICA_F", QStringLiteral("Szeroka 12")},
+            {"KOD_F", QStringLiteral("87-100")},
+            {"MIASTO_F", town},
+            {"TEL", QStringLiteral("56 622 14 30")},
+            {"TEL_F", QStringLiteral("56 622 14 30")},
+            {"FAX", QStringLiteral("56 622 14 31")},
+            {"EMAIL", QStringLiteral("biuro@skryba.example")},
+            {"USKARB", QStringLiteral("Urząd Skarbowy w Toruniu")},
+            {"REGON", regonWithCheck(QStringLiteral("34052718"))},
+            {"NIP", nipWithCheck(QStringLiteral("879102346"))},
+            {"BANK", QStringLiteral("Bank Spółdzielczy w Toruniu")},
+            {"KONTO", nrb(QStringLiteral("1020503"), QStringLiteral("0000940200123456")).remove(QLatin1Char(' '))},
+            {"PODPIS", QStringLiteral("Tomasz Lewandowski")},
+            {"NAGDOK", heading},
+            {"NAGRAP", heading},
+            {"FLAGS", QStringLiteral("3")}});
+}
+
+// The main warehouse (made by the warehouse list's first-run step), the shop and the
+// outside store.
+void Builder::warehouses()
+{
+    if (mag4InitTable() != 0) fail(QStringLiteral("Nie można założyć magazynu głównego."));
+    // The main warehouse gets the company's address.
+    if (z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(branch, 1)) == 0 && z4lockCurrent(hMagazyny) == 0) {
+        put(hMagazyny, "NAZWA", QStringLiteral("Magazyn główny"));
+        put(hMagazyny, "ULNR", QStringLiteral("Szeroka 12"));
+        put(hMagazyny, "KODMIASTO", QStringLiteral("87-100 Toruń"));
+        put(hMagazyny, "TEL", QStringLiteral("56 622 14 32"));
+        z4flush(hMagazyny);
+    }
+    append(hMagazyny,
+           {{"IDLAN", branch},
+            {"IDM", 2},
+            {"INDEKS", 2},
+            {"NAZWA", QStringLiteral("Sklep firmowy")},
+            {"ULNR", QStringLiteral("Chełmińska 8")},
+            {"KODMIASTO", QStringLiteral("87-100 Toruń")},
+            {"TEL", QStringLiteral("56 622 18 00")},
+            {"FLAGS", QStringLiteral("00")},
+            {"KONTO", 2}});
+    append(hMagazyny,
+           {{"IDLAN", branch},
+            {"IDM", 3},
+            {"INDEKS", 3},
+            {"NAZWA", QStringLiteral("Magazyn Bydgoszcz")},
+            {"ULNR", QStringLiteral("Fordońska 120")},
+            {"KODMIASTO", QStringLiteral("85-001 Bydgoszcz")},
+            {"TEL", QStringLiteral("52 340 77 10")},
+            {"FLAGS", QStringLiteral("00")},
+            {"KONTO", 2}});
+    mag4Touch();
+    mag4Reload(true);
+    report.warehouses = int(mag4Entries().size());
+}
+
+// Goods families: a name, its variants, the group (index into kGoodsGroups), the unit,
+// the purchase price of the first variant and the step between variants (grosze).
+enum Unit { SZT, OPAK, RYZA };
+struct Family {
+    const char* name;
+    std::vector<const char*> variants;
+    int group;
+    Unit unit;
+    int price; // grosze
+    int step; // grosze
+    int vatSlot = 0; // 0: the dictionary's default rate
+};
+
+const std::vector<Family>& families()
+{
+    static const std::vector<Family> f = {
+        {"Papier ksero A4 80 g",
+         {"biały standard", "biały premium", "ekologiczny", "żółty", "niebieski", "zielony", "różowy", "pomarańczowy"},
+         0,
+         RYZA,
+         1290,
+         110},
+        {"Papier ksero A3 80 g", {"biały standard", "biały premium", "ekologiczny"}, 0, RYZA, 2590, 300},
+        {"Karton wizytówkowy A4",
+         {"biały 250 g", "kremowy 250 g", "perłowy 250 g", "lniany 230 g"},
+         0,
+         OPAK,
+         1850,
+         150},
+        {"Koperta",
+         {"C6 biała SK", "C5 biała HK", "C4 biała HK", "DL z okienkiem", "B4 rozszerzana", "bąbelkowa D14",
+          "bąbelkowa F16"},
+         0,
+         SZT,
+         12,
+         9},
+        {"Blok",
+         {"biurowy A4 w kratkę", "biurowy A5 w kratkę", "techniczny A4", "rysunkowy A4", "listowy A4",
+          "karteczki samoprzylepne 76x76"},
+         0,
+         SZT,
+         240,
+         45},
+        {"Długopis",
+         {"automatyczny niebieski", "automatyczny czarny", "automatyczny czerwony", "żelowy niebieski", "żelowy czarny",
+          "żelowy zielony", "olejowy niebieski", "olejowy czarny"},
+         1,
+         SZT,
+         95,
+         25},
+        {"Ołówek", {"HB", "2B", "B", "H", "z gumką HB", "automatyczny 0,5 mm", "automatyczny 0,7 mm"}, 1, SZT, 45, 40},
+        {"Marker",
+         {"permanentny czarny", "permanentny czerwony", "permanentny niebieski", "do tablic czarny",
+          "do tablic niebieski", "do tablic zielony", "do tablic czerwony", "do płyt CD"},
+         1,
+         SZT,
+         320,
+         20},
+        {"Zakreślacz", {"żółty", "zielony", "różowy", "pomarańczowy", "niebieski", "zestaw 4 kolory"}, 1, SZT, 210, 30},
+        {"Pióro kulkowe", {"niebieskie", "czarne", "czerwone"}, 1, SZT, 540, 0},
+        {"Cienkopis", {"czarny", "niebieski", "czerwony", "zielony", "fioletowy"}, 1, SZT, 230, 0},
+        {"Segregator A4",
+         {"50 mm czarny", "50 mm niebieski", "50 mm czerwony", "50 mm zielony", "75 mm czarny", "75 mm niebieski",
+          "75 mm czerwony", "75 mm zielony"},
+         2,
+         SZT,
+         560,
+         20},
+        {"Teczka",
+         {"z gumką A4 czerwona", "z gumką A4 niebieska", "z gumką A4 zielona", "wiązana biała", "kopertowa na zatrzask",
+          "skrzydłowa z rzepem", "harmonijkowa 12 przegródek"},
+         2,
+         SZT,
+         150,
+         95},
+        {"Skoroszyt", {"PCV A4 biały", "PCV A4 niebieski", "PCV A4 żółty", "zawieszany", "kartonowy"}, 2, SZT, 65, 15},
+        {"Koszulki groszkowe A4",
+         {"100 szt.", "50 szt.", "krystaliczne 100 szt.", "z klapką 10 szt."},
+         2,
+         OPAK,
+         690,
+         120},
+        {"Przekładki", {"kartonowe 1/3 A4", "PP 10 kolorów", "numeryczne 1-12", "alfabetyczne A-Z"}, 2, OPAK, 240, 110},
+        {"Zszywacz",
+         {"biurowy do 20 kartek", "biurowy do 30 kartek", "długoramienny", "tapicerski"},
+         3,
+         SZT,
+         1450,
+         1200},
+        {"Zszywki", {"24/6 1000 szt.", "26/6 1000 szt.", "23/10 1000 szt.", "23/13 1000 szt."}, 3, OPAK, 190, 260},
+        {"Dziurkacz", {"do 10 kartek", "do 25 kartek", "do 40 kartek"}, 3, SZT, 1190, 1100},
+        {"Spinacze",
+         {"okrągłe 28 mm", "okrągłe 50 mm", "kolorowe 32 mm", "klipy 19 mm", "klipy 32 mm", "klipy 51 mm"},
+         3,
+         OPAK,
+         160,
+         70},
+        {"Taśma klejąca",
+         {"przezroczysta 18 mm", "przezroczysta 24 mm", "pakowa brązowa 48 mm", "pakowa przezroczysta 48 mm",
+          "dwustronna 38 mm", "maskująca 25 mm"},
+         3,
+         SZT,
+         180,
+         90},
+        {"Nożyczki biurowe", {"13 cm", "17 cm", "21 cm"}, 3, SZT, 590, 250},
+        {"Klej", {"w sztyfcie 8 g", "w sztyfcie 21 g", "w płynie 50 ml", "uniwersalny 45 g"}, 3, SZT, 190, 120},
+        {"Korektor", {"w taśmie 5 mm", "w piórze 7 ml", "w płynie z pędzelkiem"}, 3, SZT, 390, 60},
+        {"Toner",
+         {"HP 85A", "HP 12A", "Brother TN-2421", "Samsung MLT-D111S", "Canon CRG-737", "Kyocera TK-1150"},
+         4,
+         SZT,
+         14900,
+         1500},
+        {"Tusz",
+         {"HP 302 czarny", "HP 302 kolor", "Canon PG-545", "Canon CL-546", "Epson T0711 czarny", "Epson T0712 błękitny",
+          "Brother LC-223 czarny"},
+         4,
+         SZT,
+         4900,
+         450},
+        {"Płyta", {"CD-R 700 MB", "DVD-R 4,7 GB", "DVD+R 4,7 GB"}, 4, SZT, 90, 40},
+        {"Etykiety samoprzylepne A4", {"1 na arkuszu", "24 na arkuszu", "65 na arkuszu"}, 4, OPAK, 2890, 0},
+        {"Zeszyt A5",
+         {"16 kartek w kratkę", "32 kartki w kratkę", "60 kartek w kratkę", "96 kartek w kratkę", "16 kartek w linię",
+          "32 kartki w linię", "60 kartek w linię"},
+         5,
+         SZT,
+         95,
+         80},
+        {"Kredki",
+         {"ołówkowe 12 kolorów", "ołówkowe 24 kolory", "świecowe 12 kolorów", "akwarelowe 12 kolorów"},
+         5,
+         OPAK,
+         590,
+         350},
+        {"Farby plakatowe", {"6 kolorów", "12 kolorów"}, 5, OPAK, 790, 500},
+        {"Piórnik", {"jednokomorowy", "dwukomorowy", "tuba"}, 5, SZT, 1290, 700},
+        {"Gumka do mazania", {"biała", "chlebowa"}, 5, SZT, 60, 30},
+        {"Temperówka", {"metalowa", "z pojemnikiem"}, 5, SZT, 80, 150},
+        {"Linijka", {"20 cm", "30 cm", "50 cm"}, 5, SZT, 120, 110},
+        {"Druk",
+         {"KP blok A6", "KW blok A6", "WZ blok A5", "PZ blok A5", "raport kasowy A4", "polecenie przelewu A6"},
+         3,
+         SZT,
+         290,
+         40},
+        {"Kalendarz",
+         {"książkowy A5 dzienny", "książkowy B5 tygodniowy", "biurkowy stojący", "ścienny trójdzielny"},
+         3,
+         SZT,
+         1490,
+         600},
+        {"Tablica",
+         {"korkowa 60x40 cm", "korkowa 90x60 cm", "suchościeralna 60x40 cm", "suchościeralna 90x60 cm"},
+         3,
+         SZT,
+         3900,
+         2500},
+        {"Pinezki", {"kolorowe 50 szt.", "beczułki 100 szt."}, 3, OPAK, 190, 60},
+        {"Gumki recepturki", {"50 g"}, 3, OPAK, 290, 0},
+        {"Pojemnik na dokumenty", {"PCV A4 czarny", "PCV A4 niebieski", "kartonowy"}, 2, SZT, 490, 120},
+        {"Notes", {"A6 w kratkę", "A5 w linię", "A6 z gumką"}, 0, SZT, 190, 150},
+        {"Atlas szkolny", {"geograficzny", "historyczny"}, 5, SZT, 1890, 300, 1},
+        {"Słownik ortograficzny", {"szkolny", "kieszonkowy"}, 5, SZT, 1490, -400, 1},
+    };
+    return f;
+}
+
+// Money rounded to grosze, from grosze.
+Money grosze(std::int64_t g) { return Money::fromUnits(g * (Money::Scale / 100)); }
+double toGrosze(Money m) { return double(std::int64_t(money::divRoundHalfUp(m.units(), Money::Scale / 100))) / 100.0; }
+
+// Prices of a goods item from its purchase price and margin: wholesale net and gross,
+// retail net and gross (retail 18 % above wholesale).
+struct Prices {
+    double net, gross, retailNet, retailGross;
+};
+Prices pricesOf(std::int64_t purchase, int marginPct, std::int16_t slot)
+{
+    const std::int64_t net = std::int64_t(money::divRoundHalfUp(purchase * (100 + marginPct), 100));
+    const std::int64_t retail = std::int64_t(money::divRoundHalfUp(net * 118, 100));
+    const Money n = grosze(net), r = grosze(retail);
+    return Prices{toGrosze(n), toGrosze(vat4Round(vat4Calc(4, slot, n))), toGrosze(r),
+                  toGrosze(vat4Round(vat4Calc(4, slot, r)))};
+}
+
+struct MadeGoods {
+    std::int32_t id = 0;
+    QString name;
+};
+std::vector<MadeGoods> g_goods;
+
+void Builder::goods()
+{
+    const std::int16_t defaultSlot = vat4Find(QString());
+    int serial = 0;
+    auto unitOf = [](Unit u) { return u == RYZA ? g_unitRyza : u == OPAK ? g_unitOpak : g_unitSzt; };
+    auto make = [&](const QString& name, int groupNumber, int unit, const Prices& p, const QString& margin,
+                    std::int16_t slot, const QString& flags, bool barcode) -> std::int32_t {
+        const QString nrt = du4nextGoodsNr(branch, groupNumber);
+        ++serial;
+        const std::int32_t rec = append(
+            hTowHurt,
+            {{"IDLAN", branch},
+             {"NRT", nrt},
+             {"NAZWA", name},
+             {"JEDNOSTKA", unit},
+             {"GRUPA", groupNumber},
+             {"VAT", int(slot)},
+             {"CENA", p.net},
+             {"CENAB", p.gross},
+             {"CENADET", p.retailNet},
+             {"CENADETB", p.retailGross},
+             {"JMOP", 1},
+             {"MARZA", margin},
+             {"KODPAS", barcode ? ean13(QStringLiteral("5901234%1").arg(serial, 5, 10, QLatin1Char('0'))) : QString()},
+             {"FLAGS", flags}});
+        if (rec == 0) return 0;
+        const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
+        report.stockRecords += tm4AddToAllMag(branch, id);
+        g_goods.push_back({id, name});
+        return id;
+    };
+
+    // 195 goods of the families, in turn one variant of each family, so that every group
+    // fills up alike.
+    std::vector<std::pair<const Family*, int>> order;
+    size_t longest = 0;
+    for (const Family& f : families()) longest = std::max(longest, f.variants.size());
+    for (size_t v = 0; v < longest; ++v)
+        for (const Family& f : families())
+            if (v < f.variants.size()) order.emplace_back(&f, int(v));
+    if (order.size() > 195) order.resize(195);
+    std::int32_t kitParts[3] = {};
+    for (const auto& [f, v] : order) {
+        const QString name = QString::fromUtf8(f->name) + ' ' + QString::fromUtf8(f->variants[size_t(v)]);
+        const int margin = QString::fromLatin1(kGoodsGroups[f->group].margin).toInt();
+        const std::int16_t slot = f->vatSlot ? std::int16_t(f->vatSlot) : defaultSlot;
+        const std::int64_t purchase = std::max<std::int64_t>(10, f->price + std::int64_t(v) * f->step);
+        const std::int32_t id = make(name, g_groupNumber[f->group], unitOf(f->unit), pricesOf(purchase, margin, slot),
+                                     QString::number(margin), slot, QStringLiteral("0"), true);
+        if (id) ++report.goods;
+        if (name == QStringLiteral("Zeszyt A5 16 kartek w kratkę")) kitParts[0] = id;
+        if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
+        if (name == QStringLiteral("Długopis automatyczny niebieski")) kitParts[2] = id;
+    }
+
+    // Services: the dictionary's service group, no stock, no bar code.
+    const int serviceGroup = std::max(1, slow4findNr(branch, 7, QStringLiteral("usługa"), 6));
+    struct Service {
+        const char* name;
+        int price;
+    };
+    const Service services[] = {{"Dostawa towaru na terenie miasta", 1500},
+                                {"Bindowanie dokumentu", 400},
+                                {"Laminowanie arkusza A4", 250},
+                                {"Wykonanie pieczątki firmowej", 4500}};
+    for (const Service& s : services) {
+        const std::int64_t net = s.price;
+        const Money n = grosze(net);
+        const Prices p{toGrosze(n), toGrosze(vat4Round(vat4Calc(4, defaultSlot, n))), toGrosze(n),
+                       toGrosze(vat4Round(vat4Calc(4, defaultSlot, n)))};
+        if (make(QString::fromUtf8(s.name), serviceGroup, g_unitUsl, p, QString(), defaultSlot, QStringLiteral("0"),
+                 false))
+            ++report.services;
+    }
+
+    // The kit: two notebooks, a pencil case and three pens, at the sum of their prices.
+    if (kitParts[0] && kitParts[1] && kitParts[2]) {
+        const int school = g_groupNumber[5];
+        const std::int64_t purchase = 2 * 95 + 1290 + 3 * 95;
+        const std::int32_t kit
+            = make(QStringLiteral("Zestaw szkolny (2 zeszyty, piórnik, 3 długopisy)"), school, g_unitSzt,
+                   pricesOf(purchase, 30, defaultSlot), QStringLiteral("30"), defaultSlot, QStringLiteral("0"), true);
+        const int perKit[3] = {2, 1, 3};
+        bool ok = kit != 0;
+        for (int i = 0; i < 3 && ok; ++i) ok = Kpl_ItemAdd(branch, kitParts[i], kit, Money::fromWhole(perKit[i])) == 0;
+        if (ok)
+            ++report.kits;
+        else
+            fail(QStringLiteral("Nie można złożyć kompletu."));
+    } else {
+        fail(QStringLiteral("Brak składników kompletu."));
+    }
+    z4flush(hTowHurt);
+    z4flush(hTowMag);
+}
+
+// Contractors: firms and persons, customers and suppliers.
+struct Town {
+    const char* postcode;
+    const char* name;
+    const char* phone;
+};
+const Town kTowns[] = {
+    {"87-100", "Toruń", "56"},      {"85-001", "Bydgoszcz", "52"}, {"00-950", "Warszawa", "22"},
+    {"30-001", "Kraków", "12"},     {"90-001", "Łódź", "42"},      {"50-001", "Wrocław", "71"},
+    {"60-001", "Poznań", "61"},     {"80-001", "Gdańsk", "58"},    {"70-001", "Szczecin", "91"},
+    {"20-001", "Lublin", "81"},     {"40-001", "Katowice", "32"},  {"15-001", "Białystok", "85"},
+    {"35-001", "Rzeszów", "17"},    {"25-001", "Kielce", "41"},    {"10-001", "Olsztyn", "89"},
+    {"45-001", "Opole", "77"},      {"86-300", "Grudziądz", "56"}, {"87-800", "Włocławek", "54"},
+    {"88-100", "Inowrocław", "52"}, {"09-400", "Płock", "24"},
+};
+const char* const kStreets[]
+    = {"Polna",    "Ogrodowa", "Lipowa",   "Szkolna",  "Kościuszki", "Mickiewicza", "Długa",   "Krótka",  "Słoneczna",
+       "Kwiatowa", "Leśna",    "Dworcowa", "Kolejowa", "Spacerowa",  "Zielona",     "Parkowa", "Wiejska", "Rynek"};
+
+struct Contractor {
+    const char* name;
+    const char* shortName;
+    bool supplier;
+    bool person;
+};
+const Contractor kContractors[] = {
+    {"Biuro Rachunkowe „Bilans” Sp. z o.o.", "Bilans", false, false},
+    {"Szkoła Podstawowa nr 7 im. Marii Konopnickiej", "SP nr 7", false, false},
+    {"Urząd Gminy Lubicz", "UG Lubicz", false, false},
+    {"Kancelaria Notarialna Jadwiga Mazur", "Notariusz Mazur", false, true},
+    {"Przedsiębiorstwo Budowlane „Fundament” S.A.", "Fundament", false, false},
+    {"Księgarnia „Pod Globusem” Ewa Kaczmarek", "Pod Globusem", false, true},
+    {"Zespół Szkół Technicznych w Chełmnie", "ZST Chełmno", false, false},
+    {"Apteka „Pod Lipami” s.c.", "Apteka Pod Lipami", false, false},
+    {"Hotel „Nad Wisłą” Sp. z o.o.", "Hotel Nad Wisłą", false, false},
+    {"Kowalczyk Jan — Usługi Transportowe", "Kowalczyk", false, true},
+    {"Przychodnia Lekarska „Zdrowie” Sp. z o.o.", "Przychodnia Zdrowie", false, false},
+    {"Sklep Papierniczy „Kredka” Anna Wróbel", "Kredka", false, true},
+    {"Ośrodek Kultury w Golubiu-Dobrzyniu", "OK Golub", false, false},
+    {"Agencja Reklamowa „Pixel” Sp. z o.o.", "Pixel", false, false},
+    {"Kancelaria Adwokacka Piotr Jankowski", "Adw. Jankowski", false, true},
+    {"Przedszkole Miejskie nr 3", "Przedszkole nr 3", false, false},
+    {"Spółdzielnia Mieszkaniowa „Jar”", "SM Jar", false, false},
+    {"Biuro Podróży „Horyzont” Marta Zając", "Horyzont", false, true},
+    {"Drukarnia „Czcionka” Sp. j.", "Czcionka", false, false},
+    {"Zakład Energetyczny Pomorze S.A.", "ZE Pomorze", false, false},
+    {"Hurtownia Spożywcza „Smak” Sp. z o.o.", "Smak", false, false},
+    {"Liceum Ogólnokształcące nr 2", "LO nr 2", false, false},
+    {"Gabinet Stomatologiczny Karolina Pawlak", "Stomatolog Pawlak", false, true},
+    {"Fabryka Mebli „Dąb” Sp. z o.o.", "Meble Dąb", false, false},
+    {"Centrum Szkoleniowe „Wiedza” Sp. z o.o.", "Wiedza", false, false},
+    {"Sklep „Wszystko dla Biura” Tomasz Krawczyk", "Wszystko dla Biura", false, true},
+    {"Urząd Miasta Chełmża", "UM Chełmża", false, false},
+    {"Komenda Powiatowa Państwowej Straży Pożarnej", "KP PSP", false, false},
+    {"Pracownia Architektoniczna „Forma” Michał Dudek", "Forma", false, true},
+    {"Muzeum Regionalne w Brodnicy", "Muzeum Brodnica", false, false},
+    {"Salon Fryzjerski „Loki” Beata Sikora", "Loki", false, true},
+    {"Biuro Tłumaczeń „Lingwa” s.c.", "Lingwa", false, false},
+    {"Firma Handlowa „Nowak i Syn” Sp. j.", "Nowak i Syn", false, false},
+    {"Stowarzyszenie Miłośników Ziemi Chełmińskiej", "Stowarzyszenie SMZC", false, false},
+    {"Warsztat Samochodowy Krzysztof Baran", "Baran", false, true},
+    {"Bank Żywności w Toruniu", "Bank Żywności", false, false},
+    {"Technikum Ekonomiczne w Grudziądzu", "TE Grudziądz", false, false},
+    {"Kwiaciarnia „Storczyk” Zofia Urbańska", "Storczyk", false, true},
+    {"Dom Pomocy Społecznej w Chełmnie", "DPS Chełmno", false, false},
+    {"Pensjonat „Leśny Zakątek” Sp. z o.o.", "Leśny Zakątek", false, false},
+    {"Zakłady Papiernicze „Celuloza” S.A.", "Celuloza", true, false},
+    {"Fabryka Długopisów „Stalówka” Sp. z o.o.", "Stalówka", true, false},
+    {"Introligatornia „Grzbiet” Sp. j.", "Grzbiet", true, false},
+    {"Importer Materiałów Biurowych „Kontor” Sp. z o.o.", "Kontor", true, false},
+    {"Hurtownia Tonerów „Proszek” Sp. z o.o.", "Proszek", true, false},
+    {"Wytwórnia Kopert „Klapka” s.c.", "Klapka", true, false},
+    {"Zakład Tworzyw Sztucznych „Folia” Sp. z o.o.", "Folia", true, false},
+    {"Hurtownia Szkolna „Tornister” Grażyna Lis", "Tornister", true, true},
+    {"Wydawnictwo Kartograficzne „Mapa” Sp. z o.o.", "Mapa", true, false},
+    {"Dystrybucja Artykułów Biurowych „Segment” S.A.", "Segment", true, false},
+};
+// The customer whom the demo blocks (a debtor).
+constexpr int kBlockedContractor = 19; // "Drukarnia „Czcionka” Sp. j."
+
+void Builder::contractors()
+{
+    int n = 0;
+    for (const Contractor& c : kContractors) {
+        ++n;
+        const Town& town = kTowns[size_t(n * 7) % std::size(kTowns)];
+        // NIP: nine digits from the contractor's number, moved on until a check digit exists.
+        QString nip;
+        for (int k = 0; nip.isEmpty(); ++k)
+            nip = nipWithCheck(QStringLiteral("%1").arg(531000000 + n * 7919 + k * 13, 9, 10, QLatin1Char('0')));
+        const QString street
+            = QString::fromUtf8(kStreets[size_t(n) % std::size(kStreets)]) + ' ' + QString::number(1 + (n * 13) % 87);
+        const QString phone = QString::fromLatin1(town.phone)
+            + QStringLiteral(" %1 %2 %3")
+                  .arg(600 + n * 7)
+                  .arg(10 + n % 80, 2, 10, QLatin1Char('0'))
+                  .arg(20 + n % 70, 2, 10, QLatin1Char('0'));
+        const int group = c.supplier ? g_supplierGroup : 1 + n % 3;
+        const int payment = c.person && !c.supplier ? 1 : 2 + n % 2;
+        const bool blocked = n == kBlockedContractor;
+        append(hOsoby,
+               {{"IDLAN", branch},
+                {"INDEKS", int(ut4NextOsobaIndeks())},
+                {"NAZWA", QString::fromUtf8(c.name)},
+                {"NAZWASK", QString::fromUtf8(c.shortName)},
+                {"ULNR", street},
+                {"KODMIASTO", QString::fromLatin1(town.postcode) + ' ' + QString::fromUtf8(town.name)},
+                {"TEL", phone},
+                {"NIP", nip},
+                {"GRUPA", group},
+                {"KONTO",
+                 c.person ? QString()
+                          : nrb(QStringLiteral("%1").arg(1020000 + n * 37, 7, 10, QLatin1Char('0')),
+                                QStringLiteral("%1").arg(qint64(1000000000) + n * 104729, 16, 10, QLatin1Char('0')))},
+                {"PLAT", payment},
+                {"MAXPLAT", payment == 1 ? QString() : QStringLiteral("30")},
+                {"TYP", c.supplier ? QStringLiteral("--P") : QString()},
+                {"FLAGS", blocked ? QStringLiteral("1") : QStringLiteral("0")}});
+        ++report.contractors;
+    }
+    z4flush(hOsoby);
+}
+
+// The users: the Administrator of targos.sys, a salesperson and a storekeeper, each in a
+// group of his own with the rights his work needs.
+void Builder::users(const Settings& s)
+{
+    a4LoadUserFile(false); // a new data folder: the Administrator and his group
+    struct Group {
+        const char* name;
+        const char* description;
+        std::vector<int> rights;
+        const char* user;
+        const char* fullName;
+        QString password;
+    };
+    const Group groups[] = {
+        {"Sprzedawcy",
+         "Sprzedaż w hurtowni i w sklepie: dokumenty sprzedaży i wydania, kontrahenci, należności i kasa.",
+         {6, 20, 21, 22, 23, 29, 32, 33, 41, 14, 45, 47, 49, 50, 100, 101, 103, 84, 85, 86, 88, 97},
+         salesUser,
+         "Anna Zielińska",
+         s.salesPassword},
+        {"Magazynierzy",
+         "Przyjęcia, wydania i przesunięcia w magazynach, kartoteka towarów.",
+         {6, 20, 22, 23, 24, 112, 25, 26, 27, 35, 36, 37, 38, 39, 41, 50, 10, 54, 58, 57, 11, 94, 95, 96},
+         storeUser,
+         "Marek Wójcik",
+         s.storePassword},
+    };
+    for (const Group& g : groups) {
+        a4AddGroup(QString::fromUtf8(g.name));
+        a4Groups.back().description = QString::fromUtf8(g.description);
+        for (int r : g.rights) a4Groups.back().rights[size_t(r - 1)] = true;
+        a4AddUser(QString::fromLatin1(g.user));
+        a4Users.back().fullName = QString::fromUtf8(g.fullName);
+        a4SetPassword(QString::fromLatin1(g.user), g.password);
+    }
+    a4AskPassword = true;
+    if (a4SaveUserFile() != A4_SAVED) {
+        fail(QStringLiteral("Nie można zapisać pliku użytkowników."));
+        return;
+    }
+    report.users = int(a4Users.size());
+}
+
+void Builder::checkIndexes()
+{
+    for (const TableOpen& t : kTables)
+        if (*t.handle && z4check(*t.handle) != 0)
+            fail(QStringLiteral("Indeksy tabeli %1 nie zgadzają się z danymi.").arg(dbTableName(*t.handle)));
+    if (dbHndl h = slow4handle(); h && z4check(h) != 0)
+        fail(QStringLiteral("Indeksy słownika nie zgadzają się z danymi."));
+}
+
+// Whether the folder (a path of this system) holds a table file.
+bool holdsTables(const QString& folder)
+{
+    return !QDir(folder).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files).isEmpty();
+}
+
+QString posixFolder(const QString& settingsFolder)
+{
+    return winpath::toPosix(ut7cutSlash(settingsFolder), fl4programFolder());
+}
+
+} // namespace
+
+namespace {
+
+// The program's start as the suite's programs make it: the settings of the program folder,
+// then the engine (the tables are opened by the caller).
+bool startProgram(Builder& b, const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) {
+        b.report.result = DEMO_BAD_INPUT;
+        b.fail(QStringLiteral("Folder programu %1 nie istnieje.").arg(folder));
+        return false;
+    }
+    registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    a4setAllRights();
+    fl4setProgramFolder(folder);
+    fl4readIni();
+    b.branch = fl4.branchId;
+    for (const QString& f : {posixFolder(fl4.dataFolder), posixFolder(fl4.indexFolder), posixFolder(fl4.localFolder)})
+        QDir().mkpath(f);
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    return true;
+}
+
+// Boxes the suite's code showed: notices and progress are fine, anything with a warning or
+// stop sign is a failure.
+void finish(Builder& b)
+{
+    for (const ib7seam::Box& box : ib7seam::boxes()) {
+        const int icon = int(box.flags) & 0x70;
+        if (icon == 16 || icon == 48)
+            b.fail(QStringLiteral("Komunikat: ") + box.title + QLatin1Char(' ') + box.description);
+    }
+    if (b.report.result != DEMO_BAD_INPUT && b.report.result != DEMO_NOT_EMPTY)
+        b.report.result = b.report.messages.isEmpty() ? DEMO_BUILT : DEMO_FAILED;
+}
+
+} // namespace
+
+Report build(const Settings& s)
+{
+    Builder b;
+    Report& r = b.report;
+    const QString folder = QDir(s.programFolder).absolutePath();
+    if (s.salesPassword.trimmed().size() < 5 || s.storePassword.trimmed().size() < 5) {
+        r.result = DEMO_BAD_INPUT;
+        b.fail(QStringLiteral("Hasło użytkownika musi mieć co najmniej 5 znaków."));
+        return r;
+    }
+    if (!startProgram(b, folder)) return r;
+    const QString data = posixFolder(fl4.dataFolder);
+    if (holdsTables(data)) {
+        r.result = DEMO_NOT_EMPTY;
+        b.fail(QStringLiteral("Folder danych %1 zawiera już tabele: nic nie zapisano.").arg(data));
+        return r;
+    }
+
+    // The Administrator of the installation.
+    a4setFolders(folder, fl4.dataFolder);
+    a4setSettingsFile(fl4.iniPath);
+    a4SysDefaults();
+    if (a4AdminId.isEmpty()) {
+        r.result = DEMO_BAD_INPUT;
+        b.fail(QStringLiteral("Brak konta Administratora w %1 (najpierw Solvsetup).").arg(a4sysFilePath()));
+        return r;
+    }
+
+    z4initEngine();
+    if (b.openTables()) {
+        b.dictionary();
+        b.company();
+        b.warehouses();
+        b.goods();
+        b.contractors();
+        r.documents = addOpeningStockAndDocuments();
+        b.checkIndexes();
+        fl4closeAll();
+        b.users(s);
+    }
+    finish(b);
+    return r;
+}
+
+Report check(const QString& programFolder)
+{
+    Builder b;
+    if (!startProgram(b, QDir(programFolder).absolutePath())) return b.report;
+    if (!holdsTables(posixFolder(fl4.dataFolder))) {
+        b.report.result = DEMO_FAILED;
+        b.fail(QStringLiteral("Folder danych nie zawiera tabel."));
+        return b.report;
+    }
+    z4initEngine();
+    if (b.openTables()) {
+        b.checkIndexes();
+        fl4closeAll();
+    }
+    finish(b);
+    return b.report;
+}
+
+} // namespace demo

@@ -1,0 +1,44 @@
+// demodata: fills the empty data folder of an installation with the demo data set.
+//
+//   printf 'haslo-sprzedawcy\nhaslo-magazyniera\n' | demodata <program folder>
+//   demodata --check <program folder>     checks every index of the data set's tables
+//
+// The program folder holds Solvshell.ini (which names the data, index and local folders)
+// and targos.sys with the Administrator (Solvsetup). The passwords of the salesperson and
+// the storekeeper come on the standard input, so that they never stand in a command line.
+// Exit codes: 0 built, 1 a step failed, 2 bad input, 3 the data folder holds tables already.
+
+#include "tools/demodata/demodata.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--check")) {
+        const demo::Report r = demo::check(args[2]);
+        for (const QString& m : r.messages) std::fprintf(stderr, "demodata: %s\n", qPrintable(m));
+        if (r.result == demo::DEMO_BUILT) std::printf("demodata: indeksy zgodne z tabelami\n");
+        return r.result;
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: demodata [--check] <program folder>  (two passwords on standard input)\n");
+        return demo::DEMO_BAD_INPUT;
+    }
+    QTextStream in(stdin);
+    demo::Settings s;
+    s.programFolder = args[1];
+    s.salesPassword = in.readLine();
+    s.storePassword = in.readLine();
+    const demo::Report r = demo::build(s);
+    for (const QString& m : r.messages) std::fprintf(stderr, "demodata: %s\n", qPrintable(m));
+    if (r.result == demo::DEMO_BUILT)
+        std::printf("demodata: %d magazyny, %d towarów, %d usług, %d komplet, %d stanów magazynowych, "
+                    "%d kontrahentów, %d użytkowników, %d dokumentów\n",
+                    r.warehouses, r.goods, r.services, r.kits, r.stockRecords, r.contractors, r.users, r.documents);
+    return r.result;
+}

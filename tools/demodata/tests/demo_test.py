@@ -1,0 +1,293 @@
+"""The demo as a new user meets it: scripts/demo installs the build under test into a
+temporary folder, builds the demo data and starts the suite manager in a real X server
+(Xvfb). The salesperson logs in through the login window (scripted by the form seam); the
+login window and the bar are photographed from outside with ImageMagick's import. The demo
+tables are then read by two outside readers (python3-dbfread and Perl XBase) and checked,
+and a second run must keep the data and come up without building anything.
+
+    demo_test.py <source folder> <build folder> <screenshot folder>
+"""
+
+import hashlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbfread
+
+SOURCE, BUILD, SHOTS = sys.argv[1:4]
+DDETOOL = os.path.join(BUILD, "bin", "ddetool")
+DEMODATA = os.path.join(BUILD, "bin", "demodata")
+LIMIT = 240.0  # seconds: the upper bound of every wait below (a loaded sanitizer build)
+
+
+def wait_for(what, condition):
+    """Waits until the condition holds; a test failure after LIMIT seconds."""
+    end = time.monotonic() + LIMIT
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.05)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+class Xvfb:
+    def __init__(self, tmp):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "xvfb.log"), "w"))
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        check(number, "Xvfb gave no display")
+        self.display = ":" + number
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Demo:
+    """One run of scripts/demo, which ends in the suite manager."""
+
+    def __init__(self, tmp, xvfb, name, steps):
+        self.tmp = tmp
+        self.log = os.path.join(tmp, name + ".forms")
+        script = os.path.join(tmp, name + ".script")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("\n".join(steps) + "\n")
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": xvfb.display, "QT_QPA_PLATFORM": "xcb",
+            "XDG_RUNTIME_DIR": os.path.join(tmp, "run"), "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
+            "SUITE_FORM_SCRIPT": script, "SUITE_FORM_LOG": self.log,
+        })
+        self.out = open(os.path.join(tmp, name + ".out"), "w+")
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(
+            [os.path.join(SOURCE, "scripts", "demo"), "--build", BUILD, "--folder", os.path.join(tmp, "demo")],
+            env=self.env, stdout=self.out, stderr=subprocess.STDOUT, start_new_session=True)
+
+    def forms(self):
+        if self.proc.poll() is not None:
+            raise AssertionError("the demo ended early:\n" + self.output())
+        try:
+            with open(self.log, encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def output(self):
+        self.out.flush()
+        self.out.seek(0)
+        return self.out.read()
+
+    def shot(self, name):
+        path = os.path.join(SHOTS, name)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        return path
+
+    def window(self, title):
+        """Whether a window of that title is mapped."""
+        r = subprocess.run(["xwininfo", "-name", title], env=self.env, capture_output=True, text=True)
+        return r.returncode == 0 and "IsViewable" in r.stdout
+
+    def ask(self, question):
+        """A user question to the suite manager over DDE: the answer its TalkMaster holds."""
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        subprocess.run([DDETOOL, "execute", "Solvshell|PlugT", question], env=env, check=True)
+        r = subprocess.run([DDETOOL, "request", "Solvshell|PlugT", "TalkMaster"], env=env, check=True,
+                           capture_output=True, text=True)
+        return r.stdout.strip()
+
+    def end(self):
+        if self.proc.poll() is None:
+            env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+            subprocess.run([DDETOOL, "execute", "Solvshell|PlugT", "TERMINATE"], env=env)
+            try:
+                self.proc.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+
+
+def login_steps(tmp, user, password):
+    return ["PassFrm wait " + os.path.join(tmp, "go-" + user), "PassFrm type Input(0) " + user,
+            "PassFrm type Input(1) " + password, "PassFrm command =OK"]
+
+
+# --- The tables -------------------------------------------------------------------------------
+
+def table(data, name):
+    return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
+
+
+def nip_valid(nip):
+    d = nip.replace("-", "")
+    if not re.fullmatch(r"\d{10}", d):
+        return False
+    check_digit = sum(int(a) * w for a, w in zip(d, (6, 5, 7, 2, 3, 4, 5, 6, 7))) % 11
+    return check_digit != 10 and check_digit == int(d[9])
+
+
+def ean_valid(code):
+    if not re.fullmatch(r"\d{13}", code):
+        return False
+    s = sum(int(c) * (3 if i % 2 else 1) for i, c in enumerate(code[:12]))
+    return (10 - s % 10) % 10 == int(code[12])
+
+
+def nrb_valid(number):
+    d = number.replace(" ", "")
+    return bool(re.fullmatch(r"\d{26}", d)) and int(d[2:] + "2521" + d[:2]) % 97 == 1
+
+
+def check_tables(data, index):
+    goods = table(data, "TOW_HURT")
+    check(len(goods) == 200, "200 goods cards, not %d" % len(goods))
+    dictionary = table(data, "SLOWNIK")
+    groups = {r["NR"]: r for r in dictionary if r["GRUPA"] == 7 and r["IDLAN"] == "B"}
+    service_groups = {n for n, r in groups.items() if r["FLAG"].strip()}
+    services = [g for g in goods if g["GRUPA"] in service_groups]
+    stocked = [g for g in goods if g["GRUPA"] not in service_groups]
+    check(len(services) == 4, "4 services, not %d" % len(services))
+    check(len({g["GRUPA"] for g in stocked}) >= 6, "the goods stand in their groups")
+    check(all(ean_valid(g["KODPAS"]) for g in stocked), "every goods item has a valid EAN-13")
+    check(len({g["KODPAS"] for g in stocked}) == len(stocked), "bar codes are unique")
+    check(len({g["NRT"] for g in goods}) == 200, "goods numbers are unique")
+    units = {r["NR"] for r in dictionary if r["GRUPA"] == 3 and r["IDLAN"] == "B"}
+    check(all(g["JEDNOSTKA"] in units for g in goods), "every unit is a dictionary unit")
+    rates = {r["NR"]: float(r["TEXT3"]) for r in dictionary if r["GRUPA"] == 26 and r["IDLAN"] == "B"}
+    for g in goods:
+        rate = rates[g["VAT"]] / 100
+        check(abs(g["CENA"] * (1 + rate) - g["CENAB"]) < 0.006 and g["CENA"] > 0, "wholesale gross of " + g["NAZWA"])
+        check(abs(g["CENADET"] * (1 + rate) - g["CENADETB"]) < 0.006 and g["CENADET"] >= g["CENA"],
+              "retail prices of " + g["NAZWA"])
+    kits = [g for g in goods if int(g["FLAGS"][:1]) & 2]
+    check(len(kits) == 1, "one kit")
+    parts = [p for p in table(data, "TOW_KPL") if p["IDTK"] == kits[0]["IDT"]]
+    check(sorted(p["ILOSC"] for p in parts) == [1, 2, 3], "the kit's three components")
+
+    warehouses = [m for m in table(data, "MAGAZYNY") if m["IDLAN"] == "B"]
+    check(len(warehouses) == 3, "three warehouses")
+    stock = {(s["IDT"], s["IDM"]) for s in table(data, "TOW_MAG")}
+    check(all((g["IDT"], m["IDM"]) in stock for g in goods for m in warehouses),
+          "a stock record of every goods item in every warehouse")
+
+    people = table(data, "OSOBY")
+    check(len(people) == 50, "50 contractors, not %d" % len(people))
+    check(all(nip_valid(p["NIP"]) for p in people), "every contractor's NIP is valid")
+    check(all(re.fullmatch(r"\d\d-\d\d\d \w.*", p["KODMIASTO"]) for p in people), "postcode and town")
+    check(sum(int(p["FLAGS"][:1]) & 1 for p in people) == 1, "one contractor blocked")
+    check(any(p["TYP"].startswith("--P") for p in people) and any(not p["TYP"] for p in people),
+          "suppliers and customers")
+    check(all(nrb_valid(p["KONTO"]) for p in people if p["KONTO"]), "bank accounts")
+
+    company = [f for f in table(data, "FIRMY") if f["IDLAN"] == "B"]
+    check(len(company) == 1 and nip_valid(company[0]["NIP"]) and nrb_valid(company[0]["KONTO"]),
+          "the company with a valid NIP and bank account")
+
+    # Perl XBase reads the same tables and walks the goods by their index tags.
+    perl = r'''
+use XBase;
+my ($data, $index) = @ARGV;
+for my $name (qw(TOW_HURT TOW_MAG OSOBY MAGAZYNY FIRMY SLOWNIK TOW_KPL)) {
+    my $t = XBase->new("$data/$name.DBF") or die XBase->errstr;
+    print "$name ", $t->last_record + 1, "\n";
+}
+my $t = XBase->new("$data/TOW_HURT.DBF") or die XBase->errstr;
+for my $tag (qw(THIDT THNRT THNAZWA)) {
+    my $c = $t->prepare_select_with_index(["$index/TOW_HURT.CDX", $tag, "char"], "IDT") or die $t->errstr;
+    my $n = 0;
+    $n++ while $c->fetch;
+    print "$tag $n\n";
+}
+'''
+    r = subprocess.run(["perl", "-e", perl, data, index], capture_output=True, text=True)
+    check(r.returncode == 0, "Perl XBase: " + r.stderr)
+    counts = dict(line.split() for line in r.stdout.splitlines())
+    expect = {"TOW_HURT": 200, "OSOBY": 50, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 200, "THNRT": 200,
+              "THNAZWA": 200, "TOW_KPL": 3}
+    for key, n in expect.items():
+        check(int(counts[key]) == n, "Perl XBase %s: %s, not %d" % (key, counts[key], n))
+
+
+def digest(folders):
+    h = hashlib.sha256()
+    for folder in folders:
+        for name in sorted(os.listdir(folder)):
+            if name.upper().endswith((".DBF", ".CDX", ".FPT")):
+                with open(os.path.join(folder, name), "rb") as f:
+                    h.update(name.encode() + f.read())
+    return h.hexdigest()
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="demo-")
+    os.mkdir(os.path.join(tmp, "run"), 0o700)
+    xvfb = Xvfb(tmp)
+    runs = []
+    try:
+        data, index = os.path.join(tmp, "demo", "DANE"), os.path.join(tmp, "demo", "INDEKSY")
+
+        # First run: everything is built, the salesperson logs in.
+        demo = Demo(tmp, xvfb, "first", login_steps(tmp, "ANNA", "anna123"))
+        runs.append(demo)
+        wait_for("the login window", lambda: "shown\tPassFrm\tIdentyfikacja użytkownika (Demo)" in demo.forms())
+        check("building the demo data" in demo.output(), "the first run builds the demo data")
+        wait_for("the login window on screen", lambda: demo.window("Identyfikacja użytkownika (Demo)"))
+        print("login window:", demo.shot("demo_login.png"))
+        open(os.path.join(tmp, "go-ANNA"), "w").close()
+        wait_for("the bar", lambda: "closed\tPassFrm" in demo.forms() and demo.window("SOLVANTA (dane: Demo)"))
+        print("bar:", demo.shot("demo_bar.png"))
+        check(demo.ask("USERNAME") == "ANNA", "the salesperson is the current user")
+        rights = demo.ask("USERACCESS")
+        check(len(rights) == 150 and rights[19] == "1" and rights[20] == "1" and rights[0] == "0",
+              "the salesperson runs the documents and sells, but keeps no rights: " + rights)
+        demo.end()
+
+        check_tables(data, index)
+        r = subprocess.run([DEMODATA, "--check", os.path.join(tmp, "demo", "program")],
+                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+        check(r.returncode == 0, "index check: " + r.stderr)
+
+        # Second run: the data stay as they are, the login window comes up at once.
+        before = digest([data, index])
+        second = Demo(tmp, xvfb, "second", login_steps(tmp, "MAREK", "marek123"))
+        runs.append(second)
+        wait_for("the login window again", lambda: "shown\tPassFrm" in second.forms())
+        print("second run to the login window: %.1f s" % (time.monotonic() - second.started))
+        check("building the demo data" not in second.output(), "the second run builds nothing")
+        open(os.path.join(tmp, "go-MAREK"), "w").close()
+        wait_for("the bar again", lambda: "closed\tPassFrm" in second.forms() and second.window("SOLVANTA (dane: Demo)"))
+        check(second.ask("USERNAME") == "MAREK", "the storekeeper is the current user")
+        second.end()
+        check(digest([data, index]) == before, "the second run keeps the data")
+    finally:
+        for run in runs:
+            run.end()
+        xvfb.stop()
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("demo test passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        sys.exit(1)

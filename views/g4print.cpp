@@ -1,0 +1,308 @@
+#include "views/g4print.h"
+
+#include "views/MV_G4.h"
+#include "views/MV_G4EV.h"
+#include "views/t2commands.h"
+
+#include "data/BQ_DBLIST.h"
+#include "data/BQ_FILE.h"
+#include "data/CB_Z4REC.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/panel3d.h"
+#include "platform/forms/screen.h"
+#include "platform/text/winpath.h"
+#include "ui/DDE_RDSK.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_FRM.h"
+#include "ui/MV_UTILS.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <algorithm>
+#include <memory>
+
+std::int16_t g4printTable = 0;
+std::int32_t g4reportMask = 0;
+
+namespace {
+
+constexpr std::int32_t kReportClass = 4;
+constexpr int kMostRows = 14;
+
+QPointer<forms::Grid> g_printGrid;
+QString g_verb;
+std::weak_ptr<int> g_installed;
+
+template <class T> T* part(forms::Form& f, const char* name, int index = -1)
+{
+    return f.get<T>(QString::fromLatin1(name), index);
+}
+
+forms::Grid* activeGrid(forms::Form& f) { return part<forms::Grid>(f, "DTable", t2activeTable(0)); }
+
+void select(forms::ListBox& list, int index)
+{
+    G4Suppress s(845);
+    list.setListIndex(index);
+}
+
+void letEventsRun()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// Every "*.vqr" of the reports folder meant for the program: paths sorted into
+// PrintFileList, their titles at the same places of PrintList.
+void listReports(forms::ListBox& files, forms::ListBox& titles)
+{
+    const QString folder = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\"));
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.vqr"), QStringLiteral("*.VQR"), QStringLiteral("*.Vqr")},
+                                            QDir::Files | QDir::Readable, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".vqr"), Qt::CaseInsensitive)) continue;
+        const QString path = dir.filePath(name);
+        std::int32_t flags = 0;
+        QString title;
+        if (!rp7readTitle(path, &flags, &title)) continue;
+        if ((flags & g4reportMask) == 0 || ((std::uint32_t(flags) >> 24) & 0xFF) != std::uint32_t(kReportClass))
+            continue;
+        files.addItem(path);
+        titles.addItem(title.isEmpty() ? path : title, files.newIndex());
+    }
+}
+
+} // namespace
+
+void g4printPanel(forms::Grid& grid, int left, int top)
+{
+    (void)left;
+    if (raiseEvent(EVNT_PRINT_PANEL, EVSRC_GENERAL, 0) != 0) return;
+    forms::Form& form = grid.parentForm();
+    g4printSetup(form);
+    g_printGrid = &grid;
+    forms::WaitCursor hourglass;
+    auto* panel = part<forms::Panel3D>(form, "PrintPanel");
+    auto* list = part<forms::ListBox>(form, "PrintList");
+    auto* files = part<forms::ListBox>(form, "PrintFileList");
+    auto* caption = part<forms::Label>(form, "PrintCaption");
+    const int px = forms::Screen::twipsPerPixelX(), py = forms::Screen::twipsPerPixelY();
+
+    // Place.
+    int x = 2 * px;
+    if (forms::Control* icons = part<forms::Control>(form, "IconBox")) x += icons->left() + icons->width();
+    x = std::max(x, -form.left());
+    const int width = x + 6000 < form.scaleWidth() ? 6000 : form.scaleWidth() - x - 2 * px;
+    panel->move(x, top, width);
+    list->setWidth(std::max(0, width - 120));
+    caption->setWidth(std::max(0, width - 120));
+
+    // Fill.
+    {
+        G4Suppress s(845);
+        list->clear();
+        files->clear();
+    }
+    listReports(*files, *list);
+    const int count = list->listCount();
+    if (count == 0) {
+        suiteBeep();
+        if (grid.visible()) grid.setFocus();
+        return;
+    }
+    for (int i = 0; i < count; ++i) list->setList(i, QStringLiteral("%1. ").arg(i + 1, 2) + list->list(i));
+
+    // Size.
+    int listHeight = std::min(count, kMostRows) * 210 + 60;
+    int panelHeight = listHeight + 360;
+    int panelTop = top;
+    if (forms::Control* p1 = part<forms::Control>(form, "Panel", 1)) {
+        const int bottom = p1->top() + p1->height();
+        if (panelTop + panelHeight > bottom) {
+            if (panelHeight < p1->height()) {
+                panelTop = bottom - 2 * py - panelHeight;
+            } else {
+                panelTop = p1->top();
+                listHeight = p1->height() - 370;
+                panelHeight = listHeight + 370;
+            }
+        }
+    }
+    panel->move(x, panelTop, width, panelHeight);
+    caption->move(60, 45, width - 120, 240);
+    list->move(60, 300, width - 120, std::max(0, listHeight));
+
+    // Show.
+    panel->zOrder(0);
+    panel->setVisible(true);
+    select(*list, 0);
+    list->setFocus();
+}
+
+void g4evPrintListKey(forms::Form& form, int& keyCode, int shift)
+{
+    (void)shift;
+    auto* list = part<forms::ListBox>(form, "PrintList");
+    auto* panel = part<forms::Panel3D>(form, "PrintPanel");
+    if (!list || !panel) return;
+    const int n = list->listCount(), i = list->listIndex();
+    switch (keyCode) {
+        case 13:
+            keyCode = 0;
+            if (i < 0 && n > 0) select(*list, 0);
+            if (forms::Grid* g = activeGrid(form)) g->setFocus();
+            panel->setVisible(false);
+            letEventsRun();
+            g4printChosen();
+            letEventsRun();
+            break;
+        case 27:
+            keyCode = 0;
+            if (forms::Grid* g = activeGrid(form)) g->setFocus();
+            panel->setVisible(false);
+            break;
+        case 33:
+            keyCode = 0;
+            if (n > 0) select(*list, 0);
+            break;
+        case 34:
+            keyCode = 0;
+            if (n > 0) select(*list, n - 1);
+            break;
+        case 38:
+            keyCode = 0;
+            if (i > 0) select(*list, i - 1);
+            break;
+        case 40:
+            keyCode = 0;
+            if (i < n - 1) select(*list, i + 1);
+            break;
+        default: break;
+    }
+}
+
+void g4evPrintListLostFocus(forms::Form& form)
+{
+    forms::Control* a = form.activeControl();
+    if (a && ut7tagPrefix(a->tag()) == QLatin1String("PL")) return;
+    auto* panel = part<forms::Panel3D>(form, "PrintPanel");
+    if (!panel || !panel->visible()) return;
+    panel->setVisible(false);
+    if (forms::Grid* g = activeGrid(form)) g->refresh();
+}
+
+void g4printChosen()
+{
+    forms::Grid* grid = g_printGrid;
+    if (!grid) return;
+    forms::Form& form = grid->parentForm();
+    auto* list = part<forms::ListBox>(form, "PrintList");
+    auto* files = part<forms::ListBox>(form, "PrintFileList");
+    auto* preview = part<forms::CheckBox>(form, "PreviewCheck");
+    auto* line = part<forms::Label>(form, "PrintLine");
+    if (!list || !files || !line || list->listIndex() < 0) return;
+    const QString report = files->list(list->listIndex());
+    g_verb = preview && preview->value() != 0 ? QStringLiteral("RP7VIEW") : QStringLiteral("RP7PRINT");
+    int16 table = 0;
+    std::int32_t record = 0;
+    if (g4printTable != 0) {
+        table = g4printTable;
+        record = z4recNo(table);
+    } else {
+        const g4tHandle t = g4tblOfGridAt(grid->index());
+        table = g4tableDb(t);
+        record = g4rowRecNo(t, 0);
+    }
+    evntS[0] = g_verb;
+    evntS[1] = QStringLiteral("reportdesk");
+    evntS[2] = report;
+    evntS[3] = QString();
+    evntL[1] = record;
+    int16 code = EVNT_PRINT, source = EVSRC_GENERAL, result = 0;
+    mirvaEvent(code, source, table, result);
+    if (result != 0) return;
+    if (!line || !rp7connect(evntS[1], *line, 255)) return;
+    rp7send(*line, evntS[0], evntS[2], dbTableName(table), evntL[1], evntS[3]);
+}
+
+void g4printSetup(forms::Form& form)
+{
+    auto* panel = part<forms::Panel3D>(form, "PrintPanel");
+    if (!panel) {
+        panel = form.add<forms::Panel3D>(QStringLiteral("PrintPanel"));
+        panel->setBevelOuter(2);
+        panel->setVisible(false);
+    }
+    if (!part<forms::Label>(form, "PrintCaption")) {
+        auto* c = form.add<forms::Label>(QStringLiteral("PrintCaption"), panel);
+        c->setFontBold(true);
+    }
+    if (!part<forms::ListBox>(form, "PrintFileList")) {
+        auto* f = form.add<forms::ListBox>(QStringLiteral("PrintFileList"), panel);
+        f->setSorted(true);
+        f->setVisible(false);
+    }
+    if (!part<forms::CheckBox>(form, "PreviewCheck"))
+        form.add<forms::CheckBox>(QStringLiteral("PreviewCheck"), panel)->setVisible(false);
+    if (!part<forms::Label>(form, "PrintLine")) form.add<forms::Label>(QStringLiteral("PrintLine"))->setVisible(false);
+    if (part<forms::ListBox>(form, "PrintList")) return;
+    auto* list = form.add<forms::ListBox>(QStringLiteral("PrintList"), panel);
+    list->setTag(QStringLiteral("PL"));
+    fr7wireControl(*list);
+    // The left button released on an entry is the list's click: Enter on the form.
+    QPointer<forms::ListBox> p(list);
+    auto up = list->onMouseUp;
+    list->onMouseUp = [p, up](int button, int shift, double x, double y) {
+        if (up) up(button, shift, x, y);
+        if (!p || button != 1 || p->listIndex() < 0 || y < 0 || y >= p->height()) return;
+        int key = 13, noShift = 0;
+        g4evPrintListKey(p->parentForm(), key, noShift);
+    };
+}
+
+void g4printInstall()
+{
+    if (!g_installed.expired()) return;
+    auto token = std::make_shared<int>(0);
+    g_installed = token;
+    Fr7Modules& m = fr7modules();
+    const QString PL = QStringLiteral("PL");
+    {
+        auto prev = m.gridKeyDown;
+        m.gridKeyDown = [prev, PL, token](forms::Control& c, const QString& p, int& k, int& s) {
+            if (p == PL)
+                g4evPrintListKey(c.parentForm(), k, s);
+            else if (prev)
+                prev(c, p, k, s);
+        };
+    }
+    {
+        // The list reports a change of its entry as a click; its real click is the button
+        // release wired above.
+        auto prev = m.gridClick;
+        m.gridClick = [prev, PL](forms::Control& c, const QString& p) {
+            if (p != PL && prev) prev(c, p);
+        };
+    }
+    {
+        auto prev = m.gridLostFocus;
+        m.gridLostFocus = [prev, PL](forms::Control& c, const QString& p) {
+            if (p == PL)
+                g4evPrintListLostFocus(c.parentForm());
+            else if (prev)
+                prev(c, p);
+        };
+    }
+}
+
+void g4printResetForTests()
+{
+    g4printTable = 0;
+    g4reportMask = 0;
+    g_printGrid = nullptr;
+    g_verb.clear();
+}
