@@ -639,4 +639,28 @@ TEST_F(LineEntryTest, PositionOfASourceLine)
     EXPECT_EQ(dokLines.count, 1);
 }
 
+TEST_F(LineEntryTest, TheLastDelivery)
+{
+    // B was last received on receipt 60: 24 units at 0.15.
+    appendDok({"P", "ZS  G1", 60});
+    appendLine({60, 1, ids::goodsB, 24, 0.15});
+    const std::int32_t lot = appendLot(60, 1, ids::goodsB, 24, "", 0);
+    ASSERT_EQ(z4lock(hTowPz, lot), 0);
+    z4go(hTowPz, lot);
+    z4writeStr(QStringLiteral("P"), hTowPz, z4fieldNumber(hTowPz, QStringLiteral("RDOK")));
+    z4flush(hTowPz);
+    z4unlock(hTowPz);
+    // An order to the supplier starts at the last delivery's quantity.
+    newDok("U");
+    EXPECT_EQ(type(32, "B-200"), QStringLiteral("2"));
+    EXPECT_EQ(dokLines[1].qty, m("24"));
+    // A saved line without a purchase value shows the last delivery's price.
+    newDok("W");
+    DokLine& l = line(ids::goodsB, "0.2", "3");
+    OpenDok.dokState = QStringLiteral("S");
+    EXPECT_EQ(tow__CellText(43, 1, 0), QStringLiteral("0,15"));
+    EXPECT_EQ(l.EXVAL, m("0.15"));
+    EXPECT_EQ(tow__CellText(44, 1, 0), QStringLiteral("0,45"));
+}
+
 } // namespace
