@@ -274,5 +274,52 @@ inline const QString lotNoteQty = QStringLiteral(", del dla ilości ");
 inline const QString priceLocked1 = QStringLiteral("Dane zablokowane, zmiana cen sprzedaży dla towaru '");
 inline const QString priceLocked2 = QStringLiteral("' (pozycja ");
 inline const QString priceLocked3 = QStringLiteral(") nie została przeprowadzona...");
+// --- Line entry in the lines grid -------------------------------------------------------
+// Completed with the goods item's name.
+inline const QString goodsBlockedEntry
+    = QStringLiteral("Towar (usługa) '%1' posiada blokadę i nie można wpisać go na bieżący dokument.");
+inline const QString noTargetWarehouse
+    = QStringLiteral("Proszę podać magazyn docelowy... dopisanie towaru nie jest teraz możliwe.");
+inline const QString goodsBlockedTarget
+    = QStringLiteral("Towar (usługa) '%1' posiada blokadę na magazynie docelowym i nie można wpisać go na bieżący "
+                     "dokument przesunięcia.");
+inline const QString serviceOnStockDocument
+    = QStringLiteral("'%1' jest usługą i nie można wpisać go na dokument magazynowy!");
+inline const QString replacedGoodsBlocked
+    = QStringLiteral("Usuwany z tabeli towar (usługa) '%1' posiada blokadę i nie można go usunąć z tego dokumentu.");
+inline const QString notAmongSourceLines
+    = QStringLiteral("Wybrany towar nie figuruje w pierwszej tabeli. Do tabeli dolnej można wpisać tylko towary "
+                     "znajdujące się w tabeli górnej.");
+inline const QString noReturnReceipt
+    = QStringLiteral("Nie podano numeru dokumentu PZ/PC, z którego towar ma zostać zwrócony...");
+inline const QString qtyBlocked
+    = QStringLiteral("Towar (usługa) '%1' posiada blokadę i nie można zmieniać jego ilości na bieżącym dokumencie.");
+inline const QString correctionWithoutWz
+    = QStringLiteral("Zmiana ilości tego towaru nie jest możliwa - brak dokumentu WZ do dokumentu korygowanego "
+                     "uniemożliwi wykonanie zwrotu.");
+// Completed with the position of the line.
+inline const QString receiptLineTwice
+    = QStringLiteral("Dany towar z podanego PZ figuruje już na dokumencie, na pozycji %1...");
+inline const QString noGoodsOnLine = QStringLiteral("Nie podano towaru...");
+inline const QString badExpiryDate = QStringLiteral("Podana data ważności jest niepoprawna.");
+// Completed with the typed text.
+inline const QString askNewGoodsNumber
+    = QStringLiteral("W kartotece nie ma towaru o numerze '%1'. Czy dopisać go teraz ?");
+inline const QString askNewGoodsName
+    = QStringLiteral("W kartotece nie ma towaru o nazwie '%1'. Czy dopisać go teraz ?");
+inline const QString noGoodsNumber = QStringLiteral("W kartotece nie ma towaru o numerze '%1'");
+inline const QString noGoodsName = QStringLiteral("W kartotece nie ma towaru o nazwie '%1'");
+inline const QString findUnexpected
+    = QStringLiteral("tow__Find: nieprzewidziany stan funkcji. Towar nie został znaleziony.");
+inline const QString kitNotAllowed
+    = QStringLiteral("Wybrany towar jest kompletem składającym się z innych towarów. Wstawienie kompletu na bieżący "
+                     "dokument nie jest możliwe.");
+inline const QString kitCountTitle
+    = QStringLiteral("Proszę podać ilość kompletów, jaka ma zostać wstawiona na dokument.");
+inline const QString kitCountDescription
+    = QStringLiteral("Komplet zostanie rozwinięty i wszytskie jego skladniki zostaną wstawione do tabeli.");
+inline const QString kitComponentsShort
+    = QStringLiteral("W magazynie jest zbyt mało towarów-składników aby wstawić na dokument podaną ilość kompletów. "
+                     "Czy kontynuować i obniżyć ilości składników ?");
 
 } // namespace trtext
