@@ -270,6 +270,24 @@ std::int16_t c4checkConsistency(dbHndl h, std::int16_t field, const QString& tag
     return -1;
 }
 
+// The counter record of h, the counters table positioned on it, locked (another
+// workstation holding it is waited for under the wait box, which can give up) and checked
+// against its table; stepped by `add` when `write` is set. The last number it gives, or
+// C4_UNREACHABLE.
+static std::int32_t stepLockedCounter(dbHndl h, const dbCounter& link, std::int32_t add, bool write)
+{
+    const std::int32_t rec = link.rec;
+    const std::int16_t locked
+        = c4lockRetry(countersHandle, QStringLiteral("Zablokowany dostęp do liczników, czekam..."),
+                      [rec] { return z4lock(countersHandle, rec); });
+    if (locked != 0) return C4_UNREACHABLE;
+    if (c4checkConsistency(h, link.field, link.tag) != 0) return C4_UNREACHABLE;
+    const std::int32_t cnt = z4readLong(countersHandle, 1);
+    if (write) z4writeLong(cnt + add, countersHandle, 1);
+    z4flush(countersHandle);
+    return cnt + add;
+}
+
 std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
 {
     if (h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
@@ -279,17 +297,7 @@ std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
         showPlainMessage(QStringLiteral("Fatalny błąd! c4NextCounter (s4go = %1)").arg(g));
         return C4_UNREACHABLE;
     }
-    // Another workstation holds the record: wait under the wait box, which can give up.
-    const std::int32_t rec = link.rec;
-    const std::int16_t locked
-        = c4lockRetry(countersHandle, QStringLiteral("Zablokowany dostęp do liczników, czekam..."),
-                      [rec] { return z4lock(countersHandle, rec); });
-    if (locked != 0) return C4_UNREACHABLE;
-    if (c4checkConsistency(h, link.field, link.tag) != 0) return C4_UNREACHABLE;
-    const std::int32_t cnt = z4readLong(countersHandle, 1);
-    if (write != 0) z4writeLong(cnt + 1, countersHandle, 1);
-    z4flush(countersHandle);
-    return cnt + 1;
+    return stepLockedCounter(h, link, 1, write != 0);
 }
 
 std::int32_t c4NextCounters(dbHndl h, std::int32_t n)
@@ -297,16 +305,7 @@ std::int32_t c4NextCounters(dbHndl h, std::int32_t n)
     if (n < 1 || h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
     const dbCounter link = counterLink[h];
     if (z4go(countersHandle, link.rec) != 0) return C4_UNREACHABLE;
-    const std::int32_t rec = link.rec;
-    const std::int16_t locked
-        = c4lockRetry(countersHandle, QStringLiteral("Zablokowany dostęp do liczników, czekam..."),
-                      [rec] { return z4lock(countersHandle, rec); });
-    if (locked != 0) return C4_UNREACHABLE;
-    if (c4checkConsistency(h, link.field, link.tag) != 0) return C4_UNREACHABLE;
-    const std::int32_t cnt = z4readLong(countersHandle, 1);
-    z4writeLong(cnt + n, countersHandle, 1);
-    z4flush(countersHandle);
-    return cnt + n;
+    return stepLockedCounter(h, link, n, true);
 }
 
 std::int16_t c4checkMode(dbHndl h, std::int16_t value)
