@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using namespace tradetest;
@@ -100,6 +102,14 @@ TEST_F(DokEvents, DispatchAnswersByTheTable)
     saveAnswer = 0;
     EXPECT_EQ(raise(EVNT_CLOSING, EVSRC_GENERAL, 0), 0);
     EXPECT_EQ(asked, 2);
+
+    // A run-time error inside a handler: the box names it and the event.
+    dokEventCalls().menuCommand = [](const QString&) -> std::int16_t { throw std::runtime_error("zły kod menu"); };
+    ib7seam::clearBoxes();
+    evntS[0] = QStringLiteral("=X");
+    raise(EVNT_MENU, EVSRC_GENERAL, 0);
+    ASSERT_EQ(titles().size(), 1);
+    EXPECT_EQ(titles()[0], QStringLiteral("Error mirvaEvent (zły kod menu) evnt=102"));
 }
 
 // The cells of the lines grid reach the engine's line entry: a goods number typed into the
