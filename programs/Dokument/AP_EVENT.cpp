@@ -132,6 +132,9 @@ void app_PaintTitle()
     auto* g = qobject_cast<forms::Grid*>(evntO[1]);
     if (!g) return;
     const QString heading = evntS[3];
+    // The title cell of the column being painted.
+    g->setRow(0);
+    g->setCol(evntI[4]);
     g->setText(QString());
     // The heading drawn twice, a twip apart in neither direction: bold on any font.
     const int w = std::max(1, g->colWidth(g->col()) / 15), h = std::max(1, g->rowHeight(g->row()) / 15);
