@@ -450,11 +450,6 @@ std::int16_t app_DokTextChanged(int field)
 QString app_OsobaFieldText(int field)
 {
     switch (field) {
-        case 30: { // the target warehouse of a transfer, shown in the contractor area
-            std::int32_t idm = OpenDok.idm2, number = 0;
-            QString name;
-            return idm > 0 && mag4Find(QString(), idm, number, name) == 0 ? name.trimmed() : QString();
-        }
         case 35: return slow4getText(z4readStr(hOsoby, 1), G_GROUP, z4readLong(hOsoby, F_OS_GRUPA), T_NAME).trimmed();
         case 31:
             return z4readStr(hOsoby, F_OS_TYP).toUpper().mid(2, 1) > QLatin1String("-") ? QStringLiteral("Pr")

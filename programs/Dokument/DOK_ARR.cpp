@@ -147,8 +147,8 @@ void app_PlaceHeader()
     w.DokStatus0->move(60, statusTop, statusW, rowH);
     w.c7Label[13]->move(60 + statusW + 60, statusTop, 600, rowH);
     w.DBText[11]->move(60 + statusW + 690, statusTop, std::max(300, pw - statusW - 990), rowH);
-    // The totals keep 4500 twips, less on a narrow window (at least 3600).
-    const int sumW = std::clamp(pw * 45 / 100, 3600, 4500), sumH = w.SumPanel->height();
+    // The totals keep their width; the box beside them takes what is left.
+    const int sumW = w.SumPanel->width(), sumH = w.SumPanel->height();
     const int boxTop = ph - 390 - sumH + 30;
     w.SumPanel->move(pw - sumW - 180, boxTop, sumW, sumH);
     const int boxW = std::max(1800, pw - sumW - 480 + 60);

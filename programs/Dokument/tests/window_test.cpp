@@ -682,10 +682,11 @@ protected:
             c7readRow(1, hDokument, OpenDok.recNo);
         else
             c7clearRecord(1, hDokument);
-        if (OpenDok.partyRecNo > 0)
+        if (OpenDok.prof.partyMode == 1 && OpenDok.partyRecNo > 0) {
             c7readRow(1, hOsoby, OpenDok.partyRecNo);
-        else
-            c7clearRecord(1, hOsoby);
+        } else {
+            c7clearRecord(1, hOsoby); // no contractor: the area empty
+        }
         app_SetupHeader();
         app_ReadLines();
         app_ShowSums();
