@@ -28,7 +28,9 @@ constexpr StripFile kStrips[] = {
     {4, "pockets.png", 6, 5},
     // Selector tabs: six unselected shapes, the selected tab, a tab without caption.
     {5, "tabs.png", 1, 8},
-    // The documents program's marks: payment states, goods list rows, goods panel marks.
+    // The documents program's marks, 16 x 16 pixels each: the payment state of a document
+    // (2 overdue and unpaid, 3 overdue and part paid, 5 not yet due), the goods lists' rows
+    // and the goods panel's marks of a goods item (38 a sound, 39 both, 40 a picture).
     {10, "marks.png", 5, 10},
 };
 
@@ -84,6 +86,20 @@ void fbm7load()
         kbfsetStrip(s.strip, clip->picture(), s.rows, s.cols);
     }
     f.DelMark->setPicture(fbm7picture(QStringLiteral("DelMark")));
+}
+
+bool fbm7loadStrip(int i, const QString& file, int rows, int cols)
+{
+    FBmpFrm& f = fbm7form();
+    QPixmap pm;
+    if (!pm.load(QDir(fbm7pictureFolder()).filePath(file))) return false;
+    forms::PictureClip* clip = f.mag(i);
+    if (!clip) clip = f.add<forms::PictureClip>(QStringLiteral("Mag"), i);
+    clip->setPicture(pm);
+    clip->setRows(rows);
+    clip->setCols(cols);
+    kbfsetStrip(i, clip->picture(), rows, cols);
+    return true;
 }
 
 QPixmap fbm7picture(const QString& name)

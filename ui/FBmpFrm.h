@@ -36,6 +36,11 @@ FBmpFrm& fbm7form();
 // Reads every picture file into the form's strips and pictures and hands each strip to
 // the image buttons (kbfsetStrip). May be called again after the folder changed.
 void fbm7load();
+// Reads a picture file of the folder into strip i (made when the form has none) cut into
+// rows x cols cells and hands it to the image buttons: a program whose buttons and icons
+// have strips of their own loads them after fbm7load, in place of the framework's strips
+// of the same numbers. false when the file cannot be read (the strip is left as it was).
+bool fbm7loadStrip(int i, const QString& file, int rows, int cols);
 // A single picture by its name ("DelMark", "Pics(0)", "Pics(1)", "Pics(100)") read from
 // its file; an empty picture when the name is unknown or the file cannot be read.
 QPixmap fbm7picture(const QString& name);

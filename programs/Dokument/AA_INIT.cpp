@@ -3,6 +3,7 @@
 #include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_NAL.h"
@@ -278,9 +279,10 @@ void Main()
     if (!win && mainWindowExists()) win = &mainWindow();
     if (!win) return;
     // 11. - 13.
-    step(11, [] {
+    step(11, [win] {
         app_DefIcons();
         app_DefButtons();
+        win->wireFastIcons();
     });
     step(12, [win] {
         c7init(6);
@@ -292,6 +294,7 @@ void Main()
         ft7formLoad(*win);
         fm4initFormats();
         fbm7load();
+        app_LoadPictures();
     });
     step(13, [win] {
         for (int i = 1; i <= 2; ++i)
@@ -372,6 +375,7 @@ void Main()
         dokLinesTable = u4paintTable(hTowDok, win->DTable[1], def, 10);
         def = 1;
         dokSecondTable = u4paintTable(hTowDok, win->DTable[2], def, 14);
+        app_LinkLinesGrids();
     });
     step(32, [win] { win->FndSrc->setTop(-500); });
     step(33, [win] {

@@ -1,12 +1,16 @@
 #include "programs/Dokument/DOK_ARR.h"
 
 #include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/MVTblFrm.h"
+#include "trade/opendok.h"
 #include "platform/forms/screen.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QWidget>
 #include <algorithm>
 
 using forms::Control;
@@ -47,6 +51,146 @@ DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool 
     l.stripWidth = l.docWidth + 4 * px();
     l.pocketLeft = l.mainLeft + l.mainWidth - 225 - buttonWidth;
     return l;
+}
+
+void app_PlaceHeader()
+{
+    if (!mainWindowExists()) return;
+    MVTblFrm& w = mainWindow();
+    const OpenDokRecord& d = OpenDok;
+    const int pw = w.Panel[1]->width(), ph = w.Panel[1]->height();
+    const int rowH = 285, step = 330;
+    // The title row: the kind's name and the number at the left, the date at the right.
+    const int cw = pw - 390; // the contractor frame and the rows below it
+    const int nameW = cw * 444 / 1000, groupW = cw * 278 / 1000, nipW = cw - nameW - groupW;
+    const int titleW = std::max(1200, nameW - 180);
+    const int dateLeft = pw - 450 - 1200, labelLeft = dateLeft - 1140, markLeft = labelLeft - 180;
+    w.c7Label[19]->move(120, 30, titleW, 330);
+    w.DBLabel[4]->move(180 + titleW, 60, std::max(600, std::min(std::max(900, groupW), markLeft - 240 - titleW)), rowH);
+    w.DBMEdit[0]->move(dateLeft, 45, 1200, rowH);
+    w.c7Label[12]->move(labelLeft, 75, 1080, rowH);
+    w.c7Label[12]->setAlignment(1);
+    w.PajakPic->move(markLeft - 60, 45, 300, 300);
+    w.c7Image0->move(markLeft, 60, 240, 240);
+
+    // The contractor area: name, group and NIP; short name, number and town; street,
+    // telephone and fax. The name and short name take 0.444 of the frame, the group 0.278.
+    int y = 420;
+    const bool party = w.Shape1->visible();
+    if (party) {
+        w.Shape1->move(60, y - 45, cw, 3 * step + 60);
+        const int r1 = y, r2 = y + step, r3 = y + 2 * step;
+        const int nameLeft = w.c7Label[0]->width() > 900 ? 1665 : 1065;
+        w.c7Label[0]->move(120, r1, nameLeft - 180, rowH);
+        w.DBText[1]->move(nameLeft, r1, std::max(600, 60 + nameW - nameLeft - 6 * px()), rowH);
+        w.c7Label[1]->move(120, r2, 885, rowH);
+        w.DBText[0]->move(1065, r2, std::max(600, 60 + nameW - 1065 - 6 * px()), rowH);
+        w.c7Label[6]->move(120, r3, 885, rowH);
+        w.DBText[2]->move(1065, r3, std::max(600, 60 + nameW - 1065 - 6 * px()), rowH);
+        const int gx = 60 + nameW, nx = 60 + nameW + groupW;
+        const int gw = std::max(300, groupW - 780 - 4 * px()), nw = std::max(300, nipW - 660 - 4 * px());
+        w.c7Label[15]->move(gx, r1, 720, rowH);
+        w.DBText[13]->move(gx + 750, r1, gw, rowH);
+        w.c7Label[17]->move(gx, r2, 720, rowH);
+        w.DBText[8]->move(gx + 750, r2, gw, rowH);
+        w.c7Label[4]->move(gx, r3, 720, rowH);
+        w.DBText[4]->move(gx + 750, r3, gw, rowH);
+        w.c7Label[8]->move(nx, r1, 600, rowH);
+        w.DBText[7]->move(nx + 630, r1, nw, rowH);
+        w.c7Label[3]->move(nx, r2, 600, rowH);
+        w.DBText[3]->move(nx + 630, r2, nw, rowH);
+        w.c7Label[5]->move(nx, r3, 600, rowH);
+        w.DBText[5]->move(nx + 630, r3, nw, rowH);
+        y += 3 * step + 60;
+    }
+    // The row of the outside document (number and date), then the payment row: each takes
+    // its place only when shown; a hidden row's frame ends where the next row begins, so
+    // that the lines grid placed below it starts there.
+    auto row = [&](forms::Control* frame, bool shown) {
+        if (shown) {
+            frame->move(60, y - 30, cw, rowH + 60);
+            y += step + 30;
+        } else {
+            frame->move(60, y - 30 - rowH - 60, cw, rowH + 60);
+        }
+        return frame->top() + 30;
+    };
+    const int outsideTop = row(w.c7frame[10], w.DBText[12]->visible());
+    w.c7Label[11]->move(120, outsideTop, 1860, rowH);
+    w.DBText[12]->move(2010, outsideTop, 2400, rowH);
+    w.c7Label[14]->move(4560, outsideTop, 1080, rowH);
+    w.DBMEdit[2]->move(5700, outsideTop, 1200, rowH);
+    const bool payment = d.prof.paymentView != 0 || d.prof.transportView != 0;
+    const int payTop = row(w.c7frame[8], payment);
+    const int payW = cw * 4 / 10, dueW = cw * 3 / 10, transW = cw - payW - dueW;
+    w.c7Label[9]->move(120, payTop, 1080, rowH);
+    w.DBText[10]->move(1230, payTop, std::max(300, payW - 1200 - 4 * px()), rowH);
+    w.c7Label[10]->move(60 + payW, payTop, 1080, rowH);
+    w.DBMEdit[1]->move(60 + payW + 1110, payTop, std::max(300, dueW - 1140 - 4 * px()), rowH);
+    w.c7Label[2]->move(60 + payW + dueW, payTop, 960, rowH);
+    w.DBText[14]->move(60 + payW + dueW + 990, payTop, std::max(300, transW - 1020 - 4 * px()), rowH);
+
+    // The lines grid and its frame take the width less 240 twips.
+    const int gridW = pw - 240;
+    const int frameL = 120 - px(), frameW = gridW + 2 * px();
+    w.c7frame[16]->move(frameL, w.c7frame[16]->top(), frameW, w.c7frame[16]->height());
+    const bool second = d.connMode == 1 && d.prof.sourceLines != 0;
+    for (int i = 1; i <= 2; ++i) {
+        w.DTable[i]->setLeft(second ? frameL + 240 : frameL + px());
+        w.DTable[i]->setWidth(second ? frameW - 255 : frameW - 2 * px());
+    }
+
+    // The status line at the bottom with the warehouse after it; above it the box and
+    // the totals share the bottom.
+    const int statusTop = ph - 345;
+    const int statusW = pw * 61 / 100;
+    w.DokStatus0->move(60, statusTop, statusW, rowH);
+    w.c7Label[13]->move(60 + statusW + 60, statusTop, 600, rowH);
+    w.DBText[11]->move(60 + statusW + 690, statusTop, std::max(300, pw - statusW - 990), rowH);
+    // The totals keep their width; the box beside them takes what is left.
+    const int sumW = w.SumPanel->width(), sumH = w.SumPanel->height();
+    const int boxTop = ph - 390 - sumH + 30;
+    w.SumPanel->move(pw - sumW - 180, boxTop, sumW, sumH);
+    const int boxW = std::max(1800, pw - sumW - 480 + 60);
+    w.Panel[3]->move(60, boxTop, boxW, sumH);
+    const int sumFrame = boxW >= 2506 ? 2610 : std::min(boxW, 2610);
+    const int sx = boxW - sumFrame - 30;
+    w.c7frame[19]->move(sx, 30, sumFrame, 420);
+    w.c7Label[18]->move(sx + 60, 105, 540, rowH);
+    w.DBLabel[1]->move(sx + 600, 60, sumFrame - 690, 360);
+    w.c7frame[17]->move(sx, 480, sumFrame, 360);
+    w.c7Label[20]->move(sx + 60, 525, 960, rowH);
+    w.c7Label[21]->move(sx + 1050, 525, sumFrame - 1140, rowH);
+    w.c7Label[16]->move(sx + 60, 525, 1560, rowH);
+    w.DBText[9]->move(sx + 1650, 510, sumFrame - 1740, rowH);
+    if (w.c7Label[21]->visible() && w.DBText[9]->visible()) { // both: the discount one row lower
+        w.c7Label[16]->setTop(855);
+        w.DBText[9]->setTop(840);
+    }
+    w.c7Label[22]->move(sx + 60, sumH - 300, sumFrame - 60, rowH);
+    w.c7Label[23]->move(sx + 900, sumH - 300, 900, rowH);
+    // The note fills the box left of the sum; a box too narrow for it leaves it out.
+    const int noteW = sx - 180;
+    w.c7Label[7]->move(60, 45, std::max(600, noteW), 225);
+    w.DBText[6]->move(60, 285, std::max(600, noteW), sumH - 360);
+    w.c7Label[7]->setVisible(noteW >= 900);
+    w.DBText[6]->setVisible(noteW >= 900);
+
+    // The totals: a heading row, the four VAT rates and the whole document's total.
+    const int colW = (sumW - 900) / 3;
+    // The rows follow the lines of the rate names' label.
+    const int line = std::max(195, QFontMetrics(w.StawkiVat[0]->widget()->font()).lineSpacing() * py());
+    w.StawkiVat[0]->move(60, 285, 780, 4 * line);
+    w.StawkiVat[1]->move(60, 1140, 780, 225);
+    auto cols = [&](int i, int top, int h) {
+        w.SumaN[i]->move(900, top, colW - 60, h);
+        w.WarVat[i]->move(900 + colW, top, colW - 60, h);
+        w.SumaB[i]->move(900 + 2 * colW, top, colW - 60, h);
+    };
+    for (int i = 1; i <= 4; ++i) cols(i, 285 + (i - 1) * line, line);
+    cols(0, 1140, 225);
+    w.SumHead[0]->move(900, 45, colW - 60, 225);
+    w.SumHead[1]->move(900 + colW, 45, 2 * colW - 60, 225);
 }
 
 void app_ArrangeWindow()
@@ -112,68 +256,8 @@ void app_ArrangeWindow()
         x += 270;
     }
     w.Spy->move(x + 60, 0, 300, 255);
-    const int statusW = pw * 61 / 100;
-    w.DokStatus0->move(60, l.docHeight - 390, statusW, 285);
-    w.c7Label[13]->move(60 + statusW + 60, l.docHeight - 390, 600, 285);
-    w.DBText[11]->move(60 + statusW + 690, l.docHeight - 390, std::max(300, pw - statusW - 900), 285);
-    w.Shape1->move(60, 0, pw - 390, 1020);
-    // The contractor block: name and short name, group, NIP.
-    const int cw = pw - 390;
-    const int nameW = cw * 444 / 1000, groupW = cw * 278 / 1000, nipW = cw - nameW - groupW;
-    w.c7Label[19]->move(120, 30, nameW - 120, 330);
-    w.DBLabel[4]->move(120 + nameW, 60, groupW, 285);
-    w.DBMEdit[0]->setLeft(pw - 450 - 1200);
-    w.c7Label[12]->setLeft(pw - 450 - 2100);
-    w.c7Label[0]->setTop(390);
-    w.DBText[1]->move(w.DBText[1]->left(), 390, std::max(600, nameW - (w.DBText[1]->left() - 60) - 6 * px()), 285);
-    w.c7Label[1]->move(60, 705, 855, 285);
-    w.DBText[0]->move(1065, 705, std::max(600, nameW - 1005 - 6 * px()), 285);
-    w.c7Label[15]->move(60 + nameW, 390, 700, 285);
-    w.DBText[13]->move(60 + nameW + 720, 390, std::max(300, groupW - 720 - 4 * px()), 285);
-    w.c7Label[17]->move(60 + nameW, 705, 700, 285);
-    w.DBText[8]->move(60 + nameW + 720, 705, std::max(300, groupW - 720 - 4 * px()), 285);
-    w.c7Label[8]->move(60 + nameW + groupW, 390, 500, 285);
-    w.DBText[7]->move(60 + nameW + groupW + 520, 390, std::max(300, nipW - 520 - 4 * px()), 285);
-    w.c7Label[3]->move(60 + nameW + groupW, 705, 500, 285);
-    w.DBText[3]->move(60 + nameW + groupW + 520, 705, std::max(300, nipW - 520 - 4 * px()), 285);
-    // The street, telephone and fax row.
-    w.c7Label[6]->move(60, 1080, 600, 285);
-    w.DBText[2]->move(680, 1080, std::max(300, nameW - 680), 285);
-    w.c7Label[4]->move(60 + nameW, 1080, 600, 285);
-    w.DBText[4]->move(60 + nameW + 620, 1080, std::max(300, groupW - 640), 285);
-    w.c7Label[5]->move(60 + nameW + groupW, 1080, 500, 285);
-    w.DBText[5]->move(60 + nameW + groupW + 520, 1080, std::max(300, nipW - 540), 285);
-    // The payment row: 0.4 payment form, 0.3 payment date, the rest transport.
-    const int payW = cw * 4 / 10, dueW = cw * 3 / 10, transW = cw - payW - dueW;
-    const int payTop = 1440;
-    w.c7frame[8]->move(60, payTop - 30, cw, 345);
-    w.c7Label[9]->move(60, payTop, 1200, 285);
-    w.DBText[10]->move(1280, payTop, std::max(300, payW - 1240 - 4 * px()), 285);
-    w.c7Label[10]->move(60 + payW, payTop, 1100, 285);
-    w.DBMEdit[1]->move(60 + payW + 1120, payTop, std::max(300, dueW - 1140 - 4 * px()), 285);
-    w.c7Label[2]->move(60 + payW + dueW, payTop, 1000, 285);
-    w.DBText[14]->move(60 + payW + dueW + 1020, payTop, std::max(300, transW - 1040 - 4 * px()), 285);
-    const int rowTop = payTop + 360;
-    w.c7frame[10]->move(60, rowTop - 30, cw, 345);
-    w.c7Label[11]->move(60, rowTop, 1500, 285);
-    w.DBText[12]->move(1580, rowTop, 2000, 285);
-    w.c7Label[14]->move(3700, rowTop, 1000, 285);
-    w.DBMEdit[2]->move(4720, rowTop, 1200, 285);
-
-    // The lines grid and its frame, the box and the totals at the bottom.
-    const int gridW = pw - 240;
-    w.c7frame[16]->setWidth(gridW + 2 * px());
-    w.DTable[1]->setWidth(gridW);
-    w.DTable[2]->setWidth(gridW);
-    const int sumW = w.SumPanel->width() > 0 ? w.SumPanel->width() : 4200;
-    const int boxW = pw - sumW - 480 + 60;
-    const int bottom = l.docHeight - 420;
-    w.SumPanel->move(pw - sumW - 120, bottom - 1320, sumW, 1320);
-    w.Panel[3]->move(60, bottom - 1320, std::max(600, boxW), 1320);
-    const int sumFrame = boxW >= 2506 ? 2610 : std::min(boxW, 2610);
-    w.c7frame[19]->setWidth(sumFrame);
-    w.DBLabel[1]->move(std::max(0, boxW - sumFrame) + 600, 30, std::max(300, sumFrame - 660), 345);
-    w.c7Label[18]->move(std::max(0, boxW - sumFrame), 60, 600, 285);
+    app_PlaceHeader();
+    app_SetupLinesArea(0); // the grids follow the panel's new height
 
     // The finder's list over the document panel.
     if (finder) finder->move(l.docLeft, l.mainTop + l.docTop, std::max(600, pw - 180), l.docHeight);

@@ -29,5 +29,8 @@ DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool 
                             int iconW, int buttonWidth, int tabH);
 
 void app_ArrangeWindow();
+// The header, the box and the totals inside the document panel for its width and the
+// rows the open document shows (called again when the header is set up).
+void app_PlaceHeader();
 void app_ShowGoodsPanel(bool show);
 void app_InitGoodsSearch();

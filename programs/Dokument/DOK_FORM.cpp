@@ -1,7 +1,13 @@
 #include "programs/Dokument/DOK_FORM.h"
 
+#include "data/BQ_FMT.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
@@ -9,6 +15,7 @@
 #include "platform/forms/screen.h"
 #include "trade/dokkinds.h"
 #include "trade/warehouse_services.h"
+#include "ui/MV_CR_KB.h"
 #include "ui/MV_FP.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_UTILS.h"
@@ -32,6 +39,8 @@ int typValue(const OpenDokRecord& d, int position) // TYP character `position` (
 }
 
 bool repricing() { return gp__Switch(-5) != 0; }
+// Fields of DOKUMENT read for the payment state.
+constexpr int kDkSbrutto = 17, kDkCdatap = 21, kDkSplata = 24;
 int lastContractorMode = -1;
 
 } // namespace
@@ -123,6 +132,13 @@ QString app_DokStatusText(const OpenDokRecord& d, bool retail, int paramRobocze)
     return t;
 }
 
+int app_PaymentStateCell(bool saved, Money paid, Money gross, std::int32_t dueDay, std::int32_t today)
+{
+    if (!saved || paid == gross) return -1;
+    if (dueDay > 0 && dueDay < today) return paid.isZero() ? 2 : 3;
+    return 5;
+}
+
 std::int16_t app_SetupDokForm(std::int16_t full)
 {
     dok__LoadKindNames();
@@ -201,7 +217,19 @@ void app_SetupHeader()
     w.c7Label[20]->setVisible(paid);
     w.c7Label[21]->setVisible(paid);
     w.c7frame[17]->setVisible(paid || p.discountMode != 0);
-    w.c7Image0->setVisible(false);
+    // The payment state of a saved document read from its record.
+    int cell = -1;
+    if (paid && d.recNo != 0 && hDokument > 0 && z4recNo(hDokument) == d.recNo) {
+        const Money paidAmount = Money::fromDouble(z4readDouble(hDokument, kDkSplata)).value_or(Money());
+        const Money gross = Money::fromDouble(z4readDouble(hDokument, kDkSbrutto)).value_or(Money());
+        cell = app_PaymentStateCell(true, paidAmount, gross, z4readStr(hDokument, kDkCdatap).toInt(),
+                                    fm4dateValue(fm4today()));
+    }
+    if (cell >= 0) {
+        w.c7Image0->setPicture(kbfstripCell(10, cell));
+        w.c7Image0->zOrder(0);
+    }
+    w.c7Image0->setVisible(cell >= 0);
 
     w.c7Label[22]->setVisible(p.weightView != 0);
     w.c7Label[23]->setVisible(p.weightView != 0);
@@ -241,6 +269,8 @@ void app_SetupHeader()
     }
     for (int i = 0; i < 3; ++i) w.DBMEdit[i]->setEnabled(!frozen && !(i == 2 && p.secondNumber == 0));
     dokLinesReadOnly = frozen || !p.editLines;
+    // The rows shown take their places.
+    app_PlaceHeader();
 }
 
 void app_SetContractorArea(bool warehouseMode)
@@ -259,7 +289,8 @@ void app_SetContractorArea(bool warehouseMode)
     const int left = warehouseMode ? 1665 : 1065;
     const int right = w.Shape1->left() + w.Shape1->width() * 444 / 1000 - 6 * forms::Screen::twipsPerPixelX();
     w.DBText[1]->move(left, w.DBText[1]->top(), std::max(600, right - left), 285);
-    w.DBText[1]->setDataField(warehouseMode ? QStringLiteral("030,OSOBY") : QStringLiteral("NAZWA,OSOBY"));
+    // The bound field as the form holds it once registered: table handle x 256 + field.
+    w.DBText[1]->setDataField(QString::number(hOsoby * 256 + (warehouseMode ? 30 : 4)));
 }
 
 void app_SetDokMode(std::int16_t listMode)
@@ -275,7 +306,7 @@ void app_SetDokMode(std::int16_t listMode)
                 b->setVisible(nowy);
                 b->setEnabled(nowy);
             }
-        app_TowPanel(QString(), -1000, 0);
+        app_TowPanel(QString(), -1000, -1);
     }
     const bool reprice = repricing();
     fi7show(w, QStringLiteral("<2>"), doc && d.prof.editLines && !(reprice && !d.isReturn));
@@ -357,6 +388,14 @@ void app_DrawPocketTabs(int pocket)
         tag = ut7tagWithSection(tag, QStringLiteral("D ") + c.caption);
         tab->setTag(tag);
         tab->setEnabled(!c.kind.isEmpty());
-        fp7drawCaption(w, 2, i == dokPocketTab[pocket] ? 0 : 1, c.caption, i);
+        // The tab's picture: its cell of the tab pictures with the caption drawn on it.
+        const int strip = c.picture.toInt();
+        const int state = i == dokPocketTab[pocket] ? 0 : 1;
+        if (fp7drawCaption(w, strip, state, c.caption, i)) {
+            const int shape = (i - 1) % 6;
+            const QPixmap cell = kbfstripCell(strip, c.caption.isEmpty() ? 7 : state == 0 ? 6 : shape);
+            if (auto* img = dynamic_cast<forms::Image*>(tab))
+                img->setPicture(QPixmap::fromImage(w.FSWork->image().copy(0, 0, cell.width(), cell.height())));
+        }
     }
 }

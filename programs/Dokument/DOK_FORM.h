@@ -40,6 +40,10 @@ std::array<bool, 20> app_DokButtonsShown(const OpenDokRecord& d, bool repricing)
 // The status line of the open document; `retail` the retail profile, `paramRobocze` the
 // working options of documents.
 QString app_DokStatusText(const OpenDokRecord& d, bool retail, int paramRobocze);
+// The cell of the marks strip (10) that the payment-state picture of a saved document
+// shows: 2 the due day (a day number, 0 none) passed and nothing paid, 3 passed and part
+// paid, 5 not yet due; -1 no picture (paid in full, or not saved).
+int app_PaymentStateCell(bool saved, Money paid, Money gross, std::int32_t dueDay, std::int32_t today);
 
 // One cell of the kind-button table: its picture cell, caption, kind and help.
 struct DokKindCell {

@@ -3,13 +3,17 @@
 #include "data/BQ_DBLIST.h"
 #include "data/T3_DBF.h"
 #include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/settings.h"
 #include "platform/forms/screen.h"
 #include "trade/warehouse_services.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWED.h"
 #include "views/MV_G4.h"
+#include "views/g7memory.h"
 #include "views/tabledefs.h"
 
 bool dokLinesReadOnly = false;
@@ -256,6 +260,28 @@ std::int16_t app_TableLayout()
     const bool changed = code != g_code;
     g_code = code;
     return changed ? -1 : 0;
+}
+
+void app_LinkLinesGrids()
+{
+    DokEventCalls& c = dokEventCalls();
+    if (!c.towRowCount)
+        c.towRowCount = [](std::int16_t grid) { return tow__RowCount(grid != 0 && grid == dokSecondTable); };
+    if (!c.towRowRecNo)
+        c.towRowRecNo = [](int) {
+            evntL[0] = 0;
+            tow__RowRecNo();
+            return evntL[0];
+        };
+    if (!c.towCellText)
+        c.towCellText = [](int field, int row, bool source) { return tow__CellText(field, row, source ? 1 : 0); };
+}
+
+void app_ReadLines()
+{
+    if (dokLinesTable > 0) g7ReadTable(dokLinesTable, false);
+    if (dokSecondTable > 0 && mainWindowExists() && mainWindow().DTable[2]->visible())
+        g7ReadTable(dokSecondTable, false);
 }
 
 int app_LastColumnCode() { return g_code; }

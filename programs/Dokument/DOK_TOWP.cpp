@@ -11,9 +11,26 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/settings.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
+#include "data/CB_STATE.h"
+#include "ui/MV_CR_KB.h"
+#include "programs/Dokument/AP_FIELDS.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
+#include "data/T3_DBUTL.h"
+#include "data/dictionary.h"
+#include "platform/forms/grid.h"
+#include "platform/system/sysclock.h"
+#include "programs/Dokument/services6.h"
+#include "programs/Dokument/settingsform.h"
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWED.h"
+#include "ui/MV_EVENT.h"
+#include "ui/T_ACCESS.h"
+#include "views/MV_C7.h"
+
+#include <QPointer>
 
 #include <QDate>
 #include <QStringList>
@@ -181,19 +198,54 @@ void app_TowPanel(const QString& branchArg, std::int32_t goods, std::int32_t war
     g.cenadet = num(hTowHurt, "CENADET");
     g.cenadetb = num(hTowHurt, "CENADETB");
     g.retail = dokRetail;
-    g.group = str(hTowHurt, "GRUPA");
-    g.unit = str(hTowHurt, "JEDNOSTKA");
+    // Group (dictionary group 7) and unit (group 3) with its decimals.
+    const int groupNr = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("GRUPA")));
+    const int unitNr = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("JEDNOSTKA")));
+    g.group = slow4getText(b, 7, groupNr, 6).trimmed();
+    g.service = tow__IsServiceGroup(groupNr);
+    g.unit = slow4getText(b, 3, unitNr, 6).trimmed();
+    g.decimals = std::clamp(slow4getText(b, 3, unitNr, 7).trimmed().toInt(), 0, 4);
+    g.producer = app_TowFieldText(55).trimmed();
+    g.vatText = vat4RateText(false, std::int16_t(z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("VAT")))));
     g.location = tm4Lokal(b, idm, idt);
     tm4Stan(b, idm, idt, g.available, g.physical);
-    std::int32_t at = 0;
-    g.history = sys4StateBefore(b, idm, idt, QDate::currentDate().toJulianDay() + 1, at);
-    g.minimum = tm4StanMin(b, idm, idt);
-    // The lot remainders by settlement kind come with the lot module's link into this
-    // program (its load-order twin still stands in for it here).
+    Money value;
+    {
+        db4KeepState keepLots(hTowPz), keepLines(hTowDok), keepDocs(hDokument), keepParties(hOsoby);
+        g.history = his4StateAct(b, idm, idt, value);
+        g.stockValue = value;
+        g.minimum = tm4StanMin(b, idm, idt);
+        if (!g.service) roz4RestByTyp(b, idt, g.restG, g.restF, g.restP);
+        if (!g.service && roz4LastTow(1 | 2 | 4, b, idt) == 0) {
+            g.lastPurchase = true;
+            g.lastNumber = z4readStr(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER"))).trimmed();
+            g.lastDate = z4readDateText(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA")));
+            const QString shortName = z4readStr(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("NAZWASK"))).trimmed();
+            g.lastSupplier = shortName.isEmpty()
+                ? z4readStr(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("NAZWA"))).trimmed().left(30)
+                : shortName;
+            g.lastQuantity = Money::fromDouble(z4readDouble(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("ILOSC"))))
+                                 .value_or(Money());
+            g.lastPrice = Money::fromDouble(z4readDouble(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("CENA"))))
+                              .value_or(Money());
+            const std::int32_t lastIdm = z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDM")));
+            if (lastIdm > 0) {
+                db4KeepState keepWarehouses(hMagazyny);
+                if (z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(b, lastIdm)) == 0)
+                    g.lastWarehouse = z4readLong(hMagazyny, z4fieldNumber(hMagazyny, QStringLiteral("INDEKS")));
+            }
+        }
+    }
     g.receiptOpen = OpenDok.RDOK == QLatin1String("P") || OpenDok.RDOK == QLatin1String("J");
     w.TowInfo->setCaption(g.name + crlf + QStringLiteral("Mag: (") + QString::number(g.warehouse) + QStringLiteral(") ")
                           + g.warehouseName);
     w.TowData->setCaption(app_GoodsPanelText(g));
+    // The goods item's picture and sound mark by the second digit of its FLAGS.
+    const QString flags = str(hTowHurt, "FLAGS");
+    const int digit = flags.size() >= 2 ? flags.at(1).digitValue() : -1;
+    const int cell = digit == 1 ? 40 : (digit == 2 || digit == 4) ? 38 : digit == 3 ? 39 : -1;
+    w.TowPic->setPicture(cell > 0 ? kbfstripCell(10, cell) : QPixmap());
+    w.TowPic->setVisible(cell > 0);
 }
 
 void app_SetGoodsLabels()
@@ -246,6 +298,9 @@ void app_ShowSums()
         w.SumaB[i + 1]->setCaption(moneyText(vat4Sum(grossRow[i], 0, Money())));
         w.WarVat[i + 1]->setCaption(moneyText(vat4Sum(vat[i], 0, Money())));
     }
+    QStringList rates;
+    for (std::int16_t slot : {3, 2, 1, 4}) rates << vat4RateText(false, slot);
+    w.StawkiVat[0]->setCaption(rates.join(crlf));
     if (OpenDok.prof.weightView) {
         const Money m = dok__SumWaga();
         w.c7Label[23]->setCaption(m.isZero() ? QString() : m.toText());
@@ -283,3 +338,183 @@ void app_HideProgress()
 }
 
 int app_ProgressPercent() { return g_percent; }
+
+// --- The goods window and the receipt parameters -----------------------------------------
+
+namespace {
+
+constexpr int kGoodsForm = 2;
+
+// The goods window in its bare form: a box per bound field of the goods table, the
+// virtual fields by number, under their labels.
+class GoodsWindow : public DokSettingsForm {
+public:
+    GoodsWindow()
+        : DokSettingsForm(QStringLiteral("NowyTow"), QStringLiteral("Nowy towar/usługa"), kGoodsForm,
+                          "FB <C=OK> <M 3,0> <K KEY_RETURN,1>", "FB<C=ANULUJ> <M 3,1> <K KEY_ESCAPE,0>", 7320, 4500)
+    {
+        struct Box {
+            const char* label;
+            const char* field;
+            int length, x, y, w;
+        };
+        static const Box boxes[] = {
+            {"&Nazwa", "NAZWA", 60, 0, 0, 7080},        {"N&umer", "NRT", 14, 0, 1, 2400},
+            {"Kod kreskowy", "KODPAS", 20, 1, 1, 2400}, {"&Producent", "055", 0, 0, 2, 2400},
+            {"&Rok prod.", "ROK", 4, 1, 2, 900},        {"&Grupa", "054", 0, 0, 3, 2400},
+            {"Marża (%)", "MARZA", 5, 1, 3, 900},       {"&Jedn. miary", "036", 0, 0, 4, 2400},
+            {"JM/opak.", "JMOP", 5, 1, 4, 900},         {"kg./JM", "WAGA", 0, 2, 4, 900},
+            {"Stawka  &VAT", "038", 4, 0, 5, 900},      {"SWW", "SWW", 20, 1, 5, 2400},
+            {"Księg. zakupu", "058", 20, 0, 6, 2400},   {"&Opis towaru", "OPIS", 0, 0, 7, 7080},
+        };
+        int i = 0;
+        for (const Box& b : boxes) {
+            const int left = 120 + b.x * 2460, top = 120 + b.y * 510;
+            auto* l = add<forms::Label>(QStringLiteral("TowLabel"), i);
+            l->setCaption(QString::fromUtf8(b.label));
+            l->move(left, top, 2300, 225);
+            auto* t = add<forms::TextBox>(QStringLiteral("DbText"), i);
+            t->setDataField(QString::fromLatin1(b.field) + QStringLiteral(",TOW_HURT"));
+            t->setTag(QStringLiteral("C7<P 0,2>"));
+            if (b.length > 0) t->setMaxLength(b.length);
+            t->move(left, top + 225, b.w, 285);
+            ++i;
+        }
+        onLoad = [this, loaded = onLoad] {
+            if (loaded) loaded();
+            c7formLoad(*this);
+        };
+        onUnload = [this, unloading = onUnload](int& cancel) {
+            if (unloading) unloading(cancel);
+            c7clearConnections(kGoodsForm);
+            c7formUnload(*this);
+        };
+    }
+};
+
+QPointer<GoodsWindow> g_goodsWindow;
+
+int thField(const char* name) { return z4fieldNumber(hTowHurt, QString::fromLatin1(name)); }
+
+} // namespace
+
+forms::Form* app_GoodsWindow() { return g_goodsWindow.data(); }
+
+std::int16_t app_NewTow(QString& name, QString& number)
+{
+    if (!a4checkRight(10) || hTowHurt <= 0) return 0;
+    std::int16_t result = 0;
+    {
+        GoodsWindow w;
+        g_goodsWindow = &w;
+        w.load();
+        c7clearRecord(kGoodsForm, hTowHurt);
+        c7writeJ(name, kGoodsForm, hTowHurt, thField("NAZWA"));
+        c7writeJ(number, kGoodsForm, hTowHurt, thField("NRT"));
+        c7writeJ(appSettings.AutoSWW ? appSettings.OstatniSWW : appSettings.DomyslnySWW, kGoodsForm, hTowHurt,
+                 thField("SWW"));
+        c7writeJ(QString::number(sysclock::today().year()), kGoodsForm, hTowHurt, thField("ROK"));
+        c7writeJ(vat4DefaultName(), kGoodsForm, hTowHurt, 38);
+        const std::pair<int, int> defaults[] = {{54, 7}, {36, 3}, {58, 16}};
+        for (const auto& [field, group] : defaults)
+            c7writeJ(slow4defaultText(fl4.branchId, group, 0, 6).trimmed(), kGoodsForm, hTowHurt, field);
+        c7startEdit(kGoodsForm, hTowHurt);
+        w.setCaption(QStringLiteral("Nowy towar/usługa"));
+        if (dokShowSettingsForm(w) && c7writeRow(kGoodsForm, hTowHurt) == 0) {
+            const QString sww = z4readStr(hTowHurt, thField("SWW")).trimmed();
+            if (!sww.isEmpty()) appSettings.OstatniSWW = sww;
+            if (z4lockCurrent(hTowHurt) == 0) {
+                if (z4readStr(hTowHurt, thField("NRT")).trimmed().isEmpty())
+                    z4writeStr(du4nextGoodsNr(fl4.branchId, z4readLong(hTowHurt, thField("GRUPA"))), hTowHurt,
+                               thField("NRT"));
+                if (z4readLong(hTowHurt, thField("KSIEG")) == 0) z4writeLong(1, hTowHurt, thField("KSIEG"));
+            }
+            z4flush(hTowHurt);
+            name = z4readStr(hTowHurt, thField("NAZWA")).trimmed();
+            number = z4readStr(hTowHurt, thField("NRT")).trimmed();
+            result = -1;
+        }
+        w.unload();
+    }
+    return result;
+}
+
+std::int16_t app_EditTow()
+{
+    std::int32_t goods = 0;
+    if (dok__IsLoaded()) {
+        goods = g_shown > 0 ? g_shown : 0;
+        if (goods <= 0 && mainWindowExists() && dokLinesTable > 0) {
+            const forms::Grid* g = mainWindow().DTable[1];
+            goods = tow__CellText(30, g->row() - g->fixedRows() + 1, 0).toInt();
+        }
+    }
+    if (goods <= 0 || hTowHurt <= 0) return 0;
+    if (!a4checkRight(54)) return 0;
+    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goods)) != 0) {
+        suiteBeep();
+        return 0;
+    }
+    const std::int32_t rec = z4recNo(hTowHurt);
+    {
+        GoodsWindow w;
+        g_goodsWindow = &w;
+        w.load();
+        c7readRow(kGoodsForm, hTowHurt, rec);
+        for (int field : {38, thField("NAZWA"), thField("NRT")}) c7setEnabled(kGoodsForm, hTowHurt, field, false);
+        g_editing = true;
+        if (c7startEdit(kGoodsForm, hTowHurt) != 0) suiteBeep();
+        w.setCaption(QStringLiteral("Edycja danych towaru/usługi"));
+        const bool ok = dokShowSettingsForm(w);
+        g_editing = false;
+        if (ok && c7writeRow(kGoodsForm, hTowHurt) == 0) {
+            z4flush(hTowHurt);
+            app_TowPanel(QString(), -1, g_warehouse); // the remembered item drawn again
+            tow__RefreshFromCard(goods);
+        }
+        c7clearRecord(kGoodsForm, hTowHurt);
+        w.unload();
+    }
+    return 0;
+}
+
+QString app_PzParamsText(std::int16_t flags, int priceFlags, Money margin)
+{
+    const QChar kind = (flags & 2) ? QLatin1Char('P') : (flags & 4) ? QLatin1Char('F') : QLatin1Char('G');
+    return QString(kind) + QChar(48 + (priceFlags & 63)) + QChar(48 + priceFlags / 64) + margin.toText().trimmed();
+}
+
+QString app_AskPzParams(std::int16_t mode, std::int32_t& group, std::int16_t& netSalePrices)
+{
+    auto wordOf = [](const QString& two) { // the window's two characters as the price-flags word
+        auto v = [&two](int i) { return i < two.size() ? std::max(0, int(two.at(i).unicode()) - 48) : 0; };
+        return v(0) + 64 * v(1);
+    };
+    auto answer = [&]() {
+        std::int16_t flags = 0;
+        QString two;
+        Money margin;
+        AskPZ_Get(flags, two, margin);
+        const int price = wordOf(two);
+        group = flags / 16;
+        netSalePrices = (price & 1) == 0 ? 1 : 0;
+        return app_PzParamsText(flags, price, margin);
+    };
+    if (mode == 1 || mode == 3) return AskPz_Show(mode) ? answer() : QString();
+    if (mode == 2) {
+        const OpenDokRecord& d = OpenDok;
+        const QChar kind = d.rozlCode.isEmpty() ? QChar() : d.rozlCode.at(0);
+        const std::int16_t flags = std::int16_t((kind == QLatin1Char('P')       ? 2
+                                                     : kind == QLatin1Char('F') ? 4
+                                                                                : 0)
+                                                + 16 * d.pzParams);
+        auto typ = [&d](int position) { return d.TYP.size() >= position ? d.TYP.at(position - 1).unicode() - 48 : 0; };
+        int price = std::max(0, typ(6)) & ~1;
+        if (!d.netSalePrices) price |= 1;
+        price += 64 * std::max(0, typ(7));
+        AskPZ_Set(flags, QString(QChar(48 + (price & 63))) + QChar(48 + price / 64), d.RABAT);
+        return AskPz_Show(2) ? answer() : QString();
+    }
+    AskPz_Show(0);
+    return QString();
+}

@@ -43,3 +43,23 @@ void app_ShowProgress(const QString& text, int percent = -1);
 void app_HideProgress();
 int app_ProgressPercent();
 void app_TowPanelResetForTests();
+
+// A new goods item typed on a document: the goods window (form 2) with the typed name and
+// number. -1 when it was added (name and number then hold the stored ones), 0 when not.
+std::int16_t app_NewTow(QString& name, QString& number);
+// The goods item shown in the goods panel (else the one of the current line) edited in
+// the goods window: 0.
+std::int16_t app_EditTow();
+// The parameters of a goods receipt asked in the receipt-parameters window: the
+// settlement kind letter, TYP characters 6 and 7 and the margin as a number text; empty
+// when cancelled. Modes 1 and 3 ask for a new receipt, 2 edits the open receipt's, any
+// other only shows the window.
+QString app_AskPzParams(std::int16_t mode, std::int32_t& group, std::int16_t& netSalePrices);
+// The text of the receipt parameters from the window's words.
+QString app_PzParamsText(std::int16_t flags, int priceFlags, Money margin);
+
+// The bare goods window: the boxes bound to the goods table (form 2).
+namespace forms {
+class Form;
+}
+forms::Form* app_GoodsWindow();

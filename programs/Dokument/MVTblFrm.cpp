@@ -10,6 +10,7 @@
 #include "ui/MV_FP.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_ICONS.h"
+#include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 #include "views/MV_G4EV.h"
 #include "views/MV_LL7.h"
@@ -17,6 +18,8 @@
 #include "data/BQ_FILE.h"
 #include "programs/Dokument/services6.h"
 #include "platform/forms/screen.h"
+#include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -153,7 +156,7 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     Panel[3] = add<forms::Panel3D>(QStringLiteral("Panel"), 3, Panel[1]);
     // The sum, the paid amount and the weight stand in the box Panel(3).
     for (int i = 0; i < 24; ++i) {
-        const bool inBox = i == 18 || (i >= 20 && i <= 23);
+        const bool inBox = i == 7 || i == 16 || i == 18 || (i >= 20 && i <= 23);
         c7Label[i] = add<forms::Label>(QStringLiteral("c7Label"), i, inBox ? Panel[3] : Panel[1]);
     }
     for (const LabelText& l : kLabels) c7Label[l.index]->setCaption(QString::fromUtf8(l.text));
@@ -219,11 +222,20 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     }
     SumaN[0]->setDataField(QStringLiteral("SNETTO,DOKUMENT"));
     SumaB[0]->setDataField(QStringLiteral("SBRUTTO,DOKUMENT"));
-    add<forms::Label>(QStringLiteral("SumHead"), 0, SumPanel)->setCaption(QStringLiteral("suma netto"));
-    add<forms::Label>(QStringLiteral("SumHead"), 1, SumPanel)
-        ->setCaption(QStringLiteral("   suma VAT        suma brutto "));
-    for (int i = 0; i < 2; ++i)
-        add<forms::Label>(QStringLiteral("StawkiVat"), i, SumPanel)->setTag(QStringLiteral(" <H 42>"));
+    SumPanel->move(0, 0, 4500, 1440);
+    SumHead[0] = add<forms::Label>(QStringLiteral("SumHead"), 0, SumPanel);
+    SumHead[0]->setCaption(QStringLiteral("suma netto"));
+    SumHead[1] = add<forms::Label>(QStringLiteral("SumHead"), 1, SumPanel);
+    SumHead[1]->setCaption(QStringLiteral("   suma VAT        suma brutto "));
+    for (forms::Label* h : SumHead) h->setAlignment(1);
+    for (int i = 0; i < 2; ++i) {
+        StawkiVat[i] = add<forms::Label>(QStringLiteral("StawkiVat"), i, SumPanel);
+        StawkiVat[i]->setTag(QStringLiteral(" <H 42>"));
+    }
+    StawkiVat[1]->setCaption(QStringLiteral("Razem"));
+    StawkiVat[1]->setFontBold(true);
+    Panel[3]->move(0, 0, 6000, 1440);
+    DBText[6]->setMultiLine(true);
 
     // The goods panel.
     TowInfo = add<forms::Label>(QStringLiteral("TowInfo"), Panel[5]);
@@ -232,6 +244,12 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     TowInfo->setWordWrap(true);
     TowLabel = add<forms::Label>(QStringLiteral("TowLabel"), Panel[5]);
     TowData = add<forms::Label>(QStringLiteral("TowData"), Panel[5]);
+    // The values stand after runs of spaces on the captions' lines: both columns in one
+    // face of fixed pitch, so that the runs reach past the captions and the lines agree.
+    for (forms::Label* l : {TowLabel, TowData}) {
+        l->setFontName(QStringLiteral("Liberation Mono"));
+        l->setFontSize(7.5);
+    }
     TowData->setTag(QStringLiteral("<P 0,5><H 19>"));
     TowData->setBackStyle(0);
     TowPic = add<forms::Image>(QStringLiteral("TowPic"), Panel[5]);
@@ -514,26 +532,38 @@ void MVTblFrm::loadSteps()
     step([this] {
         if (Control* dm7 = control(QStringLiteral("dm7ctrl"))) dm7->move(0, 0);
     });
+    step([this] { stackPockets(); });
     step([this] {
-        for (int n = 1; n <= 5; ++n) FunPocket[n]->setTop(FunPocket[n - 1]->top() + FunPocket[n - 1]->height());
-    });
-    step([this] {
-        const int px = forms::Screen::twipsPerPixelX();
-        FSWork->move(0, 0, funSel[1]->width() + 2 * px, funSel[1]->height() + 2 * px);
-        funSel[1]->setLeft(LeftWall->left() + LeftWall->width() - px);
-        int x = funSel[1]->left() + funSel[1]->width();
-        for (int i = 2; i <= 12; ++i) {
-            funSel[i]->move(x, -15);
-            x += funSel[i]->width();
+        placeTabs();
+        for (int i = 7; i <= 12; ++i) {
+            funSel[i]->setPicture(kbfstripCell(5, 7));
+            funSel[i]->setEnabled(false);
         }
-        RightWall->setLeft(Panel[2]->width() - RightWall->width());
-        for (int i = 7; i <= 12; ++i) funSel[i]->setEnabled(false);
     });
     step([this] {
         mnuSmall->setChecked(appSettings.DrobnaCzcionka);
         for (int i = 1; i <= 2; ++i) DTable[i]->setFontBold(!appSettings.DrobnaCzcionka);
         for (forms::Label* l : {SumaN[0], WarVat[0], SumaB[0], DokStatus0}) l->setFontBold(!appSettings.DrobnaCzcionka);
     });
+}
+
+void MVTblFrm::stackPockets()
+{
+    for (int n = 1; n <= 5; ++n) FunPocket[n]->setTop(FunPocket[n - 1]->top() + FunPocket[n - 1]->height());
+    Panel[4]->setHeight(FunPocket[5]->top() + FunPocket[5]->height());
+}
+
+void MVTblFrm::placeTabs()
+{
+    const int px = forms::Screen::twipsPerPixelX();
+    FSWork->move(0, 0, funSel[1]->width() + 2 * px, funSel[1]->height() + 2 * px);
+    funSel[1]->setLeft(LeftWall->left() + LeftWall->width() - px);
+    int x = funSel[1]->left() + funSel[1]->width();
+    for (int i = 2; i <= 12; ++i) {
+        funSel[i]->move(x, -15);
+        x += funSel[i]->width();
+    }
+    RightWall->setLeft(Panel[2]->width() - RightWall->width());
 }
 
 int MVTblFrm::pocketForPress(int n, double x, double y, int open)
@@ -543,6 +573,41 @@ int MVTblFrm::pocketForPress(int n, double x, double y, int open)
     if (chosen == 6) chosen = 5;
     if (chosen == 0) chosen = 1;
     return chosen;
+}
+
+void MVTblFrm::iconDrag(int index, int button, double y)
+{
+    if (button <= 1) return;
+    Control* icon = control(QStringLiteral("FastIcon"), index);
+    if (!icon || !icon->tag().startsWith(QLatin1Char('F'))) return;
+    const double at = icon->top() + y; // the cursor in the icon column's twips
+    if (!dragging) {
+        dragging = true;
+        dragY = at;
+        return;
+    }
+    const int dy = int(at - dragY);
+    if (dy == 0) return;
+    for (int i = 0; i <= 10; ++i)
+        if (Control* c = control(QStringLiteral("FastIcon"), i)) c->setTop(c->top() + dy);
+    dragY = at;
+}
+
+void MVTblFrm::iconDragEnd() { dragging = false; }
+
+void MVTblFrm::wireFastIcons()
+{
+    for (Control* c : controlArray(QStringLiteral("FastIcon"))) {
+        const int index = c->index();
+        c->onMouseMove = [this, index, old = c->onMouseMove](int button, int shift, double x, double y) {
+            if (old) old(button, shift, x, y);
+            iconDrag(index, button, y);
+        };
+        c->onMouseUp = [this, old = c->onMouseUp](int button, int shift, double x, double y) {
+            if (old) old(button, shift, x, y);
+            iconDragEnd();
+        };
+    }
 }
 
 MVTblFrm& mainWindow() { return *g_window; }
@@ -557,6 +622,38 @@ void mainWindowDestroyForTests()
 {
     delete g_window.data();
     g_window = nullptr;
+}
+
+void app_LoadPictures()
+{
+    struct OwnStrip {
+        int strip;
+        const char* file;
+        int rows;
+    };
+    static const OwnStrip strips[] = {
+        {0, "dok_icons.png", 10}, {1, "dok_buttons.png", 14}, {6, "dok_buttons2.png", 13},
+        {9, "dok_goods.png", 2},  {12, "dok_status.png", 5},
+    };
+    for (const OwnStrip& s : strips) fbm7loadStrip(s.strip, QString::fromLatin1(s.file), s.rows, 4);
+    if (!mainWindowExists()) return;
+    MVTblFrm& w = mainWindow();
+    for (const char* name : {"FastButton", "FastIcon", "InfoButton", "FunPocket"})
+        for (Control* c : w.controlArray(QString::fromLatin1(name))) kbfshowButton(*c);
+    // The pockets and tabs take the size of their pictures: the column and the strip again.
+    w.Panel[4]->setWidth(w.FunPocket[0]->width());
+    w.stackPockets();
+    const QPixmap tab = kbfstripCell(5, 7);
+    if (!tab.isNull()) {
+        const int tx = forms::Screen::twipsPerPixelX(), ty = forms::Screen::twipsPerPixelY();
+        for (int i = 1; i <= 12; ++i) {
+            w.funSel[i]->setWidth(tab.width() * tx);
+            w.funSel[i]->setHeight(tab.height() * ty);
+            if (i >= 7) w.funSel[i]->setPicture(tab);
+        }
+        for (forms::Image* wall : {w.LeftWall, w.RightWall}) wall->move(0, 0, 8 * tx, tab.height() * ty);
+    }
+    w.placeTabs();
 }
 
 void app_ApplyRights()

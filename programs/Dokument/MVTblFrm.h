@@ -55,6 +55,8 @@ public:
     forms::Label* SumaN[5];
     forms::Label* SumaB[5];
     forms::Label* WarVat[5];
+    forms::Label* SumHead[2]; // the headings
+    forms::Label* StawkiVat[2]; // the rate names of the rows, and of the total
 
     // Goods panel.
     forms::Label* TowInfo;
@@ -95,6 +97,16 @@ public:
     // The pocket that a press at (x, y) twips on FunPocket(n) means, with `open` the
     // pocket open now.
     static int pocketForPress(int n, double x, double y, int open);
+    // Moving the icon column: a move with the right button held over fast icon `index`
+    // (y in twips inside it) starts the drag or moves icons 0 to 10 by the cursor's
+    // vertical movement since the last position; the button's release ends it.
+    void iconDrag(int index, int button, double y);
+    void iconDragEnd();
+    // Wires the dragging to the fast icons built (after fi7build).
+    void wireFastIcons();
+    // The pockets stacked in their column; the kind tabs placed along their strip.
+    void stackPockets();
+    void placeTabs();
     // The load steps of window 1.
     void loadSteps();
 };
@@ -106,6 +118,12 @@ MVTblFrm& mainWindow();
 bool mainWindowExists();
 void mainWindowCreate();
 void mainWindowDestroyForTests();
+
+// The document window's own picture strips, read after the framework's (they take the
+// place of its strips 0 and 1): the fast icons (0), the command buttons (1 and 6), the
+// goods panel's edit button (9) and the status row's buttons (12); then every image
+// button, icon and pocket of the window is shown in its normal look.
+void app_LoadPictures();
 
 // The menu entries that depend on the rights and on AutoDokument.
 void app_ApplyRights();

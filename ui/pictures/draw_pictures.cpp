@@ -295,6 +295,159 @@ Glyph arrowTo(bool top)
     };
 }
 
+// --- the document window's pictures ------------------------------------------------------------
+
+void person(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(QColor(250, 210, 170));
+    p.drawEllipse(QRectF(at(r, 0.32, 0.04), QSizeF(r.width() * 0.36, r.height() * 0.36)));
+    QPainterPath body;
+    body.moveTo(at(r, 0.1, 0.96));
+    body.quadTo(at(r, 0.12, 0.44), at(r, 0.5, 0.44));
+    body.quadTo(at(r, 0.88, 0.44), at(r, 0.9, 0.96));
+    body.closeSubpath();
+    p.setBrush(QColor(60, 110, 200));
+    p.drawPath(body);
+}
+
+// A carton: the goods item.
+void box(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(110, 70, 20), 1));
+    p.setBrush(QColor(215, 170, 100));
+    p.drawPolygon(QPolygonF({at(r, 0.08, 0.36), at(r, 0.62, 0.36), at(r, 0.62, 0.94), at(r, 0.08, 0.94)}));
+    p.setBrush(QColor(240, 200, 130));
+    p.drawPolygon(QPolygonF({at(r, 0.08, 0.36), at(r, 0.36, 0.14), at(r, 0.9, 0.14), at(r, 0.62, 0.36)}));
+    p.setBrush(QColor(190, 145, 80));
+    p.drawPolygon(QPolygonF({at(r, 0.62, 0.36), at(r, 0.9, 0.14), at(r, 0.9, 0.72), at(r, 0.62, 0.94)}));
+}
+
+// A white "i" in a blue disc.
+void info(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(QColor(40, 90, 200));
+    p.drawEllipse(r.adjusted(r.width() * 0.06, r.height() * 0.06, -r.width() * 0.06, -r.height() * 0.06));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(at(r, 0.5, 0.28), r.width() * 0.08, r.height() * 0.08);
+    p.drawRect(QRectF(at(r, 0.42, 0.42), QSizeF(r.width() * 0.16, r.height() * 0.38)));
+}
+
+void newGoods(QPainter& p, const QRectF& r)
+{
+    box(p, r);
+    star(p, at(r, 0.76, 0.26), r.width() * 0.24, QColor(255, 200, 0));
+}
+
+void goodsInfo(QPainter& p, const QRectF& r)
+{
+    box(p, QRectF(r.left(), r.top(), r.width() * 0.9, r.height()));
+    info(p, QRectF(at(r, 0.5, 0.48), QSizeF(r.width() * 0.5, r.height() * 0.5)));
+}
+
+// An arrow from left to right (or back) in the colour.
+void arrow(QPainter& p, const QRectF& r, bool right, const QColor& c)
+{
+    const double a = right ? 0.08 : 0.92, b = right ? 0.92 : 0.08, h = right ? 0.58 : 0.42;
+    p.setPen(QPen(c.darker(150), 1));
+    p.setBrush(c);
+    p.drawPolygon(QPolygonF({at(r, a, 0.38), at(r, h, 0.38), at(r, h, 0.18), at(r, b, 0.5), at(r, h, 0.82),
+                             at(r, h, 0.62), at(r, a, 0.62)}));
+}
+
+// Goods going out of the warehouse (issue, transfer out) or coming in (receipt).
+Glyph moving(bool out)
+{
+    return [out](QPainter& p, const QRectF& r) {
+        box(p, QRectF(at(r, out ? 0.0 : 0.42, 0.2), QSizeF(r.width() * 0.58, r.height() * 0.58)));
+        arrow(p, QRectF(at(r, out ? 0.46 : 0.0, 0.5), QSizeF(r.width() * 0.54, r.height() * 0.46)), true,
+              out ? QColor(220, 60, 40) : QColor(0, 160, 0));
+    };
+}
+
+// A page with a mark written on it in the colour.
+Glyph markedPage(QString mark, QColor c)
+{
+    return [mark, c](QPainter& p, const QRectF& r) {
+        page(p, r);
+        p.setFont(font(int(r.height() * 0.42)));
+        p.setPen(c);
+        p.drawText(QRectF(at(r, 0.1, 0.4), QSizeF(r.width() * 0.76, r.height() * 0.56)), Qt::AlignCenter, mark);
+    };
+}
+
+void pageBack(QPainter& p, const QRectF& r)
+{
+    page(p, r);
+    arrow(p, QRectF(at(r, 0.0, 0.5), QSizeF(r.width() * 0.6, r.height() * 0.46)), false, QColor(0, 130, 200));
+}
+
+void pagePencil(QPainter& p, const QRectF& r) { pencil(p, r); }
+
+void shield(QPainter& p, const QRectF& r)
+{
+    QPainterPath s;
+    s.moveTo(at(r, 0.5, 0.04));
+    s.lineTo(at(r, 0.9, 0.18));
+    s.quadTo(at(r, 0.9, 0.74), at(r, 0.5, 0.96));
+    s.quadTo(at(r, 0.1, 0.74), at(r, 0.1, 0.18));
+    s.closeSubpath();
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(QColor(90, 150, 230));
+    p.drawPath(s);
+    tick(p, r.adjusted(r.width() * 0.22, r.height() * 0.2, -r.width() * 0.22, -r.height() * 0.2), Qt::white, 2);
+}
+
+void cart(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(230, 230, 230));
+    p.drawPolygon(QPolygonF({at(r, 0.2, 0.24), at(r, 0.94, 0.24), at(r, 0.84, 0.64), at(r, 0.28, 0.64)}));
+    p.drawLine(at(r, 0.04, 0.1), at(r, 0.2, 0.24));
+    p.setBrush(kDark);
+    p.drawEllipse(at(r, 0.34, 0.84), 1.8, 1.8);
+    p.drawEllipse(at(r, 0.78, 0.84), 1.8, 1.8);
+}
+
+// The scroll buttons of the status row: one row back, one row on, to the end.
+Glyph scrollArrow(int kind)
+{
+    return [kind](QPainter& p, const QRectF& r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const bool down = kind != 0;
+        const double tip = down ? 0.78 : 0.22, base = down ? 0.3 : 0.7;
+        p.drawPolygon(QPolygonF({at(r, 0.5, tip), at(r, 0.12, base), at(r, 0.88, base)}));
+        if (kind == 2) p.drawRect(QRectF(at(r, 0.12, 0.84), QSizeF(r.width() * 0.76, r.height() * 0.12)));
+    };
+}
+
+// A goods item's picture and its sound, the marks of the goods panel.
+void pictureMark(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(QColor(170, 215, 255));
+    p.drawRect(r.adjusted(1, 2, -1, -2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 140, 40));
+    p.drawPolygon(
+        QPolygonF({at(r, 0.1, 0.82), at(r, 0.4, 0.42), at(r, 0.62, 0.66), at(r, 0.74, 0.54), at(r, 0.9, 0.82)}));
+    p.setBrush(QColor(255, 210, 0));
+    p.drawEllipse(at(r, 0.72, 0.3), 1.6, 1.6);
+}
+
+void soundMark(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(Qt::black, 1.4));
+    p.drawLine(at(r, 0.42, 0.76), at(r, 0.42, 0.12));
+    p.drawLine(at(r, 0.42, 0.12), at(r, 0.82, 0.26));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(at(r, 0.3, 0.78), 3, 2.2);
+}
+
 // --- pockets ---------------------------------------------------------------------------------
 // A pocket is a drawer front seen from the front. k 0 closed, 1 open (pulled out to the
 // left, its inside showing), 2 closed with the open drawer's shadow on its lower edge,
@@ -501,13 +654,13 @@ QImage markStrip()
     for (int n : {23, 25}) serviceMark(p, cell(n));
     for (int n : {28, 32}) padlock(p, cell(n));
     for (int n : {34, 36}) kitBoxes(p, cell(n));
-    p.setPen(QPen(kNavy, 1));
-    p.setBrush(QColor(120, 160, 255));
-    p.drawPolygon(QPolygonF({at(cell(38), 0.5, 0.05), at(cell(38), 0.95, 0.9), at(cell(38), 0.05, 0.9)}));
-    p.setBrush(QColor(200, 120, 220));
-    p.drawPolygon(QPolygonF(
-        {at(cell(39), 0.5, 0.02), at(cell(39), 0.98, 0.5), at(cell(39), 0.5, 0.98), at(cell(39), 0.02, 0.5)}));
-    star(p, cell(40).center(), 6.5, QColor(240, 190, 0));
+    soundMark(p, cell(38)); // a sound
+    const QRectF both = cell(39); // a picture and a sound
+    pictureMark(p, QRectF(both.topLeft(), QSizeF(both.width() * 0.7, both.height() * 0.7)));
+    soundMark(p,
+              QRectF(both.left() + both.width() * 0.35, both.top() + both.height() * 0.3, both.width() * 0.65,
+                     both.height() * 0.7));
+    pictureMark(p, cell(40)); // a picture
     return img;
 }
 
@@ -569,6 +722,45 @@ int main(int argc, char** argv)
     ok = save(splash(0), dir, "splash0.png") && ok;
     ok = save(splash(1), dir, "splash1.png") && ok;
     ok = save(splash(100), dir, "splash100.png") && ok;
+
+    // The documents program's own strips: its fast icons, its command buttons (two
+    // strips), the edit button of the goods panel and the buttons of the status row.
+    const std::vector<Glyph> dokIcons = {
+        magnifier, sortAz, deleteRow, eye, printer, door, person, newGoods, goodsInfo, table,
+    };
+    const QColor blue(0, 0, 160);
+    const std::vector<Glyph> dokButtons = {
+        labelled(disk, QStringLiteral("Zapisz")),
+        labelled([green](QPainter& p, const QRectF& r) { tick(p, r, green, 3); }, QStringLiteral("OK")),
+        labelled(markedPage(QStringLiteral("K"), red), QStringLiteral("Korekta")),
+        labelled(printer, QStringLiteral("Drukuj")),
+        labelled(shield, QStringLiteral("Zatwierdź")),
+        labelled(newPage, QStringLiteral("Nowy")),
+        labelled(moving(true), QStringLiteral("MR")),
+        labelled(moving(false), QStringLiteral("MP")),
+        labelled(moving(false), QStringLiteral("PZ")),
+        labelled(moving(true), QStringLiteral("WZ")),
+        labelled(markedPage(QStringLiteral("W"), blue), QStringLiteral("Wydanie")),
+        labelled(markedPage(QStringLiteral("P"), blue), QStringLiteral("Przyjęcie")),
+        labelled(bin, QStringLiteral("Skasuj")),
+        labelled(pageBack, QStringLiteral("Dok. gł.")),
+    };
+    const Glyph empty = [](QPainter&, const QRectF&) {};
+    std::vector<Glyph> dokButtons2(13, empty);
+    dokButtons2[1] = labelled(markedPage(QStringLiteral("K"), blue), QStringLiteral("Korygow."));
+    dokButtons2[3] = labelled(pageBack, QStringLiteral("Zwrot"));
+    dokButtons2[4] = labelled(markedPage(QStringLiteral("F"), blue), QStringLiteral("Faktura"));
+    dokButtons2[5] = labelled(markedPage(QStringLiteral("?"), red), QStringLiteral("Korekty"));
+    dokButtons2[10] = labelled(cart, QStringLiteral("Zamów."));
+    dokButtons2[11] = labelled(shield, QStringLiteral("Gwarancja"));
+    dokButtons2[12] = labelled(markedPage(QStringLiteral("Z"), red), QStringLiteral("Do kor."));
+    ok = save(buttonStrip(30, 30, dokIcons), dir, "dok_icons.png") && ok;
+    ok = save(buttonStrip(96, 30, dokButtons), dir, "dok_buttons.png") && ok;
+    ok = save(buttonStrip(96, 30, dokButtons2), dir, "dok_buttons2.png") && ok;
+    ok = save(buttonStrip(24, 24, {empty, pagePencil}), dir, "dok_goods.png") && ok;
+    ok = save(buttonStrip(17, 17, {scrollArrow(0), scrollArrow(1), scrollArrow(2), info, pagePencil}), dir,
+              "dok_status.png")
+        && ok;
     ok = save(markStrip(), dir, "marks.png") && ok;
     return ok ? 0 : 1;
 }

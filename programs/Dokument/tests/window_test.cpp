@@ -12,7 +12,25 @@
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
 
+#include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
+
+#include "trade/AP_TOWZAP.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_MAG.h"
+#include "trade/T3_ROZL.h"
+#include "trade/T3_VAT.h"
+#include "trade/T_TRANS.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_LOCKS.h"
+#include "platform/forms/grid.h"
+#include "platform/system/sysclock.h"
+#include "ui/FBmpFrm.h"
+#include "ui/MV_FP.h"
+#include "ui/formseam.h"
+#include "ui/MV_CR_KB.h"
+#include "views/MV_C7.h"
+#include "views/MV_G4.h"
 
 #include "data/BQ_DBLIST.h"
 #include "platform/forms/screen.h"
@@ -26,6 +44,8 @@
 #include <set>
 
 namespace {
+
+using forms::Control;
 
 OpenDokRecord doc(const char* kind, const char* state = "Z", int conn = 0)
 {
@@ -109,6 +129,72 @@ TEST(DokButtons, ProfileSwitchesArchivalRuleAndCorrections)
     r.isReturn = true;
     r.recNo = 0;
     EXPECT_EQ(shown(r), (std::set<int>{BTN_PZ, BTN_KORZWROT}));
+}
+
+TEST(DokButtons, TheRestOfTheTable)
+{
+    struct Case {
+        const char* kind;
+        const char* state;
+        int conn;
+        std::function<void(OpenDokRecord&)> set;
+        std::set<int> want;
+    };
+    auto none = [](OpenDokRecord&) {};
+    const Case cases[] = {
+        {"V", "S", 0, [](OpenDokRecord& d) { d.prof.canCorrect = 1; }, {BTN_KOREKTA}},
+        {"V", "S", 0, [](OpenDokRecord& d) { d.prof.canNew = 1; }, {BTN_NOWY}},
+        {"V", "S", 0, [](OpenDokRecord& d) { d.prof.approveTo = QLatin1Char('Z'); }, {BTN_ZATWIERDZ}},
+        {"V", "S", 0, [](OpenDokRecord& d) { d.prof.approveTo = QLatin1Char(' '); }, {}},
+        {"V", "S", 0, [](OpenDokRecord& d) { d.prof.canDelete = 1; }, {BTN_SKASUJ}},
+        {"P", "S", 0, [](OpenDokRecord& d) { d.prof.receiptSlip = 1; }, {BTN_PRZ}},
+        {"V", "S", 0, [](OpenDokRecord& d) { d.prof.canPrint = 1; }, {BTN_DRUKUJ}}, // saved
+        {"V", "S", 0, [](OpenDokRecord& d) { d.IDF2 = 7; }, {BTN_ZAMOW}},
+        {"D", "S", 0, [](OpenDokRecord& d) { d.IDF2 = 7; }, {BTN_ZAMOW}},
+        {"W", "S", 0, [](OpenDokRecord& d) { d.IDF2 = 7; }, {}},
+        {"V", "S", 0, [](OpenDokRecord& d) { d.corrected = 1; }, {BTN_WHOKOR}},
+        {"R", "Z", 0, none, {BTN_WZ, BTN_GWAR}},
+        {"G", "Z", 0, [](OpenDokRecord& d) { d.toReceipt = 1; }, {BTN_FAKTURA}}, // to a receipt: no WZ
+        {"G", "Z", 1, [](OpenDokRecord& d) { d.toReceipt = 1; }, {BTN_WZ, BTN_FAKTURA}},
+        {"J", "Z", 0, none, {BTN_ZWROT}},
+        {"H", "Z", 0, none, {BTN_ZWROT}},
+        {"H", "S", 0, none, {}},
+        {"W", "Z", 2, none, {}}, // disconnected: neither the main document nor a return
+        {"P", "Z", 0, [](OpenDokRecord& d) { d.rozlCode = QStringLiteral("G01"); }, {BTN_MAINDOK, BTN_ZWROT}},
+        {"P", "Z", 0, [](OpenDokRecord& d) { d.rozlCode = QStringLiteral("F01"); }, {BTN_ZWROT}},
+        {"P", "S", 0, [](OpenDokRecord& d) { d.rozlCode = QStringLiteral("P01"); }, {}},
+        {"9", "S", 0, none, {BTN_WZ}},
+        {"Z", "S", 2, none, {}},
+        {"F", "S", 1, none, {BTN_PZ}},
+        {"F", "S", 0, none, {}},
+        {"Y", "Z", 0, none, {}},
+        {"O", "S", 0, none, {}},
+        {"I", "S", 0, none, {BTN_FAKTURA}},
+        {"T", "S", 1, [](OpenDokRecord& d) { d.isCorrection = true; }, {BTN_KOR}}, // saved: no KORZWROT
+        {"F",
+         "S",
+         1,
+         [](OpenDokRecord& d) {
+             d.isReturn = true;
+             d.recNo = 0;
+         },
+         {BTN_PZ, BTN_KORZWROT}},
+        {"P",
+         "Z",
+         1,
+         [](OpenDokRecord& d) {
+             d.archival = 1;
+             d.prof.receiptSlip = 1;
+             d.prof.canPrint = 1;
+             d.prof.kindClass = 2;
+         },
+         {BTN_DRUKUJ, BTN_ZWROT}}, // archival: no PRZ, PZ or main document; printed outside class 3
+    };
+    for (const Case& c : cases) {
+        OpenDokRecord d = doc(c.kind, c.state, c.conn);
+        c.set(d);
+        EXPECT_EQ(shown(d), c.want) << c.kind << " " << c.state << " " << c.conn;
+    }
 }
 
 TEST(DokStatus, Texts)
@@ -309,6 +395,36 @@ TEST(DokArrangement, MinimaAndProportions)
     EXPECT_EQ(n.mainWidth - l.mainWidth, 540 + px - 3 * px + px);
 }
 
+TEST(DokPaymentState, PictureByDueDayAndPaidAmount)
+{
+    struct Case {
+        bool saved;
+        double paid, gross;
+        int due, today, cell;
+    };
+    const Case cases[] = {
+        {true, 0, 100, 10, 20, 2}, // overdue, nothing paid
+        {true, 40, 100, 10, 20, 3}, // overdue, part paid
+        {true, 0, 100, 30, 20, 5}, // not yet due
+        {true, 0, 100, 20, 20, 5}, // due today
+        {true, 0, 100, 0, 20, 5}, // no due day
+        {true, 100, 100, 10, 20, -1}, // paid in full
+        {false, 0, 100, 10, 20, -1}, // not saved
+    };
+    for (const Case& c : cases) {
+        const Money paid = Money::fromDouble(c.paid).value_or(Money());
+        const Money gross = Money::fromDouble(c.gross).value_or(Money());
+        EXPECT_EQ(app_PaymentStateCell(c.saved, paid, gross, c.due, c.today), c.cell) << c.paid << " " << c.due;
+    }
+}
+
+TEST(DokReceiptParameters, TextFromTheWindowsWords)
+{
+    EXPECT_EQ(app_PzParamsText(2 + 16, 3 + 64 * 6, Money::fromWhole(10)), QStringLiteral("P3610"));
+    EXPECT_EQ(app_PzParamsText(4, 0, Money()), QStringLiteral("F000"));
+    EXPECT_EQ(app_PzParamsText(17, 2, Money::fromDouble(12.5).value_or(Money())).left(3), QStringLiteral("G20"));
+}
+
 class DokWindow : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -406,39 +522,298 @@ TEST_F(DokWindow, GoodsMinus1000EmptiesThePanelAndNarrowWindowComesBack)
     EXPECT_GE(w.height(), 5805);
 }
 
-// The window set up for documents of the engine's kinds, each saved as a screenshot.
-TEST_F(DokWindow, Screenshots)
+TEST_F(DokWindow, IconColumnMovesWithTheRightButton)
 {
     MVTblFrm& w = mainWindow();
     app_DefIcons();
-    app_DefButtons();
-    app_BuildKindButtons();
-    app_SetGoodsLabels();
-    w.move(0, 0, 15360, 9600);
-    w.show(0);
-    struct Shot {
-        const char* kind;
-        const char* name;
+    w.wireFastIcons();
+    Control* icon0 = w.control(QStringLiteral("FastIcon"), 0);
+    Control* icon1 = w.control(QStringLiteral("FastIcon"), 1);
+    ASSERT_TRUE(icon0 && icon1);
+    const int top0 = icon0->top(), top1 = icon1->top();
+    icon1->onMouseMove(1, 0, 10, 100); // the left button moves nothing
+    icon1->onMouseMove(1, 0, 10, 400);
+    EXPECT_EQ(icon1->top(), top1);
+    icon1->onMouseMove(2, 0, 10, 100); // the drag starts
+    EXPECT_EQ(icon1->top(), top1);
+    icon1->onMouseMove(2, 0, 10, 400); // 300 twips down: the whole column follows
+    EXPECT_EQ(icon1->top(), top1 + 300);
+    EXPECT_EQ(icon0->top(), top0 + 300);
+    icon1->onMouseMove(2, 0, 10, 250); // inside the moved icon: 150 further down
+    EXPECT_EQ(icon0->top(), top0 + 450);
+    icon1->onMouseUp(2, 0, 10, 250);
+    const int after = icon0->top();
+    icon1->onMouseMove(2, 0, 10, 900); // a new drag starts where the cursor is
+    EXPECT_EQ(icon0->top(), after);
+}
+
+TEST_F(DokWindow, ReceiptParametersOfTheOpenReceiptAndCancel)
+{
+    cr7init(19);
+    kb7init(19);
+    fr7seam::enable();
+    OpenDok = OpenDokRecord{};
+    OpenDok.RDOK = QStringLiteral("P");
+    OpenDok.rozlCode = QStringLiteral("F26");
+    OpenDok.TYP = QStringLiteral("Z   F26");
+    OpenDok.pzParams = 1;
+    OpenDok.netSalePrices = 0;
+    OpenDok.RABAT = Money::fromWhole(10);
+    QStringList looked;
+    fr7seam::onShown(
+        [&looked](forms::Form& f) { looked << f.caption() << f.get<forms::TextBox>(QStringLiteral("Marza"))->text(); });
+    fr7seam::step(QStringLiteral("AskPz command =OK"));
+    std::int32_t group = 0;
+    std::int16_t net = 7;
+    EXPECT_EQ(app_AskPzParams(2, group, net), QStringLiteral("F3610"));
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(net, 0);
+    EXPECT_EQ(looked, QStringList({QStringLiteral("Zmiana parametów przyjęcia towaru"), QStringLiteral("10,00")}));
+    fr7seam::onShown(nullptr);
+    fr7seam::step(QStringLiteral("AskPz command =ANULUJ"));
+    EXPECT_TRUE(app_AskPzParams(1, group, net).isEmpty());
+    fr7seam::step(QStringLiteral("AskPz command =OK"));
+    EXPECT_TRUE(app_AskPzParams(0, group, net).isEmpty()); // only shown
+    fr7seam::disable();
+}
+
+// The window as the start prepares it, over a data set with documents saved by the
+// engine: each document loaded and shown as the user sees it, saved as a screenshot.
+class DokWindowDocs : public DokWindow {
+protected:
+    void SetUp() override
+    {
+        sysclock::setNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+        DokWindow::SetUp();
+        a4User.USERNAME = QStringLiteral("Demo");
+        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
+        tr4resetForTests();
+        towzap_resetForTests();
+        zap4resetForTests();
+        b4_Enable(1);
+        ASSERT_NE(b4_Open(), 0);
+        tradetest::seedAll();
+        // The shared data the start loads: VAT rates, valuation and settlement orders.
+        vat4Load();
+        his4LoadFifoLifo();
+        mag4SetOrder(true);
+        roz4LoadOrder();
+        savescene::linkCounters();
+        dokSettings.paramProgramu = 0;
+        dokProgram.curMag = tradetest::ids::magMain;
+        fp7resetForTests();
+        prepareWindow();
+    }
+    void TearDown() override
+    {
+        tr4resetForTests();
+        DokWindow::TearDown();
+        sysclock::useRealTime();
+    }
+
+    // The window's part of the start: keys, pictures, declarations, the bound form, the
+    // two grids, the kind buttons and the goods panel's captions.
+    void prepareWindow()
+    {
+        MVTblFrm& w = mainWindow();
+        c7init(6);
+        kb7initKeys();
+        cr7init(19);
+        kb7init(19);
+        app_DefIcons();
+        app_DefButtons();
+        w.wireFastIcons();
+        cr7formLoad(w);
+        kb7formLoad(w);
+        fbm7setPictureFolder(QString());
+        fbm7load();
+        app_LoadPictures();
+        app_DefRanges();
+        app_DefFilters();
+        app_DefFields();
+        app_DefColumns();
+        app_DefLists();
+        c7formLoad(w);
+        std::int16_t def = 1;
+        dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
+        def = 1;
+        dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
+        app_LinkLinesGrids();
+        app_BuildKindButtons();
+        app_SetGoodsLabels();
+        app_ApplyRights();
+        w.move(0, 0, 15360, 9600);
+        w.show(0);
+        app_ArrangeWindow();
+    }
+
+    struct Line {
+        std::int32_t goods;
+        double qty, price;
     };
-    for (const Shot& s : {Shot{"V", "dokument_window_invoice"}, Shot{"G", "dokument_window_receipt"},
-                          Shot{"O", "dokument_window_transfer"}, Shot{"A", "dokument_window_correction"},
-                          Shot{"P", "dokument_window_receipt_pz"}}) {
-        dok__New(QString::fromLatin1(s.kind), 0);
+    // A document of the kind saved by the engine (approved when asked): its record.
+    std::int32_t saved(const char* kind, std::int32_t party, std::initializer_list<Line> lines, std::int32_t pay,
+                       bool approve, const char* due = "20240301")
+    {
+        savescene::newDocument(QString::fromLatin1(kind), party);
+        for (const Line& l : lines) savescene::addLine(l.goods, l.qty, l.price);
+        DokFormValues f = savescene::formOf(pay);
+        f.CDATAP = QString::number(fm4dateValue(QString::fromLatin1(due)));
+        EXPECT_EQ(zap4Save(f, approve), 0) << kind;
+        return OpenDok.recNo;
+    }
+
+    // The open document shown: the window set up for it, its header, lines, totals and
+    // the goods panel on the first line's goods item.
+    void showOpen()
+    {
+        MVTblFrm& w = mainWindow();
+        // The kind's pocket opened and its tab chosen, as the kind selection does.
+        for (int p = 1; p <= 5; ++p)
+            for (int t = 1; t <= 12; ++t)
+                if (dokKindCells[p][t].kind == OpenDok.RDOK) {
+                    dokPocketTab[p] = t;
+                    app_DrawPocketTabs(p);
+                    fp7openPocket(*w.FunPocket[p]);
+                    fp7selectTab(*w.funSel[t]);
+                }
         app_SetupDokForm(1);
+        if (OpenDok.recNo > 0)
+            c7readRow(1, hDokument, OpenDok.recNo);
+        else
+            c7clearRecord(1, hDokument);
+        if (OpenDok.prof.partyMode == 1 && OpenDok.partyRecNo > 0) {
+            c7readRow(1, hOsoby, OpenDok.partyRecNo);
+        } else {
+            c7clearRecord(1, hOsoby); // no contractor: the area empty
+        }
+        app_SetupHeader();
+        app_ReadLines();
         app_ShowSums();
+        const std::int32_t goods = dokLines.count > 0 ? dokLines[1].IDT : 0;
+        app_TowPanel(QString(), -1000, 1); // another document: the panel drawn afresh
+        app_TowPanel(QString(), goods, OpenDok.IDM > 0 ? OpenDok.IDM : tradetest::ids::magMain);
         app_ArrangeWindow();
         forms::testing::settle();
-        EXPECT_FALSE(forms::testing::saveScreenshot(w, QString::fromLatin1(s.name)).isEmpty());
     }
+    void show(std::int32_t rec)
+    {
+        ASSERT_EQ(dok__Load(rec), 0);
+        showOpen();
+    }
+    QString shot(const char* name)
+    {
+        const QString path = forms::testing::saveScreenshot(mainWindow(), QString::fromLatin1(name));
+        EXPECT_FALSE(path.isEmpty()) << name;
+        return path;
+    }
+    // The texts of the lines grid's row (1 = the first line), column by column.
+    QStringList rowTexts(int row)
+    {
+        forms::Grid* g = mainWindow().DTable[1];
+        G4Suppress quiet(1);
+        const int r0 = g->row(), c0 = g->col();
+        QStringList r;
+        g->setRow(g->fixedRows() + row - 1);
+        for (int c = 0; c < g->cols(); ++c) {
+            g->setCol(c);
+            r << g->text().trimmed();
+        }
+        g->setRow(r0);
+        g->setCol(c0);
+        return r;
+    }
+};
+
+TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
+{
+    using namespace tradetest;
+    MVTblFrm& w = mainWindow();
+    // Every command button and fast icon shown has its picture.
+    for (Control* c : w.controlArray(QStringLiteral("FastIcon")))
+        if (c->visible()) { EXPECT_GE(kbfshownCell(*c), 0) << c->tag().toStdString(); }
+    for (int i = 0; i < 20; ++i) EXPECT_GE(kbfshownCell(*w.control(QStringLiteral("FastButton"), i)), 0) << i;
+
+    const std::int32_t invoice
+        = saved("V", ids::client, {{ids::goodsA, 10, 0.50}, {ids::goodsB, 25, 0.20}, {ids::goodsService, 1, 100}},
+                savescene::payTransfer, true);
+    show(invoice);
+    EXPECT_EQ(app_LastColumnCode(), 3);
+    EXPECT_EQ(g4colCount(dokLinesTable), 12);
+    const QStringList first = rowTexts(1);
+    EXPECT_TRUE(first.contains(QStringLiteral("A-100"))) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Śruba M6")));
+    EXPECT_TRUE(rowTexts(3).contains(QStringLiteral("Montaż")));
+    EXPECT_EQ(w.SumaN[0]->caption(), fm4money(fmValue(Money::fromWhole(110))));
+    EXPECT_TRUE(w.TowInfo->caption().startsWith(QStringLiteral("Śruba M6")));
+    EXPECT_TRUE(w.c7Image0->visible()); // due on 1 March, nothing paid
+    EXPECT_TRUE(w.DBText[1]->text().startsWith(QStringLiteral("Przedsiębiorstwo Handlowe")));
+    shot("dokument_window_invoice");
+
+    show(saved("G", 0, {{ids::goodsA, 4, 0.61}, {ids::goodsB, 6, 0.24}}, savescene::payCash, true));
+    shot("dokument_window_receipt");
+
+    show(saved("O", ids::magShop, {{ids::goodsA, 4, 0.50}, {ids::goodsB, 2, 0.20}}, 0, false));
+    EXPECT_FALSE(w.DBText[0]->visible()); // no short name, group and NIP for a warehouse
+    EXPECT_FALSE(w.DBText[7]->visible());
+    shot("dokument_window_transfer");
+
+    show(saved("P", ids::supplier, {{ids::goodsA, 50, 0.40}, {ids::goodsB, 80, 0.15}}, savescene::payTransfer, true,
+               "20240401"));
+    // The goods panel on goods A: its stock and the last purchase, this receipt (the
+    // receipt gave no sale prices, so the card's are 0 and no margin is shown).
+    const QString panel = w.TowData->caption();
+    EXPECT_TRUE(panel.contains(QStringLiteral("PZ 1/1/2024  (15.03.2024)\r\nKowalski\r\n50 szt.   mag. 1\r\n")))
+        << panel.toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral("150 (132)  szt."))) << panel.toStdString();
+    EXPECT_FALSE(panel.contains(QStringLiteral("marża")));
+    shot("dokument_window_receipt_pz");
+
+    // A correction of the invoice: its lines below, the invoice's lines above.
+    ASSERT_EQ(dok__Load(invoice), 0);
+    const std::int32_t invoiceId = OpenDok.IDF;
+    savescene::newDocument(QStringLiteral("A"), ids::client);
+    dok__SetOsoba(ids::client);
+    OpenDok.connMode = 1;
+    OpenDok.srcKind = QStringLiteral("V");
+    ASSERT_EQ(tow__LoadLines(invoiceId, QStringLiteral("V")), 0);
+    savescene::addLine(ids::goodsA, -2, 0.50).JEDNOSTKA = 1;
+    showOpen();
+    app_ReadLines();
+    forms::testing::settle();
+    EXPECT_TRUE(w.DTable[2]->visible());
+    EXPECT_TRUE(w.DTable[1]->top() > w.DTable[2]->top());
+    shot("dokument_window_correction");
+
     app_SetDokMode(-1);
     forms::testing::settle();
-    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("dokument_window_list")).isEmpty());
+    shot("dokument_window_list");
+    show(invoice);
     w.move(0, 0, 3000, 3000);
     app_ArrangeWindow();
     forms::testing::settle();
-    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("dokument_window_narrow")).isEmpty());
+    EXPECT_GE(w.width(), 7095 + 2985);
+    shot("dokument_window_narrow");
+
+    // A new goods item typed on the document, without a number: the next of its group.
+    cr7init(19);
+    kb7init(19);
+    fr7seam::enable();
+    QString typedName = QStringLiteral("Klej montażowy"), typedNumber;
+    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_nowytow")); });
+    fr7seam::step(QStringLiteral("NowyTow command =OK"));
+    EXPECT_EQ(app_NewTow(typedName, typedNumber), -1);
+    EXPECT_EQ(typedName, QStringLiteral("Klej montażowy"));
+    EXPECT_FALSE(typedNumber.isEmpty());
+    fr7seam::onShown(nullptr);
+    fr7seam::step(QStringLiteral("NowyTow command =ANULUJ"));
+    QString other = QStringLiteral("Taśma"), otherNumber;
+    EXPECT_EQ(app_NewTow(other, otherNumber), 0);
+    fr7seam::disable();
+
     ServiceFrm service;
-    service.DokInfo->setText(QStringLiteral("RDOK: V\r\nrecNo: 5"));
+    service.DokInfo->setText(QStringLiteral("Informacja o dokumencie FV 1/2024\r\nNumer rekordu 1\r\nIDF= 1          "
+                                            "IDF2=0\r\nRDok: V           Typ: VZ"));
     service.show(0);
     forms::testing::settle();
     EXPECT_FALSE(forms::testing::saveScreenshot(service, QStringLiteral("dokument_service")).isEmpty());
