@@ -375,7 +375,6 @@ void Main()
         dokLinesTable = u4paintTable(hTowDok, win->DTable[1], def, 10);
         def = 1;
         dokSecondTable = u4paintTable(hTowDok, win->DTable[2], def, 14);
-        app_LinkLinesGrids();
     });
     step(32, [win] { win->FndSrc->setTop(-500); });
     step(33, [win] {

@@ -262,21 +262,6 @@ std::int16_t app_TableLayout()
     return changed ? -1 : 0;
 }
 
-void app_LinkLinesGrids()
-{
-    DokEventCalls& c = dokEventCalls();
-    if (!c.towRowCount)
-        c.towRowCount = [](std::int16_t grid) { return tow__RowCount(grid != 0 && grid == dokSecondTable); };
-    if (!c.towRowRecNo)
-        c.towRowRecNo = [](int) {
-            evntL[0] = 0;
-            tow__RowRecNo();
-            return evntL[0];
-        };
-    if (!c.towCellText)
-        c.towCellText = [](int field, int row, bool source) { return tow__CellText(field, row, source ? 1 : 0); };
-}
-
 void app_ReadLines()
 {
     if (dokLinesTable > 0) g7ReadTable(dokLinesTable, false);

@@ -27,10 +27,6 @@ int app_ColumnSet(const OpenDokRecord& d, bool retail, int paramRobocze, std::ve
 std::int16_t app_TableLayout();
 std::int16_t app_ApplyLineColumns(bool changed);
 std::int16_t app_SetupLinesArea(std::int16_t full);
-// The two grids show the open document's line tables: their row counts, rows and cell
-// texts reach the event hook from the engine's line tables (set once at start, before
-// the first read).
-void app_LinkLinesGrids();
 // Both grids read again from the line tables (the second one only while it is shown).
 void app_ReadLines();
 // The code of the last column set built (tests).

@@ -638,7 +638,6 @@ protected:
         dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
         def = 1;
         dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
-        app_LinkLinesGrids();
         app_BuildKindButtons();
         app_SetGoodsLabels();
         app_ApplyRights();
