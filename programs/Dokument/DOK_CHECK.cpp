@@ -45,6 +45,7 @@ enum : int { G_PAYMENT = 2, G_TRANSPORT = 5, G_DESK = 12, T_CASH = 5, T_NAME = 6
 constexpr int F_MG_FLAGS = 11;
 
 Money g_lastToPay;
+std::pair<dbHndl, int> g_focusRequest;
 bool g_lastToPaySet = false;
 
 bool is(const QString& kind, const char* letters)
@@ -147,8 +148,10 @@ void app_FormWrite(dbHndl h, int field, const QString& text)
 }
 void app_FormFocus(dbHndl h, int field)
 {
+    g_focusRequest = {h, field};
     if (app_FormBinds(h, field)) c7setFocus(1, h, field);
 }
+std::pair<dbHndl, int> app_LastFocusRequest() { return g_focusRequest; }
 
 std::int16_t app_CheckDok()
 {
@@ -376,5 +379,6 @@ void app_CheckResetForTests()
 {
     g_lastToPay = Money();
     g_lastToPaySet = false;
+    g_focusRequest = {};
     dokPaidAmount = Money();
 }

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 // 0 the document may be saved, -1 stopped.
 std::int16_t app_CheckDok();
@@ -27,6 +28,9 @@ bool app_FormBinds(dbHndl h, int field);
 QString app_FormText(dbHndl h, int field);
 void app_FormWrite(dbHndl h, int field, const QString& text);
 void app_FormFocus(dbHndl h, int field);
+// The field the last focus request named (table, field), whether or not its control could
+// take the focus (a hidden one cannot).
+std::pair<dbHndl, int> app_LastFocusRequest();
 
 // The amount paid that the payment window returned last.
 extern Money dokPaidAmount;
