@@ -18,6 +18,7 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_fixture.h"
 
 #include "trade/AP_TOWZAP.h"
 #include "trade/T_NUMDOK.h"
@@ -59,17 +60,7 @@ constexpr int kFormDok = 1;
 
 QString doubleBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_dde_double"); }
 
-// Waits, events running, until the condition holds (at most a minute of real time).
-bool spinUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 60000) return false;
-        forms::testing::processEvents(20);
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& condition) { return doktest::waitFor(condition); }
 
 class Dispatcher : public TradeFixture {
 protected:
@@ -192,6 +183,13 @@ TEST_F(Dispatcher, ChecksStopWithTheirMessageAndFocus)
         int field;
         ib7Answer answer = IB7_OK;
     };
+    // A contractor typed on the form as a new one, with the fields given.
+    auto typedContractor = [](std::initializer_list<std::pair<int, const char*>> fields) {
+        OpenDok.IDDK = 0;
+        OpenDok.prof.fullParty = 1;
+        c7clearRecord(kFormDok, hOsoby);
+        for (const auto& [field, text] : fields) app_FormWrite(hOsoby, field, QString::fromUtf8(text));
+    };
     auto approving = [] { OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 4); };
     auto approved = [] { OpenDok.dokState = QStringLiteral("Z"); };
     const Case cases[] = {
@@ -204,29 +202,15 @@ TEST_F(Dispatcher, ChecksStopWithTheirMessageAndFocus)
              EXPECT_EQ(z4readChars(hMagazyny, 11).trimmed(), QStringLiteral("10"));
          },
          "W wybranym magazynie przeprowadzana", nullptr, 0},
-        {"new contractor without a name",
-         [] {
-             OpenDok.IDDK = 0;
-             OpenDok.prof.fullParty = 1;
-             c7clearRecord(kFormDok, hOsoby);
-         },
-         "Kontrahent bez nazwy", &hOsoby, 4},
+        {"new contractor without a name", [=] { typedContractor({}); }, "Kontrahent bez nazwy", &hOsoby, 4},
         {"new contractor without a post code",
-         [] {
-             OpenDok.IDDK = 0;
-             OpenDok.prof.fullParty = 1;
-             c7clearRecord(kFormDok, hOsoby);
-             app_FormWrite(hOsoby, 4, QStringLiteral("Nowy Klient"));
-             app_FormWrite(hOsoby, 6, QStringLiteral("Krótka 1"));
+         [=] {
+             typedContractor({{4, "Nowy Klient"}, {6, "Krótka 1"}});
          },
          "Dane kontrahenta niekompletne ... proszę podać kod i miasto", &hOsoby, 7},
         {"new contractor without a street",
-         [] {
-             OpenDok.IDDK = 0;
-             OpenDok.prof.fullParty = 1;
-             c7clearRecord(kFormDok, hOsoby);
-             app_FormWrite(hOsoby, 4, QStringLiteral("Nowy Klient"));
-             app_FormWrite(hOsoby, 7, QStringLiteral("00-001 Warszawa"));
+         [=] {
+             typedContractor({{4, "Nowy Klient"}, {7, "00-001 Warszawa"}});
          },
          "Dane kontrahenta niekompletne ... proszę podać ulicę", &hOsoby, 6},
         {"transfer without its target",
