@@ -28,6 +28,8 @@ constexpr StripFile kStrips[] = {
     {4, "pockets.png", 6, 5},
     // Selector tabs: six unselected shapes, the selected tab, a tab without caption.
     {5, "tabs.png", 1, 8},
+    // The documents program's marks: payment states, goods list rows, goods panel marks.
+    {10, "marks.png", 5, 10},
 };
 
 // The single pictures.

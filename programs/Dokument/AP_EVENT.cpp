@@ -2,6 +2,9 @@
 
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_FIELDS.h"
+#include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/SetAppParams.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
@@ -12,7 +15,12 @@
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWED.h"
 #include "trade/AP_UTILS.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/T3_CHECK.h"
+#include "trade/T3_HIST.h"
 #include "trade/opendok.h"
 #include "ui/MV_TIMER.h"
 #include "ui/T_ACCESS.h"
@@ -40,8 +48,14 @@ enum : int { F_TH_IDLAN = 1, F_TH_NRT = 3 };
 constexpr int kGoodsIdCol = 30;
 
 DokEventCalls g_calls;
-// The goods id held between events 250 and 251.
-std::int32_t g_undoHolder = 0;
+// The line as it stood before a restore, held between events 250 and 251.
+struct UndoHolder {
+    std::int32_t idt = 0;
+    std::int32_t idm = 0;
+    QString branch;
+    QString date;
+};
+UndoHolder g_undoHolder;
 
 bool inList(std::int16_t list, const std::int16_t* lists, int n)
 {
@@ -75,15 +89,12 @@ QString lineDate(dbHndl h)
 // Lines of an unapproved document carry a date from the year 2099 on.
 bool datedHistory(const QString& date) { return !date.isEmpty() && date < QStringLiteral("20990101"); }
 
-void recalculate(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& from)
+// The stock of a goods item in a warehouse put right to its history, and its available
+// stock to what the saved documents hold reserved.
+void verify(const QString& branch, std::int32_t idm, std::int32_t idt)
 {
-    if (g_calls.hisRecalculate) g_calls.hisRecalculate(branch, idm, idt, from);
-}
-
-void verify(std::int32_t idt)
-{
-    if (g_calls.chkStan) g_calls.chkStan(idt);
-    if (g_calls.chkRezerwacja) g_calls.chkRezerwacja(idt);
+    chk4Stan(branch, idm, idt);
+    chk4Rezerwacja(branch, idm, idt);
 }
 
 std::int16_t answer(const std::function<std::int16_t(const QString&)>& f, const QString& text)
@@ -127,28 +138,44 @@ void app_RowHeader(std::int16_t t, int row)
     for (int r = g->fixedRows(); r < g->rows(); ++r) g->setRowHeight(r, height);
 }
 
+namespace {
+
+// The grid whose headings are painted: the live table in evntI(0), else evntO(1).
+forms::Grid* headingGrid()
+{
+    if (forms::Grid* g = gridOf(evntI[0])) return g;
+    return qobject_cast<forms::Grid*>(evntO[1]);
+}
+
+} // namespace
+
 void app_PaintTitle()
 {
-    auto* g = qobject_cast<forms::Grid*>(evntO[1]);
-    if (!g) return;
+    forms::Grid* g = headingGrid();
+    const int col = evntI[4];
+    if (!g || col < 0 || col >= g->cols() || g->rows() == 0) return;
     const QString heading = evntS[3];
+    g->setRow(0);
+    g->setCol(col);
     g->setText(QString());
-    // The heading drawn twice, a twip apart in neither direction: bold on any font.
-    const int w = std::max(1, g->colWidth(g->col()) / 15), h = std::max(1, g->rowHeight(g->row()) / 15);
+    // The heading drawn twice at the same place, 30 and 15 twips in: darker on any font.
+    const int w = std::max(1, g->colWidth(col) / 15), h = std::max(1, g->rowHeight(0) / 15);
     QPixmap pic(w, h);
     pic.fill(Qt::transparent);
     {
         QPainter p(&pic);
-        p.drawText(QPoint(2, 1 + p.fontMetrics().ascent()), heading);
-        p.drawText(QPoint(2, 1 + p.fontMetrics().ascent()), heading);
+        p.setPen(Qt::black);
+        const QPoint at(2, 1 + p.fontMetrics().ascent());
+        p.drawText(at, heading);
+        p.drawText(at, heading);
     }
     g->setPicture(pic);
 }
 
 void app_PaintDone()
 {
-    auto* g = qobject_cast<forms::Grid*>(evntO[1]);
-    if (!g || g->cols() == 0) return;
+    forms::Grid* g = headingGrid();
+    if (!g || g->cols() == 0 || g->rows() == 0) return;
     const int row = g->row(), col = g->col();
     g->setRow(0);
     g->setCol(g->cols() - 1);
@@ -161,18 +188,18 @@ void app_PaintDone()
 void app_LostFocus(const QString& tag)
 {
     if (!tag.startsWith(QLatin1Char('T'))) return;
-    if (!g_calls.goodsPanelShown || !g_calls.goodsPanelShown()) return;
+    if (!dokGoodsPanelShown) return;
     // evntS(1): the Tag of the control that has the focus now.
     const QString now = evntS[1];
     if (now.startsWith(QLatin1Char('T')) || now.startsWith(QLatin1Char('E'))) return;
     tim7delAction(QStringLiteral("TOWINFO"));
-    if (g_calls.emptyGoodsPanel) g_calls.emptyGoodsPanel();
+    app_TowPanel(QString(), -1000, -1);
 }
 
 void app_WriteFields(dbHndl h, int form)
 {
     if (h == hDokument && h != 0 && form == 1) {
-        if (g_calls.dokZapisz) g_calls.dokZapisz();
+        dok__Zapisz();
     } else if (h == hOsoby && h != 0 && form == 1) {
         if (z4readLong(h, F_OS_INDEKS) == 0) {
             // The search for the highest number moves over the table: the record being
@@ -198,23 +225,35 @@ std::int16_t app_ListChosen(std::int16_t list, std::int32_t rec)
         = {dokLists.contractorByName,   dokLists.contractorByShortName, dokEventLists.contractor[0],
            dokEventLists.contractor[1], dokEventLists.contractor[2],    dokEventLists.contractor[3]};
     if (inList(list, goods, 4)) {
-        dokChosen.goods = rec;
-        dokChosen.contractor = dokChosen.lot = 0;
+        towChosen.goodsRec = rec;
+        towChosen.lotRec = dokChosen.contractor = 0;
     } else if (inList(list, dokEventLists.vtow, 4)) {
-        dokChosen.goods = 0;
-        if (hVTow != 0 && z4go(hVTow, rec) == 0) dokChosen.goods = z4readLong(hVTow, 1);
+        towChosen.goodsRec = 0;
+        if (hVTow != 0 && z4go(hVTow, rec) == 0) towChosen.goodsRec = z4readLong(hVTow, 1);
     } else if (inList(list, dokEventLists.vpz, 2)) {
-        dokChosen.lot = rec;
-        dokChosen.goods = 0;
+        towChosen.lotRec = rec;
+        towChosen.goodsRec = 0;
     } else if (inList(list, contractors, 6)) {
         dokChosen.contractor = rec;
-        dokChosen.goods = 0;
+        towChosen.goodsRec = 0;
     } else {
-        dokChosen.goods = dokChosen.contractor = 0;
+        towChosen.goodsRec = dokChosen.contractor = 0;
         return 0;
     }
     g4holdEditor();
     return 0;
+}
+
+void dokLookupGridsBold(bool bold)
+{
+    if (!mainWindowExists()) return;
+    for (int n : {0, 1}) {
+        if (auto* g = dynamic_cast<forms::Grid*>(mainWindow().control(QStringLiteral("LibList"), n))) {
+            forms::Font f = g->font();
+            f.bold = bold;
+            g->setFont(f);
+        }
+    }
 }
 
 void app_ListClosed(std::int16_t list, bool taken)
@@ -224,14 +263,9 @@ void app_ListClosed(std::int16_t list, bool taken)
         return;
     }
     g4holdEditor();
-    for (int n : {0, 1}) {
-        if (LiveTbl* l = g4tbl(g4tblOfGridAt(n)); l && l->grid) {
-            forms::Font f = l->grid->font();
-            f.bold = false;
-            l->grid->setFont(f);
-        }
-    }
-    if (taken && inList(list, dokEventLists.noPanel, 5)) {
+    dokLookupGridsBold(false);
+    const std::int16_t wide[2] = {dokLists.goodsByNameWide, dokLists.goodsByNumberWide};
+    if (taken && (inList(list, wide, 2) || inList(list, dokEventLists.noPanel, 3))) {
         if (forms::Grid* g = gridOf(dokLinesTable)) {
             g->setEnabled(false);
             g4refresh(dokLinesTable);
@@ -246,7 +280,8 @@ std::int16_t app_ShowLineDok(std::int32_t lineRec, std::int32_t goodsRec)
     if (lineRec == 0) return 1;
     const std::int16_t asked = g_calls.saveDok ? g_calls.saveDok(1) : 0;
     if (asked != 0 || hTowDok == 0) return 1;
-    std::int32_t dokRec = 0, goodsNumber = 0;
+    std::int32_t dokRec = 0;
+    QString goodsNumber;
     {
         db4KeepState keepDok(hDokument), keepLines(hTowDok), keepGoods(hTowHurt);
         if (z4go(hTowDok, lineRec) == 0) {
@@ -254,13 +289,13 @@ std::int16_t app_ShowLineDok(std::int32_t lineRec, std::int32_t goodsRec)
                 = z4readChars(hTowDok, F_TD_IDF) + z4readChars(hTowDok, F_TD_IDLAN) + z4readChars(hTowDok, F_TD_RDOK);
             if (z4seek(hDokument, QStringLiteral("DokIDF"), key) == 0) {
                 dokRec = z4recNo(hDokument);
-                if (goodsRec > 0 && z4go(hTowHurt, goodsRec) == 0) goodsNumber = z4readLong(hTowHurt, F_TH_NRT);
+                if (goodsRec > 0 && z4go(hTowHurt, goodsRec) == 0) goodsNumber = z4readStr(hTowHurt, F_TH_NRT);
             }
         }
     }
     if (dokRec == 0) return 1;
     if (!g_calls.loadDok || g_calls.loadDok(dokRec) != 0) return 1;
-    if (g_calls.towFindOnDok) g_calls.towFindOnDok(goodsNumber);
+    tow__FindOnDok(goodsNumber, true);
     return 0;
 }
 
@@ -268,35 +303,46 @@ void app_JournalUndo(int code, int appended, dbHndl h)
 {
     if (h == 0 || h != hTowDok) return;
     if (code == EVNT_JOURNAL_UNDO) {
-        g_undoHolder = z4readStr(h, F_TD_IDT).toInt();
-        const QString branch = z4readStr(h, F_TD_IDLAN);
-        const QString date = lineDate(h);
+        g_undoHolder.idt = z4readStr(h, F_TD_IDT).toInt();
+        g_undoHolder.idm = z4readStr(h, F_TD_IDM).toInt();
+        g_undoHolder.branch = z4readStr(h, F_TD_IDLAN);
+        g_undoHolder.date = lineDate(h);
         if (appended != 1) return;
-        const std::int32_t idm = z4readStr(h, F_TD_IDM).toInt();
+        // The appended line is about to go: it no longer counts in the history.
+        const UndoHolder line = g_undoHolder;
         z4writeStr(QString(), h, F_TD_PM);
         z4flushRec(h);
         {
             db4KeepState keep(h);
-            if (datedHistory(date)) recalculate(branch, idm, g_undoHolder, date);
-            verify(g_undoHolder);
+            if (datedHistory(line.date)) his4Recalculate(line.branch, line.idm, line.idt, line.date);
+            verify(line.branch, line.idm, line.idt);
         }
-        g_undoHolder = 0;
+        g_undoHolder = {};
         return;
     }
-    // After a before-image was written back.
+    // After a before-image was written back: the goods item the line named before, from
+    // the earlier of its two dates, and the one it names now from its first movement.
+    const UndoHolder was = g_undoHolder;
+    g_undoHolder = {};
     const QString branch = z4readStr(h, F_TD_IDLAN);
     const std::int32_t idm = z4readStr(h, F_TD_IDM).toInt();
     const std::int32_t now = z4readStr(h, F_TD_IDT).toInt();
-    const QString date = lineDate(h);
-    if (g_undoHolder > 0) {
-        if (datedHistory(date)) recalculate(branch, idm, g_undoHolder, date);
-        verify(g_undoHolder);
+    QString date = lineDate(h);
+    db4KeepState keep(h);
+    if (was.idt > 0) {
+        if (datedHistory(was.date) && (!datedHistory(date) || was.date < date)) date = was.date;
+        if (datedHistory(date)) his4Recalculate(was.branch, was.idm, was.idt, date);
+        verify(was.branch, was.idm, was.idt);
+        // The restored line may stand in another warehouse than the one it left.
+        if (now == was.idt && idm != was.idm && idm > 0) {
+            if (datedHistory(date)) his4Recalculate(branch, idm, now, date);
+            verify(branch, idm, now);
+        }
     }
-    if (now > 0 && now != g_undoHolder) {
-        recalculate(branch, idm, now, QString());
-        verify(now);
+    if (now > 0 && now != was.idt) {
+        his4Recalculate(branch, idm, now, QString());
+        verify(branch, idm, now);
     }
-    g_undoHolder = 0;
 }
 
 void dokHook(int16& code, int16& source, int16& handle, int16& result)
@@ -307,8 +353,7 @@ void dokHook(int16& code, int16& source, int16& handle, int16& result)
     switch (code) {
         case EVNT_ROW_READ:
             if (source == EVSRC_GRID && is(hTowDok)) {
-                evntL[0] = g_calls.towRowRecNo ? g_calls.towRowRecNo(evntI[1]) : 0;
-                result = 2;
+                result = tow__RowRecNo();
             } else if (source == EVSRC_C7 && is(hOsoby) && OpenDok.prof.editParty != 0) {
                 for (int f : {7, 35, 8, 9}) c7setLocked(1, hOsoby, f, true);
             }
@@ -349,8 +394,8 @@ void dokHook(int16& code, int16& source, int16& handle, int16& result)
                 result = app_SearchMagCheck(evntI[2], text);
             else if (is(hTowHurt))
                 result = app_TowFieldCheck(evntI[2], text);
-            else if (is(hTowDok) && g_calls.towFieldChange)
-                result = static_cast<int16>(g_calls.towFieldChange(evntI[2], text).trimmed().toInt());
+            else if (is(hTowDok))
+                result = static_cast<int16>(tow__FieldChange(evntI[2], text).trimmed().toInt());
             break;
         }
         case EVNT_ROW_DELETE:
@@ -360,17 +405,16 @@ void dokHook(int16& code, int16& source, int16& handle, int16& result)
             if (is(hTowDok)) result = 4;
             break;
         case EVNT_G7_LOAD_BEGIN:
-            if (is(hTowDok) && g_calls.towRowCount) result = g_calls.towRowCount(evntI[0]);
+            if (is(hTowDok)) result = tow__RowCount(evntI[0] != 0 && evntI[0] == dokSecondTable);
             break;
         case EVNT_VFIELD_READ:
             if (is(hDokument))
                 evntS[1] = app_DokFieldText(evntI[2]);
             else if (is(hOsoby))
                 evntS[1] = app_OsobaFieldText(evntI[2]);
-            else if (is(hTowDok)) {
-                if (g_calls.towCellText)
-                    evntS[1] = g_calls.towCellText(evntI[2], evntI[1], evntI[0] != 0 && evntI[0] == dokSecondTable);
-            } else if (is(hTowHurt))
+            else if (is(hTowDok))
+                evntS[1] = tow__CellText(evntI[2], evntI[1], evntI[0] != 0 && evntI[0] == dokSecondTable ? -1 : 0);
+            else if (is(hTowHurt))
                 evntS[1] = app_TowFieldText(evntI[2]);
             else if (is(hTowMag))
                 evntS[1] = app_TowMagFieldText(evntI[2]);
@@ -433,5 +477,6 @@ void dokEventResetForTests()
     dokChosen = {};
     dokEventLists = {};
     g_calls = {};
-    g_undoHolder = 0;
+    g_undoHolder = {};
+    towChosen = {};
 }

@@ -2,6 +2,8 @@
 
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
+#include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
@@ -13,17 +15,26 @@
 #include "data/T_PROJ.h"
 #include "data/CB_STATE.h"
 #include "data/dictionary.h"
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_MEMO.h"
+#include "trade/AP_TOWED.h"
 #include "trade/AP_UTILS.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
 #include "ui/MV_FRM.h"
+#include "ui/MV_UTILS.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 #include "views/MV_C7.h"
+#include "views/MV_G4.h"
 #include "views/MV_LL7.h"
 #include "views/g4editor.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/maskedit.h"
+#include "platform/text/cp1250.h"
 
 namespace {
 
@@ -116,7 +127,7 @@ void applyDiscount(Money m)
 // Lines emptied and the returnable goods prepared again (a return prepared from lots).
 void prepareReturnAgain()
 {
-    if (dokEventCalls().towClear) dokEventCalls().towClear();
+    tow__Clear();
     showLinesAndTotals();
     if (dok__hooks().setUp) dok__hooks().setUp();
     vt__PrepareZwrot(OpenDok.IDLAN, OpenDok.IDDK, OpenDok.IDM, OpenDok.RDOK);
@@ -434,7 +445,7 @@ void app_DokFieldWrite(int field, const QString& text)
 std::int16_t app_DokTextChanged(int field)
 {
     if (field == 26) {
-        if (editGranted() && dokEventCalls().memoEdit) dokEventCalls().memoEdit();
+        if (editGranted() && mainWindowExists()) memo4Edit(mainWindow(), 26);
     } else if (field == 51) {
         const Money paid = Money::fromText(c7readJ(5, hDokument, 51).trimmed()).value_or(Money());
         const Money toPay = Money::fromText(formText(FF_TOPAY).trimmed()).value_or(Money());
@@ -452,8 +463,8 @@ QString app_OsobaFieldText(int field)
     switch (field) {
         case 35: return slow4getText(z4readStr(hOsoby, 1), G_GROUP, z4readLong(hOsoby, F_OS_GRUPA), T_NAME).trimmed();
         case 31:
-            return z4readStr(hOsoby, F_OS_TYP).toUpper().mid(2, 1) > QLatin1String("-") ? QStringLiteral("Pr")
-                                                                                        : QString();
+            return z4readChars(hOsoby, F_OS_TYP).toUpper().mid(2, 1) > QLatin1String("-") ? QStringLiteral("Pr")
+                                                                                          : QString();
         case 43: {
             const QString city = z4readStr(hOsoby, F_OS_KODMIASTO), street = z4readStr(hOsoby, F_OS_ULNR);
             return city.isEmpty() ? street : city + QStringLiteral(", ") + street;
@@ -642,9 +653,8 @@ std::int16_t app_OsobaFieldCheck(int field, const QString& typed)
     const QString stored = field == F_OS_INDEKS ? QString::number(z4readLong(hOsoby, field)) : z4readStr(hOsoby, field);
     dok__SetOsoba(iddk, rec);
     fr7keepFocus();
-    if (c7setFocus(1, hDokument, FF_PAYMENT) != 0 && c7setFocus(1, hDokument, FF_TRANSPORT) != 0
-        && dokEventCalls().focusLines)
-        dokEventCalls().focusLines();
+    if (c7setFocus(1, hDokument, FF_PAYMENT) != 0 && c7setFocus(1, hDokument, FF_TRANSPORT) != 0)
+        if (LiveTbl* l = g4tbl(dokLinesTable); l && l->grid) l->grid->setFocus();
     if (isKind({"S", "F"}) && OpenDok.connMode != 1) prepareReturnAgain();
     return replaceWith(stored);
 }
@@ -685,8 +695,12 @@ enum : int {
     F_TH_MARZA = 20,
     F_TH_KODPAS = 21,
     F_TH_KSIEG = 26,
+    F_TH_NUM2 = 27,
     F_TH_NAZWA2 = 28,
 };
+// The goods lists' picture column and the program's picture strip.
+constexpr std::int16_t kGoodsPicColumn = 1;
+constexpr std::int16_t kGoodsPicStrip = 10;
 enum : int { G_UNIT = 3, G_GOODS = 7, G_ACCOUNT = 16 };
 
 QString goodsBranchText(int group, int n)
@@ -836,12 +850,76 @@ QString goodsPriceText()
     return fm4money(ut4TowCena(OpenDok.retailPrices != 0, OpenDok.vatFromGross != 0)) + QStringLiteral(" zł");
 }
 
+bool isGoodsList(std::int16_t list)
+{
+    if (list == 0) return false;
+    for (std::int16_t l :
+         {dokLists.goodsByName, dokLists.goodsByNumber, dokLists.goodsByNameWide, dokLists.goodsByNumberWide})
+        if (l == list) return true;
+    return false;
+}
+
+// The picture of the goods list row being filled (evntI(6), list evntI(7)): a service, a
+// goods item in stock, a kit; a goods item blocked for the kind in the document's
+// warehouse shows its own picture. The cells of the layout with the goods panel are 2
+// further on.
+void goodsRowPicture(int field)
+{
+    if (!isGoodsList(evntI[7])) return;
+    const std::int16_t row = evntI[6];
+    const QString branch = z4readStr(hTowHurt, F_TH_IDLAN);
+    const std::int32_t idt = z4readStr(hTowHurt, F_TH_IDT).toInt();
+    int cell = -1;
+    if (goodsIsService()) {
+        cell = 23;
+    } else {
+        Money available, physical;
+        tm4Stan(branch, OpenDok.IDM, idt, available, physical);
+        if (available > Money()) cell = 20;
+    }
+    if ((z4readStr(hTowHurt, F_TH_FLAGS).left(1).toInt() & 2) != 0) cell = 34;
+    if (cell >= 0 && dokGoodsPanelShown) cell += 2;
+    if (OpenDok.IDM > 0 && tow__IsBlocked(OpenDok.RDOK, tm4Blok(branch, OpenDok.IDM, idt)))
+        cell = field == 39 ? 28 : 32;
+    ll7setRowPic(row, kGoodsPicColumn, kGoodsPicStrip, static_cast<std::int16_t>(cell));
+}
+
+// The producer typed as new: asked, then appended to OSOBY. True when appended (OSOBY
+// stands on it).
+bool appendProducer(const QString& text, const QString& typ)
+{
+    boxNext(QString());
+    if (ib7ask(QStringLiteral("Czy dopisać nowego producenta '") + text + QStringLiteral("' ?\r\n")
+                   + QStringLiteral("(dane producenta będą do uzupełnienia w kartotece kontrahentów)"),
+               36)
+        != IB7_YES)
+        return false;
+    const std::int32_t number = ut4NextOsobaIndeks();
+    if (z4appendBlank(hOsoby) <= 0) return false;
+    z4writeStr(dokProgram.curBranch, hOsoby, 1);
+    z4writeLong(number, hOsoby, F_OS_INDEKS);
+    z4writeLong(1, hOsoby, F_OS_GRUPA);
+    z4writeStr(dokBookselling ? QStringLiteral("Wydawnictwo ") + cp1250::upperText(text) : text, hOsoby, F_OS_NAZWA);
+    z4writeStr(text, hOsoby, F_OS_NAZWASK);
+    z4writeStr(typ, hOsoby, F_OS_TYP);
+    z4flush(hOsoby);
+    z4unlock(hOsoby);
+    return true;
+}
+
+// A producer by short name; false when none.
+bool seekProducer(const QString& text)
+{
+    return !text.isEmpty() && z4seek(hOsoby, QStringLiteral("DkNAZWASK"), cp1250::upperText(text)) == 0;
+}
+
 } // namespace
 
 QString app_TowFieldText(int field)
 {
     switch (field) {
         case 39:
+            goodsRowPicture(field);
             return goodsIsService() ? QStringLiteral("(usługa)") : QStringLiteral("ilość: \n\r") + goodsStockText();
         case 40: {
             QString t = goodsPriceText();
@@ -850,6 +928,7 @@ QString app_TowFieldText(int field)
             return t;
         }
         case 44: {
+            goodsRowPicture(field);
             const QString producer = app_TowFieldText(55);
             QString t = z4readStr(hTowHurt, F_TH_NAZWA) + QStringLiteral("\r\n");
             if (!producer.isEmpty()) t += QLatin1Char('(') + producer + QStringLiteral(") ");
@@ -919,6 +998,27 @@ void app_TowFieldWrite(int field, const QString& text)
             }
             break;
         }
+        case 55: {
+            if (hOsoby == 0) break;
+            db4KeepState keep(hOsoby);
+            const QString t = text.trimmed();
+            bool found = seekProducer(t);
+            if (!found && !t.isEmpty()) found = appendProducer(t, QStringLiteral("--P-"));
+            if (!found) {
+                z4writeLong(0, hTowHurt, F_TH_PROD);
+                break;
+            }
+            QString typ = z4readChars(hOsoby, F_OS_TYP);
+            if (typ.mid(2, 1) != QLatin1String("P") && z4lockCurrent(hOsoby) == 0) {
+                typ = typ.leftJustified(3, QLatin1Char(' '));
+                typ[2] = QLatin1Char('P');
+                z4writeStr(typ, hOsoby, F_OS_TYP);
+                z4flush(hOsoby);
+                z4unlock(hOsoby);
+            }
+            z4writeStr(z4readStr(hOsoby, F_OS_IDDK), hTowHurt, F_TH_PROD);
+            break;
+        }
         case 58: {
             const int n = slow4findNrPrefix(dokProgram.curBranch, G_ACCOUNT, text.trimmed(), T_NAME);
             z4writeLong(n > 0 ? n : 1, hTowHurt, F_TH_KSIEG);
@@ -928,8 +1028,171 @@ void app_TowFieldWrite(int field, const QString& text)
     }
 }
 
+namespace {
+
+// The window's field text, and a refusal of the OK check: the box, the focus on the field.
+QString goodsText(int field) { return c7readJ(2, hTowHurt, field); }
+
+std::int16_t newTowRefused(const QString& id, const QString& text, ib7Flags flags, int field)
+{
+    boxNext(id);
+    suiteBeep();
+    ib7msg(text, flags);
+    c7setFocus(2, hTowHurt, field);
+    return 0;
+}
+
+// A question of the OK check (flags 36): true to go on; No puts the focus on the field.
+bool newTowGoesOn(const QString& text, int field)
+{
+    boxNext(QStringLiteral("WRONGTOWNUM"));
+    suiteBeep();
+    if (ib7ask(text, 36) == IB7_YES) return true;
+    c7setFocus(2, hTowHurt, field);
+    return false;
+}
+
+} // namespace
+
+std::int16_t app_NewTowCheck()
+{
+    const c7Binding* b = c7binding(2, hTowHurt);
+    forms::Control* any = nullptr;
+    if (b)
+        for (const auto& c : b->CtrlTbl)
+            if (c) {
+                any = c;
+                break;
+            }
+    if (any) c7flushActive(any->parentForm());
+    if (goodsText(38).trimmed().isEmpty()) c7writeJ(vat4DefaultName(), 2, hTowHurt, 38);
+    for (const auto& [field, group] : {std::pair{54, int(G_GOODS)}, {36, int(G_UNIT)}, {58, int(G_ACCOUNT)}})
+        if (goodsText(field).trimmed().isEmpty())
+            c7writeJ(slow4defaultText(dokProgram.curBranch, group, 0, T_NAME).trimmed(), 2, hTowHurt, field);
+
+    const bool isNew = windowRecord() == 0;
+    const QString name = goodsText(F_TH_NAZWA).trimmed();
+    if (name.isEmpty())
+        return newTowRefused(QStringLiteral("NOTOW"), QStringLiteral("Nie podano nazwy towaru."), 16, F_TH_NAZWA);
+    QString other;
+    if (isNew && otherGoodsWith(QStringLiteral("ThNAZWA"), name.left(40), other))
+        return newTowRefused(QStringLiteral("WRONGTOWNUM"), QStringLiteral("Nazwa towaru powinna być nazwą unikalną!"),
+                             64, F_TH_NAZWA);
+    const QString code = goodsText(F_TH_KODPAS).trimmed();
+    if (!code.isEmpty() && otherGoodsWith(QStringLiteral("ThKODPAS"), code, other)
+        && !newTowGoesOn(QStringLiteral("Kod paskowy, który podano jest już przypisany do towaru '") + other
+                             + QStringLiteral("', czy kontynuować?"),
+                         F_TH_KODPAS))
+        return 0;
+    const QString num2 = goodsText(F_TH_NUM2).trimmed();
+    if (!num2.isEmpty() && z4tagExists(hTowHurt, QStringLiteral("ThNum2"))
+        && otherGoodsWith(QStringLiteral("ThNum2"), num2, other)) {
+        QString caption;
+        std::int16_t len = 0, indexLen = 0;
+        fl4extraField(fl4extraFind(QStringLiteral("NUM2")), caption, len, indexLen);
+        if (!newTowGoesOn(caption + QStringLiteral(" który podano jest już przypisany do pozycji ") + other
+                              + QStringLiteral(", czy kontynuować?"),
+                          F_TH_NUM2))
+            return 0;
+    }
+    const QString number = goodsText(F_TH_NRT).trimmed().toUpper();
+    if (isNew && !number.isEmpty() && otherGoodsWith(QStringLiteral("ThNRT"), number, other)
+        && !newTowGoesOn(QStringLiteral("Numer, który właśnie podano jest już przypisany do towaru ") + other
+                             + QStringLiteral(". Czy kontynuować?"),
+                         F_TH_NRT))
+        return 0;
+    if (isNew && number.isEmpty() && !appSettings.AutoNumTow)
+        return newTowRefused(QStringLiteral("NOTOW"), QStringLiteral("Nie podano numeru towaru."), 16, F_TH_NRT);
+
+    if (hOsoby != 0) {
+        db4KeepState keep(hOsoby);
+        const QString producer = goodsText(55).trimmed();
+        if (!seekProducer(producer) && !producer.isEmpty() && !appendProducer(producer, QStringLiteral("--P")))
+            c7writeJ(QString(), 2, hTowHurt, 55);
+    }
+    return -1;
+}
+
+namespace {
+
+// The open goods or lot list and the field it was opened for (-1: none).
+struct OpenList {
+    std::int16_t list = -1;
+    int field = -1;
+};
+OpenList g_openList;
+
+forms::Control* linesGrid()
+{
+    LiveTbl* l = g4tbl(dokLinesTable);
+    return l ? l->grid.data() : nullptr;
+}
+
+// The cell editor that raised the change (event 11 names it in evntO(0)), else the lines
+// grid's editor of the main window.
+forms::Control* cellEditor()
+{
+    if (auto* c = qobject_cast<forms::Control*>(evntO[0])) return c;
+    return mainWindowExists() ? mainWindow().TEdit[1] : nullptr;
+}
+
+} // namespace
+
+void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, forms::Control* edit)
+{
+    if (numberList == 0 && nameList == 0) {
+        g_openList = {};
+        return;
+    }
+    if (!edit) return;
+    QString text;
+    if (auto* m = dynamic_cast<forms::MaskEdBox*>(edit))
+        text = m->text();
+    else if (auto* t = dynamic_cast<forms::TextBox*>(edit))
+        text = t->text();
+    const std::int16_t list = !text.isEmpty() && text.at(0).isDigit() ? numberList : nameList;
+    if (list == 0) return;
+    if (g_openList.list > 0 && (g_openList.list != list || g_openList.field != field))
+        ll7boxClose(g_openList.list, *edit);
+    dokLookupGridsBold(!appSettings.DrobnaCzcionka);
+    ll7setBackCtrl(list, linesGrid());
+    ll7boxOpen(list, *edit, 0);
+    g_openList = {list, field};
+}
+
 void app_LineTextChanged(int field)
 {
-    dokChosen.goods = dokChosen.lot = 0;
-    if (field != 33 && field != 32 && field != 51) app_ListPrepare(hTowDok, field);
+    towChosen = {};
+    const bool panel = dokGoodsPanelShown;
+    const bool returnable = hVTow != 0;
+    // Of each layout's pair the first serves the goods column, the second the number column.
+    const auto listOf = [&](int which) -> std::int16_t {
+        if (returnable) return dokEventLists.vtow[(panel ? 0 : 2) + which];
+        if (panel) return which == 0 ? dokLists.goodsByName : dokLists.goodsByNumber;
+        return which == 0 ? dokLists.goodsByNameWide : dokLists.goodsByNumberWide;
+    };
+    if (field == 33 || field == 32) {
+        const std::int16_t list = listOf(field == 33 ? 0 : 1);
+        if (field == 33 && list > 0) {
+            const std::int32_t bits = LL7_COMPLETE | LL7_REFUSE;
+            const std::int32_t flags = ll7getFlags(list);
+            const bool mayAdd = OpenDok.prof.askNewGoods != 0 && a4hasRight(10);
+            ll7setFlags(list, mayAdd ? flags & ~bits : flags | bits);
+        }
+        app_OpenTowList(field, list, list, cellEditor());
+        return;
+    }
+    if (field == 51) {
+        const std::int16_t list = dokEventLists.vpz[panel ? 0 : 1];
+        if (list <= 0 || hVPz == 0) return;
+        z4setFilterExpr(hVPz, (dokSettings.paramRobocze & 256) != 0 ? QStringLiteral("ILE<>ILEROZ") : QString());
+        dokLookupGridsBold(!appSettings.DrobnaCzcionka);
+        ll7setPrefix(list, vt__PzKey(g4getCell(dokLinesTable, 30).trimmed().toInt(), QString()));
+        forms::Control* edit = cellEditor();
+        if (!edit) return;
+        ll7setBackCtrl(list, linesGrid());
+        ll7boxOpen(list, *edit, 0);
+        return;
+    }
+    app_ListPrepare(hTowDok, field);
 }

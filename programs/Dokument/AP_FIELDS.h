@@ -9,6 +9,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace forms {
+class Control;
+}
+
 std::int16_t app_DokFieldCheck(int field, const QString& text);
 std::int16_t app_OsobaFieldCheck(int field, const QString& text);
 std::int16_t app_MagTargetCheck(int field, const QString& text);
@@ -27,5 +31,10 @@ QString app_TowFieldText(int field);
 QString app_TowMagFieldText(int field);
 void app_TowFieldWrite(int field, const QString& text);
 void app_LineTextChanged(int field);
+// The OK check of the new-goods window: -1 it may close, 0 not (the reason told).
+std::int16_t app_NewTowCheck();
+// Opens the goods list for a lines-grid field over the edit control: the number list for
+// a text that begins with a digit, else the name list; both 0 forget the open list.
+void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, forms::Control* edit);
 // The margin of the new-goods window as shown: "12.3%".
 QString app_MarginText(const QString& typed);

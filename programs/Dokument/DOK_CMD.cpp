@@ -456,7 +456,6 @@ void app_RegisterDokCommands()
     c.menuCommand = [](const QString& text) { return app_MenuCommand(text); };
     c.saveDok = [](int) { return app_SaveDok(0); };
     c.loadDok = [](std::int32_t rec) { return app_LoadDok(rec); };
-    c.dokZapisz = [] { app_ZapiszFromForm(); };
     c.timerAction = [](const QString& text) { app_TimerAction(text); };
     c.printSelection = [] { evntS[3] = app_PrintSelection(); };
 }

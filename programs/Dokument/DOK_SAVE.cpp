@@ -59,11 +59,12 @@ namespace {
 
 enum : int { DK_NUMER = 11, DK_NUMER2 = 12, DK_DATA2 = 15, DK_PAYDATE = 40, DK_ISSUE = 46, DK_MAG = 47 };
 enum : int { DK_DISCOUNT = 48, DK_PAID = 51, OS_NAZWA = 4 };
-constexpr int F_DK_NUMER = 11, F_DK_NUMWEW = 13, F_DK_DATA = 14, F_DK_KW = 29;
+constexpr int F_DK_NUMER = 11, F_DK_NUMWEW = 13, F_DK_DATA = 14, F_DK_KW = 29, F_DK_CHECK = 30;
 constexpr int F_MG_NAZWA = 4, F_MG_RABAT = 10;
 
 bool g_kindGuard = false;
 std::int16_t g_zapisz = -1;
+bool g_newRecord = false;
 
 bool is(const QString& kind, const char* letters)
 {
@@ -183,7 +184,7 @@ std::int16_t app_NewDok(const QString& kind, std::int16_t listMode, std::int16_t
         } else {
             d.DATA = fm4today();
             app_FormWrite(hDokument, DK_ISSUE, fm4todayText());
-            if (dokEventCalls().focusLines) dokEventCalls().focusLines();
+            if (MVTblFrm* w = window()) w->DTable[1]->setFocus();
         }
     });
     unlockUpdate();
@@ -336,25 +337,30 @@ std::int16_t app_LoadDok(std::int32_t rec)
 
 // --- Save ---------------------------------------------------------------------------------------
 
-void app_ZapiszFromForm()
+// After the form's write, in which the hook ran the engine's header and line save: a
+// new record goes into the journal, and a save that reached its last phase ("E" in CHECK)
+// ends the journal; any other stays unfinished for the roll-back.
+std::int16_t app_ZapiszFromForm(std::int16_t written)
 {
     OpenDokRecord& d = OpenDok;
     g_zapisz = -1;
-    if (d.recNo == 0 && tr4LogNew(hDokument, z4recNo(hDokument)) != 0 && tr4InJournal()) return;
-    g_zapisz = dok__Zapisz();
-    if (g_zapisz != 0 || zap4HasFailed()) {
-        g_zapisz = -1;
-        return;
+    if (written != 0 || d.recNo <= 0 || hDokument == 0) return g_zapisz;
+    if (tr4InJournal() && d.recNo > 0 && z4go(hDokument, d.recNo) == 0) {
+        if (g_newRecord) tr4LogNew(hDokument, d.recNo);
     }
-    // Everything the save changed on the device, then the journal ends.
+    if (z4go(hDokument, d.recNo) != 0 || !z4readChars(hDokument, F_DK_CHECK).startsWith(QLatin1Char('E'))
+        || zap4HasFailed())
+        return g_zapisz;
     if (hKasa != 0) z4flush(hKasa);
     if (tm4IsLocked()) tm4SetLocked(false);
     if (roz4IsLocked()) roz4SetLocked(false);
     killpoint::reached("save-commit");
+    g_zapisz = 0;
     if (!dok__RepricingActive()) {
         b4_EndSet(-1);
         if (tr4InJournal() && tr4Commit() != 0) g_zapisz = -1;
     }
+    return g_zapisz;
 }
 
 std::int16_t app_LastZapisz() { return g_zapisz; }
@@ -433,9 +439,10 @@ std::int16_t app_SaveDok(std::int16_t silent)
                     c7editState(1, hDokument, d.recNo > 0 ? C7E_EXISTING : C7E_NEW);
                 const bool keepId = d.IDF > 0 && d.recNo == 0;
                 if (keepId) c4checkMode(hDokument, 0);
+                g_newRecord = d.recNo == 0;
                 const std::int16_t r = c7writeRow(1, hDokument);
                 if (keepId) c4checkMode(hDokument, -1);
-                written = r == 0 ? g_zapisz : std::int16_t(-1);
+                written = app_ZapiszFromForm(r);
             });
             if (written == 0) step([] { memo4Write(hDokument); });
             if (dok__RepricingActive()) step([] { gp__SecondPhase(); });
@@ -487,7 +494,7 @@ std::int16_t app_SaveDok(std::int16_t silent)
         c7readRow(1, hDokument, d.recNo);
         app_ShowSums();
         app_SetupDokForm(0);
-        if (dokEventCalls().focusLines) dokEventCalls().focusLines();
+        if (MVTblFrm* w = window()) w->DTable[1]->setFocus();
     });
     unlockUpdate();
     return 0;

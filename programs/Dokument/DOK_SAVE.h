@@ -29,9 +29,9 @@ std::int16_t app_DeleteDok();
 void app_SelectKindGuarded(const QString& kind, bool open);
 bool app_KindGuard();
 
-// The header write's engine save, run by the event hook inside the form's write: the
-// header and lines, and on success the end of the journal.
-void app_ZapiszFromForm();
+// After the form's write (its result), in which the event hook ran the engine's save:
+// 0 when the save is complete and its journal ended, -1 when it stays for the roll-back.
+std::int16_t app_ZapiszFromForm(std::int16_t written);
 // The result of the last engine save run from the form (0 saved).
 std::int16_t app_LastZapisz();
 

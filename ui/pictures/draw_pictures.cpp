@@ -427,6 +427,90 @@ QImage splash(int n)
     return img;
 }
 
+// --- the documents program's marks ----------------------------------------------------------
+// Ten 16 x 16 cells a row, five rows. The document window's payment state: 2 due and
+// unpaid, 3 due and part paid, 5 not yet due; the goods lists' rows (the second of each
+// pair for the layout with the goods panel): 20 and 22 in stock, 23 and 25 a service,
+// 28 and 32 blocked, 34 and 36 a kit; the goods panel's marks 38, 39 and 40.
+
+void clockFace(QPainter& p, const QRectF& r, const QColor& rim, const QColor& fill)
+{
+    p.setPen(QPen(rim, 1.4));
+    p.setBrush(fill);
+    p.drawEllipse(r);
+    p.setPen(QPen(rim, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(r.center(), at(r, 0.5, 0.2));
+    p.drawLine(r.center(), at(r, 0.75, 0.5));
+}
+
+void stockBox(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(90, 60, 20), 1));
+    p.setBrush(QColor(230, 180, 100));
+    p.drawRect(QRectF(at(r, 0.1, 0.3), at(r, 0.9, 0.92)));
+    p.setBrush(QColor(245, 210, 140));
+    p.drawPolygon(QPolygonF({at(r, 0.1, 0.3), at(r, 0.3, 0.08), at(r, 1.0, 0.08), at(r, 0.9, 0.3)}));
+    p.setPen(QPen(QColor(0, 140, 0), 1.6));
+    p.drawLine(at(r, 0.35, 0.6), at(r, 0.65, 0.6));
+    p.drawLine(at(r, 0.5, 0.45), at(r, 0.5, 0.75));
+}
+
+void serviceMark(QPainter& p, const QRectF& r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 90, 200));
+    p.drawEllipse(r);
+    p.setPen(Qt::white);
+    p.setFont(font(int(r.height() * 0.75)));
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("U"));
+}
+
+void padlock(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(120, 0, 0), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(at(r, 0.25, 0.02), at(r, 0.75, 0.6)), 0, 180 * 16);
+    p.drawLine(at(r, 0.25, 0.31), at(r, 0.25, 0.45));
+    p.drawLine(at(r, 0.75, 0.31), at(r, 0.75, 0.45));
+    p.setPen(QPen(QColor(120, 0, 0), 1));
+    p.setBrush(QColor(220, 40, 40));
+    p.drawRect(QRectF(at(r, 0.12, 0.45), at(r, 0.88, 0.98)));
+}
+
+void kitBoxes(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(0, 70, 90), 1));
+    p.setBrush(QColor(120, 200, 220));
+    p.drawRect(QRectF(at(r, 0.05, 0.5), at(r, 0.5, 0.95)));
+    p.drawRect(QRectF(at(r, 0.5, 0.5), at(r, 0.95, 0.95)));
+    p.setBrush(QColor(170, 230, 240));
+    p.drawRect(QRectF(at(r, 0.28, 0.05), at(r, 0.72, 0.5)));
+}
+
+QImage markStrip()
+{
+    const int w = 16, h = 16, cols = 10, rows = 5;
+    QImage img = blank(w * cols, h * rows);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
+    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
+    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
+    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+    for (int n : {20, 22}) stockBox(p, cell(n));
+    for (int n : {23, 25}) serviceMark(p, cell(n));
+    for (int n : {28, 32}) padlock(p, cell(n));
+    for (int n : {34, 36}) kitBoxes(p, cell(n));
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(QColor(120, 160, 255));
+    p.drawPolygon(QPolygonF({at(cell(38), 0.5, 0.05), at(cell(38), 0.95, 0.9), at(cell(38), 0.05, 0.9)}));
+    p.setBrush(QColor(200, 120, 220));
+    p.drawPolygon(QPolygonF(
+        {at(cell(39), 0.5, 0.02), at(cell(39), 0.98, 0.5), at(cell(39), 0.5, 0.98), at(cell(39), 0.02, 0.5)}));
+    star(p, cell(40).center(), 6.5, QColor(240, 190, 0));
+    return img;
+}
+
 bool save(const QImage& img, const QDir& dir, const char* name)
 {
     const QString path = dir.filePath(QLatin1String(name));
@@ -485,5 +569,6 @@ int main(int argc, char** argv)
     ok = save(splash(0), dir, "splash0.png") && ok;
     ok = save(splash(1), dir, "splash1.png") && ok;
     ok = save(splash(100), dir, "splash100.png") && ok;
+    ok = save(markStrip(), dir, "marks.png") && ok;
     return ok ? 0 : 1;
 }

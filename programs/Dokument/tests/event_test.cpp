@@ -8,11 +8,18 @@
 #include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/settings.h"
 
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWED.h"
 #include "trade/AP_UTILS.h"
-#include "views/MV_C7.h"
+#include "trade/T_TRANS.h"
 #include "trade/tests/trade_fixture.h"
+#include "views/MV_C7.h"
+
+#include "platform/forms/controls.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -96,12 +103,52 @@ TEST_F(DokEvents, DispatchAnswersByTheTable)
     EXPECT_EQ(raise(EVNT_CLOSING, EVSRC_GENERAL, 0), 0);
     EXPECT_EQ(asked, 2);
 
-    // The line entry answers validation of a line cell with a numeric text.
-    dokEventCalls().towFieldChange = [](int field, const QString& text) {
-        return field == 8 && text == QLatin1String("5") ? QStringLiteral(" 2") : QStringLiteral("1");
+    // A run-time error inside a handler: the box names it and the event.
+    dokEventCalls().menuCommand = [](const QString&) -> std::int16_t { throw std::runtime_error("zły kod menu"); };
+    ib7seam::clearBoxes();
+    evntS[0] = QStringLiteral("=X");
+    raise(EVNT_MENU, EVSRC_GENERAL, 0);
+    ASSERT_EQ(titles().size(), 1);
+    EXPECT_EQ(titles()[0], QStringLiteral("Error mirvaEvent (zły kod menu) evnt=102"));
+}
+
+// The cells of the lines grid reach the engine's line entry: a goods number typed into the
+// number column puts the goods item on the row, the grid's row count, row records and cell
+// texts come from the line table.
+TEST_F(DokEvents, LineCellsReachTheLineEntry)
+{
+    std::int32_t row = 1;
+    TowEdHooks hooks;
+    hooks.currentRow = [&] { return row; };
+    tow__setEdHooks(hooks);
+    ASSERT_EQ(dok__SetMag(ids::magMain), 0);
+    EXPECT_EQ(check(hTowDok, 32, QStringLiteral("b-200")), 2);
+    EXPECT_EQ(evntS[1], QStringLiteral("B-200"));
+    row = 2;
+    EXPECT_EQ(check(hTowDok, 32, QStringLiteral("A-100")), 2);
+    // A quantity typed on a row without goods: the entry's own answer.
+    row = 3;
+    const int refused = check(hTowDok, 35, QStringLiteral("5"));
+    EXPECT_EQ(refused, tow__FieldChange(35, QStringLiteral("5")).toInt());
+
+    evntI[0] = 0;
+    evntI[1] = -1;
+    EXPECT_EQ(raise(EVNT_G7_LOAD_BEGIN, EVSRC_GRID, hTowDok), 2);
+    EXPECT_EQ(evntI[1], 2);
+    const auto cell = [&](int field, int r) {
+        evntI[0] = 0;
+        evntI[1] = static_cast<int16>(r);
+        evntI[2] = static_cast<int16>(field);
+        raise(EVNT_VFIELD_READ, EVSRC_GRID, hTowDok);
+        return evntS[1];
     };
-    EXPECT_EQ(check(hTowDok, 8, QStringLiteral("5")), 2);
-    EXPECT_EQ(check(hTowDok, 9, QStringLiteral("5")), 1);
+    EXPECT_EQ(cell(30, 1), QString::number(ids::goodsB));
+    EXPECT_EQ(cell(33, 2), QStringLiteral("Śruba M6"));
+    evntI[1] = 1;
+    evntL[0] = 77;
+    EXPECT_EQ(raise(EVNT_ROW_READ, EVSRC_GRID, hTowDok), 2);
+    EXPECT_NE(evntL[0], 77); // the line's record: none yet for a line not saved
+    tow__edResetForTests();
 }
 
 TEST_F(DokEvents, ListChoiceFillsTheChosenCells)
@@ -113,13 +160,13 @@ TEST_F(DokEvents, ListChoiceFillsTheChosenCells)
     evntL[0] = 4;
     dokChosen.contractor = 9;
     EXPECT_EQ(raise(EVNT_LIST_CHOSEN, EVSRC_LIST, hTowHurt), 0);
-    EXPECT_EQ(dokChosen.goods, 4);
+    EXPECT_EQ(towChosen.goodsRec, 4);
     EXPECT_EQ(dokChosen.contractor, 0);
     evntI[5] = 13;
     evntL[0] = 2;
     raise(EVNT_LIST_CHOSEN, EVSRC_LIST, 0);
-    EXPECT_EQ(dokChosen.lot, 2);
-    EXPECT_EQ(dokChosen.goods, 0);
+    EXPECT_EQ(towChosen.lotRec, 2);
+    EXPECT_EQ(towChosen.goodsRec, 0);
     evntI[5] = 12;
     evntL[0] = 3;
     raise(EVNT_LIST_CHOSEN, EVSRC_LIST, hOsoby);
@@ -127,7 +174,25 @@ TEST_F(DokEvents, ListChoiceFillsTheChosenCells)
     evntI[5] = 99;
     raise(EVNT_LIST_CHOSEN, EVSRC_LIST, 0);
     EXPECT_EQ(dokChosen.contractor, 0);
-    EXPECT_EQ(dokChosen.lot, 2);
+    EXPECT_EQ(towChosen.lotRec, 2);
+    // Typing into a lines-grid cell forgets the chosen goods and lot.
+    evntI[2] = 35;
+    raise(EVNT_TEXT_CHANGED, EVSRC_GRID, hTowDok);
+    EXPECT_EQ(towChosen.lotRec, 0);
+
+    // Goods chosen in a list: the next goods cell takes that goods item whatever was typed.
+    std::int32_t row = 1;
+    TowEdHooks hooks;
+    hooks.currentRow = [&] { return row; };
+    tow__setEdHooks(hooks);
+    ASSERT_EQ(dok__SetMag(ids::magMain), 0);
+    evntI[5] = 11;
+    evntL[0] = ids::goodsB; // the goods records stand in id order
+    raise(EVNT_LIST_CHOSEN, EVSRC_LIST, hTowHurt);
+    EXPECT_EQ(check(hTowDok, 33, QStringLiteral("cokolwiek")), 2);
+    EXPECT_EQ(dokLines[1].IDT, ids::goodsB);
+    EXPECT_EQ(towChosen.goodsRec, 0);
+    tow__edResetForTests();
     dokLists = {};
 }
 
@@ -271,46 +336,143 @@ TEST_F(DokEvents, ContractorTypedAsNewGetsTheNextNumber)
     EXPECT_EQ(ut4NextOsobaIndeks(), 5);
 }
 
-TEST_F(DokEvents, RollBackOfLines)
-{
-    QStringList calls;
-    dokEventCalls().hisRecalculate = [&](const QString&, std::int32_t idm, std::int32_t idt, const QString& from) {
-        calls << QStringLiteral("his %1 %2 %3").arg(idm).arg(idt).arg(from);
-    };
-    dokEventCalls().chkStan = [&](std::int32_t idt) { calls << QStringLiteral("stan %1").arg(idt); };
-    dokEventCalls().chkRezerwacja = [&](std::int32_t idt) { calls << QStringLiteral("rez %1").arg(idt); };
-    const auto line = [&](std::int32_t idt, const char* date) {
-        return append(hTowDok,
-                      {{"IDLAN", fl4.branchId},
-                       {"IDF", 7},
-                       {"IDT", idt},
-                       {"IDM", 1},
-                       {"CDATA", fm4dayNumber(fm4dateValue(QString::fromLatin1(date)) + 1)},
-                       {"PM", QStringLiteral("+H")}});
-    };
-    // An appended line of an unapproved document: PM cleared, no history, the checks.
-    const std::int32_t r1 = line(ids::goodsA, "20991230");
-    z4go(hTowDok, r1);
-    ASSERT_EQ(z4lockCurrent(hTowDok), 0);
-    evntI[0] = 1;
-    raise(EVNT_JOURNAL_UNDO, EVSRC_GENERAL, hTowDok);
-    z4go(hTowDok, r1);
-    EXPECT_EQ(z4readStr(hTowDok, 14), QString());
-    EXPECT_EQ(calls, QStringList({QStringLiteral("stan 1"), QStringLiteral("rez 1")}));
+// --- The roll-back of a save: the journal's events 250 and 251 ------------------------------
 
-    // A before-image whose goods changed: both goods recalculated.
-    calls.clear();
-    const std::int32_t r2 = line(ids::goodsA, "20240310");
-    z4go(hTowDok, r2);
-    ASSERT_EQ(z4lockCurrent(hTowDok), 0);
-    evntI[0] = 0;
-    raise(EVNT_JOURNAL_UNDO, EVSRC_GENERAL, hTowDok);
-    EXPECT_TRUE(calls.isEmpty());
-    z4writeStr(QStringLiteral("0000002"), hTowDok, 4); // the restored line names goods B
-    raise(EVNT_JOURNAL_DONE, EVSRC_GENERAL, hTowDok);
-    EXPECT_EQ(calls,
-              QStringList({QStringLiteral("his 1 1 20240310"), QStringLiteral("stan 1"), QStringLiteral("rez 1"),
-                           QStringLiteral("his 1 2 "), QStringLiteral("stan 2"), QStringLiteral("rez 2")}));
+Money mo(double v) { return Money::fromDouble(v).value_or(Money()); }
+
+// A history line of a goods item in the main warehouse, brought into the history as the
+// line save does: its record.
+std::int32_t historyLine(std::int32_t goods, const char* date, double qty, double price, bool receipt, std::int32_t idf)
+{
+    const std::int32_t rec = append(hTowDok,
+                                    {{"IDLAN", fl4.branchId},
+                                     {"IDF", idf},
+                                     {"POZ", 1},
+                                     {"IDT", goods},
+                                     {"IDM", ids::magMain},
+                                     {"CDATA", fm4dateValue(QString::fromLatin1(date))},
+                                     {"ILOSC", qty},
+                                     {"CENA", price},
+                                     {"EXVAL", 0.0},
+                                     {"RDOK", receipt ? QStringLiteral("P") : QStringLiteral("W")},
+                                     {"PM", receipt ? QStringLiteral("+H") : QStringLiteral("-H")}});
+    z4go(hTowDok, rec);
+    his4UpdateLine(receipt ? mo(qty) : Money() - mo(qty));
+    return rec;
+}
+
+Money exvalOf(std::int32_t rec)
+{
+    z4go(hTowDok, rec);
+    return mo(z4readDouble(hTowDok, 10));
+}
+
+void writeLine(std::int32_t rec, const char* field, const QVariant& value)
+{
+    ASSERT_EQ(z4lock(hTowDok, rec), 0);
+    put(hTowDok, field, value);
+    z4flush(hTowDok);
+    z4unlock(hTowDok);
+}
+
+// The physical and the available stock of a goods item in the main warehouse.
+std::pair<Money, Money> stockOf(std::int32_t goods)
+{
+    Money available, physical;
+    tm4Stan(fl4.branchId, ids::magMain, goods, available, physical);
+    return {physical, available};
+}
+
+void setStock(std::int32_t goods, double physical, double available)
+{
+    ASSERT_EQ(tm4Seek(fl4.branchId, ids::magMain, goods), 0);
+    ASSERT_EQ(z4lockCurrent(hTowMag), 0);
+    put(hTowMag, "ILOSC", physical);
+    put(hTowMag, "DYSP", available);
+    z4flush(hTowMag);
+    z4unlock(hTowMag);
+}
+
+// A save that appended one line and was cut off: its roll-back takes the line out of the
+// history and puts the stock right; only a line of an approved document (dated before 2099)
+// has its goods item's history recalculated.
+TEST_F(DokEvents, RollBackOfAnAppendedLine)
+{
+    struct Case {
+        std::int32_t goods;
+        const char* date;
+        bool recalculated;
+    };
+    const Case cases[] = {{ids::goodsA, "20991230", false}, {ids::goodsB, "20240310", true}};
+    std::int32_t idf = 100;
+    for (const Case& c : cases) {
+        historyLine(c.goods, "20240301", 100, 2.0, true, idf += 2);
+        // An issue far ahead whose stored value went stale: a recalculation from the line's
+        // date puts it right, none leaves it.
+        const std::int32_t later = historyLine(c.goods, "20991231", 1, 0, false, idf += 2);
+        EXPECT_EQ(exvalOf(later), mo(2.0));
+        writeLine(later, "EXVAL", 9.99);
+        setStock(c.goods, 99, 99);
+
+        ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu")), 0);
+        ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+        z4blank(hTowDok);
+        for (const auto& [name, value] : Values{{"IDLAN", fl4.branchId},
+                                                {"IDF", idf += 2},
+                                                {"POZ", 1},
+                                                {"IDT", c.goods},
+                                                {"IDM", ids::magMain},
+                                                {"CDATA", fm4dateValue(QString::fromLatin1(c.date))},
+                                                {"ILOSC", 5.0},
+                                                {"CENA", 2.0},
+                                                {"RDOK", QStringLiteral("W")},
+                                                {"PM", QStringLiteral("-H")}})
+            put(hTowDok, name, value);
+        const std::int32_t appended = tr4Append(hTowDok);
+        ASSERT_GT(appended, 0);
+        z4flush(hTowDok);
+        setStock(c.goods, 94, 90); // the save's stock effect, cut off before its journal
+
+        ib7seam::setDefault(IB7_OK);
+        ASSERT_TRUE(tr4CheckAtStart(1)) << c.date;
+        z4go(hTowDok, appended);
+        EXPECT_NE(z4deleted(hTowDok), 0) << c.date;
+        EXPECT_EQ(stockOf(c.goods), std::make_pair(mo(99), mo(99))) << c.date;
+        EXPECT_EQ(exvalOf(later), c.recalculated ? mo(2.0) : mo(9.99)) << c.date;
+    }
+}
+
+// A save that changed a line's goods item from A to B and was cut off: the restored line
+// names A again, and both goods items have their history recalculated and their stock put
+// right.
+TEST_F(DokEvents, RollBackOfAGoodsChange)
+{
+    const std::int32_t receiptA = historyLine(ids::goodsA, "20240301", 100, 2.0, true, 100);
+    const std::int32_t receiptB = historyLine(ids::goodsB, "20240301", 60, 3.0, true, 102);
+    const std::int32_t line = historyLine(ids::goodsA, "20240310", 5, 0, false, 104);
+    EXPECT_EQ(exvalOf(receiptA), mo(5));
+    setStock(ids::goodsA, 95, 95);
+    setStock(ids::goodsB, 60, 60);
+
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu")), 0);
+    ASSERT_EQ(tr4LogRec(hTowDok, line), 0);
+    writeLine(line, "IDT", ids::goodsB);
+    // The save's history of the changed line, not journaled, and its stock effect.
+    his4Recalculate(fl4.branchId, ids::magMain, ids::goodsA, QString());
+    his4Recalculate(fl4.branchId, ids::magMain, ids::goodsB, QString());
+    EXPECT_EQ(exvalOf(receiptA), Money());
+    EXPECT_EQ(exvalOf(receiptB), mo(5));
+    setStock(ids::goodsA, 100, 100);
+    setStock(ids::goodsB, 55, 55);
+
+    ib7seam::setDefault(IB7_OK);
+    ASSERT_TRUE(tr4CheckAtStart(1));
+    z4go(hTowDok, line);
+    EXPECT_EQ(z4readStr(hTowDok, 4).toInt(), ids::goodsA);
+    EXPECT_EQ(exvalOf(receiptA), mo(5));
+    EXPECT_EQ(exvalOf(receiptB), Money());
+    EXPECT_EQ(stockOf(ids::goodsA), std::make_pair(mo(95), mo(95)));
+    EXPECT_EQ(stockOf(ids::goodsB), std::make_pair(mo(60), mo(60)));
 }
 
 TEST_F(DokEvents, GoodsWindowFields)
@@ -362,6 +524,169 @@ TEST_F(DokEvents, GoodsMovedIntoTheServicesGroupMarkTheirStock)
     EXPECT_EQ(z4readStr(hTowMag, 9), QStringLiteral("1"));
     ASSERT_EQ(tm4Seek(b, ids::magShop, ids::goodsA), 0);
     EXPECT_EQ(z4readStr(hTowMag, 9), QStringLiteral("1"));
+}
+
+// The producer of the new-goods window stored: found by short name (and marked a
+// producer), or asked for and appended with the next number, "Wydawnictwo " and the name in
+// upper case in the bookselling profile; refused, the goods item has no producer.
+TEST_F(DokEvents, ProducerWrittenByTheGoodsWindow)
+{
+    u4setCounter(hOsoby, 2, QStringLiteral("DkIDDK")); // the contractors' ids from their counter
+    const auto write = [](const QString& text) {
+        z4go(hTowHurt, ids::goodsA);
+        EXPECT_EQ(z4lockCurrent(hTowHurt), 0);
+        evntI[2] = 55;
+        evntS[0] = text;
+        raiseEvent(EVNT_VFIELD_WRITE, EVSRC_C7, hTowHurt);
+        z4flush(hTowHurt);
+        z4unlock(hTowHurt);
+        return z4readStr(hTowHurt, 14).toInt();
+    };
+    const auto contractor = [](const QString& shortName) {
+        return z4seek(hOsoby, QStringLiteral("DkNAZWASK"), shortName.toUpper()) == 0;
+    };
+    EXPECT_EQ(write(QStringLiteral("kowalski")), ids::supplier);
+    ASSERT_TRUE(contractor(QStringLiteral("Kowalski")));
+    EXPECT_EQ(z4readChars(hOsoby, 18).mid(2, 1), QStringLiteral("P"));
+
+    struct Case {
+        bool bookselling;
+        const char* typed;
+        ib7Answer answer;
+        const char* name; // NAZWA of the appended producer, "" none appended
+    };
+    const Case cases[] = {
+        {false, "Fabryka Śrub", IB7_YES, "Fabryka Śrub"},
+        {true, "Znak", IB7_YES, "Wydawnictwo ZNAK"},
+        {false, "Nikt", IB7_NO, ""},
+    };
+    for (const Case& c : cases) {
+        dokBookselling = c.bookselling;
+        ib7seam::clearBoxes();
+        ib7seam::answer(c.answer);
+        const std::int32_t before = z4recCount(hOsoby);
+        const std::int32_t number = ut4NextOsobaIndeks();
+        const int prod = write(QString::fromUtf8(c.typed));
+        ASSERT_EQ(titles().size(), 1);
+        EXPECT_EQ(titles()[0],
+                  QStringLiteral("Czy dopisać nowego producenta '") + QString::fromUtf8(c.typed)
+                      + QStringLiteral("' ?\r\n(dane producenta będą do uzupełnienia w kartotece "
+                                       "kontrahentów)"));
+        if (QByteArray(c.name).isEmpty()) {
+            EXPECT_EQ(prod, 0);
+            EXPECT_EQ(z4recCount(hOsoby), before);
+            continue;
+        }
+        ASSERT_EQ(z4recCount(hOsoby), before + 1) << c.typed;
+        ASSERT_TRUE(contractor(QString::fromUtf8(c.typed)));
+        EXPECT_EQ(z4readStr(hOsoby, 4), QString::fromUtf8(c.name));
+        EXPECT_EQ(z4readLong(hOsoby, 3), number);
+        EXPECT_EQ(z4readLong(hOsoby, 11), 1);
+        EXPECT_EQ(z4readStr(hOsoby, 18), QStringLiteral("--P-"));
+        EXPECT_GT(prod, ids::blockedClient);
+        EXPECT_EQ(z4readStr(hOsoby, 2).toInt(), prod);
+    }
+    dokBookselling = false;
+}
+
+// The new-goods window as a bare form 2 of its bound fields.
+class NewGoodsForm : public forms::Form {
+public:
+    NewGoodsForm() : forms::Form(QStringLiteral("NowyTow"))
+    {
+        add<forms::Label>(QStringLiteral("c7frmHndl"))->setCaption(QStringLiteral("2"));
+        int i = 0;
+        for (int field : {3, 4, 20, 21, 27, 36, 38, 54, 55, 58}) {
+            auto* box = add<forms::TextBox>(QStringLiteral("TBox"), i++);
+            box->setTag(QStringLiteral("C7"));
+            box->setDataField(QStringLiteral("%1,TOW_HURT").arg(field, 3, 10, QLatin1Char('0')));
+            box->move(100, 100 + i * 400, 3000, 315);
+        }
+    }
+};
+
+// The OK of the new-goods window: its refusals and questions in their order, the defaults
+// of empty dictionary fields, the producer asked for.
+TEST_F(DokEvents, NewGoodsWindowOkCheck)
+{
+    z4go(hTowHurt, ids::goodsB);
+    ASSERT_EQ(z4lockCurrent(hTowHurt), 0);
+    z4writeStr(QStringLiteral("000555"), hTowHurt, 21);
+    z4flush(hTowHurt);
+    z4unlock(hTowHurt);
+    c7init(6);
+    NewGoodsForm form;
+    ASSERT_TRUE(c7formLoad(form));
+    struct Case {
+        const char* name;
+        const char* number;
+        const char* code;
+        const char* producer;
+        bool autoNumber;
+        ib7Answer answer; // of a question
+        int result;
+        const char* box; // the first box's text ("" none)
+    };
+    const Case cases[] = {
+        {"", "N-1", "", "", false, IB7_YES, 0, "Nie podano nazwy towaru."},
+        {"Śruba M6", "N-1", "", "", false, IB7_YES, 0, "Nazwa towaru powinna być nazwą unikalną!"},
+        {"Nowa śruba", "N-1", "555", "", false, IB7_NO, 0,
+         "Kod paskowy, który podano jest już przypisany do towaru 'Nakrętka M6', czy kontynuować?"},
+        {"Nowa śruba", "a-100", "", "", false, IB7_NO, 0,
+         "Numer, który właśnie podano jest już przypisany do towaru Śruba M6. Czy kontynuować?"},
+        {"Nowa śruba", "a-100", "", "", false, IB7_YES, -1,
+         "Numer, który właśnie podano jest już przypisany do towaru Śruba M6. Czy kontynuować?"},
+        {"Nowa śruba", "", "", "", false, IB7_YES, 0, "Nie podano numeru towaru."},
+        {"Nowa śruba", "", "", "", true, IB7_YES, -1, ""},
+        {"Nowa śruba", "N-1", "", "Nieznany", false, IB7_NO, -1,
+         "Czy dopisać nowego producenta 'Nieznany' ?\r\n(dane producenta będą do uzupełnienia w kartotece "
+         "kontrahentów)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c7clearRecord(2, hTowHurt), 0);
+        c7writeJ(QString::fromUtf8(c.name), 2, hTowHurt, 4);
+        c7writeJ(QString::fromUtf8(c.number), 2, hTowHurt, 3);
+        c7writeJ(c.code[0] ? QStringLiteral("000") + QString::fromLatin1(c.code) : QString(), 2, hTowHurt, 21);
+        c7writeJ(QString::fromUtf8(c.producer), 2, hTowHurt, 55);
+        appSettings.AutoNumTow = c.autoNumber;
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_OK);
+        if (QString::fromUtf8(c.box).contains(QLatin1Char('?'))) ib7seam::answer(c.answer);
+        EXPECT_EQ(app_NewTowCheck(), c.result) << c.name << " " << c.number;
+        if (c.box[0] == 0) {
+            EXPECT_TRUE(titles().isEmpty());
+        } else {
+            ASSERT_FALSE(titles().isEmpty()) << c.number;
+            EXPECT_EQ(titles()[0], QString::fromUtf8(c.box));
+        }
+    }
+    // The empty dictionary fields took their defaults; the refused producer is emptied.
+    const QString b = fl4.branchId;
+    EXPECT_EQ(c7readJ(2, hTowHurt, 38), vat4DefaultName());
+    EXPECT_EQ(c7readJ(2, hTowHurt, 54), slow4defaultText(b, 7, 0, 6).trimmed());
+    EXPECT_EQ(c7readJ(2, hTowHurt, 36), slow4defaultText(b, 3, 0, 6).trimmed());
+    EXPECT_EQ(c7readJ(2, hTowHurt, 58), slow4defaultText(b, 16, 0, 6).trimmed());
+    EXPECT_EQ(c7readJ(2, hTowHurt, 55), QString());
+    c7formUnload(form);
+}
+
+// A value the edit lock refuses stays out of the open document.
+TEST_F(DokEvents, RefusedHeaderValuesStayOutOfTheDocument)
+{
+    OpenDok.DATA = QStringLiteral("20240315");
+    OpenDok.DATA2 = QStringLiteral("20240314");
+    OpenDok.NUMER2 = QStringLiteral("FZ 1/2024");
+    OpenDok.locked = 1;
+    EXPECT_EQ(check(hDokument, 14, QStringLiteral("2024-02-01")), 1);
+    EXPECT_EQ(check(hDokument, 15, QStringLiteral("2024-02-02")), 1);
+    EXPECT_EQ(check(hDokument, 12, QStringLiteral("FZ 2/2024")), 1);
+    EXPECT_EQ(OpenDok.DATA, QStringLiteral("20240315"));
+    EXPECT_EQ(OpenDok.DATA2, QStringLiteral("20240314"));
+    EXPECT_EQ(OpenDok.NUMER2, QStringLiteral("FZ 1/2024"));
+    OpenDok.locked = 0;
+    OpenDok.dokFlags = 0;
+    EXPECT_EQ(check(hDokument, 15, QStringLiteral("2024-02-02")), 0);
+    EXPECT_EQ(OpenDok.DATA2, QStringLiteral("20240202"));
 }
 
 TEST_F(DokEvents, GoodsListTexts)
