@@ -1,6 +1,7 @@
 #include "programs/Dokument/AA_INIT.h"
 
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_CMD.h"
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/DOK_LINES.h"
@@ -452,6 +453,7 @@ int dokMain(int argc, char** argv)
         std::_Exit(0);
     });
     ib7install();
+    app_RegisterDokCommands();
     Main();
     return app.exec();
 }

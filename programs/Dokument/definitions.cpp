@@ -182,6 +182,8 @@ void app_DefFields()
                        {56, "VC ", 0},   {57, "VC ", 0}});
     declare(hMagazyny, {{4, "C  ", 128}});
     declare(hTowMag, {{21, "V  ", 0}});
+    // A document written by the form takes its id from the counters table.
+    if (hDokument != 0) u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
 }
 
 void app_DefColumns()

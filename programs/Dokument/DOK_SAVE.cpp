@@ -1,0 +1,853 @@
+#include "programs/Dokument/DOK_SAVE.h"
+
+#include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/AP_EVENT.h"
+#include "programs/Dokument/DOK_CHECK.h"
+#include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_PRINT.h"
+#include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/services6.h"
+#include "programs/Dokument/settings.h"
+
+#include "data/BQ_DBLIST.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_COUNT.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/CB_USER.h"
+#include "data/T3_DBF.h"
+#include "data/T_PROJ.h"
+#include "platform/forms/screen.h"
+#include "data/T3_DEF.h"
+#include "data/dictionary.h"
+#include "platform/system/sysclock.h"
+#include "trade/AP_DOKCHK.h"
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_MEMO.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/T3_ROZL.h"
+#include "trade/T3_TM.h"
+#include "trade/T_NUMDOK.h"
+#include "trade/T_TRANS.h"
+#include "trade/dokconn.h"
+#include "trade/dokkinds.h"
+#include "trade/killpoint.h"
+#include "trade/opendok.h"
+#include "trade/texts.h"
+#include "trade/warehouse_services.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
+#include "views/MV_C7.h"
+#include "views/MV_ENG7X.h"
+#include "views/MV_G4.h"
+#include "views/g4editor.h"
+#include "views/g7memory.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/maskedit.h"
+
+#include <functional>
+
+namespace {
+
+enum : int { DK_NUMER = 11, DK_NUMER2 = 12, DK_DATA2 = 15, DK_PAYDATE = 40, DK_ISSUE = 46, DK_MAG = 47 };
+enum : int { DK_DISCOUNT = 48, DK_PAID = 51, OS_NAZWA = 4 };
+constexpr int F_DK_NUMER = 11, F_DK_NUMWEW = 13, F_DK_DATA = 14, F_DK_KW = 29, F_DK_CHECK = 30;
+constexpr int F_MG_NAZWA = 4, F_MG_RABAT = 10;
+
+bool g_kindGuard = false;
+std::int16_t g_zapisz = -1;
+bool g_newRecord = false;
+
+bool is(const QString& kind, const char* letters)
+{
+    return kind.size() == 1 && QString::fromLatin1(letters).contains(kind.at(0));
+}
+
+MVTblFrm* window() { return mainWindowExists() ? &mainWindow() : nullptr; }
+
+// One step of the save: an error in it does not stop the following ones.
+void step(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+void progress(const QString& text)
+{
+    if (text.isEmpty())
+        app_HideProgress();
+    else
+        app_ShowProgress(text);
+}
+
+void lockUpdate()
+{
+    if (MVTblFrm* w = window()) ut7lockUpdate(w);
+}
+void unlockUpdate()
+{
+    if (MVTblFrm* w = window()) ut7unlockUpdate(w);
+}
+
+// The header's texts of the open document's records, read where the form binds them.
+QString formText(dbHndl h, int field) { return app_FormText(h, field); }
+
+void closeEditor()
+{
+    if (MVTblFrm* w = window())
+        if (auto* e = dynamic_cast<forms::MaskEdBox*>(w->TEdit[1])) g4closeEditor(*e);
+}
+
+// The date and time of a viewed-list entry: "yyyy-mm-dd (hh:mm)" as the program shows it.
+QString stamp()
+{
+    const QDateTime now = sysclock::now();
+    return fm4todayText() + QStringLiteral(" (") + now.time().toString(QStringLiteral("hh:mm")) + QStringLiteral(")");
+}
+
+// The whole-table holds, the record locks (through the flush) and the sections.
+void releaseAll()
+{
+    step([] {
+        if (tm4IsLocked()) tm4SetLocked(false);
+    });
+    step([] {
+        if (roz4IsLocked()) roz4SetLocked(false);
+    });
+    step([] { z4flush(0); });
+    step([] { b4_EndSet(-1); });
+}
+
+} // namespace
+
+bool app_KindGuard() { return g_kindGuard; }
+
+void app_SelectKindGuarded(const QString& kind, bool open)
+{
+    const bool was = g_kindGuard;
+    g_kindGuard = true;
+    app_SelectDokKind(kind, open);
+    g_kindGuard = was;
+}
+
+// --- New document ----------------------------------------------------------------------------
+
+std::int16_t app_NewDok(const QString& kind, std::int16_t listMode, std::int16_t adjust)
+{
+    if (g_kindGuard) return 0;
+    OpenDokRecord& d = OpenDok;
+    dok__New(kind, 0);
+    if (listMode != 0 || !dok__RightIssue(kind) || app_AskNewDokOptions(kind) == -20) {
+        fnd__ShowList();
+        return 0;
+    }
+    forms::WaitCursor busy;
+    lockUpdate();
+    step([] {
+        if (hDokument != 0) z4setFilterExpr(hDokument, QString());
+        c7setLocked(1, hDokument, 0, false);
+        c7setLocked(1, hOsoby, 0, false);
+        c7clearRecord(1, hDokument);
+        c7clearRecord(1, hOsoby);
+        memo4Clear(hDokument);
+    });
+    if (adjust != 0) dok__AdjustFlags();
+    step([] {
+        app_SetupDokForm(-1);
+        app_ShowSums();
+        app_SetDokMode(0);
+    });
+    step([&d] {
+        if (hMagazyny == 0 || d.magRecNo <= 0) return;
+        db4KeepState keep(hMagazyny);
+        if (z4go(hMagazyny, d.magRecNo) != 0) return;
+        app_FormWrite(hDokument, DK_MAG, z4readStr(hMagazyny, F_MG_NAZWA).trimmed());
+        if (is(d.RDOK, "VRG") && (appSettings.ParamRoboczeDokumentow & 1) != 0) {
+            dok__SetRabat(Money::fromText(z4readStr(hMagazyny, F_MG_RABAT).trimmed()).value_or(Money()));
+            app_FormWrite(hDokument, DK_DISCOUNT, fm4number(d.RABAT.toDouble(), 4) + QStringLiteral("%"));
+        }
+    });
+    step([&d] {
+        if (d.RDOK != QLatin1String("G")) {
+            app_FormFocus(hDokument, DK_ISSUE);
+            c7swapEntryText(formText(hDokument, DK_ISSUE));
+        } else {
+            d.DATA = fm4today();
+            app_FormWrite(hDokument, DK_ISSUE, fm4todayText());
+            if (MVTblFrm* w = window()) w->DTable[1]->setFocus();
+        }
+    });
+    unlockUpdate();
+    if (d.RDOK == QLatin1String("G") && fis__IsActive() && fis__TestPort(fisSettings.port)) fis__ShowClock(true);
+    return 0;
+}
+
+std::int16_t app_AskNewDokOptions(const QString& kind)
+{
+    OpenDokRecord& d = OpenDok;
+    const int bits = appSettings.ParamNowychDokumentow;
+    const bool vatPayer = appSettings.vatPayer;
+    auto general = [&]() -> std::int16_t {
+        if ((bits & 2) != 0) return 0;
+        if ((bits & 1) != 0) {
+            bool retail = (bits & 8) != 0, gross = (bits & 4) != 0;
+            bool netOn = true, grossOn = true;
+            if (kind == QLatin1String("G")) {
+                netOn = false;
+                gross = true;
+            } else if (kind == QLatin1String("O")) {
+                grossOn = false;
+                gross = false;
+            } else if (kind == QLatin1String("R") && !vatPayer) {
+                netOn = false;
+                gross = true;
+            }
+            static const struct {
+                const char* kind;
+                const char* caption;
+            } captions[]
+                = {{"V", "Nowa faktura VAT"}, {"W", "Nowy dokument WZ"},     {"R", "Nowy rachunek upr."},
+                   {"G", "Nowy paragon"},     {"O", "Nowe przesunięcie MR"}, {"Q", "Ceny do informacji o przecenie"}};
+            QString caption = QStringLiteral("???");
+            for (const auto& c : captions)
+                if (kind == QLatin1String(c.kind)) caption = QString::fromUtf8(c.caption);
+            if (nowyDok_Show(caption, retail, gross, netOn, grossOn) != QLatin1String("OK")) {
+                if (MVTblFrm* w = window()) w->Panel[1]->refresh();
+                return -20;
+            }
+            d.retailPrices = retail ? 1 : 0;
+            d.vatFromGross = gross ? 1 : 0;
+            return 0;
+        }
+        d.retailPrices = (bits & 8) != 0 ? 1 : 0;
+        d.vatFromGross = (kind == QLatin1String("G") || (bits & 4) != 0) ? 1 : 0;
+        return 0;
+    };
+    if (is(kind, "VQ")) return general();
+    if (is(kind, "RW")) {
+        if (dokRetail && !vatPayer) {
+            d.vatFromGross = 1;
+            d.retailPrices = 0;
+            return 0;
+        }
+        return general();
+    }
+    if (kind == QLatin1String("O")) {
+        d.vatFromGross = d.retailPrices = 0;
+        if (dokRetail) return 0;
+        if ((appSettings.ParamRoboczeDokumentow & 128) == 0) {
+            d.retailPrices = (bits & 8) != 0 ? 1 : 0;
+            return 0;
+        }
+        return general();
+    }
+    if (kind == QLatin1String("G")) {
+        d.retailPrices = 0;
+        d.vatFromGross = 1;
+        if (dokRetail) return 0;
+        return general();
+    }
+    if (is(kind, "ZACBT9")) return 0;
+    d.vatFromGross = d.retailPrices = 0;
+    if (kind == QLatin1String("K")) {
+        const std::int16_t a = inw__AskParams();
+        if (a == 1)
+            d.connState = QStringLiteral("+");
+        else if (a == 2)
+            d.connState = QStringLiteral("-");
+        else
+            return -20;
+        return 0;
+    }
+    if (is(kind, "PJ")) {
+        if (!AskPz_Show(1)) return -20;
+        std::int16_t flags = 0;
+        QString priceFlags;
+        Money margin;
+        AskPZ_Get(flags, priceFlags, margin);
+        // The settlement kind letter and the two price-flag characters.
+        const QChar letter = (flags & 2) != 0 ? QLatin1Char('P')
+            : (flags & 4) != 0                ? QLatin1Char('F')
+                                              : QLatin1Char('G');
+        d.rozlCode = QString(letter) + priceFlags.leftJustified(2, QLatin1Char(' '), true);
+        d.RABAT = margin;
+        d.pzParams = flags / 16;
+        d.netSalePrices = 0;
+    }
+    return 0;
+}
+
+// --- Load --------------------------------------------------------------------------------------
+
+std::int16_t app_LoadDok(std::int32_t rec)
+{
+    OpenDokRecord& d = OpenDok;
+    forms::WaitCursor busy;
+    app_ShowProgress(QStringLiteral("Wczytywanie danych dokumentu"));
+    if (hDokument == 0 || z4go(hDokument, rec) != 0) {
+        app_HideProgress();
+        return 3;
+    }
+    app_SelectKindGuarded(z4readStr(hDokument, 8).trimmed(), true);
+    const std::int16_t r = dok__Load(rec);
+    if (r != 0) {
+        app_HideProgress();
+        return r;
+    }
+    step([] { app_SetupDokForm(-1); });
+    step([rec] {
+        c7readRow(1, hDokument, rec);
+        memo4Load(hDokument);
+    });
+    step([&d] {
+        if (d.prof.partyMode != 1) return;
+        if (d.partyRecNo <= 0)
+            c7clearRecord(1, hOsoby);
+        else
+            c7readRow(1, hOsoby, d.partyRecNo);
+    });
+    app_ShowProgress(QStringLiteral("Wczytanie towarów do tabeli"));
+    const bool frozen = slow4freeze(true);
+    step([&d] {
+        if (d.prof.sourceLines != 0 && dokSecondTable != 0) g7ReadTable(dokSecondTable, false);
+        if (dokLinesTable != 0) g7ReadTable(dokLinesTable, false);
+    });
+    slow4freeze(frozen);
+    step([] {
+        app_FormWrite(hDokument, DK_PAID, QStringLiteral("0"));
+        app_ShowSums();
+        if (dok__IsLoaded()) app_SetDokMode(0);
+        app_FormFocus(hDokument, DK_ISSUE);
+        c7swapEntryText(formText(hDokument, DK_ISSUE));
+    });
+    if ((appSettings.ParamRoboczeProgramu & 1) == 0) fnd__HistAdd(rec, QString());
+    app_HideProgress();
+    return 0;
+}
+
+// --- Save ---------------------------------------------------------------------------------------
+
+// After the form's write, in which the hook ran the engine's header and line save: a
+// new record goes into the journal, and a save that reached its last phase ("E" in CHECK)
+// ends the journal; any other stays unfinished for the roll-back.
+std::int16_t app_ZapiszFromForm(std::int16_t written)
+{
+    OpenDokRecord& d = OpenDok;
+    g_zapisz = -1;
+    if (written != 0 || d.recNo <= 0 || hDokument == 0) return g_zapisz;
+    if (tr4InJournal() && d.recNo > 0 && z4go(hDokument, d.recNo) == 0) {
+        if (g_newRecord) tr4LogNew(hDokument, d.recNo);
+    }
+    if (z4go(hDokument, d.recNo) != 0 || !z4readChars(hDokument, F_DK_CHECK).startsWith(QLatin1Char('E'))
+        || zap4HasFailed())
+        return g_zapisz;
+    if (hKasa != 0) z4flush(hKasa);
+    if (tm4IsLocked()) tm4SetLocked(false);
+    if (roz4IsLocked()) roz4SetLocked(false);
+    killpoint::reached("save-commit");
+    g_zapisz = 0;
+    if (!dok__RepricingActive()) {
+        b4_EndSet(-1);
+        if (tr4InJournal() && tr4Commit() != 0) g_zapisz = -1;
+    }
+    return g_zapisz;
+}
+
+std::int16_t app_LastZapisz() { return g_zapisz; }
+
+std::int16_t app_SaveDok(std::int16_t silent)
+{
+    OpenDokRecord& d = OpenDok;
+    MVTblFrm* w = window();
+    // 1. The pending row of the lines grid.
+    if (dokLinesTable != 0 && (g4flushRow(dokLinesTable) & 4) != 0) return -1;
+    if (dok__IsLoaded()) {
+        step([w] {
+            if (w) c7flushActive(*w);
+        });
+        step([] { closeEditor(); });
+    }
+    // 2. The answer.
+    int answer = 0;
+    const bool editing = (d.dokFlags & 2) != 0;
+    if (silent != 0) {
+        answer = (d.dokFlags & (2 | 8)) != 0 ? 6 : 7;
+    } else if (!editing) {
+        answer = 0;
+    } else if (dok__RepricingActive()) {
+        answer = ib7ask(QStringLiteral("Dokument do przeceny globalnej nie został zatwierdzony. Czy przerwać "
+                                       "przygotowywanie przeceny?"),
+                        36)
+                == IB7_YES
+            ? 7
+            : 2;
+    } else if (d.locked != 0) {
+        answer = 7;
+    } else {
+        ib7setNext(0, 1, QStringLiteral("DOKSAVEASK"));
+        const ib7Answer a = ib7show(35, QStringLiteral("\n\rDokument był modyfikowany, czy zapisać go ?"));
+        answer = a == IB7_YES ? 6 : a == IB7_NO ? 7 : 2;
+    }
+    bool saved = false;
+    if (answer == 6) {
+        forms::WaitCursor busy;
+        // The open document as it stood, put back when the journal rolls the save back,
+        // so that it does not name records the roll-back removed.
+        const OpenDokRecord before = d;
+        const DokLineTable lines = dokLines;
+        step([] { dok__Reposition(); });
+        const bool frozen = slow4freeze(true);
+        std::int16_t checked = -1, prepared = -1, written = -1;
+        step([&] {
+            app_ShowProgress(QStringLiteral("Sprawdzanie poprawności wypełnienia dokumentu"));
+            checked = app_CheckDok();
+            if (checked != 0) g4holdEditor();
+        });
+        if (checked == 0)
+            step([&] {
+                app_ShowProgress(QStringLiteral("Przygotowanie dokumentu do zapisu"));
+                prepared = app_PrepareSave();
+            });
+        if (checked == 0 && prepared == 0) {
+            step([w] {
+                if (w) w->Panel[1]->refresh();
+                app_ShowProgress(QStringLiteral("Początek zapisu dokumentu"));
+            });
+            step([&d] {
+                // A contractor typed on the form as a new one is written first.
+                if (d.prof.partyMode == 1 && d.partyRecNo == 0 && !formText(hOsoby, OS_NAZWA).trimmed().isEmpty()) {
+                    c7startEdit(1, hOsoby);
+                    if (c7writeRow(1, hOsoby) == 0) dok__SetOsoba(0, z4recNo(hOsoby));
+                }
+                dok__MarkOsobaTyp();
+            });
+            step([&] {
+                if (d.recNo > 0 && tr4LogRec(hDokument, d.recNo) != 0) return;
+                g_zapisz = -1;
+                // The record of the form in its edit state, with what the form shows.
+                if (c7editState(1, hDokument, -1) == 0 && x7startEdit(hDokument) == 0)
+                    c7editState(1, hDokument, d.recNo > 0 ? C7E_EXISTING : C7E_NEW);
+                const bool keepId = d.IDF > 0 && d.recNo == 0;
+                if (keepId) c4checkMode(hDokument, 0);
+                g_newRecord = d.recNo == 0;
+                const std::int16_t r = c7writeRow(1, hDokument);
+                if (keepId) c4checkMode(hDokument, -1);
+                written = app_ZapiszFromForm(r);
+            });
+            if (written == 0) step([] { memo4Write(hDokument); });
+            if (dok__RepricingActive()) step([] { gp__SecondPhase(); });
+        }
+        // 8. Whatever happened.
+        releaseAll();
+        slow4freeze(frozen);
+        step([&d] {
+            TInfo_Update(0, false, -1);
+            app_TowPanel(QString(), 0, d.IDM);
+        });
+        step([&d] {
+            if ((appSettings.ParamRoboczeProgramu & 1) == 0 && d.recNo > 0)
+                fnd__HistAdd(d.recNo,
+                             ((d.dokFlags & 4) != 0 ? QStringLiteral("zatw.: ") : QStringLiteral("zapis: ")) + stamp());
+        });
+        saved = checked == 0 && prepared == 0 && written == 0;
+        if (!saved) d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
+        app_HideProgress();
+        // 13. An unfinished journal means the save failed: rolled back at once.
+        if (tr4CheckAtStart(1)) {
+            d = before;
+            d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
+            dokLines = lines;
+            suiteBeep();
+            g4holdEditor();
+            ib7msg(trtext::saveFailed, 64);
+            fnd__HistRemoveDok(d.recNo);
+            fnd__ShowList();
+            return -1;
+        }
+        // A save that failed before anything was written leaves no journal to roll back.
+        if (tr4InJournal()) tr4Commit();
+        if (!saved) return -1;
+    } else if (answer == 2) {
+        return -1;
+    }
+    // 5. The edit states end.
+    step([] {
+        if (c7editState(1, hDokument, -1) != 0) x7stopEdit(hDokument);
+        if (c7editState(1, hOsoby, -1) != 0) x7stopEdit(hOsoby);
+    });
+    if ((d.dokFlags & 2) != 0) z4flush(0);
+    d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~2);
+    // 6. - 7.
+    if (!saved || d.recNo <= 0) return 0;
+    lockUpdate();
+    step([&d] {
+        c7readRow(1, hDokument, d.recNo);
+        app_ShowSums();
+        app_SetupDokForm(0);
+        if (MVTblFrm* w = window()) w->DTable[1]->setFocus();
+    });
+    unlockUpdate();
+    return 0;
+}
+
+std::int16_t app_PrepareSave()
+{
+    OpenDokRecord& d = OpenDok;
+    const bool approval = (d.dokFlags & 4) != 0;
+    QString connKind = d.RDOK;
+    bool generate = false, approve = false;
+    // 1. The sales kind of a WZ's document.
+    if (approval && d.RDOK == QLatin1String("W") && d.connMode == 0) {
+        dok__ConnRules(connKind, generate, approve);
+        if (generate) {
+            const QString k = app_AskSalesKind(QStringLiteral("W"));
+            if (k.isEmpty()) return -1;
+            connKind = k;
+        }
+    }
+    // 2. The goods blocks of an approved document.
+    if (d.dokState == QLatin1String("Z")) {
+        if (tow__CheckBlocked(d.RDOK, d.IDM, true) != 0) return -1;
+        if (d.RDOK == QLatin1String("O") && tow__CheckBlocked(QStringLiteral("Y"), d.idm2, true) != 0) return -1;
+    }
+    // 3. - 4.
+    bool ok = dok__ZapiszStart(QString()) == 0;
+    if (ok && d.toReceipt == 0) {
+        ok = tow__CheckStanAll() == 0;
+        if (ok && d.RDOK == QLatin1String("O") && d.connMode == 1) ok = tow__CheckStanTarget(true) == 0;
+    }
+    std::int16_t numbered = 0;
+    if (ok) {
+        numbered = app_NumberDok();
+        ok = numbered != 0;
+    }
+    // 6. The partner approved with this document is numbered now.
+    if (ok && approval) {
+        QString kind = d.RDOK;
+        bool gen = false, appr = false;
+        dok__ConnRules(kind, gen, appr);
+        if (d.RDOK == QLatin1String("W") && generate) kind = connKind;
+        if (appr) {
+            ib7setNext(0, 1, QStringLiteral("DOKCHECK"));
+            if (d.RDOK == QLatin1String("W")) d.srcKind = kind;
+            if (kind == QLatin1String("D")) {
+                d.connNumer = d.NUMER2;
+                d.connData = d.DATA2;
+                d.connNumwew.clear();
+            } else {
+                QString date = d.DATA;
+                bool number = true;
+                std::int32_t warehouse = kind == QLatin1String("Y") ? d.idm2 : d.IDM;
+                if (kind != QLatin1String("Y")) {
+                    QString allowed = date;
+                    if (!Num_ChangeDokDate(d.IDLAN, warehouse, kind, allowed, QString()) && !allowed.isEmpty()) {
+                        if (is(d.RDOK, "GOACB")) {
+                            date = allowed;
+                        } else {
+                            suiteBeep();
+                            ib7setNext(0, 1, QStringLiteral("NEWDATASK"));
+                            const ib7Answer a = ib7show(
+                                36,
+                                QStringLiteral("Czy zatwierdzić dokument połączony (") + df4kindText(kind, 0)
+                                    + QStringLiteral(") z datą ") + fm4dateText(allowed) + QStringLiteral("?"),
+                                QStringLiteral("System nie może już przyjąć daty ") + fm4dateText(d.DATA)
+                                    + QStringLiteral(" dla automatycznie zatwierdzanego dokumentu gdyż został już "
+                                                     "wystawiony dokument tego typu z datą późniejszą (")
+                                    + fm4dateText(allowed) + QStringLiteral("). "));
+                            if (a == IB7_YES)
+                                date = allowed;
+                            else
+                                number = false;
+                        }
+                    }
+                }
+                if (number) {
+                    d.connNumer = Num_NewDokNumber(d.IDLAN, warehouse, kind, date, d.connNumwew);
+                    d.connData = date;
+                }
+            }
+        } else if (gen && d.RDOK == QLatin1String("W")) {
+            d.srcKind = kind;
+        }
+    }
+    // 7. The correction letters of one document.
+    if (ok && d.isCorrection && d.korMark.trimmed().isEmpty() && dok__NextKorMark()) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Korekta nie może zostać zapisana, wyczerpany został limit ilości korekt do jednego "
+                              "dokumentu."),
+               16);
+        ok = false;
+    }
+    if (ok) return 0;
+    // 9. Undo the start.
+    if (numbered == 2) {
+        QString numer, numwew;
+        if (d.recNo > 0 && hDokument != 0) {
+            db4KeepState keep(hDokument);
+            if (z4go(hDokument, d.recNo) == 0) {
+                numer = z4readStr(hDokument, F_DK_NUMER);
+                numwew = z4readStr(hDokument, F_DK_NUMWEW);
+            }
+        }
+        d.NUMER = numer;
+        d.NUMWEW = numwew;
+        app_FormWrite(hDokument, DK_NUMER, numer);
+    }
+    step([] {
+        if (tm4IsLocked()) tm4SetLocked(false);
+        if (roz4IsLocked()) roz4SetLocked(false);
+        z4unlockAll();
+    });
+    b4_EndSet(-1);
+    if (tr4InJournal()) tr4Commit();
+    return -1;
+}
+
+std::int16_t app_NumberDok()
+{
+    OpenDokRecord& d = OpenDok;
+    bool dateChanged = false;
+    QString storedDate;
+    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
+        storedDate = z4readDate(hDokument, F_DK_DATA);
+        dateChanged = storedDate != d.DATA;
+    }
+    if ((!dateChanged && !d.NUMER.trimmed().isEmpty()) || d.dokState == QLatin1String("S") || d.archival != 0) return 1;
+    if (d.prof.ownNumber == 0) {
+        d.NUMER = d.NUMER2;
+        app_FormWrite(hDokument, DK_NUMER, d.NUMER);
+        return 2;
+    }
+    if (d.toReceipt != 0) {
+        if (is(d.RDOK, "VR")) {
+            d.NUMER = (d.RDOK == QLatin1String("V") ? QStringLiteral("FV/") : QStringLiteral("RU/")) + d.NUMER2;
+            app_FormWrite(hDokument, DK_NUMER, d.NUMER);
+            return 2;
+        }
+        if (is(d.RDOK, "AC")) {
+            g4holdEditor();
+            if (ib7show(
+                    52,
+                    QStringLiteral("Zatwierdzenie korekty do dokumentu wystawionego do paragonu. Czy kontynuować ?"),
+                    QStringLiteral("UWAGA! Zatwierdzany dokument nie wpłynie na stany magazynowe ani na "
+                                   "rozliczenie finansowe z kontrahentem (w tym KP/KW). Jeżeli pożądana jest zmiana "
+                                   "stanów magazynowych lub finansów należy utworzyć odpowiednią korektę "
+                                   "bezpośrednio do paragonu."))
+                != IB7_YES)
+                return 0;
+        }
+    }
+    // Numbering.
+    QString allowed = d.DATA;
+    if (!Num_ChangeDokDate(d.IDLAN, d.IDM, d.RDOK, allowed, QString::number(d.IDF))) {
+        suiteBeep();
+        if ((d.dokFlags & 4) != 0) {
+            ib7msg(QStringLiteral("System nie może już przyjąć daty ") + fm4dateText(d.DATA)
+                       + QStringLiteral(" gdyż został już wystawiony dokument z datą późniejszą (")
+                       + fm4dateText(allowed) + QStringLiteral(")."),
+                   48);
+        } else if (d.recNo > 0) {
+            ib7show(48, QStringLiteral("Zmiana daty na tym dokumencie nie jest już możliwa."),
+                    QStringLiteral("Na dokumencie została zmieniona data, lecz istnieje już kolejny dokument tego "
+                                   "samego typu. Zmiana daty na bieżącym dokumencie nie jest już możliwa. Wpisuję datę "
+                                   "sprzed zmiany..."));
+            d.DATA = storedDate;
+            app_FormWrite(hDokument, DK_ISSUE, fm4dateText(storedDate));
+        }
+        app_FormFocus(hDokument, DK_ISSUE);
+        return 0;
+    }
+    QString stored;
+    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
+        stored = z4readStr(hDokument, F_DK_NUMWEW);
+        z4writeStr(QString(), hDokument, F_DK_NUMWEW);
+    }
+    QString numwew;
+    const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, numwew);
+    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) z4writeStr(stored, hDokument, F_DK_NUMWEW);
+    if (number.isEmpty()) return 0;
+    d.NUMWEW = numwew;
+    d.NUMER = number;
+    app_FormWrite(hDokument, DK_NUMER, number);
+    return 2;
+}
+
+QString app_AskSalesKind(const QString& sourceKind)
+{
+    const OpenDokRecord& d = OpenDok;
+    QString nip;
+    if (d.partyRecNo > 0 && hOsoby != 0) {
+        db4KeepState keep(hOsoby);
+        if (z4go(hOsoby, d.partyRecNo) == 0) nip = z4readStr(hOsoby, 10).trimmed();
+    } else if (d.prof.partyMode == 1) {
+        return QString();
+    }
+    if (!appSettings.vatPayer) return QStringLiteral("R");
+    if (d.prof.partyMode != 1 || !nip.isEmpty()) {
+        QString text = QStringLiteral("Dokument sprzedaży jaki zostanie utworzony na podstawie ");
+        if (sourceKind == QLatin1String("W"))
+            text += QStringLiteral("dokumentu WZ:");
+        else if (sourceKind == QLatin1String("I"))
+            text += QStringLiteral("zamówienia od klienta:");
+        else if (sourceKind == QLatin1String("G"))
+            text += QStringLiteral("paragonu:");
+        const QString a = DokSprzAsk_Show(text);
+        return a == QLatin1String("V") || a == QLatin1String("R") ? a : QString();
+    }
+    ib7setNext(0, 1, QStringLiteral("ASKCONNECT"));
+    return ib7ask(QStringLiteral("Dany kontrahent nie ma numeru NIP, możliwe jest tylko utworzenie rachunku "
+                                 "uproszczonego. Czy kontynuować."),
+                  100)
+            == IB7_YES
+        ? QStringLiteral("R")
+        : QString();
+}
+
+// --- Approval ------------------------------------------------------------------------------------
+
+std::int16_t app_ApproveDok()
+{
+    OpenDokRecord& d = OpenDok;
+    if (!dok__RightIssue(d.RDOK) || !dok__RightEdit()) return 0;
+    const bool repricing = dok__RepricingActive();
+    if (repricing) {
+        if (d.returnMode) {
+            gp__PrepareReceipt();
+            return 0;
+        }
+        if (ib7show(36, QStringLiteral("Czy potwierdzasz zatwierdzenie dokumentu i wykonanie globalnej przeceny ?"))
+            != IB7_YES)
+            return 0;
+    } else if ((appSettings.ParamRoboczeProgramu & 16) != 0) {
+        if (ib7show(36, QStringLiteral("Czy potwierdzasz zatwierdzenie dokumentu?"),
+                    QStringLiteral("Do edycji dokumentów zatwierdzonych wymagane są odpowiednie uprawnienia. Proszę "
+                                   "zawsze sprawdzać się, czy wszystkie dane na dokumencie przeznaczonym do "
+                                   "zatwierdzenia są poprawne."))
+            != IB7_YES)
+            return 0;
+    }
+    if ((dok__LockCheck(1) & (2 | 8)) == 0) return 0;
+    if (d.NUMER.trimmed().isEmpty() && d.archival != 0) {
+        const QString n = ib7input(QStringLiteral("Podaj numer zatwierdzanego dokumentu archiwalnego"),
+                                   QStringLiteral("Wpisz numer dokumentu."), QString());
+        if (n.trimmed().isEmpty()) return 0;
+        d.NUMER = n;
+        app_FormWrite(hDokument, DK_NUMER, n);
+    } else if (repricing && gp__Save() != 0) {
+        return 0;
+    }
+    const QString previous = d.dokState;
+    d.dokState = QString(d.prof.approveTo);
+    d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
+    const std::int16_t r = app_SaveDok(1);
+    d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
+    if (r != 0) {
+        d.dokState = previous;
+        return r;
+    }
+    if (repricing) {
+        gp__LogAndPrint();
+        gp__Switch(0);
+        return r;
+    }
+    const int print = appSettings.ParamWydruku;
+    if ((print & 1) != 0 && d.prof.canPrint != 0 && d.archival == 0) {
+        bool go = true;
+        if ((print & 64) != 0) {
+            g4holdEditor();
+            go = ib7ask(QStringLiteral("Czy przesłać dokument na drukarkę?"), 100) == IB7_YES;
+        }
+        if (go) app_PrintDokument(0, 0);
+    }
+    if ((d.RDOK == QLatin1String("O") && (print & 512) != 0)
+        || (d.RDOK != QLatin1String("O") && d.prof.issueSlip != 0 && (print & 256) != 0)) {
+        const int slot = app_PrintIndex(QStringLiteral("wyd"), 1);
+        if (slot > 0) {
+            const QString text = appSettings.Wydruk[static_cast<std::size_t>(slot)];
+            app_PrintDok(ut7item(text, 1), 0, QStringLiteral("<PR ") + ut7item(text, 2) + QStringLiteral(">"), 0);
+        }
+    }
+    const int program = appSettings.ParamRoboczeProgramu;
+    if ((program & 2) != 0
+        && ((program & 4) == 0
+            || ib7ask(QStringLiteral("Czy przygotować czysty formularz dla nowego dokumentu?"), 36) == IB7_YES))
+        app_NewDok(d.RDOK, 0, 1);
+    return r;
+}
+
+// --- Deletion ------------------------------------------------------------------------------------
+
+std::int16_t app_DeleteDok()
+{
+    OpenDokRecord& d = OpenDok;
+    if (dok__RepricingActive()
+        && ib7ask(QStringLiteral("Skasowanie dokumentu spowoduje przerwanie przygotowywania globalnej przeceny. Czy "
+                                 "kontynuować ?"),
+                  36)
+            != IB7_YES)
+        return 0;
+    if (d.IDF > 0 && d.recNo > 0) {
+        if (d.prof.canDelete == 0) {
+            suiteBeep();
+            return 0;
+        }
+        if (hDokument == 0 || z4go(hDokument, d.recNo) != 0) return 0;
+        // The issuer as documents store it, compared whole; an empty issuer is nobody's own.
+        const QString issuer = z4readChars(hDokument, F_DK_KW).trimmed().toUpper();
+        const bool own = !issuer.isEmpty() && issuer == a4scrambleUser().trimmed().toUpper();
+        std::int16_t right = 0;
+        if (d.RDOK == QLatin1String("M") && d.dokState == QLatin1String("Z"))
+            right = 31;
+        else if (is(d.RDOK, "VR") && d.dokState == QLatin1String("Z") && d.toReceipt != 0)
+            right = 113;
+        else if (!own)
+            right = 30;
+        if (right != 0 && !a4checkRight(right)) return 0;
+        if (ib7show(36, QStringLiteral("Czy potwierdzasz skasowanie dokumentu ?"), QStringLiteral("...")) != IB7_YES)
+            return 0;
+        bool ok = false;
+        {
+            db4KeepState keep(hDokument);
+            if (dok__ZapiszStart(QString()) == 0) {
+                const bool frozen = slow4freeze(true);
+                ok = tr4LogRec(hDokument, d.recNo) == 0;
+                if (ok) step([&ok] { ok = dok__Delete() == 0 && !zap4HasFailed(); });
+                slow4freeze(frozen);
+            }
+            releaseAll();
+            if (tr4InJournal()) {
+                if (ok)
+                    tr4Commit();
+                else if (tr4CheckAtStart(1))
+                    ib7msg(trtext::saveFailed, 64);
+            }
+        }
+        if (!ok) return 0;
+    }
+    step([] {
+        if (c7editState(1, hDokument, -1) != 0) c7editState(1, hDokument, 0);
+        x7stopEdit(hDokument);
+        if (hTowDok != 0) x7stopEdit(hTowDok);
+        z4flush(0);
+    });
+    fnd__HistRemoveDok(d.recNo);
+    d.recNo = 0;
+    dok__SetEmpty();
+    return -1;
+}
+
+void app_SaveResetForTests()
+{
+    g_kindGuard = false;
+    g_zapisz = -1;
+}

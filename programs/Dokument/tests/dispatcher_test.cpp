@@ -1,0 +1,748 @@
+// The command dispatcher and the document window's save, approval and printing over the
+// seeded data set in this process, with the main window offscreen and its header form
+// bound: the checks before a save as a table of cases, the invoice from a new document to
+// its approval and print (the report manager played by the DDE double, its pokes read
+// back byte for byte), the duplicate and the preview, the date of the last numbered
+// document, the commands' edge cases and a second workstation holding the save lock.
+
+#include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/AP_EVENT.h"
+#include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_CHECK.h"
+#include "programs/Dokument/DOK_LINES.h"
+#include "programs/Dokument/DOK_CMD.h"
+#include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_PRINT.h"
+#include "programs/Dokument/DOK_SAVE.h"
+#include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_fixture.h"
+
+#include "trade/AP_TOWZAP.h"
+#include "trade/T_NUMDOK.h"
+#include "trade/T_TRANS.h"
+#include "trade/texts.h"
+#include "trade/tests/save_scenes.h"
+#include "trade/tests/trade_fixture.h"
+
+#include "data/CB_Z4NAV.h"
+#include "data/T3_DEF.h"
+#include "platform/forms/links.h"
+#include "platform/forms/testing/formtester.h"
+#include "platform/system/sysproc.h"
+#include "platform/testsupport/peer.h"
+#include "ui/DDE_RDSK.h"
+#include "ui/MV_PLGUT.h"
+#include "ui/T_ACCESS.h"
+#include "views/MV_C7.h"
+#include "views/MV_G4.h"
+#include "views/MV_LL7.h"
+#include "views/g7memory.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using namespace tradetest;
+
+constexpr int kFormDok = 1;
+
+QString doubleBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_dde_double"); }
+
+bool spinUntil(const std::function<bool()>& condition) { return doktest::waitFor(condition); }
+
+class Dispatcher : public TradeFixture {
+protected:
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        a4User.USERNAME = QStringLiteral("Demo"); // the seeded cash desk is Demo's
+        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
+        tr4resetForTests();
+        b4_Enable(1);
+        ASSERT_GT(b4_Open(), 0);
+        seedAll();
+        mag4Load();
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_OK); // messages confirmed; every question is scripted
+        dokEventResetForTests();
+        dokseam::resetForTests();
+        app_SaveResetForTests();
+        app_CheckResetForTests();
+        registerProgram(dokHook, [] {});
+        appSettings = AppSettings{};
+        appSettings.SysStart = QStringLiteral("20240101");
+        appSettings.ParamRoboczeProgramu = 0;
+        appSettings.ParamWydruku = 0;
+        appSettings.ActiveDok = QStringLiteral("V");
+        dokSettings.paramProgramu = 0;
+        dokBusy = false;
+        dok__resetForTests();
+        dokProgram.curBranch = fl4.branchId;
+        dokProgram.curMag = ids::magMain;
+        app_ResetColumnCodeForTests();
+        app_TowPanelResetForTests();
+        app_RegisterDokCommands();
+        mainWindowCreate();
+        MVTblFrm& w = mainWindow();
+        w.load();
+        app_DefRanges();
+        app_DefFields();
+        app_DefColumns();
+        c7init(6);
+        c7formLoad(w);
+        std::int16_t def = 1;
+        dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
+        def = 1;
+        dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
+        app_DefIcons();
+        app_DefButtons();
+        app_BuildKindButtons();
+        app_SetGoodsLabels();
+        w.move(0, 0, 15360, 9600);
+        w.show(0);
+        ib7seam::clearBoxes();
+    }
+    void TearDown() override
+    {
+        mainWindowDestroyForTests();
+        dokLinesTable = dokSecondTable = 0;
+        dokEventResetForTests();
+        tr4resetForTests();
+        ll7resetForTests();
+        TradeFixture::TearDown();
+        forms::testing::processEvents();
+    }
+
+    static QStringList titles()
+    {
+        QStringList t;
+        for (const auto& b : ib7seam::boxes()) t << b.title;
+        return t;
+    }
+    // The header field that has the focus, as (table, field); (0, 0) for none.
+    static std::pair<dbHndl, int> focused()
+    {
+        forms::Control* c = mainWindow().activeControl();
+        if (!c) return {0, 0};
+        bool ok = false;
+        const int n = c->dataField().toInt(&ok);
+        return ok ? std::pair<dbHndl, int>{static_cast<dbHndl>(n / 256), n % 256} : std::pair<dbHndl, int>{0, 0};
+    }
+    // A new invoice for the client in the main warehouse with a line of goods A, opened
+    // as the command does it, being edited.
+    void newInvoice(const char* kind = "V")
+    {
+        appSettings.ActiveDok = QString::fromLatin1(kind);
+        if ((OpenDok.dokFlags & 2) != 0) ib7seam::answer(IB7_NO); // the one before is not saved
+        ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+        ASSERT_EQ(OpenDok.RDOK, QString::fromLatin1(kind));
+        ASSERT_EQ(dok__SetOsoba(ids::client), 0);
+        c7readRow(kFormDok, hOsoby, OpenDok.partyRecNo);
+        savescene::addLine(ids::goodsA, 2, 0.50);
+        g7ReadTable(dokLinesTable, false);
+        app_ShowSums();
+        app_FormWrite(hDokument, 37, QStringLiteral("Gotówka"));
+        app_FormWrite(hDokument, 40, QStringLiteral("29.03.2024"));
+        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    }
+    void shot(const char* name)
+    {
+        app_ArrangeWindow();
+        forms::testing::settle();
+        EXPECT_FALSE(forms::testing::saveScreenshot(mainWindow(), QString::fromLatin1(name)).isEmpty());
+    }
+    QString stored(const char* field)
+    {
+        z4go(hDokument, OpenDok.recNo);
+        const std::int16_t n = z4fieldNumber(hDokument, QString::fromLatin1(field));
+        return dbFldKind(hDokument, n).startsWith(QLatin1Char('D')) ? z4readDate(hDokument, n)
+                                                                    : z4readChars(hDokument, n).trimmed();
+    }
+};
+
+// Every step of the check that stops: its message and the field that gets the focus.
+TEST_F(Dispatcher, ChecksStopWithTheirMessageAndFocus)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* message; // the beginning of the box's title
+        dbHndl* table; // the focused field's table (nullptr: the focus is not asked)
+        int field;
+        ib7Answer answer = IB7_OK;
+    };
+    // A contractor typed on the form as a new one, with the fields given.
+    auto typedContractor = [](std::initializer_list<std::pair<int, const char*>> fields) {
+        OpenDok.IDDK = 0;
+        OpenDok.prof.fullParty = 1;
+        c7clearRecord(kFormDok, hOsoby);
+        for (const auto& [field, text] : fields) app_FormWrite(hOsoby, field, QString::fromUtf8(text));
+    };
+    auto approving = [] { OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 4); };
+    auto approved = [] { OpenDok.dokState = QStringLiteral("Z"); };
+    const Case cases[] = {
+        {"no warehouse", [] { OpenDok.IDM = 0; }, "Nie podano magazynu !", &hDokument, 47},
+        {"stocktaking",
+         [] {
+             EXPECT_EQ(dok__SetMag(ids::magStocktaking), 0);
+             EXPECT_EQ(OpenDok.IDM, ids::magStocktaking);
+             z4go(hMagazyny, OpenDok.magRecNo);
+             EXPECT_EQ(z4readChars(hMagazyny, 11).trimmed(), QStringLiteral("10"));
+         },
+         "W wybranym magazynie przeprowadzana", nullptr, 0},
+        {"new contractor without a name", [=] { typedContractor({}); }, "Kontrahent bez nazwy", &hOsoby, 4},
+        {"new contractor without a post code",
+         [=] {
+             typedContractor({{4, "Nowy Klient"}, {6, "Krótka 1"}});
+         },
+         "Dane kontrahenta niekompletne ... proszę podać kod i miasto", &hOsoby, 7},
+        {"new contractor without a street",
+         [=] {
+             typedContractor({{4, "Nowy Klient"}, {7, "00-001 Warszawa"}});
+         },
+         "Dane kontrahenta niekompletne ... proszę podać ulicę", &hOsoby, 6},
+        {"transfer without its target",
+         [] {
+             OpenDok.prof.partyMode = 0;
+             OpenDok.idm2 = 0;
+             OpenDok.partyCaption = QStringLiteral("magazyn docelowy");
+         },
+         "Nie podano magazynu ... proszę podać magazyn docelowy !", &hOsoby, 4},
+        {"blocked contractor", [] { dok__SetOsoba(ids::blockedClient); }, "", nullptr, 0},
+        {"invoice without NIP",
+         [=] {
+             approving();
+             app_FormWrite(hOsoby, 10, QString());
+         },
+         "Brak numeru NIP przy kontrahencie", &hOsoby, 10, IB7_NO},
+        {"no issue date",
+         [=] {
+             approved();
+             OpenDok.DATA.clear();
+         },
+         "Niekompletny dokument (brak daty wystawienia).", &hDokument, 46, IB7_NO},
+        {"archival without its date",
+         [=] {
+             approved();
+             OpenDok.archival = 1;
+             OpenDok.DATA = QStringLiteral("20991230");
+         },
+         "Niekompletny dokument archiwalny", &hDokument, 46},
+        {"approved without its payment date",
+         [=] {
+             approved();
+             OpenDok.DATA = QStringLiteral("20240315");
+             OpenDok.prof.paymentView = 1;
+             app_FormWrite(hDokument, 40, QString());
+         },
+         "Niekompletny dokument (brak daty płatności) !", &hDokument, 40},
+        {"outside number missing",
+         [] {
+             OpenDok.prof.secondNumber = 1;
+             OpenDok.secondCaption = QStringLiteral("nr dok. dostawcy");
+             app_FormWrite(hDokument, 12, QString());
+         },
+         "Niekompletny dokument (nr dok. dostawcy) !", &hDokument, 12},
+        {"outside date missing",
+         [] {
+             OpenDok.prof.secondNumber = 1;
+             app_FormWrite(hDokument, 12, QStringLiteral("F/1"));
+             OpenDok.DATA2.clear();
+         },
+         "Niekompletny dokument (brak daty wystawienia dokumentu pomocniczego) !", &hDokument, 15},
+        {"issued before the outside document",
+         [] {
+             OpenDok.prof.secondNumber = 1;
+             app_FormWrite(hDokument, 12, QStringLiteral("F/1"));
+             OpenDok.DATA = QStringLiteral("20240310");
+             OpenDok.DATA2 = QStringLiteral("20240312");
+         },
+         "Data wystawienia dokumentu jest wcześniejsza", &hDokument, 15, IB7_NO},
+        {"payment before the issue",
+         [=] {
+             approved();
+             OpenDok.DATA = QStringLiteral("20240315");
+             OpenDok.prof.paymentView = 1;
+             app_FormWrite(hDokument, 40, QStringLiteral("10.03.2024"));
+         },
+         "Data płatności nie może być datą wcześniejszą", &hDokument, 40},
+        {"cash without a cash station",
+         [=] {
+             approved();
+             OpenDok.DATA = QStringLiteral("20240315");
+             a4User.USERNAME = QStringLiteral("Dem"); // a prefix of the station's user is not the user
+         },
+         "Bieżący użytkownik nie ma przypisanego stanowiska kasowego. Zapis dokumentu z płatnością", nullptr, 0},
+        {"above the cash limit",
+         [=] {
+             approved();
+             OpenDok.DATA = QStringLiteral("20240315");
+             appSettings.ParamRoboczeDokumentow = 8 | 16;
+             appSettings.MaxGotowka = Money::fromDouble(0.5).value();
+         },
+         "Wartość brutto dokumentu gotówkowego nie może być wyższa niż ", nullptr, 0},
+        {"above the cash limit, asked",
+         [=] {
+             approved();
+             OpenDok.DATA = QStringLiteral("20240315");
+             appSettings.ParamRoboczeDokumentow = 8;
+             appSettings.MaxGotowka = Money::fromDouble(0.5).value();
+         },
+         "Wartość brutto dokumentu gotówkowego przekroczyła", nullptr, 0, IB7_NO},
+        {"below the invoice minimum",
+         [=] {
+             approved();
+             OpenDok.DATA = QStringLiteral("20240315");
+             appSettings.ParamRoboczeDokumentow = 64;
+             appSettings.MinFaktura = Money::fromDouble(100).value();
+         },
+         "Wartość netto faktury VAT nie może być niższa niż ", nullptr, 0},
+        {"no lines", [] { dokLines.count = 0; }, "Dokument bez towarów !", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        appSettings.ParamRoboczeDokumentow = 0;
+        a4User.USERNAME = QStringLiteral("Demo");
+        dokProgram.curMag = ids::magMain;
+        newInvoice();
+        mainWindow().DTable[1]->setFocus(); // the field rules of the header are done
+        c.set();
+        ib7seam::clearBoxes();
+        app_CheckResetForTests();
+        ib7seam::answer(c.answer);
+        EXPECT_EQ(app_CheckDok(), -1);
+        const QStringList t = titles();
+        ASSERT_EQ(t.size(), 1) << t.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(t.front().startsWith(QString::fromUtf8(c.message))) << t.front().toStdString();
+        if (c.table) {
+            EXPECT_EQ(app_LastFocusRequest(), std::make_pair(*c.table, c.field));
+            // Where the form shows the field, the focus is there.
+            if (forms::Control* shown = mainWindow().activeControl(); shown && focused().second != 0)
+                EXPECT_EQ(focused(), std::make_pair(*c.table, c.field));
+        }
+    }
+    // The whole invoice passes; outside an approval the cash steps are not reached.
+    newInvoice();
+    ib7seam::clearBoxes();
+    EXPECT_EQ(app_CheckDok(), 0);
+    EXPECT_TRUE(titles().isEmpty());
+    // A receipt takes its payment date from the issue date and the first cash form.
+    newInvoice("G");
+    app_FormWrite(hDokument, 37, QStringLiteral("Przelew"));
+    EXPECT_EQ(app_CheckDok(), 0);
+    EXPECT_EQ(app_FormText(hDokument, 37), QStringLiteral("Gotówka"));
+}
+
+TEST_F(Dispatcher, InvoiceWithoutNipApprovedAsABill)
+{
+    newInvoice();
+    app_FormWrite(hOsoby, 10, QString());
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 4);
+    OpenDok.dokState = QStringLiteral("Z");
+    OpenDok.DATA = QStringLiteral("20240315");
+    ib7seam::answer(IB7_YES);
+    EXPECT_EQ(app_CheckDok(), 0);
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("R"));
+    EXPECT_TRUE(mainWindow().caption().endsWith(QStringLiteral(" (edycja)")));
+}
+
+// The invoice road: a new V, its contractor and lines, the save, the approval with its
+// number, the connected WZ's number, the cash document and the print.
+class InvoiceRoad : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        ASSERT_TRUE(run_.isValid() && progs_.isValid() && reports_.isValid());
+        log_ = run_.filePath(QStringLiteral("doubles.log"));
+        qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log_));
+        qunsetenv("SUITE_DOUBLE_BUSY");
+        rp7resetForTests();
+        pl7setProgramFolder(progs_.path());
+        appSettings.Katalog = reports_.path() + QStringLiteral("/");
+        const int slot = app_PrintIndex(QStringLiteral("V"), 0);
+        ASSERT_GT(slot, 0);
+        appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("faktura,HP1,HP2");
+        appSettings.SzybkiDruk = false;
+        writeReport(QStringLiteral("faktura.vqr"));
+        ASSERT_TRUE(QFile::link(doubleBinary(), progs_.filePath(QStringLiteral("reportdesk"))));
+        ASSERT_TRUE(sysproc::startProgram(progs_.path(), QStringLiteral("reportdesk")));
+        ASSERT_TRUE(spinUntil([&] { return has(QStringLiteral("reportdesk READY")); }));
+    }
+    void TearDown() override
+    {
+        for (const QString& line : lines())
+            if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
+        Dispatcher::TearDown();
+    }
+    void writeReport(const QString& name)
+    {
+        QFile f(reports_.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setByteOrder(QDataStream::LittleEndian);
+        auto text = [&](const QByteArray& b) {
+            out << std::int32_t(b.size());
+            out.writeRawData(b.constData(), int(b.size()));
+        };
+        text("VQR");
+        text("opis");
+        text("#GLOBALS#");
+        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+        text("Faktura VAT");
+        out << std::int32_t(0);
+    }
+    QStringList lines() const
+    {
+        QFile f(log_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    bool has(const QString& prefix) const
+    {
+        for (const QString& l : lines())
+            if (l.startsWith(prefix)) return true;
+        return false;
+    }
+    QStringList pokes() const { return lines().filter(QStringLiteral("reportdesk POKE ")); }
+    bool pokesReach(int n)
+    {
+        return spinUntil([&] { return pokes().size() >= n; });
+    }
+    QString poke(const QString& verb, std::int32_t rec, const QString& extra) const
+    {
+        return QStringLiteral("reportdesk POKE <R %1,%2 ,%3,%4,%5,0> %6")
+            .arg(verb, reports_.filePath(QStringLiteral("faktura.vqr")), dbTableName(hDokument))
+            .arg(rec)
+            .arg(forms::linkApplication(), extra);
+    }
+
+    QTemporaryDir run_, progs_, reports_;
+    QString log_;
+};
+
+TEST_F(InvoiceRoad, NewSaveApprovePrint)
+{
+    appSettings.ParamWydruku = 1; // print after the approval, the original and its copy
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("V"));
+    shot("dokument_road_1_new");
+    ASSERT_EQ(dok__SetOsoba(ids::client), 0);
+    c7readRow(kFormDok, hOsoby, OpenDok.partyRecNo);
+    shot("dokument_road_2_contractor");
+    savescene::addLine(ids::goodsA, 2, 0.50);
+    g7ReadTable(dokLinesTable, false);
+    app_ShowSums();
+    app_FormWrite(hDokument, 37, QStringLiteral("Gotówka"));
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    shot("dokument_road_3_lines");
+
+    EXPECT_EQ(app_Command(QStringLiteral("ZAPISZ")), 0);
+    ASSERT_GT(OpenDok.recNo, 0);
+    EXPECT_EQ(stored("TYP").left(1), QStringLiteral("S"));
+    EXPECT_EQ(stored("DATA"), QStringLiteral("20991230"));
+    EXPECT_TRUE(stored("NUMER").isEmpty());
+    EXPECT_TRUE(fnd__LastHistForTests().startsWith(QStringLiteral("zapis: ")));
+    EXPECT_FALSE(tr4InJournal());
+    shot("dokument_road_4_saved");
+
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES); // the missing issue date: today
+    EXPECT_EQ(app_Command(QStringLiteral("ZATWIERDZ")), 0);
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+    EXPECT_EQ(stored("TYP").left(1), QStringLiteral("Z"));
+    EXPECT_EQ(stored("DATA"), QStringLiteral("20240315")); // the date asked for, today
+    EXPECT_EQ(stored("NUMER"), Num_DokFormat(Num_DokMask(QStringLiteral("V")), 1, QStringLiteral("20240315"), 1));
+    EXPECT_FALSE(OpenDok.connNumer.isEmpty()); // the connected WZ's number, prepared
+    EXPECT_TRUE(fnd__LastHistForTests().startsWith(QStringLiteral("zatw.: ")));
+    // The cash receipt of the cash sale.
+    const std::int32_t idf = OpenDok.IDF;
+    QString kp;
+    for (std::int32_t r = 1; r <= z4recCount(hKasa); ++r) {
+        z4go(hKasa, r);
+        if (z4deleted(hKasa) == 0 && z4readLong(hKasa, z4fieldNumber(hKasa, QStringLiteral("IDF"))) == idf)
+            kp = z4readChars(hKasa, z4fieldNumber(hKasa, QStringLiteral("TYP"))).trimmed();
+    }
+    EXPECT_EQ(kp, QStringLiteral("K+N"));
+    ASSERT_TRUE(pokesReach(2));
+    const QStringList p = pokes();
+    EXPECT_EQ(p[0],
+              poke(QStringLiteral("RP7GPRINT"), OpenDok.recNo, QStringLiteral("<PR HP1><*F O R Y G I N A Ł*><*P  *>")));
+    EXPECT_EQ(p[1], poke(QStringLiteral("RP7GPRINT"), OpenDok.recNo, QStringLiteral("<PR HP2><*F K O P I A*><*P  *>")));
+    EXPECT_EQ(OpenDok.printed, 1);
+    EXPECT_FALSE(dokBusy);
+    shot("dokument_road_5_approved");
+
+    // Printed again: one duplicate without a copy; a preview sends one unmarked command.
+    app_Command(QStringLiteral("DRUKUJ"));
+    ASSERT_TRUE(pokesReach(3));
+    EXPECT_EQ(
+        pokes()[2],
+        poke(QStringLiteral("RP7GPRINT"), OpenDok.recNo, QStringLiteral("<PR HP1><*P  *> <*F  D U P L I K A T *>")));
+    appSettings.PodgladWydruku = true;
+    OpenDok.printed = 0;
+    app_PrintDokument(0, 0);
+    ASSERT_TRUE(pokesReach(4));
+    EXPECT_EQ(pokes()[3], poke(QStringLiteral("RP7GVIEW"), OpenDok.recNo, QStringLiteral("<PR HP1><*P  *>")));
+    forms::testing::processEvents(200);
+    EXPECT_EQ(pokes().size(), 4);
+    EXPECT_EQ(OpenDok.printed, 0);
+}
+
+TEST_F(InvoiceRoad, BusyReportManagerSkipsTheCopyAfterItsBound)
+{
+    newInvoice();
+    OpenDok.DATA = QStringLiteral("20240315");
+    ASSERT_EQ(app_Command(QStringLiteral("ZATWIERDZ")), 0);
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+    // The report manager stays busy after the first command: the copy waits its bound
+    // on the suite clock, is skipped with a message, and the flag is off again.
+    ::kill(pid_t(lines().filter(QStringLiteral("reportdesk START")).value(0).section(' ', 2, 2).toLongLong()), SIGKILL);
+    rp7resetForTests();
+    qputenv("SUITE_DOUBLE_BUSY", "1");
+    QFile::remove(log_);
+    ASSERT_TRUE(sysproc::startProgram(progs_.path(), QStringLiteral("reportdesk")));
+    ASSERT_TRUE(spinUntil([&] { return has(QStringLiteral("reportdesk READY")); }));
+    qunsetenv("SUITE_DOUBLE_BUSY");
+    appSettings.ParamWydruku = 0;
+    OpenDok.printed = 0;
+    ib7seam::clearBoxes();
+    const std::int64_t before = sysclock::tickMs();
+    app_PrintDokument(0, 1);
+    EXPECT_GE(sysclock::tickMs() - before, kReportManagerWaitMs);
+    EXPECT_TRUE(titles().contains(
+        QStringLiteral("Menedżer wydruków jest zajęty zbyt długo, kolejny wydruk dokumentu został pominięty.")));
+    EXPECT_FALSE(dokBusy);
+}
+
+TEST_F(Dispatcher, CommandWordsAndTheirEdgeCases)
+{
+    // "=NOWY" and "nowy" act as NOWY.
+    for (const char* word : {"=NOWY", "nowy"}) {
+        dok__SetEmpty();
+        EXPECT_EQ(app_Command(QString::fromLatin1(word)), 0);
+        EXPECT_TRUE(dok__IsLoaded()) << word;
+        EXPECT_EQ(OpenDok.RDOK, QStringLiteral("V"));
+    }
+    // A command while a print runs answers 1 and does nothing.
+    dok__SetEmpty();
+    dokBusy = true;
+    EXPECT_EQ(app_Command(QStringLiteral("NOWY")), 1);
+    EXPECT_FALSE(dok__IsLoaded());
+    dokBusy = false;
+    // "KOREKTA" on a saved-state document only beeps: no question, no correction.
+    newInvoice();
+    ASSERT_EQ(app_Command(QStringLiteral("ZAPISZ")), 0);
+    ib7seam::clearBoxes();
+    EXPECT_EQ(app_Command(QStringLiteral("KOREKTA")), 0);
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("V"));
+    EXPECT_TRUE(titles().isEmpty());
+    // Saving while the document is unchanged asks nothing; a locked one counts as No.
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    OpenDok.locked = 1;
+    EXPECT_EQ(app_SaveDok(0), 0);
+    EXPECT_TRUE(titles().isEmpty());
+    EXPECT_EQ(OpenDok.dokFlags & 2, 0);
+    OpenDok.locked = 0;
+    // Cancel to the save question: -1, the edit state kept.
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    ib7seam::answer(IB7_CANCEL);
+    EXPECT_EQ(app_SaveDok(0), -1);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("\n\rDokument był modyfikowany, czy zapisać go ?"));
+    EXPECT_NE(OpenDok.dokFlags & 2, 0);
+    // A document that was never saved is only released by the deletion.
+    newInvoice();
+    EXPECT_EQ(app_DeleteDok(), -1);
+    EXPECT_FALSE(dok__IsLoaded());
+}
+
+TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
+{
+    dokSettings.autoDokument = 0; // the WZ makes no sales document of itself
+    appSettings.ActiveDok = QStringLiteral("W");
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    ASSERT_EQ(OpenDok.RDOK, QStringLiteral("W"));
+    // A contractor without a NIP: only a bill can be made, after its question.
+    z4go(hOsoby, 1);
+    ASSERT_EQ(z4lockCurrent(hOsoby), 0);
+    z4writeStr(QString(), hOsoby, 10);
+    z4flushRec(hOsoby);
+    z4unlock(hOsoby);
+    ASSERT_EQ(dok__SetOsoba(ids::client), 0);
+    c7readRow(kFormDok, hOsoby, OpenDok.partyRecNo);
+    savescene::addLine(ids::goodsA, 1, 0.50);
+    g7ReadTable(dokLinesTable, false);
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    ASSERT_EQ(app_SaveDok(1), 0);
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    ib7seam::clearBoxes();
+    appSettings.ParamRoboczeProgramu = 16; // would ask before an approval: off for this one
+    ib7seam::answer(IB7_YES); // approve, then make the sales document
+    ib7seam::answer(IB7_YES); // the missing issue date: today
+    ib7seam::answer(IB7_YES); // only a bill
+    app_Command(QStringLiteral("FAKTURA"));
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+    EXPECT_FALSE(OpenDok.NUMER.isEmpty());
+    EXPECT_EQ(appSettings.ParamRoboczeProgramu, 16);
+    const QStringList t = titles();
+    ASSERT_GE(t.size(), 2);
+    EXPECT_TRUE(t.front().startsWith(QStringLiteral("Bieżący dokument zostanie zatwierdzony")))
+        << t.front().toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Czy potwierdzasz zatwierdzenie dokumentu?")));
+    EXPECT_EQ(t.back(),
+              QStringLiteral("Dany kontrahent nie ma numeru NIP, możliwe jest tylko utworzenie rachunku "
+                             "uproszczonego. Czy kontynuować."));
+    // Refusing the first question changes nothing.
+    newInvoice("W");
+    ASSERT_EQ(app_SaveDok(1), 0);
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_NO);
+    app_Command(QStringLiteral("FAKTURA"));
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    EXPECT_EQ(titles().size(), 1);
+}
+
+TEST_F(Dispatcher, DateBeforeTheLastNumberedStopsTheApprovalAndASaveGetsItsDateBack)
+{
+    auto approveOn = [&](const char* date) {
+        newInvoice();
+        OpenDok.DATA = QString::fromLatin1(date);
+        EXPECT_EQ(app_ApproveDok(), 0);
+        EXPECT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+        return OpenDok.recNo;
+    };
+    const std::int32_t first = approveOn("20240320");
+    approveOn("20240325");
+    // One of 15 March cannot be approved after them.
+    newInvoice();
+    ASSERT_EQ(app_SaveDok(1), 0);
+    OpenDok.DATA = QStringLiteral("20240315");
+    ib7seam::clearBoxes();
+    EXPECT_NE(app_ApproveDok(), 0);
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    EXPECT_TRUE(
+        titles().contains(QStringLiteral("System nie może już przyjąć daty 15.03.2024 gdyż został już wystawiony "
+                                         "dokument z datą późniejszą (25.03.2024).")))
+        << titles().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(tr4InJournal());
+    // The first one saved with another date: the stored date comes back.
+    ASSERT_EQ(app_LoadDok(first), 0);
+    ASSERT_EQ(OpenDok.DATA, QStringLiteral("20240320"));
+    OpenDok.DATA = QStringLiteral("20240322");
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    ib7seam::clearBoxes();
+    EXPECT_EQ(app_SaveDok(1), -1);
+    EXPECT_TRUE(titles().contains(QStringLiteral("Zmiana daty na tym dokumencie nie jest już możliwa.")));
+    EXPECT_EQ(OpenDok.DATA, QStringLiteral("20240320"));
+    EXPECT_EQ(stored("DATA"), QStringLiteral("20240320"));
+    EXPECT_FALSE(tr4InJournal());
+}
+
+// A save that fails inside the engine (the stock history of its line refuses) is rolled
+// back at once: the message, no record left, the document kept as it was.
+TEST_F(Dispatcher, SaveFailingInTheEngineIsRolledBackAtOnce)
+{
+    newInvoice();
+    OpenDok.DATA = QStringLiteral("20240315");
+    const std::int32_t records = z4recCount(hDokument);
+    TowSaveCalls calls;
+    calls.historyUpdate = [](Money) -> std::int16_t { return -1; };
+    tow__setSaveCalls(calls);
+    ib7seam::clearBoxes();
+    EXPECT_NE(app_ApproveDok(), 0);
+    tow__setSaveCalls(TowSaveCalls{});
+    EXPECT_TRUE(titles().contains(trtext::saveFailed)) << titles().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(OpenDok.recNo, 0);
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    EXPECT_EQ(dokLines.count, 1);
+    // The appended record was taken back.
+    for (std::int32_t r = records + 1; r <= z4recCount(hDokument); ++r) {
+        z4go(hDokument, r);
+        EXPECT_NE(z4deleted(hDokument), 0);
+    }
+}
+
+// Another workstation holds the save lock: the approval asks whom it waits for; refused,
+// nothing is numbered. Approving after it gives the next number, distinct from the one
+// the other station's approval took.
+TEST_F(Dispatcher, TwoWorkstationsApprovingOneKind)
+{
+    testsupport::PeerProcess holder;
+    startPeer(holder);
+    ASSERT_EQ(holder.ask(QStringLiteral("hold 1 NOWAK")), QStringLiteral("taken 0"));
+    newInvoice();
+    OpenDok.DATA = QStringLiteral("20240315");
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_NO); // the save lock's question: do not try again
+    EXPECT_NE(app_ApproveDok(), 0);
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    EXPECT_TRUE(OpenDok.NUMER.isEmpty());
+    bool asked = false;
+    for (const auto& b : ib7seam::boxes())
+        if (b.title == trtext::saveLockTitle) {
+            asked = true;
+            EXPECT_TRUE(b.description.contains(QStringLiteral("NOWAK, stanowisko STAN2")))
+                << b.description.toStdString();
+        }
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(holder.ask(QStringLiteral("end")).left(5), QStringLiteral("ended"));
+
+    // The other workstation approves an invoice of its own, then this one approves.
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(
+        other.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN3"), QStringLiteral("Demo")}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    const QString theirs = other.ask(QStringLiteral("invoice 1 2"));
+    ASSERT_TRUE(theirs.startsWith(QStringLiteral("saved 0 "))) << theirs.toStdString();
+    ASSERT_EQ(app_ApproveDok(), 0);
+    const std::int32_t theirRec = theirs.section(' ', 2, 2).toInt();
+    z4refresh(0);
+    z4go(hDokument, theirRec);
+    const QString theirNumber = z4readChars(hDokument, 11).trimmed();
+    EXPECT_FALSE(theirNumber.isEmpty());
+    EXPECT_FALSE(OpenDok.NUMER.isEmpty());
+    EXPECT_NE(OpenDok.NUMER, theirNumber);
+}
+
+TEST_F(Dispatcher, ReportSectionsAndSelectionText)
+{
+    EXPECT_EQ(app_ReportName(QStringLiteral("Jan <*F KOPIA*> Nowak")), QStringLiteral("Jan F KOPIA Nowak"));
+    EXPECT_EQ(app_PrintSelection(), QStringLiteral("<*R DokTyp,BP,BP *><*D Paragony*>"));
+    // The issuer on the printout: another user's name unscrambled with a point, without
+    // what would open or close a section; the current user's own document names the user.
+    appSettings.ParamWydruku = 128;
+    newInvoice();
+    ASSERT_EQ(app_SaveDok(1), 0);
+    EXPECT_EQ(app_PrintSigner(), QStringLiteral("Jan Demo"));
+    z4go(hDokument, OpenDok.recNo);
+    ASSERT_EQ(z4lockCurrent(hDokument), 0);
+    z4writeStr(a4scrambleName(QStringLiteral("Demo<*>x")), hDokument, 29);
+    z4flushRec(hDokument);
+    z4unlock(hDokument);
+    EXPECT_EQ(app_PrintSigner(), QStringLiteral("DEMOX."));
+    // A list with a range names its tag, bounds and the kind's plural title.
+    QString tag = QStringLiteral("DokTyp");
+    const QString key = dbf4keyDokTyp(fl4.branchId, QStringLiteral("V"), QString());
+    ASSERT_EQ(z4setRange(hDokument, 1, tag, key, key), 0);
+    EXPECT_EQ(app_PrintSelection(),
+              QStringLiteral("<*R DokTyp, ") + key.toUpper() + QStringLiteral(", ") + key.toUpper()
+                  + QStringLiteral("*><*D ") + df4kindText(QStringLiteral("V"), 4) + QStringLiteral("*>"));
+    z4setRange(hDokument, 0, tag, QString(), QString());
+}
+
+} // namespace
