@@ -142,7 +142,10 @@ std::int16_t app_Command(const QString& text)
     const QString w = word.trimmed().toUpper();
     const bool loaded = dok__IsLoaded();
     if (w == QLatin1String("ADDTOW")) {
-        if (a4checkRight(10)) app_NewTow(QString(), QString());
+        if (a4checkRight(10)) {
+            QString name, number;
+            app_NewTow(name, number);
+        }
     } else if (w == QLatin1String("EDITTOW")) {
         app_EditTow();
     } else if (w == QLatin1String("EDITMEMO")) {

@@ -12,8 +12,6 @@ std::int16_t app_PocketCommand(const QString&) { return 0; }
 std::int16_t app_MenuCommand(const QString&) { return 0; }
 void app_NewDokFrom(const QString&, std::int16_t) { }
 void app_ShowDokInfo() { }
-void app_NewTow(const QString&, const QString&) { }
-void app_EditTow() { }
 std::int32_t Roz_ShowFor(std::int32_t) { return 0; }
 
 void fnd__ShowList() { }

@@ -29,9 +29,6 @@ std::int16_t app_MenuCommand(const QString& word);
 // A document of the kind made from the open one (mode 1 connected, -1 from the list).
 void app_NewDokFrom(const QString& kind, std::int16_t mode);
 void app_ShowDokInfo();
-// The new-goods window, and the goods item of the goods panel or the current line edited.
-void app_NewTow(const QString& number, const QString& name);
-void app_EditTow();
 // The contractor settlement window for a contractor: the document record chosen, or 0.
 std::int32_t Roz_ShowFor(std::int32_t partyRec);
 
