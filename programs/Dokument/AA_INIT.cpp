@@ -7,6 +7,9 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_NAL.h"
 #include "trade/T3_ROZL.h"
+#include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/AP_MENU.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
@@ -360,7 +363,8 @@ void Main()
         app_DefFields();
         app_DefColumns();
         app_DefLists();
-        app_DefFindList();
+        fnd__ListInit();
+        app_MenuRegister();
     });
     // 30. - 35. The window's registrations, the grids and the arrangement.
     step(30, [win] {
