@@ -307,7 +307,7 @@ QString fnd__CellText(int field)
             QString first;
             if (!g.rowTyp.startsWith(QLatin1Char('Z'))) {
                 // An unapproved document shows when it was saved.
-                const QString ge = z4readChars(h, F_DOK_GE);
+                const QString ge = z4readStr(h, F_DOK_GE);
                 first = QLatin1Char('(') + QString::number(ut7unpackNum(ge.left(1))) + QLatin1Char(':')
                     + QString::number(ut7unpackNum(ge.mid(1))) + QLatin1Char(')');
             } else {

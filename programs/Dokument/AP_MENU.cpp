@@ -40,6 +40,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/system/sysproc.h"
+#include "platform/text/winpath.h"
 
 #include <QApplication>
 
@@ -59,11 +60,11 @@ bool pendingRowBlocks() { return dokLinesTable > 0 && (g4flushRow(dokLinesTable)
 void startProgram(const char* file)
 {
     const QString name = QString::fromLatin1(file);
-    if (!sysproc::programExists(fl4programFolder(), name)) {
+    if (!sysproc::programExists(winpath::toPosix(fl4programFolder()), name)) {
         suiteBeep();
         return;
     }
-    if (!sysproc::startProgram(fl4programFolder(), name)) {
+    if (!sysproc::startProgram(winpath::toPosix(fl4programFolder()), name)) {
         ib7msg(QStringLiteral("Problemy z uruchomieniem aplikacji, proszę spróbować zamknąć nieużywane aplikacje i "
                               "ponowić próbę."),
                16);
@@ -431,7 +432,7 @@ QString app_EditInfoText()
             kw = z4readChars(hDokument, F_DOK_KW);
             km = z4readChars(hDokument, F_DOK_KM);
             cde = z4readChars(hDokument, F_DOK_CDE);
-            ge = z4readChars(hDokument, F_DOK_GE);
+            ge = z4readStr(hDokument, F_DOK_GE);
             check = z4readChars(hDokument, F_DOK_CHECK);
         }
     }

@@ -14,6 +14,8 @@
 #include "views/MV_LL7.h"
 
 #include "platform/forms/screen.h"
+#include "platform/system/sysproc.h"
+#include "platform/text/winpath.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -313,7 +315,7 @@ NowyTow::NowyTow()
             f.label->setVisible(shown);
             f.box->setVisible(shown);
         }
-        if (!QFileInfo::exists(fl4programFolder() + QStringLiteral("/taxbook.exe"))) {
+        if (!sysproc::programExists(winpath::toPosix(fl4programFolder()), QStringLiteral("taxbook.exe"))) {
             const Field f = field(QStringLiteral("058"));
             f.label->setVisible(false);
             f.box->setVisible(false);
@@ -378,23 +380,24 @@ PasteTow::PasteTow()
     quantities->setCaption(QStringLiteral("Ilości"));
     quantities->move(120, 3480, 5640, 1740);
     for (auto*& r : RadioOpt) r = nullptr;
+    // Each option as wide as its caption, so that a click beside the text does not choose it.
     const struct {
         int index;
         const char* caption;
-        int top;
+        int top, width;
     } radios[] = {
-        {5, "&Ceny zapamiętane z towarami", 270},
-        {7, "Ceny z ostatniej dostawy (netto, z PZ/PC)", 600},
-        {6, "Ceny z cennika", 930},
-        {0, "&Ilości zapamiętane z towarami", 600},
-        {1, "Ilości z ostaniej dostawy (PZ/PC)", 930},
-        {2, "Wstaw &wszystkim towarom ilość", 1260},
+        {5, "&Ceny zapamiętane z towarami", 270, 3360},
+        {7, "Ceny z ostatniej dostawy (netto, z PZ/PC)", 600, 4560},
+        {6, "Ceny z cennika", 930, 2040},
+        {0, "&Ilości zapamiętane z towarami", 600, 3360},
+        {1, "Ilości z ostaniej dostawy (PZ/PC)", 930, 3720},
+        {2, "Wstaw &wszystkim towarom ilość", 1260, 3360},
     };
     for (const auto& r : radios) {
         RadioOpt[r.index]
             = add<forms::OptionButton>(QStringLiteral("RadioOpt"), r.index, r.index >= 5 ? prices : quantities);
         RadioOpt[r.index]->setCaption(QString::fromUtf8(r.caption));
-        RadioOpt[r.index]->move(180, r.top, r.index == 2 ? 3360 : 5280, 285);
+        RadioOpt[r.index]->move(180, r.top, r.width, 285);
     }
     RadioOpt[5]->setValue(true);
     RadioOpt[0]->setValue(true);

@@ -8,6 +8,7 @@
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_LINES.h"
@@ -16,6 +17,7 @@
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
 
+#include "programs/Dokument/tests/dok_window_fixture.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/BQ_DBLIST.h"
@@ -162,60 +164,8 @@ TEST(DokSearchPlan, EightRowsOfTheConditionTable)
 
 // --- Over the tables and the main window ----------------------------------------------------------
 
-class DokFinder : public ::testing::Test {
+class DokFinder : public doktest::DokWindowFixture {
 protected:
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        forms::testing::app();
-        resetProgramForTests();
-        registerProgram(dokHook, [] {});
-        ib7install();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        fr7seam::enable();
-        dokseam::resetForTests();
-        appSettings = AppSettings{};
-        a4setAllRights();
-        app_ResetColumnCodeForTests();
-        app_TowPanelResetForTests();
-        fnd__ResetForTests();
-        dokKindResetForTests();
-        dokEventResetForTests();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
-        ASSERT_NE(dbEngine, nullptr);
-        bool open = false;
-        for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
-        ASSERT_TRUE(open);
-        tradetest::seedDictionary();
-        tradetest::seedWarehouses();
-        tradetest::seedContractors();
-        fbm7setPictureFolder(QString());
-        fbm7load();
-        cr7init(19);
-        kb7init(19);
-        c7init(6);
-        mainWindowCreate();
-        mainWindow().load();
-        c7formLoad(mainWindow());
-        app_DefLists();
-        fnd__ListInit();
-        app_BuildKindButtons();
-    }
-    void TearDown() override
-    {
-        mainWindowDestroyForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
-        ll7resetForTests();
-        fr7seam::disable();
-        forms::testing::processEvents();
-    }
     // A DOKUMENT record: its number.
     std::int32_t dokRecord(const char* kind, const char* typ, const char* numer, const char* data, double net = 0,
                            double gross = 0, std::int32_t iddk = 0, std::int32_t idm = 1, const char* ge = "",
@@ -298,13 +248,14 @@ TEST_F(DokFinder, KindSwitchShowsItsListAndAReChoiceDoesNothing)
     };
     dok("G", "Z      ", "PAR 1", "20240115");
     dok("V", "Z      ", "FV 1", "20240115");
+    mainWindow().show(0);
+    app_ArrangeWindow();
     ASSERT_EQ(app_PocketCommand(QStringLiteral("ZAK_V")), 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(dokKind.kind, QStringLiteral("V"));
     EXPECT_EQ(fnd__ListTitle(), df4kindText(QStringLiteral("V"), 4));
     EXPECT_TRUE(fnd__IsListShown());
     EXPECT_EQ(mainWindow().caption(), QStringLiteral("Dokumenty - SOLVANTA"));
-    mainWindow().show(0);
     forms::testing::processEvents();
     forms::testing::saveScreenshot(mainWindow(), QStringLiteral("dokument_lista"));
     const dbRange& r = dbRanges[size_t(hDokument)];
@@ -440,6 +391,7 @@ TEST_F(DokFinder, SearchWindowRulesAndItsScreenshot)
 
     // A number that is not in the file.
     fr7seam::onShown(nullptr);
+    ib7seam::answer(IB7_OK);
     fr7seam::step(QStringLiteral("FindFind type DokText(0) XX 1"));
     fr7seam::step(QStringLiteral("FindFind command =OK"));
     loaded = 0;

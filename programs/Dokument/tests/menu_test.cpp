@@ -16,6 +16,7 @@
 #include "programs/Dokument/settings.h"
 
 #include "trade/AP_DOKUMENT.h"
+#include "programs/Dokument/tests/dok_window_fixture.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/CB_Z4FLD.h"
@@ -39,58 +40,13 @@ namespace {
 using tradetest::ids::goodsA;
 using tradetest::ids::goodsB;
 
-class DokMenu : public ::testing::Test {
+class DokMenu : public doktest::DokWindowFixture {
 protected:
-    QTemporaryDir dir;
-
     void SetUp() override
     {
-        forms::testing::app();
-        resetProgramForTests();
-        registerProgram(dokHook, [] {});
-        ib7install();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        fr7seam::enable();
-        dokseam::resetForTests();
-        appSettings = AppSettings{};
-        a4setAllRights();
-        app_ResetColumnCodeForTests();
-        app_TowPanelResetForTests();
-        dokEventResetForTests();
-        fnd__ResetForTests();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
-        ASSERT_NE(dbEngine, nullptr);
-        bool open = false;
-        for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
-        ASSERT_TRUE(open);
-        tradetest::seedDictionary();
-        tradetest::seedWarehouses();
-        tradetest::seedGoods();
-        tradetest::seedContractors();
-        fbm7setPictureFolder(QString());
-        fbm7load();
-        cr7init(19);
-        kb7init(19);
-        c7init(6);
-        mainWindowCreate();
-        mainWindow().load();
-        c7formLoad(mainWindow());
-        app_DefLists();
-        app_MenuRegister();
-    }
-    void TearDown() override
-    {
-        mainWindowDestroyForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
-        ll7resetForTests();
-        fr7seam::disable();
-        forms::testing::processEvents();
+        defaultAnswer = IB7_OK; // the menu commands here only tell
+        seedGoods = true;
+        DokWindowFixture::SetUp();
     }
     static Money m(const char* text) { return Money::fromText(QString::fromLatin1(text)).value_or(Money()); }
     std::int32_t cardRec(std::int32_t goods)
@@ -103,12 +59,6 @@ protected:
         const std::int32_t row = tow__NewLine(cardRec(goods), 0, m(price));
         dokLines[row].qty = m(qty);
     }
-    QStringList titles() const
-    {
-        QStringList r;
-        for (const ib7seam::Box& b : ib7seam::boxes()) r << b.title;
-        return r;
-    }
 };
 
 TEST_F(DokMenu, RememberedGoodsRoundTripWithEveryPriceAndQuantityOption)
@@ -120,7 +70,8 @@ TEST_F(DokMenu, RememberedGoodsRoundTripWithEveryPriceAndQuantityOption)
     EXPECT_EQ(app_RememberGoods(), -1);
     app_LoadGoods();
     EXPECT_EQ(titles(),
-              (QStringList{QStringLiteral("Dokument nie zawiera towarów..."),
+              (QStringList{QStringLiteral("Brak zapamiętanych towarów do wstawienia na bieżący dokument..."),
+                           QStringLiteral("Dokument nie zawiera towarów..."),
                            QStringLiteral("Brak zapamiętanych towarów do wstawienia na bieżący dokument...")}));
     addLine(goodsB, "0.18", "2");
     addLine(goodsA, "0.45", "3");
@@ -233,7 +184,7 @@ TEST_F(DokMenu, SettingsWindowsFromTheMenu)
     QStringList shots;
     fr7seam::onShown([&](forms::Form& f) {
         shots << f.caption();
-        forms::testing::saveScreenshot(f, QStringLiteral("dokument_menu_") + f.objectName().toLower());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_menu_") + f.name().toLower());
     });
     for (const char* s : {"SetAppParams command =OK", "SetDokParams command =ANULUJ", "SetDokCreate command =ANULUJ"})
         fr7seam::step(QString::fromLatin1(s));

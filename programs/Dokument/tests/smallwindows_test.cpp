@@ -12,6 +12,7 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/settings.h"
 
+#include "programs/Dokument/tests/dok_window_fixture.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "platform/forms/testing/formtester.h"
@@ -29,54 +30,8 @@
 
 namespace {
 
-class DokSmallWindows : public ::testing::Test {
+class DokSmallWindows : public doktest::DokWindowFixture {
 protected:
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        forms::testing::app();
-        resetProgramForTests();
-        registerProgram(dokHook, [] {});
-        ib7install();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        fr7seam::enable();
-        dokseam::resetForTests();
-        appSettings = AppSettings{};
-        a4setAllRights();
-        app_ResetColumnCodeForTests();
-        app_TowPanelResetForTests();
-        dokEventResetForTests();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
-        ASSERT_NE(dbEngine, nullptr);
-        bool open = false;
-        for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
-        ASSERT_TRUE(open);
-        tradetest::seedDictionary();
-        fbm7setPictureFolder(QString());
-        fbm7load();
-        cr7init(19);
-        kb7init(19);
-        c7init(6);
-        mainWindowCreate();
-        mainWindow().load();
-        c7formLoad(mainWindow());
-        app_DefLists();
-    }
-    void TearDown() override
-    {
-        mainWindowDestroyForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
-        ll7resetForTests();
-        fr7seam::disable();
-        forms::testing::processEvents();
-    }
     // Shows the window with the steps; the screenshot is taken when it is first shown.
     QString show(DokSmallForm& f, const QStringList& steps, const QString& shot = QString())
     {
@@ -163,7 +118,13 @@ TEST_F(DokSmallWindows, NewGoodsShowsTheDefinedOptionalFields)
     fl4readExtraDef(QStringLiteral("pola.ini"), QStringLiteral("NAZWA2"));
     fl4readExtraDef(QStringLiteral("pola.ini"), QStringLiteral("NUM2"));
     ASSERT_GT(fl4extraFind(QStringLiteral("NAZWA2")), 0);
-    QFile(fl4programFolder() + QStringLiteral("/taxbook.exe")).open(QIODevice::WriteOnly);
+    fl4setProgramFolder(dir.path());
+    {
+        // The tax ledger program beside this one.
+        QFile tax(dir.filePath(QStringLiteral("taxbook")));
+        ASSERT_TRUE(tax.open(QIODevice::WriteOnly));
+        tax.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     NowyTow f;
     f.load();
     EXPECT_TRUE(f.field(QStringLiteral("NAZWA2")).box->visible());
@@ -178,7 +139,6 @@ TEST_F(DokSmallWindows, NewGoodsShowsTheDefinedOptionalFields)
 
 TEST_F(DokSmallWindows, EscapeWithAnOpenListOnlyClosesIt)
 {
-    tradetest::seedWarehouses();
     tradetest::seedGoods();
     NowyTow f;
     f.load();
@@ -233,7 +193,7 @@ TEST_F(DokSmallWindows, PasteGoodsQuantityBoxFollowsItsOption)
                    QStringLiteral("dokument_pastetow")),
               QStringLiteral("OK"));
     enabledOn0 = f.IleText->enabled();
-    EXPECT_FALSE(enabledOn0);
+    EXPECT_FALSE(enabledOn0) << f.RadioOpt[0]->value() << f.RadioOpt[1]->value() << f.RadioOpt[2]->value();
     f.unload();
 }
 
@@ -245,6 +205,7 @@ TEST_F(DokSmallWindows, PaymentEnterConfirmsAndTheChangeFollowsThePayment)
     f.load();
     EXPECT_EQ(f.caption(), QStringLiteral("Płatność / Reszta"));
     EXPECT_EQ(number(f), QStringLiteral("5"));
+    c7writeJ(QStringLiteral("123.40"), 5, hDokument, 43);
     QString change;
     fr7seam::onShown(
         [&](forms::Form& w) { forms::testing::saveScreenshot(w, QStringLiteral("dokument_wplata_puste")); });
@@ -252,7 +213,7 @@ TEST_F(DokSmallWindows, PaymentEnterConfirmsAndTheChangeFollowsThePayment)
     fr7seam::step(QStringLiteral("Wplata key DbText(0) KEY_RETURN"));
     EXPECT_EQ(dokShowSmallForm(f), QStringLiteral("OK"));
     change = c7readJ(5, hDokument, 52);
-    EXPECT_EQ(change, QStringLiteral("76.60"));
+    EXPECT_EQ(Money::fromText(change), Money::fromText(QStringLiteral("76.60")));
     EXPECT_EQ(f.DbText0->text(), QStringLiteral("200"));
     EXPECT_EQ(show(f, {QStringLiteral("Wplata key DbText(0) KEY_ESCAPE")}, QStringLiteral("dokument_wplata")),
               QStringLiteral("NO"));
