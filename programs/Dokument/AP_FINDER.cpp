@@ -5,6 +5,7 @@
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/DokSmall.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
@@ -716,15 +717,7 @@ bool FindFind::command(const QString& command)
 {
     QString c = command.startsWith(QLatin1Char('=')) ? command.mid(1) : command;
     c = c.toUpper();
-    auto closeList = [this] {
-        for (std::size_t h = 1; h < ll7Def.size(); ++h) {
-            const ll7DefRec& d = ll7Def[h];
-            if (d.isOpen == 0 || !d.edit || &d.edit->parentForm() != this) continue;
-            ll7boxClose(std::int16_t(h), *d.edit);
-            return true;
-        }
-        return false;
-    };
+    auto closeList = [this] { return dokCloseOpenList(*this); };
     if (c == QLatin1String("OK")) {
         closeList();
         KeyCode->setCaption(QStringLiteral("OK"));

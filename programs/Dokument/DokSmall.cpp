@@ -101,16 +101,18 @@ void DokSmallForm::finish(const QString& code)
     hide();
 }
 
-bool DokSmallForm::closeOpenList()
+bool dokCloseOpenList(forms::Form& form)
 {
     for (std::size_t h = 1; h < ll7Def.size(); ++h) {
         const ll7DefRec& d = ll7Def[h];
-        if (d.isOpen == 0 || !d.edit || &d.edit->parentForm() != this) continue;
+        if (d.isOpen == 0 || !d.edit || &d.edit->parentForm() != &form) continue;
         ll7boxClose(std::int16_t(h), *d.edit);
         return true;
     }
     return false;
 }
+
+bool DokSmallForm::closeOpenList() { return dokCloseOpenList(*this); }
 
 DokSmallForm* dokSmallForm(int number)
 {

@@ -109,6 +109,8 @@ public:
     forms::TextBox* DbText0;
 };
 
+// Closes a drop-down list open over one of the form's controls: true when one was.
+bool dokCloseOpenList(forms::Form& form);
 // The window of a form number while it exists.
 DokSmallForm* dokSmallForm(int number);
 // Shows the window modally; its result stays in KeyCode.
