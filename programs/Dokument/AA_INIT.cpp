@@ -1,3 +1,4 @@
+#include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AA_INIT.h"
 
 #include "programs/Dokument/DOK_ARR.h"
@@ -9,6 +10,9 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_NAL.h"
 #include "trade/T3_ROZL.h"
+#include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/AP_MENU.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
@@ -364,7 +368,8 @@ void Main()
         app_DefFields();
         app_DefColumns();
         app_DefLists();
-        app_DefFindList();
+        fnd__ListInit();
+        app_MenuRegister();
     });
     // 30. - 35. The window's registrations, the grids and the arrangement.
     step(30, [win] {

@@ -4,6 +4,7 @@
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
@@ -426,6 +427,15 @@ QString app_DokFieldText(int field)
             return z4go(hMagazyny, OpenDok.magRecNo) == 0 ? z4readStr(hMagazyny, F_MG_NAZWA) : QString();
         }
         case FF_DISCOUNT: return percentText(OpenDok.RABAT);
+        // The finder list's columns.
+        case 45:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 76: return fnd__CellText(field);
         default: return QString();
     }
 }

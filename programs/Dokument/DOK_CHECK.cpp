@@ -1,3 +1,4 @@
+#include "programs/Dokument/DokSmall.h"
 #include "programs/Dokument/DOK_CHECK.h"
 
 #include "programs/Dokument/AA_INIT.h"

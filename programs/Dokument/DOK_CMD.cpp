@@ -1,3 +1,6 @@
+#include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/AP_MENU.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_CMD.h"
 
 #include "programs/Dokument/AA_INIT.h"

@@ -1,3 +1,4 @@
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_PRINT.h"
 
 #include "programs/Dokument/AA_INIT.h"

@@ -1,3 +1,6 @@
+#include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/DOK_KIND.h"
+#include "programs/Dokument/DokSmall.h"
 #include "programs/Dokument/DOK_SAVE.h"
 
 #include "programs/Dokument/AA_INIT.h"

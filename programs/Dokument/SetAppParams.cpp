@@ -1,5 +1,7 @@
 #include "programs/Dokument/SetAppParams.h"
 
+#include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/DokSmall.h"
 #include "programs/Dokument/SetDokCreate.h"
 #include "programs/Dokument/SetDokParams.h"
 #include "programs/Dokument/settings.h"
@@ -71,6 +73,9 @@ bool app_SetupAppParams()
 
 bool app_SettingsFormCommand(int formNumber, const QString& command)
 {
+    if (app_SmallFormCommand(formNumber, command)) return true;
+    if (formNumber == kFindFindNumber && findFindShown() && findFindShown()->visible())
+        return findFindShown()->command(command);
     const bool ok = command == QLatin1String("=OK");
     if (!ok && command != QLatin1String("=ANULUJ")) return false;
     DokSettingsForm* f = dokSettingsForm(formNumber);

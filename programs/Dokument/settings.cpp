@@ -1,6 +1,7 @@
 #include "programs/Dokument/settings.h"
 
 #include "trade/PaqFrm.h"
+#include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 
@@ -126,7 +127,7 @@ void app_ReadSettings()
     TInfo_ReadIni();
     Roz_ReadIni(fl4.iniPath, kDokSection);
     fis__ReadIni();
-    app_ViewedReadIni();
+    fnd__HistRead();
     AskPZ_IniRead();
 
     // 4. The keys, in their order.
@@ -193,7 +194,7 @@ void app_WriteSettings()
     TInfo_WriteIni();
     Roz_WriteIni(fl4.iniPath, kDokSection);
     fis__WriteIni();
-    app_ViewedWriteIni();
+    fnd__HistWrite();
     AskPZ_IniWrite(0);
     // 2. The shared section. Every key is one write of its own under the settings file's
     // lock, so keys another program wrote meanwhile stay as they are.

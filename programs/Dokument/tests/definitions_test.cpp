@@ -6,6 +6,7 @@
 
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
 

@@ -5,6 +5,7 @@
 // back byte for byte), the duplicate and the preview, the date of the last numbered
 // document, the commands' edge cases and a second workstation holding the save lock.
 
+#include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/DOK_ARR.h"
@@ -61,6 +62,14 @@ constexpr int kFormDok = 1;
 QString doubleBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_dde_double"); }
 
 bool spinUntil(const std::function<bool()>& condition) { return doktest::waitFor(condition); }
+
+// The description of the newest entry of the viewed list.
+QString newestViewed()
+{
+    for (int n = kHistEntries; n >= 1; --n)
+        if (fnd__Hist[size_t(n)].rec != 0) return fnd__Hist[size_t(n)].text;
+    return QString();
+}
 
 class Dispatcher : public TradeFixture {
 protected:
@@ -454,7 +463,7 @@ TEST_F(InvoiceRoad, NewSaveApprovePrint)
     EXPECT_EQ(stored("TYP").left(1), QStringLiteral("S"));
     EXPECT_EQ(stored("DATA"), QStringLiteral("20991230"));
     EXPECT_TRUE(stored("NUMER").isEmpty());
-    EXPECT_TRUE(fnd__LastHistForTests().startsWith(QStringLiteral("zapis: ")));
+    EXPECT_TRUE(newestViewed().startsWith(QStringLiteral("zapis: ")));
     EXPECT_FALSE(tr4InJournal());
     shot("dokument_road_4_saved");
 
@@ -466,7 +475,7 @@ TEST_F(InvoiceRoad, NewSaveApprovePrint)
     EXPECT_EQ(stored("DATA"), QStringLiteral("20240315")); // the date asked for, today
     EXPECT_EQ(stored("NUMER"), Num_DokFormat(Num_DokMask(QStringLiteral("V")), 1, QStringLiteral("20240315"), 1));
     EXPECT_FALSE(OpenDok.connNumer.isEmpty()); // the connected WZ's number, prepared
-    EXPECT_TRUE(fnd__LastHistForTests().startsWith(QStringLiteral("zatw.: ")));
+    EXPECT_TRUE(newestViewed().startsWith(QStringLiteral("zatw.: ")));
     // The cash receipt of the cash sale.
     const std::int32_t idf = OpenDok.IDF;
     QString kp;

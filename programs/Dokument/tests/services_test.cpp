@@ -3,6 +3,7 @@
 // export.
 
 #include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"

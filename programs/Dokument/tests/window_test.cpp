@@ -9,6 +9,7 @@
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
 

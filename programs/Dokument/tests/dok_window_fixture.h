@@ -1,0 +1,103 @@
+#pragma once
+// The main window in this process over real tables of a temporary workstation, with the
+// seeded dictionary, warehouses and contractors, the framework's registries, the lookup
+// lists, the document list and the menu commands declared, and the message boxes and
+// modal windows scripted; what the tests of the kinds, the document list, the small
+// windows and the menu commands share.
+
+#include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/AP_EVENT.h"
+#include "programs/Dokument/AP_FINDER.h"
+#include "programs/Dokument/AP_MENU.h"
+#include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_KIND.h"
+#include "programs/Dokument/DOK_LINES.h"
+#include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/MVTblFrm.h"
+#include "programs/Dokument/settings.h"
+
+#include "trade/tests/trade_fixture.h"
+
+#include "platform/forms/testing/formtester.h"
+#include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
+#include "ui/formseam.h"
+#include "views/MV_C7.h"
+#include "views/MV_LL7.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace doktest {
+
+class DokWindowFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    // The answer of the boxes that nobody scripted.
+    int defaultAnswer = IB7_YES;
+    bool seedGoods = false;
+
+    void SetUp() override
+    {
+        forms::testing::app();
+        resetProgramForTests();
+        registerProgram(dokHook, [] {});
+        ib7install();
+        ib7seam::enable();
+        ib7seam::setDefault(defaultAnswer);
+        fr7seam::enable();
+        dokseam::resetForTests();
+        appSettings = AppSettings{};
+        a4setAllRights();
+        app_ResetColumnCodeForTests();
+        app_TowPanelResetForTests();
+        fnd__ResetForTests();
+        dokKindResetForTests();
+        dokEventResetForTests();
+        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+        ASSERT_NE(dbEngine, nullptr);
+        bool open = false;
+        for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
+        ASSERT_TRUE(open);
+        tradetest::seedDictionary();
+        tradetest::seedWarehouses();
+        if (seedGoods) tradetest::seedGoods();
+        tradetest::seedContractors();
+        fbm7setPictureFolder(QString());
+        fbm7load();
+        cr7init(19);
+        kb7init(19);
+        c7init(6);
+        mainWindowCreate();
+        mainWindow().load();
+        c7formLoad(mainWindow());
+        app_DefLists();
+        fnd__ListInit();
+        app_MenuRegister();
+        app_BuildKindButtons();
+        ib7seam::clearBoxes(); // the dictionary's set-up notices
+    }
+    void TearDown() override
+    {
+        mainWindowDestroyForTests();
+        b4_EndSet(-1);
+        b4_resetForTests();
+        fl4closeAll();
+        code4initUndo(dbEngine);
+        dbEngine = nullptr;
+        tradetest::resetModules();
+        ll7resetForTests();
+        fr7seam::disable();
+        forms::testing::processEvents();
+    }
+    QStringList titles() const
+    {
+        QStringList r;
+        for (const ib7seam::Box& b : ib7seam::boxes()) r << b.title;
+        return r;
+    }
+};
+
+} // namespace doktest
