@@ -148,17 +148,30 @@ class Demo:
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
         return path
 
+    def windows(self, title):
+        """The ids of the top-level windows of that title (a program has hidden ones too)."""
+        r = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True, text=True)
+        return re.findall(r"^\s*(0x[0-9a-f]+) " + re.escape('"' + title + '"'), r.stdout, re.M)
+
+    def shown(self, title):
+        """xwininfo's answer of the mapped window of that title, or ""."""
+        for wid in self.windows(title):
+            r = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True)
+            if r.returncode == 0 and "IsViewable" in r.stdout:
+                return r.stdout
+        return ""
+
     def geometry(self, title):
         """The window's upper left corner on the screen and its size."""
-        r = subprocess.run(["xwininfo", "-name", title], env=self.env, capture_output=True, text=True, check=True)
-        v = {k: int(re.search(k + r":\s+(-?\d+)", r.stdout).group(1))
+        info = self.shown(title)
+        check(info, "no window " + title)
+        v = {k: int(re.search(k + r":\s+(-?\d+)", info).group(1))
              for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
         return v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"]
 
     def window(self, title):
         """Whether a window of that title is mapped."""
-        r = subprocess.run(["xwininfo", "-name", title], env=self.env, capture_output=True, text=True)
-        return r.returncode == 0 and "IsViewable" in r.stdout
+        return bool(self.shown(title))
 
     def trace(self):
         """The documents program's start steps, one a line."""
@@ -216,7 +229,7 @@ def timed_login(demo, tmp, go):
 
 
 # The documents icon, the bar's first ("RUN,DOKUMENT"), from the bar window's upper left corner.
-DOCUMENTS_ICON = (70, 22)
+DOCUMENTS_ICON = (82, 45)
 
 
 def timed_documents(demo, pointer):
@@ -225,7 +238,7 @@ def timed_documents(demo, pointer):
     x, y, _, _ = demo.geometry(BAR)
     pressed = time.monotonic()
     pointer.click(x + DOCUMENTS_ICON[0], y + DOCUMENTS_ICON[1])
-    shown = until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokumenty"))
+    shown = until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument"))
     return shown - pressed
 
 
@@ -419,7 +432,7 @@ def main():
         trace = demo.trace()
         check("user ANNA " + rights in trace, "the documents program works as the salesperson: " + " | ".join(trace))
         # A salesperson may not change the goods: the goods table is opened read-only.
-        check("open TOW_HURT 4" in trace, "the goods table read-only for the salesperson: " + " | ".join(trace))
+        check(any(l.startswith("open TOW_HURT 4 ") for l in trace), "the goods table read-only for the salesperson: " + " | ".join(trace))
         check(not any(line.startswith("!") for line in demo.forms().splitlines()), "no window script error")
         demo.end()
         check("end" in demo.trace(), "the documents program ends with the suite manager")
