@@ -441,11 +441,20 @@ def main():
         print("documents:", check_documents(data))
         r = subprocess.run([DEMODATA, "--check", os.path.join(tmp, "demo", "program")],
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
-        # The index and history checks are silent. The available stock of goods on approved
-        # sales is still held for them: their WZ (which issues the goods) is not generated yet.
+        # The index checks are silent. Until the connected documents are generated, two
+        # findings stand, and only these: the available stock of goods on approved sales is
+        # still held for them (their WZ, which issues the goods, is missing), and the goods of
+        # the transfer out differ from their history (its MP is missing).
+        docs = {d["IDF"]: d["RDOK"] for d in table(data, "DOKUMENT")}
+        moved = {int(t["IDT"]) for t in table(data, "TOW_DOK") if docs.get(t["IDF"]) == "O"}
         findings = [l for l in r.stderr.splitlines() if l.startswith("demodata: ")]
-        check(all("Stan dostępny towaru" in l for l in findings), "index and stock checks: " + r.stderr)
-        print("stock check: %d available stocks held for sales without their WZ" % len(findings))
+        held = [l for l in findings if "Stan dostępny towaru" in l]
+        history = [l for l in findings if re.match(r"demodata: Stan towaru (\d+) nie zgadzał", l)]
+        check(len(held) + len(history) == len(findings), "index and stock checks: " + r.stderr)
+        check(all(int(re.search(r"towaru (\d+)", l).group(1)) in moved for l in history),
+              "the stock history agrees but for the transfer's goods: " + r.stderr)
+        print("stock check: %d available stocks held for sales without their WZ, %d goods of the transfer "
+              "without its MP" % (len(held), len(history)))
 
         # Second run: the data stay as they are, the login window comes up at once.
         before = digest([data, index])
