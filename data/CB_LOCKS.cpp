@@ -1,5 +1,6 @@
 #include "data/CB_LOCKS.h"
 
+#include "data/BQ_DBLIST.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_COUNT.h"
 #include "data/CB_ENGINE.h"
@@ -216,7 +217,10 @@ void b4_Enable(std::int16_t value) { lockEnabled = value; }
 dbHndl b4_Open()
 {
     if (lockEnabled == 0) return -1;
-    if (lockHandle > 0) return lockHandle;
+    // All tables close at once when a start has to create or repair one: the handle is
+    // then free, or another table's, and the table is opened again.
+    if (lockHandle > 0 && dbData(lockHandle) && dbTableName(lockHandle) == QLatin1String("LOCK")) return lockHandle;
+    lockHandle = 0;
     int optimise = dbEngine ? cb::code4optimize(dbEngine, 0) : 0;
     lockHandle = c4openShared(QStringLiteral("LOCK"), lockFields);
     if (dbEngine) cb::code4optimize(dbEngine, optimise);

@@ -124,6 +124,9 @@ std::int16_t chk4Stan(const QString& branchIn, std::int32_t warehouse, std::int3
             const std::int32_t idm = z4readLong(hMagazyny, F_MG_IDM);
             if (idm <= 0) continue;
             if (z4readChars(hMagazyny, F_MG_IDLAN).trimmed() != branch) continue;
+            // A kit holds no stock of its own (its stock is its components'): nothing to
+            // recount, and a write would go to a record nothing reads.
+            if (tm4Seek(branch, idm, goods) == 0 && (tm4Flag(1) & TM_KIT)) continue;
             Money available, physical, value;
             // A stock that cannot be read stops the whole recount, the lots' step too.
             if (tm4Stan(branch, idm, goods, available, physical) != 0) return repairs;

@@ -1,5 +1,6 @@
 // The shared control tables between workstations: each workstation is a real process
 // (shared_peer) on the same data folder, started and released through pipes.
+#include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_COUNT.h"
@@ -155,6 +156,19 @@ protected:
     }
     QString user, station;
 };
+
+TEST_F(SectionTest, TheSectionsTableIsOpenedAgainAfterEveryTableClosed)
+{
+    // A start that had to create a table closes every table and opens them all again.
+    fl4closeAll();
+    const dbHndl h = b4_Open();
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(dbTableName(h), "LOCK");
+    EXPECT_NE(dbData(h), nullptr);
+    EXPECT_EQ(look(), 0);
+    EXPECT_EQ(column("LOCK", 11)[0], "ADAM");
+    EXPECT_EQ(b4_EndSet(-1), B4_DOK);
+}
 
 TEST_F(SectionTest, KilledHolderIsTakenOverAfterItsTimeWithAHistoryRecord)
 {

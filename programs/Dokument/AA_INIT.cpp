@@ -256,6 +256,7 @@ void Main()
     step(4, [] { plugLoad(); });
     step(5, [] { ib7setDefault(240, QString()); });
     if (a4getUser() != 0) endAtOnce();
+    dokseam::note(QStringLiteral("user ") + a4User.USERNAME + QLatin1Char(' ') + a4User.USERACCESS);
     if (!a4checkRight(20)) endAtOnce();
     // 8. The start geometry: the defaults of the window place.
     step(8, [&] {

@@ -1,9 +1,13 @@
 #include "tools/demodata/demodata.h"
 
+#include "tools/demodata/documents.h"
+
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/T3_USER.h"
 
 #include "trade/AP_UTILS.h"
+#include "trade/T3_CHECK.h"
+#include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
@@ -11,6 +15,7 @@
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
+#include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -19,6 +24,7 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DBUTL.h"
 #include "data/dictionary.h"
+#include "platform/system/sysclock.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -125,13 +131,6 @@ QString regonWithCheck(const QString& eightDigits)
     return eightDigits + QString::number(check);
 }
 
-int addOpeningStockAndDocuments()
-{
-    // Waits for the document engine's save: every receipt and document of the demo is to be
-    // made by it, so that stock, history, lots, numbers and receivables agree.
-    return 0;
-}
-
 // --- The data set ---------------------------------------------------------------------------
 
 namespace {
@@ -190,8 +189,10 @@ struct Builder {
     void warehouses();
     void goods();
     void contractors();
+    void documents();
     void users(const Settings& s);
     void checkIndexes();
+    void checkStock();
 };
 
 // Opens a table through its open procedure in passes: a table or index that the open had
@@ -221,7 +222,17 @@ bool Builder::openTables()
 {
     // Each table is made ready alone first (a new table closes every other one), then one
     // pass opens them all.
-    if (!openInPasses([] { return slow4open(0); })) return false;
+    // The stock history and the broadcast counters as the documents program opens them.
+    b4_Enable(1);
+    const std::function<dbHndl()> more[]
+        = {[] { return slow4open(0); }, [] { return sys4Open(0); }, [] { return b4_Open(); }};
+    for (const auto& open : more) {
+        fl4closeAll();
+        if (!openInPasses(open)) {
+            fail(QStringLiteral("Nie można otworzyć tabel w folderze danych."));
+            return false;
+        }
+    }
     for (const TableOpen& t : kTables) {
         fl4closeAll();
         if (!openInPasses([&] { return t.open(*t.handle, 0); })) {
@@ -231,8 +242,9 @@ bool Builder::openTables()
     }
     fl4closeAll();
     for (int pass = 1; pass <= 3 && !appEndCalled(); ++pass) {
-        bool ok = slow4open(0) != 0;
+        bool ok = true;
         for (const TableOpen& t : kTables) ok = ok && t.open(*t.handle, 0) != 0;
+        for (const auto& open : more) ok = ok && open() != 0;
         if (ok) {
             // New ids from the counters, as the goods and documents programs declare them.
             u4setCounter(hTowHurt, 2, QStringLiteral("ThIDT"));
@@ -272,6 +284,9 @@ void Builder::dictionary()
     g_unitSzt = std::max(1, slow4findNr(branch, 3, QStringLiteral("szt."), 6));
     g_unitOpak = std::max(1, slow4findNr(branch, 3, QStringLiteral("opak."), 6));
     g_supplierGroup = dictionaryEntry(6, QStringLiteral("dostawcy"), QStringLiteral("0.10%"), QString(), QString());
+    // The default cash desk is the salesperson's: her cash sales write their KP there.
+    if (slow4setText(QString::fromLatin1(salesUser), branch, 12, 1, 6) != 0)
+        fail(QStringLiteral("Nie można przypisać kasy sprzedawcy."));
     vat4Load();
 }
 
@@ -542,19 +557,16 @@ Prices pricesOf(std::int64_t purchase, int marginPct, std::int16_t slot)
                   toGrosze(vat4Round(vat4Calc(4, slot, r)))};
 }
 
-struct MadeGoods {
-    std::int32_t id = 0;
-    QString name;
-};
 std::vector<MadeGoods> g_goods;
+std::vector<MadeContractor> g_contractors;
 
 void Builder::goods()
 {
     const std::int16_t defaultSlot = vat4Find(QString());
     int serial = 0;
     auto unitOf = [](Unit u) { return u == RYZA ? g_unitRyza : u == OPAK ? g_unitOpak : g_unitSzt; };
-    auto make = [&](const QString& name, int groupNumber, int unit, const Prices& p, const QString& margin,
-                    std::int16_t slot, const QString& flags, bool barcode) -> std::int32_t {
+    auto make = [&](const QString& name, int groupNumber, int unit, std::int64_t purchase, const Prices& p,
+                    const QString& margin, std::int16_t slot, const QString& flags, bool barcode) -> std::int32_t {
         const QString nrt = du4nextGoodsNr(branch, groupNumber);
         ++serial;
         const std::int32_t rec = append(
@@ -576,7 +588,7 @@ void Builder::goods()
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
         report.stockRecords += tm4AddToAllMag(branch, id);
-        g_goods.push_back({id, name});
+        g_goods.push_back({id, name, nrt, purchase, !barcode, false});
         return id;
     };
 
@@ -595,8 +607,9 @@ void Builder::goods()
         const int margin = QString::fromLatin1(kGoodsGroups[f->group].margin).toInt();
         const std::int16_t slot = f->vatSlot ? std::int16_t(f->vatSlot) : defaultSlot;
         const std::int64_t purchase = std::max<std::int64_t>(10, f->price + std::int64_t(v) * f->step);
-        const std::int32_t id = make(name, g_groupNumber[f->group], unitOf(f->unit), pricesOf(purchase, margin, slot),
-                                     QString::number(margin), slot, QStringLiteral("0"), true);
+        const std::int32_t id
+            = make(name, g_groupNumber[f->group], unitOf(f->unit), purchase, pricesOf(purchase, margin, slot),
+                   QString::number(margin), slot, QStringLiteral("0"), true);
         if (id) ++report.goods;
         if (name == QStringLiteral("Zeszyt A5 16 kartek w kratkę")) kitParts[0] = id;
         if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
@@ -618,8 +631,8 @@ void Builder::goods()
         const Money n = grosze(net);
         const Prices p{toGrosze(n), toGrosze(vat4Round(vat4Calc(4, defaultSlot, n))), toGrosze(n),
                        toGrosze(vat4Round(vat4Calc(4, defaultSlot, n)))};
-        if (make(QString::fromUtf8(s.name), serviceGroup, g_unitUsl, p, QString(), defaultSlot, QStringLiteral("0"),
-                 false))
+        if (make(QString::fromUtf8(s.name), serviceGroup, g_unitUsl, net, p, QString(), defaultSlot,
+                 QStringLiteral("0"), false))
             ++report.services;
     }
 
@@ -628,11 +641,12 @@ void Builder::goods()
         const int school = g_groupNumber[5];
         const std::int64_t purchase = 2 * 95 + 1290 + 3 * 95;
         const std::int32_t kit
-            = make(QStringLiteral("Zestaw szkolny (2 zeszyty, piórnik, 3 długopisy)"), school, g_unitSzt,
+            = make(QStringLiteral("Zestaw szkolny (2 zeszyty, piórnik, 3 długopisy)"), school, g_unitSzt, purchase,
                    pricesOf(purchase, 30, defaultSlot), QStringLiteral("30"), defaultSlot, QStringLiteral("0"), true);
         const int perKit[3] = {2, 1, 3};
         bool ok = kit != 0;
         for (int i = 0; i < 3 && ok; ++i) ok = Kpl_ItemAdd(branch, kitParts[i], kit, Money::fromWhole(perKit[i])) == 0;
+        if (ok) g_goods.back().kit = true;
         if (ok)
             ++report.kits;
         else
@@ -762,9 +776,28 @@ void Builder::contractors()
                 {"MAXPLAT", payment == 1 ? QString() : QStringLiteral("30")},
                 {"TYP", c.supplier ? QStringLiteral("--P") : QString()},
                 {"FLAGS", blocked ? QStringLiteral("1") : QStringLiteral("0")}});
+        g_contractors.push_back(
+            {z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("IDDK"))), c.supplier, c.person, blocked});
         ++report.contractors;
     }
     z4flush(hOsoby);
+}
+
+// The documents of the demo, issued by the salesperson and the storekeeper.
+void Builder::documents()
+{
+    DocumentsInput in;
+    in.goods = g_goods;
+    in.contractors = g_contractors;
+    for (const MagEntry& m : mag4Entries()) in.warehouses.push_back(m.IDM);
+    in.today = sysclock::today();
+    in.salesUser = QString::fromLatin1(salesUser);
+    in.salesName = QString::fromUtf8(salesName);
+    in.storeUser = QString::fromLatin1(storeUser);
+    in.storeName = QString::fromUtf8(storeName);
+    report.documents = addOpeningStockAndDocuments(in, report.messages);
+    a4User.USERNAME.clear();
+    a4User.USERFULLNAME.clear();
 }
 
 // The users: the Administrator of targos.sys, a salesperson and a storekeeper, each in a
@@ -785,13 +818,13 @@ void Builder::users(const Settings& s)
          "Sprzedaż w hurtowni i w sklepie: dokumenty sprzedaży i wydania, kontrahenci, należności i kasa.",
          {6, 20, 21, 22, 23, 29, 32, 33, 41, 14, 45, 47, 49, 50, 100, 101, 103, 84, 85, 86, 88, 97},
          salesUser,
-         "Anna Zielińska",
+         salesName,
          s.salesPassword},
         {"Magazynierzy",
          "Przyjęcia, wydania i przesunięcia w magazynach, kartoteka towarów.",
          {6, 20, 22, 23, 24, 112, 25, 26, 27, 35, 36, 37, 38, 39, 41, 50, 10, 54, 58, 57, 11, 94, 95, 96},
          storeUser,
-         "Marek Wójcik",
+         storeName,
          s.storePassword},
     };
     for (const Group& g : groups) {
@@ -817,6 +850,25 @@ void Builder::checkIndexes()
             fail(QStringLiteral("Indeksy tabeli %1 nie zgadzają się z danymi.").arg(dbTableName(*t.handle)));
     if (dbHndl h = slow4handle(); h && z4check(h) != 0)
         fail(QStringLiteral("Indeksy słownika nie zgadzają się z danymi."));
+}
+
+// The engine's own stock checks on every goods item: the available stock against what the
+// unapproved documents reserve, and the stock and lots against the stock history. Each
+// puts right what it finds wrong; a data set that needed a repair fails the check.
+void Builder::checkStock()
+{
+    his4LoadFifoLifo();
+    mag4Reload(true);
+    std::vector<std::int32_t> goods;
+    for (std::int16_t r = z4top(hTowHurt); r == 0; r = z4skip(hTowHurt, 1))
+        goods.push_back(z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT"))));
+    for (const std::int32_t id : goods) {
+        for (const MagEntry& m : mag4Entries())
+            if (chk4Rezerwacja(branch, m.IDM, id) != 0)
+                fail(QStringLiteral("Stan dostępny towaru %1 w magazynie %2 był błędny.").arg(id).arg(m.IDM));
+        if (const std::int16_t repairs = chk4Stan(branch, 0, id); repairs != 0)
+            fail(QStringLiteral("Stan towaru %1 nie zgadzał się z historią (%2 poprawek).").arg(id).arg(repairs));
+    }
 }
 
 // Whether the folder (a path of this system) holds a table file.
@@ -906,7 +958,7 @@ Report build(const Settings& s)
         b.warehouses();
         b.goods();
         b.contractors();
-        r.documents = addOpeningStockAndDocuments();
+        b.documents();
         b.checkIndexes();
         fl4closeAll();
         b.users(s);
@@ -926,6 +978,8 @@ Report check(const QString& programFolder)
     }
     z4initEngine();
     if (b.openTables()) {
+        b.checkIndexes();
+        b.checkStock();
         b.checkIndexes();
         fl4closeAll();
     }

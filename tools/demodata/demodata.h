@@ -26,6 +26,8 @@ struct Settings {
 // The demo users (identifiers as the login takes them).
 inline constexpr const char* salesUser = "ANNA";
 inline constexpr const char* storeUser = "MAREK";
+inline constexpr const char* salesName = "Anna Zielińska";
+inline constexpr const char* storeName = "Marek Wójcik";
 
 enum Result : int {
     DEMO_BUILT = 0,
@@ -61,12 +63,5 @@ QString nrb(const QString& sortCode7, const QString& account16);
 bool nrbValid(const QString& nrb);
 // A REGON of eight digits with its ninth check digit.
 QString regonWithCheck(const QString& eightDigits);
-
-// The opening stock (approved goods receipts in each warehouse) and the documents of the
-// last two months: invoices with their WZ, bills, receipts, a cash sale with its KP, a
-// transfer, a correction and a return. They are written by the document engine's save,
-// which this build of the suite does not have yet; until it has, nothing is written and
-// the result is 0 (the number of documents made).
-int addOpeningStockAndDocuments();
 
 } // namespace demo

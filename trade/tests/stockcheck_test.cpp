@@ -375,6 +375,26 @@ TEST_F(StockRecountTest, StockAndLotsBackToTheHistory)
     EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
+TEST_F(StockRecountTest, AKitHasNoStockOfItsOwnToRecount)
+{
+    // The kit's stock is its components' (2 x A, 3 x B) and its history is empty: the
+    // recount finds nothing to put right, again and again, and writes nothing.
+    history();
+    Money available, before;
+    tm4Stan(QString(), ids::magMain, ids::goodsKit, available, before);
+    ASSERT_GT(before, Money());
+    ASSERT_EQ(tm4Seek(QString(), ids::magMain, ids::goodsKit), 0);
+    const double record = z4readDouble(hTowMag, z4fieldNumber(hTowMag, QStringLiteral("ILOSC")));
+    EXPECT_EQ(chk4Stan(QString(), 0, ids::goodsKit), 0);
+    EXPECT_EQ(chk4Stan(QString(), 0, ids::goodsKit), 0);
+    Money after;
+    tm4Stan(QString(), ids::magMain, ids::goodsKit, available, after);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(tm4Seek(QString(), ids::magMain, ids::goodsKit), 0);
+    EXPECT_EQ(z4readDouble(hTowMag, z4fieldNumber(hTowMag, QStringLiteral("ILOSC"))), record);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
 TEST_F(StockRecountTest, OneWarehouseAndTheLotsOfAll)
 {
     history();

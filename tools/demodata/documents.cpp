@@ -1,0 +1,238 @@
+#include "tools/demodata/documents.h"
+
+#include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWED.h"
+#include "trade/AP_TOWZAP.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_VAT.h"
+#include "trade/opendok.h"
+
+#include "data/BQ_FMT.h"
+#include "data/T3_DBF.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
+
+#include <algorithm>
+
+namespace demo {
+
+namespace {
+
+// Payment forms of the dictionary's default content (group 2).
+constexpr std::int32_t payCash = 1; // "Gotówka"
+constexpr std::int32_t payTransfer = 2; // "Przelew"
+
+// The line entry's fields: the goods number, the quantity and the price.
+constexpr int kGoodsField = 32;
+constexpr int kQtyField = 35;
+constexpr int kPriceField = 36;
+
+struct Line {
+    const MadeGoods* goods;
+    int qty;
+    std::int64_t price = -1; // grosze typed into the price cell; -1 keeps the engine's price
+};
+
+QString gr(std::int64_t g) { return QStringLiteral("%1.%2").arg(g / 100).arg(g % 100, 2, 10, QLatin1Char('0')); }
+
+class Maker {
+public:
+    Maker(const DocumentsInput& in, QStringList& messages) : in_(in), messages_(messages)
+    {
+        TowEdHooks h;
+        h.currentRow = [this] { return row_; };
+        h.gotoCell = [this](std::int32_t r, int) { row_ = r; };
+        tow__setEdHooks(h);
+    }
+    ~Maker() { tow__setEdHooks(TowEdHooks{}); }
+
+    int made() const { return made_; }
+
+    // A new document of the kind in the warehouse for the party (a contractor, or for a
+    // transfer the target warehouse), dated days before today, its lines entered and the
+    // document saved and approved.
+    bool document(const char* kind, std::int32_t warehouse, std::int32_t party, int daysAgo, std::int32_t payment,
+                  const std::vector<Line>& lines, bool sales)
+    {
+        const QString k = QString::fromLatin1(kind);
+        const QString date = in_.today.addDays(-daysAgo).toString(QStringLiteral("yyyyMMdd"));
+        const QString what = QStringLiteral("%1 z %2").arg(k, date);
+        a4User.USERNAME = sales ? in_.salesUser : in_.storeUser;
+        a4User.USERFULLNAME = sales ? in_.salesName : in_.storeName;
+        ib7seam::clearBoxes();
+        dokProgram.curMag = warehouse;
+        if (dok__New(k, 0) != 0) return fail(what, QStringLiteral("nie można założyć dokumentu"));
+        OpenDokRecord& d = OpenDok;
+        if (k == QLatin1String("O"))
+            d.idm2 = party;
+        else if (dok__SetOsoba(party) != 0)
+            return fail(what, QStringLiteral("nie można wybrać kontrahenta %1").arg(party));
+        d.DATA = date;
+        for (const Line& l : lines) {
+            row_ = 0;
+            if (enter(kGoodsField, l.goods->number) != QLatin1String("2") || row_ <= 0)
+                return fail(what, QStringLiteral("towar %1 nie został przyjęty").arg(l.goods->number));
+            if (enter(kQtyField, QString::number(l.qty)) != QLatin1String("2"))
+                return fail(what, QStringLiteral("ilość towaru %1 nie została przyjęta").arg(l.goods->number));
+            if (l.price >= 0 && enter(kPriceField, gr(l.price)) != QLatin1String("2"))
+                return fail(what, QStringLiteral("cena towaru %1 nie została przyjęta").arg(l.goods->number));
+        }
+        // The totals as the document window sums them.
+        dok__SumVat(false, false);
+        DokFormValues form;
+        form.date = date;
+        form.SBRUTTO = vat4Sum(1011, 0, Money());
+        form.SNETTO = vat4Sum(1012, 0, Money());
+        form.PLATNOSC = payment;
+        if (payment == payTransfer)
+            form.CDATAP
+                = QString::number(fm4dateValue(in_.today.addDays(14 - daysAgo).toString(QStringLiteral("yyyyMMdd"))));
+        if (zap4Save(form, true) != 0) return fail(what, QStringLiteral("zapis nie powiódł się"));
+        if (d.NUMER.trimmed().isEmpty()) return fail(what, QStringLiteral("zatwierdzony dokument nie ma numeru"));
+        for (const ib7seam::Box& b : ib7seam::boxes()) {
+            const int icon = int(b.flags) & 0x70;
+            if (icon == 16 || icon == 48) return fail(what, b.title + QLatin1Char(' ') + b.description);
+        }
+        ++made_;
+        return true;
+    }
+
+private:
+    QString enter(int field, const QString& text)
+    {
+        evntS[1].clear();
+        return tow__FieldChange(field, text);
+    }
+    bool fail(const QString& what, const QString& why)
+    {
+        QString boxes;
+        for (const ib7seam::Box& b : ib7seam::boxes()) boxes += QStringLiteral(" [") + b.title + QLatin1Char(']');
+        messages_ << QStringLiteral("Dokument %1: %2.%3").arg(what, why, boxes);
+        return false;
+    }
+
+    const DocumentsInput& in_;
+    QStringList& messages_;
+    std::int32_t row_ = 0;
+    int made_ = 0;
+};
+
+} // namespace
+
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
+{
+    if (in.warehouses.size() < 3 || in.goods.empty()) {
+        messages << QStringLiteral("Brak magazynów lub towarów dla dokumentów.");
+        return 0;
+    }
+    std::vector<const MadeGoods*> stocked;
+    std::vector<const MadeGoods*> services;
+    for (const MadeGoods& g : in.goods) {
+        if (g.service)
+            services.push_back(&g);
+        else if (!g.kit)
+            stocked.push_back(&g);
+    }
+    std::vector<std::int32_t> suppliers, firms, persons;
+    for (const MadeContractor& c : in.contractors) {
+        if (c.blocked) continue;
+        if (c.supplier)
+            suppliers.push_back(c.id);
+        else
+            (c.person ? persons : firms).push_back(c.id);
+    }
+    if (stocked.empty() || suppliers.size() < 3 || firms.size() < 10 || persons.size() < 4) {
+        messages << QStringLiteral("Za mało towarów lub kontrahentów dla dokumentów.");
+        return 0;
+    }
+
+    // The stock history's order (first in, first out), chosen once for the data folder.
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_YES);
+    his4LoadFifoLifo();
+    ib7seam::clearBoxes();
+    dokSettings.paramProgramu = 0;
+    // The save updates the stock history and the receipt lots with the stock.
+    tow__LinkHistoryAndLots();
+
+    Maker m(in, messages);
+    const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];
+    const int n = int(stocked.size());
+    auto goods = [&](int i) { return stocked[size_t(((i % n) + n) % n)]; };
+
+    // Opening stock: every goods item received into each warehouse two months ago.
+    const struct {
+        std::int32_t warehouse;
+        int base, spread;
+    } opening[] = {{mainStore, 60, 140}, {shop, 12, 18}, {outside, 24, 36}};
+    int s = 0;
+    for (const auto& o : opening) {
+        std::vector<Line> lines;
+        for (int i = 0; i < n; ++i)
+            lines.push_back({goods(i), o.base + (i * 37 + o.base) % o.spread, goods(i)->purchase});
+        if (!m.document("P", o.warehouse, suppliers[size_t(s++) % suppliers.size()], 61, payTransfer, lines, false))
+            return m.made();
+    }
+
+    // The two months: a document every day or two, in the order of their dates.
+    int day = 58;
+    int invoice = 0, bill = 0, receipt = 0, delivery = 0;
+    auto next = [&day](int step) {
+        day = std::max(0, day - step);
+        return day;
+    };
+    for (int round = 0; round < 12; ++round) {
+        // An invoice on credit to a firm from the main warehouse (every third from the
+        // outside store), some with the delivery service.
+        {
+            const int k = invoice++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 2 + k % 4; ++j) lines.push_back({goods(k * 11 + j * 17), 2 + (k + j) % 9});
+            if (k % 3 == 1 && !services.empty()) lines.push_back({services[0], 1});
+            if (!m.document("V", k % 3 == 2 ? outside : mainStore, firms[size_t(k) % firms.size()], next(3),
+                            payTransfer, lines, true))
+                return m.made();
+        }
+        // Receipts at the shop's till.
+        {
+            const int k = receipt++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 1 + k % 3; ++j) lines.push_back({goods(k * 7 + j * 23 + 3), 1 + (k + j) % 3});
+            if (!m.document("G", shop, persons[size_t(k) % persons.size()], next(2), payCash, lines, true))
+                return m.made();
+        }
+        // Every third round a bill to a person, and a delivery from a supplier.
+        if (round % 3 == 0) {
+            const int k = bill++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 2; ++j) lines.push_back({goods(k * 13 + j * 5 + 1), 1 + j});
+            if (!m.document("R", mainStore, persons[size_t(k + 1) % persons.size()], next(0), payCash, lines, true))
+                return m.made();
+        }
+        if (round % 4 == 1) {
+            const int k = delivery++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 6; ++j) {
+                const MadeGoods* g = goods(k * 31 + j * 3);
+                lines.push_back({g, 20 + j * 5, g->purchase});
+            }
+            if (!m.document("P", mainStore, suppliers[size_t(k + 3) % suppliers.size()], next(0), payTransfer, lines,
+                            false))
+                return m.made();
+        }
+        if (round == 5) {
+            // A cash sale at the shop on an invoice: its KP is written with it.
+            if (!m.document("V", shop, firms[3], next(0), payCash, {{goods(40), 5}, {goods(41), 2}}, true))
+                return m.made();
+            // Goods moved from the main warehouse to the shop.
+            std::vector<Line> lines;
+            for (int j = 0; j < 5; ++j) lines.push_back({goods(60 + j * 9), 10});
+            if (!m.document("O", mainStore, shop, next(0), 0, lines, false)) return m.made();
+        }
+    }
+    return m.made();
+}
+
+} // namespace demo

@@ -1,0 +1,51 @@
+#pragma once
+// The demo's documents, made by the document engine as the documents program makes them:
+// each one opened new, its lines entered cell by cell through the line entry (goods by
+// number, quantity, a receipt's purchase price), its totals summed by the VAT module and
+// saved and approved by the save. Stock, history, lots, numbers, cash documents and
+// receivables are therefore the engine's own.
+//
+//   demo::DocumentsInput in;   // the goods, contractors and warehouses the builder made
+//   const int made = demo::addOpeningStockAndDocuments(in, messages);
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace demo {
+
+struct MadeGoods {
+    std::int32_t id = 0;
+    QString name;
+    QString number; // NRT
+    std::int64_t purchase = 0; // purchase price, grosze
+    bool service = false;
+    bool kit = false;
+};
+
+struct MadeContractor {
+    std::int32_t id = 0;
+    bool supplier = false;
+    bool person = false;
+    bool blocked = false;
+};
+
+struct DocumentsInput {
+    std::vector<MadeGoods> goods;
+    std::vector<MadeContractor> contractors;
+    std::vector<std::int32_t> warehouses; // the main warehouse, the shop, the outside store
+    QDate today; // the documents end on this day and begin two months before
+    // The users issuing the documents (login and full name, as the suite manager gives them):
+    // the salesperson the sales (the shop's cash desk is hers), the storekeeper the goods
+    // receipts and the transfer.
+    QString salesUser, salesName;
+    QString storeUser, storeName;
+};
+
+// The opening stock (an approved goods receipt in each warehouse) and the documents of
+// the two months: the number of documents saved; every failure is added to messages.
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages);
+
+} // namespace demo
