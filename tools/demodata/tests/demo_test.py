@@ -149,9 +149,14 @@ class Demo:
         return path
 
     def windows(self, title):
-        """The ids of the top-level windows of that title (a program has hidden ones too)."""
+        """The ids of the top-level windows of that title (a program has hidden ones too); a
+        title ending in "*" names the windows whose titles begin with the rest."""
         r = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True, text=True)
-        return re.findall(r"^\s*(0x[0-9a-f]+) " + re.escape('"' + title + '"'), r.stdout, re.M)
+        if title.endswith("*"):
+            pattern = re.escape('"' + title[:-1]) + r'[^"]*"'
+        else:
+            pattern = re.escape('"' + title + '"')
+        return re.findall(r"^\s*(0x[0-9a-f]+) " + pattern, r.stdout, re.M)
 
     def shown(self, title):
         """xwininfo's answer of the mapped window of that title, or ""."""
@@ -238,7 +243,7 @@ def timed_documents(demo, pointer):
     x, y, _, _ = demo.geometry(BAR)
     pressed = time.monotonic()
     pointer.click(x + DOCUMENTS_ICON[0], y + DOCUMENTS_ICON[1])
-    shown = until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument"))
+    shown = until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument*"))
     return shown - pressed
 
 
