@@ -12,6 +12,7 @@
 #include "programs/Dokument/DOK_CHECK.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_CMD.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/DOK_SAVE.h"
@@ -89,6 +90,7 @@ protected:
         dokseam::resetForTests();
         app_SaveResetForTests();
         app_CheckResetForTests();
+        dokKindResetForTests(); // a document made from another one switches the kind
         registerProgram(dokHook, [] {});
         appSettings = AppSettings{};
         appSettings.SysStart = QStringLiteral("20240101");
