@@ -599,14 +599,19 @@ TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
     OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
     ASSERT_EQ(app_SaveDok(1), 0);
     ASSERT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    const std::int32_t wz = OpenDok.recNo;
+    ASSERT_GT(wz, 0);
     ib7seam::clearBoxes();
     appSettings.ParamRoboczeProgramu = 16; // would ask before an approval: off for this one
     ib7seam::answer(IB7_YES); // approve, then make the sales document
     ib7seam::answer(IB7_YES); // the missing issue date: today
     ib7seam::answer(IB7_YES); // only a bill
     app_Command(QStringLiteral("FAKTURA"));
-    EXPECT_EQ(OpenDok.dokState, QStringLiteral("Z"));
-    EXPECT_FALSE(OpenDok.NUMER.isEmpty());
+    // The bill made of the WZ is the open document now; the WZ is stored approved, numbered.
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("R"));
+    ASSERT_EQ(z4go(hDokument, wz), 0);
+    EXPECT_EQ(z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("TYP"))).left(1), QStringLiteral("Z"));
+    EXPECT_FALSE(z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER"))).trimmed().isEmpty());
     EXPECT_EQ(appSettings.ParamRoboczeProgramu, 16);
     const QStringList t = titles();
     ASSERT_GE(t.size(), 2);
@@ -617,6 +622,7 @@ TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
               QStringLiteral("Dany kontrahent nie ma numeru NIP, możliwe jest tylko utworzenie rachunku "
                              "uproszczonego. Czy kontynuować."));
     // Refusing the first question changes nothing.
+    app_SelectDokKind(QStringLiteral("W"), false); // back from the bill's kind
     newInvoice("W");
     ASSERT_EQ(app_SaveDok(1), 0);
     ib7seam::clearBoxes();
