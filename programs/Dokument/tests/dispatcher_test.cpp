@@ -656,6 +656,7 @@ TEST_F(Dispatcher, DateBeforeTheLastNumberedStopsTheApprovalAndASaveGetsItsDateB
         << titles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(tr4InJournal());
     // The first one saved with another date: the stored date comes back.
+    if ((OpenDok.dokFlags & 2) != 0) ib7seam::answer(IB7_NO); // the refused one is not saved again
     ASSERT_EQ(app_LoadDok(first), 0);
     ASSERT_EQ(OpenDok.DATA, QStringLiteral("20240320"));
     OpenDok.DATA = QStringLiteral("20240322");
