@@ -377,6 +377,10 @@ protected:
     {
         Dispatcher::SetUp();
         ASSERT_TRUE(run_.isValid() && progs_.isValid() && reports_.isValid());
+        // The report manager's double registers its topic in this test's own socket folder:
+        // tests running side by side must not reach each other's double.
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run_.path()));
         log_ = run_.filePath(QStringLiteral("doubles.log"));
         qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log_));
         qunsetenv("SUITE_DOUBLE_BUSY");
@@ -396,6 +400,10 @@ protected:
     {
         for (const QString& line : lines())
             if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
+        if (oldRuntime_.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime_);
         Dispatcher::TearDown();
     }
     void writeReport(const QString& name)
@@ -442,6 +450,7 @@ protected:
 
     QTemporaryDir run_, progs_, reports_;
     QString log_;
+    QByteArray oldRuntime_;
 };
 
 TEST_F(InvoiceRoad, NewSaveApprovePrint)
