@@ -546,6 +546,7 @@ std::int16_t finish(bool ok)
     if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
     if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
     if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
+    if (sys4Defer(false) < 0) ok = false;
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4Commit() != 0) ok = false;
@@ -567,6 +568,7 @@ bool holdStockAndLots()
         tm4SetLocked(false);
         return false;
     }
+    sys4Defer(true);
     return true;
 }
 

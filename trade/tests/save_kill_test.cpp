@@ -1,12 +1,15 @@
 // Saves stopped dead in a workstation of their own (at each phase of the header, after
 // each journal entry, before the commit) and the next start's roll-back: every record the
 // save found is byte for byte as before, every record it appended blank and deleted, no
-// section held. And two workstations saving on the same goods at once.
+// section held, and after the recalculation the roll-back runs the stock history and its
+// checkpoints hold the values they held before. And two workstations saving on the same
+// goods at once.
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_HIST.h"
 #include "trade/T_TRANS.h"
 
 #include "data/CB_LOCKS.h"
@@ -65,6 +68,7 @@ protected:
     QString seedFolder;
     std::int32_t approvedInvoice = 0; // a cash invoice with its receipt
     std::int32_t savedTransfer = 0; // a transfer out, saved only
+    QStringList seedHistory; // historyValues() of the seed
 
     void SetUp() override
     {
@@ -74,10 +78,22 @@ protected:
         tr4resetForTests();
         towzap_resetForTests();
         zap4resetForTests();
+        // TOW_SYS is made first: making a table closes every table open.
+        fl4closeAll();
+        ASSERT_NE(openInPasses([] { return sys4Open(0); }), 0);
+        fl4closeAll();
+        ASSERT_TRUE(openTables());
+        ASSERT_NE(sys4Open(0), 0);
         b4_Enable(1);
         ASSERT_GT(b4_Open(), 0);
         seedAll();
         linkCounters();
+        // The data set's first start: first in, first out.
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        his4LoadFifoLifo();
+        ASSERT_TRUE(his4IsFifo());
+        roz4LoadOrder();
         dokSettings.paramProgramu = 0;
         dokProgram.curMag = ids::magMain;
     }
@@ -88,7 +104,8 @@ protected:
     }
 
     // The data set the stopped saves start from: the seeded one with an approved cash
-    // invoice and a saved transfer out.
+    // invoice, a saved transfer out and an approved receipt whose lots and history lines
+    // the invoices and the transfer then take from.
     void seedForPeers()
     {
         newDocument("V", ids::client);
@@ -100,8 +117,14 @@ protected:
         addLine(ids::goodsB, 2, 0.20);
         ASSERT_EQ(zap4Save(formOf(0), false), 0);
         savedTransfer = OpenDok.recNo;
+        newDocument("P", ids::supplier);
+        addLine(ids::goodsA, 40, 0.30).price2 = amountOf(0.61);
+        addLine(ids::goodsB, 3, 0.10).price2 = amountOf(0.24);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
         ASSERT_EQ(approvedInvoice, 1); // the commands below name them
         ASSERT_EQ(savedTransfer, 2);
+        seedHistory = historyValues();
+        ASSERT_GT(seedHistory.size(), 8);
         b4_EndSet(-1);
         fl4closeAll();
         seedFolder = dir.path() + "/seed";
@@ -135,9 +158,10 @@ protected:
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(command);
-        if (!answer.isEmpty())
+        if (!answer.isEmpty()) {
             EXPECT_TRUE(answer.endsWith(QStringLiteral(" 0")) || answer.contains(" 0 "))
                 << command.toStdString() << ": " << answer.toStdString();
+        }
         peer.waitForExit(answer.isEmpty() ? 20000 : 0);
         const bool killed = answer.isEmpty() && !peer.running() && peer.exitStatus() == QProcess::CrashExit;
         peer.finish();
@@ -152,12 +176,21 @@ protected:
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(QStringLiteral("check 1"));
+        peer.send(QStringLiteral("history"));
+        restartHistory.clear();
+        for (;;) {
+            const QString line = peer.readLine().value_or(QString());
+            if (line.isEmpty() || line.startsWith(QStringLiteral("history "))) break;
+            restartHistory << line;
+        }
         peer.finish();
         return answer;
     }
+    QStringList restartHistory; // historyValues() at the last runStart, after its check
 
     void expectAsSeeded(const QString& folder, const std::string& where)
     {
+        EXPECT_EQ(restartHistory, seedHistory) << where;
         for (const QString& table : kTables) {
             const RawTable seed = readRaw(seedFolder + "/DANE/" + table + ".DBF");
             const RawTable now = readRaw(folder + "/DANE/" + table + ".DBF");
@@ -237,7 +270,7 @@ TEST_F(SaveKillTest, AnApprovedTransferOutStoppedAnywhereIsRolledBack) { killEve
 TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("delete 1"), false); }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
-// the stock, the lines and the lots agree with what the surviving documents say.
+// the stock, the stock history and the lots agree with what the surviving documents say.
 TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
 {
     const Stock start = stockOf(ids::goodsA, ids::magMain);
@@ -258,40 +291,77 @@ TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
     ASSERT_EQ(two.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(one.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     ASSERT_EQ(two.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-    one.send(QStringLiteral("mixed 100 11"));
-    two.send(QStringLiteral("mixed 100 22"));
-    EXPECT_EQ(one.readLine(240000).value_or(QString()), QStringLiteral("mixed 0"));
-    EXPECT_EQ(two.readLine(240000).value_or(QString()), QStringLiteral("mixed 0"));
+    one.send(QStringLiteral("mixed 200 11"));
+    two.send(QStringLiteral("mixed 200 22"));
+    EXPECT_EQ(one.readLine(600000).value_or(QString()), QStringLiteral("mixed 0"));
+    EXPECT_EQ(two.readLine(600000).value_or(QString()), QStringLiteral("mixed 0"));
     one.finish();
     two.finish();
 
     ASSERT_TRUE(openTables());
-    // The model: the seeded stock and the lines of the documents that stand.
-    Money physical = start.physical, available = start.available, lots;
+    ASSERT_NE(sys4Open(0), 0);
+    // The model: the seeded stock and the lines of the documents that stand; the history
+    // first in, first out: the receipts in their order give what was issued, the rest of
+    // the issued quantity is the backlog; the checkpoints hold the sum of the lines.
+    Money physical = start.physical, available = start.available, received, issued, lots;
     const int fIdt = z4fieldNumber(hTowDok, "IDT"), fQty = z4fieldNumber(hTowDok, "ILOSC"),
-              fPm = z4fieldNumber(hTowDok, "PM"), fKind = z4fieldNumber(hTowDok, "RDOK");
+              fPm = z4fieldNumber(hTowDok, "PM"), fKind = z4fieldNumber(hTowDok, "RDOK"),
+              fIdm = z4fieldNumber(hTowDok, "IDM"), fVal = z4fieldNumber(hTowDok, "EXVAL");
+    struct Receipt {
+        std::int32_t rec;
+        Money qty, taken;
+    };
+    std::vector<Receipt> receipts;
+    Money backlog;
     int lines = 0;
     for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
         z4go(hTowDok, r);
         if (z4deleted(hTowDok) != 0 || z4readLong(hTowDok, fIdt) != ids::goodsA) continue;
+        const QString pm = z4readStr(hTowDok, fPm);
+        if (pm == QLatin1String("**")) {
+            if (z4readLong(hTowDok, fIdm) == ids::magMain) backlog += amountOf(z4readDouble(hTowDok, fVal));
+            continue;
+        }
         ++lines;
         const Money qty = amountOf(z4readDouble(hTowDok, fQty));
-        const QString pm = z4readStr(hTowDok, fPm);
         ASSERT_TRUE(pm == QLatin1String("+H") || pm == QLatin1String("-H")) << r;
         const Money signedQty = pm == QLatin1String("+H") ? qty : -qty;
         physical += signedQty;
         available += signedQty;
+        if (pm == QLatin1String("+H")) {
+            received += qty;
+            receipts.push_back({r, qty, amountOf(z4readDouble(hTowDok, fVal))});
+        } else {
+            issued += qty;
+        }
         if (z4readStr(hTowDok, fKind) == QLatin1String("P")) lots += qty;
     }
-    EXPECT_GT(lines, 20);
+    EXPECT_GT(lines, 40);
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), (Stock{available, physical}));
-    Money lotSum;
+    Money toTake = issued;
+    for (const Receipt& r : receipts) {
+        const Money take = std::min(r.qty, toTake);
+        EXPECT_EQ(r.taken, take) << "receipt line " << r.rec;
+        toTake -= take;
+    }
+    EXPECT_EQ(backlog, toTake);
+    std::int32_t lastDay = 0;
+    EXPECT_EQ(sys4StateBefore(QString(), ids::magMain, ids::goodsA, 99998, lastDay), received - issued);
+    // The lots: one per standing receipt line with its quantity, none sold beyond it, and
+    // no more sold than the issues took.
+    Money lotSum, soldSum;
     for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r) {
         z4go(hTowPz, r);
-        if (z4deleted(hTowPz) == 0 && z4readLong(hTowPz, z4fieldNumber(hTowPz, "IDT")) == ids::goodsA)
-            lotSum += amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILE")));
+        if (z4deleted(hTowPz) != 0 || z4readLong(hTowPz, z4fieldNumber(hTowPz, "IDT")) != ids::goodsA) continue;
+        const Money ile = amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILE")));
+        const Money sold = amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILESPRZ")));
+        EXPECT_LE(sold, ile) << r;
+        EXPECT_GE(sold, Money()) << r;
+        lotSum += ile;
+        soldSum += sold;
     }
     EXPECT_EQ(lotSum, lots);
+    EXPECT_LE(soldSum, std::min(issued, lotSum));
 }
 
 } // namespace

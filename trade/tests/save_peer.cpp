@@ -5,7 +5,8 @@
 // procedure says "app-end" and ends with code 3.
 //
 //   save_peer <folder> <station> <user>
-//   open                         every table of the engine, LOCK     -> "opened <1|0>"
+//   open                         every table of the engine, TOW_SYS, LOCK, the
+//                                valuation and the settlement order  -> "opened <1|0>"
 //   invoice <lines> <payment>    a new approved invoice V            -> "saved <result> <rec>"
 //   receipt <lines>              a new approved goods receipt P      -> "saved <result> <rec>"
 //   issue <goods> <qty> <approve> a new goods issue W                -> "saved <result> <rec>"
@@ -14,6 +15,7 @@
 //                                it) taken as connected, approved    -> "saved <result> <rec>"
 //   delete <rec>                 the document loaded and deleted     -> "deleted <result>"
 //   check <mask>                 tr4CheckAtStart                     -> "checked <0|1>"
+//   history                      historyValues, one value a line, then "history <count>"
 //   mixed <n> <seed>             n saves of issues, receipts, approvals and deletes of
 //                                goods A: "mixed <failures>"
 #define TRADE_PEER
@@ -72,10 +74,17 @@ int main(int argc, char** argv)
         if (w.isEmpty()) continue;
         const QString& cmd = w[0];
         if (cmd == "open") {
-            bool ok = tradetest::openTables();
+            // TOW_SYS is made first: making a table closes every table open.
+            bool ok = tradetest::openInPasses([] { return sys4Open(0); }) != 0;
+            fl4closeAll();
+            ok = ok && tradetest::openTables() && sys4Open(0) != 0;
             b4_Enable(1);
             ok = ok && b4_Open() > 0;
-            if (ok) linkCounters();
+            if (ok) {
+                linkCounters();
+                his4LoadFifoLifo();
+                roz4LoadOrder();
+            }
             say(std::string("opened ") + (ok ? "1" : "0"));
         } else if (cmd == "invoice" && w.size() >= 3) {
             newDocument("V", tradetest::ids::client);
@@ -108,6 +117,10 @@ int main(int argc, char** argv)
             say("deleted " + num(zap4Delete()));
         } else if (cmd == "check" && w.size() >= 2) {
             say(std::string("checked ") + (tr4CheckAtStart(w[1].toInt()) ? "1" : "0"));
+        } else if (cmd == "history") {
+            const QStringList values = historyValues();
+            for (const QString& v : values) say(v.toStdString());
+            say("history " + num(values.size()));
         } else if (cmd == "mixed" && w.size() >= 3) {
             // Issues and receipts of goods A, some saved first and approved later, some
             // deleted again; the test's model follows the same seed.
