@@ -26,6 +26,7 @@ namespace {
 
 struct RawTable {
     std::vector<QByteArray> records;
+    std::map<QByteArray, std::pair<int, int>> fields; // name: offset in the record, width
 };
 
 RawTable readRaw(const QString& path)
@@ -41,6 +42,11 @@ RawTable readRaw(const QString& path)
         return v;
     };
     const int count = le(4, 4), headerLen = le(8, 2), recLen = le(10, 2);
+    for (int at = 32, offset = 1; at + 32 <= headerLen && b[at] != '\r'; at += 32) {
+        const int width = static_cast<unsigned char>(b[at + 16]);
+        t.fields[b.mid(at, 11).split('\0').front()] = {offset, width};
+        offset += width;
+    }
     for (int r = 0; r < count && headerLen + (r + 1) * recLen <= b.size(); ++r)
         t.records.push_back(b.mid(headerLen + r * recLen, recLen));
     return t;
@@ -92,7 +98,9 @@ protected:
         ib7seam::answer(IB7_YES);
         ib7seam::answer(IB7_YES);
         his4LoadFifoLifo();
+        ASSERT_FALSE(appEndCalled());
         ASSERT_TRUE(his4IsFifo());
+        ASSERT_EQ(z4recCount(hTowDok), 1);
         roz4LoadOrder();
         dokSettings.paramProgramu = 0;
         dokProgram.curMag = ids::magMain;
@@ -124,7 +132,7 @@ protected:
         ASSERT_EQ(approvedInvoice, 1); // the commands below name them
         ASSERT_EQ(savedTransfer, 2);
         seedHistory = historyValues();
-        ASSERT_GT(seedHistory.size(), 8);
+        ASSERT_GE(seedHistory.size(), 4);
         b4_EndSet(-1);
         fl4closeAll();
         seedFolder = dir.path() + "/seed";
@@ -197,7 +205,15 @@ protected:
             ASSERT_GE(now.records.size(), seed.records.size()) << where << " " << table.toStdString();
             for (std::size_t i = 0; i < now.records.size(); ++i) {
                 if (i < seed.records.size()) {
-                    EXPECT_EQ(now.records[i], seed.records[i]) << where << " " << table.toStdString() << " " << i + 1;
+                    QByteArray was = seed.records[i], is = now.records[i];
+                    // The history's values of lines the save did not journal come back by
+                    // the recalculation: the same value, maybe written where it was blank.
+                    if (const auto f = now.fields.find("EXVAL"); f != now.fields.end()) {
+                        const auto [at, width] = f->second;
+                        if (was.mid(at, width).trimmed().toDouble() == is.mid(at, width).trimmed().toDouble())
+                            was.replace(at, width, is.mid(at, width));
+                    }
+                    EXPECT_EQ(is, was) << where << " " << table.toStdString() << " " << i + 1;
                 } else {
                     const int width = static_cast<int>(now.records[i].size());
                     EXPECT_EQ(now.records[i], QByteArray(1, '*') + QByteArray(width - 1, ' '))

@@ -95,8 +95,9 @@ inline Stock stockOf(std::int32_t goods, std::int32_t warehouse)
 
 // The valuation of the stock and its checkpoints, one text a value: every live history
 // line's EXVAL (receipts: the quantity issued from them; issues: their unit value), the
-// backlog records, and every live checkpoint's stock. Sorted, so that two data sets that
-// hold the same values give the same list whatever their record order.
+// backlog records, and every live checkpoint's stock other than 0 (a checkpoint of no
+// stock says what no checkpoint says). Sorted, so that two data sets that hold the same
+// values give the same list whatever their record order.
 inline QStringList historyValues()
 {
     QStringList out;
@@ -122,7 +123,7 @@ inline QStringList historyValues()
         const int fLan = z4fieldNumber(h, "IDLAN"), fIdm = z4fieldNumber(h, "IDM"), fIdt = z4fieldNumber(h, "IDT"),
                   fDay = z4fieldNumber(h, "DC"), fSt = z4fieldNumber(h, "ST");
         for (std::int32_t r = 1; r <= z4recCount(h); ++r) {
-            if (z4go(h, r) != 0 || z4deleted(h) != 0) continue;
+            if (z4go(h, r) != 0 || z4deleted(h) != 0 || amountOf(z4readDouble(h, fSt)).isZero()) continue;
             out << QStringLiteral("checkpoint %1/%2/%3 day %4: %5")
                        .arg(z4readStr(h, fLan))
                        .arg(z4readLong(h, fIdm))
