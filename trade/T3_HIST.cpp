@@ -1,4 +1,5 @@
 #include "trade/T3_HIST.h"
+#include "trade/T_TRANS.h"
 
 #include "trade/histlines.h"
 #include "trade/texts.h"
@@ -393,7 +394,11 @@ void storeBacklog(const QString& branch, std::int32_t idm, std::int32_t idt, Mon
     z4writeStr(day5(1), hTowDok, F_CDATA);
     z4writeStr(QStringLiteral("**"), hTowDok, F_PM);
     z4writeDouble(value.toDouble(), hTowDok, F_EXVAL);
-    z4append(hTowDok);
+    // Made inside a save, the record goes again with a roll-back of it.
+    if (tr4InJournal())
+        tr4Append(hTowDok);
+    else
+        z4append(hTowDok);
     z4flushRec(hTowDok);
 }
 

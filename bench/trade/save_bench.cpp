@@ -32,7 +32,7 @@ void add(dbHndl h, tradetest::Values values)
     z4blank(h);
     for (const auto& [name, value] : values) tradetest::put(h, name, value);
     z4append(h);
-    z4flush(h); // as the programs leave a record: written out (a bulk write without it slows the saves after)
+    z4flushRec(h); // as the programs leave a record: written out (the tables go to the device at the end)
 }
 
 struct Folder {

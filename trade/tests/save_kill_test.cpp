@@ -84,12 +84,8 @@ protected:
         tr4resetForTests();
         towzap_resetForTests();
         zap4resetForTests();
-        // TOW_SYS is made first: making a table closes every table open.
         fl4closeAll();
-        ASSERT_NE(openInPasses([] { return sys4Open(0); }), 0);
-        fl4closeAll();
-        ASSERT_TRUE(openTables());
-        ASSERT_NE(sys4Open(0), 0);
+        ASSERT_TRUE(openTablesWithCheckpoints());
         b4_Enable(1);
         ASSERT_GT(b4_Open(), 0);
         seedAll();
@@ -314,8 +310,7 @@ TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
     one.finish();
     two.finish();
 
-    ASSERT_TRUE(openTables());
-    ASSERT_NE(sys4Open(0), 0);
+    ASSERT_TRUE(openTablesWithCheckpoints());
     // The model: the seeded stock and the lines of the documents that stand; the history
     // first in, first out: the receipts in their order give what was issued, the rest of
     // the issued quantity is the backlog; the checkpoints hold the sum of the lines.

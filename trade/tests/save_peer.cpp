@@ -74,10 +74,7 @@ int main(int argc, char** argv)
         if (w.isEmpty()) continue;
         const QString& cmd = w[0];
         if (cmd == "open") {
-            // TOW_SYS is made first: making a table closes every table open.
-            bool ok = tradetest::openInPasses([] { return sys4Open(0); }) != 0;
-            fl4closeAll();
-            ok = ok && tradetest::openTables() && sys4Open(0) != 0;
+            bool ok = openTablesWithCheckpoints();
             b4_Enable(1);
             ok = ok && b4_Open() > 0;
             if (ok) {

@@ -10,6 +10,7 @@
 #include "trade/T3_TM.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
+#include "trade/tests/trade_fixture.h"
 
 #include "data/CB_COUNT.h"
 #include "data/CB_USER.h"
@@ -26,6 +27,15 @@
 namespace savescene {
 
 inline Money amountOf(double v) { return Money::fromDouble(v).value_or(Money()); }
+
+// The engine's tables with the stock checkpoints (TOW_SYS, made first: making a table
+// closes every table open).
+inline bool openTablesWithCheckpoints()
+{
+    if (tradetest::openInPasses([] { return sys4Open(0); }) == 0) return false;
+    fl4closeAll();
+    return tradetest::openTables() && sys4Open(0) != 0;
+}
 
 // The documents program links DOKUMENT's ids to its counter at start.
 inline void linkCounters() { u4setCounter(hDokument, 2, QStringLiteral("DokIDF")); }

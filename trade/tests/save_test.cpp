@@ -465,10 +465,7 @@ protected:
         b4_EndSet(-1);
         b4_resetForTests();
         fl4closeAll();
-        ASSERT_NE(openInPasses([] { return sys4Open(0); }), 0);
-        fl4closeAll();
-        ASSERT_TRUE(openTables());
-        ASSERT_NE(sys4Open(0), 0);
+        ASSERT_TRUE(openTablesWithCheckpoints());
         b4_Enable(1);
         ASSERT_GT(b4_Open(), 0);
         his4resetForTests();
