@@ -192,6 +192,7 @@ std::int32_t receiptLot(const DokLine& line, std::int16_t position, bool append)
 } // namespace
 
 void tow__setSaveCalls(TowSaveCalls calls) { g_calls = std::move(calls); }
+const TowSaveCalls& tow__SaveCalls() { return g_calls; }
 
 void tow__LinkHistoryAndLots()
 {

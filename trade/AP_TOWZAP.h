@@ -45,6 +45,8 @@ struct TowSaveCalls {
     std::function<std::int16_t(const QString& branch, std::int32_t goods, const QString& date)> lotResell;
 };
 void tow__setSaveCalls(TowSaveCalls calls);
+// The calls as linked (a return made by the save applies its lines with the same ones).
+const TowSaveCalls& tow__SaveCalls();
 // The stock history (T3_HIST) and the lot settlement (T3_ROZL) as the calls; a program
 // links them at start, once the valuation order and the settlement order are read.
 void tow__LinkHistoryAndLots();

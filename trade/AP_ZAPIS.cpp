@@ -8,6 +8,7 @@
 #include "trade/T_NUMDOK.h"
 #include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
+#include "trade/dokconn.h"
 #include "trade/dokkinds.h"
 #include "trade/killpoint.h"
 #include "trade/opendok.h"
@@ -259,8 +260,6 @@ std::int32_t dok__CashDesk(const QString& login)
     return n > 0 ? n : 0;
 }
 
-std::int16_t dok__ConnAfterSave() { return 0; }
-
 // --- The cash document ------------------------------------------------------------------------
 std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
 {
@@ -441,6 +440,7 @@ std::int16_t dok__Zapisz()
     // The header is on disk before the lines, so a stop from here on shows an unfinished save.
     if (z4flushRec(h) < 0) return -1;
     d.modMag = dok__LoadModMag();
+    dok__EffectTakenBack(d.modMagPrev, d.modMag);
     const bool frozen = slow4freeze(true);
     const std::int16_t lines = tow__Zapisz(0);
     slow4freeze(frozen);
@@ -627,6 +627,7 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
         d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
         d.dokState = QString(d.prof.approveTo);
         if (d.NUMER.trimmed().isEmpty()) d.NUMER = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, d.NUMWEW);
+        dok__PrepareConnNumber();
     }
     const dbHndl h = hDokument;
     bool ok = true;

@@ -65,6 +65,8 @@ protected:
     QString seedFolder;
     std::int32_t approvedInvoice = 0; // a cash invoice with its receipt
     std::int32_t savedTransfer = 0; // a transfer out, saved only
+    bool seedPair = false; // also an approved invoice with its approved goods issue
+    std::int32_t pairInvoice = 0;
 
     void SetUp() override
     {
@@ -79,6 +81,7 @@ protected:
         seedAll();
         linkCounters();
         dokSettings.paramProgramu = 0;
+        dokSettings.autoDokument = 0; // partners only where a test asks for them
         dokProgram.curMag = ids::magMain;
     }
     void TearDown() override
@@ -102,6 +105,16 @@ protected:
         savedTransfer = OpenDok.recNo;
         ASSERT_EQ(approvedInvoice, 1); // the commands below name them
         ASSERT_EQ(savedTransfer, 2);
+        if (seedPair) {
+            dokSettings.autoDokument = 3;
+            newDocument("V", ids::client);
+            addLine(ids::goodsA, 6, 0.50);
+            addLine(ids::goodsB, 3, 0.20);
+            ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+            pairInvoice = OpenDok.recNo;
+            ASSERT_EQ(pairInvoice, 3);
+            dokSettings.autoDokument = 0;
+        }
         b4_EndSet(-1);
         fl4closeAll();
         seedFolder = dir.path() + "/seed";
@@ -203,6 +216,19 @@ protected:
             if (HasFailure()) break;
         }
     }
+
+    // The command stopped at each of the points: each time the next start rolls it back.
+    void killAt(const QString& command, const QStringList& points)
+    {
+        seedForPeers();
+        for (const QString& point : points) {
+            const std::string where = command.toStdString() + " " + point.toStdString();
+            const QString folder = freshFolder(QString(point).replace(':', '_'));
+            ASSERT_TRUE(runKilled(folder, point, command)) << where;
+            EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
 };
 
 // Each stopped save in parts, so that each part stays short on a loaded machine: the
@@ -292,6 +318,32 @@ TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
             lotSum += amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILE")));
     }
     EXPECT_EQ(lotSum, lots);
+}
+
+// An invoice approved with its goods issue, stopped when the issue is appended, while
+// it is brought in step and before the lines: both documents go.
+TEST_F(SaveKillTest, AnInvoiceStoppedWhileItsIssueIsMadeIsRolledBack)
+{
+    killAt(QStringLiteral("invoice 3 1 3"),
+           {QStringLiteral("conn-gen:1"), QStringLiteral("conn-update:1"), QStringLiteral("conn-update:2"),
+            QStringLiteral("save-phase:3"), QStringLiteral("save-commit:1")});
+}
+
+// A saved pair's invoice saved again: its issue, stopped half updated, comes back whole.
+TEST_F(SaveKillTest, AnIssueStoppedWhileItIsKeptInStepIsRolledBack)
+{
+    seedPair = true;
+    killAt(QStringLiteral("approve 3"), {QStringLiteral("conn-update:1"), QStringLiteral("conn-update:2")});
+}
+
+// A lowering correction stopped while its return is made: the return, its stock, the
+// issue's and the invoice's marks and the correction all go.
+TEST_F(SaveKillTest, ACorrectionStoppedWhileItsReturnIsMadeIsRolledBack)
+{
+    seedPair = true;
+    killAt(QStringLiteral("correct 3 2"),
+           {QStringLiteral("return-gen:1"), QStringLiteral("return-line:1"), QStringLiteral("return-gen:2"),
+            QStringLiteral("save-phase:3"), QStringLiteral("save-commit:1")});
 }
 
 } // namespace

@@ -36,6 +36,7 @@ protected:
         seedAll();
         linkCounters();
         dokSettings.paramProgramu = 0;
+        dokSettings.autoDokument = 0; // the linked documents' tests make partners
         dokProgram.curMag = ids::magMain;
         ib7seam::clearBoxes();
         ib7seam::setDefault(IB7_OK);
