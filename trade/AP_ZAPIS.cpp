@@ -9,6 +9,7 @@
 #include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokconn.h"
+#include "trade/dokfields.h"
 #include "trade/dokkinds.h"
 #include "trade/killpoint.h"
 #include "trade/opendok.h"
@@ -36,40 +37,6 @@
 
 namespace {
 
-// DOKUMENT
-enum : int {
-    F_DK_IDLAN = 1,
-    F_DK_IDF,
-    F_DK_IDF2,
-    F_DK_RES,
-    F_DK_IDDK,
-    F_DK_IDDK2,
-    F_DK_IDM,
-    F_DK_RDOK,
-    F_DK_TYP,
-    F_DK_FLAGS,
-    F_DK_NUMER,
-    F_DK_NUMER2,
-    F_DK_NUMWEW,
-    F_DK_DATA,
-    F_DK_DATA2,
-    F_DK_SNETTO,
-    F_DK_SBRUTTO,
-    F_DK_ILEPOZ,
-    F_DK_RABAT,
-    F_DK_PLATNOSC,
-    F_DK_CDATAP,
-    F_DK_TRANSPORT,
-    F_DK_KONTO,
-    F_DK_SPLATA,
-    F_DK_NALTYP,
-    F_DK_OPIS,
-    F_DK_CDE,
-    F_DK_KM,
-    F_DK_KW,
-    F_DK_CHECK,
-    F_DK_GE
-};
 // KASA
 enum : int {
     F_KS_IDLAN = 1,
