@@ -142,6 +142,8 @@ int main(int argc, char** argv)
                 std::int16_t r = 0;
                 if (op == 0 || op == 1) {
                     newDocument(op == 0 ? "W" : "P", op == 0 ? tradetest::ids::client : tradetest::ids::supplier);
+                    // Receipts settled after sale: no purchase document comes with them.
+                    if (op == 1) OpenDok.rozlCode = QStringLiteral("F0");
                     addLine(tradetest::ids::goodsA, qty, 0.50);
                     r = zap4Save(formOf(payTransfer), true);
                     if (r == 0) open.push_back(OpenDok.recNo);
