@@ -6,6 +6,7 @@
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
+#include "trade/dokfields.h"
 #include "trade/dokkinds.h"
 #include "trade/killpoint.h"
 #include "trade/opendok.h"
@@ -30,25 +31,6 @@
 
 namespace {
 
-// TOW_DOK
-enum : int {
-    F_TD_IDLAN = 1,
-    F_TD_IDF,
-    F_TD_POZ,
-    F_TD_IDT,
-    F_TD_IDM,
-    F_TD_CDATA,
-    F_TD_VAT,
-    F_TD_ILOSC,
-    F_TD_CENA,
-    F_TD_EXVAL,
-    F_TD_EXSTR,
-    F_TD_FLAGS,
-    F_TD_RDOK,
-    F_TD_PM,
-    F_TD_EXPOZ,
-    F_TD_KOR
-};
 // TOW_PZ
 enum : int {
     F_PZ_IDLAN = 1,

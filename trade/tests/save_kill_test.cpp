@@ -75,6 +75,8 @@ protected:
     std::int32_t approvedInvoice = 0; // a cash invoice with its receipt
     std::int32_t savedTransfer = 0; // a transfer out, saved only
     QStringList seedHistory; // historyValues() of the seed
+    bool seedPair = false; // also an approved invoice with its approved goods issue
+    std::int32_t pairInvoice = 0;
 
     void SetUp() override
     {
@@ -99,6 +101,7 @@ protected:
         ASSERT_EQ(z4recCount(hTowDok), 1);
         roz4LoadOrder();
         dokSettings.paramProgramu = 0;
+        dokSettings.autoDokument = 0; // partners only where a test asks for them
         dokProgram.curMag = ids::magMain;
     }
     void TearDown() override
@@ -108,8 +111,8 @@ protected:
     }
 
     // The data set the stopped saves start from: the seeded one with an approved cash
-    // invoice, a saved transfer out and an approved receipt whose lots and history lines
-    // the invoices and the transfer then take from.
+    // invoice, a saved transfer out and an approved receipt (with its purchase document)
+    // whose lots and history lines the invoices and the transfer then take from.
     void seedForPeers()
     {
         newDocument("V", ids::client);
@@ -122,11 +125,22 @@ protected:
         ASSERT_EQ(zap4Save(formOf(0), false), 0);
         savedTransfer = OpenDok.recNo;
         newDocument("P", ids::supplier);
+        OpenDok.NUMER2 = QStringLiteral("FZ/12/2024"); // the supplier's number for its purchase document
         addLine(ids::goodsA, 40, 0.30).price2 = amountOf(0.61);
         addLine(ids::goodsB, 3, 0.10).price2 = amountOf(0.24);
         ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
         ASSERT_EQ(approvedInvoice, 1); // the commands below name them
         ASSERT_EQ(savedTransfer, 2);
+        if (seedPair) {
+            dokSettings.autoDokument = 3;
+            newDocument("V", ids::client);
+            addLine(ids::goodsA, 6, 0.50);
+            addLine(ids::goodsB, 3, 0.20);
+            ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+            pairInvoice = OpenDok.recNo;
+            ASSERT_EQ(pairInvoice, 5); // after the receipt and its purchase document
+            dokSettings.autoDokument = 0;
+        }
         seedHistory = historyValues();
         ASSERT_GE(seedHistory.size(), 4);
         b4_EndSet(-1);
@@ -246,6 +260,19 @@ protected:
             EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
             expectAsSeeded(folder, where);
             if (HasFailure()) break;
+        }
+    }
+
+    // The command stopped at each of the points: each time the next start rolls it back.
+    void killAt(const QString& command, const QStringList& points)
+    {
+        seedForPeers();
+        for (const QString& point : points) {
+            const std::string where = command.toStdString() + " " + point.toStdString();
+            const QString folder = freshFolder(QString(point).replace(':', '_'));
+            ASSERT_TRUE(runKilled(folder, point, command)) << where;
+            EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
+            expectAsSeeded(folder, where);
         }
     }
 };
@@ -373,6 +400,32 @@ TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
     }
     EXPECT_EQ(lotSum, lots);
     EXPECT_LE(soldSum, std::min(issued, lotSum));
+}
+
+// An invoice approved with its goods issue, stopped when the issue is appended, while
+// it is brought in step and before the lines: both documents go.
+TEST_F(SaveKillTest, AnInvoiceStoppedWhileItsIssueIsMadeIsRolledBack)
+{
+    killAt(QStringLiteral("invoice 3 1 3"),
+           {QStringLiteral("conn-gen:1"), QStringLiteral("conn-update:1"), QStringLiteral("conn-update:2"),
+            QStringLiteral("save-phase:3"), QStringLiteral("save-commit:1")});
+}
+
+// A saved pair's invoice saved again: its issue, stopped half updated, comes back whole.
+TEST_F(SaveKillTest, AnIssueStoppedWhileItIsKeptInStepIsRolledBack)
+{
+    seedPair = true;
+    killAt(QStringLiteral("approve 5"), {QStringLiteral("conn-update:1"), QStringLiteral("conn-update:2")});
+}
+
+// A lowering correction stopped while its return is made: the return, its stock, the
+// issue's and the invoice's marks and the correction all go.
+TEST_F(SaveKillTest, ACorrectionStoppedWhileItsReturnIsMadeIsRolledBack)
+{
+    seedPair = true;
+    killAt(QStringLiteral("correct 5 2"),
+           {QStringLiteral("return-gen:1"), QStringLiteral("return-line:1"), QStringLiteral("return-gen:2"),
+            QStringLiteral("save-phase:3"), QStringLiteral("save-commit:1")});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
+#include "trade/dokconn.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
 #include "trade/tests/trade_fixture.h"
@@ -89,6 +90,32 @@ inline DokFormValues formOf(std::int32_t payment)
     f.PLATNOSC = payment;
     f.date = QStringLiteral("20240315"); // the form's date field
     return f;
+}
+
+// A correction of the stored document at record `rec` (an invoice V), its lines those of
+// the invoice with the quantities given (in the invoice's order; a quantity below 0 keeps
+// the line as it was), dated 2024-03-16.
+inline void newCorrection(std::int32_t rec, std::initializer_list<double> quantities)
+{
+    dok__Load(rec);
+    const OpenDokRecord source = OpenDok;
+    dok__New(QStringLiteral("A"), 0);
+    OpenDokRecord& d = OpenDok;
+    d.IDDK = source.IDDK;
+    d.IDDK2 = source.IDDK2;
+    d.IDF2 = source.IDF;
+    d.srcKind = source.RDOK;
+    d.connMode = 1;
+    d.DATA = QStringLiteral("20240316");
+    tow__LoadLines(source.IDF, source.RDOK);
+    tow__CopyLines(2);
+    std::int32_t row = 1;
+    for (double q : quantities) {
+        if (row > dokLines.count) break;
+        if (q >= 0) dokLines[row].qty = amountOf(q);
+        ++row;
+    }
+    dok__NextKorMark();
 }
 
 // Physical and available stock of the item in the warehouse as the table has it.

@@ -37,6 +37,7 @@ protected:
         seedAll();
         linkCounters();
         dokSettings.paramProgramu = 0;
+        dokSettings.autoDokument = 0; // the linked documents' tests make partners
         dokProgram.curMag = ids::magMain;
         ib7seam::clearBoxes();
         ib7seam::setDefault(IB7_OK);
@@ -348,10 +349,13 @@ TEST_F(SaveTest, ALotThatCannotBeMadeRollsTheWholeSaveBack)
     EXPECT_TRUE(shown(trtext::saveFailed));
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
     EXPECT_EQ(stockOf(ids::goodsB, ids::magMain), b0);
-    // The appended header and line are blank and deleted.
-    ASSERT_EQ(z4recCount(hDokument), docs + 1);
-    z4go(hDokument, docs + 1);
-    EXPECT_NE(z4deleted(hDokument), 0);
+    // The appended headers (the receipt's and its purchase document's) and lines are
+    // blank and deleted.
+    ASSERT_GT(z4recCount(hDokument), docs);
+    for (std::int32_t r = docs + 1; r <= z4recCount(hDokument); ++r) {
+        z4go(hDokument, r);
+        EXPECT_NE(z4deleted(hDokument), 0) << r;
+    }
     for (std::int32_t r = lines + 1; r <= z4recCount(hTowDok); ++r) {
         z4go(hTowDok, r);
         EXPECT_NE(z4deleted(hTowDok), 0) << r;
