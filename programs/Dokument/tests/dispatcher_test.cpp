@@ -12,6 +12,7 @@
 #include "programs/Dokument/DOK_CHECK.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_CMD.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/DOK_SAVE.h"
@@ -89,6 +90,7 @@ protected:
         dokseam::resetForTests();
         app_SaveResetForTests();
         app_CheckResetForTests();
+        dokKindResetForTests(); // a document made from another one switches the kind
         registerProgram(dokHook, [] {});
         appSettings = AppSettings{};
         appSettings.SysStart = QStringLiteral("20240101");
@@ -597,14 +599,19 @@ TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
     OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
     ASSERT_EQ(app_SaveDok(1), 0);
     ASSERT_EQ(OpenDok.dokState, QStringLiteral("S"));
+    const std::int32_t wz = OpenDok.recNo;
+    ASSERT_GT(wz, 0);
     ib7seam::clearBoxes();
     appSettings.ParamRoboczeProgramu = 16; // would ask before an approval: off for this one
     ib7seam::answer(IB7_YES); // approve, then make the sales document
     ib7seam::answer(IB7_YES); // the missing issue date: today
     ib7seam::answer(IB7_YES); // only a bill
     app_Command(QStringLiteral("FAKTURA"));
-    EXPECT_EQ(OpenDok.dokState, QStringLiteral("Z"));
-    EXPECT_FALSE(OpenDok.NUMER.isEmpty());
+    // The bill made of the WZ is the open document now; the WZ is stored approved, numbered.
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("R"));
+    ASSERT_EQ(z4go(hDokument, wz), 0);
+    EXPECT_EQ(z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("TYP"))).left(1), QStringLiteral("Z"));
+    EXPECT_FALSE(z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER"))).trimmed().isEmpty());
     EXPECT_EQ(appSettings.ParamRoboczeProgramu, 16);
     const QStringList t = titles();
     ASSERT_GE(t.size(), 2);
@@ -615,6 +622,7 @@ TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
               QStringLiteral("Dany kontrahent nie ma numeru NIP, możliwe jest tylko utworzenie rachunku "
                              "uproszczonego. Czy kontynuować."));
     // Refusing the first question changes nothing.
+    app_SelectDokKind(QStringLiteral("W"), false); // back from the bill's kind
     newInvoice("W");
     ASSERT_EQ(app_SaveDok(1), 0);
     ib7seam::clearBoxes();
@@ -648,6 +656,7 @@ TEST_F(Dispatcher, DateBeforeTheLastNumberedStopsTheApprovalAndASaveGetsItsDateB
         << titles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(tr4InJournal());
     // The first one saved with another date: the stored date comes back.
+    if ((OpenDok.dokFlags & 2) != 0) ib7seam::answer(IB7_NO); // the refused one is not saved again
     ASSERT_EQ(app_LoadDok(first), 0);
     ASSERT_EQ(OpenDok.DATA, QStringLiteral("20240320"));
     OpenDok.DATA = QStringLiteral("20240322");

@@ -98,6 +98,13 @@ protected:
         for (const ib7seam::Box& b : ib7seam::boxes()) r << b.title;
         return r;
     }
+    // The open document marked as changed, so that the save asks its question.
+    static void markChanged() { OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2); }
+    // How many times the save's question was asked.
+    int saveQuestions() const
+    {
+        return int(titles().count(QStringLiteral("\n\rDokument był modyfikowany, czy zapisać go ?")));
+    }
 };
 
 } // namespace doktest

@@ -241,17 +241,16 @@ TEST_F(DokFinder, CellTextsOfTheListColumns)
 
 TEST_F(DokFinder, KindSwitchShowsItsListAndAReChoiceDoesNothing)
 {
-    int asked = 0;
-    dokEventCalls().saveDok = [&](int) -> std::int16_t {
-        ++asked;
-        return 0;
-    };
     dok("G", "Z      ", "PAR 1", "20240115");
     dok("V", "Z      ", "FV 1", "20240115");
     mainWindow().show(0);
     app_ArrangeWindow();
+    // The open document is changed: every switch asks the save question first; "no"
+    // leaves it unsaved and lets the switch go on.
+    markChanged();
+    ib7seam::answer(IB7_NO);
     ASSERT_EQ(app_PocketCommand(QStringLiteral("ZAK_V")), 0);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saveQuestions(), 1);
     EXPECT_EQ(dokKind.kind, QStringLiteral("V"));
     EXPECT_EQ(fnd__ListTitle(), df4kindText(QStringLiteral("V"), 4));
     EXPECT_TRUE(fnd__IsListShown());
@@ -262,40 +261,36 @@ TEST_F(DokFinder, KindSwitchShowsItsListAndAReChoiceDoesNothing)
     EXPECT_EQ(r.tag.toUpper(), QStringLiteral("DOKTYP"));
     EXPECT_EQ(r.from, fl4.branchId + QStringLiteral("V"));
     // The same kind again: nothing, not even the save question.
+    markChanged();
     ASSERT_EQ(app_PocketCommand(QStringLiteral("ZAK_V")), 0);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saveQuestions(), 1);
     // A refused save question stops the switch.
-    dokEventCalls().saveDok = [&](int) -> std::int16_t {
-        ++asked;
-        return -1;
-    };
+    ib7seam::answer(IB7_CANCEL);
     EXPECT_EQ(app_PocketCommand(QStringLiteral("ZAK_G")), -1);
     EXPECT_EQ(dokKind.kind, QStringLiteral("V"));
+    EXPECT_EQ(saveQuestions(), 2);
     // "S1" and unknown words do nothing; an empty kind does nothing.
     EXPECT_EQ(app_PocketCommand(QStringLiteral("S1")), 0);
     EXPECT_EQ(app_PocketCommand(QStringLiteral("ZAK_ ")), 0);
     EXPECT_EQ(app_PocketCommand(QStringLiteral("XYZ")), 0);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(saveQuestions(), 2);
     // The guard against a new document: no question, no new document.
     dokKind.noNewGuard = true;
     EXPECT_EQ(app_SelectKind(QStringLiteral("G")), 0);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(saveQuestions(), 2);
     EXPECT_EQ(dokKind.kind, QStringLiteral("G"));
 }
 
 TEST_F(DokFinder, PocketSwitchOnlyRedrawsItsTabs)
 {
-    int asked = 0;
-    dokEventCalls().saveDok = [&](int) -> std::int16_t {
-        ++asked;
-        return 0;
-    };
     app_SelectDokKind(QStringLiteral("P"), false);
     EXPECT_EQ(dokKind.kind, QStringLiteral("P"));
     EXPECT_EQ(dokPocketTab[3], 1);
     const QString kindBefore = dokKind.kind;
+    markChanged();
+    ib7seam::answer(IB7_NO);
     EXPECT_EQ(app_PocketCommand(QStringLiteral("S5")), 0); // pocket 4: WZ, ZD ...
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saveQuestions(), 1);
     EXPECT_EQ(dokKind.pocket, 4);
     EXPECT_EQ(dokKind.kind, kindBefore);
     EXPECT_TRUE(mainWindow().funSel[1]->tag().contains(QStringLiteral("ZAK_W")));
@@ -363,11 +358,6 @@ TEST_F(DokFinder, SearchWindowRulesAndItsScreenshot)
     fnd__HistAdd(v, QStringLiteral("dla Żurawia"));
     fnd__HistAdd(w, QStringLiteral("wydanie"));
     fnd__HistAdd(9999, QStringLiteral("nie ma takiego"));
-    int loaded = 0;
-    dokEventCalls().loadDok = [&](std::int32_t rec) -> std::int16_t {
-        loaded = rec;
-        return 0;
-    };
     QStringList looked;
     fr7seam::onShown([&](forms::Form& f) {
         auto& s = static_cast<FindFind&>(f);
@@ -387,16 +377,19 @@ TEST_F(DokFinder, SearchWindowRulesAndItsScreenshot)
     // The last 7 days are prefilled, unchecked.
     EXPECT_EQ(looked[3], QStringLiteral("0"));
     EXPECT_EQ(looked[4], QStringLiteral("Dokumenty wg zakładki"));
-    EXPECT_EQ(loaded, v);
+    // The chosen entry's document is loaded into the window.
+    EXPECT_EQ(OpenDok.recNo, v);
 
     // A number that is not in the file.
     fr7seam::onShown(nullptr);
     ib7seam::answer(IB7_OK);
     fr7seam::step(QStringLiteral("FindFind type DokText(0) XX 1"));
     fr7seam::step(QStringLiteral("FindFind command =OK"));
-    loaded = 0;
+    // Nothing else is loaded: the window keeps the document it had.
+    markChanged(); // were anything loaded, its save question would come first
     fnd__Search();
-    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(OpenDok.recNo, v);
+    EXPECT_EQ(saveQuestions(), 0);
     ASSERT_FALSE(ib7seam::boxes().empty());
     EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("W kartotece nie figuruje dokument o numerze XX 1"));
 

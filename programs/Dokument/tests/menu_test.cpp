@@ -162,21 +162,19 @@ TEST_F(DokMenu, ReceiptClientByCodeTaxNumberShortNameAndNumber)
 
 TEST_F(DokMenu, ExportOfASavedStateDocumentDoesNothing)
 {
-    int saves = 0;
-    dokEventCalls().saveDok = [&](int) -> std::int16_t {
-        ++saves;
-        return 0;
-    };
     ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
     OpenDok.recNo = 3;
     OpenDok.dokState = QStringLiteral("S");
+    // Changed, so that a save would ask its question.
+    markChanged();
     app_MenuCommand(QStringLiteral("EXPORT"));
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saveQuestions(), 0);
     EXPECT_TRUE(ib7seam::boxes().empty());
     // Approved: the save question, then the export.
     OpenDok.dokState = QStringLiteral("Z");
+    ib7seam::answer(IB7_NO);
     app_MenuCommand(QStringLiteral("EXPORT"));
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saveQuestions(), 1);
 }
 
 TEST_F(DokMenu, SettingsWindowsFromTheMenu)
