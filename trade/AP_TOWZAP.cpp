@@ -6,6 +6,7 @@
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
+#include "trade/dokfields.h"
 #include "trade/dokkinds.h"
 #include "trade/killpoint.h"
 #include "trade/opendok.h"
@@ -26,28 +27,10 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// TOW_DOK
-enum : int {
-    F_TD_IDLAN = 1,
-    F_TD_IDF,
-    F_TD_POZ,
-    F_TD_IDT,
-    F_TD_IDM,
-    F_TD_CDATA,
-    F_TD_VAT,
-    F_TD_ILOSC,
-    F_TD_CENA,
-    F_TD_EXVAL,
-    F_TD_EXSTR,
-    F_TD_FLAGS,
-    F_TD_RDOK,
-    F_TD_PM,
-    F_TD_EXPOZ,
-    F_TD_KOR
-};
 // TOW_PZ
 enum : int {
     F_PZ_IDLAN = 1,
@@ -77,7 +60,6 @@ constexpr int F_TH_CENADETB = 12;
 constexpr std::int16_t kLockRounds = 3;
 const QString kNoExpiryDay = QStringLiteral("99999");
 
-TowSaveCalls g_calls;
 bool g_failed = false;
 // Records journaled in this save: (handle, record).
 std::set<std::pair<dbHndl, std::int32_t>> g_journaled;
@@ -145,22 +127,16 @@ std::int16_t changeStock(std::int32_t warehouse, std::int32_t goods, Money avail
     return tm4ChangeStan(branch, warehouse, 0, physical, available);
 }
 
-std::int16_t historyUpdate(Money delta) { return g_calls.historyUpdate ? g_calls.historyUpdate(delta) : 0; }
-std::int16_t historyNeedsRecalc(std::int32_t idm, std::int32_t idt, const QString& date)
+// The item's history from the date again, TOW_DOK kept on the line.
+void historyRecalc(std::int32_t idm, std::int32_t idt, const QString& date)
 {
-    return g_calls.historyNeedsRecalc ? g_calls.historyNeedsRecalc(OpenDok.IDLAN, idm, idt, date) : 0;
-}
-std::int16_t historyRecalc(std::int32_t idm, std::int32_t idt, const QString& date)
-{
-    if (!g_calls.historyRecalc) return 0;
     const std::int32_t rec = z4recNo(hTowDok);
-    const std::int16_t r = g_calls.historyRecalc(OpenDok.IDLAN, idm, idt, date);
+    his4Recalculate(OpenDok.IDLAN, idm, idt, date);
     if (rec > 0) z4go(hTowDok, rec);
-    return r;
 }
-void lotSetLine(std::int32_t delivery, std::int32_t position)
+void historyRecalcIfNeeded(std::int32_t idm, std::int32_t idt, const QString& date)
 {
-    if (g_calls.lotSetLine) g_calls.lotSetLine(delivery, position);
+    if (his4NeedsRecalc(OpenDok.IDLAN, idm, idt, date) == -1) historyRecalc(idm, idt, date);
 }
 
 // The lot of a receipt line: sought by its record or by the document's id and the position;
@@ -189,24 +165,69 @@ std::int32_t receiptLot(const DokLine& line, std::int16_t position, bool append)
     return rec;
 }
 
-} // namespace
-
-void tow__setSaveCalls(TowSaveCalls calls) { g_calls = std::move(calls); }
-
-void tow__LinkHistoryAndLots()
+// The stock record of the item in the warehouse, journaled ahead (cached for own lines);
+// one that is still missing is made and journaled by changeStock.
+bool journalStockAhead(std::int32_t warehouse, std::int32_t goods, std::int32_t* cachedRec)
 {
-    TowSaveCalls c;
-    c.historyUpdate = [](Money delta) {
-        his4UpdateLine(delta);
-        return std::int16_t(0);
-    };
-    c.historyNeedsRecalc = his4NeedsRecalc;
-    c.historyRecalc = his4Recalculate;
-    c.lotUpdate = kw4UpdateTowRec;
-    c.lotSetLine = roz4SetLine;
-    c.lotResell = roz4Resell;
-    g_calls = std::move(c);
+    if (goods <= 0 || hTowMag == 0) return true;
+    std::int32_t rec = 0;
+    if (cachedRec != nullptr && *cachedRec > 0 && z4go(hTowMag, *cachedRec) == 0)
+        rec = *cachedRec;
+    else if (tm4Seek(OpenDok.IDLAN, warehouse, goods) == 0)
+        rec = z4recNo(hTowMag);
+    if (rec <= 0) return true;
+    if (cachedRec != nullptr) *cachedRec = rec;
+    return journalOnce(hTowMag, rec);
 }
+
+// Every record the document's own lines are about to change goes into the journal before
+// any of them is written, so that one flush of the journal covers them all: the stored
+// lines, the stock records of their items, the lots of receipt lines; a line to be appended
+// takes a blank, deleted record (harmless where it stays) whose NEW entry is among them.
+// The records taken, by row (0: none).
+bool journalLinesAhead(std::vector<std::int32_t>& taken)
+{
+    const OpenDokRecord& d = OpenDok;
+    taken.assign(static_cast<std::size_t>(dokLines.count) + 1, 0);
+    QString kind = d.RDOK;
+    if (kind == QLatin1String("K") && d.connState == QLatin1String("+")) kind = QStringLiteral("N");
+    const bool receipt = is(kind, "PJN");
+    tr4BatchBegin();
+    bool ok = true;
+    for (std::int32_t row = 1; ok && row <= dokLines.count; ++row) {
+        DokLine& line = dokLines[row];
+        if (line.lineRec == 0 && (line.deleted != 0 || line.IDT == 0)) continue;
+        if (line.lineRec > 0) {
+            ok = journalOnce(hTowDok, line.lineRec);
+        } else {
+            ok = z4appendStart(hTowDok, 0) == 0;
+            if (ok) {
+                z4blank(hTowDok);
+                z4delete(hTowDok);
+                const std::int32_t rec = z4append(hTowDok);
+                ok = rec > 0 && tr4LogNew(hTowDok, rec) == 0;
+                if (ok) {
+                    taken[static_cast<std::size_t>(row)] = rec;
+                    g_journaled.insert({hTowDok, rec});
+                }
+            }
+        }
+        const bool changed = line.storedIDT != 0 && line.storedIDT != line.IDT;
+        if (ok && line.storedIDT != 0 && (changed || line.deleted != 0))
+            ok = journalStockAhead(d.IDM, line.storedIDT, nullptr);
+        if (ok && line.deleted == 0) ok = journalStockAhead(d.IDM, line.IDT, changed ? nullptr : &line.stockRec);
+        if (ok && receipt && !isService(line)) {
+            for (const std::int16_t position : {line.storedPOZ, line.POZ}) {
+                const std::int32_t lot = position > 0 ? receiptLot(line, position, false) : 0;
+                if (lot > 0) ok = ok && journalOnce(hTowPz, lot);
+            }
+        }
+    }
+    const bool synced = tr4BatchEnd() == 0;
+    return ok && synced;
+}
+
+} // namespace
 
 void tow__BeginSave()
 {
@@ -223,11 +244,7 @@ bool tow__Touched(dbHndl h)
     return false;
 }
 
-void towzap_resetForTests()
-{
-    g_calls = TowSaveCalls{};
-    tow__BeginSave();
-}
+void towzap_resetForTests() { tow__BeginSave(); }
 
 // --- Lots -----------------------------------------------------------------------------------
 std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reverse)
@@ -237,21 +254,21 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
     if (isService(line)) return 0;
     if (d.isReturn) {
         if (d.returnMode)
-            lotSetLine(line.srcDok,
-                       line.srcLine > 0 && tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
+            roz4SetLine(line.srcDok,
+                        line.srcLine > 0 && tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
         else if (line.srcLine <= 0)
-            lotSetLine(d.IDF2, 0);
+            roz4SetLine(d.IDF2, 0);
         else
-            lotSetLine(d.IDF2, tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
+            roz4SetLine(d.IDF2, tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
     }
     QString kind = d.RDOK;
     if (kind == QLatin1String("K") && d.connState == QLatin1String("+")) kind = QStringLiteral("N");
     const bool approved = d.dokState != QLatin1String("S");
     if (!is(kind, "PJN")) {
-        if (!approved || physicalDelta.isZero() || !g_calls.lotUpdate) return 0;
+        if (!approved || physicalDelta.isZero()) return 0;
         const std::int32_t r = reverse
-            ? g_calls.lotUpdate(line.storedPOZ, line.storedIDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4))
-            : g_calls.lotUpdate(0, line.IDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4));
+            ? kw4UpdateTowRec(line.storedPOZ, line.storedIDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4))
+            : kw4UpdateTowRec(0, line.IDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4));
         return reverse ? 0 : static_cast<std::int16_t>(r < 0 ? -1 : 0);
     }
     QString settlement;
@@ -267,7 +284,7 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
         z4writeDouble(ile.toDouble(), hTowPz, F_PZ_ILE);
         if (!settlement.isEmpty() && !ile.isZero()) {
             ib7note(trtext::lotNote + QString::number(line.storedIDT) + trtext::lotNoteQty + ile.toText());
-            if (g_calls.lotResell) g_calls.lotResell(d.IDLAN, line.storedIDT, d.DATA);
+            roz4Resell(d.IDLAN, line.storedIDT, d.DATA);
         }
         if (line.deleted != 0 || line.IDT == 0) {
             z4writeStr(QString(), hTowPz, F_PZ_TYP);
@@ -290,7 +307,7 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
     const std::int64_t cents = std::llround(line.price2.toDouble() * 100.0);
     z4writeStr(ut7packNum(cents, 4), hTowPz, F_PZ_CCENA2);
     if (z4flushRec(hTowPz) < 0) return -1;
-    if (!settlement.isEmpty() && g_calls.lotResell) g_calls.lotResell(d.IDLAN, line.IDT, d.DATA);
+    if (!settlement.isEmpty()) roz4Resell(d.IDLAN, line.IDT, d.DATA);
     return 0;
 }
 
@@ -314,6 +331,8 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
         = (line.storedIDT != 0 && line.storedIDT != line.IDT) || (d.returnMode && line.EXSTR != line.storedEXSTR);
     std::int16_t result = 0;
     std::int32_t* cache = connected ? nullptr : &line.stockRec;
+    // The line's TOW_DOK record, which the history and the lots read.
+    const std::int32_t lineRec = connected ? z4recNo(hTowDok) : line.lineRec;
     if (line.deleted != 0 || changed) {
         if (line.storedIDT != 0) {
             const Money avail = line.storedQty * static_cast<std::int64_t>(-effectSign(oldEffect, 0));
@@ -321,9 +340,8 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
             result = changeStock(warehouse, line.storedIDT, avail, phys, changed ? nullptr : cache);
             if (result != 0) return result;
             if (!phys.isZero()) {
-                if (historyNeedsRecalc(warehouse, line.storedIDT, historyDate) == -1)
-                    historyRecalc(warehouse, line.storedIDT, historyDate);
-                if (line.lineRec > 0) z4go(hTowDok, line.lineRec);
+                historyRecalcIfNeeded(warehouse, line.storedIDT, historyDate);
+                if (lineRec > 0) z4go(hTowDok, lineRec);
                 if (!isService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
             }
         }
@@ -339,20 +357,21 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
     const Money phys = physQty * static_cast<std::int64_t>(effectSign(newEffect, 1));
     result = changeStock(warehouse, line.IDT, avail, phys, cache);
     if (result != 0) return result;
-    if (line.lineRec > 0 && !connected) z4go(hTowDok, line.lineRec);
+    if (lineRec > 0) z4go(hTowDok, lineRec);
     const bool approved = d.dokState != QLatin1String("S");
     const bool receipt = at(newEffect, 1) == QLatin1String("+");
     if (!approved || (phys.isZero() && d.DATA == d.dataLoaded)) {
-        if (receipt && historyNeedsRecalc(warehouse, line.IDT, historyDate) == -1)
-            historyRecalc(warehouse, line.IDT, historyDate);
+        if (receipt) historyRecalcIfNeeded(warehouse, line.IDT, historyDate);
         if (connected) return result;
         return tow__ZmienStan_TPz(row, phys, false) != 0 ? -1 : result;
     }
-    if (historyUpdate(phys) != 0) return -1;
+    his4UpdateLine(phys);
+    // The incremental update never gives back what an issue took: a smaller issue is
+    // recalculated at once.
     if (phys > Money() && at(newEffect, 1) == QLatin1String("-"))
         historyRecalc(warehouse, line.IDT, historyDate);
-    else if (historyNeedsRecalc(warehouse, line.IDT, historyDate) == -1)
-        historyRecalc(warehouse, line.IDT, historyDate);
+    else
+        historyRecalcIfNeeded(warehouse, line.IDT, historyDate);
     if (connected) return result;
     return tow__ZmienStan_TPz(row, phys, false) != 0 ? -1 : result;
 }
@@ -367,7 +386,7 @@ std::int16_t tow__Zapisz(int mode)
         fail();
         return -1;
     }
-    lotSetLine(0, 0);
+    roz4SetLine(0, 0);
     const std::int32_t idf = connected ? d.IDF2 : d.IDF;
     QString kind = d.RDOK;
     if (connected)
@@ -385,6 +404,11 @@ std::int16_t tow__Zapisz(int mode)
         if (dok__hooks().progress) dok__hooks().progress(progressText + QStringLiteral(" %1%").arg(percent));
     };
 
+    std::vector<std::int32_t> taken;
+    if (!connected && !journalLinesAhead(taken)) {
+        fail();
+        return -1;
+    }
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         DokLine& line = dokLines[row];
         if (line.lineRec == 0 && line.deleted != 0) continue;
@@ -405,7 +429,17 @@ std::int16_t tow__Zapisz(int mode)
             const QString key = dbf4keyTDokIdf(d.IDLAN, d.IDF2, line.POZ, line.EXPOZ);
             if (z4seek(hTowDok, QStringLiteral("TDokIdf"), key) == 0) rec = z4recNo(hTowDok);
         }
-        if (rec == 0) {
+        const std::int32_t placeholder = connected ? 0 : taken[static_cast<std::size_t>(row)];
+        if (placeholder > 0) {
+            // The record journaled ahead for the line.
+            if (z4go(hTowDok, placeholder) != 0) {
+                fail();
+                return -1;
+            }
+            z4recall(hTowDok);
+            rec = placeholder;
+            appending = true;
+        } else if (rec == 0) {
             if (line.deleted != 0) continue;
             if (z4appendStart(hTowDok, 0) != 0) {
                 suiteBeep();
@@ -416,7 +450,7 @@ std::int16_t tow__Zapisz(int mode)
             }
             z4blank(hTowDok);
             appending = true;
-        } else if (tr4LogRec(hTowDok, rec) != 0 || z4go(hTowDok, rec) != 0) {
+        } else if (!journalOnce(hTowDok, rec) || z4go(hTowDok, rec) != 0) {
             fail();
             return -1;
         }
@@ -450,7 +484,13 @@ std::int16_t tow__Zapisz(int mode)
         z4writeStr(db4digitChar(static_cast<std::int16_t>(flagBits)), hTowDok, F_TD_FLAGS);
         z4writeStr(QString(), hTowDok, F_TD_EXPOZ);
         if (line.deleted != 0) { z4delete(hTowDok); }
-        if (appending) {
+        if (placeholder > 0) {
+            if (z4flushRec(hTowDok) < 0) {
+                fail();
+                return -1;
+            }
+            line.lineRec = rec;
+        } else if (appending) {
             rec = tr4Append(hTowDok);
             if (rec < 1) {
                 suiteBeep();

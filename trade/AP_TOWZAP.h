@@ -14,7 +14,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 // Mode 0: the document's own lines; mode -1: the lines of the connected transfer in of an
 // approved transfer out. 0, or -1 when a write failed (the save then fails).
@@ -22,32 +21,6 @@ std::int16_t tow__Zapisz(int mode);
 std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool connected);
 std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reverse);
 std::int16_t tow__UpdateSalePrice();
-
-// The stock history and the lot settlement the line save calls. Until they are linked in
-// (tow__LinkHistoryAndLots), the history calls do nothing (0) and a sale consumes no lot;
-// receipt lots are made by the line save itself either way.
-struct TowSaveCalls {
-    // his4UpdateLine: the current TOW_DOK line changed physical stock by delta.
-    std::function<std::int16_t(Money delta)> historyUpdate;
-    // his4NeedsRecalc: -1 when the history must be recalculated from the date.
-    std::function<std::int16_t(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date)>
-        historyNeedsRecalc;
-    // his4Recalculate.
-    std::function<std::int16_t(const QString& branch, std::int32_t idm, std::int32_t idt, const QString& date)>
-        historyRecalc;
-    // kw4UpdateTowRec of a sale or issue line (the current TOW_DOK record).
-    std::function<std::int32_t(std::int32_t position, std::int32_t goods, Money change, std::int32_t supplier,
-                               std::int32_t group, const QString& kind)>
-        lotUpdate;
-    // roz4SetLine.
-    std::function<void(std::int32_t delivery, std::int32_t position)> lotSetLine;
-    // roz4Resell.
-    std::function<std::int16_t(const QString& branch, std::int32_t goods, const QString& date)> lotResell;
-};
-void tow__setSaveCalls(TowSaveCalls calls);
-// The stock history (T3_HIST) and the lot settlement (T3_ROZL) as the calls; a program
-// links them at start, once the valuation order and the settlement order are read.
-void tow__LinkHistoryAndLots();
 
 // The save's memory of which stock records, lots and cards it has journaled already.
 void tow__BeginSave();

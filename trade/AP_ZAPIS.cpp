@@ -8,6 +8,8 @@
 #include "trade/T_NUMDOK.h"
 #include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
+#include "trade/dokconn.h"
+#include "trade/dokfields.h"
 #include "trade/dokkinds.h"
 #include "trade/killpoint.h"
 #include "trade/opendok.h"
@@ -35,40 +37,6 @@
 
 namespace {
 
-// DOKUMENT
-enum : int {
-    F_DK_IDLAN = 1,
-    F_DK_IDF,
-    F_DK_IDF2,
-    F_DK_RES,
-    F_DK_IDDK,
-    F_DK_IDDK2,
-    F_DK_IDM,
-    F_DK_RDOK,
-    F_DK_TYP,
-    F_DK_FLAGS,
-    F_DK_NUMER,
-    F_DK_NUMER2,
-    F_DK_NUMWEW,
-    F_DK_DATA,
-    F_DK_DATA2,
-    F_DK_SNETTO,
-    F_DK_SBRUTTO,
-    F_DK_ILEPOZ,
-    F_DK_RABAT,
-    F_DK_PLATNOSC,
-    F_DK_CDATAP,
-    F_DK_TRANSPORT,
-    F_DK_KONTO,
-    F_DK_SPLATA,
-    F_DK_NALTYP,
-    F_DK_OPIS,
-    F_DK_CDE,
-    F_DK_KM,
-    F_DK_KW,
-    F_DK_CHECK,
-    F_DK_GE
-};
 // KASA
 enum : int {
     F_KS_IDLAN = 1,
@@ -259,8 +227,6 @@ std::int32_t dok__CashDesk(const QString& login)
     return n > 0 ? n : 0;
 }
 
-std::int16_t dok__ConnAfterSave() { return 0; }
-
 // --- The cash document ------------------------------------------------------------------------
 std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
 {
@@ -441,6 +407,7 @@ std::int16_t dok__Zapisz()
     // The header is on disk before the lines, so a stop from here on shows an unfinished save.
     if (z4flushRec(h) < 0) return -1;
     d.modMag = dok__LoadModMag();
+    dok__EffectTakenBack(d.modMagPrev, d.modMag);
     const bool frozen = slow4freeze(true);
     const std::int16_t lines = tow__Zapisz(0);
     slow4freeze(frozen);
@@ -546,6 +513,7 @@ std::int16_t finish(bool ok)
     if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
     if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
     if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
+    if (sys4Defer(false) < 0) ok = false;
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4Commit() != 0) ok = false;
@@ -567,6 +535,7 @@ bool holdStockAndLots()
         tm4SetLocked(false);
         return false;
     }
+    sys4Defer(true);
     return true;
 }
 
@@ -627,6 +596,7 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
         d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
         d.dokState = QString(d.prof.approveTo);
         if (d.NUMER.trimmed().isEmpty()) d.NUMER = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, d.NUMWEW);
+        dok__PrepareConnNumber();
     }
     const dbHndl h = hDokument;
     bool ok = true;

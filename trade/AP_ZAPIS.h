@@ -2,7 +2,8 @@
 // Saving and deleting the open document. A save is one operation over several tables under
 // the documents section (PRAPPLOCK) and the undo journal: the DOKUMENT record through its
 // phases "A" to "E" of CHECK, the receivable type, the cash document (KP or KW) of a cash
-// payment, and every line with its stock effect (AP_TOWZAP.h). It is all or nothing: any
+// payment, the connected document (dokconn.h) and every line with its stock effect
+// (AP_TOWZAP.h). It is all or nothing: any
 // failed write fails the whole save, which is then rolled back from the journal.
 //
 // The document window drives the save through its bound form; zap4Save is the same frame
@@ -36,8 +37,6 @@ void dok__SetNalTyp(Money gross, std::int32_t konto);
 std::int16_t dok__KasaGen(Money& amount, std::int32_t konto);
 // 0; inside the same frame as a save.
 std::int16_t dok__Delete();
-// The connected document after a save: 0 (nothing is generated yet).
-std::int16_t dok__ConnAfterSave();
 // The cash desk of a login: the number of the entry of dictionary group 12 whose TEXT1
 // is the login (trimmed, letters in either case), 0 when there is none. The save and the
 // check of a document ask the same routine.

@@ -8,6 +8,7 @@
 #include "trade/texts.h"
 
 #include "data/BQ_FMT.h"
+#include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -360,8 +361,43 @@ std::int16_t his4Recalculate(const QString& branchIn, std::int32_t idm, std::int
 std::int32_t his4RecalcWrites() { return g_writes; }
 std::int32_t his4RecalcLines() { return g_lines; }
 
+// --- After a roll-back ------------------------------------------------------------------------
+namespace {
+struct Undone {
+    QString branch;
+    std::int32_t idm = 0, idt = 0;
+    QString date;
+};
+std::vector<Undone> g_undone;
+} // namespace
+
+void his4NoteUndone(dbHndl h)
+{
+    if (h == 0 || h != hTowDok || !onLine() || lineSign() == QLatin1Char(' ')) return;
+    const Undone u{z4readStr(hTowDok, F_IDLAN), static_cast<std::int32_t>(z4readLong(hTowDok, F_IDM)),
+                   static_cast<std::int32_t>(z4readLong(hTowDok, F_IDT)), fm4dateToDbf(lineDay())};
+    if (u.idt <= 0) return;
+    for (Undone& e : g_undone) {
+        if (e.branch != u.branch || e.idm != u.idm || e.idt != u.idt) continue;
+        if (earlier(u.date, e.date)) e.date = u.date;
+        return;
+    }
+    g_undone.push_back(u);
+}
+
+std::int32_t his4RecalcUndone()
+{
+    const std::vector<Undone> items = std::move(g_undone);
+    g_undone.clear();
+    if (hTowDok == 0) return 0;
+    db4KeepState keep(hTowDok);
+    for (const Undone& u : items) his4Recalculate(u.branch, u.idm, u.idt, u.date);
+    return static_cast<std::int32_t>(items.size());
+}
+
 void his4resetForTests()
 {
+    g_undone.clear();
     g_writes = 0;
     g_lines = 0;
     g_queue.clear();

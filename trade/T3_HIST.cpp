@@ -1,4 +1,5 @@
 #include "trade/T3_HIST.h"
+#include "trade/T_TRANS.h"
 
 #include "trade/histlines.h"
 #include "trade/texts.h"
@@ -34,6 +35,19 @@ constexpr std::int32_t kLastDay = 99990;
 constexpr int kLinesPerCheckpoint = 20;
 
 dbHndl g_sys = 0;
+// sys4Defer: changes are written record by record and brought to the device at its end.
+bool g_deferred = false;
+bool g_changedDeferred = false;
+
+void flushChange()
+{
+    if (!g_deferred) {
+        z4flush(g_sys);
+        return;
+    }
+    z4flushRec(g_sys);
+    g_changedDeferred = true;
+}
 
 QString pad(std::int32_t v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
 QString branchOr(const QString& b) { return b.isEmpty() ? fl4.branchId : b; }
@@ -153,7 +167,7 @@ std::int16_t sys4ApplyChange(const QString& branchIn, std::int32_t idm, std::int
         // No checkpoint on or after the day: the item's last one before it, if any.
         if (z4skip(g_sys, -1) != 0 || !ofItem(item)) {
             appendCheckpoint(branch, idm, idt, day, delta, 1);
-            z4flush(g_sys);
+            flushChange();
             return 0;
         }
     }
@@ -173,7 +187,7 @@ std::int16_t sys4ApplyChange(const QString& branchIn, std::int32_t idm, std::int
     } else {
         appendCheckpoint(branch, idm, idt, day, stOf() + delta, 1);
     }
-    z4flush(g_sys);
+    flushChange();
     return 0;
 }
 
@@ -232,7 +246,20 @@ std::int16_t sys4RebuildAll()
     return -1;
 }
 
-void sys4resetForTests() { g_sys = 0; }
+std::int16_t sys4Defer(bool on)
+{
+    std::int16_t r = 0;
+    if (!on && g_deferred && g_changedDeferred && g_sys != 0) r = z4flush(g_sys);
+    if (!on) g_changedDeferred = false;
+    g_deferred = on;
+    return r;
+}
+
+void sys4resetForTests()
+{
+    g_sys = 0;
+    g_deferred = g_changedDeferred = false;
+}
 
 // ==========================================================================================
 // What the history's sources share
@@ -367,7 +394,11 @@ void storeBacklog(const QString& branch, std::int32_t idm, std::int32_t idt, Mon
     z4writeStr(day5(1), hTowDok, F_CDATA);
     z4writeStr(QStringLiteral("**"), hTowDok, F_PM);
     z4writeDouble(value.toDouble(), hTowDok, F_EXVAL);
-    z4append(hTowDok);
+    // Made inside a save, the record goes again with a roll-back of it.
+    if (tr4InJournal())
+        tr4Append(hTowDok);
+    else
+        z4append(hTowDok);
     z4flushRec(hTowDok);
 }
 

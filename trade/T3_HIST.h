@@ -40,6 +40,10 @@ std::int16_t sys4ApplyChange(const QString& branch, std::int32_t idm, std::int32
 // to do), 0 refused. The index files are closed and deleted; the caller rebuilds them.
 std::int16_t sys4RebuildAll();
 
+// On inside a document save: the changes of the checkpoints are written record by record
+// and brought to the device once, when it is switched off (the engine's result; 0).
+std::int16_t sys4Defer(bool on);
+
 void sys4resetForTests();
 
 // ==========================================================================================
@@ -98,5 +102,15 @@ std::int16_t his4RecalcMag(const QString& branch, std::int32_t idm, std::int32_t
 // What the last his4Recalculate rewrote and how many lines it walked.
 std::int32_t his4RecalcWrites();
 std::int32_t his4RecalcLines();
+
+// After a roll-back of the undo journal. Its writes to other lines, to the backlog and to
+// the checkpoints are not journaled, so every goods item whose line the roll-back undoes
+// is recalculated from the line's day once every record is back. The roll-back notes
+// each TOW_DOK record as it stands before it is undone and again once it is restored
+// (TOW_DOK standing on it); a record of another table is passed over.
+void his4NoteUndone(dbHndl h);
+// Recalculates every noted item in its warehouse from its earliest noted day and forgets
+// them: the number of items recalculated.
+std::int32_t his4RecalcUndone();
 
 void his4resetForTests();

@@ -174,6 +174,11 @@ Distribution sell(const QString& branch, std::int32_t goods, Money quantity)
                 d.passedOver = true;
                 continue;
             }
+            if (!logBefore(rec)) {
+                releaseLot();
+                d.passedOver = true;
+                continue;
+            }
             const Money rest = ile() - sold();
             if (rest.isZero() || !takesPart() || !letterFits(pass)) {
                 releaseLot();
@@ -208,6 +213,9 @@ Distribution giveBack(const QString& branch, std::int32_t goods, Money quantity)
             const std::int32_t rec = z4recNo(hTowPz);
             if (takesPart() && letterFits(pass) && sold() > Money()) {
                 if (!lockLot(rec)) {
+                    d.passedOver = true;
+                } else if (!logBefore(rec)) {
+                    releaseLot();
                     d.passedOver = true;
                 } else if (sold() > Money()) {
                     if (quantity > sold()) {

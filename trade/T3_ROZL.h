@@ -9,9 +9,10 @@
 //
 // Outside a document save each lot is locked before it changes and written at once.
 // Inside one the caller holds TOW_PZ whole (roz4SetLocked) and the lots are neither
-// locked nor written one by one. Lot creation and the before-image of a lot that a line
-// rewrites or a return lowers go into the undo journal while one is open; the sales
-// distribution, the re-settling and the repairs are not journaled.
+// locked nor written one by one. While an undo journal is open the before-image of every
+// lot that changes goes into it (lot creation, a line's rewrite, a return, the sales
+// distribution and the re-settling), so that a stopped save leaves no lot counted as
+// sold by a sale that was never saved; the repairs are not journaled.
 //
 //   roz4LoadOrder();                               // at start
 //   roz4SetLocked(true);                           // the save: TOW_PZ whole

@@ -1,5 +1,6 @@
 #include "trade/T_TRANS.h"
 
+#include "trade/T3_HIST.h"
 #include "trade/killpoint.h"
 #include "trade/texts.h"
 
@@ -121,7 +122,25 @@ std::vector<tr4Entry> readEntries(dbHndl h)
     return list;
 }
 
-std::int16_t flushLog() { return g_handle != 0 && z4flush(g_handle) == 0 ? 0 : -1; }
+// Entries written to the journal's file but not yet brought to the device.
+bool g_pending = false;
+int g_batch = 0; // tr4BatchBegin depth
+
+// Brings the journal to the device.
+std::int16_t flushLog()
+{
+    if (g_handle == 0 || z4flush(g_handle) != 0) return -1;
+    g_pending = false;
+    return 0;
+}
+// An entry that guards no write of its own (BEGIN, B4) goes to the device with the next
+// entry that does, or with the commit; so does every entry of a batch.
+std::int16_t flushLater()
+{
+    if (g_handle == 0) return -1;
+    g_pending = true;
+    return 0;
+}
 
 // Appends one entry (not flushed): its record number, 0 or less on failure.
 std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t rec, const QString& buf)
@@ -204,6 +223,7 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i)
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
+    his4NoteUndone(h);
     evntL[0] = e.rec;
     evntI[0] = removal ? 1 : 0;
     raiseEvent(EVNT_JOURNAL_UNDO, EVSRC_GENERAL, h);
@@ -216,6 +236,7 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i)
     // The record is back on disk before its entry says so: a roll-back stopped in between
     // does this entry again.
     if (writeDurably(h) != 0) return -1;
+    if (!removal) his4NoteUndone(h);
     killpoint::reached("rollback-write", e.no);
     if (clearCode(e.no) != 0) return -1;
     killpoint::reached("rollback-entry", e.no);
@@ -333,7 +354,7 @@ std::int16_t tr4WriteBegin(std::int32_t mask, const QString& description)
     const QString buf = fm4today() + kSep + sysclock::time().toString(QStringLiteral("HH:mm")) + kSep + a4User.USERNAME
         + kSep + description;
     const std::int32_t no = appendEntry(kBegin, QString(), mask, buf);
-    if (no <= 0 || flushLog() != 0) return -1;
+    if (no <= 0 || flushLater() != 0) return -1;
     g_inJournal = true;
     killpoint::reached("journal-entry", no);
     return 0;
@@ -376,7 +397,7 @@ std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code)
         at += tr4BufWidth;
         if (at < end) killpoint::reached("journal-entry", no);
     } while (at < end);
-    if (flushLog() != 0) return -1;
+    if ((g_batch > 0 ? flushLater() : flushLog()) != 0) return -1;
     killpoint::reached("journal-entry", written.back());
     return 0;
 }
@@ -425,7 +446,7 @@ std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& u
     if (g_handle == 0) return -1;
     const QString buf = QString::number(bit) + kSep + QString::number(counter) + kSep + user + kSep + station;
     const std::int32_t no = appendEntry(kB4, QString(), 0, buf);
-    if (no <= 0 || flushLog() != 0) return -1;
+    if (no <= 0 || flushLater() != 0) return -1;
     killpoint::reached("journal-entry", no);
     return 0;
 }
@@ -435,6 +456,20 @@ std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& u
     if (g_off != 0) return 0;
     if (!g_inJournal) return -1;
     return tr4WriteB4(bit, counter, user, station);
+}
+
+void tr4BatchBegin() { ++g_batch; }
+
+std::int16_t tr4BatchEnd()
+{
+    if (g_batch > 0) --g_batch;
+    return tr4Sync();
+}
+
+std::int16_t tr4Sync()
+{
+    if (g_off != 0 || !g_pending) return 0;
+    return flushLog();
 }
 
 std::int16_t tr4Commit()
@@ -551,6 +586,14 @@ std::int16_t tr4RollBack()
         if (e.rec > z4recCount(h)) continue;
         z4lockAdd(h, e.rec);
     }
+    // Records an earlier, stopped roll-back put back already (their code emptied): their
+    // lines are recalculated with the others.
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if (!e.code.isEmpty() || e.db.isEmpty()) continue;
+        const dbHndl h = z4findTable(e.db);
+        if (h != 0 && e.rec > 0 && e.rec <= z4recCount(h) && z4go(h, e.rec) == 0) his4NoteUndone(h);
+    }
     if (z4lockAdded(3) != 0) {
         b4_EndSet(-1);
         ib7close();
@@ -564,6 +607,10 @@ std::int16_t tr4RollBack()
         const tr4Entry& e = entries[i];
         if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i) != 0) return failRollBack();
     }
+    // The stock history of the lines put back, before the journal says it is done: a stop
+    // in the recalculation rolls back again at the next start, which recalculates the
+    // goods of the lines it finds put back.
+    his4RecalcUndone();
 
     if (clearCode(1) != 0) return failRollBack();
     z4flush(0);
@@ -580,6 +627,8 @@ dbHndl tr4Handle() { return g_handle; }
 
 void tr4resetForTests()
 {
+    g_pending = false;
+    g_batch = 0;
     g_handle = 0;
     g_inJournal = false;
     g_off = 0;

@@ -12,7 +12,11 @@
 // Every entry is on disk (flushed to the device) before the record it guards is written:
 // a REC entry before the caller writes the record, and the NEW entry of an append made
 // through tr4Append before the record reaches its table. A failed journal write answers
-// -1 and the caller writes nothing.
+// -1 and the caller writes nothing. BEGIN and B4 entries guard no write: they reach the
+// device with the next entry that does. Between tr4BatchBegin and tr4BatchEnd REC and
+// NEW entries are written without a flush of their own and tr4BatchEnd flushes them all
+// at once: the caller writes none of the records they guard before it (tr4Append still
+// flushes the batch with its own entry before it appends).
 //
 // Fields, in this order: ST C1 (blank), CODE C10, DB C8 (the table's name), REC N9 (the
 // record number; the operation mask in BEGIN), BUF C254. BUF holds text: the record
@@ -64,6 +68,11 @@ std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code);
 std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4Commit();
+// A batch of entries that share one flush to the device; tr4Sync flushes what was
+// written so far (0, or -1 when the flush failed).
+void tr4BatchBegin();
+std::int16_t tr4BatchEnd();
+std::int16_t tr4Sync();
 // The previous off switch; any value but -1000 sets it (non-zero off, 0 on).
 std::int16_t tr4Disable(std::int16_t value);
 // True when it rolled an unfinished journal back. An unfinished journal whose mask has

@@ -24,5 +24,29 @@ std::int32_t dok__FindSourceWz();
 // are used up.
 bool dok__NextKorMark();
 
+// --- Inside a save (AP_ZAPIS.h), with the journal and PRAPPLOCK held ---------------------
+// After the header: generates the partner, or keeps it in step (state, number, totals,
+// receivable, cash document), marks the corrected document, and makes the return of an
+// approved sales correction. 0; non-zero when a record of the pair could not be written
+// (the save is then failed and rolled back). DOKUMENT stands on the open document after.
+std::int16_t dok__ConnAfterSave();
+// Appends the partner's header of the kind (the open document's id; a transfer in the id
+// below): 0 and connRecNo, or non-zero (connRecNo 0) after the message.
+std::int16_t dok__ConnGen(const QString& kind);
+// Brings the partner at record `rec` in step, approving it to `target` ("Z") when it is
+// unapproved and a number was prepared: 0; -1 for no record (nothing written) or a write
+// that failed (then the save is marked failed).
+std::int16_t dok__ConnUpdate(std::int32_t rec, const QString& target);
+// The return of goods (ZZ) of an approved sales correction that lowers quantities, with
+// its stock effect applied at once: 0 (also when nothing is returned), -1 after the
+// message when it could not be made.
+std::int16_t dok__ReturnGen();
+// Before an approval: the number, date and counter of the partner approved with the open
+// document (connNumer, connData, connNumwew), as the document window prepares them.
+void dok__PrepareConnNumber();
+// A change of the stock effect from "+" or "-" back to "#" is not taken back by the line
+// save: true (after a note) when `before` -> `after` does that.
+bool dok__EffectTakenBack(const QString& before, const QString& after);
+
 // Registers the closed-partner test and the goods-issue lookup with the open document.
 void dok__ConnInstall();

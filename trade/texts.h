@@ -213,6 +213,30 @@ inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd:
 // --- Linked documents -----------------------------------------------------------------------
 inline const QString connClosed
     = QStringLiteral("Dokument połączony z danym (%1) jest zablokoway. Edycja bieżącego dokumentu nie jest możliwa.");
+inline const QString connGenAppendStart
+    = QStringLiteral("dok__ConnGen: Błąd przy dopisywaniu do bazy dokumentu połaczonego (z4appendStart)...");
+inline const QString connGenAppend
+    = QStringLiteral("dok__ConnGen: Błąd przy dopisywaniu do bazy dokumentu połaczonego...");
+inline const QString connNoNumber
+    = QStringLiteral("dok__ConnUpdate: Zatwierdzenie połaczonego - nie został utworzony numer. Dokument połączony nie "
+                     "zostanie zatwierdzony.");
+inline const QString returnNoWz
+    = QStringLiteral("Błąd przy poszukiwaniu dokumentu magazynowego WZ do wystawienia zwrotu! Zwrot niemożliwy.");
+inline const QString returnWzNotApproved = QStringLiteral("Znaleziony WZ nie jest zatwierdzony, zwrot niemożliwy.");
+inline const QString returnHeaderStart
+    = QStringLiteral("Błąd utworzenia nagłówka dokumentu zwrotu, zwrot nie zostanie utworzony...");
+inline const QString returnHeaderWrite = QStringLiteral("Błąd zapisu nagłówka zwrotu. Zwrot nie został utworzony.");
+inline const QString returnLineStart
+    = QStringLiteral("Błąd przygotowania zapisu towaru do tworzonego zwrotu... Towar jest pomijany.");
+inline const QString returnLineWrite
+    = QStringLiteral("Błąd zapisu towaru do tworzonego zwrotu... Towar jest pomijany.");
+inline const QString returnMemo = QStringLiteral("Do korekty ");
+// A record of the pair that the save could not lock, write or reach: the save is undone.
+inline const QString connWriteFailed
+    = QStringLiteral("Nie można zapisać dokumentu połączonego (%1). Zapis dokumentu zostanie wycofany.");
+// Completed with the effect before and after ("-- -> -#").
+inline const QString effectTakenBack
+    = QStringLiteral("dok__Zapisz: zmiana stanu cofa skutek magazynowy do '#', który nie zostanie odjęty: ");
 
 // --- The document save and delete ---------------------------------------------------------
 inline const QString saveRecordLocked

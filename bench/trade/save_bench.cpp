@@ -1,11 +1,14 @@
 // The save of a 20-line invoice with its stock effect (approved: numbered, every line
-// written under the journal, the stock of every item changed) on a demo-sized data folder:
-// 2 000 goods in 5 warehouses, 50 000 stored lines.
+// written under the journal, the stock of every item changed, its history, checkpoints and
+// lots kept) on a demo-sized data folder: 2 000 goods in 5 warehouses, 50 000 stored lines,
+// one document in five a receipt.
 #define TRADE_PEER
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T_TRANS.h"
 
 #include "platform/forms/testing/formtester.h"
@@ -29,7 +32,7 @@ void add(dbHndl h, tradetest::Values values)
     z4blank(h);
     for (const auto& [name, value] : values) tradetest::put(h, name, value);
     z4append(h);
-    z4flush(h); // as the programs leave a record: written out (a bulk write without it slows the saves after)
+    z4flushRec(h); // as the programs leave a record: written out (the tables go to the device at the end)
 }
 
 struct Folder {
@@ -46,7 +49,11 @@ struct Folder {
         a4User.USERNAME = QStringLiteral("Demo");
         a4User.USERFULLNAME = QStringLiteral("Jan Demo");
         tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
+        // TOW_SYS is made first: making a table closes every table open.
+        tradetest::openInPasses([] { return sys4Open(0); });
+        fl4closeAll();
         tradetest::openTables();
+        sys4Open(0);
         b4_Enable(1);
         b4_Open();
         tradetest::seedDictionary();
@@ -83,11 +90,12 @@ struct Folder {
         // The stored lines of earlier documents.
         const int documents = kLines / kLinesPerDocument;
         for (int doc = 1; doc <= documents; ++doc) {
+            const bool receipt = doc % 5 == 1;
             add(hDokument,
                 {{"IDLAN", b},
                  {"IDF", doc},
                  {"IDM", 1},
-                 {"RDOK", QStringLiteral("V")},
+                 {"RDOK", QString::fromLatin1(receipt ? "P" : "V")},
                  {"TYP", QStringLiteral("Z")},
                  {"CHECK", QStringLiteral("E001")}});
             for (int l = 1; l <= kLinesPerDocument; ++l)
@@ -98,12 +106,15 @@ struct Folder {
                      {"IDT", (doc * 7 + l) % kGoods + 1},
                      {"IDM", 1},
                      {"CDATA", QStringLiteral("45000")},
-                     {"ILOSC", 1.0},
+                     {"ILOSC", receipt ? 20.0 : 1.0},
                      {"CENA", 1.0},
-                     {"PM", QStringLiteral("-H")}});
+                     {"RDOK", QString::fromLatin1(receipt ? "P" : "V")},
+                     {"PM", QString::fromLatin1(receipt ? "+H" : "-H")}});
         }
         for (dbHndl h : {hTowHurt, hTowMag, hDokument, hTowDok}) z4flush(h);
         savescene::linkCounters();
+        his4LoadFifoLifo();
+        roz4LoadOrder();
         dokSettings.paramProgramu = 0;
         dokProgram.curMag = 1;
     }

@@ -154,8 +154,6 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
     his4LoadFifoLifo();
     ib7seam::clearBoxes();
     dokSettings.paramProgramu = 0;
-    // The save updates the stock history and the receipt lots with the stock.
-    tow__LinkHistoryAndLots();
 
     Maker m(in, messages);
     const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];

@@ -86,7 +86,7 @@ QStringList saveScript()
         "change DOKUMENT 1 NUMER=FV 7/2024|SNETTO=250",
         "change TOW_DOK 1 ILOSC=5",
         "delete TOW_DOK 2",
-        "add TOW_DOK IDLAN=B|IDF=0000001|POZ=0003|IDT=0000002|IDM=001|ILOSC=4|CENA=2.5|PM=-H",
+        "add TOW_DOK IDLAN=B|IDF=0000001|POZ=0003|IDT=0000002|IDM=001|ILOSC=4|CENA=2.5",
         "change KASA 1 KWOTA=250",
         "add KASA IDLAN=B|IDKP=0000002|NUMER=KP 3/2024|TYP=K+N|KWOTA=50",
         "change TOW_PZ 1 ILESPRZ=3",
@@ -150,8 +150,7 @@ protected:
                     {"IDT", "0000001"},
                     {"IDM", "001"},
                     {"ILOSC", 2.0},
-                    {"CENA", 0.5},
-                    {"PM", "-H"}});
+                    {"CENA", 0.5}});
         append(hKasa, {{"IDLAN", "B"}, {"IDKP", "0000001"}, {"NUMER", "KP 2/2024"}, {"TYP", "K+N"}, {"KWOTA", 122.0}});
         append(hTowPz, {{"IDLAN", "B"}, {"IDF", "0000001"}, {"POZ", "0001"}, {"IDT", "0000001"}, {"ILE", 10.0}});
         ib7seam::clearBoxes();

@@ -468,7 +468,7 @@ TEST_F(Lots, LotCreationAndRewritesAreJournaled)
     const std::int32_t lines = z4recCount(hTowDok);
     z4go(hTowDok, lines);
     kw4UpdateTowRec(0, ids::goodsA, qty(1), ids::supplier, 1, "G");
-    EXPECT_EQ(sale(2), 0); // not journaled
+    EXPECT_EQ(sale(2), 0); // journaled: the sale's lot
     EXPECT_EQ(roz4_UpTowZwrot("", ids::goodsA, nextDoc - 2, qty(-1), 1), 0);
     ASSERT_EQ(roz4SetLocked(false), 1);
 
@@ -479,8 +479,9 @@ TEST_F(Lots, LotCreationAndRewritesAreJournaled)
     for (std::int32_t r = 1; r <= z4recCount(log); ++r)
         if (z4go(log, r) == 0 && z4readStr(log, 3) == "TOW_PZ")
             lotEntries.emplace_back(z4readStr(log, 2), z4readLong(log, 4));
-    EXPECT_EQ(lotEntries,
-              (std::vector<std::pair<QString, std::int32_t>>{{"NEW", lotRec}, {"REC", lotRec}, {"REC", old}}));
+    EXPECT_EQ(
+        lotEntries,
+        (std::vector<std::pair<QString, std::int32_t>>{{"NEW", lotRec}, {"REC", lotRec}, {"REC", old}, {"REC", old}}));
     EXPECT_EQ(lot(lotRec).ile, 6);
 
     // Rolled back: the new lot blanked and deleted, the old one as it was before.

@@ -1,12 +1,15 @@
 // Saves stopped dead in a workstation of their own (at each phase of the header, after
 // each journal entry, before the commit) and the next start's roll-back: every record the
 // save found is byte for byte as before, every record it appended blank and deleted, no
-// section held. And two workstations saving on the same goods at once.
+// section held, and after the recalculation the roll-back runs the stock history and its
+// checkpoints hold the values they held before. And two workstations saving on the same
+// goods at once.
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_HIST.h"
 #include "trade/T_TRANS.h"
 
 #include "data/CB_LOCKS.h"
@@ -23,6 +26,7 @@ namespace {
 
 struct RawTable {
     std::vector<QByteArray> records;
+    std::map<QByteArray, std::pair<int, int>> fields; // name: offset in the record, width
 };
 
 RawTable readRaw(const QString& path)
@@ -38,6 +42,11 @@ RawTable readRaw(const QString& path)
         return v;
     };
     const int count = le(4, 4), headerLen = le(8, 2), recLen = le(10, 2);
+    for (int at = 32, offset = 1; at + 32 <= headerLen && b[at] != '\r'; at += 32) {
+        const int width = static_cast<unsigned char>(b[at + 16]);
+        t.fields[b.mid(at, 11).split('\0').front()] = {offset, width};
+        offset += width;
+    }
     for (int r = 0; r < count && headerLen + (r + 1) * recLen <= b.size(); ++r)
         t.records.push_back(b.mid(headerLen + r * recLen, recLen));
     return t;
@@ -65,6 +74,9 @@ protected:
     QString seedFolder;
     std::int32_t approvedInvoice = 0; // a cash invoice with its receipt
     std::int32_t savedTransfer = 0; // a transfer out, saved only
+    QStringList seedHistory; // historyValues() of the seed
+    bool seedPair = false; // also an approved invoice with its approved goods issue
+    std::int32_t pairInvoice = 0;
 
     void SetUp() override
     {
@@ -74,11 +86,22 @@ protected:
         tr4resetForTests();
         towzap_resetForTests();
         zap4resetForTests();
+        fl4closeAll();
+        ASSERT_TRUE(openTablesWithCheckpoints());
         b4_Enable(1);
         ASSERT_GT(b4_Open(), 0);
         seedAll();
         linkCounters();
+        // The data set's first start: first in, first out.
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        his4LoadFifoLifo();
+        ASSERT_FALSE(appEndCalled());
+        ASSERT_TRUE(his4IsFifo());
+        ASSERT_EQ(z4recCount(hTowDok), 1);
+        roz4LoadOrder();
         dokSettings.paramProgramu = 0;
+        dokSettings.autoDokument = 0; // partners only where a test asks for them
         dokProgram.curMag = ids::magMain;
     }
     void TearDown() override
@@ -88,7 +111,8 @@ protected:
     }
 
     // The data set the stopped saves start from: the seeded one with an approved cash
-    // invoice and a saved transfer out.
+    // invoice, a saved transfer out and an approved receipt (with its purchase document)
+    // whose lots and history lines the invoices and the transfer then take from.
     void seedForPeers()
     {
         newDocument("V", ids::client);
@@ -100,8 +124,25 @@ protected:
         addLine(ids::goodsB, 2, 0.20);
         ASSERT_EQ(zap4Save(formOf(0), false), 0);
         savedTransfer = OpenDok.recNo;
+        newDocument("P", ids::supplier);
+        OpenDok.NUMER2 = QStringLiteral("FZ/12/2024"); // the supplier's number for its purchase document
+        addLine(ids::goodsA, 40, 0.30).price2 = amountOf(0.61);
+        addLine(ids::goodsB, 3, 0.10).price2 = amountOf(0.24);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
         ASSERT_EQ(approvedInvoice, 1); // the commands below name them
         ASSERT_EQ(savedTransfer, 2);
+        if (seedPair) {
+            dokSettings.autoDokument = 3;
+            newDocument("V", ids::client);
+            addLine(ids::goodsA, 6, 0.50);
+            addLine(ids::goodsB, 3, 0.20);
+            ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+            pairInvoice = OpenDok.recNo;
+            ASSERT_EQ(pairInvoice, 5); // after the receipt and its purchase document
+            dokSettings.autoDokument = 0;
+        }
+        seedHistory = historyValues();
+        ASSERT_GE(seedHistory.size(), 4);
         b4_EndSet(-1);
         fl4closeAll();
         seedFolder = dir.path() + "/seed";
@@ -135,9 +176,10 @@ protected:
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(command);
-        if (!answer.isEmpty())
+        if (!answer.isEmpty()) {
             EXPECT_TRUE(answer.endsWith(QStringLiteral(" 0")) || answer.contains(" 0 "))
                 << command.toStdString() << ": " << answer.toStdString();
+        }
         peer.waitForExit(answer.isEmpty() ? 20000 : 0);
         const bool killed = answer.isEmpty() && !peer.running() && peer.exitStatus() == QProcess::CrashExit;
         peer.finish();
@@ -152,19 +194,36 @@ protected:
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(QStringLiteral("check 1"));
+        peer.send(QStringLiteral("history"));
+        restartHistory.clear();
+        for (;;) {
+            const QString line = peer.readLine().value_or(QString());
+            if (line.isEmpty() || line.startsWith(QStringLiteral("history "))) break;
+            restartHistory << line;
+        }
         peer.finish();
         return answer;
     }
+    QStringList restartHistory; // historyValues() at the last runStart, after its check
 
     void expectAsSeeded(const QString& folder, const std::string& where)
     {
+        EXPECT_EQ(restartHistory, seedHistory) << where;
         for (const QString& table : kTables) {
             const RawTable seed = readRaw(seedFolder + "/DANE/" + table + ".DBF");
             const RawTable now = readRaw(folder + "/DANE/" + table + ".DBF");
             ASSERT_GE(now.records.size(), seed.records.size()) << where << " " << table.toStdString();
             for (std::size_t i = 0; i < now.records.size(); ++i) {
                 if (i < seed.records.size()) {
-                    EXPECT_EQ(now.records[i], seed.records[i]) << where << " " << table.toStdString() << " " << i + 1;
+                    QByteArray was = seed.records[i], is = now.records[i];
+                    // The history's values of lines the save did not journal come back by
+                    // the recalculation: the same value, maybe written where it was blank.
+                    if (const auto f = now.fields.find("EXVAL"); f != now.fields.end()) {
+                        const auto [at, width] = f->second;
+                        if (was.mid(at, width).trimmed().toDouble() == is.mid(at, width).trimmed().toDouble())
+                            was.replace(at, width, is.mid(at, width));
+                    }
+                    EXPECT_EQ(is, was) << where << " " << table.toStdString() << " " << i + 1;
                 } else {
                     const int width = static_cast<int>(now.records[i].size());
                     EXPECT_EQ(now.records[i], QByteArray(1, '*') + QByteArray(width - 1, ' '))
@@ -203,6 +262,19 @@ protected:
             if (HasFailure()) break;
         }
     }
+
+    // The command stopped at each of the points: each time the next start rolls it back.
+    void killAt(const QString& command, const QStringList& points)
+    {
+        seedForPeers();
+        for (const QString& point : points) {
+            const std::string where = command.toStdString() + " " + point.toStdString();
+            const QString folder = freshFolder(QString(point).replace(':', '_'));
+            ASSERT_TRUE(runKilled(folder, point, command)) << where;
+            EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
+            expectAsSeeded(folder, where);
+        }
+    }
 };
 
 // Each stopped save in parts, so that each part stays short on a loaded machine: the
@@ -237,7 +309,7 @@ TEST_F(SaveKillTest, AnApprovedTransferOutStoppedAnywhereIsRolledBack) { killEve
 TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("delete 1"), false); }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
-// the stock, the lines and the lots agree with what the surviving documents say.
+// the stock, the stock history and the lots agree with what the surviving documents say.
 TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
 {
     const Stock start = stockOf(ids::goodsA, ids::magMain);
@@ -258,40 +330,102 @@ TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
     ASSERT_EQ(two.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(one.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     ASSERT_EQ(two.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-    one.send(QStringLiteral("mixed 100 11"));
-    two.send(QStringLiteral("mixed 100 22"));
-    EXPECT_EQ(one.readLine(240000).value_or(QString()), QStringLiteral("mixed 0"));
-    EXPECT_EQ(two.readLine(240000).value_or(QString()), QStringLiteral("mixed 0"));
+    one.send(QStringLiteral("mixed 200 11"));
+    two.send(QStringLiteral("mixed 200 22"));
+    EXPECT_EQ(one.readLine(600000).value_or(QString()), QStringLiteral("mixed 0"));
+    EXPECT_EQ(two.readLine(600000).value_or(QString()), QStringLiteral("mixed 0"));
     one.finish();
     two.finish();
 
-    ASSERT_TRUE(openTables());
-    // The model: the seeded stock and the lines of the documents that stand.
-    Money physical = start.physical, available = start.available, lots;
+    ASSERT_TRUE(openTablesWithCheckpoints());
+    // The model: the seeded stock and the lines of the documents that stand; the history
+    // first in, first out: the receipts in their order give what was issued, the rest of
+    // the issued quantity is the backlog; the checkpoints hold the sum of the lines.
+    Money physical = start.physical, available = start.available, received, issued, lots;
     const int fIdt = z4fieldNumber(hTowDok, "IDT"), fQty = z4fieldNumber(hTowDok, "ILOSC"),
-              fPm = z4fieldNumber(hTowDok, "PM"), fKind = z4fieldNumber(hTowDok, "RDOK");
+              fPm = z4fieldNumber(hTowDok, "PM"), fKind = z4fieldNumber(hTowDok, "RDOK"),
+              fIdm = z4fieldNumber(hTowDok, "IDM"), fVal = z4fieldNumber(hTowDok, "EXVAL");
+    struct Receipt {
+        std::int32_t rec;
+        Money qty, taken;
+    };
+    std::vector<Receipt> receipts;
+    Money backlog;
     int lines = 0;
     for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
         z4go(hTowDok, r);
         if (z4deleted(hTowDok) != 0 || z4readLong(hTowDok, fIdt) != ids::goodsA) continue;
+        const QString pm = z4readStr(hTowDok, fPm);
+        if (pm == QLatin1String("**")) {
+            if (z4readLong(hTowDok, fIdm) == ids::magMain) backlog += amountOf(z4readDouble(hTowDok, fVal));
+            continue;
+        }
         ++lines;
         const Money qty = amountOf(z4readDouble(hTowDok, fQty));
-        const QString pm = z4readStr(hTowDok, fPm);
         ASSERT_TRUE(pm == QLatin1String("+H") || pm == QLatin1String("-H")) << r;
         const Money signedQty = pm == QLatin1String("+H") ? qty : -qty;
         physical += signedQty;
         available += signedQty;
+        if (pm == QLatin1String("+H")) {
+            received += qty;
+            receipts.push_back({r, qty, amountOf(z4readDouble(hTowDok, fVal))});
+        } else {
+            issued += qty;
+        }
         if (z4readStr(hTowDok, fKind) == QLatin1String("P")) lots += qty;
     }
-    EXPECT_GT(lines, 20);
+    EXPECT_GT(lines, 40);
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), (Stock{available, physical}));
-    Money lotSum;
+    Money toTake = issued;
+    for (const Receipt& r : receipts) {
+        const Money take = std::min(r.qty, toTake);
+        EXPECT_EQ(r.taken, take) << "receipt line " << r.rec;
+        toTake -= take;
+    }
+    EXPECT_EQ(backlog, toTake);
+    std::int32_t lastDay = 0;
+    EXPECT_EQ(sys4StateBefore(QString(), ids::magMain, ids::goodsA, 99998, lastDay), received - issued);
+    // The lots: one per standing receipt line with its quantity, none sold beyond it, and
+    // no more sold than the issues took.
+    Money lotSum, soldSum;
     for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r) {
         z4go(hTowPz, r);
-        if (z4deleted(hTowPz) == 0 && z4readLong(hTowPz, z4fieldNumber(hTowPz, "IDT")) == ids::goodsA)
-            lotSum += amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILE")));
+        if (z4deleted(hTowPz) != 0 || z4readLong(hTowPz, z4fieldNumber(hTowPz, "IDT")) != ids::goodsA) continue;
+        const Money ile = amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILE")));
+        const Money sold = amountOf(z4readDouble(hTowPz, z4fieldNumber(hTowPz, "ILESPRZ")));
+        EXPECT_LE(sold, ile) << r;
+        EXPECT_GE(sold, Money()) << r;
+        lotSum += ile;
+        soldSum += sold;
     }
     EXPECT_EQ(lotSum, lots);
+    EXPECT_LE(soldSum, std::min(issued, lotSum));
+}
+
+// An invoice approved with its goods issue, stopped when the issue is appended, while
+// it is brought in step and before the lines: both documents go.
+TEST_F(SaveKillTest, AnInvoiceStoppedWhileItsIssueIsMadeIsRolledBack)
+{
+    killAt(QStringLiteral("invoice 3 1 3"),
+           {QStringLiteral("conn-gen:1"), QStringLiteral("conn-update:1"), QStringLiteral("conn-update:2"),
+            QStringLiteral("save-phase:3"), QStringLiteral("save-commit:1")});
+}
+
+// A saved pair's invoice saved again: its issue, stopped half updated, comes back whole.
+TEST_F(SaveKillTest, AnIssueStoppedWhileItIsKeptInStepIsRolledBack)
+{
+    seedPair = true;
+    killAt(QStringLiteral("approve 5"), {QStringLiteral("conn-update:1"), QStringLiteral("conn-update:2")});
+}
+
+// A lowering correction stopped while its return is made: the return, its stock, the
+// issue's and the invoice's marks and the correction all go.
+TEST_F(SaveKillTest, ACorrectionStoppedWhileItsReturnIsMadeIsRolledBack)
+{
+    seedPair = true;
+    killAt(QStringLiteral("correct 5 2"),
+           {QStringLiteral("return-gen:1"), QStringLiteral("return-line:1"), QStringLiteral("return-gen:2"),
+            QStringLiteral("save-phase:3"), QStringLiteral("save-commit:1")});
 }
 
 } // namespace

@@ -5,8 +5,14 @@
 // procedure says "app-end" and ends with code 3.
 //
 //   save_peer <folder> <station> <user>
-//   open                         every table of the engine, LOCK     -> "opened <1|0>"
-//   invoice <lines> <payment>    a new approved invoice V            -> "saved <result> <rec>"
+//   open                         every table of the engine, TOW_SYS, LOCK, the
+//                                valuation and the settlement order  -> "opened <1|0>"
+//   invoice <lines> <payment> [<auto>]  a new approved invoice V, with the AutoDokument
+//                                bits given for it                   -> "saved <result> <rec>"
+//   invoices <n>                 n new approved invoices of two lines -> "invoices <failures>"
+//   correct <rec> <qty>          a correction of the invoice, its first line's quantity
+//                                the one given, approved             -> "saved <result> <rec>"
+//   auto <bits>                  AutoDokument (0 at start)           -> "auto <bits>"
 //   receipt <lines>              a new approved goods receipt P      -> "saved <result> <rec>"
 //   issue <goods> <qty> <approve> a new goods issue W                -> "saved <result> <rec>"
 //   approve <rec>                the document loaded and approved    -> "saved <result> <rec>"
@@ -14,6 +20,7 @@
 //                                it) taken as connected, approved    -> "saved <result> <rec>"
 //   delete <rec>                 the document loaded and deleted     -> "deleted <result>"
 //   check <mask>                 tr4CheckAtStart                     -> "checked <0|1>"
+//   history                      historyValues, one value a line, then "history <count>"
 //   mixed <n> <seed>             n saves of issues, receipts, approvals and deletes of
 //                                goods A: "mixed <failures>"
 #define TRADE_PEER
@@ -64,6 +71,7 @@ int main(int argc, char** argv)
     a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
     sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     dokSettings.paramProgramu = 0;
+    dokSettings.autoDokument = 0; // no partners unless a command asks for them
     dokProgram.curMag = tradetest::ids::magMain;
     say("ready");
     std::string line;
@@ -72,16 +80,36 @@ int main(int argc, char** argv)
         if (w.isEmpty()) continue;
         const QString& cmd = w[0];
         if (cmd == "open") {
-            bool ok = tradetest::openTables();
+            bool ok = openTablesWithCheckpoints();
             b4_Enable(1);
             ok = ok && b4_Open() > 0;
-            if (ok) linkCounters();
+            if (ok) {
+                linkCounters();
+                his4LoadFifoLifo();
+                roz4LoadOrder();
+            }
             say(std::string("opened ") + (ok ? "1" : "0"));
         } else if (cmd == "invoice" && w.size() >= 3) {
+            if (w.size() >= 4) dokSettings.autoDokument = w[3].toInt();
             newDocument("V", tradetest::ids::client);
             for (int i = 1; i <= w[1].toInt(); ++i)
                 addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i % 5 + 1, 0.50);
             say(saved(zap4Save(formOf(w[2].toInt()), true)));
+        } else if (cmd == "auto" && w.size() >= 2) {
+            dokSettings.autoDokument = w[1].toInt();
+            say("auto " + num(dokSettings.autoDokument));
+        } else if (cmd == "invoices" && w.size() >= 2) {
+            long failures = 0;
+            for (int i = 0; i < w[1].toInt(); ++i) {
+                newDocument("V", tradetest::ids::client);
+                addLine(tradetest::ids::goodsA, 1, 0.50);
+                addLine(tradetest::ids::goodsB, 2, 0.20);
+                if (zap4Save(formOf(payTransfer), true) != 0) ++failures;
+            }
+            say("invoices " + num(failures));
+        } else if (cmd == "correct" && w.size() >= 3) {
+            newCorrection(w[1].toInt(), {w[2].toDouble(), -1});
+            say(saved(zap4Save(formOf(payTransfer), true)));
         } else if (cmd == "receipt" && w.size() >= 2) {
             newDocument("P", tradetest::ids::supplier);
             for (int i = 1; i <= w[1].toInt(); ++i) {
@@ -108,6 +136,10 @@ int main(int argc, char** argv)
             say("deleted " + num(zap4Delete()));
         } else if (cmd == "check" && w.size() >= 2) {
             say(std::string("checked ") + (tr4CheckAtStart(w[1].toInt()) ? "1" : "0"));
+        } else if (cmd == "history") {
+            const QStringList values = historyValues();
+            for (const QString& v : values) say(v.toStdString());
+            say("history " + num(values.size()));
         } else if (cmd == "mixed" && w.size() >= 3) {
             // Issues and receipts of goods A, some saved first and approved later, some
             // deleted again; the test's model follows the same seed.
@@ -120,6 +152,8 @@ int main(int argc, char** argv)
                 std::int16_t r = 0;
                 if (op == 0 || op == 1) {
                     newDocument(op == 0 ? "W" : "P", op == 0 ? tradetest::ids::client : tradetest::ids::supplier);
+                    // Receipts settled after sale: no purchase document comes with them.
+                    if (op == 1) OpenDok.rozlCode = QStringLiteral("F0");
                     addLine(tradetest::ids::goodsA, qty, 0.50);
                     r = zap4Save(formOf(payTransfer), true);
                     if (r == 0) open.push_back(OpenDok.recNo);

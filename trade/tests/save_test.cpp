@@ -6,6 +6,7 @@
 
 #include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_HIST.h"
 #include "trade/T_TRANS.h"
 
 #include "data/CB_C4DLL.h"
@@ -36,6 +37,7 @@ protected:
         seedAll();
         linkCounters();
         dokSettings.paramProgramu = 0;
+        dokSettings.autoDokument = 0; // the linked documents' tests make partners
         dokProgram.curMag = ids::magMain;
         ib7seam::clearBoxes();
         ib7seam::setDefault(IB7_OK);
@@ -347,10 +349,13 @@ TEST_F(SaveTest, ALotThatCannotBeMadeRollsTheWholeSaveBack)
     EXPECT_TRUE(shown(trtext::saveFailed));
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
     EXPECT_EQ(stockOf(ids::goodsB, ids::magMain), b0);
-    // The appended header and line are blank and deleted.
-    ASSERT_EQ(z4recCount(hDokument), docs + 1);
-    z4go(hDokument, docs + 1);
-    EXPECT_NE(z4deleted(hDokument), 0);
+    // The appended headers (the receipt's and its purchase document's) and lines are
+    // blank and deleted.
+    ASSERT_GT(z4recCount(hDokument), docs);
+    for (std::int32_t r = docs + 1; r <= z4recCount(hDokument); ++r) {
+        z4go(hDokument, r);
+        EXPECT_NE(z4deleted(hDokument), 0) << r;
+    }
     for (std::int32_t r = lines + 1; r <= z4recCount(hTowDok); ++r) {
         z4go(hTowDok, r);
         EXPECT_NE(z4deleted(hTowDok), 0) << r;
@@ -364,25 +369,46 @@ TEST_F(SaveTest, ALotThatCannotBeMadeRollsTheWholeSaveBack)
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(3));
 }
 
-TEST_F(SaveTest, StockHeldByAnotherStationRefusesTheSave)
+TEST_F(SaveTest, StockOrALotHeldByAnotherStationRefusesTheSave)
 {
+    // A receipt's lot for the other station to hold.
+    newDocument("P", ids::supplier);
+    addLine(ids::goodsA, 2, 0.40);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t lot = dokLines[1].lotRec;
+    ASSERT_GT(lot, 0);
     testsupport::PeerProcess other;
     ASSERT_TRUE(other.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
     ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-    ASSERT_EQ(other.ask(QStringLiteral("stan-hold")), QStringLiteral("held 0"));
     cb::code4lockDelay(dbEngine, 1); // refused attempts cost no real time
-    newDocument("W", ids::client);
-    addLine(ids::goodsA, 3, 0.50);
-    const std::int32_t docs = z4recCount(hDokument);
-    ib7seam::setDefault(IB7_OK);
-    EXPECT_EQ(zap4Save(formOf(payTransfer), true), 1);
-    EXPECT_TRUE(shown(trtext::saveHoldRefused));
-    EXPECT_EQ(z4recCount(hDokument), docs);
-    EXPECT_EQ(b4_Counter(B4_DOK), 0);
-    EXPECT_FALSE(tr4InJournal());
-    ASSERT_EQ(other.ask(QStringLiteral("stan-release")), QStringLiteral("released 1"));
-    EXPECT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    struct Hold {
+        QString take, taken, release, released;
+    };
+    const Hold holds[] = {
+        {QStringLiteral("stan-hold"), QStringLiteral("held 0"), QStringLiteral("stan-release"),
+         QStringLiteral("released 1")},
+        {QStringLiteral("lock TOW_PZ %1").arg(lot), QStringLiteral("locked 0"), QStringLiteral("unlock"),
+         QStringLiteral("unlocked")},
+    };
+    for (const Hold& h : holds) {
+        const std::string where = h.take.toStdString();
+        ASSERT_EQ(other.ask(h.take), h.taken) << where;
+        newDocument("W", ids::client);
+        addLine(ids::goodsA, 3, 0.50);
+        const std::int32_t docs = z4recCount(hDokument);
+        const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_OK);
+        EXPECT_EQ(zap4Save(formOf(payTransfer), true), 1) << where;
+        EXPECT_TRUE(shown(trtext::saveHoldRefused)) << where;
+        EXPECT_EQ(z4recCount(hDokument), docs) << where;
+        EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0) << where;
+        EXPECT_EQ(b4_Counter(B4_DOK), 0) << where;
+        EXPECT_FALSE(tr4InJournal()) << where;
+        ASSERT_EQ(other.ask(h.release), h.released) << where;
+        EXPECT_EQ(zap4Save(formOf(payTransfer), true), 0) << where;
+    }
 }
 
 } // namespace
@@ -432,6 +458,119 @@ TEST_F(SaveTest, AnApprovedReceiptSetsTheCardsSalePrices)
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENA"), vat4Calc(3, 2, amountOf(1.50)).toDouble());
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADETB"), 1.85);
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADET"), vat4Calc(3, 2, amountOf(1.85)).toDouble());
+}
+
+// The lines' stock history, checkpoints and lots, kept by the save.
+class SaveHistoryTest : public SaveTest {
+protected:
+    void SetUp() override
+    {
+        SaveTest::SetUp();
+        b4_EndSet(-1);
+        b4_resetForTests();
+        fl4closeAll();
+        ASSERT_TRUE(openTablesWithCheckpoints());
+        b4_Enable(1);
+        ASSERT_GT(b4_Open(), 0);
+        his4resetForTests();
+        // A receipt of 10 A at 0.30 from the supplier.
+        newDocument("P", ids::supplier);
+        addLine(ids::goodsA, 10, 0.30);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        receiptLine = dokLines[1].lineRec;
+        lot = dokLines[1].lotRec;
+        ASSERT_GT(receiptLine, 0);
+        ASSERT_GT(lot, 0);
+    }
+    std::int32_t receiptLine = 0, lot = 0;
+
+    Money checkpointStock()
+    {
+        std::int32_t day = 0;
+        return sys4StateBefore(QString(), ids::magMain, ids::goodsA, 99998, day);
+    }
+    struct Taken {
+        double fromReceipt, fromLot, issueValue;
+        Money stock;
+    };
+    Taken taken(std::int32_t issueLine)
+    {
+        return {number(hTowDok, receiptLine, "EXVAL"), number(hTowPz, lot, "ILESPRZ"),
+                issueLine > 0 ? number(hTowDok, issueLine, "EXVAL") : 0.0, checkpointStock()};
+    }
+};
+
+TEST_F(SaveHistoryTest, AnIssueTakesFromTheReceiptAndItsLotAndGivesBackWhenLoweredOrDeleted)
+{
+    EXPECT_EQ(checkpointStock(), amountOf(10));
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 4, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t issue = dokLines[1].lineRec;
+    Taken t = taken(issue);
+    EXPECT_DOUBLE_EQ(t.fromReceipt, 4.0);
+    EXPECT_DOUBLE_EQ(t.fromLot, 4.0);
+    EXPECT_DOUBLE_EQ(t.issueValue, 0.30);
+    EXPECT_EQ(t.stock, amountOf(6));
+    // An unchanged re-save changes nothing.
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    t = taken(issue);
+    EXPECT_DOUBLE_EQ(t.fromReceipt, 4.0);
+    EXPECT_DOUBLE_EQ(t.fromLot, 4.0);
+    EXPECT_EQ(t.stock, amountOf(6));
+    // A lowered issue gives back at once.
+    dokLines[1].qty = amountOf(3);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    t = taken(issue);
+    EXPECT_DOUBLE_EQ(t.fromReceipt, 3.0);
+    EXPECT_DOUBLE_EQ(t.fromLot, 3.0);
+    EXPECT_EQ(t.stock, amountOf(7));
+    // A deleted invoice gives everything back.
+    ASSERT_EQ(zap4Delete(), 0);
+    t = taken(0);
+    EXPECT_DOUBLE_EQ(t.fromReceipt, 0.0);
+    EXPECT_DOUBLE_EQ(t.fromLot, 0.0);
+    EXPECT_EQ(t.stock, amountOf(10));
+}
+
+TEST_F(SaveHistoryTest, ASaleBeyondTheReceiptsLeavesABacklogThatTheNextReceiptCovers)
+{
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 14, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t issue = dokLines[1].lineRec;
+    EXPECT_DOUBLE_EQ(taken(issue).fromReceipt, 10.0);
+    EXPECT_EQ(checkpointStock(), amountOf(-4));
+    newDocument("P", ids::supplier);
+    addLine(ids::goodsA, 5, 0.40);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowDok, dokLines[1].lineRec, "EXVAL"), 4.0);
+    EXPECT_EQ(checkpointStock(), amountOf(1));
+}
+
+// A save that fails after some of its lines took from the receipt: the roll-back puts the
+// records back and recalculates the history and checkpoints of the goods.
+TEST_F(SaveHistoryTest, AFailedSaveIsRolledBackWithItsHistory)
+{
+    const QStringList before = historyValues();
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    newDocument("W", ids::client);
+    for (int i = 0; i < 8; ++i) addLine(ids::goodsA, 1, 0.50);
+    // The lots' table is out of reach from the seventh line on: the eighth line fails.
+    const dbHndl lots = hTowPz;
+    DokWindowHooks hooks;
+    hooks.progress = [](const QString& text) {
+        if (text.startsWith(trtext::linesProgress)) hTowPz = 0;
+    };
+    dok__setHooks(hooks);
+    EXPECT_EQ(zap4Save(formOf(payTransfer), true), -1);
+    dok__setHooks({});
+    hTowPz = lots;
+    EXPECT_TRUE(shown(trtext::saveFailed));
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
+    EXPECT_EQ(historyValues(), before);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot, "ILESPRZ"), 0.0);
+    EXPECT_EQ(checkpointStock(), amountOf(10));
 }
 
 } // namespace

@@ -678,19 +678,22 @@ TEST_F(Dispatcher, DateBeforeTheLastNumberedStopsTheApprovalAndASaveGetsItsDateB
     EXPECT_FALSE(tr4InJournal());
 }
 
-// A save that fails inside the engine (the stock history of its line refuses) is rolled
-// back at once: the message, no record left, the document kept as it was.
+// A save that fails inside the engine (the stock table is out of reach once the lines are
+// saved) is rolled back at once: the message, no record left, the document kept as it was.
 TEST_F(Dispatcher, SaveFailingInTheEngineIsRolledBackAtOnce)
 {
     newInvoice();
     OpenDok.DATA = QStringLiteral("20240315");
     const std::int32_t records = z4recCount(hDokument);
-    TowSaveCalls calls;
-    calls.historyUpdate = [](Money) -> std::int16_t { return -1; };
-    tow__setSaveCalls(calls);
+    const dbHndl stock = hTowMag;
+    DokWindowHooks hooks;
+    hooks.progress = [](const QString& text) {
+        if (text.startsWith(trtext::linesProgress)) hTowMag = 0;
+    };
+    dok__setHooks(hooks);
     ib7seam::clearBoxes();
     EXPECT_NE(app_ApproveDok(), 0);
-    tow__setSaveCalls(TowSaveCalls{});
+    hTowMag = stock;
     EXPECT_TRUE(titles().contains(trtext::saveFailed)) << titles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(tr4InJournal());
     EXPECT_EQ(OpenDok.recNo, 0);

@@ -40,6 +40,7 @@
 #include "ui/T_ACCESS.h"
 #include "views/MV_LL7.h"
 
+#include <string_view>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -656,6 +657,8 @@ protected:
                        bool approve, const char* due = "20240301")
     {
         savescene::newDocument(QString::fromLatin1(kind), party);
+        // A receipt carries the supplier's number, which its purchase document takes.
+        if (std::string_view(kind) == "P") OpenDok.NUMER2 = QStringLiteral("FZ/3/2024");
         for (const Line& l : lines) savescene::addLine(l.goods, l.qty, l.price);
         DokFormValues f = savescene::formOf(pay);
         f.CDATAP = QString::number(fm4dateValue(QString::fromLatin1(due)));
@@ -765,7 +768,9 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     const QString panel = w.TowData->caption();
     EXPECT_TRUE(panel.contains(QStringLiteral("PZ 1/1/2024  (15.03.2024)\r\nKowalski\r\n50 szt.   mag. 1\r\n")))
         << panel.toStdString();
-    EXPECT_TRUE(panel.contains(QStringLiteral("150 (132)  szt."))) << panel.toStdString();
+    // 100 seeded and 50 received, less the 10 and 4 that the invoice's and the till
+    // receipt's connected issues took.
+    EXPECT_TRUE(panel.contains(QStringLiteral("136 (132)  szt."))) << panel.toStdString();
     EXPECT_FALSE(panel.contains(QStringLiteral("marża")));
     shot("dokument_window_receipt_pz");
 
