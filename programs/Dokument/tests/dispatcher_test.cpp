@@ -485,7 +485,28 @@ TEST_F(InvoiceRoad, NewSaveApprovePrint)
     EXPECT_EQ(stored("TYP").left(1), QStringLiteral("Z"));
     EXPECT_EQ(stored("DATA"), QStringLiteral("20240315")); // the date asked for, today
     EXPECT_EQ(stored("NUMER"), Num_DokFormat(Num_DokMask(QStringLiteral("V")), 1, QStringLiteral("20240315"), 1));
-    EXPECT_FALSE(OpenDok.connNumer.isEmpty()); // the connected WZ's number, prepared
+    // The connected WZ: approved with the number prepared for it, which the invoice keeps as
+    // its second number; it shares the invoice's id.
+    EXPECT_EQ(stored("TYP").left(3), QStringLiteral("ZWZ"));
+    EXPECT_EQ(stored("NUMER2"), Num_DokFormat(Num_DokMask(QStringLiteral("W")), 1, QStringLiteral("20240315"), 1));
+    {
+        QStringList wz;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+            z4go(hDokument, r);
+            if (r == OpenDok.recNo || z4deleted(hDokument) != 0) continue;
+            if (z4readLong(hDokument, z4fieldNumber(hDokument, QStringLiteral("IDF"))) != OpenDok.IDF) continue;
+            for (const char* f : {"RDOK", "TYP", "NUMER", "DATA"}) {
+                const std::int16_t n = z4fieldNumber(hDokument, QString::fromLatin1(f));
+                wz << (dbFldKind(hDokument, n).startsWith(QLatin1Char('D')) ? z4readDate(hDokument, n)
+                                                                             : z4readChars(hDokument, n).trimmed());
+            }
+        }
+        ASSERT_EQ(wz.size(), 4) << wz.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(wz[0], QStringLiteral("W"));
+        EXPECT_EQ(wz[1].left(3), QStringLiteral("ZVZ"));
+        EXPECT_EQ(wz[2], stored("NUMER2"));
+        EXPECT_EQ(wz[3], QStringLiteral("20240315"));
+    }
     EXPECT_TRUE(newestViewed().startsWith(QStringLiteral("zatw.: ")));
     // The cash receipt of the cash sale.
     const std::int32_t idf = OpenDok.IDF;
@@ -678,22 +699,22 @@ TEST_F(Dispatcher, DateBeforeTheLastNumberedStopsTheApprovalAndASaveGetsItsDateB
     EXPECT_FALSE(tr4InJournal());
 }
 
-// A save that fails inside the engine (the stock table is out of reach once the lines are
-// saved) is rolled back at once: the message, no record left, the document kept as it was.
+// A save that fails inside the engine (a write of the line save could not be done, once
+// its lines are written) is rolled back at once: the message, no record left, the document
+// kept as it was.
 TEST_F(Dispatcher, SaveFailingInTheEngineIsRolledBackAtOnce)
 {
     newInvoice();
     OpenDok.DATA = QStringLiteral("20240315");
     const std::int32_t records = z4recCount(hDokument);
-    const dbHndl stock = hTowMag;
     DokWindowHooks hooks;
     hooks.progress = [](const QString& text) {
-        if (text.startsWith(trtext::linesProgress)) hTowMag = 0;
+        if (text == trtext::linesProgress + QStringLiteral(" 100%")) zap4SaveFailed();
     };
     dok__setHooks(hooks);
     ib7seam::clearBoxes();
     EXPECT_NE(app_ApproveDok(), 0);
-    hTowMag = stock;
+    dok__setHooks(DokWindowHooks{});
     EXPECT_TRUE(titles().contains(trtext::saveFailed)) << titles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(tr4InJournal());
     EXPECT_EQ(OpenDok.recNo, 0);
@@ -731,7 +752,13 @@ TEST_F(Dispatcher, TwoWorkstationsApprovingOneKind)
     EXPECT_TRUE(asked);
     ASSERT_EQ(holder.ask(QStringLiteral("end")).left(5), QStringLiteral("ended"));
 
-    // The other workstation approves an invoice of its own, then this one approves.
+    // The other workstation approves an invoice of its own, then this one approves. The
+    // data set's stock order is chosen first (first in, first out), as at its first start,
+    // so that the other station finds it made.
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_YES);
+    his4LoadFifoLifo();
+    ASSERT_TRUE(his4IsFifo());
     testsupport::PeerProcess other;
     ASSERT_TRUE(
         other.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN3"), QStringLiteral("Demo")}));
@@ -739,7 +766,8 @@ TEST_F(Dispatcher, TwoWorkstationsApprovingOneKind)
     ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     const QString theirs = other.ask(QStringLiteral("invoice 1 2"));
     ASSERT_TRUE(theirs.startsWith(QStringLiteral("saved 0 "))) << theirs.toStdString();
-    ASSERT_EQ(app_ApproveDok(), 0);
+    ib7seam::clearBoxes();
+    ASSERT_EQ(app_ApproveDok(), 0) << titles().join(QStringLiteral(" | ")).toStdString();
     const std::int32_t theirRec = theirs.section(' ', 2, 2).toInt();
     z4refresh(0);
     z4go(hDokument, theirRec);

@@ -394,16 +394,16 @@ void setStock(std::int32_t goods, double physical, double available)
 }
 
 // A save that appended one line and was cut off: its roll-back takes the line out of the
-// history and puts the stock right; only a line of an approved document (dated before 2099)
-// has its goods item's history recalculated.
+// history and puts the stock right. The journal recalculates the goods item's history from
+// the day of every line it put back, so a stale later value is put right for the line of an
+// unapproved document (dated 2099) too, although its event recalculates nothing itself.
 TEST_F(DokEvents, RollBackOfAnAppendedLine)
 {
     struct Case {
         std::int32_t goods;
         const char* date;
-        bool recalculated;
     };
-    const Case cases[] = {{ids::goodsA, "20991230", false}, {ids::goodsB, "20240310", true}};
+    const Case cases[] = {{ids::goodsA, "20991230"}, {ids::goodsB, "20240310"}};
     std::int32_t idf = 100;
     for (const Case& c : cases) {
         historyLine(c.goods, "20240301", 100, 2.0, true, idf += 2);
@@ -438,7 +438,7 @@ TEST_F(DokEvents, RollBackOfAnAppendedLine)
         z4go(hTowDok, appended);
         EXPECT_NE(z4deleted(hTowDok), 0) << c.date;
         EXPECT_EQ(stockOf(c.goods), std::make_pair(mo(99), mo(99))) << c.date;
-        EXPECT_EQ(exvalOf(later), c.recalculated ? mo(2.0) : mo(9.99)) << c.date;
+        EXPECT_EQ(exvalOf(later), mo(2.0)) << c.date;
     }
 }
 
