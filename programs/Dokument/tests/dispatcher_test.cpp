@@ -498,7 +498,7 @@ TEST_F(InvoiceRoad, NewSaveApprovePrint)
             for (const char* f : {"RDOK", "TYP", "NUMER", "DATA"}) {
                 const std::int16_t n = z4fieldNumber(hDokument, QString::fromLatin1(f));
                 wz << (dbFldKind(hDokument, n).startsWith(QLatin1Char('D')) ? z4readDate(hDokument, n)
-                                                                             : z4readChars(hDokument, n).trimmed());
+                                                                            : z4readChars(hDokument, n).trimmed());
             }
         }
         ASSERT_EQ(wz.size(), 4) << wz.join(QLatin1Char('|')).toStdString();
