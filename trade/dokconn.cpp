@@ -300,8 +300,10 @@ void dok__PrepareConnNumber()
     if (!approve || kind == QLatin1String("Z") || !d.connNumer.isEmpty()) return;
     if (dok__KindInfo(kind) == nullptr || kind == d.RDOK) return;
     if (kind == QLatin1String("D")) {
+        // The purchase document takes the supplier's number and date; without the
+        // supplier's date it is dated as the receipt (never approved without a date).
         d.connNumer = d.NUMER2;
-        d.connData = d.DATA2;
+        d.connData = d.DATA2.isEmpty() ? d.DATA : d.DATA2;
         d.connNumwew.clear();
         return;
     }

@@ -545,7 +545,7 @@ std::int16_t app_PrepareSave()
             if (d.RDOK == QLatin1String("W")) d.srcKind = kind;
             if (kind == QLatin1String("D")) {
                 d.connNumer = d.NUMER2;
-                d.connData = d.DATA2;
+                d.connData = d.DATA2.isEmpty() ? d.DATA : d.DATA2; // never approved without a date
                 d.connNumwew.clear();
             } else {
                 QString date = d.DATA;

@@ -70,6 +70,12 @@ public:
         else if (dok__SetOsoba(party) != 0)
             return fail(what, QStringLiteral("nie można wybrać kontrahenta %1").arg(party));
         d.DATA = date;
+        // A goods receipt carries its supplier's invoice number: its purchase document is
+        // approved with it.
+        if (k == QLatin1String("P")) {
+            d.NUMER2 = QStringLiteral("FV/%1/%2").arg(++receipts_).arg(in_.today.addDays(-daysAgo).year());
+            d.DATA2 = date;
+        }
         for (const Line& l : lines) {
             row_ = 0;
             if (enter(kGoodsField, l.goods->number) != QLatin1String("2") || row_ <= 0)
@@ -114,6 +120,7 @@ private:
     }
 
     const DocumentsInput& in_;
+    int receipts_ = 0;
     QStringList& messages_;
     std::int32_t row_ = 0;
     int made_ = 0;

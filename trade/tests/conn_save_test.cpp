@@ -172,7 +172,8 @@ TEST_F(ConnSaveTest, PartnerTable)
         if (*c.asked) d.srcKind = QString::fromLatin1(c.asked);
         if (*c.rozl) d.rozlCode = QString::fromLatin1(c.rozl);
         d.NUMER2 = QString::fromLatin1(c.numer2);
-        if (*c.numer2) d.DATA2 = QStringLiteral("20240314");
+        // The receipt names no supplier's date: its purchase document takes the receipt's.
+        if (*c.numer2 && kind != QLatin1String("P")) d.DATA2 = QStringLiteral("20240314");
         std::int16_t* sw[] = {&d.archival, nullptr, nullptr, &d.noStockControl, &d.toReceipt};
         if (c.sw >= 0) *sw[c.sw] = -1;
         if (d.archival) d.NUMER = QStringLiteral("ARCH/1");
@@ -209,6 +210,7 @@ TEST_F(ConnSaveTest, PartnerTable)
             EXPECT_FALSE(field(rec, "NUMER").isEmpty());
             EXPECT_NE(field(rec, "NUMER"), field(own, "NUMER"));
             EXPECT_NE(field(rec, "DATA"), QStringLiteral("20991230"));
+            EXPECT_FALSE(field(rec, "DATA").isEmpty()); // an approved document has its date
             if (partner != QLatin1String("D")) { EXPECT_EQ(field(own, "NUMER2"), field(rec, "NUMER")); }
         } else {
             EXPECT_TRUE(field(rec, "NUMER").isEmpty());
