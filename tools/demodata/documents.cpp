@@ -6,6 +6,7 @@
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
+#include "trade/dokconn.h"
 #include "trade/opendok.h"
 
 #include "data/BQ_FMT.h"
@@ -85,7 +86,54 @@ public:
             if (l.price >= 0 && enter(kPriceField, gr(l.price)) != QLatin1String("2"))
                 return fail(what, QStringLiteral("cena towaru %1 nie została przyjęta").arg(l.goods->number));
         }
-        // The totals as the document window sums them.
+        return save(what, date, payment, daysAgo);
+    }
+
+    // The record of the document saved last.
+    std::int32_t lastRec() const { return lastRec_; }
+
+    // A correction of an approved sales document, dated days before today, lowering the
+    // quantity of its first line by one: the engine makes the return that takes the goods
+    // back into stock with it.
+    bool correction(std::int32_t rec, int daysAgo)
+    {
+        const QString date = in_.today.addDays(-daysAgo).toString(QStringLiteral("yyyyMMdd"));
+        const QString what = QStringLiteral("korekta z %1").arg(date);
+        a4User.USERNAME = in_.salesUser;
+        a4User.USERFULLNAME = in_.salesName;
+        ib7seam::clearBoxes();
+        if (dok__Load(rec) != 0) return fail(what, QStringLiteral("nie można wczytać dokumentu korygowanego"));
+        const OpenDokRecord source = OpenDok;
+        if (source.RDOK != QLatin1String("V"))
+            return fail(what, QStringLiteral("korygowany dokument nie jest fakturą"));
+        dokProgram.curMag = source.IDM;
+        if (dok__New(QStringLiteral("A"), 0) != 0) return fail(what, QStringLiteral("nie można założyć korekty"));
+        OpenDokRecord& d = OpenDok;
+        d.IDDK = source.IDDK;
+        d.IDDK2 = source.IDDK2;
+        d.IDF2 = source.IDF;
+        d.srcKind = source.RDOK;
+        d.connState = QStringLiteral("Z");
+        d.NUMER2 = source.NUMER;
+        d.DATA2 = source.DATA;
+        d.connMode = 1;
+        d.DATA = date;
+        if (dok__SetOsoba(0, source.partyRecNo) != 0) return fail(what, QStringLiteral("nie można wybrać kontrahenta"));
+        if (tow__LoadLines(source.IDF, source.RDOK) != 0) return fail(what, QStringLiteral("brak pozycji do korekty"));
+        tow__CopyLines(2);
+        if (dokLines.count < 1) return fail(what, QStringLiteral("brak pozycji do korekty"));
+        if (dokLines[1].qty <= Money::fromWhole(1)) return fail(what, QStringLiteral("za mała ilość do korekty"));
+        dokLines[1].qty -= Money::fromWhole(1);
+        dok__NextKorMark();
+        return save(what, date, payTransfer, daysAgo);
+    }
+
+private:
+    // The totals as the document window sums them, the save with the approval, and the
+    // check that it was numbered and showed no warning.
+    bool save(const QString& what, const QString& date, std::int32_t payment, int daysAgo)
+    {
+        OpenDokRecord& d = OpenDok;
         dok__SumVat(false, false);
         DokFormValues form;
         form.date = date;
@@ -101,11 +149,11 @@ public:
             const int icon = int(b.flags) & 0x70;
             if (icon == 16 || icon == 48) return fail(what, b.title + QLatin1Char(' ') + b.description);
         }
+        lastRec_ = d.recNo;
         ++made_;
         return true;
     }
 
-private:
     QString enter(int field, const QString& text)
     {
         evntS[1].clear();
@@ -124,6 +172,7 @@ private:
     QStringList& messages_;
     std::int32_t row_ = 0;
     int made_ = 0;
+    std::int32_t lastRec_ = 0;
 };
 
 } // namespace
@@ -184,6 +233,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
     // The two months: a document every day or two, in the order of their dates.
     int day = 58;
     int invoice = 0, bill = 0, receipt = 0, delivery = 0;
+    std::int32_t corrected = 0;
     auto next = [&day](int step) {
         day = std::max(0, day - step);
         return day;
@@ -199,6 +249,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
             if (!m.document("V", k % 3 == 2 ? outside : mainStore, firms[size_t(k) % firms.size()], next(3),
                             payTransfer, lines, true))
                 return m.made();
+            if (k == 0) corrected = m.lastRec();
         }
         // Receipts at the shop's till.
         {
@@ -236,6 +287,8 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
             for (int j = 0; j < 5; ++j) lines.push_back({goods(60 + j * 9), 10});
             if (!m.document("O", mainStore, shop, next(0), 0, lines, false)) return m.made();
         }
+        // The first invoice's customer sent one piece back: its correction and the return.
+        if (round == 7 && !m.correction(corrected, next(0))) return m.made();
     }
     return m.made();
 }

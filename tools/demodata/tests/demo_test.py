@@ -359,6 +359,20 @@ def check_documents(data):
     check(kinds["P"] >= 3 and kinds["V"] >= 10 and kinds["G"] >= 10 and kinds["R"] >= 3 and kinds["O"] >= 1,
           "receipts, invoices, till receipts, bills and a transfer: %s" % dict(kinds))
     check(all(d["TYP"].startswith("Z") for d in docs), "every document approved")
+    # The engine made the connected ones: a WZ for every invoice and bill, a purchase
+    # document for every receipt, the transfer's MP, the correction's return.
+    by_idf = collections.defaultdict(set)
+    for d in docs:
+        by_idf[d["IDF"]].add(d["RDOK"])
+    check(all("W" in by_idf[d["IDF"]] for d in docs if d["RDOK"] in "VR"), "a WZ for every invoice and bill")
+    check(all("D" in by_idf[d["IDF"]] for d in docs if d["RDOK"] == "P"), "a purchase document for every receipt")
+    corrections = [d for d in docs if d["RDOK"] == "A"]
+    invoices = {d["IDF"] for d in docs if d["RDOK"] == "V"}
+    check(len(corrections) == 1 and corrections[0]["IDF2"] in invoices and corrections[0]["SBRUTTO"] < 0,
+          "a lowering correction of an invoice")
+    check(any(d["RDOK"] == "Z" and d["IDF2"] == corrections[0]["IDF2"] for d in docs), "the correction's return")
+    check(all(any(y["RDOK"] == "Y" and y["IDF"] == d["IDF2"] for y in docs) for d in docs if d["RDOK"] == "O"),
+          "the transfer's MP")
     check(all(d["NUMER"].strip() for d in docs), "every approved document has its number")
     check(len({(d["RDOK"], d["IDM"], d["NUMER"]) for d in docs}) == len(docs), "document numbers are unique")
     today = datetime.date.today()
@@ -446,20 +460,9 @@ def main():
         print("documents:", check_documents(data))
         r = subprocess.run([DEMODATA, "--check", os.path.join(tmp, "demo", "program")],
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
-        # The index checks are silent. Until the connected documents are generated, two
-        # findings stand, and only these: the available stock of goods on approved sales is
-        # still held for them (their WZ, which issues the goods, is missing), and the goods of
-        # the transfer out differ from their history (its MP is missing).
-        docs = {d["IDF"]: d["RDOK"] for d in table(data, "DOKUMENT")}
-        moved = {int(t["IDT"]) for t in table(data, "TOW_DOK") if docs.get(t["IDF"]) == "O"}
+        # The index checks and the engine's stock checks are silent.
         findings = [l for l in r.stderr.splitlines() if l.startswith("demodata: ")]
-        held = [l for l in findings if "Stan dostępny towaru" in l]
-        history = [l for l in findings if re.match(r"demodata: Stan towaru (\d+) nie zgadzał", l)]
-        check(len(held) + len(history) == len(findings), "index and stock checks: " + r.stderr)
-        check(all(int(re.search(r"towaru (\d+)", l).group(1)) in moved for l in history),
-              "the stock history agrees but for the transfer's goods: " + r.stderr)
-        print("stock check: %d available stocks held for sales without their WZ, %d goods of the transfer "
-              "without its MP" % (len(held), len(history)))
+        check(r.returncode == 0 and not findings, "index and stock checks: " + r.stderr)
 
         # Second run: the data stay as they are, the login window comes up at once.
         before = digest([data, index])
