@@ -31,6 +31,7 @@
 #include "trade/AP_DOKUMENT.h"
 #include "trade/opendok.h"
 #include "trade/warehouse_services.h"
+#include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
@@ -181,7 +182,7 @@ void repricingNew()
 
 std::int16_t app_MenuCommand(const QString& command)
 {
-    if (dokBusy) return 0;
+    if (dokBusy || fr7unlockPending) return 0;
     QString c = command.trimmed();
     if (c.startsWith(QLatin1Char('='))) c.remove(0, 1);
     c = c.trimmed().toUpper();

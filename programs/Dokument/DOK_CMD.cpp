@@ -43,6 +43,7 @@
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
 #include "trade/warehouse_services.h"
+#include "ui/MV_FRM.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
@@ -136,7 +137,8 @@ std::int16_t hideForm(forms::Form* form, const QString& code)
 std::int16_t app_Command(const QString& text)
 {
     OpenDokRecord& d = OpenDok;
-    if (dokBusy) return 1;
+    // Refused while a document print runs or a redraw's pending window messages go through.
+    if (dokBusy || fr7unlockPending) return 1;
     closeLookups();
     fnd__ClearFilter();
     QString word = text;

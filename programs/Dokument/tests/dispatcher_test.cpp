@@ -36,6 +36,7 @@
 #include "platform/system/sysproc.h"
 #include "platform/testsupport/peer.h"
 #include "ui/DDE_RDSK.h"
+#include "ui/MV_FRM.h"
 #include "ui/MV_PLGUT.h"
 #include "ui/T_ACCESS.h"
 #include "views/MV_C7.h"
@@ -577,12 +578,15 @@ TEST_F(Dispatcher, CommandWordsAndTheirEdgeCases)
         EXPECT_TRUE(dok__IsLoaded()) << word;
         EXPECT_EQ(OpenDok.RDOK, QStringLiteral("V"));
     }
-    // A command while a print runs answers 1 and does nothing.
-    dok__SetEmpty();
-    dokBusy = true;
-    EXPECT_EQ(app_Command(QStringLiteral("NOWY")), 1);
-    EXPECT_FALSE(dok__IsLoaded());
-    dokBusy = false;
+    // A command while a print runs, or while the framework lets a redraw's pending window
+    // messages through, answers 1 and does nothing.
+    for (bool* busy : {&dokBusy, &fr7unlockPending}) {
+        dok__SetEmpty();
+        *busy = true;
+        EXPECT_EQ(app_Command(QStringLiteral("NOWY")), 1);
+        EXPECT_FALSE(dok__IsLoaded());
+        *busy = false;
+    }
     // "KOREKTA" on a saved-state document only beeps: no question, no correction.
     newInvoice();
     ASSERT_EQ(app_Command(QStringLiteral("ZAPISZ")), 0);
