@@ -238,17 +238,11 @@ protected:
     // Entries from `first` to `last` (0: until the save goes through).
     void killEverywhere(const QString& command, bool phases = true, int first = 2, int last = 0)
     {
-        seedForPeers();
         QStringList points;
         for (int phase = 1; phase <= 5 && phases; ++phase) points << QStringLiteral("save-phase:%1").arg(phase);
         points << QStringLiteral("save-commit:1");
-        for (const QString& point : points) {
-            const std::string where = command.toStdString() + " " + point.toStdString();
-            const QString folder = freshFolder(QString(point).replace(':', '_'));
-            ASSERT_TRUE(runKilled(folder, point, command)) << where;
-            EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
-            expectAsSeeded(folder, where);
-        }
+        killAt(command, points);
+        if (HasFatalFailure()) return;
         for (int n = first; last == 0 || n <= last; ++n) {
             const QString point = QStringLiteral("journal-entry:%1").arg(n);
             const std::string where = command.toStdString() + " " + point.toStdString();
