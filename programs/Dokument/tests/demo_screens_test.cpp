@@ -12,6 +12,7 @@
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DokSmall.h"
 
+#include "data/BQ_FMT.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
@@ -31,6 +32,11 @@ protected:
         DokWindowFixture::SetUp();
         app_RegisterDokCommands(); // the windows' buttons reach the command dispatcher
         vat4Load(); // the VAT rates, as the start loads them
+        showShots();
+    }
+    // Every window shown is photographed.
+    void showShots()
+    {
         fr7seam::onShown([this](forms::Form& f) {
             const qsizetype seen = shots.count(f.name());
             shots << f.name();
@@ -88,8 +94,20 @@ TEST_F(DokDemoScreens, SmallWindowsOfCreationAndPayment)
     fr7seam::step(QStringLiteral("DokSprzAsk command =ANULUJ"));
     app_AskSalesKind(QStringLiteral("W"));
     // The payment and change of the invoice.
+    QString toPay;
+    fr7seam::onShown([this, &toPay](forms::Form& f) {
+        shots << f.name();
+        toPay = f.get<forms::Label>(QStringLiteral("DbLabel"), 0)->caption();
+        EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("dokument_demo_wplata")).isEmpty());
+    });
     fr7seam::step(QStringLiteral("Wplata command =ANULUJ"));
     app_AskPayment();
+    // The amount to pay in the money format, as the document shows it.
+    const Money due = Money::fromText(fm4numText(app_FormText(hDokument, 43))).value_or(Money());
+    EXPECT_GT(due, Money());
+    EXPECT_EQ(toPay, fm4money(fmValue(due)));
+    EXPECT_TRUE(toPay.contains(QLatin1Char(','))) << toPay.toStdString();
+    showShots();
     // A new goods item typed on the document: the goods card the command opens, then the
     // small window of a new goods item.
     fr7seam::step(QStringLiteral("NowyTow command =ANULUJ"));
