@@ -663,6 +663,8 @@ FindFind::FindFind() : forms::Form(QStringLiteral("FindFind"))
         DokData[1]->setValue(today.addDays(-7));
         DokData[2]->setValue(today);
         inRules_ = false;
+        // The warehouse name put in above opens its drop-down list; the window opens without it.
+        dokCloseOpenList(*this);
         KeyCode->setCaption(QString());
     };
     onActivate = [this, act = onActivate] {

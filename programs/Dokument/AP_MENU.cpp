@@ -20,6 +20,7 @@
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
+#include "data/CB_LOCKS.h"
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -28,6 +29,9 @@
 #include "data/T3_DEF.h"
 #include "data/dictionary.h"
 #include "trade/AP_TOWED.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/T_TRANS.h"
+#include "trade/texts.h"
 #include "trade/AP_DOKUMENT.h"
 #include "trade/opendok.h"
 #include "trade/warehouse_services.h"
@@ -47,6 +51,7 @@
 #include "platform/text/winpath.h"
 
 #include <QApplication>
+#include <vector>
 
 namespace {
 
@@ -210,6 +215,8 @@ std::int16_t app_MenuCommand(const QString& command)
         goodsInfo(false);
     else if (c == QLatin1String("TOWINFOPIC"))
         goodsInfo(true);
+    else if (c == QLatin1String("ROZPZCHANGE"))
+        app_ChangePzParams();
     else if (c == QLatin1String("ROZPZDOKCHANGE"))
         app_ChangePzSupplierNo();
     else if (c == QLatin1String("SHOWTABLE"))
@@ -512,4 +519,224 @@ void app_ChangePzSupplierNo()
     }
     z4flush(hDokument);
     z4go(hDokument, d.recNo);
+}
+
+// --- The parameters of a goods receipt ---------------------------------------------------------------
+
+namespace {
+
+enum : int { F_DOK_TYP = 9, F_DOK_DATA = 14, F_DOK_RABAT = 19, F_DOK_KONTO = 23 };
+enum : int { F_PZ_GRUPA = 9, F_PZ_TYP = 10, F_PZ_ILE = 11, F_PZ_ILEFAK = 13 };
+constexpr int F_KS_KWOTA = 12;
+// Extra lock cycles of the receipt, its supplier's document and cash record, and a lot.
+constexpr std::int16_t kRecordCycles = 3;
+constexpr std::int16_t kLotCycles = 5;
+
+const QString kLotsLocked
+    = QStringLiteral("Dostawy towarów z dokumentu są zablokowane przez innego użytkownika, operacja zatrzymana...");
+
+// The lots of a receipt (the live ones), in the order of the tag.
+std::vector<std::int32_t> receiptLots(const QString& branch, std::int32_t idf)
+{
+    std::vector<std::int32_t> lots;
+    if (hTowPz == 0) return lots;
+    db4KeepState keep(hTowPz);
+    const QString key = branch + QStringLiteral("%1").arg(idf, 7, 10, QLatin1Char('0'));
+    for (std::int16_t rc = z4seek(hTowPz, QStringLiteral("TPzIDF"), key);
+         (rc == 0 || rc == 2) && z4eof(hTowPz) == 0 && z4keyValue(hTowPz).startsWith(key); rc = z4skip(hTowPz, 1))
+        if (z4deleted(hTowPz) == 0) lots.push_back(z4recNo(hTowPz));
+    return lots;
+}
+
+// What the change writes, gathered before anything is written.
+struct PzChange {
+    std::int32_t receipt = 0;
+    QString code; // the settlement kind letter and the two price-flag characters
+    QString kind; // the settlement kind letter
+    Money margin;
+    std::int32_t group = 0;
+    std::int16_t netPrices = 0;
+    bool lotsChange = false;
+    bool removeSupplier = false; // asked for: the supplier's document and its cash record go
+    std::vector<std::int32_t> lots;
+    std::int32_t supplierDoc = 0; // found, locked and free to remove
+    std::int32_t cashDoc = 0;
+    QString note; // why the supplier's document stays
+};
+
+// The locks the change needs beyond the receipt's. False when a lot is held elsewhere: then
+// nothing may be written. The supplier's document (and its cash record) that cannot be
+// removed only stays, with its note.
+bool lockChange(PzChange& c)
+{
+    const OpenDokRecord& d = OpenDok;
+    if (c.lotsChange) {
+        c.lots = receiptLots(d.IDLAN, d.IDF);
+        for (std::int32_t lot : c.lots) {
+            std::int32_t r = lot;
+            if (z4lockWait(hTowPz, r, kLotCycles) != 0) return false;
+        }
+    }
+    if (!c.removeSupplier) return true;
+    db4KeepState keep(hDokument);
+    if (z4seek(hDokument, QStringLiteral("DokIDF"), dbf4keyDokIDF(d.IDLAN, d.IDF, QStringLiteral("D"))) != 0
+        || z4deleted(hDokument) != 0)
+        return true;
+    std::int32_t supplier = z4recNo(hDokument);
+    if (z4lockWait(hDokument, supplier, kRecordCycles) != 0 || z4go(hDokument, supplier) != 0) {
+        c.note = QStringLiteral("Dokument dostawcy jest zablokowany przez innego użytkowika. Usunięcie go nie było "
+                                "możliwe...");
+        return true;
+    }
+    if ((db4fieldDigit(hDokument, F_DOK_FLAGS, 4) & (1 | 4)) != 0
+        || (db4fieldDigit(hDokument, F_DOK_FLAGS, 3) & 2) != 0) {
+        c.note = QStringLiteral("Dokument dostawcy został już skorygowany, zaksięgowany lub zafiskalizowany. Usunięcie "
+                                "go nie jest możliwe...");
+        return true;
+    }
+    // The supplier's document goes only together with its cash record.
+    if (hKasa != 0 && z4seek(hKasa, QStringLiteral("KasIdf"), dbf4keyKasIdf(d.IDLAN, d.IDF, QStringLiteral("K"))) == 0
+        && z4deleted(hKasa) == 0) {
+        std::int32_t cash = z4recNo(hKasa);
+        if (z4lockWait(hKasa, cash, kRecordCycles) != 0) {
+            c.note = QStringLiteral("Dokument kasowy jest zablokowany przez innego użytkowika. Usunięcie go nie było "
+                                    "możliwe...");
+            return true;
+        }
+        c.cashDoc = cash;
+    }
+    c.supplierDoc = supplier;
+    return true;
+}
+
+// The writes of the change, each record's image in the journal before it changes. False
+// when one of them failed (the caller rolls the journal back).
+bool writeChange(const PzChange& c)
+{
+    OpenDokRecord& d = OpenDok;
+    const dbHndl h = hDokument;
+    if (tr4LogRec(h, c.receipt) != 0 || z4go(h, c.receipt) != 0) return false;
+    d.rozlCode = c.code;
+    d.RABAT = c.margin;
+    d.pzParams = c.group;
+    d.netSalePrices = c.netPrices;
+    QString head = z4readChars(h, F_DOK_TYP).leftJustified(4, QLatin1Char(' '), true);
+    if (c.supplierDoc > 0) {
+        // The receipt is no longer connected to a supplier's document.
+        d.connMode = 0;
+        d.srcKind.clear();
+        d.connState.clear();
+        head = (d.dokState + d.srcKind + d.connState + d.korMark).leftJustified(4, QLatin1Char(' '), true);
+        const QString check = z4readChars(h, F_DOK_CHECK);
+        std::int32_t counter = std::int32_t(ut7val(check.mid(1))) + 1;
+        if (counter >= 1000) counter = 1;
+        z4writeStr(check.left(1) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), h, F_DOK_CHECK);
+    }
+    d.TYP = head + d.rozlCode;
+    z4writeStr(d.TYP, h, F_DOK_TYP);
+    z4writeLong(c.group, h, F_DOK_KONTO);
+    z4writeStr(c.margin.toText().trimmed(), h, F_DOK_RABAT);
+    z4writeStr(dok__PackFlags(), h, F_DOK_FLAGS);
+    if (z4flushRec(h) < 0) return false;
+
+    for (std::int32_t lot : c.lots) {
+        if (tr4LogRec(hTowPz, lot) != 0 || z4go(hTowPz, lot) != 0) return false;
+        z4writeDouble(double(c.group), hTowPz, F_PZ_GRUPA);
+        z4writeDouble(c.kind == QLatin1String("F") ? 0.0 : z4readDouble(hTowPz, F_PZ_ILE), hTowPz, F_PZ_ILEFAK);
+        z4writeStr(c.kind, hTowPz, F_PZ_TYP);
+        if (z4flushRec(hTowPz) < 0) return false;
+    }
+    if (!c.lots.empty() && z4flush(hTowPz) < 0) return false;
+
+    if (c.supplierDoc > 0) {
+        if (tr4LogRec(h, c.supplierDoc) != 0 || z4go(h, c.supplierDoc) != 0) return false;
+        z4writeStr(a4scrambleUser(), h, F_DOK_KM);
+        z4writeStr(trtext::deletedOn + fm4todayText(), h, F_DOK_NUMER2);
+        z4writeDate(QStringLiteral("19000101"), h, F_DOK_DATA);
+        z4delete(h);
+        if (z4flushRec(h) < 0) return false;
+    }
+    if (c.cashDoc > 0) {
+        if (tr4LogRec(hKasa, c.cashDoc) != 0 || z4go(hKasa, c.cashDoc) != 0) return false;
+        z4writeDouble(0.0, hKasa, F_KS_KWOTA);
+        z4delete(hKasa);
+        if (z4flushRec(hKasa) < 0 || z4flush(hKasa) < 0) return false;
+    }
+    return z4flush(h) >= 0;
+}
+
+// One save under the documents section and the journal: all of it written, or none.
+void runChange(PzChange& c)
+{
+    QString refusal;
+    bool ok = dok__ZapiszStart(QStringLiteral("Zmiana parametrów dokumentu ") + OpenDok.NUMER.trimmed()) == 0;
+    bool started = ok;
+    if (ok && !lockChange(c)) {
+        ok = false;
+        refusal = kLotsLocked;
+    }
+    if (ok) ok = writeChange(c);
+    if (ok && tr4Commit() != 0) ok = false;
+    const bool rollBack = started && !ok && refusal.isEmpty() && tr4InJournal();
+    if (rollBack) tr4RollBack();
+    if (tr4InJournal()) tr4Commit(); // refused before anything was written
+    b4_EndSet(-1);
+    if (!c.lots.empty()) z4unlock(hTowPz);
+    if (c.cashDoc > 0) z4unlock(hKasa);
+    z4unlock(hDokument);
+    if (!refusal.isEmpty()) {
+        suiteBeep();
+        ib7msg(refusal, 16);
+    } else if (rollBack) {
+        ib7msg(trtext::saveFailed, 16);
+    } else if (ok) {
+        if (c.supplierDoc > 0) fnd__HistRemoveDok(c.supplierDoc);
+        if (!c.note.isEmpty()) ib7msg(c.note, 16);
+    }
+}
+
+} // namespace
+
+void app_ChangePzParams()
+{
+    OpenDokRecord& d = OpenDok;
+    if (d.RDOK != QLatin1String("P") && d.RDOK != QLatin1String("J")) return;
+    if (!a4checkRight(91)) return;
+    if (d.recNo <= 0 || hDokument == 0) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Zmiany można dokonać tylko dla zapisanych dokumentów PZ/PC..."), 64);
+        return;
+    }
+    if (app_SaveDok(0) != 0) return;
+    PzChange c;
+    const QString text = app_AskPzParams(2, c.group, c.netPrices);
+    if (text.isEmpty()) return;
+    if (ib7ask(QStringLiteral("Czy kontynuować zmianę sposobu rozliczania i ustalnia cen dla wszystkich pozycji danej "
+                              "PZ/PC?"),
+               36)
+        != IB7_YES)
+        return;
+    c.receipt = d.recNo;
+    c.code = text.left(3);
+    c.kind = text.left(1);
+    c.margin = Money::fromText(text.mid(3).trimmed()).value_or(Money());
+    c.lotsChange = c.group != d.pzParams || c.kind != d.rozlCode.left(1);
+    // Asked before anything is held, so that no other station waits for the answer.
+    c.removeSupplier = c.kind == QLatin1String("F") && d.srcKind == QLatin1String("D")
+        && ib7ask(
+               QStringLiteral("Z dokumentem powiązany jest dokument dostawcy, czy usunąć go, wraz z ew. płatnością ?"),
+               36)
+            == IB7_YES;
+    std::int32_t rec = c.receipt;
+    if (z4lockWait(hDokument, rec, kRecordCycles) != 0) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Dokument zablokowany przez innego użytkownika, operacja zatrzymana..."), 16);
+        return;
+    }
+    {
+        forms::WaitCursor wait;
+        db4KeepState keep(hDokument);
+        runChange(c);
+    }
+    app_LoadDok(c.receipt);
 }

@@ -11,7 +11,6 @@
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
@@ -39,6 +38,7 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "trade/AP_DOKUMENT.h"
+#include "trade/PaqFrm.h"
 #include "trade/AP_MEMO.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
@@ -246,9 +246,17 @@ std::int16_t app_Command(const QString& text)
         }
     } else if (w == QLatin1String("PERSONINFO")) {
         if (loaded && d.partyRecNo > 0) {
-            const std::int32_t rec = Roz_ShowFor(d.partyRecNo);
+            // Shown modally once filled; a document chosen in it is left in its RecNo.
+            Roz_Show(3);
+            Roz_Update(d.partyRecNo);
+            const std::int32_t rec = paqFrmExists() ? paqFrm().recNo->caption().trimmed().toInt() : 0;
             if (rec > 0 && app_SaveDok(0) == 0) app_LoadDok(rec);
         }
+    } else if (w == QLatin1String("REFRESH")) {
+        Roz_Update(-1);
+    } else if (w == QLatin1String("SCHOWAJ")) {
+        if (paqFrmExists()) paqFrm().recNo->setCaption(QStringLiteral("0"));
+        Roz_Hide();
     } else if (w == QLatin1String("SCROLL-") || w == QLatin1String("SCROLL+") || w == QLatin1String("SCROLLEND")) {
         UpdateLock lock;
         if (app_SaveDok(0) == 0 && hDokument != 0) {

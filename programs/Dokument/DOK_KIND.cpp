@@ -45,7 +45,7 @@ struct HoldPaint {
     ~HoldPaint() { ut7unlockUpdate(w); }
 };
 
-enum : int { F_TD_IDLAN = 1, F_TD_IDF = 2, F_TD_IDT = 4, F_TD_IDM = 5, F_TD_CDATA = 6, F_TD_ILOSC = 7 };
+enum : int { F_TD_IDLAN = 1, F_TD_IDF = 2, F_TD_IDT = 4, F_TD_IDM = 5, F_TD_CDATA = 6, F_TD_ILOSC = 8 };
 enum : int { F_TD_CENA = 9, F_TD_FLAGS = 12, F_TD_RDOK = 13, F_TD_PM = 14 };
 enum : int { F_TPZ_ILE = 11 };
 enum : int { F_MG_NAZWA = 4 };
@@ -287,8 +287,8 @@ void app_ShowDokInfo()
     {
         db4KeepState keep(hDokument);
         if (z4go(hDokument, OpenDok.recNo) == 0) {
-            storedNet = Money::fromText(z4readStr(hDokument, 16)).value_or(Money());
-            storedGross = Money::fromText(z4readStr(hDokument, 17)).value_or(Money());
+            storedNet = Money::fromDouble(z4readDouble(hDokument, 16)).value_or(Money());
+            storedGross = Money::fromDouble(z4readDouble(hDokument, 17)).value_or(Money());
         }
     }
     const QString text = app_DokInfoText(OpenDok, formMoney(16), formMoney(17), storedNet, storedGross);

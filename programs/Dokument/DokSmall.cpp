@@ -6,6 +6,7 @@
 #include "programs/Dokument/later_parts.h"
 
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
@@ -516,7 +517,7 @@ QString Wplata_Show(Money toPay, bool keepPaid, Money& paid)
 {
     Wplata f;
     f.load();
-    f.DbLabel[0]->setCaption(toPay.toText());
+    f.DbLabel[0]->setCaption(fm4money(fmValue(toPay))); // as money: "48,40", not "48.4"
     f.DbText0->setText(keepPaid ? paid.toText() : QStringLiteral("0"));
     const QString r = dokShowSmallForm(f);
     if (r == QLatin1String("OK"))

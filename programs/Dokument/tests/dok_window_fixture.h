@@ -27,10 +27,58 @@
 #include "views/MV_C7.h"
 #include "views/MV_LL7.h"
 
+#include "platform/text/cp1250.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace doktest {
+
+#if defined(DEMODATA_EXE) && defined(SOLVSETUP_EXE)
+// The demo data set, built once a run as an installation builds it: a settings file naming
+// the folders, the Administrator by the set-up program, then the demo builder, each a
+// process of its own. The folder of the installation, or "" when a step failed.
+inline QString demoInstallation()
+{
+    static QTemporaryDir root;
+    static int built = -1;
+    if (built >= 0) return built == 1 ? root.path() : QString();
+    built = 0;
+    const QString r = root.path();
+    const QString program = r + QStringLiteral("/program");
+    QDir().mkpath(program);
+    QFile ini(program + QStringLiteral("/Solvshell.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return QString();
+    const QString text = QStringLiteral("[Solvanta]\r\nKatalogDanych=%1/DANE\\\r\nKatalogIndeksów=%1/INDEKSY\\\r\n"
+                                        "KatalogLokalny=%1/TEMP\\\r\nStanowisko=DEMO\r\nPATH1=Demo,%1/DANE\\,%1/"
+                                        "INDEKSY\\\r\n")
+                             .arg(r);
+    ini.write(cp1250::fromUnicode(text));
+    ini.close();
+    auto run = [&program](const char* exe, const QByteArray& input) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(e);
+        p.start(QString::fromLocal8Bit(exe), {program});
+        if (!p.waitForStarted(-1)) return false;
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            ADD_FAILURE() << exe << ": " << p.readAllStandardError().toStdString();
+            return false;
+        }
+        return true;
+    };
+    if (!run(SOLVSETUP_EXE, "ADMIN\nadmin123\n") || !run(DEMODATA_EXE, "anna123\nmarek123\n")) return QString();
+    built = 1;
+    return r;
+}
+#endif
 
 class DokWindowFixture : public ::testing::Test {
 protected:
@@ -38,6 +86,8 @@ protected:
     // The answer of the boxes that nobody scripted.
     int defaultAnswer = IB7_YES;
     bool seedGoods = false;
+    // The tables of the demo data set (a copy of demoInstallation's) instead of the seeds.
+    bool demoData = false;
 
     void SetUp() override
     {
@@ -58,13 +108,16 @@ protected:
         dokEventResetForTests();
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
         ASSERT_NE(dbEngine, nullptr);
+        if (demoData) { ASSERT_TRUE(copyDemoTables()); }
         bool open = false;
         for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
         ASSERT_TRUE(open);
-        tradetest::seedDictionary();
-        tradetest::seedWarehouses();
-        if (seedGoods) tradetest::seedGoods();
-        tradetest::seedContractors();
+        if (!demoData) {
+            tradetest::seedDictionary();
+            tradetest::seedWarehouses();
+            if (seedGoods) tradetest::seedGoods();
+            tradetest::seedContractors();
+        }
         fbm7setPictureFolder(QString());
         fbm7load();
         cr7init(19);
@@ -91,6 +144,23 @@ protected:
         ll7resetForTests();
         fr7seam::disable();
         forms::testing::processEvents();
+    }
+    // The demo's tables and their indexes into this workstation's data folder.
+    bool copyDemoTables()
+    {
+#if defined(DEMODATA_EXE) && defined(SOLVSETUP_EXE)
+        const QString demo = demoInstallation();
+        if (demo.isEmpty()) return false;
+        const QString data = dir.path() + QStringLiteral("/DANE/");
+        for (const char* folder : {"/DANE", "/INDEKSY"}) {
+            const QDir from(demo + QString::fromLatin1(folder));
+            for (const QString& f : from.entryList(QDir::Files))
+                if (!QFile::copy(from.filePath(f), data + f)) return false;
+        }
+        return true;
+#else
+        return false;
+#endif
     }
     QStringList titles() const
     {

@@ -2,12 +2,14 @@
 // saved and loaded again with every price and quantity option, the receipt's client found
 // by code, tax number, short name and number and withdrawn by an empty answer, an export of
 // a saved-state document, the edit information, and the settings windows reached from the
-// menu with a screenshot each.
+// menu with a screenshot each; with another station, the receipt's supplier number and the
+// change of a receipt's parameters, its lots, supplier's document and cash record.
 
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/AP_MENU.h"
+#include "programs/Dokument/DOK_CMD.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/DokSmall.h"
@@ -16,14 +18,19 @@
 #include "programs/Dokument/settings.h"
 
 #include "trade/AP_DOKUMENT.h"
+#include "trade/PaqFrm.h"
+#include "trade/T_TRANS.h"
+#include "trade/texts.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "data/CB_LOCKS.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/system/sysclock.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_IBOX.h"
@@ -199,6 +206,35 @@ TEST_F(DokMenu, SettingsWindowsFromTheMenu)
     EXPECT_EQ(shots.size(), 3);
 }
 
+// The contractor's settlement window from the open document ("PERSONINFO"): shown modally,
+// filled for the document's contractor; closed with its hide button it leaves no document
+// chosen, so none is loaded.
+TEST_F(DokMenu, ContractorSettlementFromTheDocument)
+{
+    ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, tradetest::ids::client)), 0);
+    const std::int32_t client = z4recNo(hOsoby);
+    ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
+    OpenDok.partyRecNo = client;
+    app_RegisterDokCommands(); // the window's buttons reach the command dispatcher
+    QStringList seen;
+    fr7seam::onShown([&seen](forms::Form& f) {
+        seen << f.name() << f.caption() << f.get<forms::Label>(QStringLiteral("Osoba"))->caption();
+    });
+    fr7seam::step(QStringLiteral("PaqFrm command =REFRESH"));
+    fr7seam::step(QStringLiteral("PaqFrm command =SCHOWAJ"));
+    app_Command(QStringLiteral("=PERSONINFO"));
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], QStringLiteral("PaqFrm"));
+    EXPECT_EQ(seen[1], QStringLiteral("Rozliczenie finansowe  kontrahenta"));
+    z4go(hOsoby, client);
+    EXPECT_TRUE(seen[2].endsWith(z4readStr(hOsoby, 4))) << seen[2].toStdString();
+    EXPECT_FALSE(Roz_GetVisible());
+    EXPECT_EQ(paqFrm().recNo->caption(), QStringLiteral("0"));
+    EXPECT_EQ(OpenDok.recNo, 0); // nothing chosen: the new document stays
+    paqFrmResetForTests();
+}
+
 TEST_F(DokMenu, ViewedListEntryAndSmallFonts)
 {
     ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
@@ -277,6 +313,249 @@ TEST_F(DokMenu, SupplierNumberOnlyOnApprovedReceipts)
     EXPECT_EQ(titles(),
               QStringList{QStringLiteral(
                   "Opcja ta służy do zmiany numeru dokumentu dostawcy na zatwierdzonych dokumentach PZ/PC.")});
+}
+
+} // namespace
+
+namespace {
+
+// A goods receipt settled in cash, made into a supplier's document that has a cash record,
+// with two lots; and a lot of another receipt beside them.
+class DokMenuPzChange : public DokMenuTwoStations {
+protected:
+    struct Receipt {
+        std::int32_t idf = 0, receipt = 0, supplierDoc = 0, cash = 0;
+        std::vector<std::int32_t> lots;
+    };
+    std::int32_t otherLot = 0;
+    void SetUp() override
+    {
+        // The lock waits run on the frozen clock.
+        sysclock::setNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+        DokMenuTwoStations::SetUp();
+        tr4resetForTests();
+        b4_Enable(1);
+        ASSERT_NE(b4_Open(), 0);
+        cb::code4lockDelay(dbEngine, 1);
+        otherLot = lot(900, 1, 7.0);
+    }
+    std::int32_t lot(std::int32_t idf, int position, double qty)
+    {
+        return tradetest::append(hTowPz,
+                                 {{"IDLAN", fl4.branchId},
+                                  {"IDF", idf},
+                                  {"RDOK", QStringLiteral("P")},
+                                  {"POZ", position},
+                                  {"IDT", goodsA},
+                                  {"GRUPA", 0},
+                                  {"TYP", QStringLiteral("G")},
+                                  {"ILE", qty},
+                                  {"ILEFAK", qty}});
+    }
+    Receipt seed(std::int32_t idf)
+    {
+        Receipt r;
+        r.idf = idf;
+        docFlags connected;
+        connected.word = 1;
+        const QString number = QStringLiteral("PZ %1/2024").arg(idf);
+        r.receipt = tradetest::append(hDokument,
+                                      {{"IDLAN", fl4.branchId},
+                                       {"IDF", idf},
+                                       {"IDDK", tradetest::ids::supplier},
+                                       {"IDDK2", tradetest::ids::supplier},
+                                       {"IDM", 1},
+                                       {"RDOK", QStringLiteral("P")},
+                                       {"TYP", QStringLiteral("ZD  G36")},
+                                       {"FLAGS", df4packFlags(connected)},
+                                       {"NUMER", number},
+                                       {"NUMER2", QStringLiteral("F 100/2024")},
+                                       {"RABAT", QStringLiteral("5")},
+                                       {"CHECK", QStringLiteral("E004")}});
+        r.supplierDoc = tradetest::append(hDokument,
+                                          {{"IDLAN", fl4.branchId},
+                                           {"IDF", idf},
+                                           {"IDDK", tradetest::ids::supplier},
+                                           {"IDM", 1},
+                                           {"RDOK", QStringLiteral("D")},
+                                           {"TYP", QStringLiteral("Z      ")},
+                                           {"FLAGS", QStringLiteral("00000")},
+                                           {"NUMER", QStringLiteral("F 100/2024")},
+                                           {"NUMER2", QStringLiteral("F 100/2024")}});
+        r.cash = tradetest::append(hKasa,
+                                   {{"IDLAN", fl4.branchId},
+                                    {"IDF", idf},
+                                    {"RDOK", QStringLiteral("D")},
+                                    {"TYP", QStringLiteral("K-N")},
+                                    {"NUMER", QStringLiteral("KW 1/2024")},
+                                    {"KWOTA", -123.0}});
+        r.lots = {lot(idf, 1, 5.0), lot(idf, 2, 3.0)};
+        return r;
+    }
+    // The answers of one change: the receipt's new parameters (settled by invoice, margin 12),
+    // then the two questions.
+    void scriptChange(int removeSupplier)
+    {
+        fr7seam::onShown([](forms::Form& f) { f.get<forms::TextBox>(QStringLiteral("Marza"))->setText("12"); });
+        fr7seam::step(QStringLiteral("AskPz click DokOpt(2)"));
+        fr7seam::step(QStringLiteral("AskPz command =OK"));
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(removeSupplier);
+    }
+    struct LotState {
+        double grupa, ilefak;
+        QString typ;
+        friend bool operator==(const LotState&, const LotState&) = default;
+    };
+    LotState lotState(std::int32_t rec)
+    {
+        EXPECT_EQ(z4go(hTowPz, rec), 0);
+        return {z4readDouble(hTowPz, 9), z4readDouble(hTowPz, 13), z4readStr(hTowPz, 10)};
+    }
+    QString dokField(std::int32_t rec, int field)
+    {
+        EXPECT_EQ(z4go(hDokument, rec), 0);
+        return z4readChars(hDokument, field);
+    }
+    bool deleted(dbHndl h, std::int32_t rec) { return z4go(h, rec) == 0 && z4deleted(h) != 0; }
+};
+
+TEST_F(DokMenuPzChange, ReceiptSettledByInvoiceInOneJournaledSave)
+{
+    const Receipt r = seed(321);
+    ASSERT_EQ(dok__Load(r.receipt), 0);
+    scriptChange(IB7_YES);
+    ib7seam::clearBoxes();
+    app_MenuCommand(QStringLiteral("ROZPZCHANGE"));
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    EXPECT_EQ(titles(),
+              (QStringList{QStringLiteral("Czy kontynuować zmianę sposobu rozliczania i ustalnia cen dla wszystkich "
+                                          "pozycji danej PZ/PC?"),
+                           QStringLiteral("Z dokumentem powiązany jest dokument dostawcy, czy usunąć go, wraz z ew. "
+                                          "płatnością ?")}));
+
+    // The receipt: settled by invoice in group 1 with margin 12, no longer connected, its
+    // save counter advanced with the phase letter kept.
+    EXPECT_EQ(dokField(r.receipt, 9).trimmed(), QStringLiteral("Z   F36"));
+    EXPECT_EQ(z4readLong(hDokument, 23), 1);
+    EXPECT_EQ(Money::fromText(z4readStr(hDokument, 19)), Money::fromWhole(12));
+    EXPECT_EQ(z4readChars(hDokument, 30), QStringLiteral("E005"));
+    docFlags f;
+    df4unpackFlags(z4readChars(hDokument, 10), f);
+    EXPECT_EQ(f.word, 0);
+    // Loaded again as it stands now.
+    EXPECT_EQ(OpenDok.recNo, r.receipt);
+    EXPECT_EQ(OpenDok.rozlCode, QStringLiteral("F36"));
+    EXPECT_EQ(OpenDok.pzParams, 1);
+    EXPECT_TRUE(OpenDok.srcKind.trimmed().isEmpty());
+    // Its lots follow; another receipt's lot does not.
+    for (std::int32_t l : r.lots) EXPECT_EQ(lotState(l), (LotState{1, 0, QStringLiteral("F")})) << l;
+    EXPECT_EQ(lotState(otherLot), (LotState{0, 7, QStringLiteral("G")}));
+    // The supplier's document and its cash record are gone.
+    EXPECT_TRUE(deleted(hDokument, r.supplierDoc));
+    EXPECT_TRUE(z4readChars(hDokument, 12).startsWith(QStringLiteral("skas.dnia ")));
+    EXPECT_FALSE(z4readChars(hDokument, 28).trimmed().isEmpty());
+    EXPECT_TRUE(deleted(hKasa, r.cash));
+    EXPECT_EQ(z4readDouble(hKasa, 12), 0.0);
+
+    // One journal: the documents section taken, the image of every record before it changed,
+    // committed at the end.
+    tr4Journal journal;
+    bool damaged = false;
+    ASSERT_TRUE(tr4ReadLog(journal, damaged));
+    ASSERT_GE(journal.entries.size(), 2u);
+    EXPECT_TRUE(journal.entries[0].code.isEmpty()); // committed
+    EXPECT_TRUE(journal.entries[0].buf.contains(QStringLiteral("Zmiana parametrów dokumentu PZ 321/2024")));
+    std::vector<std::pair<QString, std::int32_t>> written;
+    int sections = 0;
+    for (size_t i = 1; i < journal.entries.size(); ++i) {
+        const tr4Entry& e = journal.entries[i];
+        if (e.code == QLatin1String("B4") && tr4ParseSection(e.buf).bit == B4_DOK) ++sections;
+        if (e.code == QLatin1String("REC")) written.emplace_back(e.db, e.rec);
+    }
+    EXPECT_EQ(sections, 1);
+    EXPECT_EQ(written,
+              (std::vector<std::pair<QString, std::int32_t>>{{QStringLiteral("DOKUMENT"), r.receipt},
+                                                             {QStringLiteral("TOW_PZ"), r.lots[0]},
+                                                             {QStringLiteral("TOW_PZ"), r.lots[1]},
+                                                             {QStringLiteral("DOKUMENT"), r.supplierDoc},
+                                                             {QStringLiteral("KASA"), r.cash}}));
+
+    // Kind and group kept (only the margin changes): the lots stay as they are.
+    fr7seam::onShown([](forms::Form& f) { f.get<forms::TextBox>(QStringLiteral("Marza"))->setText("8"); });
+    fr7seam::step(QStringLiteral("AskPz command =OK"));
+    ib7seam::answer(IB7_YES);
+    z4go(hTowPz, r.lots[0]);
+    z4writeDouble(2.0, hTowPz, 13);
+    z4flush(hTowPz);
+    app_MenuCommand(QStringLiteral("ROZPZCHANGE"));
+    EXPECT_EQ(Money::fromText(dokField(r.receipt, 19).trimmed()), Money::fromWhole(8));
+    EXPECT_EQ(lotState(r.lots[0]), (LotState{1, 2, QStringLiteral("F")}));
+}
+
+TEST_F(DokMenuPzChange, HeldElsewhereRefusedOrLeftAsItIs)
+{
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask("open"), "opened 1");
+    enum Hold { Lot, SupplierDoc, Cash, Section };
+    struct Case {
+        Hold hold;
+        QString message; // shown after the two questions; "" none
+        bool receiptChanged; // the receipt and its lots took the new parameters
+    };
+    const Case cases[] = {
+        {Lot,
+         QStringLiteral("Dostawy towarów z dokumentu są zablokowane przez innego użytkownika, operacja zatrzymana..."),
+         false},
+        {SupplierDoc,
+         QStringLiteral("Dokument dostawcy jest zablokowany przez innego użytkowika. Usunięcie go nie było możliwe..."),
+         true},
+        {Cash,
+         QStringLiteral("Dokument kasowy jest zablokowany przez innego użytkowika. Usunięcie go nie było możliwe..."),
+         true},
+        // The question of the documents section held by another station, answered No.
+        {Section, trtext::saveLockTitle, false},
+    };
+    std::int32_t idf = 400;
+    for (const Case& c : cases) {
+        const Receipt r = seed(++idf);
+        ASSERT_EQ(dok__Load(r.receipt), 0) << c.hold;
+        switch (c.hold) {
+            case Lot: ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_PZ %1").arg(r.lots[1])), "locked 0"); break;
+            case SupplierDoc:
+                ASSERT_EQ(peer.ask(QStringLiteral("lock DOKUMENT %1").arg(r.supplierDoc)), "locked 0");
+                break;
+            case Cash: ASSERT_EQ(peer.ask(QStringLiteral("lock KASA %1").arg(r.cash)), "locked 0"); break;
+            case Section: ASSERT_EQ(peer.ask("hold 1 NOWAK"), "taken 0"); break;
+        }
+        scriptChange(IB7_YES);
+        if (c.hold == Section) ib7seam::answer(IB7_NO); // no second try while NOWAK saves
+        ib7seam::clearBoxes();
+        app_MenuCommand(QStringLiteral("ROZPZCHANGE"));
+        const QStringList shown = titles();
+        ASSERT_GE(shown.size(), 2) << c.hold;
+        EXPECT_EQ(shown.mid(2), QStringList{c.message}) << c.hold;
+
+        EXPECT_EQ(dokField(r.receipt, 9).trimmed(),
+                  c.receiptChanged ? QStringLiteral("ZD  F36") : QStringLiteral("ZD  G36"))
+            << c.hold;
+        EXPECT_EQ(z4readChars(hDokument, 30), QStringLiteral("E004")) << c.hold;
+        for (std::int32_t l : r.lots) {
+            const LotState want = c.receiptChanged ? LotState{1, 0, QStringLiteral("F")}
+                                                   : LotState{0, l == r.lots[0] ? 5.0 : 3.0, QStringLiteral("G")};
+            EXPECT_EQ(lotState(l), want) << c.hold;
+        }
+        // The supplier's document and its cash record stay in every case.
+        EXPECT_FALSE(deleted(hDokument, r.supplierDoc)) << c.hold;
+        EXPECT_FALSE(deleted(hKasa, r.cash)) << c.hold;
+        EXPECT_EQ(z4readDouble(hKasa, 12), -123.0) << c.hold;
+        EXPECT_FALSE(tr4InJournal()) << c.hold;
+        // Nothing of this station is held afterwards.
+        EXPECT_EQ(peer.ask(c.hold == Section ? "end" : "unlock"), c.hold == Section ? "ended 1" : "unlocked");
+        EXPECT_EQ(peer.ask(QStringLiteral("lock DOKUMENT %1").arg(r.receipt)), "locked 0") << c.hold;
+        EXPECT_EQ(peer.ask("unlock"), "unlocked");
+    }
 }
 
 } // namespace

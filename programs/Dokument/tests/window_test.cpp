@@ -6,6 +6,7 @@
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
@@ -822,6 +823,98 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     service.show(0);
     forms::testing::settle();
     EXPECT_FALSE(forms::testing::saveScreenshot(service, QStringLiteral("dokument_service")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The service repairs of a saved, approved receipt whose line, lot, stock and stored totals
+// were put wrong behind the program's back: the recount puts the line's kind, date,
+// warehouse and movement mark, the lot's quantity and the stock right again; the totals'
+// recompute stores the lines' totals, so that the technical information no longer warns.
+TEST_F(DokWindowDocs, ServiceRepairsPutASavedReceiptRight)
+{
+    using namespace tradetest;
+    // Goods A starts with no stock anywhere, so that its stock, history and lots are all
+    // the receipt's.
+    for (std::int32_t mag : {ids::magMain, ids::magShop, ids::magStocktaking}) {
+        ASSERT_EQ(z4seek(hTowMag, QStringLiteral("TmIDT"), dbf4keyTmIDT(fl4.branchId, ids::goodsA, mag)), 0);
+        z4writeDouble(0.0, hTowMag, 4);
+        z4writeDouble(0.0, hTowMag, 5);
+        z4flush(hTowMag);
+    }
+    const std::int32_t pz
+        = saved("P", ids::supplier, {{ids::goodsA, 50, 0.40}}, savescene::payTransfer, true, "20240401");
+    show(pz);
+    const savescene::Stock stock = savescene::stockOf(ids::goodsA, ids::magMain);
+    enum : int { TD_IDM = 5, TD_CDATA = 6, TD_RDOK = 13, TD_PM = 14 };
+    ASSERT_EQ(z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(OpenDok.IDLAN, OpenDok.IDF, 1, QString())), 0);
+    const std::int32_t line = z4recNo(hTowDok);
+    auto lineFields = [&] {
+        z4go(hTowDok, line);
+        QStringList r;
+        for (int f : {TD_IDM, TD_CDATA, TD_RDOK, TD_PM}) r << z4readChars(hTowDok, f);
+        return r;
+    };
+    const QStringList rightLine = lineFields();
+    EXPECT_EQ(rightLine[2].trimmed(), QStringLiteral("P"));
+    EXPECT_EQ(rightLine[3].trimmed(), QStringLiteral("+H"));
+    z4go(hTowDok, line);
+    z4writeLong(ids::magShop, hTowDok, TD_IDM);
+    z4writeDate(QStringLiteral("20200101"), hTowDok, TD_CDATA);
+    z4writeStr(QStringLiteral("X"), hTowDok, TD_RDOK);
+    z4writeStr(QString(), hTowDok, TD_PM);
+    z4flush(hTowDok);
+    ASSERT_NE(lineFields(), rightLine);
+    const QString lotKey = OpenDok.IDLAN + QStringLiteral("%1").arg(OpenDok.IDF, 7, 10, QLatin1Char('0'));
+    ASSERT_EQ(z4seek(hTowPz, QStringLiteral("TPzIDF"), lotKey), 0);
+    const std::int32_t lot = z4recNo(hTowPz);
+    z4writeDouble(1.0, hTowPz, 11);
+    z4flush(hTowPz);
+    ASSERT_EQ(z4seek(hTowMag, QStringLiteral("TmIDT"), dbf4keyTmIDT(OpenDok.IDLAN, ids::goodsA, ids::magMain)), 0);
+    z4writeDouble(z4readDouble(hTowMag, 4) + 7, hTowMag, 4);
+    z4writeDouble(z4readDouble(hTowMag, 5) + 7, hTowMag, 5);
+    z4flush(hTowMag);
+    ASSERT_NE(savescene::stockOf(ids::goodsA, ids::magMain), stock);
+
+    ib7seam::clearBoxes();
+    app_ServiceRepair(0);
+    EXPECT_EQ(lineFields(), rightLine);
+    ASSERT_EQ(z4go(hTowPz, lot), 0);
+    EXPECT_EQ(z4readDouble(hTowPz, 11), 50.0);
+    EXPECT_EQ(savescene::stockOf(ids::goodsA, ids::magMain), stock);
+    // Only the notice, nothing the engine had to tell.
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes().front().title, QStringLiteral("Trwa przeliczanie stanów towarów z dokumentu..."));
+
+    // The stored gross total is the save form's (23 %), not the lines' (22 %: 50 x 0,40 net
+    // gives 24,40 gross): recomputed from the lines and the information shown again
+    // without the warning.
+    ASSERT_EQ(z4go(hDokument, pz), 0);
+    ASSERT_EQ(z4readDouble(hDokument, 17), 24.6);
+    fr7seam::enable();
+    QString info;
+    fr7seam::onShown([&info](forms::Form& f) { info = f.get<forms::TextBox>(QStringLiteral("DokInfo"))->text(); });
+    fr7seam::step(QStringLiteral("ServiceFrm click Key(0)"));
+    app_ServiceRepair(1);
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    fr7seam::onShown(nullptr);
+    fr7seam::disable();
+    ASSERT_EQ(z4go(hDokument, pz), 0);
+    EXPECT_EQ(z4readDouble(hDokument, 17), 24.4);
+    EXPECT_EQ(z4readDouble(hDokument, 16), 20.0);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Informacja o dokumencie "))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("niepoprawna"))) << info.toStdString();
+
+    // A kind without totals is refused with its message.
+    OpenDok.prof.totalsMode = 0;
+    ib7seam::clearBoxes();
+    ib7seam::setDefault(IB7_OK);
+    app_ServiceRepair(1);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Dla tego dokumentu możliwość przeliczenia wartości nie została przewidziana."));
 }
 
 } // namespace
