@@ -7,6 +7,7 @@
 #include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_LINES.h"
+#include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/AP_EVENT.h"
@@ -668,10 +669,10 @@ protected:
 
     // The open document shown: the window set up for it, its header, lines, totals and
     // the goods panel on the first line's goods item.
-    void showOpen()
+    // The kind's pocket opened and its tab chosen, as the kind selection does.
+    void openKindPocket()
     {
         MVTblFrm& w = mainWindow();
-        // The kind's pocket opened and its tab chosen, as the kind selection does.
         for (int p = 1; p <= 5; ++p)
             for (int t = 1; t <= 12; ++t)
                 if (dokKindCells[p][t].kind == OpenDok.RDOK) {
@@ -680,6 +681,10 @@ protected:
                     fp7openPocket(*w.FunPocket[p]);
                     fp7selectTab(*w.funSel[t]);
                 }
+    }
+    void showOpen()
+    {
+        openKindPocket();
         app_SetupDokForm(1);
         if (OpenDok.recNo > 0)
             c7readRow(1, hDokument, OpenDok.recNo);
@@ -699,10 +704,16 @@ protected:
         app_ArrangeWindow();
         forms::testing::settle();
     }
+    // A saved document loaded as the window loads it, then its goods panel.
     void show(std::int32_t rec)
     {
-        ASSERT_EQ(dok__Load(rec), 0);
-        showOpen();
+        ASSERT_EQ(app_LoadDok(rec), 0);
+        openKindPocket();
+        const std::int32_t goods = dokLines.count > 0 ? dokLines[1].IDT : 0;
+        app_TowPanel(QString(), -1000, 1);
+        app_TowPanel(QString(), goods, OpenDok.IDM > 0 ? OpenDok.IDM : tradetest::ids::magMain);
+        app_ArrangeWindow();
+        forms::testing::settle();
     }
     QString shot(const char* name)
     {
@@ -752,6 +763,23 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     EXPECT_TRUE(w.c7Image0->visible()); // due on 1 March, nothing paid
     EXPECT_TRUE(w.DBText[1]->text().startsWith(QStringLiteral("Przedsiębiorstwo Handlowe")));
     shot("dokument_window_invoice");
+    // At 15360 twips the goods name gives up width so that all twelve columns and a
+    // vertical scroll bar fit in the grid; a wide window gives it back its 2220.
+    const auto columnsRight = [&w] {
+        forms::Grid* g = w.DTable[1];
+        int right = 0;
+        for (int c = 0; c <= g4colCount(dokLinesTable); ++c) right += g->colWidth(c) + forms::Screen::twipsPerPixelX();
+        return right;
+    };
+    const int nameCol = g4fieldCol(dokLinesTable, 33);
+    EXPECT_LE(columnsRight() + 19 * forms::Screen::twipsPerPixelX(), w.DTable[1]->width());
+    EXPECT_LT(w.DTable[1]->colWidth(nameCol), 2220);
+    EXPECT_GE(w.DTable[1]->colWidth(nameCol), 1200);
+    w.move(0, 0, 19200, 9600);
+    app_ArrangeWindow();
+    EXPECT_EQ(w.DTable[1]->colWidth(nameCol), 2220);
+    w.move(0, 0, 15360, 9600);
+    app_ArrangeWindow();
 
     show(saved("G", 0, {{ids::goodsA, 4, 0.61}, {ids::goodsB, 6, 0.24}}, savescene::payCash, true));
     shot("dokument_window_receipt");
@@ -759,6 +787,9 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     show(saved("O", ids::magShop, {{ids::goodsA, 4, 0.50}, {ids::goodsB, 2, 0.20}}, 0, false));
     EXPECT_FALSE(w.DBText[0]->visible()); // no short name, group and NIP for a warehouse
     EXPECT_FALSE(w.DBText[7]->visible());
+    // The target warehouse in the contractor block: its name, number and address.
+    EXPECT_EQ(w.DBText[1]->text(), QStringLiteral("Sklep"));
+    EXPECT_EQ(w.DBText[8]->text().trimmed(), QStringLiteral("2")); // INDEKS
     shot("dokument_window_transfer");
 
     show(saved("P", ids::supplier, {{ids::goodsA, 50, 0.40}, {ids::goodsB, 80, 0.15}}, savescene::payTransfer, true,
@@ -788,6 +819,14 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     forms::testing::settle();
     EXPECT_TRUE(w.DTable[2]->visible());
     EXPECT_TRUE(w.DTable[1]->top() > w.DTable[2]->top());
+    // The markers beside the grids: the corrected document's lines and the correction's.
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(w.KorygImage[i]->visible()) << i;
+        EXPECT_FALSE(w.KorygImage[i]->picture().isNull()) << i;
+        EXPECT_LT(w.KorygImage[i]->left() + w.KorygImage[i]->width(), w.DTable[1]->left() + 1);
+    }
+    EXPECT_EQ(w.KorygImage[1]->top(), w.DTable[2]->top() + forms::Screen::twipsPerPixelY());
+    EXPECT_EQ(w.KorygImage[0]->top(), w.DTable[1]->top());
     shot("dokument_window_correction");
 
     app_SetDokMode(-1);
@@ -798,6 +837,12 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     app_ArrangeWindow();
     forms::testing::settle();
     EXPECT_GE(w.width(), 7095 + 2985);
+    // Every command button and fast icon shown stands inside the window, and the grid
+    // keeps room for its lines.
+    for (const char* name : {"FastButton", "FastIcon"})
+        for (Control* c : w.controlArray(QString::fromLatin1(name)))
+            if (c->visible()) { EXPECT_LE(c->top() + c->height(), w.scaleHeight()) << c->tag().toStdString(); }
+    EXPECT_GE(w.DTable[1]->height(), 5 * 225);
     shot("dokument_window_narrow");
 
     // A new goods item typed on the document, without a number: the next of its group.
