@@ -869,4 +869,67 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     EXPECT_FALSE(forms::testing::saveScreenshot(service, QStringLiteral("dokument_service")).isEmpty());
 }
 
+// Editing the goods item of the open document from the goods panel: the window shows its
+// card with the name and number locked; OK writes the card and the document's lines of
+// that goods item take the new weight, Cancel writes nothing, and without right 54
+// (editing goods) no window opens.
+TEST_F(DokWindowDocs, EditTowWritesTheCardAndRefreshesTheLines)
+{
+    using namespace tradetest;
+    show(saved("V", ids::client, {{ids::goodsA, 10, 0.50}, {ids::goodsB, 25, 0.20}}, savescene::payTransfer, true));
+    ASSERT_TRUE(mainWindow().TowInfo->caption().startsWith(QStringLiteral("Śruba M6")));
+    const auto cardWeight = [] {
+        EXPECT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA)), 0);
+        return Money::fromDouble(z4readDouble(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("WAGA"))))
+            .value_or(Money());
+    };
+    const Money quarter = Money::fromDouble(0.25).value_or(Money());
+    ASSERT_NE(cardWeight(), quarter);
+
+    struct Look {
+        QString caption, name, weight;
+        bool nameEnabled = true, numberEnabled = true;
+    } look;
+    const auto box
+        = [](forms::Form& f, int i) { return dynamic_cast<forms::TextBox*>(f.control(QStringLiteral("DbText"), i)); };
+    QString typed = QStringLiteral("0,25");
+    fr7seam::enable();
+    fr7seam::onShown([&](forms::Form& f) {
+        look.caption = f.caption();
+        look.name = box(f, 0)->text();
+        look.nameEnabled = box(f, 0)->enabled();
+        look.numberEnabled = box(f, 1)->enabled();
+        look.weight = box(f, 9)->text();
+        box(f, 9)->setText(typed);
+    });
+    fr7seam::step(QStringLiteral("NowyTow command =OK"));
+    EXPECT_EQ(app_EditTow(), 0);
+    EXPECT_EQ(look.caption, QStringLiteral("Edycja danych towaru/usługi"));
+    EXPECT_EQ(look.name.trimmed(), QStringLiteral("Śruba M6"));
+    EXPECT_FALSE(look.nameEnabled);
+    EXPECT_FALSE(look.numberEnabled);
+    EXPECT_EQ(cardWeight(), quarter);
+    ASSERT_GE(dokLines.count, 2);
+    EXPECT_EQ(dokLines[1].WAGA, quarter); // the line of goods A from its card
+    EXPECT_NE(dokLines[2].WAGA, quarter); // goods B untouched
+    EXPECT_TRUE(mainWindow().TowInfo->caption().startsWith(QStringLiteral("Śruba M6"))); // drawn again
+
+    typed = QStringLiteral("9");
+    fr7seam::step(QStringLiteral("NowyTow command =ANULUJ"));
+    EXPECT_EQ(app_EditTow(), 0);
+    EXPECT_EQ(cardWeight(), quarter);
+    EXPECT_EQ(dokLines[1].WAGA, quarter);
+
+    const std::size_t windows = fr7seam::shown().size();
+    a4User.USERACCESS[54 - 1] = QLatin1Char('0');
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(app_EditTow(), 0);
+    EXPECT_EQ(fr7seam::shown().size(), windows);
+    ASSERT_FALSE(ib7seam::boxes().empty()); // the missing right said
+    EXPECT_TRUE(ib7seam::boxes().back().title.contains(QStringLiteral("edycji danych towaru")));
+    fr7seam::onShown(nullptr);
+    fr7seam::disable();
+}
+
 } // namespace
