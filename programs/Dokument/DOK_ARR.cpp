@@ -26,7 +26,7 @@ int py() { return forms::Screen::twipsPerPixelY(); }
 } // namespace
 
 DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool icons, bool goods, bool second,
-                            int iconW, int buttonWidth, int tabH)
+                            int iconW, int buttonWidth, int tabH, int columnsH)
 {
     DokLayout l;
     const int iconCol = iconW + px();
@@ -34,7 +34,7 @@ DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool 
     int minW = frameW + 7095 + buttonWidth + 10 * px() + l.iconWidth;
     if (goods) minW += 4 * px() + 2985;
     l.width = std::max(width, minW);
-    l.height = std::max(height, second ? 7200 : 5805);
+    l.height = std::max({height, second ? 7200 : 5805, columnsH + frameH});
     const int innerW = l.width - frameW;
     const int innerH = l.height - frameH;
     l.goodsWidth = goods ? std::max(innerW / 4, 2985) : 0;
@@ -139,6 +139,7 @@ void app_PlaceHeader()
         w.DTable[i]->setLeft(second ? frameL + 240 : frameL + px());
         w.DTable[i]->setWidth(second ? frameW - 255 : frameW - 2 * px());
     }
+    app_FitNameColumn();
 
     // The status line at the bottom with the warehouse after it; above it the box and
     // the totals share the bottom.
@@ -222,10 +223,19 @@ void app_ArrangeWindow()
                                                       w.Panel[2], w.Panel[4], w.Panel[6], w.IconBox, w.RetBut})
         if (c) c->setVisible(false);
 
+    // The button column and the icon column are not cut: the bottom of the last one shown
+    // of each, and a margin.
+    int columnsH = 0;
+    for (Control* c : w.controlArray(QStringLiteral("FastButton")))
+        if (c->visible()) columnsH = std::max(columnsH, c->top() + c->height() + 5 * py());
+    if (icons)
+        for (Control* c : w.controlArray(QStringLiteral("FastIcon")))
+            if (c->visible()) columnsH = std::max(columnsH, c->top() + c->height() + 5 * py());
     const int frameW = std::max(0, w.width() - w.scaleWidth());
     const int frameH = std::max(0, w.height() - w.scaleHeight());
-    const DokLayout l = app_ComputeLayout(w.width(), w.height(), frameW, frameH, icons, dokGoodsPanelShown, grid2,
-                                          w.FastIcon0->width(), w.FastButton0->width(), w.funSel[1]->height());
+    const DokLayout l
+        = app_ComputeLayout(w.width(), w.height(), frameW, frameH, icons, dokGoodsPanelShown, grid2,
+                            w.FastIcon0->width(), w.FastButton0->width(), w.funSel[1]->height(), columnsH);
     if (l.width != w.width() || l.height != w.height()) w.move(w.left(), w.top(), l.width, l.height);
 
     w.IconBox->move(0, 0, l.iconWidth > 0 ? l.iconWidth : w.FastIcon0->width() + px(), l.height - frameH);

@@ -24,9 +24,10 @@ struct DokLayout {
     int pocketLeft = 0;
 };
 // `frame`: the window frame's width and height less the inner size; `buttonWidth` the
-// width of a command button; `iconW` of a fast icon; `tabH` of a tab.
+// width of a command button; `iconW` of a fast icon; `tabH` of a tab; `columnsH` the inner
+// height that the shown command buttons and fast icons need (a lower window cuts them).
 DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool icons, bool goods, bool second,
-                            int iconW, int buttonWidth, int tabH);
+                            int iconW, int buttonWidth, int tabH, int columnsH = 0);
 
 void app_ArrangeWindow();
 // The header, the box and the totals inside the document panel for its width and the

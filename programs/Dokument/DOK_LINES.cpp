@@ -16,11 +16,15 @@
 #include "views/g7memory.h"
 #include "views/tabledefs.h"
 
+#include <algorithm>
+
 bool dokLinesReadOnly = false;
 
 namespace {
 int g_code = -1;
 int g_second = -10; // the last use of the second grid
+constexpr int kNameWidth = 2220, kNameMin = 1200;
+constexpr int kScrollBar = 17; // pixels kept for the vertical scroll bar
 
 bool is(const QString& kind, const char* letters)
 {
@@ -242,7 +246,7 @@ int app_ColumnSet(const OpenDokRecord& d, bool retail, int paramRobocze, std::ve
 std::int16_t app_TableLayout()
 {
     if (appSettings.SzerokoscNumeru < 660) appSettings.SzerokoscNumeru = 660;
-    int numberW = appSettings.SzerokoscNumeru, nameW = 2220;
+    int numberW = appSettings.SzerokoscNumeru, nameW = kNameWidth;
     std::vector<DokColumn> columns;
     const int code = app_ColumnSet(OpenDok, dokRetail, appSettings.ParamRoboczeDokumentow, columns);
     if (code == 0) ib7msg(QStringLiteral("app_TableLayout: brak definicji tabeli dla dokumentu: ") + OpenDok.RDOK, 0);
@@ -260,6 +264,31 @@ std::int16_t app_TableLayout()
     const bool changed = code != g_code;
     g_code = code;
     return changed ? -1 : 0;
+}
+
+void app_FitNameColumn()
+{
+    if (!mainWindowExists()) return;
+    MVTblFrm& w = mainWindow();
+    const int px = forms::Screen::twipsPerPixelX();
+    for (g4tHandle t : {dokLinesTable, dokSecondTable}) {
+        if (t <= 0) continue;
+        forms::Grid* g = w.DTable[t == dokLinesTable ? 1 : 2];
+        // The grid's columns: the record column 0, the table's columns 1 to n and a
+        // filler after them that takes what is left.
+        const int n = std::min(g4colCount(t), g->cols() - 1);
+        int nameCol = -1, others = g->colWidth(0);
+        for (int c = 1; c <= n; ++c) {
+            if (g4colField(t, c) == 33)
+                nameCol = c;
+            else
+                others += g->colWidth(c);
+        }
+        if (nameCol < 0) continue;
+        // Each column draws a one-pixel line after it; the grid has a one-pixel border.
+        const int room = g->width() - others - (n + 1 + 2 + kScrollBar) * px;
+        g->setColWidth(nameCol, std::clamp(room, kNameMin, kNameWidth));
+    }
 }
 
 void app_ReadLines()
@@ -286,6 +315,7 @@ std::int16_t app_ApplyLineColumns(bool changed)
             g4paintTable(t);
         }
     }
+    if (changed) app_FitNameColumn();
     return 0;
 }
 
@@ -319,6 +349,10 @@ std::int16_t app_SetupLinesArea(std::int16_t full)
         gridTop = top - py + 1395 + 3 * py;
         height -= 1395 + 3 * py;
         w.KorygImage[1]->setTop(top);
+        w.KorygImage[0]->setTop(gridTop);
+        w.KorygImage[2]->setTop(gridTop);
+        // In the room the grids leave inside their frame.
+        for (forms::Image* k : w.KorygImage) k->setLeft(w.c7frame[16]->left() + px);
     }
     height = std::max(height, 600);
     if ((second ? 1 : 0) != g_second) {

@@ -27,6 +27,9 @@ int app_ColumnSet(const OpenDokRecord& d, bool retail, int paramRobocze, std::ve
 std::int16_t app_TableLayout();
 std::int16_t app_ApplyLineColumns(bool changed);
 std::int16_t app_SetupLinesArea(std::int16_t full);
+// The goods-name column of both grids narrowed (down to 1200 twips, up to the column
+// set's width) so that the other columns and a vertical scroll bar fit in the grid.
+void app_FitNameColumn();
 // Both grids read again from the line tables (the second one only while it is shown).
 void app_ReadLines();
 // The code of the last column set built (tests).

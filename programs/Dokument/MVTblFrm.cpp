@@ -624,6 +624,10 @@ void mainWindowDestroyForTests()
     g_window = nullptr;
 }
 
+namespace {
+constexpr int kKorygStrip = 13; // the correction markers' strip
+} // namespace
+
 void app_LoadPictures()
 {
     struct OwnStrip {
@@ -636,10 +640,22 @@ void app_LoadPictures()
         {9, "dok_goods.png", 2},  {12, "dok_status.png", 5},
     };
     for (const OwnStrip& s : strips) fbm7loadStrip(s.strip, QString::fromLatin1(s.file), s.rows, 4);
+    // The three correction markers side by side.
+    fbm7loadStrip(kKorygStrip, QStringLiteral("dok_koryg.png"), 1, 3);
     if (!mainWindowExists()) return;
     MVTblFrm& w = mainWindow();
+    for (int i = 0; i < 3; ++i) {
+        const QPixmap marker = kbfstripCell(kKorygStrip, i);
+        if (marker.isNull()) continue;
+        w.KorygImage[i]->setPicture(marker);
+        w.KorygImage[i]->move(w.KorygImage[i]->left(), w.KorygImage[i]->top(),
+                              marker.width() * forms::Screen::twipsPerPixelX(),
+                              marker.height() * forms::Screen::twipsPerPixelY());
+    }
     for (const char* name : {"FastButton", "FastIcon", "InfoButton", "FunPocket"})
         for (Control* c : w.controlArray(QString::fromLatin1(name))) kbfshowButton(*c);
+    // The fast icons were lined up before they had their pictures' size: again.
+    if (fi7count() > 0) fi7build(w);
     // The pockets and tabs take the size of their pictures: the column and the strip again.
     w.Panel[4]->setWidth(w.FunPocket[0]->width());
     w.stackPockets();

@@ -640,6 +640,27 @@ void kitBoxes(QPainter& p, const QRectF& r)
     p.drawRect(QRectF(at(r, 0.28, 0.05), at(r, 0.72, 0.5)));
 }
 
+// The documents program's markers beside the two lines grids of a correction, 15 x 60
+// pixels each, side by side: 0 the correction's own lines (a red bar, a page marked "K"),
+// 1 the corrected document's lines (a blue bar, a plain page), 2 a return's lines (a
+// green bar, a page with an arrow back).
+QImage correctionStrip()
+{
+    const int w = 15, h = 60;
+    QImage img = blank(w * 3, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor bars[3] = {QColor(200, 40, 40), QColor(40, 80, 190), QColor(0, 140, 60)};
+    const std::vector<Glyph> glyphs = {markedPage(QStringLiteral("K"), QColor(200, 0, 0)),
+                                       [](QPainter& q, const QRectF& r) { page(q, r); }, pageBack};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF cell(i * w, 0, w, h);
+        p.fillRect(cell.adjusted(4, 16, -4, -2), bars[i]);
+        glyphs[size_t(i)](p, QRectF(cell.left(), 0, w, 15));
+    }
+    return img;
+}
+
 QImage markStrip()
 {
     const int w = 16, h = 16, cols = 10, rows = 5;
@@ -762,5 +783,6 @@ int main(int argc, char** argv)
               "dok_status.png")
         && ok;
     ok = save(markStrip(), dir, "marks.png") && ok;
+    ok = save(correctionStrip(), dir, "dok_koryg.png") && ok;
     return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_LINES.h"
+#include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/AP_EVENT.h"
@@ -669,10 +670,10 @@ protected:
 
     // The open document shown: the window set up for it, its header, lines, totals and
     // the goods panel on the first line's goods item.
-    void showOpen()
+    // The kind's pocket opened and its tab chosen, as the kind selection does.
+    void openKindPocket()
     {
         MVTblFrm& w = mainWindow();
-        // The kind's pocket opened and its tab chosen, as the kind selection does.
         for (int p = 1; p <= 5; ++p)
             for (int t = 1; t <= 12; ++t)
                 if (dokKindCells[p][t].kind == OpenDok.RDOK) {
@@ -681,6 +682,10 @@ protected:
                     fp7openPocket(*w.FunPocket[p]);
                     fp7selectTab(*w.funSel[t]);
                 }
+    }
+    void showOpen()
+    {
+        openKindPocket();
         app_SetupDokForm(1);
         if (OpenDok.recNo > 0)
             c7readRow(1, hDokument, OpenDok.recNo);
@@ -700,10 +705,16 @@ protected:
         app_ArrangeWindow();
         forms::testing::settle();
     }
+    // A saved document loaded as the window loads it, then its goods panel.
     void show(std::int32_t rec)
     {
-        ASSERT_EQ(dok__Load(rec), 0);
-        showOpen();
+        ASSERT_EQ(app_LoadDok(rec), 0);
+        openKindPocket();
+        const std::int32_t goods = dokLines.count > 0 ? dokLines[1].IDT : 0;
+        app_TowPanel(QString(), -1000, 1);
+        app_TowPanel(QString(), goods, OpenDok.IDM > 0 ? OpenDok.IDM : tradetest::ids::magMain);
+        app_ArrangeWindow();
+        forms::testing::settle();
     }
     QString shot(const char* name)
     {
@@ -753,6 +764,23 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     EXPECT_TRUE(w.c7Image0->visible()); // due on 1 March, nothing paid
     EXPECT_TRUE(w.DBText[1]->text().startsWith(QStringLiteral("Przedsiębiorstwo Handlowe")));
     shot("dokument_window_invoice");
+    // At 15360 twips the goods name gives up width so that all twelve columns and a
+    // vertical scroll bar fit in the grid; a wide window gives it back its 2220.
+    const auto columnsRight = [&w] {
+        forms::Grid* g = w.DTable[1];
+        int right = 0;
+        for (int c = 0; c <= g4colCount(dokLinesTable); ++c) right += g->colWidth(c) + forms::Screen::twipsPerPixelX();
+        return right;
+    };
+    const int nameCol = g4fieldCol(dokLinesTable, 33);
+    EXPECT_LE(columnsRight() + 19 * forms::Screen::twipsPerPixelX(), w.DTable[1]->width());
+    EXPECT_LT(w.DTable[1]->colWidth(nameCol), 2220);
+    EXPECT_GE(w.DTable[1]->colWidth(nameCol), 1200);
+    w.move(0, 0, 19200, 9600);
+    app_ArrangeWindow();
+    EXPECT_EQ(w.DTable[1]->colWidth(nameCol), 2220);
+    w.move(0, 0, 15360, 9600);
+    app_ArrangeWindow();
 
     show(saved("G", 0, {{ids::goodsA, 4, 0.61}, {ids::goodsB, 6, 0.24}}, savescene::payCash, true));
     shot("dokument_window_receipt");
@@ -760,6 +788,9 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     show(saved("O", ids::magShop, {{ids::goodsA, 4, 0.50}, {ids::goodsB, 2, 0.20}}, 0, false));
     EXPECT_FALSE(w.DBText[0]->visible()); // no short name, group and NIP for a warehouse
     EXPECT_FALSE(w.DBText[7]->visible());
+    // The target warehouse in the contractor block: its name, number and address.
+    EXPECT_EQ(w.DBText[1]->text(), QStringLiteral("Sklep"));
+    EXPECT_EQ(w.DBText[8]->text().trimmed(), QStringLiteral("2")); // INDEKS
     shot("dokument_window_transfer");
 
     show(saved("P", ids::supplier, {{ids::goodsA, 50, 0.40}, {ids::goodsB, 80, 0.15}}, savescene::payTransfer, true,
@@ -789,6 +820,14 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     forms::testing::settle();
     EXPECT_TRUE(w.DTable[2]->visible());
     EXPECT_TRUE(w.DTable[1]->top() > w.DTable[2]->top());
+    // The markers beside the grids: the corrected document's lines and the correction's.
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(w.KorygImage[i]->visible()) << i;
+        EXPECT_FALSE(w.KorygImage[i]->picture().isNull()) << i;
+        EXPECT_LT(w.KorygImage[i]->left() + w.KorygImage[i]->width(), w.DTable[1]->left() + 1);
+    }
+    EXPECT_EQ(w.KorygImage[1]->top(), w.DTable[2]->top() + forms::Screen::twipsPerPixelY());
+    EXPECT_EQ(w.KorygImage[0]->top(), w.DTable[1]->top());
     shot("dokument_window_correction");
 
     app_SetDokMode(-1);
@@ -799,6 +838,12 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     app_ArrangeWindow();
     forms::testing::settle();
     EXPECT_GE(w.width(), 7095 + 2985);
+    // Every command button and fast icon shown stands inside the window, and the grid
+    // keeps room for its lines.
+    for (const char* name : {"FastButton", "FastIcon"})
+        for (Control* c : w.controlArray(QString::fromLatin1(name)))
+            if (c->visible()) { EXPECT_LE(c->top() + c->height(), w.scaleHeight()) << c->tag().toStdString(); }
+    EXPECT_GE(w.DTable[1]->height(), 5 * 225);
     shot("dokument_window_narrow");
 
     // A new goods item typed on the document, without a number: the next of its group.
@@ -823,6 +868,69 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     service.show(0);
     forms::testing::settle();
     EXPECT_FALSE(forms::testing::saveScreenshot(service, QStringLiteral("dokument_service")).isEmpty());
+}
+
+// Editing the goods item of the open document from the goods panel: the window shows its
+// card with the name and number locked; OK writes the card and the document's lines of
+// that goods item take the new weight, Cancel writes nothing, and without right 54
+// (editing goods) no window opens.
+TEST_F(DokWindowDocs, EditTowWritesTheCardAndRefreshesTheLines)
+{
+    using namespace tradetest;
+    show(saved("V", ids::client, {{ids::goodsA, 10, 0.50}, {ids::goodsB, 25, 0.20}}, savescene::payTransfer, true));
+    ASSERT_TRUE(mainWindow().TowInfo->caption().startsWith(QStringLiteral("Śruba M6")));
+    const auto cardWeight = [] {
+        EXPECT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA)), 0);
+        return Money::fromDouble(z4readDouble(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("WAGA"))))
+            .value_or(Money());
+    };
+    const Money quarter = Money::fromDouble(0.25).value_or(Money());
+    ASSERT_NE(cardWeight(), quarter);
+
+    struct Look {
+        QString caption, name, weight;
+        bool nameEnabled = true, numberEnabled = true;
+    } look;
+    const auto box
+        = [](forms::Form& f, int i) { return dynamic_cast<forms::TextBox*>(f.control(QStringLiteral("DbText"), i)); };
+    QString typed = QStringLiteral("0,25");
+    fr7seam::enable();
+    fr7seam::onShown([&](forms::Form& f) {
+        look.caption = f.caption();
+        look.name = box(f, 0)->text();
+        look.nameEnabled = box(f, 0)->enabled();
+        look.numberEnabled = box(f, 1)->enabled();
+        look.weight = box(f, 9)->text();
+        box(f, 9)->setText(typed);
+    });
+    fr7seam::step(QStringLiteral("NowyTow command =OK"));
+    EXPECT_EQ(app_EditTow(), 0);
+    EXPECT_EQ(look.caption, QStringLiteral("Edycja danych towaru/usługi"));
+    EXPECT_EQ(look.name.trimmed(), QStringLiteral("Śruba M6"));
+    EXPECT_FALSE(look.nameEnabled);
+    EXPECT_FALSE(look.numberEnabled);
+    EXPECT_EQ(cardWeight(), quarter);
+    ASSERT_GE(dokLines.count, 2);
+    EXPECT_EQ(dokLines[1].WAGA, quarter); // the line of goods A from its card
+    EXPECT_NE(dokLines[2].WAGA, quarter); // goods B untouched
+    EXPECT_TRUE(mainWindow().TowInfo->caption().startsWith(QStringLiteral("Śruba M6"))); // drawn again
+
+    typed = QStringLiteral("9");
+    fr7seam::step(QStringLiteral("NowyTow command =ANULUJ"));
+    EXPECT_EQ(app_EditTow(), 0);
+    EXPECT_EQ(cardWeight(), quarter);
+    EXPECT_EQ(dokLines[1].WAGA, quarter);
+
+    const std::size_t windows = fr7seam::shown().size();
+    a4User.USERACCESS[54 - 1] = QLatin1Char('0');
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(app_EditTow(), 0);
+    EXPECT_EQ(fr7seam::shown().size(), windows);
+    ASSERT_FALSE(ib7seam::boxes().empty()); // the missing right said
+    EXPECT_TRUE(ib7seam::boxes().back().title.contains(QStringLiteral("edycji danych towaru")));
+    fr7seam::onShown(nullptr);
+    fr7seam::disable();
 }
 
 } // namespace
