@@ -1,4 +1,7 @@
 #include "platform/engine/file.h"
+#include "platform/engine/engine.h"
+
+#include <atomic>
 
 #include <cerrno>
 #include <cctype>
@@ -7,6 +10,12 @@
 #include <unistd.h>
 
 namespace engine {
+
+namespace {
+std::atomic<long> g_syncs{0};
+} // namespace
+
+long fileSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
 
 DiskFile::~DiskFile() { close(); }
 
@@ -90,6 +99,7 @@ bool DiskFile::truncate(uint64_t len)
 bool DiskFile::sync()
 {
     if (!unsynced_) return true;
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
     if (::fsync(fd_) != 0) return false;
     unsynced_ = false;
     return true;
