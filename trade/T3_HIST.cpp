@@ -737,13 +737,12 @@ std::int16_t his4NeedsRecalc(const QString& branchIn, std::int32_t idm, std::int
         return -1;
     const QString last = sys4LastDate(branch, idm, idt);
     if (!last.isEmpty() && last > date) return -1;
+    // The line must be the item's last of its day: the order keeps the lines of one day
+    // by record number, so the entry just before the next day's first is looked at alone
+    // (an item with many lines on one day is not walked).
     const std::int32_t rec = z4recNo(hTowDok);
     Borrow keep(true);
-    const QString key = hist::dayKey(branch, idm, idt, day);
-    bool found = false;
-    for (bool more = seekFirst(tagHIdm, key, key); more; more = nextIn(key)) {
-        if (found) return -1;
-        found = z4recNo(hTowDok) == rec;
-    }
-    return found ? 0 : -1;
+    if (!seekLastBefore(tagHIdm, hist::dayKey(branch, idm, idt, day), hist::dayKey(branch, idm, idt, day + 1)))
+        return -1;
+    return z4recNo(hTowDok) == rec ? 0 : -1;
 }

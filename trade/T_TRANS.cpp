@@ -335,6 +335,25 @@ bool tr4ReadLog(tr4Journal& journal, bool& damaged)
 }
 
 // --- Writing ---------------------------------------------------------------------------------
+namespace {
+
+// The journal file holds an unfinished journal (a BEGIN entry first and more after it),
+// its mask in `mask`. Only the first entry is read: the whole journal is the start
+// check's, which rolls it back.
+bool unfinishedLog(std::int32_t& mask)
+{
+    mask = 0;
+    if (!logExists() || fl4fixHeader(tr4LogPath(), true) < 0) return false;
+    dbHndl h = openLog();
+    if (h == 0) return false;
+    const bool unfinished = isJournal(h) && z4recCount(h) >= 2 && z4go(h, 1) == 0 && z4readStr(h, F_CODE) == kBegin;
+    if (unfinished) mask = z4readLong(h, F_REC);
+    fl4close(h);
+    return unfinished;
+}
+
+} // namespace
+
 std::int16_t tr4CreateLog()
 {
     closeLog();
@@ -365,11 +384,10 @@ std::int16_t tr4Begin(std::int32_t mask, const QString& description)
     if (g_off != 0) return 0;
     if (g_handle != 0 || g_inJournal) return -1;
     // An unfinished journal is rolled back by a start check, never replaced.
-    tr4Journal old;
-    bool damaged = false;
-    if (tr4ReadLog(old, damaged) && old.unfinished()) {
+    std::int32_t oldMask = 0;
+    if (unfinishedLog(oldMask)) {
         suiteBeep();
-        ib7msg(stopText(old.mask), 16);
+        ib7msg(stopText(oldMask), 16);
         return -1;
     }
     if (tr4CreateLog() != 0) return -1;

@@ -411,5 +411,7 @@ void today(char out[8]); // "yyyymmdd"
 long recordReadCount();
 // How many key seeks this process has made so far (for benchmarks).
 long seekCount();
+// How many files this process has brought to the device (fsync) so far.
+long fileSyncCount();
 
 } // namespace engine

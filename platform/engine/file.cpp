@@ -1,4 +1,7 @@
 #include "platform/engine/file.h"
+#include "platform/engine/engine.h"
+
+#include <atomic>
 
 #include <cerrno>
 #include <cctype>
@@ -7,6 +10,12 @@
 #include <unistd.h>
 
 namespace engine {
+
+namespace {
+std::atomic<long> g_syncs{0};
+} // namespace
+
+long fileSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
 
 DiskFile::~DiskFile() { close(); }
 
@@ -26,6 +35,7 @@ bool DiskFile::open(const std::string& path, int flags, int mode)
     }
     fd_ = fd;
     path_ = path;
+    unsynced_ = true;
     return true;
 }
 
@@ -60,6 +70,7 @@ bool DiskFile::writeAt(uint64_t off, const void* buf, std::size_t len)
 {
     std::size_t done = 0;
     auto* p = static_cast<const char*>(buf);
+    unsynced_ = true;
     while (done < len) {
         ssize_t n = ::pwrite(fd_, p + done, len - done, static_cast<off_t>(off + done));
         if (n < 0) {
@@ -79,9 +90,20 @@ int64_t DiskFile::size() const
     return st.st_size;
 }
 
-bool DiskFile::truncate(uint64_t len) { return ::ftruncate(fd_, static_cast<off_t>(len)) == 0; }
+bool DiskFile::truncate(uint64_t len)
+{
+    unsynced_ = true;
+    return ::ftruncate(fd_, static_cast<off_t>(len)) == 0;
+}
 
-bool DiskFile::sync() { return ::fsync(fd_) == 0; }
+bool DiskFile::sync()
+{
+    if (!unsynced_) return true;
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
+    if (::fsync(fd_) != 0) return false;
+    unsynced_ = false;
+    return true;
+}
 
 std::string siblingPath(const std::string& path, const char* extUpper)
 {

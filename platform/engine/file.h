@@ -30,11 +30,15 @@ public:
     // The file length, or -1.
     int64_t size() const;
     bool truncate(uint64_t len);
+    // Brings what this descriptor wrote to the device. A file written through it since
+    // its last sync (or since it was opened: writes of an earlier descriptor may be in
+    // the cache) is synced; one that was not needs no second fsync.
     bool sync();
 
 private:
     int fd_ = -1;
     std::string path_;
+    bool unsynced_ = true;
 };
 
 // Big- and little-endian fields of the file formats.

@@ -462,6 +462,41 @@ TEST_F(Engine, FlushWithFileFlushReachesTheDisk)
     d4close(d);
 }
 
+TEST_F(Engine, AFlushSyncsOnlyTheFilesWrittenSinceTheLastOne)
+{
+    code4fileFlush(c, 1);
+    DATA4* d = d4create(c, base("FS").c_str(), kAllTypes, nullptr);
+    ASSERT_NE(nullptr, d);
+    fill(d, sampleRows()[0]);
+    ASSERT_EQ(0, d4flush(d));
+    // Nothing written since: no file goes to the device again.
+    long before = engine::fileSyncCount();
+    EXPECT_EQ(0, d4flush(d));
+    EXPECT_EQ(before, engine::fileSyncCount());
+    // A changed record: the table file (and what its change wrote) again, the rest not.
+    ASSERT_EQ(0, d4go(d, 1));
+    f4assign(d4fieldJVB(d, 1), "1234567");
+    EXPECT_EQ(0, d4flush(d));
+    const long afterChange = engine::fileSyncCount();
+    EXPECT_GE(afterChange, before + 1);
+    EXPECT_EQ(0, d4flush(d));
+    EXPECT_EQ(afterChange, engine::fileSyncCount());
+    d4close(d);
+    // Opened again, a flush syncs every file once: what an earlier descriptor wrote may
+    // still be in the cache.
+    d = d4open(c, base("FS").c_str());
+    ASSERT_NE(nullptr, d);
+    before = engine::fileSyncCount();
+    EXPECT_EQ(0, d4flush(d));
+    EXPECT_GT(engine::fileSyncCount(), before);
+    before = engine::fileSyncCount();
+    EXPECT_EQ(0, d4flush(d));
+    EXPECT_EQ(before, engine::fileSyncCount());
+    ASSERT_EQ(0, d4go(d, 1));
+    EXPECT_EQ("1234567", fieldText(d, 1));
+    d4close(d);
+}
+
 TEST_F(Engine, AppendStartCanKeepTheMemosAsAnIndependentCopy)
 {
     DATA4* d = d4create(c, base("K").c_str(), kAllTypes, nullptr);
