@@ -501,11 +501,20 @@ int g_geo[4] = {0, 0, 0, 0};
 QPointer<forms::Form> g_locked;
 int g_lockCount = 0;
 
+// Turns the window's updates on again and paints the whole window at once. While the updates
+// were off, Qt dropped any expose of the window (its first mapping, or a part uncovered) and
+// may have spent the window's update request: it then keeps the window's dirty parts waiting
+// for a request that never comes, and a plain update() asks for none. The window would stay
+// unpainted on a real screen until something else exposed it again.
 void releaseLock()
 {
-    if (g_locked) g_locked->window()->setUpdatesEnabled(true);
+    QPointer<forms::Form> f = g_locked;
     g_locked = nullptr;
     g_lockCount = 0;
+    if (!f) return;
+    QWidget* w = f->window();
+    w->setUpdatesEnabled(true);
+    if (w->isVisible()) w->repaint();
 }
 } // namespace
 
@@ -551,8 +560,7 @@ void ut7unlockUpdate(forms::Form* form)
     QPointer<forms::Form> f = g_locked;
     releaseLock();
     if (!f) return;
-    f->window()->update();
-    // Let the repaint through once; control events meanwhile are not the user's.
+    // Let the window's pending messages through once; control events meanwhile are not the user's.
     const int16 prev = evntSuppress;
     const bool prevFlag = fr7unlockPending;
     evntSuppress = 666;

@@ -5,6 +5,7 @@
 
 #include "platform/forms/forms.h"
 
+#include <QImage>
 #include <QWidget>
 
 using namespace uitest;
@@ -159,6 +160,40 @@ TEST_F(Utils, RepaintLockNestsAndLetsEventsRunOnceSuppressed)
     ut7unlockUpdate(&a);
     EXPECT_TRUE(b.window()->updatesEnabled());
     EXPECT_EQ(ut7lockedForm(), nullptr);
+}
+
+// A window shown and exposed while its repaint lock holds: the platform's expose and the
+// window's first update request are both handled under the lock (Qt drops them while the
+// updates are off). The unlock must still bring the whole window to the screen, with
+// nothing but the program's own event loop afterwards.
+TEST_F(Utils, AWindowExposedUnderTheRepaintLockReachesTheScreen)
+{
+    forms::Form f(QStringLiteral("Ekran"));
+    f.setBackColor(forms::rgb(0, 128, 0));
+    auto* l = f.add<forms::Label>(QStringLiteral("Napis"));
+    l->setCaption(QStringLiteral("Wczytuję DOKUMENTY ..."));
+    l->move(120, 120, 3000, 300);
+    f.move(600, 600, 4800, 2400);
+    f.show();
+    ut7lockUpdate(&f);
+    forms::testing::processEvents();
+    EXPECT_TRUE(f.window()->isVisible());
+    ut7unlockUpdate(&f);
+    const QImage rendered = forms::testing::renderedImage(f);
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_TRUE(forms::testing::waitUntil([&] { return forms::testing::screenImage(f) == rendered; }, 10000))
+        << "the screen holds " << (forms::testing::screenImage(f).isNull() ? "nothing" : "other pixels")
+        << " of the window";
+
+    // A window on the screen already: what changed under the lock reaches the screen at the unlock.
+    ut7lockUpdate(&f);
+    l->setCaption(QStringLiteral("Dokumenty"));
+    forms::testing::processEvents();
+    ut7unlockUpdate(&f);
+    const QImage again = forms::testing::renderedImage(f);
+    EXPECT_NE(again, rendered);
+    EXPECT_TRUE(forms::testing::waitUntil([&] { return forms::testing::screenImage(f) == again; }, 10000));
+    forms::testing::saveScreenshot(f, QStringLiteral("ui_repaint_lock_screen"));
 }
 
 TEST_F(Utils, ClicksWhileTheUnlockRunsEventsAreIgnored)

@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -94,6 +96,21 @@ QString saveScreenshot(Form& form, const QString& baseName)
     const QPixmap shot = form.window()->grab();
     const QString path = QDir(screenshotDir()).filePath(baseName + QStringLiteral(".png"));
     return shot.save(path, "PNG") ? path : QString();
+}
+
+QImage screenImage(Form& form)
+{
+    app();
+    QWidget* w = form.window();
+    QScreen* screen = w->screen();
+    if (!screen || !w->isVisible()) return {};
+    return screen->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage renderedImage(Form& form)
+{
+    app();
+    return form.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // --- EventRecorder ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QApplication;
+class QImage;
 
 namespace forms::testing {
 
@@ -36,6 +37,12 @@ QString screenshotDir();
 // Saves a PNG of the form's window as <dir>/<baseName>.png; returns its path
 // (empty when it could not be written).
 QString saveScreenshot(Form& form, const QString& baseName);
+// What the screen holds where the form's window stands (QScreen::grabWindow): on the
+// offscreen platform the window's contents as last flushed, null while nothing of it has
+// reached the screen. saveScreenshot renders the window afresh, whatever the screen has.
+QImage screenImage(Form& form);
+// The form's window as it paints itself now (QWidget::grab), in screenImage's format.
+QImage renderedImage(Form& form);
 
 class EventLog {
 public:

@@ -33,6 +33,8 @@ import dbfread
 SOURCE, BUILD, SHOTS = sys.argv[1:4]
 BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 0
 BAR = "SOLVANTA (dane: Demo)"
+LOADING = "Wczytywanie aplikacji..."  # the small window a program shows while it starts
+SCREEN = (1280, 800)
 DDETOOL = os.path.join(BUILD, "bin", "ddetool")
 DEMODATA = os.path.join(BUILD, "bin", "demodata")
 LIMIT = 240.0  # seconds: the upper bound of every wait below (a loaded sanitizer build)
@@ -59,7 +61,7 @@ class Xvfb:
     def __init__(self, tmp):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "xvfb.log"), "w"))
         os.close(write)
         with os.fdopen(read) as f:
@@ -147,6 +149,13 @@ class Demo:
         path = os.path.join(SHOTS, name)
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
         return path
+
+    def screen(self):
+        """What the screen shows: its pixels row by row, three bytes (RGB) each."""
+        r = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env, check=True,
+                           capture_output=True)
+        check(len(r.stdout) == SCREEN[0] * SCREEN[1] * 3, "a picture of the whole screen")
+        return r.stdout
 
     def windows(self, title):
         """The ids of the top-level windows of that title (a program has hidden ones too); a
@@ -237,13 +246,34 @@ def timed_login(demo, tmp, go):
 DOCUMENTS_ICON = (82, 45)
 
 
+def changed(before, after, place):
+    """The share of the bytes of the place (x, y, width, height) on the screen that differ
+    between two pictures of it."""
+    x, y, w, h = place
+    differ = total = 0
+    for row in range(max(0, y), min(SCREEN[1], y + h)):
+        start = (row * SCREEN[0] + max(0, x)) * 3
+        end = (row * SCREEN[0] + min(SCREEN[0], x + w)) * 3
+        a, b = before[start:end], after[start:end]
+        d = (int.from_bytes(a, "big") ^ int.from_bytes(b, "big")).to_bytes(len(a), "big")
+        differ += len(d) - d.count(0)
+        total += len(d)
+    return differ / total if total else 0.0
+
+
 def timed_documents(demo, pointer):
     """Clicks the bar's documents icon: the seconds to the documents window on screen, its
-    start done."""
+    start done, its loading window gone and the window painted. A window the X server maps
+    shows what lay beneath it until its program paints it, so most of its place must show
+    something else than before the click."""
     x, y, _, _ = demo.geometry(BAR)
+    before = demo.screen()
     pressed = time.monotonic()
     pointer.click(x + DOCUMENTS_ICON[0], y + DOCUMENTS_ICON[1])
-    shown = until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument*"))
+    until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument*"))
+    place = demo.geometry("Dokument*")
+    shown = until("the documents window painted",
+                  lambda: not demo.window(LOADING) and changed(before, demo.screen(), place) > 0.5)
     return shown - pressed
 
 
