@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QGlyphRun>
@@ -683,7 +684,29 @@ void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const Span* colsVis, 
             p.drawPixmap(QPoint(s.pos, py), cell.picture, src);
             textLeft = s.pos + src.width() + kTextPad;
         }
-        if (!cell.text.isEmpty()) {
+        if (cell.text.contains(QLatin1Char('\n')) || cell.text.contains(QLatin1Char('\r'))) {
+            // A text of several lines: each line under the one before, the block centred
+            // in the row's height and clipped to the cell.
+            static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+            const QStringList parts = cell.text.split(breaks);
+            const int room = s.pos + s.size - kTextPad - textLeft;
+            const int align = fixed ? colData_[size_t(s.index)].fixedAlign : colData_[size_t(s.index)].align;
+            p.save();
+            p.setClipRect(QRect(s.pos, rowTop, s.size, h), Qt::IntersectClip);
+            p.setPen(fixed ? faceText : selected ? hiText : fore);
+            int ty = rowTop + (h - fontH * int(parts.size())) / 2 + ascent;
+            for (const QString& part : parts) {
+                const int width = fm.horizontalAdvance(part);
+                int tx = textLeft;
+                if (align == 1)
+                    tx = textLeft + room - width;
+                else if (align == 2)
+                    tx = textLeft + (room - width) / 2;
+                p.drawText(std::max(tx, textLeft), ty, part);
+                ty += fontH;
+            }
+            p.restore();
+        } else if (!cell.text.isEmpty()) {
             // The glyphs of the text and their advances, into buffers on the stack; a
             // character the font lacks (drawn from another font) or a very long text
             // takes the painter's own text drawing.

@@ -174,6 +174,41 @@ TEST_F(FormsTest, GridCellPictureShowsAndAnEmptyPictureRemovesIt)
     EXPECT_NE(shot(*g).pixelColor(at), QColor(255, 0, 0));
 }
 
+// A cell text with a line break shows both lines, one above the other, in a row tall
+// enough for two.
+TEST_F(FormsTest, GridCellTextOfTwoLinesShowsBoth)
+{
+    GridForm f(5);
+    Grid* g = f.g;
+    g->setRowHeight(2, 480);
+    f.show();
+    g->setRow(2);
+    g->setCol(1);
+    const QRect cellArea(1 + Screen::toPixelsX(g->colPos(1)), 1 + Screen::toPixelsY(g->rowPos(2)),
+                         Screen::toPixelsX(g->colWidth(1)), Screen::toPixelsY(g->rowHeight(2)));
+    // Rows of the cell that hold ink (anything darker than the background).
+    auto inkRows = [&] {
+        const QImage img = shot(*g);
+        std::vector<int> rows;
+        for (int y = cellArea.top() + 1; y < cellArea.bottom() - 1; ++y)
+            for (int x = cellArea.left() + 2; x < cellArea.right() - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    g->setText(QStringLiteral("Netto:  1,00"));
+    const std::vector<int> one = inkRows();
+    ASSERT_FALSE(one.empty());
+    g->setText(QStringLiteral("Netto:  1,00\r\nBrutto: 1,23"));
+    const std::vector<int> two = inkRows();
+    ASSERT_FALSE(two.empty());
+    // Two lines of text cover about twice the height of one, with a gap between them.
+    EXPECT_GT(two.back() - two.front(), (one.back() - one.front()) * 3 / 2);
+    EXPECT_LT(two.size(), size_t(two.back() - two.front() + 1));
+}
+
 TEST_F(FormsTest, GridKeysReachKeyDownWithTheClassicCodes)
 {
     GridForm f(20);
