@@ -534,24 +534,10 @@ TEST_F(ConnSaveTest, AnEffectMovedBackToNoneIsReported)
 // gets an id and a number of its own, each invoice's issue shares its id.
 TEST_F(ConnSaveTest, TwoStationsApprovingInvoicesWithIssuesGetDistinctNumbersAndIds)
 {
-    b4_EndSet(-1);
-    fl4closeAll();
-    const QString script = dir.path() + "/retry.txt";
-    {
-        QFile f(script);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("default Yes\n");
-    }
     testsupport::PeerProcess one, two;
-    for (auto* p : {&one, &two})
-        ASSERT_TRUE(p->start(QStringLiteral("save_peer"),
-                             {dir.path(), p == &one ? QStringLiteral("STAN1") : QStringLiteral("STAN2"), "Demo"},
-                             {QStringLiteral("SUITE_IB7_SCRIPT=") + script}));
-    for (auto* p : {&one, &two}) {
-        ASSERT_EQ(p->readLine().value_or(QString()), QStringLiteral("ready"));
-        ASSERT_EQ(p->ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-        ASSERT_EQ(p->ask(QStringLiteral("auto 3")), QStringLiteral("auto 3"));
-    }
+    startSavePeers(one, two, QStringLiteral("Demo"));
+    if (HasFatalFailure()) return;
+    for (auto* p : {&one, &two}) ASSERT_EQ(p->ask(QStringLiteral("auto 3")), QStringLiteral("auto 3"));
     one.send(QStringLiteral("invoices 15"));
     two.send(QStringLiteral("invoices 15"));
     EXPECT_EQ(one.readLine(240000).value_or(QString()), QStringLiteral("invoices 0"));

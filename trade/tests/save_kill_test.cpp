@@ -307,23 +307,9 @@ TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStrin
 TEST_F(SaveKillTest, TwoStationsSavingTheSameGoodsAgreeWithTheModel)
 {
     const Stock start = stockOf(ids::goodsA, ids::magMain);
-    b4_EndSet(-1);
-    fl4closeAll();
-    const QString script = dir.path() + "/retry.txt";
-    {
-        QFile f(script);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("default Yes\n");
-    }
     testsupport::PeerProcess one, two;
-    ASSERT_TRUE(one.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN1"), kUser},
-                          {QStringLiteral("SUITE_IB7_SCRIPT=") + script}));
-    ASSERT_TRUE(two.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN2"), kUser},
-                          {QStringLiteral("SUITE_IB7_SCRIPT=") + script}));
-    ASSERT_EQ(one.readLine().value_or(QString()), QStringLiteral("ready"));
-    ASSERT_EQ(two.readLine().value_or(QString()), QStringLiteral("ready"));
-    ASSERT_EQ(one.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-    ASSERT_EQ(two.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    startSavePeers(one, two, kUser);
+    if (HasFatalFailure()) return;
     one.send(QStringLiteral("mixed 200 11"));
     two.send(QStringLiteral("mixed 200 22"));
     EXPECT_EQ(one.readLine(600000).value_or(QString()), QStringLiteral("mixed 0"));

@@ -36,6 +36,7 @@
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
+#include <QFile>
 #include <QDir>
 #include <QString>
 #include <QVariant>
@@ -404,6 +405,29 @@ protected:
     {
         ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), station}));
         ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    }
+
+    // Two saving workstations STAN1 and STAN2 (save_peer) of the user on the folder, with
+    // this process's tables closed and every retry question answered Yes; each is ready and
+    // has its tables open.
+    void startSavePeers(testsupport::PeerProcess& one, testsupport::PeerProcess& two, const QString& user)
+    {
+        b4_EndSet(-1);
+        fl4closeAll();
+        const QString script = dir.path() + "/retry.txt";
+        {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("default Yes\n");
+        }
+        for (auto* p : {&one, &two})
+            ASSERT_TRUE(p->start(QStringLiteral("save_peer"),
+                                 {dir.path(), p == &one ? QStringLiteral("STAN1") : QStringLiteral("STAN2"), user},
+                                 {QStringLiteral("SUITE_IB7_SCRIPT=") + script}));
+        for (auto* p : {&one, &two}) {
+            ASSERT_EQ(p->readLine().value_or(QString()), QStringLiteral("ready"));
+            ASSERT_EQ(p->ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        }
     }
 };
 #endif
