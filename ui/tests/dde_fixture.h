@@ -44,6 +44,26 @@ inline bool spinUntil(const std::function<bool()>& cond, int guardMs = kGuardMs)
 
 inline QString doubleBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_dde_double"); }
 
+// The doubles' shared log, a line for each thing a double did.
+inline QStringList logLines(const QString& log)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+inline bool logHas(const QString& log, const QString& prefix)
+{
+    for (const QString& l : logLines(log))
+        if (l.startsWith(prefix)) return true;
+    return false;
+}
+// Ends every double the log says was started.
+inline void killStartedDoubles(const QString& log)
+{
+    for (const QString& line : logLines(log))
+        if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
+}
+
 class Endpoint : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,11 +94,7 @@ protected:
         plugLoad();
     }
 
-    void TearDown() override
-    {
-        for (const QString& line : lines())
-            if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
-    }
+    void TearDown() override { killStartedDoubles(log_); }
 
     // Puts program `name` into the program folder.
     void install(const QString& name) { ASSERT_TRUE(QFile::link(doubleBinary(), progs_.filePath(name))); }
@@ -92,18 +108,8 @@ protected:
         if (expectHotLine) { EXPECT_TRUE(hasLog(name + QStringLiteral(" READY 1"))); }
     }
 
-    QStringList lines() const
-    {
-        QFile f(log_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    bool hasLog(const QString& prefix) const
-    {
-        for (const QString& l : lines())
-            if (l.startsWith(prefix)) return true;
-        return false;
-    }
+    QStringList lines() const { return logLines(log_); }
+    bool hasLog(const QString& prefix) const { return logHas(log_, prefix); }
     int countLog(const QString& prefix) const
     {
         int n = 0;

@@ -55,8 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString& line : lines())
-            if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
+        ddetest::killStartedDoubles(log_);
         fl4.mainFolder.clear();
         EventsTest::TearDown();
     }
@@ -98,18 +97,8 @@ protected:
         ASSERT_TRUE(sysproc::startProgram(progs_.path(), QStringLiteral("reportdesk")));
         ASSERT_TRUE(ddetest::spinUntil([&] { return has(QStringLiteral("reportdesk READY")); }));
     }
-    QStringList lines() const
-    {
-        QFile f(log_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    bool has(const QString& prefix) const
-    {
-        for (const QString& l : lines())
-            if (l.startsWith(prefix)) return true;
-        return false;
-    }
+    QStringList lines() const { return ddetest::logLines(log_); }
+    bool has(const QString& prefix) const { return ddetest::logHas(log_, prefix); }
     QStringList pokes() const { return lines().filter(QStringLiteral("reportdesk POKE ")); }
     QString command(const QString& verb, const QString& path, std::int32_t record) const
     {

@@ -39,6 +39,7 @@
 #include "ui/MV_FRM.h"
 #include "ui/MV_PLGUT.h"
 #include "ui/T_ACCESS.h"
+#include "ui/tests/dde_fixture.h"
 #include "views/MV_C7.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
@@ -60,8 +61,6 @@ namespace {
 using namespace tradetest;
 
 constexpr int kFormDok = 1;
-
-QString doubleBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_dde_double"); }
 
 bool spinUntil(const std::function<bool()>& condition) { return doktest::waitFor(condition); }
 
@@ -393,14 +392,13 @@ protected:
         appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("faktura,HP1,HP2");
         appSettings.SzybkiDruk = false;
         writeReport(QStringLiteral("faktura.vqr"));
-        ASSERT_TRUE(QFile::link(doubleBinary(), progs_.filePath(QStringLiteral("reportdesk"))));
+        ASSERT_TRUE(QFile::link(ddetest::doubleBinary(), progs_.filePath(QStringLiteral("reportdesk"))));
         ASSERT_TRUE(sysproc::startProgram(progs_.path(), QStringLiteral("reportdesk")));
         ASSERT_TRUE(spinUntil([&] { return has(QStringLiteral("reportdesk READY")); }));
     }
     void TearDown() override
     {
-        for (const QString& line : lines())
-            if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
+        ddetest::killStartedDoubles(log_);
         if (oldRuntime_.isEmpty())
             qunsetenv("XDG_RUNTIME_DIR");
         else
@@ -424,18 +422,8 @@ protected:
         text("Faktura VAT");
         out << std::int32_t(0);
     }
-    QStringList lines() const
-    {
-        QFile f(log_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    bool has(const QString& prefix) const
-    {
-        for (const QString& l : lines())
-            if (l.startsWith(prefix)) return true;
-        return false;
-    }
+    QStringList lines() const { return ddetest::logLines(log_); }
+    bool has(const QString& prefix) const { return ddetest::logHas(log_, prefix); }
     QStringList pokes() const { return lines().filter(QStringLiteral("reportdesk POKE ")); }
     bool pokesReach(int n)
     {
