@@ -9,6 +9,7 @@
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_window_fixture.h"
 
 #include "trade/tests/trade_fixture.h"
 
@@ -39,26 +40,12 @@ protected:
         a4setAllRights();
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
         ASSERT_NE(dbEngine, nullptr);
-        ASSERT_TRUE(openAll());
+        ASSERT_TRUE(doktest::openAllTables());
     }
     void TearDown() override
     {
-        mainWindowDestroyForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
-        ll7resetForTests();
+        doktest::closeWindowWorkstation();
         forms::testing::processEvents();
-    }
-    // The start's loop: every table made, repaired and open.
-    static bool openAll()
-    {
-        for (int pass = 0; pass < 80; ++pass)
-            if (app_OpenTables(QString()) == 0) return true;
-        return false;
     }
     static QStringList opens()
     {
@@ -100,7 +87,7 @@ TEST_F(DokDefinitions, GoodsTableIsReadOnlyWithoutTheGoodsRights)
         a4User.USERACCESS = r;
         z4closeAll();
         dokseam::resetForTests();
-        ASSERT_TRUE(openAll());
+        ASSERT_TRUE(doktest::openAllTables());
         EXPECT_EQ(writable(hTowHurt), c.writes) << r.left(60).toStdString();
         EXPECT_TRUE(writable(hDokument));
     }
@@ -111,7 +98,7 @@ TEST_F(DokDefinitions, TableFailingAfterOthersOpenedStartsTheSequenceAgainFromDo
     z4closeAll();
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("DANE/TOW_MAG.CDX"))));
     dokseam::resetForTests();
-    ASSERT_TRUE(openAll());
+    ASSERT_TRUE(doktest::openAllTables());
     const QStringList seen = opens();
     const QStringList first
         = {QStringLiteral("open DOKUMENT 0 1"), QStringLiteral("open TOW_DOK 0 2"),  QStringLiteral("open OSOBY 0 3"),

@@ -80,6 +80,27 @@ inline QString demoInstallation()
 }
 #endif
 
+// The start's table loop: every table made, repaired and open.
+inline bool openAllTables()
+{
+    for (int pass = 0; pass < 80; ++pass)
+        if (app_OpenTables(QString()) == 0) return true;
+    return false;
+}
+
+// A documents window test's main window and workstation closed, the modules put back.
+inline void closeWindowWorkstation()
+{
+    mainWindowDestroyForTests();
+    b4_EndSet(-1);
+    b4_resetForTests();
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    tradetest::resetModules();
+    ll7resetForTests();
+}
+
 class DokWindowFixture : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -109,9 +130,7 @@ protected:
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
         ASSERT_NE(dbEngine, nullptr);
         if (demoData) { ASSERT_TRUE(copyDemoTables()); }
-        bool open = false;
-        for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
-        ASSERT_TRUE(open);
+        ASSERT_TRUE(openAllTables());
         if (!demoData) {
             tradetest::seedDictionary();
             tradetest::seedWarehouses();
@@ -134,14 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        mainWindowDestroyForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
-        ll7resetForTests();
+        closeWindowWorkstation();
         fr7seam::disable();
         forms::testing::processEvents();
     }

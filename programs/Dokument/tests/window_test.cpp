@@ -14,6 +14,7 @@
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_window_fixture.h"
 
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
@@ -448,22 +449,13 @@ protected:
         app_TowPanelResetForTests();
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
         ASSERT_NE(dbEngine, nullptr);
-        bool open = false;
-        for (int pass = 0; pass < 80 && !open; ++pass) open = app_OpenTables(QString()) == 0;
-        ASSERT_TRUE(open);
+        ASSERT_TRUE(doktest::openAllTables());
         mainWindowCreate();
         mainWindow().load();
     }
     void TearDown() override
     {
-        mainWindowDestroyForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
-        ll7resetForTests();
+        doktest::closeWindowWorkstation();
         forms::testing::processEvents();
     }
 };
