@@ -114,6 +114,8 @@ int d4append(DATA4* d) { return ::d4append(d); }
 int d4writeVB(DATA4* d, long rec) { return ::d4writeVB(d, rec); }
 int d4changedVB(DATA4* d, int flag) { return ::d4changedVB(d, flag); }
 int d4flush(DATA4* d) { return ::d4flush(d); }
+int d4holdIndexes(DATA4* d) { return ::d4holdIndexes(d); }
+void code4releaseIndexHolds() { ::code4releaseIndexHolds(); }
 int d4refresh(DATA4* d) { return ::d4refresh(d); }
 int d4refreshRecord(DATA4* d) { return ::d4refreshRecord(d); }
 int d4freeBlocks(DATA4* d) { return ::d4freeBlocks(d); }

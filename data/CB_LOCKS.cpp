@@ -54,6 +54,11 @@ constexpr FIELD4INFO lockFields[] = {
 // The sections a mask can take, in the order of taking.
 constexpr int takeOrder[] = {1, 2, 3, 4, 5, 9, 10, 11};
 
+// A section record written out and let go. Every workstation reads it from the file at
+// once; it is not forced to the device: after a power cut a section stands as its holder
+// left it, which its expiry time and the owner's start already deal with.
+void writeOut() { z4unlock(lockHandle); }
+
 std::int32_t bitOf(int section)
 {
     switch (section) {
@@ -377,7 +382,7 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
         putText(lockHandle, LK_LOCAL, workstation);
         putText(lockHandle, LK_DESC, description);
         putLong(lockHandle, LK_MINUTES, minutes);
-        z4flush(lockHandle);
+        writeOut();
         b4_WatchClear();
         return 0;
     }
@@ -440,7 +445,7 @@ std::int16_t b4_End(int section)
     putText(lockHandle, LK_EXDATE, QString());
     putText(lockHandle, LK_EXTIME, QString());
     lockOwnCount[section] = 0;
-    z4flush(lockHandle);
+    writeOut();
     return 0;
 }
 
@@ -506,7 +511,7 @@ void b4_KeepFresh()
             putText(lockHandle, LK_EXDATE, date);
             putText(lockHandle, LK_EXTIME, time);
         }
-        z4flush(lockHandle);
+        writeOut();
     }
 }
 

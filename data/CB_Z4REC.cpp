@@ -6,6 +6,7 @@
 #include "data/CB_Z4NAV.h"
 #include "data/CB_N4.h"
 #include "platform/engine/c4.h"
+#include "platform/forms/form.h"
 #include "ui/MV_IBOX.h"
 
 namespace {
@@ -93,6 +94,15 @@ std::int16_t z4flush(dbHndl h)
         if (DATA4* d = dbTables[i].data) cb::d4freeBlocks(d);
     return narrow(r);
 }
+
+void z4holdIndexes(dbHndl h)
+{
+    if (h == 0 || isVirtualTable(h)) return;
+    if (DATA4* d = dbData(h)) cb::d4holdIndexes(d);
+    forms::setBeforeModalWait(&z4releaseIndexHolds);
+}
+
+void z4releaseIndexHolds() { cb::code4releaseIndexHolds(); }
 
 std::int16_t z4flushRec(dbHndl h)
 {

@@ -29,6 +29,12 @@ std::int32_t z4append(dbHndl h);
 // Writes the table's changes and releases its locks; h = 0 flushes the whole engine.
 std::int16_t z4flush(dbHndl h);
 std::int16_t z4flushRec(dbHndl h);
+// The indexes of the table held for reading between calls, for a long operation that
+// reads them often (a document save): the reads take no lock of their own. Another
+// workstation's change of them waits until z4releaseIndexHolds (every hold of the
+// program); a wait of this program for any lock or for the user lets them go first.
+void z4holdIndexes(dbHndl h);
+void z4releaseIndexHolds();
 void z4blank(dbHndl h);
 void z4delete(dbHndl h);
 void z4recall(dbHndl h);

@@ -514,6 +514,7 @@ std::int16_t finish(bool ok)
     if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
     if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
     if (sys4Defer(false) < 0) ok = false;
+    z4releaseIndexHolds();
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4Commit() != 0) ok = false;
@@ -536,6 +537,9 @@ bool holdStockAndLots()
         return false;
     }
     sys4Defer(true);
+    // The save looks up the lines, the stock, its history and the lots many times: their
+    // indexes are held for reading until its end (let go at once whenever it waits).
+    for (dbHndl h : {hDokument, hTowDok, hTowMag, hTowPz, sys4Handle(), slow4handle()}) z4holdIndexes(h);
     return true;
 }
 

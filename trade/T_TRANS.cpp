@@ -22,6 +22,9 @@
 
 #include <QFileInfo>
 
+#include <set>
+#include <utility>
+
 namespace {
 
 // Fields of SYSLOG.
@@ -41,6 +44,9 @@ constexpr int kMaxImage = 65500;
 
 dbHndl g_handle = 0;
 bool g_inJournal = false;
+// The records this journal appended (table name, record): their roll-back removes them,
+// so an image of theirs before a later change is not needed.
+std::set<std::pair<QString, std::int32_t>> g_appended;
 std::int16_t g_off = 0;
 QString g_waitText; // the roll-back's wait box
 
@@ -88,6 +94,7 @@ void closeLog()
 {
     if (g_handle != 0) fl4close(g_handle);
     g_handle = 0;
+    g_appended.clear();
 }
 
 // The fields of an opened file are the journal's.
@@ -126,10 +133,12 @@ std::vector<tr4Entry> readEntries(dbHndl h)
 bool g_pending = false;
 int g_batch = 0; // tr4BatchBegin depth
 
-// Brings the journal to the device.
+std::int16_t writeDurably(dbHndl h);
+
+// Brings the journal to the device (its append bytes stay held).
 std::int16_t flushLog()
 {
-    if (g_handle == 0 || z4flush(g_handle) != 0) return -1;
+    if (g_handle == 0 || writeDurably(g_handle) != 0) return -1;
     g_pending = false;
     return 0;
 }
@@ -364,6 +373,9 @@ std::int16_t tr4CreateLog()
     fl4optPut(options);
     if (created != 0) return -1;
     g_handle = openLog();
+    // Only this journal appends to its file: the append bytes are held until it closes,
+    // so that an entry takes no lock of its own.
+    if (g_handle != 0) z4lockAppend(g_handle);
     return g_handle != 0 ? 0 : -1;
 }
 
@@ -424,6 +436,8 @@ std::int16_t tr4LogRec(dbHndl h, std::int32_t rec)
 {
     if (g_off != 0) return 0;
     if (!g_inJournal || rec <= 0 || z4go(h, rec) != 0) return -1;
+    // Appended by this journal: the roll-back removes it whatever it holds then.
+    if (g_appended.count({dbTableName(h), rec}) != 0) return 0;
     return tr4Write(h, rec, kRec);
 }
 
@@ -431,7 +445,9 @@ std::int16_t tr4LogNew(dbHndl h, std::int32_t rec)
 {
     if (g_off != 0) return 0;
     if (!g_inJournal || rec <= 0 || z4go(h, rec) != 0) return -1;
-    return tr4Write(h, rec, kNew);
+    if (tr4Write(h, rec, kNew) != 0) return -1;
+    g_appended.insert({dbTableName(h), rec});
+    return 0;
 }
 
 std::int32_t tr4Append(dbHndl h)
@@ -456,6 +472,7 @@ std::int32_t tr4Append(dbHndl h)
         z4writeLong(rec, g_handle, F_REC);
         if (z4flushRec(g_handle) != 0 || flushLog() != 0) return -1;
     }
+    if (rec > 0) g_appended.insert({name, rec});
     return rec;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/MV_IBOX.h"
 
+#include "platform/engine/engine.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
@@ -754,6 +755,7 @@ ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& descriptio
     box.setTopmost((flags & IB7_TOPMOST) != 0);
     const bool scripted = seam().on;
     if (modal) {
+        engine::releaseIndexHolds(); // no workstation waits for this one's reader while a person answers
         if (!box.visible()) box.window()->setWindowModality(Qt::ApplicationModal);
         box.show(0);
         if (scripted) {

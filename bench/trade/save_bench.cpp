@@ -13,6 +13,8 @@
 
 #include "platform/forms/testing/formtester.h"
 
+#include "platform/engine/engine.h"
+
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -124,6 +126,7 @@ void BM_SaveInvoice(benchmark::State& state)
 {
     static Folder folder;
     std::mt19937 rnd(7);
+    const long syncsBefore = engine::fileSyncCount();
     for (auto _ : state) {
         state.PauseTiming();
         savescene::newDocument("V", tradetest::ids::client);
@@ -133,6 +136,9 @@ void BM_SaveInvoice(benchmark::State& state)
         state.ResumeTiming();
         if (zap4Save(form, true) != 0) state.SkipWithError("save failed");
     }
+    // Files brought to the device per save (the journal's own syncs among them).
+    state.counters["fsyncs"] = benchmark::Counter(static_cast<double>(engine::fileSyncCount() - syncsBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 // The set-up alone, so that a count of the process's syscalls can take it off.
 void BM_SetUpOnly(benchmark::State& state)

@@ -142,6 +142,8 @@ int d4append(DATA4* d) { return d ? d->append() : engine::e4parm; }
 int d4writeVB(DATA4* d, long rec) { return d ? d->write(rec) : engine::e4parm; }
 int d4changedVB(DATA4* d, int flag) { return d ? d->changed(flag) : engine::e4parm; }
 int d4flush(DATA4* d) { return d ? d->flush() : engine::e4parm; }
+int d4holdIndexes(DATA4* d) { return d ? d->holdIndexes() : 0; }
+void code4releaseIndexHolds() { engine::releaseIndexHolds(); }
 int d4refresh(DATA4* d) { return d ? d->refresh() : engine::e4parm; }
 int d4refreshRecord(DATA4* d) { return d ? d->refreshRecord() : engine::e4parm; }
 int d4freeBlocks(DATA4* d) { return d ? d->refresh() : engine::e4parm; }

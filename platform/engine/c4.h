@@ -104,6 +104,10 @@ int d4append(DATA4* d);
 int d4writeVB(DATA4* d, long rec);
 int d4changedVB(DATA4* d, int flag);
 int d4flush(DATA4* d);
+// The number of the table's indexes held (Table::holdIndexes); code4releaseIndexHolds
+// lets every hold of the thread go.
+int d4holdIndexes(DATA4* d);
+void code4releaseIndexHolds();
 int d4refresh(DATA4* d);
 int d4refreshRecord(DATA4* d);
 int d4freeBlocks(DATA4* d);

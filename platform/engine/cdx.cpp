@@ -931,7 +931,21 @@ int Tag::remove(const unsigned char* key, long rec)
 // ---------------------------------------------------------------------------
 // Index: files
 
-Index::~Index() = default;
+namespace {
+// The indexes this thread holds (Index::hold).
+thread_local std::vector<Index*> t_holds;
+} // namespace
+
+Index::~Index() { release(); }
+
+bool releaseIndexHolds()
+{
+    if (t_holds.empty()) return false;
+    std::vector<Index*> holds;
+    holds.swap(t_holds);
+    for (Index* i : holds) i->release();
+    return true;
+}
 
 Tag* Index::tag(std::string_view name) const
 {
@@ -1659,12 +1673,20 @@ int Index::check()
 
 int Index::lockIndex()
 {
-    if (lockDepth_++ > 0) return 0;
-    int rc = waitLock(file_->fd(), kLockIndex, 1, true);
-    if (rc != 0) {
-        lockDepth_ = 0;
-        return rc < 0 ? table_->engine().setError(rc) : rc;
+    if (lockDepth_ > 0) {
+        ++lockDepth_;
+        return 0;
     }
+    int rc = r4locked;
+    if (held_) {
+        // The shared hold made exclusive; when another reader is in the way, every hold
+        // goes (this one too) before the wait.
+        rc = ofdLock(file_->fd(), kLockIndex, 1, true);
+        if (rc == r4locked) releaseIndexHolds();
+    }
+    if (rc == r4locked) rc = waitLock(file_->fd(), kLockIndex, 1, true);
+    if (rc != 0) return rc < 0 ? table_->engine().setError(rc) : rc;
+    lockDepth_ = 1;
     bumped_ = false;
     allocKnown_ = false;
     if (int v = validate(); v < 0) {
@@ -1680,6 +1702,9 @@ void Index::unlockIndex()
     if (lockDepth_ == 0 || --lockDepth_ > 0) return;
     bumped_ = false;
     allocKnown_ = false;
+    // Held: the lock goes back to shared (never refused: it was held exclusively).
+    if (held_ && ofdLock(file_->fd(), kLockIndex, 1, false) == 0) return;
+    held_ = false;
     ofdUnlock(file_->fd(), kLockIndex, 1);
 }
 
@@ -1791,7 +1816,7 @@ void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t
 
 int Index::readLock()
 {
-    if (lockDepth_ > 0 || readDepth_++ > 0) return 0;
+    if (lockDepth_ > 0 || readDepth_++ > 0 || held_) return 0;
     int rc = waitLock(file_->fd(), kLockIndex, 1, false);
     if (rc != 0) {
         readDepth_ = 0;
@@ -1807,8 +1832,32 @@ int Index::readLock()
 
 void Index::readUnlock()
 {
-    if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0) return;
+    if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0 || held_) return;
     ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+bool Index::hold()
+{
+    if (held_) return true;
+    if (lockDepth_ > 0 || readDepth_ > 0 || !file_) return false;
+    if (ofdLock(file_->fd(), kLockIndex, 1, false) != 0) return false;
+    if (validate() < 0) {
+        ofdUnlock(file_->fd(), kLockIndex, 1);
+        return false;
+    }
+    held_ = true;
+    table_->countStale_ = true; // the count is read once more under the hold
+    t_holds.push_back(this);
+    return true;
+}
+
+void Index::release()
+{
+    if (!held_) return;
+    held_ = false;
+    t_holds.erase(std::remove(t_holds.begin(), t_holds.end(), this), t_holds.end());
+    // Inside a read or change the lock stays until that ends (readUnlock, unlockIndex).
+    if (lockDepth_ == 0 && readDepth_ == 0) ofdUnlock(file_->fd(), kLockIndex, 1);
 }
 
 // The tag's own update counter (little-endian, in its header), for readers that watch

@@ -240,6 +240,9 @@ public:
     Index* createIndex(const std::string& path, const std::vector<TagSpec>& tags);
     int closeIndex(Index* index);
     const std::vector<std::unique_ptr<Index>>& indexes() const { return indexes_; }
+    // Holds the shared lock of every index of the table between calls (Index::hold):
+    // the number of indexes held.
+    int holdIndexes();
     Tag* tag(std::string_view name) const;
     Tag* tagDefault() const; // the selected tag, else the first one
     Tag* tagSelected() const { return selected_; }
@@ -305,6 +308,7 @@ private:
     void resetMemos();
     int err(int code);
     long refreshCount();
+    long countFor(long rec); // the count to check rec against: read again only beyond it
     void goEofState(long count);
     long memoBlock(const Field& f) const;
     void setMemoBlock(Field& f, long block);
@@ -413,5 +417,9 @@ long recordReadCount();
 long seekCount();
 // How many files this process has brought to the device (fsync) so far.
 long fileSyncCount();
+// Lets go every index hold of this thread (Index::hold): true when there was one. The
+// engine calls it before it waits for a lock; a caller calls it when its long operation
+// ends or before it waits for a person.
+bool releaseIndexHolds();
 
 } // namespace engine

@@ -199,6 +199,17 @@ public:
     int readLock();
     void readUnlock();
 
+    // A hold: the shared index lock kept between calls, so that the reads of a long
+    // operation (a document's lines) take no lock of their own and keep the caches. No
+    // other workstation changes the index while it is held; this one's own changes
+    // take the lock exclusively and give it back shared. Taken only when free at once
+    // and only outside a read or change; false when not taken. Every hold of the thread
+    // is let go before any lock of the engine is waited for (releaseIndexHolds), so a
+    // hold never stands in the way of a workstation it waits for.
+    bool hold();
+    void release();
+    bool held() const { return held_; }
+
 private:
     int bumpCounter(Tag& t);
     // The file's change counter and free-page pointer, read after taking the lock;
@@ -244,6 +255,7 @@ private:
     PageCache pages_;
     unsigned char stamp_[8] = {}; // free-page pointer and change counter as last read
     bool stampKnown_ = false;
+    bool held_ = false;
     uint32_t counter_ = 0; // the change counter, as last read or written
     unsigned char headMid_[4] = {}; // file header bytes between the counter and the change mark
     bool bumped_ = false; // the counter moved in this hold of the write lock

@@ -210,6 +210,11 @@ int waitLock(int fd, int64_t start, int64_t len, bool exclusive, int attempts, i
 {
     int rc = ofdLock(fd, start, len, exclusive);
     if (rc != r4locked) return rc;
+    // No index hold of this thread is kept while it waits (it may be what is in the way).
+    if (releaseIndexHolds()) {
+        rc = ofdLock(fd, start, len, exclusive);
+        if (rc != r4locked) return rc;
+    }
     constexpr long kSlice = 200; // ms; a wait looks again at what holds the bytes
     const long pause = std::clamp<long>(delay, 1, 6000) * 10;
     int tried = 1;
@@ -248,6 +253,7 @@ int Table::tryLock(int64_t start, int64_t len, int attempts)
     for (int i = 0;; ++i) {
         int rc = ofdLock(dbf_->fd(), start, len, fdWritable_);
         if (rc != r4locked) return rc < 0 ? err(rc) : rc;
+        if (i == 0 && releaseIndexHolds()) continue; // no hold kept while waiting
         if (attempts >= 0 && i + 1 >= attempts) return r4locked;
         pauseHundredths(delay);
     }
@@ -271,6 +277,7 @@ int Table::lockAll()
     if (rc == 0) {
         // The file lock covers every record and the append bytes.
         locks_->file = true;
+        countStale_ = true; // read once more now that no one else appends
         locks_->records.clear();
     }
     return rc;
@@ -323,6 +330,7 @@ int Table::lockAppend()
     if (rc == 0 && locks_->appendTemp) {
         locks_->appendTemp = false;
         locks_->appendHeld = true;
+        countStale_ = true;
     }
     return rc;
 }

@@ -462,6 +462,14 @@ struct TagRead {
 
 long Table::refreshCount()
 {
+    // While this table holds the append bytes or the whole file, or an index of it (an
+    // append puts its keys in under every index's lock before its count is seen), no
+    // other workstation appends: the count read once since is the count.
+    if (!countStale_) {
+        if (locks_->appendHeld || locks_->file) return count_;
+        for (auto& idx : indexes_)
+            if (idx->held()) return count_;
+    }
     unsigned char c[4];
     if (!dbf_->readAt(dbf::kCount, c, 4)) return err(e4read);
     countStale_ = false;
@@ -549,10 +557,15 @@ int Table::flushRecord()
     return write(-1);
 }
 
+// The count a record number is checked against: a record within the count last read
+// exists (records only go by a pack, which no other engine sees happen while this one
+// has the table open), so the header is read again only for a number beyond it.
+long Table::countFor(long rec) { return rec >= 1 && rec <= count_ ? count_ : refreshCount(); }
+
 int Table::go(long rec)
 {
     if (int rc = flushRecord(); rc != 0) return rc;
-    long count = refreshCount();
+    long count = countFor(rec);
     if (count < 0) return static_cast<int>(count);
     if (rec < 1 || rec > count) {
         if (engine_->setting(Setting::errGo)) return err(e4read);
@@ -722,7 +735,7 @@ int Table::write(long rec)
     if (readOnly_) return err(e4write);
     loadRecord(); // the buffer is what gets written
     if (rec == -1) rec = recNo_;
-    long count = refreshCount();
+    long count = countFor(rec);
     if (count < 0) return static_cast<int>(count);
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
@@ -1243,6 +1256,13 @@ int Table::closeIndex(Index* index)
         return rc < 0 ? rc : 0;
     }
     return err(e4parm);
+}
+
+int Table::holdIndexes()
+{
+    int n = 0;
+    for (auto& idx : indexes_) n += idx->hold() ? 1 : 0;
+    return n;
 }
 
 Tag* Table::tag(std::string_view name) const

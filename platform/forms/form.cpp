@@ -69,6 +69,12 @@ private:
 };
 
 namespace {
+void (*g_beforeModalWait)() = nullptr;
+} // namespace
+
+void setBeforeModalWait(void (*hook)()) { g_beforeModalWait = hook; }
+
+namespace {
 // Default size of a new form: 4800 x 3600 twips.
 constexpr int kDefaultWidthTw = 4800;
 constexpr int kDefaultHeightTw = 3600;
@@ -437,6 +443,7 @@ void Form::doShow(bool activate, int modal)
     if (modal && !modalLoop_) {
         // A form hidden or unloaded by its own Load or Activate never waits.
         if (window_->isVisible() && loaded_) {
+            if (g_beforeModalWait) g_beforeModalWait();
             QEventLoop loop;
             modalLoop_ = &loop;
             loop.exec(QEventLoop::DialogExec);

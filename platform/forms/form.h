@@ -52,6 +52,9 @@ class FormWindow;
 void raiseWindow(QWidget* w);
 // Makes a top-level window the active one at once.
 void activateWindow(QWidget* w);
+// Called before a modal form waits for the user (the data layer lets its short-term
+// holds go there, so that other workstations never wait on a person).
+void setBeforeModalWait(void (*hook)());
 
 class Form : public QObject {
     Q_OBJECT

@@ -611,6 +611,12 @@ TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
     const std::int32_t added = tr4Append(hTowDok);
     ASSERT_GT(added, 0);
     z4flush(hTowDok);
+    // A change of the line the journal appended needs no image: the roll-back removes it.
+    const std::size_t entries = readRaw(dir.path() + "/STAN1/SYSLOG.DBF").records.size();
+    ASSERT_EQ(tr4LogRec(hTowDok, added), 0);
+    put(hTowDok, "IDF", QStringLiteral("0000002"));
+    z4flush(hTowDok);
+    EXPECT_EQ(readRaw(dir.path() + "/STAN1/SYSLOG.DBF").records.size(), entries);
     // An entry beyond the table's records is skipped.
     ASSERT_EQ(tr4Write(hKasa, 999, QStringLiteral("REC")), 0);
 
@@ -640,7 +646,8 @@ TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
 
 // --- Workstations killed ------------------------------------------------------------------------
 // The journal has one entry per line of the save but for "open" and "commit", one more
-// for the wide contractor record: 15.
+// for the wide contractor record, and none for the change of the document it appended
+// itself: 14.
 TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack)
 {
     seedForPeers();
@@ -650,7 +657,7 @@ TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack
     const StartCheck start = runStart(folder);
     EXPECT_EQ(start.answer, QStringLiteral("checked 0"));
     EXPECT_TRUE(start.boxes.empty());
-    EXPECT_EQ(readRaw(folder + "/STAN1/SYSLOG.DBF").records.size(), 15u);
+    EXPECT_EQ(readRaw(folder + "/STAN1/SYSLOG.DBF").records.size(), 14u);
     EXPECT_TRUE(readRaw(folder + "/DANE/DOKUMENT.DBF").field(0, "NUMER").startsWith("FV 7/2024"));
     killAfterEntries(1, 8);
 }
@@ -658,7 +665,7 @@ TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack
 TEST_F(JournalTest, KilledAfterEachOfTheLastJournalEntriesTheNextStartRollsBack)
 {
     seedForPeers();
-    killAfterEntries(9, 15);
+    killAfterEntries(9, 14);
 }
 
 // Around every data write of the save (a record written, an append).
@@ -666,12 +673,11 @@ TEST_F(JournalTest, KilledBeforeEachDataWriteTheNextStartRollsBack) { killAround
 TEST_F(JournalTest, KilledAfterEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-after"); }
 
 // Entries: 1 BEGIN, 2-3 B4, 4 REC DOKUMENT, 5 REC TOW_DOK, 6 REC TOW_DOK (deleted),
-// 7 NEW TOW_DOK, ..., 12-13 REC OSOBY and its second part, 14 NEW DOKUMENT, 15 REC
-// DOKUMENT of the new record; then the roll-back's B4 entries.
+// 7 NEW TOW_DOK, ..., 12-13 REC OSOBY and its second part, 14 NEW DOKUMENT (its change
+// after the append needs no entry); then the roll-back's B4 entries.
 TEST_F(JournalTest, KilledInsideTheRollBackOfTheLastEntriesTheNextStartFinishesIt)
 {
-    killInsideRollBack(
-        {"rollback-write:15", "rollback-entry:15", "rollback-write:14", "rollback-write:12", "rollback-entry:12"});
+    killInsideRollBack({"rollback-write:14", "rollback-entry:14", "rollback-write:12", "rollback-entry:12"});
 }
 
 TEST_F(JournalTest, KilledInsideTheRollBackOfTheFirstEntriesTheNextStartFinishesIt)

@@ -4,6 +4,8 @@
 
 #include "ui/MV_IBOX.h"
 
+#include "platform/engine/c4.h"
+#include "platform/engine/index.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/peer.h"
 #include "ui/MV_EVENT.h"
@@ -155,6 +157,27 @@ TEST_F(Ib7Test, ModalBoxSetsTheArrowAttachesItsClockAndRestoresThePointer)
     EXPECT_FALSE(ib7form().timer1->enabled()); // the unloaded box keeps no clock running
     EXPECT_EQ(Screen::mousePointer(), mousePointer::Hourglass);
     Screen::setMousePointer(mousePointer::Default);
+}
+
+TEST_F(Ib7Test, AModalBoxLetsTheProgramsIndexHoldsGoBeforeItWaits)
+{
+    // A program that holds an index for a long operation never keeps other workstations
+    // waiting on a person: the box lets the hold go before it waits for the answer.
+    QTemporaryDir dir;
+    CODE4* c = d4init_v();
+    const FIELD4INFO fields[] = {{"ID", 'C', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"TID", "ID", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = d4create(c, (dir.path() + "/HOLD").toStdString().c_str(), fields, tags);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4holdIndexes(d), 1);
+    bool heldDuring = true;
+    whenShown([&](InfoBoxFrm& box) {
+        heldDuring = d->indexes().front()->held();
+        forms::testing::FormDriver(box).key(Qt::Key_Return);
+    });
+    EXPECT_EQ(ib7show(0, QStringLiteral("Zapisano")), IB7_OK);
+    EXPECT_FALSE(heldDuring);
+    code4initUndo(c);
 }
 
 TEST_F(Ib7Test, BoxOpenedInsideAModalWaitReplacesItAndBothReturn)

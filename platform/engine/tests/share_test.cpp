@@ -561,3 +561,67 @@ TEST_F(Share, AHeldAppendLockKeepsOtherAppendersWaitingUntilItGoes)
     EXPECT_EQ(0, d4check(d));
     code4initUndo(second);
 }
+
+TEST_F(Share, AHeldIndexKeepsOtherWorkstationsChangesOutUntilItGoes)
+{
+    Peer p;
+    openPeer(p);
+    ASSERT_EQ(1, d4holdIndexes(d));
+    // The holder's own changes go in and are found at once, its count goes on.
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R6");
+    f4assign(d4fieldJVB(d, 2), "szósty");
+    ASSERT_EQ(0, d4append(d));
+    EXPECT_EQ(6, d4recCountDo(d));
+    ASSERT_EQ(0, d4go(d, 2));
+    f4assign(d4fieldJVB(d, 2), "druga");
+    ASSERT_EQ(0, d4writeVB(d, -1));
+    d4tagSelect(d, d4tag(d, "TNAZWA"));
+    EXPECT_EQ(engine::r4success, d4seek(d, "DRUGA"));
+    EXPECT_EQ(2, d4recNo(d));
+    // Another workstation's append and key change wait for the hold: the holder reads
+    // the table as it was meanwhile.
+    ASSERT_EQ(0, p.ask("lock 3"));
+    ASSERT_EQ(0, p.ask("go 3"));
+    p.send("set 2 trzecia zmieniona");
+    p.send("write");
+    p.send("append 1 P");
+    EXPECT_EQ(engine::r4success, d4seek(d, "NAZWA 3"));
+    EXPECT_EQ(3, d4recNo(d));
+    EXPECT_EQ(6, d4recCountDo(d));
+    EXPECT_TRUE(engine::releaseIndexHolds());
+    EXPECT_EQ(0, p.answer()); // set
+    EXPECT_EQ(0, p.answer()); // write
+    EXPECT_EQ(0, p.answer()); // append
+    // Without the hold every change of the other workstation is seen.
+    EXPECT_EQ(7, d4recCountDo(d));
+    EXPECT_EQ(engine::r4success, d4seek(d, "TRZECIA ZMIENIONA"));
+    EXPECT_EQ(3, d4recNo(d));
+    d4tagSelect(d, d4tag(d, "TID"));
+    EXPECT_EQ(engine::r4success, d4seek(d, "P000000"));
+    EXPECT_EQ(7, d4recNo(d));
+    EXPECT_EQ(0, d4check(d));
+}
+
+TEST_F(Share, AHolderThatWaitsForALockLetsItsHoldsGoFirst)
+{
+    // The other workstation holds record 3 and waits for the index to change its key;
+    // the holder then asks for record 3. Were the hold kept through that wait, each
+    // would wait for the other for ever.
+    Peer p;
+    openPeer(p);
+    ASSERT_EQ(0, p.ask("lock 3"));
+    ASSERT_EQ(0, p.ask("go 3"));
+    ASSERT_EQ(0, p.ask("set 2 trzecia"));
+    ASSERT_EQ(1, d4holdIndexes(d));
+    p.send("write");
+    // One attempt: taken by the other workstation; the hold went before the answer.
+    EXPECT_EQ(engine::r4locked, d4lock(d, 3));
+    EXPECT_EQ(0, p.answer()); // the write got the index
+    ASSERT_EQ(0, p.ask("unlock"));
+    EXPECT_EQ(0, d4lock(d, 3));
+    EXPECT_FALSE(d->indexes().front()->held());
+    ASSERT_EQ(0, d4go(d, 3));
+    EXPECT_EQ("trzecia", field(d, 2));
+    EXPECT_EQ(0, d4unlock(d));
+}
