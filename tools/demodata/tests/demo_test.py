@@ -98,6 +98,11 @@ class XWindowAttributes(ctypes.Structure):
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
+class XShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
 IS_VIEWABLE = 2
 Z_PIXMAP = 2
 # A window may go between two questions about it (the loading window does): the X error
@@ -110,7 +115,9 @@ class X:
     through the XTEST extension as a person's mouse would (the programs see an ordinary
     click), and cheap looks at the screen (the top-level windows, their titles and places,
     the pixels of a place), each a few requests in this process, so that a look costs
-    the X server's time, not a program start of its own."""
+    the X server's time, not a program start of its own. The pixels come through a shared
+    memory segment (MIT-SHM) made once: a look copies no picture over the connection and
+    allocates nothing, on either side."""
 
     def __init__(self, display):
         x11 = self.x11 = ctypes.CDLL("libX11.so.6")
@@ -140,9 +147,35 @@ class X:
         x11.XFree.argtypes = [vp]
         self.xtst.XTestFakeMotionEvent.argtypes = [vp, i, i, i, ul]
         self.xtst.XTestFakeButtonEvent.argtypes = [vp, ui, i, ul]
+        xext = self.xext = ctypes.CDLL("libXext.so.6")
+        xext.XShmQueryExtension.argtypes = [vp]
+        xext.XShmCreateImage.argtypes = [vp, vp, ui, i, vp, ctypes.POINTER(XShmSegmentInfo), ui, ui]
+        xext.XShmCreateImage.restype = ctypes.POINTER(XImage)
+        xext.XShmAttach.argtypes = [vp, ctypes.POINTER(XShmSegmentInfo)]
+        xext.XShmDetach.argtypes = [vp, ctypes.POINTER(XShmSegmentInfo)]
+        xext.XShmGetImage.argtypes = [vp, ul, ctypes.POINTER(XImage), i, i, ul]
+        x11.XDefaultVisual.argtypes = [vp, i]
+        x11.XDefaultVisual.restype = vp
+        x11.XDefaultDepth.argtypes = [vp, i]
+        libc = self.libc = ctypes.CDLL(None, use_errno=True)
+        libc.shmget.argtypes = [i, ctypes.c_size_t, i]
+        libc.shmat.argtypes = [i, vp, i]
+        libc.shmat.restype = vp
+        libc.shmdt.argtypes = [vp]
+        libc.shmctl.argtypes = [i, i, vp]
         self.display = x11.XOpenDisplay(display.encode())
         check(self.display, "no connection to the X server " + display)
         x11.XSetErrorHandler(ctypes.cast(X_ERROR_HANDLER, vp))
+        check(xext.XShmQueryExtension(self.display), "the X server shares memory (MIT-SHM)")
+        self.shm = XShmSegmentInfo()
+        self.shm.shmid = libc.shmget(0, SCREEN[0] * SCREEN[1] * 4, 0o1600)  # IPC_PRIVATE, IPC_CREAT | 0600
+        check(self.shm.shmid >= 0, "a shared memory segment")
+        self.shm.shmaddr = libc.shmat(self.shm.shmid, None, 0)
+        check(self.shm.shmaddr not in (None, ctypes.c_void_p(-1).value), "the shared memory segment attached")
+        self.shm.readOnly = 0
+        check(xext.XShmAttach(self.display, ctypes.byref(self.shm)), "the segment attached by the X server")
+        x11.XSync(self.display, 0)
+        libc.shmctl(self.shm.shmid, 0, None)  # IPC_RMID: gone when both sides let go
         self.root = x11.XDefaultRootWindow(self.display)
         self.net_wm_name = x11.XInternAtom(self.display, b"_NET_WM_NAME", 0)
         self.wm_name = x11.XInternAtom(self.display, b"WM_NAME", 0)
@@ -203,22 +236,34 @@ class X:
 
     def pixels(self, place=(0, 0) + SCREEN):
         """What the screen shows in that place: its rows of 32-bit pixels (the colour in the
-        three low bytes, the fourth always 0), the place cut to the screen."""
+        three low bytes, the fourth always 0), the place cut to the screen. The pixels are a
+        view of the shared segment, good until the next look; `taken` is the time by which
+        the X server had copied them."""
         x, y, w, h = place
         x0, y0 = max(0, x), max(0, y)
         x1, y1 = min(SCREEN[0], x + w), min(SCREEN[1], y + h)
         if x1 <= x0 or y1 <= y0:
             return (x0, y0, 0, 0), b""
-        image = self.x11.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0, 0xFFFFFF, Z_PIXMAP)
+        image = self.xext.XShmCreateImage(self.display, self.x11.XDefaultVisual(self.display, 0),
+                                          self.x11.XDefaultDepth(self.display, 0), Z_PIXMAP, None,
+                                          ctypes.byref(self.shm), x1 - x0, y1 - y0)
         check(image, "a picture of the screen")
         i = image.contents
-        check(i.bits_per_pixel == 32 and i.bytes_per_line == 4 * (x1 - x0), "32-bit pixels from the X server")
-        data = ctypes.string_at(i.data, i.bytes_per_line * i.height)
+        i.data = ctypes.cast(self.shm.shmaddr, ctypes.POINTER(ctypes.c_char))
+        got = self.xext.XShmGetImage(self.display, self.root, image, x0, y0, 0xFFFFFF)
+        self.taken = time.monotonic()
+        ok = got and i.bits_per_pixel == 32 and i.bytes_per_line == 4 * (x1 - x0)
+        size = i.bytes_per_line * i.height if ok else 0
+        data = memoryview((ctypes.c_char * size).from_address(self.shm.shmaddr)).cast("B")
+        i.data = None  # the segment is not the image's to free
         i.destroy_image(image)
+        check(ok, "32-bit pixels from the X server")
         return (x0, y0, x1 - x0, y1 - y0), data
 
     def close(self):
+        self.xext.XShmDetach(self.display, ctypes.byref(self.shm))
         self.x11.XCloseDisplay(self.display)
+        self.libc.shmdt(self.shm.shmaddr)
 
 
 class Demo:
@@ -337,12 +382,13 @@ DOCUMENTS_ICON = (82, 45)
 
 def changed(before, after):
     """The share of the colour bytes of a place on the screen that differ between the whole
-    screen's picture before (X.pixels()) and the place's picture after (X.pixels(place))."""
+    screen's picture before (bytes of X.pixels()) and the place's picture after
+    (X.pixels(place))."""
     (x, y, w, h), pixels = after
     differ = 0
     for row in range(h):
         start = ((y + row) * SCREEN[0] + x) * 4
-        a = before[1][start:start + 4 * w]
+        a = before[start:start + 4 * w]
         b = pixels[row * 4 * w:(row + 1) * 4 * w]
         d = (int.from_bytes(a, "big") ^ int.from_bytes(b, "big")).to_bytes(len(a), "big")
         differ += len(d) - d.count(0)  # the fourth byte of every pixel is 0 in both
@@ -357,13 +403,18 @@ def timed_documents(demo):
     before the click. Each look is the trace file first, then a few requests to the X
     server and the pixels of the window's place alone."""
     x, y, _, _ = demo.geometry(BAR)
-    before = demo.x.pixels()
+    before = bytes(demo.x.pixels()[1])
     clicked = demo.x.click(x + DOCUMENTS_ICON[0], y + DOCUMENTS_ICON[1])
     until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument*"))
     place = demo.geometry("Dokument*")
-    shown = until("the documents window painted",
-                  lambda: not demo.window(LOADING) and changed(before, demo.x.pixels(place)) > 0.5)
-    return shown - clicked
+
+    def painted():
+        return not demo.window(LOADING) and changed(before, demo.x.pixels(place)) > 0.5
+
+    until("the documents window painted", painted)
+    # The screen showed it painted when the X server copied the pixels of the last look;
+    # their comparison in this process is no part of the figure.
+    return demo.x.taken - clicked
 
 
 def login_steps(tmp, user, password, go=None):
