@@ -91,8 +91,8 @@ void fbm7load()
 bool fbm7loadStrip(int i, const QString& file, int rows, int cols)
 {
     FBmpFrm& f = fbm7form();
-    QPixmap pm;
-    if (!pm.load(QDir(fbm7pictureFolder()).filePath(file))) return false;
+    const QPixmap pm = forms::loadPixmap(QDir(fbm7pictureFolder()).filePath(file));
+    if (pm.isNull()) return false;
     forms::PictureClip* clip = f.mag(i);
     if (!clip) clip = f.add<forms::PictureClip>(QStringLiteral("Mag"), i);
     clip->setPicture(pm);
@@ -106,9 +106,7 @@ QPixmap fbm7picture(const QString& name)
 {
     for (const PictureFile& p : kPictures) {
         if (name != QLatin1String(p.name)) continue;
-        QPixmap pm;
-        pm.load(pathOf(p.file));
-        return pm;
+        return forms::loadPixmap(pathOf(p.file));
     }
     return QPixmap();
 }

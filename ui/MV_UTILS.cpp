@@ -22,8 +22,10 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -269,9 +271,18 @@ void ut7wait(int ms)
 void ut7waitEvents(int ms)
 {
     const std::int64_t until = sysclock::tickMs() + ms;
-    while (sysclock::tickMs() < until) {
+    for (std::int64_t left = ms; left > 0; left = until - sysclock::tickMs()) {
+        if (QCoreApplication::instance() && !sysclock::isFrozen()) {
+            // Asleep in the event dispatcher until an event comes or the time is up.
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.setTimerType(Qt::PreciseTimer);
+            wake.start(int(std::min<std::int64_t>(left, INT_MAX)));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            continue;
+        }
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        sysclock::sleepMs(std::min<std::int64_t>(5, until - sysclock::tickMs()));
+        sysclock::sleepMs(std::min<std::int64_t>(5, left));
     }
 }
 

@@ -52,7 +52,9 @@ std::int64_t ut7checkMoney(std::int64_t amount4);
 QString ut7packNum(std::int64_t value, int digits);
 std::int64_t ut7unpackNum(const QString& text);
 QString ut7spinner();
-// Waits on the suite clock; the second form processes pending events meanwhile.
+// Waits on the suite clock; the second form processes events meanwhile, each as it comes
+// (a DDE question from another program is answered at once, not at the next turn of a
+// poll); on a frozen clock it advances the clock in steps of 5 ms.
 void ut7wait(int ms);
 void ut7waitEvents(int ms);
 int ut7modalRelease();

@@ -1,6 +1,7 @@
 #include "platform/forms/picclip.h"
 
 #include "platform/forms/form.h"
+#include "platform/forms/picture.h"
 
 #include <algorithm>
 
@@ -15,8 +16,8 @@ void PictureClip::setPicture(const QPixmap& p) { picture_ = p; }
 
 bool PictureClip::loadPicture(const QString& path)
 {
-    QPixmap p;
-    if (!p.load(path)) return false;
+    const QPixmap p = loadPixmap(path);
+    if (p.isNull()) return false;
     picture_ = p;
     return true;
 }

@@ -3,13 +3,31 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QResizeEvent>
 
 namespace forms {
+
+QPixmap loadPixmap(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString key = QStringLiteral("forms_pixmap_") + info.absoluteFilePath() + QLatin1Char('_')
+        + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('_') + QString::number(info.size());
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    QImage image = QImageReader(path).read();
+    if (image.isNull()) return QPixmap();
+    pm = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
 
 // The widget of a picture box: paints background, picture and the kept drawing.
 class PictureSurface : public QFrame {
@@ -81,8 +99,8 @@ void PictureBox::setPicture(const QPixmap& p)
 
 bool PictureBox::loadPicture(const QString& path)
 {
-    QPixmap p;
-    if (!p.load(path)) return false;
+    const QPixmap p = loadPixmap(path);
+    if (p.isNull()) return false;
     setPicture(p);
     return true;
 }
@@ -242,8 +260,8 @@ void Image::setPicture(const QPixmap& p)
 
 bool Image::loadPicture(const QString& path)
 {
-    QPixmap p;
-    if (!p.load(path)) return false;
+    const QPixmap p = loadPixmap(path);
+    if (p.isNull()) return false;
     setPicture(p);
     return true;
 }

@@ -11,6 +11,11 @@
 
 namespace forms {
 
+// The picture file as a pixmap (null when it cannot be read). The decoded image becomes the
+// pixmap in place, without the copy QPixmap::load makes of it; a file read once is kept in
+// QPixmapCache (under its path, time and size) as QPixmap::load keeps it.
+QPixmap loadPixmap(const QString& path);
+
 class PictureSurface;
 
 class PictureBox : public Control {

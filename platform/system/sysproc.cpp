@@ -2,8 +2,15 @@
 
 #include "platform/text/winpath.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace sysproc {
 
@@ -35,16 +42,51 @@ bool startProgram(const QString& folder, const QString& name, const QStringList&
         if (error) *error = QStringLiteral("Brak programu %1 w folderze %2").arg(name, folder);
         return false;
     }
-    QProcess p;
-    p.setProgram(path);
-    p.setArguments(args);
-    p.setWorkingDirectory(QFileInfo(path).absolutePath());
     qint64 id = 0;
-    if (!p.startDetached(&id)) {
+    if (!startDetached(path, args, QFileInfo(path).absolutePath(), QProcessEnvironment::systemEnvironment(), &id)) {
         if (error) *error = QStringLiteral("Nie można uruchomić programu %1").arg(name);
         return false;
     }
     if (pid) *pid = id;
+    return true;
+}
+
+bool startDetached(const QString& path, const QStringList& args, const QString& folder, const QProcessEnvironment& env,
+                   qint64* pid)
+{
+    std::vector<QByteArray> texts;
+    texts.push_back(QFile::encodeName(path));
+    for (const QString& a : args) texts.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> vars;
+    for (const QString& v : env.toStringList()) vars.push_back(v.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const QByteArray dir = QFile::encodeName(folder);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    if (!dir.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int r = posix_spawn(&child, argv[0], &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (r != 0) return false;
+    std::thread([child] {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    }).detach();
+    if (pid) *pid = child;
     return true;
 }
 

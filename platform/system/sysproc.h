@@ -4,6 +4,7 @@
 // belongs to; its name is looked up case-insensitively there, with or without the
 // old platform's ".exe" ending.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +18,13 @@ bool programExists(const QString& folder, const QString& name);
 // Starts the program detached; true when it started. *pid gets its process id.
 bool startProgram(const QString& folder, const QString& name, const QStringList& args = QStringList(),
                   qint64* pid = nullptr, QString* error = nullptr);
+
+// Starts the program file `path` detached: in a session of its own, in `folder`, with the
+// environment `env`, the default handling of every signal and none blocked; true when the
+// file was executed. It is spawned without copying this process (no fork of a large
+// program), and a thread of this process collects its end, so no finished program stays
+// behind as a zombie.
+bool startDetached(const QString& path, const QStringList& args, const QString& folder, const QProcessEnvironment& env,
+                   qint64* pid = nullptr);
 
 } // namespace sysproc

@@ -12,7 +12,7 @@
 #include "platform/system/sysproc.h"
 #include "platform/text/ini.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 sh4State sh4;
@@ -38,14 +38,9 @@ bool sh4startProgram(const QString& name, const QStringList& args, const QString
 {
     const QString path = sysproc::findProgram(ini4programFolder(), name);
     if (path.isEmpty()) return false;
-    QProcess p;
-    p.setProgram(path);
-    p.setArguments(args);
-    p.setWorkingDirectory(ini4programFolder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kSh4WindowHint), hint);
-    p.setProcessEnvironment(env);
-    return p.startDetached();
+    return sysproc::startDetached(path, args, ini4programFolder(), env);
 }
 
 namespace {

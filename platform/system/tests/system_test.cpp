@@ -117,6 +117,51 @@ TEST(SysProc, FindsAndStartsProgramsByNameOnly)
     EXPECT_FALSE(err.isEmpty());
 }
 
+// A program started detached runs in a session of its own, in the folder and environment
+// it was given, with no signal left ignored from its starter; when it ends nothing of it
+// stays behind (no zombie of the starter).
+TEST(SysProc, StartsDetachedInItsOwnSessionAndLeavesNoZombie)
+{
+    QTemporaryDir dir, work;
+    const QString script = dir.path() + "/probe";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "{ echo \"$$\"; cut -d' ' -f6 /proc/$$/stat; pwd; echo \"$SUITE_PROBE\"; echo \"$1\";\n"
+                "  grep SigIgn /proc/$$/status; } > out.tmp && mv out.tmp out.txt\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SUITE_PROBE", "zażółć 1");
+    const auto previous = std::signal(SIGINT, SIG_IGN);
+    qint64 pid = 0;
+    const bool started = sysproc::startDetached(script, {"a b; c"}, work.path(), env, &pid);
+    std::signal(SIGINT, previous);
+    ASSERT_TRUE(started);
+    ASSERT_GT(pid, 0);
+    QFile out(work.path() + "/out.txt");
+    ASSERT_TRUE(waitFor([&] { return out.exists(); }));
+    // Gone altogether: collected, not a zombie.
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(out.readAll()).split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], QString::number(pid));
+    EXPECT_EQ(lines[1], lines[0]); // the session's leader
+    EXPECT_EQ(QFileInfo(lines[2]).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());
+    EXPECT_EQ(lines[3], QStringLiteral("zażółć 1"));
+    EXPECT_EQ(lines[4], QStringLiteral("a b; c"));
+    // The mask of ignored signals (the C library keeps its own internal ones ignored).
+    ASSERT_TRUE(lines[5].startsWith(QStringLiteral("SigIgn:")));
+    bool hex = false;
+    const qulonglong ignored = lines[5].mid(7).trimmed().toULongLong(&hex, 16);
+    ASSERT_TRUE(hex);
+    EXPECT_EQ(ignored & (1ULL << (SIGINT - 1)), 0ULL);
+
+    EXPECT_FALSE(sysproc::startDetached(dir.path() + "/brak", {}, work.path(), env));
+}
+
 // The suite manager's start with the desktop session: the entry names one program, whatever
 // characters its path holds.
 TEST(Autostart, EntryStartsExactlyTheProgramItNames)

@@ -68,31 +68,120 @@ class Xvfb:
             number = f.readline().strip()
         check(number, "Xvfb gave no display")
         self.display = ":" + number
+        self.x = X(self.display)
 
     def stop(self):
+        self.x.close()
         self.proc.terminate()
         self.proc.wait()
 
 
-class Pointer:
-    """The X server's pointer, moved and clicked through the XTEST extension as a person's
-    mouse would (the programs see an ordinary click)."""
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)), ("get_pixel", ctypes.c_void_p),
+                ("put_pixel", ctypes.c_void_p), ("sub_image", ctypes.c_void_p), ("add_pixel", ctypes.c_void_p)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class XShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
+IS_VIEWABLE = 2
+Z_PIXMAP = 2
+# A window may go between two questions about it (the loading window does): the X error
+# that answers the second is no fault of the test.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
+class X:
+    """A connection of the test's own to the X server: the pointer, moved and clicked
+    through the XTEST extension as a person's mouse would (the programs see an ordinary
+    click), and cheap looks at the screen (the top-level windows, their titles and places,
+    the pixels of a place), each a few requests in this process, so that a look costs
+    the X server's time, not a program start of its own. The pixels come through a shared
+    memory segment (MIT-SHM) made once: a look copies no picture over the connection and
+    allocates nothing, on either side."""
 
     def __init__(self, display):
-        self.x11 = ctypes.CDLL("libX11.so.6")
+        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
         self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_ulong]
-        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(display.encode())
+        vp, ul, i, ui = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
+        x11.XOpenDisplay.restype = vp
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XFlush.argtypes = [vp]
+        x11.XSync.argtypes = [vp, i]
+        x11.XCloseDisplay.argtypes = [vp]
+        x11.XSetErrorHandler.argtypes = [vp]
+        x11.XSetErrorHandler.restype = vp
+        x11.XDefaultRootWindow.argtypes = [vp]
+        x11.XDefaultRootWindow.restype = ul
+        x11.XInternAtom.argtypes = [vp, ctypes.c_char_p, i]
+        x11.XInternAtom.restype = ul
+        x11.XQueryTree.argtypes = [vp, ul, ctypes.POINTER(ul), ctypes.POINTER(ul), ctypes.POINTER(ctypes.POINTER(ul)),
+                                   ctypes.POINTER(ui)]
+        x11.XGetWindowProperty.argtypes = [vp, ul, ul, ctypes.c_long, ctypes.c_long, i, ul, ctypes.POINTER(ul),
+                                           ctypes.POINTER(i), ctypes.POINTER(ul), ctypes.POINTER(ul),
+                                           ctypes.POINTER(ctypes.c_void_p)]
+        x11.XGetWindowAttributes.argtypes = [vp, ul, ctypes.POINTER(XWindowAttributes)]
+        x11.XTranslateCoordinates.argtypes = [vp, ul, ul, i, i, ctypes.POINTER(i), ctypes.POINTER(i),
+                                              ctypes.POINTER(ul)]
+        x11.XGetImage.argtypes = [vp, ul, i, i, ui, ui, ul, i]
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
+        x11.XFree.argtypes = [vp]
+        self.xtst.XTestFakeMotionEvent.argtypes = [vp, i, i, i, ul]
+        self.xtst.XTestFakeButtonEvent.argtypes = [vp, ui, i, ul]
+        xext = self.xext = ctypes.CDLL("libXext.so.6")
+        xext.XShmQueryExtension.argtypes = [vp]
+        xext.XShmCreateImage.argtypes = [vp, vp, ui, i, vp, ctypes.POINTER(XShmSegmentInfo), ui, ui]
+        xext.XShmCreateImage.restype = ctypes.POINTER(XImage)
+        xext.XShmAttach.argtypes = [vp, ctypes.POINTER(XShmSegmentInfo)]
+        xext.XShmDetach.argtypes = [vp, ctypes.POINTER(XShmSegmentInfo)]
+        xext.XShmGetImage.argtypes = [vp, ul, ctypes.POINTER(XImage), i, i, ul]
+        x11.XDefaultVisual.argtypes = [vp, i]
+        x11.XDefaultVisual.restype = vp
+        x11.XDefaultDepth.argtypes = [vp, i]
+        libc = self.libc = ctypes.CDLL(None, use_errno=True)
+        libc.shmget.argtypes = [i, ctypes.c_size_t, i]
+        libc.shmat.argtypes = [i, vp, i]
+        libc.shmat.restype = vp
+        libc.shmdt.argtypes = [vp]
+        libc.shmctl.argtypes = [i, i, vp]
+        self.display = x11.XOpenDisplay(display.encode())
         check(self.display, "no connection to the X server " + display)
+        x11.XSetErrorHandler(ctypes.cast(X_ERROR_HANDLER, vp))
+        check(xext.XShmQueryExtension(self.display), "the X server shares memory (MIT-SHM)")
+        self.shm = XShmSegmentInfo()
+        self.shm.shmid = libc.shmget(0, SCREEN[0] * SCREEN[1] * 4, 0o1600)  # IPC_PRIVATE, IPC_CREAT | 0600
+        check(self.shm.shmid >= 0, "a shared memory segment")
+        self.shm.shmaddr = libc.shmat(self.shm.shmid, None, 0)
+        check(self.shm.shmaddr not in (None, ctypes.c_void_p(-1).value), "the shared memory segment attached")
+        self.shm.readOnly = 0
+        check(xext.XShmAttach(self.display, ctypes.byref(self.shm)), "the segment attached by the X server")
+        x11.XSync(self.display, 0)
+        libc.shmctl(self.shm.shmid, 0, None)  # IPC_RMID: gone when both sides let go
+        self.root = x11.XDefaultRootWindow(self.display)
+        self.net_wm_name = x11.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        self.wm_name = x11.XInternAtom(self.display, b"WM_NAME", 0)
 
     def click(self, x, y):
+        """Clicks there: the time the release reached the X server (a click acts on it)."""
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
         self.x11.XSync(self.display, 0)
         time.sleep(0.1)  # the pointer's arrival is an event of its own to the window
@@ -101,9 +190,80 @@ class Pointer:
         time.sleep(0.05)
         self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
         self.x11.XSync(self.display, 0)
+        return time.monotonic()
+
+    def title(self, window):
+        """The window's title (its UTF-8 name, else its plain one), or None."""
+        for atom in (self.net_wm_name, self.wm_name):
+            kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.c_void_p()
+            if self.x11.XGetWindowProperty(self.display, window, atom, 0, 1024, 0, 0, ctypes.byref(kind),
+                                           ctypes.byref(size), ctypes.byref(count), ctypes.byref(after),
+                                           ctypes.byref(data)) != 0:
+                return None
+            text = ctypes.string_at(data, count.value) if data.value and size.value == 8 else None
+            if data.value:
+                self.x11.XFree(data)
+            if text is not None:
+                return text.decode("utf-8", "replace")
+        return None
+
+    def windows(self, title):
+        """The places (x, y, width, height) of the mapped top-level windows of that title (a
+        program has hidden ones too); a title ending in "*" names the windows whose titles
+        begin with the rest."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x11.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return []
+        ids = [children[n] for n in range(count.value)]
+        if children:
+            self.x11.XFree(children)
+        places = []
+        for wid in ids:
+            name = self.title(wid)
+            if name is None or not (name.startswith(title[:-1]) if title.endswith("*") else name == title):
+                continue
+            a = XWindowAttributes()
+            if not self.x11.XGetWindowAttributes(self.display, wid, ctypes.byref(a)) or a.map_state != IS_VIEWABLE:
+                continue
+            x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+            if self.x11.XTranslateCoordinates(self.display, wid, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                              ctypes.byref(child)):
+                places.append((x.value, y.value, a.width, a.height))
+        return places
+
+    def pixels(self, place=(0, 0) + SCREEN):
+        """What the screen shows in that place: its rows of 32-bit pixels (the colour in the
+        three low bytes, the fourth always 0), the place cut to the screen. The pixels are a
+        view of the shared segment, good until the next look; `taken` is the time by which
+        the X server had copied them."""
+        x, y, w, h = place
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(SCREEN[0], x + w), min(SCREEN[1], y + h)
+        if x1 <= x0 or y1 <= y0:
+            return (x0, y0, 0, 0), b""
+        image = self.xext.XShmCreateImage(self.display, self.x11.XDefaultVisual(self.display, 0),
+                                          self.x11.XDefaultDepth(self.display, 0), Z_PIXMAP, None,
+                                          ctypes.byref(self.shm), x1 - x0, y1 - y0)
+        check(image, "a picture of the screen")
+        i = image.contents
+        i.data = ctypes.cast(self.shm.shmaddr, ctypes.POINTER(ctypes.c_char))
+        got = self.xext.XShmGetImage(self.display, self.root, image, x0, y0, 0xFFFFFF)
+        self.taken = time.monotonic()
+        ok = got and i.bits_per_pixel == 32 and i.bytes_per_line == 4 * (x1 - x0)
+        size = i.bytes_per_line * i.height if ok else 0
+        data = memoryview((ctypes.c_char * size).from_address(self.shm.shmaddr)).cast("B")
+        i.data = None  # the segment is not the image's to free
+        i.destroy_image(image)
+        check(ok, "32-bit pixels from the X server")
+        return (x0, y0, x1 - x0, y1 - y0), data
 
     def close(self):
+        self.xext.XShmDetach(self.display, ctypes.byref(self.shm))
         self.x11.XCloseDisplay(self.display)
+        self.libc.shmdt(self.shm.shmaddr)
 
 
 class Demo:
@@ -111,6 +271,7 @@ class Demo:
 
     def __init__(self, tmp, xvfb, name, steps):
         self.tmp = tmp
+        self.x = xvfb.x
         self.log = os.path.join(tmp, name + ".forms")
         self.trace_path = os.path.join(tmp, name + ".dok")
         script = os.path.join(tmp, name + ".script")
@@ -150,42 +311,15 @@ class Demo:
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
         return path
 
-    def screen(self):
-        """What the screen shows: its pixels row by row, three bytes (RGB) each."""
-        r = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env, check=True,
-                           capture_output=True)
-        check(len(r.stdout) == SCREEN[0] * SCREEN[1] * 3, "a picture of the whole screen")
-        return r.stdout
-
-    def windows(self, title):
-        """The ids of the top-level windows of that title (a program has hidden ones too); a
-        title ending in "*" names the windows whose titles begin with the rest."""
-        r = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True, text=True)
-        if title.endswith("*"):
-            pattern = re.escape('"' + title[:-1]) + r'[^"]*"'
-        else:
-            pattern = re.escape('"' + title + '"')
-        return re.findall(r"^\s*(0x[0-9a-f]+) " + pattern, r.stdout, re.M)
-
-    def shown(self, title):
-        """xwininfo's answer of the mapped window of that title, or ""."""
-        for wid in self.windows(title):
-            r = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True)
-            if r.returncode == 0 and "IsViewable" in r.stdout:
-                return r.stdout
-        return ""
-
     def geometry(self, title):
         """The window's upper left corner on the screen and its size."""
-        info = self.shown(title)
-        check(info, "no window " + title)
-        v = {k: int(re.search(k + r":\s+(-?\d+)", info).group(1))
-             for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
-        return v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"]
+        places = self.x.windows(title)
+        check(places, "no window " + title)
+        return places[0]
 
     def window(self, title):
         """Whether a window of that title is mapped."""
-        return bool(self.shown(title))
+        return bool(self.x.windows(title))
 
     def trace(self):
         """The documents program's start steps, one a line."""
@@ -246,35 +380,41 @@ def timed_login(demo, tmp, go):
 DOCUMENTS_ICON = (82, 45)
 
 
-def changed(before, after, place):
-    """The share of the bytes of the place (x, y, width, height) on the screen that differ
-    between two pictures of it."""
-    x, y, w, h = place
-    differ = total = 0
-    for row in range(max(0, y), min(SCREEN[1], y + h)):
-        start = (row * SCREEN[0] + max(0, x)) * 3
-        end = (row * SCREEN[0] + min(SCREEN[0], x + w)) * 3
-        a, b = before[start:end], after[start:end]
+def changed(before, after):
+    """The share of the colour bytes of a place on the screen that differ between the whole
+    screen's picture before (bytes of X.pixels()) and the place's picture after
+    (X.pixels(place))."""
+    (x, y, w, h), pixels = after
+    differ = 0
+    for row in range(h):
+        start = ((y + row) * SCREEN[0] + x) * 4
+        a = before[start:start + 4 * w]
+        b = pixels[row * 4 * w:(row + 1) * 4 * w]
         d = (int.from_bytes(a, "big") ^ int.from_bytes(b, "big")).to_bytes(len(a), "big")
-        differ += len(d) - d.count(0)
-        total += len(d)
-    return differ / total if total else 0.0
+        differ += len(d) - d.count(0)  # the fourth byte of every pixel is 0 in both
+    return differ / (3 * w * h) if w * h else 0.0
 
 
-def timed_documents(demo, pointer):
-    """Clicks the bar's documents icon: the seconds to the documents window on screen, its
-    start done, its loading window gone and the window painted. A window the X server maps
-    shows what lay beneath it until its program paints it, so most of its place must show
-    something else than before the click."""
+def timed_documents(demo):
+    """Clicks the bar's documents icon: the seconds from the click (the button's release,
+    on which it acts) to the documents window on screen, its start done, its loading
+    window gone and the window painted. A window the X server maps shows what lay beneath
+    it until its program paints it, so most of its place must show something else than
+    before the click. Each look is the trace file first, then a few requests to the X
+    server and the pixels of the window's place alone."""
     x, y, _, _ = demo.geometry(BAR)
-    before = demo.screen()
-    pressed = time.monotonic()
-    pointer.click(x + DOCUMENTS_ICON[0], y + DOCUMENTS_ICON[1])
+    before = bytes(demo.x.pixels()[1])
+    clicked = demo.x.click(x + DOCUMENTS_ICON[0], y + DOCUMENTS_ICON[1])
     until("the documents window", lambda: "running" in demo.trace() and demo.window("Dokument*"))
     place = demo.geometry("Dokument*")
-    shown = until("the documents window painted",
-                  lambda: not demo.window(LOADING) and changed(before, demo.screen(), place) > 0.5)
-    return shown - pressed
+
+    def painted():
+        return not demo.window(LOADING) and changed(before, demo.x.pixels(place)) > 0.5
+
+    until("the documents window painted", painted)
+    # The screen showed it painted when the X server copied the pixels of the last look;
+    # their comparison in this process is no part of the figure.
+    return demo.x.taken - clicked
 
 
 def login_steps(tmp, user, password, go=None):
@@ -430,7 +570,7 @@ def digest(folders):
     return h.hexdigest()
 
 
-def bench(tmp, xvfb, runs, pointer):
+def bench(tmp, xvfb, runs):
     figures = {"bar after OK": [], "bar after the login window": [], "documents window after the button": []}
     for n in range(BENCH):
         name = "bench%d" % n
@@ -440,7 +580,7 @@ def bench(tmp, xvfb, runs, pointer):
         a, b = timed_login(run, tmp, name)
         figures["bar after OK"].append(a)
         figures["bar after the login window"].append(b)
-        figures["documents window after the button"].append(timed_documents(run, pointer))
+        figures["documents window after the button"].append(timed_documents(run))
         run.end()
     for what, values in figures.items():
         values.sort()
@@ -453,7 +593,6 @@ def main():
     tmp = tempfile.mkdtemp(prefix="demo-")
     os.mkdir(os.path.join(tmp, "run"), 0o700)
     xvfb = Xvfb(tmp)
-    pointer = Pointer(xvfb.display)
     runs = []
     try:
         data, index = os.path.join(tmp, "demo", "DANE"), os.path.join(tmp, "demo", "INDEKSY")
@@ -474,7 +613,7 @@ def main():
 
         # The bar's documents icon ("RUN,DOKUMENT") starts the documents program, which asks
         # the suite manager for the current user and his rights.
-        documents_after_button = timed_documents(demo, pointer)
+        documents_after_button = timed_documents(demo)
         print("documents window:", demo.shot("demo_documents.png"))
         print("first run: bar %.3f s after OK (%.3f s after the login window closed), documents window %.3f s "
               "after the button" % (bar_after_ok, bar_after_close, documents_after_button))
@@ -508,11 +647,10 @@ def main():
         check(digest([data, index]) == before, "the second run keeps the data")
 
         if BENCH:
-            bench(tmp, xvfb, runs, pointer)
+            bench(tmp, xvfb, runs)
     finally:
         for run in runs:
             run.end()
-        pointer.close()
         xvfb.stop()
     shutil.rmtree(tmp, ignore_errors=True)
     print("demo test passed")
