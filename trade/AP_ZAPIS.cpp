@@ -329,9 +329,25 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
     return 1;
 }
 
+namespace {
+// The save looks up the lines, the stock, its history, the lots and the dictionary many
+// times: their indexes are held for reading through the header and line save (and let go
+// at once whenever the program waits for a lock or a person).
+struct IndexHolds {
+    IndexHolds()
+    {
+        for (dbHndl h : {hDokument, hTowDok, hTowMag, hTowPz, sys4Handle(), slow4handle()}) z4holdIndexes(h);
+    }
+    ~IndexHolds() { z4releaseIndexHolds(); }
+    IndexHolds(const IndexHolds&) = delete;
+    IndexHolds& operator=(const IndexHolds&) = delete;
+};
+} // namespace
+
 // --- The header save --------------------------------------------------------------------------
 std::int16_t dok__Zapisz()
 {
+    const IndexHolds holds;
     OpenDokRecord& d = OpenDok;
     const dbHndl h = hDokument;
     progress(trtext::saveProgress);
@@ -431,6 +447,7 @@ std::int16_t dok__Zapisz()
 // --- Delete -----------------------------------------------------------------------------------
 std::int16_t dok__Delete()
 {
+    const IndexHolds holds;
     OpenDokRecord& d = OpenDok;
     const dbHndl h = hDokument;
     if (d.recNo == 0) return 0;
@@ -514,7 +531,6 @@ std::int16_t finish(bool ok)
     if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
     if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
     if (sys4Defer(false) < 0) ok = false;
-    z4releaseIndexHolds();
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4Commit() != 0) ok = false;
@@ -537,9 +553,6 @@ bool holdStockAndLots()
         return false;
     }
     sys4Defer(true);
-    // The save looks up the lines, the stock, its history and the lots many times: their
-    // indexes are held for reading until its end (let go at once whenever it waits).
-    for (dbHndl h : {hDokument, hTowDok, hTowMag, hTowPz, sys4Handle(), slow4handle()}) z4holdIndexes(h);
     return true;
 }
 
