@@ -331,14 +331,20 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
 
 namespace {
 // The save looks up the lines, the stock, its history, the lots and the dictionary many
-// times: their indexes are held for reading through the header and line save (and let go
-// at once whenever the program waits for a lock or a person).
+// times: their indexes are held for reading through the header and line save, or the
+// driver's whole save (and let go at once whenever the program waits for a lock or a
+// person). The outermost of nested holds lets them go.
+int g_holdDepth = 0;
 struct IndexHolds {
     IndexHolds()
     {
+        if (g_holdDepth++ > 0) return;
         for (dbHndl h : {hDokument, hTowDok, hTowMag, hTowPz, sys4Handle(), slow4handle()}) z4holdIndexes(h);
     }
-    ~IndexHolds() { z4releaseIndexHolds(); }
+    ~IndexHolds()
+    {
+        if (--g_holdDepth == 0) z4releaseIndexHolds();
+    }
     IndexHolds(const IndexHolds&) = delete;
     IndexHolds& operator=(const IndexHolds&) = delete;
 };
@@ -608,6 +614,7 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
         ib7msg(trtext::saveHoldRefused, 16);
         return refused();
     }
+    const IndexHolds holds;
     if (!form.date.isEmpty()) d.DATA = form.date;
     if (approve && d.prof.approveTo != QLatin1Char(' ')) {
         d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
@@ -659,6 +666,7 @@ std::int16_t zap4Delete()
         ib7msg(trtext::saveHoldRefused, 16);
         return refused();
     }
+    const IndexHolds holds;
     bool ok = tr4LogRec(hDokument, d.recNo) == 0;
     if (ok) dok__Delete();
     const std::int16_t r = before.restore(finish(ok));
