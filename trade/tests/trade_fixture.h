@@ -96,6 +96,18 @@ inline void resetModules()
     fm4initFormats();
 }
 
+// The workstation of a test closed: its sections ended, its tables and engine closed and
+// every module put back.
+inline void closeWorkstation()
+{
+    b4_EndSet(-1);
+    b4_resetForTests();
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    resetModules();
+}
+
 // The settings of a workstation on the data folder `path` (a path of this system): the
 // folders as the settings file gives them, then the engine.
 inline void startWorkstation(const QString& path, const QString& station)
@@ -388,12 +400,7 @@ protected:
     }
     void TearDown() override
     {
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        resetModules();
+        closeWorkstation();
         ib7seam::disable();
         sysclock::useRealTime();
     }

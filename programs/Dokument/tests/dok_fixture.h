@@ -204,12 +204,7 @@ public:
         if (chosen) his4LoadFifoLifo(); // FIFO, as a first start chose it
         more();
         tr4resetForTests();
-        b4_EndSet(-1);
-        b4_resetForTests();
-        fl4closeAll();
-        code4initUndo(dbEngine);
-        dbEngine = nullptr;
-        tradetest::resetModules();
+        tradetest::closeWorkstation();
         ib7seam::disable();
     }
     void seed(Station& s)

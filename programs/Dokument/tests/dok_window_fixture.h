@@ -92,12 +92,7 @@ inline bool openAllTables()
 inline void closeWindowWorkstation()
 {
     mainWindowDestroyForTests();
-    b4_EndSet(-1);
-    b4_resetForTests();
-    fl4closeAll();
-    code4initUndo(dbEngine);
-    dbEngine = nullptr;
-    tradetest::resetModules();
+    tradetest::closeWorkstation();
     ll7resetForTests();
 }
 
