@@ -761,6 +761,12 @@ std::int16_t tow__ExpandKit()
     }
     const std::int32_t kit = z4readLong(hTowHurt, F_TH_IDT);
     const std::int32_t unit = z4readLong(hTowHurt, 5);
+    // A kit found again among its own components would be expanded without end.
+    if (kpl_ContainsItself(QString(), kit)) {
+        suiteBeep();
+        ib7msg(trtext::kitContainsItself.arg(z4readStr(hTowHurt, F_TH_NAZWA).trimmed()), 16);
+        return -1;
+    }
     const QString typed = ib7input(trtext::kitCountTitle, trtext::kitCountDescription, QStringLiteral("1"));
     Money n = typedNumber(typed);
     if (n <= Money()) return 1;

@@ -1,6 +1,7 @@
 #include "trade/AP_TOWZAP.h"
 
 #include "trade/AP_DOKUMENT.h"
+#include "trade/AP_PZCENA.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
@@ -63,6 +64,29 @@ const QString kNoExpiryDay = QStringLiteral("99999");
 bool g_failed = false;
 // Records journaled in this save: (handle, record).
 std::set<std::pair<dbHndl, std::int32_t>> g_journaled;
+
+// What the save knows of each row before it writes anything. Lots and the lines of a
+// transfer in are found by the document and the line's position, so they are looked up
+// by the positions the records have on disk before any of them moves: the save then takes
+// each one along to its line's new position, and a new line never finds the record of a
+// line that stood (or was deleted) at its position.
+struct RowPlan {
+    std::int16_t diskPoz = 0; // POZ of the line's record as stored (0: a new line)
+    std::int16_t newPoz = 0; // POZ the line's records are written with
+    std::int32_t lot = 0; // the receipt lot of the line (0: none yet)
+    std::int32_t partner = 0; // the line of the transfer in (0: none yet)
+};
+std::vector<RowPlan> g_plan;
+
+RowPlan& planOf(std::int32_t row)
+{
+    static RowPlan none;
+    if (row <= 0 || row >= static_cast<std::int32_t>(g_plan.size())) {
+        none = RowPlan{};
+        return none;
+    }
+    return g_plan[static_cast<std::size_t>(row)];
+}
 
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 QString at(const QString& s, int i) { return i < s.size() ? s.mid(i, 1) : QString(); }
@@ -139,17 +163,28 @@ void historyRecalcIfNeeded(std::int32_t idm, std::int32_t idt, const QString& da
     if (his4NeedsRecalc(OpenDok.IDLAN, idm, idt, date) == -1) historyRecalc(idm, idt, date);
 }
 
-// The lot of a receipt line: sought by its record or by the document's id and the position;
-// appended (journaled ahead) when `append`. The record number, 0 when there is none, -1
-// when the append failed.
-std::int32_t receiptLot(const DokLine& line, std::int16_t position, bool append)
+// The first live record of the table under the tag whose key begins with `key` and whose
+// POZ field is the position: 0 when there is none.
+std::int32_t liveAt(dbHndl h, const QString& tag, const QString& key, int pozField, std::int16_t position)
+{
+    if (h == 0 || position <= 0) return 0;
+    for (std::int16_t rc = z4seek(h, tag, key); rc == 0 && z4keyValue(h).startsWith(key); rc = z4skip(h, 1))
+        if (z4deleted(h) == 0 && z4readLong(h, pozField) == position) return z4recNo(h);
+    return 0;
+}
+
+bool receiptKind()
+{
+    QString kind = OpenDok.RDOK;
+    if (kind == QLatin1String("K") && OpenDok.connState == QLatin1String("+")) kind = QStringLiteral("N");
+    return is(kind, "PJN");
+}
+
+// A new lot for the receipt line, appended through the journal: its record, -1 when the
+// append failed.
+std::int32_t appendLot(const DokLine& line, std::int16_t position)
 {
     if (hTowPz == 0) return -1;
-    if (line.lotRec > 0 && z4go(hTowPz, line.lotRec) == 0 && z4deleted(hTowPz) == 0) return line.lotRec;
-    const QString key = OpenDok.IDLAN + pad(OpenDok.IDF, 7) + pad(position, 4) + line.EXPOZ;
-    if (position > 0 && z4seek(hTowPz, QStringLiteral("TPzIDF"), key) == 0 && z4readLong(hTowPz, F_PZ_POZ) == position)
-        return z4recNo(hTowPz);
-    if (!append) return 0;
     if (z4appendStart(hTowPz, 0) != 0) return -1;
     z4blank(hTowPz);
     z4writeStr(OpenDok.IDLAN, hTowPz, F_PZ_IDLAN);
@@ -163,6 +198,61 @@ std::int32_t receiptLot(const DokLine& line, std::int16_t position, bool append)
     if (rec <= 0) return -1;
     g_journaled.insert({hTowPz, rec});
     return rec;
+}
+
+// The plan of every row of the document's own lines: the positions on disk and to come
+// and the lots of stored receipt lines (their lot record, else the lot at the record's
+// position). Positions kept on disk (a connected document whose kind keeps them) stay; a
+// line that takes a new position takes the one it shows unless a kept line holds it.
+void planRows()
+{
+    const OpenDokRecord& d = OpenDok;
+    g_plan.assign(static_cast<std::size_t>(dokLines.count) + 1, RowPlan{});
+    const bool keepPositions = d.connMode == 1 && d.prof.renumberConnLines != 0;
+    const bool receipt = receiptKind();
+    std::set<std::int16_t> used;
+    std::vector<std::int32_t> toNumber;
+    for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+        const DokLine& line = dokLines[row];
+        RowPlan& plan = g_plan[static_cast<std::size_t>(row)];
+        if (line.lineRec > 0 && z4go(hTowDok, line.lineRec) == 0)
+            plan.diskPoz = static_cast<std::int16_t>(z4readLong(hTowDok, F_TD_POZ));
+        if (!tow__IsLive(line)) {
+            plan.newPoz = plan.diskPoz;
+        } else if (keepPositions && plan.diskPoz > 0) {
+            plan.newPoz = plan.diskPoz;
+            used.insert(plan.newPoz);
+        } else {
+            toNumber.push_back(row);
+        }
+        if (receipt && line.lineRec > 0 && !isService(line) && hTowPz != 0) {
+            if (line.lotRec > 0 && z4go(hTowPz, line.lotRec) == 0 && z4deleted(hTowPz) == 0
+                && z4readLong(hTowPz, F_PZ_IDF) == d.IDF)
+                plan.lot = line.lotRec;
+            else
+                plan.lot = liveAt(hTowPz, QStringLiteral("TPzIDF"),
+                                  d.IDLAN + pad(d.IDF, 7) + pad(plan.diskPoz, 4) + line.EXPOZ, F_PZ_POZ, plan.diskPoz);
+        }
+    }
+    for (const std::int32_t row : toNumber) {
+        RowPlan& plan = g_plan[static_cast<std::size_t>(row)];
+        std::int16_t poz = dokLines[row].POZ;
+        if (poz <= 0 || used.count(poz) != 0) poz = static_cast<std::int16_t>(used.empty() ? 1 : *used.rbegin() + 1);
+        plan.newPoz = poz;
+        used.insert(poz);
+    }
+}
+
+// The lines of the transfer in that stand for the rows' stored lines, found at the
+// positions the own lines have on disk, before any of them is written.
+void planPartners()
+{
+    const OpenDokRecord& d = OpenDok;
+    for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+        RowPlan& plan = planOf(row);
+        plan.partner = liveAt(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(d.IDLAN, d.IDF2, 0, QString())
+                                  + pad(plan.diskPoz, 4), F_TD_POZ, plan.diskPoz);
+    }
 }
 
 // The stock record of the item in the warehouse, journaled ahead (cached for own lines);
@@ -189,9 +279,6 @@ bool journalLinesAhead(std::vector<std::int32_t>& taken)
 {
     const OpenDokRecord& d = OpenDok;
     taken.assign(static_cast<std::size_t>(dokLines.count) + 1, 0);
-    QString kind = d.RDOK;
-    if (kind == QLatin1String("K") && d.connState == QLatin1String("+")) kind = QStringLiteral("N");
-    const bool receipt = is(kind, "PJN");
     tr4BatchBegin();
     bool ok = true;
     for (std::int32_t row = 1; ok && row <= dokLines.count; ++row) {
@@ -216,12 +303,7 @@ bool journalLinesAhead(std::vector<std::int32_t>& taken)
         if (ok && line.storedIDT != 0 && (changed || line.deleted != 0))
             ok = journalStockAhead(d.IDM, line.storedIDT, nullptr);
         if (ok && line.deleted == 0) ok = journalStockAhead(d.IDM, line.IDT, changed ? nullptr : &line.stockRec);
-        if (ok && receipt && !isService(line)) {
-            for (const std::int16_t position : {line.storedPOZ, line.POZ}) {
-                const std::int32_t lot = position > 0 ? receiptLot(line, position, false) : 0;
-                if (lot > 0) ok = ok && journalOnce(hTowPz, lot);
-            }
-        }
+        if (ok && planOf(row).lot > 0) ok = journalOnce(hTowPz, planOf(row).lot);
     }
     const bool synced = tr4BatchEnd() == 0;
     return ok && synced;
@@ -253,18 +335,19 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
     DokLine& line = dokLines[row];
     if (isService(line)) return 0;
     if (d.isReturn) {
-        if (d.returnMode)
-            roz4SetLine(line.srcDok,
-                        line.srcLine > 0 && tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
+        if (d.returnMode && reverse)
+            // What the line took back then: the lot of its stored source.
+            roz4SetLine(static_cast<std::int32_t>(ut7unpackNum(line.storedEXSTR.left(4))),
+                        static_cast<std::int32_t>(ut7unpackNum(line.storedEXSTR.mid(4, 3))));
+        else if (d.returnMode)
+            roz4SetLine(line.srcDok, line.srcLine);
         else if (line.srcLine <= 0)
             roz4SetLine(d.IDF2, 0);
         else
             roz4SetLine(d.IDF2, tow__ValidOrigRow(line.srcLine) ? dokSrcLines[line.srcLine].POZ : 0);
     }
-    QString kind = d.RDOK;
-    if (kind == QLatin1String("K") && d.connState == QLatin1String("+")) kind = QStringLiteral("N");
     const bool approved = d.dokState != QLatin1String("S");
-    if (!is(kind, "PJN")) {
+    if (!receiptKind()) {
         if (!approved || physicalDelta.isZero()) return 0;
         const std::int32_t r = reverse
             ? kw4UpdateTowRec(line.storedPOZ, line.storedIDT, physicalDelta, d.IDDK2, d.pzParams, at(d.TYP, 4))
@@ -276,8 +359,9 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
         settlement = at(d.TYP, 4).trimmed();
         if (settlement.isEmpty()) settlement = QStringLiteral("G");
     }
+    RowPlan& plan = planOf(row);
     if (reverse) {
-        const std::int32_t rec = receiptLot(line, line.storedPOZ, false);
+        const std::int32_t rec = plan.lot;
         if (rec <= 0) return 0;
         if (!journalOnce(hTowPz, rec) || z4go(hTowPz, rec) != 0) return -1;
         const Money ile = toMoney(z4readDouble(hTowPz, F_PZ_ILE)) + physicalDelta;
@@ -285,21 +369,32 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
         if (!settlement.isEmpty() && !ile.isZero()) {
             ib7note(trtext::lotNote + QString::number(line.storedIDT) + trtext::lotNoteQty + ile.toText());
             roz4Resell(d.IDLAN, line.storedIDT, d.DATA);
+            z4go(hTowPz, rec);
         }
         if (line.deleted != 0 || line.IDT == 0) {
             z4writeStr(QString(), hTowPz, F_PZ_TYP);
             z4writeLong(0, hTowPz, F_PZ_POZ);
             z4delete(hTowPz);
             line.lotRec = 0;
+            plan.lot = 0;
         }
         return z4flushRec(hTowPz) < 0 ? -1 : 0;
     }
-    const std::int32_t rec = receiptLot(line, line.storedPOZ > 0 ? line.storedPOZ : line.POZ, true);
+    // A new line opens a lot of its own: the lot of a line that stood at its position
+    // went with that line.
+    const bool opened = plan.lot <= 0;
+    const std::int32_t rec = opened ? appendLot(line, plan.newPoz) : plan.lot;
     if (rec <= 0) return -1;
     if (!journalOnce(hTowPz, rec) || z4go(hTowPz, rec) != 0) return -1;
+    plan.lot = rec;
     if (line.deleted == 0) line.lotRec = rec;
     const Money ile = toMoney(z4readDouble(hTowPz, F_PZ_ILE)) + physicalDelta;
     z4writeDouble(ile.toDouble(), hTowPz, F_PZ_ILE);
+    // The lot goes with its line: its goods, its position and the document's date.
+    z4writeLong(line.IDT, hTowPz, F_PZ_IDT);
+    z4writeLong(plan.newPoz, hTowPz, F_PZ_POZ);
+    z4writeStr(line.EXPOZ, hTowPz, F_PZ_EXPOZ);
+    z4writeStr(dayOf(d.DATA), hTowPz, F_PZ_CDATA);
     z4writeLong(d.IDDK2, hTowPz, F_PZ_IDD);
     z4writeLong(d.pzParams, hTowPz, F_PZ_GRUPA);
     z4writeStr(settlement, hTowPz, F_PZ_TYP);
@@ -307,7 +402,12 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
     const std::int64_t cents = std::llround(line.price2.toDouble() * 100.0);
     z4writeStr(ut7packNum(cents, 4), hTowPz, F_PZ_CCENA2);
     if (z4flushRec(hTowPz) < 0) return -1;
-    if (!settlement.isEmpty()) roz4Resell(d.IDLAN, line.IDT, d.DATA);
+    if (!settlement.isEmpty()) {
+        // The lot of a new line: the sales move only when it is not the newest of its goods.
+        roz4ForceNew = opened;
+        roz4Resell(d.IDLAN, line.IDT, d.DATA);
+        roz4ForceNew = false;
+    }
     return 0;
 }
 
@@ -405,14 +505,19 @@ std::int16_t tow__Zapisz(int mode)
     };
 
     std::vector<std::int32_t> taken;
+    if (!connected) planRows();
     if (!connected && !journalLinesAhead(taken)) {
         fail();
         return -1;
     }
+    if (connected) planPartners();
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         DokLine& line = dokLines[row];
-        if (line.lineRec == 0 && line.deleted != 0) continue;
-        if (line.IDT == 0 && line.storedIDT == 0 && line.lineRec == 0) continue;
+        // A deleted line of the transfer out no longer has its record (the own lines
+        // were written first), but its transfer-in line still stands.
+        if (!connected && line.lineRec == 0 && line.deleted != 0) continue;
+        if (connected && line.deleted != 0 && planOf(row).partner == 0) continue;
+        if (line.IDT == 0 && line.storedIDT == 0 && line.lineRec == 0 && planOf(row).partner == 0) continue;
         // The record the line goes into.
         bool appending = false;
         std::int32_t rec = 0;
@@ -426,8 +531,9 @@ std::int16_t tow__Zapisz(int mode)
                 rec = line.lineRec;
             }
         } else {
-            const QString key = dbf4keyTDokIdf(d.IDLAN, d.IDF2, line.POZ, line.EXPOZ);
-            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), key) == 0) rec = z4recNo(hTowDok);
+            // The transfer in's line of this row, as found before any was written.
+            rec = planOf(row).partner;
+            if (rec == 0 && !tow__IsLive(line)) continue;
         }
         const std::int32_t placeholder = connected ? 0 : taken[static_cast<std::size_t>(row)];
         if (placeholder > 0) {
@@ -455,14 +561,11 @@ std::int16_t tow__Zapisz(int mode)
             return -1;
         }
         // The fields.
-        const bool renumberOnlyNew = d.connMode == 1 && d.prof.renumberConnLines != 0;
         z4writeStr(d.IDLAN, hTowDok, F_TD_IDLAN);
         z4writeLong(idf, hTowDok, F_TD_IDF);
         z4writeStr(kind, hTowDok, F_TD_RDOK);
-        if (!renumberOnlyNew || appending || z4readLong(hTowDok, F_TD_POZ) == 0) {
-            z4writeLong(line.POZ, hTowDok, F_TD_POZ);
-            z4writeStr(line.EXPOZ, hTowDok, F_TD_EXPOZ);
-        }
+        z4writeLong(planOf(row).newPoz, hTowDok, F_TD_POZ);
+        z4writeStr(line.EXPOZ, hTowDok, F_TD_EXPOZ);
         z4writeLong(line.deleted != 0 && line.IDT == 0 ? line.storedIDT : line.IDT, hTowDok, F_TD_IDT);
         z4writeLong(warehouse, hTowDok, F_TD_IDM);
         z4writeStr(dayOf(date), hTowDok, F_TD_CDATA);
@@ -560,8 +663,8 @@ std::int16_t tow__UpdateSalePrice()
 {
     const OpenDokRecord& d = OpenDok;
     if (d.dokState == QLatin1String("S") || !d.loadedUnapproved || d.prof.receiptMode != 1 || hTowHurt == 0) return 0;
-    const int typ7 = static_cast<int>(ut7val(at(d.TYP, 6)));
-    const bool withoutRetail = (typ7 & 16) != 0;
+    // TYP character 7 holds the receipt's flags as the character of code 48 + their value.
+    const bool withoutRetail = tow__PzParams().noRetail;
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         const DokLine& line = dokLines[row];
         if (line.deleted != 0 || line.IDT == 0) continue;

@@ -30,10 +30,13 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
+#include "views/g4editor.h"
 
 #include <QThread>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -68,6 +71,8 @@ const QString kDeletedDate = QStringLiteral("19000101");
 
 bool g_failed = false;
 bool g_kasaWritten = false; // the save wrote or removed a cash record
+bool g_inFrame = false; // between zap4Begin and zap4End
+std::int16_t g_zapisz = -1; // the header and line save of this frame: 0 written to its end
 
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 bool is(const QString& kind, const char* letters)
@@ -133,7 +138,6 @@ bool takeCashSection()
 
 void zap4SaveFailed() { g_failed = true; }
 bool zap4HasFailed() { return g_failed || tow__SaveFailed(); }
-void zap4resetForTests() { g_failed = false; }
 
 // --- The preparation ------------------------------------------------------------------------
 std::int16_t dok__ZapiszMinutes(std::int32_t lines, bool ownDescription)
@@ -353,31 +357,18 @@ struct IndexHolds {
 // --- The header save --------------------------------------------------------------------------
 std::int16_t dok__Zapisz()
 {
-    const IndexHolds holds;
     OpenDokRecord& d = OpenDok;
     const dbHndl h = hDokument;
+    // The header is written only inside the save's frame, on the record zap4Header made
+    // ready (a new document's id already taken there).
+    if (!g_inFrame || d.recNo <= 0 || z4recNo(h) != d.recNo) return g_zapisz = -1;
+    const IndexHolds holds;
+    g_zapisz = -1;
     progress(trtext::saveProgress);
     c4checkMode(h, -1);
     std::int16_t counter = static_cast<std::int16_t>(ut7val(z4readChars(h, F_DK_CHECK).mid(1)) + 1);
     if (counter >= 1000) counter = 1;
     writeCheck(QLatin1Char('A'), counter);
-    if (d.recNo == 0) {
-        // The record was appended through the journal by the form's write.
-        d.recNo = z4recNo(h);
-        const std::int32_t idf = z4readLong(h, F_DK_IDF);
-        if (idf > 0) {
-            d.IDF = idf;
-        } else if (d.RDOK == QLatin1String("O")) {
-            // Two ids in one step: the one below stays free for the transfer in. Taking
-            // them moves the table, so the record is positioned again.
-            const std::int32_t taken = c4NextCounters(h, 2);
-            if (taken <= 0 || z4go(h, d.recNo) != 0) return -1;
-            d.IDF = taken;
-            z4writeLong(taken, h, F_DK_IDF);
-        } else {
-            z4writeLong(d.IDF, h, F_DK_IDF);
-        }
-    }
     z4writeStr(d.IDLAN, h, F_DK_IDLAN);
     z4writeLong(d.IDM, h, F_DK_IDM);
     z4writeLong(d.IDF2, h, F_DK_IDF2);
@@ -443,6 +434,7 @@ std::int16_t dok__Zapisz()
     d.saveCount = counter;
     progress(trtext::saveEnd);
     if (z4flushRec(h) < 0) return -1;
+    g_zapisz = 0;
     if ((dokSettings.paramProgramu & 8) != 0 && !d.kasaNote.isEmpty()) {
         ib7msgSized(d.kasaNote, 64, 0, 1620);
         d.kasaNote.clear();
@@ -524,31 +516,17 @@ std::int16_t dok__Delete()
     return 0;
 }
 
-// --- The frame without a window -------------------------------------------------------------
+// --- The frame of every save and delete --------------------------------------------------
 namespace {
 
-// The end of a save: everything written and committed, or rolled back.
-std::int16_t finish(bool ok)
-{
-    // Every table the save changed goes to the device (the lines and the cards were
-    // written by the line save already).
-    if (hDokument != 0 && z4flush(hDokument) < 0) ok = false;
-    if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
-    if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
-    if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
-    if (sys4Defer(false) < 0) ok = false;
-    ok = ok && !zap4HasFailed();
-    killpoint::reached("save-commit");
-    if (ok && tr4Commit() != 0) ok = false;
-    b4_EndSet(-1);
-    progress(QString());
-    if (ok) return 0;
-    if (tr4InJournal()) {
-        tr4RollBack();
-        ib7msg(trtext::saveFailed, 16);
-    }
-    return -1;
-}
+// The open document and its lines as they were before a save, put back when the save is
+// rolled back, so that the document can be saved again as it stood.
+struct Snapshot {
+    OpenDokRecord dok;
+    DokLineTable lines;
+};
+std::optional<Snapshot> g_before;
+std::optional<IndexHolds> g_holds;
 
 // The whole-file holds of the stock and the lots for the lines of the save.
 bool holdStockAndLots()
@@ -562,6 +540,12 @@ bool holdStockAndLots()
     return true;
 }
 
+void releaseFrame()
+{
+    g_holds.reset();
+    g_inFrame = false;
+}
+
 void writeForm(const DokFormValues& form)
 {
     const dbHndl h = hDokument;
@@ -572,107 +556,225 @@ void writeForm(const DokFormValues& form)
     z4writeLong(form.TRANSPORT, h, F_DK_TRANSPORT);
 }
 
-// Ends a refused preparation: nothing was written.
-std::int16_t refused()
+} // namespace
+
+std::int16_t zap4Begin()
 {
-    b4_EndSet(-1);
-    if (tr4InJournal()) tr4Commit();
-    return 1;
+    g_failed = false;
+    g_kasaWritten = false;
+    g_zapisz = -1;
+    tow__BeginSave();
+    if (hDokument == 0) return 1;
+    if (dok__ZapiszStart(QString()) != 0) {
+        zap4Abandon();
+        return 1;
+    }
+    if (!holdStockAndLots()) {
+        ib7msg(trtext::saveHoldRefused, 16);
+        zap4Abandon();
+        return 1;
+    }
+    g_before = Snapshot{OpenDok, dokLines};
+    g_holds.emplace();
+    g_inFrame = true;
+    return 0;
 }
 
-} // namespace
+void zap4Abandon()
+{
+    releaseFrame();
+    g_before.reset();
+    if (tm4IsLocked()) tm4SetLocked(false);
+    if (roz4IsLocked()) roz4SetLocked(false);
+    sys4Defer(false);
+    z4unlockAll();
+    b4_EndSet(-1);
+    if (tr4InJournal()) tr4Commit();
+}
 
-namespace {
-
-// The open document and its lines as they were before a save, put back when the save is
-// rolled back, so that the document can be saved again as it stood.
-struct Snapshot {
-    OpenDokRecord dok = OpenDok;
-    DokLineTable lines = dokLines;
-    std::int16_t restore(std::int16_t result)
-    {
-        if (result < 0) {
-            OpenDok = dok;
-            dokLines = lines;
-        }
-        return result;
+bool zap4Header()
+{
+    OpenDokRecord& d = OpenDok;
+    const dbHndl h = hDokument;
+    if (!g_inFrame || h == 0) return false;
+    g_zapisz = -1;
+    if (d.recNo > 0) return (!tr4InJournal() || tr4LogRec(h, d.recNo) == 0) && z4go(h, d.recNo) == 0;
+    // A new document's record, its NEW entry on disk first. It keeps an id it has (a
+    // document made from another one); a transfer out takes two ids in one counter step,
+    // so that the one below it stays free for its transfer in; any other takes the
+    // counter's next one with the append.
+    const bool transferOut = d.RDOK == QLatin1String("O") && d.IDF <= 0;
+    const std::int32_t twoIds = transferOut ? c4NextCounters(h, 2) : 0;
+    if (transferOut && twoIds <= 0) return false;
+    const bool given = transferOut || d.IDF > 0;
+    const std::int16_t mode = c4checkMode(h, -10);
+    c4checkMode(h, given ? 0 : -1);
+    bool ok = z4appendStart(h, 0) == 0;
+    std::int32_t rec = 0;
+    if (ok) {
+        const QString id = z4readChars(h, F_DK_IDF);
+        z4blank(h);
+        if (transferOut)
+            z4writeLong(twoIds, h, F_DK_IDF);
+        else if (d.IDF > 0)
+            z4writeLong(d.IDF, h, F_DK_IDF);
+        else
+            z4writeChars(id, h, F_DK_IDF);
+        rec = tr4InJournal() ? tr4Append(h) : z4append(h);
+        ok = rec > 0 && z4go(h, rec) == 0;
     }
-};
+    c4checkMode(h, mode);
+    if (!ok) return false;
+    d.recNo = rec;
+    d.IDF = z4readLong(h, F_DK_IDF);
+    return d.IDF > 0;
+}
 
-} // namespace
+bool zap4HeaderSaved() { return g_zapisz == 0; }
+
+std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
+{
+    ok = ok && g_zapisz == 0;
+    releaseFrame();
+    // Every table the save changed goes to the device (the lines and the cards were
+    // written by the line save already).
+    if (hDokument != 0 && z4flush(hDokument) < 0) ok = false;
+    if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
+    if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
+    if (roz4IsLocked()) roz4SetLocked(false); // written out as the hold ends
+    if (sys4Defer(false) < 0) ok = false;
+    ok = ok && !zap4HasFailed();
+    killpoint::reached("save-commit");
+    if (ok && tr4InJournal() && tr4Commit() != 0) ok = false;
+    b4_EndSet(-1);
+    progress(QString());
+    std::optional<Snapshot> before;
+    before.swap(g_before);
+    if (ok) return 0;
+    if (tr4InJournal()) {
+        tr4RollBack();
+        if (rolledBack)
+            rolledBack();
+        else
+            ib7msg(trtext::saveFailed, 16);
+    }
+    // The open document as it stood, so that it names no record the roll-back removed.
+    if (before) {
+        OpenDok = before->dok;
+        dokLines = before->lines;
+    }
+    return -1;
+}
+
+std::int16_t dok__NumberDok(bool& dateRefused)
+{
+    OpenDokRecord& d = OpenDok;
+    dateRefused = false;
+    bool dateChanged = false;
+    QString storedDate;
+    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
+        storedDate = z4readDate(hDokument, F_DK_DATA);
+        dateChanged = storedDate != d.DATA;
+    }
+    if ((!dateChanged && !d.NUMER.trimmed().isEmpty()) || d.dokState == QLatin1String("S") || d.archival != 0)
+        return 1;
+    if (d.prof.ownNumber == 0) {
+        d.NUMER = d.NUMER2;
+        return 2;
+    }
+    if (d.toReceipt != 0) {
+        if (is(d.RDOK, "VR")) {
+            d.NUMER = (d.RDOK == QLatin1String("V") ? QStringLiteral("FV/") : QStringLiteral("RU/")) + d.NUMER2;
+            return 2;
+        }
+        if (is(d.RDOK, "AC")) {
+            g4holdEditor();
+            if (ib7show(52, trtext::numberToReceiptTitle, trtext::numberToReceiptText) != IB7_YES) return 0;
+        }
+    }
+    // A number is made for the date the document is stored with, which may not lie
+    // before the last numbered document of its numbering.
+    QString allowed = d.DATA;
+    if (!Num_ChangeDokDate(d.IDLAN, d.IDM, d.RDOK, allowed, QString::number(d.IDF))) {
+        suiteBeep();
+        dateRefused = true;
+        if ((d.dokFlags & 4) != 0) {
+            ib7msg(trtext::numberDateApproval.arg(fm4dateText(d.DATA), fm4dateText(allowed)), 48);
+        } else if (d.recNo > 0) {
+            ib7show(48, trtext::numberDateTitle, trtext::numberDateText);
+            d.DATA = storedDate;
+        }
+        return 0;
+    }
+    // The stored document does not count itself.
+    QString stored;
+    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
+        stored = z4readStr(hDokument, F_DK_NUMWEW);
+        z4writeStr(QString(), hDokument, F_DK_NUMWEW);
+    }
+    QString numwew;
+    const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, numwew);
+    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) z4writeStr(stored, hDokument, F_DK_NUMWEW);
+    if (number.isEmpty()) return 0;
+    d.NUMWEW = numwew;
+    d.NUMER = number;
+    return 2;
+}
 
 std::int16_t zap4Save(const DokFormValues& form, bool approve)
 {
     OpenDokRecord& d = OpenDok;
-    Snapshot before;
-    g_failed = false;
-    g_kasaWritten = false;
-    tow__BeginSave();
     if (hDokument == 0) return 1;
-    if (dok__ZapiszStart(QString()) != 0) return refused();
-    if (!holdStockAndLots()) {
-        ib7msg(trtext::saveHoldRefused, 16);
-        return refused();
-    }
-    const IndexHolds holds;
+    const QString state = d.dokState;
+    const std::int16_t flags = d.dokFlags;
+    if (zap4Begin() != 0) return 1;
     if (!form.date.isEmpty()) d.DATA = form.date;
-    if (approve && d.prof.approveTo != QLatin1Char(' ')) {
+    const bool approving = approve && d.prof.approveTo != QLatin1Char(' ');
+    if (approving) {
         d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
         d.dokState = QString(d.prof.approveTo);
-        if (d.NUMER.trimmed().isEmpty()) d.NUMER = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, d.NUMWEW);
-        dok__PrepareConnNumber();
     }
-    const dbHndl h = hDokument;
-    bool ok = true;
-    if (d.recNo > 0) {
-        ok = tr4LogRec(h, d.recNo) == 0 && z4go(h, d.recNo) == 0;
-        if (ok) writeForm(form);
-    } else {
-        // The form's append, its NEW entry on disk first. A transfer out takes two ids in
-        // one step, so that the one below it stays free for its transfer in.
-        const bool transferOut = d.RDOK == QLatin1String("O");
-        const std::int32_t twoIds = transferOut ? c4NextCounters(h, 2) : 0;
-        ok = !transferOut || twoIds > 0;
-        c4checkMode(h, transferOut ? 0 : -1);
-        ok = ok && z4appendStart(h, 0) == 0;
-        if (ok) {
-            // The id the append start took stays; the rest of the buffer is blank.
-            const QString id = z4readChars(h, F_DK_IDF);
-            z4blank(h);
-            if (transferOut)
-                z4writeLong(twoIds, h, F_DK_IDF);
-            else
-                z4writeChars(id, h, F_DK_IDF);
-            writeForm(form);
-            ok = tr4Append(h) > 0;
-        }
-        c4checkMode(h, -1);
+    bool dateRefused = false;
+    if (dok__NumberDok(dateRefused) == 0) {
+        zap4Abandon();
+        d.dokState = state;
+        d.dokFlags = flags;
+        return 1;
     }
-    if (ok) ok = dok__Zapisz() == 0;
+    if (approving) dok__PrepareConnNumber();
+    bool ok = zap4Header();
+    if (ok) {
+        writeForm(form);
+        ok = dok__Zapisz() == 0;
+    }
     d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
-    return before.restore(finish(ok));
+    return zap4End(ok);
 }
 
-std::int16_t zap4Delete()
+std::int16_t zap4Delete(const std::function<void()>& rolledBack)
 {
     OpenDokRecord& d = OpenDok;
-    Snapshot before;
-    g_failed = false;
-    g_kasaWritten = false;
-    tow__BeginSave();
     if (hDokument == 0 || d.recNo <= 0) return 1;
-    if (dok__ZapiszStart(QString()) != 0) return refused();
-    if (!holdStockAndLots()) {
-        ib7msg(trtext::saveHoldRefused, 16);
-        return refused();
-    }
-    const IndexHolds holds;
+    if (zap4Begin() != 0) return 1;
     bool ok = tr4LogRec(hDokument, d.recNo) == 0;
-    if (ok) dok__Delete();
-    const std::int16_t r = before.restore(finish(ok));
+    if (ok) {
+        const bool frozen = slow4freeze(true);
+        ok = dok__Delete() == 0;
+        slow4freeze(frozen);
+    }
+    g_zapisz = 0; // a delete writes no header
+    const std::int16_t r = zap4End(ok, rolledBack);
     if (r == 0) {
         d.recNo = 0;
         dok__SetEmpty();
     }
     return r;
+}
+
+void zap4resetForTests()
+{
+    g_failed = false;
+    g_zapisz = -1;
+    g_before.reset();
+    releaseFrame();
 }

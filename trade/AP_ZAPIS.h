@@ -3,15 +3,28 @@
 // the documents section (PRAPPLOCK) and the undo journal: the DOKUMENT record through its
 // phases "A" to "E" of CHECK, the receivable type, the cash document (KP or KW) of a cash
 // payment, the connected document (dokconn.h) and every line with its stock effect
-// (AP_TOWZAP.h). It is all or nothing: any
-// failed write fails the whole save, which is then rolled back from the journal.
+// (AP_TOWZAP.h). It is all or nothing: any failed write fails the whole save, which is then
+// rolled back from the journal.
 //
-// The document window drives the save through its bound form; zap4Save is the same frame
-// without a window (the tests and the benchmarks use it), with the values of the form given:
+// Every save and delete, from the document window or without one, runs in one frame:
+//
+//   zap4Begin()        the save lock, the journal, the whole-table holds of the stock and
+//                      the lots: 0, or 1 refused (everything let go again)
+//   dok__NumberDok ... the caller's checks and numbering; a refusal ends with zap4Abandon()
+//   zap4Header()       the document's record: a stored one journaled, a new one appended
+//                      through the journal with its id (a transfer out takes two ids in one
+//                      counter step, the lower one for its transfer in)
+//   ... the record's form values written, then dok__Zapisz (the window: its form's write,
+//       whose event runs dok__Zapisz)
+//   zap4End(ok)        flushed and committed (0), or rolled back (-1, the open document as
+//                      it stood before)
+//
+// zap4Save is that frame with the values of the form given (the tests and the benchmarks
+// use it); the document window drives the same steps through its bound form:
 //
 //   DokFormValues form;
 //   form.SBRUTTO = gross; form.SNETTO = net; form.PLATNOSC = 1;
-//   if (zap4Save(form, /*approve*/ true) != 0) ...   // rolled back, the message shown
+//   if (zap4Save(form, /*approve*/ true) != 0) ...   // refused, or rolled back with the message
 //
 // Results: 0 saved; 1 refused before anything was written; -1 failed and rolled back.
 
@@ -19,6 +32,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The minutes PRAPPLOCK is taken for: by the line count, or 6 for a save with a
 // description of its own.
@@ -26,8 +40,9 @@ std::int16_t dok__ZapiszMinutes(std::int32_t lines, bool ownDescription);
 // The preparation: the record lock, the journal, PRAPPLOCK (asking while another station
 // saves). 0 the save may go on; 1 refused (the caller ends the sections and the journal).
 std::int16_t dok__ZapiszStart(const QString& description);
-// The header save, called while DOKUMENT stands on the document's record inside the
-// form's write: 0, or -1 when a write failed (the journal stays open for the roll-back).
+// The header save, called while DOKUMENT stands on the document's record that zap4Header
+// made ready, inside the form's write: 0, or -1 when a write failed (the journal stays open
+// for the roll-back) or when it runs outside a save's frame.
 std::int16_t dok__Zapisz();
 void dok__StampTime();
 void dok__SetNalTyp(Money gross, std::int32_t konto);
@@ -42,7 +57,22 @@ std::int16_t dok__Delete();
 // check of a document ask the same routine.
 std::int32_t dok__CashDesk(const QString& login);
 
-// --- The save driver without a window --------------------------------------------------
+// --- The frame of every save and delete ---------------------------------------------------
+std::int16_t zap4Begin();
+void zap4Abandon();
+bool zap4Header();
+// True when the frame's header and line save ran to its end.
+bool zap4HeaderSaved();
+// `rolledBack` is told after a roll-back (without it the message "saveFailed" is shown).
+std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack = {});
+
+// The document's number for the save, inside the frame (the window's and zap4Save's alike):
+// 0 stop the save (its message shown; dateRefused set when the date was refused, and a
+// stored document whose date changed has its stored date back), 1 keep the number, 2 a
+// number set (NUMER, NUMWEW). A number is made for the date the document is stored with.
+std::int16_t dok__NumberDok(bool& dateRefused);
+
+// --- The save without a window ---------------------------------------------------------------
 // What the document form holds and writes itself.
 struct DokFormValues {
     QString date; // the date chosen for the document ("yyyymmdd"); "" keeps the open document's
@@ -57,7 +87,7 @@ struct DokFormValues {
 // a number when it has none.
 std::int16_t zap4Save(const DokFormValues& form, bool approve);
 // A delete of the open (saved) document in the same frame.
-std::int16_t zap4Delete();
+std::int16_t zap4Delete(const std::function<void()>& rolledBack = {});
 // Marks the running save failed (a write of the save could not be done).
 void zap4SaveFailed();
 bool zap4HasFailed();

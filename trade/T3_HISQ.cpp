@@ -140,11 +140,17 @@ Money his4StateWart(const QString& branchIn, std::int32_t idm, std::int32_t idt,
     if (idm != 0) return stateWartMag(branch, idm, idt, day, value);
     value = Money();
     Money stock;
+    // Each warehouse's breakdown is built on its own (its parts are put in front of one
+    // another) and then follows the previous warehouses', in the table's order.
+    QString text;
     for (const std::int32_t mag : activeWarehouses(branch)) {
         Money v;
         stock += stateWartMag(branch, mag, idt, day, v);
         value += v;
+        text += his4Detail();
+        detailClear();
     }
+    detailAppend(text);
     return stock;
 }
 
@@ -239,7 +245,6 @@ std::int16_t his4LineWart(Money& stockValue, QString& stockText, Money& lineValu
         } else {
             sumWith -= q;
         }
-        if (left.isZero()) break;
     }
     if (left > Money()) stockText.prepend(unpricedText(left));
     if (need > Money()) lineText += unpricedText(need);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -487,6 +488,38 @@ std::int16_t kpl_StanMag(const QString& branchIn, std::int32_t warehouse, std::i
     }
     --g_kitDepth;
     return 0;
+}
+
+namespace {
+// True when one of the kit's components, or a component of theirs, is on the path of kits
+// walked down to it, or the walk goes deeper than the stock of a kit is computed.
+bool containsPath(const QString& branch, std::vector<std::int32_t>& path)
+{
+    if (static_cast<int>(path.size()) > kMaxKitDepth) return true;
+    std::vector<std::int32_t> components;
+    {
+        db4KeepState keep(hTowKpl);
+        const QString key = branch + digits7(path.back());
+        for (std::int16_t rc = z4seek(hTowKpl, kTagKplIdtk, key); rc == 0 && z4keyValue(hTowKpl).startsWith(key);
+             rc = z4skip(hTowKpl, 1))
+            if (z4deleted(hTowKpl) == 0) components.push_back(z4readLong(hTowKpl, F_KP_IDT));
+    }
+    for (const std::int32_t component : components) {
+        if (std::find(path.begin(), path.end(), component) != path.end()) return true;
+        path.push_back(component);
+        const bool loop = containsPath(branch, path);
+        path.pop_back();
+        if (loop) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool kpl_ContainsItself(const QString& branchIn, std::int32_t kit)
+{
+    if (hTowKpl == 0 || kit == 0) return false;
+    std::vector<std::int32_t> path{kit};
+    return containsPath(branchOr(branchIn), path);
 }
 
 void tm4RegisterFlagsWriter() { du4setStockFlagsWriter(tm4SetFlags); }

@@ -47,6 +47,9 @@ std::int16_t Kpl_ItemAdd(const QString& branch, std::int32_t component, std::int
 std::int16_t Kpl_ItemDel(std::int32_t rec);
 std::int16_t Kpl_ItemQty(std::int32_t rec, Money perKit);
 std::int32_t Kpl_FreeRec();
+// True when the kit contains itself through any chain of kits among its components (or
+// its kits nest deeper than the stock of a kit is computed): it cannot be expanded.
+bool kpl_ContainsItself(const QString& branch, std::int32_t kit);
 std::int16_t kpl_StanMag(const QString& branch, std::int32_t warehouse, std::int32_t kit, Money& available,
                          Money& physical);
 

@@ -289,16 +289,17 @@ bool dok__EffectTakenBack(const QString& before, const QString& after)
     return back;
 }
 
-void dok__PrepareConnNumber()
+void dok__PrepareConnNumber(const QString& salesKind)
 {
     OpenDokRecord& d = OpenDok;
-    QString kind = d.srcKind;
+    QString kind = salesKind.isEmpty() ? d.srcKind : salesKind;
     bool generate = false, approve = false;
     dok__ConnRules(kind, generate, approve);
     // A goods issue names the sales kind it makes (V unless R was asked).
     if (d.RDOK == QLatin1String("W") && generate) d.srcKind = kind;
     if (!approve || kind == QLatin1String("Z") || !d.connNumer.isEmpty()) return;
     if (dok__KindInfo(kind) == nullptr || kind == d.RDOK) return;
+    ib7setNext(0, 1, QStringLiteral("DOKCHECK"));
     if (kind == QLatin1String("D")) {
         // The purchase document takes the supplier's number and date; without the
         // supplier's date it is dated as the receipt (never approved without a date).
@@ -307,9 +308,27 @@ void dok__PrepareConnNumber()
         d.connNumwew.clear();
         return;
     }
+    // The partner is numbered in its own warehouse (a transfer in in the target one) for
+    // the date it will be stored with, which may not lie before the last numbered
+    // document of its numbering.
     const std::int32_t warehouse = kind == QLatin1String("Y") ? d.idm2 : d.IDM;
-    d.connNumer = Num_NewDokNumber(d.IDLAN, warehouse, kind, d.DATA, d.connNumwew);
-    d.connData = d.connNumer.isEmpty() ? QString() : d.DATA;
+    QString date = d.DATA;
+    QString allowed = date;
+    if (!Num_ChangeDokDate(d.IDLAN, warehouse, kind, allowed, QString()) && !allowed.isEmpty()) {
+        if (is(d.RDOK, "GOACB")) {
+            // Partners always made with the kind take the allowed date without a question.
+            date = allowed;
+        } else {
+            suiteBeep();
+            ib7setNext(0, 1, QStringLiteral("NEWDATASK"));
+            const ib7Answer a = ib7show(36, trtext::connDateTitle.arg(df4kindText(kind, 0), fm4dateText(allowed)),
+                                        trtext::connDateText.arg(fm4dateText(d.DATA), fm4dateText(allowed)));
+            if (a != IB7_YES) return;
+            date = allowed;
+        }
+    }
+    d.connNumer = Num_NewDokNumber(d.IDLAN, warehouse, kind, date, d.connNumwew);
+    d.connData = d.connNumer.isEmpty() ? QString() : date;
 }
 
 std::int16_t dok__ConnGen(const QString& kind)

@@ -41,9 +41,12 @@ std::int16_t dok__ConnUpdate(std::int32_t rec, const QString& target);
 // its stock effect applied at once: 0 (also when nothing is returned), -1 after the
 // message when it could not be made.
 std::int16_t dok__ReturnGen();
-// Before an approval: the number, date and counter of the partner approved with the open
-// document (connNumer, connData, connNumwew), as the document window prepares them.
-void dok__PrepareConnNumber();
+// Before an approval, in the save's preparation: the number, date and counter of the
+// partner approved with the open document (connNumer, connData, connNumwew). A goods
+// issue's sales document is of `salesKind` when given. The partner's date may not lie
+// before the last numbered document of its numbering: partners always made with the kind
+// take the allowed date, others ask ("NEWDATASK"; No leaves the partner unnumbered).
+void dok__PrepareConnNumber(const QString& salesKind = QString());
 // A change of the stock effect from "+" or "-" back to "#" is not taken back by the line
 // save: true (after a note) when `before` -> `after` does that.
 bool dok__EffectTakenBack(const QString& before, const QString& after);

@@ -569,7 +569,7 @@ bool dok__HasKasa()
 }
 
 // --- Sums -------------------------------------------------------------------------------------
-std::int32_t dok__SumVat(bool onlyUnchanged, bool secondPrice)
+std::int32_t dok__SumVat(bool onlyOwn, bool secondPrice)
 {
     const OpenDokRecord& d = OpenDok;
     vat4Sum(1002, 0, Money());
@@ -578,7 +578,9 @@ std::int32_t dok__SumVat(bool onlyUnchanged, bool secondPrice)
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         const DokLine& line = dokLines[row];
         if (!tow__IsLive(line)) continue;
-        if (onlyUnchanged && !(line.FLAGS.trimmed().isEmpty() || line.FLAGS.trimmed() == QLatin1String("0"))) continue;
+        // The line's own flag (a service, which a warehouse document does not carry), not
+        // the FLAGS the last save stored (their rounding bits change with every save).
+        if (onlyOwn && (line.bits & 1) != 0) continue;
         Money value = (secondPrice ? line.price2 : line.price) * line.qty;
         if (d.isCorrection && tow__ValidOrigRow(line.srcLine)) {
             const DokLine& src = dokSrcLines[line.srcLine];

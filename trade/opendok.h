@@ -206,8 +206,9 @@ std::int16_t dok__LockCheck(int options);
 // upper case and cut to the shorter); otherwise the answer of right 28, a refusal shown.
 bool dok__RightEdit();
 bool dok__HasKasa();
-// The VAT totals of the live lines (only unchanged ones, the second price): lines summed.
-std::int32_t dok__SumVat(bool onlyUnchanged, bool secondPrice);
+// The VAT totals of the live lines (with onlyOwn only the lines whose own flag is clear,
+// the goods lines, not the services; the second price): lines summed.
+std::int32_t dok__SumVat(bool onlyOwn, bool secondPrice);
 Money dok__SumWaga();
 void dok__MatchCorrLines();
 

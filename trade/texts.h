@@ -338,6 +338,26 @@ inline const QString findUnexpected
 inline const QString kitNotAllowed
     = QStringLiteral("Wybrany towar jest kompletem składającym się z innych towarów. Wstawienie kompletu na bieżący "
                      "dokument nie jest możliwe.");
+// --- The save's numbering ----------------------------------------------------------------
+inline const QString connDateTitle = QStringLiteral("Czy zatwierdzić dokument połączony (%1) z datą %2?");
+inline const QString connDateText
+    = QStringLiteral("System nie może już przyjąć daty %1 dla automatycznie zatwierdzanego dokumentu gdyż został "
+                     "już wystawiony dokument tego typu z datą późniejszą (%2). ");
+inline const QString numberDateApproval
+    = QStringLiteral("System nie może już przyjąć daty %1 gdyż został już wystawiony dokument z datą późniejszą (%2).");
+inline const QString numberDateTitle = QStringLiteral("Zmiana daty na tym dokumencie nie jest już możliwa.");
+inline const QString numberDateText
+    = QStringLiteral("Na dokumencie została zmieniona data, lecz istnieje już kolejny dokument tego samego typu. "
+                     "Zmiana daty na bieżącym dokumencie nie jest już możliwa. Wpisuję datę sprzed zmiany...");
+inline const QString numberToReceiptTitle
+    = QStringLiteral("Zatwierdzenie korekty do dokumentu wystawionego do paragonu. Czy kontynuować ?");
+inline const QString numberToReceiptText
+    = QStringLiteral("UWAGA! Zatwierdzany dokument nie wpłynie na stany magazynowe ani na rozliczenie finansowe z "
+                     "kontrahentem (w tym KP/KW). Jeżeli pożądana jest zmiana stanów magazynowych lub finansów należy "
+                     "utworzyć odpowiednią korektę bezpośrednio do paragonu.");
+inline const QString kitContainsItself
+    = QStringLiteral("Komplet '%1' zawiera sam siebie (bezpośrednio lub przez inne komplety). Rozwinięcie kompletu na "
+                     "dokumencie nie jest możliwe - proszę poprawić jego skład w kartotece towarów.");
 inline const QString kitCountTitle
     = QStringLiteral("Proszę podać ilość kompletów, jaka ma zostać wstawiona na dokument.");
 inline const QString kitCountDescription

@@ -62,12 +62,10 @@ namespace {
 
 enum : int { DK_NUMER = 11, DK_NUMER2 = 12, DK_DATA2 = 15, DK_PAYDATE = 40, DK_ISSUE = 46, DK_MAG = 47 };
 enum : int { DK_DISCOUNT = 48, DK_PAID = 51, OS_NAZWA = 4 };
-constexpr int F_DK_NUMER = 11, F_DK_NUMWEW = 13, F_DK_DATA = 14, F_DK_KW = 29, F_DK_CHECK = 30;
+constexpr int F_DK_NUMER = 11, F_DK_NUMWEW = 13, F_DK_KW = 29;
 constexpr int F_MG_NAZWA = 4, F_MG_RABAT = 10;
 
 bool g_kindGuard = false;
-std::int16_t g_zapisz = -1;
-bool g_newRecord = false;
 
 bool is(const QString& kind, const char* letters)
 {
@@ -83,14 +81,6 @@ void step(const std::function<void()>& f)
         f();
     } catch (...) {
     }
-}
-
-void progress(const QString& text)
-{
-    if (text.isEmpty())
-        app_HideProgress();
-    else
-        app_ShowProgress(text);
 }
 
 void lockUpdate()
@@ -340,34 +330,6 @@ std::int16_t app_LoadDok(std::int32_t rec)
 
 // --- Save ---------------------------------------------------------------------------------------
 
-// After the form's write, in which the hook ran the engine's header and line save: a
-// new record goes into the journal, and a save that reached its last phase ("E" in CHECK)
-// ends the journal; any other stays unfinished for the roll-back.
-std::int16_t app_ZapiszFromForm(std::int16_t written)
-{
-    OpenDokRecord& d = OpenDok;
-    g_zapisz = -1;
-    if (written != 0 || d.recNo <= 0 || hDokument == 0) return g_zapisz;
-    if (tr4InJournal() && d.recNo > 0 && z4go(hDokument, d.recNo) == 0) {
-        if (g_newRecord) tr4LogNew(hDokument, d.recNo);
-    }
-    if (z4go(hDokument, d.recNo) != 0 || !z4readChars(hDokument, F_DK_CHECK).startsWith(QLatin1Char('E'))
-        || zap4HasFailed())
-        return g_zapisz;
-    if (hKasa != 0) z4flush(hKasa);
-    if (tm4IsLocked()) tm4SetLocked(false);
-    if (roz4IsLocked()) roz4SetLocked(false);
-    killpoint::reached("save-commit");
-    g_zapisz = 0;
-    if (!dok__RepricingActive()) {
-        b4_EndSet(-1);
-        if (tr4InJournal() && tr4Commit() != 0) g_zapisz = -1;
-    }
-    return g_zapisz;
-}
-
-std::int16_t app_LastZapisz() { return g_zapisz; }
-
 std::int16_t app_SaveDok(std::int16_t silent)
 {
     OpenDokRecord& d = OpenDok;
@@ -404,13 +366,10 @@ std::int16_t app_SaveDok(std::int16_t silent)
     bool saved = false;
     if (answer == 6) {
         forms::WaitCursor busy;
-        // The open document as it stood, put back when the journal rolls the save back,
-        // so that it does not name records the roll-back removed.
-        const OpenDokRecord before = d;
-        const DokLineTable lines = dokLines;
         step([] { dok__Reposition(); });
         const bool frozen = slow4freeze(true);
         std::int16_t checked = -1, prepared = -1, written = -1;
+        bool rolledBack = false;
         step([&] {
             app_ShowProgress(QStringLiteral("Sprawdzanie poprawności wypełnienia dokumentu"));
             checked = app_CheckDok();
@@ -422,6 +381,9 @@ std::int16_t app_SaveDok(std::int16_t silent)
                 prepared = app_PrepareSave();
             });
         if (checked == 0 && prepared == 0) {
+            // The save's frame is open (zap4Begin in the preparation): from here on it ends
+            // with zap4End, committed or rolled back, whatever happens.
+            bool ok = false;
             step([w] {
                 if (w) w->Panel[1]->refresh();
                 app_ShowProgress(QStringLiteral("Początek zapisu dokumentu"));
@@ -435,20 +397,25 @@ std::int16_t app_SaveDok(std::int16_t silent)
                 dok__MarkOsobaTyp();
             });
             step([&] {
-                if (d.recNo > 0 && tr4LogRec(hDokument, d.recNo) != 0) return;
-                g_zapisz = -1;
-                // The record of the form in its edit state, with what the form shows.
-                if (c7editState(1, hDokument, -1) == 0 && x7startEdit(hDokument) == 0)
-                    c7editState(1, hDokument, d.recNo > 0 ? C7E_EXISTING : C7E_NEW);
-                const bool keepId = d.IDF > 0 && d.recNo == 0;
-                if (keepId) c4checkMode(hDokument, 0);
-                g_newRecord = d.recNo == 0;
-                const std::int16_t r = c7writeRow(1, hDokument);
-                if (keepId) c4checkMode(hDokument, -1);
-                written = app_ZapiszFromForm(r);
+                // The document's record (a new one appended with its id), then the form's
+                // write of it, whose event runs the engine's header and line save.
+                if (!zap4Header()) return;
+                if (c7Binding* b = c7binding(1, hDokument)) b->recNo = d.recNo;
+                if (c7editState(1, hDokument, -1) == 0) x7startEdit(hDokument);
+                c7editState(1, hDokument, C7E_EXISTING);
+                ok = c7writeRow(1, hDokument) == 0 && zap4HeaderSaved();
             });
-            if (written == 0) step([] { memo4Write(hDokument); });
+            if (ok) step([] { memo4Write(hDokument); });
             if (dok__RepricingActive()) step([] { gp__SecondPhase(); });
+            step([&] {
+                written = zap4End(ok, [&] {
+                    // 13. The unfinished save was rolled back at once.
+                    rolledBack = true;
+                    suiteBeep();
+                    g4holdEditor();
+                    ib7msg(trtext::saveFailed, 64);
+                });
+            });
         }
         // 8. Whatever happened.
         releaseAll();
@@ -457,28 +424,21 @@ std::int16_t app_SaveDok(std::int16_t silent)
             TInfo_Update(0, false, -1);
             app_TowPanel(QString(), 0, d.IDM);
         });
-        step([&d] {
-            if ((appSettings.ParamRoboczeProgramu & 1) == 0 && d.recNo > 0)
-                fnd__HistAdd(d.recNo,
-                             ((d.dokFlags & 4) != 0 ? QStringLiteral("zatw.: ") : QStringLiteral("zapis: ")) + stamp());
-        });
+        if (!rolledBack)
+            step([&d] {
+                if ((appSettings.ParamRoboczeProgramu & 1) == 0 && d.recNo > 0)
+                    fnd__HistAdd(d.recNo, ((d.dokFlags & 4) != 0 ? QStringLiteral("zatw.: ")
+                                                                 : QStringLiteral("zapis: "))
+                                              + stamp());
+            });
         saved = checked == 0 && prepared == 0 && written == 0;
         if (!saved) d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
         app_HideProgress();
-        // 13. An unfinished journal means the save failed: rolled back at once.
-        if (tr4CheckAtStart(1)) {
-            d = before;
-            d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
-            dokLines = lines;
-            suiteBeep();
-            g4holdEditor();
-            ib7msg(trtext::saveFailed, 64);
+        if (rolledBack) {
             fnd__HistRemoveDok(d.recNo);
             fnd__ShowList();
             return -1;
         }
-        // A save that failed before anything was written leaves no journal to roll back.
-        if (tr4InJournal()) tr4Commit();
         if (!saved) return -1;
     } else if (answer == 2) {
         return -1;
@@ -523,66 +483,22 @@ std::int16_t app_PrepareSave()
         if (tow__CheckBlocked(d.RDOK, d.IDM, true) != 0) return -1;
         if (d.RDOK == QLatin1String("O") && tow__CheckBlocked(QStringLiteral("Y"), d.idm2, true) != 0) return -1;
     }
-    // 3. - 4.
-    bool ok = dok__ZapiszStart(QString()) == 0;
-    if (ok && d.toReceipt == 0) {
+    // 3. The save's frame: the save lock, the journal, the holds of the stock and the lots.
+    if (zap4Begin() != 0) return -1;
+    // 4.
+    bool ok = true;
+    if (d.toReceipt == 0) {
         ok = tow__CheckStanAll() == 0;
         if (ok && d.RDOK == QLatin1String("O") && d.connMode == 1) ok = tow__CheckStanTarget(true) == 0;
     }
+    // 5.
     std::int16_t numbered = 0;
     if (ok) {
         numbered = app_NumberDok();
         ok = numbered != 0;
     }
     // 6. The partner approved with this document is numbered now.
-    if (ok && approval) {
-        QString kind = d.RDOK;
-        bool gen = false, appr = false;
-        dok__ConnRules(kind, gen, appr);
-        if (d.RDOK == QLatin1String("W") && generate) kind = connKind;
-        if (appr) {
-            ib7setNext(0, 1, QStringLiteral("DOKCHECK"));
-            if (d.RDOK == QLatin1String("W")) d.srcKind = kind;
-            if (kind == QLatin1String("D")) {
-                d.connNumer = d.NUMER2;
-                d.connData = d.DATA2.isEmpty() ? d.DATA : d.DATA2; // never approved without a date
-                d.connNumwew.clear();
-            } else {
-                QString date = d.DATA;
-                bool number = true;
-                std::int32_t warehouse = kind == QLatin1String("Y") ? d.idm2 : d.IDM;
-                if (kind != QLatin1String("Y")) {
-                    QString allowed = date;
-                    if (!Num_ChangeDokDate(d.IDLAN, warehouse, kind, allowed, QString()) && !allowed.isEmpty()) {
-                        if (is(d.RDOK, "GOACB")) {
-                            date = allowed;
-                        } else {
-                            suiteBeep();
-                            ib7setNext(0, 1, QStringLiteral("NEWDATASK"));
-                            const ib7Answer a = ib7show(
-                                36,
-                                QStringLiteral("Czy zatwierdzić dokument połączony (") + df4kindText(kind, 0)
-                                    + QStringLiteral(") z datą ") + fm4dateText(allowed) + QStringLiteral("?"),
-                                QStringLiteral("System nie może już przyjąć daty ") + fm4dateText(d.DATA)
-                                    + QStringLiteral(" dla automatycznie zatwierdzanego dokumentu gdyż został już "
-                                                     "wystawiony dokument tego typu z datą późniejszą (")
-                                    + fm4dateText(allowed) + QStringLiteral("). "));
-                            if (a == IB7_YES)
-                                date = allowed;
-                            else
-                                number = false;
-                        }
-                    }
-                }
-                if (number) {
-                    d.connNumer = Num_NewDokNumber(d.IDLAN, warehouse, kind, date, d.connNumwew);
-                    d.connData = date;
-                }
-            }
-        } else if (gen && d.RDOK == QLatin1String("W")) {
-            d.srcKind = kind;
-        }
-    }
+    if (ok && approval) dok__PrepareConnNumber(generate ? connKind : QString());
     // 7. The correction letters of one document.
     if (ok && d.isCorrection && d.korMark.trimmed().isEmpty() && dok__NextKorMark()) {
         suiteBeep();
@@ -606,83 +522,22 @@ std::int16_t app_PrepareSave()
         d.NUMWEW = numwew;
         app_FormWrite(hDokument, DK_NUMER, numer);
     }
-    step([] {
-        if (tm4IsLocked()) tm4SetLocked(false);
-        if (roz4IsLocked()) roz4SetLocked(false);
-        z4unlockAll();
-    });
-    b4_EndSet(-1);
-    if (tr4InJournal()) tr4Commit();
+    zap4Abandon();
     return -1;
 }
 
 std::int16_t app_NumberDok()
 {
     OpenDokRecord& d = OpenDok;
-    bool dateChanged = false;
-    QString storedDate;
-    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
-        storedDate = z4readDate(hDokument, F_DK_DATA);
-        dateChanged = storedDate != d.DATA;
-    }
-    if ((!dateChanged && !d.NUMER.trimmed().isEmpty()) || d.dokState == QLatin1String("S") || d.archival != 0) return 1;
-    if (d.prof.ownNumber == 0) {
-        d.NUMER = d.NUMER2;
-        app_FormWrite(hDokument, DK_NUMER, d.NUMER);
-        return 2;
-    }
-    if (d.toReceipt != 0) {
-        if (is(d.RDOK, "VR")) {
-            d.NUMER = (d.RDOK == QLatin1String("V") ? QStringLiteral("FV/") : QStringLiteral("RU/")) + d.NUMER2;
-            app_FormWrite(hDokument, DK_NUMER, d.NUMER);
-            return 2;
-        }
-        if (is(d.RDOK, "AC")) {
-            g4holdEditor();
-            if (ib7show(
-                    52,
-                    QStringLiteral("Zatwierdzenie korekty do dokumentu wystawionego do paragonu. Czy kontynuować ?"),
-                    QStringLiteral("UWAGA! Zatwierdzany dokument nie wpłynie na stany magazynowe ani na "
-                                   "rozliczenie finansowe z kontrahentem (w tym KP/KW). Jeżeli pożądana jest zmiana "
-                                   "stanów magazynowych lub finansów należy utworzyć odpowiednią korektę "
-                                   "bezpośrednio do paragonu."))
-                != IB7_YES)
-                return 0;
-        }
-    }
-    // Numbering.
-    QString allowed = d.DATA;
-    if (!Num_ChangeDokDate(d.IDLAN, d.IDM, d.RDOK, allowed, QString::number(d.IDF))) {
-        suiteBeep();
-        if ((d.dokFlags & 4) != 0) {
-            ib7msg(QStringLiteral("System nie może już przyjąć daty ") + fm4dateText(d.DATA)
-                       + QStringLiteral(" gdyż został już wystawiony dokument z datą późniejszą (")
-                       + fm4dateText(allowed) + QStringLiteral(")."),
-                   48);
-        } else if (d.recNo > 0) {
-            ib7show(48, QStringLiteral("Zmiana daty na tym dokumencie nie jest już możliwa."),
-                    QStringLiteral("Na dokumencie została zmieniona data, lecz istnieje już kolejny dokument tego "
-                                   "samego typu. Zmiana daty na bieżącym dokumencie nie jest już możliwa. Wpisuję datę "
-                                   "sprzed zmiany..."));
-            d.DATA = storedDate;
-            app_FormWrite(hDokument, DK_ISSUE, fm4dateText(storedDate));
-        }
+    const QString date = d.DATA;
+    bool dateRefused = false;
+    const std::int16_t r = dok__NumberDok(dateRefused);
+    if (r == 2) app_FormWrite(hDokument, DK_NUMER, d.NUMER);
+    if (dateRefused) {
+        if (d.DATA != date) app_FormWrite(hDokument, DK_ISSUE, fm4dateText(d.DATA));
         app_FormFocus(hDokument, DK_ISSUE);
-        return 0;
     }
-    QString stored;
-    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
-        stored = z4readStr(hDokument, F_DK_NUMWEW);
-        z4writeStr(QString(), hDokument, F_DK_NUMWEW);
-    }
-    QString numwew;
-    const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, numwew);
-    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) z4writeStr(stored, hDokument, F_DK_NUMWEW);
-    if (number.isEmpty()) return 0;
-    d.NUMWEW = numwew;
-    d.NUMER = number;
-    app_FormWrite(hDokument, DK_NUMER, number);
-    return 2;
+    return r;
 }
 
 QString app_AskSalesKind(const QString& sourceKind)
@@ -805,6 +660,7 @@ std::int16_t app_DeleteDok()
             return 0;
         }
         if (hDokument == 0 || z4go(hDokument, d.recNo) != 0) return 0;
+        const std::int32_t rec = d.recNo;
         // The issuer as documents store it, compared whole; an empty issuer is nobody's own.
         const QString issuer = z4readChars(hDokument, F_DK_KW).trimmed().toUpper();
         const bool own = !issuer.isEmpty() && issuer == a4scrambleUser().trimmed().toUpper();
@@ -818,23 +674,19 @@ std::int16_t app_DeleteDok()
         if (right != 0 && !a4checkRight(right)) return 0;
         if (ib7show(36, QStringLiteral("Czy potwierdzasz skasowanie dokumentu ?"), QStringLiteral("...")) != IB7_YES)
             return 0;
+        // The same frame as a save: the lines given back under the save lock and the
+        // journal, committed or rolled back at once.
         bool ok = false;
-        {
+        step([&] {
             db4KeepState keep(hDokument);
-            if (dok__ZapiszStart(QString()) == 0) {
-                const bool frozen = slow4freeze(true);
-                ok = tr4LogRec(hDokument, d.recNo) == 0;
-                if (ok) step([&ok] { ok = dok__Delete() == 0 && !zap4HasFailed(); });
-                slow4freeze(frozen);
-            }
-            releaseAll();
-            if (tr4InJournal()) {
-                if (ok)
-                    tr4Commit();
-                else if (tr4CheckAtStart(1))
-                    ib7msg(trtext::saveFailed, 64);
-            }
-        }
+            ok = zap4Delete([] {
+                suiteBeep();
+                g4holdEditor();
+                ib7msg(trtext::saveFailed, 64);
+            }) == 0;
+        });
+        releaseAll();
+        d.recNo = rec;
         if (!ok) return 0;
     }
     step([] {
@@ -852,5 +704,4 @@ std::int16_t app_DeleteDok()
 void app_SaveResetForTests()
 {
     g_kindGuard = false;
-    g_zapisz = -1;
 }

@@ -29,10 +29,4 @@ std::int16_t app_DeleteDok();
 void app_SelectKindGuarded(const QString& kind, bool open);
 bool app_KindGuard();
 
-// After the form's write (its result), in which the event hook ran the engine's save:
-// 0 when the save is complete and its journal ended, -1 when it stays for the roll-back.
-std::int16_t app_ZapiszFromForm(std::int16_t written);
-// The result of the last engine save run from the form (0 saved).
-std::int16_t app_LastZapisz();
-
 void app_SaveResetForTests();

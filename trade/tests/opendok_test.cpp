@@ -591,8 +591,13 @@ TEST_F(OpenDokTest, SumsOfTheLines)
     EXPECT_EQ(vat4Sum(1012, 0, Money()), m("38"));
     EXPECT_EQ(dok__SumVat(false, true), 2);
     EXPECT_EQ(vat4Sum(1012, 0, Money()), m("12"));
+    // Only the own lines: the stored rounding bits of FLAGS do not count, a service does.
+    EXPECT_EQ(dok__SumVat(true, false), 2);
+    EXPECT_EQ(vat4Sum(1012, 0, Money()), m("38"));
+    dokLines[2].bits |= 1;
     EXPECT_EQ(dok__SumVat(true, false), 1);
     EXPECT_EQ(vat4Sum(1012, 0, Money()), m("30"));
+    dokLines[2].bits &= ~1;
     OpenDok.vatFromGross = -1;
     EXPECT_EQ(dok__SumVat(false, false), 2);
     EXPECT_EQ(vat4Sum(1011, 0, Money()), m("38")); // the gross totals
