@@ -250,8 +250,9 @@ void planPartners()
     const OpenDokRecord& d = OpenDok;
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         RowPlan& plan = planOf(row);
-        plan.partner = liveAt(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(d.IDLAN, d.IDF2, 0, QString())
-                                  + pad(plan.diskPoz, 4), F_TD_POZ, plan.diskPoz);
+        plan.partner
+            = liveAt(hTowDok, QStringLiteral("TDokIdf"),
+                     dbf4keyTDokIdf(d.IDLAN, d.IDF2, 0, QString()) + pad(plan.diskPoz, 4), F_TD_POZ, plan.diskPoz);
     }
 }
 

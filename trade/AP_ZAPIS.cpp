@@ -676,8 +676,7 @@ std::int16_t dok__NumberDok(bool& dateRefused)
         storedDate = z4readDate(hDokument, F_DK_DATA);
         dateChanged = storedDate != d.DATA;
     }
-    if ((!dateChanged && !d.NUMER.trimmed().isEmpty()) || d.dokState == QLatin1String("S") || d.archival != 0)
-        return 1;
+    if ((!dateChanged && !d.NUMER.trimmed().isEmpty()) || d.dokState == QLatin1String("S") || d.archival != 0) return 1;
     if (d.prof.ownNumber == 0) {
         d.NUMER = d.NUMER2;
         return 2;

@@ -427,9 +427,9 @@ std::int16_t app_SaveDok(std::int16_t silent)
         if (!rolledBack)
             step([&d] {
                 if ((appSettings.ParamRoboczeProgramu & 1) == 0 && d.recNo > 0)
-                    fnd__HistAdd(d.recNo, ((d.dokFlags & 4) != 0 ? QStringLiteral("zatw.: ")
-                                                                 : QStringLiteral("zapis: "))
-                                              + stamp());
+                    fnd__HistAdd(d.recNo,
+                                 ((d.dokFlags & 4) != 0 ? QStringLiteral("zatw.: ") : QStringLiteral("zapis: "))
+                                     + stamp());
             });
         saved = checked == 0 && prepared == 0 && written == 0;
         if (!saved) d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
@@ -680,10 +680,11 @@ std::int16_t app_DeleteDok()
         step([&] {
             db4KeepState keep(hDokument);
             ok = zap4Delete([] {
-                suiteBeep();
-                g4holdEditor();
-                ib7msg(trtext::saveFailed, 64);
-            }) == 0;
+                     suiteBeep();
+                     g4holdEditor();
+                     ib7msg(trtext::saveFailed, 64);
+                 })
+                == 0;
         });
         releaseAll();
         d.recNo = rec;
@@ -701,7 +702,4 @@ std::int16_t app_DeleteDok()
     return -1;
 }
 
-void app_SaveResetForTests()
-{
-    g_kindGuard = false;
-}
+void app_SaveResetForTests() { g_kindGuard = false; }
