@@ -278,8 +278,9 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
         const QString date = today();
         const QString deskCode = slow4getText(d.IDLAN, kDeskGroup, desk, F_SL_TEXT2);
         QString numwew;
+        // Numbered for the date it is stored with (its CDATA, the document's date).
         const QString kasNumber = Num_NewKasNumber(
-            d.IDLAN, amount > Money() ? QStringLiteral("+") : QStringLiteral("-"), deskCode, date, numwew);
+            d.IDLAN, amount > Money() ? QStringLiteral("+") : QStringLiteral("-"), deskCode, d.DATA, numwew);
         const std::int16_t start = z4appendStart(hKasa, 0);
         if (start != 0) {
             ib7msg(trtext::kasaAppendStart + QString::number(start) + trtext::kasaAppendStartEnd, 16);
@@ -705,15 +706,10 @@ std::int16_t dok__NumberDok(bool& dateRefused)
         }
         return 0;
     }
-    // The stored document does not count itself.
-    QString stored;
-    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) {
-        stored = z4readStr(hDokument, F_DK_NUMWEW);
-        z4writeStr(QString(), hDokument, F_DK_NUMWEW);
-    }
+    // The stored document does not count itself (it is passed over, not changed: the record
+    // is not journaled yet).
     QString numwew;
-    const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, numwew);
-    if (d.recNo > 0 && hDokument != 0 && z4go(hDokument, d.recNo) == 0) z4writeStr(stored, hDokument, F_DK_NUMWEW);
+    const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, d.RDOK, d.DATA, numwew, d.recNo);
     if (number.isEmpty()) return 0;
     d.NUMWEW = numwew;
     d.NUMER = number;

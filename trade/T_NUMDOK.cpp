@@ -9,11 +9,16 @@
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 #include "platform/forms/screen.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
+
+#include <QDate>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,16 +52,16 @@ int slotOf(const QString& kind)
     return info ? info->numberingSlot : 0;
 }
 
-// The documents of the kind's numbering, approved ones only, with a number, of the branch.
-bool setNumberingRange(dbHndl h, const QString& kind, std::int32_t warehouse)
+// The documents of the kind's numbering dated from `first` to `last` (all of them when
+// empty), approved ones only, with a number, of the branch.
+bool setNumberingRange(dbHndl h, const QString& kind, std::int32_t warehouse, const QString& first = QString(),
+                       const QString& last = kLastDay)
 {
     const QString branch = branchOf();
     const bool global = Num_DokPerKind(kind);
     QString tag = global ? QStringLiteral("DokTyp") : QStringLiteral("DokMTyp");
-    const QString from
-        = global ? dbf4keyDokTyp(branch, kind, QString()) : dbf4keyDokMTyp(branch, warehouse, kind, QString());
-    const QString to
-        = global ? dbf4keyDokTyp(branch, kind, kLastDay) : dbf4keyDokMTyp(branch, warehouse, kind, kLastDay);
+    const QString from = global ? dbf4keyDokTyp(branch, kind, first) : dbf4keyDokMTyp(branch, warehouse, kind, first);
+    const QString to = global ? dbf4keyDokTyp(branch, kind, last) : dbf4keyDokMTyp(branch, warehouse, kind, last);
     z4setFilterExpr(h, QString());
     if (z4setRange(h, 1, tag, from, to) != 0) return false;
     z4setFilterExpr(h, QStringLiteral("NUMER>'!' .AND. IDLAN='") + branch + QLatin1Char('\''));
@@ -120,6 +125,76 @@ QString num__DatePart(QChar token, const QString& date)
     }
 }
 
+void num__Period(const QString& criterion, const QString& date, const QString& lastDay, QString& first, QString& last)
+{
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    const QString c = criterion.left(1).toUpper();
+    first.clear();
+    last = lastDay;
+    if (!d.isValid() || c == QLatin1String("N")) return;
+    QDate from = d, to = d;
+    if (c == QLatin1String("M")) {
+        from = QDate(d.year(), d.month(), 1);
+        to = QDate(d.year(), d.month(), d.daysInMonth());
+    } else if (c == QLatin1String("R") || c == QLatin1String("4")) {
+        from = QDate(d.year(), 1, 1);
+        to = QDate(d.year(), 12, 31);
+    }
+    first = from.toString(QStringLiteral("yyyyMMdd"));
+    last = std::min(to.toString(QStringLiteral("yyyyMMdd")), lastDay);
+}
+
+std::int32_t num__NextCounter(const NumLast& last, const QString& criterion, std::int32_t start,
+                              const std::function<bool()>& continueChanged)
+{
+    if (!last.found) return start;
+    if (last.criterion != criterion) {
+        // Going on after a changed criterion never gives a counter already used.
+        if (!continueChanged()) return 1;
+        return std::max(last.counter, last.highest) + 1;
+    }
+    return last.inPeriod ? last.highest + 1 : 1;
+}
+
+NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QString&)>& setRange,
+                  const QString& criterion, const QString& date, const QString& lastDay, int numwewField, int dateField,
+                  std::int32_t skipRecord)
+{
+    NumLast out;
+    db4KeepState keep(h);
+    const auto numwewOf = [&]() -> QString {
+        if (skipRecord > 0 && z4recNo(h) == skipRecord) return QString();
+        return z4readStr(h, numwewField);
+    };
+    // The last numbered document of the numbering: the criterion its number was made under.
+    if (setRange(QString(), lastDay)) {
+        std::int16_t r = z4bottom(h);
+        while (r == 0 && numwewOf().isEmpty()) r = z4skip(h, -1);
+        if (r == 0) {
+            const QString numwew = numwewOf();
+            out.found = true;
+            out.counter = numwew.left(6).toInt();
+            out.criterion = numwew.right(1);
+            out.date = z4readDate(h, dateField);
+        }
+    }
+    // The highest counter of the date's period: documents may be stored in another order
+    // than they were numbered (a cash document takes its document's date), so the last one
+    // by date need not hold it.
+    QString first, last;
+    num__Period(criterion, date, lastDay, first, last);
+    if (out.found && setRange(first, last)) {
+        for (std::int16_t r = z4bottom(h); r == 0; r = z4skip(h, -1)) {
+            const QString numwew = numwewOf();
+            if (numwew.isEmpty()) continue;
+            out.highest = std::max(out.highest, numwew.left(6).toInt());
+            out.inPeriod = true;
+        }
+    }
+    z4setFilterExpr(h, QString());
+    return out;
+}
+
 QString Num_DokMask(const QString& kind)
 {
     const int slot = slotOf(kind);
@@ -149,37 +224,19 @@ bool Num_SamePeriod(const QString& criterion, const QString& date1, const QStrin
 }
 
 std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const QString& mask, const QString& date,
-                            QString& criterion)
+                            QString& criterion, std::int32_t ownRecord)
 {
     criterion = criterionOf(mask);
-    // The last number is read under the documents section only: no other station
-    // numbers meanwhile.
+    // The numbers are read under the documents section only: no other station numbers
+    // meanwhile.
     if (b4_Counter(B4_DOK) == 0) return 0;
     const dbHndl h = hDokument;
-    QString lastDate = date;
-    std::int32_t counter = g_start - 1;
-    QString stored = criterion;
-    {
-        db4KeepState keep(h);
-        if (h != 0 && setNumberingRange(h, kind, warehouse)) {
-            std::int16_t r = z4bottom(h);
-            while (r == 0 && z4readStr(h, F_NUMWEW).isEmpty()) r = z4skip(h, -1);
-            if (r == 0) {
-                const QString numwew = z4readStr(h, F_NUMWEW);
-                lastDate = z4readDate(h, F_DATA);
-                counter = numwew.left(6).toInt();
-                stored = numwew.right(1);
-            }
-        }
-        if (h != 0) z4setFilterExpr(h, QString());
-    }
-    std::int32_t next = counter + 1;
-    if (stored != criterion) {
-        if (ib7ask(trtext::dokCriterionChanged, 36) != IB7_YES) next = 1;
-    } else if (!Num_SamePeriod(criterion, date, lastDate)) {
-        next = 1;
-    }
-    return next;
+    if (h == 0) return g_start;
+    const NumLast last = num__Scan(
+        h, [&](const QString& first, const QString& to) { return setNumberingRange(h, kind, warehouse, first, to); },
+        criterion, date, kLastDay, F_NUMWEW, F_DATA, ownRecord);
+    return num__NextCounter(last, criterion, g_start,
+                            [] { return ib7ask(trtext::dokCriterionChanged, 36) == IB7_YES; });
 }
 
 QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse)
@@ -199,7 +256,7 @@ QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& 
 }
 
 QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QString& kind, const QString& date,
-                         QString& numwew)
+                         QString& numwew, std::int32_t ownRecord)
 {
     forms::WaitCursor pointer;
     g_branch = branch;
@@ -216,7 +273,7 @@ QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QS
         return QString();
     }
     QString criterion;
-    const std::int32_t counter = Num_DokCounter(kind, warehouse, mask, date, criterion);
+    const std::int32_t counter = Num_DokCounter(kind, warehouse, mask, date, criterion, ownRecord);
     numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
     return Num_DokFormat(mask, counter, date, warehouse);
 }

@@ -18,21 +18,28 @@
 //   const QString number = Num_NewDokNumber(fl4.branchId, 1, "V", "20240315", numwew);
 //   // "FV 8/2024", numwew "000008R"
 
+#include "data/BQ_DBLIST.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
+// The number for a document stored with `date`: its counter follows the highest counter of
+// the date's period in the numbering (the record `ownRecord`, the document itself when it
+// is stored already, does not count).
 QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QString& kind, const QString& date,
-                         QString& numwew);
+                         QString& numwew, std::int32_t ownRecord = 0);
 // The kind's mask ("" for a kind without a numbering slot); sets the start number.
 QString Num_DokMask(const QString& kind);
 // True for a kind whose scheme numbers over all warehouses (never K, M, I, D, T).
 bool Num_DokPerKind(const QString& kind);
 // The next counter and, out, the criterion of the mask; 0 (nothing read) when the
-// program does not hold the documents section.
+// program does not hold the documents section. With no numbered document yet the scheme's
+// start number; after a changed criterion the question (continue, or 1); otherwise one
+// above the highest counter of the date's period, 1 when the period has none.
 std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const QString& mask, const QString& date,
-                            QString& criterion);
+                            QString& criterion, std::int32_t ownRecord = 0);
 QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse);
 // Dates "yyyymmdd" in the same period of the criterion.
 bool Num_SamePeriod(const QString& criterion, const QString& date1, const QString& date2);
@@ -57,5 +64,25 @@ std::int32_t num__StartNumber(const QString& text3);
 QString num__SchemeText(const QString& branch, int slot, int field);
 // The date parts of the tokens of both numberings ("" for a token that is no date token).
 QString num__DatePart(QChar token, const QString& date);
+
+// What a numbering's documents say of the next counter, for both numberings.
+struct NumLast {
+    bool found = false; // a numbered document exists
+    std::int32_t counter = 0; // the last one's (by date) counter and criterion
+    QString criterion;
+    QString date;
+    bool inPeriod = false; // a numbered document lies in the date's period
+    std::int32_t highest = 0; // the highest counter among those
+};
+// The first and last day ("yyyymmdd") of the criterion's period around the date, the last
+// not after `lastDay`; "" and `lastDay` for "N" (all).
+void num__Period(const QString& criterion, const QString& date, const QString& lastDay, QString& first, QString& last);
+// Walks the numbering's records (setRange(first, last) sets the range of those dated in
+// it), skipping the record `skipRecord`.
+NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QString&)>& setRange,
+                  const QString& criterion, const QString& date, const QString& lastDay, int numwewField, int dateField,
+                  std::int32_t skipRecord);
+std::int32_t num__NextCounter(const NumLast& last, const QString& criterion, std::int32_t start,
+                              const std::function<bool()>& continueChanged);
 
 void Num_resetForTests();

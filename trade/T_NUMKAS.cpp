@@ -52,14 +52,14 @@ QString criterionOf(const QString& mask)
     return QStringLiteral("N");
 }
 
-// The cash documents of the sign's kind that have a number.
-bool setNumberingRange(dbHndl h, const QString& sign)
+// The cash documents of the sign's kind dated from `first` to `last` (all of them when
+// empty) that have a number.
+bool setNumberingRange(dbHndl h, const QString& sign, const QString& first = QString(), const QString& last = kLastDay)
 {
     const QString kind = kindOf(sign);
     QString tag = QStringLiteral("KasTyp");
     z4setFilterExpr(h, QString());
-    if (z4setRange(h, 1, tag, dbf4keyKasTyp(branchOf(), kind, QString()), dbf4keyKasTyp(branchOf(), kind, kLastDay))
-        != 0)
+    if (z4setRange(h, 1, tag, dbf4keyKasTyp(branchOf(), kind, first), dbf4keyKasTyp(branchOf(), kind, last)) != 0)
         return false;
     z4setFilterExpr(h, QStringLiteral("NUMER>'!'"));
     return true;
@@ -86,34 +86,17 @@ bool Num_KasSamePeriod(const QString& criterion, const QString& date1, const QSt
 std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QString& date, QString& criterion)
 {
     criterion = criterionOf(mask);
-    // The last number is read under the cash section only.
+    // The numbers are read under the cash section only.
     if (b4_Counter(B4_KASA) == 0) return 0;
     const dbHndl h = hKasa;
-    QString lastDate = date;
-    std::int32_t counter = g_start - 1;
-    QString stored = criterion;
-    {
-        db4KeepState keep(h);
-        if (h != 0 && setNumberingRange(h, sign)) {
-            std::int16_t r = z4bottom(h);
-            while (r == 0 && z4readStr(h, F_NUMWEW).isEmpty()) r = z4skip(h, -1);
-            if (r == 0) {
-                const QString numwew = z4readStr(h, F_NUMWEW);
-                lastDate = z4readDate(h, F_CDATA);
-                counter = numwew.left(6).toInt();
-                stored = numwew.right(1);
-            }
-        }
-        if (h != 0) z4setFilterExpr(h, QString());
-    }
-    std::int32_t next = counter + 1;
-    if (stored != criterion) {
+    if (h == 0) return g_start;
+    const NumLast last = num__Scan(
+        h, [&](const QString& first, const QString& to) { return setNumberingRange(h, sign, first, to); }, criterion,
+        date, kLastDay, F_NUMWEW, F_CDATA, 0);
+    return num__NextCounter(last, criterion, g_start, [] {
         ib7setNext(0, 0, QStringLiteral("NUMCHANGED"));
-        if (ib7ask(trtext::kasCriterionChanged, 36) != IB7_YES) next = 1;
-    } else if (!Num_KasSamePeriod(criterion, date, lastDate)) {
-        next = 1;
-    }
-    return next;
+        return ib7ask(trtext::kasCriterionChanged, 36) == IB7_YES;
+    });
 }
 
 QString Num_KasFormat(const QString& mask, std::int32_t counter, const QString& date, const QString& deskCode)

@@ -11,7 +11,9 @@
 #include <QString>
 #include <cstdint>
 
-// "---" with an empty NUMWEW when the sign has no mask (or the section is not held).
+// The number for a cash document stored with `date` (its CDATA): its counter follows the
+// highest counter of the date's period among the cash documents of its kind. "---" with an
+// empty NUMWEW when the sign has no mask (or the section is not held).
 QString Num_NewKasNumber(const QString& branch, const QString& sign, const QString& deskCode, const QString& date,
                          QString& numwew);
 QString Num_KasMask(const QString& sign);

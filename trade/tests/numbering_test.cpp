@@ -128,6 +128,8 @@ TEST_F(NumberingTest, CountersFromTheLastNumberedDocument)
         const char* date;
         const char* number;
         const char* numwew;
+        const char* otherDate = ""; // a second numbered document, "" none
+        const char* otherNumwew = "";
     } cases[] = {
         {"counter 7 under M, same month", "FV #N/#M/#R", "2A", "20240305", "000007M", "20240320", "FV 8/03/2024",
          "000008M"},
@@ -139,11 +141,22 @@ TEST_F(NumberingTest, CountersFromTheLastNumberedDocument)
         {"the start number", "FV #N/#R", "AB0100", "", "", "20240320", "FV 100/2024", "000100R"},
         {"no start number", "FV #N/#R", "2A", "", "", "20240320", "FV 1/2024", "000001R"},
         {"a start number below 1", "FV #N/#R", "AB-5", "", "", "20240320", "FV 1/2024", "000001R"},
+        // Documents stored in another order than they were numbered: the highest counter of
+        // the date's period, not the last document's by date.
+        {"the highest of the year", "FV #N/#R", "2A", "20240320", "000001R", "20240315", "FV 3/2024", "000003R",
+         "20240310", "000002R"},
+        {"the highest of the month", "FV #N/#M/#R", "2A", "20240325", "000004M", "20240320", "FV 7/03/2024", "000007M",
+         "20240310", "000006M"},
+        {"a later month's higher counter does not count", "FV #N/#M/#R", "2A", "20240420", "000009M", "20240320",
+         "FV 8/03/2024", "000008M", "20240305", "000007M"},
+        {"no date token: the highest of all", "FV #N", "2A", "20240320", "000005N", "20240321", "FV 9", "000009N",
+         "20230101", "000008N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scheme(1, QString::fromLatin1(c.mask), QString::fromLatin1(c.text3), "x");
         if (*c.lastDate) document("V", 1, QString::fromLatin1(c.lastDate), QString::fromLatin1(c.lastNumwew));
+        if (*c.otherDate) document("V", 1, QString::fromLatin1(c.otherDate), QString::fromLatin1(c.otherNumwew));
         // Unapproved documents never count.
         document("V", 1, "20991230", "000099R");
         QString numwew;
@@ -220,6 +233,14 @@ TEST_F(NumberingTest, CashNumbering)
     EXPECT_EQ(numwew, "000001R");
     Num_KasMask("-");
     EXPECT_EQ(Num_KasStartNumber(), 50);
+    // Cash documents take their document's date, so they are not stored in the order they
+    // were numbered: the next one follows the highest of its year ("kp 2/D/2024" once).
+    scheme(20, "kp #N/#S/#R", "2-");
+    cash("K+N", "20240320", "000001R");
+    cash("K+N", "20240310", "000002R");
+    EXPECT_EQ(Num_NewKasNumber(fl4.branchId, "+", "D", "20240315", numwew), "kp 3/D/2024");
+    EXPECT_EQ(numwew, "000003R");
+    EXPECT_EQ(Num_NewKasNumber(fl4.branchId, "+", "D", "20250105", numwew), "kp 1/D/2025");
     // Without a mask: "---" and no message.
     scheme(21, "");
     EXPECT_EQ(Num_NewKasNumber(fl4.branchId, "-", "A", "20240105", numwew), "---");
