@@ -479,6 +479,43 @@ TEST_F(History, TheExamplesInBothOrders)
                        fifo ? " (8 x " + num("3.00") + ") (!2 x 0)" : " (8 x " + num("2.00") + ") (!2 x 0)");
              his4SetTrace(0);
          }},
+        {"a line that issues all stock is valued unit by unit, under LIFO too",
+         [&](Book& b, bool fifo) {
+             b.add('P', 1, 45000, m(5), m(1));
+             b.add('P', 1, 45001, m(5), m(2));
+             // Before the line: one more receipt and an issue of it.
+             b.add('P', 1, 45002, m(4), m(3));
+             b.add('W', 1, 45003, m(4), m(9));
+             // The line takes every unit left, and two more than there are.
+             const auto w = b.add('W', 1, 45004, m(12), m(9));
+             Money stockValue, lineValue;
+             QString stockText, lineText;
+             his4SetTrace(1);
+             z4go(hTowDok, w);
+             ASSERT_EQ(his4LineWart(stockValue, stockText, lineValue, lineText), 0);
+             his4SetTrace(0);
+             // The ten units on hand: first in, first out the rest of the oldest receipts;
+             // last in, first out the two older receipts whole (the issue before took the
+             // newest).
+             EXPECT_EQ(lineValue, fifo ? m(23) : m(15));
+             EXPECT_EQ(stockValue, Money());
+             EXPECT_EQ(stockText, QString());
+             EXPECT_EQ(lineText,
+                       fifo ? " (1 x " + num("1.00") + ") (5 x " + num("2.00") + ") (4 x " + num("3.00") + ")"
+                            : " (5 x " + num("2.00") + ") (5 x " + num("1.00") + ")");
+         }},
+        {"the breakdown of every warehouse lists them in order",
+         [&](Book& b, bool) {
+             b.add('P', 1, 45000, m(3), m(2));
+             b.add('P', 2, 45000, m(4), m(5));
+             b.add('P', 2, 45001, m(1), m(6));
+             his4SetTrace(1);
+             Money v;
+             EXPECT_EQ(his4StateWart("", 0, kGoods, dateOf(45002), v), m(8));
+             EXPECT_EQ(v, m(32));
+             EXPECT_EQ(his4Detail(), " (3 x " + num("2.00") + ") (4 x " + num("5.00") + ") (1 x " + num("6.00") + ")");
+             his4SetTrace(0);
+         }},
         {"checkpoints after the last line, counts of the whole history",
          [](Book& b, bool) {
              b.add('P', 1, 45000, m(10), m(2));

@@ -5,6 +5,7 @@
 
 #include "trade/AP_PZCENA.h"
 #include "trade/AP_TOWED.h"
+#include "trade/T3_TM.h"
 
 #include "lines_fixture.h"
 
@@ -295,6 +296,24 @@ TEST_F(LineEntryTest, Kits)
     EXPECT_EQ(type(32, "K-300"), QStringLiteral("2"));
     ASSERT_EQ(dokLines.count, 1);
     EXPECT_EQ(dokLines[1].IDT, ids::goodsKit);
+
+    // A kit that contains itself, through another kit or directly, is refused before its
+    // count is asked, and no line is made.
+    ASSERT_EQ(Kpl_ItemAdd(QString(), outer, ids::goodsKit, m("1")), 0); // 4 -> 9 -> 4
+    for (const char* number : {"KK-1", "K-300"}) {
+        SCOPED_TRACE(number);
+        newDok("W");
+        OpenDok.prof.expandKits = 1;
+        EXPECT_EQ(type(32, number), QStringLiteral("5"));
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(trtext::kitContainsItself.section(QLatin1Char('\''), 0, 0)))
+            << ib7seam::boxes()[0].title.toStdString();
+        EXPECT_EQ(ib7seam::boxes()[0].title.contains(QStringLiteral("Zestaw podwójny")),
+                  QString::fromLatin1(number) == QLatin1String("KK-1"));
+        EXPECT_EQ(dokLines.count, 0);
+    }
+    EXPECT_TRUE(kpl_ContainsItself(QString(), outer));
+    EXPECT_FALSE(kpl_ContainsItself(QString(), ids::goodsA));
 }
 
 TEST_F(LineEntryTest, QuantityPriceAndDiscount)
