@@ -305,6 +305,42 @@ TEST_F(ConnSaveTest, AnIssueApprovedLaterApprovesItsStockOnce)
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical - amountOf(5));
 }
 
+// An invoice of gross prices whose net price rounds (the rounding stored in the line's
+// flags) and with a service: its goods issue totals the goods lines only, and an
+// unchanged save of the loaded invoice leaves the issue's totals as they were.
+TEST_F(ConnSaveTest, AnInvoiceSavedAgainUnchangedLeavesItsIssuesTotals)
+{
+    dokSettings.autoDokument = 3;
+    newDocument("V", ids::client);
+    OpenDok.vatFromGross = -1;
+    // The first gross price whose net price is not that price again in gross.
+    Money price;
+    for (std::int64_t cents = 1; cents < 1000 && price.isZero(); ++cents) {
+        const Money p = Money::fromUnits(cents * Money::Scale / 100);
+        if (vat4Calc(4, 2, vat4Calc(3, 2, p)) != p) price = p;
+    }
+    ASSERT_FALSE(price.isZero());
+    addLine(ids::goodsA, 3, price.toDouble());
+    addLine(ids::goodsService, 1, 1.00).bits |= 1; // a service, as its card's group makes it
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t v = OpenDok.recNo;
+    const std::vector<std::int32_t> w = docsOf(OpenDok.IDF, v);
+    ASSERT_EQ(w.size(), 1u);
+    const std::vector<std::int32_t> lines = recordsOf(hTowDok, OpenDok.IDF);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(field(lines[0], "FLAGS", hTowDok), QStringLiteral("0")); // the stored rounding
+    const Money gross = money(w[0], "SBRUTTO"), net = money(w[0], "SNETTO");
+    EXPECT_EQ(gross, price * 3);
+    EXPECT_EQ(field(w[0], "ILEPOZ").toInt(), 1);
+    ASSERT_EQ(dok__Load(v), 0);
+    ASSERT_NE(OpenDok.vatFromGross, 0);
+    EXPECT_EQ(dokLines[1].price, price);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(money(w[0], "SBRUTTO"), gross);
+    EXPECT_EQ(money(w[0], "SNETTO"), net);
+    EXPECT_EQ(field(w[0], "ILEPOZ").toInt(), 1);
+}
+
 TEST_F(ConnSaveTest, ALoweringCorrectionReturnsGoodsAndAPriceCorrectionDoesNot)
 {
     const std::int32_t v = invoiceWithIssue(6, 3);

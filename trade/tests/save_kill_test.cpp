@@ -77,6 +77,7 @@ protected:
     QStringList seedHistory; // historyValues() of the seed
     bool seedPair = false; // also an approved invoice with its approved goods issue
     std::int32_t pairInvoice = 0;
+    bool seedTransferApproved = false; // the transfer out approved, with its transfer in
 
     void SetUp() override
     {
@@ -140,6 +141,10 @@ protected:
             pairInvoice = OpenDok.recNo;
             ASSERT_EQ(pairInvoice, 5); // after the receipt and its purchase document
             dokSettings.autoDokument = 0;
+        }
+        if (seedTransferApproved) {
+            ASSERT_EQ(dok__Load(savedTransfer), 0);
+            ASSERT_EQ(zap4Save(formOf(0), true), 0);
         }
         seedHistory = historyValues();
         ASSERT_GE(seedHistory.size(), 4);
@@ -301,6 +306,19 @@ TEST_F(SaveKillTest, AReceiptStoppedAfterItsLaterEntriesIsRolledBack)
 TEST_F(SaveKillTest, AnApprovedTransferOutStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("transfer 2")); }
 
 TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("delete 1"), false); }
+
+// Lines deleted, raised and added on a stored document: its lots, or its transfer in's lines
+// and the target's stock, come back with the rest.
+TEST_F(SaveKillTest, AReceiptsEditedLinesStoppedAnywhereAreRolledBack)
+{
+    killEverywhere(QStringLiteral("relines 3"), false);
+}
+
+TEST_F(SaveKillTest, AnApprovedTransferOutsEditedLinesStoppedAnywhereAreRolledBack)
+{
+    seedTransferApproved = true;
+    killEverywhere(QStringLiteral("relines 2"), false);
+}
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
 // the stock, the stock history and the lots agree with what the surviving documents say.

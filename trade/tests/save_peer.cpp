@@ -18,6 +18,9 @@
 //   approve <rec>                the document loaded and approved    -> "saved <result> <rec>"
 //   transfer <rec>               the transfer out loaded, its transfer in (the id below
 //                                it) taken as connected, approved    -> "saved <result> <rec>"
+//   relines <rec>                the document loaded, its first line deleted, its second
+//                                raised by 1, a line of goods A appended, the lines
+//                                renumbered, approved                -> "saved <result> <rec>"
 //   delete <rec>                 the document loaded and deleted     -> "deleted <result>"
 //   check <mask>                 tr4CheckAtStart                     -> "checked <0|1>"
 //   history                      historyValues, one value a line, then "history <count>"
@@ -131,6 +134,13 @@ int main(int argc, char** argv)
             OpenDok.srcKind = QStringLiteral("Y");
             OpenDok.connState = QStringLiteral("Z");
             say(saved(zap4Save(formOf(0), true)));
+        } else if (cmd == "relines" && w.size() >= 2) {
+            dok__Load(w[1].toInt());
+            tow__DelLine(1);
+            dokLines[2].qty += amountOf(1);
+            addLine(tradetest::ids::goodsA, 2, 0.40).price2 = amountOf(0.61);
+            tow__Renumber(false);
+            say(saved(zap4Save(formOf(payTransfer), true)));
         } else if (cmd == "delete" && w.size() >= 2) {
             dok__Load(w[1].toInt());
             say("deleted " + num(zap4Delete()));

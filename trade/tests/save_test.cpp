@@ -17,6 +17,8 @@
 
 #include <QFile>
 
+#include <set>
+
 using namespace tradetest;
 using namespace savescene;
 
@@ -571,6 +573,279 @@ TEST_F(SaveHistoryTest, AFailedSaveIsRolledBackWithItsHistory)
     EXPECT_EQ(historyValues(), before);
     EXPECT_DOUBLE_EQ(number(hTowPz, lot, "ILESPRZ"), 0.0);
     EXPECT_EQ(checkpointStock(), amountOf(10));
+}
+
+} // namespace
+
+namespace {
+
+// The lines of a stored document edited as the document window edits them, saved, loaded
+// again and saved unchanged: every stored line once, the lots and the transfer in's lines
+// at their lines' positions, a deleted line's lot and transfer-in line gone with it.
+class LineEditTest : public SaveTest {
+protected:
+    // "-N" deletes row N, "+G:Q" appends goods G with quantity Q, "N=Q" sets row N's
+    // quantity; the rows are then renumbered.
+    void edit(const QString& script)
+    {
+        for (const QString& op : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (op.startsWith(QLatin1Char('-'))) {
+                const std::int32_t row = op.mid(1).toInt();
+                ASSERT_GT(dokLines[row].goodsRec, 0) << op.toStdString(); // loaded from its card
+                tow__DelLine(row);
+                ASSERT_NE(dokLines[row].deleted, 0) << op.toStdString();
+            } else if (op.startsWith(QLatin1Char('+'))) {
+                const QStringList p = op.mid(1).split(QLatin1Char(':'));
+                addLine(p[0].toInt(), p[1].toDouble(), 0.40);
+            } else {
+                const QStringList p = op.split(QLatin1Char('='));
+                dokLines[p[0].toInt()].qty = amountOf(p[1].toDouble());
+            }
+        }
+        tow__Renumber(false);
+    }
+    static QString item(std::int32_t poz, std::int32_t goods, double qty)
+    {
+        return QStringLiteral("%1:%2:%3").arg(poz, 2, 10, QLatin1Char('0')).arg(goods).arg(qty);
+    }
+    // The live lines of the id as "position:goods:quantity", sorted.
+    QStringList storedLines(std::int32_t idf)
+    {
+        QStringList out;
+        for (const std::int32_t r : linesOf(idf))
+            out << item(field(hTowDok, r, "POZ").trimmed().toInt(), field(hTowDok, r, "IDT").trimmed().toInt(),
+                        number(hTowDok, r, "ILOSC"));
+        out.sort();
+        return out;
+    }
+    // The open document's live rows in the same form.
+    static QStringList openLines()
+    {
+        QStringList out;
+        for (std::int32_t row = 1; row <= dokLines.count; ++row)
+            if (tow__IsLive(dokLines[row]))
+                out << item(dokLines[row].POZ, dokLines[row].IDT, dokLines[row].qty.toDouble());
+        out.sort();
+        return out;
+    }
+    // The live lots of the id in the same form, and their records.
+    QStringList lotsOf(std::int32_t idf, std::set<std::int32_t>* records = nullptr)
+    {
+        QStringList out;
+        for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r) {
+            if (z4go(hTowPz, r) != 0 || z4deleted(hTowPz) != 0) continue;
+            if (z4readLong(hTowPz, z4fieldNumber(hTowPz, "IDF")) != idf) continue;
+            out << item(field(hTowPz, r, "POZ").trimmed().toInt(), field(hTowPz, r, "IDT").trimmed().toInt(),
+                        number(hTowPz, r, "ILE"));
+            if (records != nullptr) records->insert(r);
+        }
+        out.sort();
+        return out;
+    }
+    // Goods and quantity without the position, sorted.
+    static QStringList unplaced(QStringList lines)
+    {
+        for (QString& l : lines) l = l.section(QLatin1Char(':'), 1);
+        lines.sort();
+        return lines;
+    }
+    static QStringList positions(const QStringList& lines)
+    {
+        QStringList out;
+        for (const QString& l : lines) out << l.section(QLatin1Char(':'), 0, 0);
+        out.removeDuplicates();
+        return out;
+    }
+    // Goods A and B in the warehouse: physical and available stock.
+    static QStringList stockOfAB(std::int32_t warehouse)
+    {
+        QStringList out;
+        for (const std::int32_t g : {ids::goodsA, ids::goodsB}) {
+            const Stock s = stockOf(g, warehouse);
+            out << s.physical.toText() + QLatin1Char('/') + s.available.toText();
+        }
+        return out;
+    }
+    // The stock `start` moved by the open document's live lines, times the sign.
+    static QStringList movedBy(const QStringList& start, int sign)
+    {
+        QStringList out;
+        int i = 0;
+        for (const std::int32_t g : {ids::goodsA, ids::goodsB}) {
+            Money sum;
+            for (std::int32_t row = 1; row <= dokLines.count; ++row)
+                if (tow__IsLive(dokLines[row]) && dokLines[row].IDT == g) sum += dokLines[row].qty;
+            const QStringList s = start[i++].split(QLatin1Char('/'));
+            const Money moved = sum * static_cast<std::int64_t>(sign);
+            out << (Money::fromText(s[0]).value_or(Money()) + moved).toText() + QLatin1Char('/')
+                    + (Money::fromText(s[1]).value_or(Money()) + moved).toText();
+        }
+        return out;
+    }
+};
+
+// Receipts (with a purchase document, whose connection keeps the stored positions, and
+// without one, renumbered) and a transfer out with its transfer in, approved, edited.
+TEST_F(LineEditTest, EditedLinesKeepTheirLotsAndPartners)
+{
+    const struct {
+        const char* kind;
+        const char* rozl;
+        const char* edits;
+    } cases[] = {
+        {"P", "F0", "-1"},        {"P", "F0", "-1 +1:7"},     {"P", "F0", "-2 +2:4"}, {"P", "F0", "-1 -2 +1:1"},
+        {"P", "F0", "3=9 -1"},    {"P", "F0", "-3 +2:6 1=2"}, {"P", "G0", "-1 +1:7"}, {"P", "G0", "-1 -2 +1:1"},
+        {"O", "", "-1"},          {"O", "", "-1 3=3"},        {"O", "", "-2 +2:5"},   {"O", "", "-1 -3"},
+        {"O", "", "-1 +1:2 2=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 '%2' %3").arg(c.kind, c.rozl, c.edits).toStdString());
+        const bool transfer = *c.kind == 'O';
+        newDocument(QString::fromLatin1(c.kind), transfer ? ids::magShop : ids::supplier);
+        OpenDok.rozlCode = QString::fromLatin1(c.rozl);
+        addLine(ids::goodsA, 5, 0.40);
+        addLine(ids::goodsB, 3, 0.40);
+        addLine(ids::goodsA, 2, 0.40);
+        const QStringList main0 = stockOfAB(ids::magMain), shop0 = stockOfAB(ids::magShop);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        const std::int32_t rec = OpenDok.recNo, idf = OpenDok.IDF;
+        std::set<std::int32_t> lotsBefore;
+        if (transfer) {
+            ASSERT_EQ(storedLines(idf - 1), openLines());
+        } else {
+            ASSERT_EQ(lotsOf(idf, &lotsBefore), openLines());
+        }
+        const std::int32_t lastLot = z4recCount(hTowPz);
+        ASSERT_EQ(dok__Load(rec), 0);
+        const bool kept = OpenDok.connMode == 1 && OpenDok.prof.renumberConnLines != 0;
+        EXPECT_EQ(kept, *c.rozl != 'F');
+        edit(QString::fromLatin1(c.edits));
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+
+        const QStringList lines = storedLines(idf);
+        EXPECT_EQ(unplaced(lines), unplaced(openLines()));
+        EXPECT_EQ(positions(lines).size(), lines.size()); // each position once
+        if (!kept) { EXPECT_EQ(lines, openLines()); }
+        EXPECT_EQ(stockOfAB(ids::magMain), movedBy(main0, transfer ? -1 : 1));
+        if (transfer) {
+            EXPECT_EQ(storedLines(idf - 1), lines);
+            EXPECT_EQ(stockOfAB(ids::magShop), movedBy(shop0, 1));
+        } else {
+            EXPECT_EQ(lotsOf(idf), lines);
+            // A kept line keeps its lot, a new line's lot is a new record.
+            for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+                if (!tow__IsLive(dokLines[row])) continue;
+                if (row > 3)
+                    EXPECT_GT(dokLines[row].lotRec, lastLot) << row;
+                else
+                    EXPECT_EQ(lotsBefore.count(dokLines[row].lotRec), 1u) << row;
+            }
+        }
+        // Loaded again and saved unchanged: nothing moves.
+        std::set<std::int32_t> lotRecords;
+        const QStringList lots = lotsOf(idf, &lotRecords);
+        const QStringList main1 = stockOfAB(ids::magMain), shop1 = stockOfAB(ids::magShop);
+        ASSERT_EQ(dok__Load(rec), 0);
+        EXPECT_EQ(unplaced(openLines()), unplaced(lines));
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        EXPECT_EQ(storedLines(idf), lines);
+        std::set<std::int32_t> lotRecordsAfter;
+        EXPECT_EQ(lotsOf(idf, &lotRecordsAfter), lots);
+        EXPECT_EQ(lotRecordsAfter, lotRecords);
+        if (transfer) { EXPECT_EQ(storedLines(idf - 1), lines); }
+        EXPECT_EQ(stockOfAB(ids::magMain), main1);
+        EXPECT_EQ(stockOfAB(ids::magShop), shop1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A return to the supplier whose line is moved to another receipt gives the first
+// receipt's lot back what it took and lowers the other one.
+TEST_F(SaveTest, AReturnMovedToAnotherReceiptGivesTheFirstLotBack)
+{
+    std::int32_t receipt[2] = {}, lot[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        newDocument("P", ids::supplier);
+        addLine(ids::goodsA, 10, 0.40);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        receipt[i] = OpenDok.IDF;
+        lot[i] = dokLines[1].lotRec;
+        ASSERT_GT(lot[i], 0);
+    }
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    newDocument("S", ids::supplier);
+    dok__AdjustFlags(); // a return not made from a receipt is prepared from lots
+    ASSERT_TRUE(OpenDok.returnMode);
+    const auto returnFrom = [&](DokLine& l, int i) {
+        l.srcDok = receipt[i];
+        l.srcLine = 1;
+        l.EXSTR = ut7packNum(receipt[i], 4) + ut7packNum(1, 3);
+        l.lotRec = lot[i];
+    };
+    returnFrom(addLine(ids::goodsA, 2, 0.40), 0);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot[0], "ILE"), 8.0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot[1], "ILE"), 10.0);
+    returnFrom(dokLines[1], 1);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot[0], "ILE"), 10.0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot[1], "ILE"), 8.0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical - amountOf(2));
+    // Loaded again and saved unchanged.
+    ASSERT_EQ(dok__Load(OpenDok.recNo), 0);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot[0], "ILE"), 10.0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, lot[1], "ILE"), 8.0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical - amountOf(2));
+}
+
+// A receipt "without retail prices" (the letter flag of its seventh type character) sets
+// the card's wholesale prices and leaves its retail ones.
+TEST_F(SaveTest, AReceiptWithoutRetailPricesLeavesTheCardsRetailPrices)
+{
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA));
+    const std::int32_t card = z4recNo(hTowHurt);
+    const double net0 = number(hTowHurt, card, "CENADET"), gross0 = number(hTowHurt, card, "CENADETB");
+    newDocument("P", ids::supplier);
+    OpenDok.rozlCode = QStringLiteral("G0@");
+    DokLine& l = addLine(ids::goodsA, 5, 0.40);
+    l.EXSTR = QStringLiteral("150");
+    l.price2 = amountOf(1.85);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENAB"), 1.50);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADET"), net0);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADETB"), gross0);
+}
+
+// A new receipt line's lot that is the newest of its goods takes over no sale, whatever
+// the settlement order: the sales stay on the lots that had them.
+TEST_F(SaveTest, ANewestReceiptLotTakesOverNoSale)
+{
+    roz4LoadOrder();
+    ASSERT_EQ(roz4Order(QStringLiteral("FPG")), QStringLiteral("FPG"));
+    newDocument("P", ids::supplier);
+    OpenDok.rozlCode = QStringLiteral("G0");
+    addLine(ids::goodsA, 10, 0.40);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t paid = dokLines[1].lotRec;
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 3, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    ASSERT_DOUBLE_EQ(number(hTowPz, paid, "ILESPRZ"), 3.0);
+    // A receipt invoiced after sale, first in the order, the same day.
+    newDocument("P", ids::supplier);
+    OpenDok.rozlCode = QStringLiteral("F0");
+    addLine(ids::goodsA, 5, 0.40);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t later = dokLines[1].lotRec;
+    ASSERT_GT(later, paid);
+    EXPECT_DOUBLE_EQ(number(hTowPz, paid, "ILESPRZ"), 3.0);
+    EXPECT_DOUBLE_EQ(number(hTowPz, later, "ILESPRZ"), 0.0);
+    roz4Order(QString());
 }
 
 } // namespace

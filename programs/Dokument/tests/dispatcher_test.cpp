@@ -8,6 +8,7 @@
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
+#include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/DOK_CHECK.h"
 #include "programs/Dokument/DOK_LINES.h"
@@ -767,6 +768,74 @@ TEST_F(Dispatcher, TwoWorkstationsApprovingOneKind)
     EXPECT_FALSE(theirNumber.isEmpty());
     EXPECT_FALSE(OpenDok.NUMER.isEmpty());
     EXPECT_NE(OpenDok.NUMER, theirNumber);
+}
+
+// A transfer out saved from the window takes its id and the one below it, for its
+// transfer in, in one step of the counter: approved, its transfer in has that id of its own
+// and the document saved before it stays as it was.
+TEST_F(Dispatcher, ATransferOutSavedAndApprovedInTheWindowKeepsTheIdBelowForItsTransferIn)
+{
+    newInvoice();
+    OpenDok.DATA = QStringLiteral("20240315");
+    ASSERT_EQ(app_SaveDok(1), 0);
+    const std::int32_t invoice = OpenDok.recNo, invoiceId = OpenDok.IDF;
+    z4go(hDokument, invoice);
+    const QString invoiceRecord = z4readRecord(hDokument);
+    const std::int32_t invoiceLines = z4recCount(hTowDok);
+
+    appSettings.ActiveDok = QStringLiteral("O");
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    ASSERT_EQ(OpenDok.RDOK, QStringLiteral("O"));
+    app_MagTargetCheck(30, QStringLiteral("Sklep")); // the target typed by its name
+    ASSERT_EQ(OpenDok.idm2, ids::magShop);
+    savescene::addLine(ids::goodsA, 3, 0.50);
+    savescene::addLine(ids::goodsB, 1, 0.20);
+    g7ReadTable(dokLinesTable, false);
+    app_ShowSums();
+    app_FormWrite(hDokument, 40, QStringLiteral("15.03.2024"));
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    const Money shop0 = savescene::stockOf(ids::goodsA, ids::magShop).physical;
+    ASSERT_EQ(app_SaveDok(1), 0) << titles().join(" | ").toStdString();
+    const std::int32_t transfer = OpenDok.recNo, id = OpenDok.IDF;
+    ASSERT_GT(transfer, invoice);
+    EXPECT_EQ(id, invoiceId + 2); // the id below it stays free
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES); // a saved document has no issue date yet: today
+    ASSERT_EQ(app_ApproveDok(), 0) << titles().join(" | ").toStdString();
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+
+    // The transfer in: a record of its own with the id below, pointing back, its lines in
+    // the shop.
+    std::vector<std::int32_t> in;
+    for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+        z4go(hDokument, r);
+        if (z4deleted(hDokument) == 0 && z4readLong(hDokument, 2) == id - 1) in.push_back(r);
+    }
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_NE(in[0], invoice);
+    z4go(hDokument, in[0]);
+    EXPECT_EQ(z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("RDOK"))).trimmed(), QStringLiteral("Y"));
+    EXPECT_EQ(z4readLong(hDokument, 3), id);
+    EXPECT_FALSE(z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER"))).trimmed().isEmpty());
+    int inLines = 0;
+    for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+        z4go(hTowDok, r);
+        if (z4deleted(hTowDok) == 0 && z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDF"))) == id - 1) {
+            ++inLines;
+            EXPECT_EQ(z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDM"))), ids::magShop);
+        }
+    }
+    EXPECT_EQ(inLines, 2);
+    EXPECT_EQ(savescene::stockOf(ids::goodsA, ids::magShop).physical, shop0 + savescene::amountOf(3));
+    // The invoice saved before it, and its lines, are untouched.
+    z4go(hDokument, invoice);
+    EXPECT_EQ(z4readRecord(hDokument), invoiceRecord);
+    for (std::int32_t r = 1; r <= invoiceLines; ++r) {
+        z4go(hTowDok, r);
+        if (z4deleted(hTowDok) == 0)
+            EXPECT_EQ(z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDF"))) == id - 1, false) << r;
+    }
+    EXPECT_FALSE(tr4InJournal());
 }
 
 TEST_F(Dispatcher, ReportSectionsAndSelectionText)
