@@ -1218,9 +1218,10 @@ namespace {
 // sink in that order. A stable radix sort from the first key byte on: a pass splits a
 // run by the next key byte (two bytes in a long run) into the other buffer, a run whose
 // entries all begin alike skips the bytes they share, a short run is sorted by
-// comparison. A pass reads and writes its run front to back, so that the cost per entry
-// grows only with the passes (with the logarithm of the count), where sorting references
-// into the keys would reach for them at random.
+// comparison. A pass reads its run front to back and writes it in one stream for each
+// byte value found there, so that the cost per entry grows only with the passes (with
+// the logarithm of the count), where sorting references into the keys would reach for
+// them at random.
 class EntrySort {
 public:
     EntrySort(int keyLen, std::size_t stride)
