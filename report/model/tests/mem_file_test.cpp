@@ -3,7 +3,7 @@
 
 #include "report/model/mem_file.h"
 
-#include "report/values/tests/test_text.h"
+#include "report/model/tests/report_text.h"
 
 #include <gtest/gtest.h>
 

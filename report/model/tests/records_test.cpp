@@ -4,7 +4,7 @@
 #include "report/model/records.h"
 #include "report/model/text_cell.h"
 
-#include "report/values/tests/test_text.h"
+#include "report/model/tests/report_text.h"
 
 #include <gtest/gtest.h>
 
