@@ -112,7 +112,7 @@ protected:
         seedLots = z4recCount(hTowPz);
         for (const std::int32_t g : {ids::goodsA, ids::goodsB})
             for (const std::int32_t m : {ids::magMain, ids::magShop}) {
-                const Stock st = stockOf(g, m);
+                const Stock st = savescene::stockOf(g, m);
                 seedStock[std::make_pair(g, m)] = st;
                 std::int32_t day = 0;
                 ASSERT_EQ(sys4StateBefore(QString(), m, g, 99998, day), st.physical);
@@ -361,7 +361,7 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
     // The stock and its checkpoints.
     for (const auto& [key, seed] : seedStock) {
         const std::string where = QStringLiteral("goods %1 in %2").arg(key.first).arg(key.second).toStdString();
-        const Stock now = stockOf(key.first, key.second);
+        const Stock now = savescene::stockOf(key.first, key.second);
         EXPECT_EQ(now.physical, seed.physical + physical[key]) << where;
         EXPECT_EQ(now.available, seed.available + available[key]) << where;
         std::int32_t day = 0;
