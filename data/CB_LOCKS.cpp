@@ -578,10 +578,10 @@ bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minute
         z4unlock(lockHandle);
         return false;
     }
-    // The take of the stopped program becomes this program's, in one write.
+    // The take of the stopped program becomes this program's, in one write. It keeps its
+    // counter: the stopped program's journal names it, so a roll-back that is stopped in
+    // turn is taken over again by the next.
     const QString date = today(), time = nowTime();
-    const std::int32_t cnt = counter + 1;
-    putLong(lockHandle, LK_CNT, cnt);
     putText(lockHandle, LK_DATE, date);
     putText(lockHandle, LK_TIME, time);
     QString exDate = date, exTime = time;
@@ -592,7 +592,7 @@ bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minute
     putText(lockHandle, LK_LOCAL, workstation);
     putText(lockHandle, LK_DESC, description);
     putLong(lockHandle, LK_MINUTES, minutes > 0 ? minutes : 4);
-    lockOwnCount[s] = cnt;
+    lockOwnCount[s] = counter;
     writeOut();
     lockHeldMask = static_cast<std::uint16_t>(lockHeldMask | mask);
     keeperUpdate();
