@@ -647,13 +647,16 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4InJournal() && tr4Commit() != 0) ok = false;
+    // A failed save is rolled back while its sections are still held, so that no other
+    // workstation saves before it is undone; the roll-back ends them.
+    const bool rollBack = !ok && tr4InJournal();
+    if (rollBack) tr4RollBack();
     b4_EndSet(-1);
     progress(QString());
     std::optional<Snapshot> before;
     before.swap(g_before);
     if (ok) return 0;
-    if (tr4InJournal()) {
-        tr4RollBack();
+    if (rollBack) {
         if (rolledBack)
             rolledBack();
         else

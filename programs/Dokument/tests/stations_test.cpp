@@ -71,18 +71,19 @@ protected:
         // Each station's own client and supplier.
         for (int n = 1; n <= 8; ++n)
             for (const int id : {100 + n, 200 + n})
-                append(hOsoby, {{"IDLAN", fl4.branchId},
-                                {"IDDK", id},
-                                {"INDEKS", id},
-                                {"NAZWA", QStringLiteral("Kontrahent %1").arg(id)},
-                                {"NAZWASK", QStringLiteral("K%1").arg(id)},
-                                {"ULNR", QStringLiteral("Polna %1").arg(n)},
-                                {"KODMIASTO", QStringLiteral("30-001 Kraków")},
-                                {"NIP", QStringLiteral("676-001-22-%1").arg(id % 100, 2, 10, QLatin1Char('0'))},
-                                {"GRUPA", 1},
-                                {"PLAT", 2},
-                                {"MAXPLAT", QStringLiteral("14")},
-                                {"FLAGS", QStringLiteral("0")}});
+                append(hOsoby,
+                       {{"IDLAN", fl4.branchId},
+                        {"IDDK", id},
+                        {"INDEKS", id},
+                        {"NAZWA", QStringLiteral("Kontrahent %1").arg(id)},
+                        {"NAZWASK", QStringLiteral("K%1").arg(id)},
+                        {"ULNR", QStringLiteral("Polna %1").arg(n)},
+                        {"KODMIASTO", QStringLiteral("30-001 Kraków")},
+                        {"NIP", QStringLiteral("676-001-22-%1").arg(id % 100, 2, 10, QLatin1Char('0'))},
+                        {"GRUPA", 1},
+                        {"PLAT", 2},
+                        {"MAXPLAT", QStringLiteral("14")},
+                        {"FLAGS", QStringLiteral("0")}});
         linkCounters();
         ib7seam::answer(IB7_YES); // first in, first out
         ib7seam::answer(IB7_YES);
@@ -136,7 +137,10 @@ protected:
         ++s.starts;
     }
 
-    QString boxLog(const StationRun& s) const { return dir.path() + QLatin1Char('/') + s.name + QStringLiteral(".box.log"); }
+    QString boxLog(const StationRun& s) const
+    {
+        return dir.path() + QLatin1Char('/') + s.name + QStringLiteral(".box.log");
+    }
     // What a station said and the boxes it showed (but the save lock's questions), for a
     // failure's message.
     std::string lastWords(const StationRun& s) const
@@ -145,7 +149,8 @@ protected:
         for (const QString& l : s.said) out += "\n  " + l.toStdString();
         for (const ib7seam::Box& b : ib7seam::readLog(boxLog(s)))
             if (b.title != trtext::saveLockTitle)
-                out += "\n  box " + b.title.simplified().toStdString() + " | " + b.description.simplified().toStdString();
+                out += "\n  box " + b.title.simplified().toStdString() + " | "
+                    + b.description.simplified().toStdString();
         return out;
     }
 
@@ -218,7 +223,10 @@ protected:
         const std::int16_t n = z4fieldNumber(h, QString::fromLatin1(field));
         return dbFldKind(h, n).startsWith(QLatin1Char('D')) ? z4readDate(h, n) : z4readChars(h, n).trimmed();
     }
-    std::int32_t number(dbHndl h, const char* field) { return z4readLong(h, z4fieldNumber(h, QString::fromLatin1(field))); }
+    std::int32_t number(dbHndl h, const char* field)
+    {
+        return z4readLong(h, z4fieldNumber(h, QString::fromLatin1(field)));
+    }
     Money amount(dbHndl h, const char* field)
     {
         return amountOf(z4readDouble(h, z4fieldNumber(h, QString::fromLatin1(field))));
@@ -252,8 +260,8 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
     for (std::size_t i = 0; i < stations.size(); ++i) {
         stations[i].name = QStringLiteral("ST%1").arg(i + 1);
         // Two are stopped dead: one after a line of a save is written, one before a commit.
-        const QString kill = i == 1 ? QStringLiteral("line-written:7")
-                                    : (i == 3 ? QStringLiteral("save-commit:3") : QString());
+        const QString kill
+            = i == 1 ? QStringLiteral("line-written:7") : (i == 3 ? QStringLiteral("save-commit:3") : QString());
         start(stations[i], 11u + static_cast<unsigned>(i) * 7u, operations, kill);
         ASSERT_FALSE(HasFatalFailure());
     }
@@ -353,9 +361,9 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
     std::set<std::tuple<QString, std::int32_t, QString>> numbers;
     for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
         z4go(hDokument, r);
-        if (z4deleted(hDokument) != 0 || text(hDokument, "NUMER").isEmpty() || text(hDokument, "RDOK") == "D")
-            continue;
-        EXPECT_TRUE(numbers.insert({text(hDokument, "RDOK"), number(hDokument, "IDM"), text(hDokument, "NUMER")}).second)
+        if (z4deleted(hDokument) != 0 || text(hDokument, "NUMER").isEmpty() || text(hDokument, "RDOK") == "D") continue;
+        EXPECT_TRUE(
+            numbers.insert({text(hDokument, "RDOK"), number(hDokument, "IDM"), text(hDokument, "NUMER")}).second)
             << "number " << text(hDokument, "NUMER").toStdString() << " of " << r;
     }
     // The stock and its checkpoints.
@@ -401,7 +409,8 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
     // The stock history the saves and roll-backs kept is what a recalculation makes.
     const QStringList kept = historyValues();
     for (const std::int32_t g : {ids::goodsA, ids::goodsB})
-        for (const std::int32_t m : {ids::magMain, ids::magShop}) his4Recalculate(fl4.branchId, m, g, QStringLiteral("20240101"));
+        for (const std::int32_t m : {ids::magMain, ids::magShop})
+            his4Recalculate(fl4.branchId, m, g, QStringLiteral("20240101"));
     EXPECT_EQ(historyValues(), kept);
     // What the stations said, when the data folder disagrees with it.
     if (HasFailure())
