@@ -22,6 +22,7 @@
 #include "programs/Dokument/later_parts.h"
 #include "programs/Dokument/settings.h"
 #include "programs/Dokument/tests/dok_fixture.h"
+#include "programs/Dokument/tests/dok_main_window.h"
 
 #include "trade/AP_TOWZAP.h"
 #include "trade/T_NUMDOK.h"
@@ -105,25 +106,7 @@ protected:
         dokProgram.curMag = ids::magMain;
         app_ResetColumnCodeForTests();
         app_TowPanelResetForTests();
-        app_RegisterDokCommands();
-        mainWindowCreate();
-        MVTblFrm& w = mainWindow();
-        w.load();
-        app_DefRanges();
-        app_DefFields();
-        app_DefColumns();
-        c7init(6);
-        c7formLoad(w);
-        std::int16_t def = 1;
-        dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
-        def = 1;
-        dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
-        app_DefIcons();
-        app_DefButtons();
-        app_BuildKindButtons();
-        app_SetGoodsLabels();
-        w.move(0, 0, 15360, 9600);
-        w.show(0);
+        doktest::showMainWindow();
         ib7seam::clearBoxes();
     }
     void TearDown() override

@@ -31,6 +31,7 @@
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_main_window.h"
 
 #define TRADE_PEER
 #include "trade/T3_HIST.h"
@@ -105,36 +106,18 @@ bool startWindow()
 
 void buildWindow()
 {
-    app_RegisterDokCommands();
-    mainWindowCreate();
-    MVTblFrm& w = mainWindow();
-    w.load();
     fbm7setPictureFolder(QString());
     fbm7load();
     cr7init(19);
     kb7init(19);
-    c7init(6);
     mag4InitTable();
     mag4SetOrder(true);
     roz4LoadOrder();
-    app_DefRanges();
     app_DefFilters();
-    app_DefFields();
-    app_DefColumns();
     app_DefLists();
     fnd__ListInit();
     app_MenuRegister();
-    c7formLoad(w);
-    std::int16_t def = 1;
-    dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
-    def = 1;
-    dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
-    app_DefIcons();
-    app_DefButtons();
-    app_BuildKindButtons();
-    app_SetGoodsLabels();
-    w.move(0, 0, 15360, 9600);
-    w.show(0);
+    doktest::showMainWindow();
 }
 
 std::string linesText()

@@ -1,0 +1,42 @@
+#pragma once
+// The documents program's main window as a test builds it over open tables: the commands,
+// ranges, fields and columns declared, the header form bound, the two grids, the icons,
+// buttons and kind buttons, shown offscreen at its full size.
+
+#include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/DOK_CMD.h"
+#include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/MVTblFrm.h"
+
+#include "data/T3_DBF.h"
+#include "views/MV_C7.h"
+#include "views/MV_G4.h"
+
+namespace doktest {
+
+inline MVTblFrm& showMainWindow()
+{
+    app_RegisterDokCommands();
+    mainWindowCreate();
+    MVTblFrm& w = mainWindow();
+    w.load();
+    app_DefRanges();
+    app_DefFields();
+    app_DefColumns();
+    c7init(6);
+    c7formLoad(w);
+    std::int16_t def = 1;
+    dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
+    def = 1;
+    dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
+    app_DefIcons();
+    app_DefButtons();
+    app_BuildKindButtons();
+    app_SetGoodsLabels();
+    w.move(0, 0, 15360, 9600);
+    w.show(0);
+    return w;
+}
+
+} // namespace doktest
