@@ -815,8 +815,9 @@ TEST_F(Dispatcher, ATransferOutSavedAndApprovedInTheWindowKeepsTheIdBelowForItsT
     EXPECT_EQ(z4readRecord(hDokument), invoiceRecord);
     for (std::int32_t r = 1; r <= invoiceLines; ++r) {
         z4go(hTowDok, r);
-        if (z4deleted(hTowDok) == 0)
-            EXPECT_EQ(z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDF"))) == id - 1, false) << r;
+        if (z4deleted(hTowDok) == 0) {
+            EXPECT_NE(z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDF"))), id - 1) << r;
+        }
     }
     EXPECT_FALSE(tr4InJournal());
 }

@@ -237,7 +237,7 @@ protected:
         QStringList out;
         for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
             if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) != 0 || number(hTowDok, "IDF") != idf) continue;
-            if (warehouse != 0) EXPECT_EQ(number(hTowDok, "IDM"), warehouse) << idf;
+            if (warehouse != 0) { EXPECT_EQ(number(hTowDok, "IDM"), warehouse) << idf; }
             out << QString::number(number(hTowDok, "IDT")) + QLatin1Char(':') + amount(hTowDok, "ILOSC").toText();
         }
         out.sort();
@@ -291,7 +291,7 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
         EXPECT_EQ(number(hDokument, "IDF"), d.idf) << where;
         EXPECT_EQ(text(hDokument, "TYP").left(1), d.state) << where;
         const bool approved = d.state == QLatin1String("Z");
-        if (approved) EXPECT_FALSE(text(hDokument, "NUMER").isEmpty()) << where;
+        if (approved) { EXPECT_FALSE(text(hDokument, "NUMER").isEmpty()) << where; }
         EXPECT_EQ(linesOf(d.idf, ids::magMain), d.lines) << where;
         // Its partner: an invoice's goods issue, a transfer's transfer in at the id below.
         const std::int32_t partnerId = d.kind == QLatin1String("O") ? d.idf - 1 : d.idf;
@@ -344,7 +344,7 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
         if (z4go(hDokument, r) == 0 && z4deleted(hDokument) == 0) liveIds.insert(number(hDokument, "IDF"));
     for (std::int32_t r = seedLines + 1; r <= z4recCount(hTowDok); ++r) {
         z4go(hTowDok, r);
-        if (z4deleted(hTowDok) == 0) EXPECT_EQ(liveIds.count(number(hTowDok, "IDF")), 1u) << "line " << r;
+        if (z4deleted(hTowDok) == 0) { EXPECT_EQ(liveIds.count(number(hTowDok, "IDF")), 1u) << "line " << r; }
     }
     std::set<std::pair<QString, QString>> cashNumbers;
     int cashRecords = 0;
