@@ -557,6 +557,31 @@ long Tag::prev()
     return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
+// Every key of a page reached through entry i of its parent lies at or after the key of
+// entry i - 1 and at or before that of entry i (the highest key of the child). A seek
+// that reaches a page outside those bounds went down a damaged tree: it reports the
+// damage rather than a key missing.
+bool Tag::inBounds(const CdxPage& p, const Bounds& b) const
+{
+    if (p.n == 0) return true;
+    const std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (b.low && std::memcmp(keyAt(p, 0, keyLen_), bounds_.data(), kl) < 0) return false;
+    if (b.high && std::memcmp(keyAt(p, p.n - 1, keyLen_), bounds_.data() + kl, kl) > 0) return false;
+    return true;
+}
+
+void Tag::narrow(const CdxPage& p, int i, Bounds& b)
+{
+    const std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (bounds_.size() < 2 * kl) bounds_.resize(2 * kl);
+    if (i > 0) {
+        std::memcpy(bounds_.data(), keyAt(p, i - 1, keyLen_), kl);
+        b.low = true;
+    }
+    std::memcpy(bounds_.data() + kl, keyAt(p, i, keyLen_), kl);
+    b.high = true;
+}
+
 long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
 {
     *exact = false;
@@ -569,9 +594,11 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
         return last ? c > 0 : c >= 0;
     };
     uint32_t off = root_;
+    Bounds bounds;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxPage* p = load(off);
         if (!p) return e4index;
+        if (!inBounds(*p, bounds)) return index_->table().engine().setError(e4index);
         int lo = 0, hi = p->n;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
@@ -601,6 +628,7 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
             *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
             return cur_.rec;
         }
+        narrow(*p, lo, bounds);
         off = p->kids[static_cast<std::size_t>(lo)];
     }
     return index_->table().engine().setError(e4index);
@@ -611,9 +639,11 @@ int Tag::locate(const unsigned char* key, long rec, bool* found)
     *found = false;
     if (int rc = refreshHeader(); rc < 0) return rc;
     uint32_t off = root_;
+    Bounds bounds;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxPage* p = load(off);
         if (!p) return e4index;
+        if (!inBounds(*p, bounds)) return index_->table().engine().setError(e4index);
         int lo = 0, hi = p->n;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
@@ -633,6 +663,7 @@ int Tag::locate(const unsigned char* key, long rec, bool* found)
             cur_.valid = false;
             return 0;
         }
+        narrow(*p, lo, bounds);
         off = p->kids[static_cast<std::size_t>(lo)];
     }
     return index_->table().engine().setError(e4index);

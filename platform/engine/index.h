@@ -123,6 +123,13 @@ private:
     int setCursor(uint32_t leaf, int idx, int dir);
     long edge(bool first); // first() or last()
     long outermostLeaf(int dir);
+    // A descent's bounds: the keys of the entries before and at the one it went down
+    // through (bounds_ holds both). A page reached outside them is damage.
+    struct Bounds {
+        bool low = false, high = false;
+    };
+    bool inBounds(const CdxPage& p, const Bounds& b) const;
+    void narrow(const CdxPage& p, int i, Bounds& b);
     // Checks the subtree at off; its first and last entries come back in the edges.
     struct Edges {
         std::vector<unsigned char> firstKey, lastKey;
@@ -151,6 +158,7 @@ private:
     std::vector<Step> path_;
     std::vector<unsigned char> keyBuf_;
     std::vector<unsigned char> edge_; // the last key of the leaf left behind
+    std::vector<unsigned char> bounds_; // a descent's low and high keys
     std::vector<unsigned char> raw_;
 };
 
