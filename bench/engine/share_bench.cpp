@@ -2,7 +2,8 @@
 // lock and unlock per record (the shared-mode workload); four processes appending
 // 25 000 records each at once to one table with three tags; the contention stress at
 // full size (eight processes appending 25 000 records with memos while four others make
-// 200 000 updates, three tags, every append waiting as long as it must).
+// 200 000 updates, three tags, every append waiting as long as it must); opens of the
+// table and its index in a loop while four processes append, counting the opens that fail.
 
 #include "platform/engine/c4.h"
 
@@ -10,10 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,9 +218,74 @@ void BM_StressAppendersAndUpdaters(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (8 * kAppends + 4 * kUpdates));
 }
 
+// Another workstation opening the table while four append: every open succeeds. The
+// counters: opens, failed (with the codes of the failures in the label).
+void BM_OpensWhileFourProcessesAppend(benchmark::State& state)
+{
+    const long opens = state.range(0);
+    for (auto _ : state) {
+        benchutil::TempDir dir;
+        std::string base = dir.file("TOW");
+        {
+            CODE4* c = engineWithSuiteSettings();
+            d4create(c, base.c_str(), kLayout, kTags);
+            code4initUndo(c);
+        }
+        // The appenders append until the opens are done.
+        auto* stop = static_cast<std::atomic<int>*>(
+            mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        new (stop) std::atomic<int>(0);
+        pid_t kids[4];
+        for (int k = 0; k < 4; ++k) {
+            kids[k] = fork();
+            if (kids[k] == 0) {
+                CODE4* c = engineWithSuiteSettings();
+                code4lockAttempts(c, -1);
+                DATA4* d = d4open(c, base.c_str());
+                int bad = !d || !i4open(d, base.c_str());
+                for (long i = 0; !bad && stop->load() == 0; ++i) bad = appendLocked(d, i, k + 1) != 0;
+                code4initUndo(c);
+                _exit(bad);
+            }
+        }
+        CODE4* c = engineWithSuiteSettings();
+        long failed = 0;
+        std::map<int, long> codes;
+        for (long i = 0; i < opens; ++i) {
+            DATA4* d = d4open(c, base.c_str());
+            INDEX4* x = d ? i4open(d, base.c_str()) : nullptr;
+            if (!x) {
+                ++failed;
+                ++codes[code4errorCode(c, 0)];
+            }
+            if (d) d4close(d);
+        }
+        stop->store(1);
+        bool ok = true;
+        for (pid_t p : kids) {
+            int st = 0;
+            waitpid(p, &st, 0);
+            ok = ok && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+        }
+        munmap(stop, sizeof(std::atomic<int>));
+        DATA4* d = d4open(c, base.c_str());
+        long appended = d ? d4recCountDo(d) : 0;
+        if (!d || !i4open(d, base.c_str()) || d4check(d) != 0) state.SkipWithError("the index does not agree");
+        if (!ok) state.SkipWithError("an append failed");
+        code4initUndo(c);
+        std::string label;
+        for (auto [code, n] : codes) label += std::to_string(n) + " x " + std::to_string(code) + " ";
+        state.SetLabel(label);
+        state.counters["opens"] = static_cast<double>(opens);
+        state.counters["failed"] = static_cast<double>(failed);
+        state.counters["appended"] = static_cast<double>(appended);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LockUnlockOneRecord);
 BENCHMARK(BM_AppendWithLockPerRecord)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FourProcessesAppending)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OpensWhileFourProcessesAppend)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_StressAppendersAndUpdaters)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -361,6 +361,28 @@ TEST_F(Share, SeeksFindEveryRecordAnotherWorkstationHasAppended)
     EXPECT_EQ(0, a.ask("check"));
 }
 
+TEST_F(Share, OpensWhileOtherWorkstationsAppendNeverReadAsDamage)
+{
+    Peer p[2];
+    for (Peer& x : p) openPeer(x);
+    for (int i = 0; i < 2; ++i) p[i].send("append 1500 O" + std::to_string(i));
+    // A third workstation opens the table and its index again and again meanwhile.
+    CODE4* other = d4init_v();
+    code4autoOpen(other, 0);
+    std::set<long> counts;
+    for (long count = d4recCountDo(d); count < 3005; count = d4recCountDo(d)) {
+        DATA4* o = d4open(other, base.c_str());
+        ASSERT_NE(nullptr, o) << code4errorCode(other, 0) << " at " << count;
+        EXPECT_NE(nullptr, i4open(o, base.c_str())) << code4errorCode(other, 0) << " at " << count;
+        counts.insert(d4recCountDo(o));
+        d4close(o);
+    }
+    for (Peer& x : p) EXPECT_EQ(0, x.answer());
+    EXPECT_GT(counts.size(), 2u); // the opens saw the appends go on
+    code4initUndo(other);
+    EXPECT_EQ(0, d4check(d));
+}
+
 TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap)
 {
     const FIELD4INFO f[]
