@@ -1702,7 +1702,7 @@ int Index::check()
     return 0;
 }
 
-int Index::lockIndex()
+int Index::lockIndex(bool append)
 {
     if (lockDepth_ > 0) {
         ++lockDepth_;
@@ -1715,7 +1715,7 @@ int Index::lockIndex()
         rc = ofdLock(file_->fd(), kLockIndex, 1, true);
         if (rc == r4locked) releaseIndexHolds();
     }
-    if (rc == r4locked) rc = waitLock(file_->fd(), kLockIndex, 1, true);
+    if (rc == r4locked) rc = waitIndexLock(file_->fd(), append);
     if (rc != 0) return rc < 0 ? table_->engine().setError(rc) : rc;
     lockDepth_ = 1;
     bumped_ = false;
@@ -1902,10 +1902,10 @@ int Index::bumpCounter(Tag& t)
     return 0;
 }
 
-int Index::changeBegin(long recNo)
+int Index::changeBegin(long recNo, bool append)
 {
     if (tags_.empty()) return 0;
-    if (int rc = lockIndex(); rc != 0) return rc;
+    if (int rc = lockIndex(append); rc != 0) return rc;
     // The change mark and, on the first write of this hold, the bumped change counter
     // in one write: counter, the header bytes between them as they stand, mark.
     bool ok;

@@ -179,7 +179,7 @@ public:
     // for every other workstation: changeBegin takes the index lock and marks the file
     // header as changing (record recNo); changeEnd clears the mark when done (a failed
     // change keeps it, so that the next open reports the index) and lets go.
-    int changeBegin(long recNo);
+    int changeBegin(long recNo, bool append = false);
     void changeEnd(bool done);
     bool keysDiffer(const char* oldRec, const char* newRec, long recNo);
     int recordAdded(const char* rec, long recNo);
@@ -197,7 +197,7 @@ private:
     int checkPending();
     int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
               const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc);
-    int lockIndex();
+    int lockIndex(bool append = false); // an append's lock goes before other changes
     void unlockIndex();
 
 public:

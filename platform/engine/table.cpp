@@ -862,11 +862,13 @@ int Table::append()
             for (std::size_t i = 0; i < n; ++i) t->indexes_[i]->changeEnd(done);
         }
     } changeGuard{this};
+    // The memos first: written before the index is asked for, they keep it no longer
+    // (a failure after them leaves only unused blocks).
+    if (int rc = writeMemos(); rc < 0) return rc;
     for (auto& idx : indexes_) {
-        if (int rc = idx->changeBegin(count + 1); rc != 0) return rc;
+        if (int rc = idx->changeBegin(count + 1, true); rc != 0) return rc;
         ++changeGuard.n;
     }
-    if (int rc = writeMemos(); rc < 0) return rc;
     uint64_t off = recordOffset(count + 1);
     // The record and the end mark in one write, the keys, then the header's date and count.
     rec_.push_back(static_cast<char>(dbf::kEndMark));
