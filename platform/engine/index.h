@@ -170,7 +170,8 @@ public:
     const std::vector<std::unique_ptr<Tag>>& tags() const { return tags_; }
     Tag* tag(std::string_view name) const;
 
-    // Rebuilds every tag from the table: keys are sorted and the pages written bottom-up.
+    // Rebuilds every tag from the table: its entries are sorted once, the leaves written
+    // as the sort hands them on, then the levels above them.
     int reindex();
     // Checks every tag against the table; 0 or e4index.
     int check();

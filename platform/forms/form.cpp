@@ -41,6 +41,11 @@ protected:
             case QEvent::KeyRelease:
                 if (form_->windowKey(static_cast<QKeyEvent*>(e))) return true;
                 break;
+            case QEvent::LayoutRequest:
+                // The menu bar asks for another height (menus added or hidden on a
+                // shown form): the client area follows it.
+                form_->layoutClient();
+                break;
             default: break;
         }
         return QWidget::event(e);
