@@ -21,6 +21,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -343,7 +344,7 @@ void BM_AppendersUnderContention(benchmark::State& state)
             int bad = !d || !i4open(d, base.c_str());
             std::mt19937 rnd(static_cast<unsigned>(k));
             sh->ready.fetch_add(1);
-            while (sh->ready.load() < kids) { }
+            while (sh->ready.load() < kids) sched_yield(); // all start together
             if (k < kAppenders) {
                 using clock = std::chrono::steady_clock;
                 const auto begin = clock::now();
@@ -358,7 +359,7 @@ void BM_AppendersUnderContention(benchmark::State& state)
                     f4assignLong(d4fieldJVB(d, 3), i);
                     f4memoAssign(d4fieldJVB(d, 4), id);
                     int rc;
-                    while ((rc = d4append(d)) == engine::r4locked) { } // engines that gave up waiting: once more
+                    while ((rc = d4append(d)) == engine::r4locked) { } // an engine that gives up waiting: again
                     bad = rc != 0;
                     sh->ms[k * kAppends + i] = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
                 }
