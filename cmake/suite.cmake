@@ -26,6 +26,13 @@ function(suite_lsan_hook target)
       INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/lsan SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
+# The code of the tests themselves (test binaries, their peer programs, the test support)
+# is compiled at -O1 in an optimised build: what optimisation may show up is in the suite's
+# libraries, which keep the build's level; the tests' own code only drives them.
+function(suite_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
 # The test environment. ctest's debug preset sets the same variables for every test
 # (CMakePresets.json); discovered gtest cases carry only the platform variable, since
 # a list does not survive test discovery as one property.
@@ -39,6 +46,9 @@ function(suite_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # A test binary's sources compile as one unit: gtest's, Qt's and the suite's inline code is
+  # then generated once per binary instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
   # The printers for Qt strings, force-included (or part of the precompiled test header,
   # see suite_reuse_forms_pch).
@@ -47,6 +57,7 @@ function(suite_add_test name)
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SUITE_TEST_PCH>>>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   suite_lsan_hook(${name})
+  suite_test_code(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -65,6 +76,7 @@ function(suite_add_test_program name)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   suite_lsan_hook(${name})
+  suite_test_code(${name})
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>])

@@ -19,6 +19,9 @@
 
 namespace viewstest {
 
+// A memory grid without the edit-state column, as the memory-grid tests open it.
+constexpr int kMemory = G4K_MEMORY | G4K_NO_EDIT_STATE;
+
 struct CellEdit {
     QString text;
     int caret = 0;

@@ -16,7 +16,7 @@ namespace {
 
 using viewstest::docNumber;
 
-constexpr int kMemory = G4K_MEMORY | G4K_NO_EDIT_STATE;
+using viewstest::kMemory;
 constexpr int kKept = 1; // the answer to event 60 that keeps the row pending
 
 class PendingTest : public viewstest::EventsTest {
