@@ -781,7 +781,12 @@ int Table::write(long rec)
     if (count < 0) return static_cast<int>(count);
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
-    int rc = 0;
+    // Told before anything of the write reaches a file (a refusal leaves no trace).
+    int rc = engine_->observe(*this, rec, rec_.data(), false);
+    if (rc < 0) {
+        unlockAfterWrite(rec);
+        return err(rc);
+    }
     // The indexes whose keys change take the record and its keys as one step.
     changing_.assign(indexes_.size(), 0);
     if (!indexes_.empty()) {
@@ -850,6 +855,8 @@ int Table::append()
     } guard{this};
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
+    // Told with the number the record takes, before anything of it reaches a file.
+    if (int rc = engine_->observe(*this, count + 1, rec_.data(), true); rc < 0) return err(rc);
     // The record's keys go in before the new count is visible, all under the index
     // locks: another workstation never sees the record without its keys, nor changes
     // it before they are in.
@@ -918,7 +925,11 @@ int Table::changed(int flag)
 int Table::flush()
 {
     if (int rc = flushRecord(); rc != 0) return rc;
-    if (engine_->setting(Setting::fileFlush) && !readOnly_) {
+    if (engine_->setting(Setting::fileFlush) == 2 && !readOnly_) {
+        dbf_->noteForSync();
+        if (memo_) memo_->file().noteForSync();
+        for (auto& idx : indexes_) idx->file().noteForSync();
+    } else if (engine_->setting(Setting::fileFlush) && !readOnly_) {
         if (!dbf_->sync()) return err(e4write);
         if (memo_ && !memo_->file().sync()) return err(e4write);
         for (auto& idx : indexes_)
