@@ -18,12 +18,15 @@ if(NOT lsan_inc)
 endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lsan/lsan_supp.inc CONTENT "${lsan_inc}" @ONLY)
 
-# Links the shared suppression hook into a test binary or test program of the sanitizer build.
+# The shared suppression hook, compiled once and linked into every test binary and test
+# program of the sanitizer build.
+if(SUITE_SANITIZE)
+  add_library(suite_lsan_hook OBJECT ${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp)
+  target_include_directories(suite_lsan_hook PRIVATE ${CMAKE_BINARY_DIR}/lsan)
+endif()
 function(suite_lsan_hook target)
   if(SUITE_SANITIZE)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp PROPERTIES
-      INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/lsan SKIP_PRECOMPILE_HEADERS ON)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:suite_lsan_hook>)
   endif()
 endfunction()
 # The code of the tests themselves (test binaries, their peer programs, the test support)

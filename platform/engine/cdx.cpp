@@ -609,6 +609,31 @@ long Tag::prev()
     return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
+// Every key of a page reached through entry i of its parent lies at or after the key of
+// entry i - 1 and at or before that of entry i (the highest key of the child). A seek
+// that reaches a page outside those bounds went down a damaged tree: it reports the
+// damage rather than a key missing.
+bool Tag::inBounds(const CdxPage& p, const Bounds& b) const
+{
+    if (p.n == 0) return true;
+    const std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (b.low && std::memcmp(keyAt(p, 0, keyLen_), bounds_.data(), kl) < 0) return false;
+    if (b.high && std::memcmp(keyAt(p, p.n - 1, keyLen_), bounds_.data() + kl, kl) > 0) return false;
+    return true;
+}
+
+void Tag::narrow(const CdxPage& p, int i, Bounds& b)
+{
+    const std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (bounds_.size() < 2 * kl) bounds_.resize(2 * kl);
+    if (i > 0) {
+        std::memcpy(bounds_.data(), keyAt(p, i - 1, keyLen_), kl);
+        b.low = true;
+    }
+    std::memcpy(bounds_.data() + kl, keyAt(p, i, keyLen_), kl);
+    b.high = true;
+}
+
 long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
 {
     *exact = false;
@@ -621,9 +646,11 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
         return last ? c > 0 : c >= 0;
     };
     uint32_t off = root_;
+    Bounds bounds;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxPage* p = load(off);
         if (!p) return e4index;
+        if (!inBounds(*p, bounds)) return index_->table().engine().setError(e4index);
         int lo = 0, hi = p->n;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
@@ -653,6 +680,7 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
             *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
             return cur_.rec;
         }
+        narrow(*p, lo, bounds);
         off = p->kids[static_cast<std::size_t>(lo)];
     }
     return index_->table().engine().setError(e4index);
@@ -663,9 +691,11 @@ int Tag::locate(const unsigned char* key, long rec, bool* found)
     *found = false;
     if (int rc = refreshHeader(); rc < 0) return rc;
     uint32_t off = root_;
+    Bounds bounds;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxPage* p = load(off);
         if (!p) return e4index;
+        if (!inBounds(*p, bounds)) return index_->table().engine().setError(e4index);
         int lo = 0, hi = p->n;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
@@ -685,6 +715,7 @@ int Tag::locate(const unsigned char* key, long rec, bool* found)
             cur_.valid = false;
             return 0;
         }
+        narrow(*p, lo, bounds);
         off = p->kids[static_cast<std::size_t>(lo)];
     }
     return index_->table().engine().setError(e4index);
@@ -1858,7 +1889,7 @@ int Index::check()
     return 0;
 }
 
-int Index::lockIndex()
+int Index::lockIndex(bool append)
 {
     if (lockDepth_ > 0) {
         ++lockDepth_;
@@ -1871,7 +1902,7 @@ int Index::lockIndex()
         rc = ofdLock(file_->fd(), kLockIndex, 1, true);
         if (rc == r4locked) releaseIndexHolds();
     }
-    if (rc == r4locked) rc = waitLock(file_->fd(), kLockIndex, 1, true);
+    if (rc == r4locked) rc = waitIndexLock(file_->fd(), append);
     if (rc != 0) return rc < 0 ? table_->engine().setError(rc) : rc;
     lockDepth_ = 1;
     bumped_ = false;
@@ -2058,10 +2089,10 @@ int Index::bumpCounter(Tag& t)
     return 0;
 }
 
-int Index::changeBegin(long recNo)
+int Index::changeBegin(long recNo, bool append)
 {
     if (tags_.empty()) return 0;
-    if (int rc = lockIndex(); rc != 0) return rc;
+    if (int rc = lockIndex(append); rc != 0) return rc;
     // The change mark and, on the first write of this hold, the bumped change counter
     // in one write: counter, the header bytes between them as they stand, mark.
     bool ok;

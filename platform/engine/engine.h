@@ -283,7 +283,9 @@ private:
     int edge(bool top);
     int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
     int readHeader();
+    int countFits(uint32_t count, long* out); // the header's count checked against the file
     int checkUncounted();
+    template <class Look> bool whileNoAppend(Look&& look); // look run with no append of another workstation under way
     // Locks (lock.cpp).
     int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
     void unlockAfterWrite(long rec);
