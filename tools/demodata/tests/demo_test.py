@@ -552,8 +552,14 @@ def check_documents(data):
     paid = {d["IDF"] for d in docs if d["PLATNOSC"] == 1 and d["RDOK"] in "VGR"}
     check(paid and paid <= {k["IDF"] for k in cash if k["TYP"].startswith("K+")}, "a KP for every cash sale")
     # Every document's lines, and stock left in every warehouse.
-    lines = collections.Counter(t["IDF"] for t in table(data, "TOW_DOK"))
-    check(all(lines[d["IDF"]] == d["ILEPOZ"] > 0 for d in docs), "every document's lines are saved")
+    # A goods issue or receipt made from another document shares its lines but counts
+    # only its goods: a service line (FLAGS digit bit 4) is the other document's alone.
+    rows = table(data, "TOW_DOK")
+    lines = collections.Counter(t["IDF"] for t in rows)
+    goods_lines = collections.Counter(t["IDF"] for t in rows
+                                      if not int((t["FLAGS"].strip() or "0")[0], 16) & 4)
+    check(all((goods_lines if d["RDOK"] in "WPJ" else lines)[d["IDF"]] == d["ILEPOZ"] > 0 for d in docs),
+          "every document's lines are saved")
     stock = table(data, "TOW_MAG")
     check(all(s["ILOSC"] >= 0 and s["DYSP"] >= 0 for s in stock), "no stock below zero")
     check(sum(1 for s in stock if s["ILOSC"] > 0) >= 3 * 190, "the opening stock in every warehouse")
