@@ -3,6 +3,7 @@
 // and across processes.
 
 #include "ui/MV_IBOX.h"
+#include "ui/fwstart.h"
 
 #include "platform/engine/c4.h"
 #include "platform/engine/index.h"
@@ -621,7 +622,7 @@ TEST_F(Ib7Test, TheErrorTrapShowsItsMessageInTheBox)
     ib7seam::enable();
     ib7seam::answer(IB7_OK);
     registerProgram([](int16&, int16&, int16&, int16&) { throw std::runtime_error("zły indeks"); }, nullptr);
-    ib7install();
+    fw7install({fw7MessageBox});
     raiseEvent(EVNT_TIMER);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Error mirvaEvent (zły indeks) evnt=120"));
@@ -791,7 +792,7 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
 
 TEST_F(Ib7Test, ErrorThrownInAControlHandlerIsShownOnceInstalled)
 {
-    ib7install();
+    fw7install({fw7MessageBox});
     ib7seam::enable();
     ib7seam::answer(IB7_OK);
     forms::Form form("Okno");

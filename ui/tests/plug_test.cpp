@@ -2,6 +2,7 @@
 // with real programs (the doubles play Solvshell, tipserver, Kasa and Osoby).
 
 #include <QWidget>
+#include "ui/fwstart.h"
 
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FLH1.h"
@@ -415,7 +416,7 @@ TEST_F(Balloons, HideDelayIsHalfAShortBalloonDelayAndAtMost700)
     EXPECT_EQ(ran, QStringList({"FH7HIDE@300", "FH7ASK@600"}));
 
     fh7resetForTests();
-    ft7init();
+    fw7install({fw7Balloons});
     record();
     ran.clear();
     fh7setBalloonDelay(5000);

@@ -91,7 +91,6 @@ protected:
         app_SaveResetForTests();
         app_CheckResetForTests();
         dokKindResetForTests(); // a document made from another one switches the kind
-        registerProgram(dokHook, [] {});
         appSettings = AppSettings{};
         appSettings.SysStart = QStringLiteral("20240101");
         appSettings.ParamRoboczeProgramu = 0;
@@ -104,7 +103,7 @@ protected:
         dokProgram.curMag = ids::magMain;
         app_ResetColumnCodeForTests();
         app_TowPanelResetForTests();
-        app_RegisterDokCommands();
+        dokInstall([] {});
         mainWindowCreate();
         MVTblFrm& w = mainWindow();
         w.load();
