@@ -226,7 +226,8 @@ std::int16_t app_MenuCommand(const QString& command)
     else if (c == QLatin1String("DOKINFO")) {
         if (OpenDok.IDF > 0 && a4checkRight(41)) {
             ib7setNext(0, 1, QStringLiteral("EDITINFO"));
-            ib7box(160, QStringLiteral("Informacja o edycji bieżącego dokumentu"), app_EditInfoText(), 0, 0);
+            // The edit information is the box's description (0x100), the box as large as its texts.
+            ib7box(160 | IB7_DESC, QStringLiteral("Informacja o edycji bieżącego dokumentu"), app_EditInfoText(), 0, 0);
         }
     } else if (c == QLatin1String("EXPORT"))
         exportDok();
