@@ -30,6 +30,8 @@ import time
 
 import dbfread
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
 SOURCE, BUILD, SHOTS = sys.argv[1:4]
 BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 0
 BAR = "SOLVANTA (dane: Demo)"
@@ -269,23 +271,30 @@ class X:
 class Demo:
     """One run of scripts/demo, which ends in the suite manager."""
 
-    def __init__(self, tmp, xvfb, name, steps):
+    def __init__(self, tmp, xvfb, name, steps, places=None):
         self.tmp = tmp
         self.x = xvfb.x
         self.log = os.path.join(tmp, name + ".forms")
         self.trace_path = os.path.join(tmp, name + ".dok")
-        script = os.path.join(tmp, name + ".script")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write("\n".join(steps) + "\n")
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": xvfb.display, "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": os.path.join(tmp, "run"), "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-            "SUITE_FORM_SCRIPT": script, "SUITE_FORM_LOG": self.log,
             # The documents program the bar starts inherits this environment: its start
             # steps are traced there.
             "SUITE_DOK_TRACE": self.trace_path,
         })
+        if steps is not None:
+            # The windows' scripted steps and their log (a run without steps is driven from
+            # outside, through the X server alone).
+            self.env["SUITE_FORM_LOG"] = self.log
+            script = os.path.join(tmp, name + ".script")
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("\n".join(steps) + "\n")
+            self.env["SUITE_FORM_SCRIPT"] = script
+        if places:
+            # Every window of the programs keeps its controls' places in <places>.<program>.
+            self.env["SUITE_FORM_PLACES"] = places
         self.out = open(os.path.join(tmp, name + ".out"), "w+")
         self.started = time.monotonic()
         self.proc = subprocess.Popen(
@@ -588,6 +597,37 @@ def bench(tmp, xvfb, runs):
               (what, values[len(values) // 2], values[0], values[-1], len(values)))
 
 
+def road_run(tmp, xvfb, runs, data):
+    """ANNA's invoice from the bar to the list, through the X server, each step
+    photographed; the tables read after; "Koniec" on the bar ends every program."""
+    import road
+
+    check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=xvfb.display),
+                          stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "openbox.log"), "w"))
+    try:
+        places = os.path.join(tmp, "places")
+        demo = Demo(tmp, xvfb, "road", None, places=places)
+        runs.append(demo)
+        r = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Dokument"]))
+        bar = road.login(r, demo.env, "ANNA", "anna123", "road_01_login.png")
+        road.open_documents(r, demo.env, bar, demo.trace, "road_02_documents.png")
+        result = road.invoice(r, demo.env, demo.trace, data)
+        print("road: invoice %s, %.2f gross, questions answered: %s" % (result["number"], result["gross"],
+                                                                        " | ".join(result["boxes"])))
+        # "Koniec" on the bar: the suite manager and the documents program end, unasked.
+        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
+        wait_for("the documents program's end", lambda: "end" in demo.trace())
+        r.timed("Koniec to every program ended", start)
+        for what, seconds in r.times:
+            print("road: %-45s %6.2f s" % (what, seconds))
+        print("road photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    finally:
+        wm.terminate()
+        wm.wait()
+
+
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="demo-")
@@ -645,6 +685,10 @@ def main():
         check(second.ask("USERNAME") == "MAREK", "the storekeeper is the current user")
         second.end()
         check(digest([data, index]) == before, "the second run keeps the data")
+
+        # Third run: a new user's road, driven only through the X server under a window
+        # manager (pointer and keys through XTEST, places from the programs' own layout).
+        road_run(tmp, xvfb, runs, data)
 
         if BENCH:
             bench(tmp, xvfb, runs)
