@@ -615,10 +615,34 @@ def road_run(tmp, xvfb, runs, data):
         result = road.invoice(r, demo.env, demo.trace, data)
         print("road: invoice %s, %.2f gross, questions answered: %s" % (result["number"], result["gross"],
                                                                         " | ".join(result["boxes"])))
-        # "Koniec" on the bar: the suite manager and the documents program end, unasked.
+        # Every button, icon, tab and pocket of the documents window clicked by its place,
+        # the close icon last: what each raised.
+        # A new invoice open, so that the document's buttons and grid show.
+        road.command_click(r, demo.trace, "=NOWY", "new V")
+        r.settle()
+        start = time.monotonic()
+        table_rows = road.click_table(r, demo.env, demo.trace)
+        r.timed("the click table (%d clicks)" % len(table_rows), start)
+        print("road: the documents window's controls clicked by their places:")
+        for name, index, command, raised in table_rows:
+            print("road:   %-10s %3d  %-22s -> %s" % (name, index, command, ", ".join(raised) or "nothing"))
+        silent = {row[2] for row in table_rows if not row[3]}
+        # An open fault: the view and print icons ("F" tags, the table commands' print
+        # panel) show nothing in the documents window yet. Any other silent control fails.
+        known = {"=VIEW,500,-200,5000", "=PRINT"}
+        check(silent <= known, "controls that raised nothing: %r" % sorted(silent - known))
+        if silent:
+            print("road: OPEN FAULT, raised nothing:", ", ".join(sorted(silent)))
+        check(table_rows[-1][3] == ["end"], "the close icon ends the documents program: %r" % (table_rows[-1],))
+        # The documents window again, then "Koniec" on the bar: the documents program and
+        # the suite manager end, unasked.
+        os.remove(places + ".Dokument")  # the ended program's last places
+        mark = len(demo.trace())  # the trace is appended to
+        road.open_documents(r, demo.env, r.places.control("QuickFrm", command="RUN,DOKUMENT"),
+                            lambda: demo.trace()[mark:], "road_09_documents_again.png")
         start = r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
-        wait_for("the documents program's end", lambda: "end" in demo.trace())
+        wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])
         r.timed("Koniec to every program ended", start)
         for what, seconds in r.times:
             print("road: %-45s %6.2f s" % (what, seconds))

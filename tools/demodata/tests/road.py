@@ -242,43 +242,74 @@ def open_kind(road, pocket, tab):
     road.click(t)
 
 
-def close_new_windows(road, before, trace_lines):
+def close_new_windows(road, before):
     """Escape on every window a click opened (a message box, a small window), until only
     the windows from before are left; at most a few presses."""
     for _ in range(6):
         now = {f["form"] for f in road.places.read()[0]}
         if now <= before:
             return
-        road.keys.press("Escape")
-        time.sleep(0.4)
+        # A message box with its one button (OK) answers Enter only; others Escape.
+        buttons = [c for c in road.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
+        road.keys.press("Return" if "InfoBoxFrm" in now and len(buttons) == 1 else "Escape")
+        road.settle(0.4)
 
 
-def click_table(road, env, trace, form="MVTblFrm", kinds=("FastButton", "FastIcon", "funSel", "FunPocket",
-                                                           "InfoButton")):
+def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
     """Every visible, enabled button, icon, tab and pocket of the window clicked at its
-    place: the command the click raised (from the program's trace). Returns rows of
-    (control, index, command of its Tag, commands raised)."""
+    place: the status-row buttons, the icons and the right-hand buttons first, then each
+    pocket followed by each of its tabs, the command named last (the close icon) at the
+    end. Each row: control, index, the command of its Tag, what the click raised: the
+    commands the program noted, the windows it opened, the print panel it showed, "end"
+    when the program ended."""
     rows = []
-    seen = set()
-    for _ in range(3):  # a click may change which controls show; a few rounds
-        for c in road.places.controls(form):
-            key = (c["name"], c["index"], c["command"])
-            if c["name"] not in kinds or not c["command"] or not c["enabled"] or key in seen:
-                continue
-            if c["command"] in ("=KONIEC",):
-                continue
-            seen.add(key)
-            before_forms = {f["form"] for f in road.places.read()[0]}
-            mark = len(trace())
-            road.click(c)
-            try:
-                wait_for("the command of " + c["name"], lambda: len(trace()) > mark, limit=10)
-            except AssertionError:
-                pass
-            time.sleep(0.2)
-            raised = [l[len("command "):] for l in trace()[mark:] if l.startswith("command ")]
-            rows.append((c["name"], c["index"], c["command"], raised))
-            close_new_windows(road, before_forms, trace)
+
+    def shown():
+        return {f["form"] for f in road.places.read()[0]}
+
+    def panel():
+        return road.places.control(form, "PrintPanel", -1) is not None
+
+    def one(c):
+        before, had_panel = shown(), panel()
+        mark = len(trace())
+        road.click(c)
+        try:
+            wait_for("the command of " + c["name"], lambda: len(trace()) > mark or shown() - before
+                     or panel() != had_panel, limit=3)
+        except AssertionError:
+            pass
+        road.settle(0.4)
+        lines = trace()[mark:]
+        raised = [l.split(" ", 1)[1] for l in lines if l.startswith(("command ", "menu "))]
+        raised += ["window " + f for f in sorted(shown() - before)]
+        raised += ["print panel"] if panel() and not had_panel else []
+        raised += ["end"] if "end" in lines else []
+        rows.append((c["name"], c["index"], c["command"], raised))
+        close_new_windows(road, before)
+        if panel() and not had_panel:
+            road.keys.press("Escape")
+            road.settle(0.3)
+
+    def of(*names):
+        return [c for c in road.places.controls(form)
+                if c["name"] in names and c["command"] and c["enabled"] and c["command"] != last]
+
+    # The list icon and the finder leave the document: after the document's own controls.
+    leaving = ("=DOKTABLE", "=FIND")
+    first = of("InfoButton", "FastButton", "FastIcon")
+    for c in [c for c in first if c["command"] not in leaving] + [c for c in first if c["command"] in leaving]:
+        now = road.places.control(form, c["name"], c["index"])
+        if now and now["command"] == c["command"] and now["enabled"]:
+            one(now)
+    for p in of("FunPocket"):
+        one(road.places.control(form, p["name"], p["index"]))
+        road.settle(0.4)
+        for t in of("funSel"):
+            one(t)
+    closing = road.places.control(form, command=last)
+    if closing:
+        one(closing)
     return rows
 
 
