@@ -18,14 +18,24 @@ if(NOT lsan_inc)
 endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lsan/lsan_supp.inc CONTENT "${lsan_inc}" @ONLY)
 
-# Links the shared suppression hook into a test binary or test program of the sanitizer build.
+# The shared suppression hook, compiled once and linked into every test binary and test
+# program of the sanitizer build.
+if(SUITE_SANITIZE)
+  add_library(suite_lsan_hook OBJECT ${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp)
+  target_include_directories(suite_lsan_hook PRIVATE ${CMAKE_BINARY_DIR}/lsan)
+endif()
 function(suite_lsan_hook target)
   if(SUITE_SANITIZE)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/lsan_hook.cpp PROPERTIES
-      INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/lsan SKIP_PRECOMPILE_HEADERS ON)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:suite_lsan_hook>)
   endif()
 endfunction()
+# The code of the tests themselves (test binaries, their peer programs, the test support)
+# is compiled at -O1 in an optimised build: what optimisation may show up is in the suite's
+# libraries, which keep the build's level; the tests' own code only drives them.
+function(suite_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
 # The test environment. ctest's debug preset sets the same variables for every test
 # (CMakePresets.json); discovered gtest cases carry only the platform variable, since
 # a list does not survive test discovery as one property.
@@ -39,6 +49,9 @@ function(suite_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # A test binary's sources compile as one unit: gtest's, Qt's and the suite's inline code is
+  # then generated once per binary instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
   # The printers for Qt strings, force-included (or part of the precompiled test header,
   # see suite_reuse_forms_pch).
@@ -47,6 +60,7 @@ function(suite_add_test name)
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SUITE_TEST_PCH>>>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   suite_lsan_hook(${name})
+  suite_test_code(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -65,6 +79,7 @@ function(suite_add_test_program name)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   suite_lsan_hook(${name})
+  suite_test_code(${name})
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>])

@@ -1151,9 +1151,15 @@ int fl4fixHeader(const QString& path, bool repair)
     if ((version != dbf::kVersionPlain && version != dbf::kVersionMemo) || headerLen < dbf::kMinHeaderLen || recLen <= 0
         || headerLen > size)
         return -2;
-    char mark = 0;
-    if (!f.seek(headerLen - 1) || !f.getChar(&mark)) return -1;
-    if (static_cast<unsigned char>(mark) != dbf::kTerminator) return -2;
+    // The field descriptors end with their terminator before the header length; padding
+    // may stand between the two (a 0x00 from Clipper-family engines, or more).
+    if (!f.seek(0)) return -1;
+    const QByteArray described = f.read(std::min<qint64>(headerLen, dbf::kMaxDescribed));
+    if (described.size() < std::min<qint64>(headerLen, dbf::kMaxDescribed)) return -1;
+    bool ended = false;
+    for (qint64 at = dbf::kFieldsAt + dbf::kFieldSize; at < described.size() && !ended; at += dbf::kFieldSize)
+        ended = static_cast<unsigned char>(described[at]) == dbf::kTerminator;
+    if (!ended) return -2;
     if (headerLen + count * recLen + 1 == size) return 0;
     if (!repair) return 1;
     // The records are the whole ones the file holds, counted or not (records appended

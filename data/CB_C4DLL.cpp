@@ -25,8 +25,14 @@ int code4readOnly(CODE4* c, int v) { return ::code4readOnly(c, v); }
 int code4optimize(CODE4* c, int v) { return ::code4optimize(c, v); }
 int code4optimizeWrite(CODE4* c, int v) { return ::code4optimizeWrite(c, v); }
 int code4fileFlush(CODE4* c, int v) { return ::code4fileFlush(c, v); }
+int code4syncNoted(CODE4* c) { return ::code4syncNoted(c); }
+void code4writeObserver(CODE4* c, engine::WriteObserver observer, void* context)
+{
+    ::code4writeObserver(c, observer, context);
+}
 int code4autoOpen(CODE4* c, int v) { return ::code4autoOpen(c, v); }
 int code4safety(CODE4* c, int v) { return ::code4safety(c, v); }
+int code4singleOpen(CODE4* c, int v) { return ::code4singleOpen(c, v); }
 int code4errOff(CODE4* c, int v) { return ::code4errOff(c, v); }
 int code4errOpen(CODE4* c, int v) { return ::code4errOpen(c, v); }
 int code4errCreate(CODE4* c, int v) { return ::code4errCreate(c, v); }

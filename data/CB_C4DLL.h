@@ -14,6 +14,7 @@ class Table;
 class Field;
 class Index;
 class Tag;
+using WriteObserver = int (*)(void* context, Table& table, long rec, const char* image, bool append);
 } // namespace engine
 
 using CODE4 = engine::Engine;
@@ -36,8 +37,11 @@ int code4readOnly(CODE4* c, int v);
 int code4optimize(CODE4* c, int v);
 int code4optimizeWrite(CODE4* c, int v);
 int code4fileFlush(CODE4* c, int v);
+int code4syncNoted(CODE4* c);
+void code4writeObserver(CODE4* c, engine::WriteObserver observer, void* context);
 int code4autoOpen(CODE4* c, int v);
 int code4safety(CODE4* c, int v);
+int code4singleOpen(CODE4* c, int v);
 int code4errOff(CODE4* c, int v);
 int code4errOpen(CODE4* c, int v);
 int code4errCreate(CODE4* c, int v);

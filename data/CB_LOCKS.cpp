@@ -193,6 +193,75 @@ struct KeeperAtExit {
     ~KeeperAtExit() { keeperStop(); }
 } keeperAtExit;
 
+// --- Presence -----------------------------------------------------------------------------
+// While this program holds a section it holds the record lock of the section's presence
+// record (kPresenceBase + section, beyond the records the table will ever hold) through a
+// descriptor of LOCK of its own. The lock vanishes with the process, so a waiting
+// workstation tells a holder that is gone from one that still works: a section past its
+// minutes is removed only while its presence lock is free. A presence lock is taken,
+// tested and let go only under the section record's own lock.
+constexpr long kPresenceBase = 1000000;
+
+struct Presence {
+    CODE4* c = nullptr;
+    QString path;
+    DATA4* probe = nullptr;
+    std::array<DATA4*, lockSections + 1> held{};
+
+    DATA4* open()
+    {
+        const QString want = QDir(c4dataPath()).filePath(QStringLiteral("LOCK"));
+        if (c && path != want) reset(); // another data folder
+        if (!c) {
+            c = cb::d4init_v();
+            if (!c) return nullptr;
+            cb::code4lockAttempts(c, 1);
+            cb::code4singleOpen(c, 0);
+            path = want;
+        }
+        DATA4* d = cb::d4open(c, path);
+        cb::code4errorCode(c, 0);
+        return d;
+    }
+    void reset()
+    {
+        if (c) cb::code4initUndo(c);
+        c = nullptr;
+        probe = nullptr;
+        held.fill(nullptr);
+        path.clear();
+    }
+};
+Presence presence;
+
+bool presenceTake(int section)
+{
+    if (presence.held[section] == nullptr) presence.held[section] = presence.open();
+    DATA4* d = presence.held[section];
+    if (!d) return false;
+    const bool taken = cb::d4lock(d, kPresenceBase + section) == 0;
+    cb::code4errorCode(presence.c, 0);
+    return taken;
+}
+
+void presenceRelease(int section)
+{
+    if (DATA4* d = presence.held[section]) cb::d4unlock(d);
+}
+
+// The section's holder is gone: nobody holds its presence lock.
+bool presenceFree(int section)
+{
+    if (presence.held[section] != nullptr && cb::d4lockTest(presence.held[section], kPresenceBase + section))
+        return false; // this program's own
+    if (presence.probe == nullptr) presence.probe = presence.open();
+    if (!presence.probe) return false;
+    const bool free = cb::d4lock(presence.probe, kPresenceBase + section) == 0;
+    cb::d4unlock(presence.probe);
+    cb::code4errorCode(presence.c, 0);
+    return free;
+}
+
 } // namespace
 
 int b4_SectionOf(std::int32_t mask)
@@ -347,15 +416,17 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
             z4unlock(lockHandle);
             return r;
         }
+        const auto held = [&] {
+            const QString holder = fieldText(lockHandle, LK_USER);
+            const QString place = fieldText(lockHandle, LK_LOCAL);
+            z4unlock(lockHandle);
+            user = holder;
+            workstation = place;
+            return B4_HELD;
+        };
         if (fieldLong(lockHandle, LK_LOCK) > 0) {
-            if (!b4_WatchExpired(minutes)) {
-                const QString holder = fieldText(lockHandle, LK_USER);
-                const QString place = fieldText(lockHandle, LK_LOCAL);
-                z4unlock(lockHandle);
-                user = holder;
-                workstation = place;
-                return B4_HELD;
-            }
+            // Past its minutes, a holder that still works (its presence lock held) keeps it.
+            if (!b4_WatchExpired(minutes) || !presenceFree(section)) return held();
             beep3();
             const QString oldUser = fieldText(lockHandle, LK_USER);
             const QString oldLocal = fieldText(lockHandle, LK_LOCAL);
@@ -367,6 +438,8 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
             b4_WatchClear();
             continue;
         }
+        // A presence lock still held belongs to a holder that is just letting go.
+        if (!presenceTake(section)) return held();
         const QString date = today(), time = nowTime();
         putLong(lockHandle, LK_LOCK, 1);
         putText(lockHandle, LK_DATE, date);
@@ -428,14 +501,10 @@ std::int16_t b4_End(int section)
         z4unlock(lockHandle);
         return r;
     }
-    if (fieldLong(lockHandle, LK_LOCK) <= 0) {
+    if (fieldLong(lockHandle, LK_LOCK) <= 0 || fieldLong(lockHandle, LK_CNT) != lockOwnCount[section]) {
+        // Free, or removed and taken by another meanwhile: the record is not ours to clear.
         lockOwnCount[section] = 0;
-        z4unlock(lockHandle);
-        return 0;
-    }
-    if (fieldLong(lockHandle, LK_CNT) != lockOwnCount[section]) {
-        // Removed and taken by another meanwhile: the record is not ours to clear.
-        lockOwnCount[section] = 0;
+        presenceRelease(section);
         z4unlock(lockHandle);
         return 0;
     }
@@ -445,6 +514,8 @@ std::int16_t b4_End(int section)
     putText(lockHandle, LK_EXDATE, QString());
     putText(lockHandle, LK_EXTIME, QString());
     lockOwnCount[section] = 0;
+    // Let go while the record is still locked: nobody tests the presence in between.
+    presenceRelease(section);
     writeOut();
     return 0;
 }
@@ -489,6 +560,45 @@ bool b4_EndForeign(std::int32_t mask, std::int32_t counter)
     return false;
 }
 
+bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minutes, const QString& user,
+                    const QString& workstation, const QString& description)
+{
+    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK) ? b4_SectionOf(mask) : 0;
+    if (s == 0 || lockHandle <= 0 || lockEnabled == 0) return false;
+    // This program's own (a roll-back of its own save): it stays held.
+    if ((lockHeldMask & mask) != 0 && lockOwnCount[s] == counter) return true;
+    std::int32_t rec = s;
+    if (z4go(lockHandle, s) != 0 || z4lockWait(lockHandle, rec, 6) != 0) {
+        z4unlock(lockHandle);
+        return false;
+    }
+    s4RereadRecord(lockHandle);
+    if (fieldLong(lockHandle, LK_LOCK) <= 0 || fieldLong(lockHandle, LK_CNT) != counter || !presenceFree(s)
+        || !presenceTake(s)) {
+        z4unlock(lockHandle);
+        return false;
+    }
+    // The take of the stopped program becomes this program's, in one write. It keeps its
+    // counter: the stopped program's journal names it, so a roll-back that is stopped in
+    // turn is taken over again by the next.
+    const QString date = today(), time = nowTime();
+    putText(lockHandle, LK_DATE, date);
+    putText(lockHandle, LK_TIME, time);
+    QString exDate = date, exTime = time;
+    b4_AddMinutes(minutes > 0 ? minutes : 4, exDate, exTime);
+    putText(lockHandle, LK_EXDATE, exDate);
+    putText(lockHandle, LK_EXTIME, exTime);
+    putText(lockHandle, LK_USER, user);
+    putText(lockHandle, LK_LOCAL, workstation);
+    putText(lockHandle, LK_DESC, description);
+    putLong(lockHandle, LK_MINUTES, minutes > 0 ? minutes : 4);
+    lockOwnCount[s] = counter;
+    writeOut();
+    lockHeldMask = static_cast<std::uint16_t>(lockHeldMask | mask);
+    keeperUpdate();
+    return true;
+}
+
 void b4_setKeepFresh(int intervalMs, void (*observer)(int))
 {
     std::lock_guard<std::mutex> g(keeper.m);
@@ -518,6 +628,7 @@ void b4_KeepFresh()
 void b4_resetForTests()
 {
     keeperStop();
+    presence.reset();
     c4closeShared(lockHandle);
     lockHandle = 0;
     lockEnabled = 0;

@@ -7,8 +7,11 @@
 // for longer than the expected time, and appends a history record of the removal.
 //
 // While a program holds sections, a keeper in the background pushes their expected end
-// forward (it keeps the take fresh), so a live holder busy with a long save on a slow
-// share is never broken into; only a holder that is gone or silent can be removed.
+// forward (it keeps the take fresh), and the program holds a record lock of its own for
+// each of them (the section's presence lock, beyond the section records): a section past
+// its minutes is removed only when its presence lock is free, that is when its holder's
+// process is gone, so a live holder busy with a long save on a slow share is never
+// broken into.
 
 #include "data/BQ_DBLIST.h"
 
@@ -58,6 +61,13 @@ std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user
 std::int32_t b4_EndSet(std::int32_t mask);
 std::int32_t b4_Counter(std::int32_t mask);
 bool b4_EndForeign(std::int32_t mask, std::int32_t counter);
+// A roll-back's take-over of the section (mask 0x400, 2 or 1) that a stopped program held
+// under the counter: while its presence lock is free it becomes this program's in one
+// write (the holder, the description and the minutes given; its counter kept), so no other
+// workstation takes it in between. True when it is this program's now (also when it was
+// this program's own already).
+bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minutes, const QString& user,
+                    const QString& workstation, const QString& description);
 
 // Internal steps, public for the lock monitor and the tests.
 std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString& workstation,

@@ -240,10 +240,18 @@ std::int16_t n4positionSet(dbTable& t, double position)
             .result);
 }
 
+namespace {
+bool g_deferSyncs = false;
+} // namespace
+
+void n4deferSyncs(bool on) { g_deferSyncs = on; }
+bool n4syncsDeferred() { return g_deferSyncs; }
+std::int16_t n4syncDeferred(CODE4* c) { return c && cb::code4syncNoted(c) == 0 ? 0 : -1; }
+
 std::int16_t n4flushAll(dbTable& t)
 {
     CODE4* c = engineOf(t);
-    const int oldFlush = cb::code4fileFlush(c, 1);
+    const int oldFlush = cb::code4fileFlush(c, g_deferSyncs ? 2 : 1);
     const int rc = underProtocol(
                        t, [&] { return cb::d4flush(t.data); }, "n4flushAll", "n4FLUSHALL", false)
                        .result;

@@ -30,6 +30,11 @@ std::int16_t n4seekNext(dbTable& t, const QString& key);
 std::int16_t n4positionSet(dbTable& t, double position);
 // Writes the table's changes and releases its locks.
 std::int16_t n4flushAll(dbTable& t);
+// While deferred, n4flushAll writes a table's changes out and leaves bringing its files to
+// the device to n4syncDeferred, which does it for every such file at once.
+void n4deferSyncs(bool on);
+bool n4syncsDeferred();
+std::int16_t n4syncDeferred(CODE4* c);
 // Writes the current record and releases the table's locks; an unchanged record is
 // neither written nor released.
 std::int16_t n4flushRec(dbTable& t);

@@ -324,6 +324,10 @@ std::int16_t z4flushEngine()
     return c ? narrow(::code4flush(c)) : std::int16_t(0);
 }
 
+void z4deferSyncs(bool on) { n4deferSyncs(on); }
+bool z4syncsDeferred() { return n4syncsDeferred(); }
+std::int16_t z4syncDeferred() { return n4syncDeferred(engineObj()); }
+
 std::int16_t z4unlockAll()
 {
     CODE4* c = engineObj();

@@ -77,6 +77,12 @@ std::int16_t z4unlock(dbHndl h);
 // The engine's previous error code (0 clears it, -5 only reads).
 std::int16_t z4errorCode(std::int16_t value);
 std::int16_t z4flushEngine();
+// While on, z4flush writes a table's changes out but leaves bringing its files to the
+// device to z4syncDeferred, which brings every such file there at once (one sync of the
+// file system they lie on): a save of many tables syncs its data once at its end.
+void z4deferSyncs(bool on);
+bool z4syncsDeferred();
+std::int16_t z4syncDeferred();
 std::int16_t z4unlockAll();
 void z4optStart();
 // Empties all 20 slots, frees their user slots, suspends the engine's optimisation and

@@ -540,13 +540,14 @@ std::int16_t finish(bool ok)
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4Commit() != 0) ok = false;
+    // A failed save is rolled back while its sections are still held, so that no other
+    // workstation saves before it is undone; the roll-back ends them.
+    const bool rollBack = !ok && tr4InJournal();
+    if (rollBack) tr4RollBack();
     b4_EndSet(-1);
     progress(QString());
     if (ok) return 0;
-    if (tr4InJournal()) {
-        tr4RollBack();
-        ib7msg(trtext::saveFailed, 16);
-    }
+    if (rollBack) ib7msg(trtext::saveFailed, 16);
     return -1;
 }
 

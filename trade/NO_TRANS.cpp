@@ -11,4 +11,3 @@ std::int32_t tr4Append(dbHndl h) { return z4append(h); }
 bool tr4InJournal() { return false; }
 void tr4BatchBegin() { }
 std::int16_t tr4BatchEnd() { return 0; }
-std::int16_t tr4Sync() { return 0; }

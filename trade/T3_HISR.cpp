@@ -371,18 +371,44 @@ struct Undone {
 std::vector<Undone> g_undone;
 } // namespace
 
-void his4NoteUndone(dbHndl h)
+bool his4LineItem(his4Item& item)
 {
-    if (h == 0 || h != hTowDok || !onLine() || lineSign() == QLatin1Char(' ')) return;
-    const Undone u{z4readStr(hTowDok, F_IDLAN), static_cast<std::int32_t>(z4readLong(hTowDok, F_IDM)),
-                   static_cast<std::int32_t>(z4readLong(hTowDok, F_IDT)), fm4dateToDbf(lineDay())};
-    if (u.idt <= 0) return;
+    if (!onLine() || lineSign() == QLatin1Char(' ')) return false;
+    item = his4Item{z4readStr(hTowDok, F_IDLAN), static_cast<std::int32_t>(z4readLong(hTowDok, F_IDM)),
+                    static_cast<std::int32_t>(z4readLong(hTowDok, F_IDT)), fm4dateToDbf(lineDay())};
+    return item.idt > 0;
+}
+
+bool his4ImageItem(const QString& image, his4Item& item)
+{
+    if (hTowDok == 0) return false;
+    // The fields stand one after another behind the deletion mark.
+    const auto field = [&](int n) {
+        int at = 1;
+        for (int i = 1; i < n; ++i) at += dbFldLen(hTowDok, i);
+        return image.mid(at, dbFldLen(hTowDok, n)).trimmed();
+    };
+    const QString pm = field(F_PM);
+    if (!pm.startsWith(QLatin1Char('+')) && !pm.startsWith(QLatin1Char('-'))) return false;
+    item = his4Item{field(F_IDLAN), field(F_IDM).toInt(), field(F_IDT).toInt(), fm4dateToDbf(field(F_CDATA).toInt())};
+    return item.idt > 0;
+}
+
+void his4NoteItem(const his4Item& item)
+{
+    if (item.idt <= 0) return;
     for (Undone& e : g_undone) {
-        if (e.branch != u.branch || e.idm != u.idm || e.idt != u.idt) continue;
-        if (earlier(u.date, e.date)) e.date = u.date;
+        if (e.branch != item.branch || e.idm != item.idm || e.idt != item.idt) continue;
+        if (earlier(item.date, e.date)) e.date = item.date;
         return;
     }
-    g_undone.push_back(u);
+    g_undone.push_back(Undone{item.branch, item.idm, item.idt, item.date});
+}
+
+void his4NoteUndone(dbHndl h)
+{
+    his4Item item;
+    if (h != 0 && h == hTowDok && his4LineItem(item)) his4NoteItem(item);
 }
 
 std::int32_t his4RecalcUndone()

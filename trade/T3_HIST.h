@@ -109,6 +109,18 @@ std::int32_t his4RecalcLines();
 // each TOW_DOK record as it stands before it is undone and again once it is restored
 // (TOW_DOK standing on it); a record of another table is passed over.
 void his4NoteUndone(dbHndl h);
+// A goods item of the stock history in a warehouse from a day ("yyyymmdd").
+struct his4Item {
+    QString branch;
+    std::int32_t idm = 0, idt = 0;
+    QString date;
+};
+// The item of the stock line TOW_DOK stands on, or of a TOW_DOK record image as the undo
+// journal keeps it: false for a record that is no stock line.
+bool his4LineItem(his4Item& item);
+bool his4ImageItem(const QString& image, his4Item& item);
+// Notes the item for his4RecalcUndone (its earliest day kept).
+void his4NoteItem(const his4Item& item);
 // Recalculates every noted item in its warehouse from its earliest noted day and forgets
 // them: the number of items recalculated.
 std::int32_t his4RecalcUndone();

@@ -1,5 +1,6 @@
 #include "trade/T_TRANS.h"
 
+#include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
 #include "trade/killpoint.h"
 #include "trade/texts.h"
@@ -13,22 +14,28 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
 #include "platform/engine/engine.h"
 #include "platform/system/sysclock.h"
+#include "platform/text/cp1250.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <cstring>
+#include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace {
 
 // Fields of SYSLOG.
-enum : int { F_ST = 1, F_CODE = 2, F_DB = 3, F_REC = 4, F_BUF = 5 };
+enum : int { F_ST = 1, F_CODE = 2, F_DB = 3, F_REC = 4, F_BUF = 5, F_SUM = 6 };
 
 const QString kLogName = QStringLiteral("SYSLOG");
 const QString kBegin = QStringLiteral("BEGIN");
@@ -36,29 +43,49 @@ const QString kNew = QStringLiteral("NEW");
 const QString kRec = QStringLiteral("REC");
 const QString kB4 = QStringLiteral("B4");
 const QString kCont = QStringLiteral("CONT");
+const QString kTow = QStringLiteral("TOW");
 const QString kSep = QStringLiteral(", ");
 const QString kLineBreak = QStringLiteral("\r\n");
 constexpr int kDbWidth = 8;
 // Widths beyond any table's record are taken for damage.
 constexpr int kMaxImage = 65500;
 
+// A digest of a record's bytes: 16 hexadecimal digits; SUM holds two of them.
+constexpr int kDigestWidth = 16;
+constexpr int kSumWidth = 2 * kDigestWidth;
+
 dbHndl g_handle = 0;
 bool g_inJournal = false;
-// The records this journal appended (table name, record): their roll-back removes them,
-// so an image of theirs before a later change is not needed.
-std::set<std::pair<QString, std::int32_t>> g_appended;
 std::int16_t g_off = 0;
 QString g_waitText; // the roll-back's wait box
+
+// The records this journal names (REC or NEW), by table and record: the entry and the
+// digests of the last image the save wrote into the record and of the one before it.
+struct Logged {
+    std::int32_t no = 0;
+    bool history = false; // a table whose stock history fields are not the save's own
+    QString last, prev;
+};
+std::map<std::pair<const engine::Table*, long>, Logged> g_logged;
+// The append tr4Append makes: its NEW entry is written when the engine tells the number.
+struct Armed {
+    const engine::Table* table = nullptr;
+    QString name;
+    std::int32_t no = 0; // the entry written for it
+    long rec = 0;
+};
+Armed g_armed;
 
 const dbFieldList& logFields()
 {
     static const dbFieldList fields = [] {
-        dbFieldList f(5);
+        dbFieldList f(6);
         fl4defField(f[0], QStringLiteral("ST"), QStringLiteral("C"), 1, 0);
         fl4defField(f[1], QStringLiteral("CODE"), QStringLiteral("C"), 10, 0);
         fl4defField(f[2], QStringLiteral("DB"), QStringLiteral("C"), kDbWidth, 0);
         fl4defField(f[3], QStringLiteral("REC"), QStringLiteral("N"), 9, 0);
         fl4defField(f[4], QStringLiteral("BUF"), QStringLiteral("C"), tr4BufWidth, 0);
+        fl4defField(f[5], QStringLiteral("SUM"), QStringLiteral("C"), kSumWidth, 0);
         return f;
     }();
     return fields;
@@ -90,19 +117,26 @@ dbHndl openLog()
     return h;
 }
 
+void stopObserving();
+
 void closeLog()
 {
+    stopObserving();
     if (g_handle != 0) fl4close(g_handle);
     g_handle = 0;
-    g_appended.clear();
+    g_logged.clear();
+    g_armed = Armed();
 }
 
-// The fields of an opened file are the journal's.
+// The fields of an opened file are the journal's: all six, or the first five of a
+// journal written before SUM was added (its records are restored without the test whose
+// they are).
 bool isJournal(dbHndl h)
 {
     const dbFieldList& want = logFields();
-    if (z4numFields(h) != static_cast<std::int16_t>(want.size())) return false;
-    for (std::size_t i = 0; i < want.size(); ++i) {
+    const std::int16_t n = z4numFields(h);
+    if (n != static_cast<std::int16_t>(want.size()) && n != F_BUF) return false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         const int n = static_cast<int>(i) + 1;
         if (dbFldName(h, n).compare(want[i].name, Qt::CaseInsensitive) != 0) return false;
         if (dbFldKind(h, n).left(1) != QString(want[i].type)) return false;
@@ -124,6 +158,7 @@ std::vector<tr4Entry> readEntries(dbHndl h)
         e.db = z4readStr(h, F_DB);
         e.rec = z4readLong(h, F_REC);
         e.buf = z4readChars(h, F_BUF);
+        if (z4numFields(h) >= F_SUM) e.sum = z4readStr(h, F_SUM);
         list.push_back(std::move(e));
     }
     return list;
@@ -131,7 +166,6 @@ std::vector<tr4Entry> readEntries(dbHndl h)
 
 // Entries written to the journal's file but not yet brought to the device.
 bool g_pending = false;
-int g_batch = 0; // tr4BatchBegin depth
 
 std::int16_t writeDurably(dbHndl h);
 
@@ -142,8 +176,9 @@ std::int16_t flushLog()
     g_pending = false;
     return 0;
 }
-// An entry that guards no write of its own (BEGIN, B4) goes to the device with the next
-// entry that does, or with the commit; so does every entry of a batch.
+// An entry is in the journal's file (where a stopped program leaves it) before the write
+// it guards; it goes to the device with the others of the operation, in the one sync of
+// the journal before the data's (tr4Commit).
 std::int16_t flushLater()
 {
     if (g_handle == 0) return -1;
@@ -151,16 +186,125 @@ std::int16_t flushLater()
     return 0;
 }
 
-// Appends one entry (not flushed): its record number, 0 or less on failure.
-std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t rec, const QString& buf)
+// Appends one entry (not flushed): its record number, 0 or less on failure. Straight
+// through the engine: an entry is also written from inside a write of another table.
+std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t rec, const QString& buf,
+                         const QString& sum = QString())
 {
-    if (g_handle == 0 || z4appendStart(g_handle, 0) != 0) return 0;
-    z4blank(g_handle);
-    z4writeStr(code, g_handle, F_CODE);
-    z4writeStr(db, g_handle, F_DB);
-    z4writeLong(rec, g_handle, F_REC);
-    z4writeChars(buf.left(tr4BufWidth), g_handle, F_BUF);
-    return z4append(g_handle);
+    DATA4* d = g_handle != 0 ? dbData(g_handle) : nullptr;
+    if (!d || cb::d4appendStartVB(d, 0) != 0) return 0;
+    cb::d4blank(d);
+    const auto put = [d](int n, const QString& text) {
+        FIELD4* f = cb::d4fieldJVB(d, n);
+        const int len = cb::f4len(f);
+        cb::f4assignNVB(f, text.left(len).leftJustified(len, QLatin1Char(' ')), len);
+    };
+    put(F_CODE, code);
+    put(F_DB, db);
+    cb::f4assignLong(cb::d4fieldJVB(d, F_REC), rec);
+    put(F_BUF, buf.left(tr4BufWidth));
+    put(F_SUM, sum);
+    if (cb::d4append(d) != 0) return 0;
+    return static_cast<std::int32_t>(cb::d4recNo(d));
+}
+
+// Rewrites fields of an entry in place (not flushed), straight through the engine.
+bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec = 0)
+{
+    DATA4* d = g_handle != 0 ? dbData(g_handle) : nullptr;
+    if (!d || cb::d4go(d, no) != 0) return false;
+    for (const auto& [n, text] : texts) {
+        FIELD4* f = cb::d4fieldJVB(d, n);
+        const int len = cb::f4len(f);
+        cb::f4assignNVB(f, text.left(len).leftJustified(len, QLatin1Char(' ')), len);
+    }
+    if (rec > 0) cb::f4assignLong(cb::d4fieldJVB(d, F_REC), rec);
+    return cb::d4writeVB(d, no) == 0;
+}
+
+// --- Whose a record is -------------------------------------------------------------------
+// The bytes of a record that say what the save wrote into it: the memo fields (their block
+// numbers move with every write of a memo) and, in the stock lines, the stock history's
+// valuation (EXVAL, CENA: another workstation's recalculation rewrites them, and the
+// roll-back recalculates them) left out.
+bool historyTable(const QString& name) { return name.compare(QLatin1String("TOW_DOK"), Qt::CaseInsensitive) == 0; }
+
+QByteArray ownBytes(engine::Table& t, const char* image, bool history)
+{
+    QByteArray b(image, t.recWidth());
+    for (int n = 1; n <= t.numFields(); ++n) {
+        const engine::Field* f = t.field(n);
+        if (!f) continue;
+        const bool valuation = history && (qstricmp(f->name(), "EXVAL") == 0 || qstricmp(f->name(), "CENA") == 0);
+        if ((f->isMemo() || valuation) && f->offset() + f->len() <= b.size())
+            std::memset(b.data() + f->offset(), ' ', static_cast<std::size_t>(f->len()));
+    }
+    return b;
+}
+
+QString digestOf(engine::Table& t, const char* image, bool history)
+{
+    const QByteArray hash = QCryptographicHash::hash(ownBytes(t, image, history), QCryptographicHash::Sha256);
+    return QString::fromLatin1(hash.left(kDigestWidth / 2).toHex());
+}
+
+QString sumText(const Logged& l) { return l.last.leftJustified(kDigestWidth, QLatin1Char(' ')) + l.prev; }
+
+// --- The observer of the engine's writes -------------------------------------------------
+// Told before every record write of the program: a record this journal names gets the
+// digest of what is about to be written into its entry first (the digest before it kept
+// too, for a stop between the two writes), and the append tr4Append makes gets its NEW
+// entry with the number the engine gives it, while the append bytes are held.
+int observeWrite(void*, engine::Table& t, long rec, const char* image, bool append)
+{
+    if (!g_inJournal || g_handle == 0 || &t == dbData(g_handle)) return 0;
+    if (append) {
+        if (&t != g_armed.table) return 0;
+        Logged l;
+        l.history = historyTable(g_armed.name);
+        l.last = digestOf(t, image, l.history);
+        const QString text = cp1250::toUnicode(image, static_cast<std::size_t>(t.recWidth()));
+        if (g_armed.no > 0) {
+            // A second attempt of the same append (the first gave way to a lock): its entry
+            // names the number of this one.
+            g_logged.erase({&t, g_armed.rec});
+            if (!rewriteEntry(g_armed.no, {{F_BUF, text}, {F_SUM, sumText(l)}}, static_cast<std::int32_t>(rec)))
+                return engine::e4write;
+        } else {
+            g_armed.no = appendEntry(kNew, g_armed.name, static_cast<std::int32_t>(rec), text, sumText(l));
+            if (g_armed.no <= 0) return engine::e4write;
+        }
+        l.no = g_armed.no;
+        g_armed.rec = rec;
+        g_logged[{&t, rec}] = l;
+        g_pending = true;
+        // Stopped here, the entry names a record that is not there: a later append of
+        // another workstation takes the number, and its record is not this save's.
+        killpoint::reached("journal-entry", g_armed.no);
+        return 0;
+    }
+    const auto it = g_logged.find({&t, rec});
+    if (it == g_logged.end()) return 0;
+    Logged& l = it->second;
+    const QString d = digestOf(t, image, l.history);
+    if (d == l.last) return 0;
+    l.prev = l.last;
+    l.last = d;
+    g_pending = true;
+    return rewriteEntry(l.no, {{F_SUM, sumText(l)}}) ? 0 : engine::e4write;
+}
+
+void startObserving()
+{
+    if (dbEngine) cb::code4writeObserver(dbEngine, &observeWrite, nullptr);
+    // The data's syncs wait for the commit, which makes them one.
+    z4deferSyncs(true);
+}
+
+void stopObserving()
+{
+    if (dbEngine) cb::code4writeObserver(dbEngine, nullptr, nullptr);
+    z4deferSyncs(false);
 }
 
 // Empties an entry's code and flushes the journal.
@@ -217,7 +361,67 @@ std::int16_t failRollBack()
     return 0;
 }
 
-std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i)
+// What the roll-back finds in a journaled record.
+enum class Found {
+    Nothing, // nothing of the save there (never written, already put back or removed)
+    Own, // what the save wrote last (or the image before it): put back or removed
+    Foreign, // written by another workstation since: left as it is
+};
+
+bool removedImage(const QByteArray& b)
+{
+    if (b.isEmpty() || b.at(0) != '*') return false;
+    for (qsizetype i = 1; i < b.size(); ++i)
+        if (b.at(i) != ' ') return false;
+    return true;
+}
+
+// The record h stands on against its entry: the image before the save (REC) and the
+// digests of what the save wrote. A journal without digests (written before they were
+// kept) takes every changed record for the save's own.
+Found classify(dbHndl h, const tr4Entry& e, const QString& before, bool withSum)
+{
+    engine::Table* t = dbData(h);
+    const char* now = t ? cb::d4record(t) : nullptr;
+    if (!now) return Found::Nothing;
+    const bool history = historyTable(e.db);
+    const QByteArray current(now, t->recWidth());
+    if (e.code == kNew) {
+        if (removedImage(current)) return Found::Nothing;
+    } else {
+        QByteArray was = cp1250::fromUnicode(before);
+        if (was.size() < current.size()) was.append(QByteArray(current.size() - was.size(), ' '));
+        if (ownBytes(*t, was.constData(), history) == ownBytes(*t, current.constData(), history)) return Found::Nothing;
+    }
+    if (!withSum) return Found::Own;
+    const QString d = digestOf(*t, current.constData(), history);
+    const QString last = e.sum.left(kDigestWidth).trimmed(), prev = e.sum.mid(kDigestWidth).trimmed();
+    return (!last.isEmpty() && d == last) || (!prev.isEmpty() && d == prev) ? Found::Own : Found::Foreign;
+}
+
+// The goods item of a record (a table with an IDT field), for the recount of what was left.
+struct Goods {
+    QString branch;
+    std::int32_t idm = 0, idt = 0;
+    bool operator<(const Goods& o) const { return std::tie(branch, idm, idt) < std::tie(o.branch, o.idm, o.idt); }
+};
+bool goodsOf(dbHndl h, Goods& g)
+{
+    const int idt = z4fieldNumber(h, QStringLiteral("IDT"));
+    if (idt <= 0) return false;
+    const int idm = z4fieldNumber(h, QStringLiteral("IDM"));
+    const int lan = z4fieldNumber(h, QStringLiteral("IDLAN"));
+    g.idt = z4readLong(h, idt);
+    g.idm = idm > 0 ? z4readLong(h, idm) : 0;
+    g.branch = lan > 0 ? z4readStr(h, lan) : QString();
+    return g.idt > 0;
+}
+
+// Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
+// what the save wrote; what another workstation wrote since is left (`left` names it,
+// `recount` takes its goods).
+std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, QStringList& left,
+                       std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -232,7 +436,16 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i)
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
-    his4NoteUndone(h);
+    const Found found = classify(h, e, image, withSum);
+    if (found == Found::Foreign) {
+        Goods g;
+        const bool goods = goodsOf(h, g);
+        if (goods) recount.insert(g);
+        left << trtext::rollbackLeftRecord.arg(e.db).arg(e.rec)
+                + (goods ? trtext::rollbackLeftGoods.arg(g.idt) : QString());
+        return 0;
+    }
+    if (found == Found::Nothing) return clearCode(e.no);
     evntL[0] = e.rec;
     evntI[0] = removal ? 1 : 0;
     raiseEvent(EVNT_JOURNAL_UNDO, EVSRC_GENERAL, h);
@@ -243,9 +456,8 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i)
         z4writeRecord(image, h);
     }
     // The record is back on disk before its entry says so: a roll-back stopped in between
-    // does this entry again.
+    // finds it put back, which it takes for nothing left to do.
     if (writeDurably(h) != 0) return -1;
-    if (!removal) his4NoteUndone(h);
     killpoint::reached("rollback-write", e.no);
     if (clearCode(e.no) != 0) return -1;
     killpoint::reached("rollback-entry", e.no);
@@ -255,6 +467,51 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i)
         raiseEvent(EVNT_JOURNAL_DONE, EVSRC_GENERAL, h);
     }
     return 0;
+}
+
+// The goods items of the stock lines the roll-back takes back (as they stand and as the
+// journal had them before), and those an earlier, stopped roll-back noted: written into
+// the journal as TOW entries before any record is undone, so that a roll-back stopped
+// after removing a line still recalculates its item.
+std::int16_t noteLinesToRecalculate(const std::vector<tr4Entry>& entries)
+{
+    std::vector<his4Item> items;
+    const auto add = [&](const his4Item& item, bool known) {
+        for (his4Item& o : items) {
+            if (o.branch != item.branch || o.idm != item.idm || o.idt != item.idt) continue;
+            if (!known && item.date < o.date) {
+                o.date = item.date;
+                return true;
+            }
+            return false;
+        }
+        items.push_back(item);
+        return !known;
+    };
+    for (const tr4Entry& e : entries) {
+        if (e.code != kTow) continue;
+        const QStringList p = trimRight(e.buf).split(kSep);
+        if (p.size() >= 4) add(his4Item{p[0], p[1].toInt(), p[2].toInt(), p[3]}, true);
+    }
+    std::vector<his4Item> fresh;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if ((e.code != kNew && e.code != kRec) || !historyTable(e.db)) continue;
+        const dbHndl h = z4findTable(e.db);
+        if (h == 0 || h != hTowDok || e.rec <= 0 || e.rec > z4recCount(h) || z4go(h, e.rec) != 0) continue;
+        his4Item item;
+        if (his4LineItem(item) && add(item, false)) fresh.push_back(item);
+        bool whole = false;
+        const QString before = e.code == kRec ? tr4EntryImage(entries, i, recordWidth(h), whole) : QString();
+        if (whole && his4ImageItem(before, item) && add(item, false)) fresh.push_back(item);
+    }
+    for (const his4Item& item : fresh) {
+        const QString buf
+            = item.branch + kSep + QString::number(item.idm) + kSep + QString::number(item.idt) + kSep + item.date;
+        if (appendEntry(kTow, QStringLiteral("TOW_DOK"), item.idt, buf) <= 0) return -1;
+    }
+    for (const his4Item& item : items) his4NoteItem(item);
+    return fresh.empty() ? 0 : flushLog();
 }
 
 } // namespace
@@ -407,6 +664,7 @@ std::int16_t tr4Begin(std::int32_t mask, const QString& description)
         closeLog();
         return -1;
     }
+    startObserving();
     return 0;
 }
 
@@ -416,28 +674,41 @@ std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code)
     const QString name = dbTableName(h);
     if (!tableNameFits(name)) return -1;
     const QString image = z4readRecord(h);
-    std::vector<std::int32_t> written;
+    Logged l;
+    l.history = historyTable(name);
+    // A record just appended: what it holds now is the save's.
+    engine::Table* t = dbData(h);
+    if (code == kNew && t) l.last = digestOf(*t, cb::d4record(t), l.history);
     // A removal needs no image: a NEW entry keeps its first part only.
     const qsizetype end = code == kRec ? image.size() : std::min<qsizetype>(image.size(), tr4BufWidth);
     qsizetype at = 0;
+    std::int32_t first = 0, no = 0;
     do {
-        const std::int32_t no = appendEntry(at == 0 ? code : kCont, name, rec, image.mid(at, tr4BufWidth));
+        no = appendEntry(at == 0 ? code : kCont, name, rec, image.mid(at, tr4BufWidth),
+                         at == 0 ? sumText(l) : QString());
         if (no <= 0) return -1;
-        written.push_back(no);
+        if (first == 0) first = no;
         at += tr4BufWidth;
         if (at < end) killpoint::reached("journal-entry", no);
     } while (at < end);
-    if ((g_batch > 0 ? flushLater() : flushLog()) != 0) return -1;
-    killpoint::reached("journal-entry", written.back());
+    if (flushLater() != 0) return -1;
+    l.no = first;
+    if (t) g_logged[{t, rec}] = l;
+    killpoint::reached("journal-entry", no);
     return 0;
 }
+
+namespace {
+bool logged(dbHndl h, std::int32_t rec) { return g_logged.count({dbData(h), rec}) != 0; }
+} // namespace
 
 std::int16_t tr4LogRec(dbHndl h, std::int32_t rec)
 {
     if (g_off != 0) return 0;
     if (!g_inJournal || rec <= 0 || z4go(h, rec) != 0) return -1;
-    // Appended by this journal: the roll-back removes it whatever it holds then.
-    if (g_appended.count({dbTableName(h), rec}) != 0) return 0;
+    // Named already (before its first change, or appended by this journal): the entry
+    // there says what to do with it.
+    if (logged(h, rec)) return 0;
     return tr4Write(h, rec, kRec);
 }
 
@@ -445,34 +716,24 @@ std::int16_t tr4LogNew(dbHndl h, std::int32_t rec)
 {
     if (g_off != 0) return 0;
     if (!g_inJournal || rec <= 0 || z4go(h, rec) != 0) return -1;
-    if (tr4Write(h, rec, kNew) != 0) return -1;
-    g_appended.insert({dbTableName(h), rec});
-    return 0;
+    if (logged(h, rec)) return 0;
+    return tr4Write(h, rec, kNew);
 }
 
 std::int32_t tr4Append(dbHndl h)
 {
     if (g_off != 0) return z4append(h);
-    if (!g_inJournal || g_handle == 0) return -1;
+    if (!g_inJournal || g_handle == 0 || dbData(h) == nullptr) return -1;
     const QString name = dbTableName(h);
     if (!tableNameFits(name)) return -1;
-    // While the append bytes are held nobody else appends: the record takes the number
-    // the entry names.
-    if (z4lockAppend(h) != 0) return -1;
-    const std::int32_t next = z4recCount(h) + 1;
-    const std::int32_t no = next > 0 ? appendEntry(kNew, name, next, z4readRecord(h)) : 0;
-    if (no <= 0 || flushLog() != 0) {
-        z4unlockAppend(h);
-        return -1;
-    }
-    killpoint::reached("journal-entry", no);
+    // The NEW entry is written by the observer of the engine's writes, with the number
+    // the append takes, while the table's append bytes are held: it never names a record
+    // of another workstation, and the record never reaches its table without it.
+    g_armed = Armed{dbData(h), name, 0, 0};
     const std::int32_t rec = z4append(h);
-    z4unlockAppend(h);
-    if (rec > 0 && rec != next && z4go(g_handle, no) == 0) {
-        z4writeLong(rec, g_handle, F_REC);
-        if (z4flushRec(g_handle) != 0 || flushLog() != 0) return -1;
-    }
-    if (rec > 0) g_appended.insert({name, rec});
+    const Armed armed = g_armed;
+    g_armed = Armed();
+    if (rec <= 0 || armed.no <= 0 || armed.rec != rec) return -1;
     return rec;
 }
 
@@ -493,19 +754,10 @@ std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& u
     return tr4WriteB4(bit, counter, user, station);
 }
 
-void tr4BatchBegin() { ++g_batch; }
-
-std::int16_t tr4BatchEnd()
-{
-    if (g_batch > 0) --g_batch;
-    return tr4Sync();
-}
-
-std::int16_t tr4Sync()
-{
-    if (g_off != 0 || !g_pending) return 0;
-    return flushLog();
-}
+// Every entry is in the journal's file before the write it guards; the operation's entries
+// reach the device together in the commit's first sync.
+void tr4BatchBegin() { }
+std::int16_t tr4BatchEnd() { return 0; }
 
 std::int16_t tr4Commit()
 {
@@ -514,9 +766,16 @@ std::int16_t tr4Commit()
         g_inJournal = false;
         return -1;
     }
-    if (z4go(g_handle, 1) != 0) return -1;
-    z4writeStr(QString(), g_handle, F_CODE);
-    if (z4flushRec(g_handle) != 0 || flushLog() != 0) return -1;
+    // The save's three syncs, whatever it wrote:
+    // 1. the journal: every entry of the save (the images before, the digests of what it
+    //    wrote), before the data they guard reach the device;
+    if (g_pending && flushLog() != 0) return -1;
+    killpoint::reached("commit-journal");
+    // 2. the data: every table file the save flushed, in one sync of the file system;
+    if (z4syncDeferred() != 0) return -1;
+    killpoint::reached("commit-data");
+    // 3. the commit mark: BEGIN's code emptied.
+    if (!rewriteEntry(1, {{F_CODE, QString()}}) || flushLog() != 0) return -1;
     closeLog();
     g_inJournal = false;
     return 0;
@@ -557,12 +816,17 @@ bool tr4CheckAtStart(std::int32_t mask)
     return false;
 }
 
+namespace {
+QString rollbackUser() { return a4User.USERFULLNAME.isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME; }
+constexpr std::int16_t kRollbackMinutes = 12;
+} // namespace
+
 std::int16_t tr4TakeRollbackLocks()
 {
-    const QString user = a4User.USERFULLNAME.isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
+    const QString user = rollbackUser();
     for (const std::int32_t bit : {B4_FKEX, B4_DOK, B4_KASA}) {
         for (;;) {
-            std::int16_t minutes = 12;
+            std::int16_t minutes = kRollbackMinutes;
             QString holder = user, station = fl4.workstation;
             if (b4_BeginSet(bit, minutes, holder, station, trtext::rollbackSection) == 0) break;
             if (ib7show(36, trtext::rollbackHeldTitle, trtext::rollbackHeldText.arg(holder, station)) != IB7_YES) {
@@ -591,6 +855,7 @@ std::int16_t tr4RollBack()
         closeLog();
         return 0;
     }
+    const bool withSum = z4numFields(g_handle) >= F_SUM;
     const tr4Journal j = tr4ParseJournal(readEntries(g_handle), a4User.USERNAME);
     if (!j.unfinished()) {
         closeLog();
@@ -599,13 +864,22 @@ std::int16_t tr4RollBack()
     const std::vector<tr4Entry>& entries = j.entries;
     g_waitText = rollbackText(j);
     ib7showWait(trtext::rollbackTitle, g_waitText);
+    // What a failed save of this program left unwritten in a record buffer is given up:
+    // the records are read as they stand in their tables.
+    for (dbHndl h = 1; h <= maxDatabases; ++h)
+        if (DATA4* d = dbData(h); d != nullptr && h != g_handle) cb::d4changedVB(d, 0);
 
-    // Sections the stopped program held and nobody took since.
+    // The sections the stopped program held become the roll-back's in one step, so that no
+    // other workstation saves between their end and the roll-back's take; those of this
+    // program's own save stay held.
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].code != kB4) continue;
         const tr4Section s = tr4ParseSection(entries[i].buf);
-        if (s.ok && b4_EndForeign(s.bit, s.counter) && clearCode(entries[i].no) != 0) return failRollBack();
+        if (s.ok)
+            b4_TakeForeign(s.bit, s.counter, kRollbackMinutes, rollbackUser(), fl4.workstation,
+                           trtext::rollbackSection);
     }
+    killpoint::reached("rollback-sections");
 
     const std::int16_t taken = tr4TakeRollbackLocks();
     if (taken == -1) return 0;
@@ -621,14 +895,6 @@ std::int16_t tr4RollBack()
         if (e.rec > z4recCount(h)) continue;
         z4lockAdd(h, e.rec);
     }
-    // Records an earlier, stopped roll-back put back already (their code emptied): their
-    // lines are recalculated with the others.
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        const tr4Entry& e = entries[i];
-        if (!e.code.isEmpty() || e.db.isEmpty()) continue;
-        const dbHndl h = z4findTable(e.db);
-        if (h != 0 && e.rec > 0 && e.rec <= z4recCount(h) && z4go(h, e.rec) == 0) his4NoteUndone(h);
-    }
     if (z4lockAdded(3) != 0) {
         b4_EndSet(-1);
         ib7close();
@@ -637,15 +903,24 @@ std::int16_t tr4RollBack()
         appEnd();
         return 0;
     }
+    if (noteLinesToRecalculate(entries) != 0) return failRollBack();
 
+    QStringList left;
+    std::set<Goods> recount;
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
-        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i) != 0) return failRollBack();
+        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, left, recount) != 0)
+            return failRollBack();
     }
     // The stock history of the lines put back, before the journal says it is done: a stop
     // in the recalculation rolls back again at the next start, which recalculates the
-    // goods of the lines it finds put back.
+    // items its TOW entries name. Then the stock of what another workstation wrote since
+    // is recounted from the history.
     his4RecalcUndone();
+    for (const Goods& g : recount) {
+        chk4Stan(g.branch, g.idm, g.idt);
+        if (g.idm > 0) chk4Rezerwacja(g.branch, g.idm, g.idt);
+    }
 
     if (clearCode(1) != 0) return failRollBack();
     z4flush(0);
@@ -653,7 +928,9 @@ std::int16_t tr4RollBack()
     fl4remove(g_handle);
     g_handle = 0;
     ib7close();
-    ib7msg(trtext::rollbackDone, 48);
+    QString done = trtext::rollbackDone;
+    if (!left.isEmpty()) done += kLineBreak + kLineBreak + trtext::rollbackLeft + kLineBreak + left.join(kLineBreak);
+    ib7msg(done, 48);
     return 0;
 }
 
@@ -662,8 +939,10 @@ dbHndl tr4Handle() { return g_handle; }
 
 void tr4resetForTests()
 {
+    stopObserving();
+    g_logged.clear();
+    g_armed = Armed();
     g_pending = false;
-    g_batch = 0;
     g_handle = 0;
     g_inJournal = false;
     g_off = 0;

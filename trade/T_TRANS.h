@@ -6,26 +6,34 @@
 // changes (REC), the number of every record it appends (NEW) and every critical section
 // it takes (B4); on success the BEGIN entry's code is emptied. A journal left unfinished
 // (the program or the workstation stopped in the middle) is rolled back by the next
-// start check whose mask matches: the records are put back as they were, the appended
-// ones blanked and deleted.
+// start check whose mask matches, or at once by the program whose save failed.
 //
-// Every entry is on disk (flushed to the device) before the record it guards is written:
-// a REC entry before the caller writes the record, and the NEW entry of an append made
-// through tr4Append before the record reaches its table. A failed journal write answers
-// -1 and the caller writes nothing. BEGIN and B4 entries guard no write: they reach the
-// device with the next entry that does. Between tr4BatchBegin and tr4BatchEnd REC and
-// NEW entries are written without a flush of their own and tr4BatchEnd flushes them all
-// at once: the caller writes none of the records they guard before it (tr4Append still
-// flushes the batch with its own entry before it appends).
+// Whose a record is: while a journal is open it observes every record write of the
+// program, and before a record it names is written, the digest of what is written goes
+// into the record's entry (SUM: the digest of the last image and of the one before it).
+// The roll-back puts a record back, or removes a record the save appended, only while it
+// still holds what the save wrote; a record another workstation wrote since (the stopped
+// workstation's sections run out at last) is left as it is, named in the roll-back's
+// message, and the stock of its goods is recounted from the stock history. A NEW entry is
+// written with the number the engine gives the append, while the table's append bytes
+// are held, before the record reaches its table.
+//
+// Syncs: an entry is in the journal's file before the write it guards (so a stopped
+// program always leaves it there). While the journal is open the tables' flushes leave
+// their syncs for later, and the commit makes three: the journal's entries, then the data
+// (one sync of the file system the tables lie on), then the commit mark.
 //
 // Fields, in this order: ST C1 (blank), CODE C10, DB C8 (the table's name), REC N9 (the
-// record number; the operation mask in BEGIN), BUF C254. BUF holds text: the record
-// image of NEW and REC entries, the description of BEGIN ("yyyymmdd, hh:mm, <user>,
-// <description>"), the section of B4 ("<bit>, <counter>, <user>, <workstation>"). A
-// record image wider than BUF goes on in CONT entries that follow its REC entry with the
-// same DB and REC, each the next part of the image; a REC entry whose parts are not all
-// there was never followed by a write and is not undone. A NEW entry keeps the first
-// part of its image only (a removal needs none).
+// record number; the operation mask in BEGIN), BUF C254, SUM C32. BUF holds text: the
+// record image of NEW and REC entries, the description of BEGIN ("yyyymmdd, hh:mm,
+// <user>, <description>"), the section of B4 ("<bit>, <counter>, <user>, <workstation>"),
+// and of the roll-back's TOW entries the goods item whose history it recalculates
+// ("<branch>, <warehouse>, <goods>, <yyyymmdd>"). A record image wider than BUF goes on
+// in CONT entries that follow its REC entry with the same DB and REC, each the next part
+// of the image; a REC entry whose parts are not all there was never followed by a write
+// and is not undone. A NEW entry keeps the first part of its image only (a removal needs
+// none). A journal of five fields (written before SUM) is still rolled back, every
+// changed record taken for the save's own.
 //
 //   if (tr4Begin(1, "Zapis dokumentu FV 12/2024") != 0) return 1;
 //   if (tr4LogRec(hDokument, rec) != 0) return 1;     // then write the record
@@ -57,22 +65,21 @@ std::int16_t tr4WriteBegin(std::int32_t mask, const QString& description);
 std::int16_t tr4LogNew(dbHndl h, std::int32_t rec);
 std::int16_t tr4LogRec(dbHndl h, std::int32_t rec);
 // Appends the record prepared in the table's buffer (after z4appendStart) with its NEW
-// entry on disk first: the table's append bytes are held, the entry names the record
-// number the append will take, then the record is appended. The record number, as
-// z4append gives it; -1 with nothing appended when the journal write fails or the table
-// cannot be held. Off: a plain z4append.
+// entry on disk first: the entry is written, with the number the record takes, while the
+// table's append bytes are held. The record number, as z4append gives it; -1 when the
+// append or its entry failed (nothing appended when the entry could not be written).
+// Off: a plain z4append.
 std::int32_t tr4Append(dbHndl h);
 // Appends one entry with the table's name, the record number and the current record
-// image (in parts when wider than BUF), and flushes the journal.
+// image (in parts when wider than BUF); the journal goes to the device with the commit.
 std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code);
 std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4Commit();
-// A batch of entries that share one flush to the device; tr4Sync flushes what was
-// written so far (0, or -1 when the flush failed).
+// Kept for the callers that group entries: every entry of an operation shares the
+// commit's one sync of the journal.
 void tr4BatchBegin();
 std::int16_t tr4BatchEnd();
-std::int16_t tr4Sync();
 // The previous off switch; any value but -1000 sets it (non-zero off, 0 on).
 std::int16_t tr4Disable(std::int16_t value);
 // True when it rolled an unfinished journal back. An unfinished journal whose mask has
@@ -92,6 +99,7 @@ struct tr4Entry {
     QString db; // trimmed
     std::int32_t rec = 0;
     QString buf; // untrimmed
+    QString sum; // trimmed; the digests of what the save wrote into the record
 };
 
 struct tr4Section {

@@ -57,6 +57,12 @@ inline const QString rollbackLockedText = QStringLiteral(
     "zamknąć aplikacje SOLVANTA na wszystkich komputerach pracujących w sieci.");
 inline const QString rollbackDone = QStringLiteral(
     "Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument zostało zakończone pomyślnie.");
+// What the roll-back left as another workstation wrote it, one line a record.
+inline const QString rollbackLeft = QStringLiteral(
+    "Rekordy zmienione w międzyczasie na innym stanowisku pozostały bez zmian, a stany ich towarów zostały "
+    "przeliczone:");
+inline const QString rollbackLeftRecord = QStringLiteral("%1, rekord %2");
+inline const QString rollbackLeftGoods = QStringLiteral(" (towar %1)");
 inline const QString rollbackFailed
     = QStringLiteral("Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument NIE zostało zakończone "
                      "pomyślnie... Aplikacja zostaje zamknięta...");

@@ -380,13 +380,17 @@ int g4paintRow(g4tHandle t, std::int32_t recNo, int row)
 {
     LiveTbl* l = live(t);
     if (!l) return 0;
+    return paintRowFrom(t, recNo > 0 ? recNo : z4recNo(l->db), row);
+}
+
+int g4::paintRowFrom(g4tHandle t, std::int32_t recNo, int row)
+{
+    LiveTbl* l = live(t);
+    if (!l) return 0;
     forms::Grid* g = l->grid;
     CellKeeper keep(g, 1);
     const dbHndl db = l->db;
-    if (recNo > 0)
-        z4go(db, recNo);
-    else
-        recNo = z4recNo(db);
+    if (recNo > 0) z4go(db, recNo);
     if (row > 0)
         g->setRow(row);
     else
@@ -429,7 +433,7 @@ int g4paintRows(g4tHandle t, int startRow, int count)
 {
     LiveTbl* l = live(t);
     if (!l || (l->kind & G4K_MEMORY)) return 0;
-    if (g4flushRow(t) & 4) return 0;
+    if (rowStaysPending(t)) return 0;
     forms::Grid* g = l->grid;
     const dbHndl db = l->db;
     forms::WaitCursor hourglass;
@@ -485,7 +489,7 @@ int g4fitRows(g4tHandle t)
         g4fillRows(t, true);
         return 0;
     }
-    if (g4flushRow(t) & 4) return 0;
+    if (rowStaysPending(t)) return 0;
     int fit = 0;
     guardStep("g4fitRows", QString(), [&] {
         forms::Grid* g = l->grid;
@@ -546,6 +550,9 @@ void g4refreshFrom(g4tHandle t, std::int32_t recNo)
 {
     LiveTbl* l = live(t);
     if (!l || (l->kind & G4K_MEMORY)) return;
+    // The row is finished first: its write moves the table, which must then stand on
+    // the record the rows start from.
+    if (rowStaysPending(t)) return;
     forms::Grid* g = l->grid;
     const dbHndl db = l->db;
     if (recNo <= 0) recNo = g4rowRecNo(t, g->fixedRows());
@@ -654,7 +661,7 @@ void g4clearRow(g4tHandle t, int row)
 {
     LiveTbl* l = live(t);
     if (!l) return;
-    if (g4flushRow(t) & 4) return;
+    if (rowStaysPending(t)) return;
     forms::Grid* g = l->grid;
     CellKeeper keep(g, 1);
     if (row > 0) g->setRow(row);

@@ -105,6 +105,9 @@ struct G4Hooks {
     std::function<void(g4tHandle, const QString& text, int caret)> beginCellEdit;
     std::function<void(g4tHandle)> repaintBand; // the band around the current row
     std::function<std::int16_t(g4tHandle, int row)> g7beginRowEdit; // memory-table row edits
+    // The editing phase of a memory table's load (the table read again without kind 8);
+    // false when it did not begin.
+    std::function<bool(g4tHandle)> g7beginEditing;
     std::function<void(dbHndl)> stopRecordEdit; // end the table's record edit state
     // Follow steps of the relation layer.
     std::function<void()> resetFollowDelays;

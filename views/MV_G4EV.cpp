@@ -128,13 +128,6 @@ void skipReadOnlyRight(LiveTbl& l)
     if (c != g->col()) g->setCol(c);
 }
 
-bool rowStaysPending(g4tHandle t)
-{
-    const std::int16_t r = g4flushRow(t);
-    const LiveTbl* l = live(t);
-    return (r & 4) || (l && l->editState > 0);
-}
-
 void announceCell(g4tHandle t)
 {
     LiveTbl* l = live(t);
@@ -261,6 +254,11 @@ void wireCompanions(forms::Form& form, forms::Grid& grid)
         chain(grid.onDblClick, [g] {
             if (g) g4evDblClick(*g);
         });
+        auto prev = grid.onWheel;
+        grid.onWheel = [g, prev](int notches) {
+            if (g && g4evWheel(*g, notches)) return true;
+            return prev ? prev(notches) : false;
+        };
     }
     if (auto* s = form.get<forms::ScrollBar>(QStringLiteral("SSkip"), n); s && firstWiring(*s)) {
         QPointer<forms::ScrollBar> p(s);
@@ -495,10 +493,48 @@ void g4evSkipChange(forms::Control& bar)
     if (evntSuppress != 0) return;
     const g4tHandle t = tableOfControl(bar);
     if (!live(t)) return;
-    // The bar's move is ignored while the row stays pending.
-    if (rowStaysPending(t)) return;
+    // The bar's move is ignored while the row stays pending: it goes back to where the
+    // rows stand.
+    if (rowStaysPending(t)) {
+        LiveTbl* l = live(t);
+        auto* s = dynamic_cast<forms::ScrollBar*>(&bar);
+        if (l && s) {
+            G4Suppress keep(1);
+            s->setValue(l->skipValue);
+        }
+        return;
+    }
     if (g4hooks().closeEditor) g4hooks().closeEditor(t);
     g4evRequestFollow(1);
+}
+
+bool g4evWheel(forms::Control& grid, int notches)
+{
+    const g4tHandle t = tableOfControl(grid);
+    LiveTbl* l = live(t);
+    if (!l) return false;
+    // The cell editor lies over its cell: the rows stay while it is open, as the skip bar
+    // is disabled then.
+    if (forms::Control* e = g4companion(&grid, QStringLiteral("TEdit")); e && e->visible()) return true;
+    if (evntSuppress != 0) return true;
+    // A memory grid holds all its rows: the grid shows others of them itself.
+    if (l->kind & G4K_MEMORY) return false;
+    // A table-file grid shows a window of records: the wheel moves the window three
+    // records a notch, as held arrow keys do, unless the row stays pending.
+    if (rowStaysPending(t) || !(l = live(t))) return true;
+    int moved = 0;
+    {
+        G4Suppress s(1016);
+        moved = g4scroll(t, -3 * notches);
+        g4syncSkipBar(t, nullptr);
+    }
+    if (!(l = live(t))) return true;
+    g4selectRow(t);
+    l->grid->refresh();
+    if (moved != 0) return true;
+    announceCell(t);
+    if ((l = live(t)) && (l->kind & G4K_RELATED)) g4evRequestFollow(2);
+    return true;
 }
 
 void g4evGoTop(forms::Control& button)

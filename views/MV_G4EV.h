@@ -66,6 +66,9 @@ void g4evKeyDown(forms::Control& grid, int& keyCode, int& shift);
 void g4evKeyUp(forms::Control& grid, int& keyCode, int& shift);
 // The skip bar SSkip(n) and the buttons BTop(n), BBottom(n).
 void g4evSkipChange(forms::Control& bar);
+// A turn of the mouse wheel over DTable(n), in notches away from the user; true when
+// the grid is not to scroll its own rows (Grid::onWheel).
+bool g4evWheel(forms::Control& grid, int notches);
 void g4evGoTop(forms::Control& button);
 void g4evGoBottom(forms::Control& button);
 // DDE notifications on RelLine(index) and actID.

@@ -354,9 +354,9 @@ void g4evEditKeyDown(forms::MaskEdBox& editor, int& keyCode, int& shift)
             if (!(l = live(t))) return;
             bool move = !(answer & 4);
             if (move) {
+                // A row that stays pending keeps the user, and the rows, where they are.
                 G4Suppress s(2);
-                const std::int16_t r = g4flushRow(t);
-                if ((r & 4) || !(l = live(t))) move = false;
+                if (rowStaysPending(t) || !(l = live(t))) move = false;
             }
             if (move) {
                 G4Suppress s(0);

@@ -55,6 +55,15 @@ void guardStep(const char* operation, const QString& step, const std::function<v
 int alignOfKind(const QString& kind);
 QString alignKindOf(const LiveTbl& l, int col);
 
+// Paints a row from record recNo taken as it is: 0 is a row without a record, which
+// the program may still fill (event 1 answered with bit 2) and is blanked otherwise.
+int paintRowFrom(g4tHandle t, std::int32_t recNo, int row);
+
+// Finishes the pending row edit; true when the row stays pending, so that nothing may
+// move the rows under it nor the user off it: the finish answered bit 4 (a refused or
+// failed write), or the program kept the edit at event 60 (g4rowedit.cpp).
+bool rowStaysPending(g4tHandle t);
+
 // The grid events' helpers (MV_G4EV.cpp).
 // The live table of the grid (or skip bar, label) of the control's index.
 g4tHandle tableOfControl(const forms::Control& c);
@@ -63,9 +72,6 @@ int colFlags(const LiveTbl& l, int col);
 // Moves the current column right past read-only columns, wrapping to FixedCols once and
 // stopping there at the second overrun. The caller holds evntSuppress.
 void skipReadOnlyRight(LiveTbl& l);
-// Finishes the pending row edit; true when the user has to stay on the row: the finish
-// answered bit 4 (a refused or failed write), or the hook kept the edit pending.
-bool rowStaysPending(g4tHandle t);
 // Event 8 for the current cell: the grid in evntO(1), the live table in evntI(0), the
 // row and column in evntI(3) and evntI(4).
 void announceCell(g4tHandle t);

@@ -120,6 +120,17 @@ std::int16_t g4flushRow(g4tHandle t)
     return answer;
 }
 
+namespace g4 {
+
+bool rowStaysPending(g4tHandle t)
+{
+    const std::int16_t r = g4flushRow(t);
+    const LiveTbl* l = live(t);
+    return (r & 4) || (l && l->editState > 0);
+}
+
+} // namespace g4
+
 std::int32_t g4_writeRow(g4tHandle t, int row)
 {
     LiveTbl* l = live(t);

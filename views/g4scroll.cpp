@@ -19,7 +19,9 @@ namespace {
 
 forms::ScrollBar* barOf(LiveTbl& l, forms::ScrollBar* bar) { return bar ? bar : l.skip.data(); }
 
-bool staysPending(g4tHandle t) { return g4flushRow(t) & 4; }
+// A row that stays pending (refused or failed, or kept by the program at event 60)
+// holds the rows where they stand.
+bool staysPending(g4tHandle t) { return rowStaysPending(t); }
 
 } // namespace
 
@@ -131,7 +133,15 @@ void g4skipBarMoved(g4tHandle t, forms::ScrollBar* bar)
     LiveTbl* l = live(t);
     if (!l) return;
     bar = barOf(*l, bar);
-    if (!bar || staysPending(t)) return;
+    if (!bar) return;
+    if (staysPending(t)) {
+        // The rows stay, and so does the bar: it goes back to where they stand.
+        if ((l = live(t))) {
+            G4Suppress s(1);
+            bar->setValue(l->skipValue);
+        }
+        return;
+    }
     forms::WaitCursor hourglass;
     forms::Grid* g = l->grid;
     const int d = bar->value() - l->skipValue;

@@ -111,11 +111,23 @@ bool beginPhase(g4tHandle t)
     return l != nullptr;
 }
 
+// The row marks of a load: every row state 0 but those of rows read as deleted, which
+// keep their mark so that the delete command restores them; no row edit pending and the
+// editing phase not begun.
+void resetMarks(LiveTbl& l, const std::vector<int>& deletedRows)
+{
+    l.rowStates.assign(size_t(l.grid->rows()), 0);
+    for (int r : deletedRows) stateOf(l, r) = G4R_DELETED;
+    l.editState = 0;
+    l.g7Editing = false;
+}
+
 } // namespace
 
 void g7install()
 {
     g4hooks().g7beginRowEdit = [](g4tHandle t, int row) { return g7beginRowEdit(t, row); };
+    g4hooks().g7beginEditing = [](g4tHandle t) { return beginPhase(t); };
     g4hooks().stopRecordEdit = [](dbHndl h) { x7stopEdit(h); };
 }
 
@@ -141,6 +153,8 @@ std::int16_t g7ReadTable(g4tHandle t, bool focus)
 
     const int fixed = g->fixedRows();
     const int rowHeight = g->rowHeight(std::min(fixed, g->rows() - 1));
+    // The rows are replaced: a row edit still pending on them ends here, unwritten.
+    l->editState = 0;
     {
         G4Suppress s(1);
         g->setRows(std::max(fixed, 1));
@@ -158,6 +172,8 @@ std::int16_t g7ReadTable(g4tHandle t, bool focus)
         const int16 a = raiseEvent(EVNT_ROW_READ, EVSRC_GRID, db);
         if (!(l = live(t))) return -1;
         if (a & 1) {
+            // The rows loaded so far stay; the marks of the rows they replaced go.
+            resetMarks(*l, deletedRows);
             spy7idle();
             return -1;
         }
@@ -193,17 +209,12 @@ std::int16_t g7ReadTable(g4tHandle t, bool focus)
         g->setRows(fixed + 1);
         g4clearRow(t, fixed);
     }
-    l->rowStates.assign(size_t(g->rows()), 0);
-    // Rows of records read as deleted keep their mark, so that the delete command
-    // restores them.
-    for (int r : deletedRows) stateOf(*l, r) = G4R_DELETED;
+    resetMarks(*l, deletedRows);
     {
         G4Suppress s(1);
         for (int r = fixed; r < g->rows(); ++r) g->setRowHeight(r, rowHeight);
     }
     g4fillRows(t, true);
-    l->g7Editing = false;
-    l->editState = 0;
     if (focus) {
         {
             G4Suppress s(1);
@@ -273,7 +284,8 @@ std::int16_t g7beginRowEdit(g4tHandle t, int row)
         stateOf(*l, row) |= g4rowRecNo(t, row) != 0 ? G4R_EDITED : G4R_EDITED | G4R_NEW;
         result = 10;
     }
-    l->editRow = std::int16_t(row);
+    // The row of the current cell as the edit begins: leaving it finishes the edit.
+    l->editRow = l->lastRow = std::int16_t(row);
     return result;
 }
 

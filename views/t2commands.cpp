@@ -81,15 +81,31 @@ void newRow(g4tHandle t)
     if (l->kind & G4K_FILE) {
         g4addRow(t, QString(), row);
     } else if (l->kind & G4K_MEMORY) {
-        const std::int16_t r = g4startRowEdit(t, row);
-        if (r != 0 && r != 10) return;
+        // The blank row comes first and its own edit begins on it, as a new row, so that
+        // what is typed into it is written as a new record. The editing phase has begun
+        // before: without kind 8 it reads the table again, which would take the row away.
+        if (g4hooks().g7beginEditing && !g4hooks().g7beginEditing(t)) return;
         if (!(l = live(t))) return;
+        row = g->row();
         auto& st = l->rowStates;
         if (row >= 1) {
             if (int(st.size()) <= row) st.resize(size_t(row) + 1, 0);
             st.insert(st.begin() + row, std::int16_t(0));
         }
         g4addRow(t, QString(), row);
+        {
+            G4Suppress s(1);
+            g->setRow(row);
+        }
+        const std::int16_t r = g4startRowEdit(t, row);
+        if (!(l = live(t))) return;
+        if (r != 0 && r != 10) {
+            // Refused: the grid and the row states as they were.
+            G4Suppress s(1);
+            g->removeItem(row);
+            if (row >= 1 && row < int(l->rowStates.size())) l->rowStates.erase(l->rowStates.begin() + row);
+            return;
+        }
     }
     if (!(l = live(t))) return;
     g4evRowColChange(*l->grid);
@@ -179,11 +195,30 @@ void t2toggleSetting(forms::Control& menuItem, const QString& name)
         if (l && l->editState > 0) {
             const int row = l->editRow;
             l->editState = 0;
-            g4paintRow(t, 0, row);
-            // The row edit took the record's lock; nothing is written now, so it goes.
-            if (l->kind & G4K_FILE) z4unlock(l->db);
+            if (g4hooks().closeEditor) g4hooks().closeEditor(t);
+            if (!(l = live(t))) return;
+            // The row shows its own record again (a new row: nothing), whatever record
+            // the table has been moved to since the edit began.
+            paintRowFrom(t, g4rowRecNo(t, row), row);
+            if (!(l = live(t))) return;
+            if (l->kind & G4K_FILE) {
+                // The row edit took the record's lock; nothing is written now, so it goes.
+                z4unlock(l->db);
+            } else if (row >= 1 && row < int(l->rowStates.size())) {
+                // The row is its record again (a new row is no row to write): only the
+                // delete marks stay.
+                l->rowStates[size_t(row)] &= std::int16_t(G4R_DELETED | G4R_RESTORE);
+            }
         }
     } else if (name == QLatin1String("SHOW_DEL")) {
+        // Every table at once or none: a row that stays pending keeps all the rows where
+        // they are, and the tick as it was.
+        bool pending = false;
+        forEachLive([&pending](int, g4tHandle t) { pending = pending || rowStaysPending(t); });
+        if (pending) {
+            if (item) item->setChecked(!ticked);
+            return;
+        }
         forEachLive([ticked](int, g4tHandle t) {
             z4hideDeleted(live(t)->db, ticked ? 0 : 1);
             g4refresh(t);

@@ -136,7 +136,10 @@ void BM_SaveInvoice(benchmark::State& state)
         state.ResumeTiming();
         if (zap4Save(form, true) != 0) state.SkipWithError("save failed");
     }
-    // Files brought to the device per save (the journal's own syncs among them).
+    // Syncs per save, whatever its line count: three, all made by the commit (tr4Commit):
+    // 1. the journal's entries (SYSLOG: the images before and the digests of the writes),
+    // 2. the data (every table file the save flushed, in one sync of their file system),
+    // 3. the commit mark (SYSLOG's BEGIN entry emptied).
     state.counters["fsyncs"] = benchmark::Counter(static_cast<double>(engine::fileSyncCount() - syncsBefore),
                                                   benchmark::Counter::kAvgIterations);
 }

@@ -1,4 +1,5 @@
 #include "data/BQ_DBLIST.h"
+#include "platform/testsupport/utf8.h"
 #include "data/CB_C4DLL.h"
 #include "table_helper.h"
 #include "ui/MV_EVENT.h"
@@ -10,8 +11,6 @@
 using namespace datatest;
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 class OpenTables : public ::testing::Test {
 protected:

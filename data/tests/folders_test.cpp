@@ -1,4 +1,5 @@
 #include "data/BQ_FILE.h"
+#include "platform/testsupport/utf8.h"
 
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 class Folders : public ::testing::Test {
 protected:

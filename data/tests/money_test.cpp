@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 namespace {
-Money m(const char* text) { return Money::fromText(QString::fromLatin1(text)).value(); }
 } // namespace
 
 TEST(Money, ReadsTextsExactly)

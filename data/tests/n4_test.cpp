@@ -3,12 +3,11 @@
 // the engine-error report.
 
 #include "n4_fixture.h"
+#include "platform/testsupport/utf8.h"
 
 using namespace datatest;
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 // A second workstation on the same table.
 struct Other {

@@ -11,8 +11,6 @@
 
 namespace {
 
-Money m(const char* text) { return Money::fromText(QString::fromLatin1(text)).value(); }
-
 struct Proj : ::testing::Test {
     QStringList notes;
     void SetUp() override

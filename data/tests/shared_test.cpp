@@ -199,6 +199,28 @@ TEST_F(SectionTest, KilledHolderIsTakenOverAfterItsTimeWithAHistoryRecord)
     EXPECT_EQ(column("LOCK", 3)[0], "0");
 }
 
+// A holder whose keeper never refreshes its take (a save far beyond its minutes) keeps
+// its section while it lives: its presence lock says it is there. Once it is gone, the
+// waiter removes the section past its minutes.
+TEST_F(SectionTest, AHolderPastItsMinutesKeepsItsSectionWhileItLives)
+{
+    Peer holder({"hold", dir.path(), "1", "1", "600000"});
+    ASSERT_EQ(holder.answer(), "taken 0");
+    EXPECT_EQ(look(), B4_HELD);
+    for (int i = 0; i < 3; ++i) {
+        sysclock::advanceMs(10 * 60 * 1000);
+        EXPECT_EQ(look(), B4_HELD) << i;
+        EXPECT_EQ(user, "PEER");
+    }
+    EXPECT_EQ(column("LOCK", 11).size(), 50); // nothing was removed
+    holder.kill();
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(look(), 0);
+    EXPECT_EQ(column("LOCK", 11).size(), 51);
+    EXPECT_EQ(column("LOCK", 11)[0], "ADAM");
+    EXPECT_EQ(b4_EndSet(-1), B4_DOK);
+}
+
 TEST_F(SectionTest, LiveHolderKeepsItsSectionHoweverLongItWorks)
 {
     Peer holder({"hold", dir.path(), "1", "1", "1100"});

@@ -427,21 +427,31 @@ TEST_F(TableFiles, HeaderFixKeepsEveryWholeRecordBeyondTheCount)
         {"count ahead of the file", 9, 4 * rec + 1, 1, 4},
         {"count ahead, partial record over half", 4, 3 * rec + 30, 1, 3},
     };
-    const QByteArray original = bytesOf("TOWARY.DBF");
-    for (const Case& c : cases) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(original);
-        f.close();
-        setCountAndData(path, c.count, c.dataBytes, '\x1A');
-        if (c.result == 1) { EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 1) << c.what; }
-        EXPECT_EQ(fl4fixHeader(data + "towary.dbf", true), c.result) << c.what;
-        EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 0) << c.what; // agrees now
-        const QStringList rows = rowsOf("TOWARY.DBF");
-        EXPECT_EQ(rows.size(), c.records) << c.what;
-        for (int i = 0; i < rows.size() && i < 4; ++i)
-            EXPECT_EQ(rows[i], QString("%1|%2|%1.00").arg(i + 1).arg(QChar('A' + i))) << c.what;
-        EXPECT_EQ(bytesOf("TOWARY.DBF").back(), '\x1A') << c.what;
+    const QByteArray ours = bytesOf("TOWARY.DBF");
+    // The same table as a Clipper-family engine lays it out: a 0x00 after the terminator,
+    // the header length one byte longer.
+    const int headerLen = static_cast<unsigned char>(ours[8]) | static_cast<unsigned char>(ours[9]) << 8;
+    QByteArray padded = ours;
+    padded.insert(headerLen, '\0');
+    padded[8] = char((headerLen + 1) & 0xFF);
+    padded[9] = char((headerLen + 1) >> 8);
+    for (const QByteArray& original : {ours, padded}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (original.size() > ours.size() ? " (padded header)" : "");
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(original);
+            f.close();
+            setCountAndData(path, c.count, c.dataBytes, '\x1A');
+            if (c.result == 1) { EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 1) << what; }
+            EXPECT_EQ(fl4fixHeader(data + "towary.dbf", true), c.result) << what;
+            EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 0) << what; // agrees now
+            const QStringList rows = rowsOf("TOWARY.DBF");
+            EXPECT_EQ(rows.size(), c.records) << what;
+            for (int i = 0; i < rows.size() && i < 4; ++i)
+                EXPECT_EQ(rows[i], QString("%1|%2|%1.00").arg(i + 1).arg(QChar('A' + i))) << what;
+            EXPECT_EQ(bytesOf("TOWARY.DBF").back(), '\x1A') << what;
+        }
     }
 }
 

@@ -10,13 +10,13 @@
 
 namespace {
 
-const FIELD4INFO kFields[] = {
+const FIELD4INFO kNavFields[] = {
     {"KEY", 'C', 12, 0, 0},
     {"FLAG", 'C', 1, 0, 0},
     {"NAME", 'C', 10, 0, 0},
     {nullptr, 0, 0, 0, 0},
 };
-const TAG4INFO kTags[] = {
+const TAG4INFO kNavTags[] = {
     {"KEY", "UPPER(KEY)", "", 0, 0},
     {"RAWKEY", "KEY", "", 0, 0},
     {"NAME", "NAME", "", 0, 0},
@@ -32,7 +32,7 @@ protected:
         registerProgram(nullptr, [] {});
         setPlainMessageProc([this](const QString& m) { plain << m; });
         ib7seam::enable();
-        h = t.create("NAV", kFields, kTags);
+        h = t.create("NAV", kNavFields, kNavTags);
     }
     void TearDown() override
     {
@@ -180,7 +180,7 @@ TEST_F(NavTest, SkipCountsOnlyRecordsThatPassTheFilter)
 TEST_F(NavTest, FilterCacheFollowsTableAndText)
 {
     fill({QStringLiteral("A"), QStringLiteral("B")});
-    const dbHndl h2 = t.create("NAV2", kFields, kTags);
+    const dbHndl h2 = t.create("NAV2", kNavFields, kNavTags);
     z4test::appendKeys(h2, {QStringLiteral("B"), QStringLiteral("A")});
     z4setFilterExpr(h, QStringLiteral("KEY = 'A'"));
     z4setFilterExpr(h2, QStringLiteral("KEY = 'A'"));

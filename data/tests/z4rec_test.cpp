@@ -13,11 +13,11 @@
 
 namespace {
 
-const FIELD4INFO kFields[] = {
+const FIELD4INFO kRecFields[] = {
     {"ID", 'C', 7, 0, 0},    {"NAME", 'C', 20, 0, 0}, {"NUM", 'N', 8, 0, 0},
     {"NOTE", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0},
 };
-const TAG4INFO kTags[] = {
+const TAG4INFO kRecTags[] = {
     {"ID", "ID", "", 0, 0},
     {nullptr, nullptr, nullptr, 0, 0},
 };
@@ -51,7 +51,7 @@ protected:
         // The paced retries take their pauses from the suite clock: frozen, they run at once.
         sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         n4setRetryObserver([this](int, int) { ++retries; });
-        h = t.create("REC", kFields, kTags);
+        h = t.create("REC", kRecFields, kRecTags);
         z4test::appendKeys(h, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     }
     void TearDown() override
@@ -159,7 +159,7 @@ TEST_F(RecTest, StateOfTheHandle)
 
 TEST_F(RecTest, CloseAllEmptiesEverySlot)
 {
-    const dbHndl h2 = t.create("REC2", kFields, kTags);
+    const dbHndl h2 = t.create("REC2", kRecFields, kRecTags);
     ASSERT_EQ(h2, 2);
     const std::int16_t slot = dbSlot(h2);
     z4closeAll();
@@ -175,7 +175,7 @@ TEST_F(RecTest, CloseAllEmptiesEverySlot)
 
 TEST_F(RecTest, LockTestOfTheCurrentRecord)
 {
-    const dbHndl e = t.create("EMPTY", kFields, kTags);
+    const dbHndl e = t.create("EMPTY", kRecFields, kRecTags);
     std::int32_t rec = 0;
     EXPECT_EQ(z4lockTest(e, rec), 0);
     EXPECT_EQ(rec, 0);
@@ -258,7 +258,7 @@ TEST_F(RecTest, PendingLockListIsAllOrNothing)
 
 TEST_F(RecTest, UnlockAndFlushOfHandleZeroFreeEveryTable)
 {
-    const dbHndl h2 = t.create("REC2", kFields, kTags);
+    const dbHndl h2 = t.create("REC2", kRecFields, kRecTags);
     z4test::appendKeys(h2, {QStringLiteral("X"), QStringLiteral("Y")});
     Peer peer;
     const long p1 = peer.open(path("REC"));

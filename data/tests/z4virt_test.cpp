@@ -9,12 +9,12 @@
 
 namespace {
 
-const FIELD4INFO kFields[] = {
+const FIELD4INFO kVirtFields[] = {
     {"KEY", 'C', 8, 0, 0},
     {"REL", 'C', 8, 0, 0},
     {nullptr, 0, 0, 0, 0},
 };
-const TAG4INFO kTags[] = {
+const TAG4INFO kVirtTags[] = {
     {"KEY", "KEY", "", 0, 0},
     {nullptr, nullptr, nullptr, 0, 0},
 };
@@ -28,7 +28,7 @@ protected:
         registerProgram(nullptr, [] {});
         setPlainMessageProc([this](const QString& m) { plain << m; });
         ib7seam::enable();
-        h = t.create("VIRT", kFields, kTags);
+        h = t.create("VIRT", kVirtFields, kVirtTags);
         z4test::appendKeys(h, {QStringLiteral("A"), QStringLiteral("B")});
         ASSERT_EQ(cb::d4go(dbData(h), 2), 0);
     }

@@ -15,6 +15,9 @@
 
 namespace dao::jet {
 
+// The source that the parser's and the translator's errors name.
+inline const QString kSrc = QStringLiteral("DAO.QueryDef");
+
 struct Select;
 
 enum class ExprKind {

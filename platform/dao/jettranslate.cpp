@@ -8,8 +8,6 @@ namespace dao::jet {
 
 namespace {
 
-const QString kSrc = QStringLiteral("DAO.QueryDef");
-
 long sizeOfType(int t)
 {
     switch (t) {

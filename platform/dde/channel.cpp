@@ -41,6 +41,9 @@ QString errorText(Error error)
         case Error::Flooded:
             return QStringLiteral(
                 "Łącze DDE przepełnione: druga strona nie odbiera odpowiedzi; połączenie zostało zerwane.");
+        case Error::Busy:
+            return QStringLiteral("Program po drugiej stronie łącza DDE ma już tyle połączeń lub niedokończonych "
+                                  "ramek, ile przyjmuje; połączenie zostało odrzucone.");
         case Error::InvalidValue: return QStringLiteral("Nieprawidłowy tryb łącza DDE (dozwolone 0, 1, 2, 3).");
     }
     return QStringLiteral("Nieznany błąd DDE.");
@@ -245,6 +248,18 @@ int listenPath(const QString& path, Status* st, unsigned long long* inode)
 // ---------------------------------------------------------------------------
 // Channel
 
+namespace {
+std::size_t g_unfinished = 0; // the channels live on the thread of the event loop
+} // namespace
+
+Limits& limits()
+{
+    static Limits l;
+    return l;
+}
+
+std::size_t unfinishedBytes() { return g_unfinished; }
+
 Channel::Channel(int fd, QObject* parent) : QObject(parent), fd_(fd)
 {
     const int flags = ::fcntl(fd_, F_GETFL);
@@ -254,6 +269,15 @@ Channel::Channel(int fd, QObject* parent) : QObject(parent), fd_(fd)
     writeNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
     writeNotifier_->setEnabled(false);
     QObject::connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { writeReady(); });
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    QObject::connect(frameTimer_, &QTimer::timeout, this, [this] {
+        // What the socket holds counts: this program may have been busy, not the peer.
+        QPointer<Channel> self(this);
+        readReady();
+        if (self && isOpen() && unfinished_ > 0 && !frameTimer_->isActive())
+            fail(Error::BadData, QStringLiteral("Ramka nie nadeszła w całości w ciągu %1 ms.").arg(limits().frameMs));
+    });
 }
 
 Channel::~Channel()
@@ -269,6 +293,7 @@ void Channel::close()
     writeNotifier_->setEnabled(false);
     ::close(fd_);
     fd_ = -1;
+    dropUnfinished();
     out_.clear();
     frames_.clear();
     frontStarted_ = false;
@@ -378,6 +403,7 @@ void Channel::dispatch()
     QPointer<Channel> self(this);
     Frame frame;
     QString why;
+    bool handed = false;
     while (self && isOpen()) {
         const FrameDecoder::Result r = decoder_.next(frame, &why);
         if (r == FrameDecoder::Bad) {
@@ -385,19 +411,44 @@ void Channel::dispatch()
             return;
         }
         if (r == FrameDecoder::NeedMore) break;
+        handed = true;
         if (onFrame) {
             auto cb = onFrame; // the handler may destroy this channel
             cb(frame);
         }
     }
+    if (!self || !isOpen()) return;
+    holdUnfinished(decoder_.buffered(), handed);
+    if (farewell_ && unfinished_ > 0 && g_unfinished > limits().unfinishedBytes) {
+        fail(Error::Busy, QString());
+        return;
+    }
     // Report the end only after every whole frame before it was handed on.
-    if (self && isOpen() && eof_) fail(Error::PeerQuit, QString());
+    if (eof_) fail(Error::PeerQuit, QString());
+}
+
+void Channel::dropUnfinished()
+{
+    holdUnfinished(0, false);
+    decoder_ = FrameDecoder();
+}
+
+void Channel::holdUnfinished(std::size_t bytes, bool newFrame)
+{
+    g_unfinished = g_unfinished - unfinished_ + bytes;
+    newFrame = newFrame || unfinished_ == 0;
+    unfinished_ = bytes;
+    // Each frame has the whole time from its first bytes.
+    if (bytes == 0)
+        frameTimer_->stop();
+    else if (newFrame)
+        frameTimer_->start(limits().frameMs);
 }
 
 void Channel::fail(Error why, const QString& text)
 {
     if (fd_ < 0 || finishing_) return;
-    if (farewell_ && (why == Error::BadData || why == Error::Flooded))
+    if (farewell_ && isDropReason(why))
         finish(why, text);
     else
         close();
@@ -409,6 +460,7 @@ void Channel::finish(Error why, const QString& text)
     if (fd_ < 0 || finishing_) return;
     finishing_ = true;
     readNotifier_->setEnabled(false);
+    dropUnfinished(); // nothing more is read
     eof_ = false;
     if (!farewell_) {
         close();

@@ -14,8 +14,13 @@
 #include <sys/types.h>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace dde {
+
+// The reasons for which one side drops the other and tells it so (a fail frame, id 0):
+// a malformed or unfinished frame, answers never taken, more than the program takes.
+inline bool isDropReason(Error e) { return e == Error::BadData || e == Error::Flooded || e == Error::Busy; }
 
 // Calls a handler through a copy of it: the handler may destroy the object that holds
 // it (a form unloaded inside its own event).
@@ -31,6 +36,21 @@ template <class F, class... A> void fire(const F& handler, A&&... args)
 // socket itself holds): a few of the longest frames. A peer that sends and never reads
 // cannot make it hold more; past this the channel is dropped as flooded.
 constexpr std::size_t kMaxQueued = 4 * (kMaxFrameBody + kFrameHead);
+
+// What a program takes from peers that send a frame and do not finish it: the bytes of
+// unfinished frames of all its channels together, the time one frame may take to
+// arrive whole, and the client connections of one server topic. A client connection
+// whose unfinished frame goes past the bytes is dropped (Busy); any channel whose frame
+// does not arrive whole in time is dropped (BadData); a client connection beyond the
+// number is refused (Busy).
+struct Limits {
+    std::size_t unfinishedBytes = 16 * (kMaxFrameBody + kFrameHead);
+    int frameMs = 30000;
+    int connections = 64;
+};
+Limits& limits(); // tests make them smaller
+// The bytes of unfinished frames the program's channels hold now.
+std::size_t unfinishedBytes();
 
 class Channel : public QObject {
 public:
@@ -48,8 +68,9 @@ public:
     bool send(const Frame& frame);
     // Closes the socket; no callback runs.
     void close();
-    // The server side: a channel dropped for a malformed frame or for flooding first
-    // sends its peer a fail frame (id 0) with the error, then closes.
+    // The server side: a channel dropped for a malformed frame, for flooding or for the
+    // program's bytes first sends its peer a fail frame (id 0) with the error, then
+    // closes.
     void setFarewell(bool on) { farewell_ = on; }
     // Ends the channel as for a malformed frame from the peer: onClosed(why) runs.
     void abort(Error why, const QString& text) { fail(why, text); }
@@ -61,8 +82,9 @@ public:
     // Frames are handed on one at a time; a handler may run a nested event loop, in
     // which later frames of the same channel are handed on as they arrive.
     std::function<void(const Frame&)> onFrame;
-    // The peer went away (PeerQuit), sent a malformed frame (BadData) or took none of
-    // its answers (Flooded). Runs once.
+    // The peer went away (PeerQuit), sent a malformed frame or left one unfinished too
+    // long (BadData), took none of its answers (Flooded) or held an unfinished frame
+    // beyond the program's bytes (Busy). Runs once.
     std::function<void(Error, const QString&)> onClosed;
 
 private:
@@ -73,11 +95,16 @@ private:
     void finish(Error why, const QString& text);
     void report(Error why, const QString& text);
     void sent(std::size_t n);
+    // What the decoder keeps of a frame still coming; newFrame: a frame was handed on.
+    void holdUnfinished(std::size_t bytes, bool newFrame);
+    void dropUnfinished();
 
     int fd_ = -1;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     FrameDecoder decoder_;
+    std::size_t unfinished_ = 0; // counted in unfinishedBytes()
+    QTimer* frameTimer_ = nullptr; // runs while a frame is unfinished
     QByteArray out_;
     // The bytes of each queued frame still to go, in order; the first may be started.
     std::deque<std::size_t> frames_;

@@ -271,8 +271,8 @@ void Conversation::onFrame(const Frame& f)
 void Conversation::onClosed(Error why, const QString&)
 {
     auto keep = shared_from_this();
-    if (why == Error::PeerQuit && (farewell_ == Error::BadData || farewell_ == Error::Flooded)) why = farewell_;
-    closedWhy_ = why == Error::BadData || why == Error::Flooded ? why : Error::PeerQuit;
+    if (why == Error::PeerQuit && isDropReason(farewell_)) why = farewell_;
+    closedWhy_ = isDropReason(why) ? why : Error::PeerQuit;
     if (channel_) channel_->close();
     unregister();
     for (auto& [id, w] : waiting_) w->loop->quit(); // they see the channel closed
@@ -475,7 +475,7 @@ void ClientLink::lost(Error why)
     if (mode_ == 0) return;
     mode_ = 0;
     QPointer<ClientLink> self(this);
-    if (why == Error::BadData || why == Error::Flooded) fire(onLinkError, int(why));
+    if (isDropReason(why)) fire(onLinkError, int(why));
     if (self) fire(onLinkClose);
 }
 

@@ -65,6 +65,7 @@ enum class Error : int {
     InUse = 300, // another live server already serves that topic
     System = 301, // the socket layer failed (folder, socket, path too long)
     Flooded = 302, // the peer took none of its answers until its queue was full: dropped
+    Busy = 303, // the server has as many connections or unfinished frames as it takes
     InvalidValue = 380, // a LinkMode outside 0..3
 };
 
@@ -138,8 +139,9 @@ public:
     // Optional: answers a request (and the first value of a hot link) instead of the
     // stored value; false refuses.
     std::function<bool(const QString& item, QString& value)> onRequest;
-    // A client connection was dropped as a misbehaving peer: a malformed frame
-    // (BadData) or answers it never took (Flooded).
+    // A client connection was dropped as a misbehaving peer: a malformed frame or one
+    // left unfinished too long (BadData), answers it never took (Flooded), or an
+    // unfinished frame beyond what the program holds for all its connections (Busy).
     std::function<void(int error)> onLinkError;
 
 private:

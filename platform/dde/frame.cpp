@@ -131,6 +131,12 @@ FrameDecoder::Result FrameDecoder::next(Frame& out, QString* why)
         return Bad;
     }
     pos_ += kFrameHead + body;
+    if (pos_ == std::size_t(buf_.size()) && buf_.capacity() > kKeptCapacity) {
+        // Nothing left: the room of a long frame goes back rather than stay with the
+        // connection.
+        buf_ = QByteArray();
+        pos_ = 0;
+    }
     return Ready;
 }
 

@@ -66,6 +66,7 @@ public:
     std::size_t buffered() const { return std::size_t(buf_.size()) - pos_; }
 
 private:
+    static constexpr qsizetype kKeptCapacity = 64 * 1024;
     QByteArray buf_;
     std::size_t pos_ = 0;
     bool bad_ = false;

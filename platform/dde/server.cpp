@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -172,9 +173,11 @@ void ServerTopic::acceptReady()
             return; // EAGAIN, or out of descriptors: the rest waits in the backlog
         }
         uid_t uid = 0;
-        if (!net::peerUid(fd, &uid) || uid != ::geteuid()) {
-            // Another user's program: tell it why and take nothing from it.
-            const QByteArray refusal = encodeFrame(failure(0, Error::Refused));
+        const bool ours = net::peerUid(fd, &uid) && uid == ::geteuid();
+        if (!ours || connections_.size() >= std::size_t(std::max(0, limits().connections))) {
+            // Another user's program, or one connection too many: tell it why and take
+            // nothing from it.
+            const QByteArray refusal = encodeFrame(failure(0, ours ? Error::Busy : Error::Refused));
             (void)!::send(fd, refusal.constData(), std::size_t(refusal.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::close(fd);
             continue;
@@ -201,7 +204,7 @@ void ServerTopic::dropConnection(ServerConnection* conn, Error why)
         keep->channel->release();
         keep->channel = nullptr;
     }
-    if (why == Error::BadData || why == Error::Flooded) fire(onLinkError, int(why));
+    if (isDropReason(why)) fire(onLinkError, int(why));
 }
 
 void ServerTopic::handle(ServerConnection* conn, const Frame& f)

@@ -63,6 +63,11 @@ int code4errorCode(CODE4* c, int v) { return c ? c->errorCode(v) : engine::e4par
 const char* code4indexExtensionVB(CODE4* c) { return c ? c->indexExtension() : ""; }
 int code4optSuspend(CODE4* c) { return c ? 0 : engine::e4parm; }
 int code4optStart(CODE4* c) { return c ? 0 : engine::e4parm; }
+int code4syncNoted(CODE4* c) { return c ? engine::syncNotedFiles() : engine::e4parm; }
+void code4writeObserver(CODE4* c, engine::WriteObserver observer, void* context)
+{
+    if (c) c->setWriteObserver(observer, context);
+}
 
 int code4accessMode(CODE4* c, int v) { return setv(c, Setting::accessMode, v); }
 int code4readOnly(CODE4* c, int v) { return setv(c, Setting::readOnly, v); }

@@ -43,6 +43,10 @@ int code4errorCode(CODE4* c, int value);
 const char* code4indexExtensionVB(CODE4* c);
 int code4optSuspend(CODE4* c);
 int code4optStart(CODE4* c);
+// Brings what flushes under code4fileFlush 2 left for later to the device (syncNotedFiles).
+int code4syncNoted(CODE4* c);
+// The observer of the engine's record writes (Engine::setWriteObserver).
+void code4writeObserver(CODE4* c, engine::WriteObserver observer, void* context);
 
 // Settings: each returns the previous value; -5 only reads.
 int code4accessMode(CODE4* c, int v);

@@ -5,6 +5,7 @@
 #include "platform/engine/lock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -88,19 +89,81 @@ void copyPage(CdxPage& dst, const CdxPage& src, int keyLen)
     std::memcpy(dst.kids.data(), src.kids.data(), n * sizeof(uint32_t));
 }
 
+// The bytes a and b share from their beginning, of n; eight at a time where the
+// machine's byte order lets the first difference be counted in a word.
 int lastCommon(const unsigned char* a, const unsigned char* b, int n)
 {
     int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return i + std::countr_zero(x ^ y) / 8;
+        }
+    }
     while (i < n && a[i] == b[i]) ++i;
     return i;
 }
 
+// The pad bytes that end k, of n.
 int trailing(const unsigned char* k, int n, unsigned char pad)
 {
     int t = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t pads = 0x0101010101010101ull * pad;
+        for (; t + 8 <= n; t += 8) {
+            uint64_t x;
+            std::memcpy(&x, k + n - t - 8, 8);
+            if (x != pads) return t + std::countl_zero(x ^ pads) / 8;
+        }
+    }
     while (t < n && k[n - 1 - t] == pad) ++t;
     return t;
 }
+
+// The bytes a leaf entry takes from the key before it, given the trailing pad bytes of
+// both: those they share, up to where the trailing pad of either begins. A reader may
+// rebuild the dropped trailing bytes of a key as something else than the pad (Perl
+// XBase makes them zeros) and copy the shared bytes of the next key from it, so only
+// bytes that are stored are shared.
+int sharedBytes(const unsigned char* key, const unsigned char* prev, int keyLen, int trail, int prevTrail)
+{
+    return lastCommon(key, prev, keyLen - std::max(trail, prevTrail));
+}
+
+// The widths of a leaf's entry descriptors for keys of keyLen bytes and record numbers
+// up to maxRec: the record number in the low bits, then the duplicate and the trailing
+// count, db bits each.
+struct LeafShape {
+    int db, bpe, recBits;
+    uint32_t recMask;
+    LeafShape(int keyLen, uint32_t maxRec)
+        : db(bitsFor(static_cast<uint64_t>(keyLen))),
+          bpe((bitsFor(std::max(maxRec, 1u)) + 2 * db + 7) / 8),
+          recBits(std::min(32, bpe * 8 - 2 * db)),
+          recMask(recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1))
+    {
+    }
+    // The widths into a leaf's header.
+    void put(unsigned char* raw) const
+    {
+        raw[lf::kDupMask] = static_cast<unsigned char>((1u << db) - 1);
+        raw[lf::kTrailMask] = static_cast<unsigned char>((1u << db) - 1);
+        putLe32(raw + lf::kRecMask, recMask);
+        raw[lf::kRecBits] = static_cast<unsigned char>(recBits);
+        raw[lf::kDupBits] = static_cast<unsigned char>(db);
+        raw[lf::kTrailBits] = static_cast<unsigned char>(db);
+        raw[lf::kEntryBytes] = static_cast<unsigned char>(bpe);
+    }
+    // Descriptor i of a leaf.
+    void putEntry(unsigned char* raw, int i, uint32_t rec, int dup, int trail) const
+    {
+        uint64_t v = uint64_t(rec) | (uint64_t(dup) << recBits) | (uint64_t(trail) << (recBits + db));
+        unsigned char* d = raw + lf::kHeaderSize + i * bpe;
+        for (int b = 0; b < bpe; ++b) d[b] = static_cast<unsigned char>(v >> (8 * b));
+    }
+};
 
 } // namespace
 
@@ -192,32 +255,22 @@ bool cdxEncodePage(const CdxPage& p, int keyLen, unsigned char pad, unsigned cha
     }
     uint32_t maxRec = 1;
     for (int i = 0; i < p.n; ++i) maxRec = std::max(maxRec, p.recs[i]);
-    int db = bitsFor(static_cast<uint64_t>(keyLen));
-    int need = bitsFor(maxRec);
-    int bpe = (need + 2 * db + 7) / 8;
-    int recBits = std::min(32, bpe * 8 - 2 * db);
-    uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1);
-    raw[lf::kDupMask] = static_cast<unsigned char>((1u << db) - 1);
-    raw[lf::kTrailMask] = static_cast<unsigned char>((1u << db) - 1);
-    putLe32(raw + lf::kRecMask, recMask);
-    raw[lf::kRecBits] = static_cast<unsigned char>(recBits);
-    raw[lf::kDupBits] = static_cast<unsigned char>(db);
-    raw[lf::kTrailBits] = static_cast<unsigned char>(db);
-    raw[lf::kEntryBytes] = static_cast<unsigned char>(bpe);
+    const LeafShape shape(keyLen, maxRec);
+    shape.put(raw);
     int keyEnd = kPage;
-    int descEnd = lf::kHeaderSize + p.n * bpe;
+    int descEnd = lf::kHeaderSize + p.n * shape.bpe;
     if (descEnd > kPage) return false;
+    int prevTrail = 0;
     for (int i = 0; i < p.n; ++i) {
         const unsigned char* k = p.keys.data() + i * kl;
-        int dup = i == 0 ? 0 : lastCommon(k, k - kl, keyLen);
-        int trail = trailing(k, keyLen, pad);
-        if (dup + trail > keyLen) trail = keyLen - dup;
-        int stored = keyLen - dup - trail;
+        const int trail = trailing(k, keyLen, pad);
+        const int dup = i == 0 ? 0 : sharedBytes(k, k - kl, keyLen, trail, prevTrail);
+        const int stored = keyLen - dup - trail;
         if (keyEnd - stored < descEnd) return false;
         std::memcpy(raw + keyEnd - stored, k + dup, static_cast<std::size_t>(stored));
         keyEnd -= stored;
-        uint64_t v = uint64_t(p.recs[i]) | (uint64_t(dup) << recBits) | (uint64_t(trail) << (recBits + db));
-        for (int b = 0; b < bpe; ++b) raw[lf::kHeaderSize + i * bpe + b] = static_cast<unsigned char>(v >> (8 * b));
+        shape.putEntry(raw, i, p.recs[i], dup, trail);
+        prevTrail = trail;
     }
     putLe16(raw + lf::kFree, static_cast<uint16_t>(keyEnd - descEnd));
     return true;
@@ -288,18 +341,17 @@ int cdxLeafInsert(unsigned char* raw, int keyLen, unsigned char pad, const unsig
         if (keyEnd < descEnd) return e4index;
     }
     // The new entry shares its first bytes with the one before it; the one after it now
-    // shares its first bytes with the new one (never fewer than before, in key order).
-    int dupN = i == 0 ? 0 : lastCommon(key, prev, keyLen);
-    int trailN = trailing(key, keyLen, pad);
-    if (dupN + trailN > keyLen) trailN = keyLen - dupN;
+    // shares its first bytes with the new one (in key order never fewer than before,
+    // unless the new key's trailing pad cuts them short).
+    const int trailN = trailing(key, keyLen, pad);
+    const int dupN = i == 0 ? 0 : sharedBytes(key, prev, keyLen, trailN, trailing(prev, keyLen, pad));
     const int storedN = keyLen - dupN - trailN;
     int dupX = 0, trailX = 0, storedX = 0;
     if (i < n) {
-        dupX = lastCommon(key, cur, keyLen);
         trailX = trailing(cur, keyLen, pad);
-        if (dupX + trailX > keyLen) trailX = keyLen - dupX;
+        dupX = sharedBytes(cur, key, keyLen, trailX, trailN);
         storedX = keyLen - dupX - trailX;
-        if (storedX > nextStored) return 0; // out of order: left to a whole encoding
+        if (storedX > nextStored) return 0; // the next entry grows: left to a whole encoding
     }
     const int delta = storedN + storedX - nextStored;
     const int newKeyEnd = keyEnd - delta, newDescEnd = descEnd + bpe;
@@ -557,6 +609,31 @@ long Tag::prev()
     return rc < 0 ? rc : rc == 0 ? 0 : cur_.rec;
 }
 
+// Every key of a page reached through entry i of its parent lies at or after the key of
+// entry i - 1 and at or before that of entry i (the highest key of the child). A seek
+// that reaches a page outside those bounds went down a damaged tree: it reports the
+// damage rather than a key missing.
+bool Tag::inBounds(const CdxPage& p, const Bounds& b) const
+{
+    if (p.n == 0) return true;
+    const std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (b.low && std::memcmp(keyAt(p, 0, keyLen_), bounds_.data(), kl) < 0) return false;
+    if (b.high && std::memcmp(keyAt(p, p.n - 1, keyLen_), bounds_.data() + kl, kl) > 0) return false;
+    return true;
+}
+
+void Tag::narrow(const CdxPage& p, int i, Bounds& b)
+{
+    const std::size_t kl = static_cast<std::size_t>(keyLen_);
+    if (bounds_.size() < 2 * kl) bounds_.resize(2 * kl);
+    if (i > 0) {
+        std::memcpy(bounds_.data(), keyAt(p, i - 1, keyLen_), kl);
+        b.low = true;
+    }
+    std::memcpy(bounds_.data() + kl, keyAt(p, i, keyLen_), kl);
+    b.high = true;
+}
+
 long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
 {
     *exact = false;
@@ -569,9 +646,11 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
         return last ? c > 0 : c >= 0;
     };
     uint32_t off = root_;
+    Bounds bounds;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxPage* p = load(off);
         if (!p) return e4index;
+        if (!inBounds(*p, bounds)) return index_->table().engine().setError(e4index);
         int lo = 0, hi = p->n;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
@@ -601,6 +680,7 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
             *exact = std::memcmp(keyAt(*q, cur_.idx, keyLen_), key, static_cast<std::size_t>(len)) == 0;
             return cur_.rec;
         }
+        narrow(*p, lo, bounds);
         off = p->kids[static_cast<std::size_t>(lo)];
     }
     return index_->table().engine().setError(e4index);
@@ -611,9 +691,11 @@ int Tag::locate(const unsigned char* key, long rec, bool* found)
     *found = false;
     if (int rc = refreshHeader(); rc < 0) return rc;
     uint32_t off = root_;
+    Bounds bounds;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxPage* p = load(off);
         if (!p) return e4index;
+        if (!inBounds(*p, bounds)) return index_->table().engine().setError(e4index);
         int lo = 0, hi = p->n;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
@@ -633,6 +715,7 @@ int Tag::locate(const unsigned char* key, long rec, bool* found)
             cur_.valid = false;
             return 0;
         }
+        narrow(*p, lo, bounds);
         off = p->kids[static_cast<std::size_t>(lo)];
     }
     return index_->table().engine().setError(e4index);
@@ -1161,38 +1244,128 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
 
 namespace {
 
-// The order of a tag's entries (indexes into keys, which hold them in record order): by
-// key, then by record. The comparisons run on the eight bytes after the beginning that
-// every key shares, taken as one number, and reach the key bytes only where those agree.
-void sortEntries(const unsigned char* keys, std::size_t n, std::size_t kl, std::vector<uint32_t>& order)
-{
-    std::size_t shared = kl;
-    for (std::size_t i = 1; i < n && shared > 0; ++i)
-        shared = static_cast<std::size_t>(lastCommon(keys, keys + i * kl, static_cast<int>(shared)));
+// Sorts the entries of a tag being built (stride bytes each: the key, then the record
+// number) by key, equal keys in the order given (the records'), and hands each entry to
+// sink in that order. A stable radix sort from the first key byte on: a pass splits a
+// run by the next key byte (two bytes in a long run) into the other buffer, a run whose
+// entries all begin alike skips the bytes they share, a short run is sorted by
+// comparison. A pass reads its run front to back and writes it in one stream for each
+// byte value found there, so that the cost per entry grows only with the passes (with
+// the logarithm of the count), where sorting references into the keys would reach for
+// them at random.
+class EntrySort {
+public:
+    EntrySort(int keyLen, std::size_t stride)
+        : kl_(static_cast<std::size_t>(keyLen)), stride_(stride), counts_(kBins), pos_(kBins)
+    {
+        runs_.reserve(4096);
+    }
+    // a holds the n entries, tmp room for as many; both are left in any order. An entry
+    // handed on stays where it is until the sort ends.
+    template <class Sink> void sort(unsigned char* a, unsigned char* tmp, std::size_t n, Sink& sink)
+    {
+        run(a, tmp, n, 0, sink);
+    }
+
+private:
+    static constexpr std::size_t kSmall = 64; // runs sorted by comparison
+    static constexpr std::size_t kWide = std::size_t{1} << 14; // longer runs split by two bytes
+    static constexpr std::size_t kBins = 65536;
     struct Item {
         uint64_t head;
-        uint32_t at;
+        const unsigned char* e;
     };
-    std::vector<Item> items(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* k = keys + i * kl;
-        uint64_t h = 0;
-        for (std::size_t b = shared; b < shared + 8; ++b) h = h << 8 | (b < kl ? k[b] : 0);
-        items[i] = {h, static_cast<uint32_t>(i)};
-    }
-    const std::size_t restAt = std::min(kl, shared + 8), rest = kl - restAt;
-    const unsigned char* base = keys + restAt;
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (rest) {
-            int c = std::memcmp(base + a.at * kl, base + b.at * kl, rest);
-            if (c != 0) return c < 0;
+
+    template <class Sink> void run(unsigned char* src, unsigned char* dst, std::size_t n, std::size_t depth, Sink& sink)
+    {
+        const std::size_t st = stride_;
+        for (;;) {
+            if (depth >= kl_) { // equal keys, in record order
+                for (std::size_t i = 0; i < n; ++i) sink(src + i * st);
+                return;
+            }
+            if (n <= kSmall) {
+                small(src, n, depth, sink);
+                return;
+            }
+            const bool wide = n > kWide && kl_ - depth >= 2;
+            const std::size_t bins = wide ? kBins : 256;
+            uint32_t* c = counts_.data();
+            std::fill(c, c + bins, 0u);
+            const unsigned char* p = src + depth;
+            if (wide)
+                for (std::size_t i = 0; i < n; ++i) ++c[digit2(p + i * st)];
+            else
+                for (std::size_t i = 0; i < n; ++i) ++c[p[i * st]];
+            if (c[wide ? digit2(p) : p[0]] == n) {
+                // All alike here: on past every byte they share.
+                const int known = wide ? 2 : 1;
+                int same = static_cast<int>(kl_ - depth);
+                for (std::size_t i = 1; i < n && same > known; ++i) same = lastCommon(p, p + i * st, same);
+                depth += static_cast<std::size_t>(same);
+                continue;
+            }
+            // The runs this one splits into wait on a stack shared by every level.
+            const std::size_t base = runs_.size();
+            uint32_t at = 0;
+            for (std::size_t b = 0; b < bins; ++b) {
+                pos_[b] = at;
+                at += c[b];
+                if (c[b]) runs_.push_back(c[b]);
+            }
+            if (wide)
+                for (std::size_t i = 0; i < n; ++i) {
+                    const unsigned char* e = src + i * st;
+                    std::memcpy(dst + static_cast<std::size_t>(pos_[digit2(e + depth)]++) * st, e, st);
+                }
+            else
+                for (std::size_t i = 0; i < n; ++i) {
+                    const unsigned char* e = src + i * st;
+                    std::memcpy(dst + static_cast<std::size_t>(pos_[e[depth]]++) * st, e, st);
+                }
+            const std::size_t end = runs_.size(), next = depth + (wide ? 2 : 1);
+            std::size_t start = 0;
+            for (std::size_t k = base; k < end; ++k) {
+                const std::size_t m = runs_[k];
+                run(dst + start * st, src + start * st, m, next, sink);
+                start += m;
+            }
+            runs_.resize(base);
+            return;
         }
-        return a.at < b.at;
-    });
-    order.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = items[i].at;
-}
+    }
+
+    static unsigned digit2(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
+
+    // A short run: sorted on the eight key bytes from depth on taken as one number, the
+    // rest of the key where those agree, and the place in the run (the record order)
+    // where the keys do.
+    template <class Sink> void small(const unsigned char* src, std::size_t n, std::size_t depth, Sink& sink)
+    {
+        const std::size_t valid = std::min<std::size_t>(8, kl_ - depth);
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char* e = src + i * stride_;
+            uint64_t w = 0;
+            for (std::size_t b = 0; b < valid; ++b) w = w << 8 | e[depth + b];
+            small_[i] = {w << (8 * (8 - valid)), e};
+        }
+        const std::size_t restAt = depth + valid, rest = kl_ - restAt;
+        std::sort(small_, small_ + n, [&](const Item& a, const Item& b) {
+            if (a.head != b.head) return a.head < b.head;
+            if (rest) {
+                int c = std::memcmp(a.e + restAt, b.e + restAt, rest);
+                if (c != 0) return c < 0;
+            }
+            return a.e < b.e;
+        });
+        for (std::size_t i = 0; i < n; ++i) sink(small_[i].e);
+    }
+
+    std::size_t kl_, stride_;
+    std::vector<uint32_t> counts_, pos_; // per first byte (or two) of the run's entries
+    std::vector<uint32_t> runs_; // the lengths of the runs to come, level after level
+    Item small_[kSmall];
+};
 
 // The pages of one level of a tag being built: offset, highest key and its record.
 struct Level {
@@ -1261,6 +1434,76 @@ private:
     bool ok_ = true;
 };
 
+// The leaves of a tag written one after another as its sorted entries arrive, each
+// filled as far as it goes; each leaf's offset and last entry go to the level above.
+// The key of the entry before stays where the caller holds it until the next one.
+class LeafWriter {
+public:
+    LeafWriter(PageWriter& out, Level& level, int keyLen, unsigned char pad, uint32_t maxRec)
+        : out_(out), level_(level), kl_(keyLen), pad_(pad), shape_(keyLen, maxRec), maxN_(cdxPageCapacity(keyLen) - 2)
+    {
+    }
+    void add(const unsigned char* key, uint32_t rec)
+    {
+        const int trail = trailing(key, kl_, pad_);
+        int dup = n_ > 0 ? sharedBytes(key, prev_, kl_, trail, prevTrail_) : 0;
+        if (!raw_ || n_ >= maxN_ || keyEnd_ - (kl_ - dup - trail) < lf::kHeaderSize + (n_ + 1) * shape_.bpe) {
+            if (raw_) close(false);
+            open();
+            dup = 0;
+        }
+        const int stored = kl_ - dup - trail;
+        keyEnd_ -= stored;
+        std::memcpy(raw_ + keyEnd_, key + dup, static_cast<std::size_t>(stored));
+        shape_.putEntry(raw_, n_, rec, dup, trail);
+        ++n_;
+        prev_ = key;
+        prevTrail_ = trail;
+        prevRec_ = rec;
+    }
+    // The last leaf (the only one of an empty tag).
+    void finish()
+    {
+        if (!raw_) open();
+        close(true);
+    }
+
+private:
+    void open()
+    {
+        raw_ = out_.page();
+        off_ = out_.offsetOf(raw_);
+        n_ = 0;
+        keyEnd_ = kPage;
+    }
+    void close(bool last)
+    {
+        // A level's pages follow one another: the right neighbour is the next page.
+        putLe16(raw_ + nd::kAttr, last && left_ == kNone ? cdx::kAttrRootLeaf : cdx::kAttrLeaf);
+        putLe16(raw_ + nd::kCount, static_cast<uint16_t>(n_));
+        putLe32(raw_ + nd::kLeft, left_);
+        putLe32(raw_ + nd::kRight, last ? kNone : off_ + kPage);
+        shape_.put(raw_);
+        putLe16(raw_ + lf::kFree, static_cast<uint16_t>(keyEnd_ - lf::kHeaderSize - n_ * shape_.bpe));
+        level_.add(off_, n_ > 0 ? prev_ : nullptr, n_ > 0 ? prevRec_ : 0, static_cast<std::size_t>(kl_));
+        left_ = off_;
+        raw_ = nullptr;
+    }
+
+    PageWriter& out_;
+    Level& level_;
+    const int kl_;
+    const unsigned char pad_;
+    const LeafShape shape_;
+    const int maxN_;
+    unsigned char* raw_ = nullptr; // the leaf being filled
+    uint32_t off_ = 0, left_ = kNone;
+    int n_ = 0, keyEnd_ = kPage;
+    const unsigned char* prev_ = nullptr;
+    int prevTrail_ = 0;
+    uint32_t prevRec_ = 0;
+};
+
 } // namespace
 
 // Writes the whole file: header, tag list, and each tag built bottom-up from its
@@ -1275,8 +1518,9 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
         int keyLen = 0;
         char type = 'C';
         unsigned char pad = ' ';
-        std::unique_ptr<unsigned char[]> keys; // recs.size() keys of keyLen bytes, in record order
-        std::vector<uint32_t> recs;
+        std::size_t stride = 0; // an entry: the key, then the record number
+        std::unique_ptr<unsigned char[]> entries; // n of them, in record order
+        std::size_t n = 0;
     };
     std::vector<Work> work(nt);
     for (std::size_t i = 0; i < nt; ++i) {
@@ -1294,10 +1538,12 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
     // One pass over the table, reading records in blocks.
     long count = t.recCount();
     if (count < 0) return static_cast<int>(count);
+    std::size_t most = 1; // the room of the largest tag's entries, for its sort
     for (Work& w : work) {
-        // Room for a key of every record, taken untouched: each key is written once.
-        w.keys.reset(new unsigned char[static_cast<std::size_t>(count) * static_cast<std::size_t>(w.keyLen) + 1]);
-        w.recs.reserve(static_cast<std::size_t>(count));
+        // Room for an entry of every record, taken untouched: each entry is written once.
+        w.stride = static_cast<std::size_t>(w.keyLen) + sizeof(uint32_t);
+        w.entries.reset(new unsigned char[static_cast<std::size_t>(count) * w.stride + 1]);
+        most = std::max(most, static_cast<std::size_t>(count) * w.stride);
     }
     int recLen = t.recWidth();
     std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / static_cast<std::size_t>(recLen));
@@ -1312,7 +1558,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 if (w.filter && !w.filter->isTrue(rec, r)) continue;
                 Expr::Value v;
                 w.key->eval(rec, r, v);
-                unsigned char* out = w.keys.get() + w.recs.size() * static_cast<std::size_t>(w.keyLen);
+                unsigned char* out = w.entries.get() + w.n * w.stride;
                 if (w.type == 'C') {
                     int len = std::min(v.len, w.keyLen);
                     std::memcpy(out, v.s, static_cast<std::size_t>(len));
@@ -1322,7 +1568,9 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
                 } else {
                     cdxNumberKey(v.n, out);
                 }
-                w.recs.push_back(static_cast<uint32_t>(r));
+                const uint32_t recNo = static_cast<uint32_t>(r);
+                std::memcpy(out + w.keyLen, &recNo, sizeof recNo);
+                ++w.n;
             }
         }
     }
@@ -1340,58 +1588,29 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
     PageWriter out(*file_, cdx::kHeaderSize + kPage);
     std::vector<uint32_t> headers(nt);
     std::vector<unsigned char> header(cdx::kHeaderSize);
+    std::unique_ptr<unsigned char[]> scratch(new unsigned char[most]); // the sort's other buffer
     for (std::size_t ti = 0; ti < nt; ++ti) {
         Work& w = work[ti];
         std::size_t kl = static_cast<std::size_t>(w.keyLen);
-        std::vector<uint32_t> order;
-        sortEntries(w.keys.get(), w.recs.size(), kl, order);
-        if (uniq[ti]) {
-            std::vector<uint32_t> kept;
-            for (uint32_t o : order)
-                if (kept.empty() || std::memcmp(w.keys.get() + kept.back() * kl, w.keys.get() + o * kl, kl) != 0)
-                    kept.push_back(o);
-            order.swap(kept);
-        }
         headers[ti] = out.reserve(cdx::kHeaderSize);
-        // Leaves, filled as far as they go; each level's pages follow one another, so a
-        // page's right neighbour is the next page unless it is the level's last.
-        int cap = cdxPageCapacity(w.keyLen);
+        // The leaves as the sort hands on the entries, then the levels above them.
         CdxPage p;
-        prepare(p, cap, w.keyLen);
+        prepare(p, cdxPageCapacity(w.keyLen), w.keyLen);
         Level level, up;
+        // The records were read in order: the last entry has the highest number.
         uint32_t maxRec = 1;
-        for (uint32_t o : order) maxRec = std::max(maxRec, w.recs[o]);
-        int db = bitsFor(static_cast<uint64_t>(w.keyLen));
-        int bpe = (bitsFor(maxRec) + 2 * db + 7) / 8;
-        std::size_t i = 0;
-        uint32_t prevOff = kNone;
-        do {
-            unsigned char* raw = out.page();
-            uint32_t off = out.offsetOf(raw);
-            p.off = off;
-            p.n = 0;
-            p.left = prevOff;
-            int used = 0;
-            while (i < order.size() && p.n < cap - 2) {
-                const unsigned char* k = w.keys.get() + order[i] * kl;
-                int dup = p.n == 0 ? 0 : lastCommon(k, keyAt(p, p.n - 1, w.keyLen), w.keyLen);
-                int trail = trailing(k, w.keyLen, w.pad);
-                if (dup + trail > w.keyLen) trail = w.keyLen - dup;
-                int stored = w.keyLen - dup - trail;
-                if (used + stored + (p.n + 1) * bpe > kLeafArea) break;
-                used += stored;
-                std::memcpy(keyAt(p, p.n, w.keyLen), k, kl);
-                p.recs[static_cast<std::size_t>(p.n)] = w.recs[order[i]];
-                ++p.n;
-                ++i;
-            }
-            bool lastLeaf = i >= order.size();
-            p.right = lastLeaf ? kNone : off + kPage;
-            p.attr = lastLeaf && prevOff == kNone ? cdx::kAttrRootLeaf : cdx::kAttrLeaf;
-            if (!cdxEncodePage(p, w.keyLen, w.pad, raw)) return e4index;
-            level.add(off, p.n > 0 ? keyAt(p, p.n - 1, w.keyLen) : nullptr, p.n > 0 ? p.recs[p.n - 1] : 0, kl);
-            prevOff = off;
-        } while (i < order.size());
+        if (w.n > 0) std::memcpy(&maxRec, w.entries.get() + (w.n - 1) * w.stride + kl, sizeof maxRec);
+        LeafWriter leaves(out, level, w.keyLen, w.pad, maxRec);
+        const unsigned char* last = nullptr; // the entry handed on before, for a unique tag
+        auto sink = [&](const unsigned char* e) {
+            if (uniq[ti] && last && std::memcmp(last, e, kl) == 0) return;
+            uint32_t rec;
+            std::memcpy(&rec, e + kl, sizeof rec);
+            leaves.add(e, rec);
+            last = e;
+        };
+        EntrySort(w.keyLen, w.stride).sort(w.entries.get(), scratch.get(), w.n, sink);
+        leaves.finish();
         // Interior levels until one page is left.
         const std::size_t icap = static_cast<std::size_t>(interiorCapacity(w.keyLen));
         while (level.size() > 1) {
@@ -1418,8 +1637,7 @@ int Index::build(const std::vector<std::string>& exprs, const std::vector<std::s
             }
             std::swap(level, up);
         }
-        w.keys.reset();
-        std::vector<uint32_t>().swap(w.recs);
+        w.entries.reset();
         // Header fields.
         unsigned char* h = header.data();
         std::memset(h, 0, header.size());
@@ -1671,7 +1889,7 @@ int Index::check()
     return 0;
 }
 
-int Index::lockIndex()
+int Index::lockIndex(bool append)
 {
     if (lockDepth_ > 0) {
         ++lockDepth_;
@@ -1684,7 +1902,7 @@ int Index::lockIndex()
         rc = ofdLock(file_->fd(), kLockIndex, 1, true);
         if (rc == r4locked) releaseIndexHolds();
     }
-    if (rc == r4locked) rc = waitLock(file_->fd(), kLockIndex, 1, true);
+    if (rc == r4locked) rc = waitIndexLock(file_->fd(), append);
     if (rc != 0) return rc < 0 ? table_->engine().setError(rc) : rc;
     lockDepth_ = 1;
     bumped_ = false;
@@ -1871,10 +2089,10 @@ int Index::bumpCounter(Tag& t)
     return 0;
 }
 
-int Index::changeBegin(long recNo)
+int Index::changeBegin(long recNo, bool append)
 {
     if (tags_.empty()) return 0;
-    if (int rc = lockIndex(); rc != 0) return rc;
+    if (int rc = lockIndex(append); rc != 0) return rc;
     // The change mark and, on the first write of this hold, the bumped change counter
     // in one write: counter, the header bytes between them as they stand, mark.
     bool ok;

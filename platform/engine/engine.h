@@ -64,7 +64,7 @@ enum class Setting : int {
     readOnly,
     optimize,
     optimizeWrite,
-    fileFlush, // 1: a flush reaches the disk (fsync)
+    fileFlush, // 1: a flush reaches the disk (fsync); 2: its files are noted for syncNotedFiles
     autoOpen, // 1: opening a table also opens its production index
     safety, // non-zero: create refuses to overwrite an existing file
     singleOpen, // non-zero: a table file opens once per engine
@@ -283,7 +283,9 @@ private:
     int edge(bool top);
     int createFiles(const std::string& path, const std::vector<FieldSpec>& fields);
     int readHeader();
+    int countFits(uint32_t count, long* out); // the header's count checked against the file
     int checkUncounted();
+    template <class Look> bool whileNoAppend(Look&& look); // look run with no append of another workstation under way
     // Locks (lock.cpp).
     int lockForWrite(long rec); // the record's lock around a write (0, 50 or an error)
     void unlockAfterWrite(long rec);
@@ -353,6 +355,12 @@ private:
     std::vector<unsigned char> seekKey_;
 };
 
+// Told before a record's bytes go to its table file: a write of record rec, or an append
+// (append true, rec the number it takes, told while the append bytes are held), with the
+// record's new bytes (recWidth of them; memo fields still hold their old block numbers).
+// A result below 0 refuses the write with that code.
+using WriteObserver = int (*)(void* context, Table& table, long rec, const char* image, bool append);
+
 class Engine {
 public:
     Engine();
@@ -393,8 +401,21 @@ public:
 
     const char* indexExtension() const { return "CDX"; }
 
+    // One observer of the record writes of this engine's tables (nullptr: none).
+    void setWriteObserver(WriteObserver observer, void* context)
+    {
+        observer_ = observer;
+        observerContext_ = context;
+    }
+
 private:
     friend class Table;
+    int observe(Table& t, long rec, const char* image, bool append)
+    {
+        return observer_ ? observer_(observerContext_, t, rec, image, append) : 0;
+    }
+    WriteObserver observer_ = nullptr;
+    void* observerContext_ = nullptr;
     int settings_[static_cast<int>(Setting::count_)];
     int error_ = 0;
     std::vector<Table*> tables_;
@@ -415,8 +436,12 @@ void today(char out[8]); // "yyyymmdd"
 long recordReadCount();
 // How many key seeks this process has made so far (for benchmarks).
 long seekCount();
-// How many files this process has brought to the device (fsync) so far.
+// How many files this process has brought to the device (fsync) so far; a sync of a
+// whole file system (syncNotedFiles) counts once.
 long fileSyncCount();
+// Brings every file that a flush in the "sync later" mode (Setting::fileFlush 2) noted
+// to the device: one syncfs for each file system they lie on. 0, or e4write.
+int syncNotedFiles();
 // Lets go every index hold of this thread (Index::hold): true when there was one. The
 // engine calls it before it waits for a lock; a caller calls it when its long operation
 // ends or before it waits for a person.

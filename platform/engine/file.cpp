@@ -1,7 +1,10 @@
 #include "platform/engine/file.h"
 #include "platform/engine/engine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include <cerrno>
 #include <cctype>
@@ -13,6 +16,10 @@ namespace engine {
 
 namespace {
 std::atomic<long> g_syncs{0};
+
+// The files whose sync waits for syncNotedFiles.
+std::mutex g_notedMutex;
+std::vector<DiskFile*> g_noted;
 } // namespace
 
 long fileSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
@@ -41,6 +48,15 @@ bool DiskFile::open(const std::string& path, int flags, int mode)
 
 void DiskFile::close()
 {
+    if (noted_) {
+        // Its sync was left for later: done now, while the descriptor is still there.
+        {
+            std::lock_guard<std::mutex> g(g_notedMutex);
+            g_noted.erase(std::remove(g_noted.begin(), g_noted.end(), this), g_noted.end());
+        }
+        noted_ = false;
+        if (fd_ >= 0) sync();
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
@@ -103,6 +119,46 @@ bool DiskFile::sync()
     if (::fsync(fd_) != 0) return false;
     unsynced_ = false;
     return true;
+}
+
+void DiskFile::noteForSync()
+{
+    if (!unsynced_ || noted_ || fd_ < 0) return;
+    std::lock_guard<std::mutex> g(g_notedMutex);
+    g_noted.push_back(this);
+    noted_ = true;
+}
+
+int syncNotedFiles()
+{
+    std::lock_guard<std::mutex> g(g_notedMutex);
+    // The files by the file system they lie on.
+    std::vector<std::pair<dev_t, DiskFile*>> files;
+    files.reserve(g_noted.size());
+    for (DiskFile* f : g_noted) {
+        struct stat st;
+        files.emplace_back(::fstat(f->fd_, &st) == 0 ? st.st_dev : dev_t(0), f);
+    }
+    g_noted.clear();
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int rc = 0;
+    for (std::size_t i = 0; i < files.size();) {
+        std::size_t end = i + 1;
+        while (end < files.size() && files[end].first == files[i].first) ++end;
+        // One sync of the file system brings every file of the group to the device.
+        g_syncs.fetch_add(1, std::memory_order_relaxed);
+        const bool whole = files[i].first != 0 && ::syncfs(files[i].second->fd_) == 0;
+        for (std::size_t k = i; k < end; ++k) {
+            DiskFile* f = files[k].second;
+            f->noted_ = false;
+            if (whole)
+                f->unsynced_ = false;
+            else if (!f->sync())
+                rc = e4write;
+        }
+        i = end;
+    }
+    return rc;
 }
 
 std::string siblingPath(const std::string& path, const char* extUpper)

@@ -34,12 +34,21 @@ public:
     // its last sync (or since it was opened: writes of an earlier descriptor may be in
     // the cache) is synced; one that was not needs no second fsync.
     bool sync();
+    // Leaves the sync of what this descriptor wrote to syncNotedFiles (nothing when it
+    // wrote nothing since its last sync). A noted file that closes first is synced then.
+    void noteForSync();
 
 private:
+    friend int syncNotedFiles();
     int fd_ = -1;
     std::string path_;
     bool unsynced_ = true;
+    bool noted_ = false;
 };
+
+// Brings every noted file to the device: one syncfs for each file system they lie on,
+// each file's own fsync where that fails. 0, or e4write.
+int syncNotedFiles();
 
 // Big- and little-endian fields of the file formats.
 inline uint32_t le32(const unsigned char* p)

@@ -14,11 +14,14 @@ namespace engine::fmt {
 //   0   version            1 byte    0x03 without memo, 0xF5 with memo
 //   1   date of update     3 bytes   years since 1900, month, day
 //   4   record count       LE uint32
-//   8   header length      LE uint16 up to and including the 0x0D terminator
+//   8   header length      LE uint16: where the records begin (the 0x0D terminator and
+//                                     any padding after it included)
 //   10  record length      LE uint16 including the deletion byte
 //   28  flags              1 byte    0x01 structural CDX, 0x02 memo
 //   29  code-page mark     1 byte
-//   32  field descriptors  32 bytes each, then 0x0D
+//   32  field descriptors  32 bytes each, then 0x0D; then padding up to the header length
+//                          (none in the tables we write, a 0x00 from Clipper-family engines,
+//                          the 263-byte backlink area of Visual FoxPro, or more)
 //   then the records (first byte ' ' live or '*' deleted), then 0x1A
 namespace dbf {
 constexpr int kVersion = 0;
@@ -33,9 +36,8 @@ constexpr int kFixedSize = 32; // the fixed part; the first field descriptor fol
 constexpr int kFieldsAt = 32;
 constexpr int kFieldSize = 32;
 constexpr int kMaxFields = 255;
-constexpr int kBacklinkSize = 263; // only in Visual FoxPro tables (0x30)
 constexpr int kMinHeaderLen = kFieldsAt + kFieldSize + 1; // one field and the terminator
-constexpr int kMaxHeaderLen = kFieldsAt + kFieldSize * kMaxFields + 1 + kBacklinkSize;
+constexpr int kMaxDescribed = kFieldsAt + kFieldSize * kMaxFields + 1; // the most fields and the terminator
 
 constexpr uint8_t kVersionPlain = 0x03;
 constexpr uint8_t kVersionMemo = 0xF5;

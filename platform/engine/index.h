@@ -123,6 +123,13 @@ private:
     int setCursor(uint32_t leaf, int idx, int dir);
     long edge(bool first); // first() or last()
     long outermostLeaf(int dir);
+    // A descent's bounds: the keys of the entries before and at the one it went down
+    // through (bounds_ holds both). A page reached outside them is damage.
+    struct Bounds {
+        bool low = false, high = false;
+    };
+    bool inBounds(const CdxPage& p, const Bounds& b) const;
+    void narrow(const CdxPage& p, int i, Bounds& b);
     // Checks the subtree at off; its first and last entries come back in the edges.
     struct Edges {
         std::vector<unsigned char> firstKey, lastKey;
@@ -151,6 +158,7 @@ private:
     std::vector<Step> path_;
     std::vector<unsigned char> keyBuf_;
     std::vector<unsigned char> edge_; // the last key of the leaf left behind
+    std::vector<unsigned char> bounds_; // a descent's low and high keys
     std::vector<unsigned char> raw_;
 };
 
@@ -162,7 +170,8 @@ public:
     const std::vector<std::unique_ptr<Tag>>& tags() const { return tags_; }
     Tag* tag(std::string_view name) const;
 
-    // Rebuilds every tag from the table: keys are sorted and the pages written bottom-up.
+    // Rebuilds every tag from the table: its entries are sorted once, the leaves written
+    // as the sort hands them on, then the levels above them.
     int reindex();
     // Checks every tag against the table; 0 or e4index.
     int check();
@@ -171,7 +180,7 @@ public:
     // for every other workstation: changeBegin takes the index lock and marks the file
     // header as changing (record recNo); changeEnd clears the mark when done (a failed
     // change keeps it, so that the next open reports the index) and lets go.
-    int changeBegin(long recNo);
+    int changeBegin(long recNo, bool append = false);
     void changeEnd(bool done);
     bool keysDiffer(const char* oldRec, const char* newRec, long recNo);
     int recordAdded(const char* rec, long recNo);
@@ -189,7 +198,7 @@ private:
     int checkPending();
     int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
               const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc);
-    int lockIndex();
+    int lockIndex(bool append = false); // an append's lock goes before other changes
     void unlockIndex();
 
 public:

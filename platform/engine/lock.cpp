@@ -230,6 +230,49 @@ int waitLock(int fd, int64_t start, int64_t len, bool exclusive, int attempts, i
     }
 }
 
+// Eight workstations appending to one table queue for its append bytes, and the one
+// whose turn it is then asks for the index with every workstation that changes a record.
+// Left to chance, the changes (each asked for afresh, by a process already running)
+// take the index far more often than the one waiting append, and every appender waits
+// behind them. So an append that has to wait says so, and the changes give it the next
+// turn: the appenders as a whole get the index as often as all the other changes.
+namespace {
+bool appendWaits(int fd)
+{
+    struct flock fl { };
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kIndexAppendWaits;
+    fl.l_len = 1;
+    if (::fcntl(fd, g_classicLocks ? F_GETLK : F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+} // namespace
+
+int waitIndexLock(int fd, bool append)
+{
+    if (append) {
+        int rc = ofdLock(fd, kLockIndex, 1, true);
+        if (rc != r4locked) return rc;
+        // One append of a table at a time holds its append bytes: the mark is free.
+        const bool marked = ofdLock(fd, kIndexAppendWaits, 1, true) == 0;
+        rc = waitLock(fd, kLockIndex, 1, true);
+        if (marked) ofdUnlock(fd, kIndexAppendWaits, 1);
+        return rc;
+    }
+    for (;;) {
+        int rc = waitLock(fd, kLockIndex, 1, true);
+        // Looked at once the index is ours: a change that waited for it alongside the
+        // append gives it back to the append.
+        if (rc != 0 || !appendWaits(fd)) return rc;
+        ofdUnlock(fd, kLockIndex, 1);
+        // The mark goes as soon as the append has the index.
+        rc = waitLock(fd, kIndexAppendWaits, 1, false);
+        if (rc < 0) return rc;
+        if (rc == 0) ofdUnlock(fd, kIndexAppendWaits, 1);
+    }
+}
+
 namespace {
 void pauseHundredths(int h)
 {

@@ -20,6 +20,9 @@ constexpr int64_t kLockIndex = 0x7FFFFFFE;
 // exclusively, deny-all both. A conflicting open fails.
 constexpr int64_t kOpenRead = 0x20000000;
 constexpr int64_t kOpenWrite = 0x20000001;
+// Held by the one append of a table that waits for the table's index, in the index file:
+// other changes find it held and let that append have the index first.
+constexpr int64_t kIndexAppendWaits = 0x20000002;
 
 // Takes the markers of an open with the access mode; 0 or e4open.
 int accessLock(int fd, int mode, bool writable);
@@ -30,6 +33,10 @@ int renameUnlessOpen(const std::string& from, const std::string& to);
 // as a one-operation holder lives; behind a longer hold, attempts tries (-1 for ever)
 // delay hundredths of a second apart before 50. 0, 50 or an error.
 int waitLock(int fd, int64_t start, int64_t len, bool exclusive, int attempts = -1, int delay = 0);
+// The index file's write lock (waitLock of kLockIndex) for a change: an append that must
+// wait marks itself waiting (kIndexAppendWaits); any other change waits for such an
+// append to have had the index before it asks. 0, 50 or an error.
+int waitIndexLock(int fd, bool append);
 
 struct LockState {
     std::vector<long> records; // records this table holds

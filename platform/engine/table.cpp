@@ -231,20 +231,26 @@ int Table::fieldNumber(std::string_view name) const
     return 0;
 }
 
+// Records begin at the header length. The bytes between the descriptors' terminator and
+// that length are padding, however many there are (a 0x00 after the terminator, the
+// 263-byte backlink area, more). A wrong header length shows in what it breaks: no
+// terminator before it, a record length that is not the fields' sum, a count the file
+// does not hold, a first record that does not start with its deletion mark.
 int Table::readHeader()
 {
-    int64_t size = dbf_->size();
+    // The count is read before the file's size: an append writes its record before the
+    // count, so the size read afterwards covers every counted record.
     unsigned char h[dbf::kFixedSize];
-    if (size < dbf::kFixedSize || !dbf_->readAt(0, h, sizeof h)) return e4data;
+    if (!dbf_->readAt(0, h, sizeof h)) return e4data;
     if (h[dbf::kVersion] != dbf::kVersionPlain && h[dbf::kVersion] != dbf::kVersionMemo) return e4data;
     version_ = h[dbf::kVersion];
     flags_ = h[dbf::kFlags];
-    long count = static_cast<long>(le32(h + dbf::kCount));
     headerLen_ = le16(h + dbf::kHeaderLen);
     recLen_ = le16(h + dbf::kRecordLen);
-    if (headerLen_ < dbf::kMinHeaderLen || headerLen_ > dbf::kMaxHeaderLen || headerLen_ > size) return e4data;
-    if (recLen_ < 2) return e4data;
-    std::vector<unsigned char> hdr(static_cast<std::size_t>(headerLen_));
+    if (headerLen_ < dbf::kMinHeaderLen || recLen_ < 2) return e4data;
+    // The descriptors and their terminator; the padding after it is not read.
+    const int described = std::min(headerLen_, dbf::kMaxDescribed);
+    std::vector<unsigned char> hdr(static_cast<std::size_t>(described));
     if (!dbf_->readAt(0, hdr.data(), hdr.size())) return e4data;
     fields_.clear();
     int offset = 1;
@@ -270,24 +276,63 @@ int Table::readHeader()
         fields_.push_back(f);
     }
     if (!ended || fields_.empty() || fields_.size() > static_cast<std::size_t>(kMaxFields)) return e4data;
-    // The header ends right after the descriptors and their terminator (a one-byte
-    // longer header would read every record shifted by a byte).
-    const int exact = dbf::kFieldsAt + dbf::kFieldSize * static_cast<int>(fields_.size()) + 1;
-    if (headerLen_ != exact && headerLen_ != exact + dbf::kBacklinkSize) return e4data;
     if (offset != recLen_) return e4data;
-    // The count must fit the file; a longer file is accepted (an append of another
-    // workstation may stand between its record and its header).
-    if (uint64_t(headerLen_) + uint64_t(count) * uint64_t(recLen_) > uint64_t(size)) return e4data;
+    long count = 0;
+    if (int rc = countFits(le32(h + dbf::kCount), &count); rc < 0) return rc;
+    if (count > 0) {
+        char mark = 0;
+        if (!dbf_->readAt(uint64_t(headerLen_), &mark, 1)) return e4data;
+        if (mark != dbf::kLive && mark != dbf::kDeleted) return e4data;
+    }
     count_ = count;
     for (Field& f : fields_) f.table_ = this;
     rec_.assign(static_cast<std::size_t>(recLen_), ' ');
     return 0;
 }
 
+// Runs look with the append bytes held shared (no other workstation's append under
+// way); false when they could not be had (another workstation keeps them).
+template <class Look> bool Table::whileNoAppend(Look&& look)
+{
+    int64_t at = (flags_ & dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
+    if (waitLock(dbf_->fd(), at, 1, false, engine_->setting(Setting::lockAttempts),
+                 engine_->setting(Setting::lockDelay))
+        != 0)
+        return false;
+    look();
+    releaseRange(at, 1);
+    return true;
+}
+
+// The count must fit the file; a longer file is accepted (an append of another
+// workstation may stand between its record and its header). A count beyond the file is
+// looked at once more when no append is under way, for an engine that writes the count
+// before its record.
+int Table::countFits(uint32_t count, long* out)
+{
+    auto fits = [this](uint32_t n) {
+        int64_t size = dbf_->size();
+        return size >= 0 && uint64_t(headerLen_) + uint64_t(n) * uint64_t(recLen_) <= uint64_t(size);
+    };
+    if (!fits(count)) {
+        bool ok = false;
+        if (!whileNoAppend([&] {
+                unsigned char c[4];
+                if (!dbf_->readAt(dbf::kCount, c, sizeof c)) return;
+                count = le32(c);
+                ok = fits(count);
+            }))
+            return e4data;
+        if (!ok) return e4data;
+    }
+    *out = static_cast<long>(count);
+    return 0;
+}
+
 // A whole record past the header's count is an append under way, or one whose
-// workstation died between the record and the header. Once the append bytes are ours
-// (no append under way) a record still there is damage: e4data, as for a count the file
-// does not hold, so that the header fix takes it in.
+// workstation died between the record and the header. Once no append is under way a
+// record still there is damage: e4data, as for a count the file does not hold, so that
+// the header fix takes it in.
 int Table::checkUncounted()
 {
     auto uncounted = [this]() {
@@ -297,12 +342,9 @@ int Table::checkUncounted()
         return uint64_t(size) >= uint64_t(headerLen_) + (uint64_t(le32(c)) + 1) * uint64_t(recLen_);
     };
     if (!uncounted()) return 0;
-    int64_t at = (flags_ & dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
-    int rc = waitLock(dbf_->fd(), at, 1, false, engine_->setting(Setting::lockAttempts),
-                      engine_->setting(Setting::lockDelay));
-    if (rc != 0) return 0; // another workstation keeps the table locked: it cannot be told now
-    bool damaged = uncounted();
-    releaseRange(at, 1);
+    bool damaged = false;
+    // Another workstation that keeps the table locked: it cannot be told now.
+    whileNoAppend([&] { damaged = uncounted(); });
     return damaged ? e4data : 0;
 }
 
@@ -739,7 +781,12 @@ int Table::write(long rec)
     if (count < 0) return static_cast<int>(count);
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
-    int rc = 0;
+    // Told before anything of the write reaches a file (a refusal leaves no trace).
+    int rc = engine_->observe(*this, rec, rec_.data(), false);
+    if (rc < 0) {
+        unlockAfterWrite(rec);
+        return err(rc);
+    }
     // The indexes whose keys change take the record and its keys as one step.
     changing_.assign(indexes_.size(), 0);
     if (!indexes_.empty()) {
@@ -808,6 +855,8 @@ int Table::append()
     } guard{this};
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
+    // Told with the number the record takes, before anything of it reaches a file.
+    if (int rc = engine_->observe(*this, count + 1, rec_.data(), true); rc < 0) return err(rc);
     // The record's keys go in before the new count is visible, all under the index
     // locks: another workstation never sees the record without its keys, nor changes
     // it before they are in.
@@ -820,11 +869,13 @@ int Table::append()
             for (std::size_t i = 0; i < n; ++i) t->indexes_[i]->changeEnd(done);
         }
     } changeGuard{this};
+    // The memos first: written before the index is asked for, they keep it no longer
+    // (a failure after them leaves only unused blocks).
+    if (int rc = writeMemos(); rc < 0) return rc;
     for (auto& idx : indexes_) {
-        if (int rc = idx->changeBegin(count + 1); rc != 0) return rc;
+        if (int rc = idx->changeBegin(count + 1, true); rc != 0) return rc;
         ++changeGuard.n;
     }
-    if (int rc = writeMemos(); rc < 0) return rc;
     uint64_t off = recordOffset(count + 1);
     // The record and the end mark in one write, the keys, then the header's date and count.
     rec_.push_back(static_cast<char>(dbf::kEndMark));
@@ -874,7 +925,11 @@ int Table::changed(int flag)
 int Table::flush()
 {
     if (int rc = flushRecord(); rc != 0) return rc;
-    if (engine_->setting(Setting::fileFlush) && !readOnly_) {
+    if (engine_->setting(Setting::fileFlush) == 2 && !readOnly_) {
+        dbf_->noteForSync();
+        if (memo_) memo_->file().noteForSync();
+        for (auto& idx : indexes_) idx->file().noteForSync();
+    } else if (engine_->setting(Setting::fileFlush) && !readOnly_) {
         if (!dbf_->sync()) return err(e4write);
         if (memo_ && !memo_->file().sync()) return err(e4write);
         for (auto& idx : indexes_)

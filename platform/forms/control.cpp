@@ -28,10 +28,6 @@ void guarded(const QString& where, const std::function<void()>& call)
         if (onHandlerError) onHandlerError(where, QStringLiteral("unknown error"));
     }
 }
-} // namespace detail
-
-namespace {
-const char kControlProperty[] = "_formsControl";
 
 int mouseButtonOf(Qt::MouseButton b)
 {
@@ -42,6 +38,10 @@ int mouseButtonOf(Qt::MouseButton b)
         default: return 0;
     }
 }
+} // namespace detail
+
+namespace {
+const char kControlProperty[] = "_formsControl";
 
 int mouseButtonsOf(Qt::MouseButtons b)
 {
@@ -313,13 +313,13 @@ bool Control::handleMouse(QWidget* w, QMouseEvent* e)
     QPointer<Control> self(this);
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
-            const int b = mouseButtonOf(e->button());
+            const int b = detail::mouseButtonOf(e->button());
             pressed_ = b == 1;
             if (onMouseDown) detail::guarded(displayName(), [&] { onMouseDown(b, shift, x, y); });
             break;
         }
         case QEvent::MouseButtonRelease: {
-            const int b = mouseButtonOf(e->button());
+            const int b = detail::mouseButtonOf(e->button());
             if (onMouseUp) detail::guarded(displayName(), [&] { onMouseUp(b, shift, x, y); });
             if (!self) return true;
             if (clickOnRelease() && pressed_ && b == 1 && widget_ && widget_->rect().contains(p)) fireClick();

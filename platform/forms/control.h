@@ -210,6 +210,8 @@ extern std::function<void(const QString& where, const QString& what)> onHandlerE
 namespace detail {
 // Runs a handler, reporting whatever it throws through onHandlerError.
 void guarded(const QString& where, const std::function<void()>& call);
+// The classic button code of a Qt mouse button: 1 left, 2 right, 4 middle, 0 other.
+int mouseButtonOf(Qt::MouseButton b);
 } // namespace detail
 
 } // namespace forms

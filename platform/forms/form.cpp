@@ -53,6 +53,11 @@ protected:
                 }
                 return r;
             }
+            case QEvent::LayoutRequest:
+                // The menu bar asks for another height (menus added or hidden on a
+                // shown form): the client area follows it.
+                form_->layoutClient();
+                break;
             default: break;
         }
         return QWidget::event(e);
@@ -101,16 +106,6 @@ Form* formOfWindow(QWidget* w)
 {
     auto* fw = dynamic_cast<FormWindow*>(w);
     return fw ? fw->form() : nullptr;
-}
-
-int mouseButtonOf(Qt::MouseButton b)
-{
-    switch (b) {
-        case Qt::LeftButton: return 1;
-        case Qt::RightButton: return 2;
-        case Qt::MiddleButton: return 4;
-        default: return 0;
-    }
 }
 } // namespace
 
@@ -739,13 +734,13 @@ bool Form::clientMouse(QWidget*, QEvent* ev)
     bool& pressed = clientPressed_;
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
-            const int b = mouseButtonOf(e->button());
+            const int b = detail::mouseButtonOf(e->button());
             pressed = b == 1;
             if (onMouseDown) detail::guarded(name_ + ".MouseDown", [&] { onMouseDown(b, shift, x, y); });
             break;
         }
         case QEvent::MouseButtonRelease: {
-            const int b = mouseButtonOf(e->button());
+            const int b = detail::mouseButtonOf(e->button());
             if (onMouseUp) detail::guarded(name_ + ".MouseUp", [&] { onMouseUp(b, shift, x, y); });
             if (pressed && b == 1) fire(onClick, "Click");
             pressed = false;

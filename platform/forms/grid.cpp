@@ -49,11 +49,19 @@ protected:
     }
     void wheelEvent(QWheelEvent* e) override
     {
-        const int steps = e->angleDelta().y() / 120;
-        if (steps)
-            grid_->setTopRow(std::clamp(grid_->topRow() - 3 * steps, grid_->fixedRows(),
-                                        std::max(grid_->fixedRows(), grid_->maxTopRow())));
         e->accept();
+        // A touchpad turns in parts of a notch: they add up to whole notches.
+        wheelRest_ += e->angleDelta().y();
+        const int steps = wheelRest_ / 120;
+        wheelRest_ -= steps * 120;
+        if (!steps) return;
+        QPointer<GridView> self(this);
+        bool handled = false;
+        if (grid_->onWheel)
+            detail::guarded(grid_->displayName(), [this, steps, &handled] { handled = grid_->onWheel(steps); });
+        if (!self || handled) return;
+        grid_->setTopRow(std::clamp(grid_->topRow() - 3 * steps, grid_->fixedRows(),
+                                    std::max(grid_->fixedRows(), grid_->maxTopRow())));
     }
     void focusInEvent(QFocusEvent* e) override
     {
@@ -68,6 +76,7 @@ protected:
 
 private:
     Grid* grid_;
+    int wheelRest_ = 0;
 };
 
 Grid::Grid(Form& form, const QString& name, int index, Control* container)

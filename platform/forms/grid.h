@@ -124,6 +124,10 @@ public:
     // Events besides those of every control.
     std::function<void()> onRowColChange;
     std::function<void()> onSelChange;
+    // A turn of the mouse wheel over the grid, in notches (positive: away from the
+    // user). A handler that answers true has scrolled the grid itself; otherwise the
+    // grid moves its TopRow three rows a notch.
+    std::function<bool(int notches)> onWheel;
 
 protected:
     bool clickOnRelease() const override { return true; }

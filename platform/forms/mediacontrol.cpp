@@ -2,9 +2,11 @@
 
 #include "platform/forms/form.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -48,8 +50,13 @@ bool MediaControl::open(int timeoutMs)
     const QString type = deviceType_.toLower();
     const bool video = type == u"avivideo";
     player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
+    // Sound goes to the workstation's sound device; where it has none, the media plays
+    // without sound (Qt's renderer would write to a device it could not open).
+    const QAudioDevice speaker = QMediaDevices::defaultAudioOutput();
+    if (!speaker.isNull()) {
+        audio_ = new QAudioOutput(speaker, this);
+        player_->setAudioOutput(audio_);
+    }
     if (video && display_ && display_->widget()) {
         video_ = new QVideoWidget(display_->widget());
         video_->setGeometry(display_->widget()->rect());

@@ -3,7 +3,8 @@
 // Multimedia. It shows nothing itself; a video plays inside the display control
 // given (a picture box, usually). Open waits until the file is read and tells
 // whether it can be played; a kind of media the workstation cannot play leaves
-// CanPlay false with a Polish message in ErrorMessage.
+// CanPlay false with a Polish message in ErrorMessage. A workstation without a sound
+// device plays without sound: the length and the pictures are as elsewhere.
 //
 // Linked as its own library (platform_forms_media) so that only programs that
 // play media depend on Qt Multimedia.
@@ -72,7 +73,7 @@ private:
     bool wait_ = true;
     bool shareable_ = false;
     QMediaPlayer* player_ = nullptr;
-    QAudioOutput* audio_ = nullptr;
+    QAudioOutput* audio_ = nullptr; // none where the workstation has no sound device
     QPointer<QVideoWidget> video_;
     QPointer<Control> display_;
     bool open_ = false;

@@ -128,7 +128,10 @@ void releaseAll()
         if (roz4IsLocked()) roz4SetLocked(false);
     });
     step([] { z4flush(0); });
-    step([] { b4_EndSet(-1); });
+    // A save that failed keeps its sections until the journal check has rolled it back.
+    step([] {
+        if (!tr4InJournal()) b4_EndSet(-1);
+    });
 }
 
 } // namespace
@@ -364,8 +367,8 @@ std::int16_t app_ZapiszFromForm(std::int16_t written)
     killpoint::reached("save-commit");
     g_zapisz = 0;
     if (!dok__RepricingActive()) {
-        b4_EndSet(-1);
         if (tr4InJournal() && tr4Commit() != 0) g_zapisz = -1;
+        if (g_zapisz == 0) b4_EndSet(-1);
     }
     return g_zapisz;
 }
@@ -487,6 +490,7 @@ std::int16_t app_SaveDok(std::int16_t silent)
         }
         // A save that failed before anything was written leaves no journal to roll back.
         if (tr4InJournal()) tr4Commit();
+        b4_EndSet(-1);
         if (!saved) return -1;
     } else if (answer == 2) {
         return -1;
@@ -842,6 +846,7 @@ std::int16_t app_DeleteDok()
                 else if (tr4CheckAtStart(1))
                     ib7msg(trtext::saveFailed, 64);
             }
+            b4_EndSet(-1);
         }
         if (!ok) return 0;
     }

@@ -86,6 +86,11 @@ private:
     void copyBlock(const rBinaryData& other);
 };
 
+// The bits of a cell's tabArea that mark the first and the last cell of a run of cells of
+// one group (set when a report is prepared).
+constexpr std::uint32_t kFirstOfRun = 0x10000;
+constexpr std::uint32_t kLastOfRun = 0x20000;
+
 // The stored properties of one report cell; CXTextCell wraps one and gives its
 // defaults.
 struct REPORTKIT_API rCell {

@@ -3,8 +3,6 @@
 #include <new>
 
 namespace {
-constexpr std::uint32_t kFirstOfRun = 0x10000;
-constexpr std::uint32_t kLastOfRun = 0x20000;
 } // namespace
 
 CReport::CReport()

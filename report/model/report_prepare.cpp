@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFirstOfRun = 0x10000;
-constexpr std::uint32_t kLastOfRun = 0x20000;
-
 bool isTable(int kind)
 {
     const int k = kind & 0xFF;

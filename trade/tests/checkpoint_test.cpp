@@ -1,6 +1,7 @@
 // Stock checkpoints on a real TOW_SYS: random changes held against a brute-force sum of
 // the lines they stand for, the lookups, and the rebuild from TOW_DOK's history lines.
 #include "trade_fixture.h"
+#include "trade/tests/test_values.h"
 
 #include "trade/T3_HIST.h"
 
@@ -12,8 +13,6 @@
 using namespace tradetest;
 
 namespace {
-
-Money whole(int v) { return Money::fromWhole(v); }
 
 struct Line {
     std::int32_t idm, idt, day;

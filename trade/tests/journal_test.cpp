@@ -281,6 +281,33 @@ protected:
 
     // A save stopped before its commit, then its roll-back stopped at each point: the
     // start after finishes it.
+    // The save's script run up to `script`'s end, then the workstation killed.
+    void runStoppedBeforeCommit(const QString& folder, const QStringList& script)
+    {
+        testsupport::PeerProcess saving;
+        ASSERT_TRUE(saving.start(QStringLiteral("journal_peer"),
+                                 {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+                                 {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        ASSERT_EQ(saving.readLine().value_or(QString()), QStringLiteral("ready"));
+        for (const QString& line : script) EXPECT_FALSE(saving.ask(line).endsWith(" -1")) << line.toStdString();
+        saving.kill();
+    }
+
+    // A start whose roll-back is stopped dead at `kill`: true when it was.
+    bool runStartKilled(const QString& folder, const QString& kill)
+    {
+        testsupport::PeerProcess stopped;
+        EXPECT_TRUE(stopped.start(
+            QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
+            {QStringLiteral("SUITE_KILL_POINT=") + kill, QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        EXPECT_EQ(stopped.readLine().value_or(QString()), QStringLiteral("ready"));
+        EXPECT_EQ(stopped.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        stopped.send(QStringLiteral("check 1"));
+        const bool answered = !stopped.waitLine(QStringLiteral("checked")).isEmpty();
+        stopped.waitForExit(answered ? 0 : 10000);
+        return !answered && !stopped.running() && stopped.exitStatus() == QProcess::CrashExit;
+    }
+
     void killInsideRollBack(std::initializer_list<const char*> points)
     {
         seedForPeers();
@@ -290,27 +317,8 @@ protected:
             const QString kill = QString::fromLatin1(point);
             const std::string where = kill.toStdString();
             const QString folder = freshFolder(QString(kill).replace(':', '_'));
-            {
-                testsupport::PeerProcess saving;
-                ASSERT_TRUE(saving.start(QStringLiteral("journal_peer"),
-                                         {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
-                                         {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
-                ASSERT_EQ(saving.readLine().value_or(QString()), QStringLiteral("ready"));
-                for (const QString& line : script) EXPECT_FALSE(saving.ask(line).endsWith(" -1")) << line.toStdString();
-                saving.kill();
-            }
-            {
-                testsupport::PeerProcess stopped;
-                ASSERT_TRUE(stopped.start(
-                    QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN1"), QStringLiteral("JAN")},
-                    {QStringLiteral("SUITE_KILL_POINT=") + kill, QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
-                ASSERT_EQ(stopped.readLine().value_or(QString()), QStringLiteral("ready"));
-                ASSERT_EQ(stopped.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-                stopped.send(QStringLiteral("check 1"));
-                EXPECT_TRUE(stopped.waitLine(QStringLiteral("checked")).isEmpty()) << where;
-                EXPECT_TRUE(stopped.waitForExit(10000));
-                EXPECT_EQ(stopped.exitStatus(), QProcess::CrashExit) << where;
-            }
+            runStoppedBeforeCommit(folder, script);
+            EXPECT_TRUE(runStartKilled(folder, kill)) << where;
             const StartCheck start = runStart(folder);
             EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
             EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone)) << where;
@@ -524,8 +532,8 @@ TEST_F(JournalTest, AnotherUsersJournalIsRolledBackToo)
                   + "Zapis dokumentu, korekta");
 
     // The current user's name with ", " is read whole; the date and time by position.
-    const tr4Journal j = tr4ParseJournal({{1, "BEGIN", "", 1, "20240315, 10:00, Nowak, Anna, Zapis dokumentu FV 1"}},
-                                         QStringLiteral("Nowak, Anna"));
+    const tr4Journal j = tr4ParseJournal(
+        {{1, "BEGIN", "", 1, "20240315, 10:00, Nowak, Anna, Zapis dokumentu FV 1", ""}}, QStringLiteral("Nowak, Anna"));
     EXPECT_EQ(j.user, QStringLiteral("Nowak, Anna"));
     EXPECT_EQ(j.description, QStringLiteral("Zapis dokumentu FV 1"));
     EXPECT_EQ(j.date, QStringLiteral("20240315"));
@@ -683,6 +691,104 @@ TEST_F(JournalTest, KilledInsideTheRollBackOfTheLastEntriesTheNextStartFinishesI
 TEST_F(JournalTest, KilledInsideTheRollBackOfTheFirstEntriesTheNextStartFinishesIt)
 {
     killInsideRollBack({"rollback-write:7", "rollback-write:6", "rollback-write:4", "rollback-entry:4"});
+}
+
+// --- Another workstation's work after the stop ------------------------------------------------
+// The stopped save's records that another workstation wrote before the next start: the
+// roll-back leaves them as that workstation wrote them and names them; everything else
+// comes back as it was.
+TEST_F(JournalTest, WhatAnotherWorkstationWroteAfterTheStopIsLeftAndNamed)
+{
+    struct Case {
+        const char* kill;
+        QStringList other; // the other workstation's commands after "open"
+        std::vector<std::pair<QString, int>> left; // the records it wrote that stay
+        QString named;
+    };
+    const std::vector<Case> cases = {
+        // The save had set the quantity to 5, the other sets 9: 9 stays.
+        {"write-after:11", {"change TOW_DOK 1 ILOSC=9"}, {{"TOW_DOK", 1}}, "TOW_DOK, rekord 1 (towar 1)"},
+        // Stopped after the entry of an append and before its record: the other's append
+        // takes the number and stays.
+        {"journal-entry:7",
+         {"add TOW_DOK IDLAN=B|IDF=0000005|POZ=0001|IDT=0000002|IDM=001|ILOSC=7"},
+         {{"TOW_DOK", 3}},
+         "TOW_DOK, rekord 3 (towar 2)"},
+        // Stopped between the image of a record and its write: the other's change stays
+        // (nothing of the save's there) and is named, written by another since the image.
+        {"write-before:5", {"change KASA 1 KWOTA=77"}, {{"KASA", 1}}, "KASA, rekord 1"},
+    };
+    seedForPeers();
+    for (const Case& c : cases) {
+        const std::string where = c.kill;
+        const QString folder = freshFolder(QString::fromLatin1(c.kill).replace(':', '_'));
+        ASSERT_TRUE(runKilled(folder, QString::fromLatin1(c.kill), saveScript())) << where;
+        {
+            QDir().mkpath(folder + "/STAN2");
+            testsupport::PeerProcess other;
+            ASSERT_TRUE(other.start(QStringLiteral("journal_peer"),
+                                    {folder, QStringLiteral("STAN2"), QStringLiteral("ANNA")},
+                                    {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+            ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+            EXPECT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1")) << where;
+            EXPECT_EQ(other.ask(QStringLiteral("begin 1 Zapis ANNA")), QStringLiteral("begun 0")) << where;
+            for (const QString& line : c.other) EXPECT_FALSE(other.ask(line).endsWith(" -1")) << where;
+            EXPECT_EQ(other.ask(QStringLiteral("commit")), QStringLiteral("committed 0")) << where;
+            other.finish();
+        }
+        std::map<std::pair<QString, int>, QByteArray> written;
+        for (const auto& [table, rec] : c.left)
+            written[{table, rec}] = readRaw(folder + "/DANE/" + table + ".DBF").records.at(rec - 1);
+
+        const StartCheck start = runStart(folder);
+        EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
+        ASSERT_FALSE(start.boxes.empty()) << where;
+        EXPECT_EQ(start.boxes.back().title, trtext::rollbackDone + "\r\n\r\n" + trtext::rollbackLeft + "\r\n" + c.named)
+            << where;
+        for (const QString& table : kTables) {
+            const RawTable seed = readRaw(seedFolder + "/DANE/" + table + ".DBF");
+            const RawTable now = readRaw(folder + "/DANE/" + table + ".DBF");
+            for (std::size_t i = 0; i < now.records.size(); ++i) {
+                const auto other = written.find({table, static_cast<int>(i) + 1});
+                if (other != written.end())
+                    EXPECT_EQ(now.records[i], other->second) << where << " " << table.toStdString() << " " << i + 1;
+                else if (i < seed.records.size())
+                    EXPECT_EQ(now.records[i], seed.records[i]) << where << " " << table.toStdString() << " " << i + 1;
+                else
+                    EXPECT_EQ(now.records[i], removedRecord(static_cast<int>(now.records[i].size())))
+                        << where << " " << table.toStdString() << " " << i + 1;
+            }
+        }
+    }
+}
+
+// A roll-back at start takes the sections the stopped save held for itself in the same
+// write that lets the stopped save's take go: stopped right after, the sections stand
+// taken by the roll-back, never free for another workstation in between.
+TEST_F(JournalTest, TheRollBackTakesTheStoppedSavesSectionsOver)
+{
+    seedForPeers();
+    QStringList script = saveScript();
+    script.removeLast();
+    const QString folder = freshFolder(QStringLiteral("sections"));
+    const auto section = [&](std::size_t n, const char* field) {
+        return readRaw(folder + "/DANE/LOCK.DBF").field(n - 1, QString::fromLatin1(field)).trimmed();
+    };
+    runStoppedBeforeCommit(folder, script);
+    const QByteArray counter = section(1, "CNT");
+    ASSERT_EQ(section(1, "LOCK"), QByteArray("1"));
+    ASSERT_EQ(section(1, "DESC"), QByteArray("Zapis"));
+    ASSERT_TRUE(runStartKilled(folder, QStringLiteral("rollback-sections:1")));
+    for (std::size_t n : {1u, 2u}) {
+        EXPECT_EQ(section(n, "LOCK"), QByteArray("1")) << n;
+        EXPECT_EQ(section(n, "DESC"), trtext::rollbackSection.toUtf8()) << n;
+        EXPECT_EQ(section(n, "USER"), cp1250::fromUnicode(QStringLiteral("JAN (pełna nazwa)"))) << n;
+    }
+    EXPECT_EQ(section(1, "CNT"), counter); // the stopped save's journal names it
+    const StartCheck start = runStart(folder);
+    EXPECT_EQ(start.answer, QStringLiteral("checked 1"));
+    EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone));
+    expectAsSeeded(folder, "sections");
 }
 
 // --- Two workstations ----------------------------------------------------------------------------

@@ -479,8 +479,9 @@ TEST_F(Lots, LotCreationAndRewritesAreJournaled)
     for (std::int32_t r = 1; r <= z4recCount(log); ++r)
         if (z4go(log, r) == 0 && z4readStr(log, 3) == "TOW_PZ")
             lotEntries.emplace_back(z4readStr(log, 2), z4readLong(log, 4));
-    // The new lot's own rewrite needs no image: the roll-back removes the lot.
-    EXPECT_EQ(lotEntries, (std::vector<std::pair<QString, std::int32_t>>{{"NEW", lotRec}, {"REC", old}, {"REC", old}}));
+    // The new lot's own rewrite needs no image: the roll-back removes the lot; the old lot,
+    // written twice, keeps the image from before its first write.
+    EXPECT_EQ(lotEntries, (std::vector<std::pair<QString, std::int32_t>>{{"NEW", lotRec}, {"REC", old}}));
     EXPECT_EQ(lot(lotRec).ile, 6);
 
     // Rolled back: the new lot blanked and deleted, the old one as it was before.

@@ -2,15 +2,13 @@
 // overdue balance of an account less its overpayment, NADPLATY read and written, the
 // texts of payment kinds, and the automatic settlement that does nothing.
 #include "trade_fixture.h"
+#include "trade/tests/test_values.h"
 
 #include "trade/T3_NAL.h"
 
 using namespace tradetest;
 
 namespace {
-
-Money m(double v) { return Money::fromDouble(v).value_or(Money()); }
-QString day(const QString& date) { return fm4dayNumber(fm4dateValue(date)); }
 
 class Receivables : public TradeFixture {
 protected:

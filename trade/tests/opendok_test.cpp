@@ -4,6 +4,7 @@
 // sums and the linking of a correction's lines.
 
 #include "trade/AP_DOKUMENT.h"
+#include "trade/tests/test_values.h"
 
 #include "trade_fixture.h"
 
@@ -14,8 +15,6 @@ using namespace tradetest;
 using testsupport::PeerProcess;
 
 namespace {
-
-Money m(const char* text) { return Money::fromText(QString::fromLatin1(text)).value(); }
 
 struct DokValues {
     const char* kind;

@@ -3,6 +3,7 @@
 // sum, merged contractors, the modal showing of the documents program and the window's
 // place in the settings file; screenshots for a person to look at.
 #include "trade_fixture.h"
+#include "trade/tests/test_values.h"
 
 #include "trade/PaqFrm.h"
 #include "trade/T3_NAL.h"
@@ -17,8 +18,6 @@ using forms::testing::FormDriver;
 
 namespace {
 
-Money m(double v) { return Money::fromDouble(v).value_or(Money()); }
-QString day(const QString& date) { return fm4dayNumber(fm4dateValue(date)); }
 QString money(double v) { return fm4money(fmValue(m(v))) + QLatin1Char(' '); }
 
 class Settlement : public TradeFixture {

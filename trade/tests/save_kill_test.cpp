@@ -9,6 +9,7 @@
 
 #include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
 #include "trade/T_TRANS.h"
 
@@ -16,8 +17,11 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <map>
+#include <optional>
+#include <set>
 
 using namespace tradetest;
 using namespace savescene;
@@ -77,6 +81,9 @@ protected:
     QStringList seedHistory; // historyValues() of the seed
     bool seedPair = false; // also an approved invoice with its approved goods issue
     std::int32_t pairInvoice = 0;
+    // The stock of goods A and B as their history says (a receipt more of goods B first),
+    // so that a recount of the stock changes nothing that the documents did not.
+    bool consistentStock = false;
 
     void SetUp() override
     {
@@ -141,6 +148,16 @@ protected:
             ASSERT_EQ(pairInvoice, 5); // after the receipt and its purchase document
             dokSettings.autoDokument = 0;
         }
+        if (consistentStock) {
+            newDocument("P", ids::supplier);
+            OpenDok.NUMER2 = QStringLiteral("FZ/13/2024");
+            addLine(ids::goodsB, 40, 0.10).price2 = amountOf(0.24);
+            ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+            for (const std::int32_t goods : {ids::goodsA, ids::goodsB}) {
+                chk4Stan(fl4.branchId, 0, goods);
+                chk4Rezerwacja(fl4.branchId, ids::magMain, goods);
+            }
+        }
         seedHistory = historyValues();
         ASSERT_GE(seedHistory.size(), 4);
         b4_EndSet(-1);
@@ -167,6 +184,7 @@ protected:
     }
 
     // Runs the command in a peer that the kill point may stop: true when it was stopped.
+    // The command "check 1" is a start whose roll-back the kill point may stop.
     bool runKilled(const QString& folder, const QString& killPoint, const QString& command)
     {
         testsupport::PeerProcess peer;
@@ -176,7 +194,7 @@ protected:
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(command);
-        if (!answer.isEmpty()) {
+        if (!answer.isEmpty() && !command.startsWith(QStringLiteral("check "))) {
             EXPECT_TRUE(answer.endsWith(QStringLiteral(" 0")) || answer.contains(" 0 "))
                 << command.toStdString() << ": " << answer.toStdString();
         }
@@ -186,11 +204,15 @@ protected:
         return killed;
     }
 
-    QString runStart(const QString& folder)
+    // The next start on the folder: its check, then the history as it stands; the boxes it
+    // showed in `boxes` when given.
+    QString runStart(const QString& folder, std::vector<ib7seam::Box>* boxes = nullptr)
     {
         testsupport::PeerProcess peer;
-        EXPECT_TRUE(peer.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN1"), kUser},
-                               {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        const QString log = folder + "/boxes.log";
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()};
+        if (boxes) env << QStringLiteral("SUITE_IB7_LOG=") + log;
+        EXPECT_TRUE(peer.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN1"), kUser}, env));
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         const QString answer = peer.ask(QStringLiteral("check 1"));
@@ -202,6 +224,7 @@ protected:
             restartHistory << line;
         }
         peer.finish();
+        if (boxes) *boxes = ib7seam::readLog(log);
         return answer;
     }
     QStringList restartHistory; // historyValues() at the last runStart, after its check
@@ -301,6 +324,214 @@ TEST_F(SaveKillTest, AReceiptStoppedAfterItsLaterEntriesIsRolledBack)
 TEST_F(SaveKillTest, AnApprovedTransferOutStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("transfer 2")); }
 
 TEST_F(SaveKillTest, ADeleteStoppedAnywhereIsRolledBack) { killEverywhere(QStringLiteral("delete 1"), false); }
+
+// --- Another workstation's work between the stop and the next start -------------------------
+namespace {
+
+using RecordKey = std::pair<QString, int>; // table, record
+
+// A record's bytes without what the stock history's recalculation rewrites in a line.
+QByteArray ownPart(const RawTable& t, const QString& table, std::size_t i)
+{
+    if (i >= t.records.size()) return QByteArray();
+    QByteArray b = t.records[i];
+    if (table == QLatin1String("TOW_DOK"))
+        for (const char* name : {"EXVAL", "CENA"}) {
+            const auto [at, width] = t.fields.at(name);
+            b.replace(at, width, QByteArray(width, ' '));
+        }
+    return b;
+}
+
+QByteArray text(const RawTable& t, std::size_t i, const char* field)
+{
+    const auto [at, width] = t.fields.at(field);
+    return t.records.at(i).mid(at, width).trimmed();
+}
+
+// What the roll-back's message names: "TABLE, rekord N" after the lead line.
+std::set<RecordKey> namedIn(const QString& message)
+{
+    std::set<RecordKey> named;
+    const qsizetype lead = message.indexOf(trtext::rollbackLeft);
+    if (lead < 0) return named;
+    for (const QString& line : message.mid(lead + trtext::rollbackLeft.size()).split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\w+), rekord (\\d+)")).match(line);
+        if (m.hasMatch()) named.insert({m.captured(1), m.captured(2).toInt()});
+    }
+    return named;
+}
+
+// The history with the ids of the documents that came after the seed's blanked, so that
+// B's document compares alike whatever id it took.
+QStringList withoutNewIds(const QStringList& history, int lastSeedId)
+{
+    QStringList out;
+    static const QRegularExpression line(QStringLiteral("^(line \\w+/\\w+/)(\\d+)(/.*)$"));
+    for (const QString& h : history) {
+        const QRegularExpressionMatch m = line.match(h);
+        out << (m.hasMatch() && m.captured(2).toInt() > lastSeedId ? m.captured(1) + "new" + m.captured(3) : h);
+    }
+    return out;
+}
+
+} // namespace
+
+// A roll-back stopped dead after it took back some of the lines, or all of them: the next
+// start finishes it, and the history of the goods of every line taken back is recalculated
+// all the same (the journal names them, the lines themselves are gone).
+TEST_F(SaveKillTest, ARollBackStoppedAfterTakingLinesBackStillRecalculatesTheirHistory)
+{
+    seedForPeers();
+    const QString command = QStringLiteral("invoice 4 1 3"); // with its approved goods issue
+    const QString probe = freshFolder(QStringLiteral("probe"));
+    ASSERT_TRUE(runKilled(probe, QStringLiteral("save-commit:1"), command));
+    const RawTable journal = readRaw(probe + "/STAN1/SYSLOG.DBF");
+    QStringList points;
+    for (std::size_t i = 0; i < journal.records.size(); ++i) {
+        const QByteArray code = text(journal, i, "CODE");
+        if (text(journal, i, "DB") == "TOW_DOK" && (code == "NEW" || code == "REC"))
+            points << QStringLiteral("rollback-entry:%1").arg(i + 1);
+    }
+    ASSERT_GE(points.size(), 4);
+    for (const QString& point : points) {
+        const std::string where = point.toStdString();
+        const QString folder = freshFolder(QString(point).replace(':', '_'));
+        ASSERT_TRUE(runKilled(folder, QStringLiteral("save-commit:1"), command)) << where;
+        ASSERT_TRUE(runKilled(folder, point, QStringLiteral("check 1"))) << where;
+        EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
+        expectAsSeeded(folder, where);
+        if (HasFailure()) break;
+    }
+}
+
+// Station A stopped dead at each point of a cash invoice's save (with its goods issue);
+// station B then takes over A's sections once they are past their minutes and saves the
+// same of the same goods (the same stock records, documents and lines appended, document
+// and cash numbers taken); A starts again. B's records and numbers stand, A's half save is gone,
+// the stock is what the standing lines say, the history is what B's save alone gives, and
+// the roll-back names exactly the records of A's journal that B wrote.
+TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
+{
+    consistentStock = true;
+    seedForPeers();
+    const QString command = QStringLiteral("invoice 3 1 3"); // with its approved goods issue
+    // B alone: the stock and the history the documents then hold.
+    const auto other = [&](const QString& folder) {
+        QDir().mkpath(folder + "/STAN2");
+        testsupport::PeerProcess b;
+        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
+                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        EXPECT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+        EXPECT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
+        const QString saved = b.ask(command);
+        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+        b.finish();
+        return saved.section(' ', 2).toInt();
+    };
+    const QString reference = freshFolder(QStringLiteral("reference"));
+    other(reference);
+    ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
+    int lastSeedId = 0;
+    const RawTable seedDocuments = readRaw(seedFolder + "/DANE/DOKUMENT.DBF");
+    for (std::size_t i = 0; i < seedDocuments.records.size(); ++i)
+        lastSeedId = std::max(lastSeedId, text(seedDocuments, i, "IDF").toInt());
+    const QStringList referenceHistory = withoutNewIds(restartHistory, lastSeedId);
+    const RawTable referenceStock = readRaw(reference + "/DANE/TOW_MAG.DBF");
+
+    QStringList points;
+    for (int phase = 1; phase <= 5; ++phase) points << QStringLiteral("save-phase:%1").arg(phase);
+    points << QStringLiteral("save-commit:1") << QStringLiteral("commit-journal:1") << QStringLiteral("commit-data:1");
+    for (int n = 2; n < 60; ++n) points << QStringLiteral("journal-entry:%1").arg(n);
+    const QStringList tables = {"DOKUMENT", "TOW_DOK", "KASA", "TOW_PZ", "TOW_MAG"};
+    for (const QString& point : points) {
+        const std::string where = point.toStdString();
+        const QString folder = freshFolder(QString(point).replace(':', '_'));
+        if (!runKilled(folder, point, command)) {
+            EXPECT_TRUE(point.startsWith(QStringLiteral("journal-entry:")) && point.mid(14).toInt() > 8) << where;
+            break;
+        }
+        std::map<QString, RawTable> afterStop, afterOther;
+        for (const QString& t : tables) afterStop[t] = readRaw(folder + "/DANE/" + t + ".DBF");
+        const RawTable journal = readRaw(folder + "/STAN1/SYSLOG.DBF");
+        const int bDocument = other(folder);
+        for (const QString& t : tables) afterOther[t] = readRaw(folder + "/DANE/" + t + ".DBF");
+        // What B wrote, and of it what A's journal names.
+        std::set<RecordKey> byOther, expectedNamed;
+        for (const QString& t : tables) {
+            const RawTable& was = afterStop[t];
+            const RawTable& is = afterOther[t];
+            for (std::size_t i = 0; i < is.records.size(); ++i)
+                if (ownPart(is, t, i) != ownPart(was, t, i)) byOther.insert({t, static_cast<int>(i) + 1});
+        }
+        for (std::size_t i = 1; i < journal.records.size(); ++i) {
+            const QByteArray code = text(journal, i, "CODE");
+            const RecordKey key{QString::fromLatin1(text(journal, i, "DB")), text(journal, i, "REC").toInt()};
+            if ((code == "NEW" || code == "REC") && byOther.count(key) != 0) expectedNamed.insert(key);
+        }
+
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1")) << where;
+        ASSERT_FALSE(boxes.empty()) << where;
+        EXPECT_TRUE(boxes.back().title.startsWith(trtext::rollbackDone)) << where;
+        EXPECT_EQ(namedIn(boxes.back().title), expectedNamed) << where << " " << boxes.back().title.toStdString();
+        EXPECT_EQ(withoutNewIds(restartHistory, lastSeedId), referenceHistory) << where;
+
+        std::map<QString, RawTable> now;
+        for (const QString& t : tables) now[t] = readRaw(folder + "/DANE/" + t + ".DBF");
+        for (const QString& t : {QStringLiteral("DOKUMENT"), QStringLiteral("TOW_DOK"), QStringLiteral("KASA")}) {
+            const RawTable seed = readRaw(seedFolder + "/DANE/" + t + ".DBF");
+            for (std::size_t i = 0; i < now[t].records.size(); ++i) {
+                const std::string at = where + " " + t.toStdString() + " " + std::to_string(i + 1);
+                if (byOther.count({t, static_cast<int>(i) + 1}) != 0)
+                    EXPECT_EQ(ownPart(now[t], t, i), ownPart(afterOther[t], t, i)) << at; // B's stands
+                else if (i < seed.records.size())
+                    EXPECT_EQ(ownPart(now[t], t, i), ownPart(seed, t, i)) << at; // as it was
+                else
+                    EXPECT_TRUE(now[t].records[i].startsWith('*') && now[t].records[i].mid(1).trimmed().isEmpty())
+                        << at; // A's, removed
+            }
+        }
+        // B's numbers stand, each once among the standing documents.
+        for (const QString& t : {QStringLiteral("DOKUMENT"), QStringLiteral("KASA")}) {
+            std::map<QByteArray, int> numbers;
+            for (std::size_t i = 0; i < now[t].records.size(); ++i)
+                if (!now[t].records[i].startsWith('*') && !text(now[t], i, "NUMER").isEmpty())
+                    ++numbers[text(now[t], i, "NUMER")];
+            for (const auto& [number, count] : numbers) EXPECT_EQ(count, 1) << where << " " << number.toStdString();
+        }
+        ASSERT_GT(bDocument, 0) << where;
+        EXPECT_EQ(now["DOKUMENT"].records.at(bDocument - 1), afterOther["DOKUMENT"].records.at(bDocument - 1)) << where;
+        // The stock: what the standing lines say, and as B's save alone left it.
+        const RawTable& lines = now["TOW_DOK"];
+        for (const std::int32_t goods : {ids::goodsA, ids::goodsB}) {
+            Money fromLines;
+            for (std::size_t i = 0; i < lines.records.size(); ++i) {
+                if (lines.records[i].startsWith('*') || text(lines, i, "IDT").toInt() != goods
+                    || text(lines, i, "IDM").toInt() != ids::magMain)
+                    continue;
+                const QByteArray pm = text(lines, i, "PM");
+                const Money qty = amountOf(text(lines, i, "ILOSC").toDouble());
+                if (pm == "+H") fromLines += qty;
+                if (pm == "-H") fromLines -= qty;
+            }
+            const auto stockRecord = [&](const RawTable& t) -> std::optional<std::size_t> {
+                for (std::size_t i = 0; i < t.records.size(); ++i)
+                    if (text(t, i, "IDT").toInt() == goods && text(t, i, "IDM").toInt() == ids::magMain) return i;
+                return std::nullopt;
+            };
+            const auto here = stockRecord(now["TOW_MAG"]);
+            const auto there = stockRecord(referenceStock);
+            ASSERT_TRUE(here && there) << where;
+            EXPECT_EQ(amountOf(text(now["TOW_MAG"], *here, "ILOSC").toDouble()), fromLines) << where << " " << goods;
+            for (const char* field : {"ILOSC", "DYSP"})
+                EXPECT_EQ(text(now["TOW_MAG"], *here, field), text(referenceStock, *there, field))
+                    << where << " " << goods << " " << field;
+        }
+        if (HasFailure()) break;
+    }
+}
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
 // the stock, the stock history and the lots agree with what the surviving documents say.

@@ -549,9 +549,22 @@ TEST_F(SaveHistoryTest, ASaleBeyondTheReceiptsLeavesABacklogThatTheNextReceiptCo
 }
 
 // A save that fails after some of its lines took from the receipt: the roll-back puts the
-// records back and recalculates the history and checkpoints of the goods.
+// records back and recalculates the history and checkpoints of the goods, while the save's
+// sections are still held (no other workstation saves before it is undone).
 TEST_F(SaveHistoryTest, AFailedSaveIsRolledBackWithItsHistory)
 {
+    // The documents' section as the save took it, and as each record is undone: the same
+    // take (a section ended and taken again counts anew).
+    static std::int32_t savedUnder = 0;
+    static std::vector<std::int32_t> undoneUnder;
+    savedUnder = 0;
+    undoneUnder.clear();
+    registerProgram(
+        [](int16& code, int16&, int16&, int16& r) {
+            r = 0;
+            if (code == EVNT_JOURNAL_UNDO) undoneUnder.push_back((lockHeldMask & B4_DOK) ? b4_Counter(B4_DOK) : 0);
+        },
+        [] {});
     const QStringList before = historyValues();
     const Stock a0 = stockOf(ids::goodsA, ids::magMain);
     newDocument("W", ids::client);
@@ -561,6 +574,7 @@ TEST_F(SaveHistoryTest, AFailedSaveIsRolledBackWithItsHistory)
     DokWindowHooks hooks;
     hooks.progress = [](const QString& text) {
         if (text.startsWith(trtext::linesProgress)) hTowPz = 0;
+        if (savedUnder == 0) savedUnder = b4_Counter(B4_DOK);
     };
     dok__setHooks(hooks);
     EXPECT_EQ(zap4Save(formOf(payTransfer), true), -1);
@@ -571,6 +585,10 @@ TEST_F(SaveHistoryTest, AFailedSaveIsRolledBackWithItsHistory)
     EXPECT_EQ(historyValues(), before);
     EXPECT_DOUBLE_EQ(number(hTowPz, lot, "ILESPRZ"), 0.0);
     EXPECT_EQ(checkpointStock(), amountOf(10));
+    ASSERT_GT(savedUnder, 0);
+    ASSERT_FALSE(undoneUnder.empty());
+    for (const std::int32_t counter : undoneUnder) EXPECT_EQ(counter, savedUnder);
+    EXPECT_EQ(lockHeldMask, 0);
 }
 
 } // namespace

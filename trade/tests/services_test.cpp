@@ -3,12 +3,11 @@
 // company's VAT-payer flag.
 
 #include "trade_fixture.h"
+#include "trade/tests/test_values.h"
 
 using namespace tradetest;
 
 namespace {
-
-Money m(const char* text) { return Money::fromText(QString::fromLatin1(text)).value(); }
 
 class Services : public TradeFixture {
 protected:

@@ -1,6 +1,7 @@
 // Stock per warehouse, blocks and kits on the seeded data set (kit 4 = 2 x A + 3 x B), with
 // other workstations in their own processes changing one stock record at once.
 #include "trade_fixture.h"
+#include "trade/tests/test_values.h"
 
 #include "trade/AP_DOKUMENT.h"
 #include "trade/T3_TM.h"
@@ -11,8 +12,6 @@ using namespace tradetest;
 using testsupport::PeerProcess;
 
 namespace {
-
-Money whole(int v) { return Money::fromWhole(v); }
 
 class Stock : public TradeFixture {
 protected:

@@ -40,23 +40,6 @@ protected:
     forms::MaskEdBox* editor() { return window->get<forms::MaskEdBox>(QStringLiteral("TEdit"), 0); }
     forms::Control* frame() { return window->control(QStringLiteral("TEdBack"), 0); }
     QString undo() { return window->get<forms::Label>(QStringLiteral("TUndo"))->caption(); }
-    // The first character typed on the grid opens the editor; the rest go to the editor.
-    void typeInGrid(const QString& text)
-    {
-        driver->type(QStringLiteral("DTable"), 0, text.left(1));
-        typeHere(text.mid(1));
-    }
-    // Keys to whatever has the focus (the editor once it is open).
-    void press(Qt::Key k, Qt::KeyboardModifiers mods = {}) { driver->key(k, mods); }
-    void typeHere(const QString& text)
-    {
-        for (QChar ch : text) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr);
-            QTest::keyClick(w, ch.toLatin1());
-        }
-        forms::testing::processEvents();
-    }
 };
 
 TEST_F(EditorTest, OpeningTheEditor)

@@ -11,9 +11,17 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 
+#include "platform/forms/menu.h"
+
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 namespace viewstest {
+
+// A memory grid without the edit-state column, as the memory-grid tests open it.
+constexpr int kMemory = G4K_MEMORY | G4K_NO_EDIT_STATE;
 
 struct CellEdit {
     QString text;
@@ -135,6 +143,52 @@ protected:
     }
 
     void setFlags(int field, int flags) { dbFields[h][field].flags = std::int16_t(flags); }
+
+    // The first character typed on the grid opens the editor; the rest go to the editor.
+    void typeInGrid(const QString& text)
+    {
+        driver->type(QStringLiteral("DTable"), g()->index(), text.left(1));
+        typeHere(text.mid(1));
+    }
+    // Keys to whatever has the focus (the editor once it is open).
+    void press(Qt::Key k, Qt::KeyboardModifiers mods = {}) { driver->key(k, mods); }
+    void typeHere(const QString& text)
+    {
+        for (QChar ch : text) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, ch.toLatin1());
+        }
+        forms::testing::processEvents();
+    }
+
+    // A settings item "SM<C name>" of the window's menu "&Preferencje".
+    forms::Menu* settingsItem(const QString& name)
+    {
+        auto* top = window->get<forms::Menu>(QStringLiteral("mnuUstawienia"));
+        if (!top) {
+            top = window->add<forms::Menu>(QStringLiteral("mnuUstawienia"));
+            top->setCaption(QStringLiteral("&Preferencje"));
+        }
+        auto* item = window->add<forms::Menu>(QStringLiteral("mnu") + name, top);
+        item->setCaption(name);
+        item->setTag(QStringLiteral("SM<C %1>").arg(name));
+        fr7wireControl(*item);
+        return item;
+    }
+    // Chooses a menu item by its places: its menu on the menu bar, then the item on the
+    // menu that opens.
+    void chooseAtPlace(forms::Menu& item)
+    {
+        QMenuBar* bar = window->menuBar();
+        ASSERT_NE(bar, nullptr);
+        const QRect top = bar->actionGeometry(item.parentMenu()->action());
+        driver->clickAt(bar->mapTo(window->window(), top.center()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item.action()).center());
+        forms::testing::processEvents();
+    }
 
     std::vector<CellEdit> edits;
     std::unique_ptr<forms::testing::FormDriver> driver;

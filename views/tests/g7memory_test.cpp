@@ -17,7 +17,7 @@ namespace {
 using viewstest::docNumber;
 using viewstest::Peer;
 
-constexpr int kMemory = G4K_MEMORY | G4K_NO_EDIT_STATE;
+using viewstest::kMemory;
 
 class MemoryTest : public viewstest::EventsTest {
 protected:

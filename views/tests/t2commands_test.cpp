@@ -48,17 +48,6 @@ protected:
         forms::testing::processEvents();
     }
 
-    forms::Menu* settingsItem(const QString& name)
-    {
-        auto* top = window->get<forms::Menu>(QStringLiteral("mnuUstawienia"));
-        if (!top) top = window->add<forms::Menu>(QStringLiteral("mnuUstawienia"));
-        auto* item = window->add<forms::Menu>(QStringLiteral("mnu") + name, top);
-        item->setCaption(name);
-        item->setTag(QStringLiteral("SM<C %1>").arg(name));
-        fr7wireControl(*item);
-        return item;
-    }
-
     // The seek range on the number tag: its caption is the quick search's question.
     void declareSeekRange()
     {

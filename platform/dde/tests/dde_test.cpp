@@ -625,6 +625,109 @@ TEST_F(Dde, ClientThatNeverReadsItsAnswersIsDroppedAndTheOthersAreServed)
     EXPECT_EQ(server.finish(), 0);
 }
 
+// Writes all of data to a non-blocking socket, the event loop running while it is full;
+// false when the other end went away first.
+bool sendAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    bool gone = false;
+    spinUntil([&] {
+        while (done < data.size()) {
+            const ssize_t n
+                = ::send(fd, data.constData() + done, std::size_t(data.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            gone = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+            return gone;
+        }
+        return true;
+    });
+    return !gone && done == data.size();
+}
+
+TEST_F(Dde, UnfinishedFramesAreBoundedInBytesTimeAndConnections)
+{
+    const dde::Limits saved = dde::limits();
+    struct Restore {
+        dde::Limits l;
+        ~Restore() { dde::limits() = l; }
+    } restore{saved};
+    ServerTopic s(QStringLiteral("Serwer"), QStringLiteral("PlugT"));
+    s.addItem(QStringLiteral("Stan"), QStringLiteral("gotowy"));
+    QList<int> errors;
+    s.onLinkError = [&](int e) { errors << e; };
+    ASSERT_TRUE(s.open());
+    Status st;
+    auto connect = [&] {
+        const int fd = dde::net::connectPath(s.path(), &st);
+        EXPECT_GE(fd, 0);
+        return fd;
+    };
+    // A poke of 900 000 characters; the clients send its first 600 000 bytes.
+    const QByteArray poke
+        = dde::encodeFrame({dde::Kind::Poke, 1, {QStringLiteral("Stan"), QString(900000, QLatin1Char('p'))}});
+    const qsizetype part = 600000;
+
+    // Bytes: two unfinished frames are held, a third beyond the program's bytes is not
+    // (they leave room for one whole frame beside the other part).
+    dde::limits().unfinishedBytes = std::size_t(poke.size() + part);
+    const int c1 = connect(), c2 = connect(), c3 = connect();
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 3; }));
+    ASSERT_TRUE(sendAll(c1, poke.left(part)));
+    ASSERT_TRUE(sendAll(c2, poke.left(part)));
+    ASSERT_TRUE(spinUntil([&] { return dde::unfinishedBytes() == 2 * std::size_t(part); }));
+    sendAll(c3, poke.left(part));
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 2; }));
+    EXPECT_EQ(errors, QList<int>{int(Error::Busy)});
+    EXPECT_LE(dde::unfinishedBytes(), dde::limits().unfinishedBytes);
+    std::vector<dde::Frame> got = framesUntilEnd(c3);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, dde::Kind::Hello);
+    EXPECT_EQ(got[1].kind, dde::Kind::Fail);
+    EXPECT_EQ(got[1].field(0), QStringLiteral("303"));
+    ::close(c3);
+    // A frame finished is handled, and its bytes are free again.
+    ASSERT_TRUE(sendAll(c1, poke.mid(part)));
+    ASSERT_TRUE(spinUntil([&] { return s.item(QStringLiteral("Stan")).size() == 900000; }));
+    EXPECT_EQ(dde::unfinishedBytes(), std::size_t(part));
+    ::close(c2);
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 1 && dde::unfinishedBytes() == 0; }));
+
+    // Time: a frame that does not arrive whole in time ends its connection.
+    dde::limits().frameMs = 200;
+    const int c4 = connect();
+    ASSERT_TRUE(sendAll(c4, poke.left(1000)));
+    got = framesUntilEnd(c4);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].kind, dde::Kind::Fail);
+    EXPECT_EQ(got[1].field(0), QStringLiteral("290"));
+    ::close(c4);
+    EXPECT_EQ(errors, (QList<int>{int(Error::Busy), int(Error::BadData)}));
+
+    // Connections: one beyond the number is refused, with the reason, and a link finds
+    // the server busy until a connection goes.
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 1; }));
+    dde::limits().connections = 2;
+    const int c5 = connect();
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 2; }));
+    const int c6 = connect();
+    got = framesUntilEnd(c6);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, dde::Kind::Fail);
+    EXPECT_EQ(got[0].field(0), QStringLiteral("303"));
+    ::close(c6);
+    Watched a(QStringLiteral("Serwer|PlugT"), QStringLiteral("Stan"));
+    EXPECT_EQ(a.link.setLinkMode(2).error, Error::Busy);
+    ::close(c5);
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 1; }));
+    ASSERT_TRUE(a.link.setLinkMode(2));
+    ASSERT_TRUE(a.link.linkRequest());
+    EXPECT_EQ(a.link.value().size(), 900000);
+    ::close(c1);
+}
+
 TEST_F(Dde, ServerThatDropsTheConversationGivesItsReasonAsTheLinkError)
 {
     // A hand-made server that greets, then drops the client as flooded.

@@ -161,7 +161,19 @@ protected:
             code4errorCode(c, 0);
             d4tagSelect(d, nullptr);
         }
-        if (k.where == Seen::walk || k.where == Seen::check) { EXPECT_EQ(k.code, d4check(d)) << k.what; }
+        if (k.where == Seen::walk || k.where == Seen::check) {
+            // Every seek finds its record or reports the damage, never a key missing.
+            d4tagSelect(d, d4tag(d, "TID"));
+            for (int r = 1; r <= kRecords; ++r) {
+                char id[16];
+                std::snprintf(id, sizeof id, "R%05d", r);
+                int rc = d4seek(d, id);
+                EXPECT_TRUE(rc == k.code || (rc == 0 && d4recNo(d) == r)) << k.what << " seek " << id << " " << rc;
+                code4errorCode(c, 0);
+            }
+            d4tagSelect(d, nullptr);
+            EXPECT_EQ(k.code, d4check(d)) << k.what;
+        }
         if (k.where == Seen::memo) {
             ASSERT_EQ(0, d4go(d, 1));
             code4errorCode(c, 0);
@@ -204,6 +216,14 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
          Seen::openTable, engine::e4data},
         {"header length below one field", ".DBF", [](Bytes& b) { b.putLe16(dbf::kHeaderLen, 32); }, Seen::openTable,
          engine::e4data},
+        {"header length a descriptor short", ".DBF",
+         [&](Bytes& b) { b.putLe16(dbf::kHeaderLen, headerLen - dbf::kFieldSize); }, Seen::openTable, engine::e4data},
+        {"header length a record too long", ".DBF", [&](Bytes& b) { b.putLe16(dbf::kHeaderLen, headerLen + recLen); },
+         Seen::openTable, engine::e4data},
+        {"header length past the file", ".DBF", [](Bytes& b) { b.putLe16(dbf::kHeaderLen, 0xFFFF); }, Seen::openTable,
+         engine::e4data},
+        {"first record's deletion mark neither blank nor star", ".DBF", [&](Bytes& b) { *b.at(headerLen) = 'R'; },
+         Seen::openTable, engine::e4data},
         {"record length off the fields", ".DBF", [&](Bytes& b) { b.putLe16(dbf::kRecordLen, recLen + 1); },
          Seen::openTable, engine::e4data},
         {"count beyond the file", ".DBF", [](Bytes& b) { b.putLe32(dbf::kCount, kRecords + 2); }, Seen::openTable,

@@ -478,6 +478,96 @@ TEST_F(Index, RebuildSortsWritesBottomUpAndStaysUsable)
     d4close(d);
 }
 
+// The rebuild's sort on keys that are hard for it: one key for every record, keys alike
+// but for their last byte, Polish letters (bytes above 127) among plain ones and blanks,
+// groups of equal keys of sizes on both sides of the longest run it sorts by comparison
+// (64), numbers of both signs, the longest key, a unique tag over scattered duplicates,
+// tags of no entry and of one. Each tag agrees with the table (keys in byte order,
+// records in their order among equal keys) when made and when rebuilt, and the outside
+// reader lists the Polish tag as we walk it: a key that ends in blanks after one that
+// shares its first bytes reads back whole.
+TEST_F(Index, TheRebuildOrdersKeysThatAreHardToSort)
+{
+    const FIELD4INFO f[]
+        = {{"SAME", 'C', 12, 0, 0}, {"TAIL", 'C', 30, 0, 0},  {"PL", 'C', 6, 0, 0}, {"GRP", 'C', 5, 0, 0},
+           {"NUM", 'N', 12, 3, 0},  {"LONG", 'C', 240, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO t[] = {{"TSAME", "SAME", nullptr, 0, 0},      {"TTAIL", "TAIL", nullptr, 0, 0},
+                          {"TPL", "PL", nullptr, 0, 0},          {"TGRP", "GRP", nullptr, 0, 0},
+                          {"TNUM", "NUM", nullptr, 0, 0},        {"TLONG", "LONG", nullptr, 0, 0},
+                          {"TUNIQ", "GRP", nullptr, 1, 0},       {"TNONE", "GRP", "NUM > 1000000", 0, 0},
+                          {"TONE", "GRP", "RECNO() = 77", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = d4create(c, base("TRUDNE").c_str(), f, nullptr);
+    ASSERT_NE(nullptr, d);
+    std::mt19937 rng(5);
+    // Groups of equal GRP keys of these sizes, their records scattered over the table.
+    const int sizes[] = {1, 2, 63, 64, 65, 66, 100, 129, 300, 1, 1};
+    std::vector<int> groupOf;
+    for (int g = 0; g < 40; ++g)
+        for (int k = 0; k < sizes[g % std::size(sizes)]; ++k) groupOf.push_back(g);
+    std::shuffle(groupOf.begin(), groupOf.end(), rng);
+    const long n = static_cast<long>(groupOf.size());
+    const char letters[] = "a\xB9"
+                           "b\x9C\xBF"
+                           "Z\xA5\x8C "; // a ą b ś ż Z Ą Ś and a blank
+    for (long i = 0; i < n; ++i) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        f4assign(d4fieldJVB(d, 1), "ten sam");
+        std::string tail(29, 'w');
+        tail += "AbZ 9"[rng() % 5];
+        f4assign(d4fieldJVB(d, 2), tail.c_str());
+        std::string pl;
+        for (unsigned k = rng() % 7; k > 0; --k) pl += letters[rng() % (sizeof letters - 1)];
+        f4assignNVB(d4fieldJVB(d, 3), pl.data(), static_cast<int>(pl.size()));
+        f4assign(d4fieldJVB(d, 4), ("G" + std::to_string(groupOf[static_cast<std::size_t>(i)])).c_str());
+        f4assignDouble(d4fieldJVB(d, 5), static_cast<double>((i * 7919) % 2001 - 1000) / 8.0);
+        std::string lng(240, 'q');
+        for (std::size_t k = 230; k < 240; ++k) lng[k] = "qr"[rng() % 2];
+        f4assign(d4fieldJVB(d, 6), lng.c_str());
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_NE(nullptr, i4create(d, nullptr, t));
+    EXPECT_EQ(240, d4tag(d, "TLONG")->keyLen());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "made" : "rebuilt");
+        if (round == 1) { ASSERT_EQ(0, d4reindex(d)); }
+        EXPECT_EQ(0, d4check(d));
+        const auto same = walk(d, "TSAME");
+        ASSERT_EQ(static_cast<std::size_t>(n), same.size());
+        for (long i = 0; i < n; ++i) EXPECT_EQ(i + 1, same[static_cast<std::size_t>(i)].second);
+        const auto uniq = walk(d, "TUNIQ");
+        ASSERT_EQ(40u, uniq.size());
+        for (const auto& [key, rec] : uniq) {
+            const int g = std::stoi(key.substr(1));
+            const auto first = std::find(groupOf.begin(), groupOf.end(), g) - groupOf.begin();
+            EXPECT_EQ(first + 1, rec) << key;
+        }
+        EXPECT_TRUE(walk(d, "TNONE").empty());
+        const auto one = walk(d, "TONE");
+        ASSERT_EQ(1u, one.size());
+        EXPECT_EQ(77, one[0].second);
+    }
+    const auto pl = walk(d, "TPL");
+    d4close(d);
+    const char* script = R"PL(
+use strict; use XBase::Index;
+my $i = XBase::Index->new($ARGV[0], 'tag' => 'TPL', 'type' => 'C') or die XBase::Index->errstr;
+$i->prepare_select;
+binmode STDOUT;
+while (my ($key, $rec) = $i->fetch) { print "$key\t$rec\n"; }
+)PL";
+    int st = 0;
+    const std::string out = run({"/usr/bin/perl", "-e", script, base("TRUDNE.CDX")}, &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out.substr(0, 200);
+    std::string expected;
+    for (auto [key, rec] : pl) {
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        expected += key + "\t" + std::to_string(rec) + "\n";
+    }
+    EXPECT_EQ(expected, out);
+}
+
 // A leaf page changed in place holds what the whole encoding of the same entries holds,
 // byte for byte where the record numbers keep the page's widths.
 TEST(LeafPage, AnEntryPutInPlaceMatchesTheWholeEncoding)
@@ -664,6 +754,7 @@ TEST_F(Index, PerlXBaseListsEveryTagInOurOrder)
     for (int i = 0; i < 2500; ++i) {
         ASSERT_EQ(0, d4appendStartVB(d, 0));
         d4blank(d);
+        d4recall(d);
         char id[8], date[9];
         std::snprintf(id, sizeof id, "%07u", static_cast<unsigned>(rng() % 100000));
         std::snprintf(date, sizeof date, "%04u%02u%02u", static_cast<unsigned>(2000 + rng() % 20),

@@ -1,7 +1,9 @@
 // Outside readers agree with the engine: python3-dbfread and the Perl XBase module read
-// the tables we write, and we read a FoxPro table with memos written by python3-dbf.
+// the tables we write, we read a FoxPro table with memos written by python3-dbf, and a
+// table laid out as Clipper-family engines write it (padding after the header).
 
 #include "platform/engine/c4.h"
+#include "platform/engine/file.h"
 #include "platform/text/cp1250.h"
 
 #include "test_util.h"
@@ -122,11 +124,13 @@ const FIELD4INFO kFields[] = {{"ID", 'C', 7, 0, 0},     {"NAZWA", 'C', 40, 0, 0}
                               {"ILOSC", 'N', 10, 3, 0}, {"DATA", 'D', 8, 0, 0},   {"AKTYWNY", 'L', 1, 0, 0},
                               {"OPIS", 'M', 10, 0, 0},  {"OBRAZ", 'G', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
 
-void writeTable(CODE4* c, const std::string& base)
+const TAG4INFO kTags[] = {{"TID", "ID", nullptr, 0, 0},
+                          {"TNAZWA", "UPPER(NAZWA)", ".NOT. DELETED()", 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+void appendRows(DATA4* d, const std::vector<Row>& rs)
 {
-    DATA4* d = d4create(c, base.c_str(), kFields, nullptr);
-    ASSERT_NE(nullptr, d);
-    for (const Row& r : rows()) {
+    for (const Row& r : rs) {
         ASSERT_EQ(0, d4appendStartVB(d, 0));
         d4blank(d);
         d4recall(d);
@@ -141,7 +145,29 @@ void writeTable(CODE4* c, const std::string& base)
         if (r.deleted) d4delete(d);
         ASSERT_EQ(0, d4append(d));
     }
+}
+
+void writeTable(CODE4* c, const std::string& base, const TAG4INFO* tags = nullptr)
+{
+    DATA4* d = d4create(c, base.c_str(), kFields, tags);
+    ASSERT_NE(nullptr, d);
+    appendRows(d, rows());
     ASSERT_EQ(0, d4close(d));
+}
+
+// The generator of Clipper-family tables: a table of ours with its memos and structural
+// index takes that engine's header layout, the descriptors' terminator followed by
+// padding (a 0x00 where Clipper writes it) up to a header length that many bytes longer.
+// The memo and index files stay as they are: they hold block and record numbers, not
+// offsets in the table.
+void padHeader(const std::string& path, int padding)
+{
+    std::string b = readFile(path);
+    auto* h = reinterpret_cast<unsigned char*>(b.data());
+    const int len = engine::le16(h + 8);
+    b.insert(static_cast<std::size_t>(len), static_cast<std::size_t>(padding), '\0');
+    engine::putLe16(reinterpret_cast<unsigned char*>(b.data()) + 8, static_cast<uint16_t>(len + padding));
+    writeFile(path, b);
 }
 
 const char* kDbfread = R"PY(
@@ -273,4 +299,76 @@ r = t[3]; print(r.name.strip(), r.opis.strip(), len(t))
     out = run({"/usr/bin/python3", "-c", check, dir.file("PYT.dbf")}, &st);
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
     EXPECT_EQ("czwarty dopisane 4\n", out);
+}
+
+TEST_F(Interop, ATableWithPaddingAfterItsHeaderReadsTakesAppendsAndKeepsItsIndex)
+{
+    const std::vector<Row> added = {
+        {"0000005", cp("Dopisany – śliwka"), 7.25, 3, "20250102", 'T', cp("nowa notatka ęą"), blob(700), false},
+        {"0000006", cp("Usunięty"), 1, 1, "", 'F', "", blob(70), true},
+    };
+    std::vector<Row> all = rows();
+    all.insert(all.end(), added.begin(), added.end());
+    auto text = [](DATA4* d, int n) {
+        FIELD4* f = d4fieldJVB(d, n);
+        return rtrim(std::string(f4ptr(f), static_cast<std::size_t>(f4len(f))));
+    };
+    auto memo = [](DATA4* d, int n) {
+        FIELD4* f = d4fieldJVB(d, n);
+        return std::string(f4memoPtr(f), f4memoLenVB(f));
+    };
+    // Every record read where the header length puts it, and found through the index.
+    auto expectRows = [&](DATA4* d, const std::vector<Row>& rs, int padding) {
+        ASSERT_EQ(static_cast<long>(rs.size()), d4recCountDo(d)) << padding;
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            const Row& r = rs[i];
+            ASSERT_EQ(0, d4go(d, static_cast<long>(i + 1))) << padding;
+            EXPECT_EQ(rtrim(r.id), text(d, 1)) << padding << " " << i;
+            EXPECT_EQ(rtrim(r.name), text(d, 2)) << padding << " " << i;
+            EXPECT_DOUBLE_EQ(r.price, f4double(d4fieldJVB(d, 3))) << padding << " " << i;
+            EXPECT_EQ(r.date, text(d, 5)) << padding << " " << i;
+            EXPECT_EQ(r.memo, memo(d, 7)) << padding << " " << i;
+            EXPECT_EQ(r.bin, memo(d, 8)) << padding << " " << i;
+            EXPECT_EQ(r.deleted ? 1 : 0, d4deleted(d)) << padding << " " << i;
+        }
+        d4tagSelect(d, d4tag(d, "TID"));
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            EXPECT_EQ(0, d4seek(d, rs[i].id.c_str())) << padding << " " << rs[i].id;
+            EXPECT_EQ(static_cast<long>(i + 1), d4recNo(d)) << padding << " " << rs[i].id;
+        }
+        d4tagSelect(d, nullptr);
+        EXPECT_EQ(0, d4check(d)) << padding;
+    };
+    // One byte (Clipper), the size of the Visual FoxPro backlink area, and more.
+    for (int padding : {1, 263, 600}) {
+        const std::string base = dir.file("CLIP" + std::to_string(padding));
+        writeTable(c, base, kTags);
+        const long written = fileSize(base + ".DBF");
+        padHeader(base + ".DBF", padding);
+        DATA4* d = d4open(c, base.c_str());
+        ASSERT_NE(nullptr, d) << padding << " " << code4errorCode(c, 0);
+        ASSERT_NE(nullptr, d4tag(d, "TNAZWA")) << padding; // the structural index came with it
+        expectRows(d, rows(), padding);
+        appendRows(d, added);
+        ASSERT_EQ(0, d4close(d));
+
+        d = d4open(c, base.c_str());
+        ASSERT_NE(nullptr, d) << padding << " " << code4errorCode(c, 0);
+        expectRows(d, all, padding);
+        ASSERT_EQ(0, d4close(d));
+        // The header kept its padding; the appended records stand where others read them.
+        const std::string bytes = readFile(base + ".DBF");
+        const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+        const int recLen = engine::le16(h + 10);
+        const int headerLen = engine::le16(h + 8);
+        EXPECT_EQ(written + padding + 2 * recLen, static_cast<long>(bytes.size())) << padding;
+        EXPECT_EQ('\r', bytes[static_cast<std::size_t>(headerLen - padding - 1)]) << padding;
+        EXPECT_EQ(std::string(static_cast<std::size_t>(padding), '\0'),
+                  bytes.substr(static_cast<std::size_t>(headerLen - padding), static_cast<std::size_t>(padding)))
+            << padding;
+        int st = 0;
+        std::string out = run({"/usr/bin/python3", "-c", kDbfread, base + ".DBF"}, &st);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+        EXPECT_EQ(expected(all), out) << padding;
+    }
 }

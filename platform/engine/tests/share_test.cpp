@@ -4,6 +4,7 @@
 #include "platform/engine/c4.h"
 #include "platform/engine/file.h"
 #include "platform/engine/index.h"
+#include "platform/engine/lock.h"
 
 #include "platform/testsupport/peer.h"
 #include "test_util.h"
@@ -18,9 +19,15 @@
 #include <cstdlib>
 #include <thread>
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace enginetest;
@@ -107,6 +114,48 @@ uint32_t tagRoot(const std::string& cdxPath, const std::string& tag)
         if (name == tag && list.recs[i] + 4 <= file.size()) return engine::le32(bytes + list.recs[i]);
     }
     return 0;
+}
+
+// Whether another open holds the byte at start of the file open as fd.
+bool heldByAnother(int fd, int64_t start)
+{
+    struct flock fl { };
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// The lock requests that wait for the byte at start of the file (the kernel's list).
+int waitersFor(const std::string& path, int64_t start)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    std::ifstream in("/proc/locks");
+    const std::string ino = ":" + std::to_string(st.st_ino) + " ";
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" -> ") == std::string::npos || line.find(ino) == std::string::npos) continue;
+        std::istringstream words(line.substr(line.find(ino) + ino.size()));
+        long long from = -1;
+        words >> from;
+        if (from == start) ++n;
+    }
+    return n;
+}
+
+// Waits (a millisecond at a time, ten seconds at most) until done() holds.
+template <class Done> bool waitFor(Done done)
+{
+    for (int i = 0; i < 10000; ++i) {
+        if (done()) return true;
+        struct timespec ts {
+            0, 1000000L
+        };
+        ::nanosleep(&ts, nullptr);
+    }
+    return done();
 }
 
 } // namespace
@@ -359,6 +408,77 @@ TEST_F(Share, SeeksFindEveryRecordAnotherWorkstationHasAppended)
     }
     EXPECT_EQ(0, d4check(d));
     EXPECT_EQ(0, a.ask("check"));
+}
+
+TEST_F(Share, OpensWhileOtherWorkstationsAppendNeverReadAsDamage)
+{
+    Peer p[2];
+    for (Peer& x : p) openPeer(x);
+    for (int i = 0; i < 2; ++i) p[i].send("append 1500 O" + std::to_string(i));
+    // A third workstation opens the table and its index again and again meanwhile.
+    CODE4* other = d4init_v();
+    code4autoOpen(other, 0);
+    std::set<long> counts;
+    for (long count = d4recCountDo(d); count < 3005; count = d4recCountDo(d)) {
+        DATA4* o = d4open(other, base.c_str());
+        ASSERT_NE(nullptr, o) << code4errorCode(other, 0) << " at " << count;
+        EXPECT_NE(nullptr, i4open(o, base.c_str())) << code4errorCode(other, 0) << " at " << count;
+        counts.insert(d4recCountDo(o));
+        d4close(o);
+    }
+    for (Peer& x : p) EXPECT_EQ(0, x.answer());
+    EXPECT_GT(counts.size(), 2u); // the opens saw the appends go on
+    code4initUndo(other);
+    EXPECT_EQ(0, d4check(d));
+}
+
+TEST_F(Share, AnAppendThatWaitsForTheIndexHasItBeforeOtherChanges)
+{
+    const std::string cdx = base + ".CDX";
+    const int fd = d->indexes().front()->file().fd();
+    // Another workstation's append that finds the index taken says that it waits, and
+    // stops saying so once it has had it.
+    ASSERT_EQ(0, engine::ofdLock(fd, engine::kLockIndex, 1, true));
+    Peer a;
+    openPeer(a);
+    a.send("append 1 Q");
+    EXPECT_TRUE(waitFor([&] { return heldByAnother(fd, engine::kIndexAppendWaits); }));
+    engine::ofdUnlock(fd, engine::kLockIndex, 1);
+    EXPECT_EQ(0, a.answer());
+    EXPECT_FALSE(heldByAnother(fd, engine::kIndexAppendWaits));
+    EXPECT_EQ(6, d4recCountDo(d));
+
+    // While an append waits (this workstation stands in for it, the index free for a
+    // moment), a change of a third workstation leaves the index to it: the append takes
+    // the index at once, and the change has it only after the append.
+    engine::DiskFile mark;
+    ASSERT_TRUE(mark.open(cdx, O_RDWR));
+    ASSERT_EQ(0, engine::ofdLock(mark.fd(), engine::kIndexAppendWaits, 1, true));
+    int done[2];
+    ASSERT_EQ(0, ::pipe(done));
+    const pid_t change = ::fork();
+    if (change == 0) {
+        engine::DiskFile index;
+        const bool ok = index.open(cdx, O_RDWR) && engine::waitIndexLock(index.fd(), false) == 0;
+        const char c = ok ? 'U' : '!';
+        const bool told = ::write(done[1], &c, 1) == 1;
+        engine::ofdUnlock(index.fd(), engine::kLockIndex, 1);
+        ::_exit(ok && told ? 0 : 1);
+    }
+    ::close(done[1]);
+    EXPECT_TRUE(waitFor([&] { return waitersFor(cdx, engine::kIndexAppendWaits) >= 1; }));
+    EXPECT_EQ(0, engine::ofdLock(fd, engine::kLockIndex, 1, true)); // the append's turn
+    engine::ofdUnlock(mark.fd(), engine::kIndexAppendWaits, 1);
+    EXPECT_TRUE(waitFor([&] { return waitersFor(cdx, engine::kLockIndex) >= 1; }));
+    engine::ofdUnlock(fd, engine::kLockIndex, 1);
+    char c = 0;
+    EXPECT_EQ(1, ::read(done[0], &c, 1));
+    EXPECT_EQ('U', c);
+    ::close(done[0]);
+    int st = 0;
+    ::waitpid(change, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(0, d4check(d));
 }
 
 TEST_F(Share, MemosAppendedByTwoWorkstationsDoNotOverlap)

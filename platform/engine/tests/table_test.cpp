@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -494,6 +496,104 @@ TEST_F(Engine, AFlushSyncsOnlyTheFilesWrittenSinceTheLastOne)
     EXPECT_EQ(before, engine::fileSyncCount());
     ASSERT_EQ(0, d4go(d, 1));
     EXPECT_EQ("1234567", fieldText(d, 1));
+    d4close(d);
+}
+
+// A save of many tables leaves their syncs for later: its files, wherever they were
+// flushed, go to the device in one sync of the file system they lie on.
+TEST_F(Engine, FlushesLeftForLaterGoToTheDeviceInOneSync)
+{
+    code4fileFlush(c, 2);
+    std::vector<DATA4*> tables;
+    for (const char* name : {"SA", "SB", "SC"}) {
+        DATA4* d = d4create(c, base(name).c_str(), kAllTypes, nullptr);
+        ASSERT_NE(nullptr, d);
+        tables.push_back(d);
+    }
+    ASSERT_EQ(0, code4syncNoted(c)); // what the creates wrote
+    long before = engine::fileSyncCount();
+    for (DATA4* d : tables) {
+        fill(d, sampleRows()[0]);
+        EXPECT_EQ(0, d4flush(d));
+    }
+    EXPECT_EQ(before, engine::fileSyncCount()); // noted only
+    EXPECT_EQ(0, code4syncNoted(c));
+    EXPECT_EQ(before + 1, engine::fileSyncCount());
+    // Synced by it: a flush that syncs at once finds nothing left to sync.
+    code4fileFlush(c, 1);
+    for (DATA4* d : tables) EXPECT_EQ(0, d4flush(d));
+    EXPECT_EQ(before + 1, engine::fileSyncCount());
+    // A noted table that closes first is synced as it closes; nothing is left for later.
+    code4fileFlush(c, 2);
+    ASSERT_EQ(0, d4go(tables[0], 1));
+    f4assign(d4fieldJVB(tables[0], 1), "7654321");
+    EXPECT_EQ(0, d4flush(tables[0]));
+    before = engine::fileSyncCount();
+    d4close(tables[0]);
+    EXPECT_EQ(before + 1, engine::fileSyncCount());
+    EXPECT_EQ(0, code4syncNoted(c));
+    EXPECT_EQ(before + 1, engine::fileSyncCount());
+    d4close(tables[1]);
+    d4close(tables[2]);
+}
+
+// The observer of the record writes hears of each write before its bytes reach the file,
+// an append with the number it takes; a refusal writes nothing.
+TEST_F(Engine, TheWriteObserverHearsOfEachWriteFirstAndCanRefuseIt)
+{
+    DATA4* d = d4create(c, base("OB").c_str(), kAllTypes, nullptr);
+    ASSERT_NE(nullptr, d);
+    fill(d, sampleRows()[0]);
+    ASSERT_EQ(0, d4flush(d));
+    struct Heard {
+        std::vector<std::pair<long, bool>> writes;
+        std::vector<std::string> onDisk; // the record's first field on disk as it was told
+        std::string path;
+        bool refuse = false;
+    } heard;
+    heard.path = d->path();
+    code4writeObserver(
+        c,
+        [](void* ctx, engine::Table& t, long rec, const char* image, bool append) {
+            auto* h = static_cast<Heard*>(ctx);
+            h->writes.emplace_back(rec, append);
+            EXPECT_EQ(std::string(image + 1, 7), std::string(t.record() + 1, 7));
+            std::ifstream f(h->path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            const auto at = static_cast<std::size_t>(t.recWidth()) * static_cast<std::size_t>(rec - 1) + 1;
+            const std::size_t header = bytes.size() >= 10
+                ? static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8
+                : 0;
+            h->onDisk.push_back(bytes.size() >= header + at + 7 ? bytes.substr(header + at, 7) : std::string());
+            return h->refuse ? engine::e4write : 0;
+        },
+        &heard);
+    struct Unobserve {
+        CODE4* c;
+        ~Unobserve() { code4writeObserver(c, nullptr, nullptr); }
+    } unobserve{c};
+    ASSERT_EQ(0, d4go(d, 1));
+    f4assign(d4fieldJVB(d, 1), "1111111");
+    EXPECT_EQ(0, d4flush(d));
+    fill(d, sampleRows()[1]);
+    ASSERT_EQ((std::vector<std::pair<long, bool>>{{1, false}, {2, true}}), heard.writes);
+    EXPECT_EQ(sampleRows()[0].id, heard.onDisk[0]); // the old bytes still there
+    EXPECT_EQ("", heard.onDisk[1]); // not appended yet
+    heard.refuse = true;
+    ASSERT_EQ(0, d4go(d, 1));
+    f4assign(d4fieldJVB(d, 1), "2222222");
+    EXPECT_LT(d4flush(d), 0);
+    d4changedVB(d, 0); // the refused change given up
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    EXPECT_LT(d4append(d), 0);
+    code4writeObserver(c, nullptr, nullptr);
+    code4errorCode(c, 0);
+    EXPECT_EQ(2, d4recCountDo(d));
+    d4close(d);
+    d = d4open(c, base("OB").c_str());
+    ASSERT_NE(nullptr, d);
+    ASSERT_EQ(0, d4go(d, 1));
+    EXPECT_EQ("1111111", fieldText(d, 1));
     d4close(d);
 }
 

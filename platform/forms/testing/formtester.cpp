@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <cmath>
 #include <stdexcept>
 
 namespace forms::testing {
@@ -332,6 +334,44 @@ void FormDriver::clickItem(const QString& name, int index, int row)
     if (!list || !list->item(row)) throw std::runtime_error("no list item to click");
     const QRect r = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    processEvents();
+}
+
+QPoint FormDriver::placeOf(const QString& name, int index, QPoint inControl) const
+{
+    QWidget* w = mouseTarget(control(name, index));
+    if (!w) throw std::runtime_error("control " + name.toStdString() + " has no widget");
+    if (inControl.x() < 0) inControl = w->rect().center();
+    return w->mapTo(form_->window(), inControl);
+}
+
+namespace {
+// The widget at a place of the window and the place in its own pixels.
+QWidget* widgetAt(QWidget* window, QPoint place, QPoint& local)
+{
+    QWidget* w = window->childAt(place);
+    if (!w) w = window;
+    local = w->mapFrom(window, place);
+    return w;
+}
+} // namespace
+
+void FormDriver::clickAt(QPoint place, Qt::MouseButton button)
+{
+    QPoint local;
+    QWidget* w = widgetAt(form_->window(), place, local);
+    QTest::mouseClick(w, button, Qt::NoModifier, local);
+    processEvents();
+}
+
+void FormDriver::wheelAt(QPoint place, double notches)
+{
+    QPoint local;
+    QWidget* w = widgetAt(form_->window(), place, local);
+    QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), QPoint(0, int(std::lround(120 * notches))),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Sent through the application, which passes a wheel the widget leaves to its parents.
+    QApplication::sendEvent(w, &e);
     processEvents();
 }
 

@@ -95,6 +95,16 @@ public:
     void dblClick(const QString& name, int index = -1, QPoint pos = QPoint(-1, -1));
     // Clicks item row of a list box.
     void clickItem(const QString& name, int index, int row);
+
+    // Places of the window, in pixels of its top-level widget, and what a person does
+    // there: the widget that lies at the place (the topmost visible one) gets the event,
+    // as it would from the pointer.
+    // The place of a point inside a control (pixels of its widget; its centre by default).
+    QPoint placeOf(const QString& name, int index = -1, QPoint inControl = QPoint(-1, -1)) const;
+    void clickAt(QPoint place, Qt::MouseButton button = Qt::LeftButton);
+    // Turns the mouse wheel at the place by notches (positive: away from the user; a
+    // touchpad turns by parts of one).
+    void wheelAt(QPoint place, double notches);
     // Asks the window to close as its close button does.
     void closeWindow();
     QString screenshot(const QString& baseName) { return saveScreenshot(*form_, baseName); }

@@ -463,3 +463,40 @@ TEST_F(FormsTest, GridRepaintCanBeCancelledForcedAndSuppressed)
     EXPECT_EQ(count.paints, 3);
     g->widget()->removeEventFilter(&count);
 }
+
+TEST_F(FormsTest, TheWheelScrollsGridsAndListsAtTheirPlace)
+{
+    GridForm f(30, 10);
+    Grid* g = f.g;
+    auto* list = f.add<ListBox>(QStringLiteral("Lista"));
+    list->move(4800, 120, 1800, 1500);
+    for (int i = 1; i <= 60; ++i) list->addItem(QStringLiteral("pozycja %1").arg(i));
+    f.show();
+    forms::testing::settle();
+    FormDriver d(f);
+    const QPoint onGrid = d.placeOf(QStringLiteral("DTable"), 1, cellCentre(*g, 3, 1));
+    const QPoint onList = d.placeOf(QStringLiteral("Lista"));
+
+    // Towards the user: three rows a notch, and back; the list shows later items.
+    d.wheelAt(onGrid, -1);
+    EXPECT_EQ(g->topRow(), 4);
+    d.wheelAt(onGrid, 1);
+    EXPECT_EQ(g->topRow(), 1);
+    d.wheelAt(onList, -1);
+    EXPECT_GT(list->topIndex(), 0);
+    // A touchpad's half notches add up to one.
+    d.wheelAt(onGrid, -0.5);
+    EXPECT_EQ(g->topRow(), 1);
+    d.wheelAt(onGrid, -0.5);
+    EXPECT_EQ(g->topRow(), 4);
+
+    // A handler that scrolls the grid itself takes the turn from the grid.
+    std::vector<int> turns;
+    g->onWheel = [&turns](int notches) {
+        turns.push_back(notches);
+        return true;
+    };
+    d.wheelAt(onGrid, -2);
+    EXPECT_EQ(turns, std::vector<int>{-2});
+    EXPECT_EQ(g->topRow(), 4);
+}

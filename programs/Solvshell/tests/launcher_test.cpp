@@ -16,6 +16,7 @@
 #include "programs/Solvshell/PassFrm.h"
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"
+#include "programs/Solvshell/tests/shell_files.h"
 #include "programs/Solvshell/dm7menus.h"
 
 #include "ui/FBmpFrm.h"
@@ -55,30 +56,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-bool placeProgram(const QString& from, const QString& to)
-{
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    return QFile::copy(from, to) && QFile(to).setPermissions(QFile(from).permissions());
-}
-
-QStringList logLines(const QString& path)
-{
-    return QString::fromUtf8(bytesOf(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // Runs events until cond holds (60 s at most); whether it holds.
 bool waitUntil(const std::function<bool()>& cond)

@@ -13,6 +13,7 @@
 #include "programs/Solvshell/PassFrm.h"
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"
+#include "programs/Solvshell/tests/shell_files.h"
 
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
@@ -44,34 +45,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Puts a program into a folder under another name: a hard link (the folder stands beside
-// the build's binaries), a copy when linking is refused.
-bool placeProgram(const QString& from, const QString& to)
-{
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    return QFile::copy(from, to) && QFile(to).setPermissions(QFile(from).permissions());
-}
-
-QStringList logLines(const QString& path)
-{
-    QString t = QString::fromUtf8(bytesOf(path));
-    QStringList l = t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return l;
-}
 
 // Waits (events running) until the stub's log holds n lines; its lines.
 QStringList waitForLog(const QString& path, int n)

@@ -3,6 +3,8 @@
 
 #include "report/model/mem_file.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 // Opens the protected block operations to the tests.
 class Image : public CVQMemFile {

@@ -4,6 +4,8 @@
 #include "report/model/records.h"
 #include "report/model/text_cell.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,12 +13,6 @@
 #include <string>
 
 namespace {
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 char* block(const char* bytes, std::size_t n)
 {

@@ -5,6 +5,8 @@
 #include "report/model/mem_file.h"
 #include "report/model/report.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,12 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 using Bytes = std::vector<unsigned char>;
 

@@ -3,6 +3,8 @@
 
 #include "report/model/report.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 // A little-endian byte builder for legacy images.
 class Legacy {

@@ -3,18 +3,14 @@
 
 #include "report/model/report.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 CXTextCell cellOfGroup(int group, std::uint32_t tabArea = 0, int logic = 8)
 {

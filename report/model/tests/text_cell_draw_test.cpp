@@ -4,6 +4,8 @@
 #include "report/model/tests/test_papers.h"
 #include "report/model/text_cell.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,12 +14,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 // A cell without margins at 100, 200 of 200 by 60 units, stored position 1, 2, 3, 4.
 CXTextCell plainCell()

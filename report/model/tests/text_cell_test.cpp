@@ -4,17 +4,13 @@
 #include "report/model/text_cell.h"
 #include "report/model/tests/test_papers.h"
 
+#include "report/model/tests/report_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string str(const vq_string& s)
-{
-    const char* t = s;
-    return t ? std::string(t) : std::string();
-}
 
 struct Layout {
     std::string text;

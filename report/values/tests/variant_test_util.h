@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 inline std::string numberText(const vq_number& n)
 {
@@ -154,4 +155,18 @@ inline std::string outcome(const std::string& from, const std::function<void(vq_
     }
     if (code != -1) return "error " + std::to_string(code);
     return describe(v);
+}
+
+// One row of an operation table: the start, the operation shown in a failure, the
+// operation itself and the picture it leaves.
+struct Case {
+    const char* from;
+    const char* op;
+    std::function<void(vq_variant&)> apply;
+    const char* expected;
+};
+
+inline void runTable(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) EXPECT_EQ(outcome(c.from, c.apply), c.expected) << c.from << " " << c.op;
 }

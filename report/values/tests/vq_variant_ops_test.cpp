@@ -9,18 +9,6 @@
 
 namespace {
 
-struct Case {
-    const char* from;
-    const char* op;
-    std::function<void(vq_variant&)> apply;
-    const char* expected;
-};
-
-void runTable(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) EXPECT_EQ(outcome(c.from, c.apply), c.expected) << c.from << " " << c.op;
-}
-
 vq_variant longOf(long v)
 {
     vq_variant r;

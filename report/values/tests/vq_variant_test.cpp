@@ -9,22 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-struct Case {
-    const char* from;
-    const char* op;
-    std::function<void(vq_variant&)> apply;
-    const char* expected;
-};
-
-void runTable(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) EXPECT_EQ(outcome(c.from, c.apply), c.expected) << c.from << " " << c.op;
-}
-
-} // namespace
-
 TEST(VqVariant, ConstructionAndDefaults)
 {
     const vq_variant empty;

@@ -1,0 +1,330 @@
+// A row the program keeps pending (event 60 answered with bit 1) holds the rows under it
+// and the user on it: the skip bar clicked, the wheel, Up and Down in the cell editor,
+// showing deleted records and a refresh all leave the row with its record, on a grid of
+// a table file and on a memory grid; once the program lets the row go, the wheel scrolls
+// the records and writes the row. On a memory grid "=NEW" begins the new row's own edit,
+// "UNDO" shows a row from its own record, and a load the program abandons leaves no
+// marks of the rows it replaced. Everything goes to places of the window.
+#include "views/g4editor.h"
+#include "views/g7memory.h"
+#include "views/t2commands.h"
+#include "views/tests/g4ev_fixture.h"
+
+#include "ui/MV_TIMER.h"
+
+namespace {
+
+using viewstest::docNumber;
+
+using viewstest::kMemory;
+constexpr int kKept = 1; // the answer to event 60 that keeps the row pending
+
+class PendingTest : public viewstest::EventsTest {
+protected:
+    void SetUp() override
+    {
+        firstGrid = 1; // the window commands act on grid 1
+        EventsTest::SetUp();
+        g4edResetForTests();
+        g4edInstall();
+        g7install();
+        t2resetForTests();
+        t2install();
+    }
+
+    void openMemory(int n)
+    {
+        open(n, kMemory);
+        ASSERT_EQ(g7ReadTable(t, true), 0);
+        focusGrid();
+    }
+
+    // The place of a cell, of a point of the skip bar (y from its top, negative from its
+    // bottom); fast icons running a command, clicked at their places.
+    QPoint cellPlace(int row, int col) { return driver->placeOf(QStringLiteral("DTable"), 1, cellCentre(row, col)); }
+    QPoint barPlace(int y)
+    {
+        QWidget* w = window->skip[0]->widget();
+        return driver->placeOf(QStringLiteral("SSkip"), 1, QPoint(w->width() / 2, y >= 0 ? y : w->height() + y));
+    }
+    int addIcon(const QString& command)
+    {
+        const int i = icons++;
+        auto* icon = window->add<forms::Image>(QStringLiteral("FIcon"), i);
+        icon->move(9240, 60 + 360 * i, 300, 300); // a column right of the skip bar
+        icon->setTag(QStringLiteral("F<C %1>").arg(command));
+        fr7wireControl(*icon);
+        return i;
+    }
+    void clickIcon(int i) { driver->clickAt(driver->placeOf(QStringLiteral("FIcon"), i)); }
+
+    void clickCell(int row, int col) { driver->clickAt(cellPlace(row, col)); }
+    // Clicks a cell, types a text into it and stores it with Enter: the row edit stays
+    // pending.
+    void typeInto(int row, int col, const QString& text)
+    {
+        clickCell(row, col);
+        typeInGrid(text);
+        press(Qt::Key_Return);
+    }
+    int state(int row) { return g4tbl(t)->rowStates[size_t(row)]; }
+    QString onDisk(std::int32_t rec, int field)
+    {
+        z4go(h, rec);
+        return z4readText(h, field).trimmed();
+    }
+
+    int icons = 0;
+};
+
+TEST_F(PendingTest, AKeptRowHoldsTheRecordWindowUntilTheProgramLetsItGo)
+{
+    open(300, G4K_FILE);
+    forms::Menu* showDeleted = settingsItem(QStringLiteral("SHOW_DEL"));
+    const int refresh = addIcon(QStringLiteral("=TBLREFRESH"));
+    // The wheel brings record 10 to the top, three records a notch.
+    driver->wheelAt(cellPlace(5, 2), -3);
+    ASSERT_EQ(rec(1), 10);
+    answer[EVNT_ROW_LEAVE] = kKept;
+    typeInto(1, 2, QStringLiteral("Nowa nazwa"));
+    ASSERT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+    const int bar = window->skip[0]->value();
+
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Move moves[] = {
+        {"the skip bar's lower arrow clicked", [&] { driver->clickAt(barPlace(-4)); }},
+        {"the skip bar's upper arrow clicked", [&] { driver->clickAt(barPlace(4)); }},
+        {"the skip bar's page area clicked", [&] { driver->clickAt(barPlace(-40)); }},
+        {"the wheel towards the user", [&] { driver->wheelAt(cellPlace(5, 2), -1); }},
+        {"the wheel away from the user", [&] { driver->wheelAt(cellPlace(5, 2), 1); }},
+        {"Up in the cell editor on the top row",
+         [&] {
+             clickCell(1, 1);
+             typeInGrid(QStringLiteral("A"));
+             press(Qt::Key_Up);
+         }},
+        {"Down in the cell editor",
+         [&] {
+             clickCell(1, 1);
+             typeInGrid(QStringLiteral("B"));
+             press(Qt::Key_Down);
+         }},
+        {"showing deleted records", [&] { chooseAtPlace(*showDeleted); }},
+        {"the refresh icon", [&] { clickIcon(refresh); }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        m.act();
+        forms::testing::settle();
+        EXPECT_EQ(rec(1), 10);
+        EXPECT_EQ(rec(2), 11);
+        EXPECT_EQ(cell(1, 2), QStringLiteral("Nowa nazwa"));
+        EXPECT_EQ(g()->row(), 1);
+        EXPECT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+        EXPECT_EQ(window->skip[0]->value(), bar) << "the bar stands where the rows do";
+        EXPECT_EQ(tim7pendingCount(), 0) << "no move of the bar is followed";
+        EXPECT_FALSE(showDeleted->checked());
+    }
+    EXPECT_EQ(count(EVNT_WRITE_EDITED), 0);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("B"));
+
+    // Let go, the row is written and the wheel moves the records.
+    answer[EVNT_ROW_LEAVE] = 0;
+    driver->wheelAt(cellPlace(5, 2), -1);
+    EXPECT_EQ(count(EVNT_WRITE_DONE), 1);
+    EXPECT_EQ(onDisk(10, 2), QStringLiteral("Nowa nazwa"));
+    EXPECT_EQ(rec(1), 13);
+    EXPECT_EQ(cell(1, 1), docNumber(13));
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    EXPECT_NE(window->skip[0]->value(), bar);
+    ASSERT_NE(last(EVNT_ROW_CHANGED), nullptr);
+    EXPECT_EQ(last(EVNT_ROW_CHANGED)->i[3], 1) << "the record now under the cursor is announced";
+}
+
+TEST_F(PendingTest, AKeptRowOfAMemoryGridKeepsTheUserAndItsMarks)
+{
+    openMemory(40);
+    forms::Menu* showDeleted = settingsItem(QStringLiteral("SHOW_DEL"));
+    answer[EVNT_ROW_LEAVE] = kKept;
+    typeInto(3, 2, QStringLiteral("Zmiana"));
+    ASSERT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+        int top; // the grid's first row shown afterwards
+    };
+    const Move moves[] = {
+        {"Up in the cell editor",
+         [&] {
+             clickCell(3, 1);
+             typeInGrid(QStringLiteral("B"));
+             press(Qt::Key_Up);
+         },
+         1},
+        {"Down in the cell editor",
+         [&] {
+             clickCell(3, 1);
+             typeInGrid(QStringLiteral("C"));
+             press(Qt::Key_Down);
+         },
+         1},
+        {"the wheel towards the user", [&] { driver->wheelAt(cellPlace(5, 2), -1); }, 4},
+        {"the wheel away from the user", [&] { driver->wheelAt(cellPlace(5, 2), 1); }, 1},
+        {"showing deleted records", [&] { chooseAtPlace(*showDeleted); }, 1},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        m.act();
+        EXPECT_EQ(g()->topRow(), m.top) << "the grid shows other rows of its own";
+        EXPECT_EQ(g()->row(), 3);
+        EXPECT_EQ(rec(3), 3);
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Zmiana"));
+        EXPECT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+        EXPECT_EQ(state(2), 0);
+        EXPECT_EQ(state(3), G4R_EDITED);
+        EXPECT_EQ(state(4), 0);
+        EXPECT_FALSE(showDeleted->checked());
+    }
+
+    // Let go: a click on another row finishes it, and the write-back writes it alone.
+    answer[EVNT_ROW_LEAVE] = 0;
+    driver->clickAt(cellPlace(6, 2));
+    EXPECT_EQ(g()->row(), 6);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    ASSERT_EQ(g7WriteTable(t), 0);
+    EXPECT_EQ(count(EVNT_WRITE_EDITED), 1);
+    EXPECT_EQ(onDisk(3, 1), QStringLiteral("C"));
+    EXPECT_EQ(onDisk(3, 2), QStringLiteral("Zmiana"));
+}
+
+TEST_F(PendingTest, TheFirstRowTypedIntoAfterALoadIsLeftByAClick)
+{
+    openMemory(5);
+    // The load leaves the cursor on the first row: the keys go straight into it.
+    typeInGrid(QStringLiteral("X"));
+    press(Qt::Key_Return);
+    clickCell(4, 2);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    typeInto(4, 2, QStringLiteral("Druga"));
+    clickCell(2, 2);
+    ASSERT_EQ(g7WriteTable(t), 0);
+    EXPECT_EQ(onDisk(1, 1), QStringLiteral("X"));
+    EXPECT_EQ(onDisk(4, 2), QStringLiteral("Druga"));
+}
+
+TEST_F(PendingTest, NewAndUndoOnAMemoryGrid)
+{
+    openMemory(5);
+    const int newRow = addIcon(QStringLiteral("=NEW"));
+    forms::Menu* undo = settingsItem(QStringLiteral("UNDO"));
+    // The program moves the table while the user types (a look-up of its own).
+    during = [this](int code) {
+        if (code == EVNT_TEXT_CHANGED) z4go(h, 5);
+    };
+
+    // "=NEW" on row 2: a blank row whose own edit begins, as a new row.
+    clickCell(2, 1);
+    clickIcon(newRow);
+    EXPECT_EQ(count(EVNT_APPEND_BEGIN), 1);
+    EXPECT_EQ(count(EVNT_EDIT_BEGIN), 0);
+    EXPECT_EQ(g4tbl(t)->editState, G4E_NEW);
+    EXPECT_EQ(rec(2), 0);
+    EXPECT_EQ(rec(3), 2);
+    EXPECT_EQ(state(2), G4R_EDITED | G4R_NEW);
+    EXPECT_EQ(state(3), 0);
+    // Typed into and undone: blank again and nothing to write.
+    typeInto(2, 2, QStringLiteral("Pomylka"));
+    chooseAtPlace(*undo);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    EXPECT_EQ(cell(2, 0), QString());
+    EXPECT_EQ(cell(2, 2), QString());
+    EXPECT_EQ(state(2), 0);
+
+    // An existing row typed into and undone shows its own record, not the table's.
+    const QString name = cell(4, 2);
+    typeInto(4, 2, QStringLiteral("Zmiana"));
+    chooseAtPlace(*undo);
+    EXPECT_EQ(cell(4, 0), QStringLiteral("3"));
+    EXPECT_EQ(cell(4, 2), name);
+    EXPECT_EQ(state(4), 0);
+
+    // A new row written back as a new record, the row below it untouched.
+    clickCell(2, 1);
+    clickIcon(newRow);
+    typeInto(2, 1, QStringLiteral("FV999999"));
+    typeInto(2, 2, QStringLiteral("Nowy kontrahent"));
+    driver->clickAt(cellPlace(5, 2));
+    ASSERT_EQ(g7WriteTable(t), 0);
+    EXPECT_EQ(count(EVNT_WRITE_NEW), 1);
+    EXPECT_EQ(count(EVNT_WRITE_EDITED), 0);
+    EXPECT_EQ(z4recCount(h), 6);
+    EXPECT_EQ(onDisk(6, 1), QStringLiteral("FV999999"));
+    EXPECT_EQ(onDisk(6, 2), QStringLiteral("Nowy kontrahent"));
+
+    // A table without new rows: "=NEW" leaves the grid as it is.
+    g4setFlags(t, 1);
+    const int rows = g()->rows();
+    clickCell(4, 1);
+    clickIcon(newRow);
+    EXPECT_EQ(g()->rows(), rows);
+    EXPECT_EQ(rec(4), 2);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    EXPECT_EQ(state(4), 0);
+}
+
+TEST_F(PendingTest, UndoOnATableFileGridShowsTheRowsOwnRecord)
+{
+    open(20, G4K_FILE);
+    const int newRow = addIcon(QStringLiteral("=NEW"));
+    forms::Menu* undo = settingsItem(QStringLiteral("UNDO"));
+    during = [this](int code) {
+        if (code == EVNT_TEXT_CHANGED) z4go(h, 7);
+    };
+    const QString name = cell(2, 2);
+    typeInto(2, 2, QStringLiteral("Zmiana"));
+    chooseAtPlace(*undo);
+    EXPECT_EQ(cell(2, 0), QStringLiteral("2"));
+    EXPECT_EQ(cell(2, 2), name);
+
+    // A new row undone is blank again: no record is shown in it.
+    clickCell(5, 1);
+    clickIcon(newRow);
+    typeInto(5, 2, QStringLiteral("Pomylka"));
+    ASSERT_EQ(g4tbl(t)->editState, G4E_NEW);
+    chooseAtPlace(*undo);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    EXPECT_EQ(cell(5, 0), QString());
+    EXPECT_EQ(cell(5, 2), QString());
+    EXPECT_EQ(rec(6), 5);
+}
+
+TEST_F(PendingTest, AnAbandonedLoadLeavesNoMarksOfTheRowsItReplaced)
+{
+    openMemory(5);
+    const int del = addIcon(QStringLiteral("=DEL"));
+    clickCell(2, 1);
+    clickIcon(del);
+    ASSERT_TRUE(state(2) & G4R_DELETED);
+    typeInto(4, 2, QStringLiteral("Zmiana"));
+
+    // The program loads again and stops at the third row.
+    during = [this](int code) {
+        if (code == EVNT_ROW_READ) answer[EVNT_ROW_READ] = evntI[1] == 3 ? 1 : 0;
+    };
+    EXPECT_EQ(g7ReadTable(t, false), -1);
+    during = nullptr;
+    answer.erase(EVNT_ROW_READ);
+    EXPECT_EQ(rec(2), 2);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    for (int i = 1; i < int(g4tbl(t)->rowStates.size()); ++i) EXPECT_EQ(state(i), 0) << i;
+    ASSERT_EQ(g7WriteTable(t), 0);
+    z4go(h, 2);
+    EXPECT_FALSE(z4deleted(h));
+    EXPECT_EQ(count(EVNT_WRITE_EDITED), 0);
+}
+
+} // namespace
