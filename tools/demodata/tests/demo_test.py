@@ -6,7 +6,10 @@ the bar's documents icon (through the X server's XTEST extension) then starts th
 program, which takes over the salesperson and her rights from the suite manager; its window
 is photographed too. The demo tables are then read by two outside readers (python3-dbfread
 and Perl XBase) and checked, and a second run must keep the data and come up without
-building anything.
+building anything. A third run is a new user's road driven only through the X server under
+the window manager openbox (road.py): ANNA's invoice from the bar to the list, the tables and
+the stock checked, every button, icon, tab and pocket of the documents window clicked by its
+place, "Koniec" ending every program; each step is photographed and timed.
 
     demo_test.py <source folder> <build folder> <screenshot folder> [--bench N]
 
@@ -712,7 +715,8 @@ def main():
 
         # Third run: a new user's road, driven only through the X server under a window
         # manager (pointer and keys through XTEST, places from the programs' own layout).
-        road_run(tmp, xvfb, runs, data)
+        if not BENCH:  # the benchmark times the sessions alone
+            road_run(tmp, xvfb, runs, data)
 
         if BENCH:
             bench(tmp, xvfb, runs)
