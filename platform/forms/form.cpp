@@ -279,6 +279,8 @@ void Form::move(int l, int t, int w, int h)
 {
     if (w >= 0) wantW_ = w;
     if (h >= 0) wantH_ = h;
+    // A place the program gives a shown window is kept: only the first framing is fitted.
+    if (window_->isVisible()) fittedToScreen_ = true;
     window_->move(Screen::toPixelsX(l), Screen::toPixelsY(t));
     if (w >= 0 || h >= 0) applyOuterSize();
 }
