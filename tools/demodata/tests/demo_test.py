@@ -630,12 +630,13 @@ def road_run(tmp, xvfb, runs, data):
         for name, index, command, raised in table_rows:
             print("road:   %-10s %3d  %-22s -> %s" % (name, index, command, ", ".join(raised) or "nothing"))
         silent = {row[2] for row in table_rows if not row[3]}
-        # An open fault: the view and print icons ("F" tags, the table commands' print
-        # panel) show nothing in the documents window yet. Any other silent control fails.
+        # The view and print icons (the table commands' print panel) only beep: the demo
+        # installs no report definitions (*.vqr in the main folder's RAPORTY), so the panel
+        # has nothing to offer. Any other silent control fails.
         known = {"=VIEW,500,-200,5000", "=PRINT"}
         check(silent <= known, "controls that raised nothing: %r" % sorted(silent - known))
         if silent:
-            print("road: OPEN FAULT, raised nothing:", ", ".join(sorted(silent)))
+            print("road: no report definitions, a beep only:", ", ".join(sorted(silent)))
         check(table_rows[-1][3] == ["end"], "the close icon ends the documents program: %r" % (table_rows[-1],))
         # The documents window again, then "Koniec" on the bar: the documents program and
         # the suite manager end, unasked.
