@@ -193,6 +193,8 @@ void dok__ConnInstall()
     dok__setFindSourceWz([] { return dok__FindSourceWz(); });
 }
 
+const Fw7Module fw7LinkedDocuments{"DOKCONN", &dok__ConnInstall};
+
 // --- Inside the save --------------------------------------------------------------------------
 namespace {
 

@@ -5,6 +5,8 @@
 // start of a correction chain and the letters of corrections. Every routine works on the
 // open document (opendok.h).
 
+#include "ui/fwstart.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -51,5 +53,7 @@ void dok__PrepareConnNumber(const QString& salesKind = QString());
 // save: true (after a note) when `before` -> `after` does that.
 bool dok__EffectTakenBack(const QString& before, const QString& after);
 
-// Registers the closed-partner test and the goods-issue lookup with the open document.
+// Registers the closed-partner test and the goods-issue lookup with the open document;
+// its entry in a program's set of the framework's start (ui/fwstart.h).
 void dok__ConnInstall();
+extern const Fw7Module fw7LinkedDocuments;

@@ -1,4 +1,5 @@
 #include "ui/MV_EVENT.h"
+#include "ui/fwstart.h"
 
 #include <QApplication>
 #include <exception>
@@ -76,4 +77,5 @@ void resetProgramForTests()
     g_end = nullptr;
     g_endCalled = false;
     g_plainMessage = nullptr;
+    fw7resetForTests();
 }

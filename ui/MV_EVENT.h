@@ -73,7 +73,7 @@ enum : int16 {
     EVNT_COLSET_DONE = 107,
     EVNT_RANGE_APPLY = 108,
     EVNT_FILTER_APPLY = 109,
-    EVNT_CLOSING = 110,
+    EVNT_CLOSING = 110, // evntS(0) "THEEND" when the suite ends, "" for a close request
     EVNT_TIMER = 120,
     EVNT_DDE_COMMAND = 130,
     EVNT_CTRL_DATA1 = 140,
@@ -129,5 +129,6 @@ void showPlainMessage(const QString& text);
 // The beep of the old platform; silent when no application object exists.
 void suiteBeep();
 
-// Test support: forget the registered procedures and the end flag.
+// Test support: forget the registered procedures, the end flag and the framework's
+// installed modules (ui/fwstart.h).
 void resetProgramForTests();

@@ -4,6 +4,8 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 #include "ui/NO_POPUP.h"
+#include "ui/formseam.h"
+#include "ui/fwstart.h"
 
 #include "platform/forms/forms.h"
 
@@ -147,6 +149,7 @@ void fr7wireControl(Control& control)
 
 void fr7setupForm(Form& form, int number)
 {
+    fr7seam::watchPlaces(form);
     auto* label = form.get<forms::Label>(QStringLiteral("c7frmHndl"));
     if (!label) label = form.add<forms::Label>(QStringLiteral("c7frmHndl"));
     label->setVisible(false);
@@ -205,6 +208,15 @@ void fr7setupForm(Form& form, int number)
     timer->onTimer = [self] {
         if (self) fr7timer(*self);
     };
+    // Elements loaded at run time (buttons, icons, pictures of a control array) get the
+    // framework's events as the designed ones have.
+    {
+        std::function<void(Control&)> old = form.onElementLoaded;
+        form.onElementLoaded = [old](Control& c) {
+            if (old) old(c);
+            fr7wireControl(c);
+        };
+    }
     for (Control* c : form.controls()) {
         if (c == label || c == timer || c->tag().isEmpty()) continue;
         fr7wireControl(*c);
@@ -241,6 +253,7 @@ void fr7queryUnload(int& cancel, int mode)
 {
     (void)mode;
     cancel = 1; // the main window itself is never unloaded here
+    evntS[0].clear(); // a close request, not the suite's end
     if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
 }
 
@@ -591,5 +604,6 @@ void fr7resetForTests()
     g_lastKeyControl = nullptr;
     g_keyDepth = 0;
     fr7modules() = Fr7Modules{};
+    fw7resetForTests();
     cr7kbResetForTests();
 }

@@ -7,6 +7,7 @@
 #include "ui/MV_RANDOM.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -664,7 +666,10 @@ void modelessShown(InfoBoxFrm& box)
 
 InfoBoxFrm& ib7form()
 {
-    if (!g_box) g_box = new InfoBoxFrm;
+    if (!g_box) {
+        g_box = new InfoBoxFrm;
+        fr7seam::watchPlaces(*g_box); // with SUITE_FORM_PLACES, a test from outside sees the box
+    }
     return *g_box;
 }
 
@@ -688,6 +693,51 @@ void ib7install()
 }
 
 void ib7setBalloonHooks(ib7BalloonHooks hooks) { g_hooks = std::move(hooks); }
+
+namespace {
+
+// The size a box asked with width or height 0 needs for its texts: the widest line of the
+// title (bold) or of the description beside the icon and the button column, and the
+// wrapped texts' height below each other, within the screen.
+void fitToTexts(InfoBoxFrm& box, ib7Flags flags, const QString& title, const QString& description, int& width,
+                int& height)
+{
+    const int tx = std::max(1, Screen::twipsPerPixelX()), ty = std::max(1, Screen::twipsPerPixelY());
+    const QFontMetrics bold = box.iTitle1->widget()->fontMetrics();
+    const QFontMetrics regular = box.iDesc->widget()->fontMetrics();
+    const bool desc = (flags & IB7_DESC) != 0;
+    const int textLeft = ((flags >> 4) & 15) == 15 ? 210 : 945;
+    const bool buttons = ib7buttonMask(flags) != 0;
+    const int column = buttons ? box.iBut[0]->width() : 0;
+    auto widest = [](const QFontMetrics& fm, const QString& text) {
+        int w = 0;
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+            w = std::max(w, fm.horizontalAdvance(line));
+        return w;
+    };
+    if (width <= 0) {
+        int need = textLeft + widest(bold, title) * tx + 225 + 240;
+        if (desc) need = std::max(need, 210 + widest(regular, description) * tx + 520 + 240);
+        width = std::clamp(need + column, 4500, std::max(4500, Screen::width() * 8 / 10));
+    }
+    if (height <= 0) {
+        const int pw = width - column;
+        const auto wrapped = [](const QFontMetrics& fm, const QString& text, int px) {
+            QString t = text;
+            t.remove(QLatin1Char('\r'));
+            return fm.boundingRect(QRect(0, 0, std::max(1, px), 100000), Qt::TextWordWrap, t).height();
+        };
+        int need = 120 + wrapped(bold, title, (pw - 225 - textLeft) / tx) * ty + 270;
+        if (flags & (IB7_GAUGE | IB7_INPUT)) need = std::max(need, 1170 + 300 + 270);
+        if (desc) need = std::max(need, 1170) + wrapped(regular, description, (pw - 520) / tx) * ty + 90 + 120;
+        int buttonsH = 0;
+        for (int b = 0; b < 5; ++b)
+            if (visibleButton(flags, b)) buttonsH += int(std::lround(box.iBut[b]->height() * 1.1));
+        height = std::clamp(std::max({need, buttonsH + 120, 1380}), 1380, std::max(1380, Screen::height() * 9 / 10));
+    }
+}
+
+} // namespace
 
 ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& description, int width, int height)
 {
@@ -718,7 +768,9 @@ ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& descriptio
     // 4: the help context.
     box.setProperty("HelpContextID", g_helpContext);
 
-    // 5: placement, with small random terms so that consecutive boxes look distinct.
+    // 5: placement, with small random terms so that consecutive boxes look distinct; a size of 0
+    // is the size the texts need.
+    if (width <= 0 || height <= 0) fitToTexts(box, flags, title, description, width, height);
     const double r1 = ut7rnd(), r2 = ut7rnd(), r3 = ut7rnd(), r4 = ut7rnd();
     const double sw = Screen::width(), sh = Screen::height();
     const double top = (sh - height) * 0.2 + (sh - height) * 0.2 * r2;

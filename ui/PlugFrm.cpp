@@ -133,6 +133,7 @@ void PlugFrm::hotLineNotify()
     }
     const QString value = HotLine->caption().trimmed().toUpper();
     if (value == QLatin1String("THEEND")) {
+        evntS[0] = QStringLiteral("THEEND"); // the hook tells the suite's end from a close request
         if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
     } else if (value == QLatin1String("ENDLESSON")) {
         fh7setPosX(0);
@@ -152,6 +153,7 @@ void PlugFrm::hotLineClosed()
     // A suite manager that ends after its broadcast was heard has been answered already.
     if (HotLine->caption().trimmed().toUpper() == QLatin1String("THEEND")) return;
     HotLine->setCaption(QStringLiteral("THEEND"));
+    evntS[0] = QStringLiteral("THEEND");
     if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
 }
 

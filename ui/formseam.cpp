@@ -10,12 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
 #include <deque>
 
 namespace {
@@ -375,6 +378,115 @@ bool run(forms::Form& form)
     }
     log(QStringLiteral("closed\t") + (guard ? guard->name() : s.shown[record].form));
     return true;
+}
+
+} // namespace fr7seam
+
+// --- The places of the windows for a test from outside --------------------------------------
+
+namespace {
+
+struct Places {
+    QString path;
+    bool read = false;
+    std::vector<QPointer<forms::Form>> forms;
+    QPointer<QTimer> timer;
+    QString last;
+};
+
+Places& places()
+{
+    static Places p;
+    if (!p.read) {
+        p.read = true;
+        p.path = qEnvironmentVariable("SUITE_FORM_PLACES");
+        // One file per program: the programs a test starts share the variable.
+        if (!p.path.isEmpty()) p.path += QLatin1Char('.') + QCoreApplication::applicationName();
+    }
+    return p;
+}
+
+QString oneLine(QString t)
+{
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    t.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    return t;
+}
+
+QString placesText()
+{
+    QString out;
+    const auto tab = QLatin1Char('\t');
+    for (const QPointer<forms::Form>& f : places().forms) {
+        if (!f || !f->isLoaded() || !f->window() || !f->window()->isVisible()) continue;
+        QWidget* w = f->window();
+        const QPoint o = w->mapToGlobal(QPoint(0, 0));
+        out += QStringLiteral("form\t") + f->name() + tab + oneLine(f->caption()) + tab + QString::number(o.x()) + tab
+            + QString::number(o.y()) + tab + QString::number(w->width()) + tab + QString::number(w->height()) + tab
+            + (w->isActiveWindow() ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
+        for (forms::Control* c : f->controls()) {
+            QWidget* cw = c->widget();
+            if (!cw || !cw->isVisibleTo(w) || !w->isAncestorOf(cw)) continue;
+            const QPoint p = cw->mapToGlobal(QPoint(0, 0));
+            QString text;
+            if (auto* l = qobject_cast<forms::Label*>(c))
+                text = l->caption();
+            else if (auto* t = qobject_cast<forms::TextBox*>(c))
+                text = t->text();
+            out += QStringLiteral("control\t") + f->name() + tab + c->name() + tab + QString::number(c->index()) + tab
+                + oneLine(ut7tagSection(c->tag(), QStringLiteral("C"))) + tab
+                + (c->enabled() ? QLatin1Char('1') : QLatin1Char('0')) + tab + QString::number(p.x()) + tab
+                + QString::number(p.y()) + tab + QString::number(cw->width()) + tab + QString::number(cw->height())
+                + tab + oneLine(text) + QLatin1Char('\n');
+            if (auto* g = qobject_cast<forms::Grid*>(c)) {
+                QStringList tops, lefts;
+                const int last = std::min(g->rows(), g->topRow() + 40);
+                for (int r = 0; r < last; ++r) tops << QString::number(forms::Screen::toPixelsY(g->rowPos(r)));
+                for (int k = 0; k < g->cols(); ++k) lefts << QString::number(forms::Screen::toPixelsX(g->colPos(k)));
+                out += QStringLiteral("grid\t") + f->name() + tab + c->name() + tab + QString::number(c->index()) + tab
+                    + QString::number(g->topRow()) + tab + QString::number(g->fixedRows()) + tab
+                    + QString::number(g->rows()) + tab + tops.join(QLatin1Char(',')) + tab
+                    + lefts.join(QLatin1Char(',')) + QLatin1Char('\n');
+            }
+        }
+    }
+    return out;
+}
+
+void writePlaces()
+{
+    Places& p = places();
+    const QString text = placesText();
+    if (text == p.last) return;
+    p.last = text;
+    const QString part = p.path + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write(text.toUtf8());
+    f.close();
+    ::rename(QFile::encodeName(part).constData(), QFile::encodeName(p.path).constData());
+}
+
+} // namespace
+
+namespace fr7seam {
+
+void watchPlaces(forms::Form& form)
+{
+    Places& p = places();
+    if (p.path.isEmpty()) return;
+    for (const QPointer<forms::Form>& f : p.forms)
+        if (f == &form) return;
+    p.forms.emplace_back(&form);
+    if (!p.timer) {
+        p.timer = new QTimer(QCoreApplication::instance());
+        p.timer->setInterval(200);
+        QObject::connect(p.timer, &QTimer::timeout, [] { writePlaces(); });
+        p.timer->start();
+    }
 }
 
 } // namespace fr7seam

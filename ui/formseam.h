@@ -90,4 +90,19 @@ void setLog(const QString& path);
 // once the form is closed (hidden or unloaded); false when the seam is off.
 bool run(forms::Form& form);
 
+// The places of the program's windows for a test that drives it from outside, through
+// the X server's pointer and keys: with SUITE_FORM_PLACES naming a file, every framework
+// form (fr7setupForm) is watched, and the file (the name with "." and the program's name
+// appended: "places.Dokument") is rewritten (whole, by a rename) whenever
+// what it would hold changes, checked five times a second. One line per visible window and
+// per visible control on it, tab-separated, places in screen pixels:
+//   form\t<form>\t<caption>\t<x>\t<y>\t<width>\t<height>\t<active 0/1>
+//   control\t<form>\t<name>\t<index>\t<command>\t<enabled 0/1>\t<x>\t<y>\t<width>\t<height>\t<text>
+//   grid\t<form>\t<name>\t<index>\t<top row>\t<fixed rows>\t<rows>\t<row tops>\t<column lefts>
+// <command> is the Tag's C section; <text> a label's caption or a text box's text (line
+// breaks as "\n"); the row tops and column lefts are comma-separated pixels inside the
+// grid, of the rows from the first fixed one and the columns from 0. Nothing is watched
+// without the variable.
+void watchPlaces(forms::Form& form);
+
 } // namespace fr7seam

@@ -59,7 +59,7 @@ struct Installation {
         a4AskPassword = false;
         (void)a4SaveUserFile();
         a4resetForTests();
-        registerProgram(sh4Hook, [] { sh4EndSteps(); });
+        sh4Install([] { sh4EndSteps(); });
     }
     ~Installation()
     {
@@ -78,7 +78,6 @@ void once()
     forms::testing::app();
     static QTemporaryDir runtime; // the DDE endpoints of this process alone
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    ib7install();
     ib7seam::enable();
     fr7seam::enable();
     fbm7setPictureFolder(QString());

@@ -47,7 +47,7 @@ struct DataSet {
         registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
         ib7seam::enable();
         ib7seam::setDefault(IB7_OK);
-        ib7install();
+        fw7install({fw7MessageBox});
         a4setAllRights();
         tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
         fl4closeAll();

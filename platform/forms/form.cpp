@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
+#include <QScreen>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -41,6 +43,16 @@ protected:
             case QEvent::KeyRelease:
                 if (form_->windowKey(static_cast<QKeyEvent*>(e))) return true;
                 break;
+            case QEvent::Move: {
+                // A window manager frames the window after it is shown: once the frame is
+                // known, a window whose frame would reach past the screen is made to fit.
+                const bool r = QWidget::event(e);
+                if (!form_->fittedToScreen_ && isVisible() && frameGeometry().size() != geometry().size()) {
+                    form_->fittedToScreen_ = true;
+                    form_->fitToScreen();
+                }
+                return r;
+            }
             case QEvent::LayoutRequest:
                 // The menu bar asks for another height (menus added or hidden on a
                 // shown form): the client area follows it.
@@ -225,6 +237,7 @@ Control* Form::loadElement(const QString& name, int index)
     c->runtimeLoaded_ = true;
     adopt(c);
     c->copyFrom(*model);
+    if (onElementLoaded) onElementLoaded(*c);
     return c;
 }
 
@@ -256,28 +269,47 @@ void Form::setCaption(const QString& c) { window_->setWindowTitle(c); }
 
 int Form::left() const { return Screen::toTwipsX(window_->frameGeometry().x()); }
 int Form::top() const { return Screen::toTwipsY(window_->frameGeometry().y()); }
-int Form::width() const { return Screen::toTwipsX(window_->frameGeometry().width()); }
-int Form::height() const { return Screen::toTwipsY(window_->frameGeometry().height()); }
+// The size is the window's own area (the menu bar included), without the window manager's
+// frame: the size asked for is the size the window gets, before and after the frame
+// arrives, so a size saved at the end and restored at the next start stays the same.
+int Form::width() const { return Screen::toTwipsX(window_->geometry().width()); }
+int Form::height() const { return Screen::toTwipsY(window_->geometry().height()); }
 
 void Form::move(int l, int t, int w, int h)
 {
     if (w >= 0) wantW_ = w;
     if (h >= 0) wantH_ = h;
+    // A place the program gives a shown window is kept: only the first framing is fitted.
+    if (window_->isVisible()) fittedToScreen_ = true;
     window_->move(Screen::toPixelsX(l), Screen::toPixelsY(t));
     if (w >= 0 || h >= 0) applyOuterSize();
 }
 
 void Form::applyOuterSize()
 {
-    // The frame is known only once the window is shown: until then the outer size
-    // asked for is kept and applied again at Show.
-    const QRect frame = window_->frameGeometry();
+    // The size asked for is kept and applied again at Show.
     const QRect inner = window_->geometry();
-    const int pw = wantW_ >= 0 ? Screen::toPixelsX(wantW_) - (frame.width() - inner.width()) : inner.width();
-    const int ph = wantH_ >= 0 ? Screen::toPixelsY(wantH_) - (frame.height() - inner.height()) : inner.height();
+    const int pw = wantW_ >= 0 ? Screen::toPixelsX(wantW_) : inner.width();
+    const int ph = wantH_ >= 0 ? Screen::toPixelsY(wantH_) : inner.height();
     if (pw != inner.width() || ph != inner.height()) window_->resize(qMax(1, pw), qMax(1, ph));
     layoutClient();
     windowResized();
+}
+
+void Form::fitToScreen()
+{
+    QScreen* s = window_->screen();
+    if (!s || window_->isMaximized() || window_->isFullScreen()) return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
+    const int w = std::min(inner.width(), avail.width() - extraW);
+    const int h = std::min(inner.height(), avail.height() - extraH);
+    if (w != inner.width() || h != inner.height()) window_->resize(std::max(1, w), std::max(1, h));
+    const int x = std::clamp(frame.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - (w + extraW)));
+    const int y = std::clamp(frame.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - (h + extraH)));
+    if (x != frame.x() || y != frame.y()) window_->move(x, y);
 }
 
 void Form::setLeft(int v) { move(v, top()); }

@@ -92,7 +92,8 @@ public:
     std::vector<Control*> controlArray(const QString& name) const;
     // Loads a new element of a control array at run time, copying the properties of
     // the array's lowest element (hidden, as the old platform does; handlers are not
-    // copied). nullptr when the array does not exist or the index is taken.
+    // copied; onElementLoaded then runs). nullptr when the array does not exist or the
+    // index is taken.
     Control* loadElement(const QString& name, int index);
     // Unloads a run-time element; false for design-time controls and unknown ones.
     bool unloadElement(const QString& name, int index);
@@ -171,6 +172,9 @@ public:
     std::function<void(int button, int shift, double x, double y)> onMouseDown;
     std::function<void(int button, int shift, double x, double y)> onMouseUp;
     std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    // A control array element loaded at run time (loadElement), once its properties are
+    // copied: the owner of the form's event wiring wires it as the designed elements.
+    std::function<void(Control& element)> onElementLoaded;
 
 private:
     friend class Control;
@@ -202,6 +206,7 @@ private:
     void doShow(bool activate, int modal);
     int menuHeight() const;
     void applyOuterSize();
+    void fitToScreen();
     QMenuBar* ensureMenuBar();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -231,6 +236,9 @@ private:
     bool destroying_ = false;
     bool deactivated_ = false; // Deactivate raised for the last switch away
     int wantW_ = -1, wantH_ = -1; // outer size asked for, in twips
+    // The window was fitted into the screen with its frame known (the first move of the
+    // shown window: the frame's arrival).
+    bool fittedToScreen_ = false;
 };
 
 } // namespace forms

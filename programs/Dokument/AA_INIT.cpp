@@ -22,7 +22,9 @@
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
 
+#include "trade/dokconn.h"
 #include "views/MV_C7.h"
+#include "views/fwviews.h"
 #include "views/MV_G4EV.h"
 #include "views/MV_LL7.h"
 #include "views/tabledefs.h"
@@ -448,18 +450,27 @@ bool dokEndSteps()
     return true;
 }
 
+void dokInstall(AppEndProc end)
+{
+    registerProgram(dokHook, std::move(end));
+    // The lookup lists (MV_LL7 or its empty twin, chosen at the link) install with their
+    // declarations; the pop-up menus are the empty twin's.
+    fw7install({fw7MessageBox, fw7Balloons, fw7Pockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
+                fw7FollowSteps, fw7LinkedDocuments});
+    app_RegisterDokCommands();
+    app_RegisterWindowHooks();
+}
+
 int dokMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
-    registerProgram(dokHook, [] {
+    dokInstall([] {
         dokEndSteps();
         if (plugFrm().serving()) plugFrm().unload();
         std::fflush(nullptr);
         std::_Exit(0);
     });
-    ib7install();
-    app_RegisterDokCommands();
     Main();
     return app.exec();
 }

@@ -12,9 +12,11 @@
 // reports error -70 after the tables opened), "raise=<step>" (a run-time error in that
 // step). SUITE_DOK_TRACE names a file that gets one line per table opened ("open <NAME>
 // <mode> <handle>"), per pass of the tables ("tables <result>"), "running" when the start
-// is done and "end" when the end has written the settings.
+// is done, one per command and menu command the hook got ("command =NOWY", "menu ...")
+// and "end" when the end has written the settings.
 
 #include "data/BQ_DBLIST.h"
+#include "ui/MV_EVENT.h"
 #include "views/MV_G4.h"
 
 #include <QString>
@@ -43,6 +45,11 @@ extern DokLists dokLists;
 
 // The whole program: the application object, the start, the event loop.
 int dokMain(int argc, char** argv);
+// What the program installs before its start: the event hook with the end procedure
+// (a test passes one that returns), the framework's modules of the program's set, the
+// command dispatcher and the window's answers to the document engine. Window tests start
+// through it as the program does.
+void dokInstall(AppEndProc end);
 // The start's 45 steps on an existing application object (hook and end registered).
 void Main();
 // The end's steps without ending the process: false when they had run already.

@@ -452,11 +452,21 @@ void dokHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_COMMAND: {
             // A copy: the focus changes that closing a window causes reuse the event texts.
             const QString command = evntS[0];
+            dokseam::note(QStringLiteral("command ") + command);
             if (!app_SettingsFormCommand(evntI[1], command)) result = answer(g_calls.command, command);
             break;
         }
-        case EVNT_MENU: result = answer(g_calls.menuCommand, QString(evntS[0])); break;
+        case EVNT_MENU:
+            dokseam::note(QStringLiteral("menu ") + evntS[0]);
+            result = answer(g_calls.menuCommand, QString(evntS[0]));
+            break;
         case EVNT_CLOSING:
+            // The suite's end: a pending row of the lines grid is finished, the open
+            // document is not offered for saving, and the program ends.
+            if (evntS[0] == QLatin1String("THEEND")) {
+                if (dokLinesTable > 0) g4flushRow(dokLinesTable);
+                break;
+            }
             if (dokBusy)
                 result = 2;
             else if (g_calls.saveDok && g_calls.saveDok(1) != 0)

@@ -376,7 +376,8 @@ void fnd__ShowList()
     if (!panel || !grid) return;
     if (!g.placed) {
         g.placed = true;
-        panel->move(doc->left(), doc->top(), doc->width(), doc->height());
+        // The list lies on the form; the document panel inside the main area.
+        panel->move(doc->left() + w->Panel[0]->left(), doc->top() + w->Panel[0]->top(), doc->width(), doc->height());
         forms::Control* img = ctl(QStringLiteral("LibImage"), 1);
         const int top = img ? img->height() : 0;
         if (forms::Control* frame = ctl(QStringLiteral("LibFrame"), 2))

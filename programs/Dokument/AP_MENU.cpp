@@ -226,7 +226,8 @@ std::int16_t app_MenuCommand(const QString& command)
     else if (c == QLatin1String("DOKINFO")) {
         if (OpenDok.IDF > 0 && a4checkRight(41)) {
             ib7setNext(0, 1, QStringLiteral("EDITINFO"));
-            ib7box(160, QStringLiteral("Informacja o edycji bieżącego dokumentu"), app_EditInfoText(), 0, 0);
+            // The edit information is the box's description (0x100), the box as large as its texts.
+            ib7box(160 | IB7_DESC, QStringLiteral("Informacja o edycji bieżącego dokumentu"), app_EditInfoText(), 0, 0);
         }
     } else if (c == QLatin1String("EXPORT"))
         exportDok();
@@ -340,6 +341,7 @@ std::int16_t app_RememberGoods()
 std::int16_t app_LoadGoods()
 {
     static int lastCount = -1;
+    static std::int32_t lastFrom = 0, lastTo = 0;
     if (pendingRowBlocks()) return -1;
     QString description, criteria;
     std::int32_t flags = 0;
@@ -369,12 +371,14 @@ std::int16_t app_LoadGoods()
     if (!unsaved) f.CheckOpt[0]->setValue(0);
     f.IlePozycji->setCaption(QStringLiteral("ilość: ") + QString::number(count));
     for (forms::UpDown* s : f.PozSpin) s->setMax(std::max(1, count));
-    if (count != lastCount) {
-        f.Pozycje[0]->setText(QStringLiteral("1"));
-        f.Pozycje[1]->setText(QString::number(std::max(1, count)));
-    } else if (f.Pozycje[1]->text().toInt() > count) {
-        f.Pozycje[1]->setText(QString::number(count));
+    // The window is made anew each time: with the same remembered goods it shows the range
+    // chosen the last time, else every line.
+    if (count != lastCount || lastFrom < 1 || lastTo < lastFrom) {
+        lastFrom = 1;
+        lastTo = std::max(1, count);
     }
+    f.Pozycje[0]->setText(QString::number(lastFrom));
+    f.Pozycje[1]->setText(QString::number(std::min(lastTo, std::max(1, count))));
     lastCount = count;
     f.filling = false;
     if (dokShowSmallForm(f) != QLatin1String("OK")) {
@@ -391,6 +395,8 @@ std::int16_t app_LoadGoods()
     const int priceMode = f.RadioOpt[5]->value() ? 0 : f.RadioOpt[7]->value() ? 2 : 1;
     const int options = (f.CheckOpt[0]->value() == 1 ? 1 : 0) | (f.CheckOpt[1]->value() == 1 ? 2 : 0);
     const std::int32_t from = f.Pozycje[0]->text().toInt(), to = f.Pozycje[1]->text().toInt();
+    lastFrom = from;
+    lastTo = to;
     f.unload();
     const bool frozen = slow4freeze(true);
     tow__LoadRemembered(options, priceMode, quantity, from, to);

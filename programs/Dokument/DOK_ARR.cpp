@@ -243,7 +243,8 @@ void app_ArrangeWindow()
     w.Panel[0]->move(l.mainLeft, l.mainTop, l.mainWidth, l.mainHeight);
     const int goodsH = l.mainHeight - 17 * py() - 105;
     w.Panel[5]->move(90, 105, std::max(l.goodsWidth, 2985), goodsH);
-    if (library) library->move(90, 105, std::max(l.goodsWidth, 2985), goodsH);
+    // The goods list lies on the form, in the goods panel's place inside the main area.
+    if (library) library->move(l.mainLeft + 90, l.mainTop + 105, std::max(l.goodsWidth, 2985), goodsH);
     // The goods panel's name on top, the caption and value columns below it on the same lines.
     const int gw = std::max(l.goodsWidth, 2985);
     w.TowInfo->move(60, 60, gw - 120, 600);
@@ -270,7 +271,7 @@ void app_ArrangeWindow()
     app_SetupLinesArea(0); // the grids follow the panel's new height
 
     // The finder's list over the document panel.
-    if (finder) finder->move(l.docLeft, l.mainTop + l.docTop, std::max(600, pw - 180), l.docHeight);
+    if (finder) finder->move(l.mainLeft + l.docLeft, l.mainTop + l.docTop, std::max(600, pw - 180), l.docHeight);
 
     if (finderShown && finder) finder->setVisible(true);
     if (dokLinesTable > 0) g4fitRows(dokLinesTable);

@@ -38,6 +38,7 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWED.h"
 #include "trade/PaqFrm.h"
 #include "trade/AP_MEMO.h"
 #include "trade/dokkinds.h"
@@ -54,6 +55,8 @@
 #include "views/g7memory.h"
 
 #include "platform/forms/grid.h"
+#include "views/MV_G4.h"
+#include <QTimer>
 #include "platform/forms/maskedit.h"
 #include "platform/forms/screen.h"
 
@@ -474,4 +477,91 @@ void app_RegisterDokCommands()
     c.loadDok = [](std::int32_t rec) { return app_LoadDok(rec); };
     c.timerAction = [](const QString& text) { app_TimerAction(text); };
     c.printSelection = [] { evntS[3] = app_PrintSelection(); };
+}
+
+namespace {
+
+// The grid row of a line of the line table (1 the first line).
+int gridRowOf(g4tHandle t, std::int32_t line)
+{
+    LiveTbl* l = g4tbl(t);
+    return l && l->grid ? int(line) + l->grid->fixedRows() - 1 : -1;
+}
+
+} // namespace
+
+void app_RegisterWindowHooks()
+{
+    DokWindowHooks w;
+    w.setUp = [] {
+        if (mainWindowExists()) app_SetupDokForm(0);
+    };
+    w.grid = [](bool keepRow) {
+        if (dokLinesTable > 0) g7ReadTable(dokLinesTable, keepRow);
+    };
+    w.totals = [] { app_ShowSums(); };
+    w.progress = [](const QString& text) {
+        if (text.isEmpty())
+            app_HideProgress();
+        else
+            app_ShowProgress(text);
+    };
+    w.goodsPanel = [] {
+        const std::int32_t id = dokLinesTable > 0 ? g4getCell(dokLinesTable, 30).trimmed().toInt() : 0;
+        if (id > 0) app_TowPanel(QString(), id, OpenDok.IDM);
+    };
+    w.reload = [] {
+        if (OpenDok.recNo > 0) app_LoadDok(OpenDok.recNo);
+    };
+    w.caption = [](const QString& text) {
+        if (!mainWindowExists()) return;
+        MVTblFrm& win = mainWindow();
+        QString caption = win.caption();
+        const int open = caption.indexOf(QStringLiteral(" ("));
+        if (open >= 0) caption.truncate(open);
+        win.setCaption(caption + text);
+    };
+    dok__setHooks(w);
+
+    TowEdHooks e;
+    e.currentRow = [] {
+        LiveTbl* l = g4tbl(dokLinesTable);
+        return l && l->grid ? std::int32_t(l->grid->row() - l->grid->fixedRows() + 1) : 0;
+    };
+    // The cursor moves once the grid has finished with the cell it is in.
+    e.gotoCell = [](std::int32_t row, int field) {
+        if (!mainWindowExists()) return;
+        QTimer::singleShot(0, mainWindow().window(), [row, field] {
+            const int r = gridRowOf(dokLinesTable, row < 0 ? -row : row);
+            if (r >= 0) g4gotoRow(dokLinesTable, r, g4fieldCol(dokLinesTable, field), false);
+        });
+    };
+    e.showSourceRow = [](std::int32_t srcRow) {
+        const int r = gridRowOf(dokSecondTable, srcRow);
+        if (r >= 0 && dokSecondTable > 0) g4gotoRow(dokSecondTable, r, -1, false);
+    };
+    e.readGrid = [] {
+        if (dokLinesTable > 0) g7ReadTable(dokLinesTable, true);
+    };
+    e.newGoods = [](const QString& text, bool byName) -> std::int32_t {
+        QString name = byName ? text : QString();
+        QString number = byName ? QString() : text;
+        if (app_NewTow(name, number) != -1 || hTowHurt <= 0) return 0;
+        return z4recNo(hTowHurt);
+    };
+    tow__setEdHooks(e);
+
+    DokLineHooks lines;
+    lines.paintRow = [](std::int32_t row) {
+        const int r = gridRowOf(dokLinesTable, row);
+        if (r >= 0) g4paintRow(dokLinesTable, 0, r);
+    };
+    lines.paintPositions = [] {
+        if (dokLinesTable > 0) g4refreshCol(dokLinesTable, g4fieldCol(dokLinesTable, 31));
+    };
+    lines.scrollTop = [](std::int32_t row) {
+        const int r = gridRowOf(dokLinesTable, row);
+        if (r >= 0) g4setTopRow(dokLinesTable, r, false);
+    };
+    tow__setHooks(lines);
 }

@@ -19,3 +19,7 @@ void app_FindCorrection();
 
 // The dispatcher and the window's document operations registered with the event hook.
 void app_RegisterDokCommands();
+// What the document engine asks of the window (the lines grid read and painted, the
+// cursor moved to a cell, the totals, progress and goods panel shown, the window set up
+// again or the document reloaded) answered by the main window's routines.
+void app_RegisterWindowHooks();

@@ -81,6 +81,7 @@ std::int16_t app_SelectPocket(int pocket)
     dokKind.pocket = pocket;
     app_DrawPocketTabs(pocket);
     if (dokPocketTab[size_t(pocket)] == 0) dokPocketTab[size_t(pocket)] = 1;
+    // The remembered tab selected raises its command: its kind becomes the current one.
     if (MVTblFrm* w = mainWin()) fp7selectTab(*w->funSel[dokPocketTab[size_t(pocket)]]);
     return 0;
 }
@@ -88,7 +89,10 @@ std::int16_t app_SelectPocket(int pocket)
 std::int16_t app_SelectKind(const QString& kind)
 {
     if (kind == dokKind.appliedKind && dokKind.pocket == dokKind.appliedPocket) return 0;
-    if (!dokKind.noNewGuard && app_SaveDok(0) != 0) return -1;
+    // Under the kind-selection guard (a document made from another one selects its kind's
+    // tab) the open document is kept: no save question, no new document.
+    const bool keepDocument = dokKind.noNewGuard || dokKind.kindGuard;
+    if (!keepDocument && app_SaveDok(0) != 0) return -1;
     forms::WaitCursor wait;
     if (!dokKind.kindGuard && hDokument != 0) {
         z4setFilterExpr(hDokument, QString());
@@ -100,7 +104,7 @@ std::int16_t app_SelectKind(const QString& kind)
     app_SelectDokKind(kind, false);
     dokKind.appliedKind = kind;
     dokKind.appliedPocket = dokKind.pocket;
-    if (!dokKind.noNewGuard) app_NewDok(kind, -1, -1);
+    if (!keepDocument) app_NewDok(kind, -1, -1);
     return 0;
 }
 

@@ -287,7 +287,8 @@ void app_FitNameColumn()
         if (nameCol < 0) continue;
         // Each column draws a one-pixel line after it; the grid has a one-pixel border.
         const int room = g->width() - others - (n + 1 + 2 + kScrollBar) * px;
-        g->setColWidth(nameCol, std::clamp(room, kNameMin, kNameWidth));
+        // The name takes the width the other columns leave free (at least its minimum).
+        g->setColWidth(nameCol, std::max(room, kNameMin));
     }
 }
 
@@ -370,6 +371,7 @@ std::int16_t app_SetupLinesArea(std::int16_t full)
     g_second = second ? 1 : 0;
     w.DTable[1]->move(w.DTable[1]->left() > 0 ? w.DTable[1]->left() : 60, gridTop, w.DTable[1]->width(), height);
     if (dokLinesTable > 0) g4fitRows(dokLinesTable);
+    app_FitNameColumn(); // the grids' widths may have changed
 
     // The edit modes of the computed line fields.
     setFlags(31, second ? 128 : 16);

@@ -27,8 +27,8 @@ int app_ColumnSet(const OpenDokRecord& d, bool retail, int paramRobocze, std::ve
 std::int16_t app_TableLayout();
 std::int16_t app_ApplyLineColumns(bool changed);
 std::int16_t app_SetupLinesArea(std::int16_t full);
-// The goods-name column of both grids narrowed (down to 1200 twips, up to the column
-// set's width) so that the other columns and a vertical scroll bar fit in the grid.
+// The goods-name column of both grids takes the width that the other columns and a
+// vertical scroll bar leave free in the grid (at least 1200 twips).
 void app_FitNameColumn();
 // Both grids read again from the line tables (the second one only while it is shown).
 void app_ReadLines();

@@ -25,6 +25,7 @@
 #include "data/T3_DEF.h"
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
+#include "platform/text/winpath.h"
 #include "trade/opendok.h"
 #include "trade/warehouse_services.h"
 #include "ui/DDE_RDSK.h"
@@ -138,7 +139,10 @@ std::int16_t app_PrintDok(const QString& report, std::int16_t direct, const QStr
         if (!dok__IsLoaded() || d.recNo <= 0) return 0;
         record = d.recNo;
     }
-    const QString folder = appSettings.Katalog;
+    // The reports folder of the settings (the main folder's "RAPORTY" when none is set) as
+    // a path of this system: the report manager is handed a file it can open.
+    const QString set = appSettings.Katalog.trimmed();
+    const QString folder = winpath::resolve(ut7addSlash(set.isEmpty() ? fl4.reportsFolder : set));
     QString file = folder + report + (text ? QStringLiteral("t") : QString()) + QStringLiteral(".vqr");
     forms::Label* line = printLine();
     auto send = [&](const QString& path) -> int {

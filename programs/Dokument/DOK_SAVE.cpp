@@ -141,9 +141,11 @@ std::int16_t app_NewDok(const QString& kind, std::int16_t listMode, std::int16_t
     OpenDokRecord& d = OpenDok;
     dok__New(kind, 0);
     if (listMode != 0 || !dok__RightIssue(kind) || app_AskNewDokOptions(kind) == -20) {
+        dokseam::note(QStringLiteral("list ") + kind);
         fnd__ShowList();
         return 0;
     }
+    dokseam::note(QStringLiteral("new ") + kind);
     forms::WaitCursor busy;
     lockUpdate();
     step([] {
@@ -159,6 +161,8 @@ std::int16_t app_NewDok(const QString& kind, std::int16_t listMode, std::int16_t
         app_SetupDokForm(-1);
         app_ShowSums();
         app_SetDokMode(0);
+        // The document panel in place of the document list.
+        fnd__ShowDokPanel();
     });
     step([&d] {
         if (hMagazyny == 0 || d.magRecNo <= 0) return;
@@ -424,14 +428,16 @@ std::int16_t app_SaveDok(std::int16_t silent)
             TInfo_Update(0, false, -1);
             app_TowPanel(QString(), 0, d.IDM);
         });
+        saved = checked == 0 && prepared == 0 && written == 0;
+        // Only a save that went through enters the viewed list: a failed first save
+        // has no document to show.
         if (!rolledBack)
-            step([&d] {
-                if ((appSettings.ParamRoboczeProgramu & 1) == 0 && d.recNo > 0)
+            step([&d, saved] {
+                if (saved && (appSettings.ParamRoboczeProgramu & 1) == 0 && d.recNo > 0)
                     fnd__HistAdd(d.recNo,
                                  ((d.dokFlags & 4) != 0 ? QStringLiteral("zatw.: ") : QStringLiteral("zapis: "))
                                      + stamp());
             });
-        saved = checked == 0 && prepared == 0 && written == 0;
         if (!saved) d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
         app_HideProgress();
         if (rolledBack) {

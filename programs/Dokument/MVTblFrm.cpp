@@ -12,12 +12,15 @@
 #include "ui/MV_ICONS.h"
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
+#include "views/MV_C7.h"
 #include "views/MV_G4EV.h"
 #include "views/MV_LL7.h"
 
 #include "data/BQ_FILE.h"
 #include "programs/Dokument/services6.h"
 #include "platform/forms/screen.h"
+
+#include <algorithm>
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 
@@ -444,6 +447,12 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
         if ((finder && finder->visible()) || dokBusy) return;
         DBMEdit[0]->setFocus();
     };
+    // The header's bound boxes tell the bound form of every change: it starts the edit of
+    // the record and opens the field's lookup list as the user types.
+    for (forms::TextBox* t : DBText)
+        if (t) t->onChange = [t] { c7change(*t); };
+    for (forms::MaskEdBox* m : DBMEdit)
+        if (m) m->onChange = [m] { c7change(*m); };
     for (forms::TextBox* t : DBText) {
         std::function<void(int&)> old = t->onKeyPress;
         t->onKeyPress = [old](int& a) {
@@ -510,7 +519,18 @@ void MVTblFrm::loadSteps()
     };
     step([this] { gridTables.clear(); });
     step([this] {
-        if (fl4.winWidth > 0 && fl4.winHeight > 0) move(fl4.winX, fl4.winY, fl4.winWidth, fl4.winHeight);
+        if (fl4.winWidth <= 0 || fl4.winHeight <= 0) return;
+        // A place saved on a larger screen (or a bad one) never makes the window start
+        // larger than the screen or outside it.
+        const int sw = forms::Screen::width(), sh = forms::Screen::height();
+        int w = fl4.winWidth, h = fl4.winHeight, x = fl4.winX, y = fl4.winY;
+        if (sw > 0 && sh > 0) {
+            w = std::min(w, sw);
+            h = std::min(h, sh);
+            x = std::clamp(x, 0, sw - w);
+            y = std::clamp(y, 0, sh - h);
+        }
+        move(x, y, w, h);
     });
     step([this] {
         if (Control* lib = control(QStringLiteral("LibPanel"), 1)) lib->setVisible(appSettings.TabelaTowarow);
@@ -640,6 +660,9 @@ void app_LoadPictures()
         {9, "dok_goods.png", 2},  {12, "dok_status.png", 5},
     };
     for (const OwnStrip& s : strips) fbm7loadStrip(s.strip, QString::fromLatin1(s.file), s.rows, 4);
+    // The OK and "Anuluj" buttons of the small and settings windows ("<M 3,0>", "<M 3,1>")
+    // take the framework's button pictures: the program's own strip 1 holds none of them.
+    fbm7loadStrip(3, QStringLiteral("buttons.png"), 6, 4);
     // The three correction markers side by side.
     fbm7loadStrip(kKorygStrip, QStringLiteral("dok_koryg.png"), 1, 3);
     if (!mainWindowExists()) return;

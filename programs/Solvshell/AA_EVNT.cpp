@@ -217,12 +217,11 @@ int16 sh4Command(forms::Control* control, int16, const QString& text)
     } else if (is("ONTOP")) {
         onTop(control);
     } else if (is("BACKUP")) {
-        announceAndWait();
-        sh4Archive();
+        // The programs are told to end only once the user chose to archive.
+        sh4Archive(announceAndWait);
     } else if (is("SOS")) {
         if (!a4checkRight(0)) return 1;
-        announceAndWait();
-        sh4Restore();
+        sh4Restore(announceAndWait);
     } else if (is("KALK")) {
         calculator();
     } else if (is("LEDGERPOST")) {

@@ -1,4 +1,5 @@
 #include "programs/Solvshell/AA_INIT.h"
+#include "ui/fwstart.h"
 
 #include "programs/Solvshell/AA_EVNT.h"
 #include "programs/Solvshell/AB_EVNT.h"
@@ -81,7 +82,10 @@ void sh4EndSteps()
     ut7modalRelease();
     if (quickFrmExists()) quickFrm().hide();
     sh4Broadcast();
-    QCoreApplication::processEvents();
+    // The programs end on the broadcast: the suite manager goes once none of them holds
+    // its line any more (within the wait's limit), so that a program's end that asks
+    // the suite manager something is still answered.
+    sh4WaitForPrograms(0);
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).
     try {
@@ -90,17 +94,23 @@ void sh4EndSteps()
     }
 }
 
+void sh4Install(AppEndProc end)
+{
+    registerProgram(sh4Hook, std::move(end));
+    // The bar has no pockets and no table windows.
+    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
+}
+
 int sh4Main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
-    registerProgram(sh4Hook, [] {
+    sh4Install([] {
         sh4EndSteps();
         if (plugFrm().serving()) plugFrm().unload();
         std::fflush(nullptr);
         std::_Exit(0);
     });
-    ib7install();
     fbm7load();
     sh4drawPictures();
     if (sh4Start() != 0) return 0;

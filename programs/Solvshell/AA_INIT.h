@@ -6,8 +6,14 @@
 //
 //   int main(int argc, char** argv) { return sh4Main(argc, argv); }
 
+#include "ui/MV_EVENT.h"
+
 // The whole program: the application object, the start, the event loop.
 int sh4Main(int argc, char** argv);
+// What the program installs before its start: the event hook with the end procedure (a
+// test passes one that returns) and the framework's modules of the suite manager's set.
+// Window tests start through it as the program does.
+void sh4Install(AppEndProc end);
 
 // The start on an existing application object (the hook already registered): 0 when
 // the bar is shown and the program runs on, 1 when this copy ends (a copy already runs,

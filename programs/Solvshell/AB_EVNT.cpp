@@ -138,12 +138,17 @@ void sh4ArmReportDesk()
 void sh4ArmReindex(const QString& time)
 {
     tim7delAction(QStringLiteral("REINDEX_TIME"));
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,4})\\s*(?::\\s*(\\d{1,4}))?$"));
-    const QRegularExpressionMatch m = re.match(time.trimmed());
-    if (!m.hasMatch()) return; // empty or not a time: no rebuild
-    const int hour = m.captured(1).toInt();
-    const int minute = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
-    if (hour > 23 || minute >= 60) return;
+    // The hour is the number at the text's start (a time the options took, such as "7.5",
+    // counts as hour 7), the minute the number after the first ":".
+    const QString t = time.trimmed();
+    if (t.isEmpty() || !t[0].isDigit()) return; // empty or not a time: no rebuild
+    const double h = ut7val(t);
+    const qsizetype colon = t.indexOf(QLatin1Char(':'));
+    const QString after = colon >= 0 ? t.mid(colon + 1).trimmed() : QString();
+    if (colon >= 0 && (after.isEmpty() || !after[0].isDigit())) return;
+    const double m = colon >= 0 ? ut7val(after) : 0.0;
+    if (h < 0 || h >= 24 || m < 0 || m >= 60) return;
+    const int hour = int(h), minute = int(m);
     tim7putDelayed(QStringLiteral("REINDEX_TIME,%1,%2").arg(hour).arg(minute), 1000);
 }
 

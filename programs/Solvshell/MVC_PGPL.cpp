@@ -15,6 +15,7 @@
 #include "platform/system/sysproc.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
@@ -55,9 +56,11 @@ void pgplRun(const QString& program, std::int16_t flags)
         if (!sysproc::programExists(folder, file)) {
             if (flags & PGPL_REPORT) {
                 ib7setNext(0, 1, QStringLiteral("PLG_NOCONNECTION"));
+                // Named by the file looked for (programs have no ".EXE" here) and the folder
+                // as a path of this system.
                 ib7show(0,
-                        QStringLiteral("'") + program + QStringLiteral(".EXE' - problem z odnalezieniem pliku. ")
-                            + ini4programFolderText() + QStringLiteral("' !!"),
+                        QStringLiteral("'") + program + QStringLiteral("' - problem z odnalezieniem pliku. ")
+                            + QDir::cleanPath(ini4posix(folder)) + QStringLiteral(" !!"),
                         QStringLiteral("Proszę sprawdzić czy aplikacja, która ma zostać uruchomiona znajduje się w "
                                        "podanym katalogu."));
             }

@@ -507,7 +507,7 @@ QStringList sh4CommandArguments(const QString& command)
     return parts;
 }
 
-void sh4Archive()
+void sh4Archive(const std::function<void()>& announce)
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("ARCHIWIZACJA DANYCH") + kBreak + QStringLiteral("Pamiętaj!") + kBreak
@@ -525,6 +525,7 @@ void sh4Archive()
     if (args == QStringList{QStringLiteral("!")}) return;
     const QString expanded = args.join(QLatin1Char(' ')).trimmed();
     if (!expanded.isEmpty() && expanded != QLatin1String("?")) {
+        if (announce) announce();
         startCommand(args);
         return;
     }
@@ -551,7 +552,7 @@ void removeIndexFiles(const QString& folder)
 
 } // namespace
 
-void sh4Restore()
+void sh4Restore(const std::function<void()>& announce)
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("Uwaga!!!") + kBreak
@@ -566,6 +567,7 @@ void sh4Restore()
     const QStringList args = sh4CommandArguments(ini4.restoreCommand);
     if (args == QStringList{QStringLiteral("!")}) return;
     if (!args.join(QLatin1Char(' ')).trimmed().isEmpty()) {
+        if (announce) announce();
         removeIndexFiles(ini4.dataFolder);
         if (ini4.indexFolder.toUpper() != ini4.dataFolder.toUpper()) removeIndexFiles(ini4.indexFolder);
         QDir::setCurrent(ini4posix(ini4.mainFolder));

@@ -18,6 +18,7 @@
 #include "platform/forms/tabcontrol.h"
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 class OptFrm : public forms::Form {
@@ -61,8 +62,11 @@ QStringList sh4CommandArguments(const QString& command);
 // Splits a command line on blanks; double quotes group blanks into an argument.
 QStringList sh4SplitCommand(const QString& command);
 
-void sh4Archive();
-void sh4Restore();
+// The archive and the restore: the question first, then (when a command is set and the
+// user said Yes) `announce`, which ends the other programs and waits for their ends, and
+// the command.
+void sh4Archive(const std::function<void()>& announce = {});
+void sh4Restore(const std::function<void()>& announce = {});
 
 // The name of the desktop-session start entry of the suite manager.
 inline constexpr const char* kSh4AutostartName = "Solvanta";

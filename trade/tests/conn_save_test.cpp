@@ -391,7 +391,7 @@ TEST_F(ConnSaveTest, ALoweringCorrectionReturnsGoodsAndAPriceCorrectionDoesNot)
     EXPECT_NE(flags(w).sw[6], 0);
     EXPECT_NE(flags(correction).sw[6], 0);
     ASSERT_EQ(dok__Load(v), 0);
-    dok__ConnInstall();
+    fw7install({fw7LinkedDocuments});
     EXPECT_TRUE(dok__ConnLockCheck(false)); // the invoice's issue is closed
 
     // Saved again, the approved correction returns nothing more.

@@ -155,7 +155,7 @@ TEST_F(LinkedDocs, GoodsIssueAtTheStartOfACorrectionChain)
 
 TEST_F(LinkedDocs, PartnerLookupAndClosedPartner)
 {
-    dok__ConnInstall();
+    fw7install({fw7LinkedDocuments});
     const std::int32_t v = doc("V", QStringLiteral("SWS"), 70, 0, flagsWith(-1));
     const std::int32_t w = doc("W", QStringLiteral("SVS"), 70, 0, flagsWith(-1));
     const std::int32_t o = doc("O", QStringLiteral("SYS"), 61, 60, flagsWith(-1));

@@ -3,6 +3,7 @@
 // real keys typed into the cells.
 
 #include "trade/AP_TOWED.h"
+#include "views/fwviews.h"
 
 #include "lines_fixture.h"
 
@@ -63,10 +64,9 @@ protected:
         tow__edResetForTests();
         g4resetForTests();
         g4evResetForTests();
-        g4evInstall();
+        fw7install({fw7Grids});
         g4edResetForTests();
-        g4edInstall();
-        g7install();
+        fw7install({fw7CellEditor, fw7MemoryGrids});
         a4setAllRights();
         // The goods of the invoice: A and B of the data set, two more with bar codes.
         append(hTowHurt,

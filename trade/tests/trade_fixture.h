@@ -34,6 +34,7 @@
 #include "platform/engine/c4.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
+#include "ui/fwstart.h"
 #include "ui/T_ACCESS.h"
 
 #include <QFile>
@@ -390,7 +391,7 @@ protected:
         resetProgramForTests();
         registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
         ib7seam::enable();
-        ib7install(); // programmers' messages go to the box as in a program
+        fw7install({fw7MessageBox}); // programmers' messages go to the box as in a program
         a4setAllRights();
         sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         startWorkstation(dir.path(), QStringLiteral("STAN1"));

@@ -33,6 +33,7 @@
 // A double ends by itself after two minutes, so that none outlives a broken test.
 
 #include "ui/MV_EVENT.h"
+#include "ui/fwstart.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
@@ -231,7 +232,7 @@ int main(int argc, char** argv)
     fr7setupForm(main, 1);
     fr7wireMainWindow(main);
     if (!isSuiteManager() && !isTipServer() && !isReportManager()) main.show();
-    ft7init();
+    fw7install({fw7Balloons});
     plugLoad();
     if (isReportManager()) servePrintTopic();
     if (qEnvironmentVariableIntValue("SUITE_DOUBLE_GETUSER") == 1) {

@@ -2,6 +2,7 @@
 // keys, the program's answer to event 101, the looks drawn from the strips.
 
 #include "ui/tests/frm_fixture.h"
+#include "ui/fwstart.h"
 #include "ui/tests/table_window.h"
 
 #include "ui/MV_FP.h"
@@ -43,7 +44,7 @@ protected:
     {
         FrmTest::SetUp();
         fp7resetForTests();
-        fp7install();
+        fw7install({fw7Pockets});
         kbfsetStrip(5, cells(1, 8, 80, 32), 1, 8);
         kbfsetStrip(4, cells(6, 5, 96, 28), 6, 5);
         Fp7Balloon& b = fp7balloon();

@@ -8,6 +8,7 @@
 // and ends the process with code 8.
 
 #include "ui/MV_EVENT.h"
+#include "ui/fwstart.h"
 #include "ui/MV_IBOX.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::_Exit(8);
     });
-    ib7install();
+    fw7install({fw7MessageBox});
     const QStringList args = app.arguments();
     const QString verb = args.value(1);
     if (verb == QStringLiteral("show") && args.size() >= 4) {

@@ -3,6 +3,7 @@
 // and across processes.
 
 #include "ui/MV_IBOX.h"
+#include "ui/fwstart.h"
 
 #include "platform/engine/c4.h"
 #include "platform/engine/index.h"
@@ -230,6 +231,36 @@ TEST_F(Ib7Test, LayoutOfAnInputBoxWithDescription)
         EXPECT_EQ(b.iTitle0->caption(), b.iTitle1->caption());
     });
     ib7input(QStringLiteral("Nowa nazwa"), QStringLiteral("Podaj nazwę magazynu"), QString());
+}
+
+TEST_F(Ib7Test, ABoxAskedWithSizeZeroTakesTheSizeItsTextsNeed)
+{
+    const QString title = QStringLiteral("Informacja o edycji bieżącego dokumentu");
+    const QString desc = QStringLiteral("Sygnatura osoby ostanio edytującej dokument: \n\rANNA KOWALSKA\n\r\n\r"
+                                        "Data ostaniej modyfikacji: 18.12.2026  (10:15)\n\rLiczba edycji: 3");
+    ib7seam::enable();
+    ib7seam::answer(IB7_OK);
+    ib7seam::onShown([&](InfoBoxFrm& b) {
+        EXPECT_GE(b.width(), 4500);
+        EXPECT_GE(b.height(), 1380);
+        EXPECT_LE(b.width(), Screen::width());
+        EXPECT_LE(b.height(), Screen::height());
+        EXPECT_TRUE(b.iDesc->visible());
+        // The texts fit: the widest description line beside the button column, every
+        // wrapped line above the box's bottom.
+        const QFontMetrics fm = b.iDesc->widget()->fontMetrics();
+        const int tx = Screen::twipsPerPixelX(), ty = Screen::twipsPerPixelY();
+        EXPECT_GE(b.iDesc->width(),
+                  fm.horizontalAdvance(QStringLiteral("Sygnatura osoby ostanio edytującej dokument: ")) * tx);
+        const int lines = fm.boundingRect(QRect(0, 0, b.iDesc->width() / tx, 100000), Qt::TextWordWrap,
+                                          QString(desc).remove(QLatin1Char('\r')))
+                              .height();
+        EXPECT_GE(b.iDesc->height(), lines * ty);
+        EXPECT_TRUE(b.iBut[0]->visible());
+        EXPECT_LE(b.iBut[0]->top() + b.iBut[0]->height(), b.scaleHeight() + ty);
+    });
+    ib7box(160 | IB7_DESC, title, desc, 0, 0);
+    EXPECT_EQ(ib7seam::pendingAnswers(), 0);
 }
 
 struct SizeCase {
@@ -621,7 +652,7 @@ TEST_F(Ib7Test, TheErrorTrapShowsItsMessageInTheBox)
     ib7seam::enable();
     ib7seam::answer(IB7_OK);
     registerProgram([](int16&, int16&, int16&, int16&) { throw std::runtime_error("zły indeks"); }, nullptr);
-    ib7install();
+    fw7install({fw7MessageBox});
     raiseEvent(EVNT_TIMER);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Error mirvaEvent (zły indeks) evnt=120"));
@@ -791,7 +822,7 @@ TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
 
 TEST_F(Ib7Test, ErrorThrownInAControlHandlerIsShownOnceInstalled)
 {
-    ib7install();
+    fw7install({fw7MessageBox});
     ib7seam::enable();
     ib7seam::answer(IB7_OK);
     forms::Form form("Okno");

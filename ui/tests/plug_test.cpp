@@ -2,6 +2,7 @@
 // with real programs (the doubles play Solvshell, tipserver, Kasa and Osoby).
 
 #include <QWidget>
+#include "ui/fwstart.h"
 
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FLH1.h"
@@ -57,8 +58,9 @@ TEST_F(Endpoint, ActivateRestoresAMinimisedWindowAndBringsItOntoTheScreen)
     EXPECT_EQ(ft7execute(QStringLiteral("Kasa"), QStringLiteral("ACTIVATE")), QStringLiteral("ACTIVE"));
     st = ft7execute(QStringLiteral("Kasa"), QStringLiteral("T_STATE")).split(',');
     ASSERT_EQ(st.size(), 7);
-    EXPECT_NEAR(st[1].toInt() + st[3].toInt(), st[5].toInt(), px) << st.join(',').toStdString();
-    EXPECT_LE(st[1].toInt() + st[3].toInt(), st[5].toInt());
+    // The window's frame, outside the form's size, ends at the screen's right edge.
+    EXPECT_LE(st[1].toInt() + st[3].toInt(), st[5].toInt()) << st.join(',').toStdString();
+    EXPECT_GE(st[1].toInt() + st[3].toInt(), st[5].toInt() - 20 * px) << st.join(',').toStdString();
     EXPECT_EQ(st[2], QStringLiteral("600")) << "the top stays";
 }
 
@@ -415,7 +417,7 @@ TEST_F(Balloons, HideDelayIsHalfAShortBalloonDelayAndAtMost700)
     EXPECT_EQ(ran, QStringList({"FH7HIDE@300", "FH7ASK@600"}));
 
     fh7resetForTests();
-    ft7init();
+    fw7install({fw7Balloons});
     record();
     ran.clear();
     fh7setBalloonDelay(5000);

@@ -3,6 +3,7 @@
 // the same window with a picture file missing; the splash of programs 1 and 12.
 
 #include "ui/tests/frm_fixture.h"
+#include "ui/fwstart.h"
 #include "ui/tests/table_window.h"
 
 #include "ui/FBmpFrm.h"
@@ -25,7 +26,7 @@ protected:
     {
         FrmTest::SetUp();
         fp7resetForTests();
-        fp7install();
+        fw7install({fw7Pockets});
         fbm7setPictureFolder(QString());
         fbm7load();
     }
@@ -134,7 +135,7 @@ TEST_F(Screens, AMissingPictureFileLeavesItsCellsBlankAndTheWindowOpens)
         EXPECT_TRUE(loadForm().visible()) << str(gone);
         LoadEnd();
         fp7resetForTests();
-        fp7install();
+        fw7install({fw7Pockets});
     }
 }
 

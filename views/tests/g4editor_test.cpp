@@ -2,6 +2,7 @@
 // the current cell, cut at a line break, undone by Esc and by the program, the Enter walk
 // into the next row, the field's whole width, and its place over the cell.
 #include "views/tests/g4ev_fixture.h"
+#include "views/fwviews.h"
 
 #include "views/g4editor.h"
 
@@ -21,7 +22,7 @@ protected:
     {
         EventsTest::SetUp();
         g4edResetForTests();
-        g4edInstall();
+        fw7install({fw7CellEditor});
     }
     // Starts a case of a table afresh: the window and the tables are gone.
     void again()

@@ -5,6 +5,7 @@
 // for the cell editor and the memory grids' row edits that record what they were asked.
 
 #include "views/MV_G4EV.h"
+#include "views/fwviews.h"
 #include "views/tests/views_fixture.h"
 
 #include "platform/forms/keys.h"
@@ -33,7 +34,7 @@ protected:
     {
         ViewsTest::SetUp();
         g4evResetForTests();
-        g4evInstall();
+        fw7install({fw7Grids});
         g4hooks().beginCellEdit = [this](g4tHandle, const QString& text, int caret) { edits.push_back({text, caret}); };
         // The memory grids' row edit: an existing row (0) or a new one (10), bit 1 set.
         g4hooks().g7beginRowEdit = [](g4tHandle t, int row) -> std::int16_t {

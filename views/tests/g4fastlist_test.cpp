@@ -2,6 +2,7 @@
 // active grid's table, chosen with keys and clicks on a real window, and applied from
 // the record that was current.
 #include "views/FsEditFrm.h"
+#include "views/fwviews.h"
 #include "views/g4fastlist.h"
 #include "views/g4print.h"
 #include "views/t2commands.h"
@@ -23,7 +24,7 @@ protected:
         EventsTest::SetUp();
         t2resetForTests();
         g4fastListResetForTests();
-        t2install();
+        fw7install({fw7TableCommands});
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 // from real report files, and the chosen one is poked to the report manager for the
 // current record.
 #include "views/FsEditFrm.h"
+#include "views/fwviews.h"
 #include "views/g4fastlist.h"
 #include "views/g4print.h"
 #include "views/t2commands.h"
@@ -45,8 +46,7 @@ protected:
         rp7resetForTests();
         t2resetForTests();
         g4printResetForTests();
-        t2install();
-        ft7init();
+        fw7install({fw7TableCommands, fw7Balloons});
         plugLoad();
         pl7setProgramFolder(progs_.path());
         fl4.mainFolder = main_.path() + QStringLiteral("/");

@@ -3,6 +3,7 @@
 // two passes of the write-back with the program's answers; a second workstation reading
 // the records while they are written.
 #include "views/tests/g4ev_fixture.h"
+#include "views/fwviews.h"
 
 #include "views/MV_ENG7X.h"
 #include "views/g4editor.h"
@@ -24,8 +25,7 @@ protected:
     {
         EventsTest::SetUp();
         g4edResetForTests();
-        g4edInstall();
-        g7install();
+        fw7install({fw7CellEditor, fw7MemoryGrids});
     }
     void again()
     {

@@ -1,6 +1,7 @@
 // A lookup list opened from the cell editor of a table window: it lies over the grid,
 // which becomes its back control, and closing the editor after it enables the skip bar.
 #include "views/tests/g4ev_fixture.h"
+#include "views/fwviews.h"
 
 #include "views/MV_LL7.h"
 #include "views/g4editor.h"
@@ -19,7 +20,7 @@ protected:
         EventsTest::SetUp();
         ll7resetForTests();
         g4edResetForTests();
-        g4edInstall();
+        fw7install({fw7CellEditor});
     }
     void TearDown() override
     {

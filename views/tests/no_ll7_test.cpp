@@ -1,6 +1,7 @@
 // The empty twin of the lookup lists: every procedure answers 0 and nothing is hooked,
 // so a bound field never opens a list.
 #include "views/tests/g4ev_fixture.h"
+#include "views/fwviews.h"
 
 #include "views/MV_C7.h"
 #include "views/MV_LL7.h"
@@ -36,7 +37,7 @@ protected:
     {
         EventsTest::SetUp();
         g4edResetForTests();
-        g4edInstall();
+        fw7install({fw7CellEditor});
     }
 };
 

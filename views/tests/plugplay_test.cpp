@@ -2,6 +2,7 @@
 // bar's step after its delay, the row-change step of a table that follows relations, the
 // delays from the program's settings, and the relation operations with the switch off.
 #include "views/MV_PLUG_PLAY.h"
+#include "views/fwviews.h"
 
 #include "views/tests/g4ev_fixture.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         EventsTest::SetUp();
         rel7resetForTests();
-        rel7install();
+        fw7install({fw7FollowSteps});
         // Count the steps that run, then run them.
         tim7setRunner(QStringLiteral("G4"), [this](const QString& action) {
             ++steps;

@@ -2,6 +2,7 @@
 // the fast icon's Tag as the form framework runs them, the settings menu, and the quick
 // search with its one-line input window typed into by the modal windows' seam.
 #include "views/FsEditFrm.h"
+#include "views/fwviews.h"
 #include "views/g4fastlist.h"
 #include "views/g4print.h"
 #include "views/t2commands.h"
@@ -25,7 +26,7 @@ protected:
         t2resetForTests();
         g4fastListResetForTests();
         g4printResetForTests();
-        t2install();
+        fw7install({fw7TableCommands});
         fr7seam::enable();
     }
     void TearDown() override

@@ -136,7 +136,7 @@ TEST_F(FormsTest, GeometryInTwips)
     EXPECT_EQ(f.height(), 4500);
     EXPECT_EQ(f.scaleWidth(), Screen::toTwipsX(f.client()->width()));
     EXPECT_EQ(f.scaleHeight(), Screen::toTwipsY(f.client()->height()));
-    EXPECT_LT(f.scaleWidth(), 6000) << "the border is outside the scale area";
+    EXPECT_LE(f.scaleWidth(), 6000) << "the window manager's border is outside the form's size";
     EXPECT_EQ(f.left(), 1500);
     // A menu bar takes its height from the scale area.
     const int before = f.scaleHeight();

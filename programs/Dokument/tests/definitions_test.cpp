@@ -31,14 +31,13 @@ protected:
     {
         forms::testing::app();
         resetProgramForTests();
-        registerProgram(dokHook, [] {});
-        ib7install();
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);
         dokseam::resetForTests();
         appSettings = AppSettings{};
         a4setAllRights();
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+        dokInstall([] {});
         ASSERT_NE(dbEngine, nullptr);
         ASSERT_TRUE(doktest::openAllTables());
     }

@@ -93,7 +93,6 @@ protected:
         app_SaveResetForTests();
         app_CheckResetForTests();
         dokKindResetForTests(); // a document made from another one switches the kind
-        registerProgram(dokHook, [] {});
         appSettings = AppSettings{};
         appSettings.SysStart = QStringLiteral("20240101");
         appSettings.ParamRoboczeProgramu = 0;

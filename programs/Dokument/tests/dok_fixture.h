@@ -11,6 +11,7 @@
 #include "trade/tests/trade_fixture.h"
 
 #include "ui/MV_IBOX.h"
+#include "ui/fwstart.h"
 
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
@@ -191,7 +192,7 @@ public:
         resetProgramForTests();
         tr4resetForTests();
         registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
-        ib7install();
+        fw7install({fw7MessageBox});
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);
         a4setAllRights();

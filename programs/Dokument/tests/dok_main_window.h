@@ -1,7 +1,8 @@
 #pragma once
-// The documents program's main window as a test builds it over open tables: the commands,
-// ranges, fields and columns declared, the header form bound, the two grids, the icons,
-// buttons and kind buttons, shown offscreen at its full size.
+// The documents program's main window as a test builds it over open tables: the program's
+// framework modules and commands installed by its own start routine, the ranges, fields and
+// columns declared, the header form bound, the two grids, the icons, buttons and kind buttons,
+// shown offscreen at its full size.
 
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_CMD.h"
@@ -17,7 +18,7 @@ namespace doktest {
 
 inline MVTblFrm& showMainWindow()
 {
-    app_RegisterDokCommands();
+    dokInstall([] {});
     mainWindowCreate();
     MVTblFrm& w = mainWindow();
     w.load();

@@ -109,8 +109,6 @@ protected:
     {
         forms::testing::app();
         resetProgramForTests();
-        registerProgram(dokHook, [] {});
-        ib7install();
         ib7seam::enable();
         ib7seam::setDefault(defaultAnswer);
         fr7seam::enable();
@@ -123,6 +121,7 @@ protected:
         dokKindResetForTests();
         dokEventResetForTests();
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+        dokInstall([] {});
         ASSERT_NE(dbEngine, nullptr);
         if (demoData) { ASSERT_TRUE(copyDemoTables()); }
         ASSERT_TRUE(openAllTables());

@@ -35,10 +35,10 @@ protected:
         ib7seam::setDefault(IB7_OK);
         mag4Load();
         dokEventResetForTests();
-        registerProgram(dokHook, [] {});
         appSettings.SysStart = QStringLiteral("20240101");
         dokBusy = false;
         dok__resetForTests();
+        dokInstall([] {});
         dokProgram.curBranch = fl4.branchId;
         ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
     }

@@ -87,7 +87,6 @@ protected:
         ib7seam::enable();
         ib7seam::setDefault(IB7_OK);
         dokEventResetForTests();
-        registerProgram(dokHook, [] {});
         appSettings = AppSettings{};
         appSettings.SysStart = QStringLiteral("20240101");
         dokBusy = false;
@@ -96,13 +95,11 @@ protected:
         dokProgram.curBranch = fl4.branchId;
         g4resetForTests();
         g4evResetForTests();
-        g4evInstall();
         g4edResetForTests();
-        g4edInstall();
-        g7install();
         ll7resetForTests();
         tim7resetForTests();
         tow__edResetForTests();
+        dokInstall([] {});
         c7init(6);
         fbm7load();
         app_DefFields();
@@ -121,9 +118,6 @@ protected:
         std::int16_t def = 1;
         dokLinesTable = u4paintTable(hTowDok, window->grid, def, G4K_MEMORY | G4K_NO_EDIT_STATE);
         ASSERT_GT(dokLinesTable, 0);
-        TowEdHooks h;
-        h.currentRow = [this] { return window->grid->row() - window->grid->fixedRows() + 1; };
-        tow__setEdHooks(h);
         driver = std::make_unique<forms::testing::FormDriver>(*window);
     }
     void TearDown() override

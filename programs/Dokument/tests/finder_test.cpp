@@ -281,20 +281,21 @@ TEST_F(DokFinder, KindSwitchShowsItsListAndAReChoiceDoesNothing)
     EXPECT_EQ(dokKind.kind, QStringLiteral("G"));
 }
 
-TEST_F(DokFinder, PocketSwitchOnlyRedrawsItsTabs)
+// A pocket opened draws its tabs and selects its remembered tab, whose command makes that
+// kind the current one (as the start opens the pocket of the last kind): one save question.
+TEST_F(DokFinder, PocketSwitchSelectsItsRememberedTab)
 {
     app_SelectDokKind(QStringLiteral("P"), false);
     EXPECT_EQ(dokKind.kind, QStringLiteral("P"));
     EXPECT_EQ(dokPocketTab[3], 1);
-    const QString kindBefore = dokKind.kind;
     markChanged();
     ib7seam::answer(IB7_NO);
     EXPECT_EQ(app_PocketCommand(QStringLiteral("S5")), 0); // pocket 4: WZ, ZD ...
     EXPECT_EQ(saveQuestions(), 1);
     EXPECT_EQ(dokKind.pocket, 4);
-    EXPECT_EQ(dokKind.kind, kindBefore);
     EXPECT_TRUE(mainWindow().funSel[1]->tag().contains(QStringLiteral("ZAK_W")));
-    EXPECT_FALSE(fnd__IsListShown());
+    EXPECT_EQ(dokKind.kind, QStringLiteral("W"));
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("W"));
 }
 
 TEST_F(DokFinder, InvoiceFromAReceiptAndAConnectedDocumentSharesTheId)

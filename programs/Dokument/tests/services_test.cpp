@@ -5,6 +5,7 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         TradeFixture::SetUp();
-        registerProgram(dokHook, [] {});
+        dokInstall([] {});
         fr7seam::enable();
         services6ResetForTests();
         cr7init(19);

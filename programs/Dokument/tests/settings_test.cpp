@@ -46,8 +46,7 @@ protected:
     {
         forms::testing::app();
         resetProgramForTests();
-        registerProgram(dokHook, [] { dokEndSteps(); });
-        ib7install();
+        dokInstall([] { dokEndSteps(); });
         ib7seam::enable();
         fr7seam::enable();
         dokseam::resetForTests();

@@ -438,8 +438,6 @@ protected:
     {
         forms::testing::app();
         resetProgramForTests();
-        registerProgram(dokHook, [] {});
-        ib7install();
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);
         dokseam::resetForTests();
@@ -448,6 +446,7 @@ protected:
         app_ResetColumnCodeForTests();
         app_TowPanelResetForTests();
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+        dokInstall([] {});
         ASSERT_NE(dbEngine, nullptr);
         ASSERT_TRUE(doktest::openAllTables());
         mainWindowCreate();
@@ -669,10 +668,14 @@ protected:
         for (int p = 1; p <= 5; ++p)
             for (int t = 1; t <= 12; ++t)
                 if (dokKindCells[p][t].kind == OpenDok.RDOK) {
+                    // The tab of the open document's kind, selected as the program does
+                    // for a document it made: the document stays.
                     dokPocketTab[p] = t;
                     app_DrawPocketTabs(p);
+                    dokKind.kindGuard = true;
                     fp7openPocket(*w.FunPocket[p]);
                     fp7selectTab(*w.funSel[t]);
+                    dokKind.kindGuard = false;
                 }
     }
     void showOpen()
@@ -768,9 +771,12 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     EXPECT_LE(columnsRight() + 19 * forms::Screen::twipsPerPixelX(), w.DTable[1]->width());
     EXPECT_LT(w.DTable[1]->colWidth(nameCol), 2220);
     EXPECT_GE(w.DTable[1]->colWidth(nameCol), 1200);
+    // A wider window: the name takes the width the other columns leave free.
     w.move(0, 0, 19200, 9600);
     app_ArrangeWindow();
-    EXPECT_EQ(w.DTable[1]->colWidth(nameCol), 2220);
+    EXPECT_GT(w.DTable[1]->colWidth(nameCol), 2220);
+    EXPECT_LE(columnsRight() + 19 * forms::Screen::twipsPerPixelX(), w.DTable[1]->width());
+    EXPECT_GE(columnsRight() + 24 * forms::Screen::twipsPerPixelX(), w.DTable[1]->width());
     w.move(0, 0, 15360, 9600);
     app_ArrangeWindow();
 

@@ -93,8 +93,7 @@ protected:
         sh4resetForTests();
         ini4 = ini4ShellState{};
         ini4setProgramFolder(prog);
-        registerProgram(sh4Hook, [this] { ++ends; });
-        ib7install();
+        sh4Install([this] { ++ends; });
         ib7seam::enable();
         fr7seam::enable();
         fbm7setPictureFolder(QString());
@@ -237,7 +236,8 @@ TEST_F(Launcher, MissingOrSlowProgramGivesItsBox)
     command(b, QStringLiteral("RUN,TAXBOOK"));
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].title,
-              QStringLiteral("'TAXBOOK.EXE' - problem z odnalezieniem pliku. ") + prog + QStringLiteral("\\' !!"));
+              QStringLiteral("'TAXBOOK' - problem z odnalezieniem pliku. ") + QDir::cleanPath(prog)
+                  + QStringLiteral(" !!"));
     EXPECT_EQ(ib7seam::boxes()[0].description,
               QStringLiteral("Proszę sprawdzić czy aplikacja, która ma zostać uruchomiona znajduje się w podanym "
                              "katalogu."));
@@ -581,7 +581,7 @@ TEST_F(Launcher, PanelLayoutsAndTheirScreenshots)
     fr7click(*panel.FastIcon0);
     EXPECT_FALSE(moreFrmExists());
     EXPECT_FALSE(sh4.iconPanelOpen);
-    EXPECT_TRUE(boxTitles().value(0).startsWith(QStringLiteral("'DOKUMENT.EXE' - problem z odnalezieniem pliku.")));
+    EXPECT_TRUE(boxTitles().value(0).startsWith(QStringLiteral("'DOKUMENT' - problem z odnalezieniem pliku.")));
     command(b, QStringLiteral("ICONS"));
     EXPECT_TRUE(sh4.fullWidth);
     EXPECT_EQ(b.width(), forms::Screen::width());
@@ -688,7 +688,7 @@ TEST_F(Launcher, NewLoginHelpAndTheEnd)
     EXPECT_EQ(ends, 1);
     // (The end runs once in a program: registered again to see the exit button's.)
     resetProgramForTests();
-    registerProgram(sh4Hook, [this] { ++ends; });
+    sh4Install([this] { ++ends; });
     fr7click(*b.ExitB); // "KONIEC"
     EXPECT_EQ(ends, 2);
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "programs/Solvshell/AA_INIT.h"
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/AccessControl.h"
 #include "programs/Solvshell/PassFrm.h"
@@ -59,15 +60,7 @@ protected:
         a4resetForTests();
         a4User = a4UserRecord{};
         sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
-        registerProgram(
-            [](int16& code, int16&, int16&, int16& result) {
-                result = 0;
-                if (code != EVNT_COMMAND) return;
-                if (evntI[1] == 3) a4LoginCommand(evntS[0]);
-                if (evntI[1] == 5) acf_Command(evntS[0]);
-            },
-            [this] { ++ends; });
-        ib7install();
+        sh4Install([this] { ++ends; });
         ib7seam::enable();
         fr7seam::enable();
         cr7init(9);

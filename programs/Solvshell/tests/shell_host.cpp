@@ -17,6 +17,7 @@
 //   boxes                -> "boxes <titles|...>"   the boxes shown so far
 // The end procedure prints "appEnd" and ends the process with code 7.
 
+#include "programs/Solvshell/AA_INIT.h"
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/AccessControl.h"
 #include "programs/Solvshell/PassFrm.h"
@@ -55,18 +56,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) return 2;
-    registerProgram(
-        [](int16& code, int16&, int16&, int16& result) {
-            result = 0;
-            if (code != EVNT_COMMAND) return;
-            if (evntI[1] == 3) a4LoginCommand(evntS[0]);
-            if (evntI[1] == 5) acf_Command(evntS[0]);
-        },
-        [] {
-            say(QStringLiteral("appEnd"));
-            std::_Exit(7);
-        });
-    ib7install();
+    sh4Install([] {
+        say(QStringLiteral("appEnd"));
+        std::_Exit(7);
+    });
     if (qEnvironmentVariableIsEmpty("SUITE_IB7_SCRIPT")) {
         ib7seam::enable();
         ib7seam::setDefault(IB7_OK);

@@ -78,11 +78,10 @@ protected:
         sh4resetForTests();
         ini4 = ini4ShellState{};
         ini4setProgramFolder(prog);
-        registerProgram(sh4Hook, [this] {
+        sh4Install([this] {
             ++ends;
             sh4EndSteps();
         });
-        ib7install();
         ib7seam::enable();
         fr7seam::enable();
         fbm7setPictureFolder(QString());
@@ -313,7 +312,8 @@ TEST_F(ShellStart, StartShowsTheSplashThenTheBar)
     EXPECT_NEAR(abLogoFrm().top(), (forms::Screen::height() - 5220) / 6, 15); // whole pixels
     EXPECT_EQ(quickFrm().top(), 0);
     EXPECT_EQ(quickFrm().width(), forms::Screen::width());
-    EXPECT_EQ(quickFrm().height(), 1230);
+    // The window's own area, the menu and the bar's panel (the frame is the window manager's).
+    EXPECT_EQ(quickFrm().height(), 1170);
     forms::testing::saveScreenshot(abLogoFrm(), QStringLiteral("solvshell_splash"));
     forms::testing::saveScreenshot(quickFrm(), QStringLiteral("solvshell_bar"));
     QStringList pending;

@@ -6,7 +6,10 @@ the bar's documents icon (through the X server's XTEST extension) then starts th
 program, which takes over the salesperson and her rights from the suite manager; its window
 is photographed too. The demo tables are then read by two outside readers (python3-dbfread
 and Perl XBase) and checked, and a second run must keep the data and come up without
-building anything.
+building anything. A third run is a new user's road driven only through the X server under
+the window manager openbox (road.py): ANNA's invoice from the bar to the list, the tables and
+the stock checked, every button, icon, tab and pocket of the documents window clicked by its
+place, "Koniec" ending every program; each step is photographed and timed.
 
     demo_test.py <source folder> <build folder> <screenshot folder> [--bench N]
 
@@ -29,6 +32,8 @@ import tempfile
 import time
 
 import dbfread
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 SOURCE, BUILD, SHOTS = sys.argv[1:4]
 BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 0
@@ -269,23 +274,30 @@ class X:
 class Demo:
     """One run of scripts/demo, which ends in the suite manager."""
 
-    def __init__(self, tmp, xvfb, name, steps):
+    def __init__(self, tmp, xvfb, name, steps, places=None):
         self.tmp = tmp
         self.x = xvfb.x
         self.log = os.path.join(tmp, name + ".forms")
         self.trace_path = os.path.join(tmp, name + ".dok")
-        script = os.path.join(tmp, name + ".script")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write("\n".join(steps) + "\n")
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": xvfb.display, "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": os.path.join(tmp, "run"), "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-            "SUITE_FORM_SCRIPT": script, "SUITE_FORM_LOG": self.log,
             # The documents program the bar starts inherits this environment: its start
             # steps are traced there.
             "SUITE_DOK_TRACE": self.trace_path,
         })
+        if steps is not None:
+            # The windows' scripted steps and their log (a run without steps is driven from
+            # outside, through the X server alone).
+            self.env["SUITE_FORM_LOG"] = self.log
+            script = os.path.join(tmp, name + ".script")
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("\n".join(steps) + "\n")
+            self.env["SUITE_FORM_SCRIPT"] = script
+        if places:
+            # Every window of the programs keeps its controls' places in <places>.<program>.
+            self.env["SUITE_FORM_PLACES"] = places
         self.out = open(os.path.join(tmp, name + ".out"), "w+")
         self.started = time.monotonic()
         self.proc = subprocess.Popen(
@@ -594,6 +606,62 @@ def bench(tmp, xvfb, runs):
               (what, values[len(values) // 2], values[0], values[-1], len(values)))
 
 
+def road_run(tmp, xvfb, runs, data):
+    """ANNA's invoice from the bar to the list, through the X server, each step
+    photographed; the tables read after; "Koniec" on the bar ends every program."""
+    import road
+
+    check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=xvfb.display),
+                          stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "openbox.log"), "w"))
+    try:
+        places = os.path.join(tmp, "places")
+        demo = Demo(tmp, xvfb, "road", None, places=places)
+        runs.append(demo)
+        r = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Dokument"]))
+        bar = road.login(r, demo.env, "ANNA", "anna123", "road_01_login.png")
+        road.open_documents(r, demo.env, bar, demo.trace, "road_02_documents.png")
+        result = road.invoice(r, demo.env, demo.trace, data)
+        print("road: invoice %s, %.2f gross, questions answered: %s" % (result["number"], result["gross"],
+                                                                        " | ".join(result["boxes"])))
+        # Every button, icon, tab and pocket of the documents window clicked by its place,
+        # the close icon last: what each raised.
+        # A new invoice open, so that the document's buttons and grid show.
+        road.command_click(r, demo.trace, "=NOWY", "new V")
+        r.settle()
+        start = time.monotonic()
+        table_rows = road.click_table(r, demo.env, demo.trace)
+        r.timed("the click table (%d clicks)" % len(table_rows), start)
+        print("road: the documents window's controls clicked by their places:")
+        for name, index, command, raised in table_rows:
+            print("road:   %-10s %3d  %-22s -> %s" % (name, index, command, ", ".join(raised) or "nothing"))
+        silent = {row[2] for row in table_rows if not row[3]}
+        # The view and print icons (the table commands' print panel) only beep: the demo
+        # installs no report definitions (*.vqr in the main folder's RAPORTY), so the panel
+        # has nothing to offer. Any other silent control fails.
+        known = {"=VIEW,500,-200,5000", "=PRINT"}
+        check(silent <= known, "controls that raised nothing: %r" % sorted(silent - known))
+        if silent:
+            print("road: no report definitions, a beep only:", ", ".join(sorted(silent)))
+        check(table_rows[-1][3] == ["end"], "the close icon ends the documents program: %r" % (table_rows[-1],))
+        # The documents window again, then "Koniec" on the bar: the documents program and
+        # the suite manager end, unasked.
+        os.remove(places + ".Dokument")  # the ended program's last places
+        mark = len(demo.trace())  # the trace is appended to
+        road.open_documents(r, demo.env, r.places.control("QuickFrm", command="RUN,DOKUMENT"),
+                            lambda: demo.trace()[mark:], "road_09_documents_again.png")
+        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
+        wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])
+        r.timed("Koniec to every program ended", start)
+        for what, seconds in r.times:
+            print("road: %-45s %6.2f s" % (what, seconds))
+        print("road photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    finally:
+        wm.terminate()
+        wm.wait()
+
+
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="demo-")
@@ -651,6 +719,11 @@ def main():
         check(second.ask("USERNAME") == "MAREK", "the storekeeper is the current user")
         second.end()
         check(digest([data, index]) == before, "the second run keeps the data")
+
+        # Third run: a new user's road, driven only through the X server under a window
+        # manager (pointer and keys through XTEST, places from the programs' own layout).
+        if not BENCH:  # the benchmark times the sessions alone
+            road_run(tmp, xvfb, runs, data)
 
         if BENCH:
             bench(tmp, xvfb, runs)

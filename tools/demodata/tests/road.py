@@ -1,0 +1,561 @@
+"""A new user's road through the installed demo, driven only through the X server.
+
+The suite runs under Xvfb with a window manager (openbox); the test moves the pointer and
+types through the XTEST extension, as a person's mouse and keyboard would, and finds the
+places to click in the programs' own layout: with SUITE_FORM_PLACES set, every framework
+window keeps a file of its visible controls' places on the screen (ui/formseam.h), which
+the test reads; nothing is handed to a control. Every step is photographed, and the
+results are read back from the tables.
+
+Used by demo_test.py on the installation it made (one installation for every step).
+"""
+
+import ctypes
+import os
+import subprocess
+import time
+
+import dbfread
+
+LIMIT = 240.0
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def wait_for(what, condition, limit=LIMIT, poll=0.05):
+    end = time.monotonic() + limit
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(poll)
+
+
+class Keys:
+    """The keyboard of the X server through XTEST: keys by their keysym names, texts
+    character by character (Shift for capitals)."""
+
+    NAMES = {" ": "space", ",": "comma", ".": "period", "-": "minus", "/": "slash", ":": "colon",
+             "\n": "Return", "\t": "Tab"}
+
+    def __init__(self, x):
+        self.x = x
+        x11, xtst = x.x11, x.xtst
+        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+    def code(self, name):
+        sym = self.x.x11.XStringToKeysym(name.encode())
+        check(sym, "no keysym " + name)
+        code = self.x.x11.XKeysymToKeycode(self.x.display, sym)
+        check(code, "no key for " + name)
+        return code
+
+    def _event(self, code, down):
+        self.x.xtst.XTestFakeKeyEvent(self.x.display, code, 1 if down else 0, 0)
+        self.x.x11.XSync(self.x.display, 0)
+
+    def press(self, name, shift=False, ctrl=False):
+        mods = ([self.code("Shift_L")] if shift else []) + ([self.code("Control_L")] if ctrl else [])
+        for m in mods:
+            self._event(m, True)
+        c = self.code(name)
+        self._event(c, True)
+        time.sleep(0.02)
+        self._event(c, False)
+        for m in reversed(mods):
+            self._event(m, False)
+        time.sleep(0.03)
+
+    def type(self, text):
+        for ch in text:
+            if ch in self.NAMES:
+                self.press(self.NAMES[ch])
+            elif ch.isalpha() and ch.isupper():
+                self.press(ch.lower(), shift=True)
+            else:
+                self.press(ch)
+
+
+class Places:
+    """The programs' windows and controls on the screen, as the programs keep them in the
+    places files (one per program)."""
+
+    def __init__(self, paths):
+        self.paths = paths
+
+    def read(self):
+        forms, controls, grids = [], [], []
+        for path in self.paths:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    lines = f.read().splitlines()
+            except FileNotFoundError:
+                continue
+            for line in lines:
+                p = line.split("\t")
+                if p[0] == "form" and len(p) >= 8:
+                    forms.append({"form": p[1], "caption": p[2], "x": int(p[3]), "y": int(p[4]), "w": int(p[5]),
+                                  "h": int(p[6]), "active": p[7] == "1"})
+                elif p[0] == "control" and len(p) >= 11:
+                    controls.append({"form": p[1], "name": p[2], "index": int(p[3]), "command": p[4],
+                                     "enabled": p[5] == "1", "x": int(p[6]), "y": int(p[7]), "w": int(p[8]),
+                                     "h": int(p[9]), "text": p[10]})
+                elif p[0] == "grid" and len(p) >= 9:
+                    grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
+                                  "fixed": int(p[5]), "rows": int(p[6]),
+                                  "tops": [int(v) for v in p[7].split(",") if v],
+                                  "lefts": [int(v) for v in p[8].split(",") if v]})
+        return forms, controls, grids
+
+    def form(self, name):
+        for f in self.read()[0]:
+            if f["form"].lower() == name.lower():
+                return f
+        return None
+
+    def control(self, form, name=None, index=-1, command=None):
+        for c in self.read()[1]:
+            if c["form"].lower() != form.lower():
+                continue
+            if command is not None and c["command"] != command:
+                continue
+            if name is not None and (c["name"].lower() != name.lower() or c["index"] != index):
+                continue
+            if c["w"] > 0 and c["h"] > 0:
+                return c
+        return None
+
+    def controls(self, form):
+        return [c for c in self.read()[1] if c["form"].lower() == form.lower()]
+
+    def grid(self, form, name, index):
+        for g in self.read()[2]:
+            if g["form"].lower() == form.lower() and g["name"].lower() == name.lower() and g["index"] == index:
+                return g
+        return None
+
+
+def centre(c):
+    return c["x"] + c["w"] // 2, c["y"] + c["h"] // 2
+
+
+class Road:
+    """The steps of the road with their photographs and times."""
+
+    def __init__(self, x, shots, places):
+        self.x = x
+        self.keys = Keys(x)
+        self.shots = shots
+        self.places = places
+        self.times = []
+        self.photos = []
+
+    def shot(self, name, env):
+        path = os.path.join(self.shots, name)
+        subprocess.run(["import", "-window", "root", path], env=env, check=True)
+        self.photos.append(path)
+        return path
+
+    def click(self, c):
+        check(c is not None, "nothing to click")
+        return self.x.click(*centre(c))
+
+    def click_at(self, x, y):
+        return self.x.click(x, y)
+
+    def timed(self, what, start):
+        self.times.append((what, time.monotonic() - start))
+
+    def settle(self, quiet=0.6):
+        """Waits until the places files have not changed for a while (a window the window
+        manager is still placing, a layout being arranged)."""
+        def stamp():
+            out = []
+            for p in self.places.paths:
+                try:
+                    out.append(os.stat(p).st_mtime_ns)
+                except FileNotFoundError:
+                    out.append(0)
+            return out
+        last, since = stamp(), time.monotonic()
+        end = since + LIMIT
+        while time.monotonic() - since < quiet:
+            time.sleep(0.05)
+            now = stamp()
+            if now != last:
+                last, since = now, time.monotonic()
+            check(time.monotonic() < end, "the windows never settled")
+
+    def control(self, what, form, **kw):
+        wait_for(what, lambda: self.places.control(form, **kw))
+        self.settle()
+        return wait_for(what, lambda: self.places.control(form, **kw))
+
+
+def table(data, name):
+    import os.path
+    return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
+
+
+# --- The steps ------------------------------------------------------------------------------
+
+def login(road, env, user, password, photo):
+    """The login window: the identifier and the password typed, Enter on OK."""
+    start = time.monotonic()
+    ident = road.control("the login window", "PassFrm", name="Input", index=0)
+    road.shot(photo, env)
+    road.click(ident)
+    road.keys.type(user)
+    road.click(road.places.control("PassFrm", "Input", 1))
+    road.keys.type(password)
+    ok = road.places.control("PassFrm", command="=OK")
+    road.click(ok)
+    bar = road.control("the bar", "QuickFrm", command="RUN,DOKUMENT")
+    road.timed("login to the bar (" + user + ")", start)
+    return bar
+
+
+def open_documents(road, env, bar, trace, photo):
+    """The bar's documents icon: the documents window, its start done."""
+    start = road.click(bar)
+    wait_for("the documents window", lambda: "running" in trace() and road.places.form("MVTblFrm"))
+    road.control("the documents window's buttons", "MVTblFrm", command="=NOWY")
+    road.timed("bar icon to the documents window", start)
+    road.shot(photo, env)
+
+
+def open_kind(road, pocket, tab):
+    """A pocket (its command "=S<n>") and a tab ("=Z<n>") by their places."""
+    p = road.control("the pocket", "MVTblFrm", command="=S%d" % pocket)
+    road.click(p)
+    time.sleep(0.3)
+    t = road.control("the tab", "MVTblFrm", command="=Z%d" % tab)
+    road.click(t)
+
+
+def close_new_windows(road, before):
+    """Escape on every window a click opened (a message box, a small window), until only
+    the windows from before are left; at most a few presses."""
+    for _ in range(6):
+        now = {f["form"] for f in road.places.read()[0]}
+        if now <= before:
+            return
+        # A message box with its one button (OK) answers Enter only; others Escape.
+        buttons = [c for c in road.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
+        road.keys.press("Return" if "InfoBoxFrm" in now and len(buttons) == 1 else "Escape")
+        road.settle(0.4)
+
+
+def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
+    """Every visible, enabled button, icon, tab and pocket of the window clicked at its
+    place: the status-row buttons, the icons and the right-hand buttons first, then each
+    pocket followed by each of its tabs, the command named last (the close icon) at the
+    end. Each row: control, index, the command of its Tag, what the click raised: the
+    commands the program noted, the windows it opened, the print panel it showed, "end"
+    when the program ended."""
+    rows = []
+
+    def shown():
+        return {f["form"] for f in road.places.read()[0]}
+
+    def panel():
+        return road.places.control(form, "PrintPanel", -1) is not None
+
+    def one(c):
+        before, had_panel = shown(), panel()
+        mark = len(trace())
+        road.click(c)
+        try:
+            wait_for("the command of " + c["name"], lambda: len(trace()) > mark or shown() - before
+                     or panel() != had_panel, limit=3)
+        except AssertionError:
+            pass
+        road.settle(0.4)
+        lines = trace()[mark:]
+        raised = [l.split(" ", 1)[1] for l in lines if l.startswith(("command ", "menu "))]
+        raised += ["window " + f for f in sorted(shown() - before)]
+        raised += ["print panel"] if panel() and not had_panel else []
+        raised += ["end"] if "end" in lines else []
+        rows.append((c["name"], c["index"], c["command"], raised))
+        close_new_windows(road, before)
+        if panel() and not had_panel:
+            road.keys.press("Escape")
+            road.settle(0.3)
+
+    def of(*names):
+        return [c for c in road.places.controls(form)
+                if c["name"] in names and c["command"] and c["enabled"] and c["command"] != last]
+
+    # The list icon and the finder leave the document: after the document's own controls.
+    leaving = ("=DOKTABLE", "=FIND")
+    first = of("InfoButton", "FastButton", "FastIcon")
+    for c in [c for c in first if c["command"] not in leaving] + [c for c in first if c["command"] in leaving]:
+        now = road.places.control(form, c["name"], c["index"])
+        if now and now["command"] == c["command"] and now["enabled"]:
+            one(now)
+    for p in of("FunPocket"):
+        one(road.places.control(form, p["name"], p["index"]))
+        road.settle(0.4)
+        for t in of("funSel"):
+            one(t)
+    closing = road.places.control(form, command=last)
+    if closing:
+        one(closing)
+    return rows
+
+
+# --- The documents road ----------------------------------------------------------------------
+
+def text_of(road, form, name, index):
+    c = road.places.control(form, name, index)
+    return c["text"] if c else None
+
+
+def lists_shown(road):
+    return [c for c in road.places.controls("MVTblFrm") if c["name"] == "LibList"]
+
+
+def answer_boxes(road, answers, until, limit=LIMIT, seen=None):
+    """The message boxes a step raises, answered by keys: the first entry of answers whose
+    text is in the box's title decides (Return or Escape); until() ends the wait. Returns the
+    boxes' titles in order."""
+    seen = [] if seen is None else seen
+    end = time.monotonic() + limit
+    while not until():
+        check(time.monotonic() < end, "waited in vain after the boxes " + " | ".join(seen))
+        box = road.places.form("InfoBoxFrm")
+        title = text_of(road, "InfoBoxFrm", "iTitle", 1) if box else None
+        if not title:
+            time.sleep(0.05)
+            continue
+        key = next((k for part, k in answers if part in title), None)
+        check(key is not None, "an unexpected box: " + title)
+        seen.append(title)
+        road.settle(0.3)
+        road.keys.press(key)
+        # The box closes, or the next one comes in its place (the same window, a new text).
+        wait_for("the box answered", lambda: road.places.form("InfoBoxFrm") is None
+                 or text_of(road, "InfoBoxFrm", "iTitle", 1) != title)
+    return seen
+
+
+def cell(road, grid_control, grid, row, col):
+    """The screen point of a cell of a grid (the grid's control place and its row and column
+    edges in the places file)."""
+    tops, lefts = grid["tops"], grid["lefts"]
+    y = grid_control["y"] + tops[row - grid["top"] + grid["fixed"]] + 7
+    x = grid_control["x"] + lefts[col] + 12
+    return x, y
+
+
+def type_line(road, env, row, name, quantity, trace, price=None):
+    """One goods line typed into the lines grid: part of the goods' name in the name column,
+    Enter on the list that opens, the quantity in its column (and a purchase price in the
+    column after the unit)."""
+    g = road.places.control("MVTblFrm", "DTable", 1)
+    grid = road.places.grid("MVTblFrm", "DTable", 1)
+    total = text_of(road, "MVTblFrm", "SumaB", 0)
+    road.click_at(*cell(road, g, grid, row, 4))
+    time.sleep(0.3)
+    road.keys.type(name)
+    wait_for("the goods list for " + name, lambda: lists_shown(road))
+    road.settle(0.4)
+    road.keys.press("Return")
+    wait_for("the goods list closed", lambda: not lists_shown(road))
+    road.settle(0.4)
+    for col, text in ((5, quantity), (7, price)):
+        if text is None:
+            continue
+        road.click_at(*cell(road, g, grid, row, col))
+        time.sleep(0.3)
+        road.keys.type(text)
+        road.keys.press("Return")
+        road.settle(0.3)
+    wait_for("the totals after line %d" % row, lambda: text_of(road, "MVTblFrm", "SumaB", 0) != total)
+
+
+def pick_contractor(road, part):
+    """Part of the contractor's name typed into the buyer's or supplier's field, the first
+    row of the list that opens clicked, Tab: the contractor's record fills the header."""
+    buyer = road.control("the contractor field", "MVTblFrm", name="DBText", index=1)
+    road.click(buyer)
+    road.keys.type(part)
+    shown = wait_for("the contractors list", lambda: lists_shown(road))
+    road.settle(0.4)
+    grid = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+    road.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
+    wait_for("the contractors list closed", lambda: not lists_shown(road))
+    road.keys.press("Tab")
+    wait_for("the contractor's record", lambda: (text_of(road, "MVTblFrm", "DBText", 0) or "") != "")
+    return text_of(road, "MVTblFrm", "DBText", 1)
+
+
+def command_click(road, trace, command, note, form="MVTblFrm"):
+    """A button, tab or icon clicked by its place; waits for the program's note of it."""
+    c = road.control("the control " + command, form, command=command)
+    mark = len(trace())
+    start = road.click(c)
+    wait_for(note + " after " + command, lambda: note in trace()[mark:])
+    return start
+
+
+def new_document(road, env, trace, tab, kind, photo, ask=None):
+    """A tab, then "Nowy": the new document of the kind; ask names the small window of the
+    kind's parameters that comes first (OK by its place)."""
+    command_click(road, trace, tab, "command " + tab)
+    if ask:
+        start = command_click(road, trace, "=NOWY", "command =NOWY")
+        ok = road.control("the window " + ask, ask, command="=OK")
+        road.shot(photo.replace(".png", "_params.png"), env)
+        road.click(ok)
+        wait_for("new " + kind, lambda: "new " + kind in trace())
+    else:
+        start = command_click(road, trace, "=NOWY", "new " + kind)
+    road.settle()
+    road.shot(photo, env)
+    return start
+
+
+def save(road, trace):
+    mark = len(trace())
+    start = road.click(road.places.control("MVTblFrm", command="=ZAPISZ"))
+    wait_for("the saved document", lambda: "nowy" not in (road.places.form("MVTblFrm") or {}).get("caption", "nowy")
+             and "command =ZAPISZ" in trace()[mark:])
+    road.settle()
+    return start
+
+
+def approve(road, trace):
+    start = road.click(road.places.control("MVTblFrm", command="=ZATWIERDZ"))
+    # The last question of an approval is whether to print: "Nie" by Escape.
+    seen = []
+    boxes = answer_boxes(road, [("dzisiejszą datę", "Return"), ("dokumentu kasowego", "Return"),
+                                ("na drukarkę", "Escape")],
+                         lambda: seen and "na drukarkę" in seen[-1] and road.places.form("InfoBoxFrm") is None,
+                         seen=seen)
+    road.settle()
+    return start, boxes
+
+
+def stock(data, warehouse="001"):
+    return {r["IDT"]: r["ILOSC"] for r in table(data, "TOW_MAG") if r["IDM"] == warehouse}
+
+
+def goods_names(data):
+    return {r["IDT"]: r["NAZWA"] for r in table(data, "TOW_HURT")}
+
+
+def document(data, number):
+    found = [r for r in table(data, "DOKUMENT") if r["NUMER"].strip() == number]
+    check(len(found) == 1, "one document %s in DOKUMENT: %d" % (number, len(found)))
+    return found[0]
+
+
+def lines_of(data, idf):
+    return sorted((r for r in table(data, "TOW_DOK") if r["IDF"] == idf), key=lambda r: r["POZ"])
+
+
+def totals(road):
+    """The totals panel: net, VAT and gross per rate row and the sum row, as shown."""
+    out = {}
+    for name in ("SumaN", "WarVat", "SumaB"):
+        for c in road.places.controls("MVTblFrm"):
+            if c["name"] == name:
+                out[(name, c["index"])] = c["text"]
+    return out
+
+
+def amount(text):
+    return float((text or "0").replace(" ", "").replace(",", "."))
+
+
+def check_lines(data, idf, expected, names):
+    """The document's lines in TOW_DOK: the goods whose names begin with the typed parts,
+    with their quantities, in order."""
+    rows = lines_of(data, idf)
+    got = [(names.get(r["IDT"], "?"), r["ILOSC"]) for r in rows]
+    check(len(rows) == len(expected), "the document's lines: %r" % got)
+    for (name, quantity), (part, want) in zip(got, expected):
+        check(name.startswith(part) and quantity == float(want), "a line %r, expected %r" % ((name, quantity),
+                                                                                             (part, want)))
+    return rows
+
+
+def invoice(road, env, trace, data):
+    """ANNA's invoice: the VAT tab, "Nowy", a contractor by part of its name, three goods
+    lines, the totals per rate, "Zapisz" and "Zatwierdź"; the tables and the stock after."""
+    before = stock(data)
+    start = new_document(road, env, trace, "ZAK_V", "V", "road_03_new_invoice.png")
+    road.timed("VAT tab and Nowy to the new invoice", start)
+    start = time.monotonic()
+    pick_contractor(road, "Kancel")
+    road.shot("road_04_contractor.png", env)
+    lines = [("Papier ksero A4 80 g bia", "5"), ("Atlas szkolny geog", "2"), ("Zakre", "10")]
+    for row, (part, quantity) in enumerate(lines, 1):
+        type_line(road, env, row, part, quantity, trace)
+    road.settle()
+    road.timed("contractor and three lines typed", start)
+    road.shot("road_05_three_lines.png", env)
+    t = totals(road)
+    # The rows of the rates 22 % (2) and 7 % (3) both carry amounts; their sum is the total.
+    check(amount(t[("SumaN", 2)]) > 0 and amount(t[("SumaN", 3)]) > 0, "totals per rate: %r" % t)
+    check(abs(amount(t[("SumaB", 2)]) + amount(t[("SumaB", 3)]) - amount(t[("SumaB", 0)])) < 0.005,
+          "the rates' gross amounts add up: %r" % t)
+    start = save(road, trace)
+    road.timed("Zapisz", start)
+    road.shot("road_06_saved.png", env)
+    start, boxes = approve(road, trace)
+    road.timed("Zatwierdź with its questions", start)
+    number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
+    road.shot("road_07_approved.png", env)
+    check(number.startswith("FV "), "the invoice's number: " + number)
+    # The list of the kind shows the approved invoice.
+    command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
+    road.settle()
+    road.shot("road_08_list.png", env)
+    doc = document(data, number)
+    check(doc["RDOK"] == "V" and abs(doc["SBRUTTO"] - amount(t[("SumaB", 0)])) < 0.005,
+          "the invoice's record: %r" % dict(doc))
+    rows = check_lines(data, doc["IDF"], lines, goods_names(data))
+    after = stock(data)
+    for r in rows:
+        check(abs(before[r["IDT"]] - r["ILOSC"] - after[r["IDT"]]) < 1e-6,
+              "the stock of %s lowered by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
+    return {"number": number, "boxes": boxes, "gross": doc["SBRUTTO"]}
+
+
+def receipt(road, env, trace, data):
+    """MAREK's goods receipt (PZ): the purchases pocket, its PZ tab, "Nowy", a supplier,
+    two lines, "Zapisz" and "Zatwierdź"; the stock rises by the quantities."""
+    before = stock(data)
+    command_click(road, trace, "=S4", "command =S4")
+    start = new_document(road, env, trace, "ZAK_P", "P", "road_11_new_receipt.png", ask="AskPz")
+    road.timed("PZ pocket and Nowy to the new receipt", start)
+    pick_contractor(road, "Zak")
+    lines = [("Koperta C6", "100", "0,12"), ("Papier ksero A3 80 g bia", "20", "25,50")]
+    for row, (part, quantity, price) in enumerate(lines, 1):
+        type_line(road, env, row, part, quantity, trace, price)
+    road.settle()
+    road.shot("road_12_receipt_lines.png", env)
+    start = save(road, trace)
+    road.timed("Zapisz (PZ)", start)
+    start, boxes = approve(road, trace)
+    road.timed("Zatwierdź (PZ)", start)
+    number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
+    road.shot("road_13_receipt_approved.png", env)
+    doc = document(data, number)
+    rows = check_lines(data, doc["IDF"], [l[:2] for l in lines], goods_names(data))
+    after = stock(data)
+    for r in rows:
+        check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,
+              "the stock of %s raised by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
+    return {"number": number, "boxes": boxes}
