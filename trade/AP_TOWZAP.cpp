@@ -272,7 +272,7 @@ bool journalStockAhead(std::int32_t warehouse, std::int32_t goods, std::int32_t*
 }
 
 // Every record the document's own lines are about to change goes into the journal before
-// any of them is written, so that one flush of the journal covers them all: the stored
+// any of them is written (they reach the device with the commit's first sync): the stored
 // lines, the stock records of their items, the lots of receipt lines; a line to be appended
 // takes a blank, deleted record (harmless where it stays) whose NEW entry is among them.
 // The records taken, by row (0: none).
@@ -280,7 +280,6 @@ bool journalLinesAhead(std::vector<std::int32_t>& taken)
 {
     const OpenDokRecord& d = OpenDok;
     taken.assign(static_cast<std::size_t>(dokLines.count) + 1, 0);
-    tr4BatchBegin();
     bool ok = true;
     for (std::int32_t row = 1; ok && row <= dokLines.count; ++row) {
         DokLine& line = dokLines[row];
@@ -306,8 +305,7 @@ bool journalLinesAhead(std::vector<std::int32_t>& taken)
         if (ok && line.deleted == 0) ok = journalStockAhead(d.IDM, line.IDT, changed ? nullptr : &line.stockRec);
         if (ok && planOf(row).lot > 0) ok = journalOnce(hTowPz, planOf(row).lot);
     }
-    const bool synced = tr4BatchEnd() == 0;
-    return ok && synced;
+    return ok;
 }
 
 } // namespace

@@ -9,5 +9,3 @@ std::int16_t tr4LogRec(dbHndl, std::int32_t) { return 0; }
 std::int16_t tr4LogLock(std::int32_t, std::int32_t, const QString&, const QString&) { return 0; }
 std::int32_t tr4Append(dbHndl h) { return z4append(h); }
 bool tr4InJournal() { return false; }
-void tr4BatchBegin() { }
-std::int16_t tr4BatchEnd() { return 0; }

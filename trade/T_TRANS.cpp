@@ -754,11 +754,6 @@ std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& u
     return tr4WriteB4(bit, counter, user, station);
 }
 
-// Every entry is in the journal's file before the write it guards; the operation's entries
-// reach the device together in the commit's first sync.
-void tr4BatchBegin() { }
-std::int16_t tr4BatchEnd() { return 0; }
-
 std::int16_t tr4Commit()
 {
     if (g_off != 0) return 0;

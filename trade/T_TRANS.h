@@ -76,10 +76,6 @@ std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code);
 std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4Commit();
-// Kept for the callers that group entries: every entry of an operation shares the
-// commit's one sync of the journal.
-void tr4BatchBegin();
-std::int16_t tr4BatchEnd();
 // The previous off switch; any value but -1000 sets it (non-zero off, 0 on).
 std::int16_t tr4Disable(std::int16_t value);
 // True when it rolled an unfinished journal back. An unfinished journal whose mask has

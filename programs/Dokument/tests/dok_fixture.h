@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "platform/testsupport/files.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,18 +31,8 @@
 
 namespace doktest {
 
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using ::bytesOf;
+using ::writeFile;
 
 // Waits, events running, until the condition holds (at most a minute).
 template <class F> bool waitFor(F condition)

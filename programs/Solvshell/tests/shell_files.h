@@ -1,6 +1,8 @@
 #pragma once
-// Files of the suite manager's tests: read and written whole, a program put into a
-// folder under another name, and a log read as its lines.
+// Files of the suite manager's tests: a program put into a folder under another name, and a
+// log read as its lines (files read and written whole: platform/testsupport/files.h).
+
+#include "platform/testsupport/files.h"
 
 #include <QFile>
 #include <QString>
@@ -8,19 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Puts a program into a folder under another name: a hard link (the folder stands beside
 // the build's binaries), a copy when linking is refused.

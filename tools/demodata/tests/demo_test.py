@@ -34,6 +34,7 @@ import time
 import dbfread
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from road import LIMIT, check, wait_for  # noqa: E402 (the folder is on the path first)
 
 SOURCE, BUILD, SHOTS = sys.argv[1:4]
 BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 0
@@ -42,24 +43,6 @@ LOADING = "Wczytywanie aplikacji..."  # the small window a program shows while i
 SCREEN = (1280, 800)
 DDETOOL = os.path.join(BUILD, "bin", "ddetool")
 DEMODATA = os.path.join(BUILD, "bin", "demodata")
-LIMIT = 240.0  # seconds: the upper bound of every wait below (a loaded sanitizer build)
-
-
-def wait_for(what, condition):
-    """Waits until the condition holds; a test failure after LIMIT seconds."""
-    end = time.monotonic() + LIMIT
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("waited in vain for " + what)
-        time.sleep(0.05)
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 class Xvfb:

@@ -17,7 +17,7 @@ import time
 
 import dbfread
 
-LIMIT = 240.0
+LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
 
 
 def check(condition, message):
@@ -25,15 +25,16 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def wait_for(what, condition, limit=LIMIT, poll=0.05):
-    end = time.monotonic() + limit
+def wait_for(what, condition):
+    """Waits until the condition holds; a test failure after LIMIT seconds."""
+    end = time.monotonic() + LIMIT
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > end:
             raise AssertionError("waited in vain for " + what)
-        time.sleep(poll)
+        time.sleep(0.05)
 
 
 class Keys:
