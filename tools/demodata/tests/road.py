@@ -25,9 +25,9 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def wait_for(what, condition):
-    """Waits until the condition holds; a test failure after LIMIT seconds."""
-    end = time.monotonic() + LIMIT
+def wait_for(what, condition, limit=LIMIT):
+    """Waits until the condition holds; a test failure after `limit` seconds."""
+    end = time.monotonic() + limit
     while True:
         value = condition()
         if value:
