@@ -111,6 +111,13 @@ TEST_F(Builder, OrIntoAnEmptyBoxThenBAtTheEnd)
     declareLetters();
     const QString result = build([](Q1BuildFrm& w, FormDriver& d) {
         EXPECT_TRUE(w.chk(1)->value()); // the first condition is chosen
+        // Conditions without a value box follow each other 300 twips apart (places to
+        // the pixel).
+        EXPECT_NEAR(w.chk(1)->left(), 100, 15);
+        EXPECT_NEAR(w.chk(1)->top(), 250, 15);
+        EXPECT_NEAR(w.chk(2)->top(), 550, 15);
+        EXPECT_NEAR(w.chk(1)->width(), 4000 - 240, 15);
+        EXPECT_EQ(w.txtIfAny(1), nullptr);
         press(d, "=OP_OR");
         EXPECT_EQ(w.Q1RES->text(), QStringLiteral("A "));
         choose(d, 2);
@@ -175,6 +182,18 @@ TEST_F(Builder, TypingAValuePicksItsConditionAndTheProgramMayReplaceIt)
         d.screenshot(QStringLiteral("uiext_filter_builder"));
         EXPECT_EQ(w.caption(), QStringLiteral("Definiowanie filtrów do wyboru towarów"));
         EXPECT_TRUE(w.chk(1)->value());
+        // Two columns of 3500 twips; a condition with a value box takes 570 twips, its box
+        // 400 in and 240 down. The focus Tags link up and down in a column and left and
+        // right to the neighbouring one (places to the pixel).
+        EXPECT_NEAR(w.chk(2)->top(), 250 + 570, 15);
+        EXPECT_NEAR(w.chk(5)->left(), 100 + 3500, 15);
+        EXPECT_NEAR(w.chk(5)->top(), 250, 15);
+        EXPECT_NEAR(w.txt(1)->left(), 500, 15);
+        EXPECT_NEAR(w.txt(1)->top(), 490, 15);
+        EXPECT_NEAR(w.txt(1)->width(), 3500 - 760, 15);
+        EXPECT_EQ(w.chk(1)->tag(), QStringLiteral("CX <C 2,1,3,0,-6,10>"));
+        EXPECT_EQ(w.txt(1)->tag(), QStringLiteral("CX <C 3,2,4,0,-5,11>"));
+        EXPECT_EQ(w.chk(6)->tag(), QStringLiteral("CX <C 12,11,13,0,4,20>"));
         events.clear();
         retype(w, d, 2, QStringLiteral(">5"));
         EXPECT_TRUE(w.chk(2)->value());
@@ -207,19 +226,22 @@ TEST_F(Builder, TypingAValuePicksItsConditionAndTheProgramMayReplaceIt)
 
 TEST_F(Builder, NumpadKeysActAsButtonsAndTypeNothing)
 {
-    declareLetters();
+    declareGoods();
     build([](Q1BuildFrm& w, FormDriver& d) {
         click(d, "Q1RES");
         d.key(Qt::Key_Plus, Qt::KeypadModifier);
-        EXPECT_EQ(w.Q1RES->text(), QStringLiteral("A "));
-        choose(d, 2);
-        caretAt(d, 2);
+        EXPECT_EQ(w.Q1RES->text(), QStringLiteral("CENA < 10 "));
+        // In a value box too: the box keeps its text.
+        click(d, "subQTxt", 2);
+        d.key(Qt::Key_End);
         d.key(Qt::Key_Asterisk, Qt::KeypadModifier);
-        EXPECT_EQ(w.Q1RES->text(), QStringLiteral("A  AND B "));
+        EXPECT_EQ(w.txt(2)->text(), QStringLiteral("< 10"));
+        EXPECT_EQ(w.Q1RES->text(), QStringLiteral("CENA < 10  AND CENA < 10 "));
         // The plus of the main keyboard is typed.
+        click(d, "Q1RES");
         d.key(Qt::Key_End);
         d.key(Qt::Key_Plus);
-        EXPECT_EQ(w.Q1RES->text(), QStringLiteral("A  AND B +"));
+        EXPECT_EQ(w.Q1RES->text(), QStringLiteral("CENA < 10  AND CENA < 10 +"));
         press(d, "=CANCEL");
     });
 }

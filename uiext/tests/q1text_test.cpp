@@ -119,6 +119,10 @@ TEST(Q1Text, Translation)
         {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(q1Translate(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    // Every replacement cuts the text after it to 255 characters.
+    const QString tail(300, u'x');
+    EXPECT_EQ(q1Translate(QStringLiteral("A OR ") + tail), QStringLiteral("A .OR. ") + tail.left(255));
+    EXPECT_EQ(q1Translate(QStringLiteral("#M ") + tail), QStringLiteral("«#M» ") + tail.left(254));
 }
 
 TEST(Q1Text, MacroArguments)
