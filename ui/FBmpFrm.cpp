@@ -28,9 +28,6 @@ constexpr StripFile kStrips[] = {
     {4, "pockets.png", 6, 5},
     // Selector tabs: six unselected shapes, the selected tab, a tab without caption.
     {5, "tabs.png", 1, 8},
-    // The filter builder's buttons: OR, AND, NOT, "(", ")", undo, clear; and its Add.
-    {7, "filter_ops.png", 7, 4},
-    {9, "filter_add.png", 1, 4},
     // The documents program's marks, 16 x 16 pixels each: the payment state of a document
     // (2 overdue and unpaid, 3 overdue and part paid, 5 not yet due), the goods lists' rows
     // and the goods panel's marks of a goods item (38 a sound, 39 both, 40 a picture).

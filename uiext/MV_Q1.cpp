@@ -6,6 +6,7 @@
 #include "uiext/Q1BuildFrm.h"
 
 #include "data/CB_Z4NAV.h"
+#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
@@ -437,6 +438,12 @@ void q1Command(forms::Control& button)
         u4zestShow(2, h, 1);
         z4setFilterExpr(h, previous);
     }
+}
+
+void q1LoadPictures()
+{
+    fbm7loadStrip(7, QStringLiteral("filter_ops.png"), 7, 4);
+    fbm7loadStrip(9, QStringLiteral("filter_add.png"), 1, 4);
 }
 
 void q1ResetForTests()

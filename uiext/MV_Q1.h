@@ -84,4 +84,10 @@ q1Split q1SplitAtCaret(const QString& text, int caret);
 void q1UndoSave(const QString& text);
 QString q1Undo();
 
+// The pictures of the builder's operator buttons (strip 7) and its Add button (strip
+// 9), read from the framework's picture folder: a program that links the builder calls
+// it after the framework has read its pictures (fbm7load), in place of strips of those
+// numbers.
+void q1LoadPictures();
+
 void q1ResetForTests();

@@ -64,6 +64,7 @@ protected:
     {
         viewstest::ViewsTest::SetUp();
         fbm7load();
+        q1LoadPictures();
         q1ResetForTests();
         u4g4ioResetForTests();
         fr7seam::enable();
