@@ -184,6 +184,7 @@ void FlyFrm::applyColours(int set)
 {
     const FlhColours& c = flh().colours[std::clamp(set, 0, 7)];
     FlyHelp->setBackColor(c.back);
+    fPoint->setBackColor(c.back);
     for (Label* l : {flyHText, FlyHMore}) {
         l->setBackColor(c.back);
         l->setForeColor(c.text);

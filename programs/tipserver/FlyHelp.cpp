@@ -17,7 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 const QString kFlhSection = QStringLiteral("Rozlepiacz dymków");
@@ -320,12 +321,27 @@ void flh7saveFile(const QString& path)
     if (!s.changed) return;
     forms::WaitCursor hourglass;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) ok = out.write(flhEncode(s.table)) >= 0;
-    if (ok) ok = out.commit();
+    // The new file is written whole beside the old one and then renamed over it: a write
+    // that fails leaves the old texts as they were.
+    const QByteArray bytes = flhEncode(s.table);
+    const QString temp = path + QStringLiteral(".new");
+    QFile out(temp);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (ok) ok = out.write(bytes) == bytes.size();
+    if (ok) ok = out.flush();
+    QString why = out.errorString();
+    out.close();
+    if (ok && out.error() != QFileDevice::NoError) {
+        ok = false;
+        why = out.errorString();
+    }
+    if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    }
     if (!ok) {
-        showPlainMessage(path + QStringLiteral("\r\n") + out.errorString());
+        QFile::remove(temp);
+        showPlainMessage(path + QStringLiteral("\r\n") + why);
         return;
     }
     s.changed = false;
