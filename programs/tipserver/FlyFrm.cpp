@@ -6,6 +6,7 @@
 
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
 
@@ -273,6 +274,8 @@ FlyFrm& flyFrm()
     if (!g_fly) {
         g_fly = new FlyFrm;
         g_fly->load();
+        // A test that drives the suite from outside reads where the balloon stands.
+        fr7seam::watchPlaces(*g_fly);
     }
     return *g_fly;
 }
