@@ -17,7 +17,8 @@ void flhEditCaptions(FlyEditFrm& f)
     f.nEdit->setCaption(QStringLiteral("Edycja"));
     f.nOpt->setCaption(QStringLiteral("Parametry"));
     f.fColours->setCaption(QStringLiteral("Zestaw kolorów"));
-    const char* const colours[8] = {"Żółty", "Seledyn", "Biały", "Piaskowy", "Szary", "Czerwony", "Zielony", "Niebieski"};
+    const char* const colours[8]
+        = {"Żółty", "Seledyn", "Biały", "Piaskowy", "Szary", "Czerwony", "Zielony", "Niebieski"};
     for (int i = 0; i < 8; ++i) f.cSet[i]->setCaption(QString::fromUtf8(colours[i]));
     f.fPlace->setCaption(QStringLiteral("Położenie wzgl."));
     f.pUp->setCaption(QStringLiteral("Góry"));

@@ -91,29 +91,29 @@ QPixmap FlyFrm::buttonPicture(int n, bool pressed, bool on)
     const int d = pressed ? 1 : 0;
     const QRectF in(3 + d, 3 + d, s - 7, s - 7);
     switch (n) {
-    case 0: // the switch: a lit or a dark lamp
-        g.setPen(Qt::black);
-        g.setBrush(on ? QColor(0, 192, 0) : QColor(96, 96, 96));
-        g.drawEllipse(in);
-        break;
-    case 1: { // edit: a pencil stroke
-        g.setPen(QPen(QColor(0, 0, 128), 2));
-        g.drawLine(in.bottomLeft(), in.topRight());
-        g.drawLine(in.bottomLeft(), in.bottomLeft() + QPointF(in.width() / 3, 0));
-        break;
-    }
-    case 2: // options: three bars
-        g.setPen(QPen(Qt::black, 2));
-        for (int i = 0; i < 3; ++i) {
-            const double y = in.top() + in.height() * (i + 0.5) / 3;
-            g.drawLine(QPointF(in.left(), y), QPointF(in.right(), y));
+        case 0: // the switch: a lit or a dark lamp
+            g.setPen(Qt::black);
+            g.setBrush(on ? QColor(0, 192, 0) : QColor(96, 96, 96));
+            g.drawEllipse(in);
+            break;
+        case 1: { // edit: a pencil stroke
+            g.setPen(QPen(QColor(0, 0, 128), 2));
+            g.drawLine(in.bottomLeft(), in.topRight());
+            g.drawLine(in.bottomLeft(), in.bottomLeft() + QPointF(in.width() / 3, 0));
+            break;
         }
-        break;
-    default: // hide: a cross
-        g.setPen(QPen(QColor(128, 0, 0), 2));
-        g.drawLine(in.topLeft(), in.bottomRight());
-        g.drawLine(in.topRight(), in.bottomLeft());
-        break;
+        case 2: // options: three bars
+            g.setPen(QPen(Qt::black, 2));
+            for (int i = 0; i < 3; ++i) {
+                const double y = in.top() + in.height() * (i + 0.5) / 3;
+                g.drawLine(QPointF(in.left(), y), QPointF(in.right(), y));
+            }
+            break;
+        default: // hide: a cross
+            g.setPen(QPen(QColor(128, 0, 0), 2));
+            g.drawLine(in.topLeft(), in.bottomRight());
+            g.drawLine(in.topRight(), in.bottomLeft());
+            break;
     }
     return p;
 }
@@ -254,15 +254,19 @@ void FlyFrm::buttonClick(int n)
         FlyInfo->setVisible(false);
         const int left0 = left(), top0 = top();
         s.lock = true;
-        if (g_editor) g_editor();
-        else flyEditOpen();
+        if (g_editor)
+            g_editor();
+        else
+            flyEditOpen();
         s.lock = false;
         move(left0, top0);
     } else if (n == 2) {
         ut7notTopmost(*this);
         s.lock = true;
-        if (g_options) g_options();
-        else flyOptOpen();
+        if (g_options)
+            g_options();
+        else
+            flyOptOpen();
         s.lock = false;
     } else if (n == 3) {
         if (!s.lock) hide();
@@ -361,8 +365,10 @@ void flh7show()
     s.lastButton = -1;
     // 2.
     const int flags = flh7formFlags(r, s.request.form);
-    if (flags & 8) flh7extended();
-    else flh7place(flags & 7, r.pointerX, r.pointerY, int(std::lround(r.width)), 300);
+    if (flags & 8)
+        flh7extended();
+    else
+        flh7place(flags & 7, r.pointerX, r.pointerY, int(std::lround(r.width)), 300);
     // 3.
     f.flyHText->setCaption(r.title);
     f.applyColours(r.colourSet);
@@ -401,8 +407,10 @@ void flhAction(const QString& action)
     if (name == QLatin1String("COUNTHIDE")) {
         if (s.spy) f.hide();
     } else if (name == QLatin1String("SPYMOUSE")) {
-        if (!flhPointerInHot(false)) f.hide();
-        else tim7putAction(QStringLiteral("SPYMOUSE"), 5000);
+        if (!flhPointerInHot(false))
+            f.hide();
+        else
+            tim7putAction(QStringLiteral("SPYMOUSE"), 5000);
     } else if (name == QLatin1String("BLINK")) {
         f.fPoint->setVisible(!f.fPoint->visible());
         tim7putAction(QStringLiteral("BLINK"), 500);

@@ -47,7 +47,7 @@ QString numberText(long long v) { return v < 0 ? QString::number(v) : QStringLit
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& b) : b_(b) {}
+    explicit Reader(const QByteArray& b) : b_(b) { }
     bool has(qsizetype n) const { return pos_ + n <= b_.size(); }
     bool i16(int16& v)
     {
@@ -112,10 +112,7 @@ bool readRecord(Reader& r, bool withNumber, FlhRecord& rec)
     return true;
 }
 
-void emptyTable(int highest)
-{
-    flh().table.assign(std::size_t(std::max(highest, 0)) + 1, FlhRecord{});
-}
+void emptyTable(int highest) { flh().table.assign(std::size_t(std::max(highest, 0)) + 1, FlhRecord{}); }
 
 } // namespace
 
@@ -273,9 +270,9 @@ void flhReadSettings()
 
 void flhReadActive()
 {
-    const QString v = ini::readString(flhIniPath(), QStringLiteral("MIRVA"), QStringLiteral("FLHActive"),
-                                      QStringLiteral("1"))
-                          .trimmed();
+    const QString v
+        = ini::readString(flhIniPath(), QStringLiteral("MIRVA"), QStringLiteral("FLHActive"), QStringLiteral("1"))
+              .trimmed();
     flh().active = !(v == QLatin1String("0") || v.toUpper() == QLatin1String("NO"));
 }
 

@@ -50,7 +50,7 @@ TEST_F(FlhTest, FormFlagsComeFromTheRequestThenTheOverrideThenTheRecord)
         int requestForm, override, placement, flags;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},   {0, 0, 8 | 3, 11}, {1, 0, 8, 0},  {2, 8, 0, 8},   {3, 0, 0, 8},  {0, 8, 8 | 1, 1},
+        {0, 0, 0, 0},   {0, 0, 8 | 3, 11}, {1, 0, 8, 0},  {2, 8, 0, 8}, {3, 0, 0, 8},   {0, 8, 8 | 1, 1},
         {0, 16, 2, 10}, {0, 6, 1, 6},      {0, 14, 9, 6}, {4, 0, 9, 9}, {0, 22, 0, 14},
     };
     for (const Case& c : cases) {
@@ -204,7 +204,8 @@ TEST_F(FlhTest, ScreenshotsOfBothFormsInTheEightColourSets)
             flh7command(QStringLiteral("MAG,5,900,900,600,300,,0,-1,%1").arg(form));
             ASSERT_TRUE(shown());
             forms::testing::settle();
-            const QString name = QStringLiteral("tipserver_balloon_%1_set%2").arg(form == 1 ? "collapsed" : "extended").arg(set);
+            const QString name
+                = QStringLiteral("tipserver_balloon_%1_set%2").arg(form == 1 ? "collapsed" : "extended").arg(set);
             EXPECT_FALSE(forms::testing::saveScreenshot(flyFrm(), name).isEmpty());
         }
     }

@@ -18,9 +18,11 @@ TEST_F(FlhTest, FLHActiveSwitchesBalloonsOffOnlyForZeroOrNo)
         bool active;
     };
     const Case cases[] = {
-        {"FLHActive=0", false},  {"FLHActive=NO", false}, {"FLHActive=no", false}, {"FLHActive=\"NO \"", false},
-        {"FLHActive=\" 0\"", false}, {"FLHActive=2", true}, {"FLHActive=800", true}, {"FLHActive=NOT", true},
-        {"FLHActive=", true},    {"", true},
+        {"FLHActive=0", false},      {"FLHActive=NO", false},
+        {"FLHActive=no", false},     {"FLHActive=\"NO \"", false},
+        {"FLHActive=\" 0\"", false}, {"FLHActive=2", true},
+        {"FLHActive=800", true},     {"FLHActive=NOT", true},
+        {"FLHActive=", true},        {"", true},
     };
     for (const Case& c : cases) {
         iniText(flhIniPath(), QStringLiteral("[MIRVA]\r\n") + QString::fromUtf8(c.line) + QStringLiteral("\r\n"));
@@ -32,8 +34,9 @@ TEST_F(FlhTest, FLHActiveSwitchesBalloonsOffOnlyForZeroOrNo)
 
 TEST_F(FlhTest, SettingsAreReadWithTheirDefaultsAndWrittenBackInOrder)
 {
-    iniText(flhIniPath(), QStringLiteral("[Rozlepiacz dymków]\r\nPodkatalogPomocy=\r\nSHELL=\r\nParam1=\r\nParam2=1\r\n"
-                                         "Param3=\r\n[Inna]\r\nA=1\r\n"));
+    iniText(flhIniPath(),
+            QStringLiteral("[Rozlepiacz dymków]\r\nPodkatalogPomocy=\r\nSHELL=\r\nParam1=\r\nParam2=1\r\n"
+                           "Param3=\r\n[Inna]\r\nA=1\r\n"));
     raiseEvent(EVNT_FLH_START, EVSRC_GENERAL, 0);
     flhDefaultOptions();
     flhReadSettings();
@@ -77,8 +80,8 @@ TEST_F(FlhTest, CommandWordsAndTheLock)
         bool shownAfter;
     };
     const Step steps[] = {
-        {"lock", true}, {"HIDE", true}, {"ANYTHING", true}, {"UNLOAD", true}, {"Lock", true}, {"unlock", true},
-        {"HIDE", false},
+        {"lock", true}, {"HIDE", true},   {"ANYTHING", true}, {"UNLOAD", true},
+        {"Lock", true}, {"unlock", true}, {"HIDE", false},
     };
     showBalloon();
     for (const Step& st : steps) {
@@ -166,7 +169,7 @@ TEST_F(FlhTest, WhichBalloonsShow)
         bool shows;
     };
     const Case cases[] = {
-        {2, true, false, true}, {1, true, true, true}, {1, true, false, false},
+        {2, true, false, true}, {1, true, true, true},   {1, true, false, false},
         {0, true, true, false}, {2, false, true, false},
     };
     pointer = QPoint(1000, 1000);

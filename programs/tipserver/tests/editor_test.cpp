@@ -63,7 +63,8 @@ TEST_F(FlhEditor, OKWritesTheEditedRecordUnlessItsTitleIsADefault)
         QFile::remove(help(QStringLiteral("MAG.FLH")));
         flh().program.clear();
         edit(0, [&](FlyEditFrm& e, FormDriver& d) {
-            EXPECT_EQ(e.caption(), QStringLiteral("Edycja tekstów podpowiedzi: (") + help(QStringLiteral("MAG.FLH")) + ")");
+            EXPECT_EQ(e.caption(),
+                      QStringLiteral("Edycja tekstów podpowiedzi: (") + help(QStringLiteral("MAG.FLH")) + ")");
             retype(d, "minText", QString::fromUtf8(c.title));
             retype(d, "nText", QStringLiteral("Opis rozszerzony"));
             d.clickAt(d.placeOf(QStringLiteral("bOK")));
@@ -150,11 +151,11 @@ TEST_F(FlhEditor, TheOptionsStoreThePositionPlusTheForm)
         int override0, override, which;
     };
     const Case cases[] = {
-        {3, 0, true, 0, 15, 2},  // top left, collapsed
-        {4, 1, true, 0, 22, 2},  // top right, extended
-        {1, 2, true, 8, 4, 2},   // bottom right, as declared
+        {3, 0, true, 0, 15, 2}, // top left, collapsed
+        {4, 1, true, 0, 22, 2}, // top right, extended
+        {1, 2, true, 8, 4, 2}, // bottom right, as declared
         {-1, -1, true, 3, 3, 2}, // a position no option stands for is kept
-        {3, 0, false, 0, 0, 2},  // Anuluj
+        {3, 0, false, 0, 0, 2}, // Anuluj
     };
     screen = QSize(forms::Screen::width(), forms::Screen::height());
     pointer = QPoint(1000, 1000);

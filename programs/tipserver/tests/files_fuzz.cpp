@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // As they come, and behind a head of each format so the record readers are reached.
-    for (const QByteArray& b : {bytes, QByteArray("VQFLH\x03\x00\x02\x00", 9) + bytes,
-                                QByteArray("VQFLH\x03\x00\x01\x00", 9) + bytes}) {
+    for (const QByteArray& b :
+         {bytes, QByteArray("VQFLH\x03\x00\x02\x00", 9) + bytes, QByteArray("VQFLH\x03\x00\x01\x00", 9) + bytes}) {
         FlhTable table;
         if (!flhDecode(b, table)) continue;
         const QByteArray written = flhEncode(table);

@@ -47,11 +47,31 @@ void expectGoldenRecords(const FlhTable& t, int r3, int r5)
 TEST_F(FlhTest, TheWriterWritesOnlyTitledRecordsWithTheHighestNumberAsCount)
 {
     FlhTable t(6);
-    t[3] = FlhRecord{3, true, QStringLiteral("Kontrahent"), 1500, QStringLiteral("Wybór kontrahenta z kartoteki."),
-                     4000, 2000, 1, 7, 8, 150, 150};
+    t[3] = FlhRecord{3,
+                     true,
+                     QStringLiteral("Kontrahent"),
+                     1500,
+                     QStringLiteral("Wybór kontrahenta z kartoteki."),
+                     4000,
+                     2000,
+                     1,
+                     7,
+                     8,
+                     150,
+                     150};
     t[4] = titled(QStringLiteral("Opis 4"), 3000);
-    t[5] = FlhRecord{0, false, QStringLiteral("Zapisz dokument"), 2000, QStringLiteral("Zapisuje dokument i jego pozycje."),
-                     3000, 3000, 5, 3, 1, 90, 120};
+    t[5] = FlhRecord{0,
+                     false,
+                     QStringLiteral("Zapisz dokument"),
+                     2000,
+                     QStringLiteral("Zapisuje dokument i jego pozycje."),
+                     3000,
+                     3000,
+                     5,
+                     3,
+                     1,
+                     90,
+                     120};
     EXPECT_EQ(flhEncode(t), bytesOf(golden("two_records.flh")));
 
     FlhTable back;
@@ -69,7 +89,7 @@ TEST_F(FlhTest, DefaultTitlesAreNotWrittenAtTheirOwnPositionOnly)
         bool written;
     };
     const Case cases[] = {
-        {7, "Temat 7", false}, {8, "Temat 7", true}, {7, "Opis 7", false}, {7, "Opis 70", true},
+        {7, "Temat 7", false}, {8, "Temat 7", true}, {7, "Opis 7", false},  {7, "Opis 70", true},
         {7, "", false},        {0, "Opis 0", false}, {7, "Temat 7 ", true},
     };
     for (const Case& c : cases) {
@@ -170,9 +190,8 @@ TEST_F(FlhTest, NamesThatLeaveTheHelpFolderAreRefused)
     writeFile(s.path, bytesOf(golden("two_records.flh")));
     s.changed = true;
     const char* requests[] = {
-        "..,3,0,0,1,1",          "../Solvshell,3,0,0,1,1", "a/b,3,0,0,1,1",      "/x,3,0,0,1,1",
-        "a\\b,3,0,0,1,1",        "C:x,3,0,0,1,1",          "MAG,3,0,0,1,1,../x", "MAG,3,0,0,1,1,/etc",
-        "MAG,3,0,0,1,1,a/..",    ",3,0,0,1,1",
+        "..,3,0,0,1,1",  "../Solvshell,3,0,0,1,1", "a/b,3,0,0,1,1",      "/x,3,0,0,1,1",       "a\\b,3,0,0,1,1",
+        "C:x,3,0,0,1,1", "MAG,3,0,0,1,1,../x",     "MAG,3,0,0,1,1,/etc", "MAG,3,0,0,1,1,a/..", ",3,0,0,1,1",
     };
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const char* r : requests) {

@@ -49,8 +49,11 @@ protected:
         exe = dir.path() + QStringLiteral("/tipserver");
         ASSERT_TRUE(placeProgram(QStringLiteral(TIPSERVER_EXE), exe));
         QDir(dir.path()).mkpath(QStringLiteral("FHELP"));
-        writeFile(dir.path() + QStringLiteral("/FHELP/MAG.FLH"), bytesOf(QStringLiteral(FLH_GOLDEN "/two_records.flh")));
-        writeFile(iniPath(), cp1250::fromUnicode(QStringLiteral("[MIRVA]\r\nFLHActive=800\r\n[Rozlepiacz dymków]\r\nParam2=1\r\n")));
+        writeFile(dir.path() + QStringLiteral("/FHELP/MAG.FLH"),
+                  bytesOf(QStringLiteral(FLH_GOLDEN "/two_records.flh")));
+        writeFile(
+            iniPath(),
+            cp1250::fromUnicode(QStringLiteral("[MIRVA]\r\nFLHActive=800\r\n[Rozlepiacz dymków]\r\nParam2=1\r\n")));
         ASSERT_TRUE(shell.start(PeerProcess::testProgram(QStringLiteral("tipserver_shell"))));
         ASSERT_EQ(shell.waitLine(QStringLiteral("serving")), QStringLiteral("serving"));
     }
@@ -61,7 +64,8 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        EXPECT_TRUE(tips.start(exe, {}, {QStringLiteral("SUITE_FORM_PLACES=") + dir.path() + QStringLiteral("/places")}));
+        EXPECT_TRUE(
+            tips.start(exe, {}, {QStringLiteral("SUITE_FORM_PLACES=") + dir.path() + QStringLiteral("/places")}));
         EXPECT_TRUE(pl7waitForServer(QStringLiteral("tipserver"), QStringLiteral("PlugT"), 120000));
         return t.elapsed();
     }
@@ -94,7 +98,8 @@ TEST_F(TipServerProcess, ServesShowsTheBalloonBesideTheControlAndEndsWithTheSuit
     const QStringList place = balloonPlace(places());
     EXPECT_EQ(place[0].toInt(), (900 + 600 - 150) / 15);
     EXPECT_EQ(place[1].toInt(), (900 + 300 - 150) / 15);
-    EXPECT_EQ(place[2].toInt(), forms::Screen::toPixelsX(4000)) << "balloon 3 is extended by default: its extended width";
+    EXPECT_EQ(place[2].toInt(), forms::Screen::toPixelsX(4000))
+        << "balloon 3 is extended by default: its extended width";
 
     // "HIDE" with the pointer away from the balloon hides it.
     ASSERT_TRUE(link.linkExecute(QStringLiteral("HIDE")));
