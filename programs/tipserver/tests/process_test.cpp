@@ -45,7 +45,9 @@ protected:
     void SetUp() override
     {
         forms::testing::app();
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(run.isValid() && dir.isValid());
+        // The programs of this test talk in a folder of their own.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
         exe = dir.path() + QStringLiteral("/tipserver");
         ASSERT_TRUE(placeProgram(QStringLiteral(TIPSERVER_EXE), exe));
         QDir(dir.path()).mkpath(QStringLiteral("FHELP"));
@@ -70,6 +72,7 @@ protected:
         return t.elapsed();
     }
 
+    QTemporaryDir run;
     QTemporaryDir dir{QFileInfo(QStringLiteral(TIPSERVER_EXE)).absolutePath() + QStringLiteral("/tips-XXXXXX")};
     QString exe;
     PeerProcess shell;
