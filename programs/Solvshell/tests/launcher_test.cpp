@@ -17,7 +17,7 @@
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"
 #include "programs/Solvshell/tests/shell_files.h"
-#include "programs/Solvshell/dm7menus.h"
+#include "uiext/MV_MENU.h"
 
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
@@ -368,8 +368,8 @@ TEST_F(Launcher, MenusFollowTheFilesAndTheRights)
 {
     auto captions = [] {
         QStringList all;
-        for (const auto& title : dm7definitions(kQuickFrmNumber))
-            for (const dm7Entry& e : title) all << e.caption;
+        for (int t = 0; dm7entryAt(kQuickFrmNumber, t, 0); ++t)
+            for (int k = 0; const dm7Entry* e = dm7entryAt(kQuickFrmNumber, t, k); ++k) all << e->caption;
         return all;
     };
     sh4.dataSets[2] = QStringLiteral("Drugi,") + prog + QStringLiteral("\\D2");
