@@ -4,6 +4,7 @@
 
 #include "ui/tests/frm_fixture.h"
 #include "uiext/MV_MENU.h"
+#include "uiext/tests/menu_clicks.h"
 
 #include "platform/forms/testing/formtester.h"
 
@@ -32,19 +33,7 @@ public:
 
 class Menus : public uitest::FrmTest {
 protected:
-    // Opens the title's menu by a click on its place on the bar, then clicks the item's
-    // place in the opened menu.
-    void clickItem(MenuForm& f, int t, int i)
-    {
-        FormDriver d(f);
-        QMenuBar* bar = f.menuBar();
-        const QRect r = bar->actionGeometry(f.title(t)->action());
-        d.clickAt(bar->mapTo(f.window(), r.center()));
-        QMenu* menu = f.title(t)->action()->menu();
-        ASSERT_TRUE(forms::testing::waitUntil([menu] { return menu->isVisible(); }));
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(f.item(t, i)->action()).center());
-        forms::testing::processEvents();
-    }
+    void clickItem(MenuForm& f, int t, int i) { ASSERT_TRUE(menutest::clickMenuItem(f, *f.title(t), *f.item(t, i))); }
 };
 
 // Three titles, the third with items of both kinds of command.
