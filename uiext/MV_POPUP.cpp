@@ -375,8 +375,9 @@ void pm7resetForTests()
 
 void pm7Init()
 {
+    // A window the list forgets could no more be closed by its keys: it goes, unreported.
     Popups& s = pp();
-    for (int l = 1; l < int(s.windows.size()); ++l) s.windows[size_t(l)] = nullptr;
+    for (int l = 1; l < int(s.windows.size()); ++l) dropWindow(l);
     s.windows.resize(1);
     s.open = 0;
 }

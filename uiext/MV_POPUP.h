@@ -32,7 +32,7 @@ enum : int16 {
     EVNT_POPUP_CHOSEN = 203, // evntI 0 its level, evntS 0 its Tag, evntI 1 its entry number
 };
 
-// Forgets every open window.
+// Forgets every open window (closing it, without an event).
 void pm7Init();
 // For windows opened later: style -1 plain type, other bold; the first level's placement
 // flags (1 sub-pop-ups to the left, 2 above the anchor).

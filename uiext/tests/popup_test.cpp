@@ -259,4 +259,10 @@ TEST_F(Popups, LongCaptionsTakeHalfTheScreen)
     EXPECT_EQ(w->MenuTbl->width(), forms::Screen::width() / 2);
     EXPECT_EQ(w->width(), w->MenuTbl->width() + 135);
     EXPECT_FALSE(w->MenuTbl->font().bold);
+    // Forgetting the windows closes them without a word.
+    heard.clear();
+    pm7Init();
+    EXPECT_EQ(pm7Count(), 0);
+    EXPECT_EQ(pm7window(1), nullptr);
+    EXPECT_TRUE(heard.empty());
 }
