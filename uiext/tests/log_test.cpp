@@ -91,6 +91,8 @@ TEST_F(OperationsLog, RowsHoldDateTimeProgramUserAndTheCutText)
 
 TEST_F(OperationsLog, TwoWorkstationsAppendTheirRowsAll)
 {
+    // Real time: a workstation that finds the other one appending waits as it would.
+    sysclock::useRealTime();
     testsupport::PeerProcess peer(QStringLiteral(UIEXT_LOG_PEER), {dir.path()});
     ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
     peer.send(QStringLiteral("write 500"));
