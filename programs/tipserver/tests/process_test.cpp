@@ -40,6 +40,8 @@ QStringList balloonPlace(const QString& file)
     return {};
 }
 
+} // namespace
+
 class TipServerProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,8 +80,6 @@ protected:
     PeerProcess shell;
     PeerProcess tips;
 };
-
-} // namespace
 
 TEST_F(TipServerProcess, ServesShowsTheBalloonBesideTheControlAndEndsWithTheSuite)
 {
