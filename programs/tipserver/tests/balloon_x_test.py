@@ -100,12 +100,13 @@ def main():
     for d in ("DANE", "INDEKSY", "TEMP"):
         os.mkdir(os.path.join(tmp, d))
     # The program folder: the suite manager, its set-up, the tip server, the pictures.
-    for name in ("Solvshell", "Solvsetup", "tipserver"):
+    for name in ("Solvshell", "Solvsetup", "tipserver", "Dokument"):
         try:
             os.link(os.path.join(BIN, name), os.path.join(prog, name))
         except OSError:
             shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
     shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    shutil.copytree(os.path.join(BIN, "FHELP"), os.path.join(prog, "FHELP"))
     ini = os.path.join(prog, "Solvshell.ini")
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=BALON", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp),
@@ -115,6 +116,11 @@ def main():
     env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
     subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
                    env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
+    # The demo data, for the documents program.
+    built = time.monotonic()
+    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
+    print("demo data built in %.1f s" % (time.monotonic() - built))
 
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
@@ -186,6 +192,38 @@ def main():
         gone = time.monotonic() - left
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_hidden.png")], env=env,
                        check=True)
+
+        # The documents program from the bar's icon; the pointer rests on its first fast
+        # icon: the balloon of the installed FHELP/Dokument.FLH.
+        pointer.click(x + w // 2, y + h // 2)
+
+        def find_icon():
+            for c in places(place_file + ".Dokument")[1]:
+                if c[0] == "MVTblFrm" and c[3] == "=FIND" and c[6] > 0:
+                    return c
+            return None
+
+        d = wait_for("the documents window with its icons", find_icon)
+        time.sleep(1.0)  # the window settles on screen
+        dx, dy, dw, dh = d[4:8]
+        pointer.glide(dx + dw // 2, dy + dh // 2, (640, 600))
+        b = wait_for("the balloon beside the documents icon", balloon)
+
+        def title():
+            for line in open(place_file + ".tipserver", encoding="utf-8").read().splitlines():
+                f = line.split("\t")
+                if f[0] == "control" and f[1] == "FlyFrm" and f[2] == "flyHText":
+                    return f[10]
+            return ""
+
+        check(title() == "Szukaj (F2)", "the installed balloon's title: %r" % title())
+        check(b[2] == dx + dw - 10, "the balloon stands right of the documents icon")
+        time.sleep(0.3)
+        photo = os.path.join(SHOTS, "tipserver_x_documents.png")
+        subprocess.run(["import", "-window", "root", photo], env=env, check=True)
+        print("photograph:", photo)
+        pointer.glide(640, 700, (dx + dw // 2, dy + dh // 2))
+        wait_for("the documents balloon hidden", lambda: balloon() is None)
 
         # "Koniec" ends the suite and the tip server with it, its settings written.
         exit_icon = wait_for("the bar's Koniec", lambda: next(
