@@ -5,6 +5,7 @@
 #include "programs/tipserver/FlyHelp.h"
 
 #include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
 
@@ -98,6 +99,11 @@ FlyEditFrm::FlyEditFrm() : Form(QStringLiteral("FlyEditFrm"))
     HScroll3->setLargeChange(780);
 
     onLoad = [this] { flhEditCaptions(*this); };
+    // The balloon stands on the desk above the editor, also where no window manager keeps
+    // topmost windows on top.
+    onActivate = [] {
+        if (flyFrmLoaded()) forms::raiseWindow(flyFrm().window());
+    };
     setKeyPreview(true);
     onKeyDown = [this](int& key, int&) {
         if (key == 13 && !nText->hasFocus()) {
@@ -316,5 +322,6 @@ void flyEditOpen()
 {
     FlyEditFrm& e = flyEditFrm();
     e.open();
+    fr7seam::watchPlaces(e);
     ut7showForm(e, 1);
 }

@@ -5,6 +5,7 @@
 #include "programs/tipserver/FlyHelp.h"
 
 #include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 using forms::Frame;
 using forms::OptionButton;
@@ -102,5 +103,6 @@ void flyOptOpen()
     o.load();
     o.placeBesideBalloon();
     o.flh7displayOpt();
+    fr7seam::watchPlaces(o);
     ut7showForm(o, 1);
 }

@@ -1,8 +1,13 @@
-"""The tip server in a real X server (Xvfb), started as the suite starts it: the suite
-manager's bar runs with a balloon delay, the X server's pointer (XTEST) rests on a fast
-icon of the bar, the bar's balloon client starts the tip server from the program folder,
-and the balloon comes up beside the icon (photographed); it goes once the pointer leaves.
-"Koniec" on the bar ends the suite, and the tip server with it, writing its settings.
+"""The help balloons as a new user meets them, in a real X server (Xvfb), driven only
+through the X server's pointer and keys (XTEST) at the places the programs keep of their
+windows (ui/formseam.h): ADMIN logs in, sets balloons after 8 tenths in "Ustawienia..."
+of "Specjalne"; the pointer rests on a fast icon of the bar, whose balloon client starts
+the tip server from the program folder, and the balloon comes up beside the icon
+(photographed) and goes once the pointer leaves. In the documents program the first fast
+icon shows the installed balloon's title; a click extends it, "Edycja" opens the editor, a
+new title and OK write the file, and the next rest shows it; the options' "W górnym prawym
+rogu ekranu" puts the balloon there. "Koniec" on the bar ends the suite, and the tip
+server with it, writing its settings.
 
     balloon_x_test.py <build folder> <screenshot folder>
 
@@ -16,6 +21,10 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "demodata",
+                                "tests"))
+from road import Keys, Places  # noqa: E402 (the road's keyboard and places)
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -110,7 +119,7 @@ def main():
     ini = os.path.join(prog, "Solvshell.ini")
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=BALON", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp),
-             "[MIRVA]", "FLHActive=800", "[Rozlepiacz dymków]", "Param2=1"]
+             "[Rozlepiacz dymków]", "Param2=1"]
     with open(ini, "wb") as f:
         f.write("\r\n".join(lines + [""]).encode("cp1250"))
     env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
@@ -132,15 +141,45 @@ def main():
     tips = None
     try:
         pointer = Pointer(display)
-        script = os.path.join(tmp, "login.script")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write("PassFrm type Input(0) ADMIN\nPassFrm type Input(1) admin123\nPassFrm command =OK\n")
+        keys = Keys(pointer)
         place_file = os.path.join(tmp, "places")
-        env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SUITE_FORM_SCRIPT": script,
-                    "SUITE_FORM_LOG": os.path.join(tmp, "forms.log"), "SUITE_FORM_PLACES": place_file})
+        seen = Places([place_file + "." + p for p in ("Solvshell", "Dokument", "tipserver")])
+        env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SUITE_FORM_PLACES": place_file})
+
+        def control(what, form, **kw):
+            return wait_for(what, lambda: seen.control(form, **kw))
+
+        def click(c):
+            pointer.click(c["x"] + c["w"] // 2, c["y"] + c["h"] // 2)
+
+        def retype(c, text):
+            click(c)
+            keys.press("a", ctrl=True)
+            keys.type(text)
+
+        def alt(letter):
+            code = keys.code("Alt_L")
+            keys._event(code, True)
+            keys.press(letter)
+            keys._event(code, False)
         out = open(os.path.join(tmp, "shell.out"), "w")
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,
                                  start_new_session=True)
+        # The login window, by its fields.
+        retype(control("the login window", "PassFrm", name="Input", index=0), "ADMIN")
+        retype(control("the password field", "PassFrm", name="Input", index=1), "admin123")
+        keys.press("Return")
+        # "&Specjalne" -> "&Ustawienia...": balloons after 8 tenths of a second.
+        bar = control("the bar", "QuickFrm", command="RUN,DOKUMENT")
+        time.sleep(0.5)
+        # A click on the bar's free part gives it the keyboard.
+        pointer.click(SCREEN[0] - 200, bar["y"] + bar["h"] // 2)
+        wait_for("the bar active", lambda: (seen.form("QuickFrm") or {}).get("active"))
+        alt("s")
+        keys.press("u")
+        retype(control("the balloon delay", "OptFrm", name="HelpTime", index=-1), "8")
+        click(control("OK of the options", "OptFrm", command="=OK"))
+        wait_for("the options closed", lambda: seen.form("OptFrm") is None)
 
         def icon():
             for c in places(place_file + ".Solvshell")[1]:
@@ -148,51 +187,14 @@ def main():
                     return c
             return None
 
-        c = wait_for("the bar with its documents icon", icon)
-        x, y, w, h = c[4:8]
-        time.sleep(0.5)  # the bar settles on screen
-        pointer.glide(x + w // 2, y + h // 2, (x + w // 2 + 200, y + h + 200))
-        rest = time.monotonic()
-
         def balloon():
             for f in places(place_file + ".tipserver")[0]:
                 if f[0] == "FlyFrm":
                     return f
             return None
 
-        b = wait_for("the balloon beside the icon", balloon)
-        shown = time.monotonic() - rest
-        # The tip server's start to serving: its process start and its topic's socket.
-        pid = tips = int(subprocess.run(["pgrep", "-n", "-f", os.path.join(prog, "tipserver")],
-                                        capture_output=True, text=True).stdout.split()[0])
-        ticks = os.sysconf("SC_CLK_TCK")
-        with open("/proc/%d/stat" % pid) as f:
-            started = int(f.read().rsplit(")", 1)[1].split()[19]) / ticks
-        with open("/proc/uptime") as f:
-            uptime = float(f.read().split()[0])
-        boot = time.time() - uptime
-        sockets = [os.path.join(dp, n) for dp, _, ns in os.walk(run) for n in ns if "tipserver" in n]
-        check(sockets, "the tip server's socket in " + run)
-        serving = os.stat(sockets[0]).st_mtime - (boot + started)
-        _, bx, by, bw, bh = b[1], b[2], b[3], b[4], b[5]
-        print("balloon at %d,%d %dx%d beside the icon at %d,%d %dx%d" % (bx, by, bw, bh, x, y, w, h))
-        # 150 twips (10 pixels) over the icon's right and bottom edges, or above it when the
-        # screen has no room below.
-        check(bx == x + w - 10, "the balloon stands right of the icon")
-        check(by == y + h - 10 or by == y - bh + 10, "the balloon stands below or above the icon")
-        time.sleep(0.3)
-        photo = os.path.join(SHOTS, "tipserver_x_balloon.png")
-        subprocess.run(["import", "-window", "root", photo], env=env, check=True)
-        print("photograph:", photo)
-
-        # The pointer leaves: the balloon goes.
-        pointer.glide(640, 600, (x + w // 2, y + h // 2))
-        left = time.monotonic()
-        wait_for("the balloon hidden", lambda: balloon() is None)
-        gone = time.monotonic() - left
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_hidden.png")], env=env,
-                       check=True)
-
+        c = wait_for("the bar with its documents icon", icon)
+        x, y, w, h = c[4:8]
         # The documents program from the bar's icon; the pointer rests on its first fast
         # icon: the balloon of the installed FHELP/Dokument.FLH.
         pointer.click(x + w // 2, y + h // 2)
@@ -207,7 +209,21 @@ def main():
         time.sleep(1.0)  # the window settles on screen
         dx, dy, dw, dh = d[4:8]
         pointer.glide(dx + dw // 2, dy + dh // 2, (640, 600))
+        rest = time.monotonic()
         b = wait_for("the balloon beside the documents icon", balloon)
+        shown = time.monotonic() - rest
+        # The tip server's start to serving: its process start and its topic's socket.
+        pid = tips = int(subprocess.run(["pgrep", "-n", "-f", os.path.join(prog, "tipserver")],
+                                        capture_output=True, text=True).stdout.split()[0])
+        ticks = os.sysconf("SC_CLK_TCK")
+        with open("/proc/%d/stat" % pid) as f:
+            started = int(f.read().rsplit(")", 1)[1].split()[19]) / ticks
+        with open("/proc/uptime") as f:
+            uptime = float(f.read().split()[0])
+        boot = time.time() - uptime
+        sockets = [os.path.join(dp, n) for dp, _, ns in os.walk(run) for n in ns if "tipserver" in n]
+        check(sockets, "the tip server's socket in " + run)
+        serving = os.stat(sockets[0]).st_mtime - (boot + started)
 
         def title():
             for line in open(place_file + ".tipserver", encoding="utf-8").read().splitlines():
@@ -217,13 +233,58 @@ def main():
             return ""
 
         check(title() == "Szukaj (F2)", "the installed balloon's title: %r" % title())
-        check(b[2] == dx + dw - 10, "the balloon stands right of the documents icon")
+        # 150 twips (10 pixels) over the icon's right and bottom edges.
+        check((b[2], b[3]) == (dx + dw - 10, dy + dh - 10), "the balloon beside the icon: %r" % (b,))
         time.sleep(0.3)
         photo = os.path.join(SHOTS, "tipserver_x_documents.png")
         subprocess.run(["import", "-window", "root", photo], env=env, check=True)
         print("photograph:", photo)
-        pointer.glide(640, 700, (dx + dw // 2, dy + dh // 2))
+
+        def rest_again():
+            """The pointer goes over the documents window and back onto the icon."""
+            pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
+            wait_for("the documents balloon hidden", lambda: balloon() is None)
+            pointer.glide(dx + dw // 2, dy + dh // 2, (640, 500))
+            return wait_for("the balloon again", balloon)
+
+        # The pointer leaves: the balloon goes.
+        pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
+        left = time.monotonic()
         wait_for("the documents balloon hidden", lambda: balloon() is None)
+        gone = time.monotonic() - left
+        pointer.glide(dx + dw // 2, dy + dh // 2, (640, 500))
+        wait_for("the balloon again", balloon)
+
+        def balloon_control(name, index=-1):
+            return control("the balloon's " + name, "FlyFrm", name=name, index=index)
+
+        # A click extends it; "Edycja" opens the editor; a new title, OK.
+        click(balloon_control("flyHText"))
+        wait_for("the extended balloon", lambda: (balloon() or (0,) * 6)[5] > 30)
+        click(balloon_control("FlhButton", 1))
+        retype(control("the editor's title", "FlyEditFrm", name="minText"), "Szukaj dokumentu")
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_editor.png")], env=env,
+                       check=True)
+        click(control("the editor's OK", "FlyEditFrm", name="bOK"))
+        wait_for("the editor closed", lambda: seen.form("FlyEditFrm") is None)
+        with open(os.path.join(prog, "FHELP", "Dokument.FLH"), "rb") as f:
+            check("Szukaj dokumentu".encode("cp1250") in f.read(), "the new title written to the file")
+        rest_again()
+        check(title() == "Szukaj dokumentu", "the next rest shows the new title: %r" % title())
+
+        # The options: "W górnym prawym rogu ekranu".
+        click(balloon_control("flyHText"))
+        wait_for("the extended balloon", lambda: (balloon() or (0,) * 6)[5] > 30)
+        click(balloon_control("FlhButton", 2))
+        click(control("the options' top right corner", "FlyOptFrm", name="oPlace", index=4))
+        click(control("the options' OK", "FlyOptFrm", name="bOK"))
+        wait_for("the options closed", lambda: seen.form("FlyOptFrm") is None)
+        b = rest_again()
+        check((b[2], b[3]) == (SCREEN[0] - b[4] - 1, 1), "the balloon at the top right corner: %r" % (b,))
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_corner.png")], env=env,
+                       check=True)
+        pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
 
         # "Koniec" ends the suite and the tip server with it, its settings written.
         exit_icon = wait_for("the bar's Koniec", lambda: next(
@@ -234,11 +295,16 @@ def main():
                  or open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()[0] == "Z")
         with open(ini, "rb") as f:
             text = f.read().decode("cp1250")
-        check("SHELL=SOLVSHELL\r\n" in text and "Param2= 1\r\n" in text and "Param3= 1000\r\n" in text,
+        check("SHELL=SOLVSHELL\r\n" in text and "Param1= 6\r\n" in text and "Param2= 1\r\n" in text
+              and "Param3= 1000\r\n" in text,
               "the tip server's settings written at the end: " + text)
-        print("tip server: serving %.3f s after its start; balloon %.3f s after the rest on the icon "
+        print("tip server: serving %.3f s after its start; balloon %.3f s after the rest on the documents icon "
               "(balloon delay 0.8 s, the places file read 5 times a second); hidden %.3f s after the pointer left"
               % (serving, shown, gone))
+    except AssertionError:
+        # What the screen held when the road stopped.
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_failed.png")], env=env)
+        raise
     finally:
         if shell and shell.poll() is None:
             os.killpg(shell.pid, 9)
