@@ -209,9 +209,9 @@ char16_t CCharPaper::boxChar(unsigned char links)
 
 char16_t CCharPaper::lineChar(char16_t box) const
 {
-    static const char16_t order[15][2] = {{u'┌', u'╔'}, {u'─', u'═'}, {u'┐', u'╗'}, {u'│', u'║'}, {0, 0},
-                                          {u'└', u'╚'}, {0, 0},       {u'┘', u'╝'}, {u'├', u'╠'}, {u'┤', u'╣'},
-                                          {u'┬', u'╦'}, {u'┴', u'╩'}, {0, 0},       {0, 0},       {u'┼', u'╬'}};
+    static const char16_t order[15][2]
+        = {{u'┌', u'╔'}, {u'─', u'═'}, {u'┐', u'╗'}, {u'│', u'║'}, {0, 0}, {u'└', u'╚'}, {0, 0},      {u'┘', u'╝'},
+           {u'├', u'╠'}, {u'┤', u'╣'}, {u'┬', u'╦'}, {u'┴', u'╩'}, {0, 0}, {0, 0},       {u'┼', u'╬'}};
     for (int i = 0; i < 15; ++i)
         if (order[i][0] == box || order[i][1] == box) return m_lineChars.at(i).unicode();
     return box;

@@ -348,8 +348,8 @@ void CRecordPaper::startPage()
     m_pages.push_back(std::make_unique<QPicture>());
     std::int32_t w = 0, h = 0;
     CPaper::GetPageSize(w, h);
-    m_pages.back()->setBoundingRect(
-        QRect(0, 0, static_cast<int>(std::lround(w * 96.0 / 2540.0)), static_cast<int>(std::lround(h * 96.0 / 2540.0))));
+    m_pages.back()->setBoundingRect(QRect(0, 0, static_cast<int>(std::lround(w * 96.0 / 2540.0)),
+                                          static_cast<int>(std::lround(h * 96.0 / 2540.0))));
     useDevice(m_pages.back().get());
     SetHiMetricToLogFactor(static_cast<float>(96.0 / 2.54), static_cast<float>(96.0 / 2.54));
 }

@@ -8,7 +8,10 @@
 namespace {
 
 // The builder takes the UTF-8 texts of the source; a report holds CP1250.
-vq_string cp1250Text(const char* utf8) { return vq_string(cp1250::fromUnicode(QString::fromUtf8(utf8 ? utf8 : "")).constData()); }
+vq_string cp1250Text(const char* utf8)
+{
+    return vq_string(cp1250::fromUnicode(QString::fromUtf8(utf8 ? utf8 : "")).constData());
+}
 
 template <class A, class T> void append(A& array, const T& element)
 {

@@ -15,34 +15,34 @@ std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 const char* reportErrorText(int code)
 {
     switch (code) {
-    case 0: return "Nieznany błąd";
-    case 1: return "Brak leksemu";
-    case 2: return "Powtórna deklaracja";
-    case 3: return "Brak pamięci";
-    case 4:
-    case 999: return "Niezgodność typów";
-    case 5: return "Zły rodzaj symbolu";
-    case 6: return "Niezadeklarowany symbol";
-    case 7: return "Niezgodność z deklaracją";
-    case 8: return "Nieznana operacja";
-    case 9: return "Nieznany rejestr";
-    case 10: return "Zły indeks tablicy";
-    case 11: return "Zły rozmiar tablicy";
-    case 12: return "Nieznany moduł";
-    case 13: return "Nieznany typ";
-    case 14: return "Zła liczba parametrów";
-    case 17: return "Nieznany alias";
-    case 18: return "Item nie istnieje";
-    case 19: return "Nieprawidłowy parametr";
-    case 20: return "Oczekiwany leksem:";
-    case 21: return "Nieoczekiwany leksem:";
-    case 22: return "Oczekiwany symbol";
-    case 25: return "Błąd otwierania tabeli";
-    case 28: return "Błąd przejścia do rekordu";
-    case 29: return "Błąd skipowania";
-    case 31: return "Błąd przy wykonywaniu Seek";
-    case 10000: return "BreakReport zatrzymanie z kodu raportu";
-    default: return "";
+        case 0: return "Nieznany błąd";
+        case 1: return "Brak leksemu";
+        case 2: return "Powtórna deklaracja";
+        case 3: return "Brak pamięci";
+        case 4:
+        case 999: return "Niezgodność typów";
+        case 5: return "Zły rodzaj symbolu";
+        case 6: return "Niezadeklarowany symbol";
+        case 7: return "Niezgodność z deklaracją";
+        case 8: return "Nieznana operacja";
+        case 9: return "Nieznany rejestr";
+        case 10: return "Zły indeks tablicy";
+        case 11: return "Zły rozmiar tablicy";
+        case 12: return "Nieznany moduł";
+        case 13: return "Nieznany typ";
+        case 14: return "Zła liczba parametrów";
+        case 17: return "Nieznany alias";
+        case 18: return "Item nie istnieje";
+        case 19: return "Nieprawidłowy parametr";
+        case 20: return "Oczekiwany leksem:";
+        case 21: return "Nieoczekiwany leksem:";
+        case 22: return "Oczekiwany symbol";
+        case 25: return "Błąd otwierania tabeli";
+        case 28: return "Błąd przejścia do rekordu";
+        case 29: return "Błąd skipowania";
+        case 31: return "Błąd przy wykonywaniu Seek";
+        case 10000: return "BreakReport zatrzymanie z kodu raportu";
+        default: return "";
     }
 }
 

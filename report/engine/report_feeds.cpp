@@ -29,7 +29,7 @@ std::string squeezeUpper(const std::string& s)
 
 bool fileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -149,23 +149,23 @@ bool CCbFeedTable::field(const std::string& name, vq_variant& out) const
     }
     std::string_view b = f->isMemo() ? f->memo() : f->bytes();
     switch (f->type()) {
-    case 'N':
-    case 'F': {
-        out = rklang::numberOf(std::string(b));
-        return true;
-    }
-    case 'L': {
-        const char c = b.empty() ? 'F' : b[0];
-        out = static_cast<long>(c == 'T' || c == 't' || c == 'Y' || c == 'y');
-        return true;
-    }
-    default: {
-        std::string s(b);
-        if (!f->isMemo())
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-        out = vq_string(s.c_str());
-        return true;
-    }
+        case 'N':
+        case 'F': {
+            out = rklang::numberOf(std::string(b));
+            return true;
+        }
+        case 'L': {
+            const char c = b.empty() ? 'F' : b[0];
+            out = static_cast<long>(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+            return true;
+        }
+        default: {
+            std::string s(b);
+            if (!f->isMemo())
+                while (!s.empty() && s.back() == ' ') s.pop_back();
+            out = vq_string(s.c_str());
+            return true;
+        }
     }
 }
 

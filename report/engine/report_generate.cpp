@@ -120,19 +120,20 @@ rklang::Value CReportEngine::Impl::field(const std::string& alias, const std::st
         v = s->table->GetFieldValue(vq_string(name.c_str()));
     }
     switch (v.GetType()) {
-    case VQV_STRING: return rklang::Value::ofText(textOfVq(static_cast<vq_string>(v)));
-    case VQV_NUMBER:
-    case VQV_CURRENCY: return rklang::Value::ofNumber(static_cast<vq_number>(v));
-    case VQV_LONG:
-    case VQV_INT:
-    case VQV_RAW: return rklang::Value::ofNumber(vq_number(static_cast<long long>(static_cast<long>(v)) * 10000, 10000, 4));
-    case VQV_DATE: {
-        const vq_date dt = static_cast<vq_date>(v);
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.GetYear(), dt.GetMonth() + 1, dt.GetDay());
-        return rklang::Value::ofText(buf);
-    }
-    default: return rklang::Value::ofText("");
+        case VQV_STRING: return rklang::Value::ofText(textOfVq(static_cast<vq_string>(v)));
+        case VQV_NUMBER:
+        case VQV_CURRENCY: return rklang::Value::ofNumber(static_cast<vq_number>(v));
+        case VQV_LONG:
+        case VQV_INT:
+        case VQV_RAW:
+            return rklang::Value::ofNumber(vq_number(static_cast<long long>(static_cast<long>(v)) * 10000, 10000, 4));
+        case VQV_DATE: {
+            const vq_date dt = static_cast<vq_date>(v);
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.GetYear(), dt.GetMonth() + 1, dt.GetDay());
+            return rklang::Value::ofText(buf);
+        }
+        default: return rklang::Value::ofText("");
     }
 }
 
@@ -281,7 +282,8 @@ struct Runner {
             vq_string measure(t.c_str());
             rect m = box;
             c.PrepareTextBox(paper, measure, m, 100, 100, 100, 0);
-            const long cellBottom = c.IsCellLogicOn(CXTextCell::LogicGrow) ? std::max<long>(m.bottom, box.bottom) : box.bottom;
+            const long cellBottom
+                = c.IsCellLogicOn(CXTextCell::LogicGrow) ? std::max<long>(m.bottom, box.bottom) : box.bottom;
             h = std::max(h, cellBottom);
             placed.push_back({ci, std::move(t), box});
         }
@@ -317,7 +319,8 @@ struct Runner {
         pageFoot();
         paper->NextPage();
         ++pageNo;
-        im.ctx.setVariable("PAGENO", rklang::Value::ofNumber(vq_number(static_cast<long long>(pageNo) * 10000, 10000, 4)));
+        im.ctx.setVariable("PAGENO",
+                           rklang::Value::ofNumber(vq_number(static_cast<long long>(pageNo) * 10000, 10000, 4)));
         y = top;
         pageHasBody = false;
         pageHead();
@@ -497,8 +500,9 @@ struct Runner {
 
 std::regex& declarationPattern()
 {
-    static std::regex re(R"(^\s*\{?\s*declare\s+table\s+(\S+)\s*\(.*\)\s*(parameters\s*\(.*\)\s*)?source\s+(.*?)\s*\}?\s*$)",
-                         std::regex::icase);
+    static std::regex re(
+        R"(^\s*\{?\s*declare\s+table\s+(\S+)\s*\(.*\)\s*(parameters\s*\(.*\)\s*)?source\s+(.*?)\s*\}?\s*$)",
+        std::regex::icase);
     return re;
 }
 

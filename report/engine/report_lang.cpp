@@ -62,10 +62,10 @@ Value Value::ofLogic(bool b)
 std::string Value::toText() const
 {
     switch (kind) {
-    case Text: return text;
-    case Number: return numberText(number);
-    case Logic: return logic ? "T" : "F";
-    default: return std::string();
+        case Text: return text;
+        case Number: return numberText(number);
+        case Logic: return logic ? "T" : "F";
+        default: return std::string();
     }
 }
 
@@ -411,19 +411,26 @@ private:
             int c = 0;
             if (l.kind == Value::Number && r.kind == Value::Number)
                 c = l.number < r.number ? -1 : (l.number > r.number ? 1 : 0);
-            else if ((l.kind == Value::Text || l.kind == Value::Empty) && (r.kind == Value::Text || r.kind == Value::Empty))
+            else if ((l.kind == Value::Text || l.kind == Value::Empty)
+                     && (r.kind == Value::Text || r.kind == Value::Empty))
                 c = l.text.compare(r.text) < 0 ? -1 : (l.text.compare(r.text) > 0 ? 1 : 0);
             else if (l.kind == Value::Logic && r.kind == Value::Logic)
                 c = l.logic == r.logic ? 0 : (l.logic ? 1 : -1);
             else
                 fail(4, o);
             bool res = false;
-            if (o == "=" || o == "==") res = c == 0;
-            else if (o == "<>" || o == "!=" || o == "#") res = c != 0;
-            else if (o == "<") res = c < 0;
-            else if (o == ">") res = c > 0;
-            else if (o == "<=") res = c <= 0;
-            else res = c >= 0;
+            if (o == "=" || o == "==")
+                res = c == 0;
+            else if (o == "<>" || o == "!=" || o == "#")
+                res = c != 0;
+            else if (o == "<")
+                res = c < 0;
+            else if (o == ">")
+                res = c > 0;
+            else if (o == "<=")
+                res = c <= 0;
+            else
+                res = c >= 0;
             return Value::ofLogic(res);
         }
         return l;
@@ -501,23 +508,23 @@ private:
         Depth d(*this);
         const Token t = m_tok;
         switch (t.type) {
-        case Token::End: fail(1, "");
-        case Token::Number: next(); return Value::ofNumber(numberOf(t.text));
-        case Token::String: next(); return Value::ofText(t.text);
-        case Token::Request: next(); return request(t.text);
-        case Token::Ident: return name();
-        case Token::Op:
-            if (t.text == "(") {
-                next();
-                Value v = expression();
-                expect(")");
-                return v;
-            }
-            if (t.text == ".T." || t.text == ".F.") {
-                next();
-                return Value::ofLogic(t.text == ".T.");
-            }
-            fail(21, t.text);
+            case Token::End: fail(1, "");
+            case Token::Number: next(); return Value::ofNumber(numberOf(t.text));
+            case Token::String: next(); return Value::ofText(t.text);
+            case Token::Request: next(); return request(t.text);
+            case Token::Ident: return name();
+            case Token::Op:
+                if (t.text == "(") {
+                    next();
+                    Value v = expression();
+                    expect(")");
+                    return v;
+                }
+                if (t.text == ".T." || t.text == ".F.") {
+                    next();
+                    return Value::ofLogic(t.text == ".T.");
+                }
+                fail(21, t.text);
         }
         fail(21, t.text);
     }
@@ -603,7 +610,8 @@ private:
         if (rem * 2 >= unit) ++r;
         if (rem * 2 <= -unit) --r;
         const bool negative = r < 0;
-        unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r);
+        unsigned long long a
+            = negative ? 0ULL - static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r);
         unsigned long long p = 1;
         for (int i = 0; i < places; ++i) p *= 10;
         std::string out = std::to_string(a / p);

@@ -128,9 +128,9 @@ int CReportEngine::Impl::printReport(QPrinter* printer, int first, int last, int
     printer->setFullPage(true);
     const double wmm = pageWidthPx * 25.4 / 96.0, hmm = pageHeightPx * 25.4 / 96.0;
     const bool turned = wmm > hmm;
-    printer->setPageLayout(QPageLayout(
-        QPageSize(QSizeF(turned ? hmm : wmm, turned ? wmm : hmm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-        turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer->setPageLayout(QPageLayout(QPageSize(QSizeF(turned ? hmm : wmm, turned ? wmm : hmm), QPageSize::Millimeter,
+                                                 QString(), QPageSize::ExactMatch),
+                                       turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(printer)) {
         lastErrDescr = "Nie można rozpocząć wydruku";

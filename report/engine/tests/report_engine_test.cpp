@@ -73,22 +73,23 @@ public:
         QDir().mkpath(QString::fromStdString(data));
         QDir().mkpath(QString::fromStdString(local));
         CODE4* c = d4init_v();
-        DATA4* doc = c->create(data + "/DOKUMENT.DBF",
-                               {{"IDF", 'C', 6, 0}, {"NRDOK", 'C', 12, 0}, {"KONTR", 'C', 20, 0}, {"SUMA", 'N', 12, 2}});
+        DATA4* doc
+            = c->create(data + "/DOKUMENT.DBF",
+                        {{"IDF", 'C', 6, 0}, {"NRDOK", 'C', 12, 0}, {"KONTR", 'C', 20, 0}, {"SUMA", 'N', 12, 2}});
         const char* docs[][4] = {{"000001", "FV 1/2026", "Alfa", "10.50"},
                                  {"000002", "FV 2/2026", "Alfa", "4.25"},
                                  {"000003", "FV 3/2026", "Beta", "100.00"}};
         for (auto& r : docs) add(doc, {{"IDF", r[0]}, {"NRDOK", r[1]}, {"KONTR", r[2]}, {"SUMA", r[3]}});
         c->close(doc);
-        DATA4* lines = c->create(data + "/TOW_DOK.DBF", {{"IDF", 'C', 6, 0}, {"NAZWA", 'C', 30, 0}, {"WARTOSC", 'N', 12, 2}},
-                                 {{"TDOKIDF", "IDF", "", false, false}});
+        DATA4* lines
+            = c->create(data + "/TOW_DOK.DBF", {{"IDF", 'C', 6, 0}, {"NAZWA", 'C', 30, 0}, {"WARTOSC", 'N', 12, 2}},
+                        {{"TDOKIDF", "IDF", "", false, false}});
         std::vector<Line> all = {{"000001", "Zeszyt A5", "2.50"},
                                  {"000002", "Ołówek HB", "1.25"},
                                  {"000001", "Długopis", "8.00"},
                                  {"000002", "Gumka", "3.00"},
                                  {"000003", "Papier ksero", "100.00"}};
-        for (const Line& l : all)
-            add(lines, {{"IDF", l.idf}, {"NAZWA", cp(l.name)}, {"WARTOSC", l.value}});
+        for (const Line& l : all) add(lines, {{"IDF", l.idf}, {"NAZWA", cp(l.name)}, {"WARTOSC", l.value}});
         c->close(lines);
         code4initUndo(c);
     }
@@ -164,8 +165,10 @@ QStringList generateText(CReportEngine& e, const Folder& f, const std::string& r
     e.SetOutput(1);
     e.SetReportPath(report.c_str());
     const int r = e.GenerateReport(nullptr, nullptr);
-    if (result) *result = r;
-    else EXPECT_EQ(0, r) << e.GetLastErrDescr();
+    if (result)
+        *result = r;
+    else
+        EXPECT_EQ(0, r) << e.GetLastErrDescr();
     return textPages(e, f.file("out.txt"));
 }
 
@@ -351,11 +354,11 @@ TEST_F(ReportEngine, ARecordingHandlerGetsRequestsAndItsAnswersPrint)
     const QStringList pages = generateText(e, folder, report);
     ASSERT_EQ(1, pages.size());
     const QString& p = pages[0];
-    for (const char* want : {"Dzisiaj 18.12.2026", "X #X(17,abc) #X(17,q)", "Sumy 5 2.2345 1 []", "15.5",
-                             "12.5/FV 1/2026"})
+    for (const char* want :
+         {"Dzisiaj 18.12.2026", "X #X(17,abc) #X(17,q)", "Sumy 5 2.2345 1 []", "15.5", "12.5/FV 1/2026"})
         EXPECT_TRUE(p.contains(QString::fromUtf8(want))) << want << "\n" << p.toStdString();
-    const std::vector<std::string> want = {"#DZISIAJ", "#X(17,abc)", "#X(17,q)", "#N3",  "#N3",
-                                           "#C14",     "#EMPTY3",    "#NONE",    "#EVAL"};
+    const std::vector<std::string> want
+        = {"#DZISIAJ", "#X(17,abc)", "#X(17,q)", "#N3", "#N3", "#C14", "#EMPTY3", "#NONE", "#EVAL"};
     EXPECT_EQ(want, seen);
 }
 
@@ -365,8 +368,11 @@ TEST_F(ReportEngine, BreakReportAndErrorsEndTheRunWithTheirNumbers)
         const char* cell;
         int result;
     };
-    const Case cases[] = {{"{BreakReport}", 10000}, {"{NIEMA->NRDOK}", 17}, {"{DOKUMENT->BRAK}", 18},
-                          {"{1 + \"a\"}", 4},       {"{nieznana}", 6}};
+    const Case cases[] = {{"{BreakReport}", 10000},
+                          {"{NIEMA->NRDOK}", 17},
+                          {"{DOKUMENT->BRAK}", 18},
+                          {"{1 + \"a\"}", 4},
+                          {"{nieznana}", 6}};
     for (const Case& c : cases) {
         ReportBuilder b;
         b.table("DOKUMENT", "DOKUMENT.DBF");
@@ -387,7 +393,7 @@ TEST_F(ReportEngine, BreakReportAndErrorsEndTheRunWithTheirNumbers)
     folder.setUp(e);
     e.SetReportPath(report.c_str());
     bool asked = false;
-    e.SetDestHWND([&](CReportEngine&, const char*) { });
+    e.SetDestHWND([&](CReportEngine&, const char*) {});
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -542,6 +548,16 @@ TEST_F(ReportEngine, TextOutputFramesLettersAndPitch)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("|Zeszyt A5"))) << pages[0].toStdString();
     EXPECT_FALSE(pages[0].contains(QChar(u'─')));
 
+    // The text page on the preview: the characters in the preview font on the grid.
+    QImage shot(static_cast<int>(e.GetPageWidth()), static_cast<int>(e.GetPageHeight()), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter p(&shot);
+        e.SetZoom(100);
+        ASSERT_EQ(0, e.PrintPage(&p, 0));
+    }
+    ASSERT_TRUE(shot.save(screenshotPath(QStringLiteral("report_text_page"))));
+
     // The file holds CP1250 bytes, CR LF and a form feed per page.
     QFile f(QString::fromStdString(folder.file("out.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -581,7 +597,8 @@ TEST_F(ReportEngine, TextOutputFramesLettersAndPitch)
     ASSERT_TRUE(wide.save(report));
     const QStringList widePages = generateText(e, folder, report);
     ASSERT_FALSE(widePages.isEmpty());
-    EXPECT_TRUE(widePages[0].trimmed().startsWith(QStringLiteral("+") + QString(19, QLatin1Char('-')) + QStringLiteral("+")))
+    EXPECT_TRUE(
+        widePages[0].trimmed().startsWith(QStringLiteral("+") + QString(19, QLatin1Char('-')) + QStringLiteral("+")))
         << widePages[0].toStdString();
 }
 

@@ -108,10 +108,9 @@ TEST(ReportLang, RequestsGoToTheHostWithEvaluatedArguments)
 TEST(ReportLang, ErrorsCarryTheEngineNumbers)
 {
     const std::pair<const char*, int> cases[] = {
-        {"{XYZ->NR}", 17}, {"{DOK->BRAK}", 18}, {"{nieznana}", 6},   {"{1 + \"a\"}", 4},
-        {"{1 +}", 1},      {"{(1}", 1},         {"{NTab(-1)}", 10},  {"{NTab(1.5)= 1}", 10},
-        {"{FOO(1)}", 8},   {"{1 / 0}", 19},     {"{TRIM(1, 2)}", 14}, {"{1 2}", 21},
-        {"{\"otwarty}", 1},
+        {"{XYZ->NR}", 17},    {"{DOK->BRAK}", 18}, {"{nieznana}", 6},      {"{1 + \"a\"}", 4}, {"{1 +}", 1},
+        {"{(1}", 1},          {"{NTab(-1)}", 10},  {"{NTab(1.5)= 1}", 10}, {"{FOO(1)}", 8},    {"{1 / 0}", 19},
+        {"{TRIM(1, 2)}", 14}, {"{1 2}", 21},       {"{\"otwarty}", 1},
     };
     for (const auto& [text, code] : cases) {
         TableHost host;
@@ -132,8 +131,8 @@ TEST(ReportLang, ErrorsCarryTheEngineNumbers)
 
 TEST(ReportLang, NumberTextsReadAsTheAnswersNeed)
 {
-    const Case cases[] = {{"", "0"},        {"  12.5", "12.5"}, {"-0.00005", "-0.0001"}, {"3,5", "3"},
-                          {"abc", "0"},     {"7.", "7"},        {"1.23456", "1.2346"}};
+    const Case cases[] = {{"", "0"},    {"  12.5", "12.5"}, {"-0.00005", "-0.0001"}, {"3,5", "3"},
+                          {"abc", "0"}, {"7.", "7"},        {"1.23456", "1.2346"}};
     for (const Case& c : cases) EXPECT_EQ(rklang::numberText(rklang::numberOf(c.text)), c.printed) << c.text;
 }
 

@@ -109,8 +109,8 @@ __attribute__((visibility("default"))) int dbClose(unsigned long)
 }
 
 __attribute__((visibility("default"))) CCustomDataTable* dbOpen(unsigned long db, vq_string name, int kind,
-                                                                 vq_string text, int options, string_array* names,
-                                                                 variant_array* values)
+                                                                vq_string text, int options, string_array* names,
+                                                                variant_array* values)
 {
     auto* t = new StandinTable(db);
     if (!t->OpenTable(db, name, kind, text, options, names, values)) {
