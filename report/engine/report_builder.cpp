@@ -73,6 +73,14 @@ ReportBuilder& ReportBuilder::detail(const char* alias, const char* source, cons
     return *this;
 }
 
+ReportBuilder& ReportBuilder::range(const char* key, const char* from, const char* to)
+{
+    m_report.range.text1 = cp1250Text(key);
+    m_report.range.fromExpr = cp1250Text(from);
+    m_report.range.toExpr = cp1250Text(to);
+    return *this;
+}
+
 int ReportBuilder::band(int kind, long height, const char* table, const char* before, const char* after,
                         const char* breakValue)
 {

@@ -34,6 +34,8 @@ public:
     // relationExpr gives on the master.
     ReportBuilder& detail(const char* alias, const char* source, const char* master, const char* relationExpr,
                           const char* indexExpr, const char* module = "");
+    // The range of the main table: its key and the expressions of its bounds.
+    ReportBuilder& range(const char* key, const char* from, const char* to);
     // A band (kind as report_engine.h lists them); its index.
     int band(int kind, long height, const char* table = "", const char* before = "", const char* after = "",
              const char* breakValue = "");

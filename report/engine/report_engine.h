@@ -20,10 +20,11 @@
 //   same key, in the order of a tag whose expression is indexExpr when there is one
 //   (then found by seeking), else in record order.
 // - SetFirstRecNo(rec, alias) with rec above 0 prints only that record of the main
-//   table (with its details); 0 prints every record. A report range
-//   (range.fromExpr, range.toExpr, texts of the language) then limits the walk of the
-//   main table to the records whose key lies between the two values, when the main
-//   table has a tag (the first one).
+//   table (with its details), whatever the range; 0 prints every record that the
+//   report's range lets through: range.text1 is the key (an expression over the main
+//   table's record), range.fromExpr and range.toExpr (expressions evaluated once,
+//   after the start script) its lowest and highest value, either empty for no bound;
+//   numbers compare as numbers, texts as CP1250 bytes.
 // - Bands are the groups, by rGroup.code: 1 report head, 2 page head, 3 record band of
 //   the table named by text1 (the main table when empty), 4 group head and 5 group
 //   foot of the main table over the break value expr1, 6 page foot, 7 report foot.

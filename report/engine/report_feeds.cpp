@@ -252,6 +252,12 @@ public:
 
     CCustomDataTable* open(const std::string& name, const std::string&, std::string* error) override
     {
+        // A report names its tables inside the data and local folders, never elsewhere.
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "."
+            || name == "..") {
+            if (error) *error = "tabela poza folderem danych: " + name;
+            return nullptr;
+        }
         const std::string file = withExtension(name, ".dbf");
         std::string path = findFile(m_db, file);
         if (path.empty()) path = findFile(m_local, file);

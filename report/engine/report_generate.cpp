@@ -343,13 +343,49 @@ struct Runner {
         return *s;
     }
 
-    std::string evalWith(const std::string& alias, const vq_string& expr)
+    rklang::Value valueWith(const std::string& alias, const vq_string& expr)
     {
         const std::string saved = im.defaultAlias;
         im.defaultAlias = alias;
-        std::string v = im.ctx.run(textOfVq(expr)).toText();
+        rklang::Value v = im.ctx.run(textOfVq(expr));
         im.defaultAlias = saved;
         return v;
+    }
+
+    std::string evalWith(const std::string& alias, const vq_string& expr) { return valueWith(alias, expr).toText(); }
+
+    // -1, 0, 1 as a lies below, at or above b.
+    static int order(const rklang::Value& a, const rklang::Value& b)
+    {
+        if (a.kind == rklang::Value::Number && b.kind == rklang::Value::Number)
+            return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        const int c = a.toText().compare(b.toText());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+
+    // The report's range on the main table: whether the current record lies in it.
+    struct Range {
+        bool on = false, hasFrom = false, hasTo = false;
+        rklang::Value from, to;
+    };
+    Range range;
+
+    void prepareRange()
+    {
+        if (im.firstRec > 0 || trimmedText(textOfVq(r.range.text1)).empty()) return;
+        range.hasFrom = !trimmedText(textOfVq(r.range.fromExpr)).empty();
+        range.hasTo = !trimmedText(textOfVq(r.range.toExpr)).empty();
+        if (range.hasFrom) range.from = im.ctx.run(textOfVq(r.range.fromExpr));
+        if (range.hasTo) range.to = im.ctx.run(textOfVq(r.range.toExpr));
+        range.on = range.hasFrom || range.hasTo;
+    }
+
+    bool inRange(const std::string& alias)
+    {
+        if (!range.on) return true;
+        const rklang::Value key = valueWith(alias, r.range.text1);
+        if (range.hasFrom && order(key, range.from) < 0) return false;
+        return !range.hasTo || order(key, range.to) <= 0;
     }
 
     void details(const std::string& master)
@@ -478,6 +514,7 @@ struct Runner {
             im.defaultAlias = alias;
             main.walking = true;
             bool first = true;
+            prepareRange();
             if (im.firstRec > 0) {
                 if (main.table->Go(im.firstRec) != 0) throw RunError{28, alias + " " + std::to_string(im.firstRec)};
                 mainRecord(main, first);
@@ -485,7 +522,7 @@ struct Runner {
                 main.table->GoTop();
                 while (!main.table->IsEOF()) {
                     checkStop();
-                    if (!main.table->IsDeleted()) mainRecord(main, first);
+                    if (!main.table->IsDeleted() && inRange(alias)) mainRecord(main, first);
                     if (main.table->Skip(1) == 1000) throw RunError{29, alias};
                 }
             }

@@ -88,7 +88,7 @@ public:
                                  {"000002", "Ołówek HB", "1.25"},
                                  {"000001", "Długopis", "8.00"},
                                  {"000002", "Gumka", "3.00"},
-                                 {"000003", "Papier ksero", "100.00"}};
+                                 {"000003", "Taśma klejąca", "100.00"}};
         for (const Line& l : all) add(lines, {{"IDF", l.idf}, {"NAZWA", cp(l.name)}, {"WARTOSC", l.value}});
         c->close(lines);
         code4initUndo(c);
@@ -220,7 +220,7 @@ TEST_F(ReportEngine, OneDocumentGivesItsHeaderOnceAndOnlyItsLines)
     EXPECT_TRUE(p.contains(QString::fromUtf8("Ołówek HB"))) << p.toStdString();
     EXPECT_TRUE(p.contains(QStringLiteral("Gumka")));
     EXPECT_FALSE(p.contains(QStringLiteral("Zeszyt")));
-    EXPECT_FALSE(p.contains(QStringLiteral("Papier")));
+    EXPECT_FALSE(p.contains(QString::fromUtf8("Taśma")));
     EXPECT_TRUE(p.contains(QString::fromUtf8("Ogółem: 4.25"))) << p.toStdString();
 
     // 0: every document, each contractor's foot with its own sum.
@@ -242,6 +242,52 @@ TEST_F(ReportEngine, OneDocumentGivesItsHeaderOnceAndOnlyItsLines)
     e.SetFirstRecNo(1, "NIEMA");
     generateText(e, folder, report, &r);
     EXPECT_EQ(17, r);
+}
+
+TEST_F(ReportEngine, TheRangeLimitsTheWalkOfTheMainTable)
+{
+    struct Case {
+        const char* key;
+        const char* from;
+        const char* to;
+        long first;
+        const char* printed; // the documents, in order
+    };
+    const Case cases[] = {
+        {"NRDOK", "\"FV 2\"", "", 0, "23"}, {"NRDOK", "", "\"FV 1/2026\"", 0, "1"},
+        {"SUMA", "5", "50", 0, "1"},        {"SUMA", "5", "50", 3, "3"}, // one record named: the range does not apply
+        {"", "5", "50", 0, "123"}, // no key: no range
+    };
+    for (const Case& c : cases) {
+        ReportBuilder b;
+        b.table("DOKUMENT", "DOKUMENT.DBF").range(c.key, c.from, c.to);
+        b.cell(b.band(3, 600), 0, 0, 9000, 500, "Dok{IDF}");
+        const std::string report = folder.file("range.vqr");
+        ASSERT_TRUE(b.save(report));
+        CReportEngine e;
+        folder.setUp(e);
+        e.SetFirstRecNo(c.first, "DOKUMENT");
+        const QString all = generateText(e, folder, report).join(QString());
+        QString printed;
+        for (const QString& t : all.split(QStringLiteral("Dok00000")).mid(1)) printed += t.left(1);
+        EXPECT_EQ(QString::fromLatin1(c.printed), printed) << c.key << " " << c.from << " " << c.to;
+    }
+}
+
+TEST_F(ReportEngine, ATableNamedOutsideTheFoldersIsRefused)
+{
+    for (const char* source : {"../DANE/DOKUMENT.DBF", "/etc/passwd", ".."}) {
+        ReportBuilder b;
+        b.table("DOKUMENT", source);
+        b.cell(b.band(3, 600), 0, 0, 9000, 500, "{NRDOK}");
+        const std::string report = folder.file("out.vqr");
+        ASSERT_TRUE(b.save(report));
+        CReportEngine e;
+        folder.setUp(e);
+        int r = 0;
+        generateText(e, folder, report, &r);
+        EXPECT_EQ(25, r) << source;
+    }
 }
 
 TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
@@ -275,6 +321,17 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     ASSERT_EQ(2, pages.size());
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Strona 3")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Strona 4")));
+
+    // Printing at once generates and prints every page once.
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("now.pdf"));
+        ASSERT_EQ(0, e.PrintImmediately(nullptr, &printer));
+    }
+    const QString now = runTool(QStringLiteral("pdftotext"), {dir.filePath("now.pdf"), QStringLiteral("-")});
+    EXPECT_EQ(n, now.count(QLatin1Char('\f')));
+    EXPECT_EQ(1, now.count(QString::fromUtf8("Ogółem: 114.75")));
 
     e.ClearPapers();
     EXPECT_EQ(0, e.GetPagesNo());
@@ -523,7 +580,8 @@ TEST_F(ReportEngine, TextOutputFramesLettersAndPitch)
     const std::string report = folder.file("txt.vqr");
     ASSERT_TRUE(b.save(report));
 
-    // A table that sends "ą" (CP1250 0xB9) as 0x86 and "ł" (0xB3) as 0x92.
+    // A table that sends "ą" (CP1250 0xB9) as 0x86 and "ł" (0xB3) as 0x92 (the bytes of
+    // a printer's own code page).
     std::string table;
     for (int c = 32; c < 256; ++c) table += static_cast<char>(c);
     table[0xB9 - 32] = static_cast<char>(0x86);
@@ -563,6 +621,8 @@ TEST_F(ReportEngine, TextOutputFramesLettersAndPitch)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.contains("O\xB3\xF3wek")); // "Ołówek"
+    EXPECT_TRUE(bytes.contains("klej\xB9"
+                               "ca")); // "klejąca"
     EXPECT_TRUE(bytes.contains("\r\n"));
     EXPECT_TRUE(bytes.endsWith("\r\n\f"));
 
@@ -580,7 +640,11 @@ TEST_F(ReportEngine, TextOutputFramesLettersAndPitch)
     CReportEngine::SetRawJobSender({});
     EXPECT_EQ("Epson_LX", queue);
     EXPECT_NE(std::string::npos, job.find("O\x92\xF3wek"));
+    EXPECT_NE(std::string::npos,
+              job.find("klej\x86"
+                       "ca"));
     EXPECT_EQ(std::string::npos, job.find('\xB3'));
+    EXPECT_EQ(std::string::npos, job.find('\xB9'));
 
     // The graphic font prints through the printer: a PDF here.
     e.CrtSetGraphFontToPrint(1);
