@@ -315,6 +315,13 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Strona %1").arg(i + 1))) << pages[i].toStdString() << "|";
         EXPECT_EQ(pages[i].trimmed(), pages[i + n].trimmed());
     }
+    // The PDF's first page as a picture for a person to look at.
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"),
+             dir.filePath("all.pdf"), screenshotPath(QStringLiteral("report_pdf_page1")).chopped(4)});
+    const QImage shown(screenshotPath(QStringLiteral("report_pdf_page1")));
+    EXPECT_EQ(496, shown.width()); // 21 cm at 60 dpi
+    EXPECT_NEAR(118, shown.height(), 1); // 5 cm
     const QString some = pdfText(e, dir.filePath("some.pdf"), 2, 3, 1);
     pages = some.split(QLatin1Char('\f'));
     if (pages.last().trimmed().isEmpty()) pages.removeLast();
