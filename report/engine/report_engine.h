@@ -94,6 +94,8 @@ public:
     int GetOutput() const;
 
     // ---- generation ----
+    // The report file: an absolute path, or a name in the reports folder
+    // (SetModulesPath); a relative name that climbs out of it ("..") is refused (19).
     int SetReportPath(const char* file);
     void SetFirstRecNo(long record, const char* alias);
     void SetDestHWND(ReportRequestSink sink);

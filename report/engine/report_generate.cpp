@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 namespace {
 
@@ -535,12 +534,25 @@ struct Runner {
     }
 };
 
-std::regex& declarationPattern()
+// "{declare table ALIAS (fields) [parameters (...)] source NAME}": the alias and the
+// name; false for any other text.
+bool parseDeclaration(const std::string& text, std::string& alias, std::string& source)
 {
-    static std::regex re(
-        R"(^\s*\{?\s*declare\s+table\s+(\S+)\s*\(.*\)\s*(parameters\s*\(.*\)\s*)?source\s+(.*?)\s*\}?\s*$)",
-        std::regex::icase);
-    return re;
+    std::string t = trimmedText(text);
+    if (!t.empty() && t.front() == '{') t.erase(t.begin());
+    if (!t.empty() && t.back() == '}') t.pop_back();
+    const std::string up = rklang::upperAscii(t);
+    const std::string head = "DECLARE TABLE ";
+    std::size_t i = up.find_first_not_of(" \t");
+    if (i == std::string::npos || up.compare(i, head.size(), head) != 0) return false;
+    i += head.size();
+    const std::size_t open = t.find('(', i);
+    if (open == std::string::npos) return false;
+    alias = trimmedText(t.substr(i, open - i));
+    const std::size_t at = up.rfind(" SOURCE ");
+    if (alias.empty() || alias.find(' ') != std::string::npos || at == std::string::npos || at < open) return false;
+    source = trimmedText(t.substr(at + 8));
+    return !source.empty();
 }
 
 } // namespace
@@ -553,7 +565,15 @@ int CReportEngine::Impl::generate()
     lastErrDescr.clear();
     if (!reportLoaded) {
         report = CReport();
-        if (reportPath.empty() || report.LoadReport(vq_string(reportPath.c_str()), 0) <= 0) {
+        // A relative name stands in the reports folder and may not leave it.
+        std::string path = reportPath;
+        if (!path.empty() && path.front() != '/') {
+            if (("/" + path + "/").find("/../") != std::string::npos)
+                path.clear();
+            else if (!modulesPath.empty())
+                path = modulesPath + (modulesPath.back() == '/' ? "" : "/") + path;
+        }
+        if (path.empty() || report.LoadReport(vq_string(path.c_str()), 0) <= 0) {
             lastError = 19;
             lastErrDescr = "Nie można wczytać raportu " + reportPath;
             return lastError;
@@ -570,11 +590,11 @@ int CReportEngine::Impl::generate()
     int result = 0;
     for (int i = 0; i < r.declarations.GetElementsNo() && !result; ++i) {
         const std::string decl = textOfVq(r.declarations[r.declarations.GetFirstIndex() + i]);
-        std::smatch m;
-        if (!std::regex_match(decl, m, declarationPattern())) continue;
+        std::string alias, source;
+        if (!parseDeclaration(decl, alias, source)) continue;
         Slot s;
-        s.alias = rklang::upperAscii(m[1].str());
-        s.source = trimmedText(m[3].str());
+        s.alias = rklang::upperAscii(alias);
+        s.source = source;
         std::string mod = textOfVq(r.defaultDbModule);
         for (int k = r.relations.GetFirstIndex(); k <= r.relations.GetLastIndex(); ++k)
             if (rklang::upperAscii(trimmedText(textOfVq(r.relations[k].alias))) == s.alias) {

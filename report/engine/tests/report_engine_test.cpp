@@ -343,6 +343,18 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     e.ClearPapers();
     EXPECT_EQ(0, e.GetPagesNo());
     EXPECT_EQ(0, e.GetPageWidth());
+    // A name in the reports folder is found there; one that climbs out is refused.
+    {
+        CReportEngine named;
+        folder.setUp(named);
+        named.SetModulesPath(folder.dir.path().toUtf8().constData());
+        named.SetReportPath("dok.vqr");
+        EXPECT_EQ(0, named.GenerateReport(nullptr, nullptr));
+        EXPECT_EQ(n, named.GetPagesNo());
+        named.SetModulesPath(folder.data.c_str());
+        named.SetReportPath("../dok.vqr");
+        EXPECT_EQ(19, named.GenerateReport(nullptr, nullptr));
+    }
     // Generating again without naming the report keeps it.
     ASSERT_EQ(0, e.GenerateReport(nullptr, nullptr));
     EXPECT_EQ(n, e.GetPagesNo());
