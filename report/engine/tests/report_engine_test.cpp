@@ -142,6 +142,8 @@ ReportBuilder documentsReport(long pageHeight = 29700)
     b.cell(foot, 0, 0, 15000, 600, "Razem {KONTR}: {STR(gs, 2)}");
     const int end = b.band(7, 700);
     b.cell(end, 0, 0, 15000, 600, "Ogółem: {STR(suma, 2)}");
+    const int pageFoot = b.band(6, 500);
+    b.cell(pageFoot, 0, 0, 15000, 450, "Koniec strony {PageNo}");
     return b;
 }
 
@@ -312,7 +314,10 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     if (pages.last().trimmed().isEmpty()) pages.removeLast();
     ASSERT_EQ(2 * n, pages.size()) << all.toStdString();
     for (int i = 0; i < n; ++i) {
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Strona %1").arg(i + 1))) << pages[i].toStdString() << "|";
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Strona %1").arg(i + 1))) << pages[i].toStdString();
+        // The page foot closes every page, below its last band.
+        const QString foot = QStringLiteral("Koniec strony %1").arg(i + 1);
+        EXPECT_TRUE(pages[i].trimmed().endsWith(foot)) << pages[i].toStdString();
         EXPECT_EQ(pages[i].trimmed(), pages[i + n].trimmed());
     }
     // The PDF's first page as a picture for a person to look at.
@@ -384,11 +389,12 @@ TEST_F(ReportEngine, PagesDrawAtTheirZoom)
         auto inkIn = [&](double x0, double y0, double x1, double y1) {
             for (int y = static_cast<int>(y0 * zoom / 100); y < static_cast<int>(y1 * zoom / 100); ++y)
                 for (int x = static_cast<int>(x0 * zoom / 100); x < static_cast<int>(x1 * zoom / 100); ++x)
-                    if (qGray(img.pixel(x, y)) < 128) return true;
+                    if (qGray(img.pixel(x, y)) < 200) return true; // small text is grey
             return false;
         };
         EXPECT_TRUE(inkIn(38, 38, 300, 60)) << zoom; // "Strona 1" at 1 cm
-        EXPECT_FALSE(inkIn(38, 700, 700, 1100)) << zoom;
+        EXPECT_FALSE(inkIn(38, 700, 700, 1040)) << zoom;
+        EXPECT_TRUE(inkIn(38, 1064, 300, 1085)) << zoom; // the page foot just above the bottom margin
     }
     e.SetZoom(5);
     EXPECT_EQ(20, e.GetZoom());
