@@ -139,9 +139,15 @@ rklang::Value CReportEngine::Impl::field(const std::string& alias, const std::st
 rklang::Value CReportEngine::Impl::request(const std::string& text)
 {
     if (!sink) return rklang::Value::ofText("");
-    // Where the walk stands, so that the handler may move the tables.
-    for (std::size_t i = 0; i < runTables.size() && i < 9; ++i)
-        if (runTables[i].table) runTables[i].table->RecNo(20000 + static_cast<int>(i));
+    // Where the walk stands, so that the handler may move the tables (the remembered
+    // positions 20000 to 20007; 20008 and 20009 belong to the group feet). A table the
+    // handler has opened itself stays where it is.
+    std::vector<bool> held(runTables.size(), false);
+    for (std::size_t i = 0; i < runTables.size() && i < 8; ++i)
+        if (runTables[i].table) {
+            runTables[i].table->RecNo(20000 + static_cast<int>(i));
+            held[i] = true;
+        }
     const bool outer = inRequest;
     const std::string outerAnswer = answer;
     const int outerType = answerType;
@@ -154,8 +160,8 @@ rklang::Value CReportEngine::Impl::request(const std::string& text)
     inRequest = outer;
     answer = outerAnswer;
     answerType = outerType;
-    for (std::size_t i = 0; i < runTables.size() && i < 9; ++i)
-        if (runTables[i].table) runTables[i].table->Go(20000 + static_cast<int>(i));
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i] && runTables[i].table) runTables[i].table->Go(20000 + static_cast<int>(i));
     if (type == 3 || type == 14) return rklang::Value::ofNumber(rklang::numberOf(got));
     return rklang::Value::ofText(type == 0 ? got : std::string());
 }

@@ -527,6 +527,22 @@ TEST_F(ReportEngine, AHandlerThatMovesTheTablesOrRunsASecondEngineLeavesTheWalkR
     const QStringList pages = generateText(e, folder, report);
     EXPECT_EQ(5, moves);
     EXPECT_EQ(expected, pages);
+
+    // A table that the handler opens first stays where the handler leaves it.
+    ReportBuilder side;
+    side.table("DOKUMENT", "DOKUMENT.DBF").table("TOW_DOK", "TOW_DOK.DBF");
+    side.cell(side.band(1, 600), 0, 0, 15000, 500, "{#OPEN}[{TOW_DOK->NAZWA}]");
+    ASSERT_TRUE(side.save(report));
+    CReportEngine opener;
+    folder.setUp(opener);
+    opener.SetDestHWND([](CReportEngine& engine, const char*) {
+        DATA4* lines = engine.GetDBHndl("TOW_DOK");
+        ASSERT_NE(nullptr, lines);
+        d4go(lines, 4);
+    });
+    const QStringList sidePages = generateText(opener, folder, report);
+    ASSERT_FALSE(sidePages.isEmpty());
+    EXPECT_TRUE(sidePages[0].contains(QStringLiteral("[Gumka]"))) << sidePages[0].toStdString();
 }
 
 TEST_F(ReportEngine, AStartScriptMakesAndFillsALocalTableThatPrints)
