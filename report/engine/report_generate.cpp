@@ -294,10 +294,65 @@ struct Runner {
         }
         const bool body = g.code != PageHead && g.code != PageFoot;
         if (body && pageHasBody && y + h > footTop) newPage();
-        const long at = g.code == PageFoot ? y : y;
+        // A band taller than the room of a whole page: the lines of its growing cells
+        // go on over the following pages, its other cells print on the first.
+        while (body && y + h > footTop && footTop - y > 0) {
+            std::vector<Placed> rest;
+            for (Placed& p : placed) {
+                CXTextCell& c = r.cells[p.cell];
+                rect box = p.box;
+                box.OffsetRect(0, static_cast<std::int32_t>(y));
+                if (!c.IsCellLogicOn(CXTextCell::LogicGrow)) {
+                    vq_string t(p.text.c_str());
+                    c.DrawTextBox(paper, t, box, 100, 100, 100);
+                    continue;
+                }
+                std::vector<std::string> lines;
+                vq_string laid(p.text.c_str());
+                rect m = box;
+                c.PrepareTextBox(paper, laid, m, 100, 100, 100, 0);
+                const std::string all = textOfVq(laid);
+                std::string line;
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    const char ch = all[i];
+                    if (ch != '\r' && ch != '\n') {
+                        line += ch;
+                        continue;
+                    }
+                    if (i + 1 < all.size() && (all[i + 1] == '\r' || all[i + 1] == '\n') && all[i + 1] != ch) ++i;
+                    lines.push_back(line);
+                    line.clear();
+                }
+                if (!line.empty()) lines.push_back(line);
+                const rect& mg = c.GetScaledMargins();
+                const long inner = static_cast<long>(m.GetHeight()) - mg.top - mg.bottom;
+                const long perLine = lines.empty() ? 1 : std::max<long>(1, inner / static_cast<long>(lines.size()));
+                const long room = footTop - box.top - mg.top - mg.bottom;
+                const std::size_t fit = static_cast<std::size_t>(std::max<long>(1, room / perLine));
+                std::string head, tail;
+                for (std::size_t i = 0; i < lines.size(); ++i) (i < fit ? head : tail) += lines[i] + "\n";
+                vq_string t(head.c_str());
+                c.DrawTextBox(paper, t, box, 100, 100, 100);
+                if (!tail.empty()) {
+                    tail.pop_back();
+                    rect next = p.box;
+                    next.OffsetRect(0, -next.top);
+                    rest.push_back({p.cell, tail, next});
+                }
+            }
+            newPage();
+            placed.swap(rest);
+            h = 0;
+            for (Placed& p : placed) {
+                vq_string measure(p.text.c_str());
+                rect m = p.box;
+                r.cells[p.cell].PrepareTextBox(paper, measure, m, 100, 100, 100, 0);
+                h = std::max<long>(h, std::max(m.bottom, p.box.bottom));
+            }
+        }
         for (Placed& p : placed) {
             rect box = p.box;
-            box.OffsetRect(0, static_cast<std::int32_t>(at));
+            box.OffsetRect(0, static_cast<std::int32_t>(y));
             vq_string t(p.text.c_str());
             r.cells[p.cell].DrawTextBox(paper, t, box, 100, 100, 100);
         }

@@ -365,6 +365,38 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     EXPECT_EQ(n, e.GetPagesNo());
 }
 
+TEST_F(ReportEngine, AGrowingCellTallerThanAPageGoesOnOverTheNextPages)
+{
+    // Sixty numbered words, one to a line, in a cell that grows; a page holds about
+    // twenty lines.
+    std::string words;
+    for (int i = 1; i <= 60; ++i) words += "w" + std::to_string(i) + "\n";
+    ReportBuilder::CellStyle growing;
+    growing.grow = true;
+    ReportBuilder b;
+    b.page(21000, 6000, 500).table("DOKUMENT", "DOKUMENT.DBF");
+    b.cell(b.band(2, 500), 0, 0, 9000, 450, "Strona {PageNo}");
+    b.cell(b.band(1, 500), 0, 0, 9000, 450, words.c_str(), growing);
+    b.cell(b.band(1, 500), 0, 0, 9000, 450, "Po tekście");
+    const std::string report = folder.file("grow.vqr");
+    ASSERT_TRUE(b.save(report));
+    CReportEngine e;
+    folder.setUp(e);
+    e.SetFirstRecNo(1, "DOKUMENT");
+    const QStringList pages = generateText(e, folder, report);
+    ASSERT_GE(pages.size(), 3);
+    QStringList seen;
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Strona %1").arg(p + 1))) << pages[p].toStdString();
+        for (const QString& line : pages[p].split(QStringLiteral("\r\n")))
+            if (line.trimmed().startsWith(QLatin1Char('w'))) seen << line.trimmed();
+    }
+    QStringList want;
+    for (int i = 1; i <= 60; ++i) want << QStringLiteral("w%1").arg(i);
+    EXPECT_EQ(want, seen);
+    EXPECT_TRUE(pages.last().contains(QString::fromUtf8("Po tekście")));
+}
+
 TEST_F(ReportEngine, PagesDrawAtTheirZoom)
 {
     ReportBuilder b = documentsReport();
