@@ -29,10 +29,12 @@
 //   the table named by text1 (the main table when empty), 4 group head and 5 group
 //   foot of the main table over the break value expr1, 6 page foot, 7 report foot.
 //   size1 is the band's height (hundredths of a millimetre); expr2 is a script run
-//   before the band prints, text2 one run after it. Cells belong to a band by groupId
-//   and stand at their top and left inside it; a growing cell makes its band taller.
-//   A band that does not fit above the page foot starts a new page, which prints the
-//   page head first.
+//   before the band prints, text2 one run after it. A group foot prints with the last
+//   record of its group current. Cells belong to a band by groupId and stand at their
+//   top and left inside it; a growing cell makes its band taller. A band that does not
+//   fit above the page foot starts a new page, which prints the page head first; a
+//   band taller than a whole page prints its other cells on the first page and the
+//   lines of its growing cells on as many pages as they need.
 // - Variables of the language hold across the run; PageNo is the page being made.
 //
 // Pages are kept as recorded drawing (QPicture) in pixels of a 96 dpi screen at
@@ -78,8 +80,12 @@ public:
     void SetIdxPath(const char* path);
     void SetLocalPath(const char* path);
     void SetModulesPath(const char* path);
-    // The pitches (characters per inch) a text printer offers, widest first.
+    // The pitches (characters per inch) a text printer offers. Text output prints at the
+    // offered pitch nearest to 120 / the smallest font size of the report's cells (10
+    // points at 12 characters to the inch, 12 points at 10), six lines to the inch.
     void SetMaxCpi(int c1, int c2, int c3, int c4, int c5, int c6);
+    // Bold, italic and underline of text pages on the preview and through the printer
+    // (a raw job carries the characters only).
     void CrtSetFontAttr(int bold, int italic, int underline, int reserved);
     void CrtSetPreviewFont(const char* font);
     void CrtSetPrinterFont(const char* font);

@@ -71,7 +71,6 @@ struct CReportEngine::Impl : rklang::Host {
         std::string database;
         CCustomDataTable* table = nullptr;
         rkfeed::CCbFeedTable* cb = nullptr;
-        bool walking = false;
     };
     rklang::Context ctx;
     std::vector<Slot> runTables;

@@ -459,7 +459,6 @@ struct Runner {
             const std::string key = evalWith(master, rel.relationExpr);
             TAG4* tag = s.cb ? s.cb->tagFor(textOfVq(rel.indexExpr)) : nullptr;
             if (tag && tag->keyType() != 'C') tag = nullptr;
-            s.walking = true;
             if (tag) {
                 s.cb->table()->selectTag(tag);
                 s.cb->table()->seek(key);
@@ -482,7 +481,6 @@ struct Runner {
                 }
                 if (s.table->Skip(1) == 1000) throw RunError{29, alias};
             }
-            s.walking = false;
         }
     }
 
@@ -572,7 +570,6 @@ struct Runner {
         if (!alias.empty()) {
             CReportEngine::Impl::Slot& main = open(alias);
             im.defaultAlias = alias;
-            main.walking = true;
             bool first = true;
             prepareRange();
             if (im.firstRec > 0) {
@@ -587,7 +584,6 @@ struct Runner {
                 }
             }
             if (!first) feet(main, 0);
-            main.walking = false;
         }
         for (int i : bands(ReportFoot)) printBand(i);
         pageFoot();
