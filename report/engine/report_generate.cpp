@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -457,7 +458,14 @@ struct Runner {
             if (alias.empty() || alias == master) continue;
             CReportEngine::Impl::Slot& s = open(alias);
             const std::string key = evalWith(master, rel.relationExpr);
-            TAG4* tag = s.cb ? s.cb->tagFor(textOfVq(rel.indexExpr)) : nullptr;
+            // A tag on a single text field is sought with the key; any other index
+            // expression walks the whole table (the language's texts lose the blanks
+            // that a tag's joined key keeps).
+            const std::string indexExpr = trimmedText(textOfVq(rel.indexExpr));
+            const bool oneField = !indexExpr.empty() && std::all_of(indexExpr.begin(), indexExpr.end(), [](char ch) {
+                return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+            });
+            TAG4* tag = s.cb && oneField ? s.cb->tagFor(indexExpr) : nullptr;
             if (tag && tag->keyType() != 'C') tag = nullptr;
             if (tag) {
                 s.cb->table()->selectTag(tag);

@@ -124,11 +124,11 @@ public:
 
 // The documents report: a page head with the page number, each document's header and
 // its lines (their values summed), a foot per contractor and the total at the end.
-ReportBuilder documentsReport(long pageHeight = 29700)
+ReportBuilder documentsReport(long pageHeight = 29700, const char* relation = "IDF")
 {
     ReportBuilder b;
     b.page(21000, pageHeight, 1000).title("Dokumenty").startScript("{suma = 0: gs = 0}");
-    b.table("DOKUMENT", "DOKUMENT.DBF").detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDF", "IDF");
+    b.table("DOKUMENT", "DOKUMENT.DBF").detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", relation, relation);
     const int head = b.band(2, 700);
     b.cell(head, 0, 0, 12000, 600, "Strona {PageNo}");
     const int group = b.band(4, 700, "", "", "", "KONTR");
@@ -236,6 +236,10 @@ TEST_F(ReportEngine, OneDocumentGivesItsHeaderOnceAndOnlyItsLines)
     EXPECT_LT(all.indexOf(QStringLiteral("FV 1/2026")), all.indexOf(QStringLiteral("Zeszyt A5")));
     EXPECT_LT(all.indexOf(QString::fromUtf8("Długopis")), all.indexOf(QStringLiteral("FV 2/2026")));
     EXPECT_LT(all.indexOf(QStringLiteral("Razem Alfa")), all.indexOf(QStringLiteral("Kontrahent Beta")));
+
+    // A relation that no tag serves walks the whole detail table to the same lines.
+    ASSERT_TRUE(documentsReport(29700, "TRIM(IDF) + \"-\"").save(folder.file("scan.vqr")));
+    EXPECT_EQ(pages, generateText(e, folder, folder.file("scan.vqr")));
 
     e.SetFirstRecNo(9, "DOKUMENT");
     int r = 0;
