@@ -605,6 +605,8 @@ TEST_F(ReportEngine, AStartScriptMakesAndFillsALocalTableThatPrints)
         if (r == "#FILLTMP") {
             DATA4* t = engine.GetDBHndl("tmplist");
             ASSERT_NE(nullptr, t);
+            EXPECT_STREQ("TMPLIST", engine.GetDBAlias("tmplist"));
+            EXPECT_STREQ("", engine.GetDBAlias("NIEMA"));
             for (const char* v : {"pierwsza", "druga", "trzecia"}) Folder::add(t, {{"POZ", v}});
         }
     });
