@@ -140,15 +140,27 @@ rklang::Value CReportEngine::Impl::field(const std::string& alias, const std::st
 rklang::Value CReportEngine::Impl::request(const std::string& text)
 {
     if (!sink) return rklang::Value::ofText("");
-    // Where the walk stands, so that the handler may move the tables (the remembered
-    // positions 20000 to 20007; 20008 and 20009 belong to the group feet). A table the
-    // handler has opened itself stays where it is.
-    std::vector<bool> held(runTables.size(), false);
-    for (std::size_t i = 0; i < runTables.size() && i < 8; ++i)
-        if (runTables[i].table) {
-            runTables[i].table->RecNo(20000 + static_cast<int>(i));
-            held[i] = true;
+    // Where the walk stands, so that the handler may move the tables: a dBASE table's
+    // record and tag (kept here, so that requests inside requests keep theirs), a
+    // library's table in its remembered positions 20000 to 20007 (20008 and 20009
+    // belong to the group feet). A table the handler opens itself stays where it is.
+    struct Held {
+        bool held = false;
+        long rec = 0;
+        TAG4* tag = nullptr;
+    };
+    std::vector<Held> held(runTables.size());
+    for (std::size_t i = 0; i < runTables.size(); ++i) {
+        Slot& t = runTables[i];
+        if (!t.table) continue;
+        if (t.cb && t.cb->table()) {
+            DATA4* d = t.cb->table();
+            held[i] = {true, d->eof() ? 0 : d->recNo(), d->tagSelected()};
+        } else if (i < 8) {
+            t.table->RecNo(20000 + static_cast<int>(i));
+            held[i].held = true;
         }
+    }
     const bool outer = inRequest;
     const std::string outerAnswer = answer;
     const int outerType = answerType;
@@ -161,8 +173,20 @@ rklang::Value CReportEngine::Impl::request(const std::string& text)
     inRequest = outer;
     answer = outerAnswer;
     answerType = outerType;
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (held[i] && runTables[i].table) runTables[i].table->Go(20000 + static_cast<int>(i));
+    for (std::size_t i = 0; i < held.size() && i < runTables.size(); ++i) {
+        Slot& t = runTables[i];
+        if (!held[i].held || !t.table) continue;
+        if (t.cb && t.cb->table()) {
+            DATA4* d = t.cb->table();
+            d->selectTag(held[i].tag);
+            if (held[i].rec > 0)
+                d->go(held[i].rec);
+            else
+                d->goEof();
+        } else {
+            t.table->Go(20000 + static_cast<int>(i));
+        }
+    }
     if (type == 3 || type == 14) return rklang::Value::ofNumber(rklang::numberOf(got));
     return rklang::Value::ofText(type == 0 ? got : std::string());
 }

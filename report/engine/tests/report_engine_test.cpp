@@ -545,7 +545,13 @@ TEST_F(ReportEngine, AHandlerThatMovesTheTablesOrRunsASecondEngineLeavesTheWalkR
     CReportEngine e;
     folder.setUp(e);
     int moves = 0;
-    e.SetDestHWND([&](CReportEngine& engine, const char*) {
+    e.SetDestHWND([&](CReportEngine& engine, const char* request) {
+        if (std::string(request) == "#INNER") {
+            // A request inside a request moves the tables too.
+            d4go(engine.GetDBHndl("TOW_DOK"), 1);
+            d4bottom(engine.GetDBHndl("DOKUMENT"));
+            return;
+        }
         ++moves;
         DATA4* lines = engine.GetDBHndl("TOW_DOK");
         DATA4* docs = engine.GetDBHndl("DOKUMENT");
@@ -553,6 +559,8 @@ TEST_F(ReportEngine, AHandlerThatMovesTheTablesOrRunsASecondEngineLeavesTheWalkR
         d4tagSelect(lines, nullptr);
         d4bottom(lines);
         d4top(docs);
+        char buf[8];
+        engine.Evaluate("{#INNER}", buf, sizeof buf);
         CReportEngine second;
         folder.setUp(second);
         second.SetOutput(1);
