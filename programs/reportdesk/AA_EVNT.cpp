@@ -104,9 +104,9 @@ void rp7jobsResetForTests()
 void rp7runJob(const QString& action, const QString& title)
 {
     const QString verb = ut7item(action, 1).trimmed().toUpper();
-    static const QStringList jobs = {QStringLiteral("RP7PRINT"),    QStringLiteral("RP7VIEW"),
-                                     QStringLiteral("RP7CRTVIEW"),  QStringLiteral("RP7CRTFILE"),
-                                     QStringLiteral("RP7CRTPRINT"), QStringLiteral("RP7CRTWRITE")};
+    static const QStringList jobs
+        = {QStringLiteral("RP7PRINT"),   QStringLiteral("RP7VIEW"),     QStringLiteral("RP7CRTVIEW"),
+           QStringLiteral("RP7CRTFILE"), QStringLiteral("RP7CRTPRINT"), QStringLiteral("RP7CRTWRITE")};
     if (jobs.contains(verb)) {
         const QString alias = ut7item(action, 3).trimmed().toUpper();
         const long record = long(ut7val(ut7item(action, 4).trimmed()));
@@ -136,8 +136,7 @@ void rp7runJob(const QString& action, const QString& title)
     }
 }
 
-void rp7setupEngine(const QString& verb, const QString& report, const QString& alias, long record,
-                    const QString& title)
+void rp7setupEngine(const QString& verb, const QString& report, const QString& alias, long record, const QString& title)
 {
     RpEngine& e = rp7engine();
     // 1.
@@ -217,7 +216,7 @@ bool rp7generatePreview(const QString& report, long record, const QString& alias
         ok = ib7ask(QStringLiteral("Przygotowywanie raportu zostało przerwane przez użytkownika. Raport będzie "
                                    "zawierał tylko część danych. Czy kontynuować?"),
                     36)
-             == IB7_YES;
+            == IB7_YES;
     } else if (result != 0 && result != 10000) {
         rp7errorBox(result);
     }

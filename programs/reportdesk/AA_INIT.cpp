@@ -52,7 +52,10 @@ QString readOrWrite(const QString& file, const QString& key, const QString& def)
     return def;
 }
 
-QString modeText(bool text) { return text ? QStringLiteral("Tekstowy/Graficzny") : QStringLiteral("Graficzny/Tekstowy"); }
+QString modeText(bool text)
+{
+    return text ? QStringLiteral("Tekstowy/Graficzny") : QStringLiteral("Graficzny/Tekstowy");
+}
 bool readsText(const QString& v) { return !v.startsWith(QLatin1Char('G'), Qt::CaseInsensitive); }
 
 } // namespace
@@ -105,14 +108,13 @@ QByteArray rp7buildPolishTable(const QString& codeFile)
 {
     QByteArray t = rp7identityTable();
     QString path = codeFile;
-    if (!path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/')))
-        path = fl4programFolder() + path;
+    if (!path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/'))) path = fl4programFolder() + path;
     const QString file = winpath::resolve(path, fl4programFolder());
     const QStringList keys = ini::keys(file, QStringLiteral("Kody"));
     if (keys.isEmpty()) return t;
     for (int c = 32; c < 256; ++c) {
-        const QString key = QString(QChar(cp1250::toChar(static_cast<unsigned char>(c)))) + QLatin1Char(' ')
-                            + QString::number(c);
+        const QString key
+            = QString(QChar(cp1250::toChar(static_cast<unsigned char>(c)))) + QLatin1Char(' ') + QString::number(c);
         const QString value = ini::readString(file, QStringLiteral("Kody"), key, QString());
         if (value.isEmpty()) continue;
         bool ok = false;
@@ -172,7 +174,7 @@ QString rp7errorText(int n)
 QString rp7errorLine(int n, const QString& description)
 {
     return QStringLiteral("Błąd ") + QString::number(n) + QStringLiteral(": ") + rp7errorText(n)
-           + QStringLiteral("    ") + description;
+        + QStringLiteral("    ") + description;
 }
 
 void rp7errorBox(int result)

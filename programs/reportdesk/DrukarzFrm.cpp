@@ -103,9 +103,8 @@ QString rp7resolveReport(const QString& file)
     const QString name = file.trimmed();
     if (name.isEmpty()) return QString();
     const QString program = fl4programFolder();
-    const QString reports = winpath::resolve(fl4.reportsFolder.isEmpty() ? program + QStringLiteral("RAPORTY\\")
-                                                                          : fl4.reportsFolder,
-                                             program);
+    const QString reports = winpath::resolve(
+        fl4.reportsFolder.isEmpty() ? program + QStringLiteral("RAPORTY\\") : fl4.reportsFolder, program);
     const QString posix = winpath::toPosix(name);
     QString path;
     if (QDir::isAbsolutePath(posix))
@@ -202,49 +201,48 @@ void task_Do(int action, int row)
         if (grid && r >= 1 && r < grid->rows()) grid->setRow(r);
     };
     switch (action) {
-    case 1:
-        if (row < 1 || row > count) return;
-        if (running(row)) {
-            suiteBeep();
-            return;
-        }
-        g_jobs.erase(g_jobs.begin() + (row - 1));
-        task_ShowTasks(0);
-        break;
-    case 2:
-        if (row < 2 || row > count) return;
-        if (running(row - 1)) {
-            suiteBeep();
-            return;
-        }
-        std::swap(g_jobs[std::size_t(row - 1)], g_jobs[std::size_t(row - 2)]);
-        task_ShowTasks(0);
-        select(row - 1);
-        task_CheckNext(false);
-        break;
-    case 3:
-        if (row < 1 || row > count - 1) return;
-        if (running(row)) {
-            suiteBeep();
-            return;
-        }
-        std::swap(g_jobs[std::size_t(row - 1)], g_jobs[std::size_t(row)]);
-        task_ShowTasks(0);
-        select(row + 1);
-        task_CheckNext(false);
-        break;
-    case 4:
-        if (row < 1 || row > count) return;
-        if (running(row)) {
-            suiteBeep();
-            return;
-        }
-        g_jobs[std::size_t(row - 1)].flags ^= 1;
-        task_ShowTasks(row);
-        task_CheckNext(false);
-        break;
-    default:
-        break;
+        case 1:
+            if (row < 1 || row > count) return;
+            if (running(row)) {
+                suiteBeep();
+                return;
+            }
+            g_jobs.erase(g_jobs.begin() + (row - 1));
+            task_ShowTasks(0);
+            break;
+        case 2:
+            if (row < 2 || row > count) return;
+            if (running(row - 1)) {
+                suiteBeep();
+                return;
+            }
+            std::swap(g_jobs[std::size_t(row - 1)], g_jobs[std::size_t(row - 2)]);
+            task_ShowTasks(0);
+            select(row - 1);
+            task_CheckNext(false);
+            break;
+        case 3:
+            if (row < 1 || row > count - 1) return;
+            if (running(row)) {
+                suiteBeep();
+                return;
+            }
+            std::swap(g_jobs[std::size_t(row - 1)], g_jobs[std::size_t(row)]);
+            task_ShowTasks(0);
+            select(row + 1);
+            task_CheckNext(false);
+            break;
+        case 4:
+            if (row < 1 || row > count) return;
+            if (running(row)) {
+                suiteBeep();
+                return;
+            }
+            g_jobs[std::size_t(row - 1)].flags ^= 1;
+            task_ShowTasks(row);
+            task_CheckNext(false);
+            break;
+        default: break;
     }
 }
 
@@ -388,10 +386,14 @@ void DrukarzFrm::keyDown(int& keyCode, int shift)
 {
     const bool ctrl = (shift & 2) != 0;
     int action = 0;
-    if (keyCode == forms::vbKey::Delete) action = 1;
-    else if (keyCode == forms::vbKey::Up && ctrl) action = 2;
-    else if (keyCode == forms::vbKey::Down && ctrl) action = 3;
-    else if (keyCode == forms::vbKey::Pause) action = 4;
+    if (keyCode == forms::vbKey::Delete)
+        action = 1;
+    else if (keyCode == forms::vbKey::Up && ctrl)
+        action = 2;
+    else if (keyCode == forms::vbKey::Down && ctrl)
+        action = 3;
+    else if (keyCode == forms::vbKey::Pause)
+        action = 4;
     if (action) {
         task_Do(action, 0);
         keyCode = 0;

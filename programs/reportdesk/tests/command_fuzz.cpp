@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString out = rp7normalizeCommand(text);
     if (out != QLatin1String("?")) {
         const QString verb = out.section(QLatin1Char(','), 0, 0).trimmed();
-        static const QStringList known = {"RP7VIEW", "RP7PRINT", "RP7CRTVIEW", "RP7CRTPRINT", "RP7CRTFILE",
-                                          "RP7CRTWRITE"};
+        static const QStringList known
+            = {"RP7VIEW", "RP7PRINT", "RP7CRTVIEW", "RP7CRTPRINT", "RP7CRTFILE", "RP7CRTWRITE"};
         if (!known.contains(verb)) std::abort();
     }
     return 0;

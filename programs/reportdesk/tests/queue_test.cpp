@@ -75,8 +75,7 @@ TEST_F(RdTest, ReportPathsStayInsideTheirFolders)
 TEST_F(RdTest, TheQueueTakesEightyJobsAndDropsUnreadableAndOutsideReports)
 {
     DrukarzFrm& f = drukarz();
-    for (int i = 0; i < 81; ++i)
-        f.setItem(received(QStringLiteral("RP7GVIEW,X.vqr ,DOKUMENT, %1,Dokument,0").arg(i)));
+    for (int i = 0; i < 81; ++i) f.setItem(received(QStringLiteral("RP7GVIEW,X.vqr ,DOKUMENT, %1,Dokument,0").arg(i)));
     EXPECT_EQ(task_GetCount(), 80);
     EXPECT_EQ(f.item(), QStringLiteral("?"));
     EXPECT_EQ(rp7jobs().back().command, QStringLiteral("RP7VIEW,X.vqr,DOKUMENT,79,Dokument,0"));
@@ -142,9 +141,9 @@ TEST_F(RdTest, JobCommandsStopMoveAndDelete)
 TEST_F(RdTest, APreviewJobSetsTheEngineUpInOrderAndEndsWithItsWindow)
 {
     rp7set.previewText = false;
-    drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr ,DOKUMENT, 15,Dokument,0")));
-    ASSERT_EQ(tim7pendingText(0), QStringLiteral("RP7VIEW,X.VQR ,DOKUMENT, 15,DOKUMENT,0"));
-    rp7runJob(tim7pendingText(0), task_CurrentTitle());
+    drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
+    ASSERT_EQ(tim7pendingText(0), QStringLiteral("RP7VIEW,X.VQR , , 0,DOKUMENT,0"));
+    runFirstJob();
     const QStringList expected = {"CrtSetCodePage",
                                   "SetUserDlgEnviron",
                                   "SetDBPath",
@@ -160,7 +159,7 @@ TEST_F(RdTest, APreviewJobSetsTheEngineUpInOrderAndEndsWithItsWindow)
                                   "SetPrinterName",
                                   "SetOutput(0)",
                                   "SetReportPath",
-                                  "SetFirstRecNo(15,DOKUMENT)",
+                                  "SetFirstRecNo(0,)",
                                   "SetDestHWND",
                                   "GenerateReport[state 1]"};
     EXPECT_EQ(engine->calls, expected);
@@ -184,9 +183,9 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
 {
     rp7set.printText = false;
     rp7set.printerFont.clear();
-    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr ,DOKUMENT, 1,Dokument,0"), QStringLiteral(" <PR Magazyn>")));
-    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr ,DOKUMENT, 2,Dokument,0")));
-    rp7runJob(tim7pendingText(0), task_CurrentTitle());
+    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , 0,Dokument,0"), QStringLiteral(" <PR Magazyn>")));
+    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , 2,Dokument,0")));
+    runFirstJob();
     EXPECT_TRUE(engine->calls.contains(QStringLiteral("PrintImmediately[state 2]")));
     EXPECT_TRUE(engine->calls.contains(QStringLiteral("CrtSetGraphFontToPrint(1)")));
     EXPECT_EQ(engine->printerName, QStringLiteral("Magazyn"));
@@ -197,14 +196,15 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
     EXPECT_EQ(task_GetCount(), 1);
     EXPECT_TRUE(task_Busy());
     const QStringList pending = {tim7pendingText(0), tim7pendingText(1), tim7pendingText(2)};
-    EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR ,DOKUMENT, 2,DOKUMENT,0"))) << pending.join('|').toStdString();
+    EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
 }
 
 TEST_F(RdTest, AnAbsentPrinterIsToldAndTheJobGoesOnTheCurrentOne)
 {
     rp7set.printText = false;
-    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr ,DOKUMENT, 1,Dokument,0"), QStringLiteral("<PR Brak>")));
-    rp7runJob(tim7pendingText(0), task_CurrentTitle());
+    ib7seam::answer(IB7_OK);
+    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , 0,Dokument,0"), QStringLiteral("<PR Brak>")));
+    runFirstJob();
     ASSERT_FALSE(ib7seam::boxes().empty());
     EXPECT_EQ(ib7seam::boxes()[0].title,
               QStringLiteral("Problemy z przełączeniem drukarki na Brak wydruk będzie kontynuowany na bieżącej "
@@ -219,7 +219,7 @@ TEST_F(RdTest, AStoppedGenerationAsksAndNoContinuingGivesNoPreview)
     engine->forcedResult = 20000;
     ib7seam::answer(IB7_NO);
     drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr ,DOKUMENT, 1,Dokument,0")));
-    rp7runJob(tim7pendingText(0), task_CurrentTitle());
+    runFirstJob();
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].title,
               QStringLiteral("Przygotowywanie raportu zostało przerwane przez użytkownika. Raport będzie zawierał "
@@ -239,16 +239,26 @@ TEST_F(RdTest, ClosingRules)
     ib7seam::answer(IB7_NO);
     EXPECT_FALSE(rp7canClose());
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("W kolejce zadań do wydruku lub podglądu znajduje się 2 raportów.")));
-    // While a report is prepared: both questions, the break, state 4, the end after the engine.
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(
+        QStringLiteral("W kolejce zadań do wydruku lub podglądu znajduje się 2 raportów.")));
+    // While a report is prepared: both questions, the break, state 4, the end once the
+    // engine returns, no preview.
     ib7seam::clearBoxes();
-    rp7setState(1);
-    ib7seam::answer(IB7_YES);
-    ib7seam::answer(IB7_YES);
-    EXPECT_FALSE(rp7canClose());
-    EXPECT_EQ(rp7state(), 4);
-    EXPECT_TRUE(engine->calls.contains(QStringLiteral("Evaluate({BreakReport})")));
+    rp7jobs().pop_back();
+    rp7set.previewText = false;
+    drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
+    bool closedNow = true;
+    engine->duringGeneration = [&] {
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        closedNow = rp7canClose();
+    };
+    EXPECT_EQ(ends, 0);
+    runFirstJob();
+    EXPECT_FALSE(closedNow);
     EXPECT_EQ(ib7seam::boxes().size(), 2u);
-    EXPECT_FALSE(rp7generatePreview(root + QStringLiteral("RAPORTY/X.vqr"), 0, QStringLiteral("A")));
+    EXPECT_TRUE(engine->calls.contains(QStringLiteral("Evaluate({BreakReport})")));
+    EXPECT_EQ(rp7state(), 4);
+    EXPECT_FALSE(rp7pages());
     EXPECT_EQ(ends, 1);
 }

@@ -31,13 +31,34 @@ public:
     QStringList calls;
     int forcedResult = -1;
     QString printerName;
+    std::function<void()> duringGeneration; // what a person does while the engine works
 
     int CrtSetCodePage(const char* t) override { return note("CrtSetCodePage", RpCoreEngine::CrtSetCodePage(t)); }
-    void SetUserDlgEnviron(void* i, QWidget* p) override { calls << "SetUserDlgEnviron"; RpCoreEngine::SetUserDlgEnviron(i, p); }
-    void SetDBPath(const char* p) override { calls << "SetDBPath"; RpCoreEngine::SetDBPath(p); }
-    void SetIdxPath(const char* p) override { calls << "SetIdxPath"; RpCoreEngine::SetIdxPath(p); }
-    void SetLocalPath(const char* p) override { calls << "SetLocalPath"; RpCoreEngine::SetLocalPath(p); }
-    void SetModulesPath(const char* p) override { calls << "SetModulesPath"; RpCoreEngine::SetModulesPath(p); }
+    void SetUserDlgEnviron(void* i, QWidget* p) override
+    {
+        calls << "SetUserDlgEnviron";
+        RpCoreEngine::SetUserDlgEnviron(i, p);
+    }
+    void SetDBPath(const char* p) override
+    {
+        calls << "SetDBPath";
+        RpCoreEngine::SetDBPath(p);
+    }
+    void SetIdxPath(const char* p) override
+    {
+        calls << "SetIdxPath";
+        RpCoreEngine::SetIdxPath(p);
+    }
+    void SetLocalPath(const char* p) override
+    {
+        calls << "SetLocalPath";
+        RpCoreEngine::SetLocalPath(p);
+    }
+    void SetModulesPath(const char* p) override
+    {
+        calls << "SetModulesPath";
+        RpCoreEngine::SetModulesPath(p);
+    }
     void SetMaxCpi(int a, int b, int c, int d, int e, int f) override
     {
         calls << QStringLiteral("SetMaxCpi(%1,%2,%3,%4,%5,%6)").arg(a).arg(b).arg(c).arg(d).arg(e).arg(f);
@@ -48,41 +69,67 @@ public:
         calls << QStringLiteral("CrtSetFontAttr(%1,%2,%3,%4)").arg(b).arg(i).arg(u).arg(r);
         RpCoreEngine::CrtSetFontAttr(b, i, u, r);
     }
-    void CrtSetPreviewFont(const char* f) override { calls << "CrtSetPreviewFont"; RpCoreEngine::CrtSetPreviewFont(f); }
-    void CrtSetPrinterFont(const char* f) override { calls << "CrtSetPrinterFont"; RpCoreEngine::CrtSetPrinterFont(f); }
+    void CrtSetPreviewFont(const char* f) override
+    {
+        calls << "CrtSetPreviewFont";
+        RpCoreEngine::CrtSetPreviewFont(f);
+    }
+    void CrtSetPrinterFont(const char* f) override
+    {
+        calls << "CrtSetPrinterFont";
+        RpCoreEngine::CrtSetPrinterFont(f);
+    }
     void CrtSetGraphFontToPrint(int on) override
     {
         calls << QStringLiteral("CrtSetGraphFontToPrint(%1)").arg(on);
         RpCoreEngine::CrtSetGraphFontToPrint(on);
     }
-    void CrtSetLineStyle(int r, const char* c) override { calls << "CrtSetLineStyle"; RpCoreEngine::CrtSetLineStyle(r, c); }
+    void CrtSetLineStyle(int r, const char* c) override
+    {
+        calls << "CrtSetLineStyle";
+        RpCoreEngine::CrtSetLineStyle(r, c);
+    }
     void SetPrinterName(const char* n) override
     {
         printerName = QString::fromUtf8(n);
         calls << "SetPrinterName";
         RpCoreEngine::SetPrinterName(n);
     }
-    void SetOutput(int t) override { calls << QStringLiteral("SetOutput(%1)").arg(t); RpCoreEngine::SetOutput(t); }
+    void SetOutput(int t) override
+    {
+        calls << QStringLiteral("SetOutput(%1)").arg(t);
+        RpCoreEngine::SetOutput(t);
+    }
     int SetReportPath(const char* f) override { return note("SetReportPath", RpCoreEngine::SetReportPath(f)); }
     void SetFirstRecNo(long r, const char* a) override
     {
         calls << QStringLiteral("SetFirstRecNo(%1,%2)").arg(r).arg(QString::fromLatin1(a));
         RpCoreEngine::SetFirstRecNo(r, a);
     }
-    void SetDestHWND(ReportRequestSink s) override { calls << "SetDestHWND"; RpCoreEngine::SetDestHWND(std::move(s)); }
+    void SetDestHWND(ReportRequestSink s) override
+    {
+        calls << "SetDestHWND";
+        RpCoreEngine::SetDestHWND(std::move(s));
+    }
     int GenerateReport(QPaintDevice* v, QPrinter* p) override
     {
         calls << QStringLiteral("GenerateReport[state %1]").arg(rp7state());
+        if (duringGeneration) duringGeneration();
         const int r = RpCoreEngine::GenerateReport(v, p);
         return forcedResult >= 0 ? forcedResult : r;
     }
     int PrintImmediately(QPaintDevice* v, QPrinter* p) override
     {
         calls << QStringLiteral("PrintImmediately[state %1]").arg(rp7state());
+        if (duringGeneration) duringGeneration();
         const int r = RpCoreEngine::PrintImmediately(v, p);
         return forcedResult >= 0 ? forcedResult : r;
     }
-    void ClearPapers() override { calls << "ClearPapers"; RpCoreEngine::ClearPapers(); }
+    void ClearPapers() override
+    {
+        calls << "ClearPapers";
+        RpCoreEngine::ClearPapers();
+    }
     int Evaluate(const char* x, char* b, int n) override
     {
         calls << QStringLiteral("Evaluate(%1)").arg(QString::fromLatin1(x));
@@ -154,6 +201,13 @@ protected:
         const int band = b.band(1, 1000);
         b.cell(band, 0, 0, 8000, 600, "Raport testowy");
         ASSERT_TRUE(b.save((root + relative).toStdString()));
+    }
+    // Takes the first delayed action out of the queue and runs the job it starts.
+    void runFirstJob()
+    {
+        const QString action = tim7pendingText(0);
+        tim7delAction(action.section(QLatin1Char(','), 0, 0));
+        rp7runJob(action, task_CurrentTitle());
     }
     // Runs the pending delayed actions (the suite clock moved to each) until none is
     // left that the predicate keeps.

@@ -59,8 +59,9 @@ TEST_F(RdTest, SettingValuesAreRead)
         {"DomyślnaDrukarka", "Magazyn", [] { return rp7set.defaultPrinter == QStringLiteral("Magazyn"); }},
     };
     for (const Case& c : cases) {
-        iniText(iniFile(root), QStringLiteral("[Menedżer raportów]\r\n") + QString::fromUtf8(c.key) + QLatin1Char('=')
-                               + QString::fromUtf8(c.value) + QStringLiteral("\r\n"));
+        iniText(iniFile(root),
+                QStringLiteral("[Menedżer raportów]\r\n") + QString::fromUtf8(c.key) + QLatin1Char('=')
+                    + QString::fromUtf8(c.value) + QStringLiteral("\r\n"));
         rp7readSettings(iniFile(root));
         EXPECT_TRUE(c.holds()) << c.key << "=" << c.value;
     }
@@ -88,14 +89,17 @@ TEST_F(RdTest, CodeTableTakesValuesAbove30AndBelow256)
 TEST_F(RdTest, ShippedTablesHoldTheirCodePages)
 {
     // The program's tables as the build lays them out beside the program.
-    const QString bin = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString bin = QStringLiteral(RD_BIN_DIR "/");
     fl4setProgramFolder(bin);
     struct Case {
         const char* file;
         int a, lA, z; // the places of 'ą', 'Ł', 'ż'
     };
-    const Case cases[] = {{"Mazowia.ini", 134, 156, 167}, {"Latin2.ini", 165, 157, 190}, {"polska.ini", 165, 157, 190},
-                          {"POLSKA.INI", 165, 157, 190},  {"Puste.ini", 185, 163, 191}};
+    const Case cases[] = {{"Mazowia.ini", 134, 156, 167},
+                          {"Latin2.ini", 165, 157, 190},
+                          {"polska.ini", 165, 157, 190},
+                          {"POLSKA.INI", 165, 157, 190},
+                          {"Puste.ini", 185, 163, 191}};
     for (const Case& c : cases) {
         const QByteArray t = rp7buildPolishTable(QString::fromLatin1(c.file));
         EXPECT_EQ(static_cast<unsigned char>(t[185 - 32]), c.a) << c.file;
