@@ -2,6 +2,7 @@
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/DrukarzFrm.h"
+#include "programs/reportdesk/MV_PRNT.h"
 #include "programs/reportdesk/RP_DLL.h"
 
 #include "data/BQ_FILE.h"
@@ -250,8 +251,25 @@ void rp7install()
         });
 }
 
+namespace {
+
+// REPORTDESK_PRINTERS="A;B": the printers of a test run (each writes a PDF into the
+// local folder), the first the default.
+void testPrinters()
+{
+    const QString list = qEnvironmentVariable("REPORTDESK_PRINTERS");
+    if (list.isEmpty()) return;
+    std::vector<Pr7Printer> printers;
+    for (const QString& name : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        printers.push_back({name, QStringLiteral("—")});
+    if (!printers.empty()) pr7setPrinters(printers, printers.front().name);
+}
+
+} // namespace
+
 int rp7start()
 {
+    testPrinters();
     // 1.
     ut7singleInstance();
     fl4setRightCheck([](int) { return false; }); // the report manager repairs no table
