@@ -29,14 +29,10 @@ void PrintFrm::pokaz(int bits, const QString& title)
     move(left, top, w, h);
     Opis->setCaption(title);
     Strona->setCaption(QString());
-    if (bits & 4) {
-        setTopmost(true);
-        showNoActivate();
-        ut7topmostQuiet(*this);
-    } else {
-        setTopmost(false);
-        showNoActivate();
-    }
+    load();
+    setTopmost((bits & 4) != 0);
+    showNoActivate();
+    if (bits & 4) ut7topmostQuiet(*this);
 }
 
 void PrintFrm::setStrona(int page) { Strona->setCaption(QString::number(page)); }

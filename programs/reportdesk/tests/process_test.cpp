@@ -65,8 +65,8 @@ protected:
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("Solvshell"), QStringLiteral("PlugT"), 120000));
         ASSERT_TRUE(caller.start(root + QStringLiteral("Dokument")));
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("Dokument"), QStringLiteral("PlugT"), 120000));
-        ASSERT_TRUE(desk.start(root + QStringLiteral("reportdesk"), {},
-                               {QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn")}));
+        ASSERT_TRUE(
+            desk.start(root + QStringLiteral("reportdesk"), {}, {QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn")}));
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("reportdesk"), QStringLiteral("DDETalk"), 120000));
     }
     void TearDown() override
@@ -108,8 +108,8 @@ TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
     ASSERT_TRUE(link.linkRequest());
     EXPECT_EQ(link.value(), QStringLiteral("?"));
     const QString pdf = root + QStringLiteral("TEMP/reportdesk-1.pdf");
-    ASSERT_TRUE(forms::testing::waitUntil([&] { return QFileInfo(pdf).size() > 0 && talk.value() == "ACTIVE"; },
-                                          120000))
+    ASSERT_TRUE(
+        forms::testing::waitUntil([&] { return QFileInfo(pdf).size() > 0 && talk.value() == "ACTIVE"; }, 120000))
         << "talk-back: " << talk.value().toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Wydruk z kolejki")));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/reportdesk-2.pdf"))) << "the outside path ran no job";
@@ -122,7 +122,8 @@ TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
     (void)bar.linkExecute(QStringLiteral("BROADCAST"));
     EXPECT_TRUE(desk.waitForExit(120000));
     const QString ini = root + QStringLiteral("Solvshell.ini");
-    EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("Menedżer")), QStringLiteral("4"));
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("Menedżer")),
+              QStringLiteral("4"));
     EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("AtrybutyCRT")),
               QStringLiteral("7"));
 }
