@@ -96,6 +96,7 @@ struct tr4Entry {
     std::int32_t rec = 0;
     QString buf; // untrimmed
     QString sum; // trimmed; the digests of what the save wrote into the record
+    QString st; // trimmed; K in BEGIN: the save kept its writes; W: the kept image written
 };
 
 struct tr4Section {
@@ -134,3 +135,6 @@ QString tr4LogPath();
 bool tr4InJournal();
 dbHndl tr4Handle();
 void tr4resetForTests();
+// The open journal's first two commit steps: its entries to the device, then what the
+// engine kept of the save written to the tables; no commit mark. 0 or -1.
+std::int16_t tr4writeDataForTests();

@@ -308,16 +308,16 @@ protected:
         return !answered && !stopped.running() && stopped.exitStatus() == QProcess::CrashExit;
     }
 
+    // The save stopped between the commit's syncs, every record it changed written to its
+    // table, then its roll-back stopped at each point.
     void killInsideRollBack(std::initializer_list<const char*> points)
     {
         seedForPeers();
-        QStringList script = saveScript();
-        script.removeLast(); // stopped before the commit
         for (const char* point : points) {
             const QString kill = QString::fromLatin1(point);
             const std::string where = kill.toStdString();
             const QString folder = freshFolder(QString(kill).replace(':', '_'));
-            runStoppedBeforeCommit(folder, script);
+            ASSERT_TRUE(runKilled(folder, QStringLiteral("commit-data:1"), saveScript())) << where;
             EXPECT_TRUE(runStartKilled(folder, kill)) << where;
             const StartCheck start = runStart(folder);
             EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
@@ -799,6 +799,8 @@ TEST_F(JournalTest, ARecordHeldByAnotherEndsTheRollBack)
     ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
     put(hKasa, "KWOTA", 999.0);
     z4flush(hKasa);
+    // The save's data in its table, as between the commit's syncs.
+    ASSERT_EQ(tr4writeDataForTests(), 0);
     testsupport::PeerProcess other;
     ASSERT_TRUE(other.start(QStringLiteral("journal_peer"),
                             {dir.path(), QStringLiteral("STAN2"), QStringLiteral("ANNA")},
