@@ -257,6 +257,17 @@ protected:
                         << where << " " << table.toStdString() << " " << i + 1;
             }
         }
+        // Every index agrees with its table again (a record stopped in its marked form
+        // takes its keys with it).
+        engine::Engine reader;
+        for (const QString& table : kTables) {
+            engine::Table* t = reader.open((folder + "/DANE/" + table + ".DBF").toStdString());
+            ASSERT_NE(t, nullptr) << where << " " << table.toStdString();
+            if (t->indexes().empty()) t->openIndex((folder + "/DANE/" + table + ".CDX").toStdString());
+            EXPECT_FALSE(t->indexes().empty()) << where << " " << table.toStdString();
+            EXPECT_EQ(t->check(), 0) << where << " " << table.toStdString();
+            reader.close(t);
+        }
         const RawTable lock = readRaw(folder + "/DANE/LOCK.DBF");
         for (std::size_t section : {1u, 2u, 11u}) {
             if (section <= lock.records.size()) {
