@@ -16,7 +16,8 @@ namespace serial {
 QString comDevicePath(int n, const QString& iniFile)
 {
     const QString key = QStringLiteral("COM%1").arg(n);
-    const QString set = iniFile.isEmpty() ? QString() : ini::readString(iniFile, QStringLiteral("Solvanta"), key).trimmed();
+    const QString set
+        = iniFile.isEmpty() ? QString() : ini::readString(iniFile, QStringLiteral("Solvanta"), key).trimmed();
     if (!set.isEmpty()) return set;
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
@@ -30,7 +31,8 @@ std::optional<Settings> parseSettings(QStringView text)
     s.baud = parts[0].trimmed().toInt(&ok);
     if (!ok) return std::nullopt;
     const QString parity = parts[1].trimmed().toLower();
-    if (parity != QLatin1String("n") && parity != QLatin1String("e") && parity != QLatin1String("o")) return std::nullopt;
+    if (parity != QLatin1String("n") && parity != QLatin1String("e") && parity != QLatin1String("o"))
+        return std::nullopt;
     s.parity = char(parity[0].unicode());
     s.dataBits = parts[2].trimmed().toInt(&ok);
     if (!ok || s.dataBits < 5 || s.dataBits > 8) return std::nullopt;
@@ -44,26 +46,32 @@ namespace {
 bool speedOf(int baud, speed_t& out)
 {
     switch (baud) {
-    case 1200: out = B1200; return true;
-    case 2400: out = B2400; return true;
-    case 4800: out = B4800; return true;
-    case 9600: out = B9600; return true;
-    case 19200: out = B19200; return true;
-    case 38400: out = B38400; return true;
-    case 57600: out = B57600; return true;
-    case 115200: out = B115200; return true;
-    default: return false;
+        case 1200: out = B1200; return true;
+        case 2400: out = B2400; return true;
+        case 4800: out = B4800; return true;
+        case 9600: out = B9600; return true;
+        case 19200: out = B19200; return true;
+        case 38400: out = B38400; return true;
+        case 57600: out = B57600; return true;
+        case 115200: out = B115200; return true;
+        default: return false;
     }
 }
 
 tcflag_t sizeOf(int bits)
 {
     switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+        case 5: return CS5;
+        case 6: return CS6;
+        case 7: return CS7;
+        default: return CS8;
     }
+}
+
+bool isPseudoTerminal(int fd)
+{
+    const char* name = ::ttyname(fd);
+    return name && std::strncmp(name, "/dev/pts/", 9) == 0;
 }
 
 } // namespace
@@ -103,14 +111,21 @@ bool Port::open(const QString& path, const Settings& settings)
         m_errno = errno;
         return false;
     }
-    termios t {};
+    termios t{};
     if (::tcgetattr(fd, &t) != 0) {
         m_errno = errno;
         ::close(fd);
         return false;
     }
     makeRaw(t, settings);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    int set = ::tcsetattr(fd, TCSANOW, &t);
+    if (set != 0 && errno == EINVAL && settings.parity != 'n' && isPseudoTerminal(fd)) {
+        // A pseudo-terminal carries no parity bit, and the kernel may refuse to be asked
+        // for one: the line is the same without it.
+        t.c_cflag &= ~tcflag_t(PARENB | PARODD);
+        set = ::tcsetattr(fd, TCSANOW, &t);
+    }
+    if (set != 0) {
         m_errno = errno;
         ::close(fd);
         return false;
@@ -158,7 +173,7 @@ bool Port::write(const QByteArray& bytes)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             // The output queue is full: wait for room, a second at most.
-            pollfd p {m_fd, POLLOUT, 0};
+            pollfd p{m_fd, POLLOUT, 0};
             if (::poll(&p, 1, 1000) > 0 && (p.revents & POLLOUT) != 0) continue;
             m_errno = EAGAIN;
             return false;
@@ -185,15 +200,14 @@ void Port::discardInput()
 {
     if (m_fd < 0) return;
     ::tcflush(m_fd, TCIFLUSH);
-    while (readByte() >= 0) {
-    }
+    while (readByte() >= 0) { }
 }
 
 bool Port::waitForInput(int ms) const
 {
     if (m_fd < 0) return false;
     if (inCount() > 0) return true;
-    pollfd p {m_fd, POLLIN, 0};
+    pollfd p{m_fd, POLLIN, 0};
     for (;;) {
         const int r = ::poll(&p, 1, ms < 0 ? 0 : ms);
         if (r < 0 && errno == EINTR) continue;

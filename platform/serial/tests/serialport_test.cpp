@@ -30,7 +30,7 @@ struct Pty {
     QByteArray readSome(int ms)
     {
         QByteArray out;
-        pollfd p {master, POLLIN, 0};
+        pollfd p{master, POLLIN, 0};
         while (::poll(&p, 1, out.isEmpty() ? ms : 20) > 0) {
             char buf[256];
             const ssize_t n = ::read(master, buf, sizeof buf);
@@ -43,7 +43,7 @@ struct Pty {
 
 termios slaveTermios(const QString& path)
 {
-    termios t {};
+    termios t{};
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     EXPECT_GE(fd, 0);
     if (fd >= 0) {
@@ -86,7 +86,7 @@ TEST(SerialPort, SettingsMakeARawLine)
         tcflag_t parity;
     } cases[] = {{u"9600,n,8,1", 0}, {u"9600,e,8,1", PARENB}, {u"9600,o,7,2", PARENB | PARODD}};
     for (const Case& c : cases) {
-        termios t {};
+        termios t{};
         t.c_iflag = IXON | IXOFF | ICRNL | ISTRIP;
         t.c_oflag = OPOST;
         t.c_lflag = ICANON | ECHO | ISIG;
@@ -106,8 +106,8 @@ TEST(SerialPort, SettingsMakeARawLine)
         EXPECT_EQ(t.c_cc[VMIN], 0);
         EXPECT_EQ(t.c_cc[VTIME], 0);
     }
-    termios t {};
-    EXPECT_FALSE(serial::makeRaw(t, serial::Settings {12345, 'n', 8, 1}));
+    termios t{};
+    EXPECT_FALSE(serial::makeRaw(t, serial::Settings{12345, 'n', 8, 1}));
 }
 
 // On a pseudo-terminal the slave keeps what the port set (a pseudo-terminal carries no
@@ -162,7 +162,7 @@ TEST(SerialPort, BytesGoBothWaysUnchangedAndAreCounted)
 TEST(SerialPort, AFailedOpenKeepsTheErrorAndAClosedPortDoesNothing)
 {
     serial::Port port;
-    EXPECT_FALSE(port.open(QStringLiteral("/nonexistent/ttyS9"), serial::Settings {}));
+    EXPECT_FALSE(port.open(QStringLiteral("/nonexistent/ttyS9"), serial::Settings{}));
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.errorNumber(), ENOENT);
     EXPECT_FALSE(port.errorText().isEmpty());
