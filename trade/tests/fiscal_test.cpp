@@ -7,6 +7,7 @@
 #include "trade/FP600.h"
 #include "trade/dokfields.h"
 
+#include "fiscal_sim.h"
 #include "trade_fixture.h"
 
 #include "data/T3_DEF.h"
@@ -18,44 +19,10 @@
 
 namespace {
 
+using fiscaltest::Sim;
 using testsupport::PeerProcess;
 
 Money m(const char* t) { return *Money::fromText(QString::fromLatin1(t)); }
-
-// A printer simulator: its port, its control lines and the commands it recorded.
-class Sim {
-public:
-    Sim(const char* exe, const QString& folder) : record_(folder + QStringLiteral("/record.txt"))
-    {
-        EXPECT_TRUE(p_.start(QString::fromUtf8(exe), {record_}));
-        const QString line = p_.readLine().value_or(QString());
-        EXPECT_TRUE(line.startsWith(QStringLiteral("port "))) << line.toStdString();
-        slave_ = line.mid(5);
-    }
-    const QString& slave() const { return slave_; }
-    void control(const QString& line) { ASSERT_EQ(p_.ask(line), QStringLiteral("ok")) << line.toStdString(); }
-    // Everything recorded since the last clear (ENQ left out unless asked).
-    QStringList commands(bool withEnq = false)
-    {
-        control(QStringLiteral("sync"));
-        QFile f(record_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList out;
-        for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (withEnq || l != QLatin1String("ENQ")) out << l;
-        return out;
-    }
-    void clear()
-    {
-        control(QStringLiteral("sync"));
-        QFile(record_).resize(0);
-    }
-
-private:
-    QString record_;
-    QString slave_;
-    PeerProcess p_;
-};
 
 QStringList boxTitles()
 {
@@ -439,6 +406,10 @@ TEST_F(Fiscal, FpStatusAndAnswersDecideTheReceipt)
         sim.control(QStringLiteral("talk"));
         sim.control(QStringLiteral("status 1 0"));
         sim.control(QStringLiteral("status 2 0"));
+        // Answers the case before left unread go with a fresh open.
+        sim.control(QStringLiteral("sync"));
+        fp6__ClosePort();
+        ASSERT_TRUE(fis__TestPort(1));
         sim.clear();
         ib7seam::clearBoxes();
         for (const char* f : c.faults) sim.control(QString::fromLatin1(f));
