@@ -289,7 +289,7 @@ TEST_F(Fiscal, DfFailuresInsideAReceiptCancelIt)
             EXPECT_TRUE(
                 shown(QStringLiteral("Problem z drukarką, do drukarki wyłana została komenda anulowania paragonu.")));
             EXPECT_TRUE(sent.contains(QStringLiteral("CAN"))) << c.fault;
-            if (QByteArray(c.fault) != "stray 10") EXPECT_EQ(sent.last(), QStringLiteral("0$e")) << c.fault;
+            if (QByteArray(c.fault) != "stray 10") { EXPECT_EQ(sent.last(), QStringLiteral("0$e")) << c.fault; }
         }
     }
 }
@@ -418,8 +418,8 @@ TEST_F(Fiscal, FpStatusAndAnswersDecideTheReceipt)
         EXPECT_EQ(sent.contains(QStringLiteral("begin")), c.begun) << name;
         EXPECT_EQ(sent.contains(QStringLiteral("cancel")), c.cancelled)
             << name << " " << sent.join(" / ").toStdString();
-        if (!c.box.isEmpty()) EXPECT_TRUE(shown(c.box)) << name << " " << boxTitles().join(" / ").toStdString();
-        if (!c.begun) EXPECT_FALSE(sent.join(' ').contains(QStringLiteral("line "))) << name;
+        if (!c.box.isEmpty()) { EXPECT_TRUE(shown(c.box)) << name << " " << boxTitles().join(" / ").toStdString(); }
+        if (!c.begun) { EXPECT_FALSE(sent.join(' ').contains(QStringLiteral("line "))) << name; }
     }
 }
 
@@ -622,7 +622,7 @@ TEST_F(Fiscal, SpecialFunctionsRunByTheirButtonsAndExitRunsNothing)
             forms::testing::settle();
             for (forms::Control* b : w.controlArray(QStringLiteral("Command1")))
                 captions << static_cast<forms::CommandButton*>(b)->caption();
-            if (c.shot) EXPECT_FALSE(forms::testing::saveScreenshot(w, QString::fromLatin1(c.shot)).isEmpty());
+            if (c.shot) { EXPECT_FALSE(forms::testing::saveScreenshot(w, QString::fromLatin1(c.shot)).isEmpty()); }
             forms::testing::FormDriver d(w);
             d.clickAt(d.placeOf(QStringLiteral("Command1"), c.button));
         });
