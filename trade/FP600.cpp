@@ -13,7 +13,7 @@ namespace {
 
 constexpr char ESC = 27, ACK = 6, NAK = 21;
 constexpr int kWrongAnswer = -256;
-constexpr int kNormalTimeout = 10000, kLongTimeout = 30000, kStatusTimeout = 2000;
+constexpr int kNormalTimeout = 10000, kLongTimeout = 30000;
 // The readiness test reads with a short time-out of its own: a printer answering within
 // a few milliseconds after the fixed pauses passes.
 constexpr int kTestTimeout = 5000;
@@ -397,12 +397,12 @@ bool fp6__PrintParagon(const FisReceipt& receipt, int, Money)
             return failed(true);
     }
     // 5.
+    int end = 0;
     {
         Timeout longer(kLongTimeout);
-        const QString op = receipt.operatorName;
-        if (report(endReceipt(total, receipt.discount, op, system, discountText), QStringLiteral("TransEnd")) != 0)
-            return failed(true);
+        end = endReceipt(total, receipt.discount, receipt.operatorName, system, discountText);
     }
+    if (report(end, QStringLiteral("TransEnd")) != 0) return failed(true);
     fis__Wait(1000);
     if (fp6__StatusByte(2, b2) == 0) {
         if ((b2 & 3) == 3) {
