@@ -1,10 +1,9 @@
 #pragma once
-// What the documents program uses of the warehouse operations, the
-// print settings, the export and the goods information window beyond the engine's own
-// forms of them (trade/warehouse_services.h), in their smallest working form: nothing is
-// exported, a global re-pricing is never in progress, the goods information window is not
-// there. The modules of those services replace this file; the fiscal printers are
-// trade/DOK_FISKAL.h.
+// What the documents program uses of the warehouse operations, the print settings, the
+// export and the goods information window beyond the engine's own forms of them
+// (trade/warehouse_services.h), in their smallest working form: nothing is exported, a
+// global re-pricing is never in progress, the goods information window is not there. The
+// modules of those services replace this file. The fiscal printers are trade/DOK_FISKAL.h.
 
 #include "trade/DOK_FISKAL.h"
 
