@@ -32,7 +32,6 @@ QString g_pdfFile;
 int g_pdfCount = 0;
 std::unique_ptr<QPrinter> g_printer;
 forms::Form* g_preview = nullptr;
-bool g_inPreview = false;
 
 QByteArray bytes(const QString& s) { return cp1250::fromUnicode(s); }
 

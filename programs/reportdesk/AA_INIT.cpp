@@ -229,11 +229,14 @@ bool rp7canClose()
     return true;
 }
 
+CODE4* rp7engineCell = nullptr;
+
 void rp7endSteps()
 {
-    // The program's engine handle cell is 0 whenever no report is being generated.
-    CODE4* cell = nullptr;
-    if (cell) code4initUndo(cell);
+    // The cell holds an engine only while one is borrowed during a generation; on 0 no
+    // engine is ended (the engine's own is ended with the engine object).
+    if (rp7engineCell) code4initUndo(rp7engineCell);
+    rp7engineCell = nullptr;
     fl4saveShell();
 }
 

@@ -3,6 +3,8 @@
 // the suite settings), the two code tables of text output, the texts of engine errors
 // and the closing rules.
 
+#include "platform/engine/c4.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -50,5 +52,7 @@ bool rp7canClose();
 void rp7install();
 int rp7start();
 int rp7main(int argc, char** argv);
-// The end procedure's work: the engine handle, the suite settings.
+// The program's CodeBase engine handle cell: 0 unless a report's engine is borrowed.
+extern CODE4* rp7engineCell;
+// The end procedure's work: the engine handle cell, the suite settings.
 void rp7endSteps();
