@@ -290,7 +290,7 @@ int rp7start()
     // 6.
     DrukarzFrm& f = drukarz();
     f.setWindowState(1);
-    f.show();
+    f.showNoActivate();
     f.place();
     tim7setTimer(*f.Timer1);
     if (!f.serve()) std::fprintf(stderr, "reportdesk: temat DDETalk niedostępny\n");
