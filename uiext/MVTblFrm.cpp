@@ -25,45 +25,6 @@
 
 using forms::Control;
 
-// --- Icon-bar dragging --------------------------------------------------------------------
-
-void FastIconDrag::move(forms::Form& form, int index, int button, double y)
-{
-    // Only the right (2) or middle (4) button drags; the left one clicks.
-    if (button != 2 && button != 4) return;
-    Control* icon = form.control(QStringLiteral("FastIcon"), index);
-    if (!icon || !icon->tag().startsWith(QLatin1Char('F'))) return;
-    const double at = icon->top() + y; // the cursor in the icon bar's twips
-    if (!dragging_) {
-        dragging_ = true;
-        lastY_ = at;
-        return;
-    }
-    const int dy = int(std::lround(at - lastY_));
-    if (dy == 0) return;
-    for (int i = 0; i <= last_; ++i)
-        if (Control* c = form.control(QStringLiteral("FastIcon"), i)) c->setTop(c->top() + dy);
-    lastY_ = at;
-}
-
-void FastIconDrag::wire(forms::Form& form)
-{
-    QPointer<forms::Form> f(&form);
-    for (Control* c : form.controlArray(QStringLiteral("FastIcon"))) {
-        if (c->property("suiteIconDrag").toBool()) continue;
-        c->setProperty("suiteIconDrag", true);
-        const int index = c->index();
-        c->onMouseMove = [this, f, index, old = c->onMouseMove](int button, int shift, double x, double y) {
-            if (old) old(button, shift, x, y);
-            if (f) move(*f, index, button, y);
-        };
-        c->onMouseUp = [this, old = c->onMouseUp](int button, int shift, double x, double y) {
-            if (old) old(button, shift, x, y);
-            end();
-        };
-    }
-}
-
 // --- The window ---------------------------------------------------------------------------
 
 namespace {
@@ -351,8 +312,8 @@ void MVTblFrm::layout(int minWidth)
     const g4tHandle t1 = g4tblOfGridAt(1);
     const LiveTbl* live = g4tbl(t1);
     const bool memory = live && live->db != 0 && (live->kind & G4K_MEMORY);
-    const int gridW = memory ? Panel1->width() - DTable1->left() - 2 * px
-                             : Panel1->width() - DTable1->left() - SSkip1->width();
+    const int gridW
+        = memory ? Panel1->width() - DTable1->left() - 2 * px : Panel1->width() - DTable1->left() - SSkip1->width();
     DTable1->move(DTable1->left(), DTable1->top(), gridW, Panel1->height() - DTable1->top() - 2 * py);
     // 10.
     BTop1->move(DTable1->left() + DTable1->width() - px, DTable1->top());

@@ -376,8 +376,8 @@ void FormDriver::dragAt(QPoint from, QPoint to, Qt::MouseButton button, int step
     auto send = [&](QEvent::Type type, QPoint place, Qt::MouseButtons held) {
         if (!grabbed) return;
         const QPoint at = grabbed->mapFrom(window, place);
-        QMouseEvent e(type, QPointF(at), QPointF(grabbed->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(at), QPointF(grabbed->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
         QApplication::sendEvent(grabbed, &e);
     };
     send(QEvent::MouseButtonPress, from, button);
