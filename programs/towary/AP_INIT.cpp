@@ -63,7 +63,6 @@ dbHndl hRozlicz = 0, hTowRoz = 0;
 namespace {
 
 MVTblFrm* g_window = nullptr;
-bool g_engineStarted = false;
 bool g_ended = false;
 QStringList g_trace;
 
@@ -111,7 +110,7 @@ void resetForTests()
     g_trace.clear();
     delete g_window;
     g_window = nullptr;
-    g_engineStarted = g_ended = false;
+    g_ended = false;
     twOnePrice = false;
     twGoodsTable = 0;
     twColumnSet.clear();
@@ -123,6 +122,14 @@ void resetForTests()
 } // namespace twseam
 
 MVTblFrm* twWindow() { return g_window; }
+
+void twWindowCreate()
+{
+    if (g_window) return;
+    g_window = new MVTblFrm();
+    fl4setMainWindow(g_window);
+    g_window->load();
+}
 
 // --- Tables ---------------------------------------------------------------------------------
 
@@ -276,11 +283,7 @@ void Main()
         fbm7load();
     });
     // 11. - 14. The main window with its icons and menus.
-    step([] {
-        g_window = new MVTblFrm();
-        fl4setMainWindow(g_window);
-        g_window->load();
-    });
+    step([] { twWindowCreate(); });
     MVTblFrm* win = g_window;
     if (!win) return;
     step([win] {
@@ -298,10 +301,7 @@ void Main()
         win->Panel1->setVisible(false);
     });
     // 15. - 18. The engine, without critical sections, and the tables.
-    step([] {
-        z4initEngine();
-        g_engineStarted = dbEngine != nullptr;
-    });
+    step([] { z4initEngine(); });
     if (!dbEngine || appEndCalled()) return;
     step([] {
         b4_Enable(0);
@@ -367,7 +367,7 @@ bool twEndSteps()
 {
     if (g_ended) return false;
     // 1. A row that stays pending keeps the program running.
-    if (g_engineStarted) {
+    if (dbEngine) {
         for (g4tHandle t = 1; t <= g4maxLive; ++t) {
             if (g4tableDb(t) == 0) continue;
             try {

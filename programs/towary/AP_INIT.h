@@ -50,8 +50,10 @@ void Main();
 // The end's steps without ending the process: false when a row stays pending (the
 // program goes on) or when they had run already.
 bool twEndSteps();
-// The main window (nullptr before the start made it).
+// The main window (nullptr before the start made it); twWindowCreate makes and loads it
+// as the start does.
 MVTblFrm* twWindow();
+void twWindowCreate();
 
 // 0 every table open, -1 run it again (everything closed).
 std::int16_t tw_OpenTables(const QString& folder);
