@@ -44,4 +44,3 @@ void FastIconDrag::wire(forms::Form& form)
         };
     }
 }
-

@@ -53,7 +53,7 @@ bool tw_ExpiryDates()
 {
     const QString file = QDir(fl4programFolder()).filePath(QStringLiteral("Solvshell.ini"));
     return ut7iniGet(QStringLiteral("Solvanta"), QStringLiteral("DataWażności"), QString(), file).toUpper()
-           == QLatin1String("TAK");
+        == QLatin1String("TAK");
 }
 
 bool tw_TaxLedgerInstalled() { return sysproc::programExists(fl4programFolder(), QStringLiteral("TAXBOOK.EXE")); }
@@ -107,8 +107,8 @@ void tw_DefMenus()
     if (!w) return;
     const ini7Prefs& p = ini7prefs();
     const QString suite = fl4.iniPath;
-    const bool autoNumber = ut7iniGetYes(QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"), QStringLiteral("NIE"),
-                                         suite);
+    const bool autoNumber
+        = ut7iniGetYes(QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"), QStringLiteral("NIE"), suite);
     const bool repeatSww
         = ut7iniGetYes(QStringLiteral("Solvanta"), QStringLiteral("AutoSWW"), QStringLiteral("NIE"), suite);
     struct Item {
@@ -218,8 +218,7 @@ void tw_DefRanges()
 void tw_DefFilters()
 {
     if (u4readUserFilters() == 0) return;
-    while (u4delFilter(hTowHurt, 0) > 0) {
-    }
+    while (u4delFilter(hTowHurt, 0) > 0) { }
     u4appendFilter(hTowHurt, QStringLiteral("Pokazuj wszystkie towary i usługi"), QString());
 }
 
@@ -326,14 +325,13 @@ void tw_DefLists()
     };
     // Dictionary fields: 6 TEXT1, 7 TEXT2; OSOBY: 5 NAZWASK and the computed 31.
     const List lists[] = {
-        {54, true, "SLOW_TX1", 1700, 4, 7, 6, 1700, 7, 1},   {36, true, "SLOW_TX1", 1000, 4, 3, 6, 1000, 7, 1},
-        {58, true, "SLOW_TX1", 1200, 5, 16, 6, 1200, 7, 1},  {38, true, "SLOW_TX2", 0, 4, 26, 7, 1200, 6, 1},
+        {54, true, "SLOW_TX1", 1700, 4, 7, 6, 1700, 7, 1},      {36, true, "SLOW_TX1", 1000, 4, 3, 6, 1000, 7, 1},
+        {58, true, "SLOW_TX1", 1200, 5, 16, 6, 1200, 7, 1},     {38, true, "SLOW_TX2", 0, 4, 26, 7, 1200, 6, 1},
         {55, false, "DkNazwaSk", 2300, 4, 0, 5, 1700, 31, 500},
     };
     for (const List& l : lists) {
-        const std::int16_t handle
-            = ll7addFieldDef(hTowHurt, l.field, l.dictionary ? slow4handle() : hOsoby, QString::fromLatin1(l.tag), 1,
-                             l.width, 524);
+        const std::int16_t handle = ll7addFieldDef(hTowHurt, l.field, l.dictionary ? slow4handle() : hOsoby,
+                                                   QString::fromLatin1(l.tag), 1, l.width, 524);
         if (handle <= 0) continue;
         ll7setLook(handle, l.rows, 1, 1, 0xC0C0C0, 0);
         if (l.group > 0) ll7setPrefix(handle, slow4keyNr(fl4.branchId, l.group, -1));
@@ -401,7 +399,8 @@ void tw_DefColumnMenu()
     pm7AddTitle(2, QStringLiteral(" Dane na temat zakupów"), QString(), 0);
     item(2, 37, QStringLiteral("Ostatnia cena zakupu (netto)"), 51);
     item(2, 35,
-         twOnePrice ? QStringLiteral("Marża % wg ost. dostawy") : QStringLiteral("Marża % wg ost. dostawy (dla cen hurt.)"),
+         twOnePrice ? QStringLiteral("Marża % wg ost. dostawy")
+                    : QStringLiteral("Marża % wg ost. dostawy (dla cen hurt.)"),
          54);
     item(2, 12, QStringLiteral("Ostatni dostawca z PZ/PC"), 52);
     item(2, 12, QStringLiteral("Dane ostatniej PZ/PC"), 53);

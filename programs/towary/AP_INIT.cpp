@@ -68,8 +68,9 @@ QStringList g_trace;
 
 bool fault(const char* name)
 {
-    return qEnvironmentVariable("SUITE_TW_FAULT").split(QLatin1Char(','), Qt::SkipEmptyParts).contains(
-        QLatin1String(name));
+    return qEnvironmentVariable("SUITE_TW_FAULT")
+        .split(QLatin1Char(','), Qt::SkipEmptyParts)
+        .contains(QLatin1String(name));
 }
 
 // Ends a start that cannot go on before anything was opened.
@@ -143,11 +144,11 @@ std::int16_t tw_OpenTables(const QString&)
     };
     // DOKUMENT is only read here (bit 2 of the argument).
     const Open opens[] = {
-        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 0}, {"OSOBY", dbf4openOsoby, &hOsoby, 0},
+        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 0},   {"OSOBY", dbf4openOsoby, &hOsoby, 0},
         {"DOKUMENT", dbf4openDokument, &hDokument, 4}, {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},
-        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},     {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
+        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},      {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
         {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 0}, {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},
-        {"ROZLICZ", dbf4openRozlicz, &hRozlicz, 0},   {"TOW_ROZ", dbf4openTowRoz, &hTowRoz, 0},
+        {"ROZLICZ", dbf4openRozlicz, &hRozlicz, 0},    {"TOW_ROZ", dbf4openTowRoz, &hTowRoz, 0},
     };
     bool ok = true;
     for (const Open& o : opens) {
@@ -203,10 +204,10 @@ void tw_SetFieldRights(std::int16_t& mode)
     const std::int16_t pPrice = word(!a4hasRight(56));
     const std::int16_t pSel = word(!a4hasRight(57));
     const dbHndl h = hTowHurt;
-    auto set = [h](std::initializer_list<int> fields, const char* kind, std::int16_t flags,
-                   const QString& def = QString()) {
-        for (int f : fields) u4setField(h, f, QString::fromUtf8(kind), flags, def);
-    };
+    auto set
+        = [h](std::initializer_list<int> fields, const char* kind, std::int16_t flags, const QString& def = QString()) {
+              for (int f : fields) u4setField(h, f, QString::fromUtf8(kind), flags, def);
+          };
     set({16}, "C  ", pSel);
     set({9, 10, 11, 12, 13}, "NŁ ", std::int16_t(pPrice + 128));
     set({51}, "VA ", std::int16_t(pPrice + 128));

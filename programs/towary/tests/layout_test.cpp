@@ -284,11 +284,10 @@ TEST_F(TwLayout, EndOverAPendingRowReturnsTheNextEndsOnce)
     ASSERT_EQ(g4startRowEdit(twGoodsTable, 1), 0);
     ASSERT_GT(g4tbl(twGoodsTable)->editState, 0);
     // The program keeps the row (event 60 answers 1): the end returns and may run again.
-    registerProgram(
-        [](int16& code, int16&, int16&, int16& result) { result = code == EVNT_ROW_LEAVE ? 1 : 0; },
-        [] {
-            if (!twEndSteps()) appEndGoesOn();
-        });
+    registerProgram([](int16& code, int16&, int16&, int16& result) { result = code == EVNT_ROW_LEAVE ? 1 : 0; },
+                    [] {
+                        if (!twEndSteps()) appEndGoesOn();
+                    });
     appEnd();
     EXPECT_FALSE(twseam::trace().contains(QStringLiteral("end")));
     EXPECT_NE(dbEngine, nullptr);
