@@ -92,8 +92,7 @@ struct Installation {
         QFile(run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
         const QString exe = prog + QStringLiteral("/towary");
-        if (::link(QFile::encodeName(QStringLiteral(TOWARY_EXE)).constData(), QFile::encodeName(exe).constData())
-            != 0)
+        if (::link(QFile::encodeName(QStringLiteral(TOWARY_EXE)).constData(), QFile::encodeName(exe).constData()) != 0)
             QFile::copy(QStringLiteral(TOWARY_EXE), exe);
         QDir(prog).mkpath(QStringLiteral("pictures"));
         const QDir pictures(QFileInfo(QStringLiteral(TOWARY_EXE)).absolutePath() + QStringLiteral("/pictures"));

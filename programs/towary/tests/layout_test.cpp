@@ -14,12 +14,16 @@
 #include "views/tabledefs.h"
 
 #include "data/CB_USER.h"
+#include "ui/FBmpFrm.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/screen.h"
+#include "uiext/tests/menu_clicks.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,6 +304,49 @@ TEST_F(TwLayout, EndOverAPendingRowReturnsTheNextEndsOnce)
     appEnd();
     EXPECT_EQ(twseam::trace().count(QStringLiteral("end")), 1);
     EXPECT_EQ(dbEngine, nullptr);
+}
+
+TEST_F(TwLayout, TheWindowWithAndWithoutItsIconBar)
+{
+    MVTblFrm& w = *twWindow();
+    fbm7load();
+    const char* names[] = {"Zeszyt A5 w kratkę", "Długopis żelowy niebieski", "Teczka z gumką", "Papier ksero A4 80g",
+                           "Klej w sztyfcie"};
+    int n = 0;
+    for (const char* name : names) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(QStringLiteral("%1").arg(++n, 7, 10, QLatin1Char('0')), hTowHurt, 2);
+        z4writeStr(QStringLiteral("T%1").arg(n, 3, 10, QLatin1Char('0')), hTowHurt, 3);
+        z4writeStr(QString::fromUtf8(name), hTowHurt, 4);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    tw_DefIcons();
+    w.iconDrag().wire(w);
+    tw_DefMenus();
+    tw_DefRanges();
+    tw_DefFilters();
+    tw_DefFields();
+    tw_DefTblDefs();
+    std::int16_t def = 1;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    w.DTable1->setRowHeight(0, 675);
+    w.move(0, 0, 12000, 6000);
+    w.show(0);
+    w.arrange();
+    forms::testing::settle();
+    EXPECT_TRUE(w.IconBox->visible());
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main")).isEmpty());
+    // "&Preferencje" > "Pokazuj podręczne &ikony" clicked: the bar goes, the grid panel
+    // starts at the left edge.
+    forms::Menu* title = dynamic_cast<forms::Menu*>(w.control(QStringLiteral("mTitle"), 3));
+    forms::Menu* item = dm7find(w, QStringLiteral("SHOW_ICONS"));
+    ASSERT_TRUE(title && item);
+    ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
+    forms::testing::settle();
+    EXPECT_FALSE(w.IconBox->visible());
+    EXPECT_EQ(w.Panel1->left(), forms::Screen::twipsPerPixelX());
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main_noicons")).isEmpty());
 }
 
 } // namespace
