@@ -8,8 +8,13 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
+#include "trade/T3_HIST.h"
+#include "ui/MV_IBOX.h"
 
 #include "platform/dde/dde.h"
 #include "platform/forms/testing/formtester.h"
@@ -72,8 +77,15 @@ bool growGoods(const QString& prog, int total)
         if (z4append(hTowHurt) <= 0) return false;
     }
     z4flush(hTowHurt);
+    // The settlement tables, which the demo data set does not hold, made once.
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_YES);
+    dbHndl hr = 0, ht = 0;
+    for (int pass = 0; pass < 6 && dbf4openRozlicz(hr, 0) == 0; ++pass) { }
+    for (int pass = 0; pass < 6 && dbf4openTowRoz(ht, 0) == 0; ++pass) { }
+    for (int pass = 0; pass < 6 && sys4Open(0) == 0; ++pass) { }
     z4closeAll();
-    return true;
+    return hr != 0 && ht != 0;
 }
 
 struct Installation {
@@ -142,6 +154,7 @@ double oneStart(Installation& in)
     e.insert(QStringLiteral("XDG_RUNTIME_DIR"), in.run);
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     e.insert(QStringLiteral("SUITE_TW_TRACE"), trace);
+    e.insert(QStringLiteral("SUITE_IB7_LOG"), in.prog + QStringLiteral("/box.log"));
     tw.setProcessEnvironment(e);
     QElapsedTimer t;
     t.start();
@@ -153,6 +166,11 @@ double oneStart(Installation& in)
     if (!waitFor([&] { return tw.state() == QProcess::NotRunning; }, 20000)) {
         tw.kill();
         tw.waitForFinished(10000);
+    }
+    if (!up) {
+        QFile b(in.prog + QStringLiteral("/box.log")), t(trace);
+        if (b.open(QIODevice::ReadOnly)) std::fprintf(stderr, "%s\n", b.readAll().constData());
+        if (t.open(QIODevice::ReadOnly)) std::fprintf(stderr, "%s\n", t.readAll().constData());
     }
     return up ? seconds : -1;
 }
