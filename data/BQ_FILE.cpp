@@ -22,8 +22,13 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 fl4Settings fl4;
 
@@ -350,6 +355,13 @@ struct TagInfoList {
     }
 };
 
+void normaliseRange(const dbTagList& tags, int& first, int& last)
+{
+    if (first < 1) first = 1;
+    if (last < first) last = static_cast<int>(tags.size());
+    if (last > static_cast<int>(tags.size())) last = static_cast<int>(tags.size());
+}
+
 // The program's end from inside the file layer. In a test the end procedure returns;
 // the callers then leave their work at once.
 void endProgram() { appEnd(); }
@@ -470,6 +482,22 @@ int fl4closeIndexes(dbHndl h, INDEX4* index, bool deleteFiles)
 }
 
 // --- Creating -----------------------------------------------------------------------------
+namespace {
+
+const QString kCreatedDetail = QStringLiteral(
+    "Utworzenie nowej bazy danych na miejscu starej oznacza FIZYCZNE SKASOWANIE wszystkich danych zapisanych w "
+    "istniejącej bazie.");
+
+void createFailed(int code, const QString& name, const QString& folder)
+{
+    ib7error(static_cast<std::int16_t>(code),
+             QStringLiteral("Nie mogłem utworzyć '") + name + QStringLiteral(".DBF' w katalogu '") + folder + LB
+                 + QStringLiteral("Sprawdź czy dysk nie jest pełny, uszkodzony lub zabezpieczony przed zapisem !"),
+             QStringLiteral("Kontynuuj pracę"));
+}
+
+} // namespace
+
 int fl4create(const QString& name, const QString& folder, const dbFieldList& fields, bool confirm)
 {
     if (!eng()) return -1;
@@ -483,9 +511,7 @@ int fl4create(const QString& name, const QString& folder, const dbFieldList& fie
         if (d) {
             const bool notices = fl4optNotSet(FL4_NOBOX | FL4_QUIET);
             if (notices)
-                ib7showWait(QStringLiteral("'") + name + QStringLiteral(".DBF' utworzony!"),
-                            QStringLiteral("Utworzenie nowej bazy danych na miejscu starej oznacza FIZYCZNE SKASOWANIE "
-                                           "wszystkich danych zapisanych w istniejącej bazie."));
+                ib7showWait(QStringLiteral("'") + name + QStringLiteral(".DBF' utworzony!"), kCreatedDetail);
             ::d4close(d);
             if (notices) ib7close();
             return 0;
@@ -526,10 +552,7 @@ int fl4create(const QString& name, const QString& folder, const dbFieldList& fie
                      QStringLiteral("Kontynuuj pracę"));
             return -1;
         }
-        ib7error(static_cast<std::int16_t>(code),
-                 QStringLiteral("Nie mogłem utworzyć '") + name + QStringLiteral(".DBF' w katalogu '") + folder + LB
-                     + QStringLiteral("Sprawdź czy dysk nie jest pełny, uszkodzony lub zabezpieczony przed zapisem !"),
-                 QStringLiteral("Kontynuuj pracę"));
+        createFailed(code, name, folder);
         return -1;
     }
 }
@@ -548,6 +571,9 @@ dbHndl fl4openIdx(const QString& name, const QString& dataFolder, const QString&
 }
 
 namespace {
+
+int createShared(const QString& name, const QString& dataFolder, const QString& indexFolder,
+                 const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes);
 
 // A folder that cannot be a folder of tables: it stands as a file, or it cannot be
 // searched.
@@ -575,7 +601,14 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
     // 3.
     const QString file = tableFile(dataFolder, name);
     dbTables[h].name = name;
+    const bool wasThere = fileExists(file);
     dbTables[h].data = ::d4open(eng(), posixBytes(file).constData());
+    // Another workstation that makes the table puts it in place whole: one that was
+    // missing at the open and stands there now has just been made, and opens.
+    if (!dbTables[h].data && !wasThere && fileExists(file)) {
+        ::code4errorCode(eng(), 0);
+        dbTables[h].data = ::d4open(eng(), posixBytes(file).constData());
+    }
     fl4clearIndexes(h);
     for (int i = 0; i < maxDbIndexes; ++i) {
         dbTables[h].indexes[i] = indexes[i];
@@ -638,14 +671,12 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
             if (exists || appEndCalled()) return giveUp();
             // 7.
             if (fl4optIsSet(FL4_NOCREATE)) return giveUp();
-            // 8. Create it; the next pass opens it.
+            // 8. Create it (or find it made by another workstation meanwhile); the next
+            // pass opens it.
             dbIndexList names = dbTables[h].indexes;
             giveUp();
             fl4closeAll();
-            fl4create(name, dataFolder, fields, true);
-            for (const dbIndexDef& x : names)
-                if (!x.fileName.isEmpty() && fileExists(indexFile(indexFolder, x.fileName)))
-                    removeFile(indexFile(indexFolder, x.fileName));
+            createShared(name, dataFolder, indexFolder, fields, tags, names);
             fl4closeAll();
             return 0;
         }
@@ -1230,12 +1261,141 @@ const QString kIndexDetail = QStringLiteral(
     "zachodzą inne, nierozpoznane sytuacje proszę opuścić WINDOWS, wyłączyć komputer, włączyć komputer i uruchomić "
     "indeksację jeszcze raz. Może uda się za następnym razem. Jeżeli nie, proszę odtworzyć dane z kopii zapasowej.");
 
-void normaliseRange(const dbTagList& tags, int& first, int& last)
+// Tables are made under a lock of the data folder (a file of its own there, held with
+// flock): two workstations starting at once on an empty folder make each table once,
+// the one that waited finds it made. The lock goes with the process.
+class CreateLock {
+public:
+    explicit CreateLock(const QString& dataFolder)
+    {
+        const QByteArray path = posixBytes(dataFolder + QStringLiteral("TWORZENIE.LCK"));
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~CreateLock()
+    {
+        if (fd_ >= 0) ::close(fd_); // the lock goes with the descriptor
+    }
+    CreateLock(const CreateLock&) = delete;
+    CreateLock& operator=(const CreateLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Puts a finished file in its place; a file standing there already stays, and false
+// comes back.
+bool placeNew(const QString& from, const QString& to)
 {
-    if (first < 1) first = 1;
-    if (last < first) last = static_cast<int>(tags.size());
-    if (last > static_cast<int>(tags.size())) last = static_cast<int>(tags.size());
+    const QByteArray a = posixBytes(from), b = posixBytes(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a link fails on a file that exists.
+    if (::link(a.constData(), b.constData()) != 0) return false;
+    ::unlink(a.constData());
+    return true;
 }
+
+// The files of a table made under the name `temp` and not put in place (a make that
+// failed, or the work of a workstation that died making it): deleted.
+void removeUnfinished(const QString& dataFolder, const QString& indexFolder, const QString& pattern)
+{
+    for (const QString& folder : {dataFolder, indexFolder}) {
+        const QDir dir(posix(ut7cutSlash(folder)));
+        for (const QString& f : dir.entryList({pattern}, QDir::Files))
+            engine::removeFile(QFile::encodeName(dir.filePath(f)).toStdString());
+    }
+}
+
+// Makes a missing table whole (its table, memo and index files) under names of this
+// process, then puts the index and memo files in place and the table file last: a
+// workstation that finds the table file finds all of it. 0 made or found made by
+// another workstation, -1 failed (with its box).
+int createShared(const QString& name, const QString& dataFolder, const QString& indexFolder,
+                 const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes)
+{
+    makeFolder(fl4.mainFolder);
+    makeFolder(dataFolder);
+    makeFolder(indexFolder);
+    const QString file = tableFile(dataFolder, name);
+    const QString mark = QStringLiteral("~") + name.toUpper() + QLatin1Char('-');
+    const QString own = QString::number(::getpid());
+    const bool buildIndexes = !tags.empty() && fl4optNotSet(FL4_NOINDEX);
+    int failed = 0; // the engine's code of a failure
+    bool indexFailed = false;
+    {
+        CreateLock lock(dataFolder);
+        if (fileExists(file)) return 0;
+        removeUnfinished(dataFolder, indexFolder, mark + QLatin1Char('*'));
+        const QString tempFile = tableFile(dataFolder, mark + own);
+        const FieldInfoList info(fields);
+        ::code4errorCode(eng(), 0);
+        DATA4* d = ::d4create(eng(), posixBytes(tempFile).constData(), info.list.data(), nullptr);
+        if (!d) failed = ::code4errorCode(eng(), 0);
+        std::vector<QString> names; // the index files made, in the order of the list
+        for (const dbIndexDef& x : indexes) {
+            if (!d || x.fileName.isEmpty() || !buildIndexes) continue;
+            int first = x.firstTag, last = x.lastTag;
+            normaliseRange(tags, first, last);
+            const TagInfoList tagInfo(tags, first, last);
+            const QString temp = indexFile(indexFolder, mark + own + QLatin1Char('-') + x.fileName.toUpper());
+            INDEX4* index = ::i4create(d, posixBytes(temp).constData(), tagInfo.list.data());
+            if (!index) {
+                failed = ::code4errorCode(eng(), 0);
+                indexFailed = true;
+                break;
+            }
+            names.push_back(x.fileName.toUpper());
+        }
+        if (d) {
+            ::d4flush(d);
+            ::d4close(d);
+        }
+        if (failed == 0) {
+            // Index and memo files of no table (left by a table file deleted by hand)
+            // give way to the new ones.
+            for (const QString& x : names) {
+                const QString target = indexFile(indexFolder, x);
+                if (fileExists(target)) removeFile(target);
+                if (!placeNew(indexFile(indexFolder, mark + own + QLatin1Char('-') + x), target)) failed = engine::e4create;
+            }
+            for (const dbIndexDef& x : indexes)
+                if (!buildIndexes && !x.fileName.isEmpty() && fileExists(indexFile(indexFolder, x.fileName)))
+                    removeFile(indexFile(indexFolder, x.fileName));
+            const QString tempMemo = memoFile(dataFolder, mark + own);
+            if (failed == 0 && fileExists(tempMemo)) {
+                const QString memo = memoFile(dataFolder, name);
+                if (fileExists(memo)) removeFile(memo);
+                if (!placeNew(tempMemo, memo)) failed = engine::e4create;
+            }
+            if (failed == 0 && !placeNew(tempFile, file) && !fileExists(file)) failed = engine::e4create;
+        }
+        removeUnfinished(dataFolder, indexFolder, mark + own + QLatin1Char('*'));
+        if (failed == 0) ::code4errorCode(eng(), 0);
+    }
+    // The boxes come once the lock is given back.
+    if (failed == 0) {
+        if (fl4optNotSet(FL4_NOBOX | FL4_QUIET)) {
+            ib7showWait(QStringLiteral("'") + name + QStringLiteral(".DBF' utworzony!"), kCreatedDetail);
+            ib7close();
+        }
+        return 0;
+    }
+    if (indexFailed) {
+        fl4errMessage = QStringLiteral("Nie mogę utworzyć indeksu '") + indexFolder + name + QLatin1Char('.')
+            + indexExtension + QStringLiteral("'.");
+        fl4errDetail = kIndexDetail;
+        fl4errCaption = QStringLiteral("Koniec działania ") + programFileName();
+        ib7error(static_cast<std::int16_t>(failed), fl4errMessage + LB + fl4errDetail, fl4errCaption);
+        ib7close();
+        endProgram();
+        return -1;
+    }
+    createFailed(failed, name, dataFolder);
+    return -1;
+}
+
 
 } // namespace
 

@@ -836,6 +836,46 @@ TEST_F(TableFiles, EachIndexFileOfTheListIsBuiltFromItsOwnTagRange)
     EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
+TEST_F(TableFiles, AMissingTableIsPutInPlaceWholeAndWhatADeadMakerLeftGoes)
+{
+    // What a workstation that died making the table left (its half-written files under
+    // its own names) and an index file of no table.
+    QDir().mkpath(dataPath);
+    for (const char* f : {"~TOWARY-999999.DBF", "~TOWARY-999999.FPT", "~TOWARY-999999-TOWARY2.CDX"}) {
+        QFile x(dataPath + f);
+        ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+        x.write("\x30\x7e");
+    }
+    {
+        QFile x(dataPath + "TOWARY2.CDX");
+        ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+        x.write("stale");
+    }
+    dbFieldList f = schema();
+    f.resize(4);
+    fl4defField(f[3], "OPIS", "M", 10, 0);
+    dbIndexList files{};
+    fl4defIndex(files[0], "towary", 1, 1);
+    fl4defIndex(files[1], "TOWARY2", 2, 2);
+    ib7seam::answer(IB7_YES);
+    EXPECT_EQ(fl4openIdx("TOWARY", data, data, f, tags(), files, 0), 0);
+    EXPECT_EQ(QDir(dataPath).entryList({"~*"}, QDir::Files), QStringList());
+    for (const char* x : {"TOWARY.DBF", "TOWARY.FPT", "TOWARY.CDX", "TOWARY2.CDX"}) EXPECT_TRUE(exists(x)) << x;
+    EXPECT_TRUE(anyBoxHas("'TOWARY.DBF' utworzony!"));
+    // The next pass opens it with both its index files as they were made: nothing is
+    // rebuilt, nothing asked.
+    const int asked = modalBoxes();
+    const dbHndl h = fl4openIdx("TOWARY", data, data, f, tags(), files, 0);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(modalBoxes(), asked);
+    EXPECT_FALSE(anyBoxHas("Trwa budowa indeksu"));
+    EXPECT_NE(d4tag(dbData(h), "ID"), nullptr);
+    EXPECT_NE(d4tag(dbData(h), "NAZWA"), nullptr);
+    EXPECT_EQ(dbIndexName(h, 2), "TOWARY2");
+    EXPECT_EQ(d4recCountDo(dbData(h)), 0);
+    EXPECT_EQ(ends, 0);
+}
+
 TEST_F(TableFiles, AMissingIndexOfATableWithoutTagsEndsTheProgram)
 {
     writeSample({{"1", "Młotek", "12.50"}});

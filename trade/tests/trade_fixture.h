@@ -53,6 +53,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 #endif
 
 namespace tradetest {
@@ -438,6 +440,26 @@ protected:
         }
     }
 };
+// Workstations that started at once on an empty data folder (their box logs): each table
+// was made once, by one of them (its notice shown there alone), nothing of a half-made
+// table is left, none found a table it could not open, and each asked at most once
+// whether to create the tables.
+inline void expectTablesMadeOnce(const QStringList& boxLogs, const QString& data)
+{
+    std::map<QString, int> made;
+    for (const QString& log : boxLogs) {
+        int asked = 0;
+        for (const ib7seam::Box& b : ib7seam::readLog(log)) {
+            if (b.title.endsWith(QStringLiteral(".DBF' utworzony!"))) ++made[b.title];
+            if (b.kind == QLatin1String("modal") && b.title.contains(QStringLiteral("Czy założyć nowe bazy"))) ++asked;
+            EXPECT_FALSE(b.title.contains(QStringLiteral("istnieje"))) << b.title.toStdString();
+        }
+        EXPECT_LE(asked, 1) << log.toStdString();
+    }
+    EXPECT_GE(made.size(), 10u);
+    for (const auto& [title, n] : made) EXPECT_EQ(n, 1) << title.toStdString();
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("~*")}, QDir::Files), QStringList());
+}
 #endif
 
 } // namespace tradetest

@@ -172,10 +172,6 @@ TEST_F(DokStart, TwoWorkstationsOnAnEmptyDataSetMakeTheSharedRecordsOnce)
     QDir().mkpath(data);
     Station& a = station(QStringLiteral("a"), data);
     Station& b = station(QStringLiteral("b"), data);
-    // The tables exist and hold nothing. (Two workstations making the same table files at
-    // the same moment is the file layer's business.)
-    seed(
-        a, [] {}, data, false);
     a.start();
     b.start();
     EXPECT_TRUE(a.up());
@@ -218,10 +214,13 @@ TEST_F(DokStart, TwoWorkstationsOnAnEmptyDataSetMakeTheSharedRecordsOnce)
             EXPECT_GT(units.size(), 20);
         },
         data);
-    // The valuation order was asked for once, on one of the two; nothing else waited.
+    tradetest::expectTablesMadeOnce({a.file(QStringLiteral("box.log")), b.file(QStringLiteral("box.log"))}, data);
+    // The valuation order was asked for once, on one of the two; nothing else waited but
+    // the question whether to create the tables.
     QStringList asked;
     for (Station* s : {&a, &b})
-        for (const ib7seam::Box& box : s->modalBoxes()) asked << box.title.left(24);
+        for (const ib7seam::Box& box : s->modalBoxes())
+            if (!box.title.contains(QStringLiteral("Czy założyć nowe bazy"))) asked << box.title.left(24);
     EXPECT_EQ(asked,
               QStringList({QStringLiteral("Czy sprzedaż ma być real"), QStringLiteral("Wybrany został schemat F")}));
 }

@@ -265,19 +265,6 @@ TEST_F(TwStart, TwoWorkstationsOnOneEmptyDataFolderMakeTheSharedRecordsOnce)
     const QString data = dir.filePath(QStringLiteral("shared/DANE"));
     Station& a = station(QStringLiteral("a"), data);
     Station& b = station(QStringLiteral("b"), data);
-    // The tables exist and hold nothing (two workstations making the same table files at
-    // the same moment is the file layer's business).
-    {
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        tradetest::startWorkstation(dir.filePath(QStringLiteral("shared")), QStringLiteral("SEED"));
-        ASSERT_TRUE(tradetest::openTables());
-        ASSERT_TRUE(tradetest::openInPasses([] { return dbf4openRozlicz(hRozlicz, 0); }));
-        ASSERT_TRUE(tradetest::openInPasses([] { return dbf4openTowRoz(hTowRoz, 0); }));
-        ASSERT_TRUE(tradetest::openInPasses([] { return sys4Open(0); }));
-        tradetest::closeWorkstation();
-        ASSERT_EQ(QFileInfo(data + QStringLiteral("/MAGAZYNY.DBF")).exists(), true);
-    }
     a.start();
     b.start();
     EXPECT_TRUE(a.up());
@@ -288,6 +275,7 @@ TEST_F(TwStart, TwoWorkstationsOnOneEmptyDataFolderMakeTheSharedRecordsOnce)
                               "ROZLICZ", "TOW_ROZ", "SLOWNIK"})
         EXPECT_TRUE(QFileInfo::exists(data + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".DBF")))
             << table;
+    tradetest::expectTablesMadeOnce({a.file(QStringLiteral("box.log")), b.file(QStringLiteral("box.log"))}, data);
     // Read back in this process, as a third workstation on the same folder.
     tradetest::startWorkstation(dir.filePath(QStringLiteral("shared")), QStringLiteral("C"));
     ASSERT_NE(dbEngine, nullptr);
