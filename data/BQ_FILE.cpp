@@ -510,8 +510,7 @@ int fl4create(const QString& name, const QString& folder, const dbFieldList& fie
         DATA4* d = ::d4create(eng(), posixBytes(file).constData(), info.list.data(), nullptr);
         if (d) {
             const bool notices = fl4optNotSet(FL4_NOBOX | FL4_QUIET);
-            if (notices)
-                ib7showWait(QStringLiteral("'") + name + QStringLiteral(".DBF' utworzony!"), kCreatedDetail);
+            if (notices) ib7showWait(QStringLiteral("'") + name + QStringLiteral(".DBF' utworzony!"), kCreatedDetail);
             ::d4close(d);
             if (notices) ib7close();
             return 0;
@@ -572,8 +571,8 @@ dbHndl fl4openIdx(const QString& name, const QString& dataFolder, const QString&
 
 namespace {
 
-int createShared(const QString& name, const QString& dataFolder, const QString& indexFolder,
-                 const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes);
+int createShared(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbFieldList& fields,
+                 const dbTagList& tags, const dbIndexList& indexes);
 
 // A folder that cannot be a folder of tables: it stands as a file, or it cannot be
 // searched.
@@ -1312,8 +1311,8 @@ void removeUnfinished(const QString& dataFolder, const QString& indexFolder, con
 // process, then puts the index and memo files in place and the table file last: a
 // workstation that finds the table file finds all of it. 0 made or found made by
 // another workstation, -1 failed (with its box).
-int createShared(const QString& name, const QString& dataFolder, const QString& indexFolder,
-                 const dbFieldList& fields, const dbTagList& tags, const dbIndexList& indexes)
+int createShared(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbFieldList& fields,
+                 const dbTagList& tags, const dbIndexList& indexes)
 {
     makeFolder(fl4.mainFolder);
     makeFolder(dataFolder);
@@ -1358,7 +1357,8 @@ int createShared(const QString& name, const QString& dataFolder, const QString& 
             for (const QString& x : names) {
                 const QString target = indexFile(indexFolder, x);
                 if (fileExists(target)) removeFile(target);
-                if (!placeNew(indexFile(indexFolder, mark + own + QLatin1Char('-') + x), target)) failed = engine::e4create;
+                if (!placeNew(indexFile(indexFolder, mark + own + QLatin1Char('-') + x), target))
+                    failed = engine::e4create;
             }
             for (const dbIndexDef& x : indexes)
                 if (!buildIndexes && !x.fileName.isEmpty() && fileExists(indexFile(indexFolder, x.fileName)))
@@ -1395,7 +1395,6 @@ int createShared(const QString& name, const QString& dataFolder, const QString& 
     createFailed(failed, name, dataFolder);
     return -1;
 }
-
 
 } // namespace
 
