@@ -600,11 +600,14 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
     // 3.
     const QString file = tableFile(dataFolder, name);
     dbTables[h].name = name;
-    const bool wasThere = fileExists(file);
+    // Another workstation that makes a table puts it in place whole: one that was missing
+    // at the open and stands there now has just been made, and opens. One missing after
+    // that goes the way of a missing table even when it appears meanwhile (the make then
+    // finds it made).
+    bool exists = fileExists(file);
     dbTables[h].data = ::d4open(eng(), posixBytes(file).constData());
-    // Another workstation that makes the table puts it in place whole: one that was
-    // missing at the open and stands there now has just been made, and opens.
-    if (!dbTables[h].data && !wasThere && fileExists(file)) {
+    if (!dbTables[h].data && !exists && fileExists(file)) {
+        exists = true;
         ::code4errorCode(eng(), 0);
         dbTables[h].data = ::d4open(eng(), posixBytes(file).constData());
     }
@@ -640,7 +643,6 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
         // A table file that exists is never offered for creation, whatever keeps it
         // from opening (another program holding it, a damaged header, its index in
         // another folder): creating would destroy its data.
-        const bool exists = fileExists(file);
         if (exists) {
             fl4errMessage += LB
                 + QStringLiteral("Baza danych istnieje na dysku, proszę sprawdzić konfigurację systemu i ilość wolnej "
