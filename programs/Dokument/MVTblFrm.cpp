@@ -173,7 +173,9 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     const char* const medTags[3]
         = {"C7<C 3, 0, 16, 15, 15, 0> <P 0,1> <H 51>", "C7<C 13, 7, 30, 18, 12, 18><P 0,1> <H 64>",
            "C7<C 16, 3, 2, 2, 15, 0> <P 0,1> <H 53>"};
-    const char* const medFields[3] = {"DATA,DOKUMENT", "040,DOKUMENT", "046,DOKUMENT"};
+    // The document's own date (the issue date, shown once the document has its number), the
+    // payment date, and the date of the outside document whose number DBText(12) holds.
+    const char* const medFields[3] = {"046,DOKUMENT", "040,DOKUMENT", "DATA2,DOKUMENT"};
     for (int i = 0; i < 3; ++i) {
         DBMEdit[i] = add<forms::MaskEdBox>(QStringLiteral("DBMEdit"), i, Panel[1]);
         DBMEdit[i]->setTag(QString::fromUtf8(medTags[i]));
