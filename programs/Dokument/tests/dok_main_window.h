@@ -16,9 +16,10 @@
 
 namespace doktest {
 
-inline MVTblFrm& showMainWindow()
+// end: what the program's end does (the station test's peer ends its process).
+inline MVTblFrm& showMainWindow(AppEndProc end = [] {})
 {
-    dokInstall([] {});
+    dokInstall(std::move(end));
     mainWindowCreate();
     MVTblFrm& w = mainWindow();
     w.load();
