@@ -265,6 +265,7 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
     commands the program noted, the windows it opened, the print panel it showed, "end"
     when the program ended."""
     rows = []
+    photographed = set()
 
     def shown():
         return {f["form"] for f in road.places.read()[0]}
@@ -285,6 +286,10 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
         lines = trace()[mark:]
         raised = [l.split(" ", 1)[1] for l in lines if l.startswith(("command ", "menu "))]
         raised += ["window " + f for f in sorted(shown() - before)]
+        # Each window a click opens photographed once (its look, its labels clear of its buttons).
+        for f in sorted(shown() - before - {"InfoBoxFrm"} - photographed):
+            photographed.add(f)
+            road.shot("road_click_%s.png" % f, env)
         raised += ["print panel"] if panel() and not had_panel else []
         raised += ["end"] if "end" in lines else []
         rows.append((c["name"], c["index"], c["command"], raised))
@@ -302,6 +307,8 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
     # the document's other controls. A control gone when its turn comes raised nothing.
     ending, leaving = ("=ZAPISZ", "=SKASUJ", "=NOWY"), ("=DOKTABLE", "=FIND")
     first = of("InfoButton", "FastButton", "FastIcon")
+    # Approving first: a goods issue asked of the new document may leave it unable to approve.
+    first.sort(key=lambda c: c["command"] != "=ZATWIERDZ")
     for group in ([c for c in first if c["command"] not in ending + leaving],
                   [c for c in first if c["command"] in ending], [c for c in first if c["command"] in leaving]):
         for c in group:
