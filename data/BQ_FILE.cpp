@@ -93,6 +93,7 @@ QString fl4programFolder()
 
 void fl4setOptions(const fl4Options& options) { g_options = options; }
 void fl4setMainWindow(forms::Form* form) { g_mainWindow = form; }
+forms::Form* fl4mainWindow() { return g_mainWindow.data(); }
 
 void fl4readIni()
 {

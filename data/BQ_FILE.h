@@ -60,6 +60,7 @@ QString fl4programFolder();
 void fl4setOptions(const fl4Options& options);
 // The main window whose placement fl4writeWindow stores.
 void fl4setMainWindow(forms::Form* form);
+forms::Form* fl4mainWindow();
 
 void fl4readIni();
 void fl4writeWindow();

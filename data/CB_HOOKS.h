@@ -50,6 +50,7 @@ QString xr7relLineText(dbHndl h, const QString& relationKey);
 void xr7setPendingText(const QString& text, dbHndl relationTable, std::int16_t relationField);
 
 // --- Expression expansion ---------------------------------------------------------
-// Mode 1: a filter about to be evaluated; mode 2: a filter about to be stored.
+// Mode 1: a filter about to be stored (z4setFilterExpr: macros answered once, "!");
+// mode 2: a filter about to be evaluated for the current record (z4filterTrue: "#").
 void prs4expandText(dbHndl h, QString& text, std::int16_t mode);
 std::int16_t prs4evalText(const QString& first, const QString& second);

@@ -187,7 +187,7 @@ std::int16_t z4setFilterExpr(dbHndl h, const QString& textIn)
         r.filterOn = 0;
     } else {
         r.filterOn = 1;
-        prs4expandText(h, text, 2);
+        prs4expandText(h, text, 1);
     }
     r.filter = text;
     return 0;
@@ -228,7 +228,7 @@ std::int16_t z4filterTrue(dbHndl h)
     std::int16_t result = -1;
     if (r.filterOn) {
         QString text = r.filter;
-        prs4expandText(h, text, 1);
+        prs4expandText(h, text, 2);
         if (cache.handle != h || cache.table != d || !cache.expr || cache.text != text) {
             cacheFree();
             cache.expr = cb::expr4parseVB(d, text);

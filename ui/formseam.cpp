@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -428,6 +430,26 @@ QString placesText()
             + QString::number(o.y()) + tab + QString::number(w->width()) + tab + QString::number(w->height()) + tab
             + (w->isActiveWindow() ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
         for (forms::Control* c : f->controls()) {
+            // A menu title where it stands on the menu bar, an item while its menu is open.
+            if (auto* m = qobject_cast<forms::Menu*>(c)) {
+                if (!m->visible()) continue;
+                QWidget* host = nullptr;
+                QRect r;
+                if (forms::Menu* parent = m->parentMenu()) {
+                    QMenu* sub = parent->action()->menu();
+                    if (sub && sub->isVisible()) host = sub, r = sub->actionGeometry(m->action());
+                } else if (QMenuBar* bar = f->menuBar(); bar && bar->isVisible()) {
+                    host = bar, r = bar->actionGeometry(m->action());
+                }
+                if (!host || r.isEmpty()) continue;
+                const QPoint p = host->mapToGlobal(r.topLeft());
+                out += QStringLiteral("control\t") + f->name() + tab + c->name() + tab + QString::number(c->index())
+                    + tab + oneLine(ut7tagSection(c->tag(), QStringLiteral("C"))) + tab
+                    + (c->enabled() ? QLatin1Char('1') : QLatin1Char('0')) + tab + QString::number(p.x()) + tab
+                    + QString::number(p.y()) + tab + QString::number(r.width()) + tab + QString::number(r.height())
+                    + tab + oneLine(m->caption()) + QLatin1Char('\n');
+                continue;
+            }
             QWidget* cw = c->widget();
             if (!cw || !cw->isVisibleTo(w) || !w->isAncestorOf(cw)) continue;
             const QPoint p = cw->mapToGlobal(QPoint(0, 0));

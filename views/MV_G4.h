@@ -109,6 +109,9 @@ struct G4Hooks {
     // false when it did not begin.
     std::function<bool(g4tHandle)> g7beginEditing;
     std::function<void(dbHndl)> stopRecordEdit; // end the table's record edit state
+    // Reads a memory table's rows into its grid again (g7ReadTable); a program without the
+    // memory grids refills nothing.
+    std::function<std::int16_t(g4tHandle, bool focus)> g7readTable;
     // Follow steps of the relation layer.
     std::function<void()> resetFollowDelays;
     std::function<bool()> relationActive;

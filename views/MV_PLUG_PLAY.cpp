@@ -33,6 +33,8 @@ constexpr bool kRelationsOn = false;
 
 struct State {
     std::array<std::int32_t, 3> delays = kDefaultDelays;
+    bool preferred = false; // the window preferences gave the delays
+    std::array<std::int32_t, 3> preferredDelays = kDefaultDelays;
     std::array<Relations, g4maxLive + 1> relations;
     bool stepRunning = false;
     int followIndex = 0; // the relation of the last relation notification
@@ -103,8 +105,18 @@ std::int16_t rel7setDelay(std::int16_t step, std::int32_t delayMs)
 
 std::int32_t rel7delay(std::int16_t step) { return step >= 1 && step <= 3 ? st().delays[size_t(step - 1)] : 0; }
 
+void rel7preferDelays(std::int32_t scrollMs, std::int32_t sendMs, std::int32_t acceptMs)
+{
+    st().preferred = true;
+    st().preferredDelays = {scrollMs, sendMs, acceptMs};
+}
+
 void rel7loadDelays()
 {
+    if (st().preferred) {
+        for (int i = 0; i < 3; ++i) rel7setDelay(std::int16_t(i + 1), st().preferredDelays[size_t(i)]);
+        return;
+    }
     static const char16_t* keys[] = {u"OpóźnieniePrzewijania", u"OpóźnienieWysłaniaDDE", u"OpóźnieniePrzyjęciaDDE"};
     for (int i = 0; i < 3; ++i) {
         const QString def = QString::number(kDefaultDelays[size_t(i)]);

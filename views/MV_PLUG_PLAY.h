@@ -7,7 +7,8 @@
 //
 // The delays come from the program's own section of the settings file at every live-table
 // creation: "OpóźnieniePrzewijania" (300 ms), "OpóźnienieWysłaniaDDE" (750 ms) and
-// "OpóźnieniePrzyjęciaDDE" (1500 ms).
+// "OpóźnieniePrzyjęciaDDE" (1500 ms); a program that reads its window preferences at start
+// hands their delays over instead (rel7preferDelays), and those win.
 //
 // Relations: per live table a list of relations (from 1), each following a DDE item of
 // another program's topic "PlugT" (flags 1 seek, 2 range on the received value) or
@@ -27,8 +28,12 @@ void rel7install();
 void rel7follow(std::int16_t step);
 std::int16_t rel7setDelay(std::int16_t step, std::int32_t delayMs);
 std::int32_t rel7delay(std::int16_t step);
-// Reads the three delays from the program's own section of the settings file.
+// Reads the three delays from the program's own section of the settings file, or takes
+// the preferred ones once a program has given them.
 void rel7loadDelays();
+// The delays of the program's window preferences (read once at start): from now on every
+// live table takes these as they are (0 included) instead of reading the settings file.
+void rel7preferDelays(std::int32_t scrollMs, std::int32_t sendMs, std::int32_t acceptMs);
 // Runs a due "G4" action on the active table of the active table window.
 void rel7runStep(const QString& action);
 // True while a step runs.

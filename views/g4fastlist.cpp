@@ -3,7 +3,6 @@
 #include "views/MV_G4.h"
 #include "views/MV_G4EV.h"
 #include "views/g4internal.h"
-#include "views/g7memory.h"
 #include "views/statusline.h"
 #include "views/t2commands.h"
 #include "views/tabledefs.h"
@@ -60,10 +59,17 @@ forms::Grid* gridFor(forms::Control& list)
     return list.parentForm().get<forms::Grid>(QStringLiteral("DTable"), t2activeTable(0));
 }
 
+// A memory table's rows come again through the memory grids, when the program has them.
+std::int16_t readMemoryRows(g4tHandle t)
+{
+    auto& read = g4hooks().g7readTable;
+    return read ? read(t, true) : 0;
+}
+
 void refill(g4tHandle t, LiveTbl& l)
 {
     if (l.kind & G4K_MEMORY)
-        g7ReadTable(t, true);
+        readMemoryRows(t);
     else
         g4paintRows(t, 1, l.grid->rows() - 1);
 }
@@ -100,7 +106,7 @@ void applyColumnSet(g4tHandle t, int k)
     else
         z4top(db);
     if (l->kind & G4K_MEMORY) {
-        g7ReadTable(t, true);
+        readMemoryRows(t);
     } else {
         g4paintRows(t, 1, g->rows() - 1);
         g4fitRows(t);

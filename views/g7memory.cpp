@@ -129,6 +129,7 @@ void g7install()
     g4hooks().g7beginRowEdit = [](g4tHandle t, int row) { return g7beginRowEdit(t, row); };
     g4hooks().g7beginEditing = [](g4tHandle t) { return beginPhase(t); };
     g4hooks().stopRecordEdit = [](dbHndl h) { x7stopEdit(h); };
+    g4hooks().g7readTable = [](g4tHandle t, bool focus) { return g7ReadTable(t, focus); };
 }
 
 std::int16_t g7ReadTable(g4tHandle t, bool focus)

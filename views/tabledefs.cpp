@@ -131,6 +131,20 @@ std::int16_t tblDefCount(dbHndl h)
     return slot >= 1 && slot <= maxDatabases ? g_store[slot].count : 0;
 }
 
+void u4setTblDefCount(dbHndl h, int count)
+{
+    const int slot = slotOfTable(h);
+    if (slot < 1 || slot > maxDatabases || count < 0 || count > g4maxTables) return;
+    SlotDefs& s = g_store[slot];
+    if (int(s.defs.size()) > count) s.defs.resize(count);
+    s.count = std::int16_t(count);
+}
+
+void u4clearTblDefs()
+{
+    for (SlotDefs& s : g_store) s = SlotDefs{};
+}
+
 TblDef* u4tblDefOf(std::int16_t slot, int defNo)
 {
     if (slot < 1 || slot > maxDatabases || defNo < 1 || defNo > g4maxTables) return nullptr;

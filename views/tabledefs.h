@@ -54,6 +54,10 @@ void u4setTblDefOpt(dbHndl h, int defNo, int options, int rowHeight);
 
 // The highest definition number declared for the table's user slot (0 when none).
 std::int16_t tblDefCount(dbHndl h);
+// Sets it (0..20): the definitions above it are forgotten.
+void u4setTblDefCount(dbHndl h, int count);
+// Forgets the definitions of every user slot.
+void u4clearTblDefs();
 // Definition defNo of the table's user slot; nullptr outside 1..20 or without a slot.
 // A definition never declared reads as an empty one.
 const TblDef* u4tblDef(dbHndl h, int defNo);

@@ -11,7 +11,7 @@
 #include "programs/Solvshell/PassFrm.h"
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"
-#include "programs/Solvshell/dm7menus.h"
+#include "uiext/MV_MENU.h"
 
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"

@@ -5,7 +5,7 @@
 #include "programs/Solvshell/BQ_INI.h"
 #include "programs/Solvshell/MoreFrm.h"
 #include "programs/Solvshell/ShellPics.h"
-#include "programs/Solvshell/dm7menus.h"
+#include "uiext/MV_MENU.h"
 
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"

@@ -283,6 +283,18 @@ Glyph labelled(Glyph g, QString text)
     };
 }
 
+// A face with a word only, bold and centred (the filter builder's operators).
+Glyph word(QString text, QColor c)
+{
+    return [text, c](QPainter& p, const QRectF& r) {
+        QFont f = font(13);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(c);
+        p.drawText(r, Qt::AlignCenter, text);
+    };
+}
+
 Glyph arrowTo(bool top)
 {
     return [top](QPainter& p, const QRectF& r) {
@@ -783,6 +795,18 @@ int main(int argc, char** argv)
               "dok_status.png")
         && ok;
     ok = save(markStrip(), dir, "marks.png") && ok;
+
+    // The filter builder's buttons: the operators, undo and clear (strip 7), and the
+    // button that stores the filter under a name (strip 9).
+    const QColor navy(0, 0, 128);
+    const std::vector<Glyph> filterOps = {
+        word(QStringLiteral("OR"), navy),         word(QStringLiteral("AND"), navy),
+        word(QStringLiteral("NOT"), navy),        word(QStringLiteral("("), navy),
+        word(QStringLiteral(")"), navy),          labelled(pageBack, QStringLiteral("Cofnij")),
+        labelled(bin, QStringLiteral("Wyczyść")),
+    };
+    ok = save(buttonStrip(96, 30, filterOps), dir, "filter_ops.png") && ok;
+    ok = save(buttonStrip(96, 30, {labelled(funnel, QStringLiteral("Dodaj"))}), dir, "filter_add.png") && ok;
     ok = save(correctionStrip(), dir, "dok_koryg.png") && ok;
     return ok ? 0 : 1;
 }

@@ -17,7 +17,7 @@
 #include "programs/Solvshell/QuickFrm.h"
 #include "programs/Solvshell/ShellPics.h"
 #include "programs/Solvshell/tests/shell_files.h"
-#include "programs/Solvshell/dm7menus.h"
+#include "uiext/MV_MENU.h"
 
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
@@ -44,6 +44,11 @@
 #include "platform/text/ini.h"
 
 #include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +234,43 @@ TEST_F(Launcher, RunActivatesARunningProgramAndStartsAMissingOneOnce)
     EXPECT_EQ(count(osoby, QStringLiteral("start")), 1);
 }
 
+// The documents program started from the bar's "&Aplikacje" menu: the title clicked at its
+// place on the bar, "&Dokumenty" at its place in the menu that opened.
+TEST_F(Launcher, ApplicationsMenuStartsTheDocumentsProgram)
+{
+    const QString dokument = peer(QStringLiteral("dokument"));
+    QuickFrm& b = bar();
+    auto* title = b.get<forms::Menu>(QStringLiteral("mTitle"), 1);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->caption(), QStringLiteral("&Aplikacje"));
+    QMenuBar* menuBar = b.menuBar();
+    forms::testing::FormDriver d(b);
+    d.clickAt(menuBar->mapTo(b.window(), menuBar->actionGeometry(title->action()).center()));
+    QMenu* menu = title->action()->menu();
+    ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }));
+    // The bar and its open menu as they stand on the screen.
+    {
+        QImage shot(b.window()->width(), menu->geometry().bottom() + 10, QImage::Format_RGB32);
+        shot.fill(QColor(0x3a, 0x6e, 0xa5));
+        QPainter p(&shot);
+        p.drawImage(QPoint(0, 0), forms::testing::renderedImage(b));
+        p.drawPixmap(menu->geometry().topLeft() - b.window()->geometry().topLeft(), menu->grab());
+        p.end();
+        EXPECT_TRUE(shot.save(forms::testing::screenshotDir() + QStringLiteral("/solvshell_menu_aplikacje.png")));
+    }
+    auto* item = b.get<forms::Menu>(QStringLiteral("mT1Item"), 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption(), QStringLiteral("&Dokumenty"));
+    {
+        HoldUntilServing hold(dokument);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item->action()).center());
+        forms::testing::processEvents();
+    }
+    EXPECT_TRUE(ib7seam::boxes().empty()) << boxTitles().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return count(dokument, QStringLiteral("linked")) == 1; }));
+    EXPECT_EQ(count(dokument, QStringLiteral("start")), 1);
+}
+
 TEST_F(Launcher, MissingOrSlowProgramGivesItsBox)
 {
     QuickFrm& b = bar();
@@ -368,8 +410,8 @@ TEST_F(Launcher, MenusFollowTheFilesAndTheRights)
 {
     auto captions = [] {
         QStringList all;
-        for (const auto& title : dm7definitions(kQuickFrmNumber))
-            for (const dm7Entry& e : title) all << e.caption;
+        for (int t = 0; dm7entryAt(kQuickFrmNumber, t, 0); ++t)
+            for (int k = 0; const dm7Entry* e = dm7entryAt(kQuickFrmNumber, t, k); ++k) all << e->caption;
         return all;
     };
     sh4.dataSets[2] = QStringLiteral("Drugi,") + prog + QStringLiteral("\\D2");

@@ -631,12 +631,12 @@ def road_run(tmp, xvfb, runs, data):
         if silent:
             print("road: no report definitions, a beep only:", ", ".join(sorted(silent)))
         check(table_rows[-1][3] == ["end"], "the close icon ends the documents program: %r" % (table_rows[-1],))
-        # The documents window again, then "Koniec" on the bar: the documents program and
-        # the suite manager end, unasked.
+        # The documents window again, from the bar's menu "&Aplikacje" this time, then
+        # "Koniec" on the bar: the documents program and the suite manager end, unasked.
         os.remove(places + ".Dokument")  # the ended program's last places
         mark = len(demo.trace())  # the trace is appended to
-        road.open_documents(r, demo.env, r.places.control("QuickFrm", command="RUN,DOKUMENT"),
-                            lambda: demo.trace()[mark:], "road_09_documents_again.png")
+        road.open_documents_from_menu(r, demo.env, lambda: demo.trace()[mark:], "road_09_menu_aplikacje.png",
+                                      "road_10_documents_from_menu.png")
         start = r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])

@@ -235,6 +235,25 @@ def open_documents(road, env, bar, trace, photo):
     road.shot(photo, env)
 
 
+def open_documents_from_menu(road, env, trace, menu_photo, photo):
+    """The bar's menu "&Aplikacje" opened by its title's place, its item "&Dokumenty" clicked
+    at its place in the open menu: the documents window, its start done."""
+    title = road.control("the bar's menu title", "QuickFrm", name="mTitle", index=1)
+    check(title["text"] == "&Aplikacje", "the bar's second menu: %r" % title["text"])
+    road.click(title)
+
+    def item():
+        return next((c for c in road.places.controls("QuickFrm")
+                     if c["name"] == "mT1Item" and c["text"] == "&Dokumenty" and c["w"] > 0), None)
+    entry = wait_for("the menu's item Dokumenty", item)
+    road.shot(menu_photo, env)
+    start = road.click(entry)
+    wait_for("the documents window", lambda: "running" in trace() and road.places.form("MVTblFrm"))
+    road.control("the documents window's buttons", "MVTblFrm", command="=NOWY")
+    road.timed("bar menu to the documents window", start)
+    road.shot(photo, env)
+
+
 def open_kind(road, pocket, tab):
     """A pocket (its command "=S<n>") and a tab ("=Z<n>") by their places."""
     p = road.control("the pocket", "MVTblFrm", command="=S%d" % pocket)
