@@ -649,8 +649,8 @@ def road_run(tmp, xvfb, runs, data):
         earlier = r
         r = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Dokument"]))
         r.times, r.photos = earlier.times, earlier.photos
-        bar = road.login(r, demo.env, "MAREK", "marek123", "road_10_login_store.png")
-        road.open_documents(r, demo.env, bar, demo.trace, "road_10_documents_store.png")
+        bar = road.login(r, demo.env, "MAREK", "marek123", "road_11_login_store.png")
+        road.open_documents(r, demo.env, bar, demo.trace, "road_12_documents_store.png")
         result = road.receipt(r, demo.env, demo.trace, data)
         print("road: receipt %s, questions answered: %s" % (result["number"], " | ".join(result["boxes"])))
         r.click(r.places.control("QuickFrm", command="KONIEC"))

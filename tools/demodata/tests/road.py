@@ -594,7 +594,7 @@ def receipt(road, env, trace, data):
     and "Zatwierdź": the tables hold each state, the stock rises by the two lines left."""
     before = stock(data)
     command_click(road, trace, "=S4", "command =S4")
-    start = new_document(road, env, trace, "ZAK_P", "P", "road_11_new_receipt.png", ask="AskPz")
+    start = new_document(road, env, trace, "ZAK_P", "P", "road_13_new_receipt.png", ask="AskPz")
     road.timed("PZ pocket and Nowy to the new receipt", start)
     start = time.monotonic()
     supplier = pick_contractor(road, "Zak", key="Return")
@@ -606,7 +606,7 @@ def receipt(road, env, trace, data):
         type_line(road, env, row, part, quantity, trace, price)
     road.settle()
     road.timed("supplier, its document and three lines typed", start)
-    road.shot("road_12_receipt_lines.png", env)
+    road.shot("road_14_receipt_lines.png", env)
     start = save(road, trace)
     road.timed("Zapisz (PZ)", start)
     found = [r for r in table(data, "DOKUMENT") if r["RDOK"] == "P" and r["NUMER2"].strip() == theirs]
@@ -626,7 +626,7 @@ def receipt(road, env, trace, data):
     command_click(road, trace, "=DELTOW", "command =DELTOW")
     wait_for("the totals after the delete", lambda: text_of(road, "MVTblFrm", "SumaB", 0) != total)
     road.settle()
-    road.shot("road_13_receipt_changed.png", env)
+    road.shot("road_15_receipt_changed.png", env)
     save(road, trace)
     road.timed("a line changed, another deleted, Zapisz", start)
     kept = [("Koperta C6", "120"), ("Papier ksero A3 80 g bia", "20")]
@@ -635,7 +635,7 @@ def receipt(road, env, trace, data):
     start, boxes = approve(road, trace)
     road.timed("Zatwierdź (PZ)", start)
     number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
-    road.shot("road_14_receipt_approved.png", env)
+    road.shot("road_16_receipt_approved.png", env)
     check(number.startswith("PZ "), "the receipt's number: " + number)
     doc = document(data, number)
     check(doc["IDF"] == idf and doc["TYP"].startswith("Z"), "the approved receipt: %r" % dict(doc))
