@@ -269,6 +269,8 @@ void PaqFrm::layout()
     setWidth(header->width() + msgFBut[0]->width() + frame - px());
     grid->move(0, 0, gridPanel->width(), std::max(0, gridPanel->height() - 180));
     for (forms::Image* b : msgFBut) b->setLeft(header->width());
+    // The running sum waits outside the window, clear of the buttons, until it is shown.
+    if (!sumShown) sumLab->setLeft(width() + 300);
     gridPanel->setVisible(true);
     laying_ = false;
 }

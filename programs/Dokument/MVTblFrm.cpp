@@ -659,7 +659,7 @@ void app_LoadPictures()
     };
     static const OwnStrip strips[] = {
         {0, "dok_icons.png", 10}, {1, "dok_buttons.png", 14}, {6, "dok_buttons2.png", 13},
-        {9, "dok_goods.png", 2},  {12, "dok_status.png", 5},
+        {7, "dok_settle.png", 2}, {9, "dok_goods.png", 2},    {12, "dok_status.png", 5},
     };
     for (const OwnStrip& s : strips) fbm7loadStrip(s.strip, QString::fromLatin1(s.file), s.rows, 4);
     // The OK and "Anuluj" buttons of the small and settings windows ("<M 3,0>", "<M 3,1>")

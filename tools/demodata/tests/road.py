@@ -560,6 +560,14 @@ def invoice(road, env, trace, data):
     number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
     road.shot("road_07_approved.png", env)
     check(number.startswith("FV "), "the invoice's number: " + number)
+    # The person icon: the buyer's settlement window, photographed, Escape hides it.
+    command_click(road, trace, "=PERSONINFO", "command =PERSONINFO")
+    settlement = wait_for("the settlement window", lambda: road.places.form("PaqFrm"))
+    road.settle()
+    road.shot("road_07_settlement.png", env)
+    check(settlement["caption"].startswith("Rozliczenie"), "the settlement window: %r" % settlement)
+    road.keys.press("Escape")
+    wait_for("the settlement window hidden", lambda: road.places.form("PaqFrm") is None)
     # The list of the kind shows the approved invoice.
     command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
     road.settle()
