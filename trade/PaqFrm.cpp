@@ -207,6 +207,9 @@ PaqFrm::PaqFrm() : Form(QStringLiteral("PaqFrm"))
         if (loaded) loaded();
         ft7formLoad(*this);
         kb7formLoad(*this);
+        // The buttons' pictures as the program's strips hold them when the window loads:
+        // the form is made earlier, when the settings give it its saved place.
+        for (forms::Image* b : msgFBut) kbfshowButton(*b);
         place();
     };
     auto framework = onKeyDown;

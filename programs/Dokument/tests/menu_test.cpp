@@ -217,6 +217,9 @@ TEST_F(DokMenu, ContractorSettlementFromTheDocument)
     OpenDok.partyRecNo = client;
     app_RegisterDokCommands(); // the window's buttons reach the command dispatcher
     QStringList seen;
+    // The window made before the program's pictures are loaded, as the settings make it.
+    paqFrmResetForTests();
+    Roz_ReadIni(fl4.iniPath, QStringLiteral("Dokumenty"));
     app_LoadPictures();
     bool pictured = false;
     fr7seam::onShown([&seen, &pictured](forms::Form& f) {
