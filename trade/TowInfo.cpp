@@ -640,7 +640,7 @@ TowInfoFrm::TowInfoFrm() : Form(QStringLiteral("TowInfo"))
     for (int i = 0; i < 4; ++i) {
         auto* b = add<forms::CommandButton>(QStringLiteral("Key"), 10 + i, panel0);
         b->setCaption(QString::fromUtf8(mediaKeys[i]));
-        b->move(150 + i * 1150, 3500, 1100, 360);
+        b->move(150 + i * 1150, 45, 1000, 330);
         b->setVisible(false);
         key[size_t(10 + i)] = b;
     }
@@ -653,17 +653,17 @@ TowInfoFrm::TowInfoFrm() : Form(QStringLiteral("TowInfo"))
     tabList->move(120, 120, 4900, 315);
     optFit = add<forms::CheckBox>(QStringLiteral("OptFit"), -1, panel1);
     optFit->setCaption(QStringLiteral("Do&pasuj okno"));
-    optFit->move(120, 510, 1700, 285);
+    optFit->move(120, 510, 1500, 285);
     auto* l0 = add<forms::Label>(QStringLiteral("Label1"), 0, panel1);
     l0->setCaption(QStringLiteral("&Ilość dokum."));
-    l0->move(1900, 540, 1100, 255);
+    l0->move(1680, 540, 1050, 255);
     ileDok = add<forms::TextBox>(QStringLiteral("IleDok"), -1, panel1);
-    ileDok->move(3000, 510, 500, 285);
+    ileDok->move(2730, 510, 450, 285);
     auto* l1 = add<forms::Label>(QStringLiteral("Label1"), 1, panel1);
     l1->setCaption(QStringLiteral("Ilość &sprawdz. dni"));
-    l1->move(3550, 540, 1450, 255);
+    l1->move(3260, 540, 1330, 255);
     ileDni = add<forms::TextBox>(QStringLiteral("IleDni"), -1, panel1);
-    ileDni->move(5000, 510, 500, 285);
+    ileDni->move(4590, 510, 420, 285);
     parTable = add<forms::Grid>(QStringLiteral("ParTable"), -1, panel1);
     parTable->setFont(bold);
     parTable->move(120, 900, 4900, 1200);
@@ -822,7 +822,11 @@ void TowInfoFrm::layout()
     panel1->move(0, 0, w, h);
     const int keyTop = std::max(0, h - 120 - key[1]->height());
     for (int i = 1; i <= 6; ++i) key[size_t(i)]->setTop(keyTop);
+    // The media buttons on the name line, from the right edge: delete (or add), pause, play.
     key[10]->setLeft(std::max(0, w - 120 - key[10]->width()));
+    key[11]->setLeft(key[10]->left());
+    key[13]->setLeft(std::max(0, key[10]->left() - 60 - key[13]->width()));
+    key[12]->setLeft(std::max(0, key[13]->left() - 60 - key[12]->width()));
     parTable->setHeight(std::max(350, keyTop - 150 - parTable->top()));
     parTable->setWidth(std::max(0, w - 240));
     if (towPic->visible() && towPic->stretch()) towPic->move(90, table->top(), std::max(0, w - 180), table->height());
@@ -1454,7 +1458,7 @@ void TInfo_Minimize()
 
 void TInfo_Maximize()
 {
-    if (g_state.open && g_form) g_form->showNoActivate();
+    if (g_state.open && g_form && !g_form->visible()) g_form->showNoActivate();
 }
 
 void tinfo4setPage(int page)

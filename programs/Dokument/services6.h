@@ -1,12 +1,14 @@
 #pragma once
 // What the documents program uses of the warehouse operations, the fiscal printers, the
-// print settings, the export and the goods information window beyond the engine's own
-// forms of them (trade/warehouse_services.h), in their smallest working form: no fiscal
-// device is active, nothing is exported, a global re-pricing is never in progress, the
-// goods information window is not there. The modules of those services replace this file.
+// print settings and the export beyond the engine's own forms of them
+// (trade/warehouse_services.h), in their smallest working form: no fiscal device is
+// active, nothing is exported, a global re-pricing is never in progress. The goods
+// information window is trade/TowInfo.h. The modules of those services replace this file.
 //
 //   fis__ReadIni();                          // the keys FisActive, FisPort, FisParams
 //   if (fis__PrintParagon(rec, 0, false, paid) == -1) ...   // never here: no device
+
+#include "trade/TowInfo.h"
 
 #include "data/Money.h"
 
@@ -93,11 +95,5 @@ void firm4InitTable();
 // The current company's id with FIRMY positioned on it; 0 when none.
 std::int32_t firm4Current();
 
-// --- Goods information window (not there) ---------------------------------------------------
-void TInfo_Show(bool activate, bool hideTable);
-void TInfo_Minimize();
-void TInfo_Maximize();
-void TInfo_ReadIni();
-void TInfo_WriteIni();
 
 void services6ResetForTests();

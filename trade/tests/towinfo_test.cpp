@@ -321,6 +321,42 @@ TEST_F(GoodsInfo, AllDocumentsPageShowsTheStockAfterEachLine)
     EXPECT_TRUE(tinfo4form()->caption().contains(QStringLiteral("mag 1"))) << tinfo4form()->caption().toStdString();
 }
 
+TEST_F(GoodsInfo, F2AsksTheHostToOpenTheRowsDocumentAndIgnoresUpdatesMeanwhile)
+{
+    TInfo_ReadIni();
+    const std::int32_t first = line(ids::goodsA, ids::magMain, "P", "+H", 20, QStringLiteral("20240301"), 0.4);
+    const std::int32_t second = line(ids::goodsA, ids::magMain, "W", "-H", 4, QStringLiteral("20240310"), 0.4);
+    std::vector<std::array<std::int32_t, 3>> asked;
+    QString shownMeanwhile;
+    registerProgram(
+        [&](int16& code, int16&, int16& handle, int16& result) {
+            result = 0;
+            if (code != EVNT_GOODSINFO_DOC) return;
+            asked.push_back({evntL[0], evntL[1], handle});
+            TInfo_Update(ids::goodsB, false, -1); // the host moves meanwhile: ignored
+            shownMeanwhile = tinfo4form()->nazwa->caption();
+        },
+        [] {});
+    show(4, ids::goodsA);
+    const std::int32_t goodsRec = tinfo4state().goodsRec;
+    FormDriver d(*tinfo4form());
+    tinfo4form()->table->setRow(2);
+    d.key(QStringLiteral("Table"), -1, Qt::Key_F2);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0][0], first); // the second row, newest first
+    EXPECT_EQ(asked[0][1], goodsRec);
+    EXPECT_EQ(asked[0][2], hTowDok);
+    EXPECT_TRUE(shownMeanwhile.startsWith(QStringLiteral("A-100"))) << shownMeanwhile.toStdString();
+    EXPECT_EQ(tinfo4state().goods, ids::goodsA);
+    EXPECT_FALSE(tinfo4state().busy);
+    // The stock pages have no record column: F2 asks nothing.
+    tinfo4setPage(1);
+    TInfo_Update(0, false, -1);
+    d.key(QStringLiteral("Table"), -1, Qt::Key_F2);
+    EXPECT_EQ(asked.size(), 1u);
+    Q_UNUSED(second);
+}
+
 // --- Media ------------------------------------------------------------------------------------
 
 class GoodsMedia : public GoodsInfo {
