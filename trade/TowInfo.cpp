@@ -254,71 +254,71 @@ QString docCell(const Fields& f, int code, FillRun& run)
 {
     const QString kind = z4readStr(hTowDok, f.tdRdok);
     switch (code) {
-    case 0: return QString();
-    case 20: return fm4dateShort(fmValue(double(z4readLong(hTowDok, f.tdCdata))));
-    case 21: return df4kindText(kind, 1);
-    case 22:
-    case 31: {
-        const bool toMag = kind == QLatin1String("O") || kind == QLatin1String("Y");
-        if (code == 31 && !toMag) return QString();
-        if (!toMag && !QStringLiteral("WZPJSFHNE").contains(kind)) return QString();
-        if (kind.isEmpty() || !findDocument(f, true)) return QString();
-        if (toMag) {
-            const QString n = otherWarehouse(f);
-            return code == 22 && !n.isEmpty() ? QStringLiteral("m.") + n : n;
+        case 0: return QString();
+        case 20: return fm4dateShort(fmValue(double(z4readLong(hTowDok, f.tdCdata))));
+        case 21: return df4kindText(kind, 1);
+        case 22:
+        case 31: {
+            const bool toMag = kind == QLatin1String("O") || kind == QLatin1String("Y");
+            if (code == 31 && !toMag) return QString();
+            if (!toMag && !QStringLiteral("WZPJSFHNE").contains(kind)) return QString();
+            if (kind.isEmpty() || !findDocument(f, true)) return QString();
+            if (toMag) {
+                const QString n = otherWarehouse(f);
+                return code == 22 && !n.isEmpty() ? QStringLiteral("m.") + n : n;
+            }
+            return contractorNumber(f, z4readLong(hDokument, f.dkIddk));
         }
-        return contractorNumber(f, z4readLong(hDokument, f.dkIddk));
-    }
-    case 23: {
-        run.lastSigned = z4readStr(hTowDok, f.tdPm).left(1)
-            + QString::number(z4readDouble(hTowDok, f.tdIlosc), 'g', 12);
-        return run.lastSigned;
-    }
-    case 24: {
-        static const QString byPrice = QStringLiteral("PJSFYNZ9");
-        static const QString byValue = QStringLiteral("WOEH");
-        if (kind.isEmpty()) return QString();
-        if (byPrice.contains(kind)) return moneyText(z4readDouble(hTowDok, f.tdCena));
-        if (byValue.contains(kind)) return moneyText(z4readDouble(hTowDok, f.tdExval));
-        if (kind == QLatin1String("K")) {
-            const QString pm = z4readStr(hTowDok, f.tdPm);
-            if (pm == QLatin1String("+H")) return moneyText(z4readDouble(hTowDok, f.tdCena));
-            if (pm == QLatin1String("-H")) return moneyText(z4readDouble(hTowDok, f.tdExval));
+        case 23: {
+            run.lastSigned
+                = z4readStr(hTowDok, f.tdPm).left(1) + QString::number(z4readDouble(hTowDok, f.tdIlosc), 'g', 12);
+            return run.lastSigned;
         }
-        return QString();
-    }
-    case 25: {
-        if (!findDocument(f, false)) return QString();
-        const QString number = z4readStr(hDokument, f.dkNumer).trimmed();
-        if (!number.isEmpty()) return number;
-        return QStringLiteral("(") + df4kindText(kind, 0) + QStringLiteral(")");
-    }
-    case 26: return QString::number(z4readLong(hTowDok, f.tdIdf));
-    case 27: return QString::number(z4recNo(hTowDok));
-    case 28: {
-        const QString shown = pj4moneyText(run.running, g_state.unitDecimals);
-        run.running -= Money::fromDouble(ut7val(run.lastSigned)).value_or(Money());
-        return shown;
-    }
-    case 29: {
-        if (kind != QLatin1String("Y")) return QStringLiteral("?");
-        const std::int32_t here = z4recNo(hTowDok);
-        const QString filter = z4getFilterExpr(hTowDok);
-        z4setFilterExpr(hTowDok, QString());
-        const QString key = dbf4keyTDokIdf(g_state.branch, z4readLong(hTowDok, f.tdIdf) + 1,
-                                           z4readLong(hTowDok, f.tdPoz), z4readStr(hTowDok, f.tdExpoz));
-        QString text;
-        if (z4seek(hTowDok, QStringLiteral("TDokIdf"), key) == 0) text = moneyText(z4readDouble(hTowDok, f.tdCena));
-        z4setFilterExpr(hTowDok, filter);
-        z4go(hTowDok, here);
-        return text;
-    }
-    case 30: {
-        if (!findDocument(f, false)) return QString();
-        return z4readStr(hDokument, f.dkNumer).trimmed() + QStringLiteral(" (")
-            + z4readStr(hDokument, f.dkNumer2).trimmed() + QStringLiteral(")");
-    }
-    default: return QStringLiteral("?");
+        case 24: {
+            static const QString byPrice = QStringLiteral("PJSFYNZ9");
+            static const QString byValue = QStringLiteral("WOEH");
+            if (kind.isEmpty()) return QString();
+            if (byPrice.contains(kind)) return moneyText(z4readDouble(hTowDok, f.tdCena));
+            if (byValue.contains(kind)) return moneyText(z4readDouble(hTowDok, f.tdExval));
+            if (kind == QLatin1String("K")) {
+                const QString pm = z4readStr(hTowDok, f.tdPm);
+                if (pm == QLatin1String("+H")) return moneyText(z4readDouble(hTowDok, f.tdCena));
+                if (pm == QLatin1String("-H")) return moneyText(z4readDouble(hTowDok, f.tdExval));
+            }
+            return QString();
+        }
+        case 25: {
+            if (!findDocument(f, false)) return QString();
+            const QString number = z4readStr(hDokument, f.dkNumer).trimmed();
+            if (!number.isEmpty()) return number;
+            return QStringLiteral("(") + df4kindText(kind, 0) + QStringLiteral(")");
+        }
+        case 26: return QString::number(z4readLong(hTowDok, f.tdIdf));
+        case 27: return QString::number(z4recNo(hTowDok));
+        case 28: {
+            const QString shown = pj4moneyText(run.running, g_state.unitDecimals);
+            run.running -= Money::fromDouble(ut7val(run.lastSigned)).value_or(Money());
+            return shown;
+        }
+        case 29: {
+            if (kind != QLatin1String("Y")) return QStringLiteral("?");
+            const std::int32_t here = z4recNo(hTowDok);
+            const QString filter = z4getFilterExpr(hTowDok);
+            z4setFilterExpr(hTowDok, QString());
+            const QString key = dbf4keyTDokIdf(g_state.branch, z4readLong(hTowDok, f.tdIdf) + 1,
+                                               z4readLong(hTowDok, f.tdPoz), z4readStr(hTowDok, f.tdExpoz));
+            QString text;
+            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), key) == 0) text = moneyText(z4readDouble(hTowDok, f.tdCena));
+            z4setFilterExpr(hTowDok, filter);
+            z4go(hTowDok, here);
+            return text;
+        }
+        case 30: {
+            if (!findDocument(f, false)) return QString();
+            return z4readStr(hDokument, f.dkNumer).trimmed() + QStringLiteral(" (")
+                + z4readStr(hDokument, f.dkNumer2).trimmed() + QStringLiteral(")");
+        }
+        default: return QStringLiteral("?");
     }
 }
 
@@ -330,16 +330,16 @@ void fillDocuments(forms::Grid* g, const TInfoPage& page, std::int32_t idt)
     db4KeepState keepLines(hTowDok), keepDocs(hDokument), keepPeople(hOsoby), keepMags(hMagazyny);
     FillRun run;
     switch (page.kind) {
-    case 1: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='P' .or. RDOK='J'")); break;
-    case 2: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='W' .or. RDOK='H'")); break;
-    case 4: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='S' .or. RDOK='F'")); break;
-    case 5: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='Y'")); break;
-    default: {
-        z4setFilterExpr(hTowDok, QString());
-        Money value;
-        run.running = his4StateAct(g_state.branch, idm, idt, value);
-        break;
-    }
+        case 1: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='P' .or. RDOK='J'")); break;
+        case 2: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='W' .or. RDOK='H'")); break;
+        case 4: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='S' .or. RDOK='F'")); break;
+        case 5: z4setFilterExpr(hTowDok, QStringLiteral("RDOK='Y'")); break;
+        default: {
+            z4setFilterExpr(hTowDok, QString());
+            Money value;
+            run.running = his4StateAct(g_state.branch, idm, idt, value);
+            break;
+        }
     }
     QString tag = QStringLiteral("TDokHIdm");
     const QString from = dbf4keyTDokHIdm(g_state.branch, idm, idt, fm4dateValue(QStringLiteral("19800101")));
@@ -363,25 +363,25 @@ void fillDocuments(forms::Grid* g, const TInfoPage& page, std::int32_t idt)
 QString stockCell(int code, const TInfoSlot& slot, std::int16_t stockResult, Money physical)
 {
     switch (code) {
-    case 0: return QString();
-    case 1: {
-        std::int32_t idm = slot.id, number = 0;
-        QString name;
-        if (mag4Find(g_state.branch, idm, number, name) != 0) return QStringLiteral("?") + QString::number(slot.id);
-        return QString::number(number);
-    }
-    case 2: return slot.id ? slot.name : QStringLiteral("?");
-    case 3: return stockResult != 0 ? QString() : pj4moneyText(physical, g_state.unitDecimals) + QLatin1Char(' ');
-    case 4: return tm4Lokal(g_state.branch, slot.id, g_state.goods);
-    case 10: {
-        const std::int16_t trace = his4SetTrace(1);
-        Money value;
-        his4StateAct(g_state.branch, slot.id, g_state.goods, value);
-        const QString text = his4Detail();
-        his4SetTrace(trace);
-        return text;
-    }
-    default: return QStringLiteral("?");
+        case 0: return QString();
+        case 1: {
+            std::int32_t idm = slot.id, number = 0;
+            QString name;
+            if (mag4Find(g_state.branch, idm, number, name) != 0) return QStringLiteral("?") + QString::number(slot.id);
+            return QString::number(number);
+        }
+        case 2: return slot.id ? slot.name : QStringLiteral("?");
+        case 3: return stockResult != 0 ? QString() : pj4moneyText(physical, g_state.unitDecimals) + QLatin1Char(' ');
+        case 4: return tm4Lokal(g_state.branch, slot.id, g_state.goods);
+        case 10: {
+            const std::int16_t trace = his4SetTrace(1);
+            Money value;
+            his4StateAct(g_state.branch, slot.id, g_state.goods, value);
+            const QString text = his4Detail();
+            his4SetTrace(trace);
+            return text;
+        }
+        default: return QStringLiteral("?");
     }
 }
 
@@ -400,21 +400,21 @@ void fillStock(forms::Grid* g, const TInfoPage& page, std::int32_t idt)
         const QString blok = result == 0 && f.tmBlok ? z4readStr(hTowMag, f.tmBlok) : QString();
         bool shown = false;
         switch (slot.visibility) {
-        case 1: shown = true; break;
-        case 0: shown = result == 0 && physical > Money(); break;
-        case 2: {
-            if (!hTowDok) break;
-            QString tag = QStringLiteral("TDokHIdm");
-            const QString key = dbf4keyTDokHIdm(g_state.branch, slot.id, idt, 0);
-            const QString prefix = key.left(key.length() - 5);
-            if (z4setRange(hTowDok, RANGE_KEYS, tag, prefix, prefix) == 0 && z4bottom(hTowDok) == 0) {
-                const std::int32_t last = z4readLong(hTowDok, fieldOf(hTowDok, "CDATA"));
-                shown = today - last <= g_state.days;
+            case 1: shown = true; break;
+            case 0: shown = result == 0 && physical > Money(); break;
+            case 2: {
+                if (!hTowDok) break;
+                QString tag = QStringLiteral("TDokHIdm");
+                const QString key = dbf4keyTDokHIdm(g_state.branch, slot.id, idt, 0);
+                const QString prefix = key.left(key.length() - 5);
+                if (z4setRange(hTowDok, RANGE_KEYS, tag, prefix, prefix) == 0 && z4bottom(hTowDok) == 0) {
+                    const std::int32_t last = z4readLong(hTowDok, fieldOf(hTowDok, "CDATA"));
+                    shown = today - last <= g_state.days;
+                }
+                z4setRange(hTowDok, RANGE_NONE, tag, QString(), QString());
+                break;
             }
-            z4setRange(hTowDok, RANGE_NONE, tag, QString(), QString());
-            break;
-        }
-        default: break;
+            default: break;
         }
         if (!shown) continue;
         QString row;
@@ -459,24 +459,24 @@ void fillSettlements(forms::Grid* g, const TInfoPage& page, std::int32_t idt)
         for (size_t c = 0; c < page.cols.size(); ++c) {
             if (c) row += QLatin1Char('\t');
             switch (page.cols[c].code) {
-            case 0: break;
-            case 35: row += fm4dateShort(fmValue(double(z4readLong(tr, fData)))); break;
-            case 36:
-                if (found) row += z4readStr(rz, rNumer).trimmed();
-                break;
-            case 37:
-                if (found && found == (z4readLong(rz, rIdr) == idr) && hOsoby
-                    && z4seek(hOsoby, QStringLiteral("DkIDDK"), g_state.branch + digits(z4readLong(rz, rIdd), 7))
-                           == 0) {
-                    const QString shortName = z4readStr(hOsoby, fieldOf(hOsoby, "NAZWASK")).trimmed();
-                    row += shortName.isEmpty()
-                        ? QStringLiteral("nr ") + QString::number(z4readLong(hOsoby, fieldOf(hOsoby, "INDEKS")))
-                        : shortName;
-                }
-                break;
-            case 38: row += QString::number(z4readDouble(tr, fIlosc), 'g', 12) + QLatin1Char(' '); break;
-            case 39: row += moneyText(z4readDouble(tr, fCena)); break;
-            default: row += QStringLiteral("?"); break;
+                case 0: break;
+                case 35: row += fm4dateShort(fmValue(double(z4readLong(tr, fData)))); break;
+                case 36:
+                    if (found) row += z4readStr(rz, rNumer).trimmed();
+                    break;
+                case 37:
+                    if (found && found == (z4readLong(rz, rIdr) == idr) && hOsoby
+                        && z4seek(hOsoby, QStringLiteral("DkIDDK"), g_state.branch + digits(z4readLong(rz, rIdd), 7))
+                            == 0) {
+                        const QString shortName = z4readStr(hOsoby, fieldOf(hOsoby, "NAZWASK")).trimmed();
+                        row += shortName.isEmpty()
+                            ? QStringLiteral("nr ") + QString::number(z4readLong(hOsoby, fieldOf(hOsoby, "INDEKS")))
+                            : shortName;
+                    }
+                    break;
+                case 38: row += QString::number(z4readDouble(tr, fIlosc), 'g', 12) + QLatin1Char(' '); break;
+                case 39: row += moneyText(z4readDouble(tr, fCena)); break;
+                default: row += QStringLiteral("?"); break;
             }
         }
         g->addItem(row);
@@ -551,9 +551,9 @@ void tinfo4definePages(bool settlements)
     page(1, "Stan ilościowy", 0, {col("Num", 450, 1, 1), col("Magazyn", 900, 0, 2), col("Ilość", 900, 1, 3)});
     page(2, "Stan ilościowy + lokalizacja", 0,
          {col("Num", 450, 1, 1), col("Magazyn", 1050, 0, 2), col("Ilość", 900, 1, 3), col("Lokal.", 750, 0, 4)});
-    page(3, "Stan ilościowy, szczegółowy (ceny zakupu)", 0,
-         {col("Num", 450, 1, 1), col("Magazyn", 900, 0, 2), col("Ilość", 750, 1, 3),
-          col("W cenach zak.", 1200, 0, 10)});
+    page(
+        3, "Stan ilościowy, szczegółowy (ceny zakupu)", 0,
+        {col("Num", 450, 1, 1), col("Magazyn", 900, 0, 2), col("Ilość", 750, 1, 3), col("W cenach zak.", 1200, 0, 10)});
     page(4, "Ostatnie dokumenty magazynowe (dla wskaz. mag.)", 3,
          {col("Rec", 1, 2, 27), col("Data", dw, 2, 20), col("Num. dokum.", 1590, 0, 25), col("K/Mag", 690, 1, 22),
           col("Ilość", 480, 1, 23), col("Stan po", 480, 1, 28), col("Cena zak", 900, 1, 24)});
@@ -585,14 +585,14 @@ void tinfo4fill(std::int32_t idt)
     forms::Grid* g = g_form->table;
     const TInfoPage& page = g_state.pages[size_t(g_state.page)];
     switch (page.kind) {
-    case 0: fillStock(g, page, idt); break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5: fillDocuments(g, page, idt); break;
-    case 10: fillSettlements(g, page, idt); break;
-    default: break;
+        case 0: fillStock(g, page, idt); break;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5: fillDocuments(g, page, idt); break;
+        case 10: fillSettlements(g, page, idt); break;
+        default: break;
     }
 }
 
@@ -847,8 +847,10 @@ void TowInfoFrm::fit()
     const int sw = forms::Screen::width(), sh = forms::Screen::height();
     if (towPic->visible()) {
         if (towPic->stretch()) {
-            if (height() < 3000) setHeight(3000);
-            else layout();
+            if (height() < 3000)
+                setHeight(3000);
+            else
+                layout();
             return;
         }
         const int frameW = width() - scaleWidth(), frameH = height() - scaleHeight();
@@ -947,8 +949,8 @@ void TowInfoFrm::fillParTable(int current)
     for (int i = 1; i <= kTInfoSlots && g_state.mags[size_t(i)].id != 0; ++i) {
         const TInfoSlot& s = g_state.mags[size_t(i)];
         const QString height = s.height >= 2 ? QStringLiteral("x") + QString::number(s.height) : QString();
-        g->addItem(QString::number(s.id) + QStringLiteral("\t\t") + QStringLiteral("%1").arg(s.number, -3) + QLatin1Char(' ')
-                   + s.name + QStringLiteral("\t\t") + height);
+        g->addItem(QString::number(s.id) + QStringLiteral("\t\t") + QStringLiteral("%1").arg(s.number, -3)
+                   + QLatin1Char(' ') + s.name + QStringLiteral("\t\t") + height);
         const int r = g->rows() - 1;
         const int mark = s.visibility == 1 ? 1 : s.visibility == 0 ? 2 : s.visibility == 2 ? 3 : -1;
         g->setRow(r);
@@ -976,10 +978,10 @@ void TowInfoFrm::cycleParCell(int row, int col)
     if (col == 3) {
         // The cycle: 0, 2, 1, -1, 0 ...
         switch (s.visibility) {
-        case 0: s.visibility = 2; break;
-        case 2: s.visibility = 1; break;
-        case 1: s.visibility = -1; break;
-        default: s.visibility = 0; break;
+            case 0: s.visibility = 2; break;
+            case 2: s.visibility = 1; break;
+            case 1: s.visibility = -1; break;
+            default: s.visibility = 0; break;
         }
     } else if (col == 4) {
         s.height = s.height <= 1 ? 2 : s.height >= 4 ? 0 : std::int16_t(s.height + 1);
@@ -1087,7 +1089,8 @@ void TowInfoFrm::showMedia()
         if (image.isNull()) return none(); // a kind Qt cannot read (WMF, EMF)
         towPic->setStretch(g_state.stretch);
         towPic->setPicture(QPixmap::fromImage(image));
-        if (g_state.stretch) towPic->move(90, table->top(), std::max(0, scaleWidth() - 180), table->height());
+        if (g_state.stretch)
+            towPic->move(90, table->top(), std::max(0, scaleWidth() - 180), table->height());
         else
             towPic->move(90, table->top());
         towPic->setVisible(true);
@@ -1098,8 +1101,9 @@ void TowInfoFrm::showMedia()
     mci->setNotify(false);
     mci->setWait(true);
     mci->setShareable(false);
-    mci->setDeviceType(kind == 2 ? QStringLiteral("WaveAudio") : kind == 4 ? QStringLiteral("Sequencer")
-                                                                          : QStringLiteral("AVIVideo"));
+    mci->setDeviceType(kind == 2       ? QStringLiteral("WaveAudio")
+                           : kind == 4 ? QStringLiteral("Sequencer")
+                                       : QStringLiteral("AVIVideo"));
     key[10]->setVisible(!Ti_NoEditMedia);
     key[12]->setVisible(true);
     key[13]->setVisible(true);
@@ -1150,9 +1154,9 @@ void TowInfoFrm::addMedia()
 {
     if (g_state.goodsRec <= 0 || !hTowHurt) return;
     fileBox->setDialogTitle(QStringLiteral("Obraz/dźwięk dla towaru"));
-    fileBox->setFilter(QStringLiteral("Obrazy (*.jpg;*.gif;*.bmp;*.wmf;*.emf;*.rle)|*.jpg;*.gif;*.bmp;*.wmf;*.emf;*.rle")
-                       + QStringLiteral("|Dzwięki (*.wav; *.mid)|*.wav;*.mid")
-                       + QStringLiteral("|Animacje (*.avi)|*.avi"));
+    fileBox->setFilter(
+        QStringLiteral("Obrazy (*.jpg;*.gif;*.bmp;*.wmf;*.emf;*.rle)|*.jpg;*.gif;*.bmp;*.wmf;*.emf;*.rle")
+        + QStringLiteral("|Dzwięki (*.wav; *.mid)|*.wav;*.mid") + QStringLiteral("|Animacje (*.avi)|*.avi"));
     fileBox->setFilterIndex(1);
     fileBox->setFileName(QString());
     fileBox->setFlags(forms::cdlFlags::HideReadOnly | forms::cdlFlags::PathMustExist);
@@ -1160,7 +1164,8 @@ void TowInfoFrm::addMedia()
     const QString file = fileBox->fileName();
     const QString end = file.right(4).toUpper();
     int kind = 0;
-    if (QStringList{".BMP", ".GIF", ".JPG", ".WMF", ".EMF", ".RLE"}.contains(end)) kind = 1;
+    if (QStringList{".BMP", ".GIF", ".JPG", ".WMF", ".EMF", ".RLE"}.contains(end))
+        kind = 1;
     else if (end == QLatin1String(".WAV"))
         kind = 2;
     else if (end == QLatin1String(".AVI"))

@@ -34,22 +34,24 @@ struct DataSet {
         const QString b = fl4.branchId;
         for (int i = 0; i < kLines; ++i) {
             const std::int32_t idf = 1000 + i;
-            tradetest::append(hDokument, {{"IDLAN", b},
-                                          {"IDF", idf},
-                                          {"IDM", 1},
-                                          {"RDOK", QStringLiteral("W")},
-                                          {"IDDK", tradetest::ids::client},
-                                          {"NUMER", QStringLiteral("WZ/%1/2024").arg(i + 1)}});
-            tradetest::append(hTowDok, {{"IDLAN", b},
-                                        {"IDF", idf},
-                                        {"POZ", 1},
-                                        {"IDT", kGoods},
-                                        {"IDM", 1},
-                                        {"CDATA", kFirstDay + i / 20},
-                                        {"ILOSC", 1.0},
-                                        {"EXVAL", 0.5},
-                                        {"RDOK", QStringLiteral("W")},
-                                        {"PM", QStringLiteral("-H")}});
+            tradetest::append(hDokument,
+                              {{"IDLAN", b},
+                               {"IDF", idf},
+                               {"IDM", 1},
+                               {"RDOK", QStringLiteral("W")},
+                               {"IDDK", tradetest::ids::client},
+                               {"NUMER", QStringLiteral("WZ/%1/2024").arg(i + 1)}});
+            tradetest::append(hTowDok,
+                              {{"IDLAN", b},
+                               {"IDF", idf},
+                               {"POZ", 1},
+                               {"IDT", kGoods},
+                               {"IDM", 1},
+                               {"CDATA", kFirstDay + i / 20},
+                               {"ILOSC", 1.0},
+                               {"EXVAL", 0.5},
+                               {"RDOK", QStringLiteral("W")},
+                               {"PM", QStringLiteral("-H")}});
         }
         TInfo_SetHost({dir.path() + QStringLiteral("/Solvshell.ini"), QStringLiteral("Dokumenty Solvanta"), nullptr,
                        nullptr, 0, 0});

@@ -205,7 +205,8 @@ void app_ArrangeWindow()
     if (!mainWindowExists()) return;
     MVTblFrm& w = mainWindow();
     // The goods information window follows the main window into and out of its icon.
-    if (w.windowState() == 1) TInfo_Minimize();
+    if (w.windowState() == 1)
+        TInfo_Minimize();
     else
         TInfo_Maximize();
     if (w.windowState() == 1 || g_arranging) return;

@@ -95,5 +95,4 @@ void firm4InitTable();
 // The current company's id with FIRMY positioned on it; 0 when none.
 std::int32_t firm4Current();
 
-
 void services6ResetForTests();

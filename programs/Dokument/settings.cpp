@@ -125,8 +125,8 @@ void app_ReadSettings()
     // 2., 3.
     spy7busy(spy7::kGrid);
     fl4readIni();
-    TInfo_SetHost({fl4.iniPath, kDokSection, [] { return mainWindowExists() ? &mainWindow() : nullptr; }, nullptr, 0,
-                   0});
+    TInfo_SetHost(
+        {fl4.iniPath, kDokSection, [] { return mainWindowExists() ? &mainWindow() : nullptr; }, nullptr, 0, 0});
     TInfo_ReadIni();
     Roz_ReadIni(fl4.iniPath, kDokSection);
     fis__ReadIni();

@@ -64,23 +64,25 @@ protected:
                       const QString& date, double price = 0, double exval = -1)
     {
         const std::int32_t idf = nextIdf++;
-        append(hDokument, {{"IDLAN", fl4.branchId},
-                           {"IDF", idf},
-                           {"IDM", mag},
-                           {"RDOK", QString::fromLatin1(kind)},
-                           {"IDDK", ids::client},
-                           {"NUMER", QStringLiteral("D/%1").arg(idf)}});
-        return append(hTowDok, {{"IDLAN", fl4.branchId},
-                                {"IDF", idf},
-                                {"POZ", 1},
-                                {"IDT", goods},
-                                {"IDM", mag},
-                                {"CDATA", day(date)},
-                                {"ILOSC", qty},
-                                {"CENA", price},
-                                {"EXVAL", exval < 0 ? price : exval},
-                                {"RDOK", QString::fromLatin1(kind)},
-                                {"PM", QString::fromLatin1(pm)}});
+        append(hDokument,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", idf},
+                {"IDM", mag},
+                {"RDOK", QString::fromLatin1(kind)},
+                {"IDDK", ids::client},
+                {"NUMER", QStringLiteral("D/%1").arg(idf)}});
+        return append(hTowDok,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDF", idf},
+                       {"POZ", 1},
+                       {"IDT", goods},
+                       {"IDM", mag},
+                       {"CDATA", day(date)},
+                       {"ILOSC", qty},
+                       {"CENA", price},
+                       {"EXVAL", exval < 0 ? price : exval},
+                       {"RDOK", QString::fromLatin1(kind)},
+                       {"PM", QString::fromLatin1(pm)}});
     }
 
     static forms::Grid* grid() { return tinfo4form()->table; }
@@ -123,13 +125,17 @@ TEST_F(GoodsInfo, SettingsAreReadWithTheirCorrections)
         int expected;
     };
     const Case cases[] = {
-        {"NumerTabeli", "11", &TInfoState::page, 1},          {"NumerTabeli", "0", &TInfoState::page, 1},
-        {"NumerTabeli", "7", &TInfoState::page, 7},           {"IlośćDokumentów", "1", &TInfoState::docCount, 3},
-        {"IlośćDokumentów", "12.7", &TInfoState::docCount, 12}, {"IlośćSprwadzanychDni", "-5", &TInfoState::days, 0},
+        {"NumerTabeli", "11", &TInfoState::page, 1},
+        {"NumerTabeli", "0", &TInfoState::page, 1},
+        {"NumerTabeli", "7", &TInfoState::page, 7},
+        {"IlośćDokumentów", "1", &TInfoState::docCount, 3},
+        {"IlośćDokumentów", "12.7", &TInfoState::docCount, 12},
+        {"IlośćSprwadzanychDni", "-5", &TInfoState::days, 0},
         {"IlośćSprwadzanychDni", "abc", &TInfoState::days, 0},
     };
     for (const Case& c : cases) {
-        writeIni(QStringLiteral("[%1]\r\n%2=%3\r\n").arg(kShared, QString::fromUtf8(c.key), QString::fromUtf8(c.value)));
+        writeIni(
+            QStringLiteral("[%1]\r\n%2=%3\r\n").arg(kShared, QString::fromUtf8(c.key), QString::fromUtf8(c.value)));
         TInfo_ReadIni();
         EXPECT_EQ(tinfo4state().*c.field, c.expected) << c.key << "=" << c.value;
     }
@@ -408,7 +414,8 @@ TEST_F(GoodsMedia, APictureIsAddedShownAndDeleted)
     ib7seam::answer(IB7_OK);
     d.click(QStringLiteral("Key"), 11);
     ASSERT_FALSE(ib7seam::boxes().empty());
-    EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Program nie jest w stanie określić typu wybranego pliku..."));
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Program nie jest w stanie określić typu wybranego pliku..."));
     EXPECT_EQ(flags(), QStringLiteral("4"));
 
     choose(file(QStringLiteral("obraz.Jpg"), jpeg()));
@@ -506,7 +513,8 @@ TEST_F(GoodsInfo, OptionsPanelEditsTheWarehouseList)
         }
     }
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
     EXPECT_EQ(names, sorted);
     // "R": every warehouse 0 and 0 in number order.
     d.click(QStringLiteral("Key"), 6);
