@@ -62,7 +62,7 @@ class LayerCheck(unittest.TestCase):
             ("platform/dde/frame.cpp", "platform/system/clock.h"),  # beside system, not on it
             ("uiext/menu.cpp", "trade/doc.h"),
             ("programs/Dokument/main.cpp", "programs/towary/goods.h"),
-            ("report/engine/page.cpp", "platform/engine/d4.h"),
+            ("report/model/page.cpp", "platform/engine/d4.h"),
             ("report/values/v.cpp", "platform/text/cp.h"),
             ("data/x.cpp", "tools/demodata/build.h"),  # nothing uses the top floor
         ]

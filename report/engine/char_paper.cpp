@@ -207,6 +207,16 @@ char16_t CCharPaper::boxChar(unsigned char links)
     }
 }
 
+char16_t CCharPaper::lineChar(char16_t box) const
+{
+    static const char16_t order[15][2]
+        = {{u'┌', u'╔'}, {u'─', u'═'}, {u'┐', u'╗'}, {u'│', u'║'}, {0, 0}, {u'└', u'╚'}, {0, 0},      {u'┘', u'╝'},
+           {u'├', u'╠'}, {u'┤', u'╣'}, {u'┬', u'╦'}, {u'┴', u'╩'}, {0, 0}, {0, 0},       {u'┼', u'╬'}};
+    for (int i = 0; i < 15; ++i)
+        if (order[i][0] == box || order[i][1] == box) return m_lineChars.at(i).unicode();
+    return box;
+}
+
 QStringList CCharPaper::PageLines(int page) const
 {
     QStringList lines;
@@ -218,6 +228,7 @@ QStringList CCharPaper::PageLines(int page) const
             const Cell& c = p.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nColumns)
                                     + static_cast<std::size_t>(x)];
             char16_t ch = c.ch ? c.ch : boxChar(c.links);
+            if (!c.ch && ch && !m_lineChars.isEmpty()) ch = lineChar(ch);
             line += QChar(ch ? ch : u' ');
         }
         while (line.endsWith(QLatin1Char(' '))) line.chop(1);

@@ -39,6 +39,12 @@ public:
     int GetTextWidth(const char* text) override;
     unsigned SetTextAlign(unsigned align) override;
 
+    // 15 characters that take the place of the box-drawing ones (see
+    // CReportEngine::CrtSetLineStyle for their order); an empty text keeps them. The page
+    // does not tell an outer line from an inner one: every horizontal line takes the
+    // second character, every vertical one the fourth.
+    void SetLineChars(const QString& chars) { m_lineChars = chars.size() == 15 ? chars : QString(); }
+
     int PageCount() const { return static_cast<int>(m_pages.size()); }
     // The lines of a page (page 1 is the first), trailing blanks and empty last lines
     // removed.
@@ -59,7 +65,9 @@ private:
     // A straight line from one cell to another, the end excluded (as a pen draws).
     void drawLine(int x1, int y1, int x2, int y2);
     static char16_t boxChar(unsigned char links);
+    char16_t lineChar(char16_t box) const;
 
+    QString m_lineChars;
     int m_nColumns = 0;
     int m_nRows = 0;
     std::vector<Page> m_pages;

@@ -76,7 +76,11 @@ QColor CQtPaper::colourOf(int value)
 QFont CQtPaper::currentFont() const
 {
     QFont f(m_fontFamily);
-    f.setPointSizeF(m_nFontPoints > 0 ? m_nFontPoints : 1);
+    const double points = m_nFontPoints > 0 ? m_nFontPoints : 1;
+    if (m_pDevice && m_pDevice->devType() == QInternal::Picture)
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+    else
+        f.setPointSizeF(points);
     f.setBold(m_nFontAttr & 1);
     f.setItalic(m_nFontAttr & 2);
     f.setUnderline(m_nFontAttr & 4);
@@ -325,6 +329,59 @@ QImage CImagePaper::Page(int page) const
 {
     if (page < 1 || page > PageCount()) return QImage();
     return m_pages[static_cast<std::size_t>(page - 1)];
+}
+
+// ---------------------------------------------------------------------------------
+// recorded pages
+
+CRecordPaper::CRecordPaper()
+{
+    std::int32_t w = 21000, h = 29700;
+    CPaper::SetPageSize(w, h);
+    startPage();
+}
+
+CRecordPaper::~CRecordPaper() { endPainting(); }
+
+void CRecordPaper::startPage()
+{
+    m_pages.push_back(std::make_unique<QPicture>());
+    std::int32_t w = 0, h = 0;
+    CPaper::GetPageSize(w, h);
+    m_pages.back()->setBoundingRect(QRect(0, 0, static_cast<int>(std::lround(w * 96.0 / 2540.0)),
+                                          static_cast<int>(std::lround(h * 96.0 / 2540.0))));
+    useDevice(m_pages.back().get());
+    SetHiMetricToLogFactor(static_cast<float>(96.0 / 2.54), static_cast<float>(96.0 / 2.54));
+}
+
+int CRecordPaper::SetPageSize(std::int32_t& width, std::int32_t& height)
+{
+    CPaper::SetPageSize(width, height);
+    endPainting();
+    m_pages.pop_back();
+    startPage();
+    return 1;
+}
+
+void CRecordPaper::BeginDoc() { painter(); }
+
+int CRecordPaper::NextPage()
+{
+    endPainting();
+    startPage();
+    painter();
+    return 1;
+}
+
+void CRecordPaper::EndDoc() { endPainting(); }
+
+std::vector<std::unique_ptr<QPicture>> CRecordPaper::TakePages()
+{
+    endPainting();
+    std::vector<std::unique_ptr<QPicture>> out;
+    out.swap(m_pages);
+    useDevice(nullptr);
+    return out;
 }
 
 // ---------------------------------------------------------------------------------

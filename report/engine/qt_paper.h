@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QPicture>
 #include <QString>
 
 #include <memory>
@@ -131,6 +132,26 @@ private:
 
     int m_nDpi;
     std::vector<QImage> m_pages;
+};
+
+// Pages kept as recorded drawing (QPicture), one logical unit one pixel of a 96 dpi
+// screen; fonts are recorded in pixels so that a page plays back at any scale.
+class CRecordPaper : public CQtPaper {
+public:
+    CRecordPaper();
+    ~CRecordPaper();
+    int SetPageSize(std::int32_t& width, std::int32_t& height) override;
+    void BeginDoc() override;
+    int NextPage() override;
+    void EndDoc() override;
+
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    // The pages, taken out of the paper (which is empty afterwards).
+    std::vector<std::unique_ptr<QPicture>> TakePages();
+
+private:
+    void startPage();
+    std::vector<std::unique_ptr<QPicture>> m_pages;
 };
 
 // A printer (CUPS through QPrinter), the whole sheet addressed from its corner.

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfWriter>
@@ -29,7 +30,9 @@ QGuiApplication& app()
     static int argc = 1;
     static char name[] = "reportengine_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = new QGuiApplication(argc, argv);
+    static QGuiApplication* a = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        : new QApplication(argc, argv);
     return *a;
 }
 
