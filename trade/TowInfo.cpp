@@ -1245,6 +1245,7 @@ void TInfo_ReadIni()
     g_state.docCount = 30;
     g_state.days = 60;
     g_state.stretch = true;
+    g_state.stretchRead = -1;
     const QString& file = g_host.iniFile;
     auto read = [&](const QString& section, const QString& key, bool& found) {
         const QString v = ini::readString(file, section, key, QString(), &found).left(255);
@@ -1260,7 +1261,10 @@ void TInfo_ReadIni()
     readInt(g_host.section, "TiPozycjaY", [](int v) { g_state.top = v; });
     readInt(g_host.section, "TiSzerokość", [](int v) { g_state.width = v; });
     readInt(g_host.section, "TiWysokość", [](int v) { g_state.height = v; });
-    readInt(g_host.section, "TiStretch", [](int v) { g_state.stretch = v != 0; });
+    readInt(g_host.section, "TiStretch", [](int v) {
+        g_state.stretch = v != 0;
+        g_state.stretchRead = v;
+    });
     clearSlots(g_state.mags);
     for (int i = 1; i <= kTInfoSlots; ++i) {
         bool found = false;
@@ -1298,7 +1302,7 @@ void TInfo_WriteIni()
     put(g_host.section, "TiPozycjaY", g_state.top);
     put(g_host.section, "TiSzerokość", g_state.width);
     put(g_host.section, "TiWysokość", g_state.height);
-    put(g_host.section, "TiStretch", g_state.shownOnce ? (g_state.stretch ? -1 : 0) : (g_state.stretch ? 1 : 0));
+    put(g_host.section, "TiStretch", g_state.shownOnce ? (g_state.stretch ? -1 : 0) : g_state.stretchRead);
     if (!g_state.optionsEdited) return;
     put(kShared, "NumerTabeli", g_state.page);
     put(kShared, "DopasujOkno", g_state.fit ? 1 : 0);

@@ -87,6 +87,7 @@ struct TInfoState {
     bool optionsEdited = false;
     int left = 0, top = 200, width = 0, height = 0; // twips
     bool stretch = true;
+    int stretchRead = -1; // TiStretch as read, written back while the window was never shown
     bool shownOnce = false; // the window was shown this run (its stretch is then written)
     bool pagesDefined = false;
     int markedRow = 1;

@@ -545,10 +545,16 @@ TEST_F(GoodsInfo, OptionsPanelEditsTheWarehouseList)
     f.parTable->addItem(QString());
     f.parTable->setRow(f.parTable->rows() - 1);
     s.activeMag = 4;
+    // Page 4 chosen in the list, three entries down.
+    for (int i = 0; i < 3; ++i) d.key(QStringLiteral("TabList"), -1, Qt::Key_Down);
     d.click(QStringLiteral("Key"), 1);
     EXPECT_FALSE(f.panel1->visible());
     EXPECT_EQ(s.activeMag, 1);
     EXPECT_EQ(s.docCount, 4);
+    EXPECT_EQ(s.page, 4);
+    EXPECT_EQ(f.table->cols(), 7);
+    EXPECT_TRUE(f.caption().startsWith(QStringLiteral("Ostatnie dokumenty magazynowe , mag 1")))
+        << f.caption().toStdString();
 }
 
 TEST_F(GoodsInfo, ScreenshotsOfThePages)
@@ -557,8 +563,9 @@ TEST_F(GoodsInfo, ScreenshotsOfThePages)
     line(ids::goodsA, ids::magMain, "P", "+H", 20, QStringLiteral("20240301"), 0.4);
     line(ids::goodsA, ids::magMain, "W", "-H", 4, QStringLiteral("20240310"), 0.4);
     line(ids::goodsA, ids::magMain, "Y", "-H", 2, QStringLiteral("20240311"), 0.4);
-    visibility({{ids::magMain, 1}, {ids::magShop, 1}, {ids::magClosed, 1}, {ids::magStocktaking, 1}});
+    tinfo4state().width = 6600; // wide enough for every column of the document pages
     TInfo_Show(true, false);
+    visibility({{ids::magMain, 1}, {ids::magShop, 1}, {ids::magStocktaking, 1}});
     FormDriver d(*tinfo4form());
     for (int page = 1; page <= 8; ++page) {
         tinfo4setPage(page);
