@@ -428,6 +428,13 @@ TEST_F(GoodsMedia, APictureIsAddedShownAndDeleted)
     EXPECT_FALSE(tinfo4state().stretch);
     d.screenshot(QStringLiteral("towinfo_picture_natural"));
 
+    // A picture Qt cannot read (a metafile) is stored with its kind and shows "(brak danych)".
+    choose(file(QStringLiteral("rysunek.wmf"), QByteArray("\xd7\xcd\xc6\x9a\0\0metafile", 14)));
+    d.click(QStringLiteral("Key"), 11);
+    EXPECT_EQ(flags(), QStringLiteral("41"));
+    EXPECT_FALSE(tinfo4form()->towPic->visible());
+    EXPECT_TRUE(tinfo4form()->noData->visible());
+
     // X2Y becomes X0Y.
     z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA));
     z4writeStr(QStringLiteral("727"), hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("FLAGS")));
