@@ -165,14 +165,6 @@ void TInfo_Update(std::int32_t goods, bool refresh, int pictureMode)
 
 const std::vector<TInfoCall>& TInfo_calls() { return g_tinfo; }
 
-bool firm4VatPayer()
-{
-    const dbHndl h = hFirmy;
-    if (h == 0 || z4recNo(h) < 1 || z4recNo(h) > z4recCount(h)) return false;
-    const int digit = db4fieldDigit(h, z4fieldNumber(h, QStringLiteral("FLAGS")), 1);
-    return digit > 0 && digit % 2 == 1;
-}
-
 void whs4resetForTests()
 {
     hVTow = 0;

@@ -52,9 +52,5 @@ void TInfo_Update(std::int32_t goods, bool refresh, int pictureMode);
 // The updates asked for so far (the window itself is not here).
 const std::vector<TInfoCall>& TInfo_calls();
 
-// --- Company ------------------------------------------------------------------------------------
-// True when the first character of FLAGS of the current FIRMY record is an odd digit.
-bool firm4VatPayer();
-
 // Start of a test: the tables closed, no re-pricing, no recorded updates.
 void whs4resetForTests();

@@ -1,14 +1,16 @@
 #pragma once
 // What the documents program uses of the warehouse operations, the fiscal printers, the
-// print settings, the export and the goods information window beyond the engine's own
+// print settings and the goods information window beyond the engine's own
 // forms of them (trade/warehouse_services.h), in their smallest working form: no fiscal
-// device is active, nothing is exported, a global re-pricing is never in progress, the
+// device is active, a global re-pricing is never in progress, the
 // goods information window is not there. The modules of those services replace this file.
 //
 //   fis__ReadIni();                          // the keys FisActive, FisPort, FisParams
 //   if (fis__PrintParagon(rec, 0, false, paid) == -1) ...   // never here: no device
 
 #include "data/Money.h"
+#include "trade/T3_FIRMY.h"
+#include "trade/T_EXPORT.h"
 
 #include <QString>
 #include <array>
@@ -78,20 +80,6 @@ extern FisSettings fisSettings;
 // window fills it and PrintTab_Save stores it into the program's settings.
 extern std::array<QString, 35> printTab;
 void PrintTab_Save();
-
-// --- Export and company record --------------------------------------------------------------
-void exp4LoadFirma();
-// -1 when the exporting company's data are loaded; else 0 (with its message when asked).
-int exp4FirmaOk(bool showMessage);
-void exp4SetDir(const QString& folder);
-QString exp4GetDir();
-// Nothing is exported here: the user is told so.
-void exp4Dok(std::int32_t documentRec);
-// The first-run content of an empty FIRMY: the control record and the sample company 1,
-// made once under the table's lock.
-void firm4InitTable();
-// The current company's id with FIRMY positioned on it; 0 when none.
-std::int32_t firm4Current();
 
 // --- Goods information window (not there) ---------------------------------------------------
 void TInfo_Show(bool activate, bool hideTable);
