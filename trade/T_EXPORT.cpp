@@ -190,14 +190,11 @@ QString reasonOf(int err)
         case EDQUOT:
 #endif
             return QStringLiteral("(Brak miejsca na dysku)");
-        case EIO:
-            return QStringLiteral("(Problem z dostępem do dysku)");
+        case EIO: return QStringLiteral("(Problem z dostępem do dysku)");
         case EACCES:
         case EROFS:
-        case EPERM:
-            return QStringLiteral("(Dysk zablokowany przed zapisem)");
-        default:
-            return QLatin1Char('(') + QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
+        case EPERM: return QStringLiteral("(Dysk zablokowany przed zapisem)");
+        default: return QLatin1Char('(') + QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
     }
 }
 
@@ -292,8 +289,8 @@ void recipientContractor(ExpFile& f, const QString& branch, std::int32_t contrac
     f.line(QLatin1Char('|') + str(h, "NAZWA") + QLatin1Char('|') + str(h, "NAZWASK") + QLatin1Char('|')
            + exp4Pad(QString::number(num(h, "INDEKS")), 10) + QLatin1Char('|'));
     f.line(QStringLiteral("|NIP|") + exp4Pad(str(h, "NIP"), 20) + QLatin1Char('|'));
-    f.line(QLatin1Char('|') + str(h, "KODMIASTO") + QLatin1Char('|') + str(h, "ULNR") + QLatin1Char('|')
-           + str(h, "TEL") + QLatin1Char('|') + str(h, "FAX") + QLatin1Char('|'));
+    f.line(QLatin1Char('|') + str(h, "KODMIASTO") + QLatin1Char('|') + str(h, "ULNR") + QLatin1Char('|') + str(h, "TEL")
+           + QLatin1Char('|') + str(h, "FAX") + QLatin1Char('|'));
 }
 
 void recipientNone(ExpFile& f) { recipientContractor(f, QString(), 0); }
@@ -311,8 +308,8 @@ void recipientWarehouse(ExpFile& f, const QString& branch, std::int32_t warehous
     f.line(caption);
     f.line(QLatin1Char('|') + str(h, "NAZWA") + QStringLiteral("|  |  |"));
     f.line(QStringLiteral("|  |  |"));
-    f.line(QLatin1Char('|') + str(h, "KODMIASTO") + QLatin1Char('|') + str(h, "ULNR") + QLatin1Char('|')
-           + str(h, "TEL") + QLatin1Char('|') + str(h, "FAX") + QLatin1Char('|'));
+    f.line(QLatin1Char('|') + str(h, "KODMIASTO") + QLatin1Char('|') + str(h, "ULNR") + QLatin1Char('|') + str(h, "TEL")
+           + QLatin1Char('|') + str(h, "FAX") + QLatin1Char('|'));
 }
 
 // The caption and width of an optional goods field; width 0 when it is not defined.
@@ -394,13 +391,11 @@ void goodsLine(ExpFile& f, GoodsTable& t, const QString& branch, const QString& 
     const QString unit = slow4getText(branch, 3, num(g, "JEDNOSTKA"), kDictText1);
     const QChar bar = QLatin1Char('|');
     QString line = bar + right(QString::number(++t.lp), 3) + bar + exp4Pad(str(g, "NRT"), 12) + bar
-                   + exp4Pad(str(g, "NAZWA"), 40) + bar
-                   + exp4Pad(str(g, "NAZWA2"), optionalWidth(t.name2, t.settlement)) + bar
-                   + exp4Pad(str(g, "NUM2"), optionalWidth(t.num2, t.settlement)) + bar + exp4Pad(producer, 20) + bar
-                   + exp4Pad(str(g, "ROK"), 4) + bar + right(qty, 10) + bar + exp4Pad(unit, 10) + bar
-                   + right(price, 10) + bar + exp4Pad(vat4RateText(false, vatSlot), 3) + bar + right(value, 10) + bar
-                   + exp4Pad(str(g, "SWW"), 20) + bar + right(price2, 10) + bar + exp4Pad(str(g, "KODPAS"), 20) + bar
-                   + QStringLiteral("    |    |");
+        + exp4Pad(str(g, "NAZWA"), 40) + bar + exp4Pad(str(g, "NAZWA2"), optionalWidth(t.name2, t.settlement)) + bar
+        + exp4Pad(str(g, "NUM2"), optionalWidth(t.num2, t.settlement)) + bar + exp4Pad(producer, 20) + bar
+        + exp4Pad(str(g, "ROK"), 4) + bar + right(qty, 10) + bar + exp4Pad(unit, 10) + bar + right(price, 10) + bar
+        + exp4Pad(vat4RateText(false, vatSlot), 3) + bar + right(value, 10) + bar + exp4Pad(str(g, "SWW"), 20) + bar
+        + right(price2, 10) + bar + exp4Pad(str(g, "KODPAS"), 20) + bar + QStringLiteral("    |    |");
     f.line(line);
     ++t.count;
 }
@@ -595,10 +590,13 @@ bool settlementAt(std::int32_t rec)
 QString exp4DirKey(const QString& program)
 {
     return program.compare(QLatin1String("Dokument"), Qt::CaseInsensitive) == 0 ? QStringLiteral("KatalogExportu")
-                                                                                 : QStringLiteral("KatalogEksportu");
+                                                                                : QStringLiteral("KatalogEksportu");
 }
 
-void exp4SetDir(const QString& folder) { g_dir = folder.trimmed().isEmpty() ? QString() : ut7addSlash(folder.trimmed()); }
+void exp4SetDir(const QString& folder)
+{
+    g_dir = folder.trimmed().isEmpty() ? QString() : ut7addSlash(folder.trimmed());
+}
 QString exp4GetDir() { return g_dir; }
 
 std::int16_t exp4LoadFirma()
@@ -624,9 +622,10 @@ int exp4FirmaOk(bool ask)
     if (ask) {
         suiteBeep();
         QString none;
-        ib7box(kErrorIcon, QStringLiteral("Brak danych firmy eksportującej dokument. Proszę uzupełnić dane w 'Danych "
-                                          "firmy' dostępnych w Zarządcy. Do czasu uzupełnienia danych eksport nie "
-                                          "będzie możliwy."),
+        ib7box(kErrorIcon,
+               QStringLiteral("Brak danych firmy eksportującej dokument. Proszę uzupełnić dane w 'Danych "
+                              "firmy' dostępnych w Zarządcy. Do czasu uzupełnienia danych eksport nie "
+                              "będzie możliwy."),
                QString(), 0, 1500, none);
     }
     return 0;
@@ -667,11 +666,11 @@ std::int16_t exp4Dok(std::int32_t documentRec)
             docForm(QStringLiteral("Y"), form);
         }
     }
-    const std::int16_t r = runExport(kDocument, form.prefix, {d, hTowDok, hOsoby, hMagazyny, hTowHurt},
-                                     [&](ExpFile& f) {
-                                         z4go(d, writeRec);
-                                         writeDocument(f, form);
-                                     });
+    const std::int16_t r
+        = runExport(kDocument, form.prefix, {d, hTowDok, hOsoby, hMagazyny, hTowHurt}, [&](ExpFile& f) {
+              z4go(d, writeRec);
+              writeDocument(f, form);
+          });
     z4go(d, documentRec);
     return r;
 }
@@ -756,8 +755,10 @@ std::int16_t exp4StanyKons(std::int32_t settlementRec)
                 const Fixed qty = toFixed(dbl(p, "ILE")) - toFixed(dbl(p, "ILEROZ"));
                 double price = 0;
                 if (isOpen(hTowDok)) {
-                    const QString lineKey = str(p, "IDLAN") + z4readChars(p, fld(p, "IDF")) + z4readChars(p, fld(p, "POZ"));
-                    if (z4seek(hTowDok, QStringLiteral("TDokIdf"), lineKey) == 0) price = z4readDouble(hTowDok, F_TD_CENA);
+                    const QString lineKey
+                        = str(p, "IDLAN") + z4readChars(p, fld(p, "IDF")) + z4readChars(p, fld(p, "POZ"));
+                    if (z4seek(hTowDok, QStringLiteral("TDokIdf"), lineKey) == 0)
+                        price = z4readDouble(hTowDok, F_TD_CENA);
                 }
                 const double q = double(qty) / double(kFixedScale);
                 const Fixed value = mulFixed(price, q);
@@ -784,7 +785,7 @@ std::int16_t exp4Towary(const QString& branch, std::int32_t warehouse)
         if (!isOpen(hMagazyny) || z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(branch, warehouse)) != 0)
             return -10;
         warehouseLine = QStringLiteral(" Stany dla magazynu: (") + QString::number(num(hMagazyny, "INDEKS"))
-                        + QStringLiteral(") ") + str(hMagazyny, "NAZWA");
+            + QStringLiteral(") ") + str(hMagazyny, "NAZWA");
     }
     return runExport(kGoods, QStringLiteral("tow"), {hThTmp, hTowHurt, hTowMag, hOsoby}, [&](ExpFile& f) {
         const QString date = exp4DateText(today());
@@ -830,13 +831,14 @@ std::int16_t exp4FileName(QString& prefix, const QString& folder)
         if (!dir.isEmpty()) QDir().mkpath(dir);
         QDir d(dir);
         const bool readable = !dir.isEmpty() && d.exists() && d.isReadable()
-                              && ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) == 0;
+            && ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) == 0;
         if (readable) {
-            QStringList names = d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            QStringList names
+                = d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
             for (QString& n : names) n = n.toLower();
             for (std::int64_t n = 1;; ++n) {
-                const QString candidate = prefix + QString::number(n).rightJustified(4, QLatin1Char('0'))
-                                          + QStringLiteral(".txp");
+                const QString candidate
+                    = prefix + QString::number(n).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".txp");
                 if (!names.contains(candidate.toLower())) {
                     prefix = candidate;
                     return 0;
@@ -858,7 +860,7 @@ std::int16_t exp4Verify(const QString& path)
     bool good = false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd, &st) == 0) {
             const std::int64_t length = st.st_size;
             std::int64_t read = 0;
@@ -866,13 +868,17 @@ std::int16_t exp4Verify(const QString& path)
             bool failed = false;
             while (!failed && length - read > 1024) {
                 const ssize_t n = ::read(fd, block.data(), block.size());
-                if (n <= 0) failed = true;
-                else read += n;
+                if (n <= 0)
+                    failed = true;
+                else
+                    read += n;
             }
             while (!failed && read < length) {
                 const ssize_t n = ::read(fd, block.data(), 1);
-                if (n != 1) failed = true;
-                else ++read;
+                if (n != 1)
+                    failed = true;
+                else
+                    ++read;
             }
             good = !failed && read == length;
         }
@@ -896,7 +902,10 @@ QString exp4DateText(const QString& stored)
 }
 
 namespace exp4seam {
-void failWrites(int errnoValue, std::int64_t afterBytes, bool onCreate) { g_fault = {errnoValue, afterBytes, onCreate}; }
+void failWrites(int errnoValue, std::int64_t afterBytes, bool onCreate)
+{
+    g_fault = {errnoValue, afterBytes, onCreate};
+}
 void reset() { g_fault = {}; }
 } // namespace exp4seam
 

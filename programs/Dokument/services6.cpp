@@ -23,7 +23,6 @@ namespace {
 std::int16_t g_device = 1;
 QString g_preparedFor; // contractor and warehouse of the prepared returns tables
 
-
 } // namespace
 
 // --- Returns ------------------------------------------------------------------------------
