@@ -13,6 +13,8 @@
 
 namespace {
 
+std::function<void()> g_initObserver;
+
 int fld(dbHndl h, const char* name) { return z4fieldNumber(h, QString::fromLatin1(name)); }
 
 bool firmyOpen() { return hFirmy != 0 && dbData(hFirmy); }
@@ -66,6 +68,7 @@ void firm4InitTable()
 {
     const dbHndl h = hFirmy;
     if (!firmyOpen() || z4recCount(h) != 0) return;
+    if (g_initObserver) g_initObserver();
     db4KeepState keep(h);
     if (c4lockRetry(h, QStringLiteral("Zakładanie danych firmy"), [h] { return z4lockAll(h); }) != 0) return;
     if (z4recCount(h) == 0) {
@@ -92,3 +95,5 @@ bool firm4VatPayer()
     const int digit = db4fieldDigit(h, fld(h, "FLAGS"), 1);
     return digit > 0 && digit % 2 == 1;
 }
+
+void firm4setInitObserver(std::function<void()> observer) { g_initObserver = std::move(observer); }

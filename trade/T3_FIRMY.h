@@ -9,6 +9,7 @@
 // Both do nothing (firm4Current gives 0) while FIRMY is not open.
 
 #include <cstdint>
+#include <functional>
 
 // The current company's id with FIRMY standing on its record; 0 when the control record or
 // the company of the program's branch it names is missing.
@@ -19,3 +20,6 @@ std::int32_t firm4Current();
 void firm4InitTable();
 // True when the first character of FLAGS of the current FIRMY record is an odd digit.
 bool firm4VatPayer();
+
+// Tests: called by firm4InitTable when it has seen the table empty, before it locks it.
+void firm4setInitObserver(std::function<void()> observer);
