@@ -9,6 +9,7 @@
 #include "trade/T_EXPORT.h"
 #include "trade/dokfields.h"
 #include "trade_fixture.h"
+#include "trade/tests/exchange_reader.h"
 
 #include "data/T3_DBF_R.h"
 #include "platform/testsupport/peer.h"
@@ -24,74 +25,8 @@
 namespace {
 
 using namespace tradetest;
-
-// --- The reader ---------------------------------------------------------------------------
-// Reads an exchange file by its layout alone: lines closed by CR LF, data lines framed by
-// "|", the goods table between dash lines of 256, titles separated by 0x7F.
-struct Read {
-    bool crlf = true; // every line, the last one too, ends with CR LF
-    QStringList lines;
-    QStringList head, numberLine, issuerName, issuerNip, issuerAddress;
-    QString recipientCaption;
-    QStringList recipientName, recipientNip, recipientAddress, kindLine;
-    QStringList titles;
-    std::vector<QStringList> rows;
-    std::vector<int> dashLengths;
-    QString sumLine;
-};
-
-QStringList fields(const QString& line)
-{
-    if (!line.startsWith(QLatin1Char('|')) || !line.endsWith(QLatin1Char('|')) || line.size() < 2) return {};
-    return line.mid(1, line.size() - 2).split(QLatin1Char('|'));
-}
-
-Read readFile(const QString& path)
-{
-    Read r;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no file " << path.toStdString();
-        return r;
-    }
-    const QByteArray bytes = f.readAll();
-    r.crlf = bytes.endsWith("\r\n");
-    const QList<QByteArray> raw = bytes.split('\n');
-    for (int i = 0; i + 1 < raw.size(); ++i) {
-        if (!raw[i].endsWith('\r')) r.crlf = false;
-        r.lines << cp1250::toUnicode(raw[i].left(raw[i].size() - 1));
-    }
-    if (!raw.last().isEmpty()) r.crlf = false;
-    int i = 0;
-    auto next = [&]() { return i < r.lines.size() ? r.lines[i++] : QString(); };
-    r.head = fields(next());
-    r.numberLine = fields(next());
-    // Down to the issuer's dash line.
-    while (i < r.lines.size() && !r.lines[i].startsWith(QLatin1Char('-'))) ++i;
-    r.dashLengths.push_back(int(next().size()));
-    next(); // " Dokument wystawiony przez:"
-    r.issuerName = fields(next());
-    r.issuerNip = fields(next());
-    r.issuerAddress = fields(next());
-    r.dashLengths.push_back(int(next().size()));
-    r.recipientCaption = next();
-    r.recipientName = fields(next());
-    r.recipientNip = fields(next());
-    r.recipientAddress = fields(next());
-    next(); // empty
-    r.kindLine = fields(next());
-    r.dashLengths.push_back(int(next().size()));
-    r.titles = next().split(QChar(0x7F));
-    r.dashLengths.push_back(int(next().size()));
-    while (i < r.lines.size() && r.lines[i].startsWith(QLatin1Char('|'))) r.rows.push_back(fields(next()));
-    r.dashLengths.push_back(int(next().size()));
-    if (i < r.lines.size()) {
-        r.sumLine = next();
-        r.dashLengths.push_back(int(next().size()));
-    }
-    if (i != r.lines.size()) ADD_FAILURE() << "lines after the end: " << r.lines.mid(i).join("/").toStdString();
-    return r;
-}
+using exchangetest::Read;
+using exchangetest::readFile;
 
 // Field widths of a goods line, with the two optional columns given.
 std::vector<int> rowWidths(int opt1, int opt2)
@@ -142,14 +77,15 @@ protected:
         sysclock::setNow(QDateTime(QDate(1999, 12, 31), QTime(12, 0)));
         seedAll();
         vat4Load();
-        append(hMagazyny, {{"IDLAN", fl4.branchId},
-                           {"IDM", branchMag},
-                           {"INDEKS", branchMag},
-                           {"NAZWA", QStringLiteral("Oddział Gdynia")},
-                           {"ULNR", QStringLiteral("Portowa 2")},
-                           {"KODMIASTO", QStringLiteral("81-001 Gdynia")},
-                           {"TEL", QStringLiteral("58 000 11 22")},
-                           {"FLAGS", QStringLiteral("01")}});
+        append(hMagazyny,
+               {{"IDLAN", fl4.branchId},
+                {"IDM", branchMag},
+                {"INDEKS", branchMag},
+                {"NAZWA", QStringLiteral("Oddział Gdynia")},
+                {"ULNR", QStringLiteral("Portowa 2")},
+                {"KODMIASTO", QStringLiteral("81-001 Gdynia")},
+                {"TEL", QStringLiteral("58 000 11 22")},
+                {"FLAGS", QStringLiteral("01")}});
         // The producer of goods A, a goods item with a bar code and classification.
         put(hTowHurt, "IDLAN", fl4.branchId);
         goods(ids::goodsA);
@@ -171,40 +107,45 @@ protected:
         TradeFixture::TearDown();
     }
 
-    void goods(std::int32_t id) { ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, id)), 0); }
+    void goods(std::int32_t id)
+    {
+        ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, id)), 0);
+    }
 
     struct Line {
         std::int32_t goods;
         double qty, price;
         int vat = 2;
     };
-    std::int32_t document(const char* kind, std::int32_t idf, const char* number, std::int32_t iddk,
-                          std::int32_t iddk2, std::initializer_list<Line> lines, std::int32_t idf2 = 0)
+    std::int32_t document(const char* kind, std::int32_t idf, const char* number, std::int32_t iddk, std::int32_t iddk2,
+                          std::initializer_list<Line> lines, std::int32_t idf2 = 0)
     {
-        const std::int32_t rec = append(hDokument, {{"IDLAN", fl4.branchId},
-                                                    {"IDF", idf},
-                                                    {"IDF2", idf2},
-                                                    {"RDOK", QString::fromLatin1(kind)},
-                                                    {"NUMER", QString::fromUtf8(number)},
-                                                    {"IDDK", iddk},
-                                                    {"IDDK2", iddk2},
-                                                    {"IDM", ids::magMain},
-                                                    {"PLATNOSC", 1}});
+        const std::int32_t rec = append(hDokument,
+                                        {{"IDLAN", fl4.branchId},
+                                         {"IDF", idf},
+                                         {"IDF2", idf2},
+                                         {"RDOK", QString::fromLatin1(kind)},
+                                         {"NUMER", QString::fromUtf8(number)},
+                                         {"IDDK", iddk},
+                                         {"IDDK2", iddk2},
+                                         {"IDM", ids::magMain},
+                                         {"PLATNOSC", 1}});
         z4go(hDokument, rec);
         z4writeDate(QStringLiteral("19991230"), hDokument, F_DK_DATA);
         z4writeDate(QStringLiteral("20000113"), hDokument, F_DK_CDATAP);
         z4flush(hDokument);
         int poz = 0;
         for (const Line& l : lines)
-            append(hTowDok, {{"IDLAN", fl4.branchId},
-                             {"IDF", idf},
-                             {"POZ", ++poz},
-                             {"IDT", l.goods},
-                             {"IDM", ids::magMain},
-                             {"VAT", l.vat},
-                             {"ILOSC", l.qty},
-                             {"CENA", l.price},
-                             {"RDOK", QString::fromLatin1(kind)}});
+            append(hTowDok,
+                   {{"IDLAN", fl4.branchId},
+                    {"IDF", idf},
+                    {"POZ", ++poz},
+                    {"IDT", l.goods},
+                    {"IDM", ids::magMain},
+                    {"VAT", l.vat},
+                    {"ILOSC", l.qty},
+                    {"CENA", l.price},
+                    {"RDOK", QString::fromLatin1(kind)}});
         return rec;
     }
 
@@ -343,8 +284,7 @@ TEST_F(Export, EdgeCasesOfTheDocumentFile)
     goods(ids::goodsB);
     put(hTowHurt, "NAZWA", QStringLiteral("Nakrętka sześciokątna ocynkowana M6 DIN 934 X"));
     z4flush(hTowHurt);
-    const std::int32_t odd
-        = document("W", 124, "WZ/2", ids::magMain, ids::blockedClient, {{ids::goodsB, 1.5, 0.01}});
+    const std::int32_t odd = document("W", 124, "WZ/2", ids::magMain, ids::blockedClient, {{ids::goodsB, 1.5, 0.01}});
     r = readFile(exportDok(odd));
     EXPECT_EQ(r.recipientName, QStringList({"???", "??", "???"}));
     EXPECT_EQ(r.recipientNip, QStringList({"NIP", "?"}));
@@ -377,10 +317,12 @@ TEST_F(Export, KindsThatCannotGoLeaveNoFile)
         std::int32_t rec;
         const char* box;
     };
-    std::vector<Case> cases = {{noMp, "Dokument MP do danego MR nie został utworzony, eksport do oddziału nie jest "
-                                      "możliwy."},
-                               {badMp, "Dokument MP do danego MR nie został utworzony, eksport do oddziału nie jest "
-                                       "możliwy."}};
+    std::vector<Case> cases = {{noMp,
+                                "Dokument MP do danego MR nie został utworzony, eksport do oddziału nie jest "
+                                "możliwy."},
+                               {badMp,
+                                "Dokument MP do danego MR nie został utworzony, eksport do oddziału nie jest "
+                                "możliwy."}};
     for (const char* kind : {"A", "C", "X"})
         cases.push_back({document(kind, 150 + int(cases.size()), "K/1", ids::magMain, ids::client, {}),
                          "Eksport tego dokumentu nie został jeszcze przygotowany..."});
@@ -457,8 +399,9 @@ TEST_F(Export, AFolderThatCannotBeReadAsksAndGivesUp)
         EXPECT_EQ(exp4Dok(rec), -5);
         const QStringList t = shownTitles();
         ASSERT_EQ(t.size(), 3);
-        EXPECT_EQ(t[1], QStringLiteral("Błąd dostępu do napędu dysków (podana ścieżka: ") + ut7addSlash(folder)
-                            + QStringLiteral("). Czy ponowić próbę dostępu?"));
+        EXPECT_EQ(t[1],
+                  QStringLiteral("Błąd dostępu do napędu dysków (podana ścieżka: ") + ut7addSlash(folder)
+                      + QStringLiteral("). Czy ponowić próbę dostępu?"));
         EXPECT_EQ(t[2], t[1]);
         EXPECT_EQ(ib7seam::boxes()[1].buttons, QStringList({"Yes", "No"}));
     }
@@ -478,10 +421,8 @@ TEST_F(Export, WriteErrorsAtTheFileLayerLeaveNoFile)
         const char* reason;
     };
     const Case cases[] = {
-        {ENOSPC, 700, false, "(Brak miejsca na dysku)"},
-        {EDQUOT, 0, false, "(Brak miejsca na dysku)"},
-        {EIO, 50, false, "(Problem z dostępem do dysku)"},
-        {EROFS, 0, true, "(Dysk zablokowany przed zapisem)"},
+        {ENOSPC, 700, false, "(Brak miejsca na dysku)"},       {EDQUOT, 0, false, "(Brak miejsca na dysku)"},
+        {EIO, 50, false, "(Problem z dostępem do dysku)"},     {EROFS, 0, true, "(Dysk zablokowany przed zapisem)"},
         {EACCES, 0, true, "(Dysk zablokowany przed zapisem)"},
     };
     for (const Case& c : cases) {
@@ -496,9 +437,9 @@ TEST_F(Export, WriteErrorsAtTheFileLayerLeaveNoFile)
     // Another error number gives the system's own text.
     exp4seam::failWrites(EBADF, 10);
     EXPECT_EQ(exportDok(rec), QString());
-    EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Błąd zapisu dokumentu. (")
-                                                 + QString::fromLocal8Bit(std::strerror(EBADF))
-                                                 + QStringLiteral(")."));
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Błąd zapisu dokumentu. (") + QString::fromLocal8Bit(std::strerror(EBADF))
+                  + QStringLiteral(")."));
     // And the next export writes its file.
     EXPECT_FALSE(exportDok(rec).isEmpty());
 }
@@ -523,11 +464,12 @@ protected:
     }
     std::int32_t settlement(std::int32_t idr)
     {
-        const std::int32_t rec = append(hExpRozlicz, {{"IDLAN", fl4.branchId},
-                                                      {"IDR", idr},
-                                                      {"NUMER", QStringLiteral("R/7/99")},
-                                                      {"IDD", ids::supplier},
-                                                      {"PLAT", 1}});
+        const std::int32_t rec = append(hExpRozlicz,
+                                        {{"IDLAN", fl4.branchId},
+                                         {"IDR", idr},
+                                         {"NUMER", QStringLiteral("R/7/99")},
+                                         {"IDD", ids::supplier},
+                                         {"PLAT", 1}});
         z4go(hExpRozlicz, rec);
         z4writeDate(QStringLiteral("19991229"), hExpRozlicz, z4fieldNumber(hExpRozlicz, "DATA"));
         z4flush(hExpRozlicz);
@@ -535,14 +477,15 @@ protected:
     }
     void settlementLine(std::int32_t idr, int lp, std::int32_t goods, const char* status, double qty, double price)
     {
-        append(hExpTowRoz, {{"IDLAN", fl4.branchId},
-                            {"IDR", idr},
-                            {"IDT", goods},
-                            {"STATUS", QString::fromLatin1(status)},
-                            {"ILOSC", qty},
-                            {"CENA", price},
-                            {"VAT", 2},
-                            {"LP", lp}});
+        append(hExpTowRoz,
+               {{"IDLAN", fl4.branchId},
+                {"IDR", idr},
+                {"IDT", goods},
+                {"STATUS", QString::fromLatin1(status)},
+                {"ILOSC", qty},
+                {"CENA", price},
+                {"VAT", 2},
+                {"LP", lp}});
     }
     QString newFile(const QStringList& before)
     {
@@ -575,9 +518,10 @@ TEST_F(ExportRozl, SettlementFile)
     EXPECT_EQ(r.rows[0][9].trimmed(), QStringLiteral("0,33")); // plain numbers
     EXPECT_EQ(r.rows[0][11].trimmed(), QStringLiteral("0,825"));
     EXPECT_EQ(r.rows[1][11].trimmed(), QStringLiteral("3,3"));
-    EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Zapis rozliczenia zakończony pomyślnie. Rozliczenie "
-                                                            "zostało zapisane w pliku: \r\n   ")
-                                                 + out + QStringLiteral("\\roz0001.txp"));
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Zapis rozliczenia zakończony pomyślnie. Rozliczenie "
+                             "zostało zapisane w pliku: \r\n   ")
+                  + out + QStringLiteral("\\roz0001.txp"));
 }
 
 TEST_F(ExportRozl, ConsignmentStockWithItsSumAndALotWithoutGoods)
@@ -591,18 +535,19 @@ TEST_F(ExportRozl, ConsignmentStockWithItsSumAndALotWithoutGoods)
         const char* type;
         double ile, ileroz;
     };
-    const Lot lots[] = {{ids::goodsA, 1, "F", 10, 2.5}, {ids::goodsB, 2, "P", 8, 0}, {ids::goodsB, 2, "G", 8, 0},
-                        {77, 2, "F", 1, 0}};
+    const Lot lots[] = {
+        {ids::goodsA, 1, "F", 10, 2.5}, {ids::goodsB, 2, "P", 8, 0}, {ids::goodsB, 2, "G", 8, 0}, {77, 2, "F", 1, 0}};
     for (const Lot& l : lots)
-        append(hTowPz, {{"IDLAN", fl4.branchId},
-                        {"IDF", 300},
-                        {"POZ", l.poz},
-                        {"IDT", l.goods},
-                        {"IDD", ids::supplier},
-                        {"GRUPA", 1},
-                        {"TYP", QString::fromLatin1(l.type)},
-                        {"ILE", l.ile},
-                        {"ILEROZ", l.ileroz}});
+        append(hTowPz,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", 300},
+                {"POZ", l.poz},
+                {"IDT", l.goods},
+                {"IDD", ids::supplier},
+                {"GRUPA", 1},
+                {"TYP", QString::fromLatin1(l.type)},
+                {"ILE", l.ile},
+                {"ILEROZ", l.ileroz}});
     ib7seam::answer(IB7_OK, out);
     EXPECT_EQ(exp4StanyKons(rec), 0);
     EXPECT_TRUE(shownTitles().contains(QStringLiteral("Błąd przy wyszukaniu towaru (77) w kartotece towarowej, "
@@ -622,21 +567,23 @@ TEST_F(ExportRozl, ConsignmentStockWithItsSumAndALotWithoutGoods)
     EXPECT_EQ(r.rows[0][7].trimmed(), QStringLiteral("7,5"));
     EXPECT_DOUBLE_EQ(value(r.rows[0][11]), 3.38);
     EXPECT_DOUBLE_EQ(value(r.rows[1][11]), 1.2);
-    EXPECT_EQ(r.sumLine, QStringLiteral(" Suma netto wszystkich pozycji: ") + fm4money(Money::fromUnits(qint64(sum * 10000 + 0.5)))
-                             + QStringLiteral(" zł."));
+    EXPECT_EQ(r.sumLine,
+              QStringLiteral(" Suma netto wszystkich pozycji: ") + fm4money(Money::fromUnits(qint64(sum * 10000 + 0.5)))
+                  + QStringLiteral(" zł."));
 }
 
 TEST_F(ExportRozl, GoodsOfAllWarehousesAndOfOne)
 {
     ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
     // Goods B holds more in all warehouses together than ten characters can show.
-    append(hTowMag, {{"IDLAN", fl4.branchId},
-                     {"IDM", ids::magStocktaking},
-                     {"IDT", ids::goodsB},
-                     {"ILOSC", 999999.999},
-                     {"DYSP", 999999.999},
-                     {"BLOK", QStringLiteral("_")},
-                     {"FLAGS", QStringLiteral("0")}});
+    append(hTowMag,
+           {{"IDLAN", fl4.branchId},
+            {"IDM", ids::magStocktaking},
+            {"IDT", ids::goodsB},
+            {"ILOSC", 999999.999},
+            {"DYSP", 999999.999},
+            {"BLOK", QStringLiteral("_")},
+            {"FLAGS", QStringLiteral("0")}});
     for (std::int32_t g : {ids::goodsB, ids::goodsA, 42})
         append(hThTmp, {{"IDLAN", fl4.branchId}, {"IDT", g}, {"NAZWA", g == 42 ? QStringLiteral("Brak") : QString()}});
     // Names for the picked list's order.
