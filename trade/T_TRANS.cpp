@@ -44,6 +44,10 @@ const QString kRec = QStringLiteral("REC");
 const QString kB4 = QStringLiteral("B4");
 const QString kCont = QStringLiteral("CONT");
 const QString kTow = QStringLiteral("TOW");
+// ST of BEGIN: the save's writes of the records it names were kept in the program until
+// its commit; ST of such a record's entry: its kept image was written to its table.
+const QString kKeeps = QStringLiteral("K");
+const QString kWritten = QStringLiteral("W");
 const QString kSep = QStringLiteral(", ");
 const QString kLineBreak = QStringLiteral("\r\n");
 constexpr int kDbWidth = 8;
@@ -65,6 +69,8 @@ struct Logged {
     std::int32_t no = 0;
     bool history = false; // a table whose stock history fields are not the save's own
     QString last, prev;
+    QString onFile; // the digest of what the save wrote into the table's file
+    bool written = false; // a write of it went to its file before the commit (ST W)
 };
 std::map<std::pair<const engine::Table*, long>, Logged> g_logged;
 // The append tr4Append makes: its NEW entry is written when the engine tells the number.
@@ -119,8 +125,33 @@ dbHndl openLog()
 
 void stopObserving();
 
+std::int16_t flushLog();
+std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t rec, const QString& buf,
+                         const QString& sum = QString());
+
+// The records the engine kept go to their tables behind the journal: the DATA entry and
+// every entry before it reach the device first (one sync), then the kept images and the
+// marks of the appended records are written.
+bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec = 0);
+
+std::int16_t writeKeptBehindLog()
+{
+    if (g_handle == 0 || flushLog() != 0) return -1;
+    killpoint::reached("commit-journal");
+    // Each record whose kept image is written says so first: a record whose entry does
+    // not holds nothing the save kept, whatever another workstation wrote into it since.
+    for (const auto& [where, l] : g_logged)
+        if (!l.written && (where.first->keeps(where.second) || where.first->marked(where.second))
+            && !rewriteEntry(l.no, {{F_ST, kWritten}}))
+            return -1;
+    return dbEngine && dbEngine->writeKept() == 0 ? 0 : -1;
+}
+
 void closeLog()
 {
+    // What the engine kept of an unfinished save reaches the files behind its entries.
+    if (dbEngine && g_handle != 0 && g_inJournal && dbEngine->hasKept()) writeKeptBehindLog();
+    if (dbEngine) dbEngine->writeKept();
     stopObserving();
     if (g_handle != 0) fl4close(g_handle);
     g_handle = 0;
@@ -154,6 +185,7 @@ std::vector<tr4Entry> readEntries(dbHndl h)
         if (z4go(h, r) != 0) break;
         tr4Entry e;
         e.no = r;
+        e.st = z4readStr(h, F_ST);
         e.code = z4readStr(h, F_CODE);
         e.db = z4readStr(h, F_DB);
         e.rec = z4readLong(h, F_REC);
@@ -189,7 +221,7 @@ std::int16_t flushLater()
 // Appends one entry (not flushed): its record number, 0 or less on failure. Straight
 // through the engine: an entry is also written from inside a write of another table.
 std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t rec, const QString& buf,
-                         const QString& sum = QString())
+                         const QString& sum)
 {
     DATA4* d = g_handle != 0 ? dbData(g_handle) : nullptr;
     if (!d || cb::d4appendStartVB(d, 0) != 0) return 0;
@@ -209,7 +241,7 @@ std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t re
 }
 
 // Rewrites fields of an entry in place (not flushed), straight through the engine.
-bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec = 0)
+bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec)
 {
     DATA4* d = g_handle != 0 ? dbData(g_handle) : nullptr;
     if (!d || cb::d4go(d, no) != 0) return false;
@@ -275,23 +307,41 @@ int observeWrite(void*, engine::Table& t, long rec, const char* image, bool appe
             if (g_armed.no <= 0) return engine::e4write;
         }
         l.no = g_armed.no;
+        l.onFile = l.last;
         g_armed.rec = rec;
         g_logged[{&t, rec}] = l;
         g_pending = true;
         // Stopped here, the entry names a record that is not there: a later append of
         // another workstation takes the number, and its record is not this save's.
         killpoint::reached("journal-entry", g_armed.no);
-        return 0;
+        // Appended in the marked form: deleted in its file until the commit.
+        return engine::kWriteKept;
     }
     const auto it = g_logged.find({&t, rec});
     if (it == g_logged.end()) return 0;
     Logged& l = it->second;
     const QString d = digestOf(t, image, l.history);
-    if (d == l.last) return 0;
-    l.prev = l.last;
+    // A record the save appended is written with the deletion mark: its file holds what
+    // was written last. Any other write is kept by the engine: the file holds the image
+    // before the save (or what the save's append put there) until the commit.
+    const bool marked = t.marked(rec);
+    // A write that changes the record's keys is not kept (the index is shared): it goes
+    // to the file now, its entry says so first.
+    const bool through = !marked && t.writeChangesKeys();
+    if (through && !l.written) {
+        l.written = true;
+        if (!rewriteEntry(l.no, {{F_ST, kWritten}})) return engine::e4write;
+    }
+    // SUM: what is about to be written (last) and what the file holds until then (prev).
+    const QString before = sumText(l);
+    l.prev = l.onFile;
     l.last = d;
-    g_pending = true;
-    return rewriteEntry(l.no, {{F_SUM, sumText(l)}}) ? 0 : engine::e4write;
+    if (marked || through) l.onFile = d;
+    if (sumText(l) != before) {
+        g_pending = true;
+        if (!rewriteEntry(l.no, {{F_SUM, sumText(l)}})) return engine::e4write;
+    }
+    return through ? 0 : engine::kWriteKept;
 }
 
 void startObserving()
@@ -368,6 +418,13 @@ enum class Found {
     Foreign, // written by another workstation since: left as it is
 };
 
+// A record image with the blank deletion mark of a live record.
+QByteArray liveImage(QByteArray b)
+{
+    if (!b.isEmpty()) b[0] = ' ';
+    return b;
+}
+
 bool removedImage(const QByteArray& b)
 {
     if (b.isEmpty() || b.at(0) != '*') return false;
@@ -379,7 +436,7 @@ bool removedImage(const QByteArray& b)
 // The record h stands on against its entry: the image before the save (REC) and the
 // digests of what the save wrote. A journal without digests (written before they were
 // kept) takes every changed record for the save's own.
-Found classify(dbHndl h, const tr4Entry& e, const QString& before, bool withSum)
+Found classify(dbHndl h, const tr4Entry& e, const QString& before, bool withSum, bool written)
 {
     engine::Table* t = dbData(h);
     const char* now = t ? cb::d4record(t) : nullptr;
@@ -394,9 +451,22 @@ Found classify(dbHndl h, const tr4Entry& e, const QString& before, bool withSum)
         if (ownBytes(*t, was.constData(), history) == ownBytes(*t, current.constData(), history)) return Found::Nothing;
     }
     if (!withSum) return Found::Own;
-    const QString d = digestOf(*t, current.constData(), history);
     const QString last = e.sum.left(kDigestWidth).trimmed(), prev = e.sum.mid(kDigestWidth).trimmed();
-    return (!last.isEmpty() && d == last) || (!prev.isEmpty() && d == prev) ? Found::Own : Found::Foreign;
+    const bool marked = e.code == kNew && current.at(0) == '*';
+    // A record whose kept image was not written holds only what its append put there: a
+    // marked record the last image written (deleted in its file), any other appended
+    // record its first image (the digest before the kept one), a rewritten record
+    // nothing of the save at all.
+    const bool keptOnly = withSum && !written;
+    if (keptOnly && e.code != kNew) return Found::Foreign;
+    const auto ours = [&](const QByteArray& image) {
+        const QString d = digestOf(*t, image.constData(), history);
+        if (keptOnly) return d == (marked || prev.isEmpty() ? last : prev);
+        return (!last.isEmpty() && d == last) || (!prev.isEmpty() && d == prev);
+    };
+    if (ours(current)) return Found::Own;
+    // An appended record still in its marked form: deleted in the file, its own mark a blank.
+    return marked && ours(liveImage(current)) ? Found::Own : Found::Foreign;
 }
 
 // The goods item of a record (a table with an IDT field), for the recount of what was left.
@@ -420,8 +490,8 @@ bool goodsOf(dbHndl h, Goods& g)
 // Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
 // what the save wrote; what another workstation wrote since is left (`left` names it,
 // `recount` takes its goods).
-std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, QStringList& left,
-                       std::set<Goods>& recount)
+std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
+                       QStringList& left, std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -436,7 +506,7 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
-    const Found found = classify(h, e, image, withSum);
+    const Found found = classify(h, e, image, withSum, written);
     if (found == Found::Foreign) {
         Goods g;
         const bool goods = goodsOf(h, g);
@@ -450,6 +520,13 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
     evntI[0] = removal ? 1 : 0;
     raiseEvent(EVNT_JOURNAL_UNDO, EVSRC_GENERAL, h);
     if (removal) {
+        // A record stopped in its marked form carries the keys of its live image: they
+        // follow the file's image first, so that its removal takes them all out.
+        engine::Table* t = dbData(h);
+        if (t && cb::d4record(t)[0] == '*') {
+            const QByteArray live = liveImage(QByteArray(cb::d4record(t), t->recWidth()));
+            if (t->rekey(e.rec, live.constData()) < 0) return -1;
+        }
         z4blank(h);
         z4delete(h);
     } else {
@@ -642,7 +719,7 @@ std::int16_t tr4WriteBegin(std::int32_t mask, const QString& description)
     const QString buf = fm4today() + kSep + sysclock::time().toString(QStringLiteral("HH:mm")) + kSep + a4User.USERNAME
         + kSep + description;
     const std::int32_t no = appendEntry(kBegin, QString(), mask, buf);
-    if (no <= 0 || flushLater() != 0) return -1;
+    if (no <= 0 || !rewriteEntry(no, {{F_ST, kKeeps}}) || flushLater() != 0) return -1;
     g_inJournal = true;
     killpoint::reached("journal-entry", no);
     return 0;
@@ -676,9 +753,13 @@ std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code)
     const QString image = z4readRecord(h);
     Logged l;
     l.history = historyTable(name);
-    // A record just appended: what it holds now is the save's.
+    // A record just appended: what it holds now is the save's; one appended deleted
+    // stays in its file deleted until the commit (its marked form).
     engine::Table* t = dbData(h);
-    if (code == kNew && t) l.last = digestOf(*t, cb::d4record(t), l.history);
+    if (code == kNew && t) {
+        l.last = l.onFile = digestOf(*t, cb::d4record(t), l.history);
+        t->markAppended(rec);
+    }
     // A removal needs no image: a NEW entry keeps its first part only.
     const qsizetype end = code == kRec ? image.size() : std::min<qsizetype>(image.size(), tr4BufWidth);
     qsizetype at = 0;
@@ -764,9 +845,11 @@ std::int16_t tr4Commit()
     // The save's three syncs, whatever it wrote:
     // 1. the journal: every entry of the save (the images before, the digests of what it
     //    wrote), before the data they guard reach the device;
-    if (g_pending && flushLog() != 0) return -1;
-    killpoint::reached("commit-journal");
-    // 2. the data: every table file the save flushed, in one sync of the file system;
+    //    the DATA entry the last of them;
+    // 2. the data: the records the engine kept and the marks of the appended ones are
+    //    written now, behind their entries; then every table file the save wrote, in
+    //    one sync of the file system;
+    if (writeKeptBehindLog() != 0) return -1;
     if (z4syncDeferred() != 0) return -1;
     killpoint::reached("commit-data");
     // 3. the commit mark: BEGIN's code emptied.
@@ -841,6 +924,8 @@ std::int16_t tr4TakeRollbackLocks()
 
 std::int16_t tr4RollBack()
 {
+    // A failed save of this program: what the engine kept is written behind its entries
+    // first, so that the roll-back finds the records as the save left them.
     closeLog();
     g_inJournal = false;
     if (!logExists()) return 0;
@@ -902,9 +987,11 @@ std::int16_t tr4RollBack()
 
     QStringList left;
     std::set<Goods> recount;
+    const bool keeps = entries.front().st == kKeeps;
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
-        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, left, recount) != 0)
+        const bool written = !keeps || e.st == kWritten;
+        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, written, left, recount) != 0)
             return failRollBack();
     }
     // The stock history of the lines put back, before the journal says it is done: a stop
@@ -942,3 +1029,5 @@ void tr4resetForTests()
     g_inJournal = false;
     g_off = 0;
 }
+
+std::int16_t tr4writeDataForTests() { return writeKeptBehindLog(); }

@@ -19,9 +19,22 @@
 // are held, before the record reaches its table.
 //
 // Syncs: an entry is in the journal's file before the write it guards (so a stopped
-// program always leaves it there). While the journal is open the tables' flushes leave
-// their syncs for later, and the commit makes three: the journal's entries, then the data
-// (one sync of the file system the tables lie on), then the commit mark.
+// program always leaves it there), and on the device before the data it guards: while
+// the journal is open, the engine keeps the writes of the records it names in the program
+// (the program reads them, the files and the keys stay as they were, the records stay
+// locked), and the records the save appends stand in their files with the deletion mark
+// "*" (their keys made as the save wrote them). The commit makes three syncs: the
+// journal's entries; then, the kept records and the appended records' own marks written,
+// the data (one sync of the file system the tables lie on); then the commit mark. A
+// rewrite that changes a record's keys is not kept (the index is shared): it reaches its
+// file at once, its entry before it.
+//
+// ST says which records hold what the save wrote: K in BEGIN (the save kept its writes),
+// W in an entry whose record's writes reached its file (at once, or at the commit before
+// the kept image is written). A record whose entry has no W holds nothing the save kept:
+// a rewritten record that differs from its image before is another workstation's, an
+// appended one holds what its append wrote. A journal without K is read as before: every
+// record the save named may hold what it wrote.
 //
 // Fields, in this order: ST C1 (blank), CODE C10, DB C8 (the table's name), REC N9 (the
 // record number; the operation mask in BEGIN), BUF C254, SUM C32. BUF holds text: the
@@ -96,6 +109,7 @@ struct tr4Entry {
     std::int32_t rec = 0;
     QString buf; // untrimmed
     QString sum; // trimmed; the digests of what the save wrote into the record
+    QString st; // trimmed; K in BEGIN: the save kept its writes; W: the kept image written
 };
 
 struct tr4Section {
@@ -134,3 +148,6 @@ QString tr4LogPath();
 bool tr4InJournal();
 dbHndl tr4Handle();
 void tr4resetForTests();
+// The open journal's first two commit steps: its entries to the device, then what the
+// engine kept of the save written to the tables; no commit mark. 0 or -1.
+std::int16_t tr4writeDataForTests();

@@ -138,7 +138,10 @@ void BM_SaveInvoice(benchmark::State& state)
     }
     // Syncs per save, whatever its line count: three, all made by the commit (tr4Commit):
     // 1. the journal's entries (SYSLOG: the images before and the digests of the writes),
-    // 2. the data (every table file the save flushed, in one sync of their file system),
+    //    before any record they guard is in a table (rewrites kept in the program,
+    //    appends standing deleted);
+    // 2. the data (the kept records and the appended records' marks written, then every
+    //    table file the save wrote, in one sync of their file system),
     // 3. the commit mark (SYSLOG's BEGIN entry emptied).
     state.counters["fsyncs"] = benchmark::Counter(static_cast<double>(engine::fileSyncCount() - syncsBefore),
                                                   benchmark::Counter::kAvgIterations);

@@ -2189,4 +2189,38 @@ int Index::recordChanged(const char* oldRec, const char* newRec, long recNo)
     return result;
 }
 
+int Index::rekey(const char* stale, const char* now, long recNo)
+{
+    int result = 0;
+    bool locked = false;
+    for (auto& tg : tags_) {
+        Tag& t = *tg;
+        std::size_t kl = static_cast<std::size_t>(t.keyLen_);
+        if (newKey_.size() < kl) newKey_.resize(kl);
+        if (oldKey_.size() < kl) oldKey_.resize(kl);
+        bool was = t.makeKey(stale, recNo, oldKey_.data());
+        bool is = t.makeKey(now, recNo, newKey_.data());
+        if (was == is && (!was || std::memcmp(oldKey_.data(), newKey_.data(), kl) == 0)) continue;
+        if (!locked) {
+            if (int rc = lockIndex(); rc != 0) return rc;
+            locked = true;
+        }
+        int rc = t.refreshHeader();
+        bool found = false;
+        if (rc == 0 && was) {
+            rc = t.locate(oldKey_.data(), recNo, &found);
+            if (rc >= 0) rc = found ? t.remove(oldKey_.data(), recNo) : 0;
+        }
+        if (rc >= 0 && is) {
+            rc = t.locate(newKey_.data(), recNo, &found);
+            if (rc >= 0) rc = found ? 0 : t.insert(newKey_.data(), recNo);
+        }
+        t.invalidate();
+        if (rc >= 0) rc = bumpCounter(t);
+        if (rc < 0 && result == 0) result = rc;
+    }
+    if (locked) unlockIndex();
+    return result;
+}
+
 } // namespace engine

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -273,6 +274,23 @@ public:
     int lockAppend();
     void unlockAppendHold();
 
+    // Kept writes (see WriteObserver): a record the observer keeps stays in the process
+    // until Engine::writeKept. An appended record in the marked form: the file holds its
+    // bytes with the deletion mark "*", its own mark stays in the process.
+    bool hasKept() const { return !kept_.empty() || !marks_.empty(); }
+    bool marked(long rec) const { return marks_.count(rec) != 0; }
+    bool keeps(long rec) const { return kept_.count(rec) != 0; }
+    // While the observer is told of a write: whether it changes the record's keys (such a
+    // write is never kept: it goes to the file with its keys).
+    bool writeChangesKeys() const { return keysChange_; }
+    // A record this table appended and whose file bytes are deleted takes the marked
+    // form (a placeholder appended deleted, later written): true when it did.
+    bool markAppended(long rec);
+    // The keys of record rec move from those of the image `stale` (what the index was
+    // given for it) to those of the record as its file holds it: an entry of `stale` is
+    // taken out where the tag holds it, the record's own put in where it is missing.
+    int rekey(long rec, const char* stale);
+
 private:
     friend class Engine;
     friend class Field;
@@ -321,6 +339,11 @@ private:
     int tagSkip(long n, long count);
     int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
     int indexesAdded(long rec);
+    // Kept writes (Engine::writeKept).
+    void applyKept(long rec, char* image) const; // what the process sees of the file's bytes
+    int writeKept(); // the kept records and marks to the file: 0 or an error
+    void releaseRetained(); // the locks kept for kept records, unless held anyway
+    int writeStored(long rec, const char* image); // bytes and keys, no observer
 
     Engine* engine_;
     std::string path_;
@@ -353,12 +376,23 @@ private:
     std::vector<char> oldRec_;
     std::vector<char> changing_; // per index: its keys change in the write under way
     std::vector<unsigned char> seekKey_;
+    std::map<long, std::vector<char>> kept_; // kept images of records, by number
+    std::map<long, char> marks_; // marked records: their own deletion mark
+    std::vector<long> retained_; // record locks kept until the kept images are written
+    bool keysChange_ = false; // the write under way changes keys
 };
 
 // Told before a record's bytes go to its table file: a write of record rec, or an append
 // (append true, rec the number it takes, told while the append bytes are held), with the
 // record's new bytes (recWidth of them; memo fields still hold their old block numbers).
-// A result below 0 refuses the write with that code.
+// A result below 0 refuses the write with that code. The result kWriteKept keeps the
+// write in the process: a record rewritten keeps its file bytes, its keys and its lock
+// as they are until Engine::writeKept (this process reads the kept image), unless the
+// write changes its keys (Table::writeChangesKeys), which goes to the file; a record
+// appended, and every later write of it, reaches its file with the deletion mark "*"
+// and its keys as the image gives them, its own mark following at writeKept. So a
+// journal can bring its entries to the device before anything they guard is written.
+constexpr int kWriteKept = 1;
 using WriteObserver = int (*)(void* context, Table& table, long rec, const char* image, bool append);
 
 class Engine {
@@ -407,6 +441,11 @@ public:
         observer_ = observer;
         observerContext_ = context;
     }
+    // Writes every kept record and mark of this engine's tables to their files (the
+    // keys with them), lets go the locks kept for them, and notes the files for
+    // syncNotedFiles. 0, or the first error (what could be written is).
+    int writeKept();
+    bool hasKept() const;
 
 private:
     friend class Table;

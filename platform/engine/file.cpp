@@ -20,7 +20,16 @@ std::atomic<long> g_syncs{0};
 // The files whose sync waits for syncNotedFiles.
 std::mutex g_notedMutex;
 std::vector<DiskFile*> g_noted;
+
+std::atomic<FileTrace> g_trace{nullptr};
+void trace(const char* what, const std::string& path, uint64_t off = 0, const void* bytes = nullptr,
+           std::size_t len = 0)
+{
+    if (FileTrace t = g_trace.load(std::memory_order_relaxed)) t(what, path, off, static_cast<const char*>(bytes), len);
+}
 } // namespace
+
+void setFileTrace(FileTrace t) { g_trace.store(t); }
 
 long fileSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
 
@@ -87,6 +96,7 @@ bool DiskFile::writeAt(uint64_t off, const void* buf, std::size_t len)
     std::size_t done = 0;
     auto* p = static_cast<const char*>(buf);
     unsynced_ = true;
+    trace("write", path_, off, buf, len);
     while (done < len) {
         ssize_t n = ::pwrite(fd_, p + done, len - done, static_cast<off_t>(off + done));
         if (n < 0) {
@@ -116,6 +126,7 @@ bool DiskFile::sync()
 {
     if (!unsynced_) return true;
     g_syncs.fetch_add(1, std::memory_order_relaxed);
+    trace("sync", path_);
     if (::fsync(fd_) != 0) return false;
     unsynced_ = false;
     return true;
@@ -147,6 +158,7 @@ int syncNotedFiles()
         while (end < files.size() && files[end].first == files[i].first) ++end;
         // One sync of the file system brings every file of the group to the device.
         g_syncs.fetch_add(1, std::memory_order_relaxed);
+        trace("syncfs", files[i].second->path_);
         const bool whole = files[i].first != 0 && ::syncfs(files[i].second->fd_) == 0;
         for (std::size_t k = i; k < end; ++k) {
             DiskFile* f = files[k].second;

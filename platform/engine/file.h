@@ -50,6 +50,12 @@ private:
 // each file's own fsync where that fails. 0, or e4write.
 int syncNotedFiles();
 
+// Told of every write ("write": the bytes written at off) and every sync ("sync" of the
+// file at path, "syncfs" of the file system path lies on) of the engine's files, in
+// their order (tests; nullptr: none).
+using FileTrace = void (*)(const char* what, const std::string& path, uint64_t off, const char* bytes, std::size_t len);
+void setFileTrace(FileTrace trace);
+
 // Big- and little-endian fields of the file formats.
 inline uint32_t le32(const unsigned char* p)
 {

@@ -185,6 +185,9 @@ public:
     bool keysDiffer(const char* oldRec, const char* newRec, long recNo);
     int recordAdded(const char* rec, long recNo);
     int recordChanged(const char* oldRec, const char* newRec, long recNo);
+    // The entries of record recNo move from the keys of `stale` to those of `now`, as far
+    // as the tags hold the one and lack the other.
+    int rekey(const char* stale, const char* now, long recNo);
 
     DiskFile& file() { return *file_; }
 

@@ -337,7 +337,21 @@ bool Table::lockTest(long rec)
 int Table::unlock()
 {
     int rc = flushRecord();
-    if (locks_->file || !locks_->records.empty()) releaseRange(kLockFileStart, kLockFileLen + 1);
+    if ((locks_->file || !locks_->records.empty()) && retained_.empty()) {
+        releaseRange(kLockFileStart, kLockFileLen + 1);
+    } else if (locks_->file || !locks_->records.empty()) {
+        // The locks of records kept for a journal stay until their images are written.
+        std::vector<int64_t> keep;
+        for (long r : retained_) keep.push_back(recordLockOffset(r));
+        std::sort(keep.begin(), keep.end());
+        int64_t from = kLockFileStart;
+        for (int64_t at : keep) {
+            if (at > from) releaseRange(from, at - from);
+            from = std::max(from, at + 1);
+        }
+        const int64_t end = kLockFileStart + kLockFileLen + 1;
+        if (end > from) releaseRange(from, end - from);
+    }
     if (locks_->appendHeld) unlockAppendHold();
     locks_->file = false;
     locks_->records.clear();
@@ -397,8 +411,16 @@ int Table::lockForWrite(long rec)
 
 void Table::unlockAfterWrite(long rec)
 {
-    if (locks_->tempRecord == rec && rec > 0) releaseRange(recordLockOffset(rec), 1);
+    if (locks_->tempRecord == rec && rec > 0 && std::find(retained_.begin(), retained_.end(), rec) == retained_.end())
+        releaseRange(recordLockOffset(rec), 1);
     locks_->tempRecord = 0;
+}
+
+void Table::releaseRetained()
+{
+    for (long rec : retained_)
+        if (!locks_->held(rec)) releaseRange(recordLockOffset(rec), 1);
+    retained_.clear();
 }
 
 // ---------------------------------------------------------------------------

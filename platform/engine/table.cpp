@@ -578,7 +578,17 @@ void Table::loadPending()
     if (!dbf_->readAt(recordOffset(recNo_), rec_.data(), rec_.size())) {
         std::memset(rec_.data(), ' ', rec_.size());
         err(e4read);
+        return;
     }
+    if (hasKept()) applyKept(recNo_, rec_.data());
+}
+
+void Table::applyKept(long rec, char* image) const
+{
+    if (auto k = kept_.find(rec); k != kept_.end())
+        std::memcpy(image, k->second.data(), k->second.size());
+    else if (auto m = marks_.find(rec); m != marks_.end())
+        image[0] = m->second;
 }
 
 long Table::knownCount() { return countStale_ ? refreshCount() : count_; }
@@ -781,19 +791,47 @@ int Table::write(long rec)
     if (count < 0) return static_cast<int>(count);
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
+    // Whether the write changes keys, against the keys the index holds for the record:
+    // those of its file bytes (a marked record's made with its own mark).
+    int rc = 0;
+    if (!indexes_.empty()) {
+        oldRec_.resize(rec_.size());
+        if (!dbf_->readAt(recordOffset(rec), oldRec_.data(), oldRec_.size())) rc = err(e4read);
+        if (auto m = marks_.find(rec); m != marks_.end()) oldRec_[0] = m->second;
+    }
+    keysChange_ = false;
+    for (std::size_t i = 0; i < indexes_.size() && rc == 0 && !keysChange_; ++i)
+        keysChange_ = indexes_[i]->keysDiffer(oldRec_.data(), rec_.data(), rec);
     // Told before anything of the write reaches a file (a refusal leaves no trace).
-    int rc = engine_->observe(*this, rec, rec_.data(), false);
+    if (rc == 0) rc = engine_->observe(*this, rec, rec_.data(), false);
     if (rc < 0) {
         unlockAfterWrite(rec);
         return err(rc);
     }
-    // The indexes whose keys change take the record and its keys as one step.
+    const bool mark = rc == kWriteKept && marks_.count(rec) != 0;
+    // Only a write that leaves the keys as they are can be kept: the index is shared.
+    const bool keep = rc == kWriteKept && !mark && !keysChange_;
+    rc = 0;
+    if (keep && !mark) {
+        // Kept: the file's bytes and keys stay as they are, the record's lock with them
+        // (no other workstation may write it before the kept image is written).
+        rc = writeMemos();
+        if (rc == 0) {
+            kept_[rec].assign(rec_.begin(), rec_.end());
+            if (!locks_->file && std::find(retained_.begin(), retained_.end(), rec) == retained_.end())
+                retained_.push_back(rec);
+        }
+        unlockAfterWrite(rec);
+        if (rc < 0) return rc;
+        if (rec == recNo_) changed_ = false;
+        return 0;
+    }
+    // A record kept before and now written: the file's keys are those of its file bytes.
+    if (!kept_.empty()) kept_.erase(rec);
+    // The indexes whose keys change take the record and its keys as one step: the keys
+    // of the record as it stands on disk leave the tags.
     changing_.assign(indexes_.size(), 0);
-    if (!indexes_.empty()) {
-        // The keys of the record as it stands on disk leave the tags.
-        oldRec_.resize(rec_.size());
-        uint64_t off = recordOffset(rec);
-        if (!dbf_->readAt(off, oldRec_.data(), oldRec_.size())) rc = err(e4read);
+    if (keysChange_) {
         for (std::size_t i = 0; i < indexes_.size() && rc == 0; ++i) {
             if (!indexes_[i]->keysDiffer(oldRec_.data(), rec_.data(), rec)) continue;
             rc = indexes_[i]->changeBegin(rec);
@@ -801,7 +839,15 @@ int Table::write(long rec)
         }
     }
     if (rc == 0) rc = writeMemos();
-    if (rc == 0) rc = writeRecordAt(rec);
+    if (rc == 0 && mark) {
+        const char own = rec_[0];
+        rec_[0] = '*';
+        rc = writeRecordAt(rec);
+        rec_[0] = own;
+        if (rc == 0) marks_[rec] = own;
+    } else if (rc == 0) {
+        rc = writeRecordAt(rec);
+    }
     if (rc == 0)
         for (std::size_t i = 0; i < indexes_.size(); ++i)
             if (changing_[i])
@@ -856,7 +902,9 @@ int Table::append()
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
     // Told with the number the record takes, before anything of it reaches a file.
-    if (int rc = engine_->observe(*this, count + 1, rec_.data(), true); rc < 0) return err(rc);
+    const int observed = engine_->observe(*this, count + 1, rec_.data(), true);
+    if (observed < 0) return err(observed);
+    const bool mark = observed == kWriteKept;
     // The record's keys go in before the new count is visible, all under the index
     // locks: another workstation never sees the record without its keys, nor changes
     // it before they are in.
@@ -879,9 +927,13 @@ int Table::append()
     uint64_t off = recordOffset(count + 1);
     // The record and the end mark in one write, the keys, then the header's date and count.
     rec_.push_back(static_cast<char>(dbf::kEndMark));
+    const char own = rec_[0];
+    if (mark) rec_[0] = '*';
     bool ok = dbf_->writeAt(off, rec_.data(), rec_.size());
+    rec_[0] = own;
     rec_.pop_back();
     if (!ok) return err(e4write);
+    if (mark) marks_[count + 1] = own;
     int keys = indexesAdded(count + 1);
     // Date and count are neighbours: one write from the date to the count's end.
     unsigned char h[dbf::kCount + 4 - dbf::kDate];
@@ -896,6 +948,89 @@ int Table::append()
     appending_ = false;
     changed_ = false;
     return keys;
+}
+
+bool Table::markAppended(long rec)
+{
+    if (kept_.count(rec) != 0 || marks_.count(rec) != 0) return marks_.count(rec) != 0;
+    char first = 0;
+    if (rec < 1 || rec > count_ || !dbf_->readAt(recordOffset(rec), &first, 1) || first != '*') return false;
+    marks_[rec] = first;
+    return true;
+}
+
+int Table::rekey(long rec, const char* stale)
+{
+    if (indexes_.empty()) return 0;
+    if (rec < 1 || rec > countFor(rec)) return err(e4parm);
+    std::vector<char> now(rec_.size());
+    if (!dbf_->readAt(recordOffset(rec), now.data(), now.size())) return err(e4read);
+    int rc = 0;
+    for (auto& idx : indexes_) {
+        if (!idx->keysDiffer(stale, now.data(), rec)) continue;
+        int r = idx->changeBegin(rec);
+        if (r == 0) r = idx->rekey(stale, now.data(), rec);
+        idx->changeEnd(r == 0);
+        if (r < 0 && rc == 0) rc = r;
+    }
+    return rc;
+}
+
+int Table::writeStored(long rec, const char* image)
+{
+    std::vector<char> old(rec_.size());
+    if (!dbf_->readAt(recordOffset(rec), old.data(), old.size())) return err(e4read);
+    int rc = 0;
+    std::vector<char> changing(indexes_.size(), 0);
+    for (std::size_t i = 0; i < indexes_.size() && rc == 0; ++i) {
+        if (!indexes_[i]->keysDiffer(old.data(), image, rec)) continue;
+        rc = indexes_[i]->changeBegin(rec);
+        if (rc == 0) changing[i] = 1;
+    }
+    if (rc == 0 && !dbf_->writeAt(recordOffset(rec), image, rec_.size())) rc = err(e4write);
+    if (rc == 0)
+        for (std::size_t i = 0; i < indexes_.size(); ++i)
+            if (changing[i])
+                if (int r = indexes_[i]->recordChanged(old.data(), image, rec); r < 0 && rc == 0) rc = r;
+    for (std::size_t i = 0; i < indexes_.size(); ++i)
+        if (changing[i]) indexes_[i]->changeEnd(rc == 0);
+    return rc;
+}
+
+int Table::writeKept()
+{
+    int rc = 0;
+    const bool any = hasKept();
+    // Taken out first: the writes below must not find them kept.
+    std::map<long, std::vector<char>> kept;
+    kept.swap(kept_);
+    std::map<long, char> marks;
+    marks.swap(marks_);
+    for (const auto& [rec, image] : kept)
+        if (int r = writeStored(rec, image.data()); r < 0 && rc == 0) rc = r;
+    for (const auto& [rec, own] : marks)
+        if (!dbf_->writeAt(recordOffset(rec), &own, 1) && rc == 0) rc = err(e4write);
+    releaseRetained();
+    if (any) {
+        touchDate();
+        dbf_->noteForSync();
+        for (auto& idx : indexes_) idx->file().noteForSync();
+    }
+    return rc;
+}
+
+bool Engine::hasKept() const
+{
+    return std::any_of(tables_.begin(), tables_.end(), [](const Table* t) { return t->hasKept(); });
+}
+
+int Engine::writeKept()
+{
+    int rc = 0;
+    for (Table* t : tables_)
+        if (t->hasKept() || !t->retained_.empty())
+            if (int r = t->writeKept(); r < 0 && rc == 0) rc = r;
+    return rc;
 }
 
 int Table::indexesAdded(long rec)
@@ -1216,7 +1351,9 @@ Table* Engine::create(const std::string& path, const std::vector<FieldSpec>& fie
 int Engine::close(Table* t)
 {
     if (!t) return 0;
-    int rc = t->flush();
+    // What a journal kept of the table is written before it goes.
+    int rc = t->hasKept() ? t->writeKept() : 0;
+    if (int r = t->flush(); rc == 0) rc = r;
     // A change another workstation kept us from writing is given up here, before the
     // indexes go: it must never reach the file later without its keys. Close says so.
     t->changed_ = false;

@@ -7,6 +7,8 @@
 #include "trade/tests/trade_fixture.h"
 
 #include "data/CB_C4DLL.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/file.h"
 #include "platform/text/cp1250.h"
 
 #include <QRegularExpression>
@@ -255,6 +257,17 @@ protected:
                         << where << " " << table.toStdString() << " " << i + 1;
             }
         }
+        // Every index agrees with its table again (a record stopped in its marked form
+        // takes its keys with it).
+        engine::Engine reader;
+        for (const QString& table : kTables) {
+            engine::Table* t = reader.open((folder + "/DANE/" + table + ".DBF").toStdString());
+            ASSERT_NE(t, nullptr) << where << " " << table.toStdString();
+            if (t->indexes().empty()) t->openIndex((folder + "/DANE/" + table + ".CDX").toStdString());
+            EXPECT_FALSE(t->indexes().empty()) << where << " " << table.toStdString();
+            EXPECT_EQ(t->check(), 0) << where << " " << table.toStdString();
+            reader.close(t);
+        }
         const RawTable lock = readRaw(folder + "/DANE/LOCK.DBF");
         for (std::size_t section : {1u, 2u, 11u}) {
             if (section <= lock.records.size()) {
@@ -308,16 +321,16 @@ protected:
         return !answered && !stopped.running() && stopped.exitStatus() == QProcess::CrashExit;
     }
 
+    // The save stopped between the commit's syncs, every record it changed written to its
+    // table, then its roll-back stopped at each point.
     void killInsideRollBack(std::initializer_list<const char*> points)
     {
         seedForPeers();
-        QStringList script = saveScript();
-        script.removeLast(); // stopped before the commit
         for (const char* point : points) {
             const QString kill = QString::fromLatin1(point);
             const std::string where = kill.toStdString();
             const QString folder = freshFolder(QString(kill).replace(':', '_'));
-            runStoppedBeforeCommit(folder, script);
+            ASSERT_TRUE(runKilled(folder, QStringLiteral("commit-data:1"), saveScript())) << where;
             EXPECT_TRUE(runStartKilled(folder, kill)) << where;
             const StartCheck start = runStart(folder);
             EXPECT_EQ(start.answer, QStringLiteral("checked 1")) << where;
@@ -791,6 +804,106 @@ TEST_F(JournalTest, TheRollBackTakesTheStoppedSavesSectionsOver)
     expectAsSeeded(folder, "sections");
 }
 
+// --- The order of the writes and syncs --------------------------------------------------------
+namespace {
+struct FileEvent {
+    std::string what, path;
+    uint64_t off = 0;
+    QByteArray bytes;
+};
+std::vector<FileEvent> g_fileEvents;
+void recordFileEvent(const char* what, const std::string& path, uint64_t off, const char* bytes, std::size_t len)
+{
+    g_fileEvents.push_back({what, path, off, QByteArray(bytes, static_cast<qsizetype>(len))});
+}
+bool endsWith(const std::string& path, const char* name) { return QString::fromStdString(path).endsWith(name); }
+} // namespace
+
+// A rewrite that keeps its keys stays in the program and an append stands deleted in its
+// table until the save's entries are on the device: another workstation reads the record
+// as it was, the new one deleted, and cannot take the rewritten record. The commit makes
+// three syncs: the journal (nothing but the journal written before it), then the kept
+// record and the new record's mark written and the tables synced, then the commit mark.
+TEST_F(JournalTest, TheEntriesReachTheDeviceBeforeTheDataTheyGuard)
+{
+    seedSave();
+    const std::string kasa = (dir.path() + "/DANE/KASA.DBF").toStdString();
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 7/2024")), 0);
+    ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
+    put(hKasa, "KWOTA", 999.0);
+    z4flush(hKasa);
+    ASSERT_EQ(z4appendStart(hKasa, 0), 0);
+    z4blank(hKasa);
+    put(hKasa, "IDLAN", QStringLiteral("B"));
+    put(hKasa, "IDKP", QStringLiteral("0000002"));
+    put(hKasa, "NUMER", QStringLiteral("KP 3/2024"));
+    put(hKasa, "KWOTA", 50.0);
+    const std::int32_t added = tr4Append(hKasa);
+    ASSERT_GT(added, 1);
+    z4flush(hKasa);
+    const int kwota = z4fieldNumber(hKasa, "KWOTA");
+    ASSERT_EQ(z4go(hKasa, 1), 0);
+    EXPECT_EQ(z4readDouble(hKasa, kwota), 999.0);
+    ASSERT_EQ(z4go(hKasa, added), 0);
+    EXPECT_EQ(z4deleted(hKasa), 0);
+    EXPECT_EQ(z4readDouble(hKasa, kwota), 50.0);
+
+    engine::Engine other;
+    other.set(engine::Setting::lockAttempts, 1);
+    engine::Table* t = other.open(kasa);
+    ASSERT_NE(t, nullptr);
+    const auto otherSees = [&](long rec, double amount, bool deleted) {
+        ASSERT_EQ(t->go(rec), 0) << rec;
+        EXPECT_EQ(t->field(t->fieldNumber("KWOTA"))->asDouble(), amount) << rec;
+        EXPECT_EQ(t->deleted(), deleted) << rec;
+    };
+    otherSees(1, 122.0, false);
+    otherSees(added, 50.0, true);
+    EXPECT_EQ(t->lock(1), engine::r4locked);
+
+    g_fileEvents.clear();
+    engine::setFileTrace(&recordFileEvent);
+    const long syncs = engine::fileSyncCount();
+    EXPECT_EQ(tr4Commit(), 0);
+    engine::setFileTrace(nullptr);
+    EXPECT_EQ(engine::fileSyncCount() - syncs, 3);
+
+    std::vector<std::size_t> at; // the syncs among the events
+    for (std::size_t i = 0; i < g_fileEvents.size(); ++i)
+        if (g_fileEvents[i].what != "write") at.push_back(i);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ(g_fileEvents[at[0]].what, "sync");
+    EXPECT_TRUE(endsWith(g_fileEvents[at[0]].path, "SYSLOG.DBF"));
+    EXPECT_EQ(g_fileEvents[at[1]].what, "syncfs");
+    EXPECT_EQ(g_fileEvents[at[2]].what, "sync");
+    EXPECT_TRUE(endsWith(g_fileEvents[at[2]].path, "SYSLOG.DBF"));
+    const RawTable raw = readRaw(QString::fromStdString(kasa));
+    QFile header(QString::fromStdString(kasa));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const QByteArray h = header.read(12);
+    const uint64_t headerLen = static_cast<unsigned char>(h[8]) | static_cast<unsigned char>(h[9]) << 8;
+    const uint64_t recLen = static_cast<unsigned char>(h[10]) | static_cast<unsigned char>(h[11]) << 8;
+    std::size_t image = 0, mark = 0;
+    for (std::size_t i = 0; i < g_fileEvents.size(); ++i) {
+        const FileEvent& e = g_fileEvents[i];
+        if (e.what != "write") continue;
+        if (i < at[0] || i > at[1]) EXPECT_TRUE(endsWith(e.path, "SYSLOG.DBF")) << i << " " << e.path;
+        if (e.path != kasa) continue;
+        if (e.off == headerLen && e.bytes == raw.records.at(0)) image = i;
+        if (e.off == headerLen + uint64_t(added - 1) * recLen && e.bytes == " ") mark = i;
+    }
+    EXPECT_GT(image, at[0]);
+    EXPECT_GT(mark, at[0]);
+    EXPECT_LT(image, at[1]);
+    EXPECT_LT(mark, at[1]);
+    EXPECT_EQ(raw.field(0, "KWOTA").trimmed().toDouble(), 999.0);
+
+    otherSees(1, 999.0, false);
+    otherSees(added, 50.0, false);
+    EXPECT_EQ(t->lock(1), 0);
+    other.close(t);
+}
+
 // --- Two workstations ----------------------------------------------------------------------------
 TEST_F(JournalTest, ARecordHeldByAnotherEndsTheRollBack)
 {
@@ -799,6 +912,8 @@ TEST_F(JournalTest, ARecordHeldByAnotherEndsTheRollBack)
     ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
     put(hKasa, "KWOTA", 999.0);
     z4flush(hKasa);
+    // The save's data in its table, as between the commit's syncs.
+    ASSERT_EQ(tr4writeDataForTests(), 0);
     testsupport::PeerProcess other;
     ASSERT_TRUE(other.start(QStringLiteral("journal_peer"),
                             {dir.path(), QStringLiteral("STAN2"), QStringLiteral("ANNA")},

@@ -1,0 +1,327 @@
+"""The help balloons as a new user meets them, in a real X server (Xvfb), driven only
+through the X server's pointer and keys (XTEST) at the places the programs keep of their
+windows (ui/formseam.h): ADMIN logs in, sets balloons after 8 tenths in "Ustawienia..."
+of "Specjalne"; the pointer rests on a fast icon of the bar, whose balloon client starts
+the tip server from the program folder, and the balloon comes up beside the icon
+(photographed) and goes once the pointer leaves. In the documents program the first fast
+icon shows the installed balloon's title; a click extends it, "Edycja" opens the editor, a
+new title and OK write the file, and the next rest shows it; the options' "W górnym prawym
+rogu ekranu" puts the balloon there. "Koniec" on the bar ends the suite, and the tip
+server with it, writing its settings.
+
+    balloon_x_test.py <build folder> <screenshot folder>
+
+Prints the tip server's start to serving and the rest on the icon to the balloon on screen.
+"""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "demodata",
+                                "tests"))
+from road import Keys, Places  # noqa: E402 (the road's keyboard and places)
+
+BUILD, SHOTS = sys.argv[1:3]
+BIN = os.path.join(BUILD, "bin")
+LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
+SCREEN = (1280, 800)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def wait_for(what, condition, limit=LIMIT):
+    end = time.monotonic() + limit
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.02)
+
+
+class Pointer:
+    """The X server's pointer through XTEST, as a person's mouse moves and clicks."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        check(self.display, "no connection to the X server " + display)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XSync(self.display, 0)
+
+    def glide(self, x, y, frm):
+        """Moves there in a few steps, as a hand does (each step an event of its own)."""
+        for i in range(1, 6):
+            self.move(frm[0] + (x - frm[0]) * i // 5, frm[1] + (y - frm[1]) * i // 5)
+            time.sleep(0.03)
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.1)
+        for down in (1, 0):
+            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
+            self.x11.XSync(self.display, 0)
+            time.sleep(0.05)
+
+
+def places(path):
+    """The windows and controls of a places file (ui/formseam.h)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        return [], []
+    forms, controls = [], []
+    for line in lines:
+        f = line.split("\t")
+        if f[0] == "form" and len(f) >= 8:
+            forms.append((f[1], f[2], int(f[3]), int(f[4]), int(f[5]), int(f[6])))
+        elif f[0] == "control" and len(f) >= 10:
+            controls.append((f[1], f[2], int(f[3]), f[4], int(f[6]), int(f[7]), int(f[8]), int(f[9])))
+    return forms, controls
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="tipsx-")
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    # The program folder: the suite manager, its set-up, the tip server, the pictures.
+    for name in ("Solvshell", "Solvsetup", "tipserver", "Dokument"):
+        try:
+            os.link(os.path.join(BIN, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    shutil.copytree(os.path.join(BIN, "FHELP"), os.path.join(prog, "FHELP"))
+    ini = os.path.join(prog, "Solvshell.ini")
+    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=BALON", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp),
+             "[Rozlepiacz dymków]", "Param2=1"]
+    with open(ini, "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
+    # The demo data, for the documents program.
+    built = time.monotonic()
+    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
+    print("demo data built in %.1f s" % (time.monotonic() - built))
+
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = ":" + f.readline().strip()
+    shell = None
+    tips = None
+    try:
+        pointer = Pointer(display)
+        keys = Keys(pointer)
+        place_file = os.path.join(tmp, "places")
+        seen = Places([place_file + "." + p for p in ("Solvshell", "Dokument", "tipserver")])
+        env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SUITE_FORM_PLACES": place_file})
+
+        def control(what, form, **kw):
+            return wait_for(what, lambda: seen.control(form, **kw))
+
+        def click(c):
+            pointer.click(c["x"] + c["w"] // 2, c["y"] + c["h"] // 2)
+
+        def retype(c, text):
+            click(c)
+            keys.press("a", ctrl=True)
+            keys.type(text)
+
+        def alt(letter):
+            code = keys.code("Alt_L")
+            keys._event(code, True)
+            keys.press(letter)
+            keys._event(code, False)
+        out = open(os.path.join(tmp, "shell.out"), "w")
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+        # The login window, by its fields.
+        retype(control("the login window", "PassFrm", name="Input", index=0), "ADMIN")
+        retype(control("the password field", "PassFrm", name="Input", index=1), "admin123")
+        keys.press("Return")
+        # "&Specjalne" -> "&Ustawienia...": balloons after 8 tenths of a second.
+        bar = control("the bar", "QuickFrm", command="RUN,DOKUMENT")
+        time.sleep(0.5)
+        # A click on the bar's free part gives it the keyboard.
+        pointer.click(SCREEN[0] - 200, bar["y"] + bar["h"] // 2)
+        wait_for("the bar active", lambda: (seen.form("QuickFrm") or {}).get("active"))
+        alt("s")
+        keys.press("u")
+        retype(control("the balloon delay", "OptFrm", name="HelpTime", index=-1), "8")
+        click(control("OK of the options", "OptFrm", command="=OK"))
+        wait_for("the options closed", lambda: seen.form("OptFrm") is None)
+
+        def icon():
+            for c in places(place_file + ".Solvshell")[1]:
+                if c[0] == "QuickFrm" and c[3] == "RUN,DOKUMENT" and c[6] > 0:
+                    return c
+            return None
+
+        def balloon():
+            for f in places(place_file + ".tipserver")[0]:
+                if f[0] == "FlyFrm":
+                    return f
+            return None
+
+        c = wait_for("the bar with its documents icon", icon)
+        x, y, w, h = c[4:8]
+        # The documents program from the bar's icon; the pointer rests on its first fast
+        # icon: the balloon of the installed FHELP/Dokument.FLH.
+        pointer.click(x + w // 2, y + h // 2)
+
+        def find_icon():
+            for c in places(place_file + ".Dokument")[1]:
+                if c[0] == "MVTblFrm" and c[3] == "=FIND" and c[6] > 0:
+                    return c
+            return None
+
+        d = wait_for("the documents window with its icons", find_icon)
+        time.sleep(1.0)  # the window settles on screen
+        dx, dy, dw, dh = d[4:8]
+        pointer.glide(dx + dw // 2, dy + dh // 2, (640, 600))
+        rest = time.monotonic()
+        b = wait_for("the balloon beside the documents icon", balloon)
+        shown = time.monotonic() - rest
+        # The tip server's start to serving: its process start and its topic's socket.
+        pid = tips = int(subprocess.run(["pgrep", "-n", "-f", os.path.join(prog, "tipserver")],
+                                        capture_output=True, text=True).stdout.split()[0])
+        ticks = os.sysconf("SC_CLK_TCK")
+        with open("/proc/%d/stat" % pid) as f:
+            started = int(f.read().rsplit(")", 1)[1].split()[19]) / ticks
+        with open("/proc/uptime") as f:
+            uptime = float(f.read().split()[0])
+        boot = time.time() - uptime
+        sockets = [os.path.join(dp, n) for dp, _, ns in os.walk(run) for n in ns if "tipserver" in n]
+        check(sockets, "the tip server's socket in " + run)
+        serving = os.stat(sockets[0]).st_mtime - (boot + started)
+
+        def title():
+            for line in open(place_file + ".tipserver", encoding="utf-8").read().splitlines():
+                f = line.split("\t")
+                if f[0] == "control" and f[1] == "FlyFrm" and f[2] == "flyHText":
+                    return f[10]
+            return ""
+
+        check(title() == "Szukaj (F2)", "the installed balloon's title: %r" % title())
+        # 150 twips (10 pixels) over the icon's right and bottom edges.
+        check((b[2], b[3]) == (dx + dw - 10, dy + dh - 10), "the balloon beside the icon: %r" % (b,))
+        time.sleep(0.3)
+        photo = os.path.join(SHOTS, "tipserver_x_documents.png")
+        subprocess.run(["import", "-window", "root", photo], env=env, check=True)
+        print("photograph:", photo)
+
+        def rest_again():
+            """The pointer goes over the documents window and back onto the icon."""
+            pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
+            wait_for("the documents balloon hidden", lambda: balloon() is None)
+            pointer.glide(dx + dw // 2, dy + dh // 2, (640, 500))
+            return wait_for("the balloon again", balloon)
+
+        # The pointer leaves: the balloon goes.
+        pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
+        left = time.monotonic()
+        wait_for("the documents balloon hidden", lambda: balloon() is None)
+        gone = time.monotonic() - left
+        pointer.glide(dx + dw // 2, dy + dh // 2, (640, 500))
+        wait_for("the balloon again", balloon)
+
+        def balloon_control(name, index=-1):
+            return control("the balloon's " + name, "FlyFrm", name=name, index=index)
+
+        # A click extends it; "Edycja" opens the editor; a new title, OK.
+        click(balloon_control("flyHText"))
+        wait_for("the extended balloon", lambda: (balloon() or (0,) * 6)[5] > 30)
+        click(balloon_control("FlhButton", 1))
+        retype(control("the editor's title", "FlyEditFrm", name="minText"), "Szukaj dokumentu")
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_editor.png")], env=env,
+                       check=True)
+        click(control("the editor's OK", "FlyEditFrm", name="bOK"))
+        wait_for("the editor closed", lambda: seen.form("FlyEditFrm") is None)
+        with open(os.path.join(prog, "FHELP", "Dokument.FLH"), "rb") as f:
+            check("Szukaj dokumentu".encode("cp1250") in f.read(), "the new title written to the file")
+        rest_again()
+        check(title() == "Szukaj dokumentu", "the next rest shows the new title: %r" % title())
+
+        # The options: "W górnym prawym rogu ekranu".
+        click(balloon_control("flyHText"))
+        wait_for("the extended balloon", lambda: (balloon() or (0,) * 6)[5] > 30)
+        click(balloon_control("FlhButton", 2))
+        click(control("the options' top right corner", "FlyOptFrm", name="oPlace", index=4))
+        click(control("the options' OK", "FlyOptFrm", name="bOK"))
+        wait_for("the options closed", lambda: seen.form("FlyOptFrm") is None)
+        b = rest_again()
+        check((b[2], b[3]) == (SCREEN[0] - b[4] - 1, 1), "the balloon at the top right corner: %r" % (b,))
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_corner.png")], env=env,
+                       check=True)
+        pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
+
+        # "Koniec" ends the suite and the tip server with it, its settings written.
+        exit_icon = wait_for("the bar's Koniec", lambda: next(
+            (c for c in places(place_file + ".Solvshell")[1] if c[0] == "QuickFrm" and c[3] == "KONIEC"), None))
+        pointer.click(exit_icon[4] + exit_icon[6] // 2, exit_icon[5] + exit_icon[7] // 2)
+        wait_for("the suite manager's end", lambda: shell.poll() is not None)
+        wait_for("the tip server's end", lambda: not os.path.exists("/proc/%d" % pid)
+                 or open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()[0] == "Z")
+        with open(ini, "rb") as f:
+            text = f.read().decode("cp1250")
+        check("SHELL=SOLVSHELL\r\n" in text and "Param1= 6\r\n" in text and "Param2= 1\r\n" in text
+              and "Param3= 1000\r\n" in text,
+              "the tip server's settings written at the end: " + text)
+        print("tip server: serving %.3f s after its start; balloon %.3f s after the rest on the documents icon "
+              "(balloon delay 0.8 s, the places file read 5 times a second); hidden %.3f s after the pointer left"
+              % (serving, shown, gone))
+    except AssertionError:
+        # What the screen held when the road stopped.
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_failed.png")], env=env)
+        raise
+    finally:
+        if shell and shell.poll() is None:
+            os.killpg(shell.pid, 9)
+        if tips and os.path.exists("/proc/%d" % tips):
+            try:
+                os.kill(tips, 9)
+            except ProcessLookupError:
+                pass
+        xvfb.terminate()
+        xvfb.wait()
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("balloon test passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        sys.exit(1)
