@@ -20,7 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QLocale>
+
 #include <cerrno>
+#include <clocale>
 
 namespace {
 
@@ -71,9 +74,21 @@ class Export : public TradeFixture {
 protected:
     QString out; // the export folder, a path of this system
 
+    // Optional goods fields NAZWA2 and NUM2 defined for the goods table (before it is made).
+    bool optionalFields = false;
+    bool opensTables() const override { return !optionalFields; }
+
     void SetUp() override
     {
         TradeFixture::SetUp();
+        if (optionalFields) {
+            QFile def(dataPath + QStringLiteral("Tow_Hurt.def"));
+            ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+            def.write(cp1250::fromUnicode(QStringLiteral("[Nazwa2]\r\nNazwa=Nazwa dodatkowa\r\nDługość=30\r\n"
+                                                         "[Num2]\r\nNazwa=Kod\r\nDługość=8\r\n")));
+            def.close();
+            ASSERT_TRUE(openTables());
+        }
         sysclock::setNow(QDateTime(QDate(1999, 12, 31), QTime(12, 0)));
         seedAll();
         vat4Load();
@@ -625,6 +640,68 @@ TEST_F(ExportRozl, GoodsOfAllWarehousesAndOfOne)
         }
     }
     EXPECT_EQ(exp4Towary(fl4.branchId, 99), -10);
+}
+
+class ExportOptional : public ExportRozl {
+protected:
+    void SetUp() override
+    {
+        optionalFields = true;
+        ExportRozl::SetUp();
+        goods(ids::goodsA);
+        put(hTowHurt, "NAZWA2", QStringLiteral("  śruba z łbem sześciokątnym ocynkowana"));
+        put(hTowHurt, "NUM2", QStringLiteral("M6x20"));
+        z4flush(hTowHurt);
+    }
+};
+
+TEST_F(ExportOptional, DefinedOptionalFieldsKeepTheDashLinesAndTheSettlementsBlank)
+{
+    const std::int32_t doc = document("W", 600, "WZ/6", ids::magMain, ids::client, {{ids::goodsA, 1, 0.5}});
+    const std::int32_t roz = settlement(9);
+    settlementLine(9, 1, ids::goodsA, "F", 1, 0.5);
+    const QString docPath = exportDok(doc);
+    ib7seam::answer(IB7_OK, out);
+    ASSERT_EQ(exp4Rozlicz(roz), 0);
+    struct Case {
+        QString path;
+        const char* caption1;
+        const char* caption2;
+    };
+    const Case cases[]
+        = {{docPath, "Nazwa dodatkowa", "Kod"}, {out + QStringLiteral("/roz0001.txp"), " Nazwa dodatkowa", " Kod"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Read r = readFile(c.path);
+        EXPECT_EQ(r.dashLengths, std::vector<int>({100, 100, 256, 256, 256}));
+        expectWidths(r, 30, 8);
+        EXPECT_EQ(r.titles[4], QString::fromLatin1(c.caption1).leftJustified(30));
+        EXPECT_EQ(r.titles[5], QString::fromLatin1(c.caption2).leftJustified(8));
+        ASSERT_EQ(r.rows.size(), 1u);
+        // Stored cut to the field's 30 characters, leading blanks and all; written without them.
+        EXPECT_EQ(r.rows[0][3], QStringLiteral("śruba z łbem sześciokątnym o  "));
+        EXPECT_EQ(r.rows[0][4], QStringLiteral("M6x20   "));
+    }
+}
+
+TEST_F(Export, NumbersFollowTheSuitesSettingsNotTheProcessLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    fmRegional dots;
+    dots.decimalSep = QLatin1Char('.');
+    dots.groupSep = QLatin1Char(',');
+    fm4setRegional(dots);
+    fm4initFormats();
+    const std::int32_t rec = document("W", 610, "WZ/7", ids::magMain, ids::client, {{ids::goodsB, 2.5, 1234.5}});
+    const Read r = readFile(exportDok(rec));
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(before);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][7], QStringLiteral("       2.5"));
+    EXPECT_EQ(r.rows[0][9], QStringLiteral("  1,234.50"));
+    EXPECT_EQ(r.rows[0][11], QStringLiteral("  3,086.25"));
 }
 
 // --- The company record -----------------------------------------------------------------------------
