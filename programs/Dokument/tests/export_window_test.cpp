@@ -46,30 +46,32 @@ protected:
     // An invoice of state `typ` with two lines.
     std::int32_t invoice(std::int32_t idf, const char* typ)
     {
-        const std::int32_t rec = tradetest::append(hDokument, {{"IDLAN", fl4.branchId},
-                                                               {"IDF", idf},
-                                                               {"RDOK", QStringLiteral("V")},
-                                                               {"TYP", QString::fromLatin1(typ)},
-                                                               {"FLAGS", QStringLiteral("00000")},
-                                                               {"NUMER", QStringLiteral("FV 7/2024")},
-                                                               {"IDDK2", tradetest::ids::client},
-                                                               {"IDM", tradetest::ids::magMain},
-                                                               {"PLATNOSC", 1}});
+        const std::int32_t rec = tradetest::append(hDokument,
+                                                   {{"IDLAN", fl4.branchId},
+                                                    {"IDF", idf},
+                                                    {"RDOK", QStringLiteral("V")},
+                                                    {"TYP", QString::fromLatin1(typ)},
+                                                    {"FLAGS", QStringLiteral("00000")},
+                                                    {"NUMER", QStringLiteral("FV 7/2024")},
+                                                    {"IDDK2", tradetest::ids::client},
+                                                    {"IDM", tradetest::ids::magMain},
+                                                    {"PLATNOSC", 1}});
         z4go(hDokument, rec);
         z4writeDate(QStringLiteral("20240315"), hDokument, F_DK_DATA);
         z4writeDate(QStringLiteral("20240329"), hDokument, F_DK_CDATAP);
         z4flush(hDokument);
         int poz = 0;
         for (auto [goods, qty, price] : {std::tuple{goodsA, 4.0, 0.5}, std::tuple{goodsB, 10.0, 0.2}})
-            tradetest::append(hTowDok, {{"IDLAN", fl4.branchId},
-                                        {"IDF", idf},
-                                        {"POZ", ++poz},
-                                        {"IDT", goods},
-                                        {"IDM", tradetest::ids::magMain},
-                                        {"VAT", 2},
-                                        {"ILOSC", qty},
-                                        {"CENA", price},
-                                        {"RDOK", QStringLiteral("V")}});
+            tradetest::append(hTowDok,
+                              {{"IDLAN", fl4.branchId},
+                               {"IDF", idf},
+                               {"POZ", ++poz},
+                               {"IDT", goods},
+                               {"IDM", tradetest::ids::magMain},
+                               {"VAT", 2},
+                               {"ILOSC", qty},
+                               {"CENA", price},
+                               {"RDOK", QStringLiteral("V")}});
         return rec;
     }
     // "&Dokumenty" and "&Eksport dokumentu" clicked at their places; a photograph of the open
