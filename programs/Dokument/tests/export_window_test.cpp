@@ -78,7 +78,7 @@ protected:
     // menu when a name is given.
     void exportByMenu(const char* photo = nullptr)
     {
-        MVTblFrm& w = mainWindow();
+        auto& w = mainWindow();
         auto* title = w.get<forms::Menu>(QStringLiteral("mnuDokumenty"));
         auto* item = w.get<forms::Menu>(QStringLiteral("mnuExport"));
         ASSERT_NE(title, nullptr);
