@@ -89,4 +89,3 @@ std::int16_t c4lockRetry(dbHndl h, const QString& operation, const std::function
     if (boxShown) n4waitBoxClose();
     return r;
 }
-
