@@ -21,7 +21,8 @@
 // Syncs: an entry is in the journal's file before the write it guards (so a stopped
 // program always leaves it there), and on the device before the data it guards: while
 // the journal is open, the engine keeps the writes of the records it names in the program
-// (the program reads them, the files stay as they were, the records stay locked), and the records the save appends stand in their files with the deletion mark
+// (the program reads them, the files stay as they were, the records stay locked), and the records the save appends
+// stand in their files with the deletion mark
 // "*" (their keys made as the save wrote them). The commit makes three syncs: the
 // journal's entries; then, the kept records and the appended records' own marks written,
 // the data (one sync of the file system the tables lie on); then the commit mark. A kept
