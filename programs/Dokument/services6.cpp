@@ -15,12 +15,10 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
-FisSettings fisSettings;
 std::array<QString, 35> printTab;
 
 namespace {
 
-std::int16_t g_device = 1;
 QString g_exportDir;
 bool g_exportFirm = false;
 QString g_preparedFor; // contractor and warehouse of the prepared returns tables
@@ -66,49 +64,7 @@ void gp__ClearDokList() { }
 
 // --- Receipt parameters and stocktaking -------------------------------------------------------
 
-// --- Fiscal printers ---------------------------------------------------------------------------
-
-void fis__ReadIni()
-{
-    const QString file = fl4.iniPath;
-    fisSettings.active = ut7iniGetYes(kDokSection, QStringLiteral("FisActive"), QStringLiteral("NIE"), file);
-    fisSettings.port = int(ut7val(ut7iniGet(kDokSection, QStringLiteral("FisPort"), QStringLiteral("1"), file)));
-    fisSettings.params = int(ut7val(ut7iniGet(kDokSection, QStringLiteral("FisParams"), QStringLiteral("0"), file)));
-}
-
-void fis__WriteIni()
-{
-    const QString file = fl4.iniPath;
-    ut7iniPut(kDokSection, QStringLiteral("FisActive"),
-              fisSettings.active ? QStringLiteral("TAK") : QStringLiteral("NIE"), file);
-    ut7iniPut(kDokSection, QStringLiteral("FisPort"), QString::number(fisSettings.port), file);
-    ut7iniPut(kDokSection, QStringLiteral("FisParams"), QString::number(fisSettings.params), file);
-}
-
-std::int16_t fis__SetDevice(std::int16_t type)
-{
-    const std::int16_t previous = g_device;
-    if (type > 0) g_device = type;
-    return previous;
-}
-
-void fis__SetComm(forms::Control*) { }
-// No device is active in this build, whatever the settings say.
-bool fis__IsActive() { return false; }
-int fis__IsOpen() { return 0; }
-void fis__OpenPort(int) { }
-bool fis__TestPort(int) { return false; }
-int fis__PrintParagon(std::int32_t, int, bool, Money) { return 0; }
-void fis__OpenDrawer() { }
-
-void fis__ShowClock(bool)
-{
-    if (g_device != 1 && g_device != 2) ib7msg(QStringLiteral("Nieznane urządzenie fiskalne..."), 48);
-}
-
-void fis__SpecialMenu() { }
-void fis__ToDialog(forms::Form&) { }
-void fis__FromDialog(forms::Form&) { }
+// --- Print settings ------------------------------------------------------------------------
 
 void PrintTab_Save()
 {
@@ -210,9 +166,9 @@ void TInfo_WriteIni() { }
 
 void services6ResetForTests()
 {
-    fisSettings = FisSettings{};
+    fis__ResetForTests();
+    fis__SetDevice(1);
     printTab = {};
-    g_device = 1;
     g_exportDir.clear();
     g_exportFirm = false;
     g_preparedFor.clear();

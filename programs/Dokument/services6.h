@@ -1,12 +1,11 @@
 #pragma once
-// What the documents program uses of the warehouse operations, the fiscal printers, the
-// print settings, the export and the goods information window beyond the engine's own
-// forms of them (trade/warehouse_services.h), in their smallest working form: no fiscal
-// device is active, nothing is exported, a global re-pricing is never in progress, the
-// goods information window is not there. The modules of those services replace this file.
-//
-//   fis__ReadIni();                          // the keys FisActive, FisPort, FisParams
-//   if (fis__PrintParagon(rec, 0, false, paid) == -1) ...   // never here: no device
+// What the documents program uses of the warehouse operations, the print settings, the
+// export and the goods information window beyond the engine's own forms of them
+// (trade/warehouse_services.h), in their smallest working form: nothing is exported, a
+// global re-pricing is never in progress, the goods information window is not there. The
+// modules of those services replace this file. The fiscal printers are trade/DOK_FISKAL.h.
+
+#include "trade/DOK_FISKAL.h"
 
 #include "data/Money.h"
 
@@ -49,31 +48,7 @@ void AskPZ_IniWrite(int option);
 // hand, 2 an issue correction by hand.
 std::int16_t inw__AskParams();
 
-// --- Fiscal printers and print settings ----------------------------------------------------
-void fis__ReadIni();
-void fis__WriteIni();
-// The previous device type; a type above 0 selects it (0 or less only asks).
-std::int16_t fis__SetDevice(std::int16_t type);
-void fis__SetComm(forms::Control* serialControl);
-bool fis__IsActive();
-int fis__IsOpen();
-void fis__OpenPort(int port);
-bool fis__TestPort(int port);
-// 0: not fiscalised (no device answers here).
-int fis__PrintParagon(std::int32_t documentRec, int options, bool repeatAllowed, Money paid);
-void fis__OpenDrawer();
-void fis__ShowClock(bool show);
-void fis__SpecialMenu();
-void fis__ToDialog(forms::Form& printSettings);
-void fis__FromDialog(forms::Form& printSettings);
-// The fiscal keys as held (FisActive, FisPort, FisParams).
-struct FisSettings {
-    bool active = false;
-    int port = 1;
-    int params = 0;
-};
-extern FisSettings fisSettings;
-
+// --- Fiscal printers (trade/DOK_FISKAL.h) and print settings -------------------------------
 // The print-settings window's print-file table, one report per slot (1..34); the
 // window fills it and PrintTab_Save stores it into the program's settings.
 extern std::array<QString, 35> printTab;

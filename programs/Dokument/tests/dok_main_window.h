@@ -16,11 +16,11 @@
 
 namespace doktest {
 
-inline MVTblFrm& showMainWindow()
+inline DokTblFrm& showMainWindow()
 {
     dokInstall([] {});
     mainWindowCreate();
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     w.load();
     app_DefRanges();
     app_DefFields();

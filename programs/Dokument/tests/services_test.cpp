@@ -1,5 +1,5 @@
 // The neighbouring services in their smallest form: the company record made once, the
-// receipt-parameters and stock-correction windows, no fiscal device, no re-pricing, no
+// receipt-parameters and stock-correction windows, the fiscal keys, no re-pricing, no
 // export.
 
 #include "programs/Dokument/MVTblFrm.h"
@@ -15,6 +15,7 @@
 #include "ui/MV_CR_KB.h"
 #include "ui/formseam.h"
 
+#include "platform/testsupport/files.h"
 #include "platform/text/ini.h"
 
 #include <QTemporaryDir>
@@ -67,28 +68,78 @@ TEST_F(DokServices, CompanyRecordMadeOnceOnAnEmptyTable)
     EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Brak danych firmy eksportującej dokument.")));
 }
 
-TEST_F(DokServices, NoFiscalDeviceNoRepricingNoExport)
+// The fiscal keys as read: a port outside 1..4 is port 1, a missing FisParams is 3.
+TEST_F(DokServices, FiscalKeysReadWithTheirDefaults)
 {
+    ut7setOwnSection(kDokSection);
     const QString ini = fl4.iniPath = dir.filePath(QStringLiteral("Solvshell.ini"));
-    ini::writeString(ini, kDokSection, QStringLiteral("FisActive"), QStringLiteral("TAK"));
-    ini::writeString(ini, kDokSection, QStringLiteral("FisPort"), QStringLiteral("2"));
-    fis__ReadIni();
-    EXPECT_TRUE(fisSettings.active);
-    EXPECT_EQ(fisSettings.port, 2);
-    EXPECT_FALSE(fis__IsActive());
-    EXPECT_EQ(fis__PrintParagon(1, 0, false, Money()), 0);
+    struct Case {
+        const char* active;
+        const char* port;
+        const char* params;
+        bool isActive;
+        int readPort, readParams;
+    } cases[] = {{"TAK", "2", nullptr, true, 2, 3},
+                 {"NIE", "7", "1", false, 1, 1},
+                 {nullptr, "0", "2", false, 1, 2},
+                 {"tak", "-3", "0", false, 1, 0},
+                 {"TAK", "4", "x", true, 4, 0}};
+    for (const Case& c : cases) {
+        QFile::remove(ini);
+        for (auto [key, value] : {std::pair{"FisActive", c.active}, {"FisPort", c.port}, {"FisParams", c.params}})
+            if (value) ini::writeString(ini, kDokSection, QString::fromLatin1(key), QString::fromLatin1(value));
+        fis__ReadIni();
+        EXPECT_EQ(fisSettings.active, c.isActive) << c.port;
+        EXPECT_EQ(fis__IsActive(), c.isActive) << c.port;
+        EXPECT_EQ(fisSettings.port, c.readPort) << c.port;
+        EXPECT_EQ(fisSettings.params, c.readParams) << c.port;
+    }
+    // A device type other than 1 and 2 touches no port: each operation shows its box.
     EXPECT_EQ(fis__SetDevice(2), 1);
     EXPECT_EQ(fis__SetDevice(0), 2);
-    fis__ShowClock(true);
+    fis__ShowClock(true); // the FP-600 has no display modes
+    EXPECT_TRUE(ib7seam::boxes().empty());
     fis__SetDevice(7);
+    ib7seam::clearBoxes();
     ib7seam::answer(IB7_OK);
     fis__ShowClock(true);
+    EXPECT_EQ(fis__PrintParagon(1, 0, false, Money()), 0);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Nieznane urządzenie fiskalne..."));
-    fisSettings.params = 4;
-    fis__WriteIni();
-    EXPECT_EQ(ini::readString(ini, kDokSection, QStringLiteral("FisParams")), QStringLiteral("4"));
+}
 
+// Under a [MIRVA] redirect the keys go to the named file, where the next start reads
+// them; the program folder's file keeps what it had.
+TEST_F(DokServices, FiscalKeysAreWrittenWhereTheyWereRead)
+{
+    ut7setOwnSection(kDokSection);
+    const QString own = dir.filePath(QStringLiteral("Solvshell.ini"));
+    const QString named = dir.filePath(QStringLiteral("inne/Stanowisko.ini"));
+    QDir().mkpath(dir.filePath(QStringLiteral("inne")));
+    fl4setProgramFolder(dir.path() + QStringLiteral("/"));
+    ini::writeString(own, QStringLiteral("MIRVA"), QStringLiteral("Solvanta"), named);
+    ini::writeString(named, kDokSection, QStringLiteral("FisActive"), QStringLiteral("NIE"));
+    fl4readIni();
+    ASSERT_EQ(fl4.iniPath, named);
+    const QByteArray before = bytesOf(own);
+    fis__ReadIni();
+    EXPECT_FALSE(fisSettings.active);
+    fisSettings = FisSettings{true, 3, 2};
+    fis__WriteIni();
+    fisSettings = FisSettings{};
+    EXPECT_EQ(ini::readString(named, kDokSection, QStringLiteral("FisActive")), QStringLiteral("TAK"));
+    EXPECT_EQ(ini::readString(named, kDokSection, QStringLiteral("FisPort")), QStringLiteral("3"));
+    EXPECT_EQ(ini::readString(named, kDokSection, QStringLiteral("FisParams")), QStringLiteral("2"));
+    fl4readIni();
+    fis__ReadIni();
+    EXPECT_TRUE(fisSettings.active);
+    EXPECT_EQ(fisSettings.port, 3);
+    EXPECT_EQ(fisSettings.params, 2);
+    EXPECT_EQ(bytesOf(own), before);
+}
+
+TEST_F(DokServices, NoRepricingNoExport)
+{
     EXPECT_TRUE(gp__Available());
     EXPECT_EQ(gp__AskStart(), IB7_NO);
     EXPECT_NE(gp__Save(), 0);
