@@ -173,7 +173,9 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     const char* const medTags[3]
         = {"C7<C 3, 0, 16, 15, 15, 0> <P 0,1> <H 51>", "C7<C 13, 7, 30, 18, 12, 18><P 0,1> <H 64>",
            "C7<C 16, 3, 2, 2, 15, 0> <P 0,1> <H 53>"};
-    const char* const medFields[3] = {"DATA,DOKUMENT", "040,DOKUMENT", "046,DOKUMENT"};
+    // The document's own date (the issue date, shown once the document has its number), the
+    // payment date, and the date of the outside document whose number DBText(12) holds.
+    const char* const medFields[3] = {"046,DOKUMENT", "040,DOKUMENT", "DATA2,DOKUMENT"};
     for (int i = 0; i < 3; ++i) {
         DBMEdit[i] = add<forms::MaskEdBox>(QStringLiteral("DBMEdit"), i, Panel[1]);
         DBMEdit[i]->setTag(QString::fromUtf8(medTags[i]));
@@ -628,7 +630,7 @@ void app_LoadPictures()
     };
     static const OwnStrip strips[] = {
         {0, "dok_icons.png", 10}, {1, "dok_buttons.png", 14}, {6, "dok_buttons2.png", 13},
-        {9, "dok_goods.png", 2},  {12, "dok_status.png", 5},
+        {7, "dok_settle.png", 2}, {9, "dok_goods.png", 2},    {12, "dok_status.png", 5},
     };
     for (const OwnStrip& s : strips) fbm7loadStrip(s.strip, QString::fromLatin1(s.file), s.rows, 4);
     // The OK and "Anuluj" buttons of the small and settings windows ("<M 3,0>", "<M 3,1>")

@@ -16,9 +16,10 @@
 
 namespace doktest {
 
-inline DokTblFrm& showMainWindow()
+// end: what the program's end does (the station test's peer ends its process).
+inline DokTblFrm& showMainWindow(AppEndProc end = [] {})
 {
-    dokInstall([] {});
+    dokInstall(std::move(end));
     mainWindowCreate();
     DokTblFrm& w = mainWindow();
     w.load();
