@@ -24,6 +24,7 @@ Then ANNA, without right 110, repeats the printout of each fiscalised receipt fr
 """
 
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -156,6 +157,17 @@ printer_receipt = {
               "line Koperta C6 biała SK         |3|0|szt.|18|A|54", "total 1279", "text 5 Anna Zielińska",
               "text < SYSTEMOWY: <NUMER>", "end", "receipt 1279"],
 }
+
+
+def running(exe):
+    """Whether a process of that program file lives (a zombie counts as ended)."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink("/proc/%s/exe" % pid) == exe:
+                return True
+        except OSError:
+            pass
+    return False
 
 
 def dbf(path):
@@ -387,6 +399,8 @@ def main():
         def end_documents(mark):
             click(control("the documents window's close icon", "MVTblFrm", command="=CLOSE"))
             wait_for("the documents program's end", lambda: "end" in trace()[mark:])
+            # Its settings are written on its way out: the next start's are written after.
+            wait_for("the documents process gone", lambda: not running(os.path.join(prog, "Dokument")))
             os.remove(place_file + ".Dokument")  # the ended program's last places
 
         def end_suite(proc):
@@ -476,8 +490,43 @@ def main():
             done[name] = (rec, number)
             end_documents(mark)
         end_suite(shell)
+
+        # ADMIN, with right 110: "Powtórny wydruk" of each fiscalised receipt asks whether
+        # to fiscalise it again; No sends nothing and offers the normal printer.
+        shell, bar = login("ADMIN", "admin123")
+        for name, device, sim in printers:
+            settings(device, sim.slave)
+            mark = start_documents(bar)
+            rec, number = done[name]
+            # The receipts' list, in the order of their numbers: the receipt's row clicked,
+            # Enter opens it.
+            listed = control("the receipts' list", "MVTblFrm", name="LibList", index=2)
+            rows = wait_for("the list's rows", lambda: seen.grid("MVTblFrm", "LibList", 2))
+            row = int(number.split()[1].split("/")[0]) - 1 - rows["top"]
+            pointer.click(listed["x"] + listed["w"] // 3, listed["y"] + rows["tops"][row] + 7)
+            time.sleep(0.3)
+            keys.press("Return")
+            wait_for("the receipt " + number, lambda: (text_of("MVTblFrm", "DBLabel", 4) or "").strip() == number
+                     and seen.control("MVTblFrm", command="=DRUKUJ"))
+            settled()
+            sim.clear()
+            menu_repeat()
+            titles = boxes([(REPEAT, "Escape"), (NORMAL, "Escape")], lambda t: t and NORMAL in t[-1] and settled(),
+                           (REPEAT, name.lower() + "_7_repeat"))
+            check(len(titles) == 2 and titles[0].startswith(REPEAT) and titles[1] == NORMAL,
+                  "the repeat with right 110: %r" % titles)
+            # The program's first printout opens the port, which asks the printer's status;
+            # nothing else goes out.
+            sent = sim.commands()
+            check(all(re.fullmatch(r"\d#[nsc]|status \d", l) for l in sent), "No to the repeat sends nothing: %r" % sent)
+            end_documents(mark)
+        end_suite(shell)
         shell = None
     except Exception:
+        # What the printers last recorded, and what the screen held when the road stopped.
+        for name, _, sim in printers:
+            if os.path.exists(sim.record):
+                print(name, "recorded:", " / ".join(open(sim.record, encoding="utf-8").read().splitlines()[-12:]))
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "fiscal_x_failed.png")], env=env)
         raise
     finally:
