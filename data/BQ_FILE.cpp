@@ -204,6 +204,18 @@ void fl4writeWindow()
     fl4writeStatus(QString());
 }
 
+void fl4saveShell()
+{
+    fl4.iniPath = defaultIniPath();
+    raiseOpen();
+    resolveRedirect();
+    const QString typ
+        = (fl4.tradingProfile >= 0 ? QStringLiteral(" ") : QString()) + QString::number(fl4.tradingProfile);
+    ini::writeString(fl4.iniPath, fl4.suiteSection, QStringLiteral("TypAplikacji"), typ);
+    evntS[0] = fl4.iniPath;
+    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+}
+
 // ===================================================================================
 // Table files
 // ===================================================================================

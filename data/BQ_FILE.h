@@ -64,6 +64,9 @@ forms::Form* fl4mainWindow();
 
 void fl4readIni();
 void fl4writeWindow();
+// The end-of-run writer of a program that keeps no window place (the report manager):
+// event 160, the redirect, TypAplikacji into the suite section, event 162.
+void fl4saveShell();
 void fl4writeStatus(const QString& text);
 
 // ===================================================================================

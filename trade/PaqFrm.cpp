@@ -207,6 +207,9 @@ PaqFrm::PaqFrm() : Form(QStringLiteral("PaqFrm"))
         if (loaded) loaded();
         ft7formLoad(*this);
         kb7formLoad(*this);
+        // The buttons' pictures as the program's strips hold them when the window loads:
+        // the form is made earlier, when the settings give it its saved place.
+        for (forms::Image* b : msgFBut) kbfshowButton(*b);
         place();
     };
     auto framework = onKeyDown;
@@ -269,6 +272,8 @@ void PaqFrm::layout()
     setWidth(header->width() + msgFBut[0]->width() + frame - px());
     grid->move(0, 0, gridPanel->width(), std::max(0, gridPanel->height() - 180));
     for (forms::Image* b : msgFBut) b->setLeft(header->width());
+    // The running sum waits outside the window, clear of the buttons, until it is shown.
+    if (!sumShown) sumLab->setLeft(width() + 300);
     gridPanel->setVisible(true);
     laying_ = false;
 }

@@ -71,6 +71,8 @@ void appEnd()
 
 bool appEndCalled() { return g_endCalled; }
 
+void appEndGoesOn() { g_endCalled = false; }
+
 void resetProgramForTests()
 {
     g_hook = nullptr;

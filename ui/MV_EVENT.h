@@ -120,6 +120,9 @@ int16 raiseEvent(int16 code, int16 source = EVSRC_GENERAL, int16 handle = 0);
 // procedure may return instead).
 void appEnd();
 bool appEndCalled();
+// Called by an end procedure that returns with the program going on (a row it could not
+// finish): the next appEnd runs the body again.
+void appEndGoesOn();
 
 // The plain message box used by the error trap (the suite's message box registers
 // itself here once it exists; the default beeps only).

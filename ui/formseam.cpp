@@ -458,6 +458,8 @@ QString placesText()
                 text = l->caption();
             else if (auto* t = qobject_cast<forms::TextBox*>(c))
                 text = t->text();
+            else if (auto* m = qobject_cast<forms::MaskEdBox*>(c))
+                text = m->text();
             out += QStringLiteral("control\t") + f->name() + tab + c->name() + tab + QString::number(c->index()) + tab
                 + oneLine(ut7tagSection(c->tag(), QStringLiteral("C"))) + tab
                 + (c->enabled() ? QLatin1Char('1') : QLatin1Char('0')) + tab + QString::number(p.x()) + tab

@@ -287,7 +287,11 @@ std::int16_t c7readRow(int formNo, dbHndl h, std::int32_t rec)
             k->setValue(ut7val(text) != 0 ? 1 : 0);
         }
     }
-    if (Control* a = forms::Screen::activeControl()) {
+    // The text shown in the form's focused field is its entry text: leaving the field later
+    // validates only what the user typed, not what the record put there. The form's own
+    // focused control, whichever window is active (a message box may be).
+    forms::Form* form = g_forms[size_t(formNo)].form.data();
+    if (Control* a = form ? form->activeControl() : forms::Screen::activeControl()) {
         if (ut7tagPrefix(a->tag()) == QLatin1String("C7")) g_entryText = valueOf(*a);
     }
     raiseEvent(EVNT_ROW_SHOWN, EVSRC_C7, h);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -105,6 +106,16 @@ protected:
     {
         if (box_->mask_.isEmpty() || !box_->maskKey(e)) QLineEdit::keyPressEvent(e);
     }
+    // A click never leaves the caret after an empty input position: typed characters fill
+    // the positions in order, so a date typed after a click into an empty date box is the
+    // date, wherever the click fell.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QLineEdit::mousePressEvent(e);
+        if (box_->mask_.isEmpty() || hasSelectedText()) return;
+        const int empty = box_->firstEmpty();
+        if (empty >= 0 && cursorPosition() > empty) setCursorPosition(empty);
+    }
     void inputMethodEvent(QInputMethodEvent* e) override
     {
         if (box_->mask_.isEmpty()) {
@@ -126,6 +137,14 @@ MaskEdBox::MaskEdBox(Form& form, const QString& name, int index, Control* contai
     attachWidget(line_, true);
     QObject::connect(line_, &QLineEdit::textChanged, this, [this] { changed(); });
     move(0, 0, 1215, 285);
+}
+
+int MaskEdBox::firstEmpty() const
+{
+    const QString t = line_->text();
+    for (int i = mask_.nextInput(0); i >= 0 && i < t.size(); i = mask_.nextInput(i + 1))
+        if (t[i] == InputMask::placeholder()) return i;
+    return -1;
 }
 
 void MaskEdBox::changed()

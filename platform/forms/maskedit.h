@@ -10,7 +10,8 @@
 // a text given to it fills the input positions in order, a character equal to the
 // literal that stands next being taken as that literal ("01011997" and "01.01.1997"
 // both show "01.01.1997"). A character typed into a position that does not take it
-// is refused. Without a mask the box is a plain text box limited by MaxLength.
+// is refused. A click leaves the caret where it fell, but never after the first empty
+// input position. Without a mask the box is a plain text box limited by MaxLength.
 
 #include "platform/forms/control.h"
 
@@ -89,6 +90,8 @@ private:
     bool maskKey(QKeyEvent* e);
     void typeText(const QString& chars);
     void clearSelection();
+    // The first input position still empty (-1 none).
+    int firstEmpty() const;
     void show(const QString& display, int caret);
     void changed();
 

@@ -244,7 +244,7 @@ std::int16_t app_OpenTables(const QString&)
 
 void Main()
 {
-    MVTblFrm* win = nullptr;
+    DokTblFrm* win = nullptr;
     const int screenW = forms::Screen::width();
     const int screenH = forms::Screen::height();
     // 1.

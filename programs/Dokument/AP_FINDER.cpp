@@ -71,11 +71,11 @@ struct FinderState {
 FinderState g;
 QPointer<FindFind> g_find;
 
-MVTblFrm* mainWin() { return mainWindowExists() ? &mainWindow() : nullptr; }
+DokTblFrm* mainWin() { return mainWindowExists() ? &mainWindow() : nullptr; }
 
 forms::Control* ctl(const QString& name, int index)
 {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     return w ? w->control(name, index) : nullptr;
 }
 
@@ -349,7 +349,7 @@ void fnd__LayoutColumns(forms::Form& form)
 void fnd__ShowButtons(bool show)
 {
     app_HideProgress();
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (!w) return;
     for (int i : {0, 2, 3, 4, 5}) {
         w->InfoButton[i]->setVisible(show);
@@ -365,7 +365,7 @@ bool fnd__IsListShown()
 
 void fnd__ShowList()
 {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (!w) return;
     forms::WaitCursor wait;
     dok__SetEmpty();
@@ -408,7 +408,7 @@ void fnd__ShowList()
 
 void fnd__ShowDokPanel()
 {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (!w) return;
     if (!w->Panel[1]->visible()) w->Panel[1]->setVisible(true);
     if (fnd__IsListShown() && g.list != 0) ll7boxClose(g.list, *w->FndSrc);
@@ -416,7 +416,7 @@ void fnd__ShowDokPanel()
 
 bool fnd__OpenChosen(std::int32_t rec)
 {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     ut7lockUpdate(w);
     bool result = true;
     auto documentOpen = [] { return (OpenDok.dokFlags & 1) == 0; };
@@ -649,7 +649,7 @@ FindFind::FindFind() : forms::Form(QStringLiteral("FindFind"))
             b->setVisible(true);
             top += b->height() + 60;
         }
-        if (MVTblFrm* m = mainWin())
+        if (DokTblFrm* m = mainWin())
             move(m->left() + m->Panel[1]->left() + 1000, m->top() + (m->height() - m->scaleHeight()) + 750);
         inRules_ = true;
         if (hMagazyny != 0 && OpenDok.IDM > 0
@@ -818,7 +818,7 @@ void fnd__Search()
     f.reset();
     const fndPlan p = fnd__Plan(c);
     g.title = (c.kind.isEmpty() ? QStringLiteral("Wszytskie dokumenty ") : df4kindText(c.kind, 4)) + title;
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (w) {
         w->FndSrc->setText(QString());
         if (w->FndSrc->enabled() && w->FndSrc->visible()) w->FndSrc->setFocus();

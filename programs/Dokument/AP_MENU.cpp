@@ -60,7 +60,7 @@ enum : int { F_DOK_CDE = 27, F_DOK_CHECK = 30, F_DOK_GE = 31 };
 enum : int { F_OS_INDEKS = 3, F_OS_NAZWASK = 5, F_OS_NIP = 10, F_OS_KOD = 27 };
 
 bool documentOpen() { return (OpenDok.dokFlags & 1) == 0; }
-MVTblFrm* mainWin() { return mainWindowExists() ? &mainWindow() : nullptr; }
+DokTblFrm* mainWin() { return mainWindowExists() ? &mainWindow() : nullptr; }
 
 // A grid row that cannot be written blocks the goods commands.
 bool pendingRowBlocks() { return dokLinesTable > 0 && (g4flushRow(dokLinesTable) & 4) != 0; }
@@ -85,7 +85,7 @@ void startProgram(const char* file)
 void toggleSmallFonts()
 {
     appSettings.DrobnaCzcionka = !appSettings.DrobnaCzcionka;
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (!w) return;
     const bool bold = !appSettings.DrobnaCzcionka;
     for (int i : {1, 2}) w->DTable[i]->setFontBold(bold);
@@ -100,7 +100,7 @@ void toggleSmallFonts()
 
 void toggleIcons()
 {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (!w) return;
     w->mnuFION->setChecked(!w->mnuFION->checked());
     appSettings.PodreczneIkony = w->mnuFION->checked();
@@ -110,7 +110,7 @@ void toggleIcons()
 
 void toggleGoodsPanel()
 {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (!w) return;
     while (tim7delAction(QStringLiteral("TOWINFO")) > 0) { }
     bool show = false;
@@ -133,7 +133,7 @@ void goodsInfo(bool pictures)
     }
     TInfo_Show(!pictures, false);
     std::int32_t goods = 0;
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     if (w) goods = std::int32_t(ut7val(tow__CellText(30, w->DTable[1]->row(), 0)));
     TInfo_Update(goods, false, pictures ? 1 : 0);
 }

@@ -1,5 +1,7 @@
 #include "programs/Dokument/DOK_ARR.h"
 
+#include "trade/TowInfo.h"
+
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/MVTblFrm.h"
@@ -56,7 +58,7 @@ DokLayout app_ComputeLayout(int width, int height, int frameW, int frameH, bool 
 void app_PlaceHeader()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const OpenDokRecord& d = OpenDok;
     const int pw = w.Panel[1]->width(), ph = w.Panel[1]->height();
     const int rowH = 285, step = 330;
@@ -201,7 +203,12 @@ void app_ArrangeWindow()
         return;
     }
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
+    // The goods information window follows the main window into and out of its icon.
+    if (w.windowState() == 1)
+        TInfo_Minimize();
+    else
+        TInfo_Maximize();
     if (w.windowState() == 1 || g_arranging) return;
     g_arranging = true;
     struct Guard {
@@ -288,7 +295,7 @@ void app_ArrangeWindow()
 void app_ShowGoodsPanel(bool show)
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     Control* before = w.activeControl();
     if (Control* library = w.control(QStringLiteral("LibPanel"), 1)) library->setVisible(false);
     dokGoodsPanelShown = show;
@@ -305,7 +312,7 @@ void app_ShowGoodsPanel(bool show)
 void app_InitGoodsSearch()
 {
     if (!dokGoodsPanelShown || !mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     auto* search = dynamic_cast<forms::TextBox*>(w.control(QStringLiteral("LLEdit"), 1));
     if (!search) return;
     QString text;

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class MVTblFrm;
+class DokTblFrm;
 
 // Whether the goods panel is shown.
 extern bool dokGoodsPanelShown;

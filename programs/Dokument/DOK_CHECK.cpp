@@ -250,7 +250,7 @@ std::int16_t app_CheckDok()
         if (dokField(DK_NUMER2).trimmed().isEmpty())
             return stop(QStringLiteral("Niekompletny dokument (") + d.secondCaption + QStringLiteral(") !"), 16,
                         hDokument, DK_NUMER2);
-        if (dokField(DK_DATA2).trimmed().isEmpty() && d.DATA2.trimmed().isEmpty())
+        if (dateField(DK_DATA2).isEmpty() && d.DATA2.trimmed().isEmpty())
             return stop(QStringLiteral("Niekompletny dokument (brak daty wystawienia dokumentu pomocniczego) !"), 16,
                         hDokument, DK_DATA2);
     }

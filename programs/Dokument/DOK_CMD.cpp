@@ -71,17 +71,17 @@ bool is(const QString& kind, const char* letters)
     return kind.size() == 1 && QString::fromLatin1(letters).contains(kind.at(0));
 }
 
-MVTblFrm* window() { return mainWindowExists() ? &mainWindow() : nullptr; }
+DokTblFrm* window() { return mainWindowExists() ? &mainWindow() : nullptr; }
 
 // Window updates stopped for the scope.
 struct UpdateLock {
     UpdateLock()
     {
-        if (MVTblFrm* w = window()) ut7lockUpdate(w);
+        if (DokTblFrm* w = window()) ut7lockUpdate(w);
     }
     ~UpdateLock()
     {
-        if (MVTblFrm* w = window()) ut7unlockUpdate(w);
+        if (DokTblFrm* w = window()) ut7unlockUpdate(w);
     }
 };
 
@@ -110,13 +110,13 @@ void loadFound(std::int32_t rec)
 
 forms::Grid* linesGrid()
 {
-    MVTblFrm* w = window();
+    DokTblFrm* w = window();
     return w ? w->DTable[1] : nullptr;
 }
 
 void closeLookups()
 {
-    MVTblFrm* w = window();
+    DokTblFrm* w = window();
     if (!w) return;
     for (int i : {0, 1}) {
         forms::Control* panel = w->control(QStringLiteral("LibPanel"), i);
@@ -157,7 +157,7 @@ std::int16_t app_Command(const QString& text)
     } else if (w == QLatin1String("EDITTOW")) {
         app_EditTow();
     } else if (w == QLatin1String("EDITMEMO")) {
-        if (MVTblFrm* m = window()) memo4Edit(*m, 26);
+        if (DokTblFrm* m = window()) memo4Edit(*m, 26);
     } else if (w == QLatin1String("ZAPISZ")) {
         app_SaveDok(1);
     } else if (w == QLatin1String("ZATWIERDZ")) {
@@ -515,7 +515,7 @@ void app_RegisterWindowHooks()
     };
     w.caption = [](const QString& text) {
         if (!mainWindowExists()) return;
-        MVTblFrm& win = mainWindow();
+        DokTblFrm& win = mainWindow();
         QString caption = win.caption();
         const int open = caption.indexOf(QStringLiteral(" ("));
         if (open >= 0) caption.truncate(open);

@@ -153,7 +153,7 @@ std::int16_t app_SetupDokForm(std::int16_t full)
 void app_ShowDokButtons()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const OpenDokRecord& d = OpenDok;
     const std::array<bool, 20> shown = app_DokButtonsShown(d, repricing());
     const int pxy = forms::Screen::twipsPerPixelY();
@@ -183,7 +183,7 @@ void app_ShowDokButtons()
 void app_SetupHeader()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const OpenDokRecord& d = OpenDok;
     const DokProfile& p = d.prof;
     w.c7Label[0]->setCaption(d.partyCaption);
@@ -276,7 +276,7 @@ void app_SetupHeader()
 void app_SetContractorArea(bool warehouseMode)
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const int mode = warehouseMode ? 1 : 0;
     if (mode == lastContractorMode && w.c7Label[1]->visible() == !warehouseMode) return;
     lastContractorMode = mode;
@@ -296,7 +296,7 @@ void app_SetContractorArea(bool warehouseMode)
 void app_SetDokMode(std::int16_t listMode)
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const OpenDokRecord& d = OpenDok;
     const bool doc = listMode == 0;
     if (!doc) {
@@ -377,7 +377,7 @@ void app_BuildKindButtons()
 void app_DrawPocketTabs(int pocket)
 {
     if (!mainWindowExists() || pocket < 1 || pocket > 5) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     for (int i = 1; i <= 12; ++i) {
         const DokKindCell& c = dokKindCells[pocket][i];
         Control* tab = w.funSel[i];

@@ -9,7 +9,7 @@
 #include <QString>
 #include <array>
 
-class MVTblFrm;
+class DokTblFrm;
 
 // The command buttons by index (FastButton 0 to 19).
 enum DokButton {

@@ -36,11 +36,11 @@ DokKindState dokKind;
 
 namespace {
 
-MVTblFrm* mainWin() { return mainWindowExists() ? &mainWindow() : nullptr; }
+DokTblFrm* mainWin() { return mainWindowExists() ? &mainWindow() : nullptr; }
 
 // The repaint lock of the main window for a scope.
 struct HoldPaint {
-    MVTblFrm* w = mainWin();
+    DokTblFrm* w = mainWin();
     HoldPaint() { ut7lockUpdate(w); }
     ~HoldPaint() { ut7unlockUpdate(w); }
 };
@@ -82,7 +82,7 @@ std::int16_t app_SelectPocket(int pocket)
     app_DrawPocketTabs(pocket);
     if (dokPocketTab[size_t(pocket)] == 0) dokPocketTab[size_t(pocket)] = 1;
     // The remembered tab selected raises its command: its kind becomes the current one.
-    if (MVTblFrm* w = mainWin()) fp7selectTab(*w->funSel[dokPocketTab[size_t(pocket)]]);
+    if (DokTblFrm* w = mainWin()) fp7selectTab(*w->funSel[dokPocketTab[size_t(pocket)]]);
     return 0;
 }
 
@@ -116,7 +116,7 @@ void app_SelectDokKind(const QString& kind, bool open)
             if (dokKindCells[size_t(pocket)][size_t(tab)].kind != kind) continue;
             dokKind.kind = kind;
             dokPocketTab[size_t(pocket)] = tab;
-            MVTblFrm* w = mainWin();
+            DokTblFrm* w = mainWin();
             if (open && w) {
                 if (fp7current() == pocket) {
                     fp7selectTab(*w->funSel[tab]);

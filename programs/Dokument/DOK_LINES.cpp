@@ -269,7 +269,7 @@ std::int16_t app_TableLayout()
 void app_FitNameColumn()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const int px = forms::Screen::twipsPerPixelX();
     for (g4tHandle t : {dokLinesTable, dokSecondTable}) {
         if (t <= 0) continue;
@@ -324,7 +324,7 @@ std::int16_t app_SetupLinesArea(std::int16_t full)
 {
     if (full) app_ApplyLineColumns(app_TableLayout() != 0);
     if (!mainWindowExists()) return 0;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const OpenDokRecord& d = OpenDok;
     const int px = forms::Screen::twipsPerPixelX(), py = forms::Screen::twipsPerPixelY();
     const bool second = d.connMode == 1 && d.prof.sourceLines;

@@ -55,7 +55,7 @@ bool is(const QString& kind, const char* letters)
 forms::Label* printLine()
 {
     if (!mainWindowExists()) return nullptr;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     auto* line = w.get<forms::Label>(QStringLiteral("PrintLine"));
     if (!line) {
         line = w.add<forms::Label>(QStringLiteral("PrintLine"));

@@ -72,7 +72,7 @@ bool is(const QString& kind, const char* letters)
     return kind.size() == 1 && QString::fromLatin1(letters).contains(kind.at(0));
 }
 
-MVTblFrm* window() { return mainWindowExists() ? &mainWindow() : nullptr; }
+DokTblFrm* window() { return mainWindowExists() ? &mainWindow() : nullptr; }
 
 // One step of the save: an error in it does not stop the following ones.
 void step(const std::function<void()>& f)
@@ -85,11 +85,11 @@ void step(const std::function<void()>& f)
 
 void lockUpdate()
 {
-    if (MVTblFrm* w = window()) ut7lockUpdate(w);
+    if (DokTblFrm* w = window()) ut7lockUpdate(w);
 }
 void unlockUpdate()
 {
-    if (MVTblFrm* w = window()) ut7unlockUpdate(w);
+    if (DokTblFrm* w = window()) ut7unlockUpdate(w);
 }
 
 // The header's texts of the open document's records, read where the form binds them.
@@ -97,7 +97,7 @@ QString formText(dbHndl h, int field) { return app_FormText(h, field); }
 
 void closeEditor()
 {
-    if (MVTblFrm* w = window())
+    if (DokTblFrm* w = window())
         if (auto* e = dynamic_cast<forms::MaskEdBox*>(w->TEdit[1])) g4closeEditor(*e);
 }
 
@@ -181,7 +181,7 @@ std::int16_t app_NewDok(const QString& kind, std::int16_t listMode, std::int16_t
         } else {
             d.DATA = fm4today();
             app_FormWrite(hDokument, DK_ISSUE, fm4todayText());
-            if (MVTblFrm* w = window()) w->DTable[1]->setFocus();
+            if (DokTblFrm* w = window()) w->DTable[1]->setFocus();
         }
     });
     unlockUpdate();
@@ -219,7 +219,7 @@ std::int16_t app_AskNewDokOptions(const QString& kind)
             for (const auto& c : captions)
                 if (kind == QLatin1String(c.kind)) caption = QString::fromUtf8(c.caption);
             if (nowyDok_Show(caption, retail, gross, netOn, grossOn) != QLatin1String("OK")) {
-                if (MVTblFrm* w = window()) w->Panel[1]->refresh();
+                if (DokTblFrm* w = window()) w->Panel[1]->refresh();
                 return -20;
             }
             d.retailPrices = retail ? 1 : 0;
@@ -337,7 +337,7 @@ std::int16_t app_LoadDok(std::int32_t rec)
 std::int16_t app_SaveDok(std::int16_t silent)
 {
     OpenDokRecord& d = OpenDok;
-    MVTblFrm* w = window();
+    DokTblFrm* w = window();
     // 1. The pending row of the lines grid.
     if (dokLinesTable != 0 && (g4flushRow(dokLinesTable) & 4) != 0) return -1;
     if (dok__IsLoaded()) {
@@ -463,7 +463,7 @@ std::int16_t app_SaveDok(std::int16_t silent)
         c7readRow(1, hDokument, d.recNo);
         app_ShowSums();
         app_SetupDokForm(0);
-        if (MVTblFrm* w = window()) w->DTable[1]->setFocus();
+        if (DokTblFrm* w = window()) w->DTable[1]->setFocus();
     });
     unlockUpdate();
     return 0;

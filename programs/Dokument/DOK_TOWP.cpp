@@ -147,7 +147,7 @@ void app_TowPanelResetForTests()
 void app_TowPanel(const QString& branchArg, std::int32_t goods, std::int32_t warehouse)
 {
     if (!mainWindowExists() || !dokGoodsPanelShown || g_editing || goods == 0 || warehouse == 0) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     const bool empty = goods == -1000;
     for (forms::Control* c :
          std::initializer_list<forms::Control*>{w.InfoButton[1], w.TowInfo, w.TowData, w.TowLabel, w.TowPic})
@@ -251,7 +251,7 @@ void app_TowPanel(const QString& branchArg, std::int32_t goods, std::int32_t war
 void app_SetGoodsLabels()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     QStringList l = {QStringLiteral("Grupa"),
                      QStringLiteral("Producent"),
                      QStringLiteral("VAT                      SWW"),
@@ -281,7 +281,7 @@ void app_SetGoodsLabels()
 void app_ShowSums()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     if (!OpenDok.prof.totalsMode) {
         w.DBLabel[1]->setCaption(QString());
         return;
@@ -310,7 +310,7 @@ void app_ShowSums()
 void app_ShowProgress(const QString& text, int percent)
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     if (!g_progress) {
         g_progress = true;
         g_infoWasVisible = w.InfoButton[0]->visible();
@@ -329,7 +329,7 @@ void app_ShowProgress(const QString& text, int percent)
 void app_HideProgress()
 {
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     w.Panel[6]->setCaption(QString());
     g_percent = -1;
     if (g_progress && g_infoWasVisible)

@@ -214,7 +214,7 @@ DokSprzAsk::DokSprzAsk()
     onLoad = [this, loaded] {
         if (loaded) loaded();
         if (mainWindowExists()) {
-            MVTblFrm& m = mainWindow();
+            DokTblFrm& m = mainWindow();
             move(m.left() + (m.width() - width()) / 2, m.top() + (m.height() - height()) / 2);
         } else {
             move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);

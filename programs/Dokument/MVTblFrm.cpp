@@ -32,7 +32,7 @@
 using forms::Control;
 
 namespace {
-QPointer<MVTblFrm> g_window;
+QPointer<DokTblFrm> g_window;
 
 struct HeaderField {
     int index;
@@ -123,7 +123,7 @@ constexpr const char* kInfoTags[6] = {
 
 } // namespace
 
-MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
+DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
 {
     setCaption(QStringLiteral("Dokumenty"));
     setBorderStyle(forms::borderStyle::Sizable);
@@ -173,7 +173,9 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     const char* const medTags[3]
         = {"C7<C 3, 0, 16, 15, 15, 0> <P 0,1> <H 51>", "C7<C 13, 7, 30, 18, 12, 18><P 0,1> <H 64>",
            "C7<C 16, 3, 2, 2, 15, 0> <P 0,1> <H 53>"};
-    const char* const medFields[3] = {"DATA,DOKUMENT", "040,DOKUMENT", "046,DOKUMENT"};
+    // The document's own date (the issue date, shown once the document has its number), the
+    // payment date, and the date of the outside document whose number DBText(12) holds.
+    const char* const medFields[3] = {"046,DOKUMENT", "040,DOKUMENT", "DATA2,DOKUMENT"};
     for (int i = 0; i < 3; ++i) {
         DBMEdit[i] = add<forms::MaskEdBox>(QStringLiteral("DBMEdit"), i, Panel[1]);
         DBMEdit[i]->setTag(QString::fromUtf8(medTags[i]));
@@ -505,7 +507,7 @@ MVTblFrm::MVTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     };
 }
 
-void MVTblFrm::loadSteps()
+void DokTblFrm::loadSteps()
 {
     // Every step is reported and skipped when it fails.
     auto step = [](const std::function<void()>& f) {
@@ -567,13 +569,13 @@ void MVTblFrm::loadSteps()
     });
 }
 
-void MVTblFrm::stackPockets()
+void DokTblFrm::stackPockets()
 {
     for (int n = 1; n <= 5; ++n) FunPocket[n]->setTop(FunPocket[n - 1]->top() + FunPocket[n - 1]->height());
     Panel[4]->setHeight(FunPocket[5]->top() + FunPocket[5]->height());
 }
 
-void MVTblFrm::placeTabs()
+void DokTblFrm::placeTabs()
 {
     const int px = forms::Screen::twipsPerPixelX();
     FSWork->move(0, 0, funSel[1]->width() + 2 * px, funSel[1]->height() + 2 * px);
@@ -586,7 +588,7 @@ void MVTblFrm::placeTabs()
     RightWall->setLeft(Panel[2]->width() - RightWall->width());
 }
 
-int MVTblFrm::pocketForPress(int n, double x, double y, int open)
+int DokTblFrm::pocketForPress(int n, double x, double y, int open)
 {
     int chosen = n;
     if (y > 255 && n >= 1 && !(n == open && x > 105)) chosen = n + 1;
@@ -595,47 +597,18 @@ int MVTblFrm::pocketForPress(int n, double x, double y, int open)
     return chosen;
 }
 
-void MVTblFrm::iconDrag(int index, int button, double y)
-{
-    if (button <= 1) return;
-    Control* icon = control(QStringLiteral("FastIcon"), index);
-    if (!icon || !icon->tag().startsWith(QLatin1Char('F'))) return;
-    const double at = icon->top() + y; // the cursor in the icon column's twips
-    if (!dragging) {
-        dragging = true;
-        dragY = at;
-        return;
-    }
-    const int dy = int(at - dragY);
-    if (dy == 0) return;
-    for (int i = 0; i <= 10; ++i)
-        if (Control* c = control(QStringLiteral("FastIcon"), i)) c->setTop(c->top() + dy);
-    dragY = at;
-}
+void DokTblFrm::iconDrag(int index, int button, double y) { drag.move(*this, index, button, y); }
 
-void MVTblFrm::iconDragEnd() { dragging = false; }
+void DokTblFrm::iconDragEnd() { drag.end(); }
 
-void MVTblFrm::wireFastIcons()
-{
-    for (Control* c : controlArray(QStringLiteral("FastIcon"))) {
-        const int index = c->index();
-        c->onMouseMove = [this, index, old = c->onMouseMove](int button, int shift, double x, double y) {
-            if (old) old(button, shift, x, y);
-            iconDrag(index, button, y);
-        };
-        c->onMouseUp = [this, old = c->onMouseUp](int button, int shift, double x, double y) {
-            if (old) old(button, shift, x, y);
-            iconDragEnd();
-        };
-    }
-}
+void DokTblFrm::wireFastIcons() { drag.wire(*this); }
 
-MVTblFrm& mainWindow() { return *g_window; }
+DokTblFrm& mainWindow() { return *g_window; }
 bool mainWindowExists() { return !g_window.isNull(); }
 
 void mainWindowCreate()
 {
-    if (!g_window) g_window = new MVTblFrm();
+    if (!g_window) g_window = new DokTblFrm();
 }
 
 void mainWindowDestroyForTests()
@@ -657,7 +630,7 @@ void app_LoadPictures()
     };
     static const OwnStrip strips[] = {
         {0, "dok_icons.png", 10}, {1, "dok_buttons.png", 14}, {6, "dok_buttons2.png", 13},
-        {9, "dok_goods.png", 2},  {12, "dok_status.png", 5},
+        {7, "dok_settle.png", 2}, {9, "dok_goods.png", 2},    {12, "dok_status.png", 5},
     };
     for (const OwnStrip& s : strips) fbm7loadStrip(s.strip, QString::fromLatin1(s.file), s.rows, 4);
     // The OK and "Anuluj" buttons of the small and settings windows ("<M 3,0>", "<M 3,1>")
@@ -666,7 +639,7 @@ void app_LoadPictures()
     // The three correction markers side by side.
     fbm7loadStrip(kKorygStrip, QStringLiteral("dok_koryg.png"), 1, 3);
     if (!mainWindowExists()) return;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     for (int i = 0; i < 3; ++i) {
         const QPixmap marker = kbfstripCell(kKorygStrip, i);
         if (marker.isNull()) continue;
@@ -698,7 +671,7 @@ void app_LoadPictures()
 void app_ApplyRights()
 {
     if (mainWindowExists()) {
-        MVTblFrm& w = mainWindow();
+        DokTblFrm& w = mainWindow();
         w.mnuGen->setVisible(false);
         if (!a4hasRight(43)) w.mnuSetupDok->setVisible(false);
         if (!a4hasRight(10)) w.mnuAddTow->setVisible(false);

@@ -15,12 +15,15 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/panel3d.h"
 #include "platform/forms/picture.h"
+#include "uiext/icondrag.h"
 
 #include <map>
 
-class MVTblFrm : public forms::Form {
+// The document window is a window of its own beside the shared main table window
+// (uiext/MVTblFrm.h); it keeps the form name "MVTblFrm" and shares the icon dragging.
+class DokTblFrm : public forms::Form {
 public:
-    MVTblFrm();
+    DokTblFrm();
 
     forms::Panel3D* Panel[7];
     forms::Label* Spy;
@@ -90,9 +93,8 @@ public:
 
     // The live tables of the grids by grid index, filled as the grids announce them.
     std::map<int, int> gridTables;
-    // Icon dragging: the last cursor position in twips.
-    double dragY = 0;
-    bool dragging = false;
+    // Icon dragging: icons 0 to 10 move together.
+    FastIconDrag drag{10};
 
     // The pocket that a press at (x, y) twips on FunPocket(n) means, with `open` the
     // pocket open now.
@@ -114,7 +116,7 @@ public:
 constexpr int kMainFormNumber = 1;
 
 // Window 1 of the window array; created by the start.
-MVTblFrm& mainWindow();
+DokTblFrm& mainWindow();
 bool mainWindowExists();
 void mainWindowCreate();
 void mainWindowDestroyForTests();

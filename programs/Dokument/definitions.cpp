@@ -99,7 +99,7 @@ void app_DefIcons()
 void app_DefButtons()
 {
     if (mainWindowExists()) {
-        MVTblFrm& w = mainWindow();
+        DokTblFrm& w = mainWindow();
         for (int i = 1; i <= 19; ++i)
             if (!w.control(QStringLiteral("FastButton"), i)) w.loadElement(QStringLiteral("FastButton"), i);
         for (int i = 0; i <= 19; ++i) {

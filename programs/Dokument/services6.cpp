@@ -156,14 +156,6 @@ std::int32_t firm4Current()
     return z4readLong(h, fld(h, "IDFI"));
 }
 
-// --- Goods information window --------------------------------------------------------------
-
-void TInfo_Show(bool, bool) { }
-void TInfo_Minimize() { }
-void TInfo_Maximize() { }
-void TInfo_ReadIni() { }
-void TInfo_WriteIni() { }
-
 void services6ResetForTests()
 {
     fis__ResetForTests();

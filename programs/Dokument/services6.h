@@ -1,11 +1,12 @@
 #pragma once
-// What the documents program uses of the warehouse operations, the print settings, the
-// export and the goods information window beyond the engine's own forms of them
-// (trade/warehouse_services.h), in their smallest working form: nothing is exported, a
-// global re-pricing is never in progress, the goods information window is not there. The
-// modules of those services replace this file. The fiscal printers are trade/DOK_FISKAL.h.
+// What the documents program uses of the warehouse operations, the print settings and the
+// export beyond the engine's own forms of them (trade/warehouse_services.h), in their
+// smallest working form: nothing is exported, a global re-pricing is never in progress. The
+// modules of those services replace this file. The fiscal printers are trade/DOK_FISKAL.h,
+// the goods information window trade/TowInfo.h.
 
 #include "trade/DOK_FISKAL.h"
+#include "trade/TowInfo.h"
 
 #include "data/Money.h"
 
@@ -67,12 +68,5 @@ void exp4Dok(std::int32_t documentRec);
 void firm4InitTable();
 // The current company's id with FIRMY positioned on it; 0 when none.
 std::int32_t firm4Current();
-
-// --- Goods information window (not there) ---------------------------------------------------
-void TInfo_Show(bool activate, bool hideTable);
-void TInfo_Minimize();
-void TInfo_Maximize();
-void TInfo_ReadIni();
-void TInfo_WriteIni();
 
 void services6ResetForTests();

@@ -3,6 +3,7 @@
 #include "trade/PaqFrm.h"
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 
 #include "data/BQ_FILE.h"
@@ -124,6 +125,8 @@ void app_ReadSettings()
     // 2., 3.
     spy7busy(spy7::kGrid);
     fl4readIni();
+    TInfo_SetHost(
+        {fl4.iniPath, kDokSection, [] { return mainWindowExists() ? &mainWindow() : nullptr; }, nullptr, 0, 0});
     TInfo_ReadIni();
     Roz_ReadIni(fl4.iniPath, kDokSection);
     fis__ReadIni();

@@ -31,7 +31,11 @@
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QFileInfo>
 #include <QVariant>
 
@@ -560,6 +564,75 @@ Prices pricesOf(std::int64_t purchase, int marginPct, std::int16_t slot)
 std::vector<MadeGoods> g_goods;
 std::vector<MadeContractor> g_contractors;
 
+// The media the goods information window shows: a picture of a notebook (JPEG) and a short
+// signal (WAV, 8 kHz, 8 bits, mono).
+QByteArray notebookPicture()
+{
+    QImage img(240, 170, QImage::Format_RGB32);
+    img.fill(QColor(0xF4, 0xF1, 0xE8));
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0x20, 0x40, 0x90), 2));
+    g.setBrush(QColor(0x38, 0x6C, 0xC8));
+    g.drawRoundedRect(QRectF(40, 15, 160, 140), 6, 6);
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(70, 45, 100, 34));
+    g.setPen(QPen(QColor(0x90, 0xA0, 0xC0), 1));
+    for (int y = 52; y < 78; y += 6) g.drawLine(76, y, 164, y);
+    g.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return bytes;
+}
+QByteArray signalSound()
+{
+    constexpr int rate = 8000, samples = 3200;
+    QByteArray data;
+    for (int i = 0; i < samples; ++i) data.append(char(128 + ((i / 8) % 2 ? 60 : -60)));
+    auto le = [](QByteArray& b, quint32 v, int n) {
+        for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray wav("RIFF");
+    le(wav, quint32(36 + data.size()), 4);
+    wav += "WAVEfmt ";
+    le(wav, 16, 4);
+    le(wav, 1, 2); // PCM
+    le(wav, 1, 2); // mono
+    le(wav, rate, 4);
+    le(wav, rate, 4);
+    le(wav, 1, 2);
+    le(wav, 8, 2);
+    wav += "data";
+    le(wav, quint32(data.size()), 4);
+    return wav + data;
+}
+// Stores a medium of the kind (1 picture, 2 sound) in the goods record, as the window's
+// add does: the bytes in PICTURE, the kind in character 2 of FLAGS.
+bool storeMedia(const QString& branch, std::int32_t goods, int kind, const QByteArray& bytes)
+{
+    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, goods)) != 0) return false;
+    const QString file = winpath::resolve(fl4.localFolder + QStringLiteral("demomedia"), fl4programFolder());
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) return false;
+    }
+    std::int32_t rec = z4recNo(hTowHurt);
+    if (z4lockWait(hTowHurt, rec, 2) != 0) return false;
+    const int fFlags = z4fieldNumber(hTowHurt, QStringLiteral("FLAGS"));
+    const bool ok = z4fileToMemo(file, hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("PICTURE"))) == 0;
+    if (ok) {
+        QString flags = z4readStr(hTowHurt, fFlags).trimmed();
+        if (flags.isEmpty()) flags = QStringLiteral("0");
+        z4writeStr(flags.left(1) + QString::number(kind) + flags.mid(2), hTowHurt, fFlags);
+    }
+    z4flush(hTowHurt);
+    z4unlock(hTowHurt);
+    QFile::remove(file);
+    return ok;
+}
+
 void Builder::goods()
 {
     const std::int16_t defaultSlot = vat4Find(QString());
@@ -615,6 +688,12 @@ void Builder::goods()
         if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
         if (name == QStringLiteral("Długopis automatyczny niebieski")) kitParts[2] = id;
     }
+
+    // Two goods with media for the goods information window.
+    if (!kitParts[0] || !storeMedia(branch, kitParts[0], 1, notebookPicture()))
+        fail(QStringLiteral("Nie można zapisać obrazu towaru."));
+    if (!kitParts[2] || !storeMedia(branch, kitParts[2], 2, signalSound()))
+        fail(QStringLiteral("Nie można zapisać dźwięku towaru."));
 
     // Services: the dictionary's service group, no stock, no bar code.
     const int serviceGroup = std::max(1, slow4findNr(branch, 7, QStringLiteral("usługa"), 6));

@@ -224,6 +224,23 @@ void door(QPainter& p, const QRectF& r)
     p.drawLine(at(r, 0.96, 0.5), at(r, 0.82, 0.66));
 }
 
+// Two green arrows chasing each other round a circle: read again.
+void refresh(QPainter& p, const QRectF& r)
+{
+    const QColor green(0, 140, 0);
+    const QRectF ring(at(r, 0.16, 0.16), QSizeF(r.width() * 0.68, r.height() * 0.68));
+    p.setPen(QPen(green, 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(ring, 30 * 16, 130 * 16);
+    p.drawArc(ring, 210 * 16, 130 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(green);
+    const double a = r.width() * 0.16;
+    const QPointF left = at(r, 0.16, 0.5), right = at(r, 0.84, 0.5);
+    p.drawPolygon(QPolygonF({left + QPointF(-a, -a * 0.2), left + QPointF(a, -a * 0.2), left + QPointF(0, a)}));
+    p.drawPolygon(QPolygonF({right + QPointF(-a, a * 0.2), right + QPointF(a, a * 0.2), right + QPointF(0, -a)}));
+}
+
 void table(QPainter& p, const QRectF& r)
 {
     p.setPen(QPen(kDark, 1));
@@ -795,6 +812,8 @@ int main(int argc, char** argv)
               "dok_status.png")
         && ok;
     ok = save(markStrip(), dir, "marks.png") && ok;
+    // The settlement window's buttons (strip 7 of the documents program): hide, read again.
+    ok = save(buttonStrip(36, 36, {door, refresh}), dir, "dok_settle.png") && ok;
 
     // The filter builder's buttons: the operators, undo and clear (strip 7), and the
     // button that stores the filter under a name (strip 9).

@@ -633,6 +633,35 @@ TEST_F(C7Test, TheProgramAnswersChangesAndValidations)
     EXPECT_EQ(f.nip->text(), QStringLiteral("000-000-00"));
 }
 
+// A record shown while another window is active (a message box) with the focus left in a
+// bound field: leaving that field later validates nothing, as its text is the record's, not
+// the user's.
+TEST_F(C7Test, ARecordShownUnderAnotherWindowIsNotValidatedWhenItsFieldIsLeft)
+{
+    const dbHndl h = makeKontr(2);
+    ContractorForm& f = showForm();
+    c7readRow(1, h, 1);
+    dbFields[h][4].flags = DBF_VALIDATED;
+    driver->clickAt(driver->placeOf(QStringLiteral("MData")));
+    ASSERT_TRUE(f.data->hasFocus());
+    forms::Form box(QStringLiteral("Box"));
+    box.move(7200, 0, 2400, 1200);
+    box.show();
+    forms::activateWindow(box.window());
+    forms::testing::processEvents();
+    ASSERT_NE(forms::Screen::activeControl(), f.data);
+    c7readRow(1, h, 2);
+    box.hide();
+    forms::activateWindow(f.window());
+    forms::testing::processEvents();
+    events.clear();
+    driver->clickAt(driver->placeOf(QStringLiteral("TNazwa")));
+    ASSERT_TRUE(f.nazwa->hasFocus());
+    for (const viewstest::Raised& r : events) EXPECT_NE(r.code, EVNT_C7_VALIDATE);
+    EXPECT_EQ(c7editState(1, h, -1), 0);
+    EXPECT_EQ(f.data->text(), fm4dateText(fm4addDays(u"20260101", 20)));
+}
+
 TEST_F(C7Test, InsertRaisesTheChangeWithoutAnEditAndTheCheckBoxClickBeginsOne)
 {
     const dbHndl h = makeKontr(2);

@@ -7,11 +7,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -361,6 +364,31 @@ void FormDriver::clickAt(QPoint place, Qt::MouseButton button)
     QPoint local;
     QWidget* w = widgetAt(form_->window(), place, local);
     QTest::mouseClick(w, button, Qt::NoModifier, local);
+    processEvents();
+}
+
+void FormDriver::dragAt(QPoint from, QPoint to, Qt::MouseButton button, int steps)
+{
+    QWidget* window = form_->window();
+    QPoint local;
+    QWidget* w = widgetAt(window, from, local);
+    QPointer<QWidget> grabbed(w);
+    auto send = [&](QEvent::Type type, QPoint place, Qt::MouseButtons held) {
+        if (!grabbed) return;
+        const QPoint at = grabbed->mapFrom(window, place);
+        QMouseEvent e(type, QPointF(at), QPointF(grabbed->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        QApplication::sendEvent(grabbed, &e);
+    };
+    send(QEvent::MouseButtonPress, from, button);
+    processEvents();
+    steps = std::max(1, steps);
+    for (int i = 0; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        send(QEvent::MouseMove, p, button);
+        processEvents();
+    }
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     processEvents();
 }
 

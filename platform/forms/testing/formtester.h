@@ -102,6 +102,10 @@ public:
     // The place of a point inside a control (pixels of its widget; its centre by default).
     QPoint placeOf(const QString& name, int index = -1, QPoint inControl = QPoint(-1, -1)) const;
     void clickAt(QPoint place, Qt::MouseButton button = Qt::LeftButton);
+    // Presses the button at `from`, moves the pointer with it held (a first move where it
+    // was pressed, then `steps` equal moves to `to`), and releases it there; the widget pressed on gets the moves and
+    // the release, as the pointer's grab gives them.
+    void dragAt(QPoint from, QPoint to, Qt::MouseButton button, int steps = 3);
     // Turns the mouse wheel at the place by notches (positive: away from the user; a
     // touchpad turns by parts of one).
     void wheelAt(QPoint place, double notches);

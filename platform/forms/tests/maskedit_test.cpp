@@ -4,7 +4,10 @@
 #include "platform/forms/maskedit.h"
 #include "platform/forms/tests/test_forms.h"
 
+#include <QApplication>
 #include <QLineEdit>
+
+#include <string_view>
 
 using namespace forms;
 using forms::test::FormsTest;
@@ -123,4 +126,36 @@ TEST_F(FormsTest, MaskedBoxWithoutMaskIsATextBox)
     m->emptyUndo();
     d.key(QStringLiteral("Pole"), -1, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(str(m->text()), "Wdź ");
+}
+
+// A click into a masked box: the caret goes where the click fell, but never past the first
+// empty input position, so the characters typed next fill the box from there.
+TEST_F(FormsTest, ClickIntoMaskedBoxTypesFromItsFirstEmptyPosition)
+{
+    struct Case {
+        const char* before;
+        int x; // the click's place across the box, in per cent of its width
+        const char* typed; // digits, B for Backspace
+        const char* shown;
+    } cases[] = {
+        {"", 50, "15122026", "15.12.2026"}, {"", 95, "15122026", "15.12.2026"},  {"010", 95, "3", "01.03.____"},
+        {"010", 2, "2", "21.0_.____"},      {"01021997", 95, "B", "01.02.199_"},
+    };
+    for (const Case& c : cases) {
+        Form f(QStringLiteral("F"));
+        auto* other = f.add<TextBox>(QStringLiteral("Inne"));
+        other->move(120, 600, 1500, 300);
+        auto* m = f.add<MaskEdBox>(QStringLiteral("Data"));
+        m->setMask(kDateMask);
+        m->move(120, 120, 1500, 300);
+        m->setText(QString::fromUtf8(c.before));
+        f.show();
+        other->setFocus();
+        FormDriver d(f);
+        d.clickAt(d.placeOf(QStringLiteral("Data"), -1, QPoint(m->widget()->width() * c.x / 100, 10)));
+        ASSERT_EQ(QApplication::focusWidget(), m->widget()) << c.before;
+        for (const char ch : std::string_view(c.typed))
+            d.key(ch == 'B' ? Qt::Key_Backspace : Qt::Key(Qt::Key_0 + (ch - '0')));
+        EXPECT_EQ(str(m->text()), c.shown) << c.before << " clicked at " << c.x << "%";
+    }
 }

@@ -682,14 +682,18 @@ TEST_F(Dispatcher, SaveFailingInTheEngineIsRolledBackAtOnce)
     newInvoice();
     OpenDok.DATA = QStringLiteral("20240315");
     const std::int32_t records = z4recCount(hDokument);
-    DokWindowHooks hooks;
-    hooks.progress = [](const QString& text) {
+    // The failure comes at the save's progress note that its lines are written: the
+    // window's own progress hook runs on, the failure added after it.
+    const DokWindowHooks own = dok__hooks();
+    DokWindowHooks hooks = own;
+    hooks.progress = [shown = own.progress](const QString& text) {
+        if (shown) shown(text);
         if (text == trtext::linesProgress + QStringLiteral(" 100%")) zap4SaveFailed();
     };
     dok__setHooks(hooks);
     ib7seam::clearBoxes();
     EXPECT_NE(app_ApproveDok(), 0);
-    dok__setHooks(DokWindowHooks{});
+    dok__setHooks(own);
     EXPECT_TRUE(titles().contains(trtext::saveFailed)) << titles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(tr4InJournal());
     EXPECT_EQ(OpenDok.recNo, 0);

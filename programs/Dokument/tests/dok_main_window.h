@@ -16,11 +16,12 @@
 
 namespace doktest {
 
-inline MVTblFrm& showMainWindow()
+// end: what the program's end does (the station test's peer ends its process).
+inline DokTblFrm& showMainWindow(AppEndProc end = [] {})
 {
-    dokInstall([] {});
+    dokInstall(std::move(end));
     mainWindowCreate();
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     w.load();
     app_DefRanges();
     app_DefFields();

@@ -94,6 +94,13 @@ void answerFirstChoice(InfoBoxFrm& box)
 }
 
 // The window as the program's start leaves it, over the tables of the data folder.
+// The program's end: noted, the process ends.
+void stationEnd()
+{
+    say("app-end");
+    std::_Exit(3);
+}
+
 bool startWindow()
 {
     for (int pass = 0; pass < 80; ++pass)
@@ -117,7 +124,7 @@ void buildWindow()
     app_DefLists();
     fnd__ListInit();
     app_MenuRegister();
-    doktest::showMainWindow();
+    doktest::showMainWindow(stationEnd);
 }
 
 std::string linesText()
@@ -168,11 +175,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 5) return 2;
-    registerProgram(dokHook, [] {
-        say("app-end");
-        std::_Exit(3);
-    });
-    ib7install();
+    // The program's own start routine installs its modules and hooks.
+    dokInstall(stationEnd);
     ib7seam::enable();
     ib7seam::onShown(answerFirstChoice);
     fr7seam::enable();

@@ -217,14 +217,25 @@ TEST_F(DokMenu, ContractorSettlementFromTheDocument)
     OpenDok.partyRecNo = client;
     app_RegisterDokCommands(); // the window's buttons reach the command dispatcher
     QStringList seen;
-    fr7seam::onShown([&seen](forms::Form& f) {
+    // The window made before the program's pictures are loaded, as the settings make it.
+    paqFrmResetForTests();
+    Roz_ReadIni(fl4.iniPath, QStringLiteral("Dokumenty"));
+    app_LoadPictures();
+    bool pictured = false;
+    fr7seam::onShown([&seen, &pictured](forms::Form& f) {
         seen << f.name() << f.caption() << f.get<forms::Label>(QStringLiteral("Osoba"))->caption();
+        // Its hide and refresh buttons show their pictures, clear of the labels and the sum.
+        pictured = true;
+        for (int i = 0; i < 2; ++i)
+            pictured = pictured && !f.get<forms::Image>(QStringLiteral("msgFBut"), i)->picture().isNull();
+        forms::testing::saveScreenshot(f, QStringLiteral("dok_settlement"));
     });
     fr7seam::step(QStringLiteral("PaqFrm command =REFRESH"));
     fr7seam::step(QStringLiteral("PaqFrm command =SCHOWAJ"));
     app_Command(QStringLiteral("=PERSONINFO"));
     EXPECT_EQ(fr7seam::pendingSteps(), 0);
     ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(pictured);
     EXPECT_EQ(seen[0], QStringLiteral("PaqFrm"));
     EXPECT_EQ(seen[1], QStringLiteral("Rozliczenie finansowe  kontrahenta"));
     z4go(hOsoby, client);

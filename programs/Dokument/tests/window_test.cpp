@@ -345,12 +345,12 @@ TEST(DokColumns, CodesByKindAndReceiptParameters)
 
 TEST(DokPockets, LowPressMeansTheNextPocket)
 {
-    EXPECT_EQ(MVTblFrm::pocketForPress(2, 300, 300, 4), 3); // pocket 4 open
-    EXPECT_EQ(MVTblFrm::pocketForPress(2, 300, 300, 2), 2); // the open one, right of 105
-    EXPECT_EQ(MVTblFrm::pocketForPress(2, 60, 300, 2), 3); // the open one, its left edge
-    EXPECT_EQ(MVTblFrm::pocketForPress(2, 300, 200, 4), 2); // the upper part
-    EXPECT_EQ(MVTblFrm::pocketForPress(5, 300, 300, 1), 5); // 6 becomes 5
-    EXPECT_EQ(MVTblFrm::pocketForPress(0, 300, 300, 1), 1); // 0 becomes 1
+    EXPECT_EQ(DokTblFrm::pocketForPress(2, 300, 300, 4), 3); // pocket 4 open
+    EXPECT_EQ(DokTblFrm::pocketForPress(2, 300, 300, 2), 2); // the open one, right of 105
+    EXPECT_EQ(DokTblFrm::pocketForPress(2, 60, 300, 2), 3); // the open one, its left edge
+    EXPECT_EQ(DokTblFrm::pocketForPress(2, 300, 200, 4), 2); // the upper part
+    EXPECT_EQ(DokTblFrm::pocketForPress(5, 300, 300, 1), 5); // 6 becomes 5
+    EXPECT_EQ(DokTblFrm::pocketForPress(0, 300, 300, 1), 1); // 0 becomes 1
 }
 
 TEST(DokGoodsPanel, TextsOfServiceStockAndMargin)
@@ -461,7 +461,7 @@ protected:
 
 TEST_F(DokWindow, MenusByRightsAndAutoDokument)
 {
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     a4User.USERACCESS[6 - 1] = QLatin1Char('0');
     appSettings.AutoDokument = 1024;
     app_ApplyRights();
@@ -504,7 +504,7 @@ TEST_F(DokWindow, EditModesByRight32AndUnknownKind)
 
 TEST_F(DokWindow, GoodsMinus1000EmptiesThePanelAndNarrowWindowComesBack)
 {
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     w.show(0);
     dokGoodsPanelShown = true;
     app_TowPanel(QString(), -1000, 1);
@@ -519,7 +519,7 @@ TEST_F(DokWindow, GoodsMinus1000EmptiesThePanelAndNarrowWindowComesBack)
 
 TEST_F(DokWindow, IconColumnMovesWithTheRightButton)
 {
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     app_DefIcons();
     w.wireFastIcons();
     Control* icon0 = w.control(QStringLiteral("FastIcon"), 0);
@@ -610,7 +610,7 @@ protected:
     // two grids, the kind buttons and the goods panel's captions.
     void prepareWindow()
     {
-        MVTblFrm& w = mainWindow();
+        DokTblFrm& w = mainWindow();
         c7init(6);
         kb7initKeys();
         cr7init(19);
@@ -664,7 +664,7 @@ protected:
     // The kind's pocket opened and its tab chosen, as the kind selection does.
     void openKindPocket()
     {
-        MVTblFrm& w = mainWindow();
+        DokTblFrm& w = mainWindow();
         for (int p = 1; p <= 5; ++p)
             for (int t = 1; t <= 12; ++t)
                 if (dokKindCells[p][t].kind == OpenDok.RDOK) {
@@ -738,7 +738,7 @@ protected:
 TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
 {
     using namespace tradetest;
-    MVTblFrm& w = mainWindow();
+    DokTblFrm& w = mainWindow();
     // Every command button and fast icon shown has its picture.
     for (Control* c : w.controlArray(QStringLiteral("FastIcon")))
         if (c->visible()) { EXPECT_GE(kbfshownCell(*c), 0) << c->tag().toStdString(); }

@@ -9,7 +9,10 @@ and Perl XBase) and checked, and a second run must keep the data and come up wit
 building anything. A third run is a new user's road driven only through the X server under
 the window manager openbox (road.py): ANNA's invoice from the bar to the list, the tables and
 the stock checked, every button, icon, tab and pocket of the documents window clicked by its
-place, "Koniec" ending every program; each step is photographed and timed.
+place, "Koniec" ending every program; then, in a session of his own, the storekeeper's
+receipt (PZ): the supplier and the supplier's document, three lines saved, one changed and
+one deleted while the receipt is not approved, the approval raising the stock; each step
+is photographed and timed.
 
     demo_test.py <source folder> <build folder> <screenshot folder> [--bench N]
 
@@ -591,7 +594,8 @@ def bench(tmp, xvfb, runs):
 
 def road_run(tmp, xvfb, runs, data):
     """ANNA's invoice from the bar to the list, through the X server, each step
-    photographed; the tables read after; "Koniec" on the bar ends every program."""
+    photographed; the tables read after; "Koniec" on the bar ends every program. Then
+    MAREK's receipt in a session of his own, ended by "Koniec" too."""
     import road
 
     check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
@@ -637,6 +641,21 @@ def road_run(tmp, xvfb, runs, data):
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])
         r.timed("Koniec to every program ended", start)
+
+        # The storekeeper's receipt in a session of his own, "Koniec" ending it.
+        places = os.path.join(tmp, "places-store")
+        demo = Demo(tmp, xvfb, "store", None, places=places)
+        runs.append(demo)
+        earlier = r
+        r = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Dokument"]))
+        r.times, r.photos = earlier.times, earlier.photos
+        bar = road.login(r, demo.env, "MAREK", "marek123", "road_11_login_store.png")
+        road.open_documents(r, demo.env, bar, demo.trace, "road_12_documents_store.png")
+        result = road.receipt(r, demo.env, demo.trace, data)
+        print("road: receipt %s, questions answered: %s" % (result["number"], " | ".join(result["boxes"])))
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
+        wait_for("the documents program's end", lambda: "end" in demo.trace())
         for what, seconds in r.times:
             print("road: %-45s %6.2f s" % (what, seconds))
         print("road photographs:", " ".join(os.path.basename(p) for p in r.photos))

@@ -11,6 +11,7 @@ Used by demo_test.py on the installation it made (one installation for every ste
 """
 
 import ctypes
+import datetime
 import os
 import subprocess
 import time
@@ -283,6 +284,7 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
     commands the program noted, the windows it opened, the print panel it showed, "end"
     when the program ended."""
     rows = []
+    photographed = set()
 
     def shown():
         return {f["form"] for f in road.places.read()[0]}
@@ -303,6 +305,10 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
         lines = trace()[mark:]
         raised = [l.split(" ", 1)[1] for l in lines if l.startswith(("command ", "menu "))]
         raised += ["window " + f for f in sorted(shown() - before)]
+        # Each window a click opens photographed once (its look, its labels clear of its buttons).
+        for f in sorted(shown() - before - {"InfoBoxFrm"} - photographed):
+            photographed.add(f)
+            road.shot("road_click_%s.png" % f, env)
         raised += ["print panel"] if panel() and not had_panel else []
         raised += ["end"] if "end" in lines else []
         rows.append((c["name"], c["index"], c["command"], raised))
@@ -315,13 +321,21 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
         return [c for c in road.places.controls(form)
                 if c["name"] in names and c["command"] and c["enabled"] and c["command"] != last]
 
-    # The list icon and the finder leave the document: after the document's own controls.
-    leaving = ("=DOKTABLE", "=FIND")
+    # "Zapisz", "Skasuj" and "Nowy" end the open document (and with it the buttons that
+    # only a document in its edit shows), the list icon and the finder leave it: after
+    # the document's other controls. A control gone when its turn comes raised nothing.
+    ending, leaving = ("=ZAPISZ", "=SKASUJ", "=NOWY"), ("=DOKTABLE", "=FIND")
     first = of("InfoButton", "FastButton", "FastIcon")
-    for c in [c for c in first if c["command"] not in leaving] + [c for c in first if c["command"] in leaving]:
-        now = road.places.control(form, c["name"], c["index"])
-        if now and now["command"] == c["command"] and now["enabled"]:
-            one(now)
+    # Approving first: a goods issue asked of the new document may leave it unable to approve.
+    first.sort(key=lambda c: c["command"] != "=ZATWIERDZ")
+    for group in ([c for c in first if c["command"] not in ending + leaving],
+                  [c for c in first if c["command"] in ending], [c for c in first if c["command"] in leaving]):
+        for c in group:
+            now = road.places.control(form, c["name"], c["index"])
+            if now and now["command"] == c["command"] and now["enabled"]:
+                one(now)
+            else:
+                rows.append((c["name"], c["index"], c["command"], []))
     for p in of("FunPocket"):
         one(road.places.control(form, p["name"], p["index"]))
         road.settle(0.4)
@@ -377,6 +391,17 @@ def cell(road, grid_control, grid, row, col):
     return x, y
 
 
+def type_in_cell(road, row, col, text):
+    """A click on a cell of the lines grid, the text typed over what it holds, Enter."""
+    g = road.places.control("MVTblFrm", "DTable", 1)
+    grid = road.places.grid("MVTblFrm", "DTable", 1)
+    road.click_at(*cell(road, g, grid, row, col))
+    time.sleep(0.3)
+    road.keys.type(text)
+    road.keys.press("Return")
+    road.settle(0.3)
+
+
 def type_line(road, env, row, name, quantity, trace, price=None):
     """One goods line typed into the lines grid: part of the goods' name in the name column,
     Enter on the list that opens, the quantity in its column (and a purchase price in the
@@ -393,19 +418,15 @@ def type_line(road, env, row, name, quantity, trace, price=None):
     wait_for("the goods list closed", lambda: not lists_shown(road))
     road.settle(0.4)
     for col, text in ((5, quantity), (7, price)):
-        if text is None:
-            continue
-        road.click_at(*cell(road, g, grid, row, col))
-        time.sleep(0.3)
-        road.keys.type(text)
-        road.keys.press("Return")
-        road.settle(0.3)
+        if text is not None:
+            type_in_cell(road, row, col, text)
     wait_for("the totals after line %d" % row, lambda: text_of(road, "MVTblFrm", "SumaB", 0) != total)
 
 
-def pick_contractor(road, part):
+def pick_contractor(road, part, key="Tab"):
     """Part of the contractor's name typed into the buyer's or supplier's field, the first
-    row of the list that opens clicked, Tab: the contractor's record fills the header."""
+    row of the list that opens clicked, then the key (Tab or Enter): the contractor's record
+    fills the header."""
     buyer = road.control("the contractor field", "MVTblFrm", name="DBText", index=1)
     road.click(buyer)
     road.keys.type(part)
@@ -414,7 +435,7 @@ def pick_contractor(road, part):
     grid = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
     road.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
     wait_for("the contractors list closed", lambda: not lists_shown(road))
-    road.keys.press("Tab")
+    road.keys.press(key)
     wait_for("the contractor's record", lambda: (text_of(road, "MVTblFrm", "DBText", 0) or "") != "")
     return text_of(road, "MVTblFrm", "DBText", 1)
 
@@ -446,9 +467,10 @@ def new_document(road, env, trace, tab, kind, photo, ask=None):
 
 
 def save(road, trace):
+    """"Zapisz" by its place: the document saved, its window out of the edit."""
     mark = len(trace())
     start = road.click(road.places.control("MVTblFrm", command="=ZAPISZ"))
-    wait_for("the saved document", lambda: "nowy" not in (road.places.form("MVTblFrm") or {}).get("caption", "nowy")
+    wait_for("the saved document", lambda: "edycja" not in (road.places.form("MVTblFrm") or {}).get("caption", "edycja")
              and "command =ZAPISZ" in trace()[mark:])
     road.settle()
     return start
@@ -538,6 +560,14 @@ def invoice(road, env, trace, data):
     number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
     road.shot("road_07_approved.png", env)
     check(number.startswith("FV "), "the invoice's number: " + number)
+    # The person icon: the buyer's settlement window, photographed, Escape hides it.
+    command_click(road, trace, "=PERSONINFO", "command =PERSONINFO")
+    settlement = wait_for("the settlement window", lambda: road.places.form("PaqFrm"))
+    road.settle()
+    road.shot("road_07_settlement.png", env)
+    check(settlement["caption"].startswith("Rozliczenie"), "the settlement window: %r" % settlement)
+    road.keys.press("Escape")
+    wait_for("the settlement window hidden", lambda: road.places.form("PaqFrm") is None)
     # The list of the kind shows the approved invoice.
     command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
     road.settle()
@@ -553,27 +583,71 @@ def invoice(road, env, trace, data):
     return {"number": number, "boxes": boxes, "gross": doc["SBRUTTO"]}
 
 
+def supplier_document(road, number, day):
+    """The supplier's own document: its number typed into its field, its date typed after a
+    click into the masked date field, Tab."""
+    road.click(road.places.control("MVTblFrm", "DBText", 12))
+    road.keys.type(number)
+    road.click(road.places.control("MVTblFrm", "DBMEdit", 2))
+    road.keys.type(day.strftime("%d%m%Y"))
+    road.keys.press("Tab")
+    shown = day.strftime("%d.%m.%Y")
+    wait_for("the supplier's date " + shown, lambda: text_of(road, "MVTblFrm", "DBMEdit", 2) == shown)
+
+
 def receipt(road, env, trace, data):
-    """MAREK's goods receipt (PZ): the purchases pocket, its PZ tab, "Nowy", a supplier,
-    two lines, "Zapisz" and "Zatwierdź"; the stock rises by the quantities."""
+    """MAREK's goods receipt (PZ): the purchases pocket, its PZ tab, "Nowy", a supplier by
+    Enter on the list, the supplier's document, three lines, "Zapisz"; then, the receipt
+    not yet approved, a line's quantity changed and another line deleted, "Zapisz" again,
+    and "Zatwierdź": the tables hold each state, the stock rises by the two lines left."""
     before = stock(data)
     command_click(road, trace, "=S4", "command =S4")
-    start = new_document(road, env, trace, "ZAK_P", "P", "road_11_new_receipt.png", ask="AskPz")
+    start = new_document(road, env, trace, "ZAK_P", "P", "road_13_new_receipt.png", ask="AskPz")
     road.timed("PZ pocket and Nowy to the new receipt", start)
-    pick_contractor(road, "Zak")
-    lines = [("Koperta C6", "100", "0,12"), ("Papier ksero A3 80 g bia", "20", "25,50")]
+    start = time.monotonic()
+    supplier = pick_contractor(road, "Zak", key="Return")
+    check(supplier.startswith("Zak"), "the supplier: %r" % supplier)
+    theirs, day = "FA 77/12/2026", datetime.date.today() - datetime.timedelta(days=3)
+    supplier_document(road, theirs, day)
+    lines = [("Koperta C6", "100", "0,12"), ("Papier ksero A3 80 g bia", "20", "25,50"), ("Zakre", "5", "3,10")]
     for row, (part, quantity, price) in enumerate(lines, 1):
         type_line(road, env, row, part, quantity, trace, price)
     road.settle()
-    road.shot("road_12_receipt_lines.png", env)
+    road.timed("supplier, its document and three lines typed", start)
+    road.shot("road_14_receipt_lines.png", env)
     start = save(road, trace)
     road.timed("Zapisz (PZ)", start)
+    found = [r for r in table(data, "DOKUMENT") if r["RDOK"] == "P" and r["NUMER2"].strip() == theirs]
+    check(len(found) == 1 and found[0]["DATA2"] == day and not found[0]["TYP"].startswith("Z"),
+          "the saved receipt, not approved, with the supplier's number and date: %r" % [dict(r) for r in found])
+    idf, names = found[0]["IDF"], goods_names(data)
+    check_lines(data, idf, [l[:2] for l in lines], names)
+    # The first line's quantity changed, the third line deleted (its row, then the icon).
+    start = time.monotonic()
+    total = text_of(road, "MVTblFrm", "SumaB", 0)
+    type_in_cell(road, 1, 5, "120")
+    wait_for("the totals after the change", lambda: text_of(road, "MVTblFrm", "SumaB", 0) != total)
+    total = text_of(road, "MVTblFrm", "SumaB", 0)
+    g, grid = road.places.control("MVTblFrm", "DTable", 1), road.places.grid("MVTblFrm", "DTable", 1)
+    road.click_at(*cell(road, g, grid, 3, 4))
+    road.settle(0.3)
+    command_click(road, trace, "=DELTOW", "command =DELTOW")
+    wait_for("the totals after the delete", lambda: text_of(road, "MVTblFrm", "SumaB", 0) != total)
+    road.settle()
+    road.shot("road_15_receipt_changed.png", env)
+    save(road, trace)
+    road.timed("a line changed, another deleted, Zapisz", start)
+    kept = [("Koperta C6", "120"), ("Papier ksero A3 80 g bia", "20")]
+    check_lines(data, idf, kept, names)
+    check(stock(data) == before, "an unapproved receipt leaves the stock as it was")
     start, boxes = approve(road, trace)
     road.timed("Zatwierdź (PZ)", start)
     number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
-    road.shot("road_13_receipt_approved.png", env)
+    road.shot("road_16_receipt_approved.png", env)
+    check(number.startswith("PZ "), "the receipt's number: " + number)
     doc = document(data, number)
-    rows = check_lines(data, doc["IDF"], [l[:2] for l in lines], goods_names(data))
+    check(doc["IDF"] == idf and doc["TYP"].startswith("Z"), "the approved receipt: %r" % dict(doc))
+    rows = check_lines(data, idf, kept, names)
     after = stock(data)
     for r in rows:
         check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,

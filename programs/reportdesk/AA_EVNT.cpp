@@ -1,0 +1,316 @@
+#include "programs/reportdesk/AA_EVNT.h"
+
+#include "programs/reportdesk/AA_INIT.h"
+#include "programs/reportdesk/DrukarzFrm.h"
+#include "programs/reportdesk/MV_PRNT.h"
+#include "programs/reportdesk/PrintFrm.h"
+#include "programs/reportdesk/RP_DDE.h"
+#include "programs/reportdesk/RP_DLL.h"
+
+#include "data/BQ_FILE.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+
+#include "platform/forms/picture.h"
+#include "platform/forms/screen.h"
+#include "platform/text/cp1250.h"
+#include "platform/text/winpath.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+
+namespace {
+
+bool g_pages = false;
+bool g_engineBusy = false;
+QString g_lastCaller;
+QString g_pdfFile;
+int g_pdfCount = 0;
+std::unique_ptr<QPrinter> g_printer;
+forms::Form* g_preview = nullptr;
+
+QByteArray bytes(const QString& s) { return cp1250::fromUnicode(s); }
+
+QByteArray folder(const QString& winFolder) { return bytes(winpath::resolve(winFolder, fl4programFolder())); }
+
+QString localFolder() { return winpath::resolve(fl4.localFolder, fl4programFolder()); }
+
+QPrinter* jobPrinter()
+{
+    QDir().mkpath(localFolder());
+    g_pdfFile = QDir(localFolder()).filePath(QStringLiteral("reportdesk-%1.pdf").arg(++g_pdfCount));
+    g_printer = pr7makePrinter(g_pdfFile);
+    return g_printer.get();
+}
+
+// The request sink answers nothing yet: report functions come with the request box.
+void requestSink(CReportEngine& engine, const char*) { engine.ReturnSpecValue("", 0); }
+
+void endIfClosing()
+{
+    if (rp7state() != 4) return;
+    rp7engine().ClearPapers();
+    appEnd();
+}
+
+// The bare preview: page 1 of the pages made; closing it ends the job.
+void openPreview(const QString& title)
+{
+    RpEngine& e = rp7engine();
+    const int w = int(e.GetPageWidth()), h = int(e.GetPageHeight());
+    QImage page(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        e.PrintPage(&p, 0);
+    }
+    auto* f = new forms::Form(QStringLiteral("PrPrevFrm"));
+    auto* pic = f->add<forms::PictureBox>(QStringLiteral("Strona"));
+    f->setCaption(title);
+    const int tw = forms::Screen::toTwipsX(w), th = forms::Screen::toTwipsY(h);
+    f->move(300, 300, std::min(tw + 240, forms::Screen::width() - 600),
+            std::min(th + 480, forms::Screen::height() - 600));
+    pic->move(0, 0, tw, th);
+    pic->setPicture(QPixmap::fromImage(page));
+    f->onUnload = [f](int&) {
+        if (g_preview != f) return;
+        g_preview = nullptr;
+        rp7jobEnd();
+    };
+    g_preview = f;
+    f->show();
+}
+
+} // namespace
+
+bool rp7pages() { return g_pages; }
+bool rp7engineBusy() { return g_engineBusy; }
+QString rp7lastCaller() { return g_lastCaller; }
+QString rp7pdfFile() { return g_pdfFile; }
+
+void rp7jobsResetForTests()
+{
+    g_pages = false;
+    g_engineBusy = false;
+    g_lastCaller.clear();
+    g_preview = nullptr;
+}
+
+void rp7runJob(const QString& action, const QString& title)
+{
+    const QString verb = ut7item(action, 1).trimmed().toUpper();
+    static const QStringList jobs
+        = {QStringLiteral("RP7PRINT"),   QStringLiteral("RP7VIEW"),     QStringLiteral("RP7CRTVIEW"),
+           QStringLiteral("RP7CRTFILE"), QStringLiteral("RP7CRTPRINT"), QStringLiteral("RP7CRTWRITE")};
+    if (jobs.contains(verb)) {
+        const QString alias = ut7item(action, 3).trimmed().toUpper();
+        const long record = long(ut7val(ut7item(action, 4).trimmed()));
+        g_lastCaller = ut7item(action, 5).trimmed();
+        const std::vector<RpJob>& q = rp7jobs();
+        const QString report = q.empty() ? rp7resolveReport(ut7item(action, 2)) : q.front().report;
+        QString printer = ut7item(ut7tagSection(rp7runningText(), QStringLiteral("PR")), 1).trimmed();
+        if (printer.isEmpty()) printer = rp7set.defaultPrinter.trimmed();
+        if (!printer.isEmpty()) {
+            pr7remember();
+            if (pr7select(printer) == -10)
+                ib7note(QStringLiteral("Problemy z przełączeniem drukarki na ") + printer
+                        + QStringLiteral(" wydruk będzie kontynuowany na bieżącej drukarce..."));
+        } else {
+            pr7followDefault();
+        }
+        rp7setupEngine(verb, report, alias, record, title);
+        if (!printer.isEmpty()) pr7restore();
+        return;
+    }
+    if (verb == QLatin1String("ACTIVATE_MASTER")) {
+        (void)rp7talkBack(g_lastCaller, QStringLiteral("ACTIVATE"));
+    } else if (verb == QLatin1String("CHECKCOMMAND")) {
+        rp7checkCommand();
+    } else if (verb == QLatin1String("UNLOAD_PREVIEW")) {
+        if (g_preview) g_preview->unload();
+    }
+}
+
+void rp7setupEngine(const QString& verb, const QString& report, const QString& alias, long record, const QString& title)
+{
+    RpEngine& e = rp7engine();
+    // 1.
+    e.CrtSetCodePage(rp7identityTable().constData());
+    e.SetUserDlgEnviron(nullptr, printFrm().window());
+    // 2.
+    e.SetDBPath(folder(fl4.dataFolder).constData());
+    e.SetIdxPath(folder(fl4.indexFolder).constData());
+    e.SetLocalPath(folder(fl4.localFolder).constData());
+    e.SetModulesPath(folder(fl4.reportsFolder).constData());
+    // 3.
+    e.SetMaxCpi(22, 20, 14, 12, 11, 10);
+    const std::int32_t a = rp7set.attributes;
+    e.CrtSetFontAttr((a & 1) ? 1 : 0, (a & 2) ? 1 : 0, (a & 4) ? 1 : 0, 0);
+    e.CrtSetPreviewFont(bytes(rp7set.previewFont).constData());
+    e.CrtSetPrinterFont(bytes(rp7set.printerFont).constData());
+    e.CrtSetGraphFontToPrint(rp7set.printerFont.isEmpty() ? 1 : 0);
+    e.CrtSetLineStyle(0, bytes(rp7set.lines).constData());
+    e.SetPrinterName(bytes(pr7current()).constData());
+    // 4.
+    printFrm().pokaz(rp7set.bits, title);
+    if (rp7state() == 3) rp7setState(0);
+    // 5.
+    if (verb == QLatin1String("RP7VIEW") || verb == QLatin1String("RP7CRTVIEW")) {
+        task_SetBusy(true);
+        e.SetOutput(verb == QLatin1String("RP7CRTVIEW") ? 1 : 0);
+        if (rp7generatePreview(report, record, alias)) {
+            openPreview(title);
+            return; // the job ends when the preview closes
+        }
+    } else if (verb == QLatin1String("RP7PRINT") || verb == QLatin1String("RP7CRTPRINT")) {
+        task_SetBusy(true);
+        e.SetOutput(verb == QLatin1String("RP7CRTPRINT") ? 1 : 0);
+        rp7printDirect(report, record, alias);
+    }
+    rp7jobEnd();
+}
+
+void rp7jobEnd()
+{
+    // 6.
+    raiseEvent(EVNT_RP_JOBEND, EVSRC_GENERAL, 0);
+    if (rp7state() == 3) {
+        rp7setState(0);
+    } else {
+        tim7putAction(QStringLiteral("ACTIVATE_MASTER"), 30);
+        task_CheckNext(true);
+        task_SetBusy(false);
+    }
+    // 7.
+    printFrm().schowaj();
+    tim7putAction(QStringLiteral("CHECKCOMMAND"), 1500);
+}
+
+bool rp7generatePreview(const QString& report, long record, const QString& alias)
+{
+    RpEngine& e = rp7engine();
+    if (!report.isEmpty()) {
+        e.SetReportPath(bytes(report).constData());
+        e.SetFirstRecNo(record, bytes(alias).constData());
+    }
+    e.SetDestHWND(requestSink);
+    rp7setState(1);
+    printFrm().setStrona(1);
+    g_engineBusy = true;
+    const int result = e.GenerateReport(nullptr, jobPrinter());
+    g_engineBusy = false;
+    if (rp7state() == 4) {
+        e.ClearPapers();
+        appEnd();
+        return false;
+    }
+    rp7setState(0);
+    ib7close();
+    bool ok = result == 0;
+    if (result == 20000) {
+        ok = ib7ask(QStringLiteral("Przygotowywanie raportu zostało przerwane przez użytkownika. Raport będzie "
+                                   "zawierał tylko część danych. Czy kontynuować?"),
+                    36)
+            == IB7_YES;
+    } else if (result != 0 && result != 10000) {
+        rp7errorBox(result);
+    }
+    g_pages = ok && e.GetPagesNo() > 0;
+    if (g_pages) e.SetZoom(100);
+    return g_pages;
+}
+
+void rp7printDirect(const QString& report, long record, const QString& alias)
+{
+    RpEngine& e = rp7engine();
+    if (!report.isEmpty()) {
+        e.SetReportPath(bytes(report).constData());
+        e.SetFirstRecNo(record, bytes(alias).constData());
+    }
+    e.SetDestHWND(requestSink);
+    e.CrtSetCodePage(rp7set.printerFont.isEmpty() ? rp7identityTable().constData() : rp7polishTable().constData());
+    rp7setState(2);
+    printFrm().setStrona(1);
+    g_engineBusy = true;
+    const int result = e.PrintImmediately(nullptr, jobPrinter());
+    g_engineBusy = false;
+    endIfClosing();
+    if (rp7state() == 4) return;
+    rp7setState(0);
+    if (result == 20000)
+        ib7msg(QStringLiteral("Przygotowywanie i wydruk raportu zostało przerwane przez użytkownika."), 64);
+    else if (result != 0 && result != 10000)
+        rp7errorBox(result);
+    e.CrtSetCodePage(rp7identityTable().constData());
+    g_pages = false;
+    e.ClearPapers();
+}
+
+void rp7printPages(int first, int last, int copies)
+{
+    if (first < 0) first = -1;
+    if (last < 0) last = -1;
+    if (last < first) first = last;
+    if (copies < 1) copies = 1;
+    if (!g_pages) return;
+    RpEngine& e = rp7engine();
+    forms::WaitCursor wait;
+    e.CrtSetCodePage(rp7set.printerFont.isEmpty() ? rp7identityTable().constData() : rp7polishTable().constData());
+    rp7setState(2);
+    printFrm().setStrona(1);
+    g_engineBusy = true;
+    try {
+        e.PrintReport(jobPrinter(), first, last, copies);
+    } catch (...) {
+    }
+    g_engineBusy = false;
+    endIfClosing();
+    if (rp7state() == 4) return;
+    rp7setState(0);
+    e.CrtSetCodePage(rp7identityTable().constData());
+    ib7close();
+}
+
+void rp7hookAB(int16& code, int16& source, int16& handle, int16& result)
+{
+    (void)source;
+    (void)handle;
+    (void)result;
+    if (code == EVNT_INI_PATH) {
+        // Lookup lists are not used before the report functions come.
+    } else if (code == EVNT_RP_FUNCTION) {
+        evntS[0].clear();
+    }
+}
+
+void rp7hook(int16& code, int16& source, int16& handle, int16& result)
+{
+    (void)source;
+    (void)handle;
+    if (code == EVNT_CLOSING) {
+        result = rp7canClose() ? 0 : 1;
+    } else if (code == EVNT_TIMER) {
+        rp7runJob(evntS[0], task_CurrentTitle());
+    } else if (code == EVNT_INI_PATH) {
+        rp7readSettings(evntS[0]);
+    } else if (code == EVNT_INI_SAVE) {
+        rp7writeSettings(evntS[0]);
+    } else if (code == EVNT_COMMAND) {
+        const QString cmd = evntS[0].trimmed().toUpper();
+        if (cmd == QLatin1String("=EXIT")) {
+            if (rp7canClose()) appEnd();
+        } else if (cmd == QLatin1String("=TASK_DEL")) {
+            task_Do(1, 0);
+        } else if (cmd == QLatin1String("=TASK_UP")) {
+            task_Do(2, 0);
+        } else if (cmd == QLatin1String("=TASK_DOWN")) {
+            task_Do(3, 0);
+        } else if (cmd == QLatin1String("=TASK_STOP")) {
+            task_Do(4, 0);
+        }
+    }
+}

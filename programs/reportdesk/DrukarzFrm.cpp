@@ -1,0 +1,446 @@
+#include "programs/reportdesk/DrukarzFrm.h"
+
+#include "programs/reportdesk/AA_INIT.h"
+
+#include "data/BQ_FILE.h"
+#include "ui/DDE_RDSK.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_FRM.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+
+#include "platform/dde/dde.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
+#include "platform/system/sysclock.h"
+#include "platform/text/cp1250.h"
+#include "platform/text/winpath.h"
+
+#include "report/engine/report_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+using forms::Label;
+
+namespace {
+
+DrukarzFrm* g_frm = nullptr;
+std::vector<RpJob> g_jobs;
+bool g_busy = false;
+bool g_activated = false;
+
+QString item(const QString& body, int n) { return ut7item(body, n).trimmed(); }
+
+QString fields2to6(const QString& body)
+{
+    QStringList parts;
+    for (int n = 2; n <= 6; ++n) parts << item(body, n);
+    return parts.join(QLatin1Char(','));
+}
+
+// The n-th argument of NAME(a,b,...) through the engine's own parser.
+QString callArg(const QString& body, int n)
+{
+    const QByteArray bytes = cp1250::fromUnicode(body);
+    int start = 0, length = 0;
+    if (!CReportEngine::c7arg(bytes.constData(), n, &start, &length)) return QString();
+    return cp1250::toUnicode(bytes.mid(start, length)).trimmed();
+}
+
+QString cleanFolder(const QString& folder) { return QDir::cleanPath(folder); }
+
+bool inside(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty()) return false;
+    const QString f = cleanFolder(folder);
+    return path.startsWith(f + QLatin1Char('/'));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Normalisation and the report path
+// ---------------------------------------------------------------------------------
+
+QString rp7normalizeCommand(const QString& received)
+{
+    QString text = received;
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead] == QLatin1Char(' ')) ++lead;
+    text = text.mid(lead);
+    QString body = text.startsWith(QLatin1Char('<')) ? ut7tagSection(text, QStringLiteral("R")).trimmed() : text;
+    const qsizetype paren = body.indexOf(QLatin1Char('('));
+    const QString verb = (paren >= 0 ? body.left(paren) : ut7item(body, 1)).trimmed().toUpper();
+    const QString comma = QStringLiteral(",");
+    // The job runner reads the first comma item: a body whose verb it would not see there
+    // ("RP7VIEW(...") would hold the queue for ever.
+    const auto asIs = [&] {
+        const QString out = body.toUpper();
+        return ut7item(out, 1).trimmed() == verb ? out : QStringLiteral("?");
+    };
+    if (verb == QLatin1String("=VIEW") || verb == QLatin1String("=PRINT")) {
+        QString out = verb == QLatin1String("=VIEW") ? QStringLiteral("RP7VIEW,") : QStringLiteral("RP7PRINT,");
+        out += callArg(body, 1) + comma + callArg(body, 2) + comma + callArg(body, 3) + comma + callArg(body, 4);
+        out += comma + (callArg(body, 5) == QLatin1String("V") ? QStringLiteral("-1") : QStringLiteral("0"));
+        return out;
+    }
+    if (verb == QLatin1String("RP7GVIEW")) return QStringLiteral("RP7VIEW,") + fields2to6(body);
+    if (verb == QLatin1String("RP7GPRINT")) return QStringLiteral("RP7PRINT,") + fields2to6(body);
+    if (verb == QLatin1String("RP7VIEW"))
+        return rp7set.previewText ? QStringLiteral("RP7CRTVIEW,") + fields2to6(body) : asIs();
+    if (verb == QLatin1String("RP7PRINT"))
+        return rp7set.printText ? QStringLiteral("RP7CRTPRINT,") + fields2to6(body) : asIs();
+    if (verb == QLatin1String("RP7CRTVIEW") || verb == QLatin1String("RP7CRTPRINT")
+        || verb == QLatin1String("RP7CRTWRITE") || verb == QLatin1String("RP7CRTFILE"))
+        return asIs();
+    return QStringLiteral("?");
+}
+
+QString rp7resolveReport(const QString& file)
+{
+    const QString name = file.trimmed();
+    if (name.isEmpty()) return QString();
+    const QString program = fl4programFolder();
+    const QString reports = winpath::resolve(
+        fl4.reportsFolder.isEmpty() ? program + QStringLiteral("RAPORTY\\") : fl4.reportsFolder, program);
+    const QString posix = winpath::toPosix(name);
+    QString path;
+    if (QDir::isAbsolutePath(posix))
+        path = winpath::resolve(name);
+    else
+        path = winpath::resolve(name, reports);
+    path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty()) path = canonical;
+    auto canon = [](const QString& f) {
+        const QString c = QFileInfo(f).canonicalFilePath();
+        return c.isEmpty() ? QDir::cleanPath(f) : c;
+    };
+    const QString base = winpath::resolve(program);
+    for (const QString& folder : {canon(reports), canon(winpath::resolve(QStringLiteral("RAPORTY"), base)),
+                                  canon(winpath::resolve(QStringLiteral("SYSTEM"), base))}) {
+        if (inside(path, folder)) return path;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------
+// The queue
+// ---------------------------------------------------------------------------------
+
+std::vector<RpJob>& rp7jobs() { return g_jobs; }
+
+int task_Add(const QString& command, const QString& received)
+{
+    if (command.isEmpty() || command == QLatin1String("?")) return 0;
+    if (int(g_jobs.size()) >= kRp7MaxJobs) return 1;
+    RpJob job;
+    job.report = rp7resolveReport(ut7item(command, 2));
+    if (job.report.isEmpty()) return 0;
+    std::int32_t flags = 0;
+    if (!rp7readTitle(job.report, &flags, &job.title)) return 0;
+    job.command = command;
+    job.received = received;
+    job.arrival = QLocale::system().toString(sysclock::time(), QLocale::ShortFormat);
+    g_jobs.push_back(job);
+    return 0;
+}
+
+void task_CheckNext(bool dropFirst)
+{
+    if (dropFirst && !g_jobs.empty()) {
+        g_jobs.erase(g_jobs.begin());
+        task_ShowTasks(0);
+    }
+    if (g_busy) return;
+    if (!g_jobs.empty() && !(g_jobs.front().flags & 1)) {
+        g_jobs.front().flags |= 2;
+        task_ShowTasks(1);
+        g_busy = true;
+        tim7putAction(g_jobs.front().command, 300);
+    }
+}
+
+void task_SetBusy(bool busy)
+{
+    g_busy = busy;
+    if (!busy) {
+        if (g_frm) g_frm->setCaption(QStringLiteral("Menedżer raportów"));
+        task_CheckNext(false);
+    }
+}
+
+bool task_Busy() { return g_busy; }
+
+int task_GetCount() { return int(g_jobs.size()); }
+
+QString task_CurrentTitle() { return g_jobs.empty() ? QString() : g_jobs.front().title; }
+
+void task_Page(int page)
+{
+    if (g_jobs.empty()) return;
+    g_jobs.front().page = std::int16_t(page);
+    task_ShowTasks(1);
+}
+
+QString rp7runningText()
+{
+    if (g_jobs.empty() || !(g_jobs.front().flags & 2)) return QString();
+    return g_jobs.front().received;
+}
+
+void task_Do(int action, int row)
+{
+    const int count = task_GetCount();
+    forms::Grid* grid = g_frm ? g_frm->TaskGrid : nullptr;
+    if (row == 0) row = grid ? grid->row() : 0;
+    auto running = [&](int r) { return (g_jobs[std::size_t(r - 1)].flags & 2) != 0; };
+    auto select = [&](int r) {
+        if (grid && r >= 1 && r < grid->rows()) grid->setRow(r);
+    };
+    switch (action) {
+        case 1:
+            if (row < 1 || row > count) return;
+            if (running(row)) {
+                suiteBeep();
+                return;
+            }
+            g_jobs.erase(g_jobs.begin() + (row - 1));
+            task_ShowTasks(0);
+            break;
+        case 2:
+            if (row < 2 || row > count) return;
+            if (running(row - 1)) {
+                suiteBeep();
+                return;
+            }
+            std::swap(g_jobs[std::size_t(row - 1)], g_jobs[std::size_t(row - 2)]);
+            task_ShowTasks(0);
+            select(row - 1);
+            task_CheckNext(false);
+            break;
+        case 3:
+            if (row < 1 || row > count - 1) return;
+            if (running(row)) {
+                suiteBeep();
+                return;
+            }
+            std::swap(g_jobs[std::size_t(row - 1)], g_jobs[std::size_t(row)]);
+            task_ShowTasks(0);
+            select(row + 1);
+            task_CheckNext(false);
+            break;
+        case 4:
+            if (row < 1 || row > count) return;
+            if (running(row)) {
+                suiteBeep();
+                return;
+            }
+            g_jobs[std::size_t(row - 1)].flags ^= 1;
+            task_ShowTasks(row);
+            task_CheckNext(false);
+            break;
+        default: break;
+    }
+}
+
+namespace {
+
+QString stateText(const RpJob& j)
+{
+    if (j.flags & 1) return QStringLiteral("Stop");
+    if (j.page > 0) return QString::number(j.page) + QStringLiteral("str.");
+    if (j.flags & 2) return QStringLiteral("Druk.");
+    return QString();
+}
+
+void fillRow(forms::Grid& g, int r)
+{
+    const RpJob& j = g_jobs[std::size_t(r - 1)];
+    const int keepRow = g.row(), keepCol = g.col();
+    g.setRow(r);
+    g.setCol(0);
+    g.setText(stateText(j));
+    g.setCol(1);
+    g.setText(QStringLiteral("(") + j.arrival + QStringLiteral(")  ") + j.title);
+    g.setCol(2);
+    g.setText(j.command);
+    g.setRow(keepRow);
+    g.setCol(keepCol);
+}
+
+} // namespace
+
+void task_ShowTasks(int row)
+{
+    if (!g_frm) return;
+    forms::Grid& g = *g_frm->TaskGrid;
+    if (row > 0) {
+        if (row <= task_GetCount() && row < g.rows()) fillRow(g, row);
+        return;
+    }
+    g.setRows(std::max(2, task_GetCount() + 1));
+    for (int r = 1; r < g.rows(); ++r) {
+        if (r <= task_GetCount()) {
+            fillRow(g, r);
+        } else {
+            g.setRow(r);
+            for (int c = 0; c < 3; ++c) {
+                g.setCol(c);
+                g.setText(QString());
+            }
+        }
+    }
+    if (g.row() < 1) g.setRow(1);
+}
+
+// ---------------------------------------------------------------------------------
+// The intake and the re-check
+// ---------------------------------------------------------------------------------
+
+void PrCommand_Change(const QString& text)
+{
+    if (text == QLatin1String("*") || text == QLatin1String("?")) return;
+    const QString command = rp7normalizeCommand(text);
+    if (!g_activated && g_frm) {
+        g_activated = true;
+        if (g_frm->windowState() != 1) forms::activateWindow(g_frm->window());
+    }
+    if (task_Add(command, text) == 0) {
+        if (g_frm) g_frm->setItem(QStringLiteral("?"));
+        task_ShowTasks(0);
+        task_CheckNext(false);
+    }
+    if (g_frm) g_frm->setItem(QStringLiteral("?"));
+}
+
+void rp7checkCommand()
+{
+    if (!g_frm) return;
+    if (g_frm->item() == QLatin1String("?")) return;
+    ut7waitEvents(1000);
+    const QString text = g_frm->item();
+    if (text != QLatin1String("?")) g_frm->setItem(QLatin1Char(' ') + text);
+}
+
+void rp7queueResetForTests()
+{
+    g_jobs.clear();
+    g_busy = false;
+    g_activated = false;
+}
+
+// ---------------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------------
+
+DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
+{
+    setCaption(QStringLiteral("Menedżer raportów"));
+    TaskGrid = add<forms::Grid>(QStringLiteral("TaskGrid"));
+    PrCommand = add<Label>(QStringLiteral("PrCommand"));
+    PrCommand->setCaption(QStringLiteral("?"));
+    PrCommand->setVisible(false);
+    HotLine = add<Label>(QStringLiteral("HotLine"));
+    HotLine->setVisible(false);
+    fr7setupForm(*this, 1);
+    Timer1 = get<forms::Timer>(QStringLiteral("Timer1"));
+    fr7wireMainWindow(*this);
+    move(0, 0, 6300, 3450);
+    forms::Grid& g = *TaskGrid;
+    g.setCols(3);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.move(75, 75, 6150, 3000);
+    const char* heads[] = {"Stan", "Raport", "Polecenie"};
+    const int widths[] = {600, 2700, 2700};
+    g.setRow(0);
+    for (int c = 0; c < 3; ++c) {
+        g.setCol(c);
+        g.setText(QString::fromUtf8(heads[c]));
+        g.setColWidth(c, widths[c]);
+        g.setFixedAlignment(c, 2);
+    }
+    g.setColAlignment(0, 2);
+    g.setRow(1);
+    g.setCol(0);
+    const auto prior = onKeyDown;
+    onKeyDown = [this, prior](int& keyCode, int& shift) {
+        keyDown(keyCode, shift);
+        if (keyCode != 0 && prior) prior(keyCode, shift);
+    };
+    onResize = [this] {
+        if (windowState() == 1) return;
+        if (width() < 4200) setWidth(4200);
+        if (height() < 3450) setHeight(3450);
+        TaskGrid->move(0, 75, scaleWidth() - 75, scaleHeight() - 150);
+        const int col1 = std::max(600, scaleWidth() - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - 2700);
+        TaskGrid->setColWidth(1, std::max(2700, col1));
+    };
+}
+
+void DrukarzFrm::keyDown(int& keyCode, int shift)
+{
+    const bool ctrl = (shift & 2) != 0;
+    int action = 0;
+    if (keyCode == forms::vbKey::Delete)
+        action = 1;
+    else if (keyCode == forms::vbKey::Up && ctrl)
+        action = 2;
+    else if (keyCode == forms::vbKey::Down && ctrl)
+        action = 3;
+    else if (keyCode == forms::vbKey::Pause)
+        action = 4;
+    if (action) {
+        task_Do(action, 0);
+        keyCode = 0;
+        return;
+    }
+    if (keyCode == forms::vbKey::F1 + 11) {
+        keyCode = 0;
+        evntS[0] = QStringLiteral("=EXIT");
+        evntF[0] = this;
+        raiseEvent(EVNT_COMMAND, EVSRC_GENERAL, 0);
+    }
+}
+
+void DrukarzFrm::place()
+{
+    const int w = width(), h = height();
+    setLeft(forms::Screen::width() - 900 - w);
+    setTop(forms::Screen::height() - 900 - h);
+}
+
+bool DrukarzFrm::serve()
+{
+    if (topic_) return true;
+    topic_ = new dde::ServerTopic(QCoreApplication::applicationName(), QStringLiteral("DDETalk"));
+    topic_->addItem(QStringLiteral("PrCommand"), QStringLiteral("?"));
+    topic_->onPoke = [this](const QString& name, const QString& value) {
+        if (name.compare(QLatin1String("PrCommand"), Qt::CaseInsensitive) != 0) return;
+        PrCommand->setCaption(QString()); // a poke always changes the item
+        setItem(value);
+    };
+    return bool(topic_->open());
+}
+
+QString DrukarzFrm::item() const { return PrCommand->caption(); }
+
+void DrukarzFrm::setItem(const QString& text)
+{
+    if (PrCommand->caption() == text) return;
+    PrCommand->setCaption(text);
+    if (topic_) topic_->setItem(QStringLiteral("PrCommand"), text);
+    PrCommand_Change(text);
+}
+
+DrukarzFrm& drukarz()
+{
+    if (!g_frm) g_frm = new DrukarzFrm;
+    return *g_frm;
+}
+
+bool drukarzLoaded() { return g_frm != nullptr; }

@@ -1,0 +1,79 @@
+#pragma once
+// The report manager's main window and its job queue. The window is the DDE source of the
+// topic "DDETalk", item "PrCommand": the item reads "?" whenever a command can be taken;
+// a poked command is normalised, queued (at most 80 jobs) and the item reads "?" again.
+// Job 1 runs: 300 ms after the queue becomes idle its command reaches the job runner as
+// a delayed action.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grid.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace dde {
+class ServerTopic;
+}
+
+struct RpJob {
+    QString title;
+    QString command;
+    QString received; // the whole text as received
+    QString report; // the report file, resolved
+    std::int16_t page = 0;
+    std::int32_t flags = 0; // 1 stopped, 2 running
+    QString arrival;
+};
+
+constexpr int kRp7MaxJobs = 80;
+
+class DrukarzFrm : public forms::Form {
+public:
+    DrukarzFrm();
+
+    forms::Grid* TaskGrid;
+    forms::Label* PrCommand;
+    forms::Label* HotLine;
+    forms::Timer* Timer1;
+
+    // Serves the item (false when the topic cannot be opened).
+    bool serve();
+    // The item's text; setting a different text runs the intake, as a poke does.
+    QString item() const;
+    void setItem(const QString& text);
+    // Places the window 900 twips from the right and the bottom edge.
+    void place();
+
+private:
+    void keyDown(int& keyCode, int shift);
+    dde::ServerTopic* topic_ = nullptr;
+    bool inIntake_ = false;
+};
+
+DrukarzFrm& drukarz();
+bool drukarzLoaded();
+
+// The queue.
+std::vector<RpJob>& rp7jobs();
+QString rp7normalizeCommand(const QString& received);
+// The report file of a queue command inside the reports folder, the program folder's
+// RAPORTY or SYSTEM (a relative one in the reports folder); "" outside them.
+QString rp7resolveReport(const QString& file);
+int task_Add(const QString& command, const QString& received);
+void task_CheckNext(bool dropFirst);
+void task_SetBusy(bool busy);
+bool task_Busy();
+void task_Do(int action, int row);
+int task_GetCount();
+QString task_CurrentTitle();
+void task_Page(int page);
+void task_ShowTasks(int row);
+// The intake of a received text (PrCommand_Change).
+void PrCommand_Change(const QString& text);
+// The re-check of a command left waiting ("CHECKCOMMAND").
+void rp7checkCommand();
+// The received text of the running job (job 1), "" when none runs.
+QString rp7runningText();
+void rp7queueResetForTests();

@@ -1,0 +1,92 @@
+#pragma once
+// The report engine as the report manager drives it: the routines it calls, behind one
+// interface so that a test can put a recording wrapper around the real engine. The
+// default is CReportEngine (report/engine); rp7engine() creates it on first use.
+
+#include "report/engine/report_engine.h"
+
+#include <memory>
+
+class RpEngine {
+public:
+    virtual ~RpEngine() = default;
+    virtual int CrtSetCodePage(const char* table) = 0;
+    virtual void SetUserDlgEnviron(void* instance, QWidget* parent) = 0;
+    virtual void SetDBPath(const char* path) = 0;
+    virtual void SetIdxPath(const char* path) = 0;
+    virtual void SetLocalPath(const char* path) = 0;
+    virtual void SetModulesPath(const char* path) = 0;
+    virtual void SetMaxCpi(int c1, int c2, int c3, int c4, int c5, int c6) = 0;
+    virtual void CrtSetFontAttr(int bold, int italic, int underline, int reserved) = 0;
+    virtual void CrtSetPreviewFont(const char* font) = 0;
+    virtual void CrtSetPrinterFont(const char* font) = 0;
+    virtual void CrtSetGraphFontToPrint(int on) = 0;
+    virtual void CrtSetLineStyle(int reserved, const char* chars) = 0;
+    virtual void SetPrinterName(const char* name) = 0;
+    virtual void SetOutput(int text) = 0;
+    virtual int GetOutput() = 0;
+    virtual int SetReportPath(const char* file) = 0;
+    virtual void SetFirstRecNo(long record, const char* alias) = 0;
+    virtual void SetDestHWND(ReportRequestSink sink) = 0;
+    virtual int GenerateReport(QPaintDevice* preview, QPrinter* printer) = 0;
+    virtual int PrintImmediately(QPaintDevice* preview, QPrinter* printer) = 0;
+    virtual const char* GetLastErrDescr() = 0;
+    virtual int GetPagesNo() = 0;
+    virtual long GetPageWidth() = 0;
+    virtual long GetPageHeight() = 0;
+    virtual void SetZoom(int percent) = 0;
+    virtual int PrintPage(QPainter* dc, int page) = 0;
+    virtual int PrintReport(QPrinter* printer, int first, int last, int copies) = 0;
+    virtual void ClearPapers() = 0;
+    virtual int Evaluate(const char* expression, char* buffer, int size) = 0;
+    virtual CODE4* GetCodeBaseHndl() = 0;
+};
+
+// The real engine.
+class RpCoreEngine : public RpEngine {
+public:
+    int CrtSetCodePage(const char* table) override { return e.CrtSetCodePage(table); }
+    void SetUserDlgEnviron(void* instance, QWidget* parent) override { e.SetUserDlgEnviron(instance, parent); }
+    void SetDBPath(const char* path) override { e.SetDBPath(path); }
+    void SetIdxPath(const char* path) override { e.SetIdxPath(path); }
+    void SetLocalPath(const char* path) override { e.SetLocalPath(path); }
+    void SetModulesPath(const char* path) override { e.SetModulesPath(path); }
+    void SetMaxCpi(int c1, int c2, int c3, int c4, int c5, int c6) override { e.SetMaxCpi(c1, c2, c3, c4, c5, c6); }
+    void CrtSetFontAttr(int b, int i, int u, int r) override { e.CrtSetFontAttr(b, i, u, r); }
+    void CrtSetPreviewFont(const char* font) override { e.CrtSetPreviewFont(font); }
+    void CrtSetPrinterFont(const char* font) override { e.CrtSetPrinterFont(font); }
+    void CrtSetGraphFontToPrint(int on) override { e.CrtSetGraphFontToPrint(on); }
+    void CrtSetLineStyle(int reserved, const char* chars) override { e.CrtSetLineStyle(reserved, chars); }
+    void SetPrinterName(const char* name) override { e.SetPrinterName(name); }
+    void SetOutput(int text) override { e.SetOutput(text); }
+    int GetOutput() override { return e.GetOutput(); }
+    int SetReportPath(const char* file) override { return e.SetReportPath(file); }
+    void SetFirstRecNo(long record, const char* alias) override { e.SetFirstRecNo(record, alias); }
+    void SetDestHWND(ReportRequestSink sink) override { e.SetDestHWND(std::move(sink)); }
+    int GenerateReport(QPaintDevice* preview, QPrinter* printer) override { return e.GenerateReport(preview, printer); }
+    int PrintImmediately(QPaintDevice* preview, QPrinter* printer) override
+    {
+        return e.PrintImmediately(preview, printer);
+    }
+    const char* GetLastErrDescr() override { return e.GetLastErrDescr(); }
+    int GetPagesNo() override { return e.GetPagesNo(); }
+    long GetPageWidth() override { return e.GetPageWidth(); }
+    long GetPageHeight() override { return e.GetPageHeight(); }
+    void SetZoom(int percent) override { e.SetZoom(percent); }
+    int PrintPage(QPainter* dc, int page) override { return e.PrintPage(dc, page); }
+    int PrintReport(QPrinter* printer, int first, int last, int copies) override
+    {
+        return e.PrintReport(printer, first, last, copies);
+    }
+    void ClearPapers() override { e.ClearPapers(); }
+    int Evaluate(const char* expression, char* buffer, int size) override
+    {
+        return e.Evaluate(expression, buffer, size);
+    }
+    CODE4* GetCodeBaseHndl() override { return e.GetCodeBaseHndl(); }
+
+    CReportEngine e;
+};
+
+RpEngine& rp7engine();
+void rp7setEngine(std::unique_ptr<RpEngine> engine);

@@ -1,0 +1,129 @@
+// The report manager as its own process, as the suite starts it: it serves "DDETalk",
+// takes a poked command, prints the job to PDF, tells the calling program and ends with
+// the suite manager's "THEEND", writing its settings.
+
+#include "platform/dde/dde.h"
+#include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/files.h"
+#include "platform/testsupport/peer.h"
+#include "platform/text/cp1250.h"
+#include "platform/text/ini.h"
+#include "report/engine/report_builder.h"
+#include "ui/MV_PLGUT.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using testsupport::PeerProcess;
+
+namespace {
+
+bool placeProgram(const QString& from, const QString& to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    return QFile::copy(from, to) && QFile(to).setPermissions(QFile(from).permissions());
+}
+
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class ReportDeskProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        forms::testing::app();
+        ASSERT_TRUE(run.isValid() && dir.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+        root = dir.path() + QLatin1Char('/');
+        for (const char* sub : {"RAPORTY", "TEMP", "DANE", "SYSTEM"}) QDir(root).mkpath(QString::fromLatin1(sub));
+        ReportBuilder b;
+        b.title("Zestawienie");
+        const int band = b.band(1, 1000);
+        b.cell(band, 0, 0, 8000, 600, "Wydruk z kolejki");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/X.vqr")).toStdString()));
+        writeFile(root + QStringLiteral("Solvshell.ini"), cp1250::fromUnicode(QStringLiteral("[MIRVA]\r\n")));
+        const QString dbl = PeerProcess::testProgram(QStringLiteral("ui_dde_double"));
+        ASSERT_TRUE(placeProgram(dbl, root + QStringLiteral("Solvshell")));
+        ASSERT_TRUE(placeProgram(dbl, root + QStringLiteral("Dokument")));
+        ASSERT_TRUE(placeProgram(QStringLiteral(REPORTDESK_EXE), root + QStringLiteral("reportdesk")));
+        // The shared libraries the program finds beside itself.
+        const QDir bin = QFileInfo(QStringLiteral(REPORTDESK_EXE)).absoluteDir();
+        for (const QString& lib : bin.entryList({QStringLiteral("*.so")}, QDir::Files))
+            ASSERT_TRUE(placeProgram(bin.filePath(lib), root + lib));
+        ASSERT_TRUE(shell.start(root + QStringLiteral("Solvshell")));
+        ASSERT_TRUE(pl7waitForServer(QStringLiteral("Solvshell"), QStringLiteral("PlugT"), 120000));
+        ASSERT_TRUE(caller.start(root + QStringLiteral("Dokument")));
+        ASSERT_TRUE(pl7waitForServer(QStringLiteral("Dokument"), QStringLiteral("PlugT"), 120000));
+        ASSERT_TRUE(
+            desk.start(root + QStringLiteral("reportdesk"), {}, {QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn")}));
+        ASSERT_TRUE(pl7waitForServer(QStringLiteral("reportdesk"), QStringLiteral("DDETalk"), 120000));
+    }
+    void TearDown() override
+    {
+        if (desk.running()) desk.kill();
+        if (caller.running()) caller.kill();
+        if (shell.running()) shell.kill();
+    }
+
+    QTemporaryDir run;
+    QTemporaryDir dir{QFileInfo(QStringLiteral(REPORTDESK_EXE)).absolutePath() + QStringLiteral("/desk-XXXXXX")};
+    QString root;
+    PeerProcess shell, caller, desk;
+};
+
+TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
+{
+    // The calling program's answer item, watched as its report link would not: to see
+    // the talk-back arrive.
+    dde::ClientLink talk;
+    talk.setLinkTopic(QStringLiteral("Dokument|PlugT"));
+    ASSERT_TRUE(talk.setLinkItem(QStringLiteral("TalkMaster")));
+    ASSERT_TRUE(talk.setLinkMode(1));
+
+    dde::ClientLink link;
+    link.setLinkTopic(QStringLiteral("reportdesk|DDETalk"));
+    ASSERT_TRUE(link.setLinkItem(QStringLiteral("PrCommand")));
+    ASSERT_TRUE(link.setLinkMode(2));
+    ASSERT_TRUE(link.linkRequest());
+    ASSERT_EQ(link.value(), QStringLiteral("?"));
+    // An outside report is dropped; the item reads "?" again.
+    link.setValue(QStringLiteral("<R RP7GPRINT,") + root + QStringLiteral("DANE/X.vqr , , 0,Dokument,0> "));
+    ASSERT_TRUE(link.linkPoke());
+    ASSERT_TRUE(link.linkRequest());
+    EXPECT_EQ(link.value(), QStringLiteral("?"));
+    // A print job with its printer.
+    link.setValue(QStringLiteral("<R RP7GPRINT,X.vqr , , 0,Dokument,0> <PR magazyn>"));
+    ASSERT_TRUE(link.linkPoke());
+    ASSERT_TRUE(link.linkRequest());
+    EXPECT_EQ(link.value(), QStringLiteral("?"));
+    const QString pdf = root + QStringLiteral("TEMP/reportdesk-1.pdf");
+    ASSERT_TRUE(
+        forms::testing::waitUntil([&] { return QFileInfo(pdf).size() > 0 && talk.value() == "ACTIVE"; }, 120000))
+        << "talk-back: " << talk.value().toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Wydruk z kolejki")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/reportdesk-2.pdf"))) << "the outside path ran no job";
+
+    // The suite ends: the manager ends and writes its section.
+    dde::ClientLink bar;
+    bar.setLinkTopic(QStringLiteral("Solvshell|PlugT"));
+    ASSERT_TRUE(bar.setLinkItem(QStringLiteral("TalkMaster")));
+    ASSERT_TRUE(bar.setLinkMode(2));
+    (void)bar.linkExecute(QStringLiteral("BROADCAST"));
+    EXPECT_TRUE(desk.waitForExit(120000));
+    const QString ini = root + QStringLiteral("Solvshell.ini");
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("Menedżer")),
+              QStringLiteral("4"));
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("AtrybutyCRT")),
+              QStringLiteral("7"));
+}

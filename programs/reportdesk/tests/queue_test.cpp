@@ -1,0 +1,264 @@
+// The intake of report commands, the queue and the jobs on the report engine.
+
+#include "programs/reportdesk/tests/rd_fixture.h"
+
+#include "programs/reportdesk/PrintFrm.h"
+
+namespace {
+
+QString received(const QString& body, const QString& extra = QString())
+{
+    return QStringLiteral("<R ") + body + QStringLiteral(">") + extra;
+}
+
+} // namespace
+
+TEST_F(RdTest, CommandsAreNormalised)
+{
+    struct Case {
+        bool previewText, printText;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {true, true, "<R RP7GVIEW,X.vqr ,DOKUMENT, 15,Dokument,0> ", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,0"},
+        {false, false, "<R RP7GPRINT,X.vqr ,DOKUMENT, 15,Dokument,0> <PR Biuro>",
+         "RP7PRINT,X.vqr,DOKUMENT,15,Dokument,0"},
+        {true, true, "<R RP7VIEW,x.vqr ,dok, 15,Dokument,0>", "RP7CRTVIEW,x.vqr,dok,15,Dokument,0"},
+        {false, true, "<R RP7VIEW,x.vqr ,dok, 15,Dokument,0>", "RP7VIEW,X.VQR ,DOK, 15,DOKUMENT,0"},
+        {true, true, "RP7PRINT,x.vqr ,dok,-1,Kasa,0", "RP7CRTPRINT,x.vqr,dok,-1,Kasa,0"},
+        {true, false, "RP7PRINT,x.vqr ,dok,-1,Kasa,0", "RP7PRINT,X.VQR ,DOK,-1,KASA,0"},
+        {true, true, "  rp7crtfile,a.vqr,b,1,c,0", "RP7CRTFILE,A.VQR,B,1,C,0"},
+        {true, true, "RP7CRTWRITE,a.vqr", "RP7CRTWRITE,A.VQR"},
+        {true, true, " <R RP7GVIEW,X.vqr ,DOKUMENT, 15,Dokument,0>", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,0"},
+        {true, true, "=VIEW(X.vqr,DOKUMENT,15,Dokument,V)", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,-1"},
+        {true, true, "=view( X.vqr , DOKUMENT ,15,Dokument, W)", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,0"},
+        {true, true, "=PRINT(X.vqr,DOKUMENT,15,Dokument)", "RP7PRINT,X.vqr,DOKUMENT,15,Dokument,0"},
+        {true, true, "RP7NOWY,X.vqr", "?"},
+        {true, true, "", "?"},
+        {true, true, "<R >", "?"},
+        {true, true, "<PR Biuro>", "?"},
+    };
+    for (const Case& c : cases) {
+        rp7set.previewText = c.previewText;
+        rp7set.printText = c.printText;
+        EXPECT_EQ(rp7normalizeCommand(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    }
+}
+
+TEST_F(RdTest, ReportPathsStayInsideTheirFolders)
+{
+    report(QStringLiteral("SYSTEM/S.vqr"), "Systemowy");
+    QDir(root).mkpath(QStringLiteral("INNE"));
+    report(QStringLiteral("INNE/Y.vqr"), "Obcy");
+    struct Case {
+        QString in;
+        QString out; // relative to the program folder, "" refused
+    };
+    const Case cases[] = {
+        {QStringLiteral("X.vqr"), QStringLiteral("RAPORTY/X.vqr")},
+        {QStringLiteral("x.VQR"), QStringLiteral("RAPORTY/X.vqr")},
+        {root + QStringLiteral("RAPORTY\\X.VQR"), QStringLiteral("RAPORTY/X.vqr")},
+        {root + QStringLiteral("SYSTEM/S.vqr"), QStringLiteral("SYSTEM/S.vqr")},
+        {QStringLiteral("..\\INNE\\Y.vqr"), QString()},
+        {root + QStringLiteral("INNE/Y.vqr"), QString()},
+        {root + QStringLiteral("RAPORTY/../INNE/Y.vqr"), QString()},
+        {QStringLiteral("/etc/passwd"), QString()},
+    };
+    const QString base = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
+    for (const Case& c : cases) {
+        const QString got = rp7resolveReport(c.in);
+        EXPECT_EQ(got, c.out.isEmpty() ? QString() : base + c.out) << qPrintable(c.in);
+    }
+}
+
+TEST_F(RdTest, TheQueueTakesEightyJobsAndDropsUnreadableAndOutsideReports)
+{
+    DrukarzFrm& f = drukarz();
+    for (int i = 0; i < 81; ++i) f.setItem(received(QStringLiteral("RP7GVIEW,X.vqr ,DOKUMENT, %1,Dokument,0").arg(i)));
+    EXPECT_EQ(task_GetCount(), 80);
+    EXPECT_EQ(f.item(), QStringLiteral("?"));
+    EXPECT_EQ(rp7jobs().back().command, QStringLiteral("RP7VIEW,X.vqr,DOKUMENT,79,Dokument,0"));
+    rp7queueResetForTests();
+    writeFile(root + QStringLiteral("RAPORTY/zly.vqr"), "nie raport");
+    for (const char* body : {"RP7GVIEW,zly.vqr ,A, 1,P,0", "RP7GVIEW,brak.vqr ,A, 1,P,0",
+                             "RP7GVIEW,..\\DANE\\X.vqr ,A, 1,P,0", "RP7GVIEW,/etc/X.vqr ,A, 1,P,0"}) {
+        f.setItem(received(QString::fromLatin1(body)));
+        EXPECT_EQ(task_GetCount(), 0) << body;
+        EXPECT_EQ(f.item(), QStringLiteral("?"));
+    }
+}
+
+TEST_F(RdTest, TheRecheckRunsTheIntakeOnAWaitingCommand)
+{
+    DrukarzFrm& f = drukarz();
+    // A command left in the item as the intake never saw it.
+    f.PrCommand->setCaption(QStringLiteral("RP7GVIEW,X.vqr ,DOKUMENT, 15,Dokument,0"));
+    rp7checkCommand();
+    ASSERT_EQ(task_GetCount(), 1);
+    EXPECT_EQ(rp7jobs()[0].command, QStringLiteral("RP7VIEW,X.vqr,DOKUMENT,15,Dokument,0"));
+    EXPECT_EQ(rp7jobs()[0].received, QStringLiteral(" RP7GVIEW,X.vqr ,DOKUMENT, 15,Dokument,0"));
+    EXPECT_EQ(f.item(), QStringLiteral("?"));
+}
+
+TEST_F(RdTest, JobCommandsStopMoveAndDelete)
+{
+    DrukarzFrm& f = drukarz();
+    report(QStringLiteral("RAPORTY/Y.vqr"), "Drugi");
+    task_Add(QStringLiteral("RP7VIEW,X.vqr,A,1,P,0"), QString());
+    task_Add(QStringLiteral("RP7VIEW,Y.vqr,A,2,P,0"), QString());
+    // Job 1 stopped holds the queue.
+    task_Do(4, 1);
+    task_CheckNext(false);
+    EXPECT_FALSE(task_Busy());
+    EXPECT_EQ(tim7pendingCount(), 0);
+    // Up on the first and down on the last do nothing.
+    task_Do(2, 1);
+    task_Do(3, 2);
+    EXPECT_EQ(rp7jobs()[0].title, QStringLiteral("Drugi").isEmpty() ? QString() : QStringLiteral("Faktura VAT"));
+    // Moving the stopped job down starts the other one.
+    task_Do(3, 1);
+    EXPECT_EQ(rp7jobs()[0].title, QStringLiteral("Drugi"));
+    EXPECT_TRUE(task_Busy());
+    EXPECT_EQ(tim7pendingText(0), QStringLiteral("RP7VIEW,Y.vqr,A,2,P,0"));
+    EXPECT_EQ(rp7jobs()[0].flags, 2);
+    // Commands on the running job change nothing.
+    for (int action : {1, 3, 4}) task_Do(action, 1);
+    task_Do(2, 2);
+    EXPECT_EQ(rp7jobs()[0].title, QStringLiteral("Drugi"));
+    EXPECT_EQ(task_GetCount(), 2);
+    // The stopped second job is deleted.
+    task_Do(1, 2);
+    EXPECT_EQ(task_GetCount(), 1);
+    // The grid shows arrival and title.
+    f.TaskGrid->setRow(1);
+    f.TaskGrid->setCol(1);
+    EXPECT_EQ(f.TaskGrid->text(), QStringLiteral("(") + rp7jobs()[0].arrival + QStringLiteral(")  Drugi"));
+    f.TaskGrid->setCol(0);
+    EXPECT_EQ(f.TaskGrid->text(), QStringLiteral("Druk."));
+}
+
+TEST_F(RdTest, APreviewJobSetsTheEngineUpInOrderAndEndsWithItsWindow)
+{
+    rp7set.previewText = false;
+    drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
+    ASSERT_EQ(tim7pendingText(0), QStringLiteral("RP7VIEW,X.VQR , , 0,DOKUMENT,0"));
+    runFirstJob();
+    const QStringList expected = {"CrtSetCodePage",
+                                  "SetUserDlgEnviron",
+                                  "SetDBPath",
+                                  "SetIdxPath",
+                                  "SetLocalPath",
+                                  "SetModulesPath",
+                                  "SetMaxCpi(22,20,14,12,11,10)",
+                                  "CrtSetFontAttr(1,1,1,0)",
+                                  "CrtSetPreviewFont",
+                                  "CrtSetPrinterFont",
+                                  "CrtSetGraphFontToPrint(0)",
+                                  "CrtSetLineStyle",
+                                  "SetPrinterName",
+                                  "SetOutput(0)",
+                                  "SetReportPath",
+                                  "SetFirstRecNo(0,)",
+                                  "SetDestHWND",
+                                  "GenerateReport[state 1]"};
+    EXPECT_EQ(engine->calls, expected);
+    EXPECT_EQ(engine->printerName, QStringLiteral("Biuro"));
+    EXPECT_EQ(rp7state(), 0);
+    EXPECT_TRUE(rp7pages());
+    EXPECT_TRUE(task_Busy()) << "the job lasts while its preview is open";
+    forms::Form* preview = forms::Screen::activeForm();
+    ASSERT_TRUE(preview != nullptr);
+    forms::testing::settle();
+    forms::testing::saveScreenshot(*preview, QStringLiteral("reportdesk_preview"));
+    preview->unload();
+    EXPECT_EQ(task_GetCount(), 0);
+    EXPECT_FALSE(task_Busy());
+    EXPECT_EQ(tim7pendingText(0), QStringLiteral("ACTIVATE_MASTER"));
+    EXPECT_EQ(tim7pendingText(1), QStringLiteral("CHECKCOMMAND"));
+    EXPECT_EQ(rp7lastCaller(), QStringLiteral("DOKUMENT"));
+}
+
+TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
+{
+    rp7set.printText = false;
+    rp7set.printerFont.clear();
+    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , 0,Dokument,0"), QStringLiteral(" <PR Magazyn>")));
+    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , 2,Dokument,0")));
+    runFirstJob();
+    EXPECT_TRUE(engine->calls.contains(QStringLiteral("PrintImmediately[state 2]")));
+    EXPECT_TRUE(engine->calls.contains(QStringLiteral("CrtSetGraphFontToPrint(1)")));
+    EXPECT_EQ(engine->printerName, QStringLiteral("Magazyn"));
+    EXPECT_EQ(pr7current(), QStringLiteral("Biuro")) << "the printer before the job is selected again";
+    EXPECT_EQ(rp7state(), 0);
+    EXPECT_FALSE(rp7pages());
+    EXPECT_TRUE(QFileInfo(rp7pdfFile()).size() > 0);
+    EXPECT_EQ(task_GetCount(), 1);
+    EXPECT_TRUE(task_Busy());
+    const QStringList pending = {tim7pendingText(0), tim7pendingText(1), tim7pendingText(2)};
+    EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
+}
+
+TEST_F(RdTest, AnAbsentPrinterIsToldAndTheJobGoesOnTheCurrentOne)
+{
+    rp7set.printText = false;
+    ib7seam::answer(IB7_OK);
+    drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , 0,Dokument,0"), QStringLiteral("<PR Brak>")));
+    runFirstJob();
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Problemy z przełączeniem drukarki na Brak wydruk będzie kontynuowany na bieżącej "
+                             "drukarce..."));
+    EXPECT_EQ(engine->printerName, QStringLiteral("Biuro"));
+    EXPECT_EQ(pr7current(), QStringLiteral("Biuro"));
+}
+
+TEST_F(RdTest, AStoppedGenerationAsksAndNoContinuingGivesNoPreview)
+{
+    rp7set.previewText = false;
+    engine->forcedResult = 20000;
+    ib7seam::answer(IB7_NO);
+    drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr ,DOKUMENT, 1,Dokument,0")));
+    runFirstJob();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Przygotowywanie raportu zostało przerwane przez użytkownika. Raport będzie zawierał "
+                             "tylko część danych. Czy kontynuować?"));
+    EXPECT_FALSE(rp7pages());
+    EXPECT_EQ(task_GetCount(), 0) << "the job ended without a preview";
+}
+
+TEST_F(RdTest, ClosingRules)
+{
+    // Idle with one job: nothing asked, the program may end.
+    task_Add(QStringLiteral("RP7VIEW,X.vqr,A,1,P,0"), QString());
+    EXPECT_TRUE(rp7canClose());
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    // Two jobs: the queue question; No keeps the program.
+    task_Add(QStringLiteral("RP7VIEW,X.vqr,A,2,P,0"), QString());
+    ib7seam::answer(IB7_NO);
+    EXPECT_FALSE(rp7canClose());
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(
+        QStringLiteral("W kolejce zadań do wydruku lub podglądu znajduje się 2 raportów.")));
+    // While a report is prepared: both questions, the break, state 4, the end once the
+    // engine returns, no preview.
+    ib7seam::clearBoxes();
+    rp7jobs().pop_back();
+    rp7set.previewText = false;
+    drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
+    bool closedNow = true;
+    engine->duringGeneration = [&] {
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        closedNow = rp7canClose();
+    };
+    EXPECT_EQ(ends, 0);
+    runFirstJob();
+    EXPECT_FALSE(closedNow);
+    EXPECT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_TRUE(engine->calls.contains(QStringLiteral("Evaluate({BreakReport})")));
+    EXPECT_EQ(rp7state(), 4);
+    EXPECT_FALSE(rp7pages());
+    EXPECT_EQ(ends, 1);
+}

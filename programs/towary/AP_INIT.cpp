@@ -1,0 +1,422 @@
+#include "programs/towary/AP_INIT.h"
+
+#include "uiext/MVTblFrm.h"
+#include "uiext/MV_INI.h"
+#include "uiext/MV_MENU.h"
+#include "uiext/T_LOG.h"
+
+#include "trade/T3_HIST.h"
+#include "trade/T3_MAG.h"
+#include "trade/T3_VAT.h"
+
+#include "views/MV_G4EV.h"
+#include "views/MV_LL7.h"
+#include "views/fwviews.h"
+#include "views/g4print.h"
+#include "views/statusline.h"
+#include "views/tabledefs.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_USER.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
+#include "data/dictionary.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/LoadForm.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_FLH1.h"
+#include "ui/MV_FRM.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_ICONS.h"
+#include "ui/MV_SPY.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/forms/screen.h"
+#include "platform/system/sysproc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+const QString kTwSection = QStringLiteral("Kartoteka towarów i usług");
+bool twOnePrice = false;
+g4tHandle twGoodsTable = 0;
+QString twColumnSet;
+int twNameWidth = 0;
+std::int16_t twRightsMode = 0;
+dbHndl hRozlicz = 0, hTowRoz = 0;
+
+namespace {
+
+MVTblFrm* g_window = nullptr;
+bool g_ended = false;
+QStringList g_trace;
+
+bool fault(const char* name)
+{
+    return qEnvironmentVariable("SUITE_TW_FAULT")
+        .split(QLatin1Char(','), Qt::SkipEmptyParts)
+        .contains(QLatin1String(name));
+}
+
+// Ends a start that cannot go on before anything was opened.
+[[noreturn]] void endAtOnce()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// Runs one step of the start; a run-time error is reported in a plain box and the start
+// goes on.
+template <class F> void step(F body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+namespace twseam {
+
+const QStringList& trace() { return g_trace; }
+
+void note(const QString& line)
+{
+    g_trace << line;
+    const QString path = qEnvironmentVariable("SUITE_TW_TRACE");
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
+}
+
+void resetForTests()
+{
+    g_trace.clear();
+    delete g_window;
+    g_window = nullptr;
+    g_ended = false;
+    twOnePrice = false;
+    twGoodsTable = 0;
+    twColumnSet.clear();
+    twNameWidth = 0;
+    twRightsMode = 0;
+    hRozlicz = hTowRoz = 0;
+}
+
+} // namespace twseam
+
+MVTblFrm* twWindow() { return g_window; }
+
+void twWindowCreate()
+{
+    if (g_window) return;
+    g_window = new MVTblFrm();
+    fl4setMainWindow(g_window);
+    g_window->load();
+}
+
+// --- Tables ---------------------------------------------------------------------------------
+
+std::int16_t tw_OpenTables(const QString&)
+{
+    struct Open {
+        const char* name;
+        dbHndl (*open)(dbHndl&, int);
+        dbHndl* handle;
+        int mode;
+    };
+    // DOKUMENT is only read here (bit 2 of the argument).
+    const Open opens[] = {
+        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 0},   {"OSOBY", dbf4openOsoby, &hOsoby, 0},
+        {"DOKUMENT", dbf4openDokument, &hDokument, 4}, {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},
+        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},      {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
+        {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 0}, {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},
+        {"ROZLICZ", dbf4openRozlicz, &hRozlicz, 0},    {"TOW_ROZ", dbf4openTowRoz, &hTowRoz, 0},
+    };
+    bool ok = true;
+    for (const Open& o : opens) {
+        const dbHndl h = o.open(*o.handle, o.mode);
+        twseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
+        if (h == 0) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) ok = sys4Open(0) != 0;
+    if (ok) ok = slow4open(0) != 0;
+    if (ok) ok = b4_Open() != 0;
+    if (!ok) {
+        // Everything closed; the whole sequence runs again from the first table.
+        z4closeAll();
+        twseam::note(QStringLiteral("tables -1"));
+        return -1;
+    }
+    fl4setAlias(hTowHurt, QStringLiteral("TH"));
+    fl4setAlias(hMagazyny, QStringLiteral("MG"));
+    if (fault("engine-error")) z4errorCode(-70);
+    const std::int16_t code = z4errorCode(-5);
+    if (code == 0) {
+        twseam::note(QStringLiteral("tables 0"));
+        return 0;
+    }
+    ib7error(code,
+             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
+                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
+                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
+                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
+             QStringLiteral("Koniec działania"));
+    z4errorCode(0);
+    twseam::note(QStringLiteral("tables error"));
+    appEnd();
+    return 0;
+}
+
+// --- Field protections ---------------------------------------------------------------------
+
+void tw_SetFieldRights(std::int16_t& mode)
+{
+    // The mode in force does nothing; a mode below -1 is compared as given, so it is
+    // always applied, and then stands for 0.
+    if (mode == twRightsMode) return;
+    if (mode < -1) mode = 0;
+    twRightsMode = mode;
+    const bool none = mode == -1;
+    auto word = [none](bool lacks) { return std::int16_t(!none && lacks ? 256 : 0); };
+    const std::int16_t pEdit = word(!a4hasRight(54));
+    const std::int16_t pKey = word(!a4hasRight(58) || pEdit != 0);
+    const std::int16_t pPrice = word(!a4hasRight(56));
+    const std::int16_t pSel = word(!a4hasRight(57));
+    const dbHndl h = hTowHurt;
+    auto set
+        = [h](std::initializer_list<int> fields, const char* kind, std::int16_t flags, const QString& def = QString()) {
+              for (int f : fields) u4setField(h, f, QString::fromUtf8(kind), flags, def);
+          };
+    set({16}, "C  ", pSel);
+    set({9, 10, 11, 12, 13}, "NŁ ", std::int16_t(pPrice + 128));
+    set({51}, "VA ", std::int16_t(pPrice + 128));
+    set({3, 4}, "C ", std::int16_t(pKey + 128));
+    set({38}, "VA ", std::int16_t(pKey + 1), QString::number(vat4Find(vat4DefaultName())));
+    set({8}, "C ", pKey);
+    set({55}, "VC ", pKey);
+    set({20}, "C ", std::int16_t(pKey + 128));
+    set({58, 59}, "VC ", pKey);
+    set({27, 21}, "C ", std::int16_t(pEdit + 128));
+    set({28, 29, 30, 31, 32, 33}, "C ", pEdit);
+    set({36, 54, 46}, "VC ", pEdit);
+    set({48}, "VN ", pEdit);
+    set({15}, "CA ", pEdit);
+    set({24}, "M ", pEdit);
+    set({52}, "VC ", 256);
+}
+
+// --- The program's hook (the start's part) ------------------------------------------------
+
+namespace {
+
+void readOwnKeys()
+{
+    const QString file = fl4.iniPath;
+    if (file.isEmpty()) return;
+    twColumnSet = ut7iniGet(kTwSection, QStringLiteral("ZestawKolumn"), QStringLiteral("1"), file);
+    twNameWidth = ut7iniGet(kTwSection, QStringLiteral("SzerokośćNazwy"), QStringLiteral("0"), file).toInt();
+}
+
+} // namespace
+
+void twHook(int16& code, int16&, int16&, int16& result)
+{
+    result = 0;
+    if (code == EVNT_INI_LOADED) readOwnKeys();
+}
+
+// --- Start ---------------------------------------------------------------------------------
+
+void Main()
+{
+    const int screenW = forms::Screen::width();
+    const int screenH = forms::Screen::height();
+    // 1. - 5.
+    step([] {
+        g4reportMask = 2;
+        LoadStart(2);
+    });
+    step([] { ut7singleInstance(); });
+    step([] { plugLoad(); });
+    if (a4getUser() != 0) endAtOnce();
+    if (!a4checkRight(50)) endAtOnce();
+    // 6. - 10.
+    step([] { log4Enable(0); });
+    step([screenW, screenH] {
+        fl4.winX = 0;
+        fl4.winY = screenH * 3 / 5;
+        fl4.winWidth = screenW;
+        fl4.winHeight = screenH - screenH * 3 / 5;
+    });
+    step([] {
+        ut7setOwnSection(kTwSection);
+        ini7ReadPrefs();
+        readOwnKeys();
+        twOnePrice = (fl4.tradingProfile & 8) != 0;
+    });
+    step([] { fh7setBalloonDelay(0); });
+    step([] {
+        fm4initFormats();
+        kb7init(12);
+        cr7init(12);
+        kb7initKeys();
+        fbm7load();
+    });
+    // 11. - 14. The main window with its icons and menus.
+    step([] { twWindowCreate(); });
+    MVTblFrm* win = g_window;
+    if (!win) return;
+    step([win] {
+        tw_DefIcons();
+        win->iconDrag().wire(*win);
+        tw_DefMenus();
+    });
+    step([win] {
+        kb7formLoad(*win);
+        ft7formLoad(*win);
+        st7init(win->StatusLine, 0, 1, 2, -1, -1, -1);
+        tim7setTimer(*win->Timer1);
+        spy7setLabel(win->Spy);
+        win->setProperty("HelpContextID", 300);
+        win->Panel1->setVisible(false);
+    });
+    // 15. - 18. The engine, without critical sections, and the tables.
+    step([] { z4initEngine(); });
+    if (!dbEngine || appEndCalled()) return;
+    step([] {
+        b4_Enable(0);
+        LoadRefresh(1);
+    });
+    {
+        std::int16_t r = -1;
+        while (r != 0 && !appEndCalled()) step([&r] { r = tw_OpenTables(fl4.mainFolder); });
+    }
+    if (appEndCalled()) return;
+    // 19. - 21. The shared data.
+    step([] {
+        slow4fillDefaults();
+        LoadRefresh(0);
+    });
+    step([] { mag4InitTable(); });
+    step([] { his4LoadFifoLifo(); });
+    if (appEndCalled()) return;
+    step([] { vat4Load(); });
+    step([] {
+        slow4cacheGroup(fl4.branchId, 3);
+        slow4cacheGroup(fl4.branchId, 7);
+        slow4reload();
+        mag4SetOrder(true);
+    });
+    // 22. The table layout.
+    step([] {
+        tw_DefRanges();
+        tw_DefFilters();
+        tw_DefFields();
+        tw_DefTblDefs();
+        tw_DefLists();
+        tw_DefColumnMenu();
+    });
+    // 23. - 27. The goods grid.
+    step([win] { tim7setTimer(*win->Timer1); });
+    step([] { z4hideDeleted(0, -1); });
+    step([win] {
+        std::int16_t def = std::int16_t(std::max(1, twColumnSet.trimmed().toInt()));
+        if (u4tblDef(hTowHurt, def) == nullptr || u4tblDef(hTowHurt, def)->colCount == 0) def = 1;
+        twGoodsTable = u4paintTable(hTowHurt, win->DTable1, def, G4K_FILE);
+    });
+    step([] { tw_DefFilterBuilder(); });
+    step([win] { win->DTable1->setRowHeight(0, 675); });
+    // 28. - 29.
+    step([win] {
+        win->show(0);
+        LoadEnd();
+        win->Panel1->setVisible(true);
+        win->arrange();
+        win->DTable1->setFocus();
+    });
+    step([] {
+        log4Write(QStringLiteral("Otwarcie Kartoteki towarowej"));
+        ft7linkReady();
+    });
+    twseam::note(QStringLiteral("running"));
+}
+
+// --- End -------------------------------------------------------------------------------------
+
+bool twEndSteps()
+{
+    if (g_ended) return false;
+    // 1. A row that stays pending keeps the program running.
+    if (dbEngine) {
+        for (g4tHandle t = 1; t <= g4maxLive; ++t) {
+            if (g4tableDb(t) == 0) continue;
+            try {
+                if (g4flushRow(t) & 4) return false;
+                if (const LiveTbl* l = g4tbl(t); l && l->editState > 0) return false;
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    g_ended = true;
+    // 2. - 3.
+    try {
+        log4Write(QStringLiteral("Zamkniecie Kartoteki towarowej"));
+        ut7modalRelease();
+        if (dbEngine) {
+            b4_EndSet(-1);
+            z4closeAll();
+            cb::code4initUndo(dbEngine);
+            dbEngine = nullptr;
+        }
+        ini7WritePrefs();
+    } catch (const std::exception&) {
+    }
+    twseam::note(QStringLiteral("end"));
+    return true;
+}
+
+void twInstall(AppEndProc end)
+{
+    registerProgram(twHook, std::move(end));
+    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
+                fw7FollowSteps});
+}
+
+int twMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("towary"));
+    QGuiApplication::setApplicationDisplayName(kTwSection);
+    twInstall([] {
+        if (!twEndSteps()) {
+            appEndGoesOn();
+            return;
+        }
+        if (plugFrm().serving()) plugFrm().unload();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    Main();
+    return app.exec();
+}

@@ -1,0 +1,352 @@
+// The goods program's declarations in this process over real files: the field protections
+// by rights and modes, the icons and menus by rights, the seek orders, the price columns
+// of the two profiles, the expiry-date and tax-ledger items, and the end over a row that
+// stays pending.
+
+#include "programs/towary/AP_INIT.h"
+
+#include "uiext/MVTblFrm.h"
+#include "uiext/MV_MENU.h"
+#include "uiext/MV_POPUP.h"
+
+#include "trade/tests/trade_fixture.h"
+
+#include "views/tabledefs.h"
+
+#include "data/CB_USER.h"
+#include "ui/FBmpFrm.h"
+#include "ui/MV_ICONS.h"
+#include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/forms/testing/formtester.h"
+#include "platform/text/ini.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/screen.h"
+#include "uiext/tests/menu_clicks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TwLayout : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        forms::testing::app();
+        resetProgramForTests();
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_OK);
+        twseam::resetForTests();
+        pm7resetForTests();
+        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+        a4setAllRights();
+        twInstall([] {
+            if (!twEndSteps()) appEndGoesOn();
+        });
+        ASSERT_NE(dbEngine, nullptr);
+        int passes = 0;
+        while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+        twWindowCreate();
+    }
+    void TearDown() override
+    {
+        twseam::resetForTests();
+        if (dbEngine) tradetest::closeWorkstation();
+        forms::testing::processEvents();
+    }
+    static void lack(std::initializer_list<int> rights)
+    {
+        a4setAllRights();
+        for (int r : rights) a4User.USERACCESS[r - 1] = QLatin1Char('0');
+    }
+    static QStringList iconTags()
+    {
+        QStringList r;
+        for (forms::Control* c : twWindow()->controlArray(QStringLiteral("FastIcon"))) r << c->tag();
+        return r;
+    }
+    // The captions of the run-time menu entries of title t that were built.
+    static QStringList menuItems(int title)
+    {
+        QStringList r;
+        for (int pos = 1; pos <= 40; ++pos)
+            if (const dm7Entry* e = dm7entryAt(1, title, pos)) r << e->caption;
+        return r;
+    }
+    static QStringList popupCodes()
+    {
+        QStringList r;
+        for (int n = 1; n <= 200; ++n) {
+            int16 kind = -99, level = 0;
+            const QString caption = pm7GetEntry(n, &kind, &level);
+            if (kind == -99) continue;
+            r << caption;
+        }
+        return r;
+    }
+    static QList<int> setFields(int def)
+    {
+        QList<int> r;
+        const TblDef* d = u4tblDef(hTowHurt, def);
+        for (int c = 1; d && c <= d->colCount; ++c) r << d->cols[size_t(c)].field;
+        return r;
+    }
+};
+
+TEST_F(TwLayout, FieldProtectionsByRightsAndModes)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> lacking;
+        std::int16_t mode;
+        int nrt, price, margin, sel, name2, sww; // flags of fields 3, 9, 51, 16, 28, 8
+    };
+    const Case cases[] = {
+        {"all rights", {}, 0, 128, 128, 128, 0, 0, 0},
+        {"no 54 but 58: the key fields too", {54}, 0, 384, 128, 128, 0, 256, 256},
+        {"no 56", {56}, 0, 128, 384, 384, 0, 0, 0},
+        {"56 but no 58", {58}, 0, 384, 128, 128, 0, 0, 256},
+        {"no 57", {57}, 0, 128, 128, 128, 256, 0, 0},
+        {"a new row: nothing protected", {54, 56, 57, 58}, -1, 128, 128, 128, 0, 0, 0},
+        {"back on a record", {54, 56, 57, 58}, 0, 384, 384, 384, 256, 256, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lack(c.lacking);
+        twRightsMode = 99; // a mode that is not in force
+        std::int16_t mode = c.mode;
+        tw_SetFieldRights(mode);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 3), c.nrt);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 4), c.nrt);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 9), c.price);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 51), c.margin);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 16), c.sel);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 28), c.name2);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 8), c.sww);
+        EXPECT_EQ(dbFldFlags(hTowHurt, 52), 256); // never editable
+    }
+    // The mode in force does nothing; -2 is compared as given, so it is applied, as 0.
+    a4setAllRights();
+    std::int16_t zero = 0;
+    tw_SetFieldRights(zero);
+    EXPECT_EQ(dbFldFlags(hTowHurt, 9), 384); // as the last case left it
+    std::int16_t start = -2;
+    tw_SetFieldRights(start);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(twRightsMode, 0);
+    EXPECT_EQ(dbFldFlags(hTowHurt, 9), 128);
+}
+
+TEST_F(TwLayout, IconsAndMenusByRights)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> lacking;
+        QStringList absentIcons; // parts of Tags
+        QStringList absentItems; // captions
+    };
+    const Case cases[] = {
+        {"the administrator", {}, {}, {}},
+        {"no 6: no reports", {6}, {"C=VIEW", "C=PRINT"}, {"&Pokaż raport...   F8", "&Drukuj raport... F9"}},
+        {"no 10: no new row", {10}, {"C=NEW>"}, {"&Wstaw pusty wiersz        F4"}},
+        {"no 51: no re-pricing", {51}, {}, {"&Przeceny..."}},
+        {"no 53: no column editing",
+         {53},
+         {"C=ADDCOL", "C=DELCOL"},
+         {"&Usuń kolumnę     CTR+U", "&Wstaw kolumnę    CTR+W", "&Definiowanie zestawów kolumn"}},
+        {"no 55", {55}, {"C=DEL>"}, {"&Skasuj/odkasuj towar  F5", "&Deaktywacja/aktywacja towaru"}},
+        {"no 57", {57}, {}, {"&Zaznaczanie (selekcja)..."}},
+        {"no 52", {52}, {}, {"&Budowanie filtrów", "D&efiniowanie zestawu filtrów"}},
+    };
+    const QStringList adminItems{QStringLiteral("P&rzeliczenie stanów wskazanego towaru"),
+                                 QStringLiteral("Wczytanie nowego schematu danych")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lack(c.lacking);
+        tw_DefIcons();
+        tw_DefMenus();
+        const QString icons = iconTags().join(u'|');
+        QStringList all;
+        for (int t = 0; t <= 3; ++t) all += menuItems(t);
+        for (const QString& part : c.absentIcons) EXPECT_FALSE(icons.contains(part)) << part.toStdString();
+        for (const QString& item : c.absentItems) EXPECT_FALSE(all.contains(item)) << item.toStdString();
+        const bool admin = c.lacking.size() == 0;
+        for (const QString& item : adminItems) EXPECT_EQ(all.contains(item), admin) << item.toStdString();
+        EXPECT_TRUE(icons.contains(QStringLiteral("C=CLOSE")));
+        // Without right 6 the first title holds the closing item alone.
+        if (std::find(c.lacking.begin(), c.lacking.end(), 6) != c.lacking.end())
+            EXPECT_EQ(menuItems(0), QStringList{QStringLiteral("&Zamknij   F12")});
+        else
+            EXPECT_EQ(menuItems(0).size(), 4);
+    }
+}
+
+TEST_F(TwLayout, OrdersWithoutOptionalFields)
+{
+    tw_DefRanges();
+    const auto& ranges = u4slotData(dbSlot(hTowHurt)).ranges;
+    QStringList names;
+    for (const dbRangeDef& r : ranges) names << r.name;
+    ASSERT_EQ(names.size(), 9);
+    EXPECT_EQ(names[0], QStringLiteral("Towary wg nazw"));
+    EXPECT_EQ(ranges[1].relation, 1);
+    EXPECT_EQ(names[5], QStringLiteral("Towary wg selekcji"));
+    EXPECT_EQ(names[6], QStringLiteral("Towary nieaktywne wg nazw"));
+    EXPECT_EQ(names[7], QString(62, QLatin1Char('-')));
+    EXPECT_EQ(names[8], QStringLiteral("Towary wg kryterium użytkownika..."));
+    EXPECT_EQ(ranges[8].tag, QStringLiteral("ThNazwa"));
+    // Declared again: the list starts afresh.
+    tw_DefRanges();
+    EXPECT_EQ(u4slotData(dbSlot(hTowHurt)).ranges.size(), 9u);
+}
+
+TEST_F(TwLayout, PriceColumnsOfTheTwoProfilesAndRight10)
+{
+    struct Case {
+        bool onePrice;
+        QList<int> prices;
+    };
+    for (const Case& c : {Case{true, {9, 38, 10}}, Case{false, {9, 38, 10, 51, 11, 12}}}) {
+        SCOPED_TRACE(c.onePrice);
+        twOnePrice = c.onePrice;
+        lack({10});
+        tw_DefTblDefs();
+        const QList<int> set1 = setFields(1), set2 = setFields(2);
+        EXPECT_EQ(set1.mid(set1.indexOf(54) + 1, c.prices.size()), c.prices);
+        EXPECT_EQ(set2.mid(5, c.prices.size()), c.prices);
+        EXPECT_EQ(set2.mid(5 + c.prices.size()), (QList<int>{20, 36, 54, 24}));
+        EXPECT_EQ(u4tblDef(hTowHurt, 1)->options, 1);
+        EXPECT_EQ(setFields(3), (QList<int>{2, 37, 4, 36}));
+        EXPECT_EQ(u4tblDef(hTowHurt, 1)->cols[5].width, 3000); // SzerokośćNazwy 0
+    }
+    // With right 10 set 1 takes new rows.
+    a4setAllRights();
+    twNameWidth = 2200;
+    tw_DefTblDefs();
+    EXPECT_EQ(u4tblDef(hTowHurt, 1)->options, 0);
+    EXPECT_EQ(u4tblDef(hTowHurt, 1)->cols[5].width, 2200);
+}
+
+TEST_F(TwLayout, ExpiryItemsAndTheTaxLedgerColumn)
+{
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("Solvshell.ini"));
+    struct Case {
+        const char* value; // nullptr: no key
+        bool expiry;
+    };
+    for (const Case& c : {Case{"tak", true}, Case{"TaK", true}, Case{"NIE", false}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.value ? c.value : "none");
+        QFile::remove(ini);
+        if (c.value)
+            ASSERT_TRUE(ini::writeString(ini, QStringLiteral("Solvanta"), QStringLiteral("DataWażności"),
+                                         QString::fromLatin1(c.value)));
+        pm7resetForTests();
+        tw_DefColumnMenu();
+        const QStringList items = popupCodes();
+        EXPECT_EQ(items.contains(QStringLiteral("Minimalna data ważności")), c.expiry);
+        EXPECT_EQ(items.contains(QStringLiteral("Stan z datami ważności")), c.expiry);
+        EXPECT_EQ(QFile(ini).exists(), c.value != nullptr); // never written
+    }
+    // No tax-ledger program: no column 58, no item; with it, both.
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        if (installed) {
+            QFile f(QDir(dir.path()).filePath(QStringLiteral("TAXBOOK.EXE")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        tw_DefTblDefs();
+        pm7resetForTests();
+        tw_DefColumnMenu();
+        EXPECT_EQ(setFields(1).contains(58), installed);
+        EXPECT_EQ(popupCodes().contains(QStringLiteral("Sposób księg. zakupu")), installed);
+    }
+}
+
+TEST_F(TwLayout, EndOverAPendingRowReturnsTheNextEndsOnce)
+{
+    MVTblFrm& w = *twWindow();
+    tw_DefRanges();
+    tw_DefFilters();
+    tw_DefFields();
+    tw_DefTblDefs();
+    ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+    z4writeStr(QStringLiteral("Zeszyt A5"), hTowHurt, 4);
+    ASSERT_GT(z4append(hTowHurt), 0);
+    z4flush(hTowHurt);
+    std::int16_t def = 1;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    w.show(0);
+    forms::testing::settle();
+    ASSERT_EQ(g4startRowEdit(twGoodsTable, 1), 0);
+    ASSERT_GT(g4tbl(twGoodsTable)->editState, 0);
+    // The program keeps the row (event 60 answers 1): the end returns and may run again.
+    registerProgram([](int16& code, int16&, int16&, int16& result) { result = code == EVNT_ROW_LEAVE ? 1 : 0; },
+                    [] {
+                        if (!twEndSteps()) appEndGoesOn();
+                    });
+    appEnd();
+    EXPECT_FALSE(twseam::trace().contains(QStringLiteral("end")));
+    EXPECT_NE(dbEngine, nullptr);
+    EXPECT_FALSE(appEndCalled());
+    registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; },
+                    [] {
+                        if (!twEndSteps()) appEndGoesOn();
+                    });
+    appEnd();
+    appEnd();
+    EXPECT_EQ(twseam::trace().count(QStringLiteral("end")), 1);
+    EXPECT_EQ(dbEngine, nullptr);
+}
+
+TEST_F(TwLayout, TheWindowWithAndWithoutItsIconBar)
+{
+    MVTblFrm& w = *twWindow();
+    fbm7load();
+    const char* names[] = {"Zeszyt A5 w kratkę", "Długopis żelowy niebieski", "Teczka z gumką", "Papier ksero A4 80g",
+                           "Klej w sztyfcie"};
+    int n = 0;
+    for (const char* name : names) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(QStringLiteral("%1").arg(++n, 7, 10, QLatin1Char('0')), hTowHurt, 2);
+        z4writeStr(QStringLiteral("T%1").arg(n, 3, 10, QLatin1Char('0')), hTowHurt, 3);
+        z4writeStr(QString::fromUtf8(name), hTowHurt, 4);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    tw_DefIcons();
+    w.iconDrag().wire(w);
+    tw_DefMenus();
+    tw_DefRanges();
+    tw_DefFilters();
+    tw_DefFields();
+    tw_DefTblDefs();
+    std::int16_t def = 1;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    w.DTable1->setRowHeight(0, 675);
+    w.move(0, 0, 12000, 6000);
+    w.show(0);
+    w.arrange();
+    forms::testing::settle();
+    EXPECT_TRUE(w.IconBox->visible());
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main")).isEmpty());
+    // "&Preferencje" > "Pokazuj podręczne &ikony" clicked: the bar goes, the grid panel
+    // starts at the left edge.
+    forms::Menu* title = dynamic_cast<forms::Menu*>(w.control(QStringLiteral("mTitle"), 3));
+    forms::Menu* item = dm7find(w, QStringLiteral("SHOW_ICONS"));
+    ASSERT_TRUE(title && item);
+    ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
+    forms::testing::settle();
+    EXPECT_FALSE(w.IconBox->visible());
+    EXPECT_EQ(w.Panel1->left(), forms::Screen::twipsPerPixelX());
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main_noicons")).isEmpty());
+}
+
+} // namespace
