@@ -8,6 +8,8 @@
 //   mag-init               mag4InitTable               -> "mag-init <result>"
 //   mag-init-held          the same, held where it found the records missing: "held",
 //                          then on to the end once a line "go" comes
+//   firm-init-held         firm4InitTable, held where it found FIRMY empty: "held",
+//                          then on once a line "go" comes -> "firm-init <records>"
 //   mag-touch              mag4Touch                   -> "touched <result>"
 //   mag-rename <idm> <n>   renames a warehouse         -> "renamed <result>"
 //   lock <table> <rec>     z4lockCurrent on the record -> "locked <result>"
@@ -28,6 +30,7 @@
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_TM.h"
 
 #include "data/CB_FTEXT.h"
@@ -81,6 +84,15 @@ int main(int argc, char** argv)
                 });
             say("mag-init " + std::to_string(mag4InitTable()));
             mag4setInitObserver(nullptr);
+        } else if (cmd == "firm-init-held") {
+            firm4setInitObserver([] {
+                say("held");
+                std::string go;
+                std::getline(std::cin, go);
+            });
+            firm4InitTable();
+            firm4setInitObserver(nullptr);
+            say("firm-init " + std::to_string(z4recCount(hFirmy)));
         } else if (cmd == "mag-touch") {
             say("touched " + std::to_string(mag4Touch()));
         } else if (cmd == "mag-rename" && w.size() >= 3) {
