@@ -34,6 +34,7 @@ constexpr int F_TM_DYSP = 5;
 
 bool g_repricing = false;
 std::vector<TInfoCall> g_tinfo;
+void (*g_tinfoWindow)(std::int32_t, bool, int) = nullptr;
 
 dbFieldList towFields()
 {
@@ -161,17 +162,12 @@ std::int16_t gp__CheckStock(std::int32_t goods, Money& quantity)
 void TInfo_Update(std::int32_t goods, bool refresh, int pictureMode)
 {
     g_tinfo.push_back({goods, refresh, pictureMode});
+    if (g_tinfoWindow) g_tinfoWindow(goods, refresh, pictureMode);
 }
+
+void tinfo4setWindow(void (*update)(std::int32_t, bool, int)) { g_tinfoWindow = update; }
 
 const std::vector<TInfoCall>& TInfo_calls() { return g_tinfo; }
-
-bool firm4VatPayer()
-{
-    const dbHndl h = hFirmy;
-    if (h == 0 || z4recNo(h) < 1 || z4recNo(h) > z4recCount(h)) return false;
-    const int digit = db4fieldDigit(h, z4fieldNumber(h, QStringLiteral("FLAGS")), 1);
-    return digit > 0 && digit % 2 == 1;
-}
 
 void whs4resetForTests()
 {

@@ -3,7 +3,7 @@
 // goods information window, in their smallest working form until those modules come:
 // the returns work tables in the local folder (V_TOW of returnable goods, V_PZ of the
 // receipt lots with tag PzNum), the switch of a global re-pricing with its stock check,
-// the goods information window's update (recorded) and the company's VAT-payer flag.
+// the entry to the goods information window (trade/TowInfo.h) and the company's VAT-payer flag.
 //
 //   if (vt__OpenTow(QString()) == 0) { vt__AddTow(goodsRec); ...; vt__ClearTow(); }
 
@@ -48,13 +48,13 @@ struct TInfoCall {
     bool refresh;
     int pictureMode;
 };
+// Shows the goods item in the goods information window of the program (trade/TowInfo.h),
+// when the program has one; every call is also kept in the list below.
 void TInfo_Update(std::int32_t goods, bool refresh, int pictureMode);
-// The updates asked for so far (the window itself is not here).
+// The window's update, registered by the window's host.
+void tinfo4setWindow(void (*update)(std::int32_t goods, bool refresh, int pictureMode));
+// The updates asked for so far.
 const std::vector<TInfoCall>& TInfo_calls();
-
-// --- Company ------------------------------------------------------------------------------------
-// True when the first character of FLAGS of the current FIRMY record is an odd digit.
-bool firm4VatPayer();
 
 // Start of a test: the tables closed, no re-pricing, no recorded updates.
 void whs4resetForTests();

@@ -1,5 +1,7 @@
 #include "programs/Dokument/DOK_ARR.h"
 
+#include "trade/TowInfo.h"
+
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/MVTblFrm.h"
@@ -202,6 +204,11 @@ void app_ArrangeWindow()
     }
     if (!mainWindowExists()) return;
     DokTblFrm& w = mainWindow();
+    // The goods information window follows the main window into and out of its icon.
+    if (w.windowState() == 1)
+        TInfo_Minimize();
+    else
+        TInfo_Maximize();
     if (w.windowState() == 1 || g_arranging) return;
     g_arranging = true;
     struct Guard {

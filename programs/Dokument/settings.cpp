@@ -3,6 +3,7 @@
 #include "trade/PaqFrm.h"
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 
 #include "data/BQ_FILE.h"
@@ -124,6 +125,8 @@ void app_ReadSettings()
     // 2., 3.
     spy7busy(spy7::kGrid);
     fl4readIni();
+    TInfo_SetHost(
+        {fl4.iniPath, kDokSection, [] { return mainWindowExists() ? &mainWindow() : nullptr; }, nullptr, 0, 0});
     TInfo_ReadIni();
     Roz_ReadIni(fl4.iniPath, kDokSection);
     fis__ReadIni();
@@ -155,7 +158,7 @@ void app_ReadSettings()
     s.MinFaktura = amountOf(QStringLiteral("MinFaktura"));
     s.AutoDokument = number16(own(), QStringLiteral("AutoDokument"), QString::number(s.AutoDokument));
     s.DrobnaCzcionka = yes(own(), QStringLiteral("DrobnaCzcionka"), app_TakNie(s.DrobnaCzcionka));
-    s.KatalogExportu = get(own(), QStringLiteral("KatalogExportu"), QString());
+    s.KatalogExportu = get(own(), exp4DirKey(QStringLiteral("Dokument")), QString());
     if (!s.KatalogExportu.isEmpty()) exp4SetDir(s.KatalogExportu);
     // The number column: pixels of 15 twips, kept between 660 and 2010 twips; nothing
     // usable is written as 44 at once.
@@ -215,7 +218,7 @@ void app_WriteSettings()
     put(own(), QStringLiteral("KontoZak"), QString::number(s.KontoZak));
     put(own(), QStringLiteral("ActiveDok"), s.ActiveDok);
     put(own(), QStringLiteral("DrukarkaFiskalna"), QString::number(fis__SetDevice(0)));
-    put(own(), QStringLiteral("KatalogExportu"), exp4GetDir());
+    put(own(), exp4DirKey(QStringLiteral("Dokument")), exp4GetDir());
     put(own(), QStringLiteral("MaxPozycjiKM"), QString::number(s.MaxPozycjiKM));
     if (s.printSlotsChanged)
         for (int i = 1; i <= kPrintSlots; ++i)

@@ -8,11 +8,13 @@
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/settings.h"
 
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_TOWED.h"
 #include "trade/AP_UTILS.h"
+#include "trade/TowInfo.h"
 #include "trade/tests/trade_fixture.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
@@ -263,6 +265,47 @@ TEST_F(DokEventWindow, ContractorListAndAContractorTypedAsNew)
     EXPECT_EQ(z4readLong(hOsoby, 3), next);
     EXPECT_EQ(z4readStr(hOsoby, 1), OpenDok.IDLAN);
     EXPECT_EQ(window->number->text().trimmed(), QString::number(next));
+}
+
+TEST_F(DokEventWindow, QuickMovesOverTheLinesGiveOneUpdateOfTheGoodsInformation)
+{
+    for (int row = 1; row <= 12; ++row) // goods A on the odd lines, B on the even ones (their records 1 and 2)
+        ASSERT_GT(tow__NewLine(row % 2 ? ids::goodsA : ids::goodsB, row, Money()), 0);
+    readLines();
+    appSettings.OpoznienieWyslaniaDDE = 750;
+    dokEventCalls().timerAction = [this](const QString& text) {
+        timed += text + QLatin1Char(';');
+        app_TimerAction(text); // the program's own timed actions
+    };
+    TInfo_SetHost({dataPath + QStringLiteral("Solvshell.ini"), kDokSection, nullptr, nullptr, 0, 0});
+    TInfo_ReadIni();
+    TInfo_Show(true, false);
+    tinfo4form()->setWidth(7000);
+    TInfo_Update(ids::goodsA, false, 0);
+    g4gotoRow(dokLinesTable, gridRow(1), g4fieldCol(dokLinesTable, 35), false);
+    window->grid->setFocus();
+    forms::testing::processEvents();
+    ASSERT_TRUE(window->grid->hasFocus());
+    tim7attachForm(*window);
+    const std::size_t before = TInfo_calls().size();
+    for (int i = 0; i < 10; ++i) {
+        driver->key(QStringLiteral("DTable"), 0, Qt::Key_Down);
+        sysclock::advanceMs(100);
+    }
+    EXPECT_EQ(TInfo_calls().size(), before);
+    EXPECT_EQ(pendingTexts(), QStringList({QStringLiteral("TOWINFO,%1").arg(ids::goodsA)}));
+    sysclock::advanceMs(751);
+    tim7tick(1);
+    ASSERT_EQ(TInfo_calls().size(), before + 1);
+    EXPECT_EQ(window->grid->row(), gridRow(11));
+    EXPECT_EQ(TInfo_calls().back().goods, ids::goodsA); // line 11
+    EXPECT_EQ(tinfo4state().goods, ids::goodsA);
+    EXPECT_EQ(TInfo_calls().back().pictureMode, -1);
+    // The window follows without taking the focus from the lines.
+    EXPECT_TRUE(window->grid->hasFocus());
+    EXPECT_TRUE(tinfo4form()->visible());
+    forms::testing::saveScreenshot(*tinfo4form(), QStringLiteral("dokument_goods_information"));
+    tinfo4resetForTests();
 }
 
 } // namespace
