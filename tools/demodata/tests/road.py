@@ -358,6 +358,29 @@ def lists_shown(road):
     return [c for c in road.places.controls("MVTblFrm") if c["name"] == "LibList"]
 
 
+def steady_list(road, quiet=0.6):
+    """The lookup list once it holds rows and its place has stayed the same for a while: a
+    list the program is still filling or moving beside its field is not clicked yet."""
+    def state():
+        shown = lists_shown(road)
+        if not shown:
+            return None
+        g = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+        if not g or not g["tops"]:
+            return None
+        return shown, (shown[0]["x"], shown[0]["y"], shown[0]["w"], shown[0]["h"], tuple(g["tops"]))
+    first = state()
+    if not first:
+        return None
+    since = time.monotonic()
+    while time.monotonic() - since < quiet:
+        time.sleep(0.1)
+        now = state()
+        if not now or now[1] != first[1]:
+            return None
+    return first[0]
+
+
 def answer_boxes(road, answers, until, limit=LIMIT, seen=None):
     """The message boxes a step raises, answered by keys: the first entry of answers whose
     text is in the box's title decides (Return or Escape); until() ends the wait. Returns the
@@ -412,8 +435,7 @@ def type_line(road, env, row, name, quantity, trace, price=None):
     road.click_at(*cell(road, g, grid, row, 4))
     time.sleep(0.3)
     road.keys.type(name)
-    wait_for("the goods list for " + name, lambda: lists_shown(road))
-    road.settle(0.4)
+    wait_for("the goods list for " + name, lambda: steady_list(road))
     road.keys.press("Return")
     wait_for("the goods list closed", lambda: not lists_shown(road))
     road.settle(0.4)
@@ -429,9 +451,10 @@ def pick_contractor(road, part, key="Tab"):
     fills the header."""
     buyer = road.control("the contractor field", "MVTblFrm", name="DBText", index=1)
     road.click(buyer)
+    # The keys go where the X server's focus is: the window must have it before typing.
+    wait_for("the documents window active", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
     road.keys.type(part)
-    shown = wait_for("the contractors list", lambda: lists_shown(road))
-    road.settle(0.4)
+    shown = wait_for("the contractors list", lambda: steady_list(road))
     grid = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
     road.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
     wait_for("the contractors list closed", lambda: not lists_shown(road))
