@@ -14,6 +14,8 @@
 //   mag-rename <idm> <n>   renames a warehouse         -> "renamed <result>"
 //   lock <table> <rec>     z4lockCurrent on the record -> "locked <result>"
 //   unlock                 z4unlockAll                 -> "unlocked"
+//   dict-text <g> <n> <f> <text>  a text of a dictionary entry (group, number, field)
+//                                                      -> "dict <result>"
 //   check <rec> <text>     a save of DOKUMENT's record: CHECK written under its lock
 //                                                      -> "checked <result>"
 //   ids <n>                links DOKUMENT's counter, takes n ids: one line each, "done"
@@ -32,6 +34,7 @@
 #include "trade/T3_TM.h"
 
 #include "data/CB_FTEXT.h"
+#include "data/dictionary.h"
 #include "platform/system/sysclock.h"
 
 #include <QApplication>
@@ -114,6 +117,8 @@ int main(int argc, char** argv)
                 r = z4flush(hDokument);
             }
             say("checked " + std::to_string(r));
+        } else if (cmd == "dict-text" && w.size() >= 5) {
+            say("dict " + std::to_string(slow4setText(w[4], fl4.branchId, w[1].toInt(), w[2].toInt(), w[3].toInt())));
         } else if (cmd == "unlock") {
             z4unlockAll();
             say("unlocked");
