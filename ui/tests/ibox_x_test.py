@@ -79,6 +79,10 @@ def main():
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
+        # The window manager has taken the screen (it names its check window on the root) before
+        # the box comes: a box mapped before it would never get the focus.
+        wait_for("the window manager", lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True).stdout)
         place_file = os.path.join(tmp, "places")
         # No session bus: the box needs none (and the bus library keeps a block it never frees).
         env.update({"QT_QPA_PLATFORM": "xcb", "SUITE_FORM_PLACES": place_file, "DBUS_SESSION_BUS_ADDRESS": "disabled:"})
