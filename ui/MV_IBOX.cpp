@@ -737,6 +737,15 @@ void fitToTexts(InfoBoxFrm& box, ib7Flags flags, const QString& title, const QSt
     }
 }
 
+// The window keeps its focused control while hidden: the input line of an earlier box,
+// hidden by this box's layout, would take the keys unseen (Return pressed, but its release
+// never reaching the box). The box itself takes them then, as when nothing has the focus.
+void dropHiddenFocus(InfoBoxFrm& box)
+{
+    QWidget* focused = box.window()->focusWidget();
+    if (focused && !focused->isVisibleTo(box.window())) focused->clearFocus();
+}
+
 } // namespace
 
 ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& description, int width, int height)
@@ -809,6 +818,7 @@ ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& descriptio
     if (modal) {
         engine::releaseIndexHolds(); // no workstation waits for this one's reader while a person answers
         if (!box.visible()) box.window()->setWindowModality(Qt::ApplicationModal);
+        dropHiddenFocus(box);
         box.show(0);
         if (scripted) {
             answerScripted(box);
@@ -823,10 +833,12 @@ ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& descriptio
         }
         if (!box.visible()) box.window()->setWindowModality(Qt::NonModal);
     } else {
-        if (flags & IB7_NOACTIVATE)
+        if (flags & IB7_NOACTIVATE) {
             box.showNoActivate();
-        else
+        } else {
+            dropHiddenFocus(box);
             box.show(0);
+        }
         if (!(flags & IB7_TOPMOST)) raiseWindow(box.window());
         box.window()->repaint();
         box.panel0->refresh();

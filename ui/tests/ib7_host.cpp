@@ -4,6 +4,9 @@
 //   ib7_host show <flags> <title> [<description>]   prints "answer=<n>"
 //   ib7_host input <title> <description> <default>  prints "text=<typed>"
 //   ib7_host error <number> <text>                  prints "notYes=<0|1>"
+//   ib7_host saved <title>                          the course of a file save: a folder
+//       asked, two wait boxes one after the other, then the message <title>; prints
+//       "folder=<typed>" and "answer=<n>" of the message
 // The program's end procedure (the End button of an error report) prints "appEnd"
 // and ends the process with code 8.
 
@@ -34,8 +37,18 @@ int main(int argc, char** argv)
     } else if (verb == QStringLiteral("error") && args.size() >= 4) {
         ib7error(std::int16_t(args[2].toInt()), args[3], QStringLiteral("Pracuj dalej"));
         std::printf("notYes=%d\n", ib7errorNotYes ? 1 : 0);
+    } else if (verb == QStringLiteral("saved") && args.size() >= 3) {
+        const QString folder = ib7input(QStringLiteral("Podaj katalog"), QString(), QStringLiteral("A:\\"));
+        std::printf("folder=%s\n", folder.toUtf8().constData());
+        std::fflush(stdout);
+        ib7showWait(QStringLiteral("Trwa zapis do pliku...\r\n") + folder, QStringLiteral("Proszę czekać"));
+        ib7close();
+        ib7showWait(QStringLiteral("Trwa sprawdzanie poprawności zapisu na dysku..."));
+        ib7close();
+        ib7msg(args[2], 64);
+        std::printf("answer=%d\n", ib7lastAnswer());
     } else {
-        std::fprintf(stderr, "usage: ib7_host show|input|error ...\n");
+        std::fprintf(stderr, "usage: ib7_host show|input|error|saved ...\n");
         return 2;
     }
     std::fflush(stdout);
