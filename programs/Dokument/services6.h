@@ -58,5 +58,4 @@ std::int16_t inw__AskParams();
 extern std::array<QString, 35> printTab;
 void PrintTab_Save();
 
-
 void services6ResetForTests();
