@@ -180,9 +180,10 @@ def main():
         check(stock and stock["rows"] >= 4, "the stock of the three warehouses and the total: %r" % (stock,))
         r.shot("goodsinfo_x_05_stock.png", env)
 
-        # Ten quick moves down: the window follows to the last line, the lines grid keeps the keys.
-        for _ in range(10):
-            r.keys.press("Down")
+        # Ten quick moves down (past the two lines onto empty rows, which keep the window's
+        # content), nine up: the window follows to the second line, the lines grid keeps the keys.
+        for key in ["Down"] * 10 + ["Up"] * 9:
+            r.keys.press(key)
         wait_for("the window on the second line", lambda: (road.text_of(r, "TowInfo", "Nazwa", -1) or "")
                  .find("Papier ksero A4") >= 0)
         r.settle()
