@@ -464,7 +464,7 @@ int df3__ShowClock(bool show)
 
 int df3__DisplayText(const QString& text)
 {
-    const int r = command("2$d" + QByteArray(1, FF) + cp1250::fromUnicode(text), 0);
+    const int r = command("2$d" + QByteArray(1, FF) + fis__ToMazovia(text), 0);
     report(r, QStringLiteral("Tekst(set)"));
     return r;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/forms/screen.h"
 #include "platform/serial/serialport.h"
-#include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
@@ -153,7 +152,7 @@ int line(const QByteArray& name, const std::pair<std::int32_t, int>& qty, const 
     QByteArray b;
     b.append(ESC).append(char(0x06)).append(char(0x20)).append(name).append('0');
     b.append(fp6__Long4(qty.first)).append(char(qty.second));
-    b.append(cp1250::fromUnicode(unit.left(4).leftJustified(4, QLatin1Char(' '))));
+    b.append(fis__ToCp852(unit.left(4).leftJustified(4, QLatin1Char(' '))));
     b.append(fp6__Long4(fp6__Grosze(price)));
     b.append(ESC).append(letter.toLatin1().left(1)).append(fp6__Long4(fp6__Grosze(value)));
     const int r = send(b);
@@ -169,10 +168,10 @@ int endReceipt(Money total, Money discount, const QString& op, const QString& sy
     }
     QList<QByteArray> parts;
     parts << (QByteArray(1, ESC) + char(0x07) + fp6__Long4(fp6__Grosze(total)));
-    parts << (QByteArray(1, ESC) + char(0x09) + '5' + cp1250::fromUnicode(op.left(26)) + '\n');
-    parts << (QByteArray(1, ESC) + char(0x09) + '<' + cp1250::fromUnicode(system.left(32)) + '\n');
+    parts << (QByteArray(1, ESC) + char(0x09) + '5' + fis__ToCp852(op.left(26)) + '\n');
+    parts << (QByteArray(1, ESC) + char(0x09) + '<' + fis__ToCp852(system.left(32)) + '\n');
     if (discount > Money() && discount < Money::fromWhole(100))
-        parts << (QByteArray(1, ESC) + char(0x09) + ';' + cp1250::fromUnicode(discountText) + '\n');
+        parts << (QByteArray(1, ESC) + char(0x09) + ';' + fis__ToCp852(discountText) + '\n');
     for (const QByteArray& p : parts) {
         if (const int r = send(p); r != 0) return r;
         fis__Wait(50);
@@ -428,7 +427,7 @@ int fp6__OpenDrawer() { return report(drawerCmd(), QStringLiteral("Szuflada")); 
 
 int fp6__DisplayText(const QString& text)
 {
-    return send(QByteArray(1, ESC) + 'R' + cp1250::fromUnicode(text) + QByteArray(1, ESC) + 'S');
+    return send(QByteArray(1, ESC) + 'R' + fis__ToCp852(text) + QByteArray(1, ESC) + 'S');
 }
 
 void fp6__SpecialList()

@@ -48,6 +48,9 @@ const QString kTow = QStringLiteral("TOW");
 // its commit; ST of such a record's entry: its kept image was written to its table.
 const QString kKeeps = QStringLiteral("K");
 const QString kWritten = QStringLiteral("W");
+// A kept rewrite that changed the record's keys: the image whose keys the shared index
+// took at once (one entry, with its CONT parts, per such write).
+const QString kKey = QStringLiteral("KEY");
 const QString kSep = QStringLiteral(", ");
 const QString kLineBreak = QStringLiteral("\r\n");
 constexpr int kDbWidth = 8;
@@ -70,7 +73,7 @@ struct Logged {
     bool history = false; // a table whose stock history fields are not the save's own
     QString last, prev;
     QString onFile; // the digest of what the save wrote into the table's file
-    bool written = false; // a write of it went to its file before the commit (ST W)
+    QString name; // its table's name in the entries
 };
 std::map<std::pair<const engine::Table*, long>, Logged> g_logged;
 // The append tr4Append makes: its NEW entry is written when the engine tells the number.
@@ -141,7 +144,7 @@ std::int16_t writeKeptBehindLog()
     // Each record whose kept image is written says so first: a record whose entry does
     // not holds nothing the save kept, whatever another workstation wrote into it since.
     for (const auto& [where, l] : g_logged)
-        if (!l.written && (where.first->keeps(where.second) || where.first->marked(where.second))
+        if ((where.first->keeps(where.second) || where.first->marked(where.second))
             && !rewriteEntry(l.no, {{F_ST, kWritten}}))
             return -1;
     return dbEngine && dbEngine->writeKept() == 0 ? 0 : -1;
@@ -240,6 +243,24 @@ std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t re
     return static_cast<std::int32_t>(cb::d4recNo(d));
 }
 
+// Appends an entry with a record image in as many parts (CONT entries) as it needs, the
+// first `end` characters of it at least: the first entry's number, 0 on failure.
+std::int32_t appendImage(const QString& code, const QString& name, std::int32_t rec, const QString& image,
+                         qsizetype end, const QString& sum)
+{
+    qsizetype at = 0;
+    std::int32_t first = 0, no = 0;
+    do {
+        no = appendEntry(at == 0 ? code : kCont, name, rec, image.mid(at, tr4BufWidth), at == 0 ? sum : QString());
+        if (no <= 0) return 0;
+        if (first == 0) first = no;
+        at += tr4BufWidth;
+        if (at < end) killpoint::reached("journal-entry", no);
+    } while (at < end);
+    killpoint::reached("journal-entry", no);
+    return first;
+}
+
 // Rewrites fields of an entry in place (not flushed), straight through the engine.
 bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec)
 {
@@ -308,6 +329,7 @@ int observeWrite(void*, engine::Table& t, long rec, const char* image, bool appe
         }
         l.no = g_armed.no;
         l.onFile = l.last;
+        l.name = g_armed.name;
         g_armed.rec = rec;
         g_logged[{&t, rec}] = l;
         g_pending = true;
@@ -325,23 +347,25 @@ int observeWrite(void*, engine::Table& t, long rec, const char* image, bool appe
     // was written last. Any other write is kept by the engine: the file holds the image
     // before the save (or what the save's append put there) until the commit.
     const bool marked = t.marked(rec);
-    // A write that changes the record's keys is not kept (the index is shared): it goes
-    // to the file now, its entry says so first.
-    const bool through = !marked && t.writeChangesKeys();
-    if (through && !l.written) {
-        l.written = true;
-        if (!rewriteEntry(l.no, {{F_ST, kWritten}})) return engine::e4write;
+    // A kept write that changes the record's keys moves them in the shared index at once:
+    // its KEY entry names the image they come from, so that a roll-back of a save stopped
+    // before the image reached the file puts the index back in line with the file.
+    if (!marked && t.writeChangesKeys()) {
+        g_pending = true;
+        const QString text = cp1250::toUnicode(image, static_cast<std::size_t>(t.recWidth()));
+        if (appendImage(kKey, l.name, static_cast<std::int32_t>(rec), text, text.size(), QString()) <= 0)
+            return engine::e4write;
     }
     // SUM: what is about to be written (last) and what the file holds until then (prev).
     const QString before = sumText(l);
     l.prev = l.onFile;
     l.last = d;
-    if (marked || through) l.onFile = d;
+    if (marked) l.onFile = d;
     if (sumText(l) != before) {
         g_pending = true;
         if (!rewriteEntry(l.no, {{F_SUM, sumText(l)}})) return engine::e4write;
     }
-    return through ? 0 : engine::kWriteKept;
+    return engine::kWriteKept;
 }
 
 void startObserving()
@@ -546,6 +570,28 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
     return 0;
 }
 
+// The index entries the stopped save gave the records it kept in the program, back in
+// line with what their files hold (the kept image never reached them, or did: then
+// nothing moves). Each KEY image is taken out where the index still holds it, whichever
+// of them the index took last; a KEY entry without all its parts moved nothing yet.
+std::int16_t rekeyKeptImages(const std::vector<tr4Entry>& entries)
+{
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if (e.code != kKey) continue;
+        const dbHndl h = z4findTable(e.db);
+        engine::Table* t = h != 0 ? dbData(h) : nullptr;
+        if (!t || e.rec <= 0) return -1;
+        if (e.rec > z4recCount(h)) continue;
+        bool whole = false;
+        QByteArray image = cp1250::fromUnicode(tr4EntryImage(entries, i, recordWidth(h), whole));
+        if (!whole) continue;
+        if (image.size() < t->recWidth()) image.append(QByteArray(t->recWidth() - image.size(), ' '));
+        if (t->rekey(e.rec, image.constData()) < 0 || writeDurably(h) != 0) return -1;
+    }
+    return 0;
+}
+
 // The goods items of the stock lines the roll-back takes back (as they stand and as the
 // journal had them before), and those an earlier, stopped roll-back noted: written into
 // the journal as TOW entries before any record is undone, so that a roll-back stopped
@@ -573,14 +619,17 @@ std::int16_t noteLinesToRecalculate(const std::vector<tr4Entry>& entries)
     std::vector<his4Item> fresh;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         const tr4Entry& e = entries[i];
-        if ((e.code != kNew && e.code != kRec) || !historyTable(e.db)) continue;
+        if ((e.code != kNew && e.code != kRec && e.code != kKey) || !historyTable(e.db)) continue;
         const dbHndl h = z4findTable(e.db);
         if (h == 0 || h != hTowDok || e.rec <= 0 || e.rec > z4recCount(h) || z4go(h, e.rec) != 0) continue;
         his4Item item;
-        if (his4LineItem(item) && add(item, false)) fresh.push_back(item);
+        // A kept image (KEY) never reached the file, but the save's history followed it:
+        // its item is recalculated as well (an approval stopped before its lines were
+        // written took from receipts the save did not journal).
+        if (e.code != kKey && his4LineItem(item) && add(item, false)) fresh.push_back(item);
         bool whole = false;
-        const QString before = e.code == kRec ? tr4EntryImage(entries, i, recordWidth(h), whole) : QString();
-        if (whole && his4ImageItem(before, item) && add(item, false)) fresh.push_back(item);
+        const QString image = e.code != kNew ? tr4EntryImage(entries, i, recordWidth(h), whole) : QString();
+        if (whole && his4ImageItem(image, item) && add(item, false)) fresh.push_back(item);
     }
     for (const his4Item& item : fresh) {
         const QString buf
@@ -762,20 +811,10 @@ std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code)
     }
     // A removal needs no image: a NEW entry keeps its first part only.
     const qsizetype end = code == kRec ? image.size() : std::min<qsizetype>(image.size(), tr4BufWidth);
-    qsizetype at = 0;
-    std::int32_t first = 0, no = 0;
-    do {
-        no = appendEntry(at == 0 ? code : kCont, name, rec, image.mid(at, tr4BufWidth),
-                         at == 0 ? sumText(l) : QString());
-        if (no <= 0) return -1;
-        if (first == 0) first = no;
-        at += tr4BufWidth;
-        if (at < end) killpoint::reached("journal-entry", no);
-    } while (at < end);
-    if (flushLater() != 0) return -1;
-    l.no = first;
+    l.name = name;
+    l.no = appendImage(code, name, rec, image, end, sumText(l));
+    if (l.no <= 0 || flushLater() != 0) return -1;
     if (t) g_logged[{t, rec}] = l;
-    killpoint::reached("journal-entry", no);
     return 0;
 }
 
@@ -984,6 +1023,7 @@ std::int16_t tr4RollBack()
         return 0;
     }
     if (noteLinesToRecalculate(entries) != 0) return failRollBack();
+    if (rekeyKeptImages(entries) != 0) return failRollBack();
 
     QStringList left;
     std::set<Goods> recount;

@@ -21,17 +21,19 @@
 // Syncs: an entry is in the journal's file before the write it guards (so a stopped
 // program always leaves it there), and on the device before the data it guards: while
 // the journal is open, the engine keeps the writes of the records it names in the program
-// (the program reads them, the files and the keys stay as they were, the records stay
-// locked), and the records the save appends stand in their files with the deletion mark
+// (the program reads them, the files stay as they were, the records stay locked), and the records the save appends
+// stand in their files with the deletion mark
 // "*" (their keys made as the save wrote them). The commit makes three syncs: the
 // journal's entries; then, the kept records and the appended records' own marks written,
-// the data (one sync of the file system the tables lie on); then the commit mark. A
-// rewrite that changes a record's keys is not kept (the index is shared): it reaches its
-// file at once, its entry before it.
+// the data (one sync of the file system the tables lie on); then the commit mark. A kept
+// rewrite that changes a record's keys moves them in the shared index at once (the
+// program's own walks find the record by them): its KEY entry holds the image they come
+// from, and a roll-back puts the index back in line with the file's bytes; another
+// workstation that writes the record before that finds its entry by the record's number.
 //
 // ST says which records hold what the save wrote: K in BEGIN (the save kept its writes),
-// W in an entry whose record's writes reached its file (at once, or at the commit before
-// the kept image is written). A record whose entry has no W holds nothing the save kept:
+// W in an entry whose record's writes reached its file (at the commit, before the kept
+// image is written). A record whose entry has no W holds nothing the save kept:
 // a rewritten record that differs from its image before is another workstation's, an
 // appended one holds what its append wrote. A journal without K is read as before: every
 // record the save named may hold what it wrote.

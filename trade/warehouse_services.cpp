@@ -169,14 +169,6 @@ void tinfo4setWindow(void (*update)(std::int32_t, bool, int)) { g_tinfoWindow = 
 
 const std::vector<TInfoCall>& TInfo_calls() { return g_tinfo; }
 
-bool firm4VatPayer()
-{
-    const dbHndl h = hFirmy;
-    if (h == 0 || z4recNo(h) < 1 || z4recNo(h) > z4recCount(h)) return false;
-    const int digit = db4fieldDigit(h, z4fieldNumber(h, QStringLiteral("FLAGS")), 1);
-    return digit > 0 && digit % 2 == 1;
-}
-
 void whs4resetForTests()
 {
     hVTow = 0;

@@ -56,9 +56,5 @@ void tinfo4setWindow(void (*update)(std::int32_t goods, bool refresh, int pictur
 // The updates asked for so far.
 const std::vector<TInfoCall>& TInfo_calls();
 
-// --- Company ------------------------------------------------------------------------------------
-// True when the first character of FLAGS of the current FIRMY record is an odd digit.
-bool firm4VatPayer();
-
 // Start of a test: the tables closed, no re-pricing, no recorded updates.
 void whs4resetForTests();

@@ -959,6 +959,28 @@ int Tag::insert(const unsigned char* key, long rec)
     }
 }
 
+int Tag::keyOfRecord(long rec, std::vector<unsigned char>& key)
+{
+    cur_.valid = false;
+    long off = outermostLeaf(-1);
+    if (off < 0) return static_cast<int>(off);
+    // A damaged sibling chain never makes the walk endless: no more leaves than pages.
+    const int64_t pages = index_->file().size() / kPage + 1;
+    for (int64_t seen = 0; static_cast<uint32_t>(off) != kNone && seen < pages; ++seen) {
+        CdxPage* p = load(static_cast<uint32_t>(off));
+        if (!p) return e4index;
+        if (!p->leaf()) return index_->table().engine().setError(e4index);
+        for (int i = 0; i < p->n; ++i) {
+            if (p->recs[static_cast<std::size_t>(i)] != static_cast<uint32_t>(rec)) continue;
+            const unsigned char* k = keyAt(*p, i, keyLen_);
+            key.assign(k, k + keyLen_);
+            return 1;
+        }
+        off = p->right;
+    }
+    return 0;
+}
+
 int Tag::remove(const unsigned char* key, long rec)
 {
     cur_.valid = false;
@@ -977,6 +999,14 @@ int Tag::remove(const unsigned char* key, long rec)
             if (r < 0) return static_cast<int>(r);
             if (r > 0 && exact) return 0;
         }
+        // Under another key: the keys of an image a stopped save kept in its program (its
+        // file never got the image, the shared index took its keys at once). Found by the
+        // record's number and taken out, the tag agrees with the table again.
+        std::vector<unsigned char> held;
+        const int at = keyOfRecord(rec, held);
+        if (at < 0) return at;
+        if (at > 0 && std::memcmp(held.data(), key, static_cast<std::size_t>(keyLen_)) != 0)
+            return remove(held.data(), rec);
         return index_->table().engine().setError(e4index);
     }
     removeAt(leafStep.page, leafStep.idx, keyLen_);

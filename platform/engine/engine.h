@@ -280,8 +280,8 @@ public:
     bool hasKept() const { return !kept_.empty() || !marks_.empty(); }
     bool marked(long rec) const { return marks_.count(rec) != 0; }
     bool keeps(long rec) const { return kept_.count(rec) != 0; }
-    // While the observer is told of a write: whether it changes the record's keys (such a
-    // write is never kept: it goes to the file with its keys).
+    // While the observer is told of a write: whether it changes the record's keys (kept,
+    // the index takes the new keys at once while the file keeps its bytes).
     bool writeChangesKeys() const { return keysChange_; }
     // A record this table appended and whose file bytes are deleted takes the marked
     // form (a placeholder appended deleted, later written): true when it did.
@@ -343,7 +343,7 @@ private:
     void applyKept(long rec, char* image) const; // what the process sees of the file's bytes
     int writeKept(); // the kept records and marks to the file: 0 or an error
     void releaseRetained(); // the locks kept for kept records, unless held anyway
-    int writeStored(long rec, const char* image); // bytes and keys, no observer
+    int writeStored(long rec, const char* image); // a kept image's bytes (its keys are in)
 
     Engine* engine_;
     std::string path_;
@@ -386,9 +386,10 @@ private:
 // (append true, rec the number it takes, told while the append bytes are held), with the
 // record's new bytes (recWidth of them; memo fields still hold their old block numbers).
 // A result below 0 refuses the write with that code. The result kWriteKept keeps the
-// write in the process: a record rewritten keeps its file bytes, its keys and its lock
-// as they are until Engine::writeKept (this process reads the kept image), unless the
-// write changes its keys (Table::writeChangesKeys), which goes to the file; a record
+// write in the process: a record rewritten keeps its file bytes and its lock as they are
+// until Engine::writeKept (this process reads the kept image), while the index takes the
+// keys of the kept image at once (Table::writeChangesKeys: it changes them; the index is
+// shared, and Table::rekey puts it back in line with a file that never got the image); a record
 // appended, and every later write of it, reaches its file with the deletion mark "*"
 // and its keys as the image gives them, its own mark following at writeKept. So a
 // journal can bring its entries to the device before anything they guard is written.

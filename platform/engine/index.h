@@ -90,6 +90,9 @@ public:
     // Changes (called under the index lock).
     int insert(const unsigned char* key, long rec);
     int remove(const unsigned char* key, long rec);
+    // The key the tag holds record rec under, found by walking its leaves: 1 found (in
+    // key), 0 not there, or an error.
+    int keyOfRecord(long rec, std::vector<unsigned char>& key);
 
 private:
     void encodeKey(const Expr::Value& v, unsigned char* out) const;

@@ -792,11 +792,15 @@ int Table::write(long rec)
     if (rec < 1 || rec > count) return err(e4write);
     if (int rc = lockForWrite(rec); rc != 0) return rc;
     // Whether the write changes keys, against the keys the index holds for the record:
-    // those of its file bytes (a marked record's made with its own mark).
+    // those of its file bytes (a marked record's made with its own mark), or those of the
+    // image kept of it, which the index follows.
     int rc = 0;
     if (!indexes_.empty()) {
         oldRec_.resize(rec_.size());
-        if (!dbf_->readAt(recordOffset(rec), oldRec_.data(), oldRec_.size())) rc = err(e4read);
+        if (auto k = kept_.find(rec); k != kept_.end())
+            std::memcpy(oldRec_.data(), k->second.data(), oldRec_.size());
+        else if (!dbf_->readAt(recordOffset(rec), oldRec_.data(), oldRec_.size()))
+            rc = err(e4read);
         if (auto m = marks_.find(rec); m != marks_.end()) oldRec_[0] = m->second;
     }
     keysChange_ = false;
@@ -809,27 +813,14 @@ int Table::write(long rec)
         return err(rc);
     }
     const bool mark = rc == kWriteKept && marks_.count(rec) != 0;
-    // Only a write that leaves the keys as they are can be kept: the index is shared.
-    const bool keep = rc == kWriteKept && !mark && !keysChange_;
+    const bool keep = rc == kWriteKept && !mark;
     rc = 0;
-    if (keep && !mark) {
-        // Kept: the file's bytes and keys stay as they are, the record's lock with them
-        // (no other workstation may write it before the kept image is written).
-        rc = writeMemos();
-        if (rc == 0) {
-            kept_[rec].assign(rec_.begin(), rec_.end());
-            if (!locks_->file && std::find(retained_.begin(), retained_.end(), rec) == retained_.end())
-                retained_.push_back(rec);
-        }
-        unlockAfterWrite(rec);
-        if (rc < 0) return rc;
-        if (rec == recNo_) changed_ = false;
-        return 0;
-    }
-    // A record kept before and now written: the file's keys are those of its file bytes.
-    if (!kept_.empty()) kept_.erase(rec);
-    // The indexes whose keys change take the record and its keys as one step: the keys
-    // of the record as it stands on disk leave the tags.
+    // A record kept before and now written: the index holds the keys of its kept image.
+    if (!keep && !kept_.empty()) kept_.erase(rec);
+    // The indexes whose keys change take the record's new keys as one step with it, a
+    // kept record's too: the index is shared, and the walks of this process find the
+    // record by the keys its kept image gives (a roll-back puts them back in line with
+    // the file's bytes when the kept image never reaches it).
     changing_.assign(indexes_.size(), 0);
     if (keysChange_) {
         for (std::size_t i = 0; i < indexes_.size() && rc == 0; ++i) {
@@ -839,7 +830,13 @@ int Table::write(long rec)
         }
     }
     if (rc == 0) rc = writeMemos();
-    if (rc == 0 && mark) {
+    if (rc == 0 && keep) {
+        // Kept: the file's bytes stay as they are, the record's lock with them (no other
+        // workstation may write it before the kept image is written).
+        kept_[rec].assign(rec_.begin(), rec_.end());
+        if (!locks_->file && std::find(retained_.begin(), retained_.end(), rec) == retained_.end())
+            retained_.push_back(rec);
+    } else if (rc == 0 && mark) {
         const char own = rec_[0];
         rec_[0] = '*';
         rc = writeRecordAt(rec);
@@ -856,7 +853,7 @@ int Table::write(long rec)
         if (changing_[i]) indexes_[i]->changeEnd(rc == 0 || rc == r4locked);
     unlockAfterWrite(rec);
     if (rc < 0) return rc;
-    touchDate();
+    if (!keep) touchDate();
     if (rec == recNo_) changed_ = false;
     return 0;
 }
@@ -978,23 +975,9 @@ int Table::rekey(long rec, const char* stale)
 
 int Table::writeStored(long rec, const char* image)
 {
-    std::vector<char> old(rec_.size());
-    if (!dbf_->readAt(recordOffset(rec), old.data(), old.size())) return err(e4read);
-    int rc = 0;
-    std::vector<char> changing(indexes_.size(), 0);
-    for (std::size_t i = 0; i < indexes_.size() && rc == 0; ++i) {
-        if (!indexes_[i]->keysDiffer(old.data(), image, rec)) continue;
-        rc = indexes_[i]->changeBegin(rec);
-        if (rc == 0) changing[i] = 1;
-    }
-    if (rc == 0 && !dbf_->writeAt(recordOffset(rec), image, rec_.size())) rc = err(e4write);
-    if (rc == 0)
-        for (std::size_t i = 0; i < indexes_.size(); ++i)
-            if (changing[i])
-                if (int r = indexes_[i]->recordChanged(old.data(), image, rec); r < 0 && rc == 0) rc = r;
-    for (std::size_t i = 0; i < indexes_.size(); ++i)
-        if (changing[i]) indexes_[i]->changeEnd(rc == 0);
-    return rc;
+    // The index already holds the keys of the kept image.
+    if (!dbf_->writeAt(recordOffset(rec), image, rec_.size())) return err(e4write);
+    return 0;
 }
 
 int Table::writeKept()

@@ -1,14 +1,17 @@
 #pragma once
 // What the documents program uses of the warehouse operations, the print settings and the
-// export beyond the engine's own forms of them (trade/warehouse_services.h), in their
-// smallest working form: nothing is exported, a global re-pricing is never in progress. The
-// modules of those services replace this file. The fiscal printers are trade/DOK_FISKAL.h,
-// the goods information window trade/TowInfo.h.
+// What the documents program uses of the warehouse operations and the print settings beyond
+// the engine's own forms of them (trade/warehouse_services.h), in their smallest working form:
+// a global re-pricing is never in progress. The modules of those services replace this file.
+// The fiscal printers are trade/DOK_FISKAL.h, the goods information window trade/TowInfo.h,
+// the export and the company record trade/T_EXPORT.h and trade/T3_FIRMY.h.
 
 #include "trade/DOK_FISKAL.h"
 #include "trade/TowInfo.h"
 
 #include "data/Money.h"
+#include "trade/T3_FIRMY.h"
+#include "trade/T_EXPORT.h"
 
 #include <QString>
 #include <array>
@@ -55,18 +58,5 @@ std::int16_t inw__AskParams();
 extern std::array<QString, 35> printTab;
 void PrintTab_Save();
 
-// --- Export and company record --------------------------------------------------------------
-void exp4LoadFirma();
-// -1 when the exporting company's data are loaded; else 0 (with its message when asked).
-int exp4FirmaOk(bool showMessage);
-void exp4SetDir(const QString& folder);
-QString exp4GetDir();
-// Nothing is exported here: the user is told so.
-void exp4Dok(std::int32_t documentRec);
-// The first-run content of an empty FIRMY: the control record and the sample company 1,
-// made once under the table's lock.
-void firm4InitTable();
-// The current company's id with FIRMY positioned on it; 0 when none.
-std::int32_t firm4Current();
 
 void services6ResetForTests();

@@ -158,7 +158,7 @@ void app_ReadSettings()
     s.MinFaktura = amountOf(QStringLiteral("MinFaktura"));
     s.AutoDokument = number16(own(), QStringLiteral("AutoDokument"), QString::number(s.AutoDokument));
     s.DrobnaCzcionka = yes(own(), QStringLiteral("DrobnaCzcionka"), app_TakNie(s.DrobnaCzcionka));
-    s.KatalogExportu = get(own(), QStringLiteral("KatalogExportu"), QString());
+    s.KatalogExportu = get(own(), exp4DirKey(QStringLiteral("Dokument")), QString());
     if (!s.KatalogExportu.isEmpty()) exp4SetDir(s.KatalogExportu);
     // The number column: pixels of 15 twips, kept between 660 and 2010 twips; nothing
     // usable is written as 44 at once.
@@ -218,7 +218,7 @@ void app_WriteSettings()
     put(own(), QStringLiteral("KontoZak"), QString::number(s.KontoZak));
     put(own(), QStringLiteral("ActiveDok"), s.ActiveDok);
     put(own(), QStringLiteral("DrukarkaFiskalna"), QString::number(fis__SetDevice(0)));
-    put(own(), QStringLiteral("KatalogExportu"), exp4GetDir());
+    put(own(), exp4DirKey(QStringLiteral("Dokument")), exp4GetDir());
     put(own(), QStringLiteral("MaxPozycjiKM"), QString::number(s.MaxPozycjiKM));
     if (s.printSlotsChanged)
         for (int i = 1; i <= kPrintSlots; ++i)

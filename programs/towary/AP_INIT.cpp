@@ -226,6 +226,13 @@ void tw_SetFieldRights(std::int16_t& mode)
     set({52}, "VC ", 256);
 }
 
+std::int16_t tw_StartColumnSet()
+{
+    const std::int16_t def = std::int16_t(std::max(1, twColumnSet.trimmed().toInt()));
+    if (u4tblDef(hTowHurt, def) == nullptr || u4tblDef(hTowHurt, def)->colCount == 0) return 1;
+    return def;
+}
+
 // --- The program's hook (the start's part) ------------------------------------------------
 
 namespace {
@@ -341,8 +348,7 @@ void Main()
     step([win] { tim7setTimer(*win->Timer1); });
     step([] { z4hideDeleted(0, -1); });
     step([win] {
-        std::int16_t def = std::int16_t(std::max(1, twColumnSet.trimmed().toInt()));
-        if (u4tblDef(hTowHurt, def) == nullptr || u4tblDef(hTowHurt, def)->colCount == 0) def = 1;
+        std::int16_t def = tw_StartColumnSet();
         twGoodsTable = u4paintTable(hTowHurt, win->DTable1, def, G4K_FILE);
     });
     step([] { tw_DefFilterBuilder(); });

@@ -68,6 +68,9 @@ void tw_DefRanges();
 void tw_DefFilters();
 void tw_DefFields();
 void tw_DefTblDefs();
+// The column set the goods grid opens with: ZestawKolumn when that set is declared with
+// columns, else set 1.
+std::int16_t tw_StartColumnSet();
 void tw_DefLists();
 void tw_DefColumnMenu();
 void tw_DefFilterBuilder();

@@ -22,6 +22,7 @@
 #include "data/CB_Z4REC.h"
 #include "data/Money.h"
 #include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
 #include "data/T3_DBUTL.h"
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
@@ -39,6 +40,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -194,6 +196,7 @@ struct Builder {
     void goods();
     void contractors();
     void documents();
+    void blockGoods();
     void users(const Settings& s);
     void checkIndexes();
     void checkStock();
@@ -215,11 +218,16 @@ struct TableOpen {
     dbHndl* handle;
 };
 
+// The settlement tables have no handles of the trading layer's own; the goods program
+// opens them at its start, so the demo makes them empty.
+dbHndl hDemoRozlicz = 0, hDemoTowRoz = 0;
+
 const TableOpen kTables[] = {
-    {dbf4openMagazyny, &hMagazyny}, {dbf4openOsoby, &hOsoby},       {dbf4openTowHurt, &hTowHurt},
-    {dbf4openTowMag, &hTowMag},     {dbf4openTowKpl, &hTowKpl},     {dbf4openDokument, &hDokument},
-    {dbf4openTowDok, &hTowDok},     {dbf4openTowPz, &hTowPz},       {dbf4openKasa, &hKasa},
-    {dbf4openRabaty, &hRabaty},     {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
+    {dbf4openMagazyny, &hMagazyny},   {dbf4openOsoby, &hOsoby},       {dbf4openTowHurt, &hTowHurt},
+    {dbf4openTowMag, &hTowMag},       {dbf4openTowKpl, &hTowKpl},     {dbf4openDokument, &hDokument},
+    {dbf4openTowDok, &hTowDok},       {dbf4openTowPz, &hTowPz},       {dbf4openKasa, &hKasa},
+    {dbf4openRabaty, &hRabaty},       {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
+    {dbf4openRozlicz, &hDemoRozlicz}, {dbf4openTowRoz, &hDemoTowRoz},
 };
 
 bool Builder::openTables()
@@ -262,16 +270,18 @@ bool Builder::openTables()
 }
 
 // Dictionary entries the demo adds to the default content: its goods groups (name, default
-// margin, numbering prefix), two units and a contractor group for the suppliers.
+// margin, numbering prefix, and the short name of the supplier who makes most of its goods),
+// two units and a contractor group for the suppliers.
 struct GoodsGroup {
     const char* name;
     const char* margin;
     const char* prefix;
+    const char* producer;
 };
 const GoodsGroup kGoodsGroups[] = {
-    {"Papier i koperty", "25", "PAP"},         {"Artykuły piśmienne", "35", "PIS"},
-    {"Segregatory i teczki", "30", "SEG"},     {"Akcesoria biurowe", "30", "AKC"},
-    {"Materiały eksploatacyjne", "20", "EKS"}, {"Artykuły szkolne", "35", "SZK"},
+    {"Papier i koperty", "25", "PAP", "Celuloza"},        {"Artykuły piśmienne", "35", "PIS", "Stalówka"},
+    {"Segregatory i teczki", "30", "SEG", "Grzbiet"},     {"Akcesoria biurowe", "30", "AKC", "Kontor"},
+    {"Materiały eksploatacyjne", "20", "EKS", "Proszek"}, {"Artykuły szkolne", "35", "SZK", "Tornister"},
 };
 int g_groupNumber[std::size(kGoodsGroups)] = {};
 int g_unitRyza = 0, g_unitUsl = 0, g_unitSzt = 1, g_unitOpak = 4, g_supplierGroup = 0;
@@ -564,6 +574,12 @@ Prices pricesOf(std::int64_t purchase, int marginPct, std::int16_t slot)
 std::vector<MadeGoods> g_goods;
 std::vector<MadeContractor> g_contractors;
 
+// The id of the supplier with that short name among the contractors made, 0 when none.
+std::int32_t supplierId(const char* shortName);
+
+// The goods item the demo blocks for sales in the shop, once the documents are made.
+const char* const kBlockedGoods = "Papier ksero A3 80 g ekologiczny";
+
 // The media the goods information window shows: a picture of a notebook (JPEG) and a short
 // signal (WAV, 8 kHz, 8 bits, mono).
 QByteArray notebookPicture()
@@ -638,10 +654,14 @@ void Builder::goods()
     const std::int16_t defaultSlot = vat4Find(QString());
     int serial = 0;
     auto unitOf = [](Unit u) { return u == RYZA ? g_unitRyza : u == OPAK ? g_unitOpak : g_unitSzt; };
+    // Most goods carry their maker (one in eight does not), some a selection letter.
     auto make = [&](const QString& name, int groupNumber, int unit, std::int64_t purchase, const Prices& p,
-                    const QString& margin, std::int16_t slot, const QString& flags, bool barcode) -> std::int32_t {
+                    const QString& margin, std::int16_t slot, const QString& flags, bool barcode,
+                    std::int32_t producer) -> std::int32_t {
         const QString nrt = du4nextGoodsNr(branch, groupNumber);
         ++serial;
+        if (serial % 8 == 5) producer = 0;
+        const QString sel = serial % 9 == 4 ? QStringLiteral("S") : serial % 25 == 7 ? QStringLiteral("A") : QString();
         const std::int32_t rec = append(
             hTowHurt,
             {{"IDLAN", branch},
@@ -657,6 +677,8 @@ void Builder::goods()
              {"JMOP", 1},
              {"MARZA", margin},
              {"KODPAS", barcode ? ean13(QStringLiteral("5901234%1").arg(serial, 5, 10, QLatin1Char('0'))) : QString()},
+             {"PROD", producer > 0 ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString()},
+             {"SEL", sel},
              {"FLAGS", flags}});
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
@@ -680,9 +702,11 @@ void Builder::goods()
         const int margin = QString::fromLatin1(kGoodsGroups[f->group].margin).toInt();
         const std::int16_t slot = f->vatSlot ? std::int16_t(f->vatSlot) : defaultSlot;
         const std::int64_t purchase = std::max<std::int64_t>(10, f->price + std::int64_t(v) * f->step);
+        // Envelopes come from their own maker, the rest of a group from the group's.
+        const char* producer = qstrncmp(f->name, "Koperta", 7) == 0 ? "Klapka" : kGoodsGroups[f->group].producer;
         const std::int32_t id
             = make(name, g_groupNumber[f->group], unitOf(f->unit), purchase, pricesOf(purchase, margin, slot),
-                   QString::number(margin), slot, QStringLiteral("0"), true);
+                   QString::number(margin), slot, QStringLiteral("0"), true, supplierId(producer));
         if (id) ++report.goods;
         if (name == QStringLiteral("Zeszyt A5 16 kartek w kratkę")) kitParts[0] = id;
         if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
@@ -711,7 +735,7 @@ void Builder::goods()
         const Prices p{toGrosze(n), toGrosze(vat4Round(vat4Calc(4, defaultSlot, n))), toGrosze(n),
                        toGrosze(vat4Round(vat4Calc(4, defaultSlot, n)))};
         if (make(QString::fromUtf8(s.name), serviceGroup, g_unitUsl, net, p, QString(), defaultSlot,
-                 QStringLiteral("0"), false))
+                 QStringLiteral("0"), false, 0))
             ++report.services;
     }
 
@@ -719,9 +743,9 @@ void Builder::goods()
     if (kitParts[0] && kitParts[1] && kitParts[2]) {
         const int school = g_groupNumber[5];
         const std::int64_t purchase = 2 * 95 + 1290 + 3 * 95;
-        const std::int32_t kit
-            = make(QStringLiteral("Zestaw szkolny (2 zeszyty, piórnik, 3 długopisy)"), school, g_unitSzt, purchase,
-                   pricesOf(purchase, 30, defaultSlot), QStringLiteral("30"), defaultSlot, QStringLiteral("0"), true);
+        const std::int32_t kit = make(QStringLiteral("Zestaw szkolny (2 zeszyty, piórnik, 3 długopisy)"), school,
+                                      g_unitSzt, purchase, pricesOf(purchase, 30, defaultSlot), QStringLiteral("30"),
+                                      defaultSlot, QStringLiteral("0"), true, supplierId(kGoodsGroups[5].producer));
         const int perKit[3] = {2, 1, 3};
         bool ok = kit != 0;
         for (int i = 0; i < 3 && ok; ++i) ok = Kpl_ItemAdd(branch, kitParts[i], kit, Money::fromWhole(perKit[i])) == 0;
@@ -817,6 +841,13 @@ const Contractor kContractors[] = {
 // The customer whom the demo blocks (a debtor).
 constexpr int kBlockedContractor = 19; // "Drukarnia „Czcionka” Sp. j."
 
+std::int32_t supplierId(const char* shortName)
+{
+    for (size_t i = 0; i < std::size(kContractors) && i < g_contractors.size(); ++i)
+        if (kContractors[i].supplier && qstrcmp(kContractors[i].shortName, shortName) == 0) return g_contractors[i].id;
+    return 0;
+}
+
 void Builder::contractors()
 {
     int n = 0;
@@ -877,6 +908,36 @@ void Builder::documents()
     report.documents = addOpeningStockAndDocuments(in, report.messages);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
+}
+
+// One goods item blocked for sales and issues in the shop (block letter "B"), with the
+// summary bit of its goods record; made after the documents, which sell it there too.
+void Builder::blockGoods()
+{
+    const std::vector<MagEntry>& stores = mag4Entries();
+    const auto it = std::find_if(g_goods.begin(), g_goods.end(),
+                                 [](const MadeGoods& g) { return g.name == QString::fromUtf8(kBlockedGoods); });
+    if (it == g_goods.end() || stores.size() < 2) {
+        fail(QStringLiteral("Brak towaru do zablokowania."));
+        return;
+    }
+    if (tm4SetBlok(branch, stores[1].IDM, it->id, QStringLiteral("B")) != 0) {
+        fail(QStringLiteral("Nie można zablokować towaru %1.").arg(it->name));
+        return;
+    }
+    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, it->id)) != 0 || z4lockCurrent(hTowHurt) != 0) {
+        fail(QStringLiteral("Nie można zapisać blokady towaru %1.").arg(it->name));
+        return;
+    }
+    // Bit 1 of the first FLAGS digit; the rest (the kind of a stored medium) stays.
+    const int fFlags = z4fieldNumber(hTowHurt, QStringLiteral("FLAGS"));
+    QString flags = z4readStr(hTowHurt, fFlags);
+    if (flags.isEmpty()) flags = QStringLiteral("0");
+    flags[0] = QChar(u'0' + ((flags.at(0).digitValue() < 0 ? 0 : flags.at(0).digitValue()) | 1));
+    z4writeStr(flags, hTowHurt, fFlags);
+    z4flush(hTowHurt);
+    z4unlock(hTowHurt);
+    z4flush(hTowMag);
 }
 
 // The users: the Administrator of targos.sys, a salesperson and a storekeeper, each in a
@@ -1035,9 +1096,10 @@ Report build(const Settings& s)
         b.dictionary();
         b.company();
         b.warehouses();
-        b.goods();
         b.contractors();
+        b.goods();
         b.documents();
+        b.blockGoods();
         b.checkIndexes();
         fl4closeAll();
         b.users(s);

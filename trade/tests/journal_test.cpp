@@ -239,6 +239,19 @@ protected:
         return r;
     }
 
+    static void expectIndexesAgree(const QString& folder, const std::string& where)
+    {
+        engine::Engine reader;
+        for (const QString& table : kTables) {
+            engine::Table* t = reader.open((folder + "/DANE/" + table + ".DBF").toStdString());
+            ASSERT_NE(t, nullptr) << where << " " << table.toStdString();
+            if (t->indexes().empty()) t->openIndex((folder + "/DANE/" + table + ".CDX").toStdString());
+            EXPECT_FALSE(t->indexes().empty()) << where << " " << table.toStdString();
+            EXPECT_EQ(t->check(), 0) << where << " " << table.toStdString();
+            reader.close(t);
+        }
+    }
+
     static QByteArray removedRecord(int width) { return QByteArray(1, '*') + QByteArray(width - 1, ' '); }
 
     // Every record the save found is as it was, every record it appended blank and
@@ -258,16 +271,8 @@ protected:
             }
         }
         // Every index agrees with its table again (a record stopped in its marked form
-        // takes its keys with it).
-        engine::Engine reader;
-        for (const QString& table : kTables) {
-            engine::Table* t = reader.open((folder + "/DANE/" + table + ".DBF").toStdString());
-            ASSERT_NE(t, nullptr) << where << " " << table.toStdString();
-            if (t->indexes().empty()) t->openIndex((folder + "/DANE/" + table + ".CDX").toStdString());
-            EXPECT_FALSE(t->indexes().empty()) << where << " " << table.toStdString();
-            EXPECT_EQ(t->check(), 0) << where << " " << table.toStdString();
-            reader.close(t);
-        }
+        // takes its keys with it, one whose new keys the index took at once loses them).
+        expectIndexesAgree(folder, where);
         const RawTable lock = readRaw(folder + "/DANE/LOCK.DBF");
         for (std::size_t section : {1u, 2u, 11u}) {
             if (section <= lock.records.size()) {
@@ -667,8 +672,9 @@ TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
 
 // --- Workstations killed ------------------------------------------------------------------------
 // The journal has one entry per line of the save but for "open" and "commit", one more
-// for the wide contractor record, and none for the change of the document it appended
-// itself: 14.
+// for the wide contractor record, none for the change of the document it appended itself,
+// and a KEY entry for each rewrite that moved its record's keys in the index (the
+// document's number, the contractor's name, the latter in two parts): 17.
 TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack)
 {
     seedForPeers();
@@ -678,7 +684,14 @@ TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack
     const StartCheck start = runStart(folder);
     EXPECT_EQ(start.answer, QStringLiteral("checked 0"));
     EXPECT_TRUE(start.boxes.empty());
-    EXPECT_EQ(readRaw(folder + "/STAN1/SYSLOG.DBF").records.size(), 14u);
+    const RawTable log = readRaw(folder + "/STAN1/SYSLOG.DBF");
+    QStringList codes;
+    for (std::size_t i = 0; i < log.records.size(); ++i)
+        codes << QString::fromLatin1(log.field(i, "CODE").trimmed() + ' ' + log.field(i, "DB").trimmed());
+    EXPECT_EQ(codes,
+              QStringList({" ", "B4 ", "B4 ", "REC DOKUMENT", "KEY DOKUMENT", "REC TOW_DOK", "REC TOW_DOK",
+                           "NEW TOW_DOK", "REC KASA", "NEW KASA", "REC TOW_PZ", "NEW TOW_PZ", "REC OSOBY", "CONT OSOBY",
+                           "KEY OSOBY", "CONT OSOBY", "NEW DOKUMENT"}));
     EXPECT_TRUE(readRaw(folder + "/DANE/DOKUMENT.DBF").field(0, "NUMER").startsWith("FV 7/2024"));
     killAfterEntries(1, 8);
 }
@@ -686,24 +699,25 @@ TEST_F(JournalTest, KilledAfterEachOfTheFirstJournalEntriesTheNextStartRollsBack
 TEST_F(JournalTest, KilledAfterEachOfTheLastJournalEntriesTheNextStartRollsBack)
 {
     seedForPeers();
-    killAfterEntries(9, 14);
+    killAfterEntries(9, 17);
 }
 
 // Around every data write of the save (a record written, an append).
 TEST_F(JournalTest, KilledBeforeEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-before"); }
 TEST_F(JournalTest, KilledAfterEachDataWriteTheNextStartRollsBack) { killAroundEachWrite("write-after"); }
 
-// Entries: 1 BEGIN, 2-3 B4, 4 REC DOKUMENT, 5 REC TOW_DOK, 6 REC TOW_DOK (deleted),
-// 7 NEW TOW_DOK, ..., 12-13 REC OSOBY and its second part, 14 NEW DOKUMENT (its change
-// after the append needs no entry); then the roll-back's B4 entries.
+// Entries: 1 BEGIN, 2-3 B4, 4 REC DOKUMENT, 5 KEY DOKUMENT (its new number in the index),
+// 6 REC TOW_DOK, 7 REC TOW_DOK (deleted), 8 NEW TOW_DOK, ..., 13-14 REC OSOBY and its second
+// part, 15-16 KEY OSOBY, 17 NEW DOKUMENT (its change after the append needs no entry);
+// then the roll-back's B4 entries.
 TEST_F(JournalTest, KilledInsideTheRollBackOfTheLastEntriesTheNextStartFinishesIt)
 {
-    killInsideRollBack({"rollback-write:14", "rollback-entry:14", "rollback-write:12", "rollback-entry:12"});
+    killInsideRollBack({"rollback-write:17", "rollback-entry:17", "rollback-write:13", "rollback-entry:13"});
 }
 
 TEST_F(JournalTest, KilledInsideTheRollBackOfTheFirstEntriesTheNextStartFinishesIt)
 {
-    killInsideRollBack({"rollback-write:7", "rollback-write:6", "rollback-write:4", "rollback-entry:4"});
+    killInsideRollBack({"rollback-write:8", "rollback-write:7", "rollback-write:4", "rollback-entry:4"});
 }
 
 // --- Another workstation's work after the stop ------------------------------------------------
@@ -723,13 +737,17 @@ TEST_F(JournalTest, WhatAnotherWorkstationWroteAfterTheStopIsLeftAndNamed)
         {"write-after:11", {"change TOW_DOK 1 ILOSC=9"}, {{"TOW_DOK", 1}}, "TOW_DOK, rekord 1 (towar 1)"},
         // Stopped after the entry of an append and before its record: the other's append
         // takes the number and stays.
-        {"journal-entry:7",
+        {"journal-entry:8",
          {"add TOW_DOK IDLAN=B|IDF=0000005|POZ=0001|IDT=0000002|IDM=001|ILOSC=7"},
          {{"TOW_DOK", 3}},
          "TOW_DOK, rekord 3 (towar 2)"},
         // Stopped between the image of a record and its write: the other's change stays
         // (nothing of the save's there) and is named, written by another since the image.
         {"write-before:5", {"change KASA 1 KWOTA=77"}, {{"KASA", 1}}, "KASA, rekord 1"},
+        // Stopped with the contractor's new name in the index and its record kept in the
+        // program: the other renames it once more (its write finds the index entry under
+        // the stopped save's name), the other's name stays, and the index follows it.
+        {"write-before:10", {"change OSOBY 1 NAZWA=Trzecia nazwa"}, {{"OSOBY", 1}}, "OSOBY, rekord 1"},
     };
     seedForPeers();
     for (const Case& c : cases) {
@@ -772,6 +790,7 @@ TEST_F(JournalTest, WhatAnotherWorkstationWroteAfterTheStopIsLeftAndNamed)
                         << where << " " << table.toStdString() << " " << i + 1;
             }
         }
+        expectIndexesAgree(folder, where);
     }
 }
 
@@ -832,6 +851,10 @@ TEST_F(JournalTest, TheEntriesReachTheDeviceBeforeTheDataTheyGuard)
     ASSERT_EQ(tr4LogRec(hKasa, 1), 0);
     put(hKasa, "KWOTA", 999.0);
     z4flush(hKasa);
+    // A rewrite that moves the record's keys (a new cash number): kept like the others,
+    // its keys in the shared index at once.
+    put(hKasa, "IDKP", QStringLiteral("0000005"));
+    z4flush(hKasa);
     ASSERT_EQ(z4appendStart(hKasa, 0), 0);
     z4blank(hKasa);
     put(hKasa, "IDLAN", QStringLiteral("B"));
@@ -852,6 +875,8 @@ TEST_F(JournalTest, TheEntriesReachTheDeviceBeforeTheDataTheyGuard)
     other.set(engine::Setting::lockAttempts, 1);
     engine::Table* t = other.open(kasa);
     ASSERT_NE(t, nullptr);
+    if (t->indexes().empty()) t->openIndex((dir.path() + "/DANE/KASA.CDX").toStdString());
+    ASSERT_FALSE(t->indexes().empty());
     const auto otherSees = [&](long rec, double amount, bool deleted) {
         ASSERT_EQ(t->go(rec), 0) << rec;
         EXPECT_EQ(t->field(t->fieldNumber("KWOTA"))->asDouble(), amount) << rec;
@@ -860,6 +885,15 @@ TEST_F(JournalTest, TheEntriesReachTheDeviceBeforeTheDataTheyGuard)
     otherSees(1, 122.0, false);
     otherSees(added, 50.0, true);
     EXPECT_EQ(t->lock(1), engine::r4locked);
+    const auto otherFinds = [&](const char* key) {
+        t->selectTag(t->tag("KasIdkp"));
+        return t->seek(key) == 0 ? t->recNo() : 0L;
+    };
+    // The file keeps the record's old number, the index holds its new one.
+    ASSERT_EQ(t->go(1), 0);
+    EXPECT_EQ(t->field(t->fieldNumber("IDKP"))->bytes(), "0000001");
+    EXPECT_EQ(otherFinds("B0000005K"), 1L);
+    EXPECT_EQ(otherFinds("B0000001K"), 0L);
 
     g_fileEvents.clear();
     engine::setFileTrace(&recordFileEvent);
@@ -897,9 +931,12 @@ TEST_F(JournalTest, TheEntriesReachTheDeviceBeforeTheDataTheyGuard)
     EXPECT_LT(image, at[1]);
     EXPECT_LT(mark, at[1]);
     EXPECT_EQ(raw.field(0, "KWOTA").trimmed().toDouble(), 999.0);
+    EXPECT_EQ(raw.field(0, "IDKP"), QByteArray("0000005"));
 
     otherSees(1, 999.0, false);
     otherSees(added, 50.0, false);
+    EXPECT_EQ(otherFinds("B0000005K"), 1L);
+    EXPECT_EQ(t->check(), 0);
     EXPECT_EQ(t->lock(1), 0);
     other.close(t);
 }

@@ -2,6 +2,7 @@
 // folder, the re-pricing switch and its stock check, the goods information updates and the
 // company's VAT-payer flag.
 
+#include "trade/T3_FIRMY.h"
 #include "trade_fixture.h"
 #include "trade/tests/test_values.h"
 

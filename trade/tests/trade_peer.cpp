@@ -8,10 +8,14 @@
 //   mag-init               mag4InitTable               -> "mag-init <result>"
 //   mag-init-held          the same, held where it found the records missing: "held",
 //                          then on to the end once a line "go" comes
+//   firm-init-held         firm4InitTable, held where it found FIRMY empty: "held",
+//                          then on once a line "go" comes -> "firm-init <records>"
 //   mag-touch              mag4Touch                   -> "touched <result>"
 //   mag-rename <idm> <n>   renames a warehouse         -> "renamed <result>"
 //   lock <table> <rec>     z4lockCurrent on the record -> "locked <result>"
 //   unlock                 z4unlockAll                 -> "unlocked"
+//   dict-text <g> <n> <f> <text>  a text of a dictionary entry (group, number, field)
+//                                                      -> "dict <result>"
 //   check <rec> <text>     a save of DOKUMENT's record: CHECK written under its lock
 //                                                      -> "checked <result>"
 //   ids <n>                links DOKUMENT's counter, takes n ids: one line each, "done"
@@ -26,9 +30,11 @@
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_TM.h"
 
 #include "data/CB_FTEXT.h"
+#include "data/dictionary.h"
 #include "platform/system/sysclock.h"
 
 #include <QApplication>
@@ -78,6 +84,15 @@ int main(int argc, char** argv)
                 });
             say("mag-init " + std::to_string(mag4InitTable()));
             mag4setInitObserver(nullptr);
+        } else if (cmd == "firm-init-held") {
+            firm4setInitObserver([] {
+                say("held");
+                std::string go;
+                std::getline(std::cin, go);
+            });
+            firm4InitTable();
+            firm4setInitObserver(nullptr);
+            say("firm-init " + std::to_string(z4recCount(hFirmy)));
         } else if (cmd == "mag-touch") {
             say("touched " + std::to_string(mag4Touch()));
         } else if (cmd == "mag-rename" && w.size() >= 3) {
@@ -102,6 +117,8 @@ int main(int argc, char** argv)
                 r = z4flush(hDokument);
             }
             say("checked " + std::to_string(r));
+        } else if (cmd == "dict-text" && w.size() >= 5) {
+            say("dict " + std::to_string(slow4setText(w[4], fl4.branchId, w[1].toInt(), w[2].toInt(), w[3].toInt())));
         } else if (cmd == "unlock") {
             z4unlockAll();
             say("unlocked");

@@ -61,6 +61,11 @@ TEST_F(DokServices, CompanyRecordMadeOnceOnAnEmptyTable)
     firm4InitTable();
     EXPECT_EQ(z4recCount(hFirmy), 2);
     EXPECT_EQ(firm4Current(), 0);
+    // Without a current company the company loaded before stays; a program that loads
+    // none has none.
+    exp4LoadFirma();
+    EXPECT_EQ(exp4FirmaOk(false), -1);
+    exp4ResetForTests();
     exp4LoadFirma();
     ib7seam::answer(IB7_OK);
     EXPECT_EQ(exp4FirmaOk(true), 0);

@@ -34,6 +34,8 @@ std::int32_t halfSaved(std::int32_t mask)
     EXPECT_EQ(tr4LogRec(hDokument, rec), 0);
     z4writeStr(QStringLiteral("ZMIENIONY"), hDokument, 11);
     z4flush(hDokument);
+    // The save's data in its table, as between the commit's syncs.
+    EXPECT_EQ(tr4writeDataForTests(), 0);
     return rec;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 #include "report/engine/report_builder.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_PLGUT.h"
 
 #include <QDir>
@@ -65,8 +66,13 @@ protected:
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("Solvshell"), QStringLiteral("PlugT"), 120000));
         ASSERT_TRUE(caller.start(root + QStringLiteral("Dokument")));
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("Dokument"), QStringLiteral("PlugT"), 120000));
-        ASSERT_TRUE(
-            desk.start(root + QStringLiteral("reportdesk"), {}, {QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn")}));
+        QStringList env{QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn")};
+        if (!boxAnswers.isEmpty()) {
+            writeFile(root + QStringLiteral("boxes.txt"), boxAnswers.join(QLatin1Char('\n')).toUtf8());
+            env << QStringLiteral("SUITE_IB7_SCRIPT=") + root + QStringLiteral("boxes.txt")
+                << QStringLiteral("SUITE_IB7_LOG=") + root + QStringLiteral("boxes.log");
+        }
+        ASSERT_TRUE(desk.start(root + QStringLiteral("reportdesk"), {}, env));
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("reportdesk"), QStringLiteral("DDETalk"), 120000));
     }
     void TearDown() override
@@ -76,6 +82,19 @@ protected:
         if (shell.running()) shell.kill();
     }
 
+    // The suite manager's end of the suite, as its bar's "Koniec" broadcasts it.
+    void endSuite()
+    {
+        dde::ClientLink bar;
+        bar.setLinkTopic(QStringLiteral("Solvshell|PlugT"));
+        ASSERT_TRUE(bar.setLinkItem(QStringLiteral("TalkMaster")));
+        ASSERT_TRUE(bar.setLinkMode(2));
+        (void)bar.linkExecute(QStringLiteral("BROADCAST"));
+    }
+    std::vector<ib7seam::Box> boxes() const { return ib7seam::readLog(root + QStringLiteral("boxes.log")); }
+
+    // The message boxes the manager's boxes are answered with (its box seam), "" none.
+    QStringList boxAnswers;
     QTemporaryDir run;
     QTemporaryDir dir{QFileInfo(QStringLiteral(REPORTDESK_EXE)).absolutePath() + QStringLiteral("/desk-XXXXXX")};
     QString root;
@@ -115,15 +134,66 @@ TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/reportdesk-2.pdf"))) << "the outside path ran no job";
 
     // The suite ends: the manager ends and writes its section.
-    dde::ClientLink bar;
-    bar.setLinkTopic(QStringLiteral("Solvshell|PlugT"));
-    ASSERT_TRUE(bar.setLinkItem(QStringLiteral("TalkMaster")));
-    ASSERT_TRUE(bar.setLinkMode(2));
-    (void)bar.linkExecute(QStringLiteral("BROADCAST"));
+    endSuite();
     EXPECT_TRUE(desk.waitForExit(120000));
     const QString ini = root + QStringLiteral("Solvshell.ini");
     EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("Menedżer")),
               QStringLiteral("4"));
     EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("AtrybutyCRT")),
               QStringLiteral("7"));
+}
+
+// A preview holds job 1 running: what is poked meanwhile waits in the queue, up to 80
+// jobs. The suite's end then asks about the queued jobs; kept, the manager goes on
+// serving; the next end, agreed to, drops them unprinted.
+class ReportDeskHeldQueue : public ReportDeskProcess {
+protected:
+    void SetUp() override
+    {
+        boxAnswers = {QStringLiteral("No"), QStringLiteral("Yes")};
+        ReportDeskProcess::SetUp();
+    }
+};
+
+TEST_F(ReportDeskHeldQueue, APreviewHoldsTheQueueOfEightyAndTheSuiteEndAsksAboutThem)
+{
+    dde::ClientLink link;
+    link.setLinkTopic(QStringLiteral("reportdesk|DDETalk"));
+    ASSERT_TRUE(link.setLinkItem(QStringLiteral("PrCommand")));
+    ASSERT_TRUE(link.setLinkMode(2));
+    auto poke = [&](const QString& text) {
+        link.setValue(text);
+        ASSERT_TRUE(link.linkPoke());
+        ASSERT_TRUE(link.linkRequest());
+        EXPECT_EQ(link.value(), QStringLiteral("?")) << text.toStdString();
+    };
+    // Job 1, a preview as a program's report link pokes it (record with a leading blank).
+    poke(QStringLiteral("<R RP7GVIEW,X.vqr ,DOKUMENT, 15,Dokument,0> "));
+    // 79 print jobs fill the queue; the 81st command, an unreadable and an outside report
+    // are dropped.
+    for (int i = 2; i <= 81; ++i) poke(QStringLiteral("<R RP7GPRINT,X.vqr , , 0,Dokument,0> "));
+    writeFile(root + QStringLiteral("RAPORTY/Z.vqr"), QByteArray("nie raport"));
+    poke(QStringLiteral("<R RP7GPRINT,Z.vqr , , 0,Dokument,0> "));
+    poke(QStringLiteral("<R RP7GPRINT,") + root + QStringLiteral("DANE/X.vqr , , 0,Dokument,0> "));
+
+    endSuite();
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return !boxes().empty(); }, 120000));
+    const QString question = QStringLiteral(
+        "W kolejce zadań do wydruku lub podglądu znajduje się 80 raportów. Zamknięcie Menedżera spowoduje usunięcie "
+        "tych zadań. Czy zamknąć Menedżera Wydruków?");
+    EXPECT_EQ(boxes().front().title, question);
+    // Kept: the manager still takes commands, and the preview still holds the queue.
+    ASSERT_TRUE(link.linkRequest());
+    EXPECT_EQ(link.value(), QStringLiteral("?"));
+    EXPECT_TRUE(desk.running());
+    EXPECT_TRUE(QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}).isEmpty());
+
+    endSuite();
+    ASSERT_TRUE(desk.waitForExit(120000));
+    const std::vector<ib7seam::Box> seen = boxes();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, question);
+    EXPECT_EQ(seen[1].answer, IB7_YES);
+    EXPECT_TRUE(QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}).isEmpty())
+        << "the queued jobs are dropped unprinted";
 }

@@ -10,6 +10,7 @@
 #include "programs/reportdesk/RP_DLL.h"
 
 #include "data/BQ_FILE.h"
+#include "data/CB_COUNT.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"

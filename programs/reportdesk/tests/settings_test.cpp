@@ -116,3 +116,23 @@ TEST_F(RdTest, ErrorLines)
     EXPECT_EQ(rp7errorText(100), QStringLiteral("Przerwanie użytkownika"));
     EXPECT_EQ(rp7errorText(10000), QStringLiteral("BreakReport zatrzymanie z kodu raportu"));
 }
+
+// The program links the empty counters twin: no table counts, and a table that asks for a
+// counter is told to be a fault of the make-up, by its alias.
+TEST_F(RdTest, TheCountersTwinGivesNoIdsAndNamesTheTableThatAsks)
+{
+    QStringList shown;
+    setPlainMessageProc([&](const QString& text) { shown << text; });
+    const dbHndl h = 3;
+    const QString keep = dbTables[h].alias;
+    dbTables[h].alias = QStringLiteral("TOWARY");
+    EXPECT_EQ(c4setCounter(h, 1, QStringLiteral("ID")), 0);
+    dbTables[h].alias = keep;
+    setPlainMessageProc({});
+    EXPECT_EQ(shown,
+              QStringList{QStringLiteral(
+                  "Wywołano procedurę c4setCounter z modułu no_count dla bazy TOWARY. Źle skonfigurowany projekt.")});
+    EXPECT_EQ(c4checkMode(h, -10), 0);
+    EXPECT_EQ(c4NextCounter(h, 1), 0);
+    EXPECT_EQ(c4open(), 0);
+}

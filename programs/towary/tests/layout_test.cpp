@@ -6,6 +6,7 @@
 #include "programs/towary/AP_INIT.h"
 
 #include "uiext/MVTblFrm.h"
+#include "uiext/MV_G4IO.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_POPUP.h"
 
@@ -20,6 +21,7 @@
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/testing/formtester.h"
+#include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
@@ -204,6 +206,83 @@ TEST_F(TwLayout, OrdersWithoutOptionalFields)
     // Declared again: the list starts afresh.
     tw_DefRanges();
     EXPECT_EQ(u4slotData(dbSlot(hTowHurt)).ranges.size(), 9u);
+}
+
+TEST_F(TwLayout, AnIndexedOptionalFieldGetsAnOrderOnlyWithItsTag)
+{
+    // The goods table made again with one indexed optional field: its tag exists.
+    auto writeDef = [this](const QString& text) {
+        QFile f(dir.filePath(QStringLiteral("DANE/Tow_Hurt.def")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp1250::fromUnicode(text));
+    };
+    const QString kolor = QStringLiteral("[Pole1]\nNazwa=Kolor\nDługość=10\nIndeks=10\nZakres=Towary wg kolorów\n"
+                                         "Szukanie=Szukaj towaru w kolorze:\n");
+    fl4closeAll();
+    for (const QString& f : QDir(dir.filePath(QStringLiteral("DANE"))).entryList({QStringLiteral("TOW_HURT.*")}))
+        ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("DANE/") + f)));
+    writeDef(kolor);
+    int passes = 0;
+    while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+    ASSERT_TRUE(z4tagExists(hTowHurt, QStringLiteral("ThPOLE1")));
+    // A second indexed field declared after the open: the table has no tag of it.
+    writeDef(kolor + QStringLiteral("[Pole2]\nNazwa=Rozmiar\nDługość=6\nIndeks=6\nZakres=Towary wg rozmiarów\n"));
+    dbf4defTowHurtExtra(QStringLiteral("Tow_Hurt.def"));
+    ASSERT_EQ(fl4extraCount(), 2);
+    ASSERT_FALSE(z4tagExists(hTowHurt, QStringLiteral("ThPOLE2")));
+    tw_DefRanges();
+    const auto& ranges = u4slotData(dbSlot(hTowHurt)).ranges;
+    QStringList names, tags;
+    for (const dbRangeDef& r : ranges) names << r.name, tags << r.tag;
+    ASSERT_EQ(names.size(), 10);
+    EXPECT_EQ(names[6], QStringLiteral("Towary wg kolorów"));
+    EXPECT_EQ(ranges[6].caption, QStringLiteral("Szukaj towaru w kolorze:"));
+    EXPECT_EQ(tags[6], QStringLiteral("ThPOLE1"));
+    EXPECT_EQ(names[7], QStringLiteral("Towary nieaktywne wg nazw"));
+    EXPECT_FALSE(names.contains(QStringLiteral("Towary wg rozmiarów")));
+}
+
+TEST_F(TwLayout, TheUsersFileAndTheColumnSetToOpen)
+{
+    // The user's own set 1 and a filter of the goods, written by the framework, and then
+    // a filter of a table this program does not open.
+    u4clearTblDefs();
+    u4newTblDef(hTowHurt, 1, 1, 3, QStringLiteral("Mój"));
+    u4addCol(4, 2400, QStringLiteral("Nazwa"), QString());
+    u4appendFilter(hTowHurt, QStringLiteral("Tanie"), QStringLiteral("CENA < 10"));
+    ASSERT_TRUE(u4writeUserDefs());
+    QFile f(u4defFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.endsWith(QByteArray("\x02\x00**", 4)));
+    auto text = [](const QByteArray& t) { return QByteArray(1, char(t.size())) + '\0' + t; };
+    const QByteArray body = text("NIEMA") + text("Obce") + text("X > 1");
+    bytes.insert(bytes.size() - 4, text("*F") + QByteArray(1, char(body.size())) + '\0' + body);
+    f.resize(0);
+    f.write(bytes);
+    f.close();
+
+    tw_DefFilters();
+    tw_DefTblDefs();
+    // The sets stay the user's; the filters give way to the built-in one.
+    ASSERT_NE(u4tblDef(hTowHurt, 1), nullptr);
+    EXPECT_EQ(u4tblDef(hTowHurt, 1)->title, QStringLiteral("Mój"));
+    EXPECT_EQ(setFields(1), QList<int>{4});
+    EXPECT_TRUE(setFields(2).isEmpty());
+    ASSERT_EQ(u4GetnumFilters(hTowHurt), 1);
+    QString expression = QStringLiteral("?");
+    EXPECT_EQ(u4GetUsrFilter(hTowHurt, 1, expression), QStringLiteral("Pokazuj wszystkie towary i usługi"));
+    EXPECT_EQ(expression, QString());
+
+    // ZestawKolumn names a set; one not declared opens set 1.
+    ASSERT_TRUE(QFile::remove(u4defFilePath()));
+    tw_DefTblDefs();
+    const std::pair<const char*, int> cases[]
+        = {{"2", 2}, {"3", 3}, {"1", 1}, {"4", 1}, {"9", 1}, {"0", 1}, {"", 1}, {"dwa", 1}};
+    for (const auto& [key, def] : cases) {
+        twColumnSet = QString::fromLatin1(key);
+        EXPECT_EQ(tw_StartColumnSet(), def) << key;
+    }
 }
 
 TEST_F(TwLayout, PriceColumnsOfTheTwoProfilesAndRight10)
