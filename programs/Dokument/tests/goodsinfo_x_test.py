@@ -206,7 +206,7 @@ def main():
             r.keys.press("Down")
         r.keys.press("Return")
         r.settle(0.3)
-        r.click(r.places.control("TowInfo", "Key", 13) or r.places.control("TowInfo", command="=OK"))
+        r.click(r.places.control("TowInfo", "Key", 1))  # "&OK"
         wait_for("the options panel closed", lambda: r.places.control("TowInfo", "TabList", -1) is None)
         # Page 4, the latest documents of the active warehouse, under its own caption.
         wait_for("page 4", lambda: (info() or {}).get("caption", "Stan ilościowy") != "Stan ilościowy")
