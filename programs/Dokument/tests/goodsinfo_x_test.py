@@ -1,0 +1,258 @@
+"""The goods information window as a new user meets it, in a real X server (Xvfb) with a
+window manager, driven only through the X server's pointer and keys (XTEST) at the places
+the programs keep of their windows (ui/formseam.h): ANNA logs in on the installed demo,
+the bar's icon starts the documents program, a new invoice gets a buyer and two goods
+lines, the first line is chosen, "Da&ne" -> "&Informacja o stanach ..." shows the item's
+stock in the three warehouses while the lines grid keeps the focus; ten quick moves down
+settle on the last line; a click on the window and F6 open its options, page 4 is chosen,
+OK; Alt+Y shows the picture. "Koniec" on the bar ends the suite, and the documents program
+writes the window's settings. Every step is photographed.
+
+    goodsinfo_x_test.py <build folder> <screenshot folder>
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import Places, check, wait_for  # noqa: E402
+
+BUILD, SHOTS = sys.argv[1:3]
+BIN = os.path.join(BUILD, "bin")
+SCREEN = (1280, 800)
+
+
+class Pointer:
+    """The X server's pointer and keyboard connection through XTEST."""
+
+    def __init__(self, display):
+        import ctypes
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        check(self.display, "no connection to the X server " + display)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XSync(self.display, 0)
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.1)
+        start = time.monotonic()
+        for down in (1, 0):
+            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
+            self.x11.XSync(self.display, 0)
+            time.sleep(0.05)
+        return start
+
+
+def ini_text(path):
+    with open(path, "rb") as f:
+        return f.read().decode("cp1250")
+
+
+def section(text, name):
+    """The lines of one section of a settings file."""
+    out, inside = [], False
+    for line in text.split("\r\n"):
+        if line.startswith("["):
+            inside = line == "[" + name + "]"
+        elif inside and line:
+            out.append(line)
+    return out
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="goodsx-")
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    for name in ("Solvshell", "Solvsetup", "Dokument"):
+        try:
+            os.link(os.path.join(BIN, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    ini = os.path.join(prog, "Solvshell.ini")
+    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
+    with open(ini, "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = ":" + f.readline().strip()
+    shell = wm = None
+    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    try:
+        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        pointer = Pointer(display)
+        place_file = os.path.join(tmp, "places")
+        trace_file = os.path.join(tmp, "dok.trace")
+        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Dokument")]))
+
+        def trace():
+            try:
+                with open(trace_file, encoding="utf-8") as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+
+        def alt(letter):
+            code = r.keys.code("Alt_L")
+            r.keys._event(code, True)
+            r.keys.press(letter)
+            r.keys._event(code, False)
+
+        def menu(r, title, item):
+            t = next((c for c in r.places.controls("MVTblFrm") if c["text"] == title and c["w"] > 0), None)
+            check(t, "the menu title " + title)
+            r.click(t)
+            entry = wait_for("the menu item " + item, lambda: next(
+                (c for c in r.places.controls("MVTblFrm")
+                 if c["text"].startswith(item) and c["w"] > 0), None))
+            r.shot("goodsinfo_x_04_menu.png", env)
+            r.click(entry)
+
+        def info():
+            return r.places.form("TowInfo")
+
+        def active(form):
+            return (r.places.form(form) or {}).get("active")
+
+        out = open(os.path.join(tmp, "shell.out"), "w")
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+        bar = road.login(r, env, "ANNA", "anna123", "goodsinfo_x_01_login.png")
+        road.open_documents(r, env, bar, trace, "goodsinfo_x_02_documents.png")
+        road.new_document(r, env, trace, "ZAK_V", "V", "goodsinfo_x_03_new_invoice.png")
+        road.pick_contractor(r, "Kancel")
+        for row, (part, quantity) in enumerate([("Zeszyt A5 16", "2"), ("Papier ksero A4 80 g bia", "1")], 1):
+            road.type_line(r, env, row, part, quantity, trace)
+        r.settle()
+        # The first line chosen by a click on its name.
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, 1, 4))
+        r.settle(0.3)
+        check(info() is None, "no goods information window before it is asked for")
+        before = ini_text(ini)
+        check(section(before, "Informacja o towarze") == [], "no window settings before: %r" % before)
+
+        # "Da&ne" -> "&Informacja o stanach ...": the window comes, the documents window keeps
+        # the keyboard.
+        menu(r, "Da&ne", "&Informacja o stanach")
+        w = wait_for("the goods information window", info)
+        r.settle()
+        check(active("MVTblFrm") and not active("TowInfo"), "the documents window keeps the focus: %r" % (w,))
+        name = road.text_of(r, "TowInfo", "Nazwa", -1) or ""
+        check("Zeszyt A5 16" in name, "the window follows the chosen line: %r" % name)
+        stock = r.places.grid("TowInfo", "Table", -1)
+        # The stock page: a row per warehouse of the demo (three), the total row.
+        check(stock and stock["rows"] >= 4, "the stock of the three warehouses and the total: %r" % (stock,))
+        r.shot("goodsinfo_x_05_stock.png", env)
+
+        # Ten quick moves down (past the two lines onto empty rows, which keep the window's
+        # content), nine up: the window follows to the second line, the lines grid keeps the keys.
+        for key in ["Down"] * 10 + ["Up"] * 9:
+            r.keys.press(key)
+        wait_for("the window on the second line", lambda: (road.text_of(r, "TowInfo", "Nazwa", -1) or "")
+                 .find("Papier ksero A4") >= 0)
+        r.settle()
+        check(active("MVTblFrm"), "the lines grid keeps the focus after the moves")
+        r.shot("goodsinfo_x_06_moved.png", env)
+        r.keys.press("Up")
+        wait_for("the window back on the first line", lambda: (road.text_of(r, "TowInfo", "Nazwa", -1) or "")
+                 .find("Zeszyt A5 16") >= 0)
+
+        # A click on the window's caption gives it the keys; F6 opens its options.
+        w = info()
+        pointer.click(w["x"] + w["w"] // 2, w["y"] + 8)
+        wait_for("the goods information window active", lambda: active("TowInfo"))
+        r.keys.press("F6")
+        tabs = r.control("the options panel's page list", "TowInfo", name="TabList", index=-1)
+        r.shot("goodsinfo_x_07_options.png", env)
+        r.click(tabs)
+        r.settle(0.3)
+        for _ in range(3):
+            r.keys.press("Down")
+        r.keys.press("Return")
+        r.settle(0.3)
+        r.click(r.places.control("TowInfo", "Key", 1))  # "&OK"
+        wait_for("the options panel closed", lambda: r.places.control("TowInfo", "TabList", -1) is None)
+        # Page 4, the latest documents of the active warehouse, under its own caption.
+        wait_for("page 4", lambda: (info() or {}).get("caption", "Stan ilościowy") != "Stan ilościowy")
+        r.settle()
+        r.shot("goodsinfo_x_08_page4.png", env)
+
+        # Alt+Y in the documents window: the picture page.
+        c = r.places.control("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, c, r.places.grid("MVTblFrm", "DTable", 1), 1, 4))
+        wait_for("the documents window active", lambda: active("MVTblFrm"))
+        alt("y")
+        wait_for("the picture", lambda: r.places.control("TowInfo", "TowPic", -1))
+        r.settle()
+        r.shot("goodsinfo_x_09_picture.png", env)
+
+        # "Koniec": the documents program writes the window's settings at its end.
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+        wait_for("the documents program's end", lambda: "end" in trace())
+        after = section(ini_text(ini), "Informacja o towarze")
+        check(any(l.startswith("Mag1=") for l in after), "the warehouse list written at the end: %r" % after)
+        print("goods information window: settings at the end:", " | ".join(after))
+        print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    except AssertionError:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "goodsinfo_x_failed.png")], env=env)
+        for p in ("Dokument", "Solvshell"):
+            try:
+                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
+            except FileNotFoundError:
+                pass
+        raise
+    finally:
+        if shell and shell.poll() is None:
+            os.killpg(shell.pid, 9)
+        if wm:
+            wm.terminate()
+            wm.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("goods information road passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        sys.exit(1)
