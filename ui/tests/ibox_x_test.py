@@ -15,41 +15,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "demodata",
                                 "tests"))
-from road import Keys, Places  # noqa: E402 (the road's keyboard and places)
+from road import LIMIT, Keys, Places, Pointer, check, wait_for  # noqa: E402 (the road's keyboard, places and waits)
 
 HOST, SHOTS = sys.argv[1:3]
-LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
 TITLE = "Dokument został zapisany w pliku /tmp/x/vat0001.txp"
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def wait_for(what, condition, limit=LIMIT):
-    end = time.monotonic() + limit
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("waited in vain for " + what)
-        time.sleep(0.02)
-
-
-class Display:
-    """The X server's connection for XTEST (what Keys needs of it)."""
-
-    def __init__(self, name):
-        import ctypes
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.display = self.x11.XOpenDisplay(name.encode())
-        check(self.display, "no connection to the X server " + name)
 
 
 def box_shows(seen, text):
@@ -74,7 +43,7 @@ def main():
         display = ":" + f.readline().strip()
     wm = host = None
     try:
-        x = Display(display)
+        x = Pointer(display)
         keys = Keys(x)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,

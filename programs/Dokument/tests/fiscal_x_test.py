@@ -34,11 +34,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "demodata",
                                 "tests"))
-from road import Keys, Places  # noqa: E402 (the road's keyboard and places)
+from road import LIMIT, Keys, Places, Pointer, check, wait_for  # noqa: E402 (the road's keyboard, places and waits)
 
 BUILD, SHOTS, DF301_SIM, FP600_SIM, PEER = sys.argv[1:6]
 BIN = os.path.join(BUILD, "bin")
-LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
 SCREEN = (1280, 800)
 NOT_READY = "Urządzenie fiskalne nie jest gotowe. Zatwierdzenie dokumentu nie jest możliwe..."
 FISCALISED = "Paragon jest już zafiskalizowany."
@@ -48,51 +47,6 @@ REPEAT = "UWAGA !!! Paragon posiada informacje, że został już zafiskalizowany
 ASK = "Czy fiskalizować paragon?"
 # The two lines typed: part of the goods' name, the quantity, the discount in per cent.
 LINES = [("Zakre", "2,5", "10"), ("Koperta C6", "3", None)]
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def wait_for(what, condition, limit=LIMIT):
-    end = time.monotonic() + limit
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("waited in vain for " + what)
-        time.sleep(0.02)
-
-
-class Pointer:
-    """The X server's pointer through XTEST, as a person's mouse moves and clicks."""
-
-    def __init__(self, display):
-        import ctypes
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_ulong]
-        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        check(self.display, "no connection to the X server " + display)
-
-    def move(self, x, y):
-        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
-        self.x11.XSync(self.display, 0)
-
-    def click(self, x, y):
-        self.move(x, y)
-        time.sleep(0.1)
-        for down in (1, 0):
-            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
-            self.x11.XSync(self.display, 0)
-            time.sleep(0.05)
 
 
 class Printer:

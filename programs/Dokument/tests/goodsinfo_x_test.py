@@ -21,42 +21,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, check, wait_for  # noqa: E402
+from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 SCREEN = (1280, 800)
-
-
-class Pointer:
-    """The X server's pointer and keyboard connection through XTEST."""
-
-    def __init__(self, display):
-        import ctypes
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_ulong]
-        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        check(self.display, "no connection to the X server " + display)
-
-    def move(self, x, y):
-        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
-        self.x11.XSync(self.display, 0)
-
-    def click(self, x, y):
-        self.move(x, y)
-        time.sleep(0.1)
-        start = time.monotonic()
-        for down in (1, 0):
-            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
-            self.x11.XSync(self.display, 0)
-            time.sleep(0.05)
-        return start
 
 
 def ini_text(path):

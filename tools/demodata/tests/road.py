@@ -38,6 +38,45 @@ def wait_for(what, condition, limit=LIMIT):
         time.sleep(0.05)
 
 
+class Pointer:
+    """The X server's pointer through XTEST, as a person's mouse moves and clicks; its
+    connection is also the one Keys types through."""
+
+    def __init__(self, display):
+        import ctypes
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        check(self.display, "no connection to the X server " + display)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XSync(self.display, 0)
+
+    def glide(self, x, y, frm):
+        """Moves there in a few steps, as a hand does (each step an event of its own)."""
+        for i in range(1, 6):
+            self.move(frm[0] + (x - frm[0]) * i // 5, frm[1] + (y - frm[1]) * i // 5)
+            time.sleep(0.03)
+
+    def click(self, x, y):
+        """A left click there; returns when the button went down."""
+        self.move(x, y)
+        time.sleep(0.1)
+        start = time.monotonic()
+        for down in (1, 0):
+            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
+            self.x11.XSync(self.display, 0)
+            time.sleep(0.05)
+        return start
+
+
 class Keys:
     """The keyboard of the X server through XTEST: keys by their keysym names, texts
     character by character (Shift for capitals)."""
