@@ -446,6 +446,39 @@ TEST_F(GoodsMedia, APictureIsAddedShownAndDeleted)
     d.screenshot(QStringLiteral("towinfo_no_media"));
 }
 
+// A stretched picture keeps the user's window: only a window lower than 3000 twips grows to
+// 3000; a higher one keeps its place and size and the picture fills the page area.
+TEST_F(GoodsMedia, AStretchedPictureFitsOnlyTheHeightUpTo3000)
+{
+    TInfo_ReadIni();
+    show(1, ids::goodsA);
+    FormDriver d(*tinfo4form());
+    d.key(Qt::Key_Y, Qt::AltModifier);
+    choose(file(QStringLiteral("obraz.jpg"), jpeg()));
+    d.click(QStringLiteral("Key"), 11);
+    TowInfoFrm& f = *tinfo4form();
+    ASSERT_TRUE(f.towPic->visible());
+    ASSERT_TRUE(f.towPic->stretch());
+    ASSERT_TRUE(tinfo4state().fit);
+
+    f.move(600, 495, 6300, 1995);
+    TInfo_Update(ids::goodsA, false, -1);
+    EXPECT_EQ(f.height(), 3000);
+    EXPECT_EQ(f.width(), 6300);
+    EXPECT_EQ(f.left(), 600);
+    EXPECT_EQ(f.top(), 495);
+    d.screenshot(QStringLiteral("towinfo_picture_fitted_3000"));
+
+    f.move(600, 495, 7500, 4800);
+    TInfo_Update(ids::goodsA, false, -1);
+    EXPECT_EQ(f.height(), 4800);
+    EXPECT_EQ(f.width(), 7500);
+    EXPECT_EQ(f.left(), 600);
+    EXPECT_EQ(f.top(), 495);
+    EXPECT_EQ(f.towPic->width(), f.scaleWidth() - 180);
+    EXPECT_EQ(f.towPic->height(), f.table->height());
+}
+
 TEST_F(GoodsMedia, ARecordHeldByAnotherWorkstationIsLeftAlone)
 {
     TInfo_ReadIni();
