@@ -5,8 +5,9 @@ the bar's icon starts the documents program, a new invoice gets a buyer and two 
 lines, the first line is chosen, "Da&ne" -> "&Informacja o stanach ..." shows the item's
 stock in the three warehouses while the lines grid keeps the focus; ten quick moves down
 settle on the last line; a click on the window and F6 open its options, page 4 is chosen,
-OK; Alt+Y shows the picture. "Koniec" on the bar ends the suite, and the documents program
-writes the window's settings. Every step is photographed.
+OK; F2 on a document row of page 4, "Nie" to saving the new invoice, opens that document
+with the goods line current; Alt+Y shows the picture. "Koniec" on the bar ends the suite,
+and the documents program writes the window's settings. Every step is photographed.
 
     goodsinfo_x_test.py <build folder> <screenshot folder>
 """
@@ -182,6 +183,28 @@ def main():
         r.settle()
         r.shot("goodsinfo_x_08_page4.png", env)
 
+        # F2 on the first document row: the documents program leaves the new invoice (not
+        # saved) and opens that document with the goods line current.
+        page4 = r.places.grid("TowInfo", "Table", -1)
+        check(page4 and page4["rows"] > page4["fixed"], "documents of the item on page 4: %r" % (page4,))
+        r.click_at(*road.cell(r, r.places.control("TowInfo", "Table", -1), page4, 1, 2))
+        r.settle(0.3)
+        before_number = road.text_of(r, "MVTblFrm", "DBLabel", 4)
+        r.keys.press("F2")
+        wait_for("the question about the changed invoice", lambda: "modyfikowany" in
+                 (road.text_of(r, "InfoBoxFrm", "iTitle", 1) or ""))
+        r.shot("goodsinfo_x_09_save_question.png", env)
+        r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
+        opened = wait_for("the row's document", lambda: "nowy" not in (r.places.form("MVTblFrm") or {}).get(
+            "caption", "nowy") and r.places.form("MVTblFrm"))
+        r.settle()
+        number = road.text_of(r, "MVTblFrm", "DBLabel", 4) or ""
+        check(number.strip() and number != before_number, "the opened document's number: %r" % number)
+        line = road.text_of(r, "MVTblFrm", "TowInfo", -1) or ""
+        check(line.startswith("Zeszyt A5 16"), "the goods line current in the opened document: %r" % line)
+        r.shot("goodsinfo_x_10_opened.png", env)
+        print("goods information window: F2 opened", opened["caption"], number)
+
         # Alt+Y in the documents window: the picture page.
         c = r.places.control("MVTblFrm", "DTable", 1)
         r.click_at(*road.cell(r, c, r.places.grid("MVTblFrm", "DTable", 1), 1, 4))
@@ -189,7 +212,7 @@ def main():
         alt("y")
         wait_for("the picture", lambda: r.places.control("TowInfo", "TowPic", -1))
         r.settle()
-        r.shot("goodsinfo_x_09_picture.png", env)
+        r.shot("goodsinfo_x_11_picture.png", env)
 
         # "Koniec": the documents program writes the window's settings at its end.
         r.click(r.places.control("QuickFrm", command="KONIEC"))
