@@ -167,8 +167,9 @@ TEST_F(ReportDeskHeldQueue, APreviewHoldsTheQueueOfEightyAndTheSuiteEndAsksAbout
         ASSERT_TRUE(link.linkRequest());
         EXPECT_EQ(link.value(), QStringLiteral("?")) << text.toStdString();
     };
-    // Job 1, a preview as a program's report link pokes it (record with a leading blank).
-    poke(QStringLiteral("<R RP7GVIEW,X.vqr ,DOKUMENT, 15,Dokument,0> "));
+    // Job 1, a preview of the whole report (X.vqr names no DOKUMENT table, so a first
+    // record there would end the job in the engine's alias error once the job starts).
+    poke(QStringLiteral("<R RP7GVIEW,X.vqr , , 0,Dokument,0> "));
     // 79 print jobs fill the queue; the 81st command, an unreadable and an outside report
     // are dropped.
     for (int i = 2; i <= 81; ++i) poke(QStringLiteral("<R RP7GPRINT,X.vqr , , 0,Dokument,0> "));
