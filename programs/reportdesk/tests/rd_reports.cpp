@@ -1,0 +1,34 @@
+// Writes the report definitions the report manager's road through the X server queues:
+//   reportdesk_test_reports <folder>
+// "zestawienie.vqr", "kasa.vqr" and "towary.vqr", one page each, titled and showing their
+// titles.
+
+#include "report/engine/report_builder.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: reportdesk_test_reports <folder>\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    struct One {
+        const char* file;
+        const char* title;
+    };
+    for (const One& r : {One{"zestawienie.vqr", "Zestawienie sprzedaży"}, One{"kasa.vqr", "Raport kasowy"},
+                         One{"towary.vqr", "Lista towarów"}}) {
+        ReportBuilder b;
+        b.title(r.title);
+        const int band = b.band(1, 1000);
+        b.cell(band, 0, 0, 15000, 600, r.title);
+        if (!b.save(folder + r.file)) {
+            std::fprintf(stderr, "reportdesk_test_reports: %s not written\n", r.file);
+            return 1;
+        }
+    }
+    return 0;
+}

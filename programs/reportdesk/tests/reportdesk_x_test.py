@@ -1,0 +1,318 @@
+"""The report manager as a new user meets it, in a real X server (Xvfb) with a window
+manager (openbox), driven only through the X server's pointer and keys (XTEST) at the
+places the programs keep of their windows (ui/formseam.h): ANNA logs in on the installed
+demo, the suite manager starts the report manager, which waits minimised at the lower
+right; Alt+Tab opens it. Three report commands reach it over DDE (ddetool, as a program's
+report link pokes them): a preview that holds the queue and two printouts. On the queue:
+the job commands on the running job change nothing, Ctrl+Up swaps two waiting jobs, Pause
+stops one; the preview closed, the stopped job holds the queue until Pause resumes it; the
+printouts come out as PDF files in the queue's order. F12 ends the manager. Started again
+with the strip's bits 0 (the first session had 7), its strip stands at the top, and the
+suite's end ("Koniec" on the bar) ends it. Every step is photographed.
+
+    reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import Places, Pointer, check, wait_for  # noqa: E402
+
+BUILD, SHOTS, REPORTS = sys.argv[1:4]
+BIN = os.path.join(BUILD, "bin")
+SCREEN = (1280, 800)
+TITLE = "Menedżer raportów"
+
+
+def write_ini(path, lines):
+    with open(path, "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+
+
+def set_bits(path, bits):
+    """The strip's bits ("Menedżer") in the manager's section of the settings file."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("cp1250").split("\r\n")
+    lines = [l for l in lines if not l.startswith("Menedżer=")]
+    at = lines.index("[" + TITLE + "]") + 1
+    lines.insert(at, "Menedżer=%d" % bits)
+    write_ini(path, [l for l in lines if l])
+
+
+def pdf_texts(folder):
+    """The texts of the PDF files the printouts wrote, in the order they were written."""
+    out = []
+    names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
+    for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4])):
+        path = os.path.join(folder, n)
+        if os.path.getsize(path) == 0:
+            continue
+        r = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
+        if r.returncode == 0 and r.stdout.strip():
+            out.append(r.stdout)
+    return out
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="rdeskx-")
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    local = os.path.join(tmp, "TEMP")
+    os.makedirs(os.path.join(prog, "RAPORTY"))
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    for name in ("Solvshell", "Solvsetup", "reportdesk"):
+        try:
+            os.link(os.path.join(BIN, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
+    # The code tables and the shared libraries the manager finds beside itself.
+    for name in ["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"] + [
+            n for n in os.listdir(BIN) if n.endswith(".so")]:
+        shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    subprocess.run([REPORTS, os.path.join(prog, "RAPORTY")], check=True)
+    ini = os.path.join(prog, "Solvshell.ini")
+    write_ini(ini, ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+                    "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=RAPORTY",
+                    "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp), "[" + TITLE + "]", "Menedżer=7"])
+    # Two printers of the test's own, each writing its PDF file into the local folder: no
+    # printer of the machine is ever used.
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
+               REPORTDESK_PRINTERS="Biuro;Magazyn")
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+
+    def dde(*args):
+        return subprocess.run([os.path.join(BIN, "ddetool")] + list(args), env=quiet, capture_output=True,
+                              text=True)
+
+    def poke(command):
+        check(dde("poke", "reportdesk|DDETalk", "PrCommand", command).returncode == 0, "poked: " + command)
+
+    def desk_serves():
+        return dde("request", "reportdesk|DDETalk", "PrCommand").returncode == 0
+
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = ":" + f.readline().strip()
+
+    # Looks at the windows from outside (x11-utils): a window's place, state and process.
+    def xwininfo(title):
+        """What xwininfo tells of the window of that title (its id, place, map state)."""
+        out = subprocess.run(["xwininfo", "-display", display, "-name", title], capture_output=True,
+                             text=True).stdout
+        v = {}
+        for line in out.splitlines():
+            k, sep, val = line.strip().partition(":")
+            if sep:
+                v[k.strip()] = val.strip()
+            if "Window id:" in line:
+                v["id"] = line.split("Window id:")[1].split()[0]
+        return v
+
+    def window(title):
+        """The place (x, y, width, height) of the mapped window of that title, or None."""
+        v = xwininfo(title)
+        if v.get("Map State") != "IsViewable":
+            return None
+        return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]), int(v["Width"]),
+                int(v["Height"]))
+
+    def xprop(title, prop):
+        wid = xwininfo(title).get("id")
+        if not wid:
+            return ""
+        return subprocess.run(["xprop", "-display", display, "-id", wid, prop], capture_output=True,
+                              text=True).stdout
+
+    def desk_pid():
+        """The process of the manager's window (the suite manager started it)."""
+        out = xprop(TITLE, "_NET_WM_PID")
+        return int(out.split("=")[1]) if "=" in out else None
+
+    def wm_state():
+        """The manager window's state as the window manager keeps it: "Iconic" or "Normal"."""
+        out = xprop(TITLE, "WM_STATE")
+        return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
+
+    shell = wm = desk = None
+    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    try:
+        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        pointer = Pointer(display)
+        place_file = os.path.join(tmp, "places")
+        env["SUITE_FORM_PLACES"] = place_file
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "reportdesk")]))
+
+        shell_out = open(os.path.join(tmp, "shell.out"), "w")
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=shell_out,
+                                 stderr=subprocess.STDOUT, start_new_session=True)
+        bar = road.login(r, env, "ANNA", "anna123", "reportdesk_x_01_login.png")
+
+        # The suite manager starts the report manager a few seconds after the log-in: it
+        # waits minimised, at the lower right of the screen.
+        wait_for("the report manager's window", lambda: r.places.form("DrukarzFrm"))
+        wait_for("the report manager served", desk_serves)
+        wait_for("the window minimised", lambda: wm_state() == "Iconic")
+        r.settle()
+        desk_form = r.places.form("DrukarzFrm")
+        check(desk_form["caption"] == TITLE, "the caption: %r" % desk_form)
+        right, bottom = desk_form["x"] + desk_form["w"], desk_form["y"] + desk_form["h"]
+        check(SCREEN[0] - 120 <= right <= SCREEN[0] and SCREEN[1] - 140 <= bottom <= SCREEN[1],
+              "at the lower right: %r" % desk_form)
+        r.shot("reportdesk_x_02_minimised.png", env)
+
+        def with_alt(key):
+            """The key pressed while Alt is held (held a while: the window manager's cycle
+            takes the keyboard first)."""
+            alt, code = r.keys.code("Alt_L"), r.keys.code(key)
+            r.keys._event(alt, True)
+            time.sleep(0.3)
+            r.keys._event(code, True)
+            time.sleep(0.1)
+            r.keys._event(code, False)
+            time.sleep(0.4)
+            r.keys._event(alt, False)
+
+        # Alt+Tab brings it up, as a person without a task bar would; again while another
+        # window comes first.
+        for _ in range(4):
+            with_alt("Tab")
+            try:
+                wait_for("the manager opened", lambda: wm_state() == "Normal", limit=3)
+                break
+            except AssertionError:
+                pass
+        wait_for("the manager opened", lambda: wm_state() == "Normal", limit=1)
+        wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
+        r.settle()
+        grid = wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
+        r.shot("reportdesk_x_03_opened.png", env)
+
+        # Three commands: a preview, which holds job 1 while it is open, and two printouts.
+        poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
+        poke("<R RP7GPRINT,kasa.vqr , , 0,Dokument,0> <PR Magazyn>")
+        poke("<R RP7GPRINT,towary.vqr , , 0,Dokument,0> ")
+        check(dde("request", "reportdesk|DDETalk", "PrCommand").stdout.strip() == "?", "the item reads ? again")
+        preview = wait_for("the preview", lambda: window("Zestawienie sprzedaży"))
+        r.settle()
+        r.shot("reportdesk_x_04_three_jobs.png", env)
+
+        # The job commands on the queue, by keys on rows clicked at their places.
+        def click_row(row):
+            g = r.places.grid("DrukarzFrm", "TaskGrid", -1)
+            c = r.places.control("DrukarzFrm", "TaskGrid", -1)
+            r.click_at(*road.cell(r, c, g, row, 1))
+            wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
+            time.sleep(0.2)
+
+        click_row(1)
+        r.keys.press("Down", ctrl=True)  # the running job: a beep, nothing moves
+        r.keys.press("Delete")  # nor is it deleted
+        click_row(3)
+        r.keys.press("Up", ctrl=True)  # the two printouts swap: towary before kasa
+        click_row(2)
+        r.keys.press("Pause")  # towary stopped
+        r.keys.press("Up", ctrl=True)  # the job above runs: a beep
+        r.settle()
+        r.shot("reportdesk_x_05_stopped.png", env)
+        check(pdf_texts(local) == [], "nothing printed while the preview holds the queue")
+
+        # The preview closed (Alt+F4 of the window manager on it): its job ends; the
+        # stopped job is job 1 now and holds the queue.
+        r.click_at(preview[0] + preview[2] // 2, preview[1] + preview[3] // 2)
+        time.sleep(0.3)
+        with_alt("F4")
+        wait_for("the preview closed", lambda: not window("Zestawienie sprzedaży"))
+        click_row(1)
+        r.settle(1.0)
+        r.shot("reportdesk_x_06_held.png", env)
+        check(pdf_texts(local) == [], "a stopped job 1 holds the queue: %r" % pdf_texts(local))
+
+        # Pause again: it runs, and the other after it.
+        r.keys.press("Pause")
+        texts = wait_for("the two printouts", lambda: len(pdf_texts(local)) >= 2 and pdf_texts(local))
+        check(len(texts) == 2 and "Lista towarów" in texts[0] and "Raport kasowy" in texts[1],
+              "the printouts in the queue's order: %r" % texts)
+        r.settle()
+        r.shot("reportdesk_x_07_done.png", env)
+
+        # F12 ends the manager; its settings are kept.
+        click_row(1)
+        r.keys.press("F12")
+        wait_for("the manager's end", lambda: not desk_serves())
+        with open(ini, "rb") as f:
+            written = f.read().decode("cp1250").split("\r\n")
+        section = written[written.index("[" + TITLE + "]") + 1:]
+        check("Menedżer=7" in section and "TrybDrukowania=Tekstowy/Graficzny" in section,
+              "the manager's settings written at its end: %r" % section)
+
+        # Started again with the strip's bits 0: the strip at the top, 450 pixels wide.
+        set_bits(ini, 0)
+        os.remove(place_file + ".reportdesk")
+        desk = subprocess.Popen([os.path.join(prog, "reportdesk")], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+        wait_for("the manager served again", desk_serves)
+        poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
+        wait_for("the preview again", lambda: window("Zestawienie sprzedaży"))
+        r.settle()
+        r.shot("reportdesk_x_08_strip_top.png", env)
+        with_alt("F4")
+        wait_for("the preview closed again", lambda: not window("Zestawienie sprzedaży"))
+
+        # "Koniec" on the bar ends the suite, the manager with it.
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+        wait_for("the manager's end with the suite", lambda: desk.poll() is not None)
+        print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    except AssertionError:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "reportdesk_x_failed.png")], env=env)
+        for p in ("reportdesk", "Solvshell"):
+            try:
+                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
+            except FileNotFoundError:
+                pass
+        raise
+    finally:
+        left = desk_pid()  # the manager the suite manager started, left by a failure
+        if left and (desk is None or left != desk.pid):
+            try:
+                os.kill(left, 9)
+            except OSError:
+                pass
+        for p in (desk, shell):
+            if p and p.poll() is None:
+                os.killpg(p.pid, 9)
+        if wm:
+            wm.terminate()
+            wm.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("report manager road passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        sys.exit(1)
