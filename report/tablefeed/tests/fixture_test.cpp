@@ -148,7 +148,9 @@ TEST_F(Tablefeed, TheFourKindsOpenAndAnyOtherKindDoesNot)
     EXPECT_EQ(10285, static_cast<long>(lines->GetFieldValue("OrderID")));
     EXPECT_EQ(VQV_CURRENCY, lines->GetFieldValue("UnitPrice").GetType());
     lines->CloseTable(0);
-    EXPECT_NE(nullptr, open("[Order Details]", 4, "{Order Details.OrderID}"));
+    CCustomDataTable* bracketed = open("[Order Details]", 4, "{Order Details.OrderID}");
+    ASSERT_NE(nullptr, bracketed);
+    bracketed->CloseTable(0);
     // A name or a field that would end its brackets early opens nothing.
     EXPECT_EQ(nullptr, open("Orders] UNION SELECT * FROM [Customers", 4, "{Orders.OrderID}"));
     EXPECT_EQ(nullptr, open("Orders", 4, "{Orders.OrderID] FROM Customers --}"));
