@@ -181,8 +181,7 @@ int CDaoDataTable::varVARIANT(const OleVariant& source, vq_variant& dest, int)
         case VT_BSTR: dest = vq_string(source.bytes.c_str()); break;
         case VT_DECIMAL: break;
         default:
-            if (const char* name = (vt & (VT_ARRAY | VT_BYREF)) ? nullptr : oleTypeName(vt))
-                dest = vq_string(name);
+            if (const char* name = (vt & (VT_ARRAY | VT_BYREF)) ? nullptr : oleTypeName(vt)) dest = vq_string(name);
             break;
     }
     if (vt & (VT_ARRAY | VT_BYREF)) {

@@ -68,10 +68,7 @@ void reportError(const dao::DaoError& e)
     runDialog(box);
 }
 
-QString programFolder()
-{
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-}
+QString programFolder() { return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(); }
 
 // Opens the file: 2 opened, 1 failed (the user told why).
 int dbOpenDatabase(dao::Database& db, const QString& folder, const QString& file, const vq_string& password)

@@ -60,8 +60,11 @@ TEST(TablefeedConvert, OleValuesBecomeReportValues)
     struct Int {
         OleVariant o;
         long want;
-    } ints[] = {{ole(VT_BOOL, -1), -1}, {ole(VT_BOOL, 0), 0},          {ole(VT_I2, -32768), -32768},
-                {ole(VT_I4, 2147483647), 2147483647}, {ole(VT_UI1, 255), 255}};
+    } ints[] = {{ole(VT_BOOL, -1), -1},
+                {ole(VT_BOOL, 0), 0},
+                {ole(VT_I2, -32768), -32768},
+                {ole(VT_I4, 2147483647), 2147483647},
+                {ole(VT_UI1, 255), 255}};
     for (const Int& c : ints) {
         const vq_variant v = TablefeedInside::toReport(c.o);
         EXPECT_EQ(VQV_LONG, v.GetType()) << c.o.vt;

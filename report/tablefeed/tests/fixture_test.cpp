@@ -92,9 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        if (db) {
-            EXPECT_EQ(1, lib.close(db));
-        }
+        if (db) { EXPECT_EQ(1, lib.close(db)); }
         tablefeedSetDialogRunner({});
     }
     QString copy(const QString& name)
@@ -360,8 +358,7 @@ TEST_F(Tablefeed, DatesOutsideTheTwoDigitCenturyFindTheirOwnRows)
         const char* field;
         int year;
         long id;
-    } cases[] = {{"DateCol", 1899, 3}, {"DateTimeCol", 1898, 3}, {"TimeCol", 1900, 3},
-                 {"DateCol", 2021, 1}};
+    } cases[] = {{"DateCol", 1899, 3}, {"DateTimeCol", 1898, 3}, {"TimeCol", 1900, 3}, {"DateCol", 2021, 1}};
     for (const Case& c : cases) {
         t->SetSeekExpr((std::string("{DateTest.") + c.field + "}").c_str());
         keys[0] = vq_date(c.year, c.year == 2021 ? 12 : 1, c.year == 2021 ? 2 : 1, 0, 0);
@@ -383,10 +380,9 @@ TEST_F(Tablefeed, DatesOutsideTheTwoDigitCenturyFindTheirOwnRows)
 TEST_F(Tablefeed, TheMetadataIsWhatMdbtoolsRead)
 {
     const QStringList own = toolLines(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), nwind});
-    const QStringList all = toolLines(QStringLiteral("mdb-tables"), {QStringLiteral("-S"), QStringLiteral("-1"), nwind});
-    if (own.isEmpty()) {
-        GTEST_SKIP() << "mdbtools not installed";
-    }
+    const QStringList all
+        = toolLines(QStringLiteral("mdb-tables"), {QStringLiteral("-S"), QStringLiteral("-1"), nwind});
+    if (own.isEmpty()) { GTEST_SKIP() << "mdbtools not installed"; }
     ASSERT_EQ(int(all.size()), dbGetTablesNo(db));
     // mdb-schema's columns, table by table.
     std::map<QString, QStringList> columns;
@@ -483,7 +479,8 @@ TEST_F(Tablefeed, TheMetadataIsWhatMdbtoolsRead)
             EXPECT_EQ(0, dbGetQueryParamCount(db, q));
         }
     }
-    const QStringList listed = toolLines(QStringLiteral("mdb-queries"), {QStringLiteral("-L"), QStringLiteral("-1"), nwind});
+    const QStringList listed
+        = toolLines(QStringLiteral("mdb-queries"), {QStringLiteral("-L"), QStringLiteral("-1"), nwind});
     EXPECT_EQ(std::set<QString>(listed.begin(), listed.end()), std::set<QString>(queries.begin(), queries.end()));
     EXPECT_EQ(0, dbGetQueryParamCount(db, dbGetQueriesNo(db))); // out of range
 

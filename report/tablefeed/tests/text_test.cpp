@@ -48,10 +48,7 @@ TEST(TablefeedText, ExtractDelimitedTakesTheTextBetweenAndThePositionAfter)
 TEST(TablefeedText, BuildOrderListBracketsEveryField)
 {
     const char* cases[][2] = {
-        {"{Orders.Date}{Orders.No}", "[Date], [No]"},
-        {"{Orders.Date}", "[Date]"},
-        {"Date", "[]"},
-        {"", ""},
+        {"{Orders.Date}{Orders.No}", "[Date], [No]"},   {"{Orders.Date}", "[Date]"}, {"Date", "[]"}, {"", ""},
         {"{Order Details.Unit Price}", "[Unit Price]"},
     };
     for (const auto& c : cases) EXPECT_EQ(c[1], str(BuildOrderList(c[0]))) << c[0];
