@@ -566,11 +566,12 @@ protected:
         ASSERT_GT(slot, 0);
         appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("faktura,HP1,HP2");
         appSettings.SzybkiDruk = false;
-        // The invoice's definition: its number and gross amount from the documents table.
+        // The invoice's definition: its number and gross amount, in the band of each record of
+        // the documents table (the one the command names).
         ReportBuilder b;
         b.title("Faktura VAT");
         b.table("DOKUMENT", "DOKUMENT.DBF");
-        const int band = b.band(1, 1500, "DOKUMENT");
+        const int band = b.band(3, 1500, "DOKUMENT");
         b.cell(band, 0, 0, 15000, 600, "Faktura VAT nr {DOKUMENT->NUMER}");
         b.cell(band, 0, 700, 15000, 600, "Do zapłaty {DOKUMENT->SBRUTTO}");
         ASSERT_TRUE(b.save((prog + QStringLiteral("RAPORTY/faktura.vqr")).toStdString()));

@@ -6,9 +6,12 @@ right; Alt+Tab opens it. Three report commands reach it over DDE (ddetool, as a 
 report link pokes them): a preview that holds the queue and two printouts. On the queue:
 the job commands on the running job change nothing, Ctrl+Up swaps two waiting jobs, Pause
 stops one; the preview closed, the stopped job holds the queue until Pause resumes it; the
-printouts come out as PDF files in the queue's order. F12 ends the manager. Started again
-with the strip's bits 0 (the first session had 7), its strip stands at the top, and the
-suite's end ("Koniec" on the bar) ends it. Every step is photographed.
+printouts come out as PDF files in the queue's order. F12 ends the manager. Then the
+documents program from the bar: an approved invoice from the list, Ctrl+D; the documents
+program starts the manager again (with the strip's bits 0 now, the first session had 7)
+and hands it the original and the copy, two PDF files with the invoice's number; a
+preview shows the strip at the top; the suite's end ("Koniec" on the bar) ends every
+program. Every step is photographed.
 
     reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
 """
@@ -66,11 +69,12 @@ def main():
     prog = os.path.join(tmp, "program")
     run = os.path.join(tmp, "run")
     local = os.path.join(tmp, "TEMP")
+    data = os.path.join(tmp, "DANE")
     os.makedirs(os.path.join(prog, "RAPORTY"))
     os.mkdir(run, 0o700)
     for d in ("DANE", "INDEKSY", "TEMP"):
         os.mkdir(os.path.join(tmp, d))
-    for name in ("Solvshell", "Solvsetup", "reportdesk"):
+    for name in ("Solvshell", "Solvsetup", "reportdesk", "Dokument"):
         try:
             os.link(os.path.join(BIN, name), os.path.join(prog, name))
         except OSError:
@@ -84,7 +88,9 @@ def main():
     ini = os.path.join(prog, "Solvshell.ini")
     write_ini(ini, ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
                     "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=RAPORTY",
-                    "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp), "[" + TITLE + "]", "Menedżer=7"])
+                    "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp), "[" + TITLE + "]", "Menedżer=7",
+                    # The documents program prints graphic printouts, an original with its copy.
+                    "[Dokumenty Solvanta]", "SzybkiDruk=Nie", "ParamWydruku=1"])
     # Two printers of the test's own, each writing its PDF file into the local folder: no
     # printer of the machine is ever used.
     env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
@@ -151,7 +157,7 @@ def main():
         out = xprop(TITLE, "WM_STATE")
         return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
 
-    shell = wm = desk = None
+    shell = wm = None
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
     try:
         check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
@@ -159,8 +165,16 @@ def main():
                               stderr=subprocess.DEVNULL)
         pointer = Pointer(display)
         place_file = os.path.join(tmp, "places")
-        env["SUITE_FORM_PLACES"] = place_file
-        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "reportdesk")]))
+        trace_file = os.path.join(tmp, "dok.trace")
+        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "reportdesk", "Dokument")]))
+
+        def trace():
+            try:
+                with open(trace_file, encoding="utf-8") as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
 
         shell_out = open(os.path.join(tmp, "shell.out"), "w")
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=shell_out,
@@ -265,42 +279,69 @@ def main():
         check("Menedżer=7" in section and "TrybDrukowania=Tekstowy/Graficzny" in section,
               "the manager's settings written at its end: %r" % section)
 
-        # Started again with the strip's bits 0: the strip at the top, 450 pixels wide.
+        # The documents program from the bar: an approved invoice opened from the invoices'
+        # list, Ctrl+D. The manager is not running: the documents program starts it (with the
+        # strip's bits 0 now) and hands it the original and then the copy, which it prints
+        # in that order.
         set_bits(ini, 0)
         os.remove(place_file + ".reportdesk")
-        desk = subprocess.Popen([os.path.join(prog, "reportdesk")], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.STDOUT, start_new_session=True)
-        wait_for("the manager served again", desk_serves)
+        for n in os.listdir(local):
+            if n.endswith(".pdf"):
+                os.remove(os.path.join(local, n))
+        road.open_documents(r, env, bar, trace, "reportdesk_x_08_documents.png")
+        road.command_click(r, trace, "ZAK_V", "command ZAK_V")
+        road.command_click(r, trace, "=DOKTABLE", "command =DOKTABLE")
+        shown = wait_for("the invoices' list", lambda: road.steady_list(r))
+        grid = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+        r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
+        r.settle(0.3)
+        r.keys.press("Return")
+        number = wait_for("the invoice opened", lambda: (road.text_of(r, "MVTblFrm", "DBLabel", 4) or "")
+                          .strip().startswith("FV ") and road.text_of(r, "MVTblFrm", "DBLabel", 4).strip())
+        r.settle()
+        check(road.document(data, number)["TYP"].startswith("Z"), "the opened invoice is approved")
+        r.shot("reportdesk_x_09_invoice.png", env)
+        r.keys.press("d", ctrl=True)
+        texts = wait_for("the original and the copy", lambda: len(pdf_texts(local)) >= 2 and pdf_texts(local))
+        check(len(texts) == 2 and all("Faktura VAT nr " + number in t for t in texts),
+              "the invoice %s printed twice: %r" % (number, texts))
+        check(desk_serves(), "the manager the documents program started")
+        subprocess.run(["pdftoppm", "-png", "-r", "60", "-singlefile", os.path.join(local, "reportdesk-1.pdf"),
+                        os.path.join(SHOTS, "reportdesk_x_invoice_pdf")], check=True)
+        r.settle()
+        r.shot("reportdesk_x_10_printed.png", env)
+
+        # A preview: the strip of bits 0 stands at the top, 450 pixels wide.
         poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
         wait_for("the preview again", lambda: window("Zestawienie sprzedaży"))
         r.settle()
-        r.shot("reportdesk_x_08_strip_top.png", env)
+        r.shot("reportdesk_x_11_strip_top.png", env)
         with_alt("F4")
         wait_for("the preview closed again", lambda: not window("Zestawienie sprzedaży"))
 
-        # "Koniec" on the bar ends the suite, the manager with it.
+        # "Koniec" on the bar ends the suite, the manager and the documents program with it.
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
-        wait_for("the manager's end with the suite", lambda: desk.poll() is not None)
+        wait_for("the documents program's end", lambda: "end" in trace())
+        wait_for("the manager's end with the suite", lambda: not desk_serves())
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "reportdesk_x_failed.png")], env=env)
-        for p in ("reportdesk", "Solvshell"):
+        for p in ("reportdesk", "Dokument", "Solvshell"):
             try:
                 print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
             except FileNotFoundError:
                 pass
         raise
     finally:
-        left = desk_pid()  # the manager the suite manager started, left by a failure
-        if left and (desk is None or left != desk.pid):
+        left = desk_pid()  # the manager the suite started, left by a failure
+        if left:
             try:
                 os.kill(left, 9)
             except OSError:
                 pass
-        for p in (desk, shell):
-            if p and p.poll() is None:
-                os.killpg(p.pid, 9)
+        if shell and shell.poll() is None:
+            os.killpg(shell.pid, 9)
         if wm:
             wm.terminate()
             wm.wait()
