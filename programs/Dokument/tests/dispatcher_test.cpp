@@ -39,7 +39,6 @@
 #include "platform/system/sysproc.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
-#include "report/engine/report_builder.h"
 #include "ui/DDE_RDSK.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_PLGUT.h"
@@ -564,17 +563,13 @@ protected:
         appSettings.Katalog = prog + QStringLiteral("RAPORTY/");
         const int slot = app_PrintIndex(QStringLiteral("V"), 0);
         ASSERT_GT(slot, 0);
-        appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("faktura,HP1,HP2");
+        appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("t_v1,HP1,HP2");
         appSettings.SzybkiDruk = false;
-        // The invoice's definition: its number and gross amount, in the band of each record of
-        // the documents table (the one the command names).
-        ReportBuilder b;
-        b.title("Faktura VAT");
-        b.table("DOKUMENT", "DOKUMENT.DBF");
-        const int band = b.band(3, 1500, "DOKUMENT");
-        b.cell(band, 0, 0, 15000, 600, "Faktura VAT nr {DOKUMENT->NUMER}");
-        b.cell(band, 0, 700, 15000, 600, "Do zapłaty {DOKUMENT->SBRUTTO}");
-        ASSERT_TRUE(b.save((prog + QStringLiteral("RAPORTY/faktura.vqr")).toStdString()));
+        // The invoice's definition (its number and gross amount), written by the report
+        // manager's test program.
+        QProcess reports;
+        reports.start(QStringLiteral(REPORTDESK_TEST_REPORTS), {prog + QStringLiteral("RAPORTY")});
+        ASSERT_TRUE(reports.waitForFinished(60000) && reports.exitCode() == 0);
         const QString data = QDir(dataPath).absolutePath();
         writeFile(prog + QStringLiteral("Solvshell.ini"),
                   cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"

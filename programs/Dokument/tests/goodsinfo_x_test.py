@@ -48,36 +48,10 @@ def section(text, name):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="goodsx-")
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
-    os.makedirs(prog)
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
-    for name in ("Solvshell", "Solvsetup", "Dokument"):
-        try:
-            os.link(os.path.join(BIN, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    prog, env = road.install(tmp, BIN, ("Solvshell", "Solvsetup", "Dokument"))
     ini = os.path.join(prog, "Solvshell.ini")
-    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
-             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
-    with open(ini, "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
-    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
 
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
+    xvfb, display = road.start_xvfb(SCREEN)
     shell = wm = None
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
     try:
@@ -224,11 +198,7 @@ def main():
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "goodsinfo_x_failed.png")], env=env)
-        for p in ("Dokument", "Solvshell"):
-            try:
-                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
-            except FileNotFoundError:
-                pass
+        road.print_places(tmp, ("Dokument", "Solvshell"))
         raise
     finally:
         if shell and shell.poll() is None:

@@ -34,7 +34,7 @@ SCREEN = (1280, 800)
 TITLE = "Menedżer raportów"
 
 
-def write_ini(path, lines):
+def write_ini(path, lines):  # the settings file as the suite keeps it
     with open(path, "wb") as f:
         f.write("\r\n".join(lines + [""]).encode("cp1250"))
 
@@ -66,40 +66,23 @@ def pdf_texts(folder):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="rdeskx-")
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
     local = os.path.join(tmp, "TEMP")
     data = os.path.join(tmp, "DANE")
-    os.makedirs(os.path.join(prog, "RAPORTY"))
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
-    for name in ("Solvshell", "Solvsetup", "reportdesk", "Dokument"):
-        try:
-            os.link(os.path.join(BIN, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
     # The code tables and the shared libraries the manager finds beside itself.
-    for name in ["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"] + [
-            n for n in os.listdir(BIN) if n.endswith(".so")]:
-        shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    prog, env = road.install(tmp, BIN, ("Solvshell", "Solvsetup", "reportdesk", "Dokument"),
+                             settings=["[" + TITLE + "]", "Menedżer=7",
+                                       # The documents program prints graphic printouts, an
+                                       # original with its copy.
+                                       "[Dokumenty Solvanta]", "SzybkiDruk=Nie", "ParamWydruku=1"],
+                             files=["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"]
+                             + [n for n in os.listdir(BIN) if n.endswith(".so")])
+    os.mkdir(os.path.join(prog, "RAPORTY"))
     subprocess.run([REPORTS, os.path.join(prog, "RAPORTY")], check=True)
     ini = os.path.join(prog, "Solvshell.ini")
-    write_ini(ini, ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
-                    "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=RAPORTY",
-                    "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp), "[" + TITLE + "]", "Menedżer=7",
-                    # The documents program prints graphic printouts, an original with its copy.
-                    "[Dokumenty Solvanta]", "SzybkiDruk=Nie", "ParamWydruku=1"])
     # Two printers of the test's own, each writing its PDF file into the local folder: no
     # printer of the machine is ever used.
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
-               REPORTDESK_PRINTERS="Biuro;Magazyn")
+    env["REPORTDESK_PRINTERS"] = "Biuro;Magazyn"
     quiet = dict(env, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
-    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
 
     def dde(*args):
         return subprocess.run([os.path.join(BIN, "ddetool")] + list(args), env=quiet, capture_output=True,
@@ -111,12 +94,7 @@ def main():
     def desk_serves():
         return dde("request", "reportdesk|DDETalk", "PrCommand").returncode == 0
 
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
+    xvfb, display = road.start_xvfb(SCREEN)
 
     # Looks at the windows from outside (x11-utils): a window's place, state and process.
     def xwininfo(title):
@@ -327,11 +305,7 @@ def main():
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "reportdesk_x_failed.png")], env=env)
-        for p in ("reportdesk", "Dokument", "Solvshell"):
-            try:
-                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
-            except FileNotFoundError:
-                pass
+        road.print_places(tmp, ("reportdesk", "Dokument", "Solvshell"))
         raise
     finally:
         left = desk_pid()  # the manager the suite started, left by a failure

@@ -715,3 +715,57 @@ def receipt(road, env, trace, data):
         check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,
               "the stock of %s raised by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
     return {"number": number, "boxes": boxes}
+
+
+# --- An installation of the demo and its X server, for a road of its own -------------------
+
+def install(tmp, bin_dir, programs, settings=(), files=()):
+    """The demo installed into tmp for a road through the X server: the programs (hard
+    links of the build's, with the shared libraries and the code tables beside them when
+    files asks), the pictures, a Solvshell.ini naming tmp's DANE, INDEKSY and TEMP (and
+    the lines of settings after its own), the Administrator's account and the demo data.
+    Returns the program folder and the environment of the programs (with a socket folder
+    and a settings folder of their own)."""
+    import shutil
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    for name in list(programs) + list(files):
+        try:
+            os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
+    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
+    with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
+        f.write("\r\n".join(lines + list(settings) + [""]).encode("cp1250"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(bin_dir, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    return prog, env
+
+
+def start_xvfb(screen):
+    """A virtual X server of that size: its process and its display name."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
+def print_places(tmp, programs):
+    """The end of each program's places file (on a failure: what the test saw last)."""
+    for p in programs:
+        try:
+            print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
+        except FileNotFoundError:
+            pass
