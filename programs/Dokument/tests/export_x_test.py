@@ -178,13 +178,7 @@ def main():
         road.print_places(tmp, ("Dokument", "Solvshell"))
         raise
     finally:
-        if shell and shell.poll() is None:
-            os.killpg(shell.pid, 9)
-        if wm:
-            wm.terminate()
-            wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        road.end_session(shell, wm, xvfb)
         shutil.rmtree(out, ignore_errors=True)
     shutil.rmtree(tmp, ignore_errors=True)
     print("export road passed")

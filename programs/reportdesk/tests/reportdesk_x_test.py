@@ -314,13 +314,7 @@ def main():
                 os.kill(left, 9)
             except OSError:
                 pass
-        if shell and shell.poll() is None:
-            os.killpg(shell.pid, 9)
-        if wm:
-            wm.terminate()
-            wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        road.end_session(shell, wm, xvfb)
     shutil.rmtree(tmp, ignore_errors=True)
     print("report manager road passed")
 

@@ -769,3 +769,16 @@ def print_places(tmp, programs):
             print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
         except FileNotFoundError:
             pass
+
+
+def end_session(shell, wm, xvfb):
+    """The suite manager's session killed when the road left it running (with what it
+    started in its session), then the window manager and the X server ended."""
+    import signal
+    if shell and shell.poll() is None:
+        os.killpg(shell.pid, signal.SIGKILL)
+    if wm:
+        wm.terminate()
+        wm.wait()
+    xvfb.terminate()
+    xvfb.wait()
