@@ -579,7 +579,8 @@ protected:
         // program takes the folder it stands in as its program folder.
         const QDir bin = QFileInfo(QStringLiteral(REPORTDESK_EXE)).absoluteDir();
         for (const QString& f : bin.entryList({QStringLiteral("reportdesk"), QStringLiteral("*.so")}, QDir::Files))
-            ASSERT_EQ(::link(QFile::encodeName(bin.filePath(f)).constData(), QFile::encodeName(prog + f).constData()), 0);
+            ASSERT_EQ(::link(QFile::encodeName(bin.filePath(f)).constData(), QFile::encodeName(prog + f).constData()),
+                      0);
         // The slot's two printers, of the test's own: each writes its PDF file.
         // Its message boxes are logged and answered at once.
         writeFile(prog + QStringLiteral("boxes.txt"), QByteArray("OK\n"));
