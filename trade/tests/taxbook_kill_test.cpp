@@ -1,0 +1,1 @@
+#include "trade/tests/taxbook_fixture.h"
