@@ -134,13 +134,16 @@ void writeVat(dbHndl h, const VatSums& v)
 // The document's VAT sums from the accumulator, as KPiR's fields 26-31 take them.
 VatSums vatFromAccumulator()
 {
-    return {vat4Sum(2, 0, {}), vat4Sum(34, 0, {}), vat4Sum(1, 0, {}),
-            vat4Sum(33, 0, {}), vat4Sum(4, 0, {}), vat4Sum(3, 0, {})};
+    return {vat4Sum(2, 0, {}),  vat4Sum(34, 0, {}), vat4Sum(1, 0, {}),
+            vat4Sum(33, 0, {}), vat4Sum(4, 0, {}),  vat4Sum(3, 0, {})};
 }
 
 // The month row's key: "-S" with a blank register, so that a register's row is never
 // taken for it.
-QString monthRowKey(const QString& month) { return dbf4keyTaxbookTYP(branch(), month, kSums + QStringLiteral(" "), 0) + QStringLiteral("   "); }
+QString monthRowKey(const QString& month)
+{
+    return dbf4keyTaxbookTYP(branch(), month, kSums + QStringLiteral(" "), 0) + QStringLiteral("   ");
+}
 
 QString monthText(const QString& date) { return date.left(6) + QStringLiteral("01"); }
 
@@ -319,23 +322,26 @@ std::int16_t tb4CheckNumbering(const QString& month)
         const std::int32_t number = z4readLong(hKpir, F_KP_NR);
         if (c <= 0) {
             ib7close();
-            ask(16, QStringLiteral("Wykryty został wpis o nieprawidłowym numerze (%1). Zaksięgowanie miesiąca nie "
-                                   "jest możliwe!")
-                        .arg(c));
+            ask(16,
+                QStringLiteral("Wykryty został wpis o nieprawidłowym numerze (%1). Zaksięgowanie miesiąca nie "
+                               "jest możliwe!")
+                    .arg(c));
             return -1;
         }
         if (number == c) {
-            ask(16, QStringLiteral("Wpis o numerze %1 występuje w księgowanym miesiącu dwa razy. Zaksięgowanie "
-                                   "miesiąca nie jest możliwe!")
-                        .arg(c));
+            ask(16,
+                QStringLiteral("Wpis o numerze %1 występuje w księgowanym miesiącu dwa razy. Zaksięgowanie "
+                               "miesiąca nie jest możliwe!")
+                    .arg(c));
             return -1;
         }
         if (number != c + 1
-            && ask(36, QStringLiteral("Wykryta została nieciągłość numeracji we wpisach z księgowanego miesiąca (brak "
-                                      "wpisów o numerów od %1 do %2). Czy kontynuować ?")
-                           .arg(c + 1)
-                           .arg(number - 1))
-                   != IB7_YES)
+            && ask(36,
+                   QStringLiteral("Wykryta została nieciągłość numeracji we wpisach z księgowanego miesiąca (brak "
+                                  "wpisów o numerów od %1 do %2). Czy kontynuować ?")
+                       .arg(c + 1)
+                       .arg(number - 1))
+                != IB7_YES)
             return -1;
         c = number;
     }
@@ -369,8 +375,9 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month)
             if (z4flushRec(hKpir) == 0) ++i;
         }
         ib7close();
-        ask(64, QStringLiteral("Skorygowana została numeracja wpisów z miesiąca: ") + pj4monthName(j)
-                    + QStringLiteral("."));
+        ask(64,
+            QStringLiteral("Skorygowana została numeracja wpisów z miesiąca: ") + pj4monthName(j)
+                + QStringLiteral("."));
     }
     return 0;
 }
@@ -383,8 +390,7 @@ bool tb4LineValue(bool gross, Money& value, std::int16_t& slot, std::int32_t& ks
     ksieg = 0;
     const std::int32_t idt = z4readLong(hTowDok, F_TD_IDT);
     if (idt <= 0 || hTowHurt == 0) return false;
-    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(z4readStr(hTowDok, F_TD_IDLAN), idt)) != 0)
-        return false;
+    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(z4readStr(hTowDok, F_TD_IDLAN), idt)) != 0) return false;
     static const QString kKsieg = QStringLiteral("KSIEG");
     const std::int16_t f = z4fieldNumber(hTowHurt, kKsieg);
     ksieg = f > 0 ? z4readLong(hTowHurt, f) : 0;
@@ -665,8 +671,8 @@ std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
 std::int16_t tb4BeginPosting(bool automatic)
 {
     const std::int16_t minutes = automatic ? 24 : 1;
-    const QString description
-        = automatic ? QStringLiteral("Automatyczne księgowanie dokumentów") : QStringLiteral("Księgowanie wpisu w TAXBOOK");
+    const QString description = automatic ? QStringLiteral("Automatyczne księgowanie dokumentów")
+                                          : QStringLiteral("Księgowanie wpisu w TAXBOOK");
     if (tr4Begin(2, description) != 0) return -1;
     const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
     const QString station = fl4.workstation;
@@ -677,8 +683,9 @@ std::int16_t tb4BeginPosting(bool automatic)
         if (r == 0) break;
         if (r == B4_HELD) {
             suiteBeep();
-            if (ask(20, QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować "
-                                       "jeszcze raz?"),
+            if (ask(20,
+                    QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować "
+                                   "jeszcze raz?"),
                     QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny (") + holder
                         + QStringLiteral(", stanowisko ") + holderStation
                         + QStringLiteral(") właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."))

@@ -75,7 +75,8 @@ void BM_PostOperation(benchmark::State& state)
         for (const std::int32_t rec : recs) {
             const auto start = std::chrono::steady_clock::now();
             if (tb4PostDocument(tb4Company, rec) != 0) state.SkipWithError("not posted");
-            perDocument.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            perDocument.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
         if (tb4EndPosting() != 0) state.SkipWithError("not committed");
         syncs += engine::fileSyncCount() - syncsBefore;

@@ -89,7 +89,8 @@ int main(int argc, char** argv)
         } else if (cmd == "sums" && w.size() >= 3) {
             long made = 0;
             for (int m = 1; m <= w[2].toInt(); ++m)
-                if (tb4SumsRow(tb4Company, w[1] + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + "01", 0, true) > 0)
+                if (tb4SumsRow(tb4Company, w[1] + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + "01", 0, true)
+                    > 0)
                     ++made;
             say("sums " + num(made));
         } else {

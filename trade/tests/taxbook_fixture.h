@@ -8,6 +8,7 @@
 #include "trade/T3_FIRMY.h"
 #include "trade/T3_TAXBOOK.h"
 #include "trade/T3_VAT.h"
+#include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/tests/trade_fixture.h"
 
@@ -178,12 +179,33 @@ inline ::testing::AssertionResult sameOrRemoved(const std::vector<QByteArray>& b
 {
     if (now.size() < before.size()) return ::testing::AssertionFailure() << "records lost";
     for (std::size_t i = 0; i < now.size(); ++i) {
-        const QByteArray want
-            = i < before.size() ? before[i] : QByteArray(1, '*') + QByteArray(now[i].size() - 1, ' ');
+        const QByteArray want = i < before.size() ? before[i] : QByteArray(1, '*') + QByteArray(now[i].size() - 1, ' ');
         if (now[i] != want) return ::testing::AssertionFailure() << "record " << i + 1 << ": " << now[i].toStdString();
     }
     return ::testing::AssertionSuccess();
 }
+
+// A fresh workstation with the ledger's data set, the user ANNA, every box answered OK.
+class LedgerFixture : public tradetest::TradeFixture {
+protected:
+    bool opensTables() const override { return false; }
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        tr4resetForTests();
+        tb4resetForTests();
+        a4User.USERNAME = QStringLiteral("ANNA");
+        a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
+        ASSERT_TRUE(seedLedger());
+        ib7seam::setDefault(IB7_OK);
+    }
+    void TearDown() override
+    {
+        tr4resetForTests();
+        tb4resetForTests();
+        TradeFixture::TearDown();
+    }
+};
 #endif
 
 } // namespace taxtest

@@ -18,26 +18,10 @@ namespace {
 
 const QString kUser = QStringLiteral("ANNA");
 
-class TaxbookKillTest : public TradeFixture {
+class TaxbookKillTest : public LedgerFixture {
 protected:
     QString seedFolder;
     std::vector<std::int32_t> documents;
-
-    bool opensTables() const override { return false; }
-    void SetUp() override
-    {
-        TradeFixture::SetUp();
-        tr4resetForTests();
-        tb4resetForTests();
-        a4User.USERNAME = kUser;
-        ASSERT_TRUE(seedLedger());
-    }
-    void TearDown() override
-    {
-        tr4resetForTests();
-        tb4resetForTests();
-        TradeFixture::TearDown();
-    }
 
     // Thirty documents of March: invoices, receipts of two days, purchases and corrections.
     void seedThirty()
@@ -48,11 +32,28 @@ protected:
             d.idf = ++id;
             documents.push_back(addDoc(d));
         };
-        for (int i = 0; i < 10; ++i) add({"V", 0, i < 5 ? "20240311" : "20240312", {Line{a, 1.0 + i, 10.00}, Line{b, 2, 5.00}}});
         for (int i = 0; i < 10; ++i)
-            add({"G", 0, i < 5 ? "20240316" : "20240317", {Line{a, 1, 12.00, 2, i % 3 == 0 ? "1" : "0"}}, 0, true, true});
+            add({"V", 0, i < 5 ? "20240311" : "20240312", {Line{a, 1.0 + i, 10.00}, Line{b, 2, 5.00}}});
+        for (int i = 0; i < 10; ++i)
+            add({"G",
+                 0,
+                 i < 5 ? "20240316" : "20240317",
+                 {Line{a, 1, 12.00, 2, i % 3 == 0 ? "1" : "0"}},
+                 0,
+                 true,
+                 true});
         for (int i = 0; i < 6; ++i)
-            add({"D", 0, "20240313", {Line{a, 10, 2.00}, Line{b, 4, 1.00}}, 0, true, false, false, false, "20240314", "ZP"});
+            add({"D",
+                 0,
+                 "20240313",
+                 {Line{a, 10, 2.00}, Line{b, 4, 1.00}},
+                 0,
+                 true,
+                 false,
+                 false,
+                 false,
+                 "20240314",
+                 "ZP"});
         add({"A", 0, "20240318", {Line{a, 0.5, 10.00}, Line{b, 2, 5.00}}, 1});
         add({"A", 0, "20240318", {Line{a, 1, 10.00}}, 2});
         add({"T", 0, "20240318", {Line{a, 5, 2.00}}, 21, true, false, false, false, "20240318", "ZK"});
@@ -85,8 +86,7 @@ protected:
         f.write(QByteArray("default ") + answer + "\n");
         return path;
     }
-    bool startPeer(testsupport::PeerProcess& p, const QString& folder, const QString& station,
-                   const QStringList& env)
+    bool startPeer(testsupport::PeerProcess& p, const QString& folder, const QString& station, const QStringList& env)
     {
         if (!p.start(QStringLiteral("tax_peer"), {folder, station, kUser}, env)) return false;
         return p.readLine().value_or(QString()) == QLatin1String("ready")
@@ -102,8 +102,9 @@ protected:
     bool runKilled(const QString& folder, const QString& point)
     {
         testsupport::PeerProcess p;
-        if (!startPeer(p, folder, QStringLiteral("STAN1"),
-                       {QStringLiteral("SUITE_KILL_POINT=") + point, QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}))
+        if (!startPeer(
+                p, folder, QStringLiteral("STAN1"),
+                {QStringLiteral("SUITE_KILL_POINT=") + point, QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}))
             return false;
         p.send(postAll());
         const bool answered = !p.waitLine(QStringLiteral("posted")).isEmpty();
@@ -139,9 +140,11 @@ protected:
         for (const char* table : {"KPIR.DBF", "DOKUMENT.DBF", "TOW_DOK.DBF"})
             EXPECT_TRUE(sameOrRemoved(rawRecords(seedFolder + "/DANE/" + table), rawRecords(folder + "/DANE/" + table)))
                 << table;
-        EXPECT_EQ(rawRecords(seedFolder + "/DANE/DOKUMENT.DBF").size(), rawRecords(folder + "/DANE/DOKUMENT.DBF").size());
+        EXPECT_EQ(rawRecords(seedFolder + "/DANE/DOKUMENT.DBF").size(),
+                  rawRecords(folder + "/DANE/DOKUMENT.DBF").size());
         testsupport::PeerProcess other;
-        ASSERT_TRUE(startPeer(other, folder, QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("No")}));
+        ASSERT_TRUE(
+            startPeer(other, folder, QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("No")}));
         EXPECT_EQ(other.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
         EXPECT_EQ(other.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
         other.finish();
@@ -156,7 +159,7 @@ TEST_F(TaxbookKillTest, AnOperationStoppedAtEachStepIsRolledBackByTheNextStart)
         const char* point;
         bool undone; // BEGIN alone is left: nothing to undo
     } cases[] = {
-        {"journal-entry:1", false}, {"post-entry:1", true}, {"post-entry:14", true}, {"post-sums:9", true},
+        {"journal-entry:1", false}, {"post-entry:1", true},  {"post-entry:14", true}, {"post-sums:9", true},
         {"post-mark:20", true},     {"post-commit:1", true}, {"commit-data:1", true},
     };
     for (const Case& c : cases) {
@@ -194,19 +197,23 @@ TEST_F(TaxbookKillTest, TheDocumentsProgramStopsAndAStoppedRollBackIsFinished)
 TEST_F(TaxbookKillTest, TwoWorkstationsPostingAtOnce)
 {
     for (int i = 1; i <= 200; ++i)
-        documents.push_back(addDoc({"V", i, "20240315", {Line{ids::goodsA, 1.0 + i % 7, 10.00}, Line{ids::goodsB, 3, 1.50}}}));
+        documents.push_back(
+            addDoc({"V", i, "20240315", {Line{ids::goodsA, 1.0 + i % 7, 10.00}, Line{ids::goodsB, 3, 1.50}}}));
     testsupport::PeerProcess holder;
-    ASSERT_TRUE(startPeer(holder, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
+    ASSERT_TRUE(
+        startPeer(holder, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
     ASSERT_EQ(holder.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
     ib7seam::clearBoxes();
     ib7seam::answer(IB7_NO);
     EXPECT_EQ(tb4BeginPosting(false), -1);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_EQ(ib7seam::boxes()[0].title,
-              QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować jeszcze raz?"));
-    EXPECT_EQ(ib7seam::boxes()[0].description,
-              QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny (ANNA (pełna nazwa), "
-                             "stanowisko STAN2) właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."));
+    EXPECT_EQ(
+        ib7seam::boxes()[0].title,
+        QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować jeszcze raz?"));
+    EXPECT_EQ(
+        ib7seam::boxes()[0].description,
+        QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny (ANNA (pełna nazwa), "
+                       "stanowisko STAN2) właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."));
     EXPECT_FALSE(tr4InJournal());
     EXPECT_EQ(lockHeldMask, 0);
     tr4Journal j;
@@ -218,8 +225,10 @@ TEST_F(TaxbookKillTest, TwoWorkstationsPostingAtOnce)
     fl4closeAll();
     hKpir = 0;
     testsupport::PeerProcess one, two;
-    ASSERT_TRUE(startPeer(one, dir.path(), QStringLiteral("STAN1"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("Yes")}));
-    ASSERT_TRUE(startPeer(two, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("Yes")}));
+    ASSERT_TRUE(
+        startPeer(one, dir.path(), QStringLiteral("STAN1"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("Yes")}));
+    ASSERT_TRUE(
+        startPeer(two, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("Yes")}));
     one.send(QStringLiteral("each 1 100"));
     two.send(QStringLiteral("each 101 200"));
     EXPECT_EQ(one.readLine(120000).value_or(QString()), QStringLiteral("each 0"));

@@ -21,26 +21,8 @@ struct Amounts {
     double n22 = 0, v22 = 0, n7 = 0, v7 = 0, zero = 0, zw = 0;
 };
 
-class TaxbookPostTest : public TradeFixture {
+class TaxbookPostTest : public LedgerFixture {
 protected:
-    bool opensTables() const override { return false; }
-    void SetUp() override
-    {
-        TradeFixture::SetUp();
-        tr4resetForTests();
-        tb4resetForTests();
-        a4User.USERNAME = QStringLiteral("ANNA");
-        a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
-        ASSERT_TRUE(seedLedger());
-        ib7seam::setDefault(IB7_OK);
-    }
-    void TearDown() override
-    {
-        tr4resetForTests();
-        tb4resetForTests();
-        TradeFixture::TearDown();
-    }
-
     std::int16_t post(std::int32_t rec)
     {
         if (tb4BeginPosting(false) != 0) return -100;
@@ -59,8 +41,8 @@ protected:
     {
         z4go(hKpir, rec);
         const auto d = [](int f) { return z4readDouble(hKpir, f); };
-        return {d(F_KP_PRZYCH1), d(F_KP_ZAK),     d(F_KP_KOSZTYZAK), d(F_KP_REKLAMA), d(F_KP_WYDATKI), d(F_KP_SUM_N22),
-                d(F_KP_SUM_V22), d(F_KP_SUM_N7), d(F_KP_SUM_V7),     d(F_KP_SUM_0),   d(F_KP_SUM_ZW)};
+        return {d(F_KP_PRZYCH1), d(F_KP_ZAK),    d(F_KP_KOSZTYZAK), d(F_KP_REKLAMA), d(F_KP_WYDATKI), d(F_KP_SUM_N22),
+                d(F_KP_SUM_V22), d(F_KP_SUM_N7), d(F_KP_SUM_V7),    d(F_KP_SUM_0),   d(F_KP_SUM_ZW)};
     }
     static void expectAmounts(const Amounts& a, const Amounts& b)
     {
@@ -126,45 +108,98 @@ TEST_F(TaxbookPostTest, EachClassMakesItsEntryAndTheSumsRowsFollow)
         const char* date;
         const char* opis;
     } cases[] = {
-        {"invoice", {"V", 1, "20240315", {L{a, 2, 100.00}}}, {200, 0, 0, 0, 0, 200, 44}, "XX", 1, "001", "20240315",
+        {"invoice",
+         {"V", 1, "20240315", {L{a, 2, 100.00}}},
+         {200, 0, 0, 0, 0, 200, 44},
+         "XX",
+         1,
+         "001",
+         "20240315",
          "Sprzedaż"},
         {"its correction to quantity 1",
          {"A", 2, "20240318", {L{a, 1, 100.00}}, 1},
          {-100, 0, 0, 0, 0, -100, -22},
-         "XX", 2, "001", "20240318", "Korekta sprzedaży"},
+         "XX",
+         2,
+         "001",
+         "20240318",
+         "Korekta sprzedaży"},
         // Gross receipts: 10.00 net is 12.20 gross, 12.21 and 12.19 by the line's flags.
         {"gross receipt, 0.01 up",
          {"G", 3, "20240316", {L{a, 1, 10.00, 2, "1"}}, 0, true, true},
          {10.01, 0, 0, 0, 0, 10.01, 2.20},
-         "XXU", 3, "001", "20240316", "Sprzedaż detaliczna"},
+         "XXU",
+         3,
+         "001",
+         "20240316",
+         "Sprzedaż detaliczna"},
         {"gross receipt, 0.01 down, the same day's entry",
          {"G", 4, "20240316", {L{a, 1, 10.00, 2, "2"}}, 0, true, true},
          {20.00, 0, 0, 0, 0, 20.00, 4.40},
-         "XXU", 3, "001", "20240316", "Sprzedaż detaliczna"},
+         "XXU",
+         3,
+         "001",
+         "20240316",
+         "Sprzedaż detaliczna"},
         {"gross receipt, as computed",
          {"G", 5, "20240316", {L{a, 1, 10.00, 2, "0"}}, 0, true, true},
          {30.00, 0, 0, 0, 0, 30.00, 6.60},
-         "XXU", 3, "001", "20240316", "Sprzedaż detaliczna"},
+         "XXU",
+         3,
+         "001",
+         "20240316",
+         "Sprzedaż detaliczna"},
         {"purchase: goods booked 1 and 7, dated by DATA2",
          {"D", 6, "20240310", {L{a, 10, 2.00}, L{b, 5, 1.00}}, 0, true, false, false, false, "20240312", "ZP"},
          {0, 20, 0, 0, 5, 25, 5.50},
-         "XX", 4, "002", "20240312", "Zakup towarów"},
+         "XX",
+         4,
+         "002",
+         "20240312",
+         "Zakup towarów"},
         {"purchase correction",
          {"T", 7, "20240313", {L{a, 8, 2.00}, L{b, 5, 1.00}}, 6, true, false, false, false, "20240313", "ZK"},
          {0, -4, 0, 0, 0, -4, -0.88},
-         "XX", 5, "002", "20240313", ""},
+         "XX",
+         5,
+         "002",
+         "20240313",
+         ""},
         {"out of the register (switch 10)",
          {"V", 8, "20240319", {L{a, 1, 100.00}}, 0, true, false, true},
          {100},
-         "XX", 6, "", "20240319", "Sprzedaż"},
+         "XX",
+         6,
+         "",
+         "20240319",
+         "Sprzedaż"},
         {"lines without goods, or with goods gone",
          {"V", 9, "20240319", {L{0, 3, 10.00}, L{99, 2, 10.00}}},
          {},
-         "XX", 7, "001", "20240319", "Sprzedaż"},
+         "XX",
+         7,
+         "001",
+         "20240319",
+         "Sprzedaż"},
         {"a bill at 7%, a zero rate and an exempt line; 4% fills no VAT field",
          {"R", 10, "20240320", {L{a, 1, 10.00, 1}, L{a, 1, 20.00, 4}, L{a, 1, 30.00, 3}, L{a, 1, 40.00, 5}}},
          {100, 0, 0, 0, 0, 0, 0, 10.00, 0.70, 20.00, 30.00},
-         "XX", 8, "001", "20240320", "Sprzedaż"},
+         "XX",
+         8,
+         "001",
+         "20240320",
+         "Sprzedaż"},
+    };
+    // The test's own model of the sums rows: the month's columns, each register's VAT sums.
+    Amounts month{};
+    std::map<QString, Amounts> registers, dailyBefore;
+    const auto columnsOf = [](const Amounts& a) { return Amounts{a.przych1, a.zak, a.koszty, a.reklama, a.wydatki}; };
+    const auto vatOf = [](const Amounts& a) { return Amounts{0, 0, 0, 0, 0, a.n22, a.v22, a.n7, a.v7, a.zero, a.zw}; };
+    const auto plus = [](Amounts a, const Amounts& b, double sign) {
+        double* x = &a.przych1;
+        const double* y = &b.przych1;
+        for (int i = 0; i < 11; ++i) x[i] += sign * y[i];
+        return a;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,8 +235,16 @@ TEST_F(TaxbookPostTest, EachClassMakesItsEntryAndTheSumsRowsFollow)
         } else {
             EXPECT_EQ(z4readStr(hKpir, F_KP_NRDOK), QStringLiteral("Utarg dzienny"));
         }
+        // What the document added, against the model and the recomputation.
+        const Amounts added = daily ? plus(c.entry, dailyBefore[QString::fromLatin1(c.date)], -1) : c.entry;
+        if (daily) dailyBefore[QString::fromLatin1(c.date)] = c.entry;
+        month = plus(month, columnsOf(added), 1);
+        if (*c.rej) registers[QString::fromLatin1(c.rej)] = plus(registers[QString::fromLatin1(c.rej)], vatOf(added), 1);
+        expectAmounts(columnsOf(monthRow("20240301")), month);
+        for (const auto& [reg, sums] : registers) expectAmounts(vatOf(registerRow("20240301", reg.toInt())), sums);
+        expectSumsAsRecomputed({"20240301"});
     }
-    // The test's own arithmetic: the month row holds the sum of the entries' columns, each
+    // The totals by hand: the month row holds the sum of the entries' columns, each
     // register row its VAT sums (the invoice out of the register in none).
     const Amounts m = monthRow("20240301");
     EXPECT_DOUBLE_EQ(m.przych1, 200 - 100 + 30 + 100 + 0 + 100);
@@ -251,8 +294,20 @@ TEST_F(TaxbookPostTest, RefusalsWriteNothing)
         const char* name;
         Doc doc;
     } cases[] = {
-        {"another branch", {"V", 1, "20240315", {Line{ids::goodsA, 1, 10.00}}, 0, true, false, false, false, nullptr,
-                            nullptr, "E041", "X"}},
+        {"another branch",
+         {"V",
+          1,
+          "20240315",
+          {Line{ids::goodsA, 1, 10.00}},
+          0,
+          true,
+          false,
+          false,
+          false,
+          nullptr,
+          nullptr,
+          "E041",
+          "X"}},
         {"not approved", {"V", 2, "20240315", {Line{ids::goodsA, 1, 10.00}}, 0, false}},
         {"posted", {"V", 3, "20240315", {Line{ids::goodsA, 1, 10.00}}, 0, true, false, false, true}},
         {"a goods issue", {"W", 4, "20240315", {Line{ids::goodsA, 1, 10.00}}}},
@@ -273,8 +328,8 @@ TEST_F(TaxbookPostTest, RefusalsWriteNothing)
     EXPECT_TRUE(postedMark(ledgered));
     EXPECT_EQ(rawRecords(dataPath + "KPIR.DBF"), kpir);
     // The save counter goes on after 999 as 001.
-    const std::int32_t old = addDoc({"V", 6, "20240315", {Line{ids::goodsA, 1, 10.00}}, 0, true, false, false, false,
-                                     nullptr, nullptr, "E999"});
+    const std::int32_t old = addDoc(
+        {"V", 6, "20240315", {Line{ids::goodsA, 1, 10.00}}, 0, true, false, false, false, nullptr, nullptr, "E999"});
     ASSERT_EQ(post(old), 0);
     z4go(hDokument, old);
     EXPECT_EQ(z4readStr(hDokument, F_DK_CHECK), QStringLiteral("E001"));
@@ -284,7 +339,8 @@ TEST_F(TaxbookPostTest, ADocumentHeldByAnotherWorkstationIsRefused)
 {
     const std::int32_t rec = addDoc({"V", 1, "20240315", {Line{ids::goodsA, 1, 10.00}}});
     testsupport::PeerProcess other;
-    ASSERT_TRUE(other.start(QStringLiteral("journal_peer"), {dir.path(), QStringLiteral("STAN2"), QStringLiteral("JAN")}));
+    ASSERT_TRUE(
+        other.start(QStringLiteral("journal_peer"), {dir.path(), QStringLiteral("STAN2"), QStringLiteral("JAN")}));
     ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     ASSERT_EQ(other.ask(QStringLiteral("lock DOKUMENT %1").arg(rec)), QStringLiteral("locked 0"));

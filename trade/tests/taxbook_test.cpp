@@ -13,26 +13,8 @@ using namespace taxtest;
 
 namespace {
 
-class TaxbookTest : public TradeFixture {
+class TaxbookTest : public LedgerFixture {
 protected:
-    bool opensTables() const override { return false; }
-    void SetUp() override
-    {
-        TradeFixture::SetUp();
-        tr4resetForTests();
-        tb4resetForTests();
-        a4User.USERNAME = QStringLiteral("ANNA");
-        a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
-        ASSERT_TRUE(seedLedger());
-        ib7seam::setDefault(IB7_OK);
-    }
-    void TearDown() override
-    {
-        tr4resetForTests();
-        tb4resetForTests();
-        TradeFixture::TearDown();
-    }
-
     // A ledger row: every column and VAT sum holding `amount`.
     std::int32_t row(const char* typ, const char* date, int nr, int reg = 0, double amount = 0)
     {
@@ -274,9 +256,9 @@ TEST_F(TaxbookTest, TwoWorkstationsMakingOneMonthsRowMakeOne)
     fl4closeAll();
     testsupport::PeerProcess one, two;
     for (auto* p : {&one, &two}) {
-        ASSERT_TRUE(p->start(QStringLiteral("tax_peer"),
-                             {dir.path(), p == &one ? QStringLiteral("STAN1") : QStringLiteral("STAN2"),
-                              QStringLiteral("ANNA")}));
+        ASSERT_TRUE(p->start(
+            QStringLiteral("tax_peer"),
+            {dir.path(), p == &one ? QStringLiteral("STAN1") : QStringLiteral("STAN2"), QStringLiteral("ANNA")}));
         ASSERT_EQ(p->readLine().value_or(QString()), QStringLiteral("ready"));
         ASSERT_EQ(p->ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     }
