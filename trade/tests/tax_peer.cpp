@@ -19,21 +19,14 @@
 
 #include "trade/T_TRANS.h"
 
-#include "platform/system/sysclock.h"
-
 #include <QApplication>
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
+void say(const std::string& line) { tradetest::peerSay(line); }
 
 std::string num(long v) { return std::to_string(v); }
 
@@ -44,16 +37,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 4) return 2;
-    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; },
-                    [] {
-                        say("app-end");
-                        std::_Exit(3);
-                    });
-    a4setAllRights();
-    tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    a4User.USERNAME = QString::fromLocal8Bit(argv[3]);
-    a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
-    sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    tradetest::startPeerWorkstation(argv);
     say("ready");
     std::string line;
     while (std::getline(std::cin, line)) {
