@@ -1,9 +1,10 @@
 // The goods program's declarations in this process over real files: the field protections
 // by rights and modes, the icons and menus by rights, the seek orders, the price columns
-// of the two profiles, the expiry-date and tax-ledger items, and the end over a row that
-// stays pending.
+// of the two profiles, the expiry-date and tax-ledger items, the end over a row that
+// stays pending, the window with and without its icon bar, and the status icons of rows.
 
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/AA_EVNT.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_G4IO.h"
@@ -14,8 +15,12 @@
 
 #include "views/tabledefs.h"
 
+#include "data/BQ_FILE.h"
 #include "data/CB_USER.h"
+#include "data/CB_Z4NAV.h"
+#include "data/dictionary.h"
 #include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
@@ -421,11 +426,89 @@ TEST_F(TwLayout, TheWindowWithAndWithoutItsIconBar)
     forms::Menu* title = dynamic_cast<forms::Menu*>(w.control(QStringLiteral("mTitle"), 3));
     forms::Menu* item = dm7find(w, QStringLiteral("SHOW_ICONS"));
     ASSERT_TRUE(title && item);
+    ASSERT_TRUE(item->checked());
     ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
     forms::testing::settle();
     EXPECT_FALSE(w.IconBox->visible());
+    EXPECT_FALSE(item->checked());
     EXPECT_EQ(w.Panel1->left(), forms::Screen::twipsPerPixelX());
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main_noicons")).isEmpty());
+    // Clicked again: the bar is back and the item ticked again.
+    ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
+    forms::testing::settle();
+    EXPECT_TRUE(w.IconBox->visible());
+    EXPECT_TRUE(item->checked());
+    EXPECT_GT(w.Panel1->left(), w.IconBox->width());
+}
+
+// The status icon of a goods row, each later test above the earlier: the medium, a
+// flagged group (the dictionary's "usługa"), a component, a kit, a block, inactive.
+TEST_F(TwLayout, RowIconsInTheirOrder)
+{
+    MVTblFrm& w = *twWindow();
+    fbm7load();
+    ASSERT_TRUE(tw_LoadStatusIcons());
+    slow4fillDefaults();
+    const int service = slow4findNr(fl4.branchId, 7, QStringLiteral("usługa"), 6);
+    const int goods = slow4findNr(fl4.branchId, 7, QStringLiteral("towar"), 6);
+    ASSERT_GT(service, 0);
+    ASSERT_GT(goods, 0);
+    slow4cacheGroup(fl4.branchId, 7);
+    slow4reload();
+    struct Case {
+        const char* flags;
+        bool service;
+        const char* old;
+        int icon;
+    };
+    const Case cases[] = {
+        {"0", false, "", 0},    {"01", false, "", 38}, {"02", false, "", 36}, {"03", false, "", 37},
+        {"04", false, "", 36},  {"01", true, "", 23},  {"41", true, "", 35},  {"6", false, "", 34},
+        {"3", false, "", 10},   {"1", true, "", 10},   {"01", true, "x", 33}, {"0", false, "x", 33},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(QStringLiteral("%1").arg(++n, 7, 10, QLatin1Char('0')), hTowHurt, 2);
+        z4writeStr(QStringLiteral("Towar %1").arg(n), hTowHurt, 4);
+        z4writeLong(c.service ? service : goods, hTowHurt, 6);
+        z4writeStr(QString::fromLatin1(c.flags), hTowHurt, 18);
+        z4writeStr(QString::fromLatin1(c.old), hTowHurt, 25);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    tw_DefRanges();
+    tw_DefFields();
+    tw_DefTblDefs();
+    std::int16_t def = 3;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    QString byId = QStringLiteral("ThIDT"); // every record, the inactive ones too, in their order
+    z4setRange(hTowHurt, 0, byId, QString(), QString());
+    z4top(hTowHurt);
+    g4refresh(twGoodsTable);
+    w.move(0, 0, 9000, 6000);
+    w.show(0);
+    w.arrange();
+    forms::testing::settle();
+    forms::Grid* g = w.DTable1;
+    const int col = g4fieldCol(twGoodsTable, 37);
+    ASSERT_GT(col, 0);
+    ASSERT_GE(g->rows() - g->fixedRows(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i + 1);
+        const int row = g->fixedRows() + int(i);
+        ASSERT_EQ(g4rowRecNo(twGoodsTable, row), std::int32_t(i + 1));
+        g->setRow(row);
+        g->setCol(col);
+        const QImage shown = g->picture().toImage();
+        if (cases[i].icon == 0)
+            EXPECT_TRUE(shown.isNull());
+        else
+            EXPECT_EQ(shown, kbfstripCell(kTwStatusStrip, cases[i].icon).toImage());
+    }
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_row_icons")).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "programs/towary/AA_EVNT.h"
+
+#include "programs/towary/AP_INIT.h"
+
+#include "uiext/MV_INI.h"
+
+#include "views/MV_G4.h"
+
+#include "data/BQ_FILE.h"
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+
+#include "trade/warehouse_services.h"
+
+#include "platform/forms/grid.h"
+
+namespace {
+
+// TOW_HURT fields the hook reads.
+enum : int { F_IDLAN = 1, F_IDT = 2, F_GRUPA = 6, F_FLAGS = 18, F_OLD = 25, F_STATUS = 37 };
+
+TwHookState g_state;
+
+} // namespace
+
+void tw_ReadOwnKeys()
+{
+    const QString file = fl4.iniPath;
+    if (file.isEmpty()) return;
+    twColumnSet = ut7iniGet(kTwSection, QStringLiteral("ZestawKolumn"), QStringLiteral("1"), file);
+    twNameWidth = ut7iniGet(kTwSection, QStringLiteral("SzerokośćNazwy"), QStringLiteral("0"), file).toInt();
+}
+
+namespace {
+
+forms::Grid* goodsGrid()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return l && l->db ? l->grid : nullptr;
+}
+
+bool goodsHandle(int16 handle) { return handle != 0 && handle == hTowHurt; }
+
+// The row's goods id to the goods information window after the delay, in place of one
+// still waiting: quick moves send only the row where the user stops.
+void rowChanged()
+{
+    tim7delAction(QStringLiteral("SEND_IDT"));
+    const QString id = g4getCell(twGoodsTable, F_IDT).trimmed();
+    if (!id.isEmpty()) tim7putDelayed(QStringLiteral("SEND_IDT,") + id, ini7prefs().sendDelay);
+    std::int16_t mode = 0;
+    if (forms::Grid* g = goodsGrid(); g && g4rowRecNo(twGoodsTable, g->row()) <= 0) mode = -1;
+    tw_SetFieldRights(mode);
+}
+
+void timer(const QString& action)
+{
+    const QString what = ut7item(action, 1);
+    if (what == QLatin1String("SEND_IDT")) {
+        const std::int32_t id = std::int32_t(ut7itemVal(action, 2));
+        if (id == g_state.lastSent) return;
+        g_state.lastSent = id;
+        forms::Grid* g = goodsGrid();
+        if (g && g4rowRecNo(twGoodsTable, g->row()) > 0) TInfo_Update(id, false, -1);
+    }
+}
+
+} // namespace
+
+TwHookState& twHookState() { return g_state; }
+void twHookResetForTests() { g_state = TwHookState(); }
+
+bool tw_LoadStatusIcons() { return fbm7loadStrip(kTwStatusStrip, QStringLiteral("tw_status.png"), 5, 10); }
+
+int tw_IconOf()
+{
+    const dbHndl h = hTowHurt;
+    if (h == 0) return 0;
+    int icon = 0;
+    const QString flags = z4readStr(h, F_FLAGS);
+    switch (db4digitValue(flags.mid(1, 1))) {
+        case 1: icon = 38; break;
+        case 2: icon = 36; break;
+        case 3: icon = 37; break;
+        case 4: icon = 36; break;
+        default: break;
+    }
+    const int group = z4readLong(h, F_GRUPA);
+    if (group > 0 && !slow4getText(z4readStr(h, F_IDLAN), 7, group, 5).trimmed().isEmpty()) icon = 23;
+    const int bits = db4digitValue(flags.left(1));
+    if (bits & 4) icon = 35;
+    if (bits & 2) icon = 34;
+    if (bits & 1) icon = 10;
+    if (!z4readStr(h, F_OLD).isEmpty()) icon = 33;
+    return icon;
+}
+
+void tw_RowIcon(int always)
+{
+    forms::Grid* g = goodsGrid();
+    if (!g) return;
+    const int icon = tw_IconOf();
+    if (icon == 0 && always != -1) return;
+    const int col = std::max(0, g4fieldCol(twGoodsTable, F_STATUS));
+    if (col >= g->cols() || g->row() >= g->rows()) return;
+    G4Suppress quiet(1);
+    const int keep = g->col();
+    g->setCol(col);
+    g->setPicture(icon ? kbfstripCell(kTwStatusStrip, icon) : QPixmap());
+    g->setCol(keep);
+}
+
+void twHook(int16& code, int16& source, int16& handle, int16& result)
+{
+    result = 0;
+    // From the pop-up menus only a chosen entry counts (the column pop-up's entries come
+    // with the computed columns).
+    if (source == 21) return;
+    switch (code) {
+        case EVNT_ROW_SHOWN:
+            if (goodsHandle(handle) && evntL[0] != 0) tw_RowIcon(-1);
+            break;
+        case EVNT_ROW_CHANGED: rowChanged(); break;
+        case EVNT_ROW_HEADER:
+            if (evntI[5] >= 1) {
+                if (forms::Grid* g = goodsGrid(); g && evntI[5] < g->rows())
+                    g4setRowHeight(evntI[0], g->rowHeight(evntI[5]));
+            }
+            break;
+        case EVNT_COLSET_BEFORE:
+            g_state.columnSet = evntI[1];
+            if (forms::Grid* g = goodsGrid()) g->setRowHeight(0, 675);
+            break;
+        case EVNT_TIMER: timer(evntS[0]); break;
+        case EVNT_INI_LOADED: tw_ReadOwnKeys(); break;
+        default: break;
+    }
+}

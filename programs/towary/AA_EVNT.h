@@ -1,0 +1,41 @@
+#pragma once
+// The goods program's event hook: what the framework reports of the goods grid (rows
+// read, shown and changed, row heights, column sets), the delayed actions that keep the
+// goods information window on the user's row, the program's own settings, and the status
+// icon of a goods row.
+//
+//   registerProgram(twHook, end);   // by the start (AP_INIT)
+//
+// The status icons are the cells of the program's strip kTwStatusStrip ("tw_status.png"),
+// loaded by the start after the framework's strips.
+
+#include "ui/MV_EVENT.h"
+
+#include <QString>
+#include <cstdint>
+
+// The program's own keys of its section: the column set to open, the name column's width.
+void tw_ReadOwnKeys();
+
+// The strip of the status icons and its file.
+constexpr int kTwStatusStrip = 11;
+bool tw_LoadStatusIcons();
+
+// The hook: result 0 first; from the pop-up menus only their choice is taken.
+void twHook(int16& code, int16& source, int16& handle, int16& result);
+
+// The status icon of the current goods record in the current row of the goods grid, in the
+// cell of the column that shows field 37 (column 0 when none does): 33 inactive, else 10
+// blocked, 34 a kit, 35 a kit's component, else 23 a group with a flag, else the medium
+// (36, 37, 38). No icon: always -1 empties the cell, any other value leaves it.
+void tw_RowIcon(int always);
+// The icon tw_RowIcon picks for the current TOW_HURT record, 0 when none.
+int tw_IconOf();
+
+// The state the hook keeps for the run.
+struct TwHookState {
+    std::int32_t lastSent = 0; // the goods id last handed to the goods information window
+    std::int16_t columnSet = 1; // the column set shown (event 106)
+};
+TwHookState& twHookState();
+void twHookResetForTests();
