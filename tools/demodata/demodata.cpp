@@ -579,6 +579,9 @@ std::int32_t supplierId(const char* shortName);
 
 // The goods item the demo blocks for sales in the shop, once the documents are made.
 const char* const kBlockedGoods = "Papier ksero A3 80 g ekologiczny";
+// The goods item no longer sold: inactive from the start, so it has no stock and no
+// document; it shows only among the inactive goods.
+const char* const kInactiveGoods = "Pióro kulkowe czerwone";
 
 // The media the goods information window shows: a picture of a notebook (JPEG) and a short
 // signal (WAV, 8 kHz, 8 bits, mono).
@@ -662,6 +665,7 @@ void Builder::goods()
         ++serial;
         if (serial % 8 == 5) producer = 0;
         const QString sel = serial % 9 == 4 ? QStringLiteral("S") : serial % 25 == 7 ? QStringLiteral("A") : QString();
+        const bool inactive = name == QString::fromUtf8(kInactiveGoods);
         const std::int32_t rec = append(
             hTowHurt,
             {{"IDLAN", branch},
@@ -679,11 +683,12 @@ void Builder::goods()
              {"KODPAS", barcode ? ean13(QStringLiteral("5901234%1").arg(serial, 5, 10, QLatin1Char('0'))) : QString()},
              {"PROD", producer > 0 ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString()},
              {"SEL", sel},
+             {"OLD", inactive ? QStringLiteral("x") : QString()},
              {"FLAGS", flags}});
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
         report.stockRecords += tm4AddToAllMag(branch, id);
-        g_goods.push_back({id, name, nrt, purchase, !barcode, false});
+        g_goods.push_back({id, name, nrt, purchase, !barcode, false, inactive});
         return id;
     };
 
@@ -712,6 +717,9 @@ void Builder::goods()
         if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
         if (name == QStringLiteral("Długopis automatyczny niebieski")) kitParts[2] = id;
     }
+
+    if (std::count_if(g_goods.begin(), g_goods.end(), [](const MadeGoods& g) { return g.inactive; }) != 1)
+        fail(QStringLiteral("Brak towaru nieaktywnego."));
 
     // Two goods with media for the goods information window.
     if (!kitParts[0] || !storeMedia(branch, kitParts[0], 1, notebookPicture()))
