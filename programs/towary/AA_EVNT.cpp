@@ -9,6 +9,7 @@
 #include "data/BQ_FILE.h"
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
@@ -17,14 +18,33 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
+#include "trade/T3_VAT.h"
 #include "trade/warehouse_services.h"
 
 #include "platform/forms/grid.h"
 
+#include <cmath>
+
 namespace {
 
 // TOW_HURT fields the hook reads.
-enum : int { F_IDLAN = 1, F_IDT = 2, F_GRUPA = 6, F_FLAGS = 18, F_OLD = 25, F_STATUS = 37 };
+enum : int {
+    F_IDLAN = 1,
+    F_IDT = 2,
+    F_JEDNOSTKA = 5,
+    F_GRUPA = 6,
+    F_VAT = 7,
+    F_CENA = 9,
+    F_CENADET = 11,
+    F_PROD = 14,
+    F_FLAGS = 18,
+    F_CURR = 22,
+    F_OLD = 25,
+    F_KSIEG = 26,
+    F_STATUS = 37,
+};
+// OSOBY: the short name.
+constexpr int F_OS_NAZWASK = 5;
 
 TwHookState g_state;
 
@@ -102,13 +122,52 @@ int tw_IconOf()
     return icon;
 }
 
-void tw_RowIcon(int always)
+QString tw_MarginText(double wholesale, double retail)
 {
-    forms::Grid* g = goodsGrid();
+    const dbHndl h = hTowHurt;
+    if (wholesale == -1 && retail == -1 && h) {
+        wholesale = z4readDouble(h, F_CENA);
+        retail = z4readDouble(h, F_CENADET);
+    }
+    if (wholesale < 0) wholesale = g4getCell(twGoodsTable, F_CENA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (retail < 0) retail = g4getCell(twGoodsTable, F_CENADET).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (wholesale <= 0 || retail <= 0) return QString();
+    const double pct = std::round((1 - wholesale / retail) * 10000) / 100;
+    return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+}
+
+QString tw_VirtualRead(int field)
+{
+    const dbHndl h = hTowHurt;
+    if (h == 0) return QString();
+    const QString branch = z4readStr(h, F_IDLAN);
+    auto entry = [&](int group, int number) { return slow4getText(branch, group, number, 6); };
+    switch (field) {
+        case 36: return entry(3, z4readLong(h, F_JEDNOSTKA));
+        case 38: return vat4RateText(true, std::int16_t(z4readLong(h, F_VAT)));
+        case 51: return tw_MarginText(-1, -1);
+        case 54: return entry(7, z4readLong(h, F_GRUPA));
+        case 55: {
+            const std::int32_t id = z4readLong(h, F_PROD);
+            if (id == 0) return QString();
+            if (hOsoby && z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, id)) == 0)
+                return z4readStr(hOsoby, F_OS_NAZWASK);
+            return QStringLiteral("(? ") + QString::number(id) + QLatin1Char(')');
+        }
+        case 58: return entry(16, std::max(1, int(z4readLong(h, F_KSIEG))));
+        case 59: return entry(10, std::max(1, int(z4readLong(h, F_CURR))));
+        default: return QString();
+    }
+}
+
+void tw_RowIcon(int always, g4tHandle table)
+{
+    const LiveTbl* l = g4tbl(table ? table : twGoodsTable);
+    forms::Grid* g = l && l->db ? l->grid.data() : nullptr;
     if (!g) return;
     const int icon = tw_IconOf();
     if (icon == 0 && always != -1) return;
-    const int col = std::max(0, g4fieldCol(twGoodsTable, F_STATUS));
+    const int col = std::max(0, g4fieldCol(table ? table : twGoodsTable, F_STATUS));
     if (col >= g->cols() || g->row() >= g->rows()) return;
     G4Suppress quiet(1);
     const int keep = g->col();
@@ -125,7 +184,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
     if (source == 21) return;
     switch (code) {
         case EVNT_ROW_SHOWN:
-            if (goodsHandle(handle) && evntL[0] != 0) tw_RowIcon(-1);
+            // The row's own table: while the goods grid is first painted its handle is not
+            // known yet.
+            if (goodsHandle(handle) && evntL[0] != 0) tw_RowIcon(-1, evntI[0]);
             break;
         case EVNT_ROW_CHANGED: rowChanged(); break;
         case EVNT_ROW_HEADER:
@@ -137,6 +198,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_COLSET_BEFORE:
             g_state.columnSet = evntI[1];
             if (forms::Grid* g = goodsGrid()) g->setRowHeight(0, 675);
+            break;
+        case EVNT_VFIELD_READ:
+            if (goodsHandle(handle)) evntS[1] = tw_VirtualRead(evntI[2]);
             break;
         case EVNT_TIMER: timer(evntS[0]); break;
         case EVNT_INI_LOADED: tw_ReadOwnKeys(); break;

@@ -9,6 +9,8 @@
 // The status icons are the cells of the program's strip kTwStatusStrip ("tw_status.png"),
 // loaded by the start after the framework's strips.
 
+#include "views/MV_G4.h"
+
 #include "ui/MV_EVENT.h"
 
 #include <QString>
@@ -27,10 +29,19 @@ void twHook(int16& code, int16& source, int16& handle, int16& result);
 // The status icon of the current goods record in the current row of the goods grid, in the
 // cell of the column that shows field 37 (column 0 when none does): 33 inactive, else 10
 // blocked, 34 a kit, 35 a kit's component, else 23 a group with a flag, else the medium
-// (36, 37, 38). No icon: always -1 empties the cell, any other value leaves it.
-void tw_RowIcon(int always);
+// (36, 37, 38). No icon: always -1 empties the cell, any other value leaves it. The row is
+// the current one of the live table (0: the goods grid).
+void tw_RowIcon(int always, g4tHandle table = 0);
 // The icon tw_RowIcon picks for the current TOW_HURT record, 0 when none.
 int tw_IconOf();
+
+// The text of a computed field of the current TOW_HURT record: 36 the unit, 38 the VAT
+// rate, 51 the wholesale-to-retail margin, 54 the goods group, 55 the producer's short
+// name, 58 the way of booking purchases, 59 the currency; other fields an empty text.
+QString tw_VirtualRead(int field);
+// The margin (1 - wholesale / retail) in per cent with two decimals and "%", empty unless
+// both are above 0; -1 and -1 take them from the record, a negative one from the row.
+QString tw_MarginText(double wholesale, double retail);
 
 // The state the hook keeps for the run.
 struct TwHookState {

@@ -11,6 +11,7 @@
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_POPUP.h"
 
+#include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "views/tabledefs.h"
@@ -471,7 +472,7 @@ TEST_F(TwLayout, RowIconsInTheirOrder)
         ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
         z4writeStr(fl4.branchId, hTowHurt, 1);
         z4writeStr(QStringLiteral("%1").arg(++n, 7, 10, QLatin1Char('0')), hTowHurt, 2);
-        z4writeStr(QStringLiteral("Towar %1").arg(n), hTowHurt, 4);
+        z4writeStr(QStringLiteral("Towar %1").arg(n, 2, 10, QLatin1Char('0')), hTowHurt, 4);
         z4writeLong(c.service ? service : goods, hTowHurt, 6);
         z4writeStr(QString::fromLatin1(c.flags), hTowHurt, 18);
         z4writeStr(QString::fromLatin1(c.old), hTowHurt, 25);
@@ -481,10 +482,32 @@ TEST_F(TwLayout, RowIconsInTheirOrder)
     tw_DefRanges();
     tw_DefFields();
     tw_DefTblDefs();
+    forms::Grid* g = w.DTable1;
+    auto check = [&](size_t from, size_t to) {
+        const int col = g4fieldCol(twGoodsTable, 37);
+        ASSERT_GT(col, 0);
+        for (size_t i = from; i < to; ++i) {
+            SCOPED_TRACE(i + 1);
+            const int row = g->fixedRows() + int(i);
+            ASSERT_EQ(g4rowRecNo(twGoodsTable, row), std::int32_t(i + 1));
+            g->setRow(row);
+            g->setCol(col);
+            const QImage shown = g->picture().toImage();
+            if (cases[i].icon == 0)
+                EXPECT_TRUE(shown.isNull());
+            else
+                EXPECT_EQ(shown, kbfstripCell(kTwStatusStrip, cases[i].icon).toImage());
+        }
+    };
+    // The first paint, by names: the active goods (the grid's handle is not known yet
+    // while it paints).
     std::int16_t def = 3;
     twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
     ASSERT_GT(twGoodsTable, 0);
-    QString byId = QStringLiteral("ThIDT"); // every record, the inactive ones too, in their order
+    ASSERT_GE(g->rows() - g->fixedRows(), int(std::size(cases)));
+    check(0, std::size(cases) - 2);
+    // Every record, the inactive ones too, in their order.
+    QString byId = QStringLiteral("ThIDT");
     z4setRange(hTowHurt, 0, byId, QString(), QString());
     z4top(hTowHurt);
     g4refresh(twGoodsTable);
@@ -492,23 +515,59 @@ TEST_F(TwLayout, RowIconsInTheirOrder)
     w.show(0);
     w.arrange();
     forms::testing::settle();
-    forms::Grid* g = w.DTable1;
-    const int col = g4fieldCol(twGoodsTable, 37);
-    ASSERT_GT(col, 0);
-    ASSERT_GE(g->rows() - g->fixedRows(), int(std::size(cases)));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i + 1);
-        const int row = g->fixedRows() + int(i);
-        ASSERT_EQ(g4rowRecNo(twGoodsTable, row), std::int32_t(i + 1));
-        g->setRow(row);
-        g->setCol(col);
-        const QImage shown = g->picture().toImage();
-        if (cases[i].icon == 0)
-            EXPECT_TRUE(shown.isNull());
-        else
-            EXPECT_EQ(shown, kbfstripCell(kTwStatusStrip, cases[i].icon).toImage());
-    }
+    check(0, std::size(cases));
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_row_icons")).isEmpty());
+}
+
+
+// The lookup columns of a goods row: the unit, the group and the VAT rate by their names,
+// the producer by its short name (a missing one by its id), the margin of the two prices.
+TEST_F(TwLayout, LookupColumnsShowNames)
+{
+    slow4fillDefaults();
+    slow4cacheGroup(fl4.branchId, 3);
+    slow4cacheGroup(fl4.branchId, 7);
+    slow4reload();
+    vat4Load();
+    ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
+    z4writeStr(fl4.branchId, hOsoby, 1);
+    z4writeStr(QStringLiteral("0000042"), hOsoby, 2);
+    z4writeStr(QStringLiteral("Celuloza"), hOsoby, 5);
+    ASSERT_GT(z4append(hOsoby), 0);
+    z4flush(hOsoby);
+    const std::int32_t producer = 42;
+    const int unit = slow4findNr(fl4.branchId, 3, QStringLiteral("szt."), 6);
+    const int group = slow4findNr(fl4.branchId, 7, QStringLiteral("towar"), 6);
+    ASSERT_GT(unit, 0);
+    struct Case {
+        std::int32_t producer;
+        double net, retail;
+        const char* producerText;
+        const char* margin;
+    };
+    const Case cases[] = {{producer, 8.0, 10.0, "Celuloza", "20,00%"},
+                          {0, 8.0, 0.0, "", ""},
+                          {9999, 3.0, 4.0, "(? 9999)", "25,00%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.producerText);
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeLong(unit, hTowHurt, 5);
+        z4writeLong(group, hTowHurt, 6);
+        z4writeLong(vat4Find(QString()), hTowHurt, 7);
+        z4writeDouble(c.net, hTowHurt, 9);
+        z4writeDouble(c.retail, hTowHurt, 11);
+        z4writeStr(c.producer ? QStringLiteral("%1").arg(c.producer, 7, 10, QLatin1Char('0')) : QString(), hTowHurt,
+                   14);
+        ASSERT_GT(z4append(hTowHurt), 0);
+        EXPECT_EQ(tw_VirtualRead(36), QStringLiteral("szt."));
+        EXPECT_EQ(tw_VirtualRead(54), QStringLiteral("towar"));
+        EXPECT_EQ(tw_VirtualRead(38), vat4RateText(true, vat4Find(QString())));
+        EXPECT_FALSE(tw_VirtualRead(38).isEmpty());
+        EXPECT_EQ(tw_VirtualRead(55), QString::fromUtf8(c.producerText));
+        EXPECT_EQ(tw_VirtualRead(51), QString::fromUtf8(c.margin));
+        EXPECT_EQ(tw_VirtualRead(37), QString());
+    }
 }
 
 } // namespace
