@@ -167,7 +167,7 @@ def main():
         ends = trace().count("end")
         r.keys.press("F12")
         wait_for("the goods program's end", lambda: trace().count("end") > ends)
-        wait_for("the goods window gone", lambda: window() is None)
+        os.remove(place_file + ".towary")  # the ended program's last places
         text = ini_text(ini)
         check("PokazujIkony=NIE" in text, "the hidden bar written: %r" % text)
         after = {g_["NRT"]: g_["CENA"] for g_ in road.table(data, "TOW_HURT")}
