@@ -2,6 +2,7 @@
 
 #include "programs/towary/AP_INIT.h"
 
+#include "uiext/BQ_PARSE.h"
 #include "uiext/MV_INI.h"
 
 #include "views/MV_G4.h"
@@ -10,6 +11,7 @@
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
+#include "data/T_PROJ.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
@@ -31,20 +33,25 @@ namespace {
 enum : int {
     F_IDLAN = 1,
     F_IDT = 2,
+    F_NRT = 3,
     F_JEDNOSTKA = 5,
     F_GRUPA = 6,
     F_VAT = 7,
     F_CENA = 9,
     F_CENADET = 11,
     F_PROD = 14,
+    F_SEL = 16,
     F_FLAGS = 18,
+    F_KODPAS = 21,
     F_CURR = 22,
     F_OLD = 25,
     F_KSIEG = 26,
     F_STATUS = 37,
 };
-// OSOBY: the short name.
+// OSOBY: the short name and the selection letter.
+constexpr int F_OS_IDDK = 2;
 constexpr int F_OS_NAZWASK = 5;
+constexpr int F_OS_SEL = 17;
 
 TwHookState g_state;
 
@@ -160,6 +167,94 @@ QString tw_VirtualRead(int field)
     }
 }
 
+QString tw_FilterMacro(const QString& call)
+{
+    const QString typed = call.section(QLatin1Char('('), 0, 0);
+    const QString name = typed.trimmed().toUpper();
+    const auto quoted = [](const QString& t) { return QLatin1Char('\'') + t + QLatin1Char('\''); };
+    const dbHndl h = hTowHurt;
+    if (name == QLatin1String("!VAT")) return QStringLiteral("VAT=") + QString::number(vat4Find(prs4Arg(call, 1)));
+    if (name == QLatin1String("#VAT")) {
+        QString rate = h ? vat4RateText(true, std::int16_t(z4readLong(h, F_VAT))) : QString();
+        if (rate.endsWith(QLatin1Char('%'))) rate.chop(1);
+        return quoted(rate);
+    }
+    if (name == QLatin1String("#PRODSEL")) {
+        const std::int32_t producer = h ? z4readLong(h, F_PROD) : 0;
+        if (producer != 0 && hOsoby) {
+            db4KeepState keep(hOsoby);
+            if (z4seek(hOsoby, QStringLiteral("DkIddk"), dbf4keyDkIDDK(z4readStr(h, F_IDLAN), producer)) == 0)
+                return quoted(z4readStr(hOsoby, F_OS_SEL));
+        }
+        return quoted(QString(QChar(31)));
+    }
+    return QChar(0x00AB) + typed + QStringLiteral("»?");
+}
+
+namespace {
+
+// The goods item whose number is the text, else (a text beginning with a digit) the one
+// whose bar code is the text made six digits long; the table's order, range and filter as
+// they were, the record found current. 0 when there is none.
+std::int32_t findByNumberOrBarCode(const QString& text, bool byNumber)
+{
+    const dbHndl h = hTowHurt;
+    std::int32_t found = 0;
+    {
+        db4KeepState keep(h);
+        z4setFilterExpr(h, QString());
+        if (byNumber && z4seekField(h, QStringLiteral("ThNRT"), text.toUpper(), F_NRT, text) == 0) found = z4recNo(h);
+        if (!found && !text.isEmpty() && text.at(0).isDigit()) {
+            const QString code = pj4pad6(text);
+            if (z4seekField(h, QStringLiteral("ThKodPas"), code.toUpper(), F_KODPAS, code) == 0) found = z4recNo(h);
+        }
+    }
+    if (found) z4go(h, found);
+    return found;
+}
+
+} // namespace
+
+std::int16_t tw_Seek(const QString& text, int order)
+{
+    const dbHndl h = hTowHurt;
+    if (h == 0) return 0;
+    const QString branch = fl4.branchId;
+    switch (order) {
+        case 1: return findByNumberOrBarCode(text, true) ? 4 : 0;
+        case 2: return findByNumberOrBarCode(text, false) ? 4 : 0;
+        case 3: {
+            const int group = slow4findNrPrefix(branch, 7, text, 6);
+            if (group <= 0) {
+                suiteBeep();
+                return 1;
+            }
+            evntS[1] = dbf4keyThGRUPA(branch, group);
+            return 2;
+        }
+        case 4: {
+            if (hOsoby == 0) return 1;
+            db4KeepState keep(hOsoby);
+            const QString t = text.trimmed();
+            const bool number = !t.isEmpty() && t.at(0).isDigit();
+            const std::int16_t r = number ? z4seek(hOsoby, QStringLiteral("DkIndeks"), dbf4keyDkINDEKS(branch, t.toInt()))
+                                          : z4seek(hOsoby, QStringLiteral("DkNAZWASK"), t.toUpper());
+            if (r != 0 || t.isEmpty()) {
+                suiteBeep();
+                return 1;
+            }
+            evntS[1] = dbf4keyThPROD(z4readStr(hOsoby, F_IDLAN), z4readLong(hOsoby, F_OS_IDDK), QString()).toString();
+            return 2;
+        }
+        case 6: {
+            const QString t = text.trimmed();
+            evntS[1] = t.isEmpty() ? QString() : t.left(1).toUpper();
+            return 2;
+        }
+        default: return 0;
+    }
+}
+
 void tw_RowIcon(int always, g4tHandle table)
 {
     const LiveTbl* l = g4tbl(table ? table : twGoodsTable);
@@ -201,6 +296,10 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             break;
         case EVNT_VFIELD_READ:
             if (goodsHandle(handle)) evntS[1] = tw_VirtualRead(evntI[2]);
+            break;
+        case EVNT_FILTER_TEXT: evntS[1] = tw_FilterMacro(evntS[0]); break;
+        case EVNT_SEEK:
+            if (hTowHurt && handle == dbSlot(hTowHurt)) result = tw_Seek(evntS[0], evntI[0]);
             break;
         case EVNT_TIMER: timer(evntS[0]); break;
         case EVNT_INI_LOADED: tw_ReadOwnKeys(); break;

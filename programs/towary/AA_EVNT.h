@@ -43,6 +43,17 @@ QString tw_VirtualRead(int field);
 // both are above 0; -1 and -1 take them from the record, a negative one from the row.
 QString tw_MarginText(double wholesale, double retail);
 
+// The answer to a filter macro call of the filter builder: "!VAT(rate)" the slot
+// ("VAT=n"), "#VAT" the current goods item's rate name without "%" between apostrophes,
+// "#PRODSEL" its producer's selection letter between apostrophes (character 31 without
+// a producer), any other name itself between « and »? (no filter matches it).
+QString tw_FilterMacro(const QString& call);
+// The quick search of the goods table in seek order `order`: 4 positioned (a name that is
+// a goods number, or digits that are a bar code made six digits long), 2 the key to seek
+// in evntS 1 (a group, a producer, a selection letter), 1 not found (a beep), 0 the typed
+// text in the order's own tag.
+std::int16_t tw_Seek(const QString& text, int order);
+
 // The state the hook keeps for the run.
 struct TwHookState {
     std::int32_t lastSent = 0; // the goods id last handed to the goods information window

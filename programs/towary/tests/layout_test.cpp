@@ -19,6 +19,7 @@
 #include "data/BQ_FILE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
+#include "data/T3_DBF.h"
 #include "data/dictionary.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
@@ -568,6 +569,82 @@ TEST_F(TwLayout, LookupColumnsShowNames)
         EXPECT_EQ(tw_VirtualRead(51), QString::fromUtf8(c.margin));
         EXPECT_EQ(tw_VirtualRead(37), QString());
     }
+}
+
+// The quick search by order and the filter macros of the goods table.
+TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
+{
+    slow4fillDefaults();
+    slow4cacheGroup(fl4.branchId, 7);
+    slow4reload();
+    vat4Load();
+    ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
+    z4writeStr(fl4.branchId, hOsoby, 1);
+    z4writeStr(QStringLiteral("0000042"), hOsoby, 2);
+    z4writeLong(7, hOsoby, 3);
+    z4writeStr(QStringLiteral("Celuloza"), hOsoby, 5);
+    z4writeStr(QStringLiteral("P"), hOsoby, 17);
+    ASSERT_GT(z4append(hOsoby), 0);
+    z4flush(hOsoby);
+    struct Goods {
+        const char* nrt;
+        const char* name;
+        const char* barcode;
+        const char* producer;
+    };
+    for (const Goods& g : {Goods{"ABC1", "Zeszyt", "", "0000042"}, Goods{"500", "Blok", "000123", ""}}) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(QString::fromLatin1(g.nrt), hTowHurt, 3);
+        z4writeStr(QString::fromLatin1(g.name), hTowHurt, 4);
+        z4writeLong(vat4Find(QString()), hTowHurt, 7);
+        z4writeStr(QString::fromLatin1(g.producer), hTowHurt, 14);
+        z4writeStr(QString::fromLatin1(g.barcode), hTowHurt, 21);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    QString byName = QStringLiteral("ThNAZWA");
+    z4setRange(hTowHurt, 0, byName, QString(), QString());
+    const QString group = dbf4keyThGRUPA(fl4.branchId, slow4findNrPrefix(fl4.branchId, 7, QStringLiteral("tow"), 6));
+    struct Case {
+        const char* text;
+        int order;
+        int result;
+        const char* positioned; // the NRT current after 4
+        QString key; // evntS 1 after 2
+    };
+    const Case cases[] = {
+        {"abc1", 1, 4, "ABC1", {}},
+        {"123", 1, 4, "500", {}},
+        {"Zesz", 1, 0, nullptr, {}},
+        {"123", 2, 4, "500", {}},
+        {"ABC1", 2, 0, nullptr, {}},
+        {"tow", 3, 2, nullptr, group},
+        {"nic takiego", 3, 1, nullptr, {}},
+        {"Celul", 4, 2, nullptr, dbf4keyThPROD(fl4.branchId, 42, QString()).toString()},
+        {"7", 4, 2, nullptr, dbf4keyThPROD(fl4.branchId, 42, QString()).toString()},
+        {"Nikt", 4, 1, nullptr, {}},
+        {"  a", 6, 2, nullptr, QStringLiteral("A")},
+        {"x", 5, 0, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.order));
+        evntS[1].clear();
+        EXPECT_EQ(tw_Seek(QString::fromLatin1(c.text), c.order), c.result);
+        if (c.positioned) EXPECT_EQ(z4readStr(hTowHurt, 3), QString::fromLatin1(c.positioned));
+        if (c.result == 2) EXPECT_EQ(evntS[1], c.key);
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), QString());
+    }
+    // On "Zeszyt", whose producer has the letter P; on "Blok" without a producer.
+    ASSERT_EQ(tw_Seek(QStringLiteral("ABC1"), 1), 4);
+    const QString rate = vat4RateText(true, vat4Find(QString()));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'P'"));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("#VAT")),
+              QLatin1Char('\'') + (rate.endsWith(QLatin1Char('%')) ? rate.chopped(1) : rate) + QLatin1Char('\''));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral(" !vat (22)")), QStringLiteral("VAT=%1").arg(vat4Find(QStringLiteral("22"))));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("Cena(1)")), QStringLiteral("«Cena»?"));
+    ASSERT_EQ(tw_Seek(QStringLiteral("500"), 1), 4);
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'\x1f'"));
 }
 
 } // namespace
