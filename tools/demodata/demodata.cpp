@@ -683,7 +683,6 @@ void Builder::goods()
              {"KODPAS", barcode ? ean13(QStringLiteral("5901234%1").arg(serial, 5, 10, QLatin1Char('0'))) : QString()},
              {"PROD", producer > 0 ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString()},
              {"SEL", sel},
-             {"OLD", inactive ? QStringLiteral("x") : QString()},
              {"FLAGS", flags}});
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
@@ -717,9 +716,6 @@ void Builder::goods()
         if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
         if (name == QStringLiteral("Długopis automatyczny niebieski")) kitParts[2] = id;
     }
-
-    if (std::count_if(g_goods.begin(), g_goods.end(), [](const MadeGoods& g) { return g.inactive; }) != 1)
-        fail(QStringLiteral("Brak towaru nieaktywnego."));
 
     // Two goods with media for the goods information window.
     if (!kitParts[0] || !storeMedia(branch, kitParts[0], 1, notebookPicture()))
@@ -764,6 +760,17 @@ void Builder::goods()
             fail(QStringLiteral("Nie można złożyć kompletu."));
     } else {
         fail(QStringLiteral("Brak składników kompletu."));
+    }
+    // The inactive item leaves the tags of the active goods once every goods item has its
+    // number: the numbering looks at the active ones only.
+    const auto old = std::find_if(g_goods.begin(), g_goods.end(), [](const MadeGoods& g) { return g.inactive; });
+    if (old == g_goods.end() || z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, old->id)) != 0
+        || z4lockCurrent(hTowHurt) != 0) {
+        fail(QStringLiteral("Brak towaru nieaktywnego."));
+    } else {
+        z4writeStr(QStringLiteral("x"), hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("OLD")));
+        z4flush(hTowHurt);
+        z4unlock(hTowHurt);
     }
     z4flush(hTowHurt);
     z4flush(hTowMag);

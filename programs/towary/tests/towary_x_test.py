@@ -46,9 +46,10 @@ def main():
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "towary.trace")
     env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TW_TRACE": trace_file})
+    places = Places([place_file + "." + p for p in ("Solvshell", "towary")])
     try:
         pointer = Pointer(x.display)
-        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "towary")]))
+        r = road.Road(pointer, SHOTS, places)
 
         def trace():
             try:
@@ -190,12 +191,7 @@ def main():
             print("towary road: %-40s %6.2f s" % (what, seconds))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "towary_x_failed.png")], env=env)
-        for p in ("towary", "Solvshell"):
-            try:
-                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
-            except FileNotFoundError:
-                pass
+        road.report_failure(SHOTS, "towary_x_failed.png", env, places.paths)
         raise
     finally:
         if shell and shell.poll() is None:
@@ -206,8 +202,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)

@@ -817,3 +817,24 @@ def menu_item(road, form, title, item, photo=None, env=None):
         return None, shown
     road.click(entry)
     return entry, shown
+
+
+def report_failure(shots, photo, env, paths):
+    """After a failed step: the screen photographed, the end of each places file printed."""
+    subprocess.run(["import", "-window", "root", os.path.join(shots, photo)], env=env)
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as f:
+                print(f.read()[-6000:])
+        except FileNotFoundError:
+            pass
+
+
+def run_test(main):
+    """Runs a road test's main: a failed check prints its message and exits with 1."""
+    import sys
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        sys.exit(1)
