@@ -21,6 +21,7 @@
 #include "ui/MV_UTILS.h"
 
 #include "trade/T3_VAT.h"
+#include "trade/T_EXPORT.h"
 #include "trade/warehouse_services.h"
 
 #include "platform/forms/grid.h"
@@ -57,12 +58,46 @@ TwHookState g_state;
 
 } // namespace
 
-void tw_ReadOwnKeys()
+void tw_ReadIni(const QString& path)
 {
-    const QString file = fl4.iniPath;
+    const QString file = path.isEmpty() ? fl4.iniPath : path;
     if (file.isEmpty()) return;
+    const QString suite = QStringLiteral("Solvanta");
+    auto yes = [&](const char* key) {
+        return ut7iniGet(suite, QString::fromUtf8(key), QStringLiteral("TAK"), file).toUpper() != QLatin1String("NIE");
+    };
+    g_state.autoNumber = yes("AutoNumTow");
+    g_state.repeatSww = yes("AutoSWW");
+    g_state.lastSww = ut7iniGet(suite, QStringLiteral("OstatniSWW"), QString(), file);
+    g_state.defaultSww = ut7iniGet(suite, QStringLiteral("DomyślnySWW"), QString(), file).trimmed();
+    twNameWidth = ut7iniGet(kTwSection, QStringLiteral("SzerokośćNazwy"), QStringLiteral("2400"), file).toInt();
+    if (twNameWidth > 7000 || twNameWidth < 700) twNameWidth = 2000;
     twColumnSet = ut7iniGet(kTwSection, QStringLiteral("ZestawKolumn"), QStringLiteral("1"), file);
-    twNameWidth = ut7iniGet(kTwSection, QStringLiteral("SzerokośćNazwy"), QStringLiteral("0"), file).toInt();
+    if (twColumnSet.toInt() <= 0) twColumnSet = QStringLiteral("1");
+    g_state.columnSet = std::int16_t(twColumnSet.toInt());
+    const QString exportDir = ut7iniGet(kTwSection, QStringLiteral("KatalogEksportu"), QString(), file);
+    if (!exportDir.isEmpty()) exp4SetDir(exportDir);
+}
+
+void tw_WriteIni(const QString& path)
+{
+    const QString file = path.isEmpty() ? fl4.iniPath : path;
+    if (file.isEmpty()) return;
+    const QString suite = QStringLiteral("Solvanta");
+    auto word = [](bool on) { return on ? QStringLiteral("TAK") : QStringLiteral("NIE"); };
+    ut7iniPut(suite, QStringLiteral("AutoNumTow"), word(g_state.autoNumber), file);
+    ut7iniPut(suite, QStringLiteral("AutoSWW"), word(g_state.repeatSww), file);
+    ut7iniPut(suite, QStringLiteral("OstatniSWW"), g_state.lastSww, file);
+    ut7iniPut(suite, QStringLiteral("DomyślnySWW"), g_state.defaultSww, file);
+    // The name column's width counts only from the built-in sets that show it.
+    if (g_state.columnSet < 2) {
+        const LiveTbl* l = g4tbl(twGoodsTable);
+        const int col = l && l->db ? g4fieldCol(twGoodsTable, 4) : 0;
+        if (col > 0)
+            ut7iniPut(kTwSection, QStringLiteral("SzerokośćNazwy"), QString::number(l->grid->colWidth(col)), file);
+    }
+    ut7iniPut(kTwSection, QStringLiteral("ZestawKolumn"), QString::number(g_state.columnSet), file);
+    ut7iniPut(kTwSection, QStringLiteral("KatalogEksportu"), exp4GetDir(), file);
 }
 
 namespace {
@@ -302,7 +337,8 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (hTowHurt && handle == dbSlot(hTowHurt)) result = tw_Seek(evntS[0], evntI[0]);
             break;
         case EVNT_TIMER: timer(evntS[0]); break;
-        case EVNT_INI_LOADED: tw_ReadOwnKeys(); break;
+        case EVNT_INI_PATH: tw_ReadIni(evntS[0]); break;
+        case EVNT_INI_SAVE: tw_WriteIni(evntS[0]); break;
         default: break;
     }
 }

@@ -16,8 +16,13 @@
 #include <QString>
 #include <cstdint>
 
-// The program's own keys of its section: the column set to open, the name column's width.
-void tw_ReadOwnKeys();
+// The program's settings (the suite section [Solvanta] and the own section of the file,
+// empty: the settings file found at start): automatic numbering and repeating the last
+// SWW ("NIE" in any case switches them off), the last and the default SWW, the name
+// column's width (outside 700..7000: 2000), the column set (0 or less: 1), the export
+// folder. Written back at the end: the width only from a built-in set showing the name.
+void tw_ReadIni(const QString& file = QString());
+void tw_WriteIni(const QString& file = QString());
 
 // The strip of the status icons and its file.
 constexpr int kTwStatusStrip = 11;
@@ -58,6 +63,9 @@ std::int16_t tw_Seek(const QString& text, int order);
 struct TwHookState {
     std::int32_t lastSent = 0; // the goods id last handed to the goods information window
     std::int16_t columnSet = 1; // the column set shown (event 106)
+    bool autoNumber = true; // new goods get a number when none is typed
+    bool repeatSww = true; // a new row gets the last SWW code
+    QString lastSww, defaultSww;
 };
 TwHookState& twHookState();
 void twHookResetForTests();

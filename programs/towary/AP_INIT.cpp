@@ -262,7 +262,7 @@ void Main()
     step([] {
         ut7setOwnSection(kTwSection);
         ini7ReadPrefs();
-        tw_ReadOwnKeys();
+        tw_ReadIni();
         twOnePrice = (fl4.tradingProfile & 8) != 0;
     });
     step([] { fh7setBalloonDelay(0); });

@@ -647,4 +647,48 @@ TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
     EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'\x1f'"));
 }
 
+// The program's settings read with their defaults and clamps, and written back.
+TEST_F(TwLayout, SettingsReadWithTheirClampsAndWrittenBack)
+{
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("settings.ini"));
+    struct Case {
+        const char* width; // nullptr: no key
+        const char* set;
+        const char* autoNum;
+        int wantWidth;
+        const char* wantSet;
+        bool wantAuto;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, 2400, "1", true}, {"500", "0", "nie", 2000, "1", false},
+        {"7001", "-3", "NIE", 2000, "1", false},     {"3000", "2", "TAK", 3000, "2", true},
+        {"700", "3", "cokolwiek", 700, "3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width ? c.width : "none");
+        QFile::remove(file);
+        if (c.width) ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString::fromLatin1(c.width)));
+        if (c.set) ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString::fromLatin1(c.set)));
+        if (c.autoNum)
+            ASSERT_TRUE(ini::writeString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"),
+                                         QString::fromLatin1(c.autoNum)));
+        tw_ReadIni(file);
+        EXPECT_EQ(twNameWidth, c.wantWidth);
+        EXPECT_EQ(twColumnSet, QString::fromLatin1(c.wantSet));
+        EXPECT_EQ(twHookState().autoNumber, c.wantAuto);
+        EXPECT_TRUE(twHookState().repeatSww);
+    }
+    // Written back: the switches as TAK or NIE, the column set always; no goods grid, so
+    // the name column's width stays as the file has it.
+    twHookState().autoNumber = false;
+    twHookState().columnSet = 2;
+    tw_WriteIni(file);
+    EXPECT_EQ(ini::readString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"), QString()),
+              QStringLiteral("NIE"));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoSWW"), QString()),
+              QStringLiteral("TAK"));
+    EXPECT_EQ(ini::readString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ini::readString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString()), QStringLiteral("700"));
+}
+
 } // namespace
