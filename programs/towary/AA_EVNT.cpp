@@ -1,8 +1,10 @@
 #include "programs/towary/AA_EVNT.h"
 
+#include "programs/towary/AA_CMD.h"
 #include "programs/towary/AP_INIT.h"
 
 #include "uiext/BQ_PARSE.h"
+#include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 
 #include "views/MV_G4.h"
@@ -22,6 +24,7 @@
 
 #include "trade/T3_VAT.h"
 #include "trade/T_EXPORT.h"
+#include "trade/TowInfo.h"
 #include "trade/warehouse_services.h"
 
 #include "platform/forms/grid.h"
@@ -29,30 +32,6 @@
 #include <cmath>
 
 namespace {
-
-// TOW_HURT fields the hook reads.
-enum : int {
-    F_IDLAN = 1,
-    F_IDT = 2,
-    F_NRT = 3,
-    F_JEDNOSTKA = 5,
-    F_GRUPA = 6,
-    F_VAT = 7,
-    F_CENA = 9,
-    F_CENADET = 11,
-    F_PROD = 14,
-    F_SEL = 16,
-    F_FLAGS = 18,
-    F_KODPAS = 21,
-    F_CURR = 22,
-    F_OLD = 25,
-    F_KSIEG = 26,
-    F_STATUS = 37,
-};
-// OSOBY: the short name and the selection letter.
-constexpr int F_OS_IDDK = 2;
-constexpr int F_OS_NAZWASK = 5;
-constexpr int F_OS_SEL = 17;
 
 TwHookState g_state;
 
@@ -77,6 +56,15 @@ void tw_ReadIni(const QString& path)
     g_state.columnSet = std::int16_t(twColumnSet.toInt());
     const QString exportDir = ut7iniGet(kTwSection, QStringLiteral("KatalogEksportu"), QString(), file);
     if (!exportDir.isEmpty()) exp4SetDir(exportDir);
+    tw_SetInfoHost(file);
+    TInfo_ReadIni();
+}
+
+void tw_SetInfoHost(const QString& file)
+{
+    TInfo_SetHost({file.isEmpty() ? fl4.iniPath : file, kTwSection,
+                   []() -> forms::Form* { return twWindow(); },
+                   [](std::int32_t) { tw_RefreshGrid(); }, hRozlicz, hTowRoz});
 }
 
 void tw_WriteIni(const QString& path)
@@ -98,15 +86,11 @@ void tw_WriteIni(const QString& path)
     }
     ut7iniPut(kTwSection, QStringLiteral("ZestawKolumn"), QString::number(g_state.columnSet), file);
     ut7iniPut(kTwSection, QStringLiteral("KatalogEksportu"), exp4GetDir(), file);
+    TInfo_WriteIni();
 }
 
 namespace {
 
-forms::Grid* goodsGrid()
-{
-    const LiveTbl* l = g4tbl(twGoodsTable);
-    return l && l->db ? l->grid : nullptr;
-}
 
 bool goodsHandle(int16 handle) { return handle != 0 && handle == hTowHurt; }
 
@@ -118,7 +102,7 @@ void rowChanged()
     const QString id = g4getCell(twGoodsTable, F_IDT).trimmed();
     if (!id.isEmpty()) tim7putDelayed(QStringLiteral("SEND_IDT,") + id, ini7prefs().sendDelay);
     std::int16_t mode = 0;
-    if (forms::Grid* g = goodsGrid(); g && g4rowRecNo(twGoodsTable, g->row()) <= 0) mode = -1;
+    if (forms::Grid* g = tw_GoodsGrid(); g && g4rowRecNo(twGoodsTable, g->row()) <= 0) mode = -1;
     tw_SetFieldRights(mode);
 }
 
@@ -129,7 +113,7 @@ void timer(const QString& action)
         const std::int32_t id = std::int32_t(ut7itemVal(action, 2));
         if (id == g_state.lastSent) return;
         g_state.lastSent = id;
-        forms::Grid* g = goodsGrid();
+        forms::Grid* g = tw_GoodsGrid();
         if (g && g4rowRecNo(twGoodsTable, g->row()) > 0) TInfo_Update(id, false, -1);
     }
 }
@@ -137,6 +121,12 @@ void timer(const QString& action)
 } // namespace
 
 TwHookState& twHookState() { return g_state; }
+
+forms::Grid* tw_GoodsGrid()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return l && l->db ? l->grid.data() : nullptr;
+}
 void twHookResetForTests() { g_state = TwHookState(); }
 
 bool tw_LoadStatusIcons() { return fbm7loadStrip(kTwStatusStrip, QStringLiteral("tw_status.png"), 5, 10); }
@@ -321,17 +311,19 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_ROW_CHANGED: rowChanged(); break;
         case EVNT_ROW_HEADER:
             if (evntI[5] >= 1) {
-                if (forms::Grid* g = goodsGrid(); g && evntI[5] < g->rows())
+                if (forms::Grid* g = tw_GoodsGrid(); g && evntI[5] < g->rows())
                     g4setRowHeight(evntI[0], g->rowHeight(evntI[5]));
             }
             break;
         case EVNT_COLSET_BEFORE:
             g_state.columnSet = evntI[1];
-            if (forms::Grid* g = goodsGrid()) g->setRowHeight(0, 675);
+            if (forms::Grid* g = tw_GoodsGrid()) g->setRowHeight(0, 675);
             break;
         case EVNT_VFIELD_READ:
             if (goodsHandle(handle)) evntS[1] = tw_VirtualRead(evntI[2]);
             break;
+        case EVNT_COMMAND: tw_Command(evntS[0], evntI[1]); break;
+        case EVNT_MENU: tw_Command(evntS[0], 0); break;
         case EVNT_FILTER_TEXT: evntS[1] = tw_FilterMacro(evntS[0]); break;
         case EVNT_SEEK:
             if (hTowHurt && handle == dbSlot(hTowHurt)) result = tw_Seek(evntS[0], evntI[0]);

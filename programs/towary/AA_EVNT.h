@@ -23,6 +23,35 @@
 // folder. Written back at the end: the width only from a built-in set showing the name.
 void tw_ReadIni(const QString& file = QString());
 void tw_WriteIni(const QString& file = QString());
+// Makes the program the goods information window's host (its settings file and section,
+// the main window, the settlement tables once they are open).
+void tw_SetInfoHost(const QString& file = QString());
+
+// TOW_HURT fields the program reads by number.
+enum : int {
+    F_IDLAN = 1,
+    F_IDT = 2,
+    F_NRT = 3,
+    F_NAZWA = 4,
+    F_JEDNOSTKA = 5,
+    F_GRUPA = 6,
+    F_VAT = 7,
+    F_CENA = 9,
+    F_CENADET = 11,
+    F_PROD = 14,
+    F_SEL = 16,
+    F_FLAGS = 18,
+    F_KODPAS = 21,
+    F_CURR = 22,
+    F_OLD = 25,
+    F_KSIEG = 26,
+    F_STATUS = 37,
+};
+// OSOBY fields: the id, the short name and the selection letter.
+enum : int { F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_SEL = 17 };
+
+// The goods grid (nullptr before it is painted).
+forms::Grid* tw_GoodsGrid();
 
 // The strip of the status icons and its file.
 constexpr int kTwStatusStrip = 11;
@@ -66,6 +95,8 @@ struct TwHookState {
     bool autoNumber = true; // new goods get a number when none is typed
     bool repeatSww = true; // a new row gets the last SWW code
     QString lastSww, defaultSww;
+    bool hideZeros = false; // computed cells "0" shown empty
+    bool userFilter = false; // a filter built with the filter builder is in force
 };
 TwHookState& twHookState();
 void twHookResetForTests();

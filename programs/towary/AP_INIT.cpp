@@ -311,6 +311,7 @@ void Main()
     });
     step([] { mag4InitTable(); });
     step([] { his4LoadFifoLifo(); });
+    step([] { tw_SetInfoHost(); }); // with the settlement tables now open
     if (appEndCalled()) return;
     step([] { vat4Load(); });
     step([] {

@@ -4,6 +4,7 @@
 // stays pending, the window with and without its icon bar, and the status icons of rows.
 
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/AA_CMD.h"
 #include "programs/towary/AA_EVNT.h"
 
 #include "uiext/MVTblFrm.h"
@@ -17,6 +18,7 @@
 #include "views/tabledefs.h"
 
 #include "data/BQ_FILE.h"
+#include "data/CB_N4.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
@@ -689,6 +691,110 @@ TEST_F(TwLayout, SettingsReadWithTheirClampsAndWrittenBack)
               QStringLiteral("TAK"));
     EXPECT_EQ(ini::readString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString()), QStringLiteral("2"));
     EXPECT_EQ(ini::readString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString()), QStringLiteral("700"));
+}
+
+// "=MAKEOLD" on the current row: a physical stock of 0 over the warehouses (2 and -2)
+// deactivates after the question, 0.001 refuses, an inactive item is activated; a command
+// differing only in letter case does nothing; the switches' menu items follow them.
+TEST_F(TwLayout, MakeOldByStockAndExactCommands)
+{
+    MVTblFrm& w = *twWindow();
+    tw_DefIcons();
+    tw_DefMenus();
+    tw_DefRanges();
+    tw_DefFields();
+    tw_DefTblDefs();
+    struct Goods {
+        const char* name;
+        const char* old;
+        std::vector<double> stock; // per warehouse
+    };
+    const Goods goods[] = {{"Zeszyt", "", {2, -2}}, {"Blok", "", {0.001}}, {"Teczka", "x", {}}};
+    int n = 0;
+    for (const Goods& g : goods) {
+        ++n;
+        const QString id = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(id, hTowHurt, 2);
+        z4writeStr(QString::fromLatin1(g.name), hTowHurt, 4);
+        z4writeStr(QString::fromLatin1(g.old), hTowHurt, 25);
+        ASSERT_GT(z4append(hTowHurt), 0);
+        int m = 0;
+        for (double q : g.stock) {
+            ASSERT_EQ(z4appendStart(hTowMag, 0), 0);
+            z4writeStr(fl4.branchId, hTowMag, 1);
+            z4writeStr(QStringLiteral("%1").arg(++m, 3, 10, QLatin1Char('0')), hTowMag, 2);
+            z4writeStr(id, hTowMag, 3);
+            z4writeDouble(q, hTowMag, 4);
+            z4writeStr(QStringLiteral("0"), hTowMag, 9);
+            ASSERT_GT(z4append(hTowMag), 0);
+        }
+    }
+    z4flush(hTowHurt);
+    z4flush(hTowMag);
+    std::int16_t def = 3;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    auto old = [](std::int32_t rec) {
+        z4go(hTowHurt, rec);
+        s4RereadRecord(hTowHurt);
+        return z4readStr(hTowHurt, 25);
+    };
+    // The grid row of the record; the inactive goods through their own order.
+    auto onRow = [&](std::int32_t rec) {
+        if (rec == 3) {
+            QString inactive = QStringLiteral("ThNAZWAOLD");
+            z4setRange(hTowHurt, 0, inactive, QString(), QString());
+            z4top(hTowHurt);
+            g4refresh(twGoodsTable);
+        }
+        for (int r = w.DTable1->fixedRows(); r < w.DTable1->rows(); ++r)
+            if (g4rowRecNo(twGoodsTable, r) == rec) {
+                w.DTable1->setRow(r);
+                return;
+            }
+        ADD_FAILURE() << "no row of record " << rec;
+    };
+    struct Case {
+        int row;
+        const char* command;
+        int answer; // of the question; 0: none is asked
+        const char* box; // its title's start
+        const char* after;
+    };
+    const Case cases[] = {
+        {1, "=makeold", 0, nullptr, ""},
+        {1, "=MAKEOLD", IB7_NO, "Czy potwierdzasz zakwalifikowanie towaru 'Zeszyt'", ""},
+        {1, "=MAKEOLD", IB7_YES, "Czy potwierdzasz zakwalifikowanie towaru 'Zeszyt'", "x"},
+        {2, "=MAKEOLD", IB7_OK, "Wybrany towar znajduje się aktualnie na stanie.", ""},
+        {3, "=MAKEOLD", IB7_YES, "Czy potwierdzasz aktywowanie towaru 'Teczka'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.row));
+        onRow(c.row);
+        ib7seam::enable();
+        if (c.answer) ib7seam::answer(c.answer);
+        evntO[0] = nullptr;
+        tw_Command(QString::fromLatin1(c.command), 0);
+        if (c.box) {
+            ASSERT_EQ(ib7seam::boxes().size(), 1u);
+            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box))) << ib7seam::boxes()[0].title.toStdString();
+        } else {
+            EXPECT_TRUE(ib7seam::boxes().empty());
+        }
+        EXPECT_EQ(old(c.row), QString::fromLatin1(c.after));
+    }
+    // The switch and its tick.
+    forms::Menu* item = dm7find(w, QStringLiteral("MENU_AUTONUM"));
+    ASSERT_NE(item, nullptr);
+    const bool before = twHookState().autoNumber;
+    EXPECT_EQ(item->checked(), before);
+    tw_Command(QStringLiteral("MENU_AUTONUM"), 0);
+    EXPECT_EQ(twHookState().autoNumber, !before);
+    EXPECT_EQ(item->checked(), !before);
+    tw_Command(QStringLiteral("menu_autonum"), 0);
+    EXPECT_EQ(twHookState().autoNumber, !before);
+    ib7seam::setDefault(IB7_OK);
 }
 
 } // namespace
