@@ -13,6 +13,7 @@
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
 #include "data/T_PROJ.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
