@@ -78,11 +78,7 @@ def main():
         r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Dokument")]))
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         def box_title():
             title = road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") else None
@@ -172,9 +168,7 @@ def main():
                             [os.path.join(tmp, "places." + p) for p in ("Dokument", "Solvshell")])
         raise
     finally:
-        if shell and shell.poll() is None:
-            os.killpg(shell.pid, 9)
-        x.stop()
+        road.stop(shell, x)
         shutil.rmtree(out, ignore_errors=True)
     shutil.rmtree(tmp, ignore_errors=True)
     print("export road passed")

@@ -101,6 +101,24 @@ protected:
         }
         return r;
     }
+    // The dictionary's default groups cached as the start caches them, the VAT rates, and
+    // the producer "Celuloza" (id 42, index 7, selection letter P).
+    static void dictionaryAndProducer()
+    {
+        slow4fillDefaults();
+        slow4cacheGroup(fl4.branchId, 3);
+        slow4cacheGroup(fl4.branchId, 7);
+        slow4reload();
+        vat4Load();
+        ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
+        z4writeStr(fl4.branchId, hOsoby, 1);
+        z4writeStr(QStringLiteral("0000042"), hOsoby, 2);
+        z4writeLong(7, hOsoby, 3);
+        z4writeStr(QStringLiteral("Celuloza"), hOsoby, 5);
+        z4writeStr(QStringLiteral("P"), hOsoby, 17);
+        ASSERT_GT(z4append(hOsoby), 0);
+        z4flush(hOsoby);
+    }
     static QList<int> setFields(int def)
     {
         QList<int> r;
@@ -527,17 +545,7 @@ TEST_F(TwLayout, RowIconsInTheirOrder)
 // the producer by its short name (a missing one by its id), the margin of the two prices.
 TEST_F(TwLayout, LookupColumnsShowNames)
 {
-    slow4fillDefaults();
-    slow4cacheGroup(fl4.branchId, 3);
-    slow4cacheGroup(fl4.branchId, 7);
-    slow4reload();
-    vat4Load();
-    ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
-    z4writeStr(fl4.branchId, hOsoby, 1);
-    z4writeStr(QStringLiteral("0000042"), hOsoby, 2);
-    z4writeStr(QStringLiteral("Celuloza"), hOsoby, 5);
-    ASSERT_GT(z4append(hOsoby), 0);
-    z4flush(hOsoby);
+    ASSERT_NO_FATAL_FAILURE(dictionaryAndProducer());
     const std::int32_t producer = 42;
     const int unit = slow4findNr(fl4.branchId, 3, QStringLiteral("szt."), 6);
     const int group = slow4findNr(fl4.branchId, 7, QStringLiteral("towar"), 6);
@@ -576,18 +584,7 @@ TEST_F(TwLayout, LookupColumnsShowNames)
 // The quick search by order and the filter macros of the goods table.
 TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
 {
-    slow4fillDefaults();
-    slow4cacheGroup(fl4.branchId, 7);
-    slow4reload();
-    vat4Load();
-    ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
-    z4writeStr(fl4.branchId, hOsoby, 1);
-    z4writeStr(QStringLiteral("0000042"), hOsoby, 2);
-    z4writeLong(7, hOsoby, 3);
-    z4writeStr(QStringLiteral("Celuloza"), hOsoby, 5);
-    z4writeStr(QStringLiteral("P"), hOsoby, 17);
-    ASSERT_GT(z4append(hOsoby), 0);
-    z4flush(hOsoby);
+    ASSERT_NO_FATAL_FAILURE(dictionaryAndProducer());
     struct Goods {
         const char* nrt;
         const char* name;

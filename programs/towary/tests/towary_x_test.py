@@ -52,11 +52,7 @@ def main():
         r = road.Road(pointer, SHOTS, places)
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         def window():
             return r.places.form("MVTblFrm")
@@ -194,9 +190,7 @@ def main():
         road.report_failure(SHOTS, "towary_x_failed.png", env, places.paths)
         raise
     finally:
-        if shell and shell.poll() is None:
-            os.killpg(shell.pid, 9)
-        x.stop()
+        road.stop(shell, x)
     shutil.rmtree(tmp, ignore_errors=True)
     print("goods program road passed")
 

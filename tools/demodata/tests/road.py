@@ -838,3 +838,21 @@ def run_test(main):
     except AssertionError as e:
         print("FAILED:", e)
         sys.exit(1)
+
+
+def lines(path):
+    """The lines of a program's trace file; none before it is written."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def stop(shell, x):
+    """The end of a road: the suite manager's session killed if it still runs (its programs
+    with it), then the X server."""
+    import signal
+    if shell and shell.poll() is None:
+        os.killpg(shell.pid, signal.SIGKILL)
+    x.stop()
