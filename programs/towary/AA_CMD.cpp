@@ -2,6 +2,7 @@
 
 #include "programs/towary/AA_EVNT.h"
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/TowSel.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_G4IO.h"
@@ -165,7 +166,8 @@ void tw_MakeOld()
 void tw_Command(const QString& command, int form)
 {
     g4holdEditor();
-    auto* sender = qobject_cast<forms::Control*>(evntO[0]);
+    // The sending control matters to the framework windows' own commands only.
+    forms::Control* sender = form == 3 || form == 6 ? qobject_cast<forms::Control*>(evntO[0]) : nullptr;
     if (form == 3) {
         if (sender) q1Command(*sender);
         return;
@@ -184,6 +186,8 @@ void tw_Command(const QString& command, int form)
         goodsInfo(false);
     } else if (is("=TOWINFOPIC")) {
         goodsInfo(true);
+    } else if (is("=TOWSEL")) {
+        tw_Select();
     } else if (is("=MAKEOLD")) {
         tw_MakeOld();
     } else if (is("MENU_FILTERDEF")) {

@@ -19,11 +19,13 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_N4.h"
+#include "data/CB_Z4REC.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 #include "ui/FBmpFrm.h"
+#include "ui/formseam.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_IBOX.h"
@@ -792,6 +794,119 @@ TEST_F(TwLayout, MakeOldByStockAndExactCommands)
     tw_Command(QStringLiteral("menu_autonum"), 0);
     EXPECT_EQ(twHookState().autoNumber, !before);
     ib7seam::setDefault(IB7_OK);
+}
+
+// "=TOWSEL" through its window, typed into and closed by the modal windows' seam: mark
+// with an empty letter writes S, invert A keeps B, clearing visits every record; in the
+// order of the selection tag a mark and an invert reach every goods item (a changed letter
+// moves the record in that order). Shift+Enter (OK) and Esc (cancel) from the letter box
+// reach the window's buttons.
+TEST_F(TwLayout, SelectionLettersInEveryOrder)
+{
+    MVTblFrm& w = *twWindow();
+    fbm7load();
+    tw_DefIcons();
+    tw_DefMenus();
+    tw_DefRanges();
+    tw_DefFields();
+    tw_DefTblDefs();
+    const char* names[] = {"Atlas", "Blok", "Cienkopis", "Dziurkacz", "Ekierka", "Farby"};
+    const char* sels[] = {"", "A", "B", "A", "", "C"};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(QString::fromLatin1(names[i]), hTowHurt, 4);
+        z4writeStr(QString::fromLatin1(sels[i]), hTowHurt, 16);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    std::int16_t def = 3;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    auto letters = [] {
+        QString out;
+        for (std::int32_t r = 1; r <= 6; ++r) {
+            z4go(hTowHurt, r);
+            s4RereadRecord(hTowHurt);
+            const QString sel = z4readStr(hTowHurt, 16);
+            out += sel.isEmpty() ? QStringLiteral(".") : sel;
+        }
+        return out;
+    };
+    auto order = [](const char* tag) {
+        QString t = QString::fromLatin1(tag);
+        z4setRange(hTowHurt, 0, t, QString(), QString());
+        z4top(hTowHurt);
+    };
+    struct Case {
+        const char* order;
+        const char* letter; // typed over the "S" the window starts with
+        int option;
+        const char* close; // the key on the letter box
+        const char* after;
+    };
+    const Case cases[] = {
+        {"ThNAZWA", "", 0, "KEY_RETURN,1", "SSSSSS"}, // an empty letter marks S
+        {"ThNAZWA", "B", 0, "KEY_ESCAPE", "SSSSSS"}, // Esc: nothing
+        {"ThSEL", "", 1, "KEY_RETURN,1", "......"}, // clear every letter, in the letter range
+        {"ThNAZWA", "A", 0, "KEY_RETURN,1", "AAAAAA"},
+        {"ThSEL", "", 2, "KEY_RETURN,1", "......"}, // invert without a letter: the marks go
+        {"ThNAZWA", "", 2, "KEY_RETURN,1", "SSSSSS"}, // ... and every empty one becomes S
+        {"ThSEL", "T", 0, "KEY_RETURN,1", "TTTTTT"}, // a mark in the selection order reaches all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " '" + c.letter + "' " + std::to_string(c.option));
+        order(c.order);
+        g4refresh(twGoodsTable);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        if (*c.letter) fr7seam::step(QStringLiteral("TowSel type SelSymbol ") + QString::fromLatin1(c.letter));
+        if (c.option) fr7seam::step(QStringLiteral("TowSel click SelOpt(%1)").arg(c.option));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol ") + QString::fromLatin1(c.close));
+        bool shot = false;
+        fr7seam::onShown([&shot, first = &c == &cases[0]](forms::Form& f) {
+            auto* sym = f.get<forms::TextBox>(QStringLiteral("SelSymbol"));
+            EXPECT_EQ(sym ? sym->text() : QString(), QStringLiteral("S")); // every showing
+            if (first && !shot) {
+                shot = true;
+                EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_towsel")).isEmpty());
+            }
+        });
+        ib7seam::enable();
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=TOWSEL"), 0);
+        EXPECT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(letters(), QString::fromLatin1(c.after));
+        fr7seam::disable();
+    }
+    // Invert A: B and C stay, the A goods are emptied, the empty ones get A.
+    const char* mixed[] = {"", "A", "B", "A", "", "C"};
+    for (std::int32_t r = 1; r <= 6; ++r) {
+        z4go(hTowHurt, r);
+        std::int32_t rec = r;
+        ASSERT_EQ(z4lockWait(hTowHurt, rec, 0), 0);
+        z4writeStr(QString::fromLatin1(mixed[r - 1]), hTowHurt, 16);
+        z4flush(hTowHurt);
+        z4unlock(hTowHurt);
+    }
+    for (const char* tag : {"ThNAZWA", "ThSEL", "ThNAZWA"}) {
+        SCOPED_TRACE(tag);
+        order(tag);
+        g4refresh(twGoodsTable);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        fr7seam::step(QStringLiteral("TowSel type SelSymbol a"));
+        fr7seam::step(QStringLiteral("TowSel click SelOpt(2)"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_RETURN,1"));
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=TOWSEL"), 0);
+        fr7seam::disable();
+    }
+    // Inverted by names (A.B.AC), then in the selection order, which lists only the goods
+    // with a letter (the two A goods lose it: ..B..C), then by names again (the empty ones get A).
+    EXPECT_EQ(letters(), QStringLiteral("AABAAC"));
 }
 
 } // namespace
