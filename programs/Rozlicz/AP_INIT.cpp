@@ -275,6 +275,10 @@ bool rozStartAfterUser()
     // 7. - 10. The main window with its menus and icons.
     step([] {
         fm4initFormats();
+        // The picture strips before the window: its icons and buttons take their cells
+        // from them as they are built.
+        fbm7load();
+        fbm7loadStrip(10, QStringLiteral("roz_marks.png"), 1, 10);
         rozWindowCreate();
         c7init(4);
         cr7init(11);
@@ -294,8 +298,6 @@ bool rozStartAfterUser()
     step([win] {
         kb7formLoad(*win);
         ft7formLoad(*win);
-        fbm7load();
-        fbm7loadStrip(10, QStringLiteral("roz_marks.png"), 1, 10);
     });
     step([win] {
         win->Panel1->setVisible(false);

@@ -3,10 +3,13 @@
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 
+#include "uiext/MV_MENU.h"
+
 #include "views/statusline.h"
 #include "views/tabledefs.h"
 
 #include "data/CB_USER.h"
+#include "ui/MV_ICONS.h"
 
 void roz__SetMode(int mode)
 {
@@ -16,6 +19,14 @@ void roz__SetMode(int mode)
     if (RozTblFrm* w = rozWindow()) {
         w->Panel2->setVisible(false);
         w->Panel1->setVisible(true);
+        // The list's icons and menu entries: the sort icon in place of the filter icon,
+        // the export and the printout of the current settlement; the entries of a
+        // settlement in view or being prepared off.
+        fi7show(*w, QStringLiteral("<4>"), false);
+        fi7show(*w, QStringLiteral("<3>"), true);
+        for (const char* on : {"<1EXP>", "<1EXPS>", "<1PRN>"}) dm7SetItem(*w, QString::fromLatin1(on), 2, -1, QString());
+        for (const char* off : {"<1ZR>", "<1R0>", "<1DD>", "<1KOR>", "<1PK>", "<1TINFO>", "<2TINFO>", "<1DKINFO>"})
+            dm7SetItem(*w, QString::fromLatin1(off), 2, 0, QString());
     }
     // The status line speaks of the list: its order, filter and column set in use.
     if (const std::int16_t slot = dbSlot(hRozlicz); slot > 0) {
