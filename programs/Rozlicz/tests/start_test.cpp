@@ -14,8 +14,8 @@
 #include "data/T3_DBF_R.h"
 #include "ui/MV_IBOX.h"
 
-#include "platform/forms/testing/formtester.h"
-#include "platform/text/cp1250.h"
+#include "ui/tests/program_station.h"
+
 #include "platform/text/ini.h"
 
 #include <QDir>
@@ -31,180 +31,28 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
+using stationtest::rightsWithout;
+using stationtest::Station;
+
+const QString kTool = QStringLiteral(DDETOOL_EXE);
+
+// A command executed on the program's topic and the answer it left in TalkMaster.
+QString command(const Station& s, const QString& text)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-bool waitFor(const std::function<bool()>& cond) { return forms::testing::waitUntil(cond, 120000); }
-void linkInto(const QString& target, const QString& link)
-{
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
-        ASSERT_TRUE(QFile::copy(target, link));
+    if (s.ddetool(kTool, {QStringLiteral("execute"), QStringLiteral("Rozlicz|PlugT"), text}) != 0)
+        return QStringLiteral("?");
+    QString answer;
+    s.ddetool(kTool, {QStringLiteral("request"), QStringLiteral("Rozlicz|PlugT"), QStringLiteral("TalkMaster")}, &answer);
+    return answer;
 }
 
-QString rightsWithout(std::initializer_list<int> refused)
-{
-    QString r(150, QLatin1Char('1'));
-    for (int n : refused) r[n - 1] = QLatin1Char('0');
-    return r;
-}
-
-// One workstation: its program folder with the settlements program, the suite manager and
-// the settings file, its own runtime folder (its own DDE servers).
-struct Station {
-    QString prog, run;
-    QProcess shell, roz;
-
-    QString file(const QString& name) const { return prog + QLatin1Char('/') + name; }
-    QStringList trace() const
-    {
-        return QString::fromUtf8(bytesOf(file(QStringLiteral("trace.log")))).split(u'\n', Qt::SkipEmptyParts);
-    }
-    std::vector<ib7seam::Box> modalBoxes() const
-    {
-        std::vector<ib7seam::Box> r;
-        for (const ib7seam::Box& b : ib7seam::readLog(file(QStringLiteral("box.log"))))
-            if (b.kind == QLatin1String("modal")) r.push_back(b);
-        return r;
-    }
-    bool boxed(const QString& part) const
-    {
-        for (const ib7seam::Box& b : modalBoxes())
-            if (b.title.contains(part)) return true;
-        return false;
-    }
-    bool anyOpen() const
-    {
-        for (const QString& l : trace())
-            if (l.startsWith(QStringLiteral("open "))) return true;
-        return false;
-    }
-    void setUser(const QString& name, const QString& rights) const
-    {
-        writeFile(file(QStringLiteral("user.txt")),
-                  name.isEmpty() ? QByteArray()
-                                 : (QStringLiteral("USERNAME=") + name + QStringLiteral("\nUSERFULLNAME=Jan Kowalski\n")
-                                    + QStringLiteral("USERACCESS=") + rights + "\n")
-                                       .toUtf8());
-    }
-    QProcessEnvironment env(const QString& faults) const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        e.insert(QStringLiteral("SUITE_IB7_LOG"), file(QStringLiteral("box.log")));
-        e.insert(QStringLiteral("SUITE_IB7_SCRIPT"), file(QStringLiteral("script.txt")));
-        e.insert(QStringLiteral("SUITE_ROZ_TRACE"), file(QStringLiteral("trace.log")));
-        e.insert(QStringLiteral("SUITE_ROZ_FAULT"), faults);
-        e.insert(QStringLiteral("SUITE_DOUBLE_SCRIPT"), file(QStringLiteral("user.txt")));
-        e.insert(QStringLiteral("SUITE_DOUBLE_LOG"), file(QStringLiteral("shell.log")));
-        return e;
-    }
-    void startShell()
-    {
-        QProcessEnvironment e = env(QString());
-        for (const char* k : {"SUITE_IB7_LOG", "SUITE_IB7_SCRIPT"}) e.remove(QString::fromLatin1(k));
-        shell.setProcessEnvironment(e);
-        shell.start(file(QStringLiteral("Solvshell")), {});
-        ASSERT_TRUE(shell.waitForStarted(30000));
-        ASSERT_TRUE(waitFor([this] { return bytesOf(file(QStringLiteral("shell.log"))).contains("READY"); }));
-    }
-    void start(const QString& faults = QString())
-    {
-        for (const char* f : {"box.log", "trace.log"}) QFile::remove(file(QString::fromLatin1(f)));
-        writeFile(file(QStringLiteral("script.txt")), "default Yes\n");
-        roz.setProcessEnvironment(env(faults));
-        roz.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        roz.start(file(QStringLiteral("Rozlicz")), {});
-        ASSERT_TRUE(roz.waitForStarted(30000));
-    }
-    bool up()
-    {
-        waitFor([this] { return trace().contains(QStringLiteral("running")) || roz.state() == QProcess::NotRunning; });
-        return trace().contains(QStringLiteral("running")) && roz.state() == QProcess::Running;
-    }
-    bool ended() { return waitFor([this] { return roz.state() == QProcess::NotRunning; }); }
-    // ddetool on this workstation: its exit code, its output in `out`.
-    int ddetool(const QStringList& args, QString* out = nullptr) const
-    {
-        QProcess tool;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        tool.setProcessEnvironment(e);
-        tool.start(QStringLiteral(DDETOOL_EXE), args);
-        if (!tool.waitForFinished(30000)) return -1;
-        if (out) *out = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        return tool.exitCode();
-    }
-    // A command executed on the program's topic and the answer it left in TalkMaster.
-    QString command(const QString& text) const
-    {
-        if (ddetool({QStringLiteral("execute"), QStringLiteral("Rozlicz|PlugT"), text}) != 0) return QStringLiteral("?");
-        QString answer;
-        ddetool({QStringLiteral("request"), QStringLiteral("Rozlicz|PlugT"), QStringLiteral("TalkMaster")}, &answer);
-        return answer;
-    }
-    bool endBySuite()
-    {
-        if (ddetool({QStringLiteral("execute"), QStringLiteral("Solvshell|PlugT"), QStringLiteral("BROADCAST")}) != 0)
-            return false;
-        return ended();
-    }
-};
-
-class RozStart : public ::testing::Test {
+class RozStart : public stationtest::StationTest {
 public:
-    QTemporaryDir dir{QFileInfo(QStringLiteral(ROZLICZ_EXE)).absolutePath() + QStringLiteral("/roz-XXXXXX")};
-    std::vector<std::unique_ptr<Station>> stations;
-
-    void SetUp() override
-    {
-        forms::testing::app();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (auto& s : stations) {
-                for (const QString& l : s->trace())
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(s->prog), qPrintable(l));
-                for (const ib7seam::Box& b : s->modalBoxes())
-                    std::fprintf(stderr, "%s box: %s\n", qPrintable(s->prog), qPrintable(b.title.left(160)));
-            }
-        for (auto& s : stations)
-            for (QProcess* p : {&s->roz, &s->shell})
-                if (p->state() != QProcess::NotRunning) {
-                    p->kill();
-                    p->waitForFinished(10000);
-                }
-        stations.clear();
-    }
+    RozStart() : StationTest({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT"}) { }
     Station& station(const QString& name, QString data = QString(), const QString& user = QStringLiteral("KOWALSKI"),
                      const QString& rights = QString(150, QLatin1Char('1')), bool withShell = true)
     {
-        auto s = std::make_unique<Station>();
-        s->prog = dir.filePath(name + QStringLiteral("/prog"));
-        s->run = dir.filePath(name + QStringLiteral("/run"));
-        QDir().mkpath(s->prog);
-        QDir().mkpath(s->run);
-        QFile(s->run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        linkInto(QStringLiteral(ROZLICZ_EXE), s->file(QStringLiteral("Rozlicz")));
-        linkInto(QStringLiteral(DDE_DOUBLE), s->file(QStringLiteral("Solvshell")));
-        if (data.isEmpty()) data = s->prog + QStringLiteral("/DANE");
-        QDir().mkpath(data);
-        const QString text = QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n").arg(data);
-        writeFile(s->file(QStringLiteral("Solvshell.ini")), cp1250::fromUnicode(text));
-        s->setUser(user, rights);
-        if (withShell) s->startShell();
-        stations.push_back(std::move(s));
-        return *stations.back();
+        return StationTest::station(QStringLiteral(DDE_DOUBLE), name, data, user, rights, withShell);
     }
 };
 
@@ -283,11 +131,11 @@ TEST_F(RozStart, SecondCopyActivatesTheFirstThenTheDdeCommandsAndTheEnd)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(s.file(QStringLiteral("trace2.log"))));
-    EXPECT_EQ(s.roz.state(), QProcess::Running);
+    EXPECT_EQ(s.proc.state(), QProcess::Running);
 
     // APP_STATE: nine digits; the icon bar and the status line shown, normal window,
     // a settlement on the current row.
-    const QString state = s.command(QStringLiteral("APP_STATE"));
+    const QString state = command(s, QStringLiteral("APP_STATE"));
     ASSERT_EQ(state.size(), 9) << state.toStdString();
     EXPECT_TRUE(state.startsWith(QStringLiteral("111"))) << state.toStdString();
     EXPECT_EQ(state.mid(4, 1), QStringLiteral("0"));
@@ -295,11 +143,11 @@ TEST_F(RozStart, SecondCopyActivatesTheFirstThenTheDdeCommandsAndTheEnd)
     // Commands the program does not know, ids that are no numbers, an unknown contractor:
     // taken and ignored, the program goes on.
     for (const char* c : {"DKFIND,B,abc", "DKFIND,B,9999999", "SHOWICON,x", "SHOWICON,48", "MOVE,UP", "NIEZNANE"})
-        EXPECT_NE(s.command(QString::fromLatin1(c)), QStringLiteral("?")) << c;
-    EXPECT_EQ(s.command(QStringLiteral("APP_STATE")).size(), 9);
-    EXPECT_EQ(s.roz.state(), QProcess::Running);
+        EXPECT_NE(command(s, QString::fromLatin1(c)), QStringLiteral("?")) << c;
+    EXPECT_EQ(command(s, QStringLiteral("APP_STATE")).size(), 9);
+    EXPECT_EQ(s.proc.state(), QProcess::Running);
 
-    ASSERT_TRUE(s.endBySuite());
+    ASSERT_TRUE(s.endBySuite(kTool));
     EXPECT_EQ(s.trace().count(QStringLiteral("end")), 1);
     // No saved place: the window stood in the lower two fifths across the screen, MOVE,UP
     // put it at the top.
@@ -323,8 +171,8 @@ TEST_F(RozStart, TwoWorkstationsOnOneEmptyDataFolderMakeTheSharedRecordsOnce)
     b.start();
     EXPECT_TRUE(a.up());
     EXPECT_TRUE(b.up());
-    ASSERT_TRUE(a.endBySuite());
-    ASSERT_TRUE(b.endBySuite());
+    ASSERT_TRUE(a.endBySuite(kTool));
+    ASSERT_TRUE(b.endBySuite(kTool));
     for (const char* table : {"OSOBY", "DOKUMENT", "TOW_DOK", "TOW_MAG", "MAGAZYNY", "TOW_HURT", "TOW_PZ", "ROZLICZ",
                               "TOW_ROZ", "KASA", "TOW_KPL", "FIRMY", "SLOWNIK", "COUNTERS", "LOCK"})
         EXPECT_TRUE(QFileInfo::exists(data + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".DBF")))

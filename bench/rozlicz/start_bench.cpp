@@ -1,0 +1,28 @@
+// The settlements program's start, from the process start to its main window shown with
+// the list of settlements and the start done ("running" in its trace), on the demo data
+// set.
+#include "bench/support/program_start.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_RozliczStartToList(benchmark::State& state)
+{
+    static benchstart::Installation in({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "MAREK"});
+    if (!in.ready) {
+        state.SkipWithError("the demo installation could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        const double s = benchstart::oneStart(in);
+        if (s < 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_RozliczStartToList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
