@@ -11,18 +11,7 @@ namespace {
 void BM_DokumentStartToWindow(benchmark::State& state)
 {
     static benchstart::Installation in({QStringLiteral(DOKUMENT_EXE), "Dokument", "SUITE_DOK_TRACE", "ANNA"});
-    if (!in.ready) {
-        state.SkipWithError("the demo installation could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        const double s = benchstart::oneStart(in);
-        if (s < 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        state.SetIterationTime(s);
-    }
+    benchstart::timeStarts(state, in);
 }
 BENCHMARK(BM_DokumentStartToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -10,18 +10,7 @@ namespace {
 void BM_RozliczStartToList(benchmark::State& state)
 {
     static benchstart::Installation in({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "MAREK"});
-    if (!in.ready) {
-        state.SkipWithError("the demo installation could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        const double s = benchstart::oneStart(in);
-        if (s < 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        state.SetIterationTime(s);
-    }
+    benchstart::timeStarts(state, in);
 }
 BENCHMARK(BM_RozliczStartToList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -6,7 +6,7 @@
 // the process start to "running" in the program's trace, ended with "THEEND".
 //
 //   static benchstart::Installation in({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "MAREK"});
-//   const double seconds = benchstart::oneStart(in);
+//   benchstart::timeStarts(state, in);
 
 #include "tools/demodata/demodata.h"
 
@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <functional>
@@ -144,6 +145,23 @@ inline double oneStart(Installation& in)
         }
     }
     return up ? seconds : -1;
+}
+
+// The benchmark's iterations: one start each, its time the iteration's time.
+inline void timeStarts(benchmark::State& state, Installation& in)
+{
+    if (!in.ready) {
+        state.SkipWithError("the demo installation could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        const double s = oneStart(in);
+        if (s < 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
 }
 
 } // namespace benchstart

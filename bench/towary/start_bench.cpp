@@ -71,18 +71,7 @@ void BM_TowaryStartToWindow(benchmark::State& state)
                                            std::fprintf(stderr, "goods table: %d goods\n", kGoods);
                                            return true;
                                        });
-    if (!in.ready) {
-        state.SkipWithError("the demo installation could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        const double s = benchstart::oneStart(in);
-        if (s < 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        state.SetIterationTime(s);
-    }
+    benchstart::timeStarts(state, in);
 }
 BENCHMARK(BM_TowaryStartToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -250,13 +250,16 @@ struct Col {
     const char* title; // two lines joined by " / "
 };
 
-void columnSet(dbHndl h, int set, int fixed, const char* title, std::initializer_list<Col> cols, bool rowHeight)
+void columnSet(dbHndl h, int set, int fixed, const char* title, std::initializer_list<Col> cols, bool rowHeight,
+               std::initializer_list<Col> tail = {})
 {
     if (h == 0) return;
     // A set the user saved in the program's file stands.
     if (const TblDef* d = u4tblDef(h, set); d && d->colCount > 0) return;
     u4newTblDef(h, set, fixed, 0, u8(title));
-    for (const Col& c : cols) u4addCol(c.field, c.width, u8(c.title).replace(QStringLiteral(" / "), QStringLiteral("\r\n")), QString());
+    for (const auto& list : {cols, tail})
+        for (const Col& c : list)
+            u4addCol(c.field, c.width, u8(c.title).replace(QStringLiteral(" / "), QStringLiteral("\r\n")), QString());
     // The lines' sets keep the grid's own row height.
     if (rowHeight) u4setTblDefOpt(h, set, 4, rozWindow() ? rozWindow()->DTable2->rowHeight(1) : 0);
 }
@@ -265,6 +268,11 @@ void columnSet(dbHndl h, int set, int fixed, const char* title, std::initializer
 
 void roz__DeclareGrids()
 {
+    // The columns both sets of the working list end with.
+    const std::initializer_list<Col> workingTail = {
+        {30, 690, "Zostało / do rozl."}, {15, 720, "Cena / zakupu"},     {32, 1110, "Wartość / netto"},
+        {35, 600, "Staw. / VAT"},        {33, 1000, "Wartość / VAT"},    {34, 1110, "Wartość / brutto"},
+        {7, 1500, "Dokument / dostawcy"}};
     u4readUserTbls();
     columnSet(hRozlicz, 1, 2, "Informacja o rozliczeniach (numery rozliczeń)",
               {{2, 1, "Idr"},
@@ -308,15 +316,8 @@ void roz__DeclareGrids()
                {10, 600, "Sprze- / dano"},
                {12, 600, "Zafak- / turow."},
                {11, 690, "Rozli- / czono"},
-               {13, 900, "Do / rozliczenia"},
-               {30, 690, "Zostało / do rozl."},
-               {15, 720, "Cena / zakupu"},
-               {32, 1110, "Wartość / netto"},
-               {35, 600, "Staw. / VAT"},
-               {33, 1000, "Wartość / VAT"},
-               {34, 1110, "Wartość / brutto"},
-               {7, 1500, "Dokument / dostawcy"}},
-              true);
+               {13, 900, "Do / rozliczenia"}},
+              true, workingTail);
     columnSet(hRozTmp, 2, 3, "Tabela przygotowywania korekty",
               {{4, 1, "Idt"},
                {26, 255, "P"},
@@ -328,15 +329,8 @@ void roz__DeclareGrids()
                {11, 690, "Rozli- / czono"},
                {13, 900, "Rozli- / czenie"},
                {14, 800, "Ma być"},
-               {31, 800, "Różnica"},
-               {30, 690, "Zostało / do rozl."},
-               {15, 720, "Cena / zakupu"},
-               {32, 1110, "Wartość / netto"},
-               {35, 600, "Staw. / VAT"},
-               {33, 1000, "Wartość / VAT"},
-               {34, 1110, "Wartość / brutto"},
-               {7, 1500, "Dokument / dostawcy"}},
-              true);
+               {31, 800, "Różnica"}},
+              true, workingTail);
 }
 
 // --- 7. Lookup lists -------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 //
 //   class MyStart : public stationtest::StationTest {
 //   public:
-//       MyStart() : StationTest({QStringLiteral(MY_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT"}) { }
+//       MyStart() : StationTest({QStringLiteral(MY_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT",
+//                                QStringLiteral(DDE_DOUBLE)}) { }
 //   };
 //   Station& s = station("ws");  s.start();  ASSERT_TRUE(s.up());  ... s.endBySuite();
 
@@ -53,13 +54,14 @@ inline QString rightsWithout(std::initializer_list<int> refused)
     return r;
 }
 
-// The program under test: its executable, its file name in the program folder and the
-// names of its trace and fault variables.
+// The program under test: its executable, its file name in the program folder, the names
+// of its trace and fault variables, and the suite manager's double that stands beside it.
 struct Program {
     QString exe;
     const char* name;
     const char* traceVar;
     const char* faultVar;
+    QString shell;
 };
 
 // One workstation.
@@ -201,8 +203,9 @@ public:
         stations.clear();
     }
     // A workstation `name` whose settings file names the data folder `data` (its own
-    // DANE folder when empty), the suite manager `shell` (the DDE double) beside it.
-    Station& station(const QString& shellExe, const QString& name, QString data = QString(),
+    // DANE folder when empty), the suite manager's double beside it unless withShell is
+    // false.
+    Station& station(const QString& name, QString data = QString(),
                      const QString& user = QStringLiteral("KOWALSKI"),
                      const QString& rights = QString(150, QLatin1Char('1')), bool withShell = true)
     {
@@ -214,7 +217,7 @@ public:
         QDir().mkpath(s->run);
         QFile(s->run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         linkInto(program_.exe, s->file(QString::fromLatin1(program_.name)));
-        linkInto(shellExe, s->file(QStringLiteral("Solvshell")));
+        linkInto(program_.shell, s->file(QStringLiteral("Solvshell")));
         if (data.isEmpty()) data = s->prog + QStringLiteral("/DANE");
         QDir().mkpath(data);
         const QString text = QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n").arg(data);

@@ -48,11 +48,9 @@ QString command(const Station& s, const QString& text)
 
 class RozStart : public stationtest::StationTest {
 public:
-    RozStart() : StationTest({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT"}) { }
-    Station& station(const QString& name, QString data = QString(), const QString& user = QStringLiteral("KOWALSKI"),
-                     const QString& rights = QString(150, QLatin1Char('1')), bool withShell = true)
+    RozStart()
+        : StationTest({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
-        return StationTest::station(QStringLiteral(DDE_DOUBLE), name, data, user, rights, withShell);
     }
 };
 

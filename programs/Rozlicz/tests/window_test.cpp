@@ -11,6 +11,7 @@
 #include "uiext/tests/menu_clicks.h"
 
 #include "views/MV_G4.h"
+#include "views/tabledefs.h"
 
 #include "data/CB_USER.h"
 #include "ui/MV_CR_KB.h"
@@ -122,6 +123,34 @@ TEST_F(RozWindow, IconsAndMenusByRightsAndTheContractorSearch)
     EXPECT_EQ(menuItems(4), (QStringList{QStringLiteral("Pokazuj podręczne &ikony"),
                                          QStringLiteral("Pokazuj belkę &statusu"),
                                          QStringLiteral("Drobna &czcionka w tabeli")}));
+}
+
+TEST_F(RozWindow, TheColumnSetsAndOrdersOfTheThreeTables)
+{
+    seed(false);
+    start();
+    auto fields = [](dbHndl h, int set) {
+        QList<int> r;
+        const TblDef* d = u4tblDef(h, set);
+        for (int c = 1; d && c <= d->colCount; ++c) r << d->cols[size_t(c)].field;
+        return r;
+    };
+    EXPECT_EQ(fields(hRozlicz, 1), (QList<int>{2, 3, 4, 20, 24, 21, 13, 12, 11}));
+    EXPECT_EQ(fields(hTowRoz, 1), (QList<int>{3, 21, 14, 23, 22, 20, 9, 11, 10, 8, 12, 25, 28, 26, 27, 30, 31, 29}));
+    EXPECT_EQ(fields(hRozTmp, 1), (QList<int>{4, 26, 6, 5, 17, 8, 9, 10, 12, 11, 13, 30, 15, 32, 35, 33, 34, 7}));
+    EXPECT_EQ(fields(hRozTmp, 2), (QList<int>{4, 26, 6, 5, 17, 8, 10, 11, 13, 14, 31, 30, 15, 32, 35, 33, 34, 7}));
+    EXPECT_EQ(u4tblDef(hRozTmp, 2)->cols[6].title, QStringLiteral("Dost.\r\n-zwrot"));
+    EXPECT_EQ(u4tblDef(hRozlicz, 1)->fixedCols, 2);
+    QStringList orders;
+    for (const dbRangeDef& r : u4slotData(dbSlot(hRozlicz)).ranges) orders << r.name + QLatin1Char(' ') + r.tag;
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("Rozliczenia wg dostawców i daty RzIDD"),
+                                   QStringLiteral("Rozliczenia wg dostawców (skróty) i daty RzIDD"),
+                                   QStringLiteral("Rozliczenia wg daty RzCZAS"),
+                                   QStringLiteral("Rozliczenia wg numerów RzNUM")}));
+    EXPECT_EQ(u4GetnumFilters(hTowRoz), 4);
+    QString expression;
+    EXPECT_EQ(u4GetUsrFilter(hRozTmp, 2, expression), QStringLiteral("Tylko pozycje z rozliczeniem > 0"));
+    EXPECT_EQ(expression, QStringLiteral("DOZAM>0"));
 }
 
 TEST_F(RozWindow, WithoutRight93TheSettlementTablesRefuseWrites)

@@ -36,13 +36,9 @@ using stationtest::Station;
 
 class TwStart : public stationtest::StationTest {
 public:
-    TwStart() : StationTest({QStringLiteral(TOWARY_EXE), "towary", "SUITE_TW_TRACE", "SUITE_TW_FAULT"}) { }
-    // A workstation `name` whose settings file names the data folder `data` (its own
-    // DANE folder when empty).
-    Station& station(const QString& name, QString data = QString(), const QString& user = QStringLiteral("KOWALSKI"),
-                     const QString& rights = QString(150, QLatin1Char('1')), bool withShell = true)
+    TwStart()
+        : StationTest({QStringLiteral(TOWARY_EXE), "towary", "SUITE_TW_TRACE", "SUITE_TW_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
-        return StationTest::station(QStringLiteral(DDE_DOUBLE), name, data, user, rights, withShell);
     }
 };
 
