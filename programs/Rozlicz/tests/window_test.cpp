@@ -218,6 +218,8 @@ TEST_F(RozWindow, RealResizesAndTheBarsAndItsLook)
     }
     EXPECT_FALSE(w.IconBox->visible());
     EXPECT_FALSE(w.StatusLine->visible());
+    // The window keeps the height it was given; the bars' switches change a side by a pixel.
+    EXPECT_NEAR(w.scaleHeight(), 6000, 2 * py());
     EXPECT_EQ(w.Panel1->left(), px());
     EXPECT_EQ(w.Panel1->top() + w.Panel1->height(), w.scaleHeight() - 2 * py());
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("rozlicz_main_nobars")).isEmpty());
