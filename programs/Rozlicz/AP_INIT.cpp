@@ -225,7 +225,7 @@ bool roz__OpenAll()
         if (r == 0) return true;
         ++passes;
         if (g_rozTmpMade) ++after;
-        if (after > kPassesAfterFirst || passes >= kPassesInAll) break;
+        if (after >= kPassesAfterFirst || passes >= kPassesInAll) break;
     }
     // A table that keeps failing: the opens report nothing any more, so the start says why
     // it stops instead of going round.

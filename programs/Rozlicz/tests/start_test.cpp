@@ -75,7 +75,7 @@ TEST_F(RozStart, RefusalsBeforeAnyTableAndFailuresAfterThem)
         {"a table failing every pass", QStringLiteral("NOWAK"), rightsWithout({}), QStringLiteral("fail=OSOBY"),
          QStringLiteral("Nie mogę otworzyć tabel danych. Uruchomienie aplikacji wstrzymane."), true, 75, 0},
         {"ROZTMP failing after it was made", QStringLiteral("NOWAK"), rightsWithout({}), QStringLiteral("fail=ROZTMP"),
-         QStringLiteral("Nie mogę otworzyć tabel danych. Uruchomienie aplikacji wstrzymane."), true, 75, 4},
+         QStringLiteral("Nie mogę otworzyć tabel danych. Uruchomienie aplikacji wstrzymane."), true, 75, 3},
     };
     int n = 0;
     for (const Case& c : cases) {
