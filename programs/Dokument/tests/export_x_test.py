@@ -22,7 +22,6 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
-SCREEN = (1280, 800)
 
 
 def fields(line):
@@ -65,30 +64,21 @@ def read_export(path):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="exportx-")
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     data = os.path.join(tmp, "DANE")
     # The folder typed into the question: letters, digits and the keys Keys knows only.
     out = os.path.join(tempfile.gettempdir(), "eksport-%d" % os.getpid())
-    prog, env = road.install(tmp, BIN, ("Solvshell", "Solvsetup", "Dokument"))
-
-    xvfb, display = road.start_xvfb(SCREEN)
-    shell = wm = None
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    x = road.XServer(env)
+    shell = None
     try:
-        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        pointer = Pointer(display)
+        pointer = Pointer(x.display)
         place_file = os.path.join(tmp, "places")
         trace_file = os.path.join(tmp, "dok.trace")
         env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
         r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Dokument")]))
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         def box_title():
             title = road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") else None
@@ -174,19 +164,15 @@ def main():
         print("export: %s -> %s, %d rows" % (number, said, len(f["rows"])))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "export_x_failed.png")], env=env)
-        road.print_places(tmp, ("Dokument", "Solvshell"))
+        road.report_failure(SHOTS, "export_x_failed.png", env,
+                            [os.path.join(tmp, "places." + p) for p in ("Dokument", "Solvshell")])
         raise
     finally:
-        road.end_session(shell, wm, xvfb)
+        road.stop(shell, x)
         shutil.rmtree(out, ignore_errors=True)
     shutil.rmtree(tmp, ignore_errors=True)
     print("export road passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)

@@ -17,7 +17,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -26,7 +25,6 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
-SCREEN = (1280, 800)
 
 
 def ini_text(path):
@@ -48,28 +46,19 @@ def section(text, name):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="goodsx-")
-    prog, env = road.install(tmp, BIN, ("Solvshell", "Solvsetup", "Dokument"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     ini = os.path.join(prog, "Solvshell.ini")
-
-    xvfb, display = road.start_xvfb(SCREEN)
-    shell = wm = None
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    x = road.XServer(env)
+    shell = None
     try:
-        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        pointer = Pointer(display)
+        pointer = Pointer(x.display)
         place_file = os.path.join(tmp, "places")
         trace_file = os.path.join(tmp, "dok.trace")
         env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
         r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Dokument")]))
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         def alt(letter):
             code = r.keys.code("Alt_L")
@@ -197,18 +186,14 @@ def main():
         print("goods information window: settings at the end:", " | ".join(after))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "goodsinfo_x_failed.png")], env=env)
-        road.print_places(tmp, ("Dokument", "Solvshell"))
+        road.report_failure(SHOTS, "goodsinfo_x_failed.png", env,
+                            [os.path.join(tmp, "places." + p) for p in ("Dokument", "Solvshell")])
         raise
     finally:
-        road.end_session(shell, wm, xvfb)
+        road.stop(shell, x)
     shutil.rmtree(tmp, ignore_errors=True)
     print("goods information road passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)

@@ -30,7 +30,7 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS, REPORTS = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
-SCREEN = (1280, 800)
+SCREEN = road.SCREEN
 TITLE = "Menedżer raportów"
 
 
@@ -39,14 +39,17 @@ def write_ini(path, lines):  # the settings file as the suite keeps it
         f.write("\r\n".join(lines + [""]).encode("cp1250"))
 
 
-def set_bits(path, bits):
-    """The strip's bits ("Menedżer") in the manager's section of the settings file."""
+def set_key(path, section, key, value):
+    """A key of a section of the settings file set (the section added when missing)."""
     with open(path, "rb") as f:
-        lines = f.read().decode("cp1250").split("\r\n")
-    lines = [l for l in lines if not l.startswith("Menedżer=")]
-    at = lines.index("[" + TITLE + "]") + 1
-    lines.insert(at, "Menedżer=%d" % bits)
-    write_ini(path, [l for l in lines if l])
+        lines = [l for l in f.read().decode("cp1250").split("\r\n") if l]
+    head = "[" + section + "]"
+    if head not in lines:
+        lines.append(head)
+    start = lines.index(head) + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+    lines[start:end] = [l for l in lines[start:end] if not l.startswith(key + "=")] + [key + "=" + value]
+    write_ini(path, lines)
 
 
 def pdf_texts(folder):
@@ -68,17 +71,18 @@ def main():
     tmp = tempfile.mkdtemp(prefix="rdeskx-")
     local = os.path.join(tmp, "TEMP")
     data = os.path.join(tmp, "DANE")
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "reportdesk", "Dokument"))
     # The code tables and the shared libraries the manager finds beside itself.
-    prog, env = road.install(tmp, BIN, ("Solvshell", "Solvsetup", "reportdesk", "Dokument"),
-                             settings=["[" + TITLE + "]", "Menedżer=7",
-                                       # The documents program prints graphic printouts, an
-                                       # original with its copy.
-                                       "[Dokumenty Solvanta]", "SzybkiDruk=Nie", "ParamWydruku=1"],
-                             files=["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"]
-                             + [n for n in os.listdir(BIN) if n.endswith(".so")])
+    for name in ["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"] + [
+            n for n in os.listdir(BIN) if n.endswith(".so")]:
+        os.link(os.path.join(BIN, name), os.path.join(prog, name))
+    ini = os.path.join(prog, "Solvshell.ini")
+    set_key(ini, TITLE, "Menedżer", "7")
+    # The documents program prints graphic printouts, an original with its copy.
+    set_key(ini, "Dokumenty Solvanta", "SzybkiDruk", "Nie")
+    set_key(ini, "Dokumenty Solvanta", "ParamWydruku", "1")
     os.mkdir(os.path.join(prog, "RAPORTY"))
     subprocess.run([REPORTS, os.path.join(prog, "RAPORTY")], check=True)
-    ini = os.path.join(prog, "Solvshell.ini")
     # Two printers of the test's own, each writing its PDF file into the local folder: no
     # printer of the machine is ever used.
     env["REPORTDESK_PRINTERS"] = "Biuro;Magazyn"
@@ -94,7 +98,10 @@ def main():
     def desk_serves():
         return dde("request", "reportdesk|DDETalk", "PrCommand").returncode == 0
 
-    xvfb, display = road.start_xvfb(SCREEN)
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    x = road.XServer(env)
+    display = x.display
 
     # Looks at the windows from outside (x11-utils): a window's place, state and process.
     def xwininfo(title):
@@ -135,24 +142,14 @@ def main():
         out = xprop(TITLE, "WM_STATE")
         return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
 
-    shell = wm = None
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
     try:
-        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
         pointer = Pointer(display)
-        place_file = os.path.join(tmp, "places")
         trace_file = os.path.join(tmp, "dok.trace")
         env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
         r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "reportdesk", "Dokument")]))
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         shell_out = open(os.path.join(tmp, "shell.out"), "w")
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=shell_out,
@@ -261,7 +258,7 @@ def main():
         # list, Ctrl+D. The manager is not running: the documents program starts it (with the
         # strip's bits 0 now) and hands it the original and then the copy, which it prints
         # in that order.
-        set_bits(ini, 0)
+        set_key(ini, TITLE, "Menedżer", "0")
         os.remove(place_file + ".reportdesk")
         for n in os.listdir(local):
             if n.endswith(".pdf"):
@@ -304,8 +301,8 @@ def main():
         wait_for("the manager's end with the suite", lambda: not desk_serves())
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "reportdesk_x_failed.png")], env=env)
-        road.print_places(tmp, ("reportdesk", "Dokument", "Solvshell"))
+        road.report_failure(SHOTS, "reportdesk_x_failed.png", env,
+                            [place_file + "." + p for p in ("reportdesk", "Dokument", "Solvshell")])
         raise
     finally:
         left = desk_pid()  # the manager the suite started, left by a failure
@@ -314,14 +311,10 @@ def main():
                 os.kill(left, 9)
             except OSError:
                 pass
-        road.end_session(shell, wm, xvfb)
+        road.stop(shell, x)
     shutil.rmtree(tmp, ignore_errors=True)
     print("report manager road passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)
