@@ -193,7 +193,7 @@ def main():
         wait_for("the manager opened", lambda: wm_state() == "Normal", limit=1)
         wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
         r.settle()
-        grid = wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
+        wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
         r.shot("reportdesk_x_03_opened.png", env)
 
         # Three commands: a preview, which holds job 1 while it is open, and two printouts.
@@ -264,16 +264,7 @@ def main():
             if n.endswith(".pdf"):
                 os.remove(os.path.join(local, n))
         road.open_documents(r, env, bar, trace, "reportdesk_x_08_documents.png")
-        road.command_click(r, trace, "ZAK_V", "command ZAK_V")
-        road.command_click(r, trace, "=DOKTABLE", "command =DOKTABLE")
-        shown = wait_for("the invoices' list", lambda: road.steady_list(r))
-        grid = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
-        r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
-        r.settle(0.3)
-        r.keys.press("Return")
-        number = wait_for("the invoice opened", lambda: (road.text_of(r, "MVTblFrm", "DBLabel", 4) or "")
-                          .strip().startswith("FV ") and road.text_of(r, "MVTblFrm", "DBLabel", 4).strip())
-        r.settle()
+        number = road.open_first_invoice(r, trace)
         check(road.document(data, number)["TYP"].startswith("Z"), "the opened invoice is approved")
         r.shot("reportdesk_x_09_invoice.png", env)
         r.keys.press("d", ctrl=True)
