@@ -16,6 +16,7 @@
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
 #include "trade/texts.h"
+#include "trade/AP_V_TOW.h"
 #include "trade/warehouse_services.h"
 
 #include "data/BQ_FILE.h"
@@ -90,6 +91,7 @@ inline void resetModules()
     vat4resetForTests();
     dok__resetForTests();
     whs4resetForTests();
+    vt__ResetForTests();
     tm4resetForTests();
     sys4resetForTests();
     for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt, &hTowMag,
@@ -354,8 +356,8 @@ struct VPzRow {
 };
 inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
 {
-    const dbHndl h = vt__OpenPz();
-    if (h == 0) return 0;
+    if (vt__OpenPz()) return 0;
+    const dbHndl h = hVPz;
     for (const VPzRow& r : rows)
         append(h,
                {{"IDT", r.goods},
@@ -368,7 +370,7 @@ inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
                 {"CENA", r.price},
                 {"TYP", QStringLiteral("G")},
                 {"TPZREC", r.lotRec}});
-    return h;
+    return vt__ClearPz() ? 0 : hVPz;
 }
 
 inline void seedAll()

@@ -17,6 +17,7 @@
 
 #include "platform/testsupport/files.h"
 #include "platform/text/ini.h"
+#include "platform/forms/panel3d.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -153,48 +154,133 @@ TEST_F(DokServices, NoRepricingNoExport)
     EXPECT_EQ(exp4GetDir(), QStringLiteral("C:\\Eksport\\"));
     exp4SetDir(QString());
     EXPECT_TRUE(exp4GetDir().isEmpty());
-    // Returns are prepared only for an S or F to a contractor.
-    vt__PrepareZwrot(QStringLiteral("B"), 0, 1, QStringLiteral("S"));
-    vt__PrepareZwrot(QStringLiteral("B"), 5, 1, QStringLiteral("W"));
-    EXPECT_EQ(hVTow, 0);
-    vt__PrepareZwrot(QStringLiteral("B"), 5, 1, QStringLiteral("F"));
-    EXPECT_GT(hVTow, 0);
-    EXPECT_GT(hVPz, 0);
-    vt__CloseTow();
-    vt__ClosePz();
 }
 
-TEST_F(DokServices, ReceiptParametersWindow)
+// The receipt parameters of a new receipt without [DanePZ]: the window always comes, with
+// kind "G" and the first settlement group; OK keeps the window options of the working set.
+TEST_F(DokServices, ReceiptParametersWithoutTemplates)
 {
-    AskPZ_Set(17, QStringLiteral("02"), Money::fromWhole(10));
-    fr7seam::onShown([this](forms::Form& f) {
-        looked << f.caption() << f.get<forms::TextBox>(QStringLiteral("Marza"))->text();
-        forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz"));
-    });
-    for (const char* step : {"AskPz click DokOpt(1)", "AskPz command =OK"})
-        ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
-    EXPECT_TRUE(AskPz_Show(1));
-    EXPECT_EQ(looked, QStringList({QStringLiteral("Parametry przyjęcia towaru"), QStringLiteral("10,00")}));
-    std::int16_t flags = 0;
-    QString price;
+    fl4.iniPath = dir.filePath(QStringLiteral("Solvshell.ini"));
+    AskPZ_IniRead();
+    std::int32_t flags = 0, price = 0;
     Money margin;
     AskPZ_Get(flags, price, margin);
-    EXPECT_EQ(flags & 6, 2);
-    EXPECT_EQ(flags / 16, 1);
-    EXPECT_EQ(flags & 1, 1);
-    EXPECT_EQ(price, QStringLiteral("02"));
-    EXPECT_EQ(margin, Money::fromWhole(10));
+    EXPECT_EQ(flags, 17);
+    fr7seam::onShown([this](forms::Form& f) {
+        looked << f.caption() << QString::number(f.get<forms::OptionButton>(QStringLiteral("DokOpt"), 0)->value())
+               << QString::number(f.get<forms::ComboBox>(QStringLiteral("Grupy"))->enabled());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_new"));
+    });
+    for (const char* step : {"AskPz click DokOpt(1)", "AskPz click CenaCheck(0)", "AskPz type Marza 12,5", "AskPz command =OK"})
+        ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
+    EXPECT_TRUE(AskPz_Show(1));
+    EXPECT_EQ(looked, QStringList({QStringLiteral("Parametry przyjęcia towaru"), QStringLiteral("1"), QStringLiteral("0")}));
+    AskPZ_Get(flags, price, margin);
+    EXPECT_EQ(flags & 7, 3); // kind P, always ask kept
+    EXPECT_EQ(margin, Money::fromText(u"12.5").value());
+    EXPECT_EQ(price & ~1024 & ~1, 256); // recalculated, a fixed margin, no rounding
     fr7seam::onShown(nullptr);
     fr7seam::step(QStringLiteral("AskPz command =ANULUJ"));
     EXPECT_FALSE(AskPz_Show(3));
-    fr7seam::step(QStringLiteral("AskPz command =OK"));
-    EXPECT_FALSE(AskPz_Show(0));
 }
 
-TEST_F(DokServices, StockCorrectionWindow)
+// "Only templates" hides the price panel of a new receipt (modes 1 and 3), never of the
+// defaults or the change window; with "always ask" off no window comes and the default
+// template is taken.
+TEST_F(DokServices, ReceiptParameterModes)
+{
+    const QString ini = fl4.iniPath = dir.filePath(QStringLiteral("Solvshell.ini"));
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("SzablonT0"), QStringLiteral("x"));
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("Szablon0"), QStringLiteral("9,0, 0"));
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("SzablonT1"), QStringLiteral("Marża 30"));
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("Szablon1"), QStringLiteral("36,322, 30"));
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("SzablonDef"), QStringLiteral("7"));
+    AskPZ_IniRead();
+    ASSERT_EQ(AskPz_Sets().size(), 2u);
+    EXPECT_EQ(AskPz_Sets()[0].name, QStringLiteral("wg ostatniego przyjęcia"));
+    EXPECT_EQ(AskPz_Default(), 0); // clamped
+    QStringList panels;
+    fr7seam::onShown([&panels](forms::Form& f) {
+        panels << QString::number(f.get<forms::Panel3D>(QStringLiteral("PricePanel"))->visible());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_mode") + QString::number(panels.size()));
+    });
+    for (int mode : {1, 3, 2, 0}) {
+        ASSERT_TRUE(fr7seam::step(QStringLiteral("AskPz command =ANULUJ")));
+        ib7seam::answer(IB7_OK);
+        AskPz_Show(mode);
+    }
+    EXPECT_EQ(panels, QStringList({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
+    // Always ask off: the default template without a window.
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("Szablon0"), QStringLiteral("0,0, 0"));
+    ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("SzablonDef"), QStringLiteral("1"));
+    AskPZ_IniRead();
+    panels.clear();
+    EXPECT_TRUE(AskPz_Show(1));
+    EXPECT_TRUE(panels.isEmpty());
+    std::int32_t flags = 0, price = 0;
+    Money margin;
+    AskPZ_Get(flags, price, margin);
+    EXPECT_EQ(flags, 36);
+    EXPECT_EQ(price, 322);
+    EXPECT_EQ(margin, Money::fromWhole(30));
+    fr7seam::onShown(nullptr);
+}
+
+// The defaults window writes the templates into the settings file in use (here one a
+// [MIRVA] redirect names); deleting a middle template rewrites the keys in order and
+// blanks the pair after the last; cancelling drops every change with its box.
+TEST_F(DokServices, ReceiptTemplatesInTheFileInUse)
+{
+    const QString own = dir.filePath(QStringLiteral("Solvshell.ini"));
+    const QString named = dir.filePath(QStringLiteral("inne/Stanowisko.ini"));
+    QDir().mkpath(dir.filePath(QStringLiteral("inne")));
+    fl4setProgramFolder(dir.path() + QStringLiteral("/"));
+    ut7setOwnSection(kDokSection);
+    ini::writeString(own, QStringLiteral("MIRVA"), QStringLiteral("Solvanta"), named);
+    fl4readIni();
+    ASSERT_EQ(fl4.iniPath, named);
+    const QByteArray before = bytesOf(own);
+    for (int n = 0; n < 4; ++n) {
+        ini::writeString(named, QStringLiteral("DanePZ"), QStringLiteral("SzablonT%1").arg(n), QStringLiteral("T%1").arg(n));
+        ini::writeString(named, QStringLiteral("DanePZ"), QStringLiteral("Szablon%1").arg(n), QStringLiteral("%1,0, 1.5").arg(1 + 16 * n));
+    }
+    AskPZ_IniRead();
+    ASSERT_EQ(AskPz_Sets().size(), 4u);
+    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_defaults")); });
+    // Template 2 of 0..3 deleted, OK.
+    for (const char* step : {"AskPz key Szablony KEY_DOWN", "AskPz key Szablony KEY_DOWN", "AskPz click SzablonKey(1)",
+                            "AskPz command =OK"})
+        ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
+    ib7seam::answer(IB7_YES);
+    EXPECT_TRUE(AskPz_Show(0));
+    fr7seam::onShown(nullptr);
+    auto key = [&named](const QString& k) { return ini::readString(named, QStringLiteral("DanePZ"), k); };
+    EXPECT_EQ(key(QStringLiteral("SzablonT1")), QStringLiteral("T1"));
+    EXPECT_EQ(key(QStringLiteral("SzablonT2")), QStringLiteral("T3"));
+    EXPECT_EQ(key(QStringLiteral("Szablon2")), QStringLiteral("49,0, 1.5"));
+    EXPECT_TRUE(key(QStringLiteral("SzablonT3")).isEmpty());
+    EXPECT_TRUE(key(QStringLiteral("Szablon3")).isEmpty());
+    EXPECT_EQ(key(QStringLiteral("SzablonT0")), QStringLiteral("wg ostatniego przyjęcia"));
+    EXPECT_EQ(bytesOf(own), before);
+    // A template added, then cancelled: the file as it was, and the box.
+    const QByteArray kept = bytesOf(named);
+    for (const char* step : {"AskPz click SzablonKey(0)", "AskPz command =ANULUJ"})
+        ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK, QStringLiteral("Nowy"));
+    ib7seam::answer(IB7_OK);
+    EXPECT_FALSE(AskPz_Show(0));
+    EXPECT_EQ(bytesOf(named), kept);
+    EXPECT_EQ(AskPz_Sets().size(), 3u);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Wszelkie zmiany w szablonach oraz w liście szablonów zostały anulowane..."));
+}
+
+TEST_F(DokServices, StockCorrectionByHand)
 {
     fr7seam::onShown([this](forms::Form& f) {
-        looked << QString::number(f.get<forms::OptionButton>(QStringLiteral("KmOpt"), 2)->enabled());
+        looked << QString::number(f.get<forms::ComboBox>(QStringLiteral("MagCombo"))->enabled());
         forms::testing::saveScreenshot(f, QStringLiteral("dokument_askkm"));
     });
     fr7seam::step(QStringLiteral("AskKM command =OK"));
