@@ -4,17 +4,16 @@
 
 AskKmFrm::AskKmFrm()
     : DokSettingsForm(QStringLiteral("AskKM"), QStringLiteral("Parametry nowej korekty magazynowej"), kAskKmForm,
-                      "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>", 6000, 4560)
+                      "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>", 6000, 4620)
 {
     const char* options[3] = {"Przygotuj korektę  &przychodową", "Przygotuj korektę  &rozchodową",
                               "Przygotuj korekty &inwentaryzacyjne (do spisów z natury)"};
     for (int i = 0; i < 3; ++i) {
         KmOpt[i] = add<forms::OptionButton>(QStringLiteral("KmOpt"), i);
         KmOpt[i]->setCaption(QString::fromUtf8(options[i]));
-        KmOpt[i]->move(180, 120 + i * 300, 5700, 285);
+        KmOpt[i]->move(180, 120 + i * 300, i < 2 ? 3600 : 5700, 285);
         KmOpt[i]->onClick = [this] { applyRules(); };
     }
-    KmOpt[0]->setValue(true);
     SpisFrame = add<forms::Frame>(QStringLiteral("SpisFrame"));
     SpisFrame->setCaption(QStringLiteral("Korekty inwentaryzacyjne"));
     SpisFrame->move(120, 1080, 5760, 3360);
@@ -57,6 +56,7 @@ AskKmFrm::AskKmFrm()
     OpisLabel->move(120, 2940, 900, 255);
     KmOpis = add<forms::TextBox>(QStringLiteral("KmOpis"), -1, SpisFrame);
     KmOpis->move(1020, 2880, 4620, 315);
+    KmOpt[0]->setValue(true);
 }
 
 void AskKmFrm::applyRules()

@@ -16,8 +16,13 @@
 #include "ui/formseam.h"
 
 #include "platform/testsupport/files.h"
+#include "platform/testsupport/peer.h"
+#include "data/CB_LOCKS.h"
 #include "platform/text/ini.h"
 #include "platform/forms/panel3d.h"
+#include "platform/forms/datepicker.h"
+#include "platform/system/sysclock.h"
+#include "trade/T3_MAG.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -292,6 +297,167 @@ TEST_F(DokServices, StockCorrectionByHand)
     EXPECT_EQ(inw__AskParams(), 2);
     fr7seam::step(QStringLiteral("AskKM command =ANULUJ"));
     EXPECT_EQ(inw__AskParams(), 0);
+}
+
+// The stocktake corrections of warehouse 1 from the sheets of the last week.
+class Stocktake : public tradetest::TradeFixture {
+protected:
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        tradetest::seedAll();
+        dokInstall([] {});
+        fr7seam::enable();
+        services6ResetForTests();
+        cr7init(19);
+        kb7init(19);
+        mag4SetOrder(true);
+        dokProgram.curMag = tradetest::ids::magMain;
+        appSettings.MaxPozycjiKM = 20;
+        u4setCounter(hDokument, 2, QStringLiteral("DokIDF")); // as the program's declarations link it
+        ib7seam::clearBoxes();
+    }
+    // A stocktake sheet of warehouse 1 with (goods, counted) lines.
+    std::int32_t sheet(std::initializer_list<std::pair<std::int32_t, double>> lines)
+    {
+        const QString b = fl4.branchId;
+        // The append takes an id and the helper blanks the record: the id is written again.
+        const std::int32_t idf = c4NextCounter(hDokument, 1);
+        const std::int32_t rec = tradetest::append(
+            hDokument, {{"IDLAN", b}, {"IDF", idf}, {"IDM", tradetest::ids::magMain}, {"RDOK", QStringLiteral("M")},
+                        {"TYP", QStringLiteral("Z")}});
+        z4go(hDokument, rec);
+        z4writeDate(QStringLiteral("20240314"), hDokument, 14);
+        z4flush(hDokument);
+        int poz = 0;
+        for (auto [goods, qty] : lines)
+            tradetest::append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", ++poz}, {"IDT", goods},
+                                        {"IDM", tradetest::ids::magMain}, {"VAT", 2}, {"ILOSC", qty},
+                                        {"RDOK", QStringLiteral("M")}});
+        return idf;
+    }
+    // The K documents: (TYP, ILEPOZ) each, and their lines (goods, quantity).
+    QStringList corrections(QStringList* lines = nullptr)
+    {
+        QStringList out;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+            z4go(hDokument, r);
+            if (z4deleted(hDokument) != 0 || z4readStr(hDokument, 8) != QLatin1String("K")) continue;
+            out << z4readStr(hDokument, 4 + 5) + QLatin1Char(' ') + QString::number(z4readLong(hDokument, 18));
+            if (!lines) continue;
+            const QString idf = z4readChars(hDokument, 2);
+            for (std::int32_t l = 1; l <= z4recCount(hTowDok); ++l) {
+                z4go(hTowDok, l);
+                if (z4deleted(hTowDok) == 0 && z4readChars(hTowDok, 2) == idf)
+                    *lines << QString::number(z4readLong(hTowDok, 4)) + QLatin1Char(':')
+                            + Money::fromDouble(z4readDouble(hTowDok, 8)).value().toText();
+            }
+        }
+        return out;
+    }
+    std::int16_t run(bool onlySheets)
+    {
+        fr7seam::step(QStringLiteral("AskKM click KmOpt(2)"));
+        if (onlySheets) fr7seam::step(QStringLiteral("AskKM click CheckOpt(0)"));
+        fr7seam::step(QStringLiteral("AskKM command =OK"));
+        ib7seam::answer(IB7_OK);
+        return inw__AskParams();
+    }
+};
+
+TEST_F(Stocktake, TwoSheetsOfOneItemCorrectItOnceBySum)
+{
+    sheet({{tradetest::ids::goodsA, 30}});
+    sheet({{tradetest::ids::goodsA, 40}});
+    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_askkm_stocktake")); });
+    EXPECT_EQ(run(true), 3);
+    fr7seam::onShown(nullptr);
+    QStringList lines;
+    EXPECT_EQ(corrections(&lines), QStringList({QStringLiteral("S--- 1")}));
+    EXPECT_EQ(lines, QStringList({QStringLiteral("1:30")}));
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Przygotowanie korekt inwentaryzacyjnych zostało zakończone pomyślnie."));
+    EXPECT_EQ(inw__Counters().goodsDown, 1);
+}
+
+// Without "only the goods on the sheets" every stock-kept item is compared: the uncounted
+// one with stock 7 goes down by 7 (kits and services never take part).
+TEST_F(Stocktake, UncountedStockGoesDownWithoutTheOption)
+{
+    sheet({{tradetest::ids::goodsA, 100}, {tradetest::ids::goodsB, 60}});
+    EXPECT_EQ(run(false), 3);
+    QStringList lines;
+    EXPECT_EQ(corrections(&lines), QStringList({QStringLiteral("S--- 1")}));
+    EXPECT_EQ(lines, QStringList({QString::number(tradetest::ids::goodsBlocked) + QStringLiteral(":7")}));
+    // With the option nothing needs a correction.
+    for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+        z4go(hDokument, r);
+        if (z4readStr(hDokument, 8) == QLatin1String("K")) z4delete(hDokument);
+    }
+    z4flush(hDokument);
+    ib7seam::clearBoxes();
+    EXPECT_EQ(run(true), 3);
+    EXPECT_TRUE(corrections().isEmpty());
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("Żaden towar nie wymagał korekty.")));
+}
+
+// 45 differences of one sign with the limit 20: three documents of 20, 20 and 5 lines.
+TEST_F(Stocktake, TheLineLimitSplitsTheDocuments)
+{
+    std::vector<std::pair<std::int32_t, double>> counted;
+    for (std::int32_t g = 100; g < 145; ++g) {
+        tradetest::append(hTowHurt, {{"IDLAN", fl4.branchId}, {"IDT", g}, {"NRT", QStringLiteral("N-%1").arg(g)},
+                                     {"NAZWA", QStringLiteral("Towar %1").arg(g)}, {"GRUPA", 2}, {"VAT", 2},
+                                     {"FLAGS", QStringLiteral("0")}});
+        counted.push_back({g, 1});
+    }
+    const std::int32_t idf = sheet({});
+    int poz = 0;
+    for (auto [g, q] : counted)
+        tradetest::append(hTowDok, {{"IDLAN", fl4.branchId}, {"IDF", idf}, {"POZ", ++poz}, {"IDT", g},
+                                    {"IDM", tradetest::ids::magMain}, {"VAT", 2}, {"ILOSC", q},
+                                    {"RDOK", QStringLiteral("M")}});
+    EXPECT_EQ(run(true), 3);
+    EXPECT_EQ(corrections(), QStringList({QStringLiteral("S-+- 20"), QStringLiteral("S-+- 20"), QStringLiteral("S-+- 5")}));
+    EXPECT_EQ(inw__Counters().docsUp, 3);
+}
+
+// Another workstation holds the save lock and the retry is refused: nothing is written and
+// the run says that no goods needed a correction.
+TEST_F(Stocktake, ASaveLockHeldElsewhereWritesNothing)
+{
+    sheet({{tradetest::ids::goodsA, 30}});
+    b4_Enable(1);
+    ASSERT_GT(b4_Open(), 0);
+    testsupport::PeerProcess peer;
+    startPeer(peer);
+    ASSERT_EQ(peer.ask(QStringLiteral("hold 1 MAREK")), QStringLiteral("taken 0"));
+    const std::int32_t docs = z4recCount(hDokument), lines = z4recCount(hTowDok);
+    fr7seam::step(QStringLiteral("AskKM click KmOpt(2)"));
+    fr7seam::step(QStringLiteral("AskKM click CheckOpt(0)"));
+    fr7seam::step(QStringLiteral("AskKM command =OK"));
+    ib7seam::answer(IB7_NO); // no retry
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(inw__AskParams(), 3);
+    EXPECT_EQ(z4recCount(hDokument), docs);
+    EXPECT_EQ(z4recCount(hTowDok), lines);
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_TRUE(ib7seam::boxes()[1].title.startsWith(QStringLiteral("Żaden towar nie wymagał korekty.")));
+    peer.ask(QStringLiteral("end"));
+}
+
+// Opened on 3 January the period starts on 27 December.
+TEST_F(Stocktake, ThePeriodIsTheLastWeek)
+{
+    sysclock::setNow(QDateTime(QDate(2025, 1, 3), QTime(9, 0)));
+    QDate from;
+    fr7seam::onShown([&from](forms::Form& f) { from = f.get<forms::DatePicker>(QStringLiteral("SpisDate"), 0)->value(); });
+    fr7seam::step(QStringLiteral("AskKM command =ANULUJ"));
+    EXPECT_EQ(inw__AskParams(), 0);
+    EXPECT_EQ(from, QDate(2024, 12, 27));
+    fr7seam::onShown(nullptr);
 }
 
 } // namespace
