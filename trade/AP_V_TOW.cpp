@@ -115,18 +115,16 @@ bool vtRemoveTable(dbHndl& h, const QString& name)
     return gone;
 }
 
-// Created, indexed and opened in the local folder, then its index closed and deleted for
-// the fill and the file locked for this program alone: the handle, 0 on failure.
+// Created and opened in the local folder without its index, which is built once after the
+// fill, and the file locked for this program alone: the handle, 0 on failure.
 dbHndl vtMakeTable(const QString& name, const dbFieldList& fields, const dbTagList& tags)
 {
-    const std::int32_t before = fl4optSet(FL4_NOBOX | FL4_QUIET);
+    const std::int32_t before = fl4optSet(FL4_NOBOX | FL4_QUIET | FL4_NOINDEX | FL4_NOCREATE);
     dbHndl h = 0;
-    if (fl4create(name, fl4.localFolder, fields, false) == 0
-        && fl4reindex(name, fl4.localFolder, fl4.localFolder, tags) == 0)
+    if (fl4create(name, fl4.localFolder, fields, false) == 0)
         h = fl4open(name, fl4.localFolder, fl4.localFolder, fields, tags, 0);
     fl4optPut(before);
     if (h == 0) return 0;
-    fl4closeIndexes(h, nullptr, true);
     z4lockFile(h);
     return h;
 }
@@ -487,7 +485,7 @@ QString vt__TowCellText(int field)
     const bool service = vtIsService();
     Money available, physical;
     if (!service) vtStockOf(available, physical);
-    if (evntI[6] > 0) vtRowPicture(field, available, physical, service);
+    vtRowPicture(field, available, physical, service);
     if (field == 22)
         return service ? QStringLiteral("(usługa)") : QStringLiteral("ilość: \n\r") + vtStockText(available, physical);
     const double price = ut4TowCena(OpenDok.retailPrices != 0, OpenDok.vatFromGross != 0);

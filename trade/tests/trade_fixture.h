@@ -373,6 +373,36 @@ inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
     return vt__ClearPz() ? 0 : hVPz;
 }
 
+// A goods receipt "P" of the supplier in the warehouse, dated 1 March 2024, with a line and
+// its delivery lot (settled "G") for each lot given.
+struct ReceiptLot {
+    int poz;
+    std::int32_t goods;
+    double ile, sold, settled, price;
+};
+inline void seedReceipt(std::int32_t idf, std::int32_t mag, const char* number, std::initializer_list<ReceiptLot> lots,
+                        std::int32_t supplier)
+{
+    const QString b = fl4.branchId;
+    const std::int32_t rec = append(hDokument, {{"IDLAN", b},
+                                                {"IDF", idf},
+                                                {"IDDK2", supplier},
+                                                {"IDM", mag},
+                                                {"RDOK", QStringLiteral("P")},
+                                                {"TYP", QStringLiteral("Z---G1 ")},
+                                                {"NUMER", QString::fromUtf8(number)}});
+    z4go(hDokument, rec);
+    z4writeDate(QStringLiteral("20240301"), hDokument, 14);
+    z4flush(hDokument);
+    for (const ReceiptLot& l : lots) {
+        append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", l.poz}, {"IDT", l.goods}, {"IDM", mag},
+                         {"RDOK", QStringLiteral("P")}, {"ILOSC", l.ile}, {"CENA", l.price}});
+        append(hTowPz, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")}, {"POZ", l.poz}, {"IDT", l.goods},
+                        {"IDD", supplier}, {"TYP", QStringLiteral("G")}, {"ILE", l.ile}, {"ILESPRZ", l.sold},
+                        {"ILEROZ", l.settled}});
+    }
+}
+
 inline void seedAll()
 {
     seedDictionary();

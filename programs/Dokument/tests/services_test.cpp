@@ -228,6 +228,19 @@ TEST_F(DokServices, ReceiptParameterModes)
     EXPECT_EQ(flags, 36);
     EXPECT_EQ(price, 322);
     EXPECT_EQ(margin, Money::fromWhole(30));
+    // The retail profile's two input prices, without the retail boxes.
+    fl4.secondProfile = true;
+    QStringList inputs;
+    fr7seam::onShown([&inputs](forms::Form& f) {
+        auto* c = f.get<forms::ComboBox>(QStringLiteral("CenaCombo"), 0);
+        for (int i = 0; i < c->listCount(); ++i) inputs << c->list(i);
+        inputs << QString::number(f.get<forms::CheckBox>(QStringLiteral("CenaCheck"), 2)->visible());
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_retail"));
+    });
+    ASSERT_TRUE(fr7seam::step(QStringLiteral("AskPz command =ANULUJ")));
+    AskPz_Show(2);
+    fl4.secondProfile = false;
+    EXPECT_EQ(inputs, QStringList({QStringLiteral("zakupu"), QStringLiteral("sprzedaży"), QStringLiteral("0")}));
     fr7seam::onShown(nullptr);
 }
 
