@@ -1,8 +1,7 @@
 // A return's preparation over a supplier with 20 000 delivery lots of 2 000 goods items in
 // one warehouse: every lot walked, its receipt and receipt line found, V_PZ and V_TOW filled
 // with their indexes closed and rebuilt once at the end.
-#define TRADE_PEER
-#include "trade/tests/trade_fixture.h"
+#include "bench/trade/bench_station.h"
 
 #include "trade/AP_V_TOW.h"
 #include "trade/opendok.h"
@@ -33,13 +32,7 @@ struct DataSet {
 
     DataSet()
     {
-        forms::testing::app();
-        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        fw7install({fw7MessageBox});
-        a4setAllRights();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
+        benchtrade::startStation(dir.path());
         tradetest::openTables();
         const QString b = fl4.branchId;
         for (int g = 1; g <= kGoods; ++g)
