@@ -13,6 +13,7 @@ Used by demo_test.py on the installation it made (one installation for every ste
 import ctypes
 import datetime
 import os
+import shutil
 import subprocess
 import time
 
@@ -715,3 +716,36 @@ def receipt(road, env, trace, data):
         check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,
               "the stock of %s raised by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
     return {"number": number, "boxes": boxes}
+
+
+def install_demo(bin_dir, tmp, programs, station="TOWAR"):
+    """A program folder in tmp with the named programs of the build (linked, or copied), its
+    pictures, a Solvshell.ini naming the data, index and local folders beside it, the
+    Administrator ADMIN / admin123 and the demo data (ANNA / anna123, MAREK / marek123).
+    Returns the program folder, the data folder and the environment of the programs (their own
+    runtime and configuration folders)."""
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    for name in programs:
+        try:
+            os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
+    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=" + station,
+             "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
+    with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(bin_dir, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    return prog, os.path.join(tmp, "DANE"), env
+
