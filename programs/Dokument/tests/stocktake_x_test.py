@@ -22,7 +22,6 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
-SCREEN = (1280, 800)
 
 
 def unescaped(text):
@@ -43,21 +42,12 @@ def unescaped(text):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="stocktakex-")
-    prog, data, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
-
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
-    shell = wm = None
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
+    data = os.path.join(tmp, "DANE")
+    x = road.XServer(env)
+    shell = None
     try:
-        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        pointer = Pointer(display)
+        pointer = Pointer(x.display)
         place_file = os.path.join(tmp, "places")
         trace_file = os.path.join(tmp, "dok.trace")
         env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
@@ -126,20 +116,10 @@ def main():
                 pass
         raise
     finally:
-        if shell and shell.poll() is None:
-            os.killpg(shell.pid, 9)
-        if wm:
-            wm.terminate()
-            wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        road.stop(shell, x)
     shutil.rmtree(tmp, ignore_errors=True)
     print("stocktake road passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)
