@@ -239,12 +239,7 @@ bool lw4OpenLock()
         return true;
     }
     if (const std::int16_t code = z4errorCode(-5); code != 0) {
-        ib7error(code,
-                 QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
-                     + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                      "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                      "czas pewnych operacji blokować pliki do wyłącznego użytku."),
-                 QStringLiteral("Koniec działania"));
+        z4engineErrorBox(code);
         endProgram();
     }
     return false;

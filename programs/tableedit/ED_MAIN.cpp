@@ -61,9 +61,6 @@ bool g_ended = false;
 QString u8(const char* s) { return QString::fromUtf8(s); }
 QString path(const QString& winPath) { return winpath::resolve(winPath, fl4programFolder()); }
 
-const QString kEngineNote = QStringLiteral(
-    "Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa wiele programów jednocześnie (np. "
-    "WINDOWS, czy sieci komputerowe) muszą na czas pewnych operacji blokować pliki do wyłącznego użytku.");
 
 forms::Grid* grid() { return g_window ? g_window->DTable1 : nullptr; }
 
@@ -157,20 +154,26 @@ void defineIcons(MVTblFrm& w)
     fi7build(w);
 }
 
+// Runs a long operation on the table under the hourglass and a notice; its result, the
+// engine's error code cleared.
+std::int16_t underNotice(const QString& notice, std::int16_t (*operation)(dbHndl))
+{
+    forms::WaitCursor hourglass;
+    ib7showWait(notice);
+    const std::int16_t r = operation(edTable);
+    z4errorCode(0);
+    z4flush(edTable);
+    g4refresh(edGrid);
+    ib7close();
+    return r;
+}
+
 void pack()
 {
     if (ib7ask(u8("Czy potwierdzasz operację pakowania bazy danych (fizycznego usunięcia skasowanych rekordów) ?"), 36)
         != IB7_YES)
         return;
-    std::int16_t r = 0;
-    {
-        forms::WaitCursor hourglass;
-        ib7showWait(u8("Trwa pakowanie bazy danych..."));
-        r = z4pack(edTable);
-        z4errorCode(0);
-        g4refresh(edGrid);
-        ib7close();
-    }
+    const std::int16_t r = underNotice(u8("Trwa pakowanie bazy danych..."), z4pack);
     // Records move in a pack: the engine refuses it while another program has the table.
     if (r != 0) {
         suiteBeep();
@@ -195,15 +198,7 @@ void checkIndex()
                   36)
             != IB7_YES)
         return;
-    std::int16_t r = 0;
-    {
-        forms::WaitCursor hourglass;
-        ib7showWait(u8("Trwa sprawdzanie indeksu..."));
-        r = z4check(edTable);
-        z4errorCode(0);
-        z4flush(edTable);
-        ib7close();
-    }
+    const std::int16_t r = underNotice(u8("Trwa sprawdzanie indeksu..."), z4check);
     suiteBeep();
     ib7msg(r != 0 ? u8("Indeks NIE jest poprawny, konieczna jest reindeksacja...") : u8("Indeks poprawny."), 64);
     g4holdEditor();
@@ -287,8 +282,7 @@ int ed4OpenFile(const QString& name, const QString& indexList, const QString& da
     edTable = h;
     g_indexFiles = names;
     if (const std::int16_t code = z4errorCode(-5); code != 0) {
-        ib7error(code, QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r") + kEngineNote,
-                 QStringLiteral("Koniec działania"));
+        z4engineErrorBox(code);
         appEnd();
     }
     return 0;

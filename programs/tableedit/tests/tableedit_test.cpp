@@ -68,10 +68,24 @@ protected:
         ini.write(cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\n").arg(data)));
         ini.close();
         makeTable();
+        install();
+    }
+    // The program's hook and end; the end closes what the start opened.
+    void install()
+    {
         edInstall([this] {
             ++ends;
             edEndSteps();
         });
+    }
+    // The program anew in this process.
+    void restart()
+    {
+        edResetForTests();
+        resetProgramForTests();
+        install();
+        ib7seam::clearBoxes();
+        ends = 0;
     }
     void TearDown() override
     {
@@ -349,14 +363,7 @@ TEST_F(TableEdit, OpensThatFail)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        edResetForTests();
-        resetProgramForTests();
-        edInstall([this] {
-            ++ends;
-            edEndSteps();
-        });
-        ib7seam::clearBoxes();
-        ends = 0;
+        restart();
         openSteps(c.name, c.indexes);
         edStart();
         EXPECT_TRUE(anyBox(c.box));
@@ -364,13 +371,7 @@ TEST_F(TableEdit, OpensThatFail)
         EXPECT_EQ(ends, 1); // at start-up nothing opened ends the program
     }
     // Without index files: "=CHECK" is not possible.
-    edResetForTests();
-    resetProgramForTests();
-    edInstall([this] {
-        ++ends;
-        edEndSteps();
-    });
-    ib7seam::clearBoxes();
+    restart();
     start("towary", "");
     EXPECT_FALSE(edWithIndexes);
     ASSERT_TRUE(clickMenu("=CHECK"));
