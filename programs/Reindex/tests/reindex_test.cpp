@@ -19,6 +19,7 @@
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
+#include "platform/text/ini.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
@@ -30,7 +31,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <csignal>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +55,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 class Reindex : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    // Beside the program, so that the program can be linked into it as its folder.
+    QTemporaryDir dir{QFileInfo(QStringLiteral(REINDEX_EXE)).absolutePath() + QStringLiteral("/ri-XXXXXX")};
     QString data, index; // POSIX paths of the data and index folders
     int ends = 0;
 
@@ -268,6 +274,65 @@ TEST_F(Reindex, AWorkstationThatLetsGoMeanwhileGetsItsTableRebuilt)
     EXPECT_EQ(log.count("(!!?)"), 2);
     EXPECT_TRUE(log.contains("07:30:17  (OK) ilosc rekordow 3")); // a second's pause after each failure
     EXPECT_TRUE(log.contains("Data zakonczenia"));
+}
+
+// The program itself, started as the suite manager starts it: its folder the settings', its
+// argument "noask", the boxes scripted; then a run killed while it builds TOW_DOK's index.
+TEST_F(Reindex, TheProgramRunsOnItsArgumentsAndAKillAmidAnIndexLeavesTheDataWhole)
+{
+    const QString exe = dir.filePath("Reindex");
+    if (::link(QFile::encodeName(QStringLiteral(REINDEX_EXE)).constData(), QFile::encodeName(exe).constData()) != 0)
+        ASSERT_TRUE(QFile::copy(QStringLiteral(REINDEX_EXE), exe));
+    writeFile(dir.filePath("script"), "default OK\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SUITE_IB7_SCRIPT", dir.filePath("script"));
+    env.insert("SUITE_IB7_LOG", dir.filePath("boxes.log"));
+    {
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(exe, {"noask"});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        EXPECT_EQ(run.exitCode(), 0);
+        const auto boxes = ib7seam::readLog(dir.filePath("boxes.log"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Reindeksacja baz danych SOLVANTA zakończona pomyślnie!");
+        EXPECT_TRUE(QString::fromLatin1(bytesOf(index + "reindex.log")).contains(" Data zakonczenia "));
+        bool found = false;
+        EXPECT_EQ(ini::readString(dir.filePath("Solvshell.ini"), kRiSection, "Status", "x", &found), "");
+        EXPECT_TRUE(found);
+    }
+    // A bigger TOW_DOK, and the run killed once it has begun that table's index.
+    fl4optPut(FL4_NOBOX | FL4_QUIET);
+    for (int pass = 0; pass < 5 && hTowDok == 0; ++pass) dbf4openTowDok(hTowDok, 0);
+    ASSERT_NE(hTowDok, 0);
+    for (int i = 0; i < 4000; ++i) {
+        ASSERT_GT(z4appendBlank(hTowDok), 0);
+        z4writeStr("B", hTowDok, 1);
+        z4writeStr(QString::number(2000000 + i), hTowDok, 2);
+    }
+    ASSERT_EQ(z4flush(hTowDok), 0);
+    fl4closeAll();
+    hTowDok = 0;
+    const QByteArray table = bytesOf(data + "TOW_DOK.DBF");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(exe, {"NOASK"});
+    ASSERT_TRUE(run.waitForStarted());
+    const QString begun = "Reindeksacja     " + fl4.indexFolder + "TOW_DOK.CDX";
+    ASSERT_TRUE(forms::testing::waitUntil(
+        [&] { return QString::fromLatin1(bytesOf(index + "reindex.log")).contains(begun) || run.state() == QProcess::NotRunning; }));
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    run.waitForFinished(30000);
+    EXPECT_EQ(bytesOf(data + "TOW_DOK.DBF"), table);
+    // The next run builds what the killed one left.
+    ib7seam::clearBoxes();
+    ASSERT_EQ(ri_Run("NOASK"), RI_DONE);
+    for (int pass = 0; pass < 5 && hTowDok == 0; ++pass) dbf4openTowDok(hTowDok, 0);
+    ASSERT_NE(hTowDok, 0);
+    EXPECT_EQ(z4recCount(hTowDok), 4003);
+    EXPECT_EQ(z4check(hTowDok), 0);
+    fl4closeAll();
+    hTowDok = 0;
 }
 
 } // namespace

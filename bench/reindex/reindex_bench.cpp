@@ -1,0 +1,102 @@
+// The index rebuild program's run over the demo data set (every table's index deleted and
+// built again, the log written), and the rebuild of a TOW_DOK of 100 000 lines with its
+// four tags.
+#include "programs/Reindex/RI_MAIN.h"
+
+#include "tools/demodata/demodata.h"
+#include "programs/Solvshell/ACC_SUB.h"
+
+#include "data/BQ_DBLIST.h"
+#include "data/BQ_FILE.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/fwstart.h"
+
+#include "platform/forms/testing/formtester.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+void install()
+{
+    forms::testing::app();
+    resetProgramForTests();
+    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
+    fw7install({fw7MessageBox});
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+}
+
+void BM_ReindexDemo(benchmark::State& state)
+{
+    install();
+    QTemporaryDir dir;
+    const QString prog = dir.filePath(QStringLiteral("prog"));
+    QDir().mkpath(prog);
+    a4setFolders(prog, prog + QStringLiteral("/DANE/"));
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin123"));
+    demo::Settings s;
+    s.programFolder = prog;
+    s.salesPassword = QStringLiteral("anna123");
+    s.storePassword = QStringLiteral("marek123");
+    if (a4WriteSysFile(false) != 0 || demo::build(s).result != demo::DEMO_BUILT) {
+        state.SkipWithError("the demo data were not built");
+        return;
+    }
+    resetProgramForTests();
+    install();
+    fl4setProgramFolder(prog);
+    fl4 = fl4Settings{};
+    riStart();
+    for (auto _ : state) {
+        if (ri_Run(QStringLiteral("NOASK")) != RI_DONE) state.SkipWithError("the run failed");
+    }
+    riEnd();
+}
+BENCHMARK(BM_ReindexDemo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReindexTowDok100k(benchmark::State& state)
+{
+    install();
+    QTemporaryDir dir;
+    fl4setProgramFolder(dir.path());
+    fl4 = fl4Settings{};
+    riStart();
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    for (int pass = 0; pass < 5 && hTowDok == 0; ++pass) dbf4openTowDok(hTowDok, 0);
+    if (hTowDok == 0) {
+        state.SkipWithError("TOW_DOK not made");
+        return;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        z4appendBlank(hTowDok);
+        z4writeStr(QStringLiteral("B"), hTowDok, 1);
+        z4writeStr(QString::number(1000000 + i / 5), hTowDok, 2);
+        z4writeStr(QString::number(i % 5 + 1).rightJustified(4, QLatin1Char('0')), hTowDok, 3);
+        z4writeStr(QString::number(1000000 + (i * 7919) % 5000), hTowDok, 4);
+        z4writeStr(QStringLiteral("001"), hTowDok, 5);
+        z4writeStr(QStringLiteral("+H"), hTowDok, 14);
+    }
+    z4flush(hTowDok);
+    fl4closeAll();
+    hTowDok = 0;
+    for (auto _ : state) {
+        if (ri_Reindex(QStringLiteral("TOW_DOK")) != 0) state.SkipWithError("the rebuild failed");
+    }
+    riEnd();
+}
+BENCHMARK(BM_ReindexTowDok100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
