@@ -202,13 +202,14 @@ struct KeeperAtExit {
 // tested and let go only under the section record's own lock. It belongs to one take
 // (the section and its CNT): a section freed by hand while its holder still lives can be
 // taken anew at once, the new take's presence lock being another record.
+// The records stay below the lock offsets of the file's own areas (and within 31 bits).
 constexpr long kPresenceBase = 1000000;
-constexpr long kPresenceTakes = 1000000; // takes told apart per section (CNT modulo)
+constexpr long kPresenceTakes = 10000; // takes told apart per section (CNT modulo)
 
 long presenceRecord(int section, std::int32_t count)
 {
     const long c = static_cast<long>(count) % kPresenceTakes;
-    return kPresenceBase + static_cast<long>(section) * kPresenceTakes + (c < 0 ? -c : c);
+    return kPresenceBase + static_cast<long>(section - 1) * kPresenceTakes + (c < 0 ? -c : c);
 }
 
 struct Presence {

@@ -232,6 +232,13 @@ TEST_F(Lockwatch, TheIntervalBoxSetsTheTimerAndTheStatus)
     sysclock::setNow(QDateTime(QDate(2026, 7, 1), QTime(9, 8, 7)));
     drive.clickAt(drive.placeOf("Key", 3));
     EXPECT_EQ(monForm()->MonStatus->caption(), "Stan: 09:08:07 (01.07.26)");
+    // F12 in the grid ends the program, and the end writes the window's place.
+    drive.key("DTable", -1, Qt::Key_F12);
+    EXPECT_EQ(ends, 1);
+    const QString ini = dir.filePath("Solvshell.ini");
+    EXPECT_EQ(ini::readString(ini, "Monitor sekcji krytycznych", "Status", "x"), "");
+    EXPECT_EQ(ini::readString(ini, "Monitor sekcji krytycznych", "StylOkna"), "0");
+    EXPECT_EQ(ini::readString(ini, "MIRVA dla Hurtowni", "IdLan"), "B");
 }
 
 TEST_F(Lockwatch, FoldersOfTheOlderLayoutOverrideTheSuiteOnesWhereGiven)
