@@ -378,4 +378,30 @@ TEST_F(TableEdit, OpensThatFail)
     EXPECT_TRUE(anyBox("Baza danych otwarta bez indeksu. Sprawdzenie nie jest możliwe."));
 }
 
+TEST_F(TableEdit, APriceTypedIntoItsCellIsWrittenToTheFile)
+{
+    start();
+    MVTblFrm& w = *edWindow();
+    forms::Grid* g = w.DTable1;
+    forms::testing::FormDriver drive(w);
+    const QPoint cellCentre((g->colPos(4) + g->colWidth(4) / 2) / 15, (g->rowPos(1) + g->rowHeight(1) / 2) / 15);
+    drive.clickAt(drive.placeOf("DTable", 1, cellCentre));
+    EXPECT_EQ(g->row(), 1);
+    EXPECT_EQ(g->col(), 4);
+    drive.key(Qt::Key_Delete);
+    drive.type("TEdit", 1, "15.75");
+    drive.key(Qt::Key_Return);
+    forms::testing::processEvents();
+    ASSERT_TRUE(edEndSteps()); // the end writes the pending row
+    CODE4* c = d4init_v();
+    DATA4* d = d4open(c, QFile::encodeName(data + "/TOWARY").constData());
+    ASSERT_NE(d, nullptr);
+    d4go(d, 1);
+    EXPECT_DOUBLE_EQ(f4double(d4fieldJVB(d, 4)), 15.75);
+    d4go(d, 2);
+    EXPECT_DOUBLE_EQ(f4double(d4fieldJVB(d, 4)), 40.0);
+    d4close(d);
+    code4initUndo(c);
+}
+
 } // namespace
