@@ -17,8 +17,10 @@
 #include "ui/fwstart.h"
 
 #include "platform/forms/testing/formtester.h"
+#include "platform/text/winpath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,11 @@ void BM_ReindexDemo(benchmark::State& state)
     for (auto _ : state) {
         if (ri_Run(QStringLiteral("NOASK")) != RI_DONE) state.SkipWithError("the run failed");
     }
+    // What the last run logged: every attempt "(OK)".
+    QFile log(winpath::resolve(fl4.indexFolder + QStringLiteral("reindex.log"), fl4programFolder()));
+    const QString text = log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+    state.counters["ok_lines"] = double(text.count(QStringLiteral("(OK)")));
+    state.counters["failed_lines"] = double(text.count(QStringLiteral("(!!?)")));
     riEnd();
 }
 BENCHMARK(BM_ReindexDemo)->Unit(benchmark::kMillisecond)->Iterations(5);
