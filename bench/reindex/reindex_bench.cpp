@@ -80,6 +80,7 @@ void BM_ReindexTowDok100k(benchmark::State& state)
     fl4 = fl4Settings{};
     riStart();
     fileOptions = FL4_NOBOX | FL4_QUIET;
+    hTowDok = 0;
     for (int pass = 0; pass < 5 && hTowDok == 0; ++pass) dbf4openTowDok(hTowDok, 0);
     if (hTowDok == 0) {
         state.SkipWithError("TOW_DOK not made");
