@@ -7,6 +7,7 @@
 #include "programs/Solvshell/ACC_SUB.h"
 
 #include "data/BQ_DBLIST.h"
+#include "platform/engine/c4.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -86,21 +88,45 @@ void BM_ReindexTowDok100k(benchmark::State& state)
         state.SkipWithError("TOW_DOK not made");
         return;
     }
-    for (int i = 0; i < 100000; ++i) {
-        z4appendBlank(hTowDok);
-        z4writeStr(QStringLiteral("B"), hTowDok, 1);
-        z4writeStr(QString::number(1000000 + i / 5), hTowDok, 2);
-        z4writeStr(QString::number(i % 5 + 1).rightJustified(4, QLatin1Char('0')), hTowDok, 3);
-        z4writeStr(QString::number(1000000 + (i * 7919) % 5000), hTowDok, 4);
-        z4writeStr(QStringLiteral("001"), hTowDok, 5);
-        z4writeStr(QStringLiteral("+H"), hTowDok, 14);
-    }
-    z4flush(hTowDok);
     fl4closeAll();
     hTowDok = 0;
+    // The lines appended straight through the engine, without the index (the rebuild
+    // makes it).
+    {
+        CODE4* c = d4init_v();
+        code4autoOpen(c, 0);
+        DATA4* d = d4open(c, QFile::encodeName(winpath::resolve(fl4.dataFolder + QStringLiteral("TOW_DOK"),
+                                                                fl4programFolder()))
+                                 .constData());
+        if (!d) {
+            state.SkipWithError("TOW_DOK not opened");
+            return;
+        }
+        char text[32];
+        for (int i = 0; i < 100000; ++i) {
+            d4appendStartVB(d, 0);
+            d4blank(d);
+            d4recall(d);
+            f4assign(d4fieldJVB(d, 1), "B");
+            std::snprintf(text, sizeof text, "%07d", 1000000 + i / 5);
+            f4assign(d4fieldJVB(d, 2), text);
+            std::snprintf(text, sizeof text, "%04d", i % 5 + 1);
+            f4assign(d4fieldJVB(d, 3), text);
+            std::snprintf(text, sizeof text, "%07d", 1000000 + (i * 7919) % 5000);
+            f4assign(d4fieldJVB(d, 4), text);
+            f4assign(d4fieldJVB(d, 5), "001");
+            f4assign(d4fieldJVB(d, 14), "+H");
+            d4append(d);
+        }
+        d4close(d);
+        code4initUndo(c);
+    }
     for (auto _ : state) {
         if (ri_Reindex(QStringLiteral("TOW_DOK")) != 0) state.SkipWithError("the rebuild failed");
     }
+    state.counters["records"] = double(ri_RecCount(QStringLiteral("TOW_DOK")));
+    state.counters["index_kb"] = double(
+        QFileInfo(winpath::resolve(fl4.indexFolder + QStringLiteral("TOW_DOK.CDX"), fl4programFolder())).size() / 1024);
     riEnd();
 }
 BENCHMARK(BM_ReindexTowDok100k)->Unit(benchmark::kMillisecond)->Iterations(5);
