@@ -128,7 +128,10 @@ void rowPicture()
     auto* g = qobject_cast<forms::Grid*>(evntO[1]);
     const int col = g4fieldCol(t, 34);
     if (!g || col <= 0 || evntL[0] <= 0) return;
-    const int cell = rowCell(t == kasMainTable);
+    // The main table is the main window's grid (its handle is not known yet while the start
+    // paints it first).
+    const MVTblFrm* w = kasWindow();
+    const int cell = rowCell(w && g == w->DTable1);
     const int row = g->row(), was = g->col();
     g->setRow(evntI[1]);
     g->setCol(col);
@@ -232,7 +235,9 @@ void modalAnswer(const QString& command)
 void rowChanged()
 {
     tim7delAction(kAnnounce);
-    if (mainRecord() == 0) return;
+    const std::int32_t rec = mainRecord();
+    kasseam::note(QStringLiteral("row %1").arg(rec));
+    if (rec == 0) return;
     const QString name = kas__FieldText(hKasa, 31);
     if (name.isEmpty()) return;
     tim7putDelayed(kAnnounce + QLatin1Char(',') + name, ini7prefs().sendDelay);

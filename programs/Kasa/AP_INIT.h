@@ -13,7 +13,8 @@
 // Test seam: SUITE_KAS_FAULT "engine-error" makes the engine report error -70 after the
 // tables opened. SUITE_KAS_TRACE names a file that gets a line per table opened ("open
 // <NAME> <handle>"), per pass of the tables ("tables <result>"), "running" when the start
-// is done, "command <text>", "dde <text>" and "sent <program> <text>" as the hook works,
+// is done, "row <record>" when the main table's current row changes, "command <text>",
+// "dde <text>" and "sent <program> <text>" as the hook works,
 // and "end" when the end has written the preferences.
 
 #include "data/BQ_DBLIST.h"

@@ -572,7 +572,6 @@ TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)
 
 TEST_F(KasTable, TheWindowOnScreenAndAFullNameThatCannotAddSections)
 {
-    declare();
     contractor(5, 105, QStringLiteral("Biuro Rachunkowe Saldo"), QStringLiteral("SALDO"), QString());
     contractor(6, 106, QStringLiteral("Zakład Stolarski"), QStringLiteral("STOLARZ"), QString(), true);
     cash("G+", 0, 0, 500, QStringLiteral("20260102"), QString());
@@ -580,9 +579,20 @@ TEST_F(KasTable, TheWindowOnScreenAndAFullNameThatCannotAddSections)
     cash("K+N", 6, 2, 80, QStringLiteral("20260113"), QStringLiteral("KP 2/2026"));
     cash("K-N", 0, 1, -35, QStringLiteral("20260114"), QStringLiteral("KW 1/2026"));
     cash("K+ ", 5, 2, 1200, QStringLiteral("20260115"), QStringLiteral("BP 17/01"));
-    u4useRange(hKasa, 3);
+    // The first paint, as the start makes it, before the program knows the table's handle
+    // (order 1): the KP the documents program wrote has its mark.
+    declare();
     showWindow();
-    g4refresh(kasMainTable);
+    forms::Grid& g = *kasWindow()->DTable1;
+    for (int row : {1, 2, 3}) {
+        g.setRow(row);
+        g.setCol(g4fieldCol(kasMainTable, 34));
+        EXPECT_EQ(g.picture().isNull(), row != 2) << "row " << row;
+    }
+    // Order 3 shows the cash correction too, first.
+    u4useRange(hKasa, 3);
+    ASSERT_EQ(z4top(hKasa), 0);
+    g4refreshFrom(kasMainTable, z4recNo(hKasa));
     forms::testing::settle();
     EXPECT_FALSE(forms::testing::saveScreenshot(*kasWindow(), QStringLiteral("kasa_main")).isEmpty());
     // The report command's extra text: the full name and the login without "<", ">", "*".
