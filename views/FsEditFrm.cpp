@@ -17,7 +17,10 @@ FsEditFrm* g_form = nullptr;
 // Alive while the framework's hooks hold the "FE" handlers (they die with the hooks).
 std::weak_ptr<int> g_installed;
 
-constexpr int kFormNumber = 1;
+// Above the numbers of the programs' own windows: the main table window is form 1, and a
+// second form 1 would be refused by the key and focus registries (the window could not be
+// answered with Enter).
+constexpr int kFormNumber = 30;
 
 // Keys whose key-down the input window lets through to the text box.
 bool editingKey(int code) { return code == 8 || (code >= 33 && code <= 40) || code == 45 || code == 46; }
