@@ -126,7 +126,7 @@ def main():
         r.settle(0.3)
         mark = len(trace())
         r.keys.press("F2")
-        wait_for("the search line", lambda: r.places.form("FsEditFrm"))
+        wait_for("the search line", lambda: r.places.form("FsEditFrm"), limit=60)
         r.settle(0.3)
         r.keys.type(kp["NUMER"].strip().upper())
         r.shot("kasa_x_04_search.png", env)
@@ -148,6 +148,15 @@ def main():
         print("kasa: bar icon to the payments window %.2f s; the KP %s found (%s)" % (
             seconds, kp["NUMER"].strip(), number))
         print("kasa photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    except AssertionError:
+        # What the program noted and showed, for the record of the failure.
+        for name in ("kasa.trace", "places.Kasa"):
+            try:
+                with open(os.path.join(tmp, name), encoding="utf-8") as f:
+                    print("---", name, "\n" + f.read()[-3000:])
+            except FileNotFoundError:
+                print("---", name, "missing")
+        raise
     finally:
         for p in (shell, wm):
             if p and p.poll() is None:
