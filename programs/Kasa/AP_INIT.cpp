@@ -586,29 +586,10 @@ bool kasEndSteps()
 {
     if (g_ended) return false;
     // A row that stays pending keeps the program running.
-    if (dbEngine) {
-        for (g4tHandle t = 1; t <= g4maxLive; ++t) {
-            if (g4tableDb(t) == 0) continue;
-            try {
-                if (g4flushRow(t) & 4) return false;
-                if (const LiveTbl* l = g4tbl(t); l && l->editState > 0) return false;
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    if (mvtRowsStayPending()) return false;
     g_ended = true;
-    try {
-        keepWidths();
-        ut7modalRelease();
-        if (dbEngine) {
-            b4_EndSet(-1);
-            z4closeAll();
-            cb::code4initUndo(dbEngine);
-            dbEngine = nullptr;
-        }
-        ini7WritePrefs();
-    } catch (const std::exception&) {
-    }
+    keepWidths();
+    mvtCloseProgram();
     kasseam::note(QStringLiteral("end"));
     return true;
 }
