@@ -170,6 +170,7 @@ void whoEdit()
     const QString desc = utf8("Data ostaniej edycji: ") + z4readDateText(hKasa, F_KS_CDATAW) + QStringLiteral("\n\n")
         + utf8("Sygnatura użytkownika edytującego: ") + a4unscrambleName(z4readChars(hKasa, F_KS_KW)).trimmed()
         + QLatin1Char('.');
+    ib7setNext(0, 1, QStringLiteral("WHOEDITINFO"));
     ib7show(64 | IB7_DESC, title, desc);
 }
 

@@ -38,6 +38,8 @@
 #include "ui/T_ACCESS.h"
 
 #include "ui/MV_CR_KB.h"
+#include "uiext/tests/menu_clicks.h"
+#include "platform/forms/menu.h"
 #include "ui/tests/dde_fixture.h"
 
 #include "platform/forms/links.h"
@@ -513,6 +515,28 @@ TEST_F(KasTable, DkfindByOrderAndTheStateWord)
     dde(QStringLiteral("DKFIND,%1,siedem").arg(branch));
     EXPECT_EQ(g4rowRecNo(kasMainTable, 0), top);
     EXPECT_EQ(dde(QStringLiteral("APP_STATE")), QStringLiteral("1100 0111"));
+}
+
+// "Do&kumenty" > "&Informacja o edycji dokumentu" clicked: the last edit of the current row.
+TEST_F(KasTable, TheLastEditOfTheCurrentRowFromTheMenu)
+{
+    declare();
+    cash("K+N", 0, 2, 10, QStringLiteral("20260112"), QStringLiteral("KP 7/2026"));
+    g4refresh(kasMainTable);
+    showWindow();
+    MVTblFrm& w = *kasWindow();
+    forms::Menu* title = dynamic_cast<forms::Menu*>(w.control(QStringLiteral("mTitle"), 3));
+    forms::Menu* item = dm7find(w, QStringLiteral("=WHOEDIT"));
+    ASSERT_TRUE(title && item);
+    ib7seam::clearBoxes();
+    ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
+    forms::testing::settle();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    const ib7seam::Box& b = ib7seam::boxes().front();
+    EXPECT_TRUE(b.title.contains(QStringLiteral("\nKP 7/2026\n z dnia ") + fm4dateText(QStringLiteral("20260112"))))
+        << b.title.toStdString();
+    EXPECT_TRUE(b.description.endsWith(QStringLiteral("Sygnatura użytkownika edytującego: KOWALSKI.")))
+        << b.description.toStdString();
 }
 
 // F9 on the main table, the report chosen in the print panel: the command reaches the report
