@@ -30,10 +30,15 @@ function(suite_lsan_hook target)
   endif()
 endfunction()
 # The code of the tests themselves (test binaries, their peer programs, the test support)
-# is compiled at -O1 in an optimised build: what optimisation may show up is in the suite's
-# libraries, which keep the build's level; the tests' own code only drives them.
+# is compiled without optimisation in an optimised build: what optimisation may show up is
+# in the suite's libraries, which keep the build's level; the tests' own code only drives
+# them, and unoptimised it compiles in little more than half the time.
+# In the sanitizer build the tests' own code keeps AddressSanitizer but leaves out UBSan's
+# checks, which double the compile time of gtest's and Qt's inline code; the libraries,
+# programs and fuzz targets under test keep both.
 function(suite_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>
+    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined>)
 endfunction()
 
 # The test environment. ctest's debug preset sets the same variables for every test

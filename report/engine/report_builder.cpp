@@ -52,7 +52,8 @@ ReportBuilder& ReportBuilder::table(const char* alias, const char* source, const
 }
 
 ReportBuilder& ReportBuilder::detail(const char* alias, const char* source, const char* master,
-                                     const char* relationExpr, const char* indexExpr, const char* module)
+                                     const char* relationExpr, const char* indexExpr, const char* module,
+                                     const char* seekExpr)
 {
     rDBInfo rel;
     rel.alias = alias;
@@ -61,6 +62,7 @@ ReportBuilder& ReportBuilder::detail(const char* alias, const char* source, cons
     rel.relationExpr = relationExpr;
     rel.indexExpr = indexExpr;
     rel.dbModule = module;
+    rel.expr1 = seekExpr;
     rel.tableId = m_report.relations.GetElementsNo() + 1;
     append(m_report.relations, rel);
     rVariable v;

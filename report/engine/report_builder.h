@@ -31,9 +31,10 @@ public:
     // built-in dBASE source; text1 of the relation names a library's database).
     ReportBuilder& table(const char* alias, const char* source, const char* module = "", const char* database = "");
     // A detail of master: its records are those whose indexExpr gives the key that
-    // relationExpr gives on the master.
+    // relationExpr gives on the master. A library's detail may name what its key is found
+    // by (seekExpr, "{table.field}"; its indexExpr's field by default).
     ReportBuilder& detail(const char* alias, const char* source, const char* master, const char* relationExpr,
-                          const char* indexExpr, const char* module = "");
+                          const char* indexExpr, const char* module = "", const char* seekExpr = "");
     // The range of the main table: its key and the expressions of its bounds.
     ReportBuilder& range(const char* key, const char* from, const char* to);
     // A band (kind as report_engine.h lists them); its index.

@@ -18,7 +18,11 @@
 //   master current (its field names unqualified), gives the key; the detail's
 //   records are those whose indexExpr, evaluated with the detail current, gives the
 //   same key, in the order of a tag whose expression is indexExpr when there is one
-//   (then found by seeking), else in record order.
+//   (then found by seeking), else in record order. A source library's detail whose
+//   indexExpr is one field is opened in that field's order (kind 4, "{source.field}")
+//   and its first record found by the library's Seek for the key with the seek
+//   expression expr1 (that same "{source.field}" when empty); an error the library
+//   raises there (a basic_exeption) ends the run as error 31 with the error's comment.
 // - SetFirstRecNo(rec, alias) with rec above 0 prints only that record of the main
 //   table (with its details), whatever the range; 0 prints every record that the
 //   report's range lets through: range.text1 is the key (an expression over the main

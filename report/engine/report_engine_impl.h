@@ -69,6 +69,9 @@ struct CReportEngine::Impl : rklang::Host {
         std::string source;
         std::string module;
         std::string database;
+        int kind = 1; // of a library's table: 4 a detail in the order of its key
+        std::string order; // kind 4: "{source.field}"
+        std::string seekExpr; // kind 4: what its key is found by
         CCustomDataTable* table = nullptr;
         rkfeed::CCbFeedTable* cb = nullptr;
     };

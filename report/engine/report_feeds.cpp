@@ -250,7 +250,8 @@ public:
     {
     }
 
-    CCustomDataTable* open(const std::string& name, const std::string&, std::string* error) override
+    CCustomDataTable* open(const std::string& name, const std::string&, std::string* error, int,
+                           const std::string&) override
     {
         // A report names its tables inside the data and local folders, never elsewhere.
         if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "."
@@ -316,14 +317,16 @@ public:
         return true;
     }
 
-    CCustomDataTable* open(const std::string& name, const std::string& database, std::string* error) override
+    CCustomDataTable* open(const std::string& name, const std::string& database, std::string* error, int kind,
+                           const std::string& text) override
     {
         if (!m_database) m_database = m_init(0, vq_string(database.c_str()), 0, vq_string(""));
         if (!m_database) {
             if (error) *error = "nie można otworzyć bazy " + database;
             return nullptr;
         }
-        CCustomDataTable* t = m_open(m_database, vq_string(name.c_str()), 1, vq_string(""), 0, nullptr, nullptr);
+        CCustomDataTable* t
+            = m_open(m_database, vq_string(name.c_str()), kind, vq_string(text.c_str()), 0, nullptr, nullptr);
         if (!t && error) *error = "brak tabeli " + name;
         return t;
     }

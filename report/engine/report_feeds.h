@@ -57,8 +57,11 @@ private:
 class Module {
 public:
     virtual ~Module() = default;
-    // Opens the source's table name; null with the reason in *error.
-    virtual CCustomDataTable* open(const std::string& name, const std::string& database, std::string* error) = 0;
+    // Opens the source's table name (a library's table of the kind, 1 table or 4 table in
+    // the order of text); null with the reason in *error.
+    virtual CCustomDataTable* open(const std::string& name, const std::string& database, std::string* error,
+                                   int kind = 1, const std::string& text = std::string())
+        = 0;
 };
 
 // The built-in source over an engine object of the caller: tables from the data

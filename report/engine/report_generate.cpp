@@ -3,6 +3,8 @@
 #include "report/engine/report_engine_impl.h"
 
 #include "platform/engine/index.h"
+#include "platform/text/cp1250.h"
+#include "report/values/vq_exception.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -87,7 +89,7 @@ bool CReportEngine::Impl::openSlot(Slot& s, std::string* why)
     if (s.table) return true;
     rkfeed::Module* m = module(s.module, why);
     if (!m) return false;
-    s.table = m->open(s.source, s.database, why);
+    s.table = m->open(s.source, s.database, why, s.kind, s.order);
     if (!s.table) return false;
     s.cb = s.module == "cbfeed" ? static_cast<rkfeed::CCbFeedTable*>(s.table) : nullptr;
     s.table->GoTop();
@@ -473,6 +475,32 @@ struct Runner {
         return !range.hasTo || order(key, range.to) <= 0;
     }
 
+    // Seeks a library table for the key with a find: its result (0 found, 2 not found,
+    // else the source cannot find); the source's refusal ends the run with error 31 and
+    // the source's own text.
+    static int find(CReportEngine::Impl::Slot& s, const rklang::Value& key)
+    {
+        variant_array keys;
+        keys.SetElementsNo(1);
+        if (key.kind == rklang::Value::Number)
+            keys[0] = key.number;
+        else
+            keys[0] = vq_string(key.toText().c_str());
+        vq_string expr(s.seekExpr.c_str());
+        expr.RestoreExpressions('{', '}');
+        s.table->SetSeekExpr(expr);
+        try {
+            return s.table->Seek(&keys, 0);
+        } catch (basic_exeption* e) {
+            const std::string comment = textOfVq(e->GetErrComment());
+            e->Delete();
+            throw RunError{31, cp1250::toUnicode(comment.data(), comment.size()).toStdString()};
+        } catch (exeption* e) {
+            e->Delete();
+            throw RunError{31, s.alias};
+        }
+    }
+
     void details(const std::string& master)
     {
         for (int i = r.relations.GetFirstIndex(); i <= r.relations.GetLastIndex(); ++i) {
@@ -491,9 +519,17 @@ struct Runner {
             });
             TAG4* tag = s.cb && oneField ? s.cb->tagFor(indexExpr) : nullptr;
             if (tag && tag->keyType() != 'C') tag = nullptr;
+            // A library's detail in the order of its key is found by its source (a find
+            // for the master's key) and walked while the key holds.
+            bool ordered = false;
             if (tag) {
                 s.cb->table()->selectTag(tag);
                 s.cb->table()->seek(key);
+            } else if (!s.cb && s.kind == 4) {
+                const int found = find(s, valueWith(master, rel.relationExpr));
+                if (found == 2) continue;
+                ordered = found == 0;
+                if (!ordered) s.table->GoTop();
             } else {
                 s.table->GoTop();
             }
@@ -508,7 +544,7 @@ struct Runner {
                         details(alias);
                         im.defaultAlias = saved;
                     }
-                } else if (tag) {
+                } else if (tag || ordered) {
                     break;
                 }
                 if (s.table->Skip(1) == 1000) throw RunError{29, alias};
@@ -691,6 +727,20 @@ int CReportEngine::Impl::generate()
                 s.database = textOfVq(r.relations[k].text1);
             }
         s.module = rkfeed::moduleKey(mod);
+        // A library's detail whose key is one field is opened in the order of that field.
+        for (int k = r.relations.GetFirstIndex(); k <= r.relations.GetLastIndex(); ++k) {
+            const rDBInfo& rel = r.relations[k];
+            const std::string field = trimmedText(textOfVq(rel.indexExpr));
+            if (s.module == "cbfeed" || rklang::upperAscii(trimmedText(textOfVq(rel.alias))) != s.alias
+                || trimmedText(textOfVq(rel.masterAlias)).empty() || field.empty()
+                || !std::all_of(field.begin(), field.end(),
+                                [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+                continue;
+            s.kind = 4;
+            s.order = "{" + s.source + "." + field + "}";
+            const std::string seek = trimmedText(textOfVq(rel.expr1));
+            s.seekExpr = seek.empty() ? s.order : seek;
+        }
         if (s.module != "cbfeed" && s.module != "tablefeed") {
             result = 12;
             lastErrDescr = mod;

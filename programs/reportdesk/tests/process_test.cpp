@@ -198,3 +198,95 @@ TEST_F(ReportDeskHeldQueue, APreviewHoldsTheQueueOfEightyAndTheSuiteEndAsksAbout
     EXPECT_TRUE(QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}).isEmpty())
         << "the queued jobs are dropped unprinted";
 }
+
+// A report over an Access database through the data source library beside the program:
+// the customers of the sample database with their orders, found per customer.
+class ReportDeskAccess : public ReportDeskProcess {
+protected:
+    void SetUp() override
+    {
+        const QString fixtures = QString::fromUtf8(DAO_FIXTURES);
+        if (fixtures.isEmpty() || !QFile::exists(fixtures + QStringLiteral("/nwind.mdb"))) {
+            GTEST_SKIP() << "no Access fixtures: configure with -DDAO_FIXTURES=<folder>";
+        }
+        boxAnswers = {QStringLiteral("OK")};
+        ReportDeskProcess::SetUp();
+        database = root + QStringLiteral("nwind.mdb");
+        ASSERT_TRUE(QFile::copy(fixtures + QStringLiteral("/nwind.mdb"), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // Customers with their orders; seekExpr names what the orders are found by.
+    void report(const QString& file, const char* seekExpr)
+    {
+        ReportBuilder b;
+        b.title("Klienci i zamówienia");
+        const std::string db = database.toStdString();
+        b.table("CUSTOMERS", "Customers", "tablefeed", db.c_str());
+        b.detail("ORDERS", "Orders", "CUSTOMERS", "CustomerID", "CustomerID", "tablefeed", seekExpr);
+        b.report().relations[b.report().relations.GetLastIndex()].text1 = db.c_str();
+        b.cell(b.band(3, 600, "CUSTOMERS"), 0, 0, 12000, 550, "{CustomerID} {CompanyName}");
+        b.cell(b.band(3, 450, "ORDERS"), 1000, 0, 9000, 400, "Zamówienie {OrderID}");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/") + file).toStdString()));
+    }
+    void poke(const QString& command)
+    {
+        dde::ClientLink link;
+        link.setLinkTopic(QStringLiteral("reportdesk|DDETalk"));
+        ASSERT_TRUE(link.setLinkItem(QStringLiteral("PrCommand")));
+        ASSERT_TRUE(link.setLinkMode(2));
+        link.setValue(command);
+        ASSERT_TRUE(link.linkPoke());
+    }
+    QString database;
+};
+
+TEST_F(ReportDeskAccess, CustomersAndTheirOrdersArePrintedFromTheDatabase)
+{
+    report(QStringLiteral("K.vqr"), "");
+    poke(QStringLiteral("<R RP7GPRINT,K.vqr , , 0,Dokument,0> "));
+    const QString pdf = root + QStringLiteral("TEMP/reportdesk-1.pdf");
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return QFileInfo(pdf).size() > 0 && boxes().empty(); }, 120000))
+        << (boxes().empty() ? std::string() : boxes().front().title.toStdString());
+    // The file may still be written: read it once its pages are all there.
+    QString text;
+    ASSERT_TRUE(forms::testing::waitUntil(
+        [&] {
+            text = pdfText(pdf);
+            return text.contains(QStringLiteral("WOLZA"));
+        },
+        120000));
+    EXPECT_TRUE(text.contains(QStringLiteral("Berglunds snabbköp"))) << text.left(2000).toStdString();
+    // ALFKI's six orders stand under it, before the next customer.
+    const qsizetype alfki = text.indexOf(QStringLiteral("ALFKI Alfreds Futterkiste"));
+    const qsizetype next = text.indexOf(QStringLiteral("ANATR"));
+    ASSERT_GE(alfki, 0);
+    ASSERT_GT(next, alfki);
+    const QString block = text.mid(alfki, next - alfki);
+    for (const char* order : {"10643", "10692", "10702", "10835", "10952", "11011"})
+        EXPECT_TRUE(block.contains(QStringLiteral("Zamówienie ") + QString::fromLatin1(order))) << order;
+    EXPECT_EQ(6, block.count(QStringLiteral("Zamówienie")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Zamówienie \n"))) << "no order without its number";
+    // The first page, as a person looks at it.
+    QProcess png;
+    const QString shot = QStringLiteral(REPORTDESK_SCREENSHOT_DIR "/reportdesk_access_report");
+    QDir().mkpath(QStringLiteral(REPORTDESK_SCREENSHOT_DIR));
+    png.start(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+               shot});
+    ASSERT_TRUE(png.waitForFinished(60000));
+    EXPECT_TRUE(QFileInfo(shot + QStringLiteral(".png")).size() > 0);
+}
+
+TEST_F(ReportDeskAccess, AFindTheDatabaseRefusesShowsTheEngineError)
+{
+    report(QStringLiteral("Z.vqr"), "{Orders.CustomerNo}");
+    poke(QStringLiteral("<R RP7GPRINT,Z.vqr , , 0,Dokument,0> "));
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return !boxes().empty(); }, 120000));
+    const QString shown = boxes().front().title + boxes().front().text + boxes().front().description;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Błąd 31: Błąd przy wykonywaniu Seek"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("   Called: 'Find('CustomerNo = \"ALFKI\"')', from OrderBy: "
+                                              "'{Orders.CustomerNo}'")))
+        << shown.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/reportdesk-1.pdf")));
+}
