@@ -164,7 +164,7 @@ def main():
                 p.wait()
         xvfb.terminate()
         xvfb.wait()
-    shutil.rmtree(tmp, ignore_errors=True)
+        shutil.rmtree(tmp, ignore_errors=True)
     print("kasa X test passed")
 
 
