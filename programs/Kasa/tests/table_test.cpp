@@ -400,6 +400,7 @@ TEST_F(KasTable, QuickSearchInEveryOrderAndTheRangesOfTheKinds)
         {5, QStringLiteral("zakupy"), 2, QStringLiteral("K-  1")},
         {6, d14, 2, QStringLiteral("K+N") + day14},
         {7, d14, 2, QStringLiteral("K+ ") + day14},
+        {8, d14, 2, QStringLiteral("K-N") + day14},
         {9, QString(), 2, QStringLiteral("K- ")},
     };
     for (const Case& c : cases) {
