@@ -758,6 +758,37 @@ QImage markStrip()
     return img;
 }
 
+// --- the settlements program's marks ----------------------------------------------------------
+// One row of ten 16 x 16 cells: 4 a line of kind P, 8 a line of kind F, 9 a warning.
+
+QImage settlementMarkStrip()
+{
+    const int w = 16, h = 16, cols = 10;
+    QImage img = blank(w * cols, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF(n * w + 1.5, 1.5, w - 3, h - 3); };
+    const auto letter = [&](int n, const QString& text, const QColor& fill) {
+        const QRectF r = cell(n);
+        p.setPen(QPen(fill.darker(160), 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 2, 2);
+        p.setPen(Qt::white);
+        p.setFont(font(int(r.height() * 0.8)));
+        p.drawText(r, Qt::AlignCenter, text);
+    };
+    letter(4, QStringLiteral("P"), QColor(0, 120, 60));
+    letter(8, QStringLiteral("F"), QColor(30, 70, 190));
+    const QRectF r = cell(9);
+    p.setPen(QPen(QColor(150, 90, 0), 1));
+    p.setBrush(QColor(255, 210, 40));
+    p.drawPolygon(QPolygonF({at(r, 0.5, 0.0), at(r, 1.0, 1.0), at(r, 0.0, 1.0)}));
+    p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(r, 0.5, 0.35), at(r, 0.5, 0.7));
+    p.drawPoint(at(r, 0.5, 0.86));
+    return img;
+}
+
 bool save(const QImage& img, const QDir& dir, const char* name)
 {
     const QString path = dir.filePath(QLatin1String(name));
@@ -856,6 +887,7 @@ int main(int argc, char** argv)
               "dok_status.png")
         && ok;
     ok = save(markStrip(), dir, "marks.png") && ok;
+    ok = save(settlementMarkStrip(), dir, "roz_marks.png") && ok;
     // The settlement window's buttons (strip 7 of the documents program): hide, read again.
     ok = save(buttonStrip(36, 36, {door, refresh}), dir, "dok_settle.png") && ok;
 
