@@ -31,6 +31,8 @@
 #include "ui/MV_TIMER.h"
 #include "ui/T_ACCESS.h"
 
+#include "ui/tests/program_station.h"
+
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
 #include "platform/text/cp1250.h"
@@ -49,162 +51,24 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-bool waitFor(const std::function<bool()>& cond) { return forms::testing::waitUntil(cond, 120000); }
-void linkInto(const QString& target, const QString& link)
-{
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0) {
-        ASSERT_TRUE(QFile::copy(target, link));
-    }
-}
-QString rightsWithout(std::initializer_list<int> refused)
-{
-    QString r(150, QLatin1Char('1'));
-    for (int n : refused) r[n - 1] = QLatin1Char('0');
-    return r;
-}
+using stationtest::bytesOf;
+using stationtest::linkInto;
+using stationtest::rightsWithout;
+using stationtest::Station;
+using stationtest::waitFor;
 
-// One workstation: its program folder with the payments program and the suite manager, its
-// settings file, its own runtime folder (its own DDE servers).
-struct Station {
-    QString prog, run;
-    QProcess shell, kasa;
-
-    QString file(const QString& name) const { return prog + QLatin1Char('/') + name; }
-    QStringList trace() const
-    {
-        return QString::fromUtf8(bytesOf(file(QStringLiteral("trace.log")))).split(u'\n', Qt::SkipEmptyParts);
-    }
-    std::vector<ib7seam::Box> modalBoxes() const
-    {
-        std::vector<ib7seam::Box> r;
-        for (const ib7seam::Box& b : ib7seam::readLog(file(QStringLiteral("box.log"))))
-            if (b.kind == QLatin1String("modal")) r.push_back(b);
-        return r;
-    }
-    bool anyOpen() const
-    {
-        for (const QString& l : trace())
-            if (l.startsWith(QStringLiteral("open "))) return true;
-        return false;
-    }
-    QProcessEnvironment env(const QString& faults) const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        e.insert(QStringLiteral("SUITE_IB7_LOG"), file(QStringLiteral("box.log")));
-        e.insert(QStringLiteral("SUITE_IB7_SCRIPT"), file(QStringLiteral("script.txt")));
-        e.insert(QStringLiteral("SUITE_KAS_TRACE"), file(QStringLiteral("trace.log")));
-        e.insert(QStringLiteral("SUITE_KAS_FAULT"), faults);
-        e.insert(QStringLiteral("SUITE_DOUBLE_SCRIPT"), file(QStringLiteral("user.txt")));
-        e.insert(QStringLiteral("SUITE_DOUBLE_LOG"), file(QStringLiteral("shell.log")));
-        return e;
-    }
-    void startShell()
-    {
-        QProcessEnvironment e = env(QString());
-        for (const char* k : {"SUITE_IB7_LOG", "SUITE_IB7_SCRIPT"}) e.remove(QString::fromLatin1(k));
-        shell.setProcessEnvironment(e);
-        shell.start(file(QStringLiteral("Solvshell")), {});
-        ASSERT_TRUE(shell.waitForStarted(30000));
-        ASSERT_TRUE(waitFor([this] { return bytesOf(file(QStringLiteral("shell.log"))).contains("READY"); }));
-    }
-    void start(const QString& faults = QString(), const QString& script = QStringLiteral("default Yes\n"))
-    {
-        for (const char* f : {"box.log", "trace.log"}) QFile::remove(file(QString::fromLatin1(f)));
-        writeFile(file(QStringLiteral("script.txt")), script.toUtf8());
-        kasa.setProcessEnvironment(env(faults));
-        kasa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kasa.start(file(QStringLiteral("Kasa")), {});
-        ASSERT_TRUE(kasa.waitForStarted(30000));
-    }
-    bool up()
-    {
-        waitFor([this] { return trace().contains(QStringLiteral("running")) || kasa.state() == QProcess::NotRunning; });
-        return trace().contains(QStringLiteral("running")) && kasa.state() == QProcess::Running;
-    }
-    bool ended() { return waitFor([this] { return kasa.state() == QProcess::NotRunning; }); }
-    // ddetool on this workstation's DDE servers: its output, empty when it failed.
-    QString ddetool(const QStringList& args) const
-    {
-        QProcess tool;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        tool.setProcessEnvironment(e);
-        tool.start(QStringLiteral(DDETOOL_EXE), args);
-        if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return QString();
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed() + QStringLiteral("|ok");
-    }
-    bool endBySuite()
-    {
-        if (ddetool({QStringLiteral("execute"), QStringLiteral("Solvshell|PlugT"), QStringLiteral("BROADCAST")})
-                .isEmpty())
-            return false;
-        return ended();
-    }
-};
-
-class KasStart : public ::testing::Test {
+class KasStart : public stationtest::StationTest {
 public:
-    QTemporaryDir dir{QFileInfo(QStringLiteral(KASA_EXE)).absolutePath() + QStringLiteral("/kas-XXXXXX")};
-    std::vector<std::unique_ptr<Station>> stations;
-
-    void SetUp() override
+    KasStart()
+        : StationTest({QStringLiteral(KASA_EXE), "Kasa", "SUITE_KAS_TRACE", "SUITE_KAS_FAULT",
+                       QStringLiteral(DDE_DOUBLE)})
     {
-        forms::testing::app();
-        ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override
+    // ddetool on the station's DDE servers: its output, empty when it failed.
+    static QString ddetool(const Station& s, const QStringList& args)
     {
-        if (HasFailure())
-            for (auto& s : stations) {
-                for (const QString& l : s->trace())
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(s->prog), qPrintable(l));
-                for (const ib7seam::Box& b : s->modalBoxes())
-                    std::fprintf(stderr, "%s box: %s\n", qPrintable(s->prog), qPrintable(b.title.left(160)));
-            }
-        for (auto& s : stations)
-            for (QProcess* p : {&s->kasa, &s->shell})
-                if (p->state() != QProcess::NotRunning) {
-                    p->kill();
-                    p->waitForFinished(10000);
-                }
-        stations.clear();
-    }
-    Station& station(const QString& name, const QString& user = QStringLiteral("KOWALSKI"),
-                     const QString& rights = QString(150, QLatin1Char('1')))
-    {
-        auto s = std::make_unique<Station>();
-        s->prog = dir.filePath(name + QStringLiteral("/prog"));
-        s->run = dir.filePath(name + QStringLiteral("/run"));
-        QDir().mkpath(s->prog);
-        QDir().mkpath(s->run);
-        QFile(s->run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        linkInto(QStringLiteral(KASA_EXE), s->file(QStringLiteral("Kasa")));
-        linkInto(QStringLiteral(DDE_DOUBLE), s->file(QStringLiteral("Solvshell")));
-        const QString data = s->prog + QStringLiteral("/DANE");
-        QDir().mkpath(data);
-        const QString text = QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n").arg(data);
-        writeFile(s->file(QStringLiteral("Solvshell.ini")), cp1250::fromUnicode(text));
-        writeFile(s->file(QStringLiteral("user.txt")),
-                  user.isEmpty() ? QByteArray()
-                                 : (QStringLiteral("USERNAME=") + user + QStringLiteral("\nUSERFULLNAME=Jan Kowalski\n")
-                                    + QStringLiteral("USERACCESS=") + rights + "\n")
-                                       .toUtf8());
-        if (!user.isEmpty()) s->startShell();
-        stations.push_back(std::move(s));
-        return *stations.back();
+        QString out;
+        return s.ddetool(QStringLiteral(DDETOOL_EXE), args, &out) == 0 ? out + QStringLiteral("|ok") : QString();
     }
     // Work of this process on the station's data folder before the program starts, as
     // another program of the workstation would have left it.
@@ -261,13 +125,11 @@ TEST_F(KasStart, RefusalsTheUnfinishedDocumentSaveAndAnEngineError)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Station& s = station(QStringLiteral("s%1").arg(++n), c.user, c.rights);
+        Station& s = station(QStringLiteral("s%1").arg(++n), QString(), c.user, c.rights, !c.user.isEmpty());
         if (c.journal) seed(s, halfSaved);
         s.start(c.faults);
         ASSERT_TRUE(s.ended());
-        bool shown = false;
-        for (const ib7seam::Box& b : s.modalBoxes()) shown = shown || b.title.contains(c.title);
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
         EXPECT_EQ(s.anyOpen(), c.opened);
         EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
     }
@@ -290,13 +152,13 @@ TEST_F(KasStart, SecondCopyActivatesTheFirstThePeerAsksItsStateTheSuiteEndsIt)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(s.file(QStringLiteral("trace2.log"))));
-    EXPECT_EQ(s.kasa.state(), QProcess::Running);
+    EXPECT_EQ(s.proc.state(), QProcess::Running);
     // A peer asks for the state: no record in the main table, so it ends in "0".
     const QString topic = QStringLiteral("Kasa|PlugT");
-    ASSERT_FALSE(s.ddetool({QStringLiteral("execute"), topic, QStringLiteral("APP_STATE")}).isEmpty());
-    const QString state = s.ddetool({QStringLiteral("request"), topic, QStringLiteral("TalkMaster")});
+    ASSERT_FALSE(ddetool(s, {QStringLiteral("execute"), topic, QStringLiteral("APP_STATE")}).isEmpty());
+    const QString state = ddetool(s, {QStringLiteral("request"), topic, QStringLiteral("TalkMaster")});
     EXPECT_EQ(state, QStringLiteral("1100 0110|ok"));
-    ASSERT_TRUE(s.endBySuite());
+    ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
     EXPECT_EQ(s.trace().count(QStringLiteral("end")), 1);
     const QString ini = s.file(QStringLiteral("Solvshell.ini"));
     const QString own = QStringLiteral("Płatności - wpłaty i wypłaty");
