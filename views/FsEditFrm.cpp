@@ -17,10 +17,7 @@ FsEditFrm* g_form = nullptr;
 // Alive while the framework's hooks hold the "FE" handlers (they die with the hooks).
 std::weak_ptr<int> g_installed;
 
-// Above the numbers of the programs' own windows: the main table window is form 1, and a
-// second form 1 would be refused by the key and focus registries (the window could not be
-// answered with Enter).
-constexpr int kFormNumber = 30;
+constexpr int kFormNumber = 1;
 
 // Keys whose key-down the input window lets through to the text box.
 bool editingKey(int code) { return code == 8 || (code >= 33 && code <= 40) || code == 45 || code == 46; }
@@ -53,8 +50,11 @@ FsEditFrm::FsEditFrm() : Form(QStringLiteral("FsEditFrm"))
     auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
     stack->setVisible(false);
 
-    onLoad = [this] { ft7formLoad(*this); };
     fr7setupForm(*this, kFormNumber);
+    // The window shares the main window's number and has no focus links or shortcut keys of
+    // its own: its load registers only its balloons, so that the main window stays in the
+    // focus and key registries (registering it there again is refused with a note box).
+    onLoad = [this] { ft7formLoad(*this); };
     onDeactivate = nullptr;
     retBut->onClick = [this] {
         int key = 13, shift = 0;
