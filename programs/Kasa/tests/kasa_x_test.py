@@ -23,64 +23,29 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
-SCREEN = (1280, 800)
 CAPTION = "Płatności - wpłaty i wypłaty"
 
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="kasax-")
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
-    os.makedirs(prog)
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
-    for name in ("Solvshell", "Solvsetup", "Kasa"):
-        try:
-            os.link(os.path.join(BIN, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
-    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
-             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=KASA", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
-    with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
-    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Kasa"))
     data = os.path.join(tmp, "DANE")
     cash = road.table(data, "KASA")
     # The KP of a cash sale on an invoice: a contractor's, with its number.
     kp = next(k for k in cash if k["TYP"] == "K+N" and k["IDDK"].strip() and "VAT" in k["OPIS"])
 
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
-    shell = wm = None
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    x = road.XServer(env)
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    trace_file = os.path.join(tmp, "kasa.trace")
+    paths = [place_file + "." + p for p in ("Solvshell", "Kasa")]
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_KAS_TRACE": trace_file})
     try:
-        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        pointer = Pointer(display)
-        place_file = os.path.join(tmp, "places")
-        trace_file = os.path.join(tmp, "kasa.trace")
-        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_KAS_TRACE": trace_file})
-        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Kasa")]))
+        r = road.Road(Pointer(x.display), SHOTS, Places(paths))
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         def state():
             """The payments program's state word, asked as a peer asks it."""
@@ -149,28 +114,13 @@ def main():
             seconds, kp["NUMER"].strip(), number))
         print("kasa photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        # What the program noted and showed, for the record of the failure.
-        for name in ("kasa.trace", "places.Kasa"):
-            try:
-                with open(os.path.join(tmp, name), encoding="utf-8") as f:
-                    print("---", name, "\n" + f.read()[-3000:])
-            except FileNotFoundError:
-                print("---", name, "missing")
+        road.report_failure(SHOTS, "kasa_x_failed.png", env, paths + [trace_file])
         raise
     finally:
-        for p in (shell, wm):
-            if p and p.poll() is None:
-                p.kill()
-                p.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        road.stop(shell, x)
         shutil.rmtree(tmp, ignore_errors=True)
     print("kasa X test passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)
