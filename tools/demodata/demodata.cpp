@@ -14,6 +14,7 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
@@ -197,6 +198,7 @@ struct Builder {
     void contractors();
     void documents();
     void blockGoods();
+    void cashOpenings();
     void users(const Settings& s);
     void checkIndexes();
     void checkStock();
@@ -285,6 +287,7 @@ const GoodsGroup kGoodsGroups[] = {
 };
 int g_groupNumber[std::size(kGoodsGroups)] = {};
 int g_unitRyza = 0, g_unitUsl = 0, g_unitSzt = 1, g_unitOpak = 4, g_supplierGroup = 0;
+int g_officeDesk = 0; // the Administrator's cash station
 
 void Builder::dictionary()
 {
@@ -298,9 +301,14 @@ void Builder::dictionary()
     g_unitSzt = std::max(1, slow4findNr(branch, 3, QStringLiteral("szt."), 6));
     g_unitOpak = std::max(1, slow4findNr(branch, 3, QStringLiteral("opak."), 6));
     g_supplierGroup = dictionaryEntry(6, QStringLiteral("dostawcy"), QStringLiteral("0.10%"), QString(), QString());
-    // The default cash desk is the salesperson's: her cash sales write their KP there.
-    if (slow4setText(QString::fromLatin1(salesUser), branch, 12, 1, 6) != 0)
+    // The cash stations (the login, a symbol, the station's name): the default one is the
+    // salesperson's at the shop, where her cash sales write their KP; the Administrator's
+    // is the office's.
+    if (slow4setText(QString::fromLatin1(salesUser), branch, 12, 1, 6) != 0
+        || slow4setText(QStringLiteral("Kasa sklepu"), branch, 12, 1, 8) != 0)
         fail(QStringLiteral("Nie można przypisać kasy sprzedawcy."));
+    g_officeDesk = dictionaryEntry(12, a4AdminId.trimmed().toUpper(), QStringLiteral("B"), QStringLiteral("Kasa biura"),
+                                   QString());
     vat4Load();
 }
 
@@ -929,6 +937,32 @@ void Builder::documents()
     a4User.USERFULLNAME.clear();
 }
 
+// The opening cash of each station, as a cash correction "G+" on the day of the opening
+// stock, written in the name of the station's user.
+void Builder::cashOpenings()
+{
+    const QString date = sysclock::today().addDays(-61).toString(QStringLiteral("yyyyMMdd"));
+    const QString day = fm4dayNumber(fm4dateValue(date));
+    const struct {
+        int desk;
+        QString login;
+        double amount;
+    } openings[] = {{1, QString::fromLatin1(salesUser), 800.0}, {g_officeDesk, a4AdminId.trimmed().toUpper(), 2500.0}};
+    for (const auto& o : openings) {
+        if (o.desk <= 0) continue;
+        append(hKasa, {{"IDLAN", branch},
+                       {"CDATA", day},
+                       {"TYP", QStringLiteral("G+")},
+                       {"STKAS", o.desk},
+                       {"KWOTA", o.amount},
+                       {"OPIS", QStringLiteral("Stan początkowy kasy")},
+                       {"FLAGS", QStringLiteral("0")},
+                       {"KW", a4scrambleName(o.login)},
+                       {"CDATAW", day}});
+    }
+    z4flush(hKasa);
+}
+
 // One goods item blocked for sales and issues in the shop (block letter "B"), with the
 // summary bit of its goods record; made after the documents, which sell it there too.
 void Builder::blockGoods()
@@ -1117,6 +1151,7 @@ Report build(const Settings& s)
         b.warehouses();
         b.contractors();
         b.goods();
+        b.cashOpenings();
         b.documents();
         b.blockGoods();
         b.checkIndexes();
