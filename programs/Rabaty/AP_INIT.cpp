@@ -124,20 +124,7 @@ void Main()
         kb7initKeys();
     });
     RbTblFrm* win = nullptr;
-    step([&win] {
-        win = new RbTblFrm();
-        rbSetWindow(win);
-        fl4setMainWindow(win);
-        win->load();
-        fi7addIcon(QStringLiteral("FB<C=WRITE><M 0,0><K KEY_F6><H 44><1>"), 0);
-        fi7addIcon(QStringLiteral("FB<C=READ><M 0,1><K KEY_F7><H 45><2>"), -15);
-        fi7addIcon(QStringLiteral("F<C=CLOSE><M 0,4><K KEY_F12><H 48><0>"), 45);
-        fi7build(*win);
-        kb7formLoad(*win);
-        ft7formLoad(*win);
-        win->Panel1->setVisible(false);
-        win->setProperty("HelpContextID", 940);
-    });
+    step([&win] { win = rbWindowCreate(); });
     if (!win) return;
     // 7. - 9.
     step([] { z4initEngine(); });
@@ -148,13 +135,38 @@ void Main()
     }
     if (appEndCalled()) return;
     step([] { slow4fillDefaults(); });
+    step([] { rbShowMatrix(); });
+    rbinit::note(QStringLiteral("running"));
+}
+
+RbTblFrm* rbWindowCreate()
+{
+    using namespace rabaty;
+    auto* win = new RbTblFrm();
+    rbSetWindow(win);
+    fl4setMainWindow(win);
+    win->load();
+    fi7addIcon(QStringLiteral("FB<C=WRITE><M 0,0><K KEY_F6><H 44><1>"), 0);
+    fi7addIcon(QStringLiteral("FB<C=READ><M 0,1><K KEY_F7><H 45><2>"), -15);
+    fi7addIcon(QStringLiteral("F<C=CLOSE><M 0,4><K KEY_F12><H 48><0>"), 45);
+    fi7build(*win);
+    kb7formLoad(*win);
+    ft7formLoad(*win);
+    win->Panel1->setVisible(false);
+    win->setProperty("HelpContextID", 940);
+    return win;
+}
+
+void rbShowMatrix()
+{
+    RbTblFrm* win = rabaty::rbWindow();
+    if (!win) return;
     step([win] {
         tim7setTimer(*win->Timer1);
         st7init(win->StatusLine, 0, 1, 2, -1, -1, -1);
         spy7setLabel(win->Spy);
     });
-    // 10.
-    step([win] { rb4LoadMatrix(*win->DTable1); });
+    step([win] { rabaty::rb4LoadMatrix(*win->DTable1); });
     step([win] {
         win->show(0);
         LoadEnd();
@@ -164,7 +176,6 @@ void Main()
         win->DTable1->setFocus();
         ft7linkReady();
     });
-    rbinit::note(QStringLiteral("running"));
 }
 
 bool rbEndSteps()

@@ -26,6 +26,10 @@ void rbInstall(AppEndProc end);
 void Main();
 // The end's steps without ending the process; false when they had run already.
 bool rbEndSteps();
+// The window with its icons (start steps 5 and 6) and the matrix shown in it once the
+// tables are open (steps 9 and 10).
+RbTblFrm* rbWindowCreate();
+void rbShowMatrix();
 // 0 both tables open, -1 run it again.
 std::int16_t rb4OpenTables();
 
