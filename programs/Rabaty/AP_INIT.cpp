@@ -16,6 +16,7 @@
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
+#include "ui/FBmpFrm.h"
 #include "ui/LoadForm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
@@ -142,6 +143,7 @@ void Main()
 RbTblFrm* rbWindowCreate()
 {
     using namespace rabaty;
+    fbm7load();
     auto* win = new RbTblFrm();
     rbSetWindow(win);
     fl4setMainWindow(win);

@@ -46,6 +46,7 @@ protected:
         slow4fillDefaults(); // 3 contractor groups, 2 goods groups
         w = rbWindowCreate();
         rbShowMatrix();
+        w->move(0, 0, 7200, 3600);
         drive = std::make_unique<forms::testing::FormDriver>(*w);
         forms::testing::settle();
     }
