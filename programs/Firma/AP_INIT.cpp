@@ -496,19 +496,7 @@ void Main()
     step([] { plugLoad(); });
     if (a4getUser() != 0) endAtOnce();
     if (!a4checkRight(19)) endAtOnce();
-    step([] {
-        g_form = new FirmyC7();
-        fl4setMainWindow(g_form);
-        const int w = forms::Screen::width(), h = forms::Screen::height();
-        g_form->move(std::max(0, (w - g_form->width()) / 2), std::max(0, (h - g_form->height()) / 2));
-        fm4initFormats();
-        c7init(2);
-        kb7init(2);
-        cr7init(2);
-        kb7initKeys();
-        kb7formLoad(*g_form);
-        cr7formLoad(*g_form);
-    });
+    step([] { faFormCreate(); });
     if (!g_form) return;
     step([] { z4initEngine(); });
     if (!dbEngine || appEndCalled()) return;
@@ -517,6 +505,27 @@ void Main()
         while (r != 0 && !appEndCalled()) step([&r] { r = fa_OpenTables(); });
     }
     if (appEndCalled()) return;
+    faShowForm();
+    faseam::note(QStringLiteral("running"));
+}
+
+void faFormCreate()
+{
+    g_form = new FirmyC7();
+    fl4setMainWindow(g_form);
+    const int w = forms::Screen::width(), h = forms::Screen::height();
+    g_form->move(std::max(0, (w - g_form->width()) / 2), std::max(0, (h - g_form->height()) / 2));
+    fm4initFormats();
+    c7init(2);
+    kb7init(2);
+    cr7init(2);
+    kb7initKeys();
+    kb7formLoad(*g_form);
+    cr7formLoad(*g_form);
+}
+
+void faShowForm()
+{
     step([] { firm4InitTable(); });
     step([] {
         u4addRange(hFirmy, 1, QStringLiteral("Firmy"), QStringLiteral("Szukaj"), 0, QStringLiteral("FiIdfi"), 1,
@@ -536,7 +545,6 @@ void Main()
         g_form->show(0);
         c7setFocus(1, hFirmy, nazwaField());
     });
-    faseam::note(QStringLiteral("running"));
 }
 
 bool faEndSteps()

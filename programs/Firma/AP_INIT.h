@@ -66,6 +66,10 @@ int faMain(int argc, char** argv);
 // The hook with the end procedure (a test passes one that does not end the process).
 void faInstall(AppEndProc end);
 void Main();
+// The form with the bound-form, key and focus tables (start step 3), and once FIRMY is
+// open its first content, declarations and the current company shown (steps 4 to 8).
+void faFormCreate();
+void faShowForm();
 // The end's steps without ending the process; false when they had run already.
 bool faEndSteps();
 FirmyC7* faForm();
