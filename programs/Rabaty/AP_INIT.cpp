@@ -79,17 +79,7 @@ std::int16_t rb4OpenTables()
         return -1;
     }
     if (faults().contains(QStringLiteral("engine-error"))) z4errorCode(-70);
-    const std::int16_t code = z4errorCode(-5);
-    if (code == 0) return 0;
-    ib7error(code,
-             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
-                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
-             QStringLiteral("Koniec działania"));
-    z4errorCode(0);
-    rbinit::note(QStringLiteral("tables error"));
-    appEnd();
+    if (!z4openedWithoutError()) rbinit::note(QStringLiteral("tables error"));
     return 0;
 }
 
