@@ -135,6 +135,7 @@ int d4lockAll(DATA4* d) { return ::d4lockAll(d); }
 int d4lockFile(DATA4* d) { return ::d4lockFile(d); }
 int d4lockAppend(DATA4* d) { return ::d4lockAppend(d); }
 void d4unlockAppend(DATA4* d) { ::d4unlockAppend(d); }
+int d4appendHeldElsewhere(DATA4* d) { return ::d4appendHeldElsewhere(d); }
 int d4lockTest(DATA4* d, long rec) { return ::d4lockTest(d, rec); }
 int d4lockAdd(DATA4* d, long rec) { return ::d4lockAdd(d, rec); }
 int d4unlock(DATA4* d) { return ::d4unlock(d); }

@@ -136,6 +136,7 @@ int d4lockAll(DATA4* d);
 int d4lockFile(DATA4* d);
 int d4lockAppend(DATA4* d);
 void d4unlockAppend(DATA4* d);
+int d4appendHeldElsewhere(DATA4* d);
 int d4lockTest(DATA4* d, long rec);
 int d4lockAdd(DATA4* d, long rec);
 int d4unlock(DATA4* d);

@@ -4,6 +4,8 @@
 #include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_N4.h"
+#include "data/CB_USER.h"
+#include "data/CB_Z4NAV.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_IBOX.h"
 

@@ -126,6 +126,21 @@ dbHndl openLog()
     return h;
 }
 
+// The journal in the file is another program's that is writing it now: a journal's writer
+// holds the file's append bytes from its BEGIN to its end (a roll-back too, while it
+// works), and loses them with its process. Looked at without waiting and before anything
+// of the file is read or repaired: a living writer's journal is busy, never rolled back.
+bool writerLives()
+{
+    if (g_handle != 0 || !logExists()) return false;
+    dbHndl h = openLog();
+    if (h == 0) return false;
+    DATA4* d = dbData(h);
+    const bool lives = d != nullptr && cb::d4appendHeldElsewhere(d) != 0;
+    fl4close(h);
+    return lives;
+}
+
 void stopObserving();
 
 std::int16_t flushLog();
@@ -778,6 +793,12 @@ std::int16_t tr4Begin(std::int32_t mask, const QString& description)
 {
     if (g_off != 0) return 0;
     if (g_handle != 0 || g_inJournal) return -1;
+    // Another program of this workstation is in the middle of its operation.
+    if (writerLives()) {
+        suiteBeep();
+        ib7msg(trtext::journalBusy, 48);
+        return -1;
+    }
     // An unfinished journal is rolled back by a start check, never replaced.
     std::int32_t oldMask = 0;
     if (unfinishedLog(oldMask)) {
@@ -912,6 +933,8 @@ bool tr4CheckAtStart(std::int32_t mask)
     closeLog();
     g_inJournal = false;
     if (!logExists()) return false;
+    // Another program of this workstation writes it now: left alone.
+    if (writerLives()) return false;
     tr4Journal j;
     bool damaged = false;
     if (!tr4ReadLog(j, damaged)) {
@@ -971,6 +994,12 @@ std::int16_t tr4RollBack()
     g_handle = openLog();
     if (g_handle == 0) return 0;
     if (!isJournal(g_handle)) {
+        closeLog();
+        return 0;
+    }
+    // The roll-back is the journal's writer now: the other programs of the workstation
+    // find it busy until it ends.
+    if (z4lockAppend(g_handle) != 0) {
         closeLog();
         return 0;
     }

@@ -67,9 +67,10 @@
 // --- Operations ----------------------------------------------------------------------
 // Results: 0 success, -1 failure (not journaling, or a write failed), unless stated.
 
-// Begins a journal: 0 when journaling is off; -1 when a journal is open, when the file
-// holds an unfinished journal (which is never deleted: the stop text of its mask is
-// shown) or when it cannot be created.
+// Begins a journal: 0 when journaling is off; -1 when a journal is open, when another
+// program of the workstation is writing the file's journal (busy: a note to try again
+// is shown), when the file holds an unfinished journal (which is never deleted: the stop
+// text of its mask is shown) or when it cannot be created.
 std::int16_t tr4Begin(std::int32_t mask, const QString& description);
 // Deletes SYSLOG.DBF of the local folder, creates it anew and opens it: 0, or -1.
 std::int16_t tr4CreateLog();
@@ -93,9 +94,11 @@ std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& u
 std::int16_t tr4Commit();
 // The previous off switch; any value but -1000 sets it (non-zero off, 0 on).
 std::int16_t tr4Disable(std::int16_t value);
-// True when it rolled an unfinished journal back. An unfinished journal whose mask has
-// no bit in common with the program's stops the program with the text of the journal's
-// mask (2: the ledger's, else the documents program's).
+// True when it rolled an unfinished journal back. A journal whose writer lives (another
+// program of the workstation holds the file's append bytes: in its operation, or rolling
+// it back) is busy and left alone. An unfinished journal whose mask has no bit in common
+// with the program's stops the program with the text of the journal's mask (2: the
+// ledger's, else the documents program's). Masks: 1 documents, 2 tax ledger.
 bool tr4CheckAtStart(std::int32_t mask);
 // Rolls the unfinished journal back: 0; when it cannot, the program ends.
 std::int16_t tr4RollBack();

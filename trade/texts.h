@@ -37,6 +37,9 @@ inline const QString journalStopLedger
 inline const QString journalStopDocuments
     = QStringLiteral("Uwaga: Ostatnio wykonywana operacja zapisu dokumentu nie została zakończona pomyślnie. Proszę "
                      "uruchomić aplikację DOKUMENTY...");
+inline const QString journalBusy
+    = QStringLiteral("Operacja nie jest w tej chwili możliwa, gdyż inna aplikacja tego stanowiska właśnie zapisuje "
+                     "dane. Proszę chwilę poczekać i ponowić próbę.");
 inline const QString rollbackTitle
     = QStringLiteral("Trwa wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokumentu...");
 inline const QString rollbackWaitedTitle

@@ -191,6 +191,7 @@ void d4unlockAppend(DATA4* d)
 {
     if (d) d->unlockAppendHold();
 }
+int d4appendHeldElsewhere(DATA4* d) { return d && d->appendHeldElsewhere() ? 1 : 0; }
 int d4lockTest(DATA4* d, long rec) { return d && d->lockTest(rec) ? 1 : 0; }
 int d4lockAdd(DATA4* d, long rec)
 {

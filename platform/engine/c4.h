@@ -139,6 +139,8 @@ int d4lockFile(DATA4* d);
 // The append bytes held until d4unlockAppend or d4unlock: no other workstation appends meanwhile.
 int d4lockAppend(DATA4* d);
 void d4unlockAppend(DATA4* d);
+// 1 when another open of the file holds its append bytes now (looked at once, no wait).
+int d4appendHeldElsewhere(DATA4* d);
 int d4lockTest(DATA4* d, long rec);
 int d4lockAdd(DATA4* d, long rec);
 int d4unlock(DATA4* d);

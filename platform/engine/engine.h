@@ -273,6 +273,9 @@ public:
     // is known before it is written (a journal writes it ahead).
     int lockAppend();
     void unlockAppendHold();
+    // One look at the append bytes, without waiting: true when another open of the file
+    // holds them (an append under way, or a holder that keeps them across appends).
+    bool appendHeldElsewhere();
 
     // Kept writes (see WriteObserver): a record the observer keeps stays in the process
     // until Engine::writeKept. An appended record in the marked form: the file holds its

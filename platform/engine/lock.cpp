@@ -392,6 +392,15 @@ int Table::lockAppend()
     return rc;
 }
 
+bool Table::appendHeldElsewhere()
+{
+    if (locks_->file || locks_->appendHeld || locks_->appendTemp) return false;
+    const int64_t at = (flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart;
+    const int rc = ofdLock(dbf_->fd(), at, 1, fdWritable_);
+    if (rc == 0) releaseRange(at, 1);
+    return rc == r4locked;
+}
+
 void Table::unlockAppendHold()
 {
     if (!locks_->appendHeld) return;

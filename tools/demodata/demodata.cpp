@@ -687,7 +687,7 @@ void Builder::goods()
     // Most goods carry their maker (one in eight does not), some a selection letter.
     auto make = [&](const QString& name, int groupNumber, int unit, std::int64_t purchase, const Prices& p,
                     const QString& margin, std::int16_t slot, const QString& flags, bool barcode,
-                    std::int32_t producer) -> std::int32_t {
+                    std::int32_t producer, int ksieg = 1) -> std::int32_t {
         const QString nrt = du4nextGoodsNr(branch, groupNumber);
         ++serial;
         if (serial % 8 == 5) producer = 0;
@@ -709,6 +709,7 @@ void Builder::goods()
              {"KODPAS", barcode ? ean13(QStringLiteral("5901234%1").arg(serial, 5, 10, QLatin1Char('0'))) : QString()},
              {"PROD", producer > 0 ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString()},
              {"SEL", sel},
+             {"KSIEG", ksieg},
              {"FLAGS", flags}});
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
@@ -751,21 +752,24 @@ void Builder::goods()
 
     // Services: the dictionary's service group, no stock, no bar code.
     const int serviceGroup = std::max(1, slow4findNr(branch, 7, QStringLiteral("usługa"), 6));
+    // The booking way of the ledger (dictionary group 16): the delivery a cost of
+    // purchase, the company stamp advertising, the rest purchases.
     struct Service {
         const char* name;
         int price;
+        int ksieg;
     };
-    const Service services[] = {{"Dostawa towaru na terenie miasta", 1500},
-                                {"Bindowanie dokumentu", 400},
-                                {"Laminowanie arkusza A4", 250},
-                                {"Wykonanie pieczątki firmowej", 4500}};
+    const Service services[] = {{"Dostawa towaru na terenie miasta", 1500, 2},
+                                {"Bindowanie dokumentu", 400, 1},
+                                {"Laminowanie arkusza A4", 250, 1},
+                                {"Wykonanie pieczątki firmowej", 4500, 3}};
     for (const Service& s : services) {
         const std::int64_t net = s.price;
         const Money n = grosze(net);
         const Prices p{toGrosze(n), toGrosze(vat4Round(vat4Calc(4, defaultSlot, n))), toGrosze(n),
                        toGrosze(vat4Round(vat4Calc(4, defaultSlot, n)))};
         if (make(QString::fromUtf8(s.name), serviceGroup, g_unitUsl, net, p, QString(), defaultSlot,
-                 QStringLiteral("0"), false, 0))
+                 QStringLiteral("0"), false, 0, s.ksieg))
             ++report.services;
     }
 

@@ -613,6 +613,64 @@ TEST_F(JournalTest, BeginNeverReplacesAnUnfinishedJournal)
     EXPECT_FALSE(tr4InJournal());
 }
 
+// Another program of the workstation in the middle of its save: its journal is busy, so
+// a start check of either mask leaves it alone and a begin refuses with the busy note;
+// once it has committed, a journal begins; once it is killed, the start check's rules
+// are back (another mask stops the program, its own rolls back).
+TEST_F(JournalTest, AJournalWhoseWriterLivesIsBusyNeverRolledBack)
+{
+    seedSave();
+    testsupport::PeerProcess writer;
+    ASSERT_TRUE(writer.start(QStringLiteral("journal_peer"), {dir.path(), QStringLiteral("STAN1"), QStringLiteral("JAN")},
+                             {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+    ASSERT_EQ(writer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(writer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    const auto kwota = [&] {
+        z4refresh(hKasa);
+        z4go(hKasa, 1);
+        return z4readDouble(hKasa, z4fieldNumber(hKasa, "KWOTA"));
+    };
+    const auto writes = [&](const char* value) {
+        ASSERT_EQ(writer.ask(QStringLiteral("begin 1 Zapis dokumentu FV 3/2024")), QStringLiteral("begun 0"));
+        ASSERT_EQ(writer.ask(QStringLiteral("change KASA 1 KWOTA=") + value), QStringLiteral("changed 0"));
+    };
+    writes("999");
+    const QByteArray journal = readRaw(dir.path() + "/STAN1/SYSLOG.DBF").records.at(1);
+    ib7seam::setDefault(IB7_OK);
+    for (const std::int32_t mask : {1, 2}) {
+        SCOPED_TRACE(mask);
+        ib7seam::clearBoxes();
+        EXPECT_FALSE(tr4CheckAtStart(mask));
+        EXPECT_TRUE(ib7seam::boxes().empty());
+        EXPECT_FALSE(appEndCalled());
+        EXPECT_EQ(tr4Begin(mask, QStringLiteral("Księgowanie")), -1);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes()[0].title, trtext::journalBusy);
+        EXPECT_FALSE(tr4InJournal());
+    }
+    EXPECT_EQ(readRaw(dir.path() + "/STAN1/SYSLOG.DBF").records.at(1), journal);
+
+    // Committed: the journal is free for the next program.
+    ASSERT_EQ(writer.ask(QStringLiteral("commit")), QStringLiteral("committed 0"));
+    EXPECT_EQ(kwota(), 999.0);
+    ASSERT_EQ(tr4Begin(2, QStringLiteral("Księgowanie")), 0);
+    ASSERT_EQ(tr4Commit(), 0);
+
+    // Killed in the middle: no longer busy; the ledger's check stops, the documents' rolls back.
+    writes("555");
+    writer.kill();
+    ib7seam::clearBoxes();
+    EXPECT_FALSE(tr4CheckAtStart(2));
+    EXPECT_TRUE(appEndCalled());
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title, trtext::journalStopDocuments);
+    resetProgramForTests();
+    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
+    EXPECT_TRUE(tr4CheckAtStart(1));
+    EXPECT_EQ(kwota(), 999.0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/STAN1/SYSLOG.DBF"));
+}
+
 // --- The roll-back in this process ------------------------------------------------------------
 TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
 {

@@ -46,6 +46,14 @@
 #include <initializer_list>
 #include <utility>
 
+#ifdef TRADE_PEER
+#include "platform/system/sysclock.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#endif
+
 #ifndef TRADE_PEER
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
@@ -378,6 +386,32 @@ inline void seedAll()
     seedGoods();
     seedContractors();
 }
+
+#ifdef TRADE_PEER
+// A peer workstation's answer: one line on its standard output.
+inline void peerSay(const std::string& line)
+{
+    const std::string text = line + "\n";
+    (void)!::write(1, text.data(), text.size());
+}
+
+// The start of a peer workstation from its command line "<folder> <station> <user>":
+// every right, the user (his full name made from the login), the clock at 2024-03-15
+// 10:00; its end procedure says "app-end" and ends with code 3.
+inline void startPeerWorkstation(char** argv)
+{
+    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; },
+                    [] {
+                        peerSay("app-end");
+                        std::_Exit(3);
+                    });
+    a4setAllRights();
+    startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    a4User.USERNAME = QString::fromLocal8Bit(argv[3]);
+    a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
+    sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+}
+#endif
 
 #ifndef TRADE_PEER
 // A fresh workstation on a temporary data folder with the engine's tables open; the

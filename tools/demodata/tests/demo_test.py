@@ -456,6 +456,8 @@ def check_tables(data, index):
     services = [g for g in goods if g["GRUPA"] in service_groups]
     stocked = [g for g in goods if g["GRUPA"] not in service_groups]
     check(len(services) == 4, "4 services, not %d" % len(services))
+    check(all(g["KSIEG"] == 1 for g in stocked), "goods are booked as purchases of goods (KSIEG 1)")
+    check({g["KSIEG"] for g in services} == {1, 2, 3}, "services are booked 1, 2 and 3")
     check(len({g["GRUPA"] for g in stocked}) >= 6, "the goods stand in their groups")
     check(all(ean_valid(g["KODPAS"]) for g in stocked), "every goods item has a valid EAN-13")
     check(len({g["KODPAS"] for g in stocked}) == len(stocked), "bar codes are unique")
