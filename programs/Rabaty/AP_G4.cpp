@@ -133,10 +133,9 @@ void g4install()
     m.gridClick = [](forms::Control& c, const QString& p) {
         if (p == QLatin1String("T"))
             g4evClick(c);
-        else if (p == QLatin1String("PL")) {
-            int k = 13, s = 0;
-            g4evPrintListKeyDown(c, k, s);
-        } else if (p == QLatin1String("FL"))
+        else if (p == QLatin1String("PL"))
+            g4evPrintListClick(c);
+        else if (p == QLatin1String("FL"))
             g4evFastListClick(c);
         else if (p == QLatin1String("FE"))
             g4evFloatEditClick(c);

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kPx = 15;
 bool g_refused = false; // the last editor change was refused edit mode
+bool g_listMoving = false; // Up or Down moves the print list's choice
 
 RbTblFrm* win() { return rbWindow(); }
 forms::Grid* gridOf(forms::Control& c) { return qobject_cast<forms::Grid*>(&c); }
@@ -286,6 +287,8 @@ void g4evPrintPanel(forms::Grid& g, int top, bool preview)
     w->PrintCaption->setWidth(width - 150);
     const QString folder = winpath::resolve(fl4.mainFolder + QStringLiteral("RAPORTY\\"), fl4programFolder());
     QDir().mkpath(folder);
+    // The list is filled without raising its click, and starts with nothing chosen.
+    g_listMoving = true;
     w->PrintList->clear();
     w->PrintFileList->clear();
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
@@ -300,14 +303,18 @@ void g4evPrintPanel(forms::Grid& g, int top, bool preview)
             if (w->PrintFileList->list(i) == f.absoluteFilePath()) at = i;
         w->PrintList->addItem(title.isEmpty() ? f.absoluteFilePath() : title, at);
     }
+    w->PrintList->setListIndex(-1);
+    g_listMoving = false;
     const int n = w->PrintList->listCount();
     if (n == 0) {
         suiteBeep();
         g.setFocus();
         return;
     }
+    g_listMoving = true;
     for (int i = 0; i < n; ++i)
         w->PrintList->setList(i, QStringLiteral("%1. ").arg(i + 1, 2) + w->PrintList->list(i));
+    g_listMoving = false;
     const int listH = std::min(n, 14) * 225 + 60;
     w->PrintList->setHeight(listH);
     int panelTop = top;
@@ -318,7 +325,12 @@ void g4evPrintPanel(forms::Grid& g, int top, bool preview)
     w->PrintPanel->move(left, panelTop, width, panelH);
     w->PrintPanel->setVisible(true);
     w->PrintPanel->zOrder(0);
+    // The list's focus would choose its first entry (and raise its click): it starts with
+    // nothing chosen.
+    g_listMoving = true;
     w->PrintList->setFocus();
+    w->PrintList->setListIndex(-1);
+    g_listMoving = false;
 }
 
 void g4evPrintListKeyDown(forms::Control&, int& keyCode, int&)
@@ -340,15 +352,26 @@ void g4evPrintListKeyDown(forms::Control&, int& keyCode, int&)
             keyCode = 0;
             break;
         case 38:
+            g_listMoving = true;
             l->setListIndex(l->listIndex() <= 0 ? l->listCount() - 1 : l->listIndex() - 1);
+            g_listMoving = false;
             keyCode = 0;
             break;
         case 40:
+            g_listMoving = true;
             if (l->listIndex() < l->listCount() - 1) l->setListIndex(l->listIndex() + 1);
+            g_listMoving = false;
             keyCode = 0;
             break;
         default: break;
     }
+}
+
+void g4evPrintListClick(forms::Control& list)
+{
+    if (g_listMoving) return;
+    int k = 13, s = 0;
+    g4evPrintListKeyDown(list, k, s);
 }
 
 void g4evPrintListLostFocus(forms::Control&)

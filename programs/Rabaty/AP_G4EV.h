@@ -28,6 +28,9 @@ void g4evFastListKeyDown(forms::Control& list, int& keyCode, int& shift);
 void g4evFastListLostFocus(forms::Control& list);
 void g4evPrintListKeyDown(forms::Control& list, int& keyCode, int& shift);
 void g4evPrintListLostFocus(forms::Control& list);
+// A click on the print list arrives as Enter; the list's own moves by Up and Down raise
+// no click.
+void g4evPrintListClick(forms::Control& list);
 // Opens the editor over the current cell of the grid with the text, the caret after it.
 void g4evEditOpen(forms::Control& grid, const QString& text);
 void g4evEditKeyDown(forms::Control& edit, int& keyCode, int& shift);

@@ -15,6 +15,7 @@
 #include "platform/forms/testing/formtester.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -324,6 +325,59 @@ TEST_F(RbMatrix, ASecondWorkstationHoldingARecordGetsTheRetryQuestion)
     key(Qt::Key_Return);
     EXPECT_EQ(cell(1, 2), QStringLiteral("4%"));
     peer.ask(QStringLiteral("end"));
+}
+
+// A report file's start as the report library writes it: head, description, the globals
+// section with its five numbers, the title and the program flags.
+void writeReport(const QString& path, const QByteArray& title, std::int32_t flags)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (const QByteArray& b : {QByteArray("VQR"), QByteArray("opis"), QByteArray("#GLOBALS#")}) {
+        out << std::int32_t(b.size());
+        out.writeRawData(b.constData(), int(b.size()));
+    }
+    for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+    out << std::int32_t(title.size());
+    out.writeRawData(title.constData(), int(title.size()));
+    out << flags;
+}
+
+TEST_F(RbMatrix, ThePrintPanelListsTheProgramsReportsAndItsListWrapsUpwards)
+{
+    const QString reports = dir.path() + QStringLiteral("/RAPORTY");
+    QDir().mkpath(reports);
+    writeReport(reports + QStringLiteral("/rab1.mvr"), "Rabaty wg grup", 16);
+    writeReport(reports + QStringLiteral("/rab2.MVR"), "Rabaty kontrahenta", 16 | 2);
+    writeReport(reports + QStringLiteral("/rab3.mvr"), "", 16);
+    writeReport(reports + QStringLiteral("/dok.mvr"), "Faktura", 2);
+    writeReport(reports + QStringLiteral("/rab4.rpt"), "Inny format", 16);
+    t2stdCommand(*w->DTable1, QStringLiteral("=PRINT"), 0, 300, 0);
+    forms::testing::settle();
+    forms::ListBox& list = *w->PrintList;
+    ASSERT_TRUE(w->PrintPanel->visible());
+    EXPECT_EQ(w->PrintCaption->caption(), QStringLiteral("Drukuj..."));
+    ASSERT_EQ(list.listCount(), 3);
+    EXPECT_EQ(list.list(0), QStringLiteral(" 1. Rabaty wg grup"));
+    EXPECT_TRUE(list.list(2).startsWith(QStringLiteral(" 3. /"))); // no title: the path
+    drive->screenshot(QStringLiteral("rabaty_print_panel"));
+    const struct {
+        Qt::Key key;
+        int index;
+    } steps[] = {{Qt::Key_Up, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 2}};
+    for (const auto& st : steps) {
+        key(st.key);
+        EXPECT_EQ(list.listIndex(), st.index);
+    }
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w->PrintPanel->visible());
+    // Without right 6 the panel does not open.
+    a4User.USERACCESS[6 - 1] = QLatin1Char('0');
+    ib7seam::setDefault(IB7_OK);
+    t2stdCommand(*w->DTable1, QStringLiteral("=VIEW"), 0, 300, 0);
+    EXPECT_FALSE(w->PrintPanel->visible());
 }
 
 } // namespace
