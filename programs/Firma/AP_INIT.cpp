@@ -308,12 +308,17 @@ Firmowa::Firmowa() : forms::Form(QStringLiteral("Firmowa"))
         result = QStringLiteral("CANCEL");
         hide();
     };
-    onKeyDown = [this](int& k, int&) {
+    fr7setupForm(*this, 2);
+    // Esc cancels; the framework takes every other key first.
+    auto framework = onKeyDown;
+    onKeyDown = [this, framework](int& k, int& s) {
         if (k == 27) {
             k = 0;
             result = QStringLiteral("CANCEL");
             hide();
+            return;
         }
+        if (framework) framework(k, s);
     };
 }
 
