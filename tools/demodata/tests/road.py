@@ -718,22 +718,11 @@ def receipt(road, env, trace, data):
     return {"number": number, "boxes": boxes}
 
 
-def menu_item(road, title_text, item_text):
-    """The bar's menu whose title reads title_text opened by its place, its item item_text
-    (None when the item stands there disabled or not at all)."""
-    title = next((c for c in road.places.controls("QuickFrm") if c["name"] == "mTitle" and c["text"] == title_text),
-                 None)
-    check(title is not None, "the bar's menu " + title_text)
-    road.click(title)
-    return wait_for("the menu's item " + item_text,
-                    lambda: next((c for c in road.places.controls("QuickFrm")
-                                  if c["name"].endswith("Item") and c["text"] == item_text and c["w"] > 0), None))
-
-
 def discounts(road, env, data):
     """ADMIN's discount table from the bar's menu "&Aplikacje" -> "Ra&baty": 5 typed into
     the first cell, Enter, F6: every pair of the matrix stored, the first one with 5 %."""
-    start = road.click(menu_item(road, "&Aplikacje", "Ra&baty"))
+    start = time.monotonic()
+    menu_item(road, "QuickFrm", "&Aplikacje", "Ra&baty")
     g = road.control("the discount matrix", "MVTblFrm", name="DTable", index=1)
     road.timed("bar menu to the discount table", start)
     grid = wait_for("the matrix's rows", lambda: road.places.grid("MVTblFrm", "DTable", 1))
@@ -763,7 +752,8 @@ def discounts(road, env, data):
 def company(road, env, data):
     """ADMIN's company data from the bar's menu "&Specjalne" -> "Dane &firmy": a new phone
     and "&Zapisz"; "&Opisy wydruków", a VAT comment and "&Zapisz": it reads back."""
-    start = road.click(menu_item(road, "&Specjalne", "Dane &firmy"))
+    start = time.monotonic()
+    menu_item(road, "QuickFrm", "&Specjalne", "Dane &firmy")
     phone = road.control("the company form", "FirmyC7", name="FTEL_F", index=-1)
     road.timed("bar menu to the company form", start)
     road.click(phone)
