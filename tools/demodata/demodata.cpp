@@ -2,6 +2,7 @@
 
 #include "tools/demodata/documents.h"
 
+#include "programs/Firma/firmcomments.h"
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/T3_USER.h"
 
@@ -42,6 +43,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -199,6 +201,7 @@ struct Builder {
     void documents();
     void blockGoods();
     void cashOpenings();
+    void discounts();
     void users(const Settings& s);
     void checkIndexes();
     void checkStock();
@@ -353,6 +356,33 @@ void Builder::company()
             {"NAGDOK", heading},
             {"NAGRAP", heading},
             {"FLAGS", QStringLiteral("3")}});
+}
+
+// Discounts of six pairs of a goods group and a contractor group ("detal" 2, "hurt" 3), and
+// the print comments file as the company data program writes it. They come after the
+// documents, which keep the prices they were made with.
+void Builder::discounts()
+{
+    struct Pair {
+        int goods; // index into kGoodsGroups
+        int party;
+        double pct;
+    };
+    const Pair pairs[] = {{0, 3, 5}, {1, 3, 8}, {2, 3, 6}, {0, 2, 2}, {3, 2, 2.5}, {5, 2, 3}};
+    for (const Pair& p : pairs)
+        append(hRabaty, {{"IDLAN", branch},
+                         {"GTOW", g_groupNumber[p.goods]},
+                         {"GOS", p.party},
+                         {"RABAT", p.pct},
+                         {"INFO", QString()}});
+    std::array<QString, fc4kindCount> texts = fc4load(QByteArray());
+    texts[0] = QStringLiteral("Dziękujemy za zakupy w Hurtowni Papierniczej „Skryba”.\r\nTowar pozostaje własnością "
+                              "sprzedawcy do chwili zapłaty.");
+    texts[2] = QStringLiteral("Towar wydano zgodnie z zamówieniem.");
+    texts[9] = QStringLiteral("Gwarancja producenta: 12 miesięcy od daty sprzedaży.");
+    const QString path = winpath::resolve(fl4.dataFolder + QStringLiteral("RAP_TXT.ZNT"), fl4programFolder());
+    if (!fc4writeFile(path, fc4mergeAll(QByteArray(), texts)))
+        fail(QStringLiteral("Nie można zapisać pliku %1.").arg(path));
 }
 
 // The main warehouse (made by the warehouse list's first-run step), the shop and the
@@ -1154,6 +1184,7 @@ Report build(const Settings& s)
         b.cashOpenings();
         b.documents();
         b.blockGoods();
+        b.discounts();
         b.checkIndexes();
         fl4closeAll();
         b.users(s);
