@@ -1179,4 +1179,25 @@ TEST_F(TwLayout, UpdateStateReportsAndRepairsOnlyABrokenStock)
     EXPECT_EQ(ib7seam::boxes().size(), 1u);
 }
 
+// The order list's switch: the last order, the user's criterion, is the program's (the
+// criteria window cancelled, the goods table stays shown and ranged as it was); the
+// other orders are the framework's.
+TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
+{
+    forms::testing::FormDriver* raw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(3, raw));
+    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    const int orders = int(u4slotData(dbSlot(hTowHurt)).ranges.size());
+    ASSERT_GT(orders, 2);
+    for (int order : {1, orders - 1, orders}) {
+        SCOPED_TRACE(order);
+        int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hTowHurt, result = -7;
+        evntI[0] = twGoodsTable;
+        evntI[1] = std::int16_t(order);
+        twHook(code, source, handle, result);
+        EXPECT_EQ(result != 0, order == orders);
+        EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    }
+}
+
 } // namespace
