@@ -133,7 +133,7 @@ protected:
     }
     // n goods "Towar 01".. with ids 1.. and numbers "N01".., painted by names in the
     // window, which is shown; the grid's first row current.
-    static void goodsShown(int n, forms::testing::FormDriver*& driver)
+    static void goodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver)
     {
         MVTblFrm& w = *twWindow();
         tw_DefRanges();
@@ -156,7 +156,7 @@ protected:
         w.arrange();
         forms::testing::settle();
         w.DTable1->setRow(w.DTable1->fixedRows());
-        driver = new forms::testing::FormDriver(w);
+        driver = std::make_unique<forms::testing::FormDriver>(w);
     }
     static QStringList pending()
     {
@@ -968,9 +968,8 @@ TEST_F(TwLayout, SelectionLettersInEveryOrder)
 TEST_F(TwLayout, GoodsInformationFollowsTheRowWhereTheMovesStop)
 {
     sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-    forms::testing::FormDriver* raw = nullptr;
-    ASSERT_NO_FATAL_FAILURE(goodsShown(12, raw));
-    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(12, d));
     MVTblFrm& w = *twWindow();
     tim7attachForm(w);
     ini7prefs().sendDelay = 750;
@@ -1015,9 +1014,8 @@ TEST_F(TwLayout, GoodsInformationFollowsTheRowWhereTheMovesStop)
 TEST_F(TwLayout, SeekNumberPositionsPastTheFilter)
 {
     sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-    forms::testing::FormDriver* raw = nullptr;
-    ASSERT_NO_FATAL_FAILURE(goodsShown(12, raw));
-    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(12, d));
     MVTblFrm& w = *twWindow();
     forms::Grid* g = w.DTable1;
     tim7attachForm(w);
@@ -1059,9 +1057,8 @@ TEST_F(TwLayout, SeekNumberPositionsPastTheFilter)
 // rounds the lock box, the status unchanged; once it lets go, the change is made.
 TEST_F(TwLayout, MakeOldWhileAnotherStationHoldsTheRecord)
 {
-    forms::testing::FormDriver* raw = nullptr;
-    ASSERT_NO_FATAL_FAILURE(goodsShown(2, raw));
-    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d));
     testsupport::PeerProcess peer;
     ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
     ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
@@ -1096,9 +1093,8 @@ TEST_F(TwLayout, MakeOldWhileAnotherStationHoldsTheRecord)
 // repaired, its index deleted.
 TEST_F(TwLayout, NewDefinitionEndsOnEveryResult)
 {
-    forms::testing::FormDriver* raw = nullptr;
-    ASSERT_NO_FATAL_FAILURE(goodsShown(2, raw));
-    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d));
     int ends = 0;
     twInstall([&ends] {
         ++ends;
@@ -1134,9 +1130,8 @@ TEST_F(TwLayout, NewDefinitionEndsOnEveryResult)
 // stock); kept stock without any history is reported and repaired on Yes.
 TEST_F(TwLayout, UpdateStateReportsAndRepairsOnlyABrokenStock)
 {
-    forms::testing::FormDriver* raw = nullptr;
-    ASSERT_NO_FATAL_FAILURE(goodsShown(2, raw));
-    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d));
     tradetest::seedWarehouses();
     ASSERT_EQ(mag4Load(), 0);
     std::int32_t main = 0, number = 0;
@@ -1184,9 +1179,8 @@ TEST_F(TwLayout, UpdateStateReportsAndRepairsOnlyABrokenStock)
 // other orders are the framework's.
 TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
 {
-    forms::testing::FormDriver* raw = nullptr;
-    ASSERT_NO_FATAL_FAILURE(goodsShown(3, raw));
-    std::unique_ptr<forms::testing::FormDriver> d(raw);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(3, d));
     const int orders = int(u4slotData(dbSlot(hTowHurt)).ranges.size());
     ASSERT_GT(orders, 2);
     for (int order : {1, orders - 1, orders}) {
