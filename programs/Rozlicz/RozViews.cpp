@@ -37,6 +37,9 @@
 
 #include "platform/forms/screen.h"
 
+#include <QPainter>
+#include <algorithm>
+
 using namespace rozf;
 
 namespace {
@@ -152,6 +155,24 @@ void setStatusLine(dbHndl h)
     st7setText(d ? d->title : QString(), 2);
 }
 
+// The heading of the column the user edits in a mode: its title in bold on a light ground
+// (yellow for the quantity to settle, green for the settled one, blue for the corrected).
+QPixmap headingPicture(const forms::Grid& g, int col, const QString& title, int image)
+{
+    const int w = std::max(1, forms::Screen::toPixelsX(g.colWidth(col)) - 1);
+    const int h = std::max(1, forms::Screen::toPixelsY(g.rowHeight(0)) - 1);
+    QPixmap pic(w, h);
+    static const QColor grounds[4] = {QColor(), QColor(255, 255, 192), QColor(208, 240, 208), QColor(208, 224, 255)};
+    pic.fill(grounds[std::clamp(image, 1, 3)]);
+    QPainter p(&pic);
+    QFont f = p.font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(128, 0, 0));
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, g4titleText(title).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return pic;
+}
+
 g4tHandle g_shownTable = 0;
 dbHndl g_shownDb = 0;
 int g_shownSet = 0;
@@ -189,6 +210,7 @@ void roz__GridSwitch(g4tHandle t, dbHndl h, int columnSet, int options, int help
         g->setTag(ut7tagWithSection(g->tag(), QStringLiteral("H ") + QString::number(help)));
         if (const TblDef* d = u4tblDef(h, columnSet)) g->setFixedCols(std::max<int>(1, d->fixedCols));
         g->setFixedRows(1);
+        g->setLeftCol(std::min(g->fixedCols(), g->cols() - 1));
     }
     g4setFlags(t, options);
     g4paintTable(t);
@@ -428,10 +450,12 @@ std::int16_t roz__PaintTitle(dbHndl h)
     const int col = evntI[4];
     if (field == 0 || col <= 0 || g4colField(rozLinesTable, col) != field) return 0;
     forms::Grid* g = w->DTable2;
+    forms::Image* img = w->RozImage[size_t(image)];
+    if (img && img->picture().isNull()) img->setPicture(headingPicture(*g, col, evntS[3], image));
     g->setRow(0);
     g->setCol(col);
     g->setText(QString());
-    g->setPicture(w->RozImage[size_t(image)] ? w->RozImage[size_t(image)]->picture() : QPixmap());
+    g->setPicture(img ? img->picture() : QPixmap());
     return 1;
 }
 

@@ -1,6 +1,13 @@
 #include "programs/Rozlicz/later_parts.h"
 
-std::int16_t roz__ConfirmSave(dbHndl) { return 1; }
+#include "views/MV_C7.h"
+
+// The save question answered as No: the new record is not appended and its edit ends.
+std::int16_t roz__ConfirmSave(dbHndl h)
+{
+    if (h != 0) c7editState(1, h, C7E_NONE);
+    return 1;
+}
 void roz__WriteHeader(dbHndl) { }
 std::int16_t roz__TextChanged(dbHndl, int) { return 0; }
 void rozMemoLoad(dbHndl) { }
