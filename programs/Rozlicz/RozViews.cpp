@@ -155,7 +155,7 @@ void setStatusLine(dbHndl h)
     st7setText(d ? d->title : QString(), 2);
 }
 
-// The heading of the column the user edits in a mode: its title in bold on a light ground
+// The heading of the column the user edits in a mode: its title on a light ground
 // (yellow for the quantity to settle, green for the settled one, blue for the corrected).
 QPixmap headingPicture(const forms::Grid& g, int col, const QString& title, int image)
 {
@@ -165,9 +165,6 @@ QPixmap headingPicture(const forms::Grid& g, int col, const QString& title, int 
     static const QColor grounds[4] = {QColor(), QColor(255, 255, 192), QColor(208, 240, 208), QColor(208, 224, 255)};
     pic.fill(grounds[std::clamp(image, 1, 3)]);
     QPainter p(&pic);
-    QFont f = p.font();
-    f.setBold(true);
-    p.setFont(f);
     p.setPen(QColor(128, 0, 0));
     p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, g4titleText(title).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return pic;
@@ -297,7 +294,15 @@ std::int16_t roz__Show(std::int32_t recNo)
     }
     g4fitRows(rozLinesTable);
     roz__Sums(1);
-    if (RozTblFrm* w = win(); w && w->DTable2->visible()) w->DTable2->setFocus();
+    if (RozTblFrm* w = win()) {
+        // The lines start at their first scrolling column.
+        forms::Grid* g = w->DTable2;
+        if (g->cols() > g->fixedCols()) {
+            g->setCol(g->fixedCols());
+            g->setLeftCol(g->fixedCols());
+        }
+        if (g->visible()) g->setFocus();
+    }
     return 0;
 }
 

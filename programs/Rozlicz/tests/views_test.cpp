@@ -384,10 +384,26 @@ TEST_F(RozViewsTest, PreparingASupplierGivesItsFAndPLotsWithWhatWasSold)
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("rozlicz_prepare_mode2")).isEmpty());
 
     // The same supplier again with the same group prepares nothing.
-    const std::int32_t rec = z4recNo(hRozTmp);
     EXPECT_EQ(roz__Prepare(41, 1), 0);
     EXPECT_EQ(z4recCount(hRozTmp), 3);
-    (void)rec;
+
+    // The working list as another reader of the format sees it.
+    z4flush(hRozTmp);
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, dbfread\n"
+                             "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict')\n"
+                             "for r in sorted(t, key=lambda r: r['NAZWA']):\n"
+                             "    print('%s|%s|%s|%s|%s|%s|%s|%s' % (r['NAZWA'].strip(), r['IDF'], r['ILEDOST'],\n"
+                             "          r['ILEZWR'], r['DOZAM'], r['CENA'], r['STATUS'].strip(), r['PZ'].strip()))\n"),
+              prog + QStringLiteral("/TEMP/ROZTMP.DBF")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()),
+              QStringLiteral("Klej|101|10.0|0.0|0.0|0.0|P|PC/2/2026  (21.11.2026)\n"
+                             "Ołówek|102|4.0|0.0|3.0|0.0|F|\n"
+                             "Zeszyt A5|100|10.0|2.0|-1.0|2.5|F|PZ/1/2026  (20.11.2026)\n"))
+        << py.readAllStandardError().toStdString();
 }
 
 TEST_F(RozViewsTest, QuantitiesTypedIntoTheGridAreHeldWithinTheirLimits)
