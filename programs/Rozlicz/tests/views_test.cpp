@@ -512,3 +512,57 @@ TEST_F(RozViewsTest, AWorkingListThatCannotBeMadeOrFilled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RozViewsTest, QuickRowMovesSendOneGoodsUpdateInMode2AndNoneInMode3)
+{
+    RozTblFrm& w = window();
+    w.window()->resize(1000, 640);
+    forms::testing::FormDriver drive(w);
+    w.DTable1->setFocus();
+    newFor(drive, QStringLiteral("KRESKA"));
+    ASSERT_EQ(RozView.lineCount, 3);
+    auto sends = [] {
+        QStringList r;
+        for (int i = 0; i < tim7pendingCount(); ++i)
+            if (tim7pendingText(i).startsWith(QStringLiteral("SEND_IDT"))) r << tim7pendingText(i);
+        return r;
+    };
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        if (mode == 3) roz__SetMode(3);
+        tim7delAction(QStringLiteral("SEND_IDT"));
+        drive.clickAt(cellPlace(drive, rowOf(QStringLiteral("Klej")), T_NAZWA));
+        forms::testing::settle();
+        for (int i = 0; i < 10; ++i) drive.key(QStringLiteral("DTable"), 2, i % 2 ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+        const QStringList pending = sends();
+        if (mode == 2) {
+            ASSERT_EQ(pending.size(), 1) << pending.join(u'|').toStdString();
+            EXPECT_EQ(pending[0], QStringLiteral("SEND_IDT,8"));
+        } else {
+            EXPECT_TRUE(pending.isEmpty()) << pending.join(u'|').toStdString();
+        }
+    }
+}
+
+TEST_F(RozViewsTest, TheLinesQuickSearchFindsTheLineInMode1AndAnswersTheNameInMode2)
+{
+    roz__Show(recOf(2));
+    evntI[0] = 1;
+    evntI[1] = rozLinesTable;
+    evntS[0] = QStringLiteral("Z-100");
+    EXPECT_EQ(event(EVNT_SEEK), 4);
+    EXPECT_EQ(z4readLong(hTowRoz, 3), 7);
+    command(QStringLiteral("=VIEWROZ"));
+    command(QStringLiteral("=NEWROZ"));
+    ASSERT_EQ(RozView.mode, 2);
+    evntI[0] = 1;
+    evntI[1] = rozLinesTable;
+    evntS[0] = QStringLiteral("K-1");
+    EXPECT_EQ(event(EVNT_SEEK), 2);
+    EXPECT_EQ(evntS[1], QStringLiteral("KLEJ"));
+}
+
+} // namespace
