@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 using roztest::RozProgram;
@@ -188,6 +190,17 @@ protected:
         drive.key(Qt::Key_Return);
         forms::testing::settle();
     }
+    // The window at a fixed size, driven from the list: a new settlement for the supplier.
+    forms::testing::FormDriver& prepared(const QString& shortName)
+    {
+        RozTblFrm& w = window();
+        w.window()->resize(1000, 640);
+        driver.emplace(w);
+        w.DTable1->setFocus();
+        newFor(*driver, shortName);
+        return *driver;
+    }
+    std::optional<forms::testing::FormDriver> driver;
     // A quantity typed into the "Do rozliczenia" cell of a line, ended by Enter.
     static void typeQuantity(forms::testing::FormDriver& drive, const QString& name, const QString& text)
     {
@@ -330,10 +343,7 @@ TEST_F(RozViewsTest, ASavedSettlementWithItsTextsSumsAndCounts)
 TEST_F(RozViewsTest, PreparingASupplierGivesItsFAndPLotsWithWhatWasSold)
 {
     RozTblFrm& w = window();
-    w.window()->resize(1000, 640);
-    forms::testing::FormDriver drive(w);
-    w.DTable1->setFocus();
-    newFor(drive, QStringLiteral("KRESKA"));
+    prepared(QStringLiteral("KRESKA"));
     ASSERT_EQ(RozView.mode, 2);
     EXPECT_EQ(w.C7Text[1]->text(), QStringLiteral("Hurtownia Papieru Kreska"));
     EXPECT_EQ(c7readJ(1, hRozlicz, 6), QStringLiteral("0000041"));
@@ -408,11 +418,7 @@ TEST_F(RozViewsTest, PreparingASupplierGivesItsFAndPLotsWithWhatWasSold)
 
 TEST_F(RozViewsTest, QuantitiesTypedIntoTheGridAreHeldWithinTheirLimits)
 {
-    RozTblFrm& w = window();
-    w.window()->resize(1000, 640);
-    forms::testing::FormDriver drive(w);
-    w.DTable1->setFocus();
-    newFor(drive, QStringLiteral("KRESKA"));
+    forms::testing::FormDriver& drive = prepared(QStringLiteral("KRESKA"));
     ASSERT_EQ(RozView.lineCount, 3);
     struct Case {
         const char* name;
@@ -464,10 +470,7 @@ TEST_F(RozViewsTest, QuantitiesTypedIntoTheGridAreHeldWithinTheirLimits)
 
 TEST_F(RozViewsTest, OnlyGLotsGiveNoLinesAndTheGroupIsStoredWhateverTheOutcome)
 {
-    RozTblFrm& w = window();
-    forms::testing::FormDriver drive(w);
-    w.DTable1->setFocus();
-    newFor(drive, QStringLiteral("BIURO"));
+    prepared(QStringLiteral("BIURO"));
     ASSERT_EQ(RozView.mode, 2);
     EXPECT_EQ(c7readJ(1, hRozlicz, 6), QStringLiteral("0000042"));
     EXPECT_EQ(RozView.lineCount, 0);
@@ -517,11 +520,7 @@ namespace {
 
 TEST_F(RozViewsTest, QuickRowMovesSendOneGoodsUpdateInMode2AndNoneInMode3)
 {
-    RozTblFrm& w = window();
-    w.window()->resize(1000, 640);
-    forms::testing::FormDriver drive(w);
-    w.DTable1->setFocus();
-    newFor(drive, QStringLiteral("KRESKA"));
+    forms::testing::FormDriver& drive = prepared(QStringLiteral("KRESKA"));
     ASSERT_EQ(RozView.lineCount, 3);
     auto sends = [] {
         QStringList r;
