@@ -1,11 +1,14 @@
 #include "programs/Rozlicz/later_parts.h"
 
 #include "views/MV_C7.h"
+#include "views/MV_ENG7X.h"
 
 // The save question answered as No: the new record is not appended and its edit ends.
 std::int16_t roz__ConfirmSave(dbHndl h)
 {
-    if (h != 0) c7editState(1, h, C7E_NONE);
+    if (h == 0) return 1;
+    x7stopEdit(h);
+    c7editState(1, h, C7E_NONE);
     return 1;
 }
 void roz__WriteHeader(dbHndl) { }

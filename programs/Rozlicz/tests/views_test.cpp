@@ -565,3 +565,52 @@ TEST_F(RozViewsTest, TheLinesQuickSearchFindsTheLineInMode1AndAnswersTheNameInMo
 }
 
 } // namespace
+
+namespace {
+
+// The seeded trading data besides the settlements' (warehouses, goods A and B with stock,
+// a client): goods A came from KRESKA on an F lot of group 1, nothing of it sold yet.
+class RozSaleOnAnotherStation : public RozViewsTest {
+protected:
+    void SetUp() override
+    {
+        RozProgram::SetUp();
+        seed();
+        seedLots();
+        tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
+        ASSERT_TRUE(tradetest::openTables());
+        tradetest::seedWarehouses();
+        tradetest::seedGoods();
+        tradetest::seedContractors();
+        tradetest::append(hTowPz, {{"IDLAN", QStringLiteral("B")}, {"IDF", 110}, {"RDOK", QStringLiteral("P")},
+                                   {"CDATA", QStringLiteral("10000")}, {"POZ", 1}, {"IDT", tradetest::ids::goodsA},
+                                   {"IDD", 41}, {"GRUPA", 1}, {"TYP", QStringLiteral("F")}, {"ILE", 10.0}});
+        tradetest::closeWorkstation();
+        start();
+        vat4SetRate(1, QStringLiteral("23%"), Money::fromWhole(23), true);
+        ib7seam::clearBoxes();
+    }
+};
+
+TEST_F(RozSaleOnAnotherStation, ASaleSavedThereShowsAsSoldInTheNextPreparation)
+{
+    prepared(QStringLiteral("KRESKA"));
+    ASSERT_EQ(RozView.lineCount, 4);
+    EXPECT_DOUBLE_EQ(dozamOf(QStringLiteral("Śruba")), 0);
+    // The documents program's save on the other workstation: an approved issue of 3 of A.
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("save_peer"), {prog, QStringLiteral("STAN2"), QStringLiteral("MAREK")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    const QString saved = peer.ask(QStringLiteral("issue 1 3 1"));
+    ASSERT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+    // Back to the list and a new settlement for the same supplier: the sale is there.
+    command(QStringLiteral("=VIEWROZ"));
+    ASSERT_EQ(RozView.mode, 0);
+    window().DTable1->setFocus();
+    newFor(*driver, QStringLiteral("KRESKA"));
+    ASSERT_EQ(RozView.lineCount, 4);
+    EXPECT_DOUBLE_EQ(dozamOf(QStringLiteral("Śruba")), 3);
+}
+
+} // namespace
