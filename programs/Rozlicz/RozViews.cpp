@@ -387,10 +387,10 @@ void roz__FieldText(dbHndl h)
         const QString key = dbf4keyTPzIDD(z4readStr(hOsoby, OS_IDLAN), z4readLong(hOsoby, OS_IDDK), 0);
         db4KeepState keep(hTowPz);
         QString tag = QStringLiteral("TPzIDD");
-        if (hTowPz != 0 && z4setRange(hTowPz, RANGE_KEYS, tag, key, key) >= 0 && z4top(hTowPz) == 0) {
-            out = QStringLiteral("R");
-            ll7setRowPic(1, 10, 14, 0);
-        }
+        // The list row being filled is evntI(6).
+        const bool lots = hTowPz != 0 && z4setRange(hTowPz, RANGE_KEYS, tag, key, key) >= 0 && z4top(hTowPz) == 0;
+        if (lots) out = QStringLiteral("R");
+        ll7setRowPic(evntI[6], 1, lots ? 10 : 0, lots ? 14 : -1);
         return;
     }
     if (h == hTowPz && field == 24) out = z4readDateText(hTowPz, PZ_CDATA);

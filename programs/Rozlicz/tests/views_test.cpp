@@ -321,6 +321,13 @@ TEST_F(RozViewsTest, ASavedSettlementWithItsTextsSumsAndCounts)
     EXPECT_EQ(cell(first, 20), QString());
     EXPECT_EQ(cell(first, 22), QStringLiteral("Zeszyt A5"));
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("rozlicz_view_mode1")).isEmpty());
+    // A contractor with delivery lots gets the "R" of the supplier lists.
+    ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(QStringLiteral("B"), 41)), 0);
+    evntI[2] = 44;
+    evntI[6] = 1;
+    evntS[1].clear();
+    event(EVNT_VFIELD_READ, hOsoby);
+    EXPECT_EQ(evntS[1], QStringLiteral("R"));
 
     // Bit 0 of the flags hides "zostało:"; a supplier gone shows its id.
     ASSERT_EQ(z4go(hRozlicz, recOf(2)), 0);
