@@ -703,7 +703,9 @@ def main():
         print("login window:", demo.shot("demo_login.png"))
         bar_after_ok, bar_after_close = timed_login(demo, tmp, "ANNA")
         print("bar:", demo.shot("demo_bar.png"))
-        check(demo.ask("USERNAME") == "ANNA", "the salesperson is the current user")
+        # The suite manager keeps one answer for every program that asks it, and the programs
+        # started at the login ask it too: an answer of theirs may stand in place of ours.
+        wait_for("the salesperson as the current user", lambda: demo.ask("USERNAME") == "ANNA")
         rights = demo.ask("USERACCESS")
         check(len(rights) == 150 and rights[19] == "1" and rights[20] == "1" and rights[0] == "0",
               "the salesperson runs the documents and sells, but keeps no rights: " + rights)
