@@ -18,6 +18,7 @@
 #include "data/T3_DEF.h"
 #include "data/T_PROJ.h"
 #include "data/dictionary.h"
+#include "data/kpirrows.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
@@ -41,7 +42,6 @@ const QString kTagTYP = QStringLiteral("TaxbookTYP");
 const QString kTagIDF = QStringLiteral("TaxbookIDF");
 const QString kEntries = QStringLiteral("TYP='XX'");
 const QString kRegisterRows = QStringLiteral("TYP='X'");
-const QString kSums = QStringLiteral("-S");
 const QString kDaily = QStringLiteral("XXU");
 const QString kEntry = QStringLiteral("XX");
 
@@ -87,26 +87,10 @@ bool journalRec(dbHndl h, std::int32_t rec) { return !tr4InJournal() || tr4LogRe
 
 bool seekTyp(const QString& key) { return z4seek(hKpir, kTagTYP, key) == 0; }
 
-// Finds the control row by its TaxbookTYP key, or makes it: the row is appended only
-// when a second seek, made while KPiR's append bytes are held, still finds none (an
-// append of another workstation waits meanwhile, and is seen by that seek).
+// A control row found, or made once through the journal.
 std::int32_t findOrMake(const QString& key, bool create, const std::function<void()>& fill)
 {
-    if (hKpir == 0) return 0;
-    z4setFilterExpr(hKpir, QString());
-    if (seekTyp(key)) return z4recNo(hKpir);
-    if (!create || z4lockAppend(hKpir) != 0) return 0;
-    std::int32_t rec = 0;
-    if (seekTyp(key)) {
-        rec = z4recNo(hKpir);
-    } else if (z4appendStart(hKpir, 0) == 0) {
-        z4blank(hKpir);
-        fill();
-        rec = appendRow(hKpir);
-        if (rec <= 0 || z4go(hKpir, rec) != 0) rec = 0;
-    }
-    z4unlockAppend(hKpir);
-    return rec;
+    return kp4findOrMake(hKpir, key, create, fill, appendRow);
 }
 
 // The seven columns or the six VAT sums of the current row.
@@ -136,13 +120,6 @@ VatSums vatFromAccumulator()
 {
     return {vat4Sum(2, 0, {}),  vat4Sum(34, 0, {}), vat4Sum(1, 0, {}),
             vat4Sum(33, 0, {}), vat4Sum(4, 0, {}),  vat4Sum(3, 0, {})};
-}
-
-// The month row's key: "-S" with a blank register, so that a register's row is never
-// taken for it.
-QString monthRowKey(const QString& month)
-{
-    return dbf4keyTaxbookTYP(branch(), month, kSums + QStringLiteral(" "), 0) + QStringLiteral("   ");
 }
 
 QString monthText(const QString& date) { return date.left(6) + QStringLiteral("01"); }
@@ -223,34 +200,12 @@ void tb4LoadVatPayer()
 
 std::int32_t tb4SumsRow(std::int32_t company, const QString& month, std::int32_t registerNo, bool create)
 {
-    const QString m = monthText(month);
-    const QString key = registerNo > 0 ? dbf4keyTaxbookTYP(branch(), m, kSums, registerNo) : monthRowKey(m);
-    return findOrMake(key, create, [&] {
-        z4writeStr(branch(), hKpir, F_KP_IDLAN);
-        z4writeLong(company, hKpir, F_KP_FIRMA);
-        z4writeDate(m, hKpir, F_KP_DATA);
-        z4writeStr(registerNo > 0 ? QStringLiteral("(sumy rejestru)") : QStringLiteral("(sumy miesiąca)"), hKpir,
-                   F_KP_OPIS);
-        if (registerNo > 0) z4writeLong(registerNo, hKpir, F_KP_REJ);
-        z4writeStr(kSums, hKpir, F_KP_TYP);
-    });
+    return kp4sumsRow(hKpir, company, month, registerNo, create, appendRow);
 }
 
 std::int32_t tb4YearRow(std::int32_t company, const QString& year, bool create)
 {
-    const QString y = year.left(4);
-    const QString date = y + QStringLiteral("0101");
-    const QString kind = company == 0 ? QStringLiteral("-P") : QStringLiteral("--");
-    return findOrMake(dbf4keyTaxbookTYP(branch(), date, kind, 0), create, [&] {
-        z4writeStr(branch(), hKpir, F_KP_IDLAN);
-        z4writeLong(company, hKpir, F_KP_FIRMA);
-        z4writeDate(date, hKpir, F_KP_DATA);
-        z4writeStr(company == 0 ? QStringLiteral("(progi podatkowe ") + y + QStringLiteral(")")
-                                : QStringLiteral("(ustawienia roku ") + y + QStringLiteral(")"),
-                   hKpir, F_KP_OPIS);
-        z4writeStr(kind, hKpir, F_KP_TYP);
-        z4writeLong(0, hKpir, F_KP_GRUPA);
-    });
+    return kp4yearRow(hKpir, company, year, create, appendRow);
 }
 
 std::int32_t tb4NextEntryNumber(std::int32_t, const QString& date)
