@@ -187,6 +187,19 @@ bool addToRow(std::int32_t rec, const Columns* cols, const VatSums* vat, const s
 }
 
 int g_sumsWrites = 0, g_entries = 0, g_marks = 0; // the kill points' counts
+int g_closeSums = 0, g_renumbered = 0;
+
+// A row rewritten, journaled first, and written at once: false when its entry or its
+// write failed.
+bool writeRow(std::int32_t rec, const std::function<void()>& fill)
+{
+    if (rec <= 0 || !journalRec(hKpir, rec) || z4go(hKpir, rec) != 0) return false;
+    fill();
+    if (g_failWrite > 0 && --g_failWrite == 0) return false;
+    return z4flushRec(hKpir) == 0;
+}
+
+bool closedMark(const QString& flags) { return (db4digitValue(flags.left(1)) & 1) != 0; }
 
 } // namespace tb4impl
 using namespace tb4impl;
@@ -241,9 +254,9 @@ std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month)
     }
     const auto write = [](std::int32_t rec, const std::function<void()>& fill) {
         if (rec <= 0) return true;
-        if (!journalRec(hKpir, rec) || z4go(hKpir, rec) != 0) return false;
-        fill();
-        return z4flushRec(hKpir) == 0;
+        if (!writeRow(rec, fill)) return false;
+        killpoint::reached("close-sums", ++g_closeSums);
+        return true;
     };
     if (!write(tb4SumsRow(company, m, 0, entries > 0), [&] { writeColumns(hKpir, sums); })) return TB4_FAILED;
     if (!vatPayer()) return 0;
@@ -325,9 +338,14 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month)
         const QString to = dbf4keyTaxbookTYP(branch(), fm4monthEnd(m), kEntry, 0);
         for (std::int16_t r = z4setRange(hKpir, RANGE_KEYS, typTag, from, to); r == 0; r = z4skip(hKpir, 1)) {
             const std::int32_t rec = z4recNo(hKpir);
-            if (tr4LogRec(hKpir, rec) != 0 || z4go(hKpir, rec) != 0) continue;
-            z4writeLong(i, hKpir, F_KP_NR);
-            if (z4flushRec(hKpir) == 0) ++i;
+            // An entry that could not be renumbered would repeat a number of the closed
+            // month: the renumbering fails (and its journal takes it all back).
+            if (!writeRow(rec, [&] { z4writeLong(i, hKpir, F_KP_NR); })) {
+                ib7close();
+                return TB4_FAILED;
+            }
+            ++i;
+            killpoint::reached("close-renumber", ++g_renumbered);
         }
         ib7close();
         ask(64,
@@ -335,6 +353,143 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month)
                 + QStringLiteral("."));
     }
     return 0;
+}
+
+// --- Opening and closing a month ----------------------------------------------------------------
+std::int16_t tb4MonthState(std::int32_t company, const QString& month)
+{
+    if (hKpir == 0) return 0;
+    const KeepState keep(hKpir);
+    if (tb4YearRow(company, month, false) > 0) {
+        const std::int32_t open = z4readLong(hKpir, F_KP_GRUPA);
+        if (open > 0) return static_cast<std::int16_t>(open);
+    }
+    if (tb4SumsRow(company, month, 0, false) > 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS))) return -1;
+    return 0;
+}
+
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFirst)
+{
+    if (hKpir == 0) return 0;
+    const KeepState keep(hKpir);
+    const std::int32_t m = month.mid(4, 2).toInt();
+    const std::int32_t monthRow = tb4SumsRow(company, month, 0, true);
+    const std::int32_t yearRow = monthRow > 0 ? tb4YearRow(company, month, true) : 0;
+    if (monthRow <= 0 || yearRow <= 0 || z4go(hKpir, yearRow) != 0) return 0;
+    if (z4readLong(hKpir, F_KP_GRUPA) == m) return -1;
+    if (!a4checkRight(124)) return 0;
+    if (askFirst && ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?")) != IB7_YES)
+        return 0;
+    z4lockClear();
+    z4lockAdd(hKpir, yearRow);
+    z4lockAdd(hKpir, monthRow);
+    if (z4lockAdded(1) != 0) {
+        z4unlock(hKpir);
+        suiteBeep();
+        ask(16, QStringLiteral("Zablokowana możliwość sprawdzenia danych otwartego miesiąca... Wszelkie zapisy "
+                               "zostają wstrzymane."));
+        return 0;
+    }
+    // Read again under both locks: another workstation may have opened a month meanwhile.
+    if (z4go(hKpir, yearRow) != 0) {
+        z4unlock(hKpir);
+        return 0;
+    }
+    const std::int32_t open = z4readLong(hKpir, F_KP_GRUPA);
+    if (open == m) {
+        z4unlock(hKpir);
+        return -1;
+    }
+    if (open != 0) {
+        z4unlock(hKpir);
+        suiteBeep();
+        ask(16, QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
+                               "miesiąca."));
+        return 0;
+    }
+    z4writeLong(m, hKpir, F_KP_GRUPA);
+    if (z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS)))
+        z4writeStr(QStringLiteral("0"), hKpir, F_KP_FLAGS);
+    // The flush writes both rows and releases their locks.
+    return z4flush(hKpir) < 0 ? 0 : 1;
+}
+
+std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
+{
+    if (hKpir == 0) return -1;
+    const QString description = QStringLiteral("Zamykanie miesiąca ") + month.left(4);
+    if (tr4Begin(2, description) != 0) return -1;
+    const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
+    const QString station = fl4.workstation;
+    for (;;) {
+        QString holder = user, holderStation = station;
+        std::int16_t minutes = 1;
+        const std::int16_t r = b4_BeginSet(B4_FKEX, minutes, holder, holderStation, description);
+        if (r == 0) break;
+        if (r == B4_HELD) {
+            suiteBeep();
+            if (ask(20,
+                    QStringLiteral("Możliwość zamknięcia miesiąca jest chwilowo zablokowana, czy spróbować jeszcze "
+                                   "raz?"),
+                    QStringLiteral("Zamknięcie miesiąca nie jest w tej chwili możliwe, gdyż ktoś inny (") + holder
+                        + QStringLiteral(", stanowisko ") + holderStation
+                        + QStringLiteral(") właśnie księguje jakiś dokument (lub zamyka miesiąc). Proszę chwilę "
+                                         "poczekać i ponowić próbę."))
+                == IB7_YES)
+                continue;
+        }
+        tr4Commit();
+        return -1;
+    }
+    if (tr4LogLock(B4_FKEX, b4_Counter(B4_FKEX), user, station) != 0) {
+        b4_EndSet(-1);
+        tr4Commit();
+        return -1;
+    }
+    z4refresh(0);
+    ib7showWait(QStringLiteral("Trwa zamykanie miesiąca wraz oraz kontrola poprawności wpisów..."));
+
+    const KeepState keep(hKpir);
+    const std::int32_t monthRow = tb4SumsRow(company, month, 0, false);
+    const std::int32_t yearRow = monthRow > 0 ? tb4YearRow(company, month, true) : 0;
+    bool locked = monthRow > 0 && yearRow > 0;
+    if (locked) {
+        z4lockClear();
+        z4lockAdd(hKpir, monthRow);
+        z4lockAdd(hKpir, yearRow);
+        locked = z4lockAdded(1) == 0;
+    }
+    if (!locked) {
+        // Nothing changed but a year row made: it stays.
+        tb4EndPosting(true);
+        ib7close();
+        suiteBeep();
+        ask(16, QStringLiteral("Problemy z zablokowaniem danych, niezbędnych do wykonania operacji zamknięcia "
+                               "miesiąca. Opreracja zostaje przerwana."));
+        return -1;
+    }
+
+    bool ok = true;
+    if (tb4CheckNumbering(month) == 0) {
+        ok = tb4RecalcMonthSums(company, month) == 0;
+        ok = ok && writeRow(yearRow, [] { z4writeLong(0, hKpir, F_KP_GRUPA); });
+        if (ok) killpoint::reached("close-grupa");
+        ok = ok && writeRow(monthRow, [] {
+                 z4writeStr(QStringLiteral("1"), hKpir, F_KP_FLAGS);
+                 z4writeStr(a4scrambleUser(), hKpir, F_KP_KE);
+                 z4writeDate(fm4today(), hKpir, F_KP_CDE);
+             });
+        if (ok) killpoint::reached("close-mark");
+        ok = ok && tb4Renumber(company, month) == 0;
+    }
+    // Committed, or rolled back while 1024 is still held.
+    const std::int16_t ended = tb4EndPosting(ok);
+    ib7close();
+    if (ended == 0) return 0;
+    suiteBeep();
+    ask(16, QStringLiteral("Zamknięcie miesiąca nie powiodło się: zapis danych był niemożliwy. Przywrócony został "
+                           "stan danych sprzed operacji, miesiąc pozostaje otwarty."));
+    return -1;
 }
 
 // --- Posting ---------------------------------------------------------------------------------
@@ -706,6 +861,7 @@ void tb4resetForTests()
     tb4KindRegister = {0, 1, 1, 1, 1, 2, 2};
     tb4RetailDay.clear();
     g_sumsWrites = g_entries = g_marks = 0;
+    g_closeSums = g_renumbered = 0;
     g_failWrite = 0;
 }
 
