@@ -199,6 +199,38 @@ bool writeRow(std::int32_t rec, const std::function<void()>& fill)
     return z4flushRec(hKpir) == 0;
 }
 
+// Begins an operation of the ledger: the journal (mask 2), then the section 1024 for the
+// minutes, recorded in the journal. While another workstation holds the section the user
+// is asked (the title; the text names the holder and his station between its two parts)
+// whether to try again. 0 begun; -1 not (neither held).
+std::int16_t beginOperation(std::int16_t minutes, const QString& description, const QString& title,
+                            const QString& textBefore, const QString& textAfter)
+{
+    if (tr4Begin(2, description) != 0) return -1;
+    const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
+    const QString station = fl4.workstation;
+    for (;;) {
+        QString holder = user, holderStation = station;
+        std::int16_t m = minutes;
+        const std::int16_t r = b4_BeginSet(B4_FKEX, m, holder, holderStation, description);
+        if (r == 0) break;
+        if (r == B4_HELD) {
+            suiteBeep();
+            if (ask(20, title, textBefore + holder + QStringLiteral(", stanowisko ") + holderStation + textAfter)
+                == IB7_YES)
+                continue;
+        }
+        tr4Commit();
+        return -1;
+    }
+    if (tr4LogLock(B4_FKEX, b4_Counter(B4_FKEX), user, station) != 0) {
+        b4_EndSet(-1);
+        tr4Commit();
+        return -1;
+    }
+    return 0;
+}
+
 bool closedMark(const QString& flags) { return (db4digitValue(flags.left(1)) & 1) != 0; }
 
 } // namespace tb4impl
@@ -418,34 +450,14 @@ std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
 {
     if (hKpir == 0) return -1;
     const QString description = QStringLiteral("Zamykanie miesiąca ") + month.left(4);
-    if (tr4Begin(2, description) != 0) return -1;
-    const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
-    const QString station = fl4.workstation;
-    for (;;) {
-        QString holder = user, holderStation = station;
-        std::int16_t minutes = 1;
-        const std::int16_t r = b4_BeginSet(B4_FKEX, minutes, holder, holderStation, description);
-        if (r == 0) break;
-        if (r == B4_HELD) {
-            suiteBeep();
-            if (ask(20,
-                    QStringLiteral("Możliwość zamknięcia miesiąca jest chwilowo zablokowana, czy spróbować jeszcze "
-                                   "raz?"),
-                    QStringLiteral("Zamknięcie miesiąca nie jest w tej chwili możliwe, gdyż ktoś inny (") + holder
-                        + QStringLiteral(", stanowisko ") + holderStation
-                        + QStringLiteral(") właśnie księguje jakiś dokument (lub zamyka miesiąc). Proszę chwilę "
-                                         "poczekać i ponowić próbę."))
-                == IB7_YES)
-                continue;
-        }
-        tr4Commit();
+    if (beginOperation(1, description,
+                       QStringLiteral("Możliwość zamknięcia miesiąca jest chwilowo zablokowana, czy spróbować jeszcze "
+                                      "raz?"),
+                       QStringLiteral("Zamknięcie miesiąca nie jest w tej chwili możliwe, gdyż ktoś inny ("),
+                       QStringLiteral(") właśnie księguje jakiś dokument (lub zamyka miesiąc). Proszę chwilę poczekać "
+                                      "i ponowić próbę."))
+        != 0)
         return -1;
-    }
-    if (tr4LogLock(B4_FKEX, b4_Counter(B4_FKEX), user, station) != 0) {
-        b4_EndSet(-1);
-        tr4Commit();
-        return -1;
-    }
     z4refresh(0);
     ib7showWait(QStringLiteral("Trwa zamykanie miesiąca wraz oraz kontrola poprawności wpisów..."));
 
@@ -783,33 +795,13 @@ std::int16_t tb4BeginPosting(bool automatic)
     const std::int16_t minutes = automatic ? 24 : 1;
     const QString description = automatic ? QStringLiteral("Automatyczne księgowanie dokumentów")
                                           : QStringLiteral("Księgowanie wpisu w TAXBOOK");
-    if (tr4Begin(2, description) != 0) return -1;
-    const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
-    const QString station = fl4.workstation;
-    for (;;) {
-        QString holder = user, holderStation = station;
-        std::int16_t m = minutes;
-        const std::int16_t r = b4_BeginSet(B4_FKEX, m, holder, holderStation, description);
-        if (r == 0) break;
-        if (r == B4_HELD) {
-            suiteBeep();
-            if (ask(20,
-                    QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować "
-                                   "jeszcze raz?"),
-                    QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny (") + holder
-                        + QStringLiteral(", stanowisko ") + holderStation
-                        + QStringLiteral(") właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."))
-                == IB7_YES)
-                continue;
-        }
-        tr4Commit();
+    if (beginOperation(minutes, description,
+                       QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować "
+                                      "jeszcze raz?"),
+                       QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny ("),
+                       QStringLiteral(") właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."))
+        != 0)
         return -1;
-    }
-    if (tr4LogLock(B4_FKEX, b4_Counter(B4_FKEX), user, station) != 0) {
-        b4_EndSet(-1);
-        tr4Commit();
-        return -1;
-    }
     // The posting reads what the other workstations wrote last.
     z4refresh(0);
     return 0;

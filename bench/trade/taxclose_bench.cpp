@@ -2,14 +2,11 @@
 // entries each to renumber (18 000 entries rewritten through the journal), in one
 // operation under the journal and the section 1024. Reported: the time of the close and
 // its syncs.
-#define TRADE_PEER
-#include "trade/tests/taxbook_fixture.h"
+#include "ledger_bench.h"
 
 #include "trade/T_TRANS.h"
 
 #include "platform/engine/engine.h"
-#include "platform/forms/testing/formtester.h"
-#include "platform/system/sysclock.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -25,17 +22,7 @@ struct Folder {
 
     Folder()
     {
-        forms::testing::app();
-        resetProgramForTests();
-        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        a4setAllRights();
-        a4User.USERNAME = QStringLiteral("Demo");
-        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
-        sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
-        taxtest::seedLedger();
+        taxbench::startLedger(dir.path());
         for (int month = 3; month <= 3 + kLaterMonths; ++month)
             for (int i = 0; i < kEntries; ++i) {
                 z4appendStart(hKpir, 0);
