@@ -66,6 +66,11 @@ TEST_F(PodatkiTest, TaxByTheScaleOfTheYear)
     }
     // Each year has its built-in row, made once.
     EXPECT_EQ(rowsOf("-P"), 2);
+    ASSERT_GT(pod4YearRow(0, "1999", false), 0);
+    EXPECT_EQ(z4readDouble(hKpir, F_KP_PRZYCH1), 2077.90);
+    EXPECT_EQ(z4readDouble(hKpir, F_KP_PRZYCH2), 0.19);
+    EXPECT_EQ(z4readDouble(hKpir, F_KP_PLACE), 0.40);
+    EXPECT_EQ(z4readDouble(hKpir, F_KP_SUM_N22), 0.0);
 }
 
 TEST_F(PodatkiTest, TheBaseAndTheAdvanceFromTheYearsFigures)
