@@ -244,6 +244,10 @@ void MVTblFrm::arrange()
         skipResize_ = false;
         return;
     }
+    if (layoutHook_) {
+        layoutHook_();
+        return;
+    }
     if (resizing_) return;
     // 3. A minimise first finishes the row being edited; one that cannot be written keeps
     // the window in the normal state.

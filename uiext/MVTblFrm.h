@@ -24,6 +24,8 @@
 
 #include "uiext/icondrag.h"
 
+#include <functional>
+
 class MVTblFrm : public forms::Form {
 public:
     MVTblFrm();
@@ -62,6 +64,10 @@ public:
 
     // The layout of Resize (also run by the program after it changes what is shown).
     void arrange();
+    // A program whose window holds more than the one grid panel lays it out itself: once
+    // set, every resize and minimise after the skipped first one goes to the hook in place
+    // of the window's own layout.
+    void setLayoutHook(std::function<void()> hook) { layoutHook_ = std::move(hook); }
     // Whether the first resize after loading is still to be skipped.
     bool skipNextResize() const { return skipResize_; }
     FastIconDrag& iconDrag() { return drag_; }
@@ -81,6 +87,7 @@ private:
         MVTblFrm* owner_;
     };
     StateWatch* stateWatch_ = nullptr;
+    std::function<void()> layoutHook_;
     bool skipResize_ = false;
     bool resizing_ = false;
     bool shownOnce_ = false;

@@ -1,6 +1,7 @@
 #include "uiext/MV_MENU.h"
 
 #include "ui/MV_FRM.h"
+#include "ui/MV_UTILS.h"
 
 #include "platform/forms/form.h"
 #include "platform/forms/menu.h"
@@ -231,6 +232,12 @@ void dm7Click(forms::Control& item, int16 title, int16 index)
     item.setTag(tag);
     evntI[2] = title;
     evntI[3] = int16(position);
+    // A settings toggle ticks and unticks the item that was clicked: it runs on the item
+    // itself (the carrier is no menu item and would leave the tick as it was).
+    if (ut7tagPrefix(tag) == QLatin1String("SM")) {
+        fr7click(item);
+        return;
+    }
     if (carrier) fr7click(*carrier);
 }
 

@@ -53,7 +53,8 @@ void dm7SetChecked(int16 flag);
 void dm7SetEnabled(int16 value);
 // Shows the form's titles and items from its definition; an item that fails is skipped.
 void dm7Build(forms::Form& form);
-// The click on element index of mT<title>Item: its entry's Tag runs through dm7ctrl.
+// The click on element index of mT<title>Item: its entry's Tag runs through dm7ctrl (a
+// settings toggle "SM" on the item itself, whose tick it turns).
 void dm7Click(forms::Control& item, int16 title, int16 index);
 // Hides every title of the form and unloads its run-time items; the definition stays.
 void dm7Clear(forms::Form& form);

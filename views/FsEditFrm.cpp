@@ -50,8 +50,11 @@ FsEditFrm::FsEditFrm() : Form(QStringLiteral("FsEditFrm"))
     auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
     stack->setVisible(false);
 
-    onLoad = [this] { ft7formLoad(*this); };
     fr7setupForm(*this, kFormNumber);
+    // The window shares the main window's number and has no focus links or shortcut keys of
+    // its own: its load registers only its balloons, so that the main window stays in the
+    // focus and key registries (registering it there again is refused with a note box).
+    onLoad = [this] { ft7formLoad(*this); };
     onDeactivate = nullptr;
     retBut->onClick = [this] {
         int key = 13, shift = 0;

@@ -43,8 +43,11 @@ MemoEdit::MemoEdit() : Form(QStringLiteral("MemoEdit"))
     stack->setCaption(QStringLiteral("7,140"));
     stack->setVisible(false);
 
-    onLoad = [this] { ft7formLoad(*this); };
     fr7setupForm(*this, kFormNumber);
+    // The window shares the main window's number and has no focus links or shortcut keys of
+    // its own: its load registers only its balloons, so that the main window stays in the
+    // focus and key registries (registering it there again is refused with a note box).
+    onLoad = [this] { ft7formLoad(*this); };
     setKeyPreview(true);
     // Enter alone stays with the text box (a new line); with Shift, Ctrl or Alt it goes on
     // as a plain Enter, which the input window's keys (prefix "FE") take as the accept.

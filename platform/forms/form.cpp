@@ -277,8 +277,17 @@ int Form::height() const { return Screen::toTwipsY(window_->geometry().height())
 
 void Form::move(int l, int t, int w, int h)
 {
-    if (w >= 0) wantW_ = w;
-    if (h >= 0) wantH_ = h;
+    // A side not given keeps the size the window has now: a shown window may have been
+    // resized by the window manager since the program last gave its size.
+    const bool shown = window_->isVisible();
+    if (w >= 0)
+        wantW_ = w;
+    else if (shown && wantW_ >= 0)
+        wantW_ = width();
+    if (h >= 0)
+        wantH_ = h;
+    else if (shown && wantH_ >= 0)
+        wantH_ = height();
     // A place the program gives a shown window is kept: only the first framing is fitted.
     if (window_->isVisible()) fittedToScreen_ = true;
     window_->move(Screen::toPixelsX(l), Screen::toPixelsY(t));

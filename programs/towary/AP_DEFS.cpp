@@ -3,6 +3,7 @@
 // the column sets, the lookup lists, the column menu and the filter builder.
 
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/AA_EVNT.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_G4IO.h"
@@ -106,11 +107,8 @@ void tw_DefMenus()
     MVTblFrm* w = twWindow();
     if (!w) return;
     const ini7Prefs& p = ini7prefs();
-    const QString suite = fl4.iniPath;
-    const bool autoNumber
-        = ut7iniGetYes(QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"), QStringLiteral("NIE"), suite);
-    const bool repeatSww
-        = ut7iniGetYes(QStringLiteral("Solvanta"), QStringLiteral("AutoSWW"), QStringLiteral("NIE"), suite);
+    const bool autoNumber = twHookState().autoNumber;
+    const bool repeatSww = twHookState().repeatSww;
     struct Item {
         const char* caption;
         const char* tag;

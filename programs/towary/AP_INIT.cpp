@@ -1,5 +1,7 @@
 #include "programs/towary/AP_INIT.h"
 
+#include "programs/towary/AA_EVNT.h"
+
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
@@ -109,6 +111,7 @@ void note(const QString& line)
 void resetForTests()
 {
     g_trace.clear();
+    twHookResetForTests();
     delete g_window;
     g_window = nullptr;
     g_ended = false;
@@ -233,26 +236,6 @@ std::int16_t tw_StartColumnSet()
     return def;
 }
 
-// --- The program's hook (the start's part) ------------------------------------------------
-
-namespace {
-
-void readOwnKeys()
-{
-    const QString file = fl4.iniPath;
-    if (file.isEmpty()) return;
-    twColumnSet = ut7iniGet(kTwSection, QStringLiteral("ZestawKolumn"), QStringLiteral("1"), file);
-    twNameWidth = ut7iniGet(kTwSection, QStringLiteral("SzerokośćNazwy"), QStringLiteral("0"), file).toInt();
-}
-
-} // namespace
-
-void twHook(int16& code, int16&, int16&, int16& result)
-{
-    result = 0;
-    if (code == EVNT_INI_LOADED) readOwnKeys();
-}
-
 // --- Start ---------------------------------------------------------------------------------
 
 void Main()
@@ -279,7 +262,7 @@ void Main()
     step([] {
         ut7setOwnSection(kTwSection);
         ini7ReadPrefs();
-        readOwnKeys();
+        tw_ReadIni();
         twOnePrice = (fl4.tradingProfile & 8) != 0;
     });
     step([] { fh7setBalloonDelay(0); });
@@ -289,6 +272,7 @@ void Main()
         cr7init(12);
         kb7initKeys();
         fbm7load();
+        tw_LoadStatusIcons();
     });
     // 11. - 14. The main window with its icons and menus.
     step([] { twWindowCreate(); });
@@ -327,6 +311,7 @@ void Main()
     });
     step([] { mag4InitTable(); });
     step([] { his4LoadFifoLifo(); });
+    step([] { tw_SetInfoHost(); }); // with the settlement tables now open
     if (appEndCalled()) return;
     step([] { vat4Load(); });
     step([] {

@@ -79,9 +79,6 @@ bool tw_ExpiryDates();
 // Whether the tax-ledger program stands in the program folder.
 bool tw_TaxLedgerInstalled();
 
-// The program's event hook (the start's part of it: the own keys with the settings).
-void twHook(int16& code, int16& source, int16& handle, int16& result);
-
 namespace twseam {
 const QStringList& trace();
 void note(const QString& line);

@@ -579,6 +579,9 @@ std::int32_t supplierId(const char* shortName);
 
 // The goods item the demo blocks for sales in the shop, once the documents are made.
 const char* const kBlockedGoods = "Papier ksero A3 80 g ekologiczny";
+// The goods item no longer sold: inactive from the start, so it has no stock and no
+// document; it shows only among the inactive goods.
+const char* const kInactiveGoods = "Pióro kulkowe czerwone";
 
 // The media the goods information window shows: a picture of a notebook (JPEG) and a short
 // signal (WAV, 8 kHz, 8 bits, mono).
@@ -662,6 +665,7 @@ void Builder::goods()
         ++serial;
         if (serial % 8 == 5) producer = 0;
         const QString sel = serial % 9 == 4 ? QStringLiteral("S") : serial % 25 == 7 ? QStringLiteral("A") : QString();
+        const bool inactive = name == QString::fromUtf8(kInactiveGoods);
         const std::int32_t rec = append(
             hTowHurt,
             {{"IDLAN", branch},
@@ -684,7 +688,7 @@ void Builder::goods()
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
         report.stockRecords += tm4AddToAllMag(branch, id);
-        g_goods.push_back({id, name, nrt, purchase, !barcode, false});
+        g_goods.push_back({id, name, nrt, purchase, !barcode, false, inactive});
         return id;
     };
 
@@ -760,6 +764,17 @@ void Builder::goods()
             fail(QStringLiteral("Nie można złożyć kompletu."));
     } else {
         fail(QStringLiteral("Brak składników kompletu."));
+    }
+    // The inactive item leaves the tags of the active goods once every goods item has its
+    // number: the numbering looks at the active ones only.
+    const auto old = std::find_if(g_goods.begin(), g_goods.end(), [](const MadeGoods& g) { return g.inactive; });
+    if (old == g_goods.end() || z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, old->id)) != 0
+        || z4lockCurrent(hTowHurt) != 0) {
+        fail(QStringLiteral("Brak towaru nieaktywnego."));
+    } else {
+        z4writeStr(QStringLiteral("x"), hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("OLD")));
+        z4flush(hTowHurt);
+        z4unlock(hTowHurt);
     }
     z4flush(hTowHurt);
     z4flush(hTowMag);
@@ -960,13 +975,13 @@ void Builder::users(const Settings& s)
     const Group groups[] = {
         {"Sprzedawcy",
          "Sprzedaż w hurtowni i w sklepie: dokumenty sprzedaży i wydania, kontrahenci, należności i kasa.",
-         {6, 20, 21, 22, 23, 29, 32, 33, 41, 14, 45, 47, 49, 50, 100, 101, 103, 84, 85, 86, 88, 97},
+         {6, 20, 21, 22, 23, 29, 32, 33, 41, 14, 45, 47, 49, 50, 100, 101, 103, 84, 85, 86, 88, 97, 92},
          salesUser,
          salesName,
          s.salesPassword},
         {"Magazynierzy",
          "Przyjęcia, wydania i przesunięcia w magazynach, kartoteka towarów.",
-         {6, 20, 22, 23, 24, 112, 25, 26, 27, 35, 36, 37, 38, 39, 41, 50, 10, 54, 58, 57, 11, 94, 95, 96},
+         {6, 20, 22, 23, 24, 112, 25, 26, 27, 35, 36, 37, 38, 39, 41, 50, 10, 54, 58, 57, 11, 94, 95, 96, 92, 93},
          storeUser,
          storeName,
          s.storePassword},

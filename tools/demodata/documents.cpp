@@ -186,6 +186,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
     std::vector<const MadeGoods*> stocked;
     std::vector<const MadeGoods*> services;
     for (const MadeGoods& g : in.goods) {
+        if (g.inactive) continue;
         if (g.service)
             services.push_back(&g);
         else if (!g.kit)

@@ -23,6 +23,7 @@ struct MadeGoods {
     std::int64_t purchase = 0; // purchase price, grosze
     bool service = false;
     bool kit = false;
+    bool inactive = false; // no stock and no documents
 };
 
 struct MadeContractor {

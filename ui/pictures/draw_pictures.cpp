@@ -714,6 +714,83 @@ QImage markStrip()
     return img;
 }
 
+// The goods program's status marks of a goods row, ten 16 x 16 cells a row, five rows:
+// 10 blocked in a warehouse, 23 a group with a flag, 33 inactive, 34 a kit, 35 a kit's
+// component, 36 a sound, 37 a picture and a sound, 38 a picture.
+QImage goodsStatusStrip()
+{
+    const int w = 16, h = 16, cols = 10, rows = 5;
+    QImage img = blank(w * cols, h * rows);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
+    padlock(p, cell(10));
+    {
+        const QRectF r = cell(23); // a pennant on its pole
+        p.setPen(QPen(QColor(60, 60, 60), 1.4));
+        p.drawLine(at(r, 0.2, 0.05), at(r, 0.2, 0.98));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 120, 0));
+        p.drawPolygon(QPolygonF({at(r, 0.24, 0.08), at(r, 0.95, 0.3), at(r, 0.24, 0.55)}));
+    }
+    {
+        const QRectF r = cell(33); // a grey box, struck through
+        p.setPen(QPen(QColor(110, 110, 110), 1));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(at(r, 0.1, 0.25), at(r, 0.9, 0.92)));
+        cross(p, r.adjusted(1, 1, -1, -1), QColor(170, 0, 0), 2.0);
+    }
+    kitBoxes(p, cell(34));
+    {
+        const QRectF r = cell(35); // one box of a kit, the others outlined
+        p.setPen(QPen(QColor(0, 70, 90), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(at(r, 0.5, 0.5), at(r, 0.95, 0.95)));
+        p.drawRect(QRectF(at(r, 0.28, 0.05), at(r, 0.72, 0.5)));
+        p.setPen(QPen(QColor(0, 70, 90), 1));
+        p.setBrush(QColor(120, 200, 220));
+        p.drawRect(QRectF(at(r, 0.05, 0.5), at(r, 0.5, 0.95)));
+    }
+    soundMark(p, cell(36));
+    const QRectF both = cell(37);
+    pictureMark(p, QRectF(both.topLeft(), QSizeF(both.width() * 0.7, both.height() * 0.7)));
+    soundMark(p, QRectF(both.left() + both.width() * 0.35, both.top() + both.height() * 0.3, both.width() * 0.65,
+                        both.height() * 0.7));
+    pictureMark(p, cell(38));
+    return img;
+}
+
+// --- the settlements program's marks ----------------------------------------------------------
+// One row of ten 16 x 16 cells: 4 a line of kind P, 8 a line of kind F, 9 a warning.
+
+QImage settlementMarkStrip()
+{
+    const int w = 16, h = 16, cols = 10;
+    QImage img = blank(w * cols, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF(n * w + 1.5, 1.5, w - 3, h - 3); };
+    const auto letter = [&](int n, const QString& text, const QColor& fill) {
+        const QRectF r = cell(n);
+        p.setPen(QPen(fill.darker(160), 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 2, 2);
+        p.setPen(Qt::white);
+        p.setFont(font(int(r.height() * 0.8)));
+        p.drawText(r, Qt::AlignCenter, text);
+    };
+    letter(4, QStringLiteral("P"), QColor(0, 120, 60));
+    letter(8, QStringLiteral("F"), QColor(30, 70, 190));
+    const QRectF r = cell(9);
+    p.setPen(QPen(QColor(150, 90, 0), 1));
+    p.setBrush(QColor(255, 210, 40));
+    p.drawPolygon(QPolygonF({at(r, 0.5, 0.0), at(r, 1.0, 1.0), at(r, 0.0, 1.0)}));
+    p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(r, 0.5, 0.35), at(r, 0.5, 0.7));
+    p.drawPoint(at(r, 0.5, 0.86));
+    return img;
+}
+
 bool save(const QImage& img, const QDir& dir, const char* name)
 {
     const QString path = dir.filePath(QLatin1String(name));
@@ -812,6 +889,8 @@ int main(int argc, char** argv)
               "dok_status.png")
         && ok;
     ok = save(markStrip(), dir, "marks.png") && ok;
+    ok = save(goodsStatusStrip(), dir, "tw_status.png") && ok;
+    ok = save(settlementMarkStrip(), dir, "roz_marks.png") && ok;
     // The settlement window's buttons (strip 7 of the documents program): hide, read again.
     ok = save(buttonStrip(36, 36, {door, refresh}), dir, "dok_settle.png") && ok;
 

@@ -163,6 +163,24 @@ TEST_F(TblFrm, FirstResizeSkippedThenTooSmallGrowsBack)
     EXPECT_GT(f.DTable1->rows(), rows);
 }
 
+TEST_F(TblFrm, ALayoutHookTakesEveryResizeAfterTheFirst)
+{
+    w = std::make_unique<MVTblFrm>();
+    int calls = 0;
+    w->setLayoutHook([&calls] { ++calls; });
+    w->load();
+    w->show(0);
+    forms::testing::settle();
+    // The show's resize was skipped; a later one reaches the hook, which leaves the window
+    // as the resize made it (no minimum enforced by the shared layout).
+    EXPECT_EQ(calls, 0);
+    const int panelWidth = w->Panel1->width();
+    resizeInner(1500, 900);
+    EXPECT_GE(calls, 1);
+    EXPECT_LT(w->scaleWidth(), 3000);
+    EXPECT_EQ(w->Panel1->width(), panelWidth);
+}
+
 TEST_F(TblFrm, AMemoryTableTakesTheFullWidth)
 {
     MVTblFrm& f = make(true, G4K_MEMORY);

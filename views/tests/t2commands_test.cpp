@@ -10,6 +10,7 @@
 
 #include "platform/forms/menu.h"
 #include "platform/forms/panel3d.h"
+#include "ui/MV_CR_KB.h"
 #include "ui/MV_UTILS.h"
 #include "ui/formseam.h"
 
@@ -132,6 +133,14 @@ TEST_F(Commands, QuickSearchAndTheProgramsAnswer)
     };
     open(20);
     declareSeekRange();
+    // The table window stands in the focus and key registries as form 1, as a program
+    // registers its main window; the input window, which shares that number, shows no note.
+    QStringList notes;
+    setPlainMessageProc([&notes](const QString& t) { notes << t; });
+    cr7init(4);
+    kb7init(4);
+    ASSERT_TRUE(cr7formLoad(*window));
+    ASSERT_TRUE(kb7formLoad(*window));
     for (const Case& c : cases) {
         fr7seam::enable();
         z4rangeClear(h);
@@ -162,6 +171,8 @@ TEST_F(Commands, QuickSearchAndTheProgramsAnswer)
         EXPECT_TRUE(g()->hasFocus());
         during = nullptr;
     }
+    EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('|')).toStdString();
+    setPlainMessageProc(nullptr);
 }
 
 TEST_F(Commands, EscapeInTheInputWindowCancelsAndKeepsTheText)

@@ -637,6 +637,26 @@ TEST_F(FormsTest, ResizeFromCodeIsRaisedAtOnce)
     EXPECT_EQ(log.count(QStringLiteral("Klucze.Resize")), 1) << str(log.joined());
 }
 
+TEST_F(FormsTest, ASideGivenAloneKeepsTheOtherAsTheUserLeftIt)
+{
+    KeyForm f;
+    f.move(0, 0, 6000, 4500);
+    f.show();
+    forms::testing::settle();
+    // The window manager's resize, then the program widens the window by one side.
+    f.window()->resize(500, 360);
+    forms::testing::settle();
+    const int height = f.height();
+    f.setWidth(f.width() + 1500);
+    EXPECT_EQ(f.height(), height);
+    EXPECT_EQ(f.window()->height(), 360);
+    f.window()->resize(480, 340);
+    forms::testing::settle();
+    const int width = f.width();
+    f.setHeight(f.height() + 150);
+    EXPECT_EQ(f.width(), width);
+}
+
 TEST_F(FormsTest, FormWithoutFocusableControlsGetsKeysAndClicks)
 {
     Form f(QStringLiteral("Pusty"));

@@ -17,7 +17,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -26,7 +25,6 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
-SCREEN = (1280, 800)
 
 
 def ini_text(path):
@@ -48,54 +46,19 @@ def section(text, name):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="goodsx-")
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
-    os.makedirs(prog)
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
-    for name in ("Solvshell", "Solvsetup", "Dokument"):
-        try:
-            os.link(os.path.join(BIN, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     ini = os.path.join(prog, "Solvshell.ini")
-    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
-             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
-    with open(ini, "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
-    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
-
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
-    shell = wm = None
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    x = road.XServer(env)
+    shell = None
     try:
-        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        pointer = Pointer(display)
+        pointer = Pointer(x.display)
         place_file = os.path.join(tmp, "places")
         trace_file = os.path.join(tmp, "dok.trace")
         env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
         r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Dokument")]))
 
         def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+            return road.lines(trace_file)
 
         def alt(letter):
             code = r.keys.code("Alt_L")
@@ -223,28 +186,14 @@ def main():
         print("goods information window: settings at the end:", " | ".join(after))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "goodsinfo_x_failed.png")], env=env)
-        for p in ("Dokument", "Solvshell"):
-            try:
-                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
-            except FileNotFoundError:
-                pass
+        road.report_failure(SHOTS, "goodsinfo_x_failed.png", env,
+                            [os.path.join(tmp, "places." + p) for p in ("Dokument", "Solvshell")])
         raise
     finally:
-        if shell and shell.poll() is None:
-            os.killpg(shell.pid, 9)
-        if wm:
-            wm.terminate()
-            wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        road.stop(shell, x)
     shutil.rmtree(tmp, ignore_errors=True)
     print("goods information road passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        sys.exit(1)
+    road.run_test(main)

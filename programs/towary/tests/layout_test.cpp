@@ -1,21 +1,32 @@
 // The goods program's declarations in this process over real files: the field protections
 // by rights and modes, the icons and menus by rights, the seek orders, the price columns
-// of the two profiles, the expiry-date and tax-ledger items, and the end over a row that
-// stays pending.
+// of the two profiles, the expiry-date and tax-ledger items, the end over a row that
+// stays pending, the window with and without its icon bar, and the status icons of rows.
 
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/AA_CMD.h"
+#include "programs/towary/AA_EVNT.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_G4IO.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_POPUP.h"
 
+#include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "views/tabledefs.h"
 
+#include "data/BQ_FILE.h"
+#include "data/CB_N4.h"
+#include "data/CB_Z4REC.h"
 #include "data/CB_USER.h"
+#include "data/CB_Z4NAV.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
 #include "ui/FBmpFrm.h"
+#include "ui/formseam.h"
+#include "ui/MV_CR_KB.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
@@ -91,6 +102,24 @@ protected:
             r << caption;
         }
         return r;
+    }
+    // The dictionary's default groups cached as the start caches them, the VAT rates, and
+    // the producer "Celuloza" (id 42, index 7, selection letter P).
+    static void dictionaryAndProducer()
+    {
+        slow4fillDefaults();
+        slow4cacheGroup(fl4.branchId, 3);
+        slow4cacheGroup(fl4.branchId, 7);
+        slow4reload();
+        vat4Load();
+        ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
+        z4writeStr(fl4.branchId, hOsoby, 1);
+        z4writeStr(QStringLiteral("0000042"), hOsoby, 2);
+        z4writeLong(7, hOsoby, 3);
+        z4writeStr(QStringLiteral("Celuloza"), hOsoby, 5);
+        z4writeStr(QStringLiteral("P"), hOsoby, 17);
+        ASSERT_GT(z4append(hOsoby), 0);
+        z4flush(hOsoby);
     }
     static QList<int> setFields(int def)
     {
@@ -421,11 +450,463 @@ TEST_F(TwLayout, TheWindowWithAndWithoutItsIconBar)
     forms::Menu* title = dynamic_cast<forms::Menu*>(w.control(QStringLiteral("mTitle"), 3));
     forms::Menu* item = dm7find(w, QStringLiteral("SHOW_ICONS"));
     ASSERT_TRUE(title && item);
+    ASSERT_TRUE(item->checked());
     ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
     forms::testing::settle();
     EXPECT_FALSE(w.IconBox->visible());
+    EXPECT_FALSE(item->checked());
     EXPECT_EQ(w.Panel1->left(), forms::Screen::twipsPerPixelX());
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main_noicons")).isEmpty());
+    // Clicked again: the bar is back and the item ticked again.
+    ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
+    forms::testing::settle();
+    EXPECT_TRUE(w.IconBox->visible());
+    EXPECT_TRUE(item->checked());
+    EXPECT_GT(w.Panel1->left(), w.IconBox->width());
+}
+
+// The status icon of a goods row, each later test above the earlier: the medium, a
+// flagged group (the dictionary's "usługa"), a component, a kit, a block, inactive.
+TEST_F(TwLayout, RowIconsInTheirOrder)
+{
+    MVTblFrm& w = *twWindow();
+    fbm7load();
+    ASSERT_TRUE(tw_LoadStatusIcons());
+    slow4fillDefaults();
+    const int service = slow4findNr(fl4.branchId, 7, QStringLiteral("usługa"), 6);
+    const int goods = slow4findNr(fl4.branchId, 7, QStringLiteral("towar"), 6);
+    ASSERT_GT(service, 0);
+    ASSERT_GT(goods, 0);
+    slow4cacheGroup(fl4.branchId, 7);
+    slow4reload();
+    struct Case {
+        const char* flags;
+        bool service;
+        const char* old;
+        int icon;
+    };
+    const Case cases[] = {
+        {"0", false, "", 0},    {"01", false, "", 38}, {"02", false, "", 36}, {"03", false, "", 37},
+        {"04", false, "", 36},  {"01", true, "", 23},  {"41", true, "", 35},  {"6", false, "", 34},
+        {"3", false, "", 10},   {"1", true, "", 10},   {"01", true, "x", 33}, {"0", false, "x", 33},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(QStringLiteral("%1").arg(++n, 7, 10, QLatin1Char('0')), hTowHurt, 2);
+        z4writeStr(QStringLiteral("Towar %1").arg(n, 2, 10, QLatin1Char('0')), hTowHurt, 4);
+        z4writeLong(c.service ? service : goods, hTowHurt, 6);
+        z4writeStr(QString::fromLatin1(c.flags), hTowHurt, 18);
+        z4writeStr(QString::fromLatin1(c.old), hTowHurt, 25);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    tw_DefRanges();
+    tw_DefFields();
+    tw_DefTblDefs();
+    forms::Grid* g = w.DTable1;
+    auto check = [&](size_t from, size_t to) {
+        const int col = g4fieldCol(twGoodsTable, 37);
+        ASSERT_GT(col, 0);
+        for (size_t i = from; i < to; ++i) {
+            SCOPED_TRACE(i + 1);
+            const int row = g->fixedRows() + int(i);
+            ASSERT_EQ(g4rowRecNo(twGoodsTable, row), std::int32_t(i + 1));
+            g->setRow(row);
+            g->setCol(col);
+            const QImage shown = g->picture().toImage();
+            if (cases[i].icon == 0)
+                EXPECT_TRUE(shown.isNull());
+            else
+                EXPECT_EQ(shown, kbfstripCell(kTwStatusStrip, cases[i].icon).toImage());
+        }
+    };
+    // The first paint, by names: the active goods (the grid's handle is not known yet
+    // while it paints).
+    std::int16_t def = 3;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    ASSERT_GE(g->rows() - g->fixedRows(), int(std::size(cases)));
+    check(0, std::size(cases) - 2);
+    // Every record, the inactive ones too, in their order.
+    QString byId = QStringLiteral("ThIDT");
+    z4setRange(hTowHurt, 0, byId, QString(), QString());
+    z4top(hTowHurt);
+    g4refresh(twGoodsTable);
+    w.move(0, 0, 9000, 6000);
+    w.show(0);
+    w.arrange();
+    forms::testing::settle();
+    check(0, std::size(cases));
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_row_icons")).isEmpty());
+}
+
+
+// The lookup columns of a goods row: the unit, the group and the VAT rate by their names,
+// the producer by its short name (a missing one by its id), the margin of the two prices.
+TEST_F(TwLayout, LookupColumnsShowNames)
+{
+    ASSERT_NO_FATAL_FAILURE(dictionaryAndProducer());
+    const std::int32_t producer = 42;
+    const int unit = slow4findNr(fl4.branchId, 3, QStringLiteral("szt."), 6);
+    const int group = slow4findNr(fl4.branchId, 7, QStringLiteral("towar"), 6);
+    ASSERT_GT(unit, 0);
+    struct Case {
+        std::int32_t producer;
+        double net, retail;
+        const char* producerText;
+        const char* margin;
+    };
+    const Case cases[] = {{producer, 8.0, 10.0, "Celuloza", "20,00%"},
+                          {0, 8.0, 0.0, "", ""},
+                          {9999, 3.0, 4.0, "(? 9999)", "25,00%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.producerText);
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeLong(unit, hTowHurt, 5);
+        z4writeLong(group, hTowHurt, 6);
+        z4writeLong(vat4Find(QString()), hTowHurt, 7);
+        z4writeDouble(c.net, hTowHurt, 9);
+        z4writeDouble(c.retail, hTowHurt, 11);
+        z4writeStr(c.producer ? QStringLiteral("%1").arg(c.producer, 7, 10, QLatin1Char('0')) : QString(), hTowHurt,
+                   14);
+        ASSERT_GT(z4append(hTowHurt), 0);
+        EXPECT_EQ(tw_VirtualRead(36), QStringLiteral("szt."));
+        EXPECT_EQ(tw_VirtualRead(54), QStringLiteral("towar"));
+        EXPECT_EQ(tw_VirtualRead(38), vat4RateText(true, vat4Find(QString())));
+        EXPECT_FALSE(tw_VirtualRead(38).isEmpty());
+        EXPECT_EQ(tw_VirtualRead(55), QString::fromUtf8(c.producerText));
+        EXPECT_EQ(tw_VirtualRead(51), QString::fromUtf8(c.margin));
+        EXPECT_EQ(tw_VirtualRead(37), QString());
+    }
+}
+
+// The quick search by order and the filter macros of the goods table.
+TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
+{
+    ASSERT_NO_FATAL_FAILURE(dictionaryAndProducer());
+    struct Goods {
+        const char* nrt;
+        const char* name;
+        const char* barcode;
+        const char* producer;
+    };
+    for (const Goods& g : {Goods{"ABC1", "Zeszyt", "", "0000042"}, Goods{"500", "Blok", "000123", ""}}) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(QString::fromLatin1(g.nrt), hTowHurt, 3);
+        z4writeStr(QString::fromLatin1(g.name), hTowHurt, 4);
+        z4writeLong(vat4Find(QString()), hTowHurt, 7);
+        z4writeStr(QString::fromLatin1(g.producer), hTowHurt, 14);
+        z4writeStr(QString::fromLatin1(g.barcode), hTowHurt, 21);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    QString byName = QStringLiteral("ThNAZWA");
+    z4setRange(hTowHurt, 0, byName, QString(), QString());
+    const QString group = dbf4keyThGRUPA(fl4.branchId, slow4findNrPrefix(fl4.branchId, 7, QStringLiteral("tow"), 6));
+    struct Case {
+        const char* text;
+        int order;
+        int result;
+        const char* positioned; // the NRT current after 4
+        QString key; // evntS 1 after 2
+    };
+    const Case cases[] = {
+        {"abc1", 1, 4, "ABC1", {}},
+        {"123", 1, 4, "500", {}},
+        {"Zesz", 1, 0, nullptr, {}},
+        {"123", 2, 4, "500", {}},
+        {"ABC1", 2, 0, nullptr, {}},
+        {"tow", 3, 2, nullptr, group},
+        {"nic takiego", 3, 1, nullptr, {}},
+        {"Celul", 4, 2, nullptr, dbf4keyThPROD(fl4.branchId, 42, QString()).toString()},
+        {"7", 4, 2, nullptr, dbf4keyThPROD(fl4.branchId, 42, QString()).toString()},
+        {"Nikt", 4, 1, nullptr, {}},
+        {"  a", 6, 2, nullptr, QStringLiteral("A")},
+        {"x", 5, 0, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.order));
+        evntS[1].clear();
+        EXPECT_EQ(tw_Seek(QString::fromLatin1(c.text), c.order), c.result);
+        if (c.positioned) EXPECT_EQ(z4readStr(hTowHurt, 3), QString::fromLatin1(c.positioned));
+        if (c.result == 2) EXPECT_EQ(evntS[1], c.key);
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), QString());
+    }
+    // On "Zeszyt", whose producer has the letter P; on "Blok" without a producer.
+    ASSERT_EQ(tw_Seek(QStringLiteral("ABC1"), 1), 4);
+    const QString rate = vat4RateText(true, vat4Find(QString()));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'P'"));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("#VAT")),
+              QLatin1Char('\'') + (rate.endsWith(QLatin1Char('%')) ? rate.chopped(1) : rate) + QLatin1Char('\''));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral(" !vat (22)")), QStringLiteral("VAT=%1").arg(vat4Find(QStringLiteral("22"))));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("Cena(1)")), QStringLiteral("«Cena»?"));
+    ASSERT_EQ(tw_Seek(QStringLiteral("500"), 1), 4);
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'\x1f'"));
+}
+
+// The program's settings read with their defaults and clamps, and written back.
+TEST_F(TwLayout, SettingsReadWithTheirClampsAndWrittenBack)
+{
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("settings.ini"));
+    struct Case {
+        const char* width; // nullptr: no key
+        const char* set;
+        const char* autoNum;
+        int wantWidth;
+        const char* wantSet;
+        bool wantAuto;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, 2400, "1", true}, {"500", "0", "nie", 2000, "1", false},
+        {"7001", "-3", "NIE", 2000, "1", false},     {"3000", "2", "TAK", 3000, "2", true},
+        {"700", "3", "cokolwiek", 700, "3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width ? c.width : "none");
+        QFile::remove(file);
+        if (c.width) ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString::fromLatin1(c.width)));
+        if (c.set) ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString::fromLatin1(c.set)));
+        if (c.autoNum)
+            ASSERT_TRUE(ini::writeString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"),
+                                         QString::fromLatin1(c.autoNum)));
+        tw_ReadIni(file);
+        EXPECT_EQ(twNameWidth, c.wantWidth);
+        EXPECT_EQ(twColumnSet, QString::fromLatin1(c.wantSet));
+        EXPECT_EQ(twHookState().autoNumber, c.wantAuto);
+        EXPECT_TRUE(twHookState().repeatSww);
+    }
+    // Written back: the switches as TAK or NIE, the column set always; no goods grid, so
+    // the name column's width stays as the file has it.
+    twHookState().autoNumber = false;
+    twHookState().columnSet = 2;
+    tw_WriteIni(file);
+    EXPECT_EQ(ini::readString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"), QString()),
+              QStringLiteral("NIE"));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoSWW"), QString()),
+              QStringLiteral("TAK"));
+    EXPECT_EQ(ini::readString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ini::readString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString()), QStringLiteral("700"));
+}
+
+// "=MAKEOLD" on the current row: a physical stock of 0 over the warehouses (2 and -2)
+// deactivates after the question, 0.001 refuses, an inactive item is activated; a command
+// differing only in letter case does nothing; the switches' menu items follow them.
+TEST_F(TwLayout, MakeOldByStockAndExactCommands)
+{
+    MVTblFrm& w = *twWindow();
+    tw_DefIcons();
+    tw_DefMenus();
+    tw_DefRanges();
+    tw_DefFields();
+    tw_DefTblDefs();
+    struct Goods {
+        const char* name;
+        const char* old;
+        std::vector<double> stock; // per warehouse
+    };
+    const Goods goods[] = {{"Zeszyt", "", {2, -2}}, {"Blok", "", {0.001}}, {"Teczka", "x", {}}};
+    int n = 0;
+    for (const Goods& g : goods) {
+        ++n;
+        const QString id = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(id, hTowHurt, 2);
+        z4writeStr(QString::fromLatin1(g.name), hTowHurt, 4);
+        z4writeStr(QString::fromLatin1(g.old), hTowHurt, 25);
+        ASSERT_GT(z4append(hTowHurt), 0);
+        int m = 0;
+        for (double q : g.stock) {
+            ASSERT_EQ(z4appendStart(hTowMag, 0), 0);
+            z4writeStr(fl4.branchId, hTowMag, 1);
+            z4writeStr(QStringLiteral("%1").arg(++m, 3, 10, QLatin1Char('0')), hTowMag, 2);
+            z4writeStr(id, hTowMag, 3);
+            z4writeDouble(q, hTowMag, 4);
+            z4writeStr(QStringLiteral("0"), hTowMag, 9);
+            ASSERT_GT(z4append(hTowMag), 0);
+        }
+    }
+    z4flush(hTowHurt);
+    z4flush(hTowMag);
+    std::int16_t def = 3;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    auto old = [](std::int32_t rec) {
+        z4go(hTowHurt, rec);
+        s4RereadRecord(hTowHurt);
+        return z4readStr(hTowHurt, 25);
+    };
+    // The grid row of the record; the inactive goods through their own order.
+    auto onRow = [&](std::int32_t rec) {
+        if (rec == 3) {
+            QString inactive = QStringLiteral("ThNAZWAOLD");
+            z4setRange(hTowHurt, 0, inactive, QString(), QString());
+            z4top(hTowHurt);
+            g4refresh(twGoodsTable);
+        }
+        for (int r = w.DTable1->fixedRows(); r < w.DTable1->rows(); ++r)
+            if (g4rowRecNo(twGoodsTable, r) == rec) {
+                w.DTable1->setRow(r);
+                return;
+            }
+        ADD_FAILURE() << "no row of record " << rec;
+    };
+    struct Case {
+        int row;
+        const char* command;
+        int answer; // of the question; 0: none is asked
+        const char* box; // its title's start
+        const char* after;
+    };
+    const Case cases[] = {
+        {1, "=makeold", 0, nullptr, ""},
+        {1, "=MAKEOLD", IB7_NO, "Czy potwierdzasz zakwalifikowanie towaru 'Zeszyt'", ""},
+        {1, "=MAKEOLD", IB7_YES, "Czy potwierdzasz zakwalifikowanie towaru 'Zeszyt'", "x"},
+        {2, "=MAKEOLD", IB7_OK, "Wybrany towar znajduje się aktualnie na stanie.", ""},
+        {3, "=MAKEOLD", IB7_YES, "Czy potwierdzasz aktywowanie towaru 'Teczka'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.row));
+        onRow(c.row);
+        ib7seam::enable();
+        if (c.answer) ib7seam::answer(c.answer);
+        evntO[0] = nullptr;
+        tw_Command(QString::fromLatin1(c.command), 0);
+        if (c.box) {
+            ASSERT_EQ(ib7seam::boxes().size(), 1u);
+            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box))) << ib7seam::boxes()[0].title.toStdString();
+        } else {
+            EXPECT_TRUE(ib7seam::boxes().empty());
+        }
+        EXPECT_EQ(old(c.row), QString::fromLatin1(c.after));
+    }
+    // The switch and its tick.
+    forms::Menu* item = dm7find(w, QStringLiteral("MENU_AUTONUM"));
+    ASSERT_NE(item, nullptr);
+    const bool before = twHookState().autoNumber;
+    EXPECT_EQ(item->checked(), before);
+    tw_Command(QStringLiteral("MENU_AUTONUM"), 0);
+    EXPECT_EQ(twHookState().autoNumber, !before);
+    EXPECT_EQ(item->checked(), !before);
+    tw_Command(QStringLiteral("menu_autonum"), 0);
+    EXPECT_EQ(twHookState().autoNumber, !before);
+    ib7seam::setDefault(IB7_OK);
+}
+
+// "=TOWSEL" through its window, typed into and closed by the modal windows' seam: mark
+// with an empty letter writes S, invert A keeps B, clearing visits every record; in the
+// order of the selection tag a mark and an invert reach every goods item (a changed letter
+// moves the record in that order). Shift+Enter (OK) and Esc (cancel) from the letter box
+// reach the window's buttons.
+TEST_F(TwLayout, SelectionLettersInEveryOrder)
+{
+    MVTblFrm& w = *twWindow();
+    fbm7load();
+    tw_DefIcons();
+    tw_DefMenus();
+    tw_DefRanges();
+    tw_DefFields();
+    tw_DefTblDefs();
+    const char* names[] = {"Atlas", "Blok", "Cienkopis", "Dziurkacz", "Ekierka", "Farby"};
+    const char* sels[] = {"", "A", "B", "A", "", "C"};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+        z4writeStr(fl4.branchId, hTowHurt, 1);
+        z4writeStr(QString::fromLatin1(names[i]), hTowHurt, 4);
+        z4writeStr(QString::fromLatin1(sels[i]), hTowHurt, 16);
+        ASSERT_GT(z4append(hTowHurt), 0);
+    }
+    z4flush(hTowHurt);
+    std::int16_t def = 3;
+    twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    auto letters = [] {
+        QString out;
+        for (std::int32_t r = 1; r <= 6; ++r) {
+            z4go(hTowHurt, r);
+            s4RereadRecord(hTowHurt);
+            const QString sel = z4readStr(hTowHurt, 16);
+            out += sel.isEmpty() ? QStringLiteral(".") : sel;
+        }
+        return out;
+    };
+    auto order = [](const char* tag) {
+        QString t = QString::fromLatin1(tag);
+        z4setRange(hTowHurt, 0, t, QString(), QString());
+        z4top(hTowHurt);
+    };
+    struct Case {
+        const char* order;
+        const char* letter; // typed over the "S" the window starts with
+        int option;
+        const char* close; // the key on the letter box
+        const char* after;
+    };
+    const Case cases[] = {
+        {"ThNAZWA", "", 0, "KEY_RETURN,1", "SSSSSS"}, // an empty letter marks S
+        {"ThNAZWA", "B", 0, "KEY_ESCAPE", "SSSSSS"}, // Esc: nothing
+        {"ThSEL", "", 1, "KEY_RETURN,1", "......"}, // clear every letter, in the letter range
+        {"ThNAZWA", "A", 0, "KEY_RETURN,1", "AAAAAA"},
+        {"ThSEL", "", 2, "KEY_RETURN,1", "......"}, // invert without a letter: the marks go
+        {"ThNAZWA", "", 2, "KEY_RETURN,1", "SSSSSS"}, // ... and every empty one becomes S
+        {"ThSEL", "T", 0, "KEY_RETURN,1", "TTTTTT"}, // a mark in the selection order reaches all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " '" + c.letter + "' " + std::to_string(c.option));
+        order(c.order);
+        g4refresh(twGoodsTable);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        if (*c.letter) fr7seam::step(QStringLiteral("TowSel type SelSymbol ") + QString::fromLatin1(c.letter));
+        if (c.option) fr7seam::step(QStringLiteral("TowSel click SelOpt(%1)").arg(c.option));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol ") + QString::fromLatin1(c.close));
+        bool shot = false;
+        fr7seam::onShown([&shot, first = &c == &cases[0]](forms::Form& f) {
+            auto* sym = f.get<forms::TextBox>(QStringLiteral("SelSymbol"));
+            EXPECT_EQ(sym ? sym->text() : QString(), QStringLiteral("S")); // every showing
+            if (first && !shot) {
+                shot = true;
+                EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_towsel")).isEmpty());
+            }
+        });
+        ib7seam::enable();
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=TOWSEL"), 0);
+        EXPECT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(letters(), QString::fromLatin1(c.after));
+        fr7seam::disable();
+    }
+    // Invert A: B and C stay, the A goods are emptied, the empty ones get A.
+    const char* mixed[] = {"", "A", "B", "A", "", "C"};
+    for (std::int32_t r = 1; r <= 6; ++r) {
+        z4go(hTowHurt, r);
+        std::int32_t rec = r;
+        ASSERT_EQ(z4lockWait(hTowHurt, rec, 0), 0);
+        z4writeStr(QString::fromLatin1(mixed[r - 1]), hTowHurt, 16);
+        z4flush(hTowHurt);
+        z4unlock(hTowHurt);
+    }
+    for (const char* tag : {"ThNAZWA", "ThSEL", "ThNAZWA"}) {
+        SCOPED_TRACE(tag);
+        order(tag);
+        g4refresh(twGoodsTable);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        fr7seam::step(QStringLiteral("TowSel type SelSymbol a"));
+        fr7seam::step(QStringLiteral("TowSel click SelOpt(2)"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_RETURN,1"));
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=TOWSEL"), 0);
+        fr7seam::disable();
+    }
+    // Inverted by names (A.B.AC), then in the selection order, which lists only the goods
+    // with a letter (the two A goods lose it: ..B..C), then by names again (the empty ones get A).
+    EXPECT_EQ(letters(), QStringLiteral("AABAAC"));
 }
 
 } // namespace

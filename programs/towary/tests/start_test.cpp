@@ -15,8 +15,8 @@
 #include "data/dictionary.h"
 #include "ui/MV_IBOX.h"
 
-#include "platform/forms/testing/formtester.h"
-#include "platform/text/cp1250.h"
+#include "ui/tests/program_station.h"
+
 #include "platform/text/ini.h"
 
 #include <QDir>
@@ -31,172 +31,14 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-bool waitFor(const std::function<bool()>& cond) { return forms::testing::waitUntil(cond, 120000); }
-void linkInto(const QString& target, const QString& link)
-{
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
-        ASSERT_TRUE(QFile::copy(target, link));
-}
+using stationtest::rightsWithout;
+using stationtest::Station;
 
-QString rightsWithout(std::initializer_list<int> refused)
-{
-    QString r(150, QLatin1Char('1'));
-    for (int n : refused) r[n - 1] = QLatin1Char('0');
-    return r;
-}
-
-// One workstation: its program folder with the goods program, the suite manager and the
-// settings file, its own runtime folder (its own DDE servers).
-struct Station {
-    QString prog, run;
-    QProcess shell, tw;
-
-    QString file(const QString& name) const { return prog + QLatin1Char('/') + name; }
-    QStringList trace() const
-    {
-        return QString::fromUtf8(bytesOf(file(QStringLiteral("trace.log")))).split(u'\n', Qt::SkipEmptyParts);
-    }
-    std::vector<ib7seam::Box> modalBoxes() const
-    {
-        std::vector<ib7seam::Box> r;
-        for (const ib7seam::Box& b : ib7seam::readLog(file(QStringLiteral("box.log"))))
-            if (b.kind == QLatin1String("modal")) r.push_back(b);
-        return r;
-    }
-    QString firstModal() const
-    {
-        const auto b = modalBoxes();
-        return b.empty() ? QString() : b.front().title;
-    }
-    bool anyOpen() const
-    {
-        for (const QString& l : trace())
-            if (l.startsWith(QStringLiteral("open "))) return true;
-        return false;
-    }
-    // The suite manager's answers about the current user (none: no user).
-    void setUser(const QString& name, const QString& rights) const
-    {
-        writeFile(file(QStringLiteral("user.txt")),
-                  name.isEmpty() ? QByteArray()
-                                 : (QStringLiteral("USERNAME=") + name + QStringLiteral("\nUSERFULLNAME=Jan Kowalski\n")
-                                    + QStringLiteral("USERACCESS=") + rights + "\n")
-                                       .toUtf8());
-    }
-    QProcessEnvironment env(const QString& faults) const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        e.insert(QStringLiteral("SUITE_IB7_LOG"), file(QStringLiteral("box.log")));
-        e.insert(QStringLiteral("SUITE_IB7_SCRIPT"), file(QStringLiteral("script.txt")));
-        e.insert(QStringLiteral("SUITE_TW_TRACE"), file(QStringLiteral("trace.log")));
-        e.insert(QStringLiteral("SUITE_TW_FAULT"), faults);
-        e.insert(QStringLiteral("SUITE_DOUBLE_SCRIPT"), file(QStringLiteral("user.txt")));
-        e.insert(QStringLiteral("SUITE_DOUBLE_LOG"), file(QStringLiteral("shell.log")));
-        return e;
-    }
-    void startShell()
-    {
-        // The suite manager answers no boxes from the program's script.
-        QProcessEnvironment e = env(QString());
-        for (const char* k : {"SUITE_IB7_LOG", "SUITE_IB7_SCRIPT"}) e.remove(QString::fromLatin1(k));
-        shell.setProcessEnvironment(e);
-        shell.start(file(QStringLiteral("Solvshell")), {});
-        ASSERT_TRUE(shell.waitForStarted(30000));
-        ASSERT_TRUE(waitFor([this] { return bytesOf(file(QStringLiteral("shell.log"))).contains("READY"); }));
-    }
-    void start(const QString& faults = QString(), const QString& script = QStringLiteral("default Yes\n"))
-    {
-        for (const char* f : {"box.log", "trace.log"}) QFile::remove(file(QString::fromLatin1(f)));
-        writeFile(file(QStringLiteral("script.txt")), script.toUtf8());
-        tw.setProcessEnvironment(env(faults));
-        tw.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tw.start(file(QStringLiteral("towary")), {});
-        ASSERT_TRUE(tw.waitForStarted(30000));
-    }
-    bool up()
-    {
-        waitFor([this] { return trace().contains(QStringLiteral("running")) || tw.state() == QProcess::NotRunning; });
-        return trace().contains(QStringLiteral("running")) && tw.state() == QProcess::Running;
-    }
-    bool ended()
-    {
-        return waitFor([this] { return tw.state() == QProcess::NotRunning; });
-    }
-    // The suite manager ends the suite: every program sees THEEND on its hot link.
-    bool endBySuite()
-    {
-        QProcess tool;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        tool.setProcessEnvironment(e);
-        tool.start(QStringLiteral(DDETOOL_EXE),
-                   {QStringLiteral("execute"), QStringLiteral("Solvshell|PlugT"), QStringLiteral("BROADCAST")});
-        if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return false;
-        return ended();
-    }
-};
-
-class TwStart : public ::testing::Test {
+class TwStart : public stationtest::StationTest {
 public:
-    QTemporaryDir dir{QFileInfo(QStringLiteral(TOWARY_EXE)).absolutePath() + QStringLiteral("/tw-XXXXXX")};
-    std::vector<std::unique_ptr<Station>> stations;
-
-    void SetUp() override
+    TwStart()
+        : StationTest({QStringLiteral(TOWARY_EXE), "towary", "SUITE_TW_TRACE", "SUITE_TW_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
-        forms::testing::app();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (auto& s : stations) {
-                for (const QString& l : s->trace())
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(s->prog), qPrintable(l));
-                for (const ib7seam::Box& b : s->modalBoxes())
-                    std::fprintf(stderr, "%s box: %s\n", qPrintable(s->prog), qPrintable(b.title.left(160)));
-            }
-        for (auto& s : stations)
-            for (QProcess* p : {&s->tw, &s->shell})
-                if (p->state() != QProcess::NotRunning) {
-                    p->kill();
-                    p->waitForFinished(10000);
-                }
-        stations.clear();
-    }
-    // A workstation `name` whose settings file names the data folder `data` (its own
-    // DANE folder when empty).
-    Station& station(const QString& name, QString data = QString(), const QString& user = QStringLiteral("KOWALSKI"),
-                     const QString& rights = QString(150, QLatin1Char('1')), bool withShell = true)
-    {
-        auto s = std::make_unique<Station>();
-        s->prog = dir.filePath(name + QStringLiteral("/prog"));
-        s->run = dir.filePath(name + QStringLiteral("/run"));
-        QDir().mkpath(s->prog);
-        QDir().mkpath(s->run);
-        QFile(s->run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        linkInto(QStringLiteral(TOWARY_EXE), s->file(QStringLiteral("towary")));
-        linkInto(QStringLiteral(DDE_DOUBLE), s->file(QStringLiteral("Solvshell")));
-        if (data.isEmpty()) data = s->prog + QStringLiteral("/DANE");
-        QDir().mkpath(data);
-        const QString text = QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n").arg(data);
-        writeFile(s->file(QStringLiteral("Solvshell.ini")), cp1250::fromUnicode(text));
-        s->setUser(user, rights); // read by the suite manager as it starts
-        if (withShell) s->startShell();
-        stations.push_back(std::move(s));
-        return *stations.back();
     }
 };
 
@@ -246,8 +88,8 @@ TEST_F(TwStart, SecondCopyActivatesTheFirstAndEndsThenTheEndWritesThePreferences
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(s.file(QStringLiteral("trace2.log"))));
-    EXPECT_EQ(s.tw.state(), QProcess::Running);
-    ASSERT_TRUE(s.endBySuite());
+    EXPECT_EQ(s.proc.state(), QProcess::Running);
+    ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
     EXPECT_EQ(s.trace().count(QStringLiteral("end")), 1);
     // No saved place: the window stood in the lower two fifths across the screen.
     const QString ini = s.file(QStringLiteral("Solvshell.ini"));
@@ -269,8 +111,8 @@ TEST_F(TwStart, TwoWorkstationsOnOneEmptyDataFolderMakeTheSharedRecordsOnce)
     b.start();
     EXPECT_TRUE(a.up());
     EXPECT_TRUE(b.up());
-    ASSERT_TRUE(a.endBySuite());
-    ASSERT_TRUE(b.endBySuite());
+    ASSERT_TRUE(a.endBySuite(QStringLiteral(DDETOOL_EXE)));
+    ASSERT_TRUE(b.endBySuite(QStringLiteral(DDETOOL_EXE)));
     for (const char* table : {"TOW_HURT", "OSOBY", "DOKUMENT", "TOW_DOK", "TOW_MAG", "TOW_PZ", "MAGAZYNY", "TOW_KPL",
                               "ROZLICZ", "TOW_ROZ", "SLOWNIK"})
         EXPECT_TRUE(QFileInfo::exists(data + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".DBF")))

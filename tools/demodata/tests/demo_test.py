@@ -470,6 +470,8 @@ def check_tables(data, index):
         check(abs(g["CENA"] * (1 + rate) - g["CENAB"]) < 0.006 and g["CENA"] > 0, "wholesale gross of " + g["NAZWA"])
         check(abs(g["CENADET"] * (1 + rate) - g["CENADETB"]) < 0.006 and g["CENADET"] >= g["CENA"],
               "retail prices of " + g["NAZWA"])
+    inactive = [g for g in goods if g["OLD"].strip()]
+    check(len(inactive) == 1 and inactive[0]["OLD"] == "x", "one inactive goods item: %r" % [g["NAZWA"] for g in inactive])
     kits = [g for g in goods if int(g["FLAGS"][:1]) & 2]
     check(len(kits) == 1, "one kit")
     parts = [p for p in table(data, "TOW_KPL") if p["IDTK"] == kits[0]["IDT"]]
@@ -513,8 +515,9 @@ for my $tag (qw(THIDT THNRT THNAZWA)) {
     r = subprocess.run(["perl", "-e", perl, data, index], capture_output=True, text=True)
     check(r.returncode == 0, "Perl XBase: " + r.stderr)
     counts = dict(line.split() for line in r.stdout.splitlines())
-    expect = {"TOW_HURT": 200, "OSOBY": 50, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 200, "THNRT": 200,
-              "THNAZWA": 200, "TOW_KPL": 3}
+    # The inactive goods item stands outside the tags of the active goods.
+    expect = {"TOW_HURT": 200, "OSOBY": 50, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 200, "THNRT": 199,
+              "THNAZWA": 199, "TOW_KPL": 3}
     for name in ("DOKUMENT", "TOW_DOK", "KASA"):
         expect[name] = len(table(data, name))
     for key, n in expect.items():
@@ -563,6 +566,9 @@ def check_documents(data):
     stock = table(data, "TOW_MAG")
     check(all(s["ILOSC"] >= 0 and s["DYSP"] >= 0 for s in stock), "no stock below zero")
     check(sum(1 for s in stock if s["ILOSC"] > 0) >= 3 * 190, "the opening stock in every warehouse")
+    old = {g["IDT"] for g in table(data, "TOW_HURT") if g["OLD"].strip()}
+    check(not any(s["ILOSC"] or s["DYSP"] for s in stock if s["IDT"] in old), "no stock of the inactive goods item")
+    check(not any(t["IDT"] in old for t in rows), "no document line of the inactive goods item")
     return len(docs)
 
 

@@ -13,6 +13,7 @@ Used by demo_test.py on the installation it made (one installation for every ste
 import ctypes
 import datetime
 import os
+import shutil
 import subprocess
 import time
 
@@ -715,3 +716,143 @@ def receipt(road, env, trace, data):
         check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,
               "the stock of %s raised by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
     return {"number": number, "boxes": boxes}
+
+
+# --- A demo installation of its own and an X server with its window manager --------------------
+
+SCREEN = (1280, 800)
+
+
+def install_demo(bin_dir, tmp, programs):
+    """A program folder in tmp with the programs (hard links into the build, else copies),
+    the pictures, a settings file naming the data, index and local folders beside it, the
+    Administrator ADMIN / admin123 and the demo data (ANNA / anna123, MAREK / marek123).
+    Returns the program folder and the environment of the programs (its own runtime and
+    configuration folders)."""
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    for name in programs:
+        try:
+            os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
+    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
+    with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(bin_dir, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    return prog, env
+
+
+class XServer:
+    """Xvfb with the window manager openbox; env gets its display."""
+
+    def __init__(self, env):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN,
+                                      "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb"})
+        self.wm = None
+        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.wm:
+            self.wm.terminate()
+            self.wm.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def screen_pixels(env):
+    """The whole screen as ImageMagick's import takes it from the X server: rows of RGB
+    bytes, SCREEN[0] pixels a row."""
+    r = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=env, capture_output=True,
+                       check=True)
+    check(len(r.stdout) == SCREEN[0] * SCREEN[1] * 3, "a picture of the whole screen")
+    return r.stdout
+
+
+def colours(pixels, x0, y0, x1, y1):
+    """The distinct colours in the screen's rectangle [x0, x1) x [y0, y1)."""
+    seen = set()
+    for y in range(max(0, y0), min(SCREEN[1], y1)):
+        row = y * SCREEN[0] * 3
+        for x in range(max(0, x0), min(SCREEN[0], x1)):
+            seen.add(pixels[row + 3 * x:row + 3 * x + 3])
+    return seen
+
+
+def menu_item(road, form, title, item, photo=None, env=None):
+    """The menu title of that caption clicked at its place on the menu bar, then the item
+    whose caption begins with that text at its place in the open menu (item None: the menu
+    stays open). Returns the item's place and the captions the open menu showed."""
+    t = wait_for("the menu title " + title, lambda: next(
+        (c for c in road.places.controls(form) if c["name"] == "mTitle" and c["text"] == title and c["w"] > 0), None))
+    road.click(t)
+    prefix = "mT%dItem" % t["index"]
+    entry = wait_for("the menu item " + (item or "of " + title), lambda: next(
+        (c for c in road.places.controls(form)
+         if c["name"] == prefix and c["text"].startswith(item or "") and c["w"] > 0), None))
+    road.settle(0.3)
+    shown = [c["text"] for c in road.places.controls(form) if c["name"] == prefix and c["w"] > 0]
+    if photo:
+        road.shot(photo, env)
+    if item is None:
+        return None, shown
+    road.click(entry)
+    return entry, shown
+
+
+def report_failure(shots, photo, env, paths):
+    """After a failed step: the screen photographed, the end of each places file printed."""
+    subprocess.run(["import", "-window", "root", os.path.join(shots, photo)], env=env)
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as f:
+                print(f.read()[-6000:])
+        except FileNotFoundError:
+            pass
+
+
+def run_test(main):
+    """Runs a road test's main: a failed check prints its message and exits with 1."""
+    import sys
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        sys.exit(1)
+
+
+def lines(path):
+    """The lines of a program's trace file; none before it is written."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def stop(shell, x):
+    """The end of a road: the suite manager's session killed if it still runs (its programs
+    with it), then the X server."""
+    import signal
+    if shell and shell.poll() is None:
+        os.killpg(shell.pid, signal.SIGKILL)
+    x.stop()

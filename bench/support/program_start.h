@@ -1,0 +1,167 @@
+#pragma once
+// What the start benchmarks of the programs share: an installation of one program on the
+// demo data set (its program folder with the pictures, the Administrator as the set-up
+// writes him, the demo data built), the bench process standing in for the suite manager
+// (it serves Solvshell|PlugT, answers the user items with every right), and one start from
+// the process start to "running" in the program's trace, ended with "THEEND".
+//
+//   static benchstart::Installation in({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "MAREK"});
+//   benchstart::timeStarts(state, in);
+
+#include "tools/demodata/demodata.h"
+
+#include "programs/Solvshell/ACC_SUB.h"
+
+#include "platform/dde/dde.h"
+#include "platform/forms/testing/formtester.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace benchstart {
+
+inline bool traceSays(const QString& path, const char* line)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll().split('\n').contains(QByteArray(line));
+}
+
+template <class F> bool waitFor(F condition, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        forms::testing::processEvents(1);
+    }
+    return true;
+}
+
+struct Program {
+    QString exe;
+    const char* name; // its file name in the program folder
+    const char* traceVar;
+    const char* user; // the login name the suite manager hands over
+};
+
+struct Installation {
+    Program program;
+    QTemporaryDir dir;
+    QString prog, run;
+    std::unique_ptr<dde::ServerTopic> shell;
+    bool ready = false;
+
+    // `prepare` may grow the demo data before the first start (false: no installation).
+    explicit Installation(Program p, const std::function<bool(const QString& prog)>& prepare = {})
+        : program(std::move(p))
+    {
+        forms::testing::app();
+        prog = dir.filePath(QStringLiteral("prog"));
+        run = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(prog);
+        QDir().mkpath(run);
+        QFile(run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+        const QString exe = prog + QLatin1Char('/') + QString::fromLatin1(program.name);
+        if (::link(QFile::encodeName(program.exe).constData(), QFile::encodeName(exe).constData()) != 0)
+            QFile::copy(program.exe, exe);
+        QDir(prog).mkpath(QStringLiteral("pictures"));
+        const QDir pictures(QFileInfo(program.exe).absolutePath() + QStringLiteral("/pictures"));
+        for (const QString& f : pictures.entryList(QDir::Files))
+            QFile::copy(pictures.filePath(f), prog + QStringLiteral("/pictures/") + f);
+        // The Administrator as the set-up writes him, then the demo data set.
+        a4setFolders(prog, prog + QStringLiteral("/DANE/"));
+        a4AdminId = QStringLiteral("ADMIN");
+        a4AdminPassword = a4HashPassword(QStringLiteral("admin123"));
+        if (a4WriteSysFile(false) != 0) return;
+        demo::Settings s;
+        s.programFolder = prog;
+        s.salesPassword = QStringLiteral("anna123");
+        s.storePassword = QStringLiteral("marek123");
+        const demo::Report r = demo::build(s);
+        if (r.result != demo::DEMO_BUILT) {
+            for (const QString& m : r.messages) std::fprintf(stderr, "%s\n", qPrintable(m));
+            return;
+        }
+        std::fprintf(stderr, "demo data: %d goods, %d contractors, %d warehouses, %d stock records\n", r.goods,
+                     r.contractors, r.warehouses, r.stockRecords);
+        if (prepare && !prepare(prog)) return;
+        shell = std::make_unique<dde::ServerTopic>(QStringLiteral("Solvshell"), QStringLiteral("PlugT"));
+        shell->addItem(QStringLiteral("Plug"), QStringLiteral("Plug"));
+        shell->addItem(QStringLiteral("TalkMaster"), QString());
+        shell->addItem(QStringLiteral("HotLine"), QString());
+        shell->onExecute = [this](const QString& item, int& cancel) {
+            const QString user = QString::fromLatin1(program.user);
+            const QString answer = item == QLatin1String("USERNAME") ? user
+                : item == QLatin1String("USERFULLNAME")
+                ? user.left(1) + user.mid(1).toLower() + QStringLiteral(" Demo")
+                : QString(150, QLatin1Char('1'));
+            shell->setItem(QStringLiteral("TalkMaster"), answer);
+            cancel = 0;
+        };
+        ready = shell->open().isOk();
+    }
+};
+
+// One start: the seconds from the process start to "running", or -1 when it did not get
+// there (its boxes and trace then printed).
+inline double oneStart(Installation& in)
+{
+    const QString trace = in.prog + QStringLiteral("/trace.log");
+    const QString boxes = in.prog + QStringLiteral("/box.log");
+    QFile::remove(trace);
+    in.shell->setItem(QStringLiteral("HotLine"), QString());
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), in.run);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e.insert(QString::fromLatin1(in.program.traceVar), trace);
+    e.insert(QStringLiteral("SUITE_IB7_LOG"), boxes);
+    p.setProcessEnvironment(e);
+    QElapsedTimer t;
+    t.start();
+    p.start(in.prog + QLatin1Char('/') + QString::fromLatin1(in.program.name), {});
+    const bool up = waitFor([&] { return traceSays(trace, "running") || p.state() == QProcess::NotRunning; })
+        && traceSays(trace, "running");
+    const double seconds = t.nsecsElapsed() / 1e9;
+    in.shell->setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
+    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    if (!up) {
+        for (const QString& path : {boxes, trace}) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) std::fprintf(stderr, "%s\n", f.readAll().constData());
+        }
+    }
+    return up ? seconds : -1;
+}
+
+// The benchmark's iterations: one start each, its time the iteration's time.
+inline void timeStarts(benchmark::State& state, Installation& in)
+{
+    if (!in.ready) {
+        state.SkipWithError("the demo installation could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        const double s = oneStart(in);
+        if (s < 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+
+} // namespace benchstart

@@ -1,0 +1,3 @@
+#include "programs/Rozlicz/AP_INIT.h"
+
+int main(int argc, char** argv) { return rozMain(argc, argv); }

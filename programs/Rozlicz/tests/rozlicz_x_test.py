@@ -1,0 +1,135 @@
+"""The settlements program as a new user meets it, in a real X server (Xvfb) with a window
+manager, driven only through the X server's pointer and keys (XTEST) at the places the
+programs keep of their windows (ui/formseam.h): ADMIN logs in on the installed demo, the
+bar's menu "&Aplikacje" -> "&Rozliczenia" starts the program, whose window "Rozliczenia z
+dostawcami" shows the list of settlements; F3 offers the orders of the list; F12 ends the
+program, which writes its window's settings. Every step is photographed.
+
+    rozlicz_x_test.py <build folder> <screenshot folder>
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import Places, Pointer, check, wait_for  # noqa: E402
+
+BUILD, SHOTS = sys.argv[1:3]
+BIN = os.path.join(BUILD, "bin")
+SCREEN = (1280, 800)
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="rozx-")
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    for name in ("Solvshell", "Solvsetup", "Rozlicz"):
+        try:
+            os.link(os.path.join(BIN, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    ini = os.path.join(prog, "Solvshell.ini")
+    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
+             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=ROZL", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
+    with open(ini, "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
+                   env=quiet, capture_output=True)
+
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = ":" + f.readline().strip()
+    shell = wm = None
+    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+    try:
+        check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        pointer = Pointer(display)
+        place_file = os.path.join(tmp, "places")
+        trace_file = os.path.join(tmp, "roz.trace")
+        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_ROZ_TRACE": trace_file})
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Rozlicz")]))
+
+        def trace():
+            try:
+                with open(trace_file, encoding="utf-8") as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+
+        out = open(os.path.join(tmp, "shell.out"), "w")
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+        road.login(r, env, "ADMIN", "admin123", "rozlicz_x_01_login.png")
+
+        # "&Aplikacje" -> "&Rozliczenia" on the bar's menu.
+        title = r.control("the bar's menu title", "QuickFrm", name="mTitle", index=1)
+        check(title["text"] == "&Aplikacje", "the bar's second menu: %r" % title["text"])
+        r.click(title)
+        entry = wait_for("the menu's item Rozliczenia", lambda: next(
+            (c for c in r.places.controls("QuickFrm")
+             if c["name"] == "mT1Item" and c["text"] == "&Rozliczenia" and c["w"] > 0), None))
+        r.shot("rozlicz_x_02_menu.png", env)
+        start = r.click(entry)
+        window = wait_for("the settlements window", lambda: "running" in trace() and r.places.form("MVTblFrm"))
+        r.timed("bar menu to the settlements window", start)
+        check(window["caption"] == "Rozliczenia z dostawcami", "the window's caption: %r" % window["caption"])
+        grid = r.control("the list of settlements", "MVTblFrm", name="DTable", index=1)
+        icons = [c for c in r.places.controls("MVTblFrm") if c["name"] == "FastIcon" and c["w"] > 0]
+        check(len(icons) >= 7, "the icon bar: %r" % [c["command"] for c in icons])
+        check(r.places.control("MVTblFrm", "DTable", 2) is None, "the settlement panel waits for a settlement")
+        r.settle()
+        r.shot("rozlicz_x_03_list.png", env)
+
+        # F3 on the list: the fast list of its orders.
+        r.click(grid)
+        r.settle(0.3)
+        r.keys.press("F3")
+        wait_for("the list of orders", lambda: r.places.control("MVTblFrm", "FastList", -1))
+        r.settle(0.3)
+        r.shot("rozlicz_x_04_orders.png", env)
+        r.keys.press("Escape")
+        wait_for("the list of orders closed", lambda: r.places.control("MVTblFrm", "FastList", -1) is None)
+
+        # F12 ends the program; its window's place is kept in its own section.
+        r.keys.press("F12")
+        wait_for("the settlements program's end", lambda: "end" in trace())
+        with open(ini, "rb") as f:
+            text = f.read().decode("cp1250")
+        check("[Rozliczenia z dostawcami]" in text, "the program's section written: %r" % text)
+        for what, seconds in r.times:
+            print("%s: %.2f s" % (what, seconds))
+    finally:
+        for p in (shell, wm):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

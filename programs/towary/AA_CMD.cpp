@@ -1,0 +1,224 @@
+#include "programs/towary/AA_CMD.h"
+
+#include "programs/towary/AA_EVNT.h"
+#include "programs/towary/AP_INIT.h"
+#include "programs/towary/TowSel.h"
+
+#include "uiext/MVTblFrm.h"
+#include "uiext/MV_G4IO.h"
+#include "uiext/MV_MENU.h"
+#include "uiext/MV_Q1.h"
+
+#include "views/MV_G4.h"
+#include "views/MV_G4EX.h"
+#include "views/g4editor.h"
+#include "views/statusline.h"
+
+#include "trade/T3_TM.h"
+#include "trade/TowInfo.h"
+#include "trade/warehouse_services.h"
+
+#include "data/BQ_FILE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+
+#include "ui/MV_IBOX.h"
+#include "ui/MV_TIMER.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/screen.h"
+
+namespace {
+
+// The closing buttons of a modal window: its KeyCode label gets the answer and the
+// window hides (the code that showed it reads the label).
+void closeWith(const QString& answer)
+{
+    auto* form = qobject_cast<forms::Form*>(evntF[0]);
+    if (!form) return;
+    if (auto* k = form->get<forms::Label>(QStringLiteral("KeyCode"))) k->setCaption(answer);
+    form->hide();
+}
+
+// Toggles a switch and ticks the menu item of that command to match.
+void toggle(bool& flag, const char* command)
+{
+    flag = !flag;
+    if (MVTblFrm* w = twWindow())
+        dm7SetItem(*w, QString::fromLatin1(command), 3, flag ? -1 : 0, QString());
+}
+
+void goodsInfo(bool pictures)
+{
+    tim7delAction(QStringLiteral("SEND_IDT"));
+    const std::int32_t id = g4getCell(twGoodsTable, F_IDT).trimmed().toInt();
+    TInfo_Show(!pictures, pictures);
+    TInfo_Update(id, false, pictures ? 1 : 0);
+}
+
+void userFilter()
+{
+    const QString expr = q1Build(1);
+    if (expr == QLatin1String("CANCEL")) return;
+    twHookState().userFilter = true;
+    z4setFilterExpr(hTowHurt, expr);
+    st7setText(QStringLiteral("(filtr indywidualny)"), 1);
+    if (forms::Grid* g = tw_GoodsGrid()) g->refresh();
+    tw_RefreshGrid();
+}
+
+void defaultSww()
+{
+    QString text = twHookState().defaultSww;
+    ib7Flags flags = 33;
+    if (ib7inputEx(QStringLiteral("Proszę podać numer SWW, który ma być automatycznie wstawiany przy dopisywaniu "
+                                  "nowych towarów i usług (może być pusty)."),
+                   QStringLiteral("Podany numer będzie wstawiany, jeżeli wyłączona jest opcja 'Wstawianie ostatniego "
+                                  "SWW'."),
+                   text, flags)
+        == IB7_OK)
+        twHookState().defaultSww = text;
+}
+
+void deleteColumn()
+{
+    if (g4flushRow(twGoodsTable) & 4) return;
+    forms::Grid* g = tw_GoodsGrid();
+    if (!g) return;
+    g4selectCol(twGoodsTable);
+    g->refresh();
+    int col = g->col();
+    g4delCol(twGoodsTable, col, true);
+    g4selectRow(twGoodsTable);
+}
+
+} // namespace
+
+void tw_RefreshGrid()
+{
+    forms::Grid* g = tw_GoodsGrid();
+    const dbHndl h = hTowHurt;
+    if (!g || h == 0) return;
+    forms::WaitCursor hourglass;
+    std::int32_t rec = g4rowRecNo(twGoodsTable, g->fixedRows());
+    const bool first = rec > 0;
+    if (!first) rec = g4rowRecNo(twGoodsTable, g->row());
+    if (rec > 0 && z4go(h, rec) == 0) {
+        if (!z4filterTrue(h)) z4skip(h, 1);
+    } else {
+        z4top(h);
+    }
+    if (first) {
+        const QString key = z4keyValue(h);
+        QString tag;
+        if (!key.isEmpty() && z4seek(h, tag, key) != 0) z4skip(h, 1);
+    }
+    g4paintRows(twGoodsTable, 1, g->rows() - 1);
+    g4fitRows(twGoodsTable);
+}
+
+void tw_MakeOld()
+{
+    forms::Grid* g = tw_GoodsGrid();
+    const dbHndl h = hTowHurt;
+    std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    if (rec <= 0 || z4go(h, rec) != 0) {
+        suiteBeep();
+        return;
+    }
+    if (!a4checkRight(55)) return;
+    const QString name = z4readStr(h, F_NAZWA);
+    const bool active = z4readStr(h, F_OLD).isEmpty();
+    QString question;
+    if (active) {
+        Money available, physical;
+        tm4StanAll(z4readStr(h, 1), z4readLong(h, F_IDT), available, physical);
+        if (physical > Money()) {
+            ib7msg(QStringLiteral("Wybrany towar znajduje się aktualnie na stanie. Zmiana statusu nie jest możliwa..."),
+                   16);
+            return;
+        }
+        question = QStringLiteral("Czy potwierdzasz zakwalifikowanie towaru '") + name
+            + QStringLiteral("' do grupy towarów niekatywnych ?");
+    } else {
+        question = QStringLiteral("Czy potwierdzasz aktywowanie towaru '") + name + QStringLiteral("' ?");
+    }
+    if (ib7ask(question, 36) != IB7_YES) return;
+    if (z4lockWait(h, rec, 5) != 0) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Problemy z zablokowaniem towaru na czas zapisu danych. Status towaru nie został "
+                              "zmieniony."),
+               16);
+        return;
+    }
+    z4writeStr(active ? QStringLiteral("x") : QString(), h, F_OLD);
+    z4flush(h);
+    z4unlock(h);
+    tw_RowIcon(-1);
+}
+
+void tw_Command(const QString& command, int form)
+{
+    g4holdEditor();
+    // The sending control matters to the framework windows' own commands only.
+    forms::Control* sender = form == 3 || form == 6 ? qobject_cast<forms::Control*>(evntO[0]) : nullptr;
+    if (form == 3) {
+        if (sender) q1Command(*sender);
+        return;
+    }
+    if (form == 8) return; // the kit window comes with the kit definitions
+    if (form == 6) {
+        if (command == QLatin1String("=OK"))
+            u4zestCommand(10);
+        else if (sender)
+            u4zestCommand(sender->index());
+        return;
+    }
+    TwHookState& st = twHookState();
+    const auto is = [&command](const char* c) { return command == QLatin1String(c); };
+    if (is("=TOWINFO")) {
+        goodsInfo(false);
+    } else if (is("=TOWINFOPIC")) {
+        goodsInfo(true);
+    } else if (is("=TOWSEL")) {
+        tw_Select();
+    } else if (is("=MAKEOLD")) {
+        tw_MakeOld();
+    } else if (is("MENU_FILTERDEF")) {
+        if (a4checkRight(52)) userFilter();
+    } else if (is("MENU_FTBLDEF")) {
+        if (a4checkRight(52)) u4zestShow(2, hTowHurt, 0);
+    } else if (is("MENU_TBLDEF")) {
+        if (a4checkRight(53)) u4zestShow(1, hTowHurt, 0);
+    } else if (is("MENU_HIDE0")) {
+        st.hideZeros = !st.hideZeros;
+        if (auto* item = qobject_cast<forms::Menu*>(evntO[0])) item->setChecked(st.hideZeros);
+        tw_RefreshGrid();
+    } else if (is("MENU_AUTONUM")) {
+        toggle(st.autoNumber, "MENU_AUTONUM");
+    } else if (is("MENU_AUTOSWW")) {
+        toggle(st.repeatSww, "MENU_AUTOSWW");
+    } else if (is("MENU_DEFSWW")) {
+        defaultSww();
+    } else if (is("=DELCOL")) {
+        if (a4checkRight(53)) deleteColumn();
+    } else if (is("=OK") || is("=SEL_DRUKUJ")) {
+        closeWith(QStringLiteral("OK"));
+    } else if (is("=ANULUJ") || is("=CANCEL")) {
+        closeWith(QStringLiteral("ANULUJ"));
+    } else if (is("=TOWPRZEC")) {
+        a4checkRight(51); // the re-pricing window comes with its own part
+    } else if (is("=LOCK")) {
+        a4checkRight(11); // the blocks window comes with its own part
+    } else if (is("=KODPAS")) {
+        a4checkRight(54); // the bar-code generator comes with its own part
+    }
+    // "=KOMPLET", "=GOODSFIND", "=EXPORT", "=ADDCOL" and the criteria window's buttons come
+    // with the windows they open.
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The goods program's commands: every command of its icons, menus and window buttons
+// reaches tw_Command through the hook (events 101 and 102) with the number of the form
+// whose control sent it (0 for a menu). The filter builder's window (form 3) and the
+// column-set window (form 6) get their own commands; any other text is compared exactly
+// with the catalogue and one that matches nothing is ignored.
+
+#include <QString>
+#include <cstdint>
+
+void tw_Command(const QString& command, int form);
+
+// Repaints the goods grid keeping its place: the record of grid row 1 (else the current
+// row's, else the first), sought again by its key in the current order.
+void tw_RefreshGrid();
+
+// Deactivates an active goods item (its physical stock over every warehouse must not be
+// above 0) or activates an inactive one, after the question; the record is locked with
+// five further rounds of the waiting lock.
+void tw_MakeOld();

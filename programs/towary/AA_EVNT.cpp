@@ -1,0 +1,337 @@
+#include "programs/towary/AA_EVNT.h"
+
+#include "programs/towary/AA_CMD.h"
+#include "programs/towary/AP_INIT.h"
+
+#include "uiext/BQ_PARSE.h"
+#include "uiext/MVTblFrm.h"
+#include "uiext/MV_INI.h"
+
+#include "views/MV_G4.h"
+
+#include "data/BQ_FILE.h"
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T_PROJ.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+
+#include "trade/T3_VAT.h"
+#include "trade/T_EXPORT.h"
+#include "trade/TowInfo.h"
+#include "trade/warehouse_services.h"
+
+#include "platform/forms/grid.h"
+
+#include <cmath>
+
+namespace {
+
+TwHookState g_state;
+
+} // namespace
+
+void tw_ReadIni(const QString& path)
+{
+    const QString file = path.isEmpty() ? fl4.iniPath : path;
+    if (file.isEmpty()) return;
+    const QString suite = QStringLiteral("Solvanta");
+    auto yes = [&](const char* key) {
+        return ut7iniGet(suite, QString::fromUtf8(key), QStringLiteral("TAK"), file).toUpper() != QLatin1String("NIE");
+    };
+    g_state.autoNumber = yes("AutoNumTow");
+    g_state.repeatSww = yes("AutoSWW");
+    g_state.lastSww = ut7iniGet(suite, QStringLiteral("OstatniSWW"), QString(), file);
+    g_state.defaultSww = ut7iniGet(suite, QStringLiteral("DomyślnySWW"), QString(), file).trimmed();
+    twNameWidth = ut7iniGet(kTwSection, QStringLiteral("SzerokośćNazwy"), QStringLiteral("2400"), file).toInt();
+    if (twNameWidth > 7000 || twNameWidth < 700) twNameWidth = 2000;
+    twColumnSet = ut7iniGet(kTwSection, QStringLiteral("ZestawKolumn"), QStringLiteral("1"), file);
+    if (twColumnSet.toInt() <= 0) twColumnSet = QStringLiteral("1");
+    g_state.columnSet = std::int16_t(twColumnSet.toInt());
+    const QString exportDir = ut7iniGet(kTwSection, QStringLiteral("KatalogEksportu"), QString(), file);
+    if (!exportDir.isEmpty()) exp4SetDir(exportDir);
+    tw_SetInfoHost(file);
+    TInfo_ReadIni();
+}
+
+void tw_SetInfoHost(const QString& file)
+{
+    TInfo_SetHost({file.isEmpty() ? fl4.iniPath : file, kTwSection,
+                   []() -> forms::Form* { return twWindow(); },
+                   [](std::int32_t) { tw_RefreshGrid(); }, hRozlicz, hTowRoz});
+}
+
+void tw_WriteIni(const QString& path)
+{
+    const QString file = path.isEmpty() ? fl4.iniPath : path;
+    if (file.isEmpty()) return;
+    const QString suite = QStringLiteral("Solvanta");
+    auto word = [](bool on) { return on ? QStringLiteral("TAK") : QStringLiteral("NIE"); };
+    ut7iniPut(suite, QStringLiteral("AutoNumTow"), word(g_state.autoNumber), file);
+    ut7iniPut(suite, QStringLiteral("AutoSWW"), word(g_state.repeatSww), file);
+    ut7iniPut(suite, QStringLiteral("OstatniSWW"), g_state.lastSww, file);
+    ut7iniPut(suite, QStringLiteral("DomyślnySWW"), g_state.defaultSww, file);
+    // The name column's width counts only from the built-in sets that show it.
+    if (g_state.columnSet < 2) {
+        const LiveTbl* l = g4tbl(twGoodsTable);
+        const int col = l && l->db ? g4fieldCol(twGoodsTable, 4) : 0;
+        if (col > 0)
+            ut7iniPut(kTwSection, QStringLiteral("SzerokośćNazwy"), QString::number(l->grid->colWidth(col)), file);
+    }
+    ut7iniPut(kTwSection, QStringLiteral("ZestawKolumn"), QString::number(g_state.columnSet), file);
+    ut7iniPut(kTwSection, QStringLiteral("KatalogEksportu"), exp4GetDir(), file);
+    TInfo_WriteIni();
+}
+
+namespace {
+
+
+bool goodsHandle(int16 handle) { return handle != 0 && handle == hTowHurt; }
+
+// The row's goods id to the goods information window after the delay, in place of one
+// still waiting: quick moves send only the row where the user stops.
+void rowChanged()
+{
+    tim7delAction(QStringLiteral("SEND_IDT"));
+    const QString id = g4getCell(twGoodsTable, F_IDT).trimmed();
+    if (!id.isEmpty()) tim7putDelayed(QStringLiteral("SEND_IDT,") + id, ini7prefs().sendDelay);
+    std::int16_t mode = 0;
+    if (forms::Grid* g = tw_GoodsGrid(); g && g4rowRecNo(twGoodsTable, g->row()) <= 0) mode = -1;
+    tw_SetFieldRights(mode);
+}
+
+void timer(const QString& action)
+{
+    const QString what = ut7item(action, 1);
+    if (what == QLatin1String("SEND_IDT")) {
+        const std::int32_t id = std::int32_t(ut7itemVal(action, 2));
+        if (id == g_state.lastSent) return;
+        g_state.lastSent = id;
+        forms::Grid* g = tw_GoodsGrid();
+        if (g && g4rowRecNo(twGoodsTable, g->row()) > 0) TInfo_Update(id, false, -1);
+    }
+}
+
+} // namespace
+
+TwHookState& twHookState() { return g_state; }
+
+forms::Grid* tw_GoodsGrid()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return l && l->db ? l->grid.data() : nullptr;
+}
+void twHookResetForTests() { g_state = TwHookState(); }
+
+bool tw_LoadStatusIcons() { return fbm7loadStrip(kTwStatusStrip, QStringLiteral("tw_status.png"), 5, 10); }
+
+int tw_IconOf()
+{
+    const dbHndl h = hTowHurt;
+    if (h == 0) return 0;
+    int icon = 0;
+    const QString flags = z4readStr(h, F_FLAGS);
+    switch (db4digitValue(flags.mid(1, 1))) {
+        case 1: icon = 38; break;
+        case 2: icon = 36; break;
+        case 3: icon = 37; break;
+        case 4: icon = 36; break;
+        default: break;
+    }
+    const int group = z4readLong(h, F_GRUPA);
+    if (group > 0 && !slow4getText(z4readStr(h, F_IDLAN), 7, group, 5).trimmed().isEmpty()) icon = 23;
+    const int bits = db4digitValue(flags.left(1));
+    if (bits & 4) icon = 35;
+    if (bits & 2) icon = 34;
+    if (bits & 1) icon = 10;
+    if (!z4readStr(h, F_OLD).isEmpty()) icon = 33;
+    return icon;
+}
+
+QString tw_MarginText(double wholesale, double retail)
+{
+    const dbHndl h = hTowHurt;
+    if (wholesale == -1 && retail == -1 && h) {
+        wholesale = z4readDouble(h, F_CENA);
+        retail = z4readDouble(h, F_CENADET);
+    }
+    if (wholesale < 0) wholesale = g4getCell(twGoodsTable, F_CENA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (retail < 0) retail = g4getCell(twGoodsTable, F_CENADET).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (wholesale <= 0 || retail <= 0) return QString();
+    const double pct = std::round((1 - wholesale / retail) * 10000) / 100;
+    return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+}
+
+QString tw_VirtualRead(int field)
+{
+    const dbHndl h = hTowHurt;
+    if (h == 0) return QString();
+    const QString branch = z4readStr(h, F_IDLAN);
+    auto entry = [&](int group, int number) { return slow4getText(branch, group, number, 6); };
+    switch (field) {
+        case 36: return entry(3, z4readLong(h, F_JEDNOSTKA));
+        case 38: return vat4RateText(true, std::int16_t(z4readLong(h, F_VAT)));
+        case 51: return tw_MarginText(-1, -1);
+        case 54: return entry(7, z4readLong(h, F_GRUPA));
+        case 55: {
+            const std::int32_t id = z4readLong(h, F_PROD);
+            if (id == 0) return QString();
+            if (hOsoby && z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, id)) == 0)
+                return z4readStr(hOsoby, F_OS_NAZWASK);
+            return QStringLiteral("(? ") + QString::number(id) + QLatin1Char(')');
+        }
+        case 58: return entry(16, std::max(1, int(z4readLong(h, F_KSIEG))));
+        case 59: return entry(10, std::max(1, int(z4readLong(h, F_CURR))));
+        default: return QString();
+    }
+}
+
+QString tw_FilterMacro(const QString& call)
+{
+    const QString typed = call.section(QLatin1Char('('), 0, 0);
+    const QString name = typed.trimmed().toUpper();
+    const auto quoted = [](const QString& t) { return QLatin1Char('\'') + t + QLatin1Char('\''); };
+    const dbHndl h = hTowHurt;
+    if (name == QLatin1String("!VAT")) return QStringLiteral("VAT=") + QString::number(vat4Find(prs4Arg(call, 1)));
+    if (name == QLatin1String("#VAT")) {
+        QString rate = h ? vat4RateText(true, std::int16_t(z4readLong(h, F_VAT))) : QString();
+        if (rate.endsWith(QLatin1Char('%'))) rate.chop(1);
+        return quoted(rate);
+    }
+    if (name == QLatin1String("#PRODSEL")) {
+        const std::int32_t producer = h ? z4readLong(h, F_PROD) : 0;
+        if (producer != 0 && hOsoby) {
+            db4KeepState keep(hOsoby);
+            if (z4seek(hOsoby, QStringLiteral("DkIddk"), dbf4keyDkIDDK(z4readStr(h, F_IDLAN), producer)) == 0)
+                return quoted(z4readStr(hOsoby, F_OS_SEL));
+        }
+        return quoted(QString(QChar(31)));
+    }
+    return QChar(0x00AB) + typed + QStringLiteral("»?");
+}
+
+namespace {
+
+// The goods item whose number is the text, else (a text beginning with a digit) the one
+// whose bar code is the text made six digits long; the table's order, range and filter as
+// they were, the record found current. 0 when there is none.
+std::int32_t findByNumberOrBarCode(const QString& text, bool byNumber)
+{
+    const dbHndl h = hTowHurt;
+    std::int32_t found = 0;
+    {
+        db4KeepState keep(h);
+        z4setFilterExpr(h, QString());
+        if (byNumber && z4seekField(h, QStringLiteral("ThNRT"), text.toUpper(), F_NRT, text) == 0) found = z4recNo(h);
+        if (!found && !text.isEmpty() && text.at(0).isDigit()) {
+            const QString code = pj4pad6(text);
+            if (z4seekField(h, QStringLiteral("ThKodPas"), code.toUpper(), F_KODPAS, code) == 0) found = z4recNo(h);
+        }
+    }
+    if (found) z4go(h, found);
+    return found;
+}
+
+} // namespace
+
+std::int16_t tw_Seek(const QString& text, int order)
+{
+    const dbHndl h = hTowHurt;
+    if (h == 0) return 0;
+    const QString branch = fl4.branchId;
+    switch (order) {
+        case 1: return findByNumberOrBarCode(text, true) ? 4 : 0;
+        case 2: return findByNumberOrBarCode(text, false) ? 4 : 0;
+        case 3: {
+            const int group = slow4findNrPrefix(branch, 7, text, 6);
+            if (group <= 0) {
+                suiteBeep();
+                return 1;
+            }
+            evntS[1] = dbf4keyThGRUPA(branch, group);
+            return 2;
+        }
+        case 4: {
+            if (hOsoby == 0) return 1;
+            db4KeepState keep(hOsoby);
+            const QString t = text.trimmed();
+            const bool number = !t.isEmpty() && t.at(0).isDigit();
+            const std::int16_t r = number ? z4seek(hOsoby, QStringLiteral("DkIndeks"), dbf4keyDkINDEKS(branch, t.toInt()))
+                                          : z4seek(hOsoby, QStringLiteral("DkNAZWASK"), t.toUpper());
+            if (r != 0 || t.isEmpty()) {
+                suiteBeep();
+                return 1;
+            }
+            evntS[1] = dbf4keyThPROD(z4readStr(hOsoby, F_IDLAN), z4readLong(hOsoby, F_OS_IDDK), QString()).toString();
+            return 2;
+        }
+        case 6: {
+            const QString t = text.trimmed();
+            evntS[1] = t.isEmpty() ? QString() : t.left(1).toUpper();
+            return 2;
+        }
+        default: return 0;
+    }
+}
+
+void tw_RowIcon(int always, g4tHandle table)
+{
+    const LiveTbl* l = g4tbl(table ? table : twGoodsTable);
+    forms::Grid* g = l && l->db ? l->grid.data() : nullptr;
+    if (!g) return;
+    const int icon = tw_IconOf();
+    if (icon == 0 && always != -1) return;
+    const int col = std::max(0, g4fieldCol(table ? table : twGoodsTable, F_STATUS));
+    if (col >= g->cols() || g->row() >= g->rows()) return;
+    G4Suppress quiet(1);
+    const int keep = g->col();
+    g->setCol(col);
+    g->setPicture(icon ? kbfstripCell(kTwStatusStrip, icon) : QPixmap());
+    g->setCol(keep);
+}
+
+void twHook(int16& code, int16& source, int16& handle, int16& result)
+{
+    result = 0;
+    // From the pop-up menus only a chosen entry counts (the column pop-up's entries come
+    // with the computed columns).
+    if (source == 21) return;
+    switch (code) {
+        case EVNT_ROW_SHOWN:
+            // The row's own table: while the goods grid is first painted its handle is not
+            // known yet.
+            if (goodsHandle(handle) && evntL[0] != 0) tw_RowIcon(-1, evntI[0]);
+            break;
+        case EVNT_ROW_CHANGED: rowChanged(); break;
+        case EVNT_ROW_HEADER:
+            if (evntI[5] >= 1) {
+                if (forms::Grid* g = tw_GoodsGrid(); g && evntI[5] < g->rows())
+                    g4setRowHeight(evntI[0], g->rowHeight(evntI[5]));
+            }
+            break;
+        case EVNT_COLSET_BEFORE:
+            g_state.columnSet = evntI[1];
+            if (forms::Grid* g = tw_GoodsGrid()) g->setRowHeight(0, 675);
+            break;
+        case EVNT_VFIELD_READ:
+            if (goodsHandle(handle)) evntS[1] = tw_VirtualRead(evntI[2]);
+            break;
+        case EVNT_COMMAND: tw_Command(evntS[0], evntI[1]); break;
+        case EVNT_MENU: tw_Command(evntS[0], 0); break;
+        case EVNT_FILTER_TEXT: evntS[1] = tw_FilterMacro(evntS[0]); break;
+        case EVNT_SEEK:
+            if (hTowHurt && handle == dbSlot(hTowHurt)) result = tw_Seek(evntS[0], evntI[0]);
+            break;
+        case EVNT_TIMER: timer(evntS[0]); break;
+        case EVNT_INI_PATH: tw_ReadIni(evntS[0]); break;
+        case EVNT_INI_SAVE: tw_WriteIni(evntS[0]); break;
+        default: break;
+    }
+}

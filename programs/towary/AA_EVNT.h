@@ -1,0 +1,102 @@
+#pragma once
+// The goods program's event hook: what the framework reports of the goods grid (rows
+// read, shown and changed, row heights, column sets), the delayed actions that keep the
+// goods information window on the user's row, the program's own settings, and the status
+// icon of a goods row.
+//
+//   registerProgram(twHook, end);   // by the start (AP_INIT)
+//
+// The status icons are the cells of the program's strip kTwStatusStrip ("tw_status.png"),
+// loaded by the start after the framework's strips.
+
+#include "views/MV_G4.h"
+
+#include "ui/MV_EVENT.h"
+
+#include <QString>
+#include <cstdint>
+
+// The program's settings (the suite section [Solvanta] and the own section of the file,
+// empty: the settings file found at start): automatic numbering and repeating the last
+// SWW ("NIE" in any case switches them off), the last and the default SWW, the name
+// column's width (outside 700..7000: 2000), the column set (0 or less: 1), the export
+// folder. Written back at the end: the width only from a built-in set showing the name.
+void tw_ReadIni(const QString& file = QString());
+void tw_WriteIni(const QString& file = QString());
+// Makes the program the goods information window's host (its settings file and section,
+// the main window, the settlement tables once they are open).
+void tw_SetInfoHost(const QString& file = QString());
+
+// TOW_HURT fields the program reads by number.
+enum : int {
+    F_IDLAN = 1,
+    F_IDT = 2,
+    F_NRT = 3,
+    F_NAZWA = 4,
+    F_JEDNOSTKA = 5,
+    F_GRUPA = 6,
+    F_VAT = 7,
+    F_CENA = 9,
+    F_CENADET = 11,
+    F_PROD = 14,
+    F_SEL = 16,
+    F_FLAGS = 18,
+    F_KODPAS = 21,
+    F_CURR = 22,
+    F_OLD = 25,
+    F_KSIEG = 26,
+    F_STATUS = 37,
+};
+// OSOBY fields: the id, the short name and the selection letter.
+enum : int { F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_SEL = 17 };
+
+// The goods grid (nullptr before it is painted).
+forms::Grid* tw_GoodsGrid();
+
+// The strip of the status icons and its file.
+constexpr int kTwStatusStrip = 11;
+bool tw_LoadStatusIcons();
+
+// The hook: result 0 first; from the pop-up menus only their choice is taken.
+void twHook(int16& code, int16& source, int16& handle, int16& result);
+
+// The status icon of the current goods record in the current row of the goods grid, in the
+// cell of the column that shows field 37 (column 0 when none does): 33 inactive, else 10
+// blocked, 34 a kit, 35 a kit's component, else 23 a group with a flag, else the medium
+// (36, 37, 38). No icon: always -1 empties the cell, any other value leaves it. The row is
+// the current one of the live table (0: the goods grid).
+void tw_RowIcon(int always, g4tHandle table = 0);
+// The icon tw_RowIcon picks for the current TOW_HURT record, 0 when none.
+int tw_IconOf();
+
+// The text of a computed field of the current TOW_HURT record: 36 the unit, 38 the VAT
+// rate, 51 the wholesale-to-retail margin, 54 the goods group, 55 the producer's short
+// name, 58 the way of booking purchases, 59 the currency; other fields an empty text.
+QString tw_VirtualRead(int field);
+// The margin (1 - wholesale / retail) in per cent with two decimals and "%", empty unless
+// both are above 0; -1 and -1 take them from the record, a negative one from the row.
+QString tw_MarginText(double wholesale, double retail);
+
+// The answer to a filter macro call of the filter builder: "!VAT(rate)" the slot
+// ("VAT=n"), "#VAT" the current goods item's rate name without "%" between apostrophes,
+// "#PRODSEL" its producer's selection letter between apostrophes (character 31 without
+// a producer), any other name itself between « and »? (no filter matches it).
+QString tw_FilterMacro(const QString& call);
+// The quick search of the goods table in seek order `order`: 4 positioned (a name that is
+// a goods number, or digits that are a bar code made six digits long), 2 the key to seek
+// in evntS 1 (a group, a producer, a selection letter), 1 not found (a beep), 0 the typed
+// text in the order's own tag.
+std::int16_t tw_Seek(const QString& text, int order);
+
+// The state the hook keeps for the run.
+struct TwHookState {
+    std::int32_t lastSent = 0; // the goods id last handed to the goods information window
+    std::int16_t columnSet = 1; // the column set shown (event 106)
+    bool autoNumber = true; // new goods get a number when none is typed
+    bool repeatSww = true; // a new row gets the last SWW code
+    QString lastSww, defaultSww;
+    bool hideZeros = false; // computed cells "0" shown empty
+    bool userFilter = false; // a filter built with the filter builder is in force
+};
+TwHookState& twHookState();
+void twHookResetForTests();

@@ -1,0 +1,231 @@
+#include "programs/towary/TowSel.h"
+
+#include "programs/towary/AA_CMD.h"
+#include "programs/towary/AA_EVNT.h"
+#include "programs/towary/AP_INIT.h"
+
+#include "views/MV_G4.h"
+
+#include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+
+#include "ui/MV_CR_KB.h"
+#include "ui/MV_FLH1.h"
+#include "ui/MV_FRM.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/forms/screen.h"
+
+#include <QPainter>
+#include <memory>
+
+namespace {
+
+constexpr int kTowSelNumber = 10;
+
+// The logo: a goods card with a letter mark.
+QPixmap logoPicture()
+{
+    QPixmap p(36, 36);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QColor(64, 64, 64));
+    g.setBrush(Qt::white);
+    g.drawRect(3, 5, 24, 28);
+    for (int y = 12; y < 30; y += 6) g.drawLine(7, y, 23, y);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0, 0, 128));
+    g.drawEllipse(QRectF(17, 1, 18, 18));
+    g.setPen(Qt::white);
+    QFont f = g.font();
+    f.setBold(true);
+    f.setPixelSize(13);
+    g.setFont(f);
+    g.drawText(QRectF(17, 1, 18, 18), Qt::AlignCenter, QStringLiteral("S"));
+    return p;
+}
+
+} // namespace
+
+TowSel::TowSel() : Form(QStringLiteral("TowSel"))
+{
+    setCaption(QStringLiteral("Zaznaczanie towarów i usług"));
+    setBorderStyle(forms::borderStyle::FixedSingle);
+    setControlBox(false);
+    setKeyPreview(true);
+    Panel0 = add<forms::Panel3D>(QStringLiteral("Panel"), 0);
+    Panel0->move(0, 0, 3900, 2895);
+    Label1[0] = add<forms::Label>(QStringLiteral("Label1"), 0, Panel0);
+    Label1[0]->setCaption(QStringLiteral("&Symbol (litera) selekcji:"));
+    Label1[0]->move(120, 165, 2400, 255);
+    SelSymbol = add<forms::TextBox>(QStringLiteral("SelSymbol"), -1, Panel0);
+    SelSymbol->setTag(QStringLiteral("<P 0><H 178>"));
+    SelSymbol->setMaxLength(1);
+    SelSymbol->move(2580, 120, 420, 315);
+    const char* options[3] = {"zaznaczenie pozycji &wyświetlonych w tabeli", "&zdjęcie zaznaczenia z pozycji w tabeli",
+                              "&odwrócenie zaznaczenia dla pozycji z tabeli"};
+    const char* notes[3] = {"(literą podaną powyżej, lub 'S' gdy jej brak)",
+                            "(jeżeli podana litera, to zdjęcie tylko tej litery)",
+                            "(jeżeli podana litera to skasowanie tej litery, a w puste wstawiana litera, gdy jej brak "
+                            "wstaw.- 'S' )"};
+    for (int i = 0; i < 3; ++i) {
+        SelOpt[size_t(i)] = add<forms::OptionButton>(QStringLiteral("SelOpt"), i, Panel0);
+        SelOpt[size_t(i)]->setCaption(QString::fromUtf8(options[i]));
+        SelOpt[size_t(i)]->setTag(QStringLiteral("<P 0><H 177>"));
+        SelOpt[size_t(i)]->move(120, 540 + i * 720, 3700, 270);
+        Label1[size_t(i + 1)] = add<forms::Label>(QStringLiteral("Label1"), i + 1, Panel0);
+        Label1[size_t(i + 1)]->setCaption(QString::fromUtf8(notes[i]));
+        Label1[size_t(i + 1)]->setWordWrap(true);
+        Label1[size_t(i + 1)]->move(400, 810 + i * 720, 3420, i == 2 ? 640 : 255);
+    }
+    msgFBut = add<forms::Image>(QStringLiteral("msgFBut"));
+    msgFBut->setTag(QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 175><- 176>"));
+    msgFBut1 = add<forms::Image>(QStringLiteral("msgFBut1"));
+    msgFBut1->setTag(QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 176><-176>"));
+    RetKey = add<forms::CommandButton>(QStringLiteral("RetKey"));
+    RetKey->setCaption(QStringLiteral("Ret"));
+    RetKey->setTabStop(false);
+    RetKey->move(-3000, -3000, 600, 300);
+    KeyCode = add<forms::Label>(QStringLiteral("KeyCode"));
+    KeyCode->setCaption(QStringLiteral("Key"));
+    KeyCode->setVisible(false);
+    Logo = add<forms::Image>(QStringLiteral("Logo"));
+    Logo->setTag(QStringLiteral("<H 20>"));
+    Logo->setPicture(logoPicture());
+    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
+    stack->setCaption(QStringLiteral("58,176"));
+    stack->setVisible(false);
+    add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    fr7setupForm(*this, kTowSelNumber);
+    RetKey->onClick = [this] {
+        int key = 13, shift = 0;
+        fr7keyDown(*this, key, shift);
+    };
+    move(0, 0, 5100, 2895);
+    onLoad = [this] {
+        kbfshowButton(*msgFBut);
+        kbfshowButton(*msgFBut1);
+        const int px = forms::Screen::twipsPerPixelX();
+        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() - px);
+        const int x = Panel0->width() - px;
+        msgFBut->move(x, 60);
+        msgFBut1->move(x, 60 + msgFBut->height() + 60);
+        Logo->move(x + (msgFBut->width() - Logo->width()) / 2, Panel0->height() - Logo->height() - 120);
+        move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
+        kb7formLoad(*this);
+        ft7formLoad(*this);
+    };
+    onUnload = [this](int&) { kb7formUnload(*this); };
+    reset();
+}
+
+void TowSel::reset()
+{
+    SelSymbol->setText(QStringLiteral("S"));
+    SelOpt[0]->setValue(true);
+    KeyCode->setCaption(QStringLiteral("Key"));
+}
+
+int TowSel::option() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (SelOpt[size_t(i)]->value()) return i;
+    return 0;
+}
+
+namespace {
+
+// Writes the letter into SEL of the current goods record under its lock; false when the
+// record stays locked by another workstation.
+bool writeSel(dbHndl h, const QString& letter)
+{
+    std::int32_t rec = z4recNo(h);
+    if (z4lockWait(h, rec, 0) != 0) return false;
+    z4writeStr(letter, h, F_SEL);
+    z4flush(h);
+    z4unlock(h);
+    return true;
+}
+
+} // namespace
+
+void tw_Select()
+{
+    if (g4flushRow(twGoodsTable) & 4) return;
+    if (!a4checkRight(57)) return;
+    auto f = std::make_unique<TowSel>();
+    f->load();
+    f->reset();
+    ut7showForm(*f, 1);
+    const bool ok = f->KeyCode->caption() == QLatin1String("OK");
+    QString letter = f->SelSymbol->text().trimmed().toUpper();
+    const int mode = f->option();
+    f->unload();
+    f.reset();
+    // The window's buttons were the last senders: nothing may reach them now.
+    evntO[0] = nullptr;
+    evntF[0] = nullptr;
+    if (!ok) return;
+    const dbHndl h = hTowHurt;
+    if (h == 0) return;
+    QString text;
+    if (mode == 0) {
+        if (letter.isEmpty()) letter = QStringLiteral("S");
+        text = QStringLiteral("Trwa selekcja towarów (znak ") + letter + QStringLiteral(")...");
+    } else if (mode == 1) {
+        text = letter.isEmpty() ? QStringLiteral("Trwa usuwanie selekcji z towarów...")
+                                : QStringLiteral("Trwa usuwanie selekcji z towarów (znak ") + letter
+                + QStringLiteral(")...");
+    } else {
+        text = QStringLiteral("Trwa „odwracanie” selekcji z towarów ...\r\n")
+            + (letter.isEmpty() ? QStringLiteral("(pusta)->'S', reszta->(pusta)")
+                                : QStringLiteral("(pusta)->'") + letter + QStringLiteral("', '") + letter
+                       + QStringLiteral("'->(pusta)"));
+    }
+    {
+        forms::WaitCursor hourglass;
+        db4KeepState keep(h);
+        if (mode == 1) {
+            // Only the marked goods: the letter's range of the selection tag (every letter
+            // from "!" on without one).
+            QString tag = QStringLiteral("ThSel");
+            const QString from = letter.isEmpty() ? QString(QChar(33)) : letter;
+            const QString to = letter.isEmpty() ? QString(QChar(0x0107)) : letter; // byte 230 of CP1250
+            z4setRange(h, 1, tag, from, to);
+        }
+        int n = 0;
+        for (std::int16_t rc = z4top(h); rc == 0 && z4eof(h) == 0;) {
+            // The next record is taken before this one changes: a new letter moves the
+            // record in an order by letters and an emptied one leaves it.
+            const std::int32_t rec = z4recNo(h);
+            std::int32_t next = 0;
+            if (z4skip(h, 1) == 0 && z4eof(h) == 0) next = z4recNo(h);
+            z4go(h, rec);
+            if (++n % 50 == 0) ib7showWait(text + QStringLiteral("\r\n\r\n") + ut7spinner());
+            const QString sel = z4readStr(h, F_SEL).toUpper();
+            QString now = sel;
+            if (mode == 0)
+                now = letter;
+            else if (mode == 1)
+                now = QString();
+            else if (letter.isEmpty())
+                now = sel.isEmpty() ? QStringLiteral("S") : QString();
+            else if (sel == letter)
+                now = QString();
+            else if (sel.isEmpty())
+                now = letter;
+            if (now != sel) writeSel(h, now);
+            if (next == 0) break;
+            rc = z4go(h, next);
+        }
+        z4flush(h);
+    }
+    tw_RefreshGrid();
+    ib7close();
+}

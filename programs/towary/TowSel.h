@@ -1,0 +1,38 @@
+#pragma once
+// The selection-letters window "Zaznaczanie towarów i usług" (form 10): the letter and
+// what to do with it on the goods the grid lists (mark, clear, invert). The window
+// changes no data: tw_Select shows it modally, reads KeyCode, the letter and the option,
+// and writes SEL of the goods itself.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/panel3d.h"
+#include "platform/forms/picture.h"
+
+#include <array>
+
+class TowSel : public forms::Form {
+public:
+    TowSel();
+
+    forms::Panel3D* Panel0;
+    std::array<forms::Label*, 4> Label1{};
+    forms::TextBox* SelSymbol;
+    std::array<forms::OptionButton*, 3> SelOpt{};
+    forms::Image* msgFBut;
+    forms::Image* msgFBut1;
+    forms::CommandButton* RetKey;
+    forms::Label* KeyCode;
+    forms::Image* Logo;
+
+    // Every showing starts with the letter "S" and the first option.
+    void reset();
+    // The chosen option: 0 mark, 1 clear, 2 invert.
+    int option() const;
+};
+
+// "=TOWSEL": the window, then the letters written record by record over the goods the
+// grid lists (its order, range and filter), the next record always taken before one is
+// changed, so that a record a change moves in the order or takes out of it is not
+// visited twice and none after it is skipped.
+void tw_Select();

@@ -1,0 +1,199 @@
+"""The goods program as a new user meets it, in a real X server (Xvfb) with a window manager,
+driven only through the X server's pointer and keys (XTEST) at the places the programs keep
+of their windows (ui/formseam.h): the storekeeper MAREK logs in on the installed demo,
+"&Aplikacje" > "&Towary i usługi" on the bar starts the goods program, whose window
+"Kartoteka towarów i usług" stands in the lower two fifths of the screen, full width, and
+shows the demo's goods with their status icons (a kit, a service, a blocked item against a
+plain one, each found by F2 and its name); a price cell takes no typing (no right 56) and
+"&Edycja" offers no "&Przeceny..."; "&Preferencje" > "Pokazuj podręczne &ikony" hides the
+icon bar; the window is moved by its title bar; F12 ends the program, and a new start from
+the bar keeps the bar hidden and the window's place; "Koniec" on the bar ends the suite.
+Every step is photographed.
+
+    towary_x_test.py <build folder> <screenshot folder>
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import SCREEN, Places, Pointer, check, wait_for  # noqa: E402
+
+BUILD, SHOTS = sys.argv[1:3]
+BIN = os.path.join(BUILD, "bin")
+CAPTION = "Kartoteka towarów i usług"
+
+
+def ini_text(path):
+    with open(path, "rb") as f:
+        return f.read().decode("cp1250")
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="towaryx-")
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "towary"))
+    data = os.path.join(tmp, "DANE")
+    ini = os.path.join(prog, "Solvshell.ini")
+    x = road.XServer(env)
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    trace_file = os.path.join(tmp, "towary.trace")
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TW_TRACE": trace_file})
+    places = Places([place_file + "." + p for p in ("Solvshell", "towary")])
+    try:
+        pointer = Pointer(x.display)
+        r = road.Road(pointer, SHOTS, places)
+
+        def trace():
+            return road.lines(trace_file)
+
+        def window():
+            return r.places.form("MVTblFrm")
+
+        def start_goods(photo):
+            """"&Aplikacje" > "&Towary i usługi" on the bar: the goods window, its start done."""
+            runs = trace().count("running")
+            start = time.monotonic()
+            road.menu_item(r, "QuickFrm", "&Aplikacje", "&Towary i usługi", photo, env)
+            wait_for("the goods program's start", lambda: trace().count("running") > runs and window())
+            r.control("the goods grid", "MVTblFrm", name="DTable", index=1)
+            r.timed("bar menu to the goods window", start)
+            return window()
+
+        def grid():
+            return r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+
+        def status_colours(row):
+            """The colours of the status cell (column 2, field 37) of a grid row on the screen."""
+            g, gr = grid()
+            tops, lefts = gr["tops"], gr["lefts"]
+            y0 = g["y"] + tops[row - gr["top"] + gr["fixed"]]
+            y1 = g["y"] + tops[row - gr["top"] + gr["fixed"] + 1]
+            x0, x1 = g["x"] + lefts[2], g["x"] + lefts[3]
+            check(15 <= x1 - x0 <= 30, "the status column, 300 twips wide: %d px" % (x1 - x0))
+            return road.colours(road.screen_pixels(env), x0 + 2, y0 + 2, x1 - 2, y1 - 2)
+
+        def seek(text):
+            """F2, the text typed into the quick search's box, Enter: the grid's first row
+            shows the goods item found."""
+            wait_for("the goods window active", lambda: (window() or {}).get("active"))
+            r.keys.press("F2")
+            r.control("the quick search box", "FsEditFrm", name="FastEdit", index=-1)
+            r.keys.type(text)
+            r.keys.press("Return")
+            wait_for("the quick search box closed", lambda: r.places.form("FsEditFrm") is None)
+            r.settle()
+
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
+            os.path.join(tmp, "shell.out"), "w"), stderr=subprocess.STDOUT, start_new_session=True)
+        road.login(r, env, "MAREK", "marek123", "towary_x_01_login.png")
+        w = start_goods("towary_x_02_menu_aplikacje.png")
+        check(w["caption"] == CAPTION, "the window's caption: %r" % w["caption"])
+        # No saved place: the lower two fifths of the screen, full width.
+        check(abs(w["y"] - SCREEN[1] * 3 // 5) <= 40 and w["w"] >= SCREEN[0] - 20,
+              "the lower two fifths, full width: %r" % (w,))
+        check(r.places.control("MVTblFrm", "IconBox", -1), "the icon bar shown")
+        r.settle()
+        r.shot("towary_x_03_window.png", env)
+        g, gr = grid()
+        check(gr["rows"] - gr["fixed"] >= 5, "the demo's goods in the grid: %r" % (gr,))
+
+        # Status icons: a kit, a service (its group carries the dictionary's flag) and the
+        # blocked item show one; a plain goods item none.
+        for text, icon in (("Zestaw szkolny", True), ("Bindowanie", True), ("Papier ksero A3 80 g eko", True),
+                           ("Blok biurowy A4", False)):
+            seek(text)
+            seen = status_colours(1)
+            check((len(seen) >= 3) == icon, "the status cell of %s: %d colours" % (text, len(seen)))
+        seek("Zestaw szkolny")
+        r.shot("towary_x_04_status_icons.png", env)
+
+        # No right 56: a price cell takes no typing; the price stays as it was.
+        before = {g_["NRT"]: g_["CENA"] for g_ in road.table(data, "TOW_HURT")}
+        g, gr = grid()
+        lefts = gr["lefts"]
+        price_col = 11  # Id., status, selection, number, name, producer, year, unit, per pack, group, price
+        r.click_at(g["x"] + lefts[price_col] + 10, g["y"] + gr["tops"][gr["fixed"]] + 7)
+        r.settle(0.3)
+        r.keys.type("9")
+        r.keys.press("Return")
+        r.settle()
+        editor = r.places.control("MVTblFrm", "TEdit", 1)
+        check(editor is None or "9" not in editor["text"], "no editor takes the price: %r" % (editor,))
+        r.shot("towary_x_05_price_refused.png", env)
+
+        # "&Edycja": no "&Przeceny..." (right 51), the storekeeper's selection letters.
+        _, items = road.menu_item(r, "MVTblFrm", "&Edycja", None, "towary_x_06_menu_edycja.png", env)
+        check(not any(t.startswith("&Przeceny") for t in items), "no re-pricing item: %r" % items)
+        check(any(t.startswith("&Zaznaczanie") for t in items), "the selection letters item: %r" % items)
+        r.keys.press("Escape")
+        r.settle()
+
+        # "&Preferencje" > "Pokazuj podręczne &ikony": the bar goes, the grid starts at the left.
+        panel_left = r.places.control("MVTblFrm", "Panel", 1)["x"]
+        road.menu_item(r, "MVTblFrm", "&Preferencje", "Pokazuj podręczne &ikony", "towary_x_07_menu_preferencje.png",
+                       env)
+        wait_for("the icon bar hidden", lambda: r.places.control("MVTblFrm", "IconBox", -1) is None)
+        r.settle()
+        check(r.places.control("MVTblFrm", "Panel", 1)["x"] < panel_left, "the grid panel moved to the left edge")
+        r.shot("towary_x_08_without_bar.png", env)
+
+        # The window moved by its title bar (the window manager's frame above it).
+        w = window()
+        grab = (w["x"] + w["w"] // 2, w["y"] - 10)
+        pointer.move(*grab)
+        time.sleep(0.1)
+        pointer.xtst.XTestFakeButtonEvent(pointer.display, 1, 1, 0)
+        pointer.x11.XSync(pointer.display, 0)
+        pointer.glide(grab[0], grab[1] - 180, grab)
+        pointer.xtst.XTestFakeButtonEvent(pointer.display, 1, 0, 0)
+        pointer.x11.XSync(pointer.display, 0)
+        wait_for("the window moved", lambda: window()["y"] <= w["y"] - 100)
+        r.settle()
+        moved = window()
+
+        # F12 ends the goods program; the preferences and the place are written.
+        wait_for("the goods window active", lambda: (window() or {}).get("active"))
+        ends = trace().count("end")
+        r.keys.press("F12")
+        wait_for("the goods program's end", lambda: trace().count("end") > ends)
+        os.remove(place_file + ".towary")  # the ended program's last places
+        text = ini_text(ini)
+        check("PokazujIkony=NIE" in text, "the hidden bar written: %r" % text)
+        after = {g_["NRT"]: g_["CENA"] for g_ in road.table(data, "TOW_HURT")}
+        check(after == before, "no price changed")
+
+        # A new start from the bar: the bar stays hidden, the window where it was left.
+        w = start_goods(None)
+        r.settle()
+        check(r.places.control("MVTblFrm", "IconBox", -1) is None, "the icon bar stays hidden")
+        check(all(abs(w[k] - moved[k]) <= 2 for k in ("x", "y", "w", "h")),
+              "the window's place kept: %r, was %r" % (w, moved))
+        r.shot("towary_x_09_new_start.png", env)
+
+        # "Koniec" on the bar ends the suite and the goods program with it.
+        ends = trace().count("end")
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+        wait_for("the goods program's end", lambda: trace().count("end") > ends)
+        for what, seconds in r.times:
+            print("towary road: %-40s %6.2f s" % (what, seconds))
+        print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    except AssertionError:
+        road.report_failure(SHOTS, "towary_x_failed.png", env, places.paths)
+        raise
+    finally:
+        road.stop(shell, x)
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("goods program road passed")
+
+
+if __name__ == "__main__":
+    road.run_test(main)
