@@ -5,6 +5,7 @@
 #include "data/CB_N4.h"
 #include "platform/engine/c4.h"
 #include "platform/engine/format.h"
+#include "platform/engine/lock.h"
 #include "platform/forms/form.h"
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
@@ -1178,8 +1179,21 @@ int fl4fixHeader(const QString& path, bool repair)
     QFile f(posix(path));
     if (!f.exists() || f.size() < kHead - 2) return -1;
     if (!f.open(repair ? QIODevice::ReadWrite : QIODevice::ReadOnly)) return -1;
-    const QByteArray head = f.read(kHead);
+    QByteArray head = f.read(kHead);
     if (head.size() < kHead) return -1;
+    // A correction is made under the table's append lock: another workstation appending
+    // writes its record before the count, so a count read without the lock may fall
+    // short of a record that is just being written, which the correction would cut.
+    if (repair) {
+        char flags = 0;
+        if (f.size() > dbf::kFlags && (!f.seek(dbf::kFlags) || !f.getChar(&flags))) return -1;
+        const bool cdx = (static_cast<unsigned char>(flags) & dbf::kFlagCdx) != 0;
+        const std::int64_t at = cdx ? engine::kLockCdxAppend : engine::kLockFileStart;
+        if (engine::waitLock(f.handle(), at, 1, true, 100, 5) != 0) return -3;
+        if (!f.seek(0)) return -1;
+        head = f.read(kHead); // what the last append left, now that none is under way
+        if (head.size() < kHead) return -1;
+    }
     const auto u8 = [&](int i) { return static_cast<unsigned char>(head[i]); };
     const auto le = [&](int at, int n) {
         qint64 v = 0;
@@ -1431,8 +1445,10 @@ int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QStrin
                 + QStringLiteral("'. Należy odtworzyć cały katalog z kopii zapasowej i uruchomić system ponownie.");
         }
         fl4errCaption = caption;
-        ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + LB + fl4errDetail, fl4errCaption);
-        endProgram();
+        if (fl4optNotSet(FL4_SOFTFAIL)) {
+            ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + LB + LB + fl4errDetail, fl4errCaption);
+            endProgram();
+        }
         return code < 0 ? code : engine::e4open;
     }
     // 4.
@@ -1472,9 +1488,12 @@ int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QStrin
     fl4errMessage = QStringLiteral("Nie mogę utworzyć indeksu '") + target + QStringLiteral("'.");
     fl4errDetail = kIndexDetail;
     fl4errCaption = caption;
-    ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + fl4errDetail, fl4errCaption);
-    ib7close();
-    endProgram();
+    if (notices) ib7close();
+    if (fl4optNotSet(FL4_SOFTFAIL)) {
+        ib7error(static_cast<std::int16_t>(code), fl4errMessage + LB + fl4errDetail, fl4errCaption);
+        ib7close();
+        endProgram();
+    }
     return code < 0 ? code : engine::e4create;
 }
 

@@ -90,6 +90,7 @@ enum : std::int32_t {
     FL4_FORCEREPAIR = 32, // repair every structure difference but surplus fields
     FL4_NOCREATE = 128, // never create a missing table
     FL4_KEEPDELETED = 256, // the repair copies records marked deleted, keeping the mark
+    FL4_SOFTFAIL = 512, // a failed index rebuild returns its code, without its box and the end
 };
 extern std::int32_t fileOptions;
 std::int32_t fl4optSet(std::int32_t bits); // each returns the previous word
@@ -167,7 +168,8 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 // -1 missing, shorter than 10 bytes or unreadable; -2 not a table file; 0 header and
 // length agree; 1 they disagreed. With `repair` the count becomes the number of whole
 // records the file holds (records appended past the count before a crash are kept), a
-// trailing partial record is dropped and the end mark put back.
+// trailing partial record is dropped and the end mark put back, all under the table's
+// append lock (-3, nothing changed, when another workstation keeps it for 5 seconds).
 int fl4fixHeader(const QString& path, bool repair);
 // 0 written, 5 the memo is empty, -1 failure.
 int fl4memoToFile(FIELD4* field, const QString& path);
@@ -181,7 +183,8 @@ void fl4setRightCheck(std::function<bool(int right)> check);
 // --- Index rebuild ----------------------------------------------------------------------
 // The table is opened for the rebuild alone (deny all): while another program, or this
 // one, has it open the rebuild is refused with the failure box and the program ends.
-// A result other than 0 is the engine's error code of the failure.
+// A result other than 0 is the engine's error code of the failure. Under FL4_SOFTFAIL a
+// failure only returns its code (the index rebuild program tries again).
 int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QString& indexFile,
                     const QString& indexFolder, const dbTagList& tags, int firstTag, int lastTag);
 int fl4reindex(const QString& name, const QString& dataFolder, const QString& indexFolder, const dbTagList& tags);

@@ -161,3 +161,13 @@ void z4initIndexFormat()
     }
     ut7randomize(std::uint64_t(sysclock::now().toMSecsSinceEpoch()) ^ std::uint64_t(sysclock::tickMs()));
 }
+
+void z4engineErrorBox(std::int16_t code)
+{
+    ib7error(code,
+             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
+                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
+                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
+                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
+             QStringLiteral("Koniec działania"));
+}

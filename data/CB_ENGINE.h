@@ -9,6 +9,7 @@
 #include "platform/engine/c4.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 // The engine object; nullptr before the start.
@@ -22,6 +23,10 @@ extern QString memoExtension;
 // in their fixed order and chooses the memo format. When the engine cannot be created
 // the error report says so and the program ends at once.
 void z4initEngine();
+// The error box of an engine error found after a program opened its tables (code and
+// "Nierozpoznany błąd nr.", the note on files locked for exclusive use, the title "Koniec
+// działania"); the caller ends the program then.
+void z4engineErrorBox(std::int16_t code);
 // Reads the index extension, sets the memo extension and block sizes that go with it,
 // and seeds the random generator from the clock. Does nothing before the start.
 void z4initIndexFormat();

@@ -199,8 +199,18 @@ struct KeeperAtExit {
 // descriptor of LOCK of its own. The lock vanishes with the process, so a waiting
 // workstation tells a holder that is gone from one that still works: a section past its
 // minutes is removed only while its presence lock is free. A presence lock is taken,
-// tested and let go only under the section record's own lock.
+// tested and let go only under the section record's own lock. It belongs to one take
+// (the section and its CNT): a section freed by hand while its holder still lives can be
+// taken anew at once, the new take's presence lock being another record.
+// The records stay below the lock offsets of the file's own areas (and within 31 bits).
 constexpr long kPresenceBase = 1000000;
+constexpr long kPresenceTakes = 10000; // takes told apart per section (CNT modulo)
+
+long presenceRecord(int section, std::int32_t count)
+{
+    const long c = static_cast<long>(count) % kPresenceTakes;
+    return kPresenceBase + static_cast<long>(section - 1) * kPresenceTakes + (c < 0 ? -c : c);
+}
 
 struct Presence {
     CODE4* c = nullptr;
@@ -234,12 +244,13 @@ struct Presence {
 };
 Presence presence;
 
-bool presenceTake(int section)
+bool presenceTake(int section, std::int32_t count)
 {
     if (presence.held[section] == nullptr) presence.held[section] = presence.open();
     DATA4* d = presence.held[section];
     if (!d) return false;
-    const bool taken = cb::d4lock(d, kPresenceBase + section) == 0;
+    cb::d4unlock(d); // a take of this section that was freed by hand
+    const bool taken = cb::d4lock(d, presenceRecord(section, count)) == 0;
     cb::code4errorCode(presence.c, 0);
     return taken;
 }
@@ -249,14 +260,15 @@ void presenceRelease(int section)
     if (DATA4* d = presence.held[section]) cb::d4unlock(d);
 }
 
-// The section's holder is gone: nobody holds its presence lock.
-bool presenceFree(int section)
+// The holder of the section's take under `count` is gone: nobody holds its presence lock.
+bool presenceFree(int section, std::int32_t count)
 {
-    if (presence.held[section] != nullptr && cb::d4lockTest(presence.held[section], kPresenceBase + section))
+    const long rec = presenceRecord(section, count);
+    if (presence.held[section] != nullptr && cb::d4lockTest(presence.held[section], rec))
         return false; // this program's own
     if (presence.probe == nullptr) presence.probe = presence.open();
     if (!presence.probe) return false;
-    const bool free = cb::d4lock(presence.probe, kPresenceBase + section) == 0;
+    const bool free = cb::d4lock(presence.probe, rec) == 0;
     cb::d4unlock(presence.probe);
     cb::code4errorCode(presence.c, 0);
     return free;
@@ -374,9 +386,21 @@ bool b4_WatchExpired(std::int16_t minutes)
     return lockWatch.expiry < stamp();
 }
 
-std::int16_t b4_Remove(int section, const QString& remover)
+std::int16_t b4_Remove(int section, const QString& remover, std::int32_t shownCount)
 {
-    if (z4go(lockHandle, section) != 0 || fieldLong(lockHandle, LK_LOCK) == 0) return 0;
+    if (lockHandle <= 0 || z4go(lockHandle, section) != 0) return 0;
+    // Decided under the record's lock, on what the record holds now: a section that was
+    // ended, or taken anew since the caller looked (another CNT), is not the take to free.
+    std::int32_t rec = section;
+    if (const std::int16_t r = z4lockWait(lockHandle, rec, 5); r != 0) {
+        z4unlock(lockHandle);
+        return r;
+    }
+    s4RereadRecord(lockHandle);
+    if (fieldLong(lockHandle, LK_LOCK) == 0 || (shownCount >= 0 && fieldLong(lockHandle, LK_CNT) != shownCount)) {
+        z4unlock(lockHandle);
+        return 0;
+    }
     std::array<QString, LK_RES + 1> copy;
     for (int n = LK_OP; n <= LK_RES; ++n) copy[n] = fieldText(lockHandle, n);
     putLong(lockHandle, LK_LOCK, 0);
@@ -397,6 +421,7 @@ std::int16_t b4_Remove(int section, const QString& remover)
         }
     }
     z4flush(lockHandle);
+    z4unlock(lockHandle);
     return 0;
 }
 
@@ -426,7 +451,7 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
         };
         if (fieldLong(lockHandle, LK_LOCK) > 0) {
             // Past its minutes, a holder that still works (its presence lock held) keeps it.
-            if (!b4_WatchExpired(minutes) || !presenceFree(section)) return held();
+            if (!b4_WatchExpired(minutes) || !presenceFree(section, fieldLong(lockHandle, LK_CNT))) return held();
             beep3();
             const QString oldUser = fieldText(lockHandle, LK_USER);
             const QString oldLocal = fieldText(lockHandle, LK_LOCAL);
@@ -439,12 +464,12 @@ std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString&
             continue;
         }
         // A presence lock still held belongs to a holder that is just letting go.
-        if (!presenceTake(section)) return held();
+        const std::int32_t cnt = fieldLong(lockHandle, LK_CNT) + 1;
+        if (!presenceTake(section, cnt)) return held();
         const QString date = today(), time = nowTime();
         putLong(lockHandle, LK_LOCK, 1);
         putText(lockHandle, LK_DATE, date);
         putText(lockHandle, LK_TIME, time);
-        const std::int32_t cnt = fieldLong(lockHandle, LK_CNT) + 1;
         putLong(lockHandle, LK_CNT, cnt);
         lockOwnCount[section] = cnt;
         QString exDate = date, exTime = time;
@@ -573,8 +598,8 @@ bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minute
         return false;
     }
     s4RereadRecord(lockHandle);
-    if (fieldLong(lockHandle, LK_LOCK) <= 0 || fieldLong(lockHandle, LK_CNT) != counter || !presenceFree(s)
-        || !presenceTake(s)) {
+    if (fieldLong(lockHandle, LK_LOCK) <= 0 || fieldLong(lockHandle, LK_CNT) != counter || !presenceFree(s, counter)
+        || !presenceTake(s, counter)) {
         z4unlock(lockHandle);
         return false;
     }

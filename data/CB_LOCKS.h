@@ -73,7 +73,10 @@ bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minute
 std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString& workstation,
                       const QString& description);
 std::int16_t b4_End(int section);
-std::int16_t b4_Remove(int section, const QString& remover);
+// Frees a held section by hand (the lock monitor) or past its minutes (a waiter), with
+// a history record of the old holder. With shownCount >= 0 only the take under that CNT
+// is freed (one taken anew since stays). 0, or the record lock's failure.
+std::int16_t b4_Remove(int section, const QString& remover, std::int32_t shownCount = -1);
 void b4_InitTable();
 // Adds n minutes to a "yyyymmdd" date and "hhmmss" time, carrying into hours, days,
 // months and years.

@@ -8,6 +8,7 @@
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
 #include "trade/texts.h"
+#include "trade/AP_V_TOW.h"
 #include "trade/warehouse_services.h"
 
 #include "data/BQ_FILE.h"
@@ -53,14 +54,6 @@ constexpr int F_PZ_ILE = 11;
 constexpr int F_OS_KOD = 27;
 // DOKUMENT
 constexpr int F_DK_NUMER = 11;
-// V_PZ
-constexpr int F_VP_IDF = 2;
-constexpr int F_VP_POZ = 3;
-constexpr int F_VP_ILE = 5;
-constexpr int F_VP_SOLD = 6;
-constexpr int F_VP_SETTLED = 7;
-constexpr int F_VP_CENA = 8;
-constexpr int F_VP_LOT = 11;
 
 constexpr int kUnitGroup = 3;
 constexpr int kUnitSymbol = 6;

@@ -6,6 +6,7 @@
 #include "trade/T3_VAT.h"
 #include "trade/dokkinds.h"
 #include "trade/texts.h"
+#include "trade/AP_V_TOW.h"
 #include "trade/warehouse_services.h"
 
 #include "data/BQ_FMT.h"
@@ -531,7 +532,7 @@ std::int16_t dok__LockCheck(int options)
         call(g_hooks.progress, trtext::preparingGoods);
         const int flush = cb::code4fileFlush(dbEngine, -1);
         cb::code4fileFlush(dbEngine, 0);
-        if (vt__OpenTow(QString()) == 0) {
+        if (!vt__OpenTow(QString())) {
             for (std::int32_t row = 1; row <= dokSrcLines.count; ++row) vt__AddTow(dokSrcLines[row].goodsRec);
             call(g_hooks.progress, trtext::preparingGoodsIndex);
             vt__ClearTow();

@@ -1,8 +1,7 @@
 // The stock history's two heavy paths on a real data folder: the recalculation of one item
 // with 10 000 history lines and its checkpoints, and the incremental update of an issue
 // against 1 000 open receipts.
-#define TRADE_PEER
-#include "trade/tests/trade_fixture.h"
+#include "bench/trade/bench_station.h"
 
 #include "trade/T3_HIST.h"
 
@@ -43,13 +42,7 @@ struct DataSet {
 
     DataSet()
     {
-        forms::testing::app();
-        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        fw7install({fw7MessageBox});
-        a4setAllRights();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
+        benchtrade::startStation(dir.path());
         fl4closeAll();
         tradetest::openInPasses([] { return sys4Open(0); });
         fl4closeAll();

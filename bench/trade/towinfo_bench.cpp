@@ -1,8 +1,7 @@
 // The goods information window's page of the latest issues (page 7) for an item with
 // 50 000 issue lines in its warehouse, each of its own document: the page walks back from
 // the newest line through the index range, so its cost stays that of the rows shown.
-#define TRADE_PEER
-#include "trade/tests/trade_fixture.h"
+#include "bench/trade/bench_station.h"
 
 #include "trade/TowInfo.h"
 
@@ -22,13 +21,7 @@ struct DataSet {
 
     DataSet()
     {
-        forms::testing::app();
-        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        fw7install({fw7MessageBox});
-        a4setAllRights();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
+        benchtrade::startStation(dir.path());
         tradetest::openTables();
         tradetest::seedAll();
         const QString b = fl4.branchId;

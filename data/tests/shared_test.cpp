@@ -242,4 +242,32 @@ TEST_F(SectionTest, LiveHolderKeepsItsSectionHoweverLongItWorks)
     EXPECT_EQ(b4_EndSet(-1), B4_DOK);
 }
 
+// The lock monitor frees a section by hand while its holder still lives: only the take it
+// showed, and the next workstation takes the section at once; the holder's end then
+// leaves the new take alone.
+TEST_F(SectionTest, ASectionFreedByHandIsOnlyTheTakeShownAndATakerGetsItAtOnce)
+{
+    Peer holder({"hold", dir.path(), "1", "4", "600000"});
+    ASSERT_EQ(holder.answer(), "taken 0");
+    const int cnt = column("LOCK", 4)[0].toInt();
+    ASSERT_GT(cnt, 0);
+    // The view showed an earlier take: this one stays.
+    EXPECT_EQ(b4_Remove(1, "z moniotora...", cnt - 1), 0);
+    EXPECT_EQ(column("LOCK", 3)[0], "1");
+    EXPECT_EQ(column("LOCK", 11).size(), 50);
+    EXPECT_EQ(b4_Remove(1, "z moniotora...", cnt), 0);
+    EXPECT_EQ(column("LOCK", 3)[0], "0");
+    ASSERT_EQ(column("LOCK", 11).size(), 51);
+    EXPECT_EQ(column("LOCK", 11)[50], "PEER");
+    EXPECT_EQ(column("LOCK", 12)[50], "z moniotora... del: 23:58");
+    EXPECT_EQ(column("LOCK", 13)[50], "Zapis peer");
+    EXPECT_EQ(look(), 0);
+    EXPECT_EQ(column("LOCK", 11)[0], "ADAM");
+    holder.send("end");
+    EXPECT_EQ(holder.answer(), "ended 1");
+    EXPECT_EQ(column("LOCK", 3)[0], "1");
+    EXPECT_EQ(column("LOCK", 11)[0], "ADAM");
+    EXPECT_EQ(b4_EndSet(-1), B4_DOK);
+}
+
 } // namespace

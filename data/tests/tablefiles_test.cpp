@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -708,6 +709,49 @@ TEST_F(TableFiles, RebuildIsRefusedWhileAnotherProgramHasTheTableOpen)
     EXPECT_TRUE(ib7seam::boxes()[0].title.contains("używaniem indeksu przez innego użytkownika"));
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(bytesOf("TOWARY.CDX"), index);
+}
+
+TEST_F(TableFiles, UnderOption512AFailedRebuildOnlyReturnsItsCode)
+{
+    writeSample({{"1", "Młotek", "12.50"}});
+    fl4optSet(FL4_NOBOX | FL4_QUIET);
+    ASSERT_EQ(fl4reindex("TOWARY", data, data, tags()), 0);
+    const QByteArray index = bytesOf("TOWARY.CDX");
+    Holder other(dataPath + "TOWARY.DBF", 0);
+    ASSERT_EQ(other.answer(), "open");
+    fl4optSet(FL4_SOFTFAIL);
+    EXPECT_NE(fl4reindex("TOWARY", data, data, tags()), 0);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(bytesOf("TOWARY.CDX"), index);
+    other.finish();
+    EXPECT_EQ(fl4reindex("TOWARY", data, data, tags()), 0);
+}
+
+TEST_F(TableFiles, HeaderFixWhileAnotherWorkstationAppendsCutsNothing)
+{
+    writeSample({{"1", "A", "1"}});
+    const QString path = dataPath + "TOWARY.DBF";
+    testsupport::PeerProcess peer(QStringLiteral("engine_peer"));
+    ASSERT_EQ(peer.ask("open " + path + " 0 0"), "0");
+    constexpr int kAppends = 8000;
+    peer.send(QStringLiteral("append %1 P").arg(kAppends));
+    // Checks and corrections side by side with the appends, until they are done.
+    int checks = 0;
+    std::optional<QString> done;
+    while (!(done = peer.readLine(1))) {
+        const int r = fl4fixHeader(data + "TOWARY.DBF", true);
+        EXPECT_TRUE(r == 0 || r == 1) << r;
+        ++checks;
+    }
+    EXPECT_EQ(*done, "0");
+    peer.finish();
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(fl4fixHeader(data + "TOWARY.DBF", false), 0);
+    const QStringList rows = rowsOf("TOWARY.DBF");
+    ASSERT_EQ(rows.size(), kAppends + 1);
+    for (int i = 0; i < kAppends; ++i)
+        ASSERT_EQ(rows[i + 1].section('|', 1, 1), QString("P%1").arg(i, 6, 10, QChar('0'))) << i;
 }
 
 TEST_F(TableFiles, RebuildOfAnOpenTableKeepsItOpenWithItsNewIndex)

@@ -227,10 +227,13 @@ std::int16_t app_ListChosen(std::int16_t list, std::int32_t rec)
     if (inList(list, goods, 4)) {
         towChosen.goodsRec = rec;
         towChosen.lotRec = dokChosen.contractor = 0;
-    } else if (inList(list, dokEventLists.vtow, 4)) {
+    } else if (const VtLists& v = vt__Lists();
+               list != 0
+               && (list == v.goodsByName || list == v.goodsByNumber || list == v.goodsByNameWide
+                   || list == v.goodsByNumberWide)) {
         towChosen.goodsRec = 0;
         if (hVTow != 0 && z4go(hVTow, rec) == 0) towChosen.goodsRec = z4readLong(hVTow, 1);
-    } else if (inList(list, dokEventLists.vpz, 2)) {
+    } else if (list != 0 && (list == v.lots || list == v.lotsWide)) {
         towChosen.lotRec = rec;
         towChosen.goodsRec = 0;
     } else if (inList(list, contractors, 6)) {
@@ -265,7 +268,11 @@ void app_ListClosed(std::int16_t list, bool taken)
     g4holdEditor();
     dokLookupGridsBold(false);
     const std::int16_t wide[2] = {dokLists.goodsByNameWide, dokLists.goodsByNumberWide};
-    if (taken && (inList(list, wide, 2) || inList(list, dokEventLists.noPanel, 3))) {
+    // After an entry taken from a list of the layout without the goods panel the lines grid
+    // is shown again at once.
+    const VtLists& v = vt__Lists();
+    const std::int16_t noPanel[3] = {v.lots, v.goodsByName, v.goodsByNumber};
+    if (taken && (inList(list, wide, 2) || inList(list, noPanel, 3))) {
         if (forms::Grid* g = gridOf(dokLinesTable)) {
             g->setEnabled(false);
             g4refresh(dokLinesTable);
@@ -367,7 +374,7 @@ void dokHook(int16& code, int16& source, int16& handle, int16& result)
                 }
             }
             if ((is(hOsoby) || is(hTowDok) || is(hDokument)) && OpenDok.returnMode)
-                vt__PrepareZwrot(OpenDok.IDLAN, OpenDok.IDDK2, OpenDok.IDM, OpenDok.RDOK);
+                vt__PrepareZwrot(OpenDok.IDLAN, OpenDok.IDDK2, OpenDok.IDM);
             break;
         case EVNT_ROW_CHANGED: app_RowChanged(evntI[0]); break;
         case EVNT_COL_HEADER: app_ColWidthSync(handle, evntI[5]); break;

@@ -10,6 +10,7 @@
 // each has a default that does nothing and answers 0 until its module registers itself.
 
 #include "data/BQ_DBLIST.h"
+#include "trade/AP_V_TOW.h"
 #include "trade/warehouse_services.h"
 #include "ui/MV_EVENT.h"
 
@@ -29,13 +30,7 @@ extern DokChosen dokChosen;
 // The list handles the hook tells apart, beside those of dokLists.
 struct DokEventLists {
     std::int16_t finder = 0; // the document finder's list
-    std::int16_t vtow[4] = {0, 0, 0, 0}; // returnable goods
-    std::int16_t vpz[2] = {0, 0}; // lots
     std::int16_t contractor[4] = {0, 0, 0, 0};
-    // The returnable-goods and lot lists of the layout without the goods panel: after an
-    // entry is taken from them (or from that layout's goods lists) the lines grid is shown
-    // again at once.
-    std::int16_t noPanel[3] = {0, 0, 0};
 };
 extern DokEventLists dokEventLists;
 

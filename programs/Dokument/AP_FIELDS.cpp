@@ -131,7 +131,7 @@ void prepareReturnAgain()
     tow__Clear();
     showLinesAndTotals();
     if (dok__hooks().setUp) dok__hooks().setUp();
-    vt__PrepareZwrot(OpenDok.IDLAN, OpenDok.IDDK, OpenDok.IDM, OpenDok.RDOK);
+    vt__PrepareZwrot(OpenDok.IDLAN, OpenDok.IDDK, OpenDok.IDM);
 }
 
 bool isKind(std::initializer_list<const char*> kinds)
@@ -1148,6 +1148,59 @@ forms::Control* cellEditor()
 
 } // namespace
 
+// The lookup lists over the returns work tables, declared the first time each table is made
+// and turned to the table's handle whenever it is opened again.
+void app_DefReturnLists(dbHndl table, bool goods)
+{
+    VtLists& v = vt__Lists();
+    constexpr std::int32_t grey = 0x00C0C0C0; // RGB(192, 192, 192)
+    constexpr std::int32_t yellow = 0x00EAFFFF; // RGB(255, 255, 234)
+    auto turn = [table](std::int16_t list) {
+        if (list > 0 && size_t(list) < ll7Def.size()) ll7Def[size_t(list)].table = table;
+    };
+    if (!goods) {
+        if (v.lots == 0) {
+            v.lots = ll7addDef(table, QStringLiteral("PzNum"), 1, 4020, 590);
+            ll7setLook(v.lots, 3, 0, 3, grey, 0);
+            ll7addCols(v.lots, 25, 1920, 26, 900, 27, 1200);
+            v.lotsWide = ll7addDef(table, QStringLiteral("PzNum"), 1, 3620, 2164302);
+            ll7setLook(v.lotsWide, 8, 0, 3, yellow, 0);
+            ll7setPanel(v.lotsWide, 1);
+            ll7addCols(v.lotsWide, 30, 1650, 28, 1500);
+        }
+        turn(v.lots);
+        turn(v.lotsWide);
+        return;
+    }
+    if (v.goodsByName == 0) {
+        auto def = [table](const char* tag, std::int16_t ret, std::int16_t width, std::int32_t options,
+                           std::int16_t rows, std::int16_t lines, std::int32_t back, bool panel) {
+            const std::int16_t l = ll7addDef(table, QString::fromLatin1(tag), ret, width, options);
+            ll7setLook(l, rows, 1, lines, back, 0);
+            if (panel) ll7setPanel(l, 1);
+            return l;
+        };
+        v.goodsByNameWide = def("TzNazwa", 3, 3020, 2164302, 8, 3, yellow, true);
+        ll7addCols(v.goodsByNameWide, 23, 320, 26, 700, 20, 6000);
+        v.goodsByNumberWide = def("TzNRT", 2, 3020, 2164236, 8, 3, yellow, true);
+        ll7addCols(v.goodsByNumberWide, 23, 320, 27, 700, 20, 6000);
+        v.goodsByName = def("TzNazwa", 3, 5910, 590, 5, 2, grey, false);
+        v.goodsByNumber = def("TzNRT", 2, 5910, 520, 5, 2, grey, false);
+        for (std::int16_t l : {v.goodsByName, v.goodsByNumber}) {
+            ll7addCol(l, 1, 23, 320, {}, {});
+            ll7addCol(l, 2, l == v.goodsByName ? 26 : 27, 1200, {}, {});
+            ll7addCol(l, 3, 21, 3300, {}, {});
+            ll7addCol(l, 4, 22, 1700, {}, {});
+        }
+    }
+    for (std::int16_t l : {v.goodsByNameWide, v.goodsByNumberWide, v.goodsByName, v.goodsByNumber}) turn(l);
+}
+
+void app_ReturnRowPicture(std::int16_t cell)
+{
+    ll7setRowPic(evntI[6], kGoodsPicColumn, kGoodsPicStrip, cell);
+}
+
 void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, forms::Control* edit)
 {
     if (numberList == 0 && nameList == 0) {
@@ -1177,7 +1230,11 @@ void app_LineTextChanged(int field)
     const bool returnable = hVTow != 0;
     // Of each layout's pair the first serves the goods column, the second the number column.
     const auto listOf = [&](int which) -> std::int16_t {
-        if (returnable) return dokEventLists.vtow[(panel ? 0 : 2) + which];
+        if (returnable) {
+            const VtLists& v = vt__Lists();
+            if (panel) return which == 0 ? v.goodsByNameWide : v.goodsByNumberWide;
+            return which == 0 ? v.goodsByName : v.goodsByNumber;
+        }
         if (panel) return which == 0 ? dokLists.goodsByName : dokLists.goodsByNumber;
         return which == 0 ? dokLists.goodsByNameWide : dokLists.goodsByNumberWide;
     };
@@ -1193,7 +1250,7 @@ void app_LineTextChanged(int field)
         return;
     }
     if (field == 51) {
-        const std::int16_t list = dokEventLists.vpz[panel ? 0 : 1];
+        const std::int16_t list = panel ? vt__Lists().lotsWide : vt__Lists().lots;
         if (list <= 0 || hVPz == 0) return;
         z4setFilterExpr(hVPz, (dokSettings.paramRobocze & 256) != 0 ? QStringLiteral("ILE<>ILEROZ") : QString());
         dokLookupGridsBold(!appSettings.DrobnaCzcionka);

@@ -35,6 +35,9 @@ void app_LineTextChanged(int field);
 std::int16_t app_NewTowCheck();
 // Opens the goods list for a lines-grid field over the edit control: the number list for
 // a text that begins with a digit, else the name list; both 0 forget the open list.
+// The lookup lists over the returns work tables (the engine's hooks, trade/AP_V_TOW.h).
+void app_DefReturnLists(dbHndl table, bool goods);
+void app_ReturnRowPicture(std::int16_t cell);
 void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, forms::Control* edit);
 // The margin of the new-goods window as shown: "12.3%".
 QString app_MarginText(const QString& typed);

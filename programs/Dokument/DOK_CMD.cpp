@@ -1,3 +1,4 @@
+#include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/AP_MENU.h"
 #include "programs/Dokument/DOK_KIND.h"
@@ -10,6 +11,7 @@
 #include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
+#include "programs/Dokument/DOK_ARR.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
@@ -492,6 +494,9 @@ int gridRowOf(g4tHandle t, std::int32_t line)
 
 void app_RegisterWindowHooks()
 {
+    vt__setEnlargedProbe([] { return dokGoodsPanelShown; });
+    vt__setListHooks({&app_DefReturnLists, &app_ReturnRowPicture});
+    AskPz_setOwner([]() -> forms::Form* { return mainWindowExists() ? &mainWindow() : nullptr; });
     DokWindowHooks w;
     w.setUp = [] {
         if (mainWindowExists()) app_SetupDokForm(0);

@@ -268,15 +268,14 @@ std::int16_t app_AskNewDokOptions(const QString& kind)
     }
     if (is(kind, "PJ")) {
         if (!AskPz_Show(1)) return -20;
-        std::int16_t flags = 0;
-        QString priceFlags;
+        std::int32_t flags = 0, priceFlags = 0;
         Money margin;
         AskPZ_Get(flags, priceFlags, margin);
         // The settlement kind letter and the two price-flag characters.
         const QChar letter = (flags & 2) != 0 ? QLatin1Char('P')
             : (flags & 4) != 0                ? QLatin1Char('F')
                                               : QLatin1Char('G');
-        d.rozlCode = QString(letter) + priceFlags.leftJustified(2, QLatin1Char(' '), true);
+        d.rozlCode = QString(letter) + QChar(48 + (priceFlags % 64)) + QChar(48 + priceFlags / 64);
         d.RABAT = margin;
         d.pzParams = flags / 16;
         d.netSalePrices = 0;

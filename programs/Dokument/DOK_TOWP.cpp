@@ -486,25 +486,19 @@ QString app_PzParamsText(std::int16_t flags, int priceFlags, Money margin)
 
 QString app_AskPzParams(std::int16_t mode, std::int32_t& group, std::int16_t& netSalePrices)
 {
-    auto wordOf = [](const QString& two) { // the window's two characters as the price-flags word
-        auto v = [&two](int i) { return i < two.size() ? std::max(0, int(two.at(i).unicode()) - 48) : 0; };
-        return v(0) + 64 * v(1);
-    };
     auto answer = [&]() {
-        std::int16_t flags = 0;
-        QString two;
+        std::int32_t flags = 0, price = 0;
         Money margin;
-        AskPZ_Get(flags, two, margin);
-        const int price = wordOf(two);
+        AskPZ_Get(flags, price, margin);
         group = flags / 16;
         netSalePrices = (price & 1) == 0 ? 1 : 0;
-        return app_PzParamsText(flags, price, margin);
+        return app_PzParamsText(std::int16_t(flags), price, margin);
     };
     if (mode == 1 || mode == 3) return AskPz_Show(mode) ? answer() : QString();
     if (mode == 2) {
         const OpenDokRecord& d = OpenDok;
         const QChar kind = d.rozlCode.isEmpty() ? QChar() : d.rozlCode.at(0);
-        const std::int16_t flags = std::int16_t((kind == QLatin1Char('P')       ? 2
+        const std::int32_t flags = std::int32_t((kind == QLatin1Char('P')       ? 2
                                                      : kind == QLatin1Char('F') ? 4
                                                                                 : 0)
                                                 + 16 * d.pzParams);
@@ -512,7 +506,7 @@ QString app_AskPzParams(std::int16_t mode, std::int32_t& group, std::int16_t& ne
         int price = std::max(0, typ(6)) & ~1;
         if (!d.netSalePrices) price |= 1;
         price += 64 * std::max(0, typ(7));
-        AskPZ_Set(flags, QString(QChar(48 + (price & 63))) + QChar(48 + price / 64), d.RABAT);
+        AskPZ_Set(flags, price, d.RABAT);
         return AskPz_Show(2) ? answer() : QString();
     }
     AskPz_Show(0);

@@ -6,6 +6,8 @@
 #include "programs/Dokument/SetDokParams.h"
 #include "programs/Dokument/settings.h"
 
+#include "trade/AskPz.h"
+
 #include <QPointer>
 
 namespace {
@@ -74,6 +76,7 @@ bool app_SetupAppParams()
 bool app_SettingsFormCommand(int formNumber, const QString& command)
 {
     if (app_SmallFormCommand(formNumber, command)) return true;
+    if (AskPz_Command(formNumber, command)) return true;
     if (formNumber == kFindFindNumber && findFindShown() && findFindShown()->visible())
         return findFindShown()->command(command);
     const bool ok = command == QLatin1String("=OK");

@@ -17,38 +17,6 @@
 
 std::array<QString, 35> printTab;
 
-namespace {
-
-QString g_preparedFor; // contractor and warehouse of the prepared returns tables
-
-} // namespace
-
-// --- Returns ------------------------------------------------------------------------------
-
-void vt__PrepareZwrot(const QString& branch, std::int32_t contractor, std::int32_t warehouse, const QString& kind)
-{
-    if ((kind != QLatin1String("S") && kind != QLatin1String("F")) || contractor == 0) return;
-    const QString key
-        = branch + QLatin1Char('|') + QString::number(contractor) + QLatin1Char('|') + QString::number(warehouse);
-    if (key == g_preparedFor && hVTow > 0 && hVPz > 0) return;
-    if (vt__OpenTow(QString()) != 0) return;
-    vt__ClearTow();
-    if (vt__OpenPz() == 0) return;
-    g_preparedFor = key;
-}
-
-QString vt__TowCellText(int field)
-{
-    if (hVTow <= 0 || field < 1 || field > z4numFields(hVTow)) return QString();
-    return z4readText(hVTow, field).trimmed();
-}
-
-QString vt__PzCellText(int field)
-{
-    if (hVPz <= 0 || field < 1 || field > z4numFields(hVPz)) return QString();
-    return z4readText(hVPz, field).trimmed();
-}
-
 // --- Global re-pricing ------------------------------------------------------------------------
 
 std::int16_t gp__AskStart() { return IB7_NO; }
@@ -57,8 +25,6 @@ void gp__SecondPhase() { }
 void gp__PrepareReceipt() { }
 void gp__LogAndPrint() { }
 void gp__ClearDokList() { }
-
-// --- Receipt parameters and stocktaking -------------------------------------------------------
 
 // --- Print settings ------------------------------------------------------------------------
 
@@ -75,6 +41,6 @@ void services6ResetForTests()
     fis__SetDevice(1);
     printTab = {};
     exp4ResetForTests();
-    g_preparedFor.clear();
-    AskPZ_Set(17, QString(), Money());
+    AskPz_ResetForTests();
+    inw__ResetForTests();
 }

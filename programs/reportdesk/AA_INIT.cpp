@@ -289,9 +289,10 @@ int rp7start()
     kb7initKeys();
     // 6.
     DrukarzFrm& f = drukarz();
+    // Placed before it is shown: a window manager restores a minimised window that moves.
+    f.place();
     f.setWindowState(1);
     f.showNoActivate();
-    f.place();
     tim7setTimer(*f.Timer1);
     if (!f.serve()) std::fprintf(stderr, "reportdesk: temat DDETalk niedostępny\n");
     // 7.

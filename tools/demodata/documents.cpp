@@ -291,6 +291,13 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
         // The first invoice's customer sent one piece back: its correction and the return.
         if (round == 7 && !m.correction(corrected, next(0))) return m.made();
     }
+    // Last week's stocktake sheet of the main warehouse: a few goods counted, some of them
+    // short of their stock, so that the stocktake corrections have something to correct.
+    {
+        std::vector<Line> lines;
+        for (int j = 0; j < 8; ++j) lines.push_back({goods(100 + j * 7), 1 + j % 4});
+        if (!m.document("M", mainStore, 0, std::max(day, 5), 0, lines, false)) return m.made();
+    }
     return m.made();
 }
 

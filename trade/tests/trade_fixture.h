@@ -16,6 +16,7 @@
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
 #include "trade/texts.h"
+#include "trade/AP_V_TOW.h"
 #include "trade/warehouse_services.h"
 
 #include "data/BQ_FILE.h"
@@ -98,6 +99,7 @@ inline void resetModules()
     vat4resetForTests();
     dok__resetForTests();
     whs4resetForTests();
+    vt__ResetForTests();
     tm4resetForTests();
     sys4resetForTests();
     for (dbHndl* h : {&hOsoby, &hDokument, &hKasa, &hMagazyny, &hNadplaty, &hRabaty, &hTowDok, &hTowHurt, &hTowMag,
@@ -362,8 +364,8 @@ struct VPzRow {
 };
 inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
 {
-    const dbHndl h = vt__OpenPz();
-    if (h == 0) return 0;
+    if (vt__OpenPz()) return 0;
+    const dbHndl h = hVPz;
     for (const VPzRow& r : rows)
         append(h,
                {{"IDT", r.goods},
@@ -376,7 +378,37 @@ inline dbHndl seedVPz(std::initializer_list<VPzRow> rows)
                 {"CENA", r.price},
                 {"TYP", QStringLiteral("G")},
                 {"TPZREC", r.lotRec}});
-    return h;
+    return vt__ClearPz() ? 0 : hVPz;
+}
+
+// A goods receipt "P" of the supplier in the warehouse, dated 1 March 2024, with a line and
+// its delivery lot (settled "G") for each lot given.
+struct ReceiptLot {
+    int poz;
+    std::int32_t goods;
+    double ile, sold, settled, price;
+};
+inline void seedReceipt(std::int32_t idf, std::int32_t mag, const char* number, std::initializer_list<ReceiptLot> lots,
+                        std::int32_t supplier)
+{
+    const QString b = fl4.branchId;
+    const std::int32_t rec = append(hDokument, {{"IDLAN", b},
+                                                {"IDF", idf},
+                                                {"IDDK2", supplier},
+                                                {"IDM", mag},
+                                                {"RDOK", QStringLiteral("P")},
+                                                {"TYP", QStringLiteral("Z---G1 ")},
+                                                {"NUMER", QString::fromUtf8(number)}});
+    z4go(hDokument, rec);
+    z4writeDate(QStringLiteral("20240301"), hDokument, 14);
+    z4flush(hDokument);
+    for (const ReceiptLot& l : lots) {
+        append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", l.poz}, {"IDT", l.goods}, {"IDM", mag},
+                         {"RDOK", QStringLiteral("P")}, {"ILOSC", l.ile}, {"CENA", l.price}});
+        append(hTowPz, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")}, {"POZ", l.poz}, {"IDT", l.goods},
+                        {"IDD", supplier}, {"TYP", QStringLiteral("G")}, {"ILE", l.ile}, {"ILESPRZ", l.sold},
+                        {"ILEROZ", l.settled}});
+    }
 }
 
 inline void seedAll()

@@ -27,6 +27,7 @@
 //   stan-add <w> <g> <d>   one tm4ChangeStan of d      -> "added <result>"
 //   stan-hold              tm4SetLocked(on)            -> "held <result>"
 //   stan-release           tm4SetLocked(off)           -> "released <result>"
+//   hold-file <path>       opens the table file and keeps it open -> "held <1|0>"
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
@@ -132,6 +133,10 @@ int main(int argc, char** argv)
             std::int16_t minutes = 5;
             QString user = w[2], station = fl4.workstation;
             say("taken " + std::to_string(b4_BeginSet(w[1].toInt(), minutes, user, station, QStringLiteral("Zapis"))));
+        } else if (cmd == "hold-file" && w.size() >= 2) {
+            static DATA4* heldFile = nullptr;
+            heldFile = cb::d4open(dbEngine, w[1]);
+            say(std::string("held ") + (heldFile ? "1" : "0"));
         } else if (cmd == "end") {
             say("ended " + std::to_string(b4_EndSet(-1)));
         } else if (cmd == "stan-change" && w.size() >= 4) {

@@ -33,10 +33,12 @@
 
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DEF.h"
+#include "platform/dde/dde.h"
 #include "platform/forms/links.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysproc.h"
 #include "platform/testsupport/peer.h"
+#include "platform/text/cp1250.h"
 #include "ui/DDE_RDSK.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_PLGUT.h"
@@ -52,6 +54,8 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -538,6 +542,118 @@ TEST_F(InvoiceRoad, BusyReportManagerSkipsTheCopyAfterItsBound)
     EXPECT_TRUE(titles().contains(
         QStringLiteral("Menedżer wydruków jest zajęty zbyt długo, kolejny wydruk dokumentu został pominięty.")));
     EXPECT_FALSE(dokBusy);
+}
+
+// The invoice printed by Ctrl+D through the real report manager, a process of its own in
+// a program folder whose settings name this test's data folder: its engine reads the
+// approved invoice from the table and prints the original on the slot's first printer and
+// the copy on its second, each into a PDF file of the manager's local folder.
+class RealReportDesk : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        ASSERT_TRUE(run_.isValid() && progs_.isValid());
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run_.path()));
+        rp7resetForTests();
+        const QString prog = progs_.path() + QLatin1Char('/');
+        ASSERT_TRUE(QDir(prog).mkpath(QStringLiteral("RAPORTY")) && QDir(prog).mkpath(QStringLiteral("TEMP")));
+        pl7setProgramFolder(progs_.path());
+        appSettings.Katalog = prog + QStringLiteral("RAPORTY/");
+        const int slot = app_PrintIndex(QStringLiteral("V"), 0);
+        ASSERT_GT(slot, 0);
+        appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("t_v1,HP1,HP2");
+        appSettings.SzybkiDruk = false;
+        // The invoice's definition (its number and gross amount), written by the report
+        // manager's test program.
+        QProcess reports;
+        reports.start(QStringLiteral(REPORTDESK_TEST_REPORTS), {prog + QStringLiteral("RAPORTY")});
+        ASSERT_TRUE(reports.waitForFinished(60000) && reports.exitCode() == 0);
+        const QString data = QDir(dataPath).absolutePath();
+        writeFile(prog + QStringLiteral("Solvshell.ini"),
+                  cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                                     "KatalogLokalny=%2TEMP\\\r\n")
+                                          .arg(data, prog)));
+        // The program and the shared libraries it finds beside itself, hard links: the
+        // program takes the folder it stands in as its program folder.
+        const QDir bin = QFileInfo(QStringLiteral(REPORTDESK_EXE)).absoluteDir();
+        for (const QString& f : bin.entryList({QStringLiteral("reportdesk"), QStringLiteral("*.so")}, QDir::Files))
+            ASSERT_EQ(::link(QFile::encodeName(bin.filePath(f)).constData(), QFile::encodeName(prog + f).constData()),
+                      0);
+        // The slot's two printers, of the test's own: each writes its PDF file.
+        // Its message boxes are logged and answered at once.
+        writeFile(prog + QStringLiteral("boxes.txt"), QByteArray("OK\n"));
+        ASSERT_TRUE(desk_.start(prog + QStringLiteral("reportdesk"), {},
+                                {QStringLiteral("REPORTDESK_PRINTERS=HP1;HP2"),
+                                 QStringLiteral("SUITE_IB7_SCRIPT=") + prog + QStringLiteral("boxes.txt"),
+                                 QStringLiteral("SUITE_IB7_LOG=") + prog + QStringLiteral("boxes.log")}));
+        // Waited for in real time: the suite clock of this test moves at the waits.
+        const QString topic = dde::socketPath(QStringLiteral("reportdesk"), QStringLiteral("DDETalk"));
+        ASSERT_TRUE(spinUntil([&] { return dde::probeServer(topic, 1000).isOk(); }));
+    }
+    void TearDown() override
+    {
+        // The manager ends with the suite manager's end; none here: ended as a process.
+        if (desk_.running()) desk_.kill();
+        if (oldRuntime_.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+        Dispatcher::TearDown();
+    }
+    // The texts of the PDF files written so far, in their order.
+    QStringList printed() const
+    {
+        QStringList out;
+        for (int n = 1;; ++n) {
+            const QString f = progs_.filePath(QStringLiteral("TEMP/reportdesk-%1.pdf").arg(n));
+            if (!QFileInfo::exists(f)) break;
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {f, QStringLiteral("-")});
+            if (!p.waitForFinished(60000)) break;
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            if (!text.trimmed().isEmpty()) out << text;
+        }
+        return out;
+    }
+
+    QTemporaryDir run_, progs_;
+    QByteArray oldRuntime_;
+    testsupport::PeerProcess desk_;
+};
+
+TEST_F(RealReportDesk, ThePrintCommandPrintsTheOriginalAndItsCopyToPdf)
+{
+    newInvoice();
+    OpenDok.DATA = QStringLiteral("20240315");
+    ASSERT_EQ(app_Command(QStringLiteral("ZATWIERDZ")), 0);
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+    const QString number = stored("NUMER");
+    ASSERT_FALSE(number.isEmpty());
+    ib7seam::clearBoxes();
+    // The command of the print button and of its key Ctrl+D.
+    ASSERT_EQ(app_Command(QStringLiteral("DRUKUJ")), 0);
+    ASSERT_TRUE(spinUntil([&] { return printed().size() >= 2; }))
+        << printed().join(QLatin1Char('|')).toStdString() << " boxes " << titles().join(QLatin1Char('|')).toStdString()
+        << " files " << QDir(progs_.filePath(QStringLiteral("TEMP"))).entryList().join(QLatin1Char(' ')).toStdString()
+        << " printed " << OpenDok.printed << " desk boxes "
+        << QString::fromUtf8(bytesOf(progs_.filePath(QStringLiteral("boxes.log")))).toStdString();
+    const QStringList pdf = printed();
+    ASSERT_EQ(pdf.size(), 2);
+    for (const QString& t : pdf) {
+        EXPECT_TRUE(t.contains(QStringLiteral("Faktura VAT nr ") + number)) << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Do zapłaty"))) << t.toStdString();
+    }
+    EXPECT_EQ(OpenDok.printed, 1);
+    EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
+    // The original as a person sees it.
+    QProcess png;
+    png.start(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"),
+               progs_.filePath(QStringLiteral("TEMP/reportdesk-1.pdf")),
+               forms::testing::screenshotDir() + QStringLiteral("/dokument_invoice_printed")});
+    EXPECT_TRUE(png.waitForFinished(60000) && png.exitCode() == 0);
 }
 
 TEST_F(Dispatcher, CommandWordsAndTheirEdgeCases)

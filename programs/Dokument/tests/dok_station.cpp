@@ -6,6 +6,8 @@
 // in its journal, as the program's start does. Kill points follow SUITE_KILL_POINT.
 //
 //   dok_station <folder> <station> <seed> <operations>
+//   dok_station <folder> <station> 0 stocktake   the stocktake corrections of warehouse 1
+//                                               from the sheets of 8-15 March 2024
 //
 // Station STn makes its documents for the client 100 + n and the supplier 200 + n, so
 // that the contractor a station's open document holds is its own. A station that waits
@@ -17,7 +19,9 @@
 //   saved <rec> <kind> <id> <state> <goods>:<quantity>,...   a save that went through
 //   deleted <rec>                                           a delete that went through
 //   failed <operation> <kind>                               a save or delete refused
+//   stocktake <KM+ documents> <KM- documents>
 //   done
+#include "programs/Dokument/AP_INWENT.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FIELDS.h"
@@ -200,6 +204,21 @@ int main(int argc, char** argv)
     buildWindow();
     say(std::string("ready ") + (rolledBack ? "1" : "0"));
 
+    if (QByteArray(argv[4]) == "stocktake") {
+        InwParams& p = inwParams;
+        p.set = true;
+        p.warehouse = ids::magMain;
+        p.from = QStringLiteral("20240308");
+        p.to = QStringLiteral("20240315");
+        p.price = Money::fromUnits(100);
+        p.options = 16;
+        p.limit = 200;
+        inw__Run();
+        say("stocktake " + std::to_string(inw__Counters().docsUp) + " " + std::to_string(inw__Counters().docsDown));
+        say("done");
+        b4_EndSet(-1);
+        std::_Exit(0);
+    }
     const std::int32_t n = QString::fromLocal8Bit(argv[2]).mid(2).toInt();
     const std::int32_t client = 100 + n, supplier = 200 + n;
     std::mt19937 rnd(static_cast<unsigned>(QByteArray(argv[3]).toInt()));

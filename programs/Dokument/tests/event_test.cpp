@@ -155,7 +155,7 @@ TEST_F(DokEvents, ListChoiceFillsTheChosenCells)
 {
     dokLists.goodsByName = 11;
     dokLists.contractorByName = 12;
-    dokEventLists.vpz[0] = 13;
+    vt__Lists().lotsWide = 13;
     evntI[5] = 11;
     evntL[0] = 4;
     dokChosen.contractor = 9;

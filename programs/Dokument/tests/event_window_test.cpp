@@ -8,6 +8,7 @@
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_CMD.h"
 #include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/settings.h"
 
@@ -224,6 +225,70 @@ TEST_F(DokEventWindow, GoodsListUnderALineShowsItsPictures)
     EXPECT_EQ(rowPicture(*list, first + 3).toImage(), kit.toImage());
     forms::testing::settle();
     EXPECT_FALSE(driver->screenshot(QStringLiteral("dokument_goods_list_under_line")).isEmpty());
+}
+
+// A return to the supplier offers his goods with lots in the warehouse under the goods cell,
+// and under the receipt-number cell the lots of the line's goods with what may go back.
+TEST_F(DokEventWindow, ReturnListsUnderALine)
+{
+    // The receipts take their ids from the counter the program's declarations link.
+    seedReceipt(c4NextCounter(hDokument, 1), ids::magMain, "PZ/1/2024",
+                {{1, ids::goodsA, 10, 0, 0, 0.30}, {2, ids::goodsB, 5, 5, 0, 0.10}}, ids::supplier);
+    seedReceipt(c4NextCounter(hDokument, 1), ids::magMain, "PZ/2/2024", {{1, ids::goodsA, 20, 4, 6, 0.32}},
+                ids::supplier);
+    app_RegisterWindowHooks();
+    ASSERT_EQ(dok__New(QStringLiteral("S"), 0), 0);
+    ASSERT_EQ(dok__SetMag(ids::magMain), 0);
+    ASSERT_EQ(dok__SetOsoba(ids::supplier), 0);
+    ib7seam::clearBoxes();
+    vt__PrepareZwrot(fl4.branchId, ids::supplier, ids::magMain);
+    for (const ib7seam::Box& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString() << b.description.toStdString();
+    ASSERT_NE(hVTow, 0);
+    ASSERT_GT(vt__Lists().goodsByName, 0);
+    OpenDok.prof.askNewGoods = 1;
+    readLines();
+    g4gotoRow(dokLinesTable, gridRow(1), g4fieldCol(dokLinesTable, 33), false);
+    driver->type(QStringLiteral("DTable"), 0, QStringLiteral("n"));
+    forms::testing::processEvents();
+    forms::Grid* list = listGrid(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->visible());
+    // Nakrętka M6 and Śruba M6 have lots, each with its stock picture.
+    const auto filled = [](forms::Grid& g) {
+        const int row = g.row(), col = g.col();
+        int n = 0;
+        g.setCol(2);
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            g.setRow(r);
+            n += g.text().trimmed().isEmpty() ? 0 : 1;
+        }
+        g.setRow(row);
+        g.setCol(col);
+        return n;
+    };
+    EXPECT_EQ(filled(*list), 2);
+    const QPixmap stock = kbfstripCell(10, 20);
+    EXPECT_EQ(rowPicture(*list, list->fixedRows()).toImage(), stock.toImage());
+    EXPECT_EQ(rowPicture(*list, list->fixedRows() + 1).toImage(), stock.toImage());
+    forms::testing::settle();
+    EXPECT_FALSE(driver->screenshot(QStringLiteral("dokument_return_goods_list")).isEmpty());
+    driver->key(QStringLiteral("DTable"), 0, Qt::Key_Escape);
+    // The lots of goods A under its line: this form's column set has no receipt-number column,
+    // so the cell editor opened on the line takes that column's text change.
+    ASSERT_GT(tow__NewLine(ids::goodsA, 1, Money()), 0);
+    readLines();
+    g4gotoRow(dokLinesTable, gridRow(1), g4fieldCol(dokLinesTable, 35), false);
+    driver->type(QStringLiteral("DTable"), 0, QStringLiteral("1"));
+    forms::testing::processEvents();
+    app_LineTextChanged(51);
+    forms::testing::processEvents();
+    forms::Grid* lots = nullptr;
+    for (int n : {0, 1})
+        if (listGrid(n) && listGrid(n)->visible()) lots = listGrid(n);
+    ASSERT_NE(lots, nullptr);
+    EXPECT_EQ(filled(*lots), 2);
+    forms::testing::settle();
+    EXPECT_FALSE(driver->screenshot(QStringLiteral("dokument_return_lot_list")).isEmpty());
 }
 
 // The contractor list opens from the name; a name that matches nobody begins a new

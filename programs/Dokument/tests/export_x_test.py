@@ -112,17 +112,7 @@ def main():
         road.open_documents(r, env, bar, trace, "export_x_02_documents.png")
 
         # The invoices' list; the first row opened by a click and Enter.
-        road.command_click(r, trace, "ZAK_V", "command ZAK_V")
-        road.command_click(r, trace, "=DOKTABLE", "command =DOKTABLE")
-        shown = wait_for("the invoices' list", lambda: road.steady_list(r))
-        grid = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
-        r.shot("export_x_03_list.png", env)
-        r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
-        r.settle(0.3)
-        r.keys.press("Return")
-        number = wait_for("the invoice opened", lambda: (road.text_of(r, "MVTblFrm", "DBLabel", 4) or "")
-                          .strip().startswith("FV ") and road.text_of(r, "MVTblFrm", "DBLabel", 4).strip())
-        r.settle()
+        number = road.open_first_invoice(r, trace, "export_x_03_list.png", env)
         doc = road.document(data, number)
         check(doc["TYP"].startswith("Z"), "the opened invoice is approved: %r" % dict(doc))
         r.shot("export_x_04_approved.png", env)

@@ -12,6 +12,7 @@
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
+#include "trade/T3_TM.h"
 #include "trade/T_TRANS.h"
 #include "trade/texts.h"
 #include "trade/tests/save_scenes.h"
@@ -21,6 +22,7 @@
 #include "platform/testsupport/peer.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -415,6 +417,84 @@ TEST_F(StationsTest, FiveStationsSavingAtOnceWithTwoStoppedAgreeWithTheModel)
     // What the stations said, when the data folder disagrees with it.
     if (HasFailure())
         for (const StationRun& s : stations) std::cerr << lastWords(s) << "\n";
+}
+
+// A stocktake run stopped dead after its second generated line; another workstation works
+// on the goods meanwhile; the station's next start rolls every generated record back.
+class StocktakeStation : public TradeFixture {
+protected:
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        tr4resetForTests();
+        fl4closeAll();
+        ASSERT_TRUE(openTablesWithCheckpoints());
+        b4_Enable(1);
+        ASSERT_GT(b4_Open(), 0);
+        seedAll();
+        linkCounters();
+        const std::int32_t idf = c4NextCounter(hDokument, 1);
+        const std::int32_t rec = append(hDokument, {{"IDLAN", fl4.branchId}, {"IDF", idf}, {"IDM", ids::magMain},
+                                                    {"RDOK", QStringLiteral("M")}, {"TYP", QStringLiteral("Z")}});
+        z4go(hDokument, rec);
+        z4writeDate(QStringLiteral("20240314"), hDokument, 14);
+        z4flush(hDokument);
+        int poz = 0;
+        for (auto [goods, qty] : {std::pair{ids::goodsA, 3.0}, {ids::goodsB, 70.0}})
+            append(hTowDok, {{"IDLAN", fl4.branchId}, {"IDF", idf}, {"POZ", ++poz}, {"IDT", goods},
+                             {"IDM", ids::magMain}, {"VAT", 2}, {"ILOSC", qty}, {"RDOK", QStringLiteral("M")}});
+        docs = z4recCount(hDokument);
+        lines = z4recCount(hTowDok);
+        b4_EndSet(-1);
+        fl4closeAll();
+        ASSERT_TRUE(doktest::openAllTables());
+        b4_EndSet(-1);
+        fl4closeAll();
+    }
+    std::int32_t docs = 0, lines = 0;
+    // The live K documents and lines.
+    int corrections()
+    {
+        int n = 0;
+        for (const dbHndl h : {hDokument, hTowDok})
+            for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+                if (z4go(h, r) == 0 && z4deleted(h) == 0 && z4readStr(h, h == hDokument ? 8 : 13) == QLatin1String("K"))
+                    ++n;
+        return n;
+    }
+};
+
+TEST_F(StocktakeStation, StoppedMidRunEveryGeneratedRecordIsRolledBack)
+{
+    {
+        testsupport::PeerProcess st;
+        ASSERT_TRUE(st.start(QStringLiteral("dok_station"), {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"),
+                                                            QStringLiteral("stocktake")},
+                             {QStringLiteral("SUITE_KILL_POINT=stocktake-line:2")}));
+        EXPECT_EQ(st.readLine(60000).value_or(QString()), QStringLiteral("ready 0"));
+        EXPECT_FALSE(st.readLine(60000).has_value()); // stopped before it could say more
+        EXPECT_TRUE(st.waitForExit(60000));
+    }
+    // The stopped run's journal names what it appended.
+    EXPECT_GT(QFileInfo(dir.path() + QStringLiteral("/ST1/SYSLOG.DBF")).size(), 0);
+    {
+        testsupport::PeerProcess other;
+        startPeer(other);
+        EXPECT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_EQ(other.ask(QStringLiteral("stan-add 1 1 5")), QStringLiteral("added 0"));
+        other.finish();
+    }
+    {
+        testsupport::PeerProcess again;
+        ASSERT_TRUE(again.start(QStringLiteral("dok_station"),
+                                {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("0")}));
+        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("ready 1"));
+        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("done"));
+        again.finish();
+    }
+    ASSERT_TRUE(openTables());
+    EXPECT_EQ(corrections(), 0);
+    EXPECT_GE(z4recCount(hDokument), docs + 2); // the two documents had been appended
 }
 
 } // namespace

@@ -248,7 +248,8 @@ QStringList runTicks(const QString& setTime, const QDateTime& from, int minutes)
 
 TEST_F(ShellStart, DailyRebuildAtTheSetMinutes)
 {
-    const QString log = stub(QStringLiteral("reindex"));
+    // The program as it is installed, found by the name the manager asks for, "reindex.exe".
+    const QString log = stub(QStringLiteral("Reindex"));
     ini4ReadShell();
     const QDate d(2026, 3, 2);
     EXPECT_EQ(runTicks(QStringLiteral("23:59"), QDateTime(d, QTime(23, 57)), 6), QStringList{"02 23:59:00"});

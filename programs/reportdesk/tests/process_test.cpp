@@ -290,3 +290,24 @@ TEST_F(ReportDeskAccess, AFindTheDatabaseRefusesShowsTheEngineError)
         << shown.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/reportdesk-1.pdf")));
 }
+
+// A text left in the item that the intake passes over ("*") is taken again by the re-check
+// after the next job: a blank put before it runs the intake once more, which drops it,
+// and the item reads "?".
+TEST_F(ReportDeskProcess, TheReCheckAfterAJobTakesTheLeftText)
+{
+    dde::ClientLink link;
+    link.setLinkTopic(QStringLiteral("reportdesk|DDETalk"));
+    ASSERT_TRUE(link.setLinkItem(QStringLiteral("PrCommand")));
+    ASSERT_TRUE(link.setLinkMode(2));
+    link.setValue(QStringLiteral("<R RP7GPRINT,X.vqr , , 0,Dokument,0> "));
+    ASSERT_TRUE(link.linkPoke());
+    link.setValue(QStringLiteral("*"));
+    ASSERT_TRUE(link.linkPoke());
+    ASSERT_TRUE(link.linkRequest());
+    EXPECT_EQ(link.value(), QStringLiteral("*"));
+    ASSERT_TRUE(forms::testing::waitUntil(
+        [&] { return QFileInfo(root + QStringLiteral("TEMP/reportdesk-1.pdf")).size() > 0; }, 120000));
+    ASSERT_TRUE(
+        forms::testing::waitUntil([&] { return link.linkRequest() && link.value() == QLatin1String("?"); }, 120000));
+}

@@ -856,3 +856,21 @@ def stop(shell, x):
     if shell and shell.poll() is None:
         os.killpg(shell.pid, signal.SIGKILL)
     x.stop()
+
+
+def open_first_invoice(road, trace, photo=None, env=None):
+    """The VAT tab, the invoices' list, its first row clicked at its place and Enter: the
+    invoice's number once its window shows it (photo: the list photographed first)."""
+    command_click(road, trace, "ZAK_V", "command ZAK_V")
+    command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
+    shown = wait_for("the invoices' list", lambda: steady_list(road))
+    grid = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+    if photo:
+        road.shot(photo, env)
+    road.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + grid["tops"][0] + 7)
+    road.settle(0.3)
+    road.keys.press("Return")
+    number = wait_for("the invoice opened", lambda: (text_of(road, "MVTblFrm", "DBLabel", 4) or "")
+                      .strip().startswith("FV ") and text_of(road, "MVTblFrm", "DBLabel", 4).strip())
+    road.settle()
+    return number

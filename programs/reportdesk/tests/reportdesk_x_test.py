@@ -1,0 +1,311 @@
+"""The report manager as a new user meets it, in a real X server (Xvfb) with a window
+manager (openbox), driven only through the X server's pointer and keys (XTEST) at the
+places the programs keep of their windows (ui/formseam.h): ANNA logs in on the installed
+demo, the suite manager starts the report manager, which waits minimised at the lower
+right; Alt+Tab opens it. Three report commands reach it over DDE (ddetool, as a program's
+report link pokes them): a preview that holds the queue and two printouts. On the queue:
+the job commands on the running job change nothing, Ctrl+Up swaps two waiting jobs, Pause
+stops one; the preview closed, the stopped job holds the queue until Pause resumes it; the
+printouts come out as PDF files in the queue's order. F12 ends the manager. Then the
+documents program from the bar: an approved invoice from the list, Ctrl+D; the documents
+program starts the manager again (with the strip's bits 0 now, the first session had 7)
+and hands it the original and the copy, two PDF files with the invoice's number; a
+preview shows the strip at the top; the suite's end ("Koniec" on the bar) ends every
+program. Every step is photographed.
+
+    reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import Places, Pointer, check, wait_for  # noqa: E402
+
+BUILD, SHOTS, REPORTS = sys.argv[1:4]
+BIN = os.path.join(BUILD, "bin")
+SCREEN = road.SCREEN
+TITLE = "Menedżer raportów"
+
+
+def write_ini(path, lines):  # the settings file as the suite keeps it
+    with open(path, "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+
+
+def set_key(path, section, key, value):
+    """A key of a section of the settings file set (the section added when missing)."""
+    with open(path, "rb") as f:
+        lines = [l for l in f.read().decode("cp1250").split("\r\n") if l]
+    head = "[" + section + "]"
+    if head not in lines:
+        lines.append(head)
+    start = lines.index(head) + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+    lines[start:end] = [l for l in lines[start:end] if not l.startswith(key + "=")] + [key + "=" + value]
+    write_ini(path, lines)
+
+
+def pdf_texts(folder):
+    """The texts of the PDF files the printouts wrote, in the order they were written."""
+    out = []
+    names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
+    for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4])):
+        path = os.path.join(folder, n)
+        if os.path.getsize(path) == 0:
+            continue
+        r = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
+        if r.returncode == 0 and r.stdout.strip():
+            out.append(r.stdout)
+    return out
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="rdeskx-")
+    local = os.path.join(tmp, "TEMP")
+    data = os.path.join(tmp, "DANE")
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "reportdesk", "Dokument"))
+    # The code tables and the shared libraries the manager finds beside itself.
+    for name in ["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"] + [
+            n for n in os.listdir(BIN) if n.endswith(".so")]:
+        os.link(os.path.join(BIN, name), os.path.join(prog, name))
+    ini = os.path.join(prog, "Solvshell.ini")
+    set_key(ini, TITLE, "Menedżer", "7")
+    # The documents program prints graphic printouts, an original with its copy.
+    set_key(ini, "Dokumenty Solvanta", "SzybkiDruk", "Nie")
+    set_key(ini, "Dokumenty Solvanta", "ParamWydruku", "1")
+    os.mkdir(os.path.join(prog, "RAPORTY"))
+    subprocess.run([REPORTS, os.path.join(prog, "RAPORTY")], check=True)
+    # Two printers of the test's own, each writing its PDF file into the local folder: no
+    # printer of the machine is ever used.
+    env["REPORTDESK_PRINTERS"] = "Biuro;Magazyn"
+    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+
+    def dde(*args):
+        return subprocess.run([os.path.join(BIN, "ddetool")] + list(args), env=quiet, capture_output=True,
+                              text=True)
+
+    def poke(command):
+        check(dde("poke", "reportdesk|DDETalk", "PrCommand", command).returncode == 0, "poked: " + command)
+
+    def desk_serves():
+        return dde("request", "reportdesk|DDETalk", "PrCommand").returncode == 0
+
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    x = road.XServer(env)
+    display = x.display
+
+    # Looks at the windows from outside (x11-utils): a window's place, state and process.
+    def xwininfo(title):
+        """What xwininfo tells of the window of that title (its id, place, map state)."""
+        out = subprocess.run(["xwininfo", "-display", display, "-name", title], capture_output=True,
+                             text=True).stdout
+        v = {}
+        for line in out.splitlines():
+            k, sep, val = line.strip().partition(":")
+            if sep:
+                v[k.strip()] = val.strip()
+            if "Window id:" in line:
+                v["id"] = line.split("Window id:")[1].split()[0]
+        return v
+
+    def window(title):
+        """The place (x, y, width, height) of the mapped window of that title, or None."""
+        v = xwininfo(title)
+        if v.get("Map State") != "IsViewable":
+            return None
+        return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]), int(v["Width"]),
+                int(v["Height"]))
+
+    def xprop(title, prop):
+        wid = xwininfo(title).get("id")
+        if not wid:
+            return ""
+        return subprocess.run(["xprop", "-display", display, "-id", wid, prop], capture_output=True,
+                              text=True).stdout
+
+    def desk_pid():
+        """The process of the manager's window (the suite manager started it)."""
+        out = xprop(TITLE, "_NET_WM_PID")
+        return int(out.split("=")[1]) if "=" in out else None
+
+    def wm_state():
+        """The manager window's state as the window manager keeps it: "Iconic" or "Normal"."""
+        out = xprop(TITLE, "WM_STATE")
+        return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
+
+    try:
+        pointer = Pointer(display)
+        trace_file = os.path.join(tmp, "dok.trace")
+        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "reportdesk", "Dokument")]))
+
+        def trace():
+            return road.lines(trace_file)
+
+        shell_out = open(os.path.join(tmp, "shell.out"), "w")
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=shell_out,
+                                 stderr=subprocess.STDOUT, start_new_session=True)
+        bar = road.login(r, env, "ANNA", "anna123", "reportdesk_x_01_login.png")
+
+        # The suite manager starts the report manager a few seconds after the log-in: it
+        # waits minimised, at the lower right of the screen.
+        wait_for("the report manager's window", lambda: r.places.form("DrukarzFrm"))
+        wait_for("the report manager served", desk_serves)
+        wait_for("the window minimised", lambda: wm_state() == "Iconic")
+        r.settle()
+        desk_form = r.places.form("DrukarzFrm")
+        check(desk_form["caption"] == TITLE, "the caption: %r" % desk_form)
+        right, bottom = desk_form["x"] + desk_form["w"], desk_form["y"] + desk_form["h"]
+        check(SCREEN[0] - 120 <= right <= SCREEN[0] and SCREEN[1] - 140 <= bottom <= SCREEN[1],
+              "at the lower right: %r" % desk_form)
+        r.shot("reportdesk_x_02_minimised.png", env)
+
+        def with_alt(key):
+            """The key pressed while Alt is held (held a while: the window manager's cycle
+            takes the keyboard first)."""
+            alt, code = r.keys.code("Alt_L"), r.keys.code(key)
+            r.keys._event(alt, True)
+            time.sleep(0.3)
+            r.keys._event(code, True)
+            time.sleep(0.1)
+            r.keys._event(code, False)
+            time.sleep(0.4)
+            r.keys._event(alt, False)
+
+        # Alt+Tab brings it up, as a person without a task bar would; again while another
+        # window comes first.
+        for _ in range(4):
+            with_alt("Tab")
+            try:
+                wait_for("the manager opened", lambda: wm_state() == "Normal", limit=3)
+                break
+            except AssertionError:
+                pass
+        wait_for("the manager opened", lambda: wm_state() == "Normal", limit=1)
+        wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
+        r.settle()
+        wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
+        r.shot("reportdesk_x_03_opened.png", env)
+
+        # Three commands: a preview, which holds job 1 while it is open, and two printouts.
+        poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
+        poke("<R RP7GPRINT,kasa.vqr , , 0,Dokument,0> <PR Magazyn>")
+        poke("<R RP7GPRINT,towary.vqr , , 0,Dokument,0> ")
+        check(dde("request", "reportdesk|DDETalk", "PrCommand").stdout.strip() == "?", "the item reads ? again")
+        preview = wait_for("the preview", lambda: window("Zestawienie sprzedaży"))
+        r.settle()
+        r.shot("reportdesk_x_04_three_jobs.png", env)
+
+        # The job commands on the queue, by keys on rows clicked at their places.
+        def click_row(row):
+            g = r.places.grid("DrukarzFrm", "TaskGrid", -1)
+            c = r.places.control("DrukarzFrm", "TaskGrid", -1)
+            r.click_at(*road.cell(r, c, g, row, 1))
+            wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
+            time.sleep(0.2)
+
+        click_row(1)
+        r.keys.press("Down", ctrl=True)  # the running job: a beep, nothing moves
+        r.keys.press("Delete")  # nor is it deleted
+        click_row(3)
+        r.keys.press("Up", ctrl=True)  # the two printouts swap: towary before kasa
+        click_row(2)
+        r.keys.press("Pause")  # towary stopped
+        r.keys.press("Up", ctrl=True)  # the job above runs: a beep
+        r.settle()
+        r.shot("reportdesk_x_05_stopped.png", env)
+        check(pdf_texts(local) == [], "nothing printed while the preview holds the queue")
+
+        # The preview closed (Alt+F4 of the window manager on it): its job ends; the
+        # stopped job is job 1 now and holds the queue.
+        r.click_at(preview[0] + preview[2] // 2, preview[1] + preview[3] // 2)
+        time.sleep(0.3)
+        with_alt("F4")
+        wait_for("the preview closed", lambda: not window("Zestawienie sprzedaży"))
+        click_row(1)
+        r.settle(1.0)
+        r.shot("reportdesk_x_06_held.png", env)
+        check(pdf_texts(local) == [], "a stopped job 1 holds the queue: %r" % pdf_texts(local))
+
+        # Pause again: it runs, and the other after it.
+        r.keys.press("Pause")
+        texts = wait_for("the two printouts", lambda: len(pdf_texts(local)) >= 2 and pdf_texts(local))
+        check(len(texts) == 2 and "Lista towarów" in texts[0] and "Raport kasowy" in texts[1],
+              "the printouts in the queue's order: %r" % texts)
+        r.settle()
+        r.shot("reportdesk_x_07_done.png", env)
+
+        # F12 ends the manager; its settings are kept.
+        click_row(1)
+        r.keys.press("F12")
+        wait_for("the manager's end", lambda: not desk_serves())
+        with open(ini, "rb") as f:
+            written = f.read().decode("cp1250").split("\r\n")
+        section = written[written.index("[" + TITLE + "]") + 1:]
+        check("Menedżer=7" in section and "TrybDrukowania=Tekstowy/Graficzny" in section,
+              "the manager's settings written at its end: %r" % section)
+
+        # The documents program from the bar: an approved invoice opened from the invoices'
+        # list, Ctrl+D. The manager is not running: the documents program starts it (with the
+        # strip's bits 0 now) and hands it the original and then the copy, which it prints
+        # in that order.
+        set_key(ini, TITLE, "Menedżer", "0")
+        os.remove(place_file + ".reportdesk")
+        for n in os.listdir(local):
+            if n.endswith(".pdf"):
+                os.remove(os.path.join(local, n))
+        road.open_documents(r, env, bar, trace, "reportdesk_x_08_documents.png")
+        number = road.open_first_invoice(r, trace)
+        check(road.document(data, number)["TYP"].startswith("Z"), "the opened invoice is approved")
+        r.shot("reportdesk_x_09_invoice.png", env)
+        r.keys.press("d", ctrl=True)
+        texts = wait_for("the original and the copy", lambda: len(pdf_texts(local)) >= 2 and pdf_texts(local))
+        check(len(texts) == 2 and all("Faktura VAT nr " + number in t for t in texts),
+              "the invoice %s printed twice: %r" % (number, texts))
+        check(desk_serves(), "the manager the documents program started")
+        subprocess.run(["pdftoppm", "-png", "-r", "60", "-singlefile", os.path.join(local, "reportdesk-1.pdf"),
+                        os.path.join(SHOTS, "reportdesk_x_invoice_pdf")], check=True)
+        r.settle()
+        r.shot("reportdesk_x_10_printed.png", env)
+
+        # A preview: the strip of bits 0 stands at the top, 450 pixels wide.
+        poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
+        wait_for("the preview again", lambda: window("Zestawienie sprzedaży"))
+        r.settle()
+        r.shot("reportdesk_x_11_strip_top.png", env)
+        with_alt("F4")
+        wait_for("the preview closed again", lambda: not window("Zestawienie sprzedaży"))
+
+        # "Koniec" on the bar ends the suite, the manager and the documents program with it.
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+        wait_for("the documents program's end", lambda: "end" in trace())
+        wait_for("the manager's end with the suite", lambda: not desk_serves())
+        print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    except AssertionError:
+        road.report_failure(SHOTS, "reportdesk_x_failed.png", env,
+                            [place_file + "." + p for p in ("reportdesk", "Dokument", "Solvshell")])
+        raise
+    finally:
+        left = desk_pid()  # the manager the suite started, left by a failure
+        if left:
+            try:
+                os.kill(left, 9)
+            except OSError:
+                pass
+        road.stop(shell, x)
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("report manager road passed")
+
+
+if __name__ == "__main__":
+    road.run_test(main)

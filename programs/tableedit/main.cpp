@@ -1,0 +1,3 @@
+#include "programs/tableedit/ED_MAIN.h"
+
+int main(int argc, char** argv) { return edMain(argc, argv); }
