@@ -43,7 +43,8 @@ dbHndl txt4open(const QString& name, std::int32_t options)
     txt4defFields(fields);
     txt4defTags(tags);
     const std::int32_t before = fl4optSet(options);
-    txt4Hndl = fl4open(name.isEmpty() ? QStringLiteral("TEXT") : name, fl4.dataFolder, fl4.indexFolder, fields, tags, 0);
+    txt4Hndl
+        = fl4open(name.isEmpty() ? QStringLiteral("TEXT") : name, fl4.dataFolder, fl4.indexFolder, fields, tags, 0);
     fl4optClear(options & ~before);
     // Deleted texts stay hidden, as in every table of the schema.
     if (txt4Hndl != 0) z4hideDeleted(txt4Hndl, -1);

@@ -35,7 +35,16 @@ const QString kVtTowName = QStringLiteral("V_TOW");
 const QString kVtPzName = QStringLiteral("V_PZ");
 
 // TOW_HURT
-enum : int { TH_IDLAN = 1, TH_IDT = 2, TH_NRT = 3, TH_NAZWA = 4, TH_GRUPA = 6, TH_PROD = 14, TH_FLAGS = 18, TH_NAZWA2 = 28 };
+enum : int {
+    TH_IDLAN = 1,
+    TH_IDT = 2,
+    TH_NRT = 3,
+    TH_NAZWA = 4,
+    TH_GRUPA = 6,
+    TH_PROD = 14,
+    TH_FLAGS = 18,
+    TH_NAZWA2 = 28
+};
 // TOW_PZ
 enum : int { PZ_IDF = 2, PZ_POZ = 5, PZ_IDT = 7, PZ_TYP = 10, PZ_ILE = 11, PZ_ILEROZ = 12, PZ_ILESPRZ = 14 };
 // OSOBY
@@ -66,7 +75,8 @@ dbFieldList vtTowFields()
 }
 dbTagList vtTowTags(const QString& name)
 {
-    if (name.compare(kVtTowName, Qt::CaseInsensitive) != 0) return {{QStringLiteral("TzIdt"), QStringLiteral("IDT"), {}}};
+    if (name.compare(kVtTowName, Qt::CaseInsensitive) != 0)
+        return {{QStringLiteral("TzIdt"), QStringLiteral("IDT"), {}}};
     return {{QStringLiteral("TzIDT"), QStringLiteral("IDT"), {}},
             {QStringLiteral("TzNazwa"), QStringLiteral("UPPER(NAZWA)"), {}},
             {QStringLiteral("TzNRT"), QStringLiteral("UPPER(NRT)"), {}}};
@@ -96,7 +106,9 @@ bool vtRepricing() { return gp__Switch(-5) != 0; }
 void vtTableProblem(const QString& name, const QString& what)
 {
     ib7close();
-    ib7show(16, QStringLiteral("Problem z dostępem do tymczasowej bazy ") + name + QStringLiteral(".DBF w katalogu roboczym."),
+    ib7show(16,
+            QStringLiteral("Problem z dostępem do tymczasowej bazy ") + name
+                + QStringLiteral(".DBF w katalogu roboczym."),
             what);
 }
 
@@ -169,7 +181,11 @@ QString vtLotDate()
     return d.trimmed().isEmpty() ? QString() : fm4dateText(d);
 }
 
-QString vtPriceText() { return fm4money(fmValue(Money::fromDouble(z4readDouble(hVPz, F_VP_CENA)).value_or(Money()))) + QStringLiteral(" zł"); }
+QString vtPriceText()
+{
+    return fm4money(fmValue(Money::fromDouble(z4readDouble(hVPz, F_VP_CENA)).value_or(Money())))
+        + QStringLiteral(" zł");
+}
 
 // ILE less the larger of what was sold and what was settled.
 Money vtReturnable()
@@ -189,7 +205,8 @@ QString vtPzLines25()
 QString vtPzLines26()
 {
     return QStringLiteral("dost: ") + vtQty(z4readDouble(hVPz, F_VP_ILE)) + vtCrlf + QStringLiteral("sprz: ")
-        + vtQty(z4readDouble(hVPz, F_VP_SOLD)) + vtCrlf + QStringLiteral("rozl: ") + vtQty(z4readDouble(hVPz, F_VP_SETTLED));
+        + vtQty(z4readDouble(hVPz, F_VP_SOLD)) + vtCrlf + QStringLiteral("rozl: ")
+        + vtQty(z4readDouble(hVPz, F_VP_SETTLED));
 }
 QString vtToReturn()
 {

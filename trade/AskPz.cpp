@@ -109,8 +109,8 @@ AskPzFrm::AskPzFrm(int m) : forms::Form(QStringLiteral("AskPz")), mode(m)
     KindFrame = add<forms::Frame>(QStringLiteral("KindFrame"), -1, Panel);
     KindFrame->setCaption(QStringLiteral("Rozliczenie z dostawcą"));
     KindFrame->move(120, 750, 3210, 1140);
-    const char* kinds[3] = {"&G  Faktura z płatnością przy zakupie", "&P  Płatności po sprzedaży",
-                            "&F  Fakturowanie po sprzedaży"};
+    const char* kinds[3]
+        = {"&G  Faktura z płatnością przy zakupie", "&P  Płatności po sprzedaży", "&F  Fakturowanie po sprzedaży"};
     const int help[3] = {455, 457, 456};
     for (int i = 0; i < 3; ++i) {
         DokOpt[i] = add<forms::OptionButton>(QStringLiteral("DokOpt"), i, KindFrame);
@@ -137,8 +137,8 @@ AskPzFrm::AskPzFrm(int m) : forms::Form(QStringLiteral("AskPz")), mode(m)
         CenaCombo[i]->onClick = [this] { applyPriceRules(); };
     }
     CenaCombo[0]->move(1560, 90, 1800, 315);
-    const char* checks[3] = {"Ceny przeliczane &automatcznie", "Cena detaliczna w relacji do &hurtowej",
-                             "z cenami &detalicznmi"};
+    const char* checks[3]
+        = {"Ceny przeliczane &automatcznie", "Cena detaliczna w relacji do &hurtowej", "z cenami &detalicznmi"};
     for (int i = 0; i < 3; ++i) {
         CenaCheck[i] = add<forms::CheckBox>(QStringLiteral("CenaCheck"), i, PricePanel);
         CenaCheck[i]->setCaption(QString::fromUtf8(checks[i]));
@@ -232,9 +232,9 @@ void AskPzFrm::fillLists()
     const int def = slow4defaultNr(branch, kSettlementGroups, 0);
     if (Grupy->listCount() > 0) Grupy->setListIndex(def >= 1 && def <= Grupy->listCount() ? def - 1 : 0);
     CenaCombo[0]->clear();
-    const QStringList inputs = retail ? QStringList{QStringLiteral("zakupu"), QStringLiteral("sprzedaży")}
-                                      : QStringList{QStringLiteral("zakupu"), QStringLiteral("hurtowa"),
-                                                    QStringLiteral("detaliczna")};
+    const QStringList inputs = retail
+        ? QStringList{QStringLiteral("zakupu"), QStringLiteral("sprzedaży")}
+        : QStringList{QStringLiteral("zakupu"), QStringLiteral("hurtowa"), QStringLiteral("detaliczna")};
     for (const QString& s : inputs) CenaCombo[0]->addItem(s);
     CenaCombo[1]->clear();
     for (const char* s : {"kartoteki towarów", "kartoteki kontrahentów", "ostatniej dostawy"})
@@ -260,10 +260,7 @@ void AskPzFrm::fillTemplates(int current)
     --holding;
 }
 
-void AskPzFrm::kindClicked()
-{
-    Grupy->setEnabled(!DokOpt[0]->value());
-}
+void AskPzFrm::kindClicked() { Grupy->setEnabled(!DokOpt[0]->value()); }
 
 void AskPzFrm::applyAutoRules()
 {
@@ -375,11 +372,12 @@ void AskPzFrm::templateChosen()
 
 void AskPzFrm::addTemplate()
 {
-    const QString name = ib7input(QStringLiteral("Podaj nazwę szablonu dla ustawionych parametrów przyjmowania towaru."),
-                                  QStringLiteral("Szablon dostępny będzie w liście szablonów podczas podawania "
-                                                 "parametrów przyjęcia nowych PZ i PC."),
-                                  QString())
-                             .trimmed();
+    const QString name
+        = ib7input(QStringLiteral("Podaj nazwę szablonu dla ustawionych parametrów przyjmowania towaru."),
+                   QStringLiteral("Szablon dostępny będzie w liście szablonów podczas podawania "
+                                  "parametrów przyjęcia nowych PZ i PC."),
+                   QString())
+              .trimmed();
     if (name.isEmpty()) return;
     AskPzSet s = readControls();
     s.name = name;
@@ -520,8 +518,8 @@ bool AskPz_Show(int modeIn)
         }
     } else if (defaults) {
         g_pzDefault = std::max(0, f.Szablony->listIndex());
-        g_pzSets[0].flags = (g_pzSets[0].flags & ~9) | (f.DoAsk[0]->value() != 0 ? 1 : 0)
-            | (f.DoAsk[1]->value() != 0 ? 8 : 0);
+        g_pzSets[0].flags
+            = (g_pzSets[0].flags & ~9) | (f.DoAsk[0]->value() != 0 ? 1 : 0) | (f.DoAsk[1]->value() != 0 ? 8 : 0);
         AskPZ_IniWrite(0);
         result = true;
     } else {
@@ -572,7 +570,8 @@ void AskPZ_IniRead()
         const QString name = ut7iniGet(kAskPzSection, QStringLiteral("SzablonT") + QString::number(n), QString(), file);
         if (name.isEmpty()) break;
         const QStringList items
-            = ut7iniGet(kAskPzSection, QStringLiteral("Szablon") + QString::number(n), QString(), file).split(QLatin1Char(','));
+            = ut7iniGet(kAskPzSection, QStringLiteral("Szablon") + QString::number(n), QString(), file)
+                  .split(QLatin1Char(','));
         AskPzSet s;
         s.name = name;
         s.flags = items.value(0).trimmed().toInt();

@@ -37,8 +37,8 @@ enum : int {
 };
 
 // The scale's rows in the thresholds row: (threshold, rate) field pairs.
-constexpr std::array<std::pair<int, int>, 5> kScaleFields = {
-    {{fPRZYCH1, fPRZYCH2}, {fZAK, fKOSZTYZAK}, {fREKLAMA, fPLACE}, {fSUM_N22, fSUM_V22}, {fSUM_N7, fSUM_V7}}};
+constexpr std::array<std::pair<int, int>, 5> kScaleFields
+    = {{{fPRZYCH1, fPRZYCH2}, {fZAK, fKOSZTYZAK}, {fREKLAMA, fPLACE}, {fSUM_N22, fSUM_V22}, {fSUM_N7, fSUM_V7}}};
 
 Money money(const char* text) { return Money::fromText(QString::fromLatin1(text)).value_or(Money()); }
 Money readMoney(int field) { return Money::fromDouble(z4readDouble(pod4Hndl, field)).value_or(Money()); }
@@ -90,9 +90,9 @@ void pod4Clear(bool all)
         pod4Data = PodatkiRec{};
         return;
     }
-    for (Money* m : {&pod4Data.monthRevenue, &pod4Data.monthCosts, &pod4Data.monthAnnuities, &pod4Data.monthSocialIns,
-                     &pod4Data.monthOtherDeductions, &pod4Data.monthBaseIncrease, &pod4Data.monthHealthIns,
-                     &pod4Data.advanceDue})
+    for (Money* m :
+         {&pod4Data.monthRevenue, &pod4Data.monthCosts, &pod4Data.monthAnnuities, &pod4Data.monthSocialIns,
+          &pod4Data.monthOtherDeductions, &pod4Data.monthBaseIncrease, &pod4Data.monthHealthIns, &pod4Data.advanceDue})
         *m = Money();
 }
 
@@ -158,8 +158,8 @@ Money pod4ScaleTax(Money base, const QString& month)
 void pod4CalcTax(const QString& month)
 {
     PodatkiRec& d = pod4Data;
-    d.incomeAfterDeductions =
-        (d.yearRevenue - d.yearCosts) - (d.yearAnnuities + d.yearSocialIns + d.yearOtherDeductions);
+    d.incomeAfterDeductions
+        = (d.yearRevenue - d.yearCosts) - (d.yearAnnuities + d.yearSocialIns + d.yearOtherDeductions);
     if (d.incomeAfterDeductions.isNegative()) d.incomeAfterDeductions = Money();
     Money base;
     if (d.yearRevenue.isZero() || d.yearBaseIncrease < d.yearCosts - d.yearRevenue)
@@ -195,8 +195,8 @@ std::int16_t pod4CalcMonth(std::int32_t company, const QString& month, bool reco
         d.advancesPrev += d.advanceDue;
         pod4Clear(false);
         d.monthRevenue = readMoney(fPRZYCH1) + readMoney(fPRZYCH2);
-        d.monthCosts = readMoney(fREKLAMA) + readMoney(fPLACE) + readMoney(fWYDATKI) + readMoney(fZAK)
-            + readMoney(fKOSZTYZAK);
+        d.monthCosts
+            = readMoney(fREKLAMA) + readMoney(fPLACE) + readMoney(fWYDATKI) + readMoney(fZAK) + readMoney(fKOSZTYZAK);
         d.monthAnnuities = readMoney(fSUM_N22);
         d.monthSocialIns = readMoney(fSUM_V22);
         d.monthOtherDeductions = readMoney(fSUM_V7);

@@ -418,8 +418,9 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
     if (z4lockAdded(1) != 0) {
         z4unlock(hKpir);
         suiteBeep();
-        ask(16, QStringLiteral("Zablokowana możliwość sprawdzenia danych otwartego miesiąca... Wszelkie zapisy "
-                               "zostają wstrzymane."));
+        ask(16,
+            QStringLiteral("Zablokowana możliwość sprawdzenia danych otwartego miesiąca... Wszelkie zapisy "
+                           "zostają wstrzymane."));
         return 0;
     }
     // Read again under both locks: another workstation may have opened a month meanwhile.
@@ -435,8 +436,9 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
     if (open != 0) {
         z4unlock(hKpir);
         suiteBeep();
-        ask(16, QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
-                               "miesiąca."));
+        ask(16,
+            QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
+                           "miesiąca."));
         return 0;
     }
     z4writeLong(m, hKpir, F_KP_GRUPA);
@@ -476,8 +478,9 @@ std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
         tb4EndPosting(true);
         ib7close();
         suiteBeep();
-        ask(16, QStringLiteral("Problemy z zablokowaniem danych, niezbędnych do wykonania operacji zamknięcia "
-                               "miesiąca. Opreracja zostaje przerwana."));
+        ask(16,
+            QStringLiteral("Problemy z zablokowaniem danych, niezbędnych do wykonania operacji zamknięcia "
+                           "miesiąca. Opreracja zostaje przerwana."));
         return -1;
     }
 
@@ -499,8 +502,9 @@ std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
     ib7close();
     if (ended == 0) return 0;
     suiteBeep();
-    ask(16, QStringLiteral("Zamknięcie miesiąca nie powiodło się: zapis danych był niemożliwy. Przywrócony został "
-                           "stan danych sprzed operacji, miesiąc pozostaje otwarty."));
+    ask(16,
+        QStringLiteral("Zamknięcie miesiąca nie powiodło się: zapis danych był niemożliwy. Przywrócony został "
+                       "stan danych sprzed operacji, miesiąc pozostaje otwarty."));
     return -1;
 }
 

@@ -26,8 +26,7 @@ struct Matrix {
         tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
         a4setAllRights();
         rbInstall([] { rbEndSteps(); });
-        while (rb4OpenTables() != 0) {
-        }
+        while (rb4OpenTables() != 0) { }
         slow4fillDefaults();
         for (int i = slow4groupSize(fl4.branchId, 6); i < 20; ++i)
             slow4addEntry(fl4.branchId, 6, QStringLiteral("Grupa %1").arg(i + 1), QStringLiteral("0%"), QString(),

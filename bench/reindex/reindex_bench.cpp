@@ -95,9 +95,10 @@ void BM_ReindexTowDok100k(benchmark::State& state)
     {
         CODE4* c = d4init_v();
         code4autoOpen(c, 0);
-        DATA4* d = d4open(c, QFile::encodeName(winpath::resolve(fl4.dataFolder + QStringLiteral("TOW_DOK"),
-                                                                fl4programFolder()))
-                                 .constData());
+        DATA4* d
+            = d4open(c,
+                     QFile::encodeName(winpath::resolve(fl4.dataFolder + QStringLiteral("TOW_DOK"), fl4programFolder()))
+                         .constData());
         if (!d) {
             state.SkipWithError("TOW_DOK not opened");
             return;

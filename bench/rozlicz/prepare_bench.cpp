@@ -41,23 +41,48 @@ struct DataSet {
         tradetest::seedDictionary();
         using tradetest::append;
         const QString b = fl4.branchId;
-        append(hOsoby, {{"IDLAN", b}, {"IDDK", kSupplier}, {"INDEKS", 41}, {"NAZWA", QStringLiteral("Hurtownia")},
-                        {"NAZWASK", QStringLiteral("HURT")}});
+        append(hOsoby,
+               {{"IDLAN", b},
+                {"IDDK", kSupplier},
+                {"INDEKS", 41},
+                {"NAZWA", QStringLiteral("Hurtownia")},
+                {"NAZWASK", QStringLiteral("HURT")}});
         for (int g = 0; g < 200; ++g)
-            append(hTowHurt, {{"IDLAN", b}, {"IDT", 100 + g}, {"NRT", QStringLiteral("T-%1").arg(g)},
-                              {"NAZWA", QStringLiteral("Towar %1").arg(g, 3, 10, QLatin1Char('0'))}, {"JEDNOSTKA", 1},
-                              {"VAT", 1}});
+            append(hTowHurt,
+                   {{"IDLAN", b},
+                    {"IDT", 100 + g},
+                    {"NRT", QStringLiteral("T-%1").arg(g)},
+                    {"NAZWA", QStringLiteral("Towar %1").arg(g, 3, 10, QLatin1Char('0'))},
+                    {"JEDNOSTKA", 1},
+                    {"VAT", 1}});
         for (int i = 0; i < kLots; ++i) {
             const std::int32_t idf = 1000 + i / 50, poz = 1 + i % 50, idt = 100 + i % 200;
             if (poz == 1)
-                append(hDokument, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")}, {"IDDK", kSupplier},
-                                   {"NUMER", QStringLiteral("PZ/%1/2026").arg(idf)}});
-            append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", poz}, {"IDT", idt}, {"ILOSC", 10.0},
-                             {"CENA", 2.5}, {"VAT", 1}});
-            append(hTowPz, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")},
-                            {"CDATA", QStringLiteral("10000")}, {"POZ", poz}, {"IDT", idt}, {"IDD", kSupplier},
-                            {"GRUPA", 1}, {"TYP", i % 10 == 9 ? QStringLiteral("G") : i % 2 ? QStringLiteral("P") : QStringLiteral("F")},
-                            {"ILE", 10.0}, {"ILESPRZ", double(i % 7)}, {"ILEROZ", double(i % 3)}});
+                append(hDokument,
+                       {{"IDLAN", b},
+                        {"IDF", idf},
+                        {"RDOK", QStringLiteral("P")},
+                        {"IDDK", kSupplier},
+                        {"NUMER", QStringLiteral("PZ/%1/2026").arg(idf)}});
+            append(
+                hTowDok,
+                {{"IDLAN", b}, {"IDF", idf}, {"POZ", poz}, {"IDT", idt}, {"ILOSC", 10.0}, {"CENA", 2.5}, {"VAT", 1}});
+            append(hTowPz,
+                   {{"IDLAN", b},
+                    {"IDF", idf},
+                    {"RDOK", QStringLiteral("P")},
+                    {"CDATA", QStringLiteral("10000")},
+                    {"POZ", poz},
+                    {"IDT", idt},
+                    {"IDD", kSupplier},
+                    {"GRUPA", 1},
+                    {"TYP",
+                     i % 10 == 9 ? QStringLiteral("G")
+                         : i % 2 ? QStringLiteral("P")
+                                 : QStringLiteral("F")},
+                    {"ILE", 10.0},
+                    {"ILESPRZ", double(i % 7)},
+                    {"ILEROZ", double(i % 3)}});
         }
         tradetest::closeWorkstation();
         QFile f(prog + QStringLiteral("/Solvshell.ini"));

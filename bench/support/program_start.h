@@ -102,9 +102,8 @@ struct Installation {
         shell->onExecute = [this](const QString& item, int& cancel) {
             const QString user = QString::fromLatin1(program.user);
             const QString answer = item == QLatin1String("USERNAME") ? user
-                : item == QLatin1String("USERFULLNAME")
-                ? user.left(1) + user.mid(1).toLower() + QStringLiteral(" Demo")
-                : QString(150, QLatin1Char('1'));
+                : item == QLatin1String("USERFULLNAME") ? user.left(1) + user.mid(1).toLower() + QStringLiteral(" Demo")
+                                                        : QString(150, QLatin1Char('1'));
             shell->setItem(QStringLiteral("TalkMaster"), answer);
             cancel = 0;
         };

@@ -85,8 +85,8 @@ void BM_TowSelMarkAndClear(benchmark::State& state)
         select(QStringLiteral("ThSEL"), "K", 1);
     }
     state.counters["goods"] = double(state.range(0));
-    state.counters["per goods item"] =
-        benchmark::Counter(double(state.range(0)) * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per goods item"] = benchmark::Counter(
+        double(state.range(0)) * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TowSelMarkAndClear)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

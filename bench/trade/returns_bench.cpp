@@ -36,17 +36,43 @@ struct DataSet {
         tradetest::openTables();
         const QString b = fl4.branchId;
         for (int g = 1; g <= kGoods; ++g)
-            add(hTowHurt, {{"IDLAN", b}, {"IDT", g}, {"NRT", QStringLiteral("N%1").arg(g)},
-                           {"NAZWA", QStringLiteral("Towar %1").arg(g)}, {"GRUPA", 2}, {"FLAGS", QStringLiteral("0")}});
+            add(hTowHurt,
+                {{"IDLAN", b},
+                 {"IDT", g},
+                 {"NRT", QStringLiteral("N%1").arg(g)},
+                 {"NAZWA", QStringLiteral("Towar %1").arg(g)},
+                 {"GRUPA", 2},
+                 {"FLAGS", QStringLiteral("0")}});
         for (int r = 1; r <= kReceipts; ++r) {
-            add(hDokument, {{"IDLAN", b}, {"IDF", r}, {"IDDK2", kSupplier}, {"IDM", 1}, {"RDOK", QStringLiteral("P")},
-                            {"TYP", QStringLiteral("Z---G1 ")}, {"NUMER", QStringLiteral("PZ/%1/2024").arg(r)}});
+            add(hDokument,
+                {{"IDLAN", b},
+                 {"IDF", r},
+                 {"IDDK2", kSupplier},
+                 {"IDM", 1},
+                 {"RDOK", QStringLiteral("P")},
+                 {"TYP", QStringLiteral("Z---G1 ")},
+                 {"NUMER", QStringLiteral("PZ/%1/2024").arg(r)}});
             for (int l = 1; l <= kLinesPerReceipt; ++l) {
                 const int goods = 1 + (r * kLinesPerReceipt + l) % kGoods;
-                add(hTowDok, {{"IDLAN", b}, {"IDF", r}, {"POZ", l}, {"IDT", goods}, {"IDM", 1},
-                              {"RDOK", QStringLiteral("P")}, {"ILOSC", 10.0}, {"CENA", 1.5}});
-                add(hTowPz, {{"IDLAN", b}, {"IDF", r}, {"RDOK", QStringLiteral("P")}, {"POZ", l}, {"IDT", goods},
-                             {"IDD", kSupplier}, {"TYP", QStringLiteral("G")}, {"ILE", 10.0}, {"ILESPRZ", 2.0}});
+                add(hTowDok,
+                    {{"IDLAN", b},
+                     {"IDF", r},
+                     {"POZ", l},
+                     {"IDT", goods},
+                     {"IDM", 1},
+                     {"RDOK", QStringLiteral("P")},
+                     {"ILOSC", 10.0},
+                     {"CENA", 1.5}});
+                add(hTowPz,
+                    {{"IDLAN", b},
+                     {"IDF", r},
+                     {"RDOK", QStringLiteral("P")},
+                     {"POZ", l},
+                     {"IDT", goods},
+                     {"IDD", kSupplier},
+                     {"TYP", QStringLiteral("G")},
+                     {"ILE", 10.0},
+                     {"ILESPRZ", 2.0}});
             }
         }
         z4flush(0);
@@ -74,4 +100,3 @@ void BM_PrepareReturn(benchmark::State& state)
 BENCHMARK(BM_PrepareReturn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-

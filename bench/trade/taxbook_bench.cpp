@@ -23,10 +23,7 @@ struct Folder {
     QTemporaryDir dir;
     std::int32_t nextId = 0;
 
-    Folder()
-    {
-        taxbench::startLedger(dir.path());
-    }
+    Folder() { taxbench::startLedger(dir.path()); }
 
     // The next operation's documents: every fifth a receipt, every tenth a purchase.
     std::vector<std::int32_t> documents()

@@ -30,8 +30,9 @@ struct Folder {
                 z4writeStr(fl4.branchId, hKpir, F_KP_IDLAN);
                 z4writeLong(tb4Company, hKpir, F_KP_FIRMA);
                 z4writeLong((month - 3) * kEntries + i + 1, hKpir, F_KP_NR);
-                z4writeDate(QStringLiteral("2024%1%2").arg(month, 2, 10, QChar('0')).arg(28 - i % 28, 2, 10, QChar('0')),
-                            hKpir, F_KP_DATA);
+                z4writeDate(
+                    QStringLiteral("2024%1%2").arg(month, 2, 10, QChar('0')).arg(28 - i % 28, 2, 10, QChar('0')), hKpir,
+                    F_KP_DATA);
                 z4writeStr(QStringLiteral("XX"), hKpir, F_KP_TYP);
                 z4writeDouble(10.0 + i % 7, hKpir, F_KP_PRZYCH1);
                 z4append(hKpir);

@@ -35,10 +35,11 @@ protected:
 
 TEST_F(StandardTexts, TheTableAsItIsMade)
 {
-    checkCreated(dataPath, "TEXT", [] { return txt4open(QString(), 0); },
-                 {{"IDLAN", 'C', 1, 0}, {"GRUPA", 'N', 3, 0}, {"NR", 'N', 5, 0}, {"TEXT", 'C', 100, 0}},
-                 {{"TXT_NR", "IDLAN+STR(GRUPA,3,0)+STR(NR,5,0)", ""}, {"TXT_TXT", "UPPER(SUBSTR(TEXT,1,30))", ""}},
-                 [] { fl4closeAll(); });
+    checkCreated(
+        dataPath, "TEXT", [] { return txt4open(QString(), 0); },
+        {{"IDLAN", 'C', 1, 0}, {"GRUPA", 'N', 3, 0}, {"NR", 'N', 5, 0}, {"TEXT", 'C', 100, 0}},
+        {{"TXT_NR", "IDLAN+STR(GRUPA,3,0)+STR(NR,5,0)", ""}, {"TXT_TXT", "UPPER(SUBSTR(TEXT,1,30))", ""}},
+        [] { fl4closeAll(); });
     EXPECT_EQ(txt4key("B", 1, 12), QStringLiteral("B  1   12"));
     EXPECT_EQ(txt4key("B", 100, 99999), QStringLiteral("B10099999"));
     EXPECT_EQ(txt4key("B", 1, 0), QStringLiteral("B  1"));

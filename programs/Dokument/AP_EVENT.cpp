@@ -227,8 +227,7 @@ std::int16_t app_ListChosen(std::int16_t list, std::int32_t rec)
     if (inList(list, goods, 4)) {
         towChosen.goodsRec = rec;
         towChosen.lotRec = dokChosen.contractor = 0;
-    } else if (const VtLists& v = vt__Lists();
-               list != 0
+    } else if (const VtLists& v = vt__Lists(); list != 0
                && (list == v.goodsByName || list == v.goodsByNumber || list == v.goodsByNameWide
                    || list == v.goodsByNumberWide)) {
         towChosen.goodsRec = 0;

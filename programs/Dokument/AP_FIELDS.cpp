@@ -1196,10 +1196,7 @@ void app_DefReturnLists(dbHndl table, bool goods)
     for (std::int16_t l : {v.goodsByNameWide, v.goodsByNumberWide, v.goodsByName, v.goodsByNumber}) turn(l);
 }
 
-void app_ReturnRowPicture(std::int16_t cell)
-{
-    ll7setRowPic(evntI[6], kGoodsPicColumn, kGoodsPicStrip, cell);
-}
+void app_ReturnRowPicture(std::int16_t cell) { ll7setRowPic(evntI[6], kGoodsPicColumn, kGoodsPicStrip, cell); }
 
 void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, forms::Control* edit)
 {

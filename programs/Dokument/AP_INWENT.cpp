@@ -40,11 +40,33 @@ namespace {
 
 const QString kUnapproved = QStringLiteral("20991230");
 // DOKUMENT
-enum : int { ID_IDLAN = 1, ID_IDF = 2, ID_IDM = 7, ID_RDOK = 8, ID_TYP = 9, ID_DATA = 14, ID_SNETTO = 16, ID_SBRUTTO = 17,
-             ID_ILEPOZ = 18, ID_OPIS = 26, ID_KM = 28, ID_KW = 29 };
+enum : int {
+    ID_IDLAN = 1,
+    ID_IDF = 2,
+    ID_IDM = 7,
+    ID_RDOK = 8,
+    ID_TYP = 9,
+    ID_DATA = 14,
+    ID_SNETTO = 16,
+    ID_SBRUTTO = 17,
+    ID_ILEPOZ = 18,
+    ID_OPIS = 26,
+    ID_KM = 28,
+    ID_KW = 29
+};
 // TOW_DOK
-enum : int { IL_IDLAN = 1, IL_IDF = 2, IL_POZ = 3, IL_IDT = 4, IL_IDM = 5, IL_CDATA = 6, IL_VAT = 7, IL_ILOSC = 8,
-             IL_CENA = 9, IL_RDOK = 13 };
+enum : int {
+    IL_IDLAN = 1,
+    IL_IDF = 2,
+    IL_POZ = 3,
+    IL_IDT = 4,
+    IL_IDM = 5,
+    IL_CDATA = 6,
+    IL_VAT = 7,
+    IL_ILOSC = 8,
+    IL_CENA = 9,
+    IL_RDOK = 13
+};
 // TOW_HURT
 enum : int { IH_IDLAN = 1, IH_IDT = 2, IH_VAT = 7, IH_FLAGS = 18 };
 // The goods list under the name INW_TOW: IDT, the counted quantity in NAZWA, the VAT slot in NRT.
@@ -159,7 +181,8 @@ void inw__Run()
     if (hDokument == 0 || hTowDok == 0 || hTowHurt == 0) return;
     {
         db4KeepState keep(hDokument);
-        if (z4seek(hDokument, QStringLiteral("DokMTyp"), dbf4keyDokMTyp(branch, p.warehouse, QStringLiteral("K"), kUnapproved))
+        if (z4seek(hDokument, QStringLiteral("DokMTyp"),
+                   dbf4keyDokMTyp(branch, p.warehouse, QStringLiteral("K"), kUnapproved))
             == 0) {
             suiteBeep();
             if (ib7ask(QStringLiteral("Dla wybranego magazynu istnieją niezatwierdzone dokumenty KM. Zalecamy ich "
@@ -229,7 +252,8 @@ std::int16_t inw__CollectSheets()
         const QString from = dbf4keyDokMTyp(branch, p.warehouse, QStringLiteral("M"), p.from);
         const QString to = dbf4keyDokMTyp(branch, p.warehouse, QStringLiteral("M"), p.to);
         for (std::int16_t r = z4setRange(hDokument, RANGE_KEYS, tag, from, to); r == 0; r = z4skip(hDokument, 1)) {
-            inwProgress(QStringLiteral("Przygotowywanie towarów ze spisów z natury, dok.nr ") + QString::number(++sheets));
+            inwProgress(QStringLiteral("Przygotowywanie towarów ze spisów z natury, dok.nr ")
+                        + QString::number(++sheets));
             QString lineTag = QStringLiteral("TDokIdf");
             const QString key = branch + z4readChars(hDokument, ID_IDF);
             for (std::int16_t l = z4setRange(hTowDok, RANGE_KEYS, lineTag, key, key); l == 0; l = z4skip(hTowDok, 1)) {
@@ -418,7 +442,8 @@ void inw__NewDoc(int direction)
         ++c.docsDown;
     }
     if ((p.options & 4) != 0)
-        fnd__HistAdd(rec, up ? QStringLiteral("Korekta inwentaryzacyjna (+)") : QStringLiteral("Korekta inwentaryzacyjna (-)"));
+        fnd__HistAdd(
+            rec, up ? QStringLiteral("Korekta inwentaryzacyjna (+)") : QStringLiteral("Korekta inwentaryzacyjna (-)"));
 }
 
 void inw__CloseDocs(int direction)

@@ -115,8 +115,8 @@ const FieldDef kFields[] = {
     {2, "KONTO", "&Numer rachunku", "C7 <C 37, 36, 38, 38, 0, 0><P 0><H 52>", Kind::Text, 120, 1620, 6360},
     {2, "BANK2", "Drugi bank firmy", "C7 <C 38, 37, 39, 39, 0, 0><P 0><H 53>", Kind::Text, 120, 2340, 6360},
     {2, "KONTO2", "Numer rachunku", "C7 <C 39, 38, 0, 35, 0, 0><P 0><H 54>", Kind::Text, 120, 2940, 6360},
-    {3, "NAGDOK", "Nagłówki d&okumentów (maks. 2 linie, nowa linia: CTR+ENTER)", "C7 <C 41, -1, -1, 42, 0, 0><P 0><H 60>",
-     Kind::TwoLines, 120, 300, 6360},
+    {3, "NAGDOK", "Nagłówki d&okumentów (maks. 2 linie, nowa linia: CTR+ENTER)",
+     "C7 <C 41, -1, -1, 42, 0, 0><P 0><H 60>", Kind::TwoLines, 120, 300, 6360},
     {3, "NAGRAP", "Nagłówki &raportów (maks. 2 linie, nowa linia: CTR+ENTER)", "C7 <C 42, -1, -1, 9, 0, 0><P 0><H 61>",
      Kind::TwoLines, 120, 1260, 6360},
     {3, "PODPIS", "&Podpis faktur i rachunków (imię i nazwisko)", "C7 <C 9, 42, 0, 41, 0, 0><P 0><H 38>", Kind::Text,
@@ -409,8 +409,9 @@ bool fa_MayClose()
 {
     if (c7editState(1, hFirmy, -1) == 0) return true;
     suiteBeep();
-    return ib7ask(QStringLiteral("Dane były modyfikowane. Czy opuścić program bez zapisania wprowadzonych modyfikacji ?"),
-                  36)
+    return ib7ask(
+               QStringLiteral("Dane były modyfikowane. Czy opuścić program bez zapisania wprowadzonych modyfikacji ?"),
+               36)
         == IB7_YES;
 }
 

@@ -192,7 +192,7 @@ void partyFind()
     }
     if (!sysproc::startProgram(folder, QStringLiteral("partyfind.exe"), {})) {
         ib7msg(utf8("Problemy z uruchomieniem aplikacji, proszę spróbować zamknąć nieużywane aplikacje i ponowić "
-                  "próbę."),
+                    "próbę."),
                48);
         return;
     }

@@ -193,8 +193,7 @@ void kas_ReadSettings(const QString& file)
     s.NameWidth = std::max(1500, number("NameWidth", "1500"));
     s.NoteWidth = std::max(600, number("NoteWidth", "2000"));
     if (const int account = number("DomyślneKonto", "2"); account > 0) s.DomyslneKonto = account;
-    s.NumeracjaGlobalna
-        = ut7iniGet(kKasSection, u8("NumeracjaGlobalna"), QStringLiteral("NIE"), file).left(3).toUpper()
+    s.NumeracjaGlobalna = ut7iniGet(kKasSection, u8("NumeracjaGlobalna"), QStringLiteral("NIE"), file).left(3).toUpper()
         == QLatin1String("TAK");
 }
 
@@ -380,8 +379,7 @@ void kas_DefRanges()
         {"Dokumenty grupowane wg kontrahentów", "KasIDDK", nullptr,
          "Szukaj dokumentów kontrahenta o nazwie (numerze):"},
         {"Dokumenty wg numerów", "KasNum", nullptr, "Szukaj dokumentu o numerze:"},
-        {"Dokumenty wg stanowisk i daty wystawienia", "KasData", nullptr,
-         "Szukaj dok. ze stanowiska (naz/num),z dnia"},
+        {"Dokumenty wg stanowisk i daty wystawienia", "KasData", nullptr, "Szukaj dok. ze stanowiska (naz/num),z dnia"},
         {"Wpłaty (+) wg kont i wg daty płatności", "KasKonto", "K+", "Pokaż wpłaty dla konta, z dnia:"},
         {"Wypłaty (-) wg kont i wg daty płatności", "KasKonto", "K-", "Pokaż wypłaty dla konta, z dnia:"},
         {"Wpłaty gotówkowe (+) wg daty płatności", "KasTyp", "K+N", "Pokaż wpłaty gotówkowe z dnia:"},
@@ -417,11 +415,11 @@ void kas_DefFields()
     // Field 20 is declared as a date of the record first; the computed payment date holds.
     static const Field fields[] = {
         {F_KS_NUMER, "C  ", 128}, {F_KS_RDOK, "C  ", 16}, {F_KS_KWOTA, "NŁ ", 128}, {F_KS_OPIS, "C  ", 16},
-        {20, "D  ", 128},         {20, "VD ", 0},         {21, "V  ", 0},          {22, "V  ", 256},
-        {30, "VN  ", 16},         {31, "VC ", 0},         {32, "VC ", 0},          {33, "VC ", 0},
-        {34, "V  ", 16},          {35, "V  ", 0},         {36, "VD ", 16},         {37, "VD ", 16},
-        {38, "VŁ ", 16},          {39, "VŁ ", 16},        {40, "VŁ ", 0},          {41, "VD ", 16},
-        {42, "VD ", 16},          {43, "VŁ ", 128},       {44, "VŁ ", 16},         {45, "VC ", 0},
+        {20, "D  ", 128},         {20, "VD ", 0},         {21, "V  ", 0},           {22, "V  ", 256},
+        {30, "VN  ", 16},         {31, "VC ", 0},         {32, "VC ", 0},           {33, "VC ", 0},
+        {34, "V  ", 16},          {35, "V  ", 0},         {36, "VD ", 16},          {37, "VD ", 16},
+        {38, "VŁ ", 16},          {39, "VŁ ", 16},        {40, "VŁ ", 0},           {41, "VD ", 16},
+        {42, "VD ", 16},          {43, "VŁ ", 128},       {44, "VŁ ", 16},          {45, "VC ", 0},
     };
     u4setField(k, F_KS_IDLAN, QStringLiteral("C  "), 1, fl4.branchId);
     for (const Field& f : fields) u4setField(k, f.n, u8(f.kind), f.flags, QString());

@@ -134,7 +134,8 @@ void rb4LoadMatrix(forms::Grid& g)
 
 bool rb4SaveMatrix(forms::Grid& g)
 {
-    const QString note = QStringLiteral("Nie można w tej chwili dodać nowych grup do słownika. Prosze spróbować za chwilę.");
+    const QString note
+        = QStringLiteral("Nie można w tej chwili dodać nowych grup do słownika. Prosze spróbować za chwilę.");
     for (RbGroup& e : rbGoods) {
         if (e.number != -1) continue;
         const int n = slow4addEntry(fl4.branchId, kGoodsGroup, e.name, e.text2, QString(), QString(), false, QString(),
@@ -242,9 +243,9 @@ void rb4FillSelection(forms::Grid& g)
         g.setSelEndCol(c1);
     }
     ib7setNext(0, 0, QStringLiteral("RABIN"));
-    const QString answer = ib7input(QStringLiteral("Rabat do wstawienia do zaznaczonych komórek tabeli:"),
-                                   QStringLiteral("Podaj rabat, który ma być wstawiony do zaznaczonych komórek tabelki."),
-                                   QStringLiteral("0%"));
+    const QString answer = ib7input(
+        QStringLiteral("Rabat do wstawienia do zaznaczonych komórek tabeli:"),
+        QStringLiteral("Podaj rabat, który ma być wstawiony do zaznaczonych komórek tabelki."), QStringLiteral("0%"));
     if (answer.isEmpty()) return;
     const QString text = rb4NormPercent(answer);
     BusyScope busy(113);
@@ -261,10 +262,10 @@ void rb4NewPartyGroup(forms::Grid& g)
                                   QStringLiteral("Wpisz nazwę dla nowej grupy konrahentów."), QString());
     if (name.isEmpty()) return;
     ib7setNext(0, 0, QStringLiteral("ADDGROS%"));
-    const QString rate
-        = ib7input(QStringLiteral("Podaj wysokość dosetek karnych dla grupy kontrahentów ") + name + QStringLiteral(":"),
-                   QStringLiteral("Wpisz wysokość odsetek karnych naliczanych od zaległości z płatnością."),
-                   QStringLiteral("34%"));
+    const QString rate = ib7input(
+        QStringLiteral("Podaj wysokość dosetek karnych dla grupy kontrahentów ") + name + QStringLiteral(":"),
+        QStringLiteral("Wpisz wysokość odsetek karnych naliczanych od zaległości z płatnością."),
+        QStringLiteral("34%"));
     if (rate.isEmpty()) return;
     g.setFocus();
     BusyScope busy(114);

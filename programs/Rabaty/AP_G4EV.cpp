@@ -312,8 +312,7 @@ void g4evPrintPanel(forms::Grid& g, int top, bool preview)
         return;
     }
     g_listMoving = true;
-    for (int i = 0; i < n; ++i)
-        w->PrintList->setList(i, QStringLiteral("%1. ").arg(i + 1, 2) + w->PrintList->list(i));
+    for (int i = 0; i < n; ++i) w->PrintList->setList(i, QStringLiteral("%1. ").arg(i + 1, 2) + w->PrintList->list(i));
     g_listMoving = false;
     const int listH = std::min(n, 14) * 225 + 60;
     w->PrintList->setHeight(listH);

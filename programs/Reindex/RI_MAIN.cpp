@@ -105,10 +105,10 @@ int rebuildOwn(const QString& name, const dbTagList& tags)
 const QStringList& ri_Tables()
 {
     static const QStringList tables{
-        QStringLiteral("TOW_HURT"), QStringLiteral("DOKUMENT"), QStringLiteral("TOW_DOK"),  QStringLiteral("TOW_SYS"),
-        QStringLiteral("TOW_PZ"),   QStringLiteral("TOW_ROZ"),  QStringLiteral("ROZLICZ"),  QStringLiteral("TOW_MAG"),
-        QStringLiteral("OSOBY"),    QStringLiteral("MAGAZYNY"), QStringLiteral("TOW_KPL"),  QStringLiteral("KASA"),
-        QStringLiteral("KPIR"),     QStringLiteral("FIRMY"),    QStringLiteral("RABATY"),   QStringLiteral("BANKI"),
+        QStringLiteral("TOW_HURT"), QStringLiteral("DOKUMENT"), QStringLiteral("TOW_DOK"), QStringLiteral("TOW_SYS"),
+        QStringLiteral("TOW_PZ"),   QStringLiteral("TOW_ROZ"),  QStringLiteral("ROZLICZ"), QStringLiteral("TOW_MAG"),
+        QStringLiteral("OSOBY"),    QStringLiteral("MAGAZYNY"), QStringLiteral("TOW_KPL"), QStringLiteral("KASA"),
+        QStringLiteral("KPIR"),     QStringLiteral("FIRMY"),    QStringLiteral("RABATY"),  QStringLiteral("BANKI"),
         QStringLiteral("SLOWNIK"),  QStringLiteral("TEXT"),
     };
     return tables;
@@ -119,12 +119,13 @@ void riSetAttemptObserver(std::function<void(const QString&, int, bool)> observe
 int dbf4reindexDict(const QString& name)
 {
     if (name == QLatin1String("SLOWNIK"))
-        return rebuildOwn(name, tagsOf({{"SLOW_NR", "IDLAN + STR(GRUPA,3,0) + STR(NR,3,0)"},
-                                        {"SLOW_TX1", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT1)"},
-                                        {"SLOW_TX2", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT2)"}}));
+        return rebuildOwn(name,
+                          tagsOf({{"SLOW_NR", "IDLAN + STR(GRUPA,3,0) + STR(NR,3,0)"},
+                                  {"SLOW_TX1", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT1)"},
+                                  {"SLOW_TX2", "IDLAN + STR(GRUPA,3,0) + UPPER(TEXT2)"}}));
     if (name == QLatin1String("TEXT"))
-        return rebuildOwn(name, tagsOf({{"TXT_NR", "IDLAN+STR(GRUPA,3,0)+STR(NR,5,0)"},
-                                        {"TXT_TXT", "UPPER(SUBSTR(TEXT,1,30))"}}));
+        return rebuildOwn(
+            name, tagsOf({{"TXT_NR", "IDLAN+STR(GRUPA,3,0)+STR(NR,5,0)"}, {"TXT_TXT", "UPPER(SUBSTR(TEXT,1,30))"}}));
     return -1;
 }
 
@@ -192,9 +193,9 @@ bool ri_RebuildTable(const QString& name)
             ok = false;
         }
         const qint64 size = QFileInfo(path(index)).isFile() ? QFileInfo(path(index)).size() : 0;
-        g_log.line(stamp() + (ok ? QStringLiteral("  (OK) ") : QStringLiteral("  (!!?) ")) + QStringLiteral("ilosc rekordow ")
-                   + QString::number(count) + QStringLiteral("   rozmiar pliku ") + QString::number(size)
-                   + (ok ? QString() : QStringLiteral("   !!!!!! indeks nie utworzony")));
+        g_log.line(stamp() + (ok ? QStringLiteral("  (OK) ") : QStringLiteral("  (!!?) "))
+                   + QStringLiteral("ilosc rekordow ") + QString::number(count) + QStringLiteral("   rozmiar pliku ")
+                   + QString::number(size) + (ok ? QString() : QStringLiteral("   !!!!!! indeks nie utworzony")));
         fl4optSet(FL4_NOINDEX);
         if (g_observer) g_observer(name, attempt, ok);
         if (ok) return true;
@@ -214,10 +215,10 @@ bool ri_CheckHeaders()
         const char* label;
     };
     static const Check checks[] = {
-        {"DOKUMENT", "DOKUMENT "}, {"TOW_DOK", "TOW_DOK "}, {"TOW_SYS", "TOW_SYS "},   {"TOW_PZ", "TOW_PZ "},
-        {"TOW_HURT", "TOW_HURT "}, {"TOW_MAG", "TOW_MAG "}, {"TOW_KPL", "TOW_KPL "},   {"KASA", "KASA "},
-        {"ROZLICZ", "ROLICZ "},    {"TOW_ROZ", "TOW_ROZ "}, {"OSOBY", "OSOBY "},       {"MAGAZYNY", "MAGAZYN "},
-        {"BANKI", "BANKI "},       {"SLOWNIK", "SLOWNIK "}, {"RABATY", "RABATY "},     {"IMPORT", "IMPORT "},
+        {"DOKUMENT", "DOKUMENT "}, {"TOW_DOK", "TOW_DOK "}, {"TOW_SYS", "TOW_SYS "}, {"TOW_PZ", "TOW_PZ "},
+        {"TOW_HURT", "TOW_HURT "}, {"TOW_MAG", "TOW_MAG "}, {"TOW_KPL", "TOW_KPL "}, {"KASA", "KASA "},
+        {"ROZLICZ", "ROLICZ "},    {"TOW_ROZ", "TOW_ROZ "}, {"OSOBY", "OSOBY "},     {"MAGAZYNY", "MAGAZYN "},
+        {"BANKI", "BANKI "},       {"SLOWNIK", "SLOWNIK "}, {"RABATY", "RABATY "},   {"IMPORT", "IMPORT "},
         {"KPIR", "KPiR "},         {"LOCK", nullptr},
     };
     QString bad;
@@ -253,7 +254,8 @@ riResult ri_Run(const QString& commandLine)
             + fl4.indexFolder + QStringLiteral(" (*.") + indexExtension
             + QStringLiteral("). Procedura reindeksacji może trwać dość długo - zależy to od ilość informacji "
                              "zgromadzonych w bazach danch.")
-            + kCrLf + kCrLf + QStringLiteral("Procedury reindeksacji nie można będzie przerwać w trakcie jej wykonywania.");
+            + kCrLf + kCrLf
+            + QStringLiteral("Procedury reindeksacji nie można będzie przerwać w trakcie jej wykonywania.");
         if (ib7show(36, QStringLiteral("Czy rozpocząć reindeksację baz danych SOLVANTA?"), text) != IB7_YES)
             return RI_DECLINED;
     }
@@ -313,11 +315,12 @@ int riMain(int argc, char** argv)
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     // The hook answers nothing; the end is the run's own.
-    registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {
-        riEnd();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
+    registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; },
+                    [] {
+                        riEnd();
+                        std::fflush(nullptr);
+                        std::_Exit(0);
+                    });
     fw7install({fw7MessageBox});
     riStart();
     if (!appEndCalled() && dbEngine) ri_Run(args.join(QLatin1Char(' ')));

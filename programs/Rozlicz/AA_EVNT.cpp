@@ -46,11 +46,25 @@ namespace {
 
 // Fields of ROZLICZ, TOW_ROZ, ROZTMP, OSOBY and TOW_HURT by number.
 enum : int {
-    F_RZ_IDLAN = 1, F_RZ_IDR = 2, F_RZ_DATA = 3, F_RZ_NUMER = 4, F_RZ_IDD = 6, F_RZ_IDR2 = 14, F_RZ_KW = 16,
-    F_TR_IDT = 3, F_TR_STATUS = 7,
+    F_RZ_IDLAN = 1,
+    F_RZ_IDR = 2,
+    F_RZ_DATA = 3,
+    F_RZ_NUMER = 4,
+    F_RZ_IDD = 6,
+    F_RZ_IDR2 = 14,
+    F_RZ_KW = 16,
+    F_TR_IDT = 3,
+    F_TR_STATUS = 7,
     F_RT_IDT = 4,
-    F_OS_IDLAN = 1, F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_OPIS = 21,
-    F_TH_IDLAN = 1, F_TH_IDT = 2, F_TH_NRT = 3, F_TH_NAZWA = 4, F_TH_KODPAS = 21,
+    F_OS_IDLAN = 1,
+    F_OS_IDDK = 2,
+    F_OS_NAZWASK = 5,
+    F_OS_OPIS = 21,
+    F_TH_IDLAN = 1,
+    F_TH_IDT = 2,
+    F_TH_NRT = 3,
+    F_TH_NAZWA = 4,
+    F_TH_KODPAS = 21,
 };
 
 QString g_lastGoodsSent;
@@ -75,8 +89,7 @@ void showGoodsInfo(int pictureMode)
 // Whether the lookup list that raised event 86 is one of the two supplier lists.
 bool supplierList(int16 listHandle)
 {
-    return listHandle > 0
-        && (listHandle == ll7fieldHndl(hRozlicz, 20) || listHandle == ll7fieldHndl(hRozlicz, 27));
+    return listHandle > 0 && (listHandle == ll7fieldHndl(hRozlicz, 20) || listHandle == ll7fieldHndl(hRozlicz, 27));
 }
 
 // 2.1
@@ -93,8 +106,9 @@ void whoEdit()
     const QString title = QStringLiteral("Informacja o wystawieniu rozliczenia o numerze ") + QStringLiteral("\r\n")
         + z4readStr(hRozlicz, F_RZ_NUMER) + QStringLiteral("\r\n") + QStringLiteral(" z dnia ")
         + z4readDateText(hRozlicz, F_RZ_DATA);
-    const QString description = QStringLiteral("\r\n") + QStringLiteral("Sygnatura użytkownika, który zatwierdził rozliczenie: ")
-        + QStringLiteral("\r\n") + a4unscrambleName(z4readText(hRozlicz, F_RZ_KW));
+    const QString description = QStringLiteral("\r\n")
+        + QStringLiteral("Sygnatura użytkownika, który zatwierdził rozliczenie: ") + QStringLiteral("\r\n")
+        + a4unscrambleName(z4readText(hRozlicz, F_RZ_KW));
     if (was > 0) z4go(hRozlicz, was);
     ib7setNext(0, 0, QStringLiteral("WHOEDITINFO"));
     ib7show(160, title, description);
@@ -217,15 +231,14 @@ std::int32_t supplierOf(const QString& item, bool byShortName)
         const std::int16_t exact = z4seekField(hOsoby, QStringLiteral("DkNAZWASK"), item.toUpper(), F_OS_NAZWASK, item);
         if (exact == 0) return z4recNo(hOsoby);
         if (number) {
-            if (const std::int32_t r = found(z4seek(hOsoby, QStringLiteral("DkINDEKS"),
-                                                    dbf4keyDkINDEKS(branch, std::int32_t(ut7val(item))))))
+            if (const std::int32_t r = found(
+                    z4seek(hOsoby, QStringLiteral("DkINDEKS"), dbf4keyDkINDEKS(branch, std::int32_t(ut7val(item))))))
                 return r;
         }
         return found(z4seek(hOsoby, QStringLiteral("DkNAZWA"), item.toUpper()));
     }
     if (number)
-        return found(
-            z4seek(hOsoby, QStringLiteral("DkINDEKS"), dbf4keyDkINDEKS(branch, std::int32_t(ut7val(item)))));
+        return found(z4seek(hOsoby, QStringLiteral("DkINDEKS"), dbf4keyDkINDEKS(branch, std::int32_t(ut7val(item)))));
     return found(z4seek(hOsoby, QStringLiteral("DkNAZWASK"), item.toUpper()));
 }
 
@@ -264,7 +277,8 @@ int roz__Kinds(std::int32_t recNo, int wanted)
     int mask = 0;
     db4KeepState keep(hTowRoz);
     QString tag = QStringLiteral("TrIDR");
-    for (std::int16_t r = z4setRange(hTowRoz, RANGE_KEYS, tag, dbf4keyTrIDR(branch, idr, 1), dbf4keyTrIDR(branch, idr, 9998));
+    for (std::int16_t r
+         = z4setRange(hTowRoz, RANGE_KEYS, tag, dbf4keyTrIDR(branch, idr, 1), dbf4keyTrIDR(branch, idr, 9998));
          r == 0 && (mask & wanted) != wanted; r = z4skip(hTowRoz, 1)) {
         const QString status = z4readStr(hTowRoz, F_TR_STATUS);
         if (status.startsWith(QLatin1Char('F'))) mask |= 1;
@@ -472,97 +486,76 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
     result = 0;
     const dbHndl h = handle;
     switch (code) {
-    case EVNT_ROW_SHOWN:
-        if (h != 0 && h == hRozlicz) rozMemoLoad(h);
-        roz__RowShown(h);
-        break;
-    case EVNT_EDIT_BEGIN:
-        if (h != 0 && h == hRozlicz && RozView.mode != 2 && RozView.mode != 3) {
-            x7stopEdit(h);
-            result = 1;
-        } else if (h != 0 && h == hRozTmp) {
-            RozView.changed = true;
-        }
-        break;
-    case EVNT_APPEND_BEGIN:
-        // No rows are added to a settlement's lines.
-        if (h != 0 && (h == hRozTmp || h == hTowRoz)) result = 1;
-        break;
-    case EVNT_ROW_CHANGED:
-        if (RozView.mode == 1 || RozView.mode == 2) {
-            const QString id = currentGoodsId();
-            if (!id.isEmpty()) {
-                tim7delAction(QStringLiteral("SEND_IDT"));
-                tim7putDelayed(QStringLiteral("SEND_IDT,") + id, ini7prefs().sendDelay);
+        case EVNT_ROW_SHOWN:
+            if (h != 0 && h == hRozlicz) rozMemoLoad(h);
+            roz__RowShown(h);
+            break;
+        case EVNT_EDIT_BEGIN:
+            if (h != 0 && h == hRozlicz && RozView.mode != 2 && RozView.mode != 3) {
+                x7stopEdit(h);
+                result = 1;
+            } else if (h != 0 && h == hRozTmp) {
+                RozView.changed = true;
             }
-        }
-        break;
-    case EVNT_TEXT_CHANGED:
-        result = 0;
-        roz__TextChanged(h, source);
-        break;
-    case EVNT_DBLCLICK:
-        if (rozListTable > 0 && evntI[0] == rozListTable) roz__Show(roz__CurrentRec());
-        break;
-    case EVNT_C7_VALIDATE:
-    case EVNT_C7_NODEF:
-        result = roz__Validate(h);
-        break;
-    case EVNT_WRITE_NEW:
-        result = roz__ConfirmSave(h);
-        break;
-    case EVNT_WRITE_FIELDS:
-        if (h != 0 && h == hRozlicz) {
-            rozMemoWrite(h);
-            roz__WriteHeader(h);
-        } else if (h != 0 && h == hRozTmp) {
-            roz__Sums(1);
-        }
-        break;
-    case EVNT_VFIELD_READ:
-        roz__FieldText(h);
-        break;
-    case EVNT_VFIELD_WRITE:
-        roz__FieldWrite(h);
-        break;
-    case EVNT_PAINT_TITLE:
-        result = roz__PaintTitle(h);
-        break;
-    case EVNT_LIST_CHOSEN:
-        if (supplierList(evntI[5])) roz_chosenSupplier = evntL[0];
-        break;
-    case EVNT_PRINT_PANEL:
-        result = a4checkRight(6) ? 0 : 1;
-        break;
-    case EVNT_COMMAND:
-    case EVNT_MENU:
-        roz__Command();
-        break;
-    case EVNT_SEEK:
-        result = roz__Seek();
-        break;
-    case EVNT_CLOSING:
-        if (roz_busy) {
-            result = 1;
-        } else if (RozView.mode == 2 || RozView.mode == 3) {
-            if (c7writeRow(1, hRozlicz) < 0) result = 1;
-        }
-        break;
-    case EVNT_TIMER:
-        roz__Timer();
-        break;
-    case EVNT_DDE_COMMAND:
-        roz__DdeCommand();
-        break;
-    case EVNT_INI_PATH:
-        roz__ReadIni();
-        TInfo_ReadIni();
-        break;
-    case EVNT_INI_SAVE:
-        roz__WriteIni();
-        TInfo_WriteIni();
-        break;
-    default:
-        break;
+            break;
+        case EVNT_APPEND_BEGIN:
+            // No rows are added to a settlement's lines.
+            if (h != 0 && (h == hRozTmp || h == hTowRoz)) result = 1;
+            break;
+        case EVNT_ROW_CHANGED:
+            if (RozView.mode == 1 || RozView.mode == 2) {
+                const QString id = currentGoodsId();
+                if (!id.isEmpty()) {
+                    tim7delAction(QStringLiteral("SEND_IDT"));
+                    tim7putDelayed(QStringLiteral("SEND_IDT,") + id, ini7prefs().sendDelay);
+                }
+            }
+            break;
+        case EVNT_TEXT_CHANGED:
+            result = 0;
+            roz__TextChanged(h, source);
+            break;
+        case EVNT_DBLCLICK:
+            if (rozListTable > 0 && evntI[0] == rozListTable) roz__Show(roz__CurrentRec());
+            break;
+        case EVNT_C7_VALIDATE:
+        case EVNT_C7_NODEF: result = roz__Validate(h); break;
+        case EVNT_WRITE_NEW: result = roz__ConfirmSave(h); break;
+        case EVNT_WRITE_FIELDS:
+            if (h != 0 && h == hRozlicz) {
+                rozMemoWrite(h);
+                roz__WriteHeader(h);
+            } else if (h != 0 && h == hRozTmp) {
+                roz__Sums(1);
+            }
+            break;
+        case EVNT_VFIELD_READ: roz__FieldText(h); break;
+        case EVNT_VFIELD_WRITE: roz__FieldWrite(h); break;
+        case EVNT_PAINT_TITLE: result = roz__PaintTitle(h); break;
+        case EVNT_LIST_CHOSEN:
+            if (supplierList(evntI[5])) roz_chosenSupplier = evntL[0];
+            break;
+        case EVNT_PRINT_PANEL: result = a4checkRight(6) ? 0 : 1; break;
+        case EVNT_COMMAND:
+        case EVNT_MENU: roz__Command(); break;
+        case EVNT_SEEK: result = roz__Seek(); break;
+        case EVNT_CLOSING:
+            if (roz_busy) {
+                result = 1;
+            } else if (RozView.mode == 2 || RozView.mode == 3) {
+                if (c7writeRow(1, hRozlicz) < 0) result = 1;
+            }
+            break;
+        case EVNT_TIMER: roz__Timer(); break;
+        case EVNT_DDE_COMMAND: roz__DdeCommand(); break;
+        case EVNT_INI_PATH:
+            roz__ReadIni();
+            TInfo_ReadIni();
+            break;
+        case EVNT_INI_SAVE:
+            roz__WriteIni();
+            TInfo_WriteIni();
+            break;
+        default: break;
     }
 }

@@ -147,9 +147,10 @@ void roz__DeclareOrders()
         const char* tag;
     };
     const Order orders[] = {
-        {&hRozlicz, 1, "Rozliczenia wg dostawców i daty", "Szukaj rozliczeń dostawcy o nazwie/numerze, z dnia", "RzIDD"},
-        {&hRozlicz, 2, "Rozliczenia wg dostawców (skróty) i daty", "Szukaj rozliczeń dostawcy o skrócie/numerze, z dnia",
+        {&hRozlicz, 1, "Rozliczenia wg dostawców i daty", "Szukaj rozliczeń dostawcy o nazwie/numerze, z dnia",
          "RzIDD"},
+        {&hRozlicz, 2, "Rozliczenia wg dostawców (skróty) i daty",
+         "Szukaj rozliczeń dostawcy o skrócie/numerze, z dnia", "RzIDD"},
         {&hRozlicz, 3, "Rozliczenia wg daty", "Szukaj rozliczeń z dnia", "RzCZAS"},
         {&hRozlicz, 4, "Rozliczenia wg numerów", "Szukaj rozliczenia o numerze", "RzNUM"},
         {&hTowRoz, 1, "wg numerów pozycji", "Szukaj pozycji o numerze/nazwie", "TrIDR"},
@@ -175,14 +176,16 @@ void roz__DeclareFilters()
         for (const auto& [name, expression] : list) u4addFilter(h, ++n, u8(name), u8(expression));
     };
     declare(hRozlicz, {{".", ""}});
-    declare(hTowRoz, {{"Wszystkie pozycje", ""},
-                      {"Tylko pozycje z rozliczeniem > 0", "ILOSC>0"},
-                      {"Tylko pozycje z rozliczeniem = 0", "ILOSC=0"},
-                      {"Tylko pozycje z rozliczeniem < 0", "ILOSC<0"}});
-    declare(hRozTmp, {{"Wszystkie pozycje", ""},
-                      {"Tylko pozycje z rozliczeniem > 0", "DOZAM>0"},
-                      {"Tylko pozycje z rozliczeniem = 0", "DOZAM=0"},
-                      {"Tylko pozycje z rozliczeniem < 0", "DOZAM<0"}});
+    declare(hTowRoz,
+            {{"Wszystkie pozycje", ""},
+             {"Tylko pozycje z rozliczeniem > 0", "ILOSC>0"},
+             {"Tylko pozycje z rozliczeniem = 0", "ILOSC=0"},
+             {"Tylko pozycje z rozliczeniem < 0", "ILOSC<0"}});
+    declare(hRozTmp,
+            {{"Wszystkie pozycje", ""},
+             {"Tylko pozycje z rozliczeniem > 0", "DOZAM>0"},
+             {"Tylko pozycje z rozliczeniem = 0", "DOZAM=0"},
+             {"Tylko pozycje z rozliczeniem < 0", "DOZAM<0"}});
 }
 
 // --- 5. Counters and field kinds ------------------------------------------------------------
@@ -269,10 +272,10 @@ void columnSet(dbHndl h, int set, int fixed, const char* title, std::initializer
 void roz__DeclareGrids()
 {
     // The columns both sets of the working list end with.
-    const std::initializer_list<Col> workingTail = {
-        {30, 690, "Zostało / do rozl."}, {15, 720, "Cena / zakupu"},     {32, 1110, "Wartość / netto"},
-        {35, 600, "Staw. / VAT"},        {33, 1000, "Wartość / VAT"},    {34, 1110, "Wartość / brutto"},
-        {7, 1500, "Dokument / dostawcy"}};
+    const std::initializer_list<Col> workingTail
+        = {{30, 690, "Zostało / do rozl."}, {15, 720, "Cena / zakupu"},  {32, 1110, "Wartość / netto"},
+           {35, 600, "Staw. / VAT"},        {33, 1000, "Wartość / VAT"}, {34, 1110, "Wartość / brutto"},
+           {7, 1500, "Dokument / dostawcy"}};
     u4readUserTbls();
     columnSet(hRozlicz, 1, 2, "Informacja o rozliczeniach (numery rozliczeń)",
               {{2, 1, "Idr"},

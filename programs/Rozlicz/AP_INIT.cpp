@@ -153,12 +153,12 @@ std::int16_t roz__OpenTables(const QString&)
         int mode;
     };
     const Open opens[] = {
-        {"OSOBY", dbf4openOsoby, &hOsoby, 4},         {"DOKUMENT", dbf4openDokument, &hDokument, 0},
-        {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},     {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},
+        {"OSOBY", dbf4openOsoby, &hOsoby, 4},          {"DOKUMENT", dbf4openDokument, &hDokument, 0},
+        {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},      {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},
         {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 4}, {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 4},
-        {"TOW_PZ", dbf4openTowPz, &hTowPz, access},   {"ROZLICZ", dbf4openRozlicz, &hRozlicz, access},
+        {"TOW_PZ", dbf4openTowPz, &hTowPz, access},    {"ROZLICZ", dbf4openRozlicz, &hRozlicz, access},
         {"TOW_ROZ", dbf4openTowRoz, &hTowRoz, access}, {"KASA", dbf4openKasa, &hKasa, 0},
-        {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},     {"FIRMY", dbf4openFirmy, &hFirmy, 0},
+        {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},      {"FIRMY", dbf4openFirmy, &hFirmy, 0},
     };
     // 2. In their order, up to the first that fails.
     bool ok = true;

@@ -119,7 +119,8 @@ bool appendLine()
 
 void outOfSpace()
 {
-    showPlainMessage(utf("Błąd przygotowania danych -  Proszę sprawdzić ilość miejsca na dysku z katalogiem roboczym."));
+    showPlainMessage(
+        utf("Błąd przygotowania danych -  Proszę sprawdzić ilość miejsca na dysku z katalogiem roboczym."));
     appEnd();
 }
 
@@ -130,8 +131,7 @@ Money roundTo(Money q, int n)
     if (n >= 4) return q;
     std::int64_t step = 1;
     for (int i = std::max(n, 0); i < 4; ++i) step *= 10;
-    const __int128 k
-        = n <= 0 ? money::divRoundHalfEven(q.units(), step) : money::divRoundHalfUp(q.units(), step);
+    const __int128 k = n <= 0 ? money::divRoundHalfEven(q.units(), step) : money::divRoundHalfUp(q.units(), step);
     return Money::fromUnits(std::int64_t(k * step));
 }
 
@@ -154,7 +154,8 @@ std::int32_t findSupplier(const QString& text, bool shortName)
                               dbf4keyDkINDEKS(lotsBranch(), std::int32_t(ut7val(text))), OS_INDEKS,
                               QString::number(std::int32_t(ut7val(text)))));
     if (!shortName) {
-        if (const std::int32_t r = at(z4seekField(hOsoby, QStringLiteral("DkNAZWASK"), text.toUpper(), OS_NAZWASK, text)))
+        if (const std::int32_t r
+            = at(z4seekField(hOsoby, QStringLiteral("DkNAZWASK"), text.toUpper(), OS_NAZWASK, text)))
             return r;
         return at(z4seek(hOsoby, QStringLiteral("DkNAZWA"), text.toUpper()));
     }
@@ -220,8 +221,8 @@ std::int16_t validateQuantity()
     const Money q = held(roundTo(q0, decimals));
     evntS[1] = roz__QtyText(q);
     roz__LineValues(m(hRozTmp, RT_CENA), q, std::int16_t(z4readLong(hRozTmp, RT_VAT)));
-    g4putCell(roz__QtyText(m(hRozTmp, RT_ILEDOST) - m(hRozTmp, RT_ILEZWR) - m(hRozTmp, RT_ILEROZ) - q),
-              rozLinesTable, 30);
+    g4putCell(roz__QtyText(m(hRozTmp, RT_ILEDOST) - m(hRozTmp, RT_ILEZWR) - m(hRozTmp, RT_ILEROZ) - q), rozLinesTable,
+              30);
     return 2;
 }
 

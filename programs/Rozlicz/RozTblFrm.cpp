@@ -150,7 +150,8 @@ RozTblFrm::RozTblFrm()
     for (forms::Control* c : std::initializer_list<forms::Control*>{DTable2, TEdit2, BTop2, BBottom2, C7Masked1})
         fr7wireControl(*c);
     for (forms::TextBox* t : C7Text) fr7wireControl(*t);
-    for (forms::Label* l : LSum) if (l) fr7wireControl(*l);
+    for (forms::Label* l : LSum)
+        if (l) fr7wireControl(*l);
     for (forms::TextBox* t : C7Text) {
         QPointer<forms::TextBox> p(t);
         t->onChange = [p] {

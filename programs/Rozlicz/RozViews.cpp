@@ -46,12 +46,13 @@ namespace {
 
 const RozModeRow kModes[] = {
     {0, true, 1, 0, 0, 0, "<1EXP>,<1EXPS>,<1PRN>", false, true, false},
-    {1, false, 2, 1, 5, 250, "<1DD>,<1KOR>,<1PK>,<1EXP>,<1EXPS>,<1PRN>,<1TINFO>,<2TINFO>,<1DKINFO>", true, false, false},
+    {1, false, 2, 1, 5, 250, "<1DD>,<1KOR>,<1PK>,<1EXP>,<1EXPS>,<1PRN>,<1TINFO>,<2TINFO>,<1DKINFO>", true, false,
+     false},
     {2, false, 2, 1, 1, 150, "<1ZR>,<1R0>,<1TINFO>,<2TINFO>,<1DKINFO>", true, true, true},
     {3, false, 2, 2, 1, 150, "", true, true, false},
 };
-const char* const kEntries[] = {"<1ZR>", "<1R0>", "<1DD>", "<1KOR>", "<1PK>", "<1EXP>", "<1EXPS>",
-                                "<1PRN>", "<1TINFO>", "<2TINFO>", "<1DKINFO>"};
+const char* const kEntries[] = {"<1ZR>",   "<1R0>",  "<1DD>",    "<1KOR>",   "<1PK>",    "<1EXP>",
+                                "<1EXPS>", "<1PRN>", "<1TINFO>", "<2TINFO>", "<1DKINFO>"};
 
 RozSums g_sums;
 // The remaining quantity field 30 of a TOW_ROZ row left for field 31 of the same row.
@@ -112,15 +113,15 @@ QString supplierText(int field, std::int32_t idd)
 {
     const bool found = onSupplier(idd);
     switch (field) {
-    case 20: return found ? z4readStr(hOsoby, OS_NAZWA) : notFound(idd);
-    case 24: return found ? z4readText(hOsoby, OS_INDEKS).trimmed() : notFound(idd);
-    case 27: return found ? z4readStr(hOsoby, OS_NAZWASK) : notFound(idd);
-    case 26:
-        if (!found) return QString();
-        return QStringLiteral("Nr ") + z4readText(hOsoby, OS_INDEKS).trimmed() + QStringLiteral("  ")
-            + z4readStr(hOsoby, OS_KODMIASTO) + QStringLiteral(", ") + z4readStr(hOsoby, OS_ULNR)
-            + QStringLiteral("  tel. ") + z4readStr(hOsoby, OS_TEL);
-    default: return QString();
+        case 20: return found ? z4readStr(hOsoby, OS_NAZWA) : notFound(idd);
+        case 24: return found ? z4readText(hOsoby, OS_INDEKS).trimmed() : notFound(idd);
+        case 27: return found ? z4readStr(hOsoby, OS_NAZWASK) : notFound(idd);
+        case 26:
+            if (!found) return QString();
+            return QStringLiteral("Nr ") + z4readText(hOsoby, OS_INDEKS).trimmed() + QStringLiteral("  ")
+                + z4readStr(hOsoby, OS_KODMIASTO) + QStringLiteral(", ") + z4readStr(hOsoby, OS_ULNR)
+                + QStringLiteral("  tel. ") + z4readStr(hOsoby, OS_TEL);
+        default: return QString();
     }
 }
 
@@ -166,7 +167,8 @@ QPixmap headingPicture(const forms::Grid& g, int col, const QString& title, int 
     pic.fill(grounds[std::clamp(image, 1, 3)]);
     QPainter p(&pic);
     p.setPen(QColor(128, 0, 0));
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, g4titleText(title).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter,
+               g4titleText(title).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return pic;
 }
 
@@ -222,8 +224,7 @@ std::int16_t roz__SetMode(int mode)
     if (!row || mode == RozView.mode) return 0;
     // The form of a settlement being made is written first (its save question); a
     // refusal keeps the current mode.
-    if (RozView.mode >= 0 && hRozlicz != 0 && c7editState(1, hRozlicz, -1) != C7E_NONE
-        && c7writeRow(1, hRozlicz) < 0)
+    if (RozView.mode >= 0 && hRozlicz != 0 && c7editState(1, hRozlicz, -1) != C7E_NONE && c7writeRow(1, hRozlicz) < 0)
         return 0;
     RozView.mode = mode;
     RozTblFrm* w = win();
@@ -316,13 +317,13 @@ void roz__FieldText(dbHndl h)
     if (h == hRozlicz) {
         const std::int32_t idd = z4readLong(hRozlicz, RZ_IDD);
         switch (field) {
-        case 20:
-        case 24:
-        case 26:
-        case 27: out = supplierText(field, idd); break;
-        case 21: out = slow4getText(branch(), 11, z4readLong(hRozlicz, RZ_GRUPA), 6); break;
-        case 22: out = slow4getText(branch(), 2, z4readLong(hRozlicz, RZ_PLAT), 6); break;
-        default: break;
+            case 20:
+            case 24:
+            case 26:
+            case 27: out = supplierText(field, idd); break;
+            case 21: out = slow4getText(branch(), 11, z4readLong(hRozlicz, RZ_GRUPA), 6); break;
+            case 22: out = slow4getText(branch(), 2, z4readLong(hRozlicz, RZ_PLAT), 6); break;
+            default: break;
         }
         return;
     }
@@ -331,54 +332,54 @@ void roz__FieldText(dbHndl h)
         const Money price = roz__ReadMoney(hTowRoz, TR_CENA), qty = roz__ReadMoney(hTowRoz, TR_ILOSC);
         const std::int16_t slot = std::int16_t(z4readLong(hTowRoz, TR_VAT));
         switch (field) {
-        case 20:
-            if (onReceipt(z4readLong(hTowRoz, TR_IDF), false))
-                out = z4readStr(hDokument, F_DK_NUMER) + QStringLiteral("  (") + z4readDateText(hDokument, F_DK_DATA)
-                    + QLatin1Char(')');
-            break;
-        case 22:
-            if (onGoods(idt)) out = z4readStr(hTowHurt, TH_NAZWA);
-            break;
-        case 23:
-            if (onGoods(idt)) out = z4readStr(hTowHurt, TH_NRT);
-            break;
-        case 24: out = z4readDateText(hTowRoz, TR_CDATA); break;
-        case 25: out = moneyText(hundredthsEven(price * qty)); break;
-        case 26: out = moneyText(vat4Calc(1, slot, price * qty)); break;
-        case 27: out = moneyText(vat4Calc(4, slot, price * qty)); break;
-        case 28: out = vat4RateText(false, slot); break;
-        case 29:
-            if (onReceipt(z4readLong(hTowRoz, TR_IDF), true))
-                out = z4readStr(hDokument, F_DK_NUMER2) + QStringLiteral("  (") + z4readDateText(hDokument, F_DK_DATA2)
-                    + QLatin1Char(')');
-            break;
-        case 30:
-            g_leftOfRow = roz__ReadMoney(hTowRoz, TR_ILEDOST) - roz__ReadMoney(hTowRoz, TR_ILEROZ) - qty;
-            out = roz__QtyText(g_leftOfRow);
-            break;
-        case 31: out = moneyText(price * g_leftOfRow); break;
-        default: break;
+            case 20:
+                if (onReceipt(z4readLong(hTowRoz, TR_IDF), false))
+                    out = z4readStr(hDokument, F_DK_NUMER) + QStringLiteral("  (")
+                        + z4readDateText(hDokument, F_DK_DATA) + QLatin1Char(')');
+                break;
+            case 22:
+                if (onGoods(idt)) out = z4readStr(hTowHurt, TH_NAZWA);
+                break;
+            case 23:
+                if (onGoods(idt)) out = z4readStr(hTowHurt, TH_NRT);
+                break;
+            case 24: out = z4readDateText(hTowRoz, TR_CDATA); break;
+            case 25: out = moneyText(hundredthsEven(price * qty)); break;
+            case 26: out = moneyText(vat4Calc(1, slot, price * qty)); break;
+            case 27: out = moneyText(vat4Calc(4, slot, price * qty)); break;
+            case 28: out = vat4RateText(false, slot); break;
+            case 29:
+                if (onReceipt(z4readLong(hTowRoz, TR_IDF), true))
+                    out = z4readStr(hDokument, F_DK_NUMER2) + QStringLiteral("  (")
+                        + z4readDateText(hDokument, F_DK_DATA2) + QLatin1Char(')');
+                break;
+            case 30:
+                g_leftOfRow = roz__ReadMoney(hTowRoz, TR_ILEDOST) - roz__ReadMoney(hTowRoz, TR_ILEROZ) - qty;
+                out = roz__QtyText(g_leftOfRow);
+                break;
+            case 31: out = moneyText(price * g_leftOfRow); break;
+            default: break;
         }
         return;
     }
     if (h == hRozTmp) {
         auto m = [](int f) { return roz__ReadMoney(hRozTmp, f); };
         switch (field) {
-        case 24: out = roz__QtyText(m(RT_ILEDOST) - m(RT_ILEZWR) - m(RT_ILESPRZ)); break;
-        case 25: {
-            Money available, physical;
-            tm4StanAll(branch(), z4readLong(hRozTmp, RT_IDT), available, physical);
-            out = roz__QtyText(physical);
-            break;
-        }
-        case 29: out = QString::number(z4recNo(hRozTmp)); break;
-        case 30:
-            out = roz__QtyText(RozView.mode == 3 ? m(RT_ILEDOST) - m(RT_ILEROZ) - m(RT_DOKOR)
-                                                 : m(RT_ILEDOST) - m(RT_ILEZWR) - m(RT_ILEROZ) - m(RT_DOZAM));
-            break;
-        case 31: out = roz__QtyText(m(RT_DOKOR) - m(RT_DOZAM)); break;
-        case 35: out = vat4RateText(false, std::int16_t(z4readLong(hRozTmp, RT_VAT))); break;
-        default: break;
+            case 24: out = roz__QtyText(m(RT_ILEDOST) - m(RT_ILEZWR) - m(RT_ILESPRZ)); break;
+            case 25: {
+                Money available, physical;
+                tm4StanAll(branch(), z4readLong(hRozTmp, RT_IDT), available, physical);
+                out = roz__QtyText(physical);
+                break;
+            }
+            case 29: out = QString::number(z4recNo(hRozTmp)); break;
+            case 30:
+                out = roz__QtyText(RozView.mode == 3 ? m(RT_ILEDOST) - m(RT_ILEROZ) - m(RT_DOKOR)
+                                                     : m(RT_ILEDOST) - m(RT_ILEZWR) - m(RT_ILEROZ) - m(RT_DOZAM));
+                break;
+            case 31: out = roz__QtyText(m(RT_DOKOR) - m(RT_DOZAM)); break;
+            case 35: out = vat4RateText(false, std::int16_t(z4readLong(hRozTmp, RT_VAT))); break;
+            default: break;
         }
         return;
     }
@@ -520,8 +521,8 @@ std::int16_t roz__Sums(int recompute)
     g_sums = s;
     RozTblFrm* w = win();
     if (!w) return 0;
-    const Money values[9] = {Money(),          s.netF, s.netP, s.netF + s.netP, s.grossF, s.grossP, s.grossF + s.grossP,
-                             s.netLeft, s.grossLeft};
+    const Money values[9]
+        = {Money(), s.netF, s.netP, s.netF + s.netP, s.grossF, s.grossP, s.grossF + s.grossP, s.netLeft, s.grossLeft};
     for (int i = 1; i <= 8; ++i) w->LSum[size_t(i)]->setCaption(moneyText(values[i]));
     const bool leftShown = (RozView.flagsDigit & 1) == 0;
     w->LText[3]->setVisible(leftShown);

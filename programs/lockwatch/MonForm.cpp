@@ -104,10 +104,7 @@ void setCell(int row, int col, const QString& text)
     f->DTable->setText(text);
 }
 
-void endProgram()
-{
-    appEnd();
-}
+void endProgram() { appEnd(); }
 
 } // namespace
 
@@ -190,7 +187,10 @@ void lw4ReadIni()
     const QString& file = g_iniFile;
     readFolders(file, QStringLiteral("MIRVA"), false);
     readFolders(file, kOldSection, true);
-    fl4.tradingProfile = ini::readString(file, kOldSection, QStringLiteral("TypAplikacji"), QString::number(fl4.tradingProfile)).trimmed().toInt();
+    fl4.tradingProfile
+        = ini::readString(file, kOldSection, QStringLiteral("TypAplikacji"), QString::number(fl4.tradingProfile))
+              .trimmed()
+              .toInt();
     QString station = ini::readString(file, kOldSection, QStringLiteral("Stanowisko")).trimmed();
     if (station.isEmpty()) {
         station = QStringLiteral("0");
@@ -280,8 +280,8 @@ void lw4SetupGrid()
     g->setFixedRows(1);
     g->setFixedCols(1);
     const int widths[8] = {225, 1200, 300, 600, 1500, 900, 1800, 4500};
-    const char* heads[8] = {"M", "Operacja", "St.", "Licznik", "Początek/Koniec", "Koniec po", "Użytkownik (stanowisko)",
-                            "Opis"};
+    const char* heads[8]
+        = {"M", "Operacja", "St.", "Licznik", "Początek/Koniec", "Koniec po", "Użytkownik (stanowisko)", "Opis"};
     for (int c = 0; c < 8; ++c) {
         g->setColWidth(c, widths[c]);
         setCell(0, c, u8(heads[c]));

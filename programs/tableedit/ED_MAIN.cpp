@@ -61,7 +61,6 @@ bool g_ended = false;
 QString u8(const char* s) { return QString::fromUtf8(s); }
 QString path(const QString& winPath) { return winpath::resolve(winPath, fl4programFolder()); }
 
-
 forms::Grid* grid() { return g_window ? g_window->DTable1 : nullptr; }
 
 // The grid filled again from the table's current record, the skip bar in step.
@@ -105,23 +104,26 @@ void defineMenus(MVTblFrm& w)
         }
     };
     title("&Aplikacja", {{"-", "", false}, {"&Koniec   F12", "F<C=CLOSE><H 48>", false}});
-    title("&Edycja", {{"&Wstaw pusty wiersz   F4", "F<C=NEW>", false},
-                      {"&Skasuj/odkasuj wiersz", "F<C=DEL>", false},
-                      {"-", "", false},
-                      {"Odśwież &tabelkę    F11", "F<C=TBLREFRESH><H 25>", false}});
-    title("&Dane", {{"&Idź do rekordu             F1", "F<C=SEEK,600,0,4000><H 40>", false},
-                    {"&Szukaj wartości pola   F2", "FB<C=SEEKTXT>", false},
-                    {"Szukaj wg &klucza       F3", "FB<C=SEEKTAG>", false},
-                    {"&Filtr...              F7", "FB<C=FILTER>", false},
-                    {"-", "", false},
-                    {"&Otwórz bazę danych    F6", "FB<C=OPENDB>", false},
-                    {"I&nformacja o bazie    F8", "FB<C=SHOWINFO>", false},
-                    {"-", "", false},
-                    {"&Pakowanie bazy danych", "FB<C=PACK>", false},
-                    {"Sprawdzenie poprawności indeksu", "FB<C=CHECK>", false}});
-    title("&Preferencje", {{"Pokazuj &skasowane wiersze", "SM<C SHOW_DEL><H 29>", false},
-                           {"Pokazuj podręczne &ikony", "SM<C SHOW_ICONS><H 26>", p.iconsShown != 0},
-                           {"Pokazuj belkę &statusu", "SM<C SHOW_STATUS><H 27>", p.statusShown != 0}});
+    title("&Edycja",
+          {{"&Wstaw pusty wiersz   F4", "F<C=NEW>", false},
+           {"&Skasuj/odkasuj wiersz", "F<C=DEL>", false},
+           {"-", "", false},
+           {"Odśwież &tabelkę    F11", "F<C=TBLREFRESH><H 25>", false}});
+    title("&Dane",
+          {{"&Idź do rekordu             F1", "F<C=SEEK,600,0,4000><H 40>", false},
+           {"&Szukaj wartości pola   F2", "FB<C=SEEKTXT>", false},
+           {"Szukaj wg &klucza       F3", "FB<C=SEEKTAG>", false},
+           {"&Filtr...              F7", "FB<C=FILTER>", false},
+           {"-", "", false},
+           {"&Otwórz bazę danych    F6", "FB<C=OPENDB>", false},
+           {"I&nformacja o bazie    F8", "FB<C=SHOWINFO>", false},
+           {"-", "", false},
+           {"&Pakowanie bazy danych", "FB<C=PACK>", false},
+           {"Sprawdzenie poprawności indeksu", "FB<C=CHECK>", false}});
+    title("&Preferencje",
+          {{"Pokazuj &skasowane wiersze", "SM<C SHOW_DEL><H 29>", false},
+           {"Pokazuj podręczne &ikony", "SM<C SHOW_ICONS><H 26>", p.iconsShown != 0},
+           {"Pokazuj belkę &statusu", "SM<C SHOW_STATUS><H 27>", p.statusShown != 0}});
     dm7Build(w);
 }
 
@@ -133,16 +135,11 @@ void defineIcons(MVTblFrm& w)
         int gap;
     };
     static const Entry entries[] = {
-        {"FB<C=SEEKTXT><M 0,0><K KEY_F2><H 40>", true, 45},
-        {"FB<C=SEEKTAG><M 0,1><K KEY_F3><H 41>", true, 45},
-        {"F<C=SEEK><M 0,1><K KEY_F1>", false, 0},
-        {"FB<C=FILTER><M 0,5><K KEY_F7><H 42>", true, 45},
-        {"FB<C=OPENDB><M 0,1><K KEY_F6>", false, 0},
-        {"FB<C=SHOWINFO><M 0,1><K KEY_F8>", false, 0},
-        {"F<C=TBLREFRESH><M 0,3><K KEY_F11>", false, 0},
-        {"F<C=NEW><M 0,2><K KEY_F4><H 44>", true, 45},
-        {"F<C=DEL><M 0,3><K KEY_F5><H 45>", true, 15},
-        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45},
+        {"FB<C=SEEKTXT><M 0,0><K KEY_F2><H 40>", true, 45}, {"FB<C=SEEKTAG><M 0,1><K KEY_F3><H 41>", true, 45},
+        {"F<C=SEEK><M 0,1><K KEY_F1>", false, 0},           {"FB<C=FILTER><M 0,5><K KEY_F7><H 42>", true, 45},
+        {"FB<C=OPENDB><M 0,1><K KEY_F6>", false, 0},        {"FB<C=SHOWINFO><M 0,1><K KEY_F8>", false, 0},
+        {"F<C=TBLREFRESH><M 0,3><K KEY_F11>", false, 0},    {"F<C=NEW><M 0,2><K KEY_F4><H 44>", true, 45},
+        {"F<C=DEL><M 0,3><K KEY_F5><H 45>", true, 15},      {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45},
     };
     fi7reset(FI7_DOWN);
     for (const Entry& e : entries) {
@@ -206,9 +203,9 @@ void checkIndex()
 
 void filter()
 {
-    const QString expression = ib7input(QStringLiteral("Podaj filtr..."), u8("Wpisz wyrażenie zgodne z zapisem CodeBase."),
-                                        QString())
-                                   .trimmed();
+    const QString expression
+        = ib7input(QStringLiteral("Podaj filtr..."), u8("Wpisz wyrażenie zgodne z zapisem CodeBase."), QString())
+              .trimmed();
     if (!expression.isEmpty() && z4setFilterExpr(edTable, expression) == 0) {
         st7setText(QStringLiteral("Aktywny filtr: ") + expression, 1);
     } else {
@@ -273,8 +270,8 @@ int ed4OpenFile(const QString& name, const QString& indexList, const QString& da
     // A table has room for four index files: more are refused before anything is opened.
     if (names.size() > maxDbIndexes) return -1;
     for (int i = 0; i < names.size(); ++i) fl4defIndex(indexes[static_cast<std::size_t>(i)], names[i], 0, 0);
-    const dbHndl h = fl4openIdx(name, dataFolder, indexFolder.isEmpty() ? dataFolder : indexFolder, fields, tags,
-                                indexes, 0);
+    const dbHndl h
+        = fl4openIdx(name, dataFolder, indexFolder.isEmpty() ? dataFolder : indexFolder, fields, tags, indexes, 0);
     if (h == 0) {
         z4closeAll();
         return -1;
@@ -351,7 +348,8 @@ int ed4OpenTable(int gridFlag)
             if (g->rows() > 1) g->setRow(1);
             if (g->cols() > 1) g->setCol(1);
         }
-        if (g_window) g_window->setCaption(QStringLiteral("Edytor baz danych (") + data + name + QStringLiteral(".dbf)"));
+        if (g_window)
+            g_window->setCaption(QStringLiteral("Edytor baz danych (") + data + name + QStringLiteral(".dbf)"));
         return 0;
     } catch (const std::exception&) {
         suiteBeep();
@@ -510,7 +508,8 @@ void ed4ShowInfo()
     const QString lb = QStringLiteral("\r\n");
     QString text = QStringLiteral("Rozmiar rekordu: ") + QString::number(recLen) + u8(" bajtów") + lb
         + u8("Ilość rekordów:  ") + QString::number(z4recCount(h)) + lb;
-    if (const QFileInfo fi(path(table)); fi.isFile()) text += u8("Wielkość pliku:  ") + kilobytes(fi.size()) + QStringLiteral(" Kb") + lb;
+    if (const QFileInfo fi(path(table)); fi.isFile())
+        text += u8("Wielkość pliku:  ") + kilobytes(fi.size()) + QStringLiteral(" Kb") + lb;
     for (const QString& x : g_indexFiles) {
         const QString index = edIndexFolder + x + QLatin1Char('.') + indexExtension;
         const QFileInfo fi(path(index));
@@ -551,7 +550,8 @@ void edHook(int16& code, int16&, int16&, int16& result)
         // The typed text is a record number.
         bool ok = false;
         const long n = evntS[0].trimmed().toLong(&ok);
-        if (ok && n > 0 && edTable != 0 && n <= z4recCount(edTable) && z4go(edTable, static_cast<std::int32_t>(n)) == 0) {
+        if (ok && n > 0 && edTable != 0 && n <= z4recCount(edTable)
+            && z4go(edTable, static_cast<std::int32_t>(n)) == 0) {
             result = 4;
         } else {
             suiteBeep();
@@ -639,8 +639,8 @@ void edInstall(std::function<void()> end)
     // A maintenance tool: every right, the table repair always allowed.
     a4setAllRights();
     fl4setRightCheck([](int) { return true; });
-    fw7install({fw7MessageBox, fw7NoBalloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids,
-                fw7TableCommands, fw7FollowSteps});
+    fw7install({fw7MessageBox, fw7NoBalloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
+                fw7FollowSteps});
 }
 
 int edMain(int argc, char** argv)

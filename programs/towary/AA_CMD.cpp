@@ -59,8 +59,7 @@ void closeWith(const QString& answer)
 void toggle(bool& flag, const char* command)
 {
     flag = !flag;
-    if (MVTblFrm* w = twWindow())
-        dm7SetItem(*w, QString::fromLatin1(command), 3, flag ? -1 : 0, QString());
+    if (MVTblFrm* w = twWindow()) dm7SetItem(*w, QString::fromLatin1(command), 3, flag ? -1 : 0, QString());
 }
 
 void goodsInfo(bool pictures)
@@ -135,7 +134,8 @@ void newDefinition()
         const QString index = winpath::findInFolder(folder, QStringLiteral("Tow_hurt.") + indexExtension);
         if (!index.isEmpty()) QFile::remove(index);
     } else if (r != 0) {
-        ib7msg(QStringLiteral("Błąd w definicji bazy, proszę sprawdzić poprawność definicji w pliku Tow_hurt.def."), 64);
+        ib7msg(QStringLiteral("Błąd w definicji bazy, proszę sprawdzić poprawność definicji w pliku Tow_hurt.def."),
+               64);
     } else {
         ib7msgSized(QStringLiteral("Baza danych jest zgodna z definicją.  Jeżeli zmieniony został opis uporządkowania "
                                    "danych, należy skasować plik TOW_HURT.CDX i otworzyć ponownie Kartotekę Towarów."),

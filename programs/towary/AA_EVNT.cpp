@@ -64,8 +64,7 @@ void tw_ReadIni(const QString& path)
 
 void tw_SetInfoHost(const QString& file)
 {
-    TInfo_SetHost({file.isEmpty() ? fl4.iniPath : file, kTwSection,
-                   []() -> forms::Form* { return twWindow(); },
+    TInfo_SetHost({file.isEmpty() ? fl4.iniPath : file, kTwSection, []() -> forms::Form* { return twWindow(); },
                    [](std::int32_t) { tw_RefreshGrid(); }, hRozlicz, hTowRoz});
 }
 
@@ -92,7 +91,6 @@ void tw_WriteIni(const QString& path)
 }
 
 namespace {
-
 
 bool goodsHandle(int16 handle) { return handle != 0 && handle == hTowHurt; }
 
@@ -124,7 +122,8 @@ void seekNumber(const QString& number)
         // The current row's number: its cell, or its record's when no column shows it.
         QString current = g4getCell(twGoodsTable, F_NRT).trimmed();
         const std::int32_t row = g4rowRecNo(twGoodsTable, g->row());
-        if (g4fieldCol(twGoodsTable, F_NRT) <= 0 && row > 0 && z4go(h, row) == 0) current = z4readStr(h, F_NRT).trimmed();
+        if (g4fieldCol(twGoodsTable, F_NRT) <= 0 && row > 0 && z4go(h, row) == 0)
+            current = z4readStr(h, F_NRT).trimmed();
         if (number == current) return;
         z4setFilterExpr(h, QString());
         if (z4seekField(h, QStringLiteral("ThNrt"), number.toUpper(), F_NRT, number) == 0) {
@@ -201,7 +200,8 @@ QString tw_MarginText(double wholesale, double retail)
         wholesale = z4readDouble(h, F_CENA);
         retail = z4readDouble(h, F_CENADET);
     }
-    if (wholesale < 0) wholesale = g4getCell(twGoodsTable, F_CENA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (wholesale < 0)
+        wholesale = g4getCell(twGoodsTable, F_CENA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     if (retail < 0) retail = g4getCell(twGoodsTable, F_CENADET).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     if (wholesale <= 0 || retail <= 0) return QString();
     const double pct = std::round((1 - wholesale / retail) * 10000) / 100;
@@ -302,8 +302,9 @@ std::int16_t tw_Seek(const QString& text, int order)
             db4KeepState keep(hOsoby);
             const QString t = text.trimmed();
             const bool number = !t.isEmpty() && t.at(0).isDigit();
-            const std::int16_t r = number ? z4seek(hOsoby, QStringLiteral("DkIndeks"), dbf4keyDkINDEKS(branch, t.toInt()))
-                                          : z4seek(hOsoby, QStringLiteral("DkNAZWASK"), t.toUpper());
+            const std::int16_t r = number
+                ? z4seek(hOsoby, QStringLiteral("DkIndeks"), dbf4keyDkINDEKS(branch, t.toInt()))
+                : z4seek(hOsoby, QStringLiteral("DkNAZWASK"), t.toUpper());
             if (r != 0 || t.isEmpty()) {
                 suiteBeep();
                 return 1;

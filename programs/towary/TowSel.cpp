@@ -70,10 +70,10 @@ TowSel::TowSel() : Form(QStringLiteral("TowSel"))
     SelSymbol->move(2580, 120, 420, 315);
     const char* options[3] = {"zaznaczenie pozycji &wyświetlonych w tabeli", "&zdjęcie zaznaczenia z pozycji w tabeli",
                               "&odwrócenie zaznaczenia dla pozycji z tabeli"};
-    const char* notes[3] = {"(literą podaną powyżej, lub 'S' gdy jej brak)",
-                            "(jeżeli podana litera, to zdjęcie tylko tej litery)",
-                            "(jeżeli podana litera to skasowanie tej litery, a w puste wstawiana litera, gdy jej brak "
-                            "wstaw.- 'S' )"};
+    const char* notes[3]
+        = {"(literą podaną powyżej, lub 'S' gdy jej brak)", "(jeżeli podana litera, to zdjęcie tylko tej litery)",
+           "(jeżeli podana litera to skasowanie tej litery, a w puste wstawiana litera, gdy jej brak "
+           "wstaw.- 'S' )"};
     for (int i = 0; i < 3; ++i) {
         SelOpt[size_t(i)] = add<forms::OptionButton>(QStringLiteral("SelOpt"), i, Panel0);
         SelOpt[size_t(i)]->setCaption(QString::fromUtf8(options[i]));
@@ -179,9 +179,9 @@ void tw_Select()
         if (letter.isEmpty()) letter = QStringLiteral("S");
         text = QStringLiteral("Trwa selekcja towarów (znak ") + letter + QStringLiteral(")...");
     } else if (mode == 1) {
-        text = letter.isEmpty() ? QStringLiteral("Trwa usuwanie selekcji z towarów...")
-                                : QStringLiteral("Trwa usuwanie selekcji z towarów (znak ") + letter
-                + QStringLiteral(")...");
+        text = letter.isEmpty()
+            ? QStringLiteral("Trwa usuwanie selekcji z towarów...")
+            : QStringLiteral("Trwa usuwanie selekcji z towarów (znak ") + letter + QStringLiteral(")...");
     } else {
         text = QStringLiteral("Trwa „odwracanie” selekcji z towarów ...\r\n")
             + (letter.isEmpty() ? QStringLiteral("(pusta)->'S', reszta->(pusta)")

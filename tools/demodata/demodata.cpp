@@ -370,11 +370,12 @@ void Builder::discounts()
     };
     const Pair pairs[] = {{0, 3, 5}, {1, 3, 8}, {2, 3, 6}, {0, 2, 2}, {3, 2, 2.5}, {5, 2, 3}};
     for (const Pair& p : pairs)
-        append(hRabaty, {{"IDLAN", branch},
-                         {"GTOW", g_groupNumber[p.goods]},
-                         {"GOS", p.party},
-                         {"RABAT", p.pct},
-                         {"INFO", QString()}});
+        append(hRabaty,
+               {{"IDLAN", branch},
+                {"GTOW", g_groupNumber[p.goods]},
+                {"GOS", p.party},
+                {"RABAT", p.pct},
+                {"INFO", QString()}});
     std::array<QString, fc4kindCount> texts = fc4load(QByteArray());
     texts[0] = QStringLiteral("Dziękujemy za zakupy w Hurtowni Papierniczej „Skryba”.\r\nTowar pozostaje własnością "
                               "sprzedawcy do chwili zapłaty.");
@@ -697,8 +698,8 @@ void Builder::goods()
     auto unitOf = [](Unit u) { return u == RYZA ? g_unitRyza : u == OPAK ? g_unitOpak : g_unitSzt; };
     // Most goods carry their maker (one in eight does not), some a selection letter.
     auto make = [&](const QString& name, int groupNumber, int unit, std::int64_t purchase, const Prices& p,
-                    const QString& margin, std::int16_t slot, const QString& flags, bool barcode,
-                    std::int32_t producer, int ksieg = 1) -> std::int32_t {
+                    const QString& margin, std::int16_t slot, const QString& flags, bool barcode, std::int32_t producer,
+                    int ksieg = 1) -> std::int32_t {
         const QString nrt = du4nextGoodsNr(branch, groupNumber);
         ++serial;
         if (serial % 8 == 5) producer = 0;
@@ -980,15 +981,16 @@ void Builder::cashOpenings()
     } openings[] = {{1, QString::fromLatin1(salesUser), 800.0}, {g_officeDesk, a4AdminId.trimmed().toUpper(), 2500.0}};
     for (const auto& o : openings) {
         if (o.desk <= 0) continue;
-        append(hKasa, {{"IDLAN", branch},
-                       {"CDATA", day},
-                       {"TYP", QStringLiteral("G+")},
-                       {"STKAS", o.desk},
-                       {"KWOTA", o.amount},
-                       {"OPIS", QStringLiteral("Stan początkowy kasy")},
-                       {"FLAGS", QStringLiteral("0")},
-                       {"KW", a4scrambleName(o.login)},
-                       {"CDATAW", day}});
+        append(hKasa,
+               {{"IDLAN", branch},
+                {"CDATA", day},
+                {"TYP", QStringLiteral("G+")},
+                {"STKAS", o.desk},
+                {"KWOTA", o.amount},
+                {"OPIS", QStringLiteral("Stan początkowy kasy")},
+                {"FLAGS", QStringLiteral("0")},
+                {"KW", a4scrambleName(o.login)},
+                {"CDATAW", day}});
     }
     z4flush(hKasa);
 }

@@ -621,7 +621,8 @@ TEST_F(JournalTest, AJournalWhoseWriterLivesIsBusyNeverRolledBack)
 {
     seedSave();
     testsupport::PeerProcess writer;
-    ASSERT_TRUE(writer.start(QStringLiteral("journal_peer"), {dir.path(), QStringLiteral("STAN1"), QStringLiteral("JAN")},
+    ASSERT_TRUE(writer.start(QStringLiteral("journal_peer"),
+                             {dir.path(), QStringLiteral("STAN1"), QStringLiteral("JAN")},
                              {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
     ASSERT_EQ(writer.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(writer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));

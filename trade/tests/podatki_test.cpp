@@ -55,9 +55,9 @@ TEST_F(PodatkiTest, TaxByTheScaleOfTheYear)
         const char* base;
         const char* tax;
     } cases[] = {
-        {"19990101", "2077", "0"},          {"19990101", "2078", "0.02"},      {"19990101", "29624", "5233.76"},
-        {"19990101", "40000", "8346.56"},   {"19990101", "59248", "14120.96"}, {"19990101", "100000", "30421.76"},
-        {"19980101", "1771", "0"},          {"19980101", "60000", "15835.28"}, {"19990101", "0", "0"},
+        {"19990101", "2077", "0"},        {"19990101", "2078", "0.02"},      {"19990101", "29624", "5233.76"},
+        {"19990101", "40000", "8346.56"}, {"19990101", "59248", "14120.96"}, {"19990101", "100000", "30421.76"},
+        {"19980101", "1771", "0"},        {"19980101", "60000", "15835.28"}, {"19990101", "0", "0"},
         {"19990101", "-500", "0"},
     };
     for (const Case& c : cases) {
@@ -115,8 +115,14 @@ TEST_F(PodatkiTest, TheBaseAndTheAdvanceFromTheYearsFigures)
 // 5000, 500 and 200; March without a sums row; April 1000 of revenue.
 TEST_F(PodatkiTest, TheMonthsOfAYearFromTheirSumsRows)
 {
-    monthRow("19990101", {{F_KP_PRZYCH1, 9000}, {F_KP_PRZYCH2, 1000}, {F_KP_ZAK, 3000}, {F_KP_WYDATKI, 1000},
-                          {F_KP_SUM_V22, 500}, {F_KP_SUM_ZW, 200}, {F_KP_SUM_V4, 40}});
+    monthRow("19990101",
+             {{F_KP_PRZYCH1, 9000},
+              {F_KP_PRZYCH2, 1000},
+              {F_KP_ZAK, 3000},
+              {F_KP_WYDATKI, 1000},
+              {F_KP_SUM_V22, 500},
+              {F_KP_SUM_ZW, 200},
+              {F_KP_SUM_V4, 40}});
     monthRow("19990201", {{F_KP_PRZYCH1, 12000}, {F_KP_PLACE, 5000}, {F_KP_SUM_V22, 500}, {F_KP_SUM_ZW, 200}});
     monthRow("19990401", {{F_KP_PRZYCH1, 1000}});
 

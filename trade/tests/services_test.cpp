@@ -110,17 +110,20 @@ TEST_F(Returns, TheSuppliersLotsInTheWarehouse)
     dok__setHooks(w);
     vt__PrepareZwrot(fl4.branchId, ids::supplier, ids::magMain);
     // Two lots of A and the sold-out lot of B; the shop's lot and the other supplier's are not there.
-    EXPECT_EQ(lots(), QStringList({QStringLiteral("0000001 PZ/1/2024"), QStringLiteral("0000001 PZ/2/2024/DŁUGI-NUM-22"),
-                                   QStringLiteral("0000002 PZ/1/2024")}));
+    EXPECT_EQ(lots(),
+              QStringList({QStringLiteral("0000001 PZ/1/2024"), QStringLiteral("0000001 PZ/2/2024/DŁUGI-NUM-22"),
+                           QStringLiteral("0000002 PZ/1/2024")}));
     EXPECT_EQ(z4recCount(hVTow), 2);
     EXPECT_EQ(progress.value(0), QStringLiteral("Przygotowuję dane towarów do zwrotu  "));
-    EXPECT_TRUE(progress.contains(QStringLiteral("Przygotowuję dane towarów do zwrotu  (indeksowanie wyliczonych danych) ")));
+    EXPECT_TRUE(
+        progress.contains(QStringLiteral("Przygotowuję dane towarów do zwrotu  (indeksowanie wyliczonych danych) ")));
     EXPECT_TRUE(progress.last().isEmpty());
     // The lot's texts: number, date and settlement kind; the quantities; the price and what
     // may be returned (the larger of sold and settled is gone).
     ASSERT_EQ(z4seek(hVPz, QStringLiteral("PzNum"), vt__PzKey(ids::goodsA, QStringLiteral("PZ/2/2024"))), 0);
-    EXPECT_EQ(vt__PzCellText(25), QStringLiteral("PZ/2/2024/DŁUGI-NUM-22\r\n") + fm4dateText(QStringLiteral("20240301"))
-                                      + QStringLiteral("\r\nrozl: G"));
+    EXPECT_EQ(vt__PzCellText(25),
+              QStringLiteral("PZ/2/2024/DŁUGI-NUM-22\r\n") + fm4dateText(QStringLiteral("20240301"))
+                  + QStringLiteral("\r\nrozl: G"));
     EXPECT_EQ(vt__PzCellText(26), QStringLiteral("dost: 20\r\nsprz: 4\r\nrozl: 6"));
     EXPECT_EQ(vt__PzCellText(27), QStringLiteral("0,32 zł\r\n\r\ndo zwr: 14"));
     EXPECT_EQ(z4readStr(hVPz, F_VP_TYP), QStringLiteral("G1"));
@@ -155,7 +158,8 @@ TEST_F(Returns, NothingForAnotherKindOrNoSupplier)
     OpenDok.RDOK = QStringLiteral("S");
     dokSettings.paramRobocze |= 256;
     vt__PrepareZwrot(fl4.branchId, ids::supplier, ids::magMain);
-    EXPECT_EQ(lots(), QStringList({QStringLiteral("0000001 PZ/1/2024"), QStringLiteral("0000001 PZ/2/2024/DŁUGI-NUM-22")}));
+    EXPECT_EQ(lots(),
+              QStringList({QStringLiteral("0000001 PZ/1/2024"), QStringLiteral("0000001 PZ/2/2024/DŁUGI-NUM-22")}));
     dokSettings.paramRobocze &= ~256;
 }
 
@@ -173,8 +177,10 @@ TEST_F(Returns, ALotTableHeldElsewhereIsReported)
     ib7seam::answer(IB7_OK);
     vt__PrepareZwrot(fl4.branchId, ids::supplier, ids::magShop);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Problem z dostępem do tymczasowej bazy V_PZ.DBF w katalogu roboczym."));
-    EXPECT_EQ(ib7seam::boxes()[0].description, QStringLiteral("Bez dostępu do tej bazy przygotowanie zwrotu nie jest możliwe."));
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Problem z dostępem do tymczasowej bazy V_PZ.DBF w katalogu roboczym."));
+    EXPECT_EQ(ib7seam::boxes()[0].description,
+              QStringLiteral("Bez dostępu do tej bazy przygotowanie zwrotu nie jest możliwe."));
     EXPECT_EQ(hVPz, 0);
     EXPECT_EQ(hVTow, 0);
 }

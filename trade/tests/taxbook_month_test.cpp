@@ -14,8 +14,9 @@ const QString kMarch = QStringLiteral("20240301");
 const QString kOpenOther
     = QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego miesiąca.");
 const QString kQuestion = QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?");
-const QString kCloseFailed = QStringLiteral("Zamknięcie miesiąca nie powiodło się: zapis danych był niemożliwy. "
-                                            "Przywrócony został stan danych sprzed operacji, miesiąc pozostaje otwarty.");
+const QString kCloseFailed
+    = QStringLiteral("Zamknięcie miesiąca nie powiodło się: zapis danych był niemożliwy. "
+                     "Przywrócony został stan danych sprzed operacji, miesiąc pozostaje otwarty.");
 
 class TaxbookMonthTest : public LedgerStationsFixture {
 protected:
@@ -51,7 +52,10 @@ protected:
         if (seventhTwice) ASSERT_GT(entry("20240321", 7), 0);
         for (int month = 4; month <= 6; ++month)
             for (int i = 0; i < 20; ++i) {
-                const QByteArray date = QStringLiteral("2024%1%2").arg(month, 2, 10, QChar('0')).arg(28 - i, 2, 10, QChar('0')).toLatin1();
+                const QByteArray date = QStringLiteral("2024%1%2")
+                                            .arg(month, 2, 10, QChar('0'))
+                                            .arg(28 - i, 2, 10, QChar('0'))
+                                            .toLatin1();
                 ASSERT_GT(entry(date.constData(), 400 + (month - 4) * 20 + i), 0);
             }
         z4flush(hKpir);
@@ -78,8 +82,8 @@ TEST_F(TaxbookMonthTest, OpeningAMonthAndItsStates)
         {"March opened", [] {}, "20240301", true, IB7_YES, 1, 3, &kQuestion},
         {"March again: no question", [] {}, "20240301", true, IB7_YES, -1, 3, nullptr},
         {"April while March is open", [] {}, "20240401", false, IB7_OK, 0, 3, &kOpenOther},
-        {"open already comes before the right", [] { a4User.USERACCESS = QString(150, QLatin1Char('0')); },
-         "20240301", true, IB7_YES, -1, 3, nullptr},
+        {"open already comes before the right", [] { a4User.USERACCESS = QString(150, QLatin1Char('0')); }, "20240301",
+         true, IB7_YES, -1, 3, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +163,8 @@ TEST_F(TaxbookMonthTest, AClosingThatCannotRun)
 
     // Another workstation holds 1024: the question names it; No leaves no journal.
     testsupport::PeerProcess holder;
-    ASSERT_TRUE(startPeer(holder, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
+    ASSERT_TRUE(
+        startPeer(holder, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
     ASSERT_EQ(holder.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
     ib7seam::clearBoxes();
     ib7seam::answer(IB7_NO);
@@ -224,7 +229,8 @@ TEST_F(TaxbookMonthTest, ACloseStoppedAtEachStepIsRolledBackByTheNextStart)
         EXPECT_EQ(shown(boxes, trtext::rollbackDone), c.undone);
         EXPECT_TRUE(sameOrRemoved(rawRecords(seedFolder + "/DANE/KPIR.DBF"), rawRecords(folder + "/DANE/KPIR.DBF")));
         testsupport::PeerProcess again;
-        ASSERT_TRUE(startPeer(again, folder, QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
+        ASSERT_TRUE(
+            startPeer(again, folder, QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
         EXPECT_EQ(again.ask(QStringLiteral("open-month ") + kMarch), QStringLiteral("month -1")); // still open
         EXPECT_EQ(again.ask(close), QStringLiteral("closed 0"));
         again.finish();
@@ -241,14 +247,17 @@ TEST_F(TaxbookMonthTest, TwoWorkstationsOpeningMonthsAtOnce)
     ASSERT_GT(year, 0);
     z4flush(hKpir);
     testsupport::PeerProcess one, two;
-    ASSERT_TRUE(startPeer(one, dir.path(), QStringLiteral("STAN1"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
-    ASSERT_TRUE(startPeer(two, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
+    ASSERT_TRUE(
+        startPeer(one, dir.path(), QStringLiteral("STAN1"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
+    ASSERT_TRUE(
+        startPeer(two, dir.path(), QStringLiteral("STAN2"), {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}));
     for (int round = 0; round < 200; ++round) {
         one.send(QStringLiteral("open-month 20240301"));
         two.send(QStringLiteral("open-month 20240401"));
         const QString a = one.readLine().value_or(QString());
         const QString b = two.readLine().value_or(QString());
-        ASSERT_EQ((a == QLatin1String("month 1")) + (b == QLatin1String("month 1")), 1) << round << a.toStdString() << b.toStdString();
+        ASSERT_EQ((a == QLatin1String("month 1")) + (b == QLatin1String("month 1")), 1)
+            << round << a.toStdString() << b.toStdString();
         ASSERT_EQ(a == QLatin1String("month 1") ? 3 : 4, grupa()) << round;
         // No month open for the next round.
         std::int32_t rec = year;

@@ -239,7 +239,8 @@ TEST_F(TaxbookPostTest, EachClassMakesItsEntryAndTheSumsRowsFollow)
         const Amounts added = daily ? plus(c.entry, dailyBefore[QString::fromLatin1(c.date)], -1) : c.entry;
         if (daily) dailyBefore[QString::fromLatin1(c.date)] = c.entry;
         month = plus(month, columnsOf(added), 1);
-        if (*c.rej) registers[QString::fromLatin1(c.rej)] = plus(registers[QString::fromLatin1(c.rej)], vatOf(added), 1);
+        if (*c.rej)
+            registers[QString::fromLatin1(c.rej)] = plus(registers[QString::fromLatin1(c.rej)], vatOf(added), 1);
         expectAmounts(columnsOf(monthRow("20240301")), month);
         for (const auto& [reg, sums] : registers) expectAmounts(vatOf(registerRow("20240301", reg.toInt())), sums);
         expectSumsAsRecomputed({"20240301"});

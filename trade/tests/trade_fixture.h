@@ -392,22 +392,38 @@ inline void seedReceipt(std::int32_t idf, std::int32_t mag, const char* number, 
                         std::int32_t supplier)
 {
     const QString b = fl4.branchId;
-    const std::int32_t rec = append(hDokument, {{"IDLAN", b},
-                                                {"IDF", idf},
-                                                {"IDDK2", supplier},
-                                                {"IDM", mag},
-                                                {"RDOK", QStringLiteral("P")},
-                                                {"TYP", QStringLiteral("Z---G1 ")},
-                                                {"NUMER", QString::fromUtf8(number)}});
+    const std::int32_t rec = append(hDokument,
+                                    {{"IDLAN", b},
+                                     {"IDF", idf},
+                                     {"IDDK2", supplier},
+                                     {"IDM", mag},
+                                     {"RDOK", QStringLiteral("P")},
+                                     {"TYP", QStringLiteral("Z---G1 ")},
+                                     {"NUMER", QString::fromUtf8(number)}});
     z4go(hDokument, rec);
     z4writeDate(QStringLiteral("20240301"), hDokument, 14);
     z4flush(hDokument);
     for (const ReceiptLot& l : lots) {
-        append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", l.poz}, {"IDT", l.goods}, {"IDM", mag},
-                         {"RDOK", QStringLiteral("P")}, {"ILOSC", l.ile}, {"CENA", l.price}});
-        append(hTowPz, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")}, {"POZ", l.poz}, {"IDT", l.goods},
-                        {"IDD", supplier}, {"TYP", QStringLiteral("G")}, {"ILE", l.ile}, {"ILESPRZ", l.sold},
-                        {"ILEROZ", l.settled}});
+        append(hTowDok,
+               {{"IDLAN", b},
+                {"IDF", idf},
+                {"POZ", l.poz},
+                {"IDT", l.goods},
+                {"IDM", mag},
+                {"RDOK", QStringLiteral("P")},
+                {"ILOSC", l.ile},
+                {"CENA", l.price}});
+        append(hTowPz,
+               {{"IDLAN", b},
+                {"IDF", idf},
+                {"RDOK", QStringLiteral("P")},
+                {"POZ", l.poz},
+                {"IDT", l.goods},
+                {"IDD", supplier},
+                {"TYP", QStringLiteral("G")},
+                {"ILE", l.ile},
+                {"ILESPRZ", l.sold},
+                {"ILEROZ", l.settled}});
     }
 }
 

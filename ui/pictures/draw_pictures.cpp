@@ -798,8 +798,9 @@ QImage goodsStatusStrip()
     soundMark(p, cell(36));
     const QRectF both = cell(37);
     pictureMark(p, QRectF(both.topLeft(), QSizeF(both.width() * 0.7, both.height() * 0.7)));
-    soundMark(p, QRectF(both.left() + both.width() * 0.35, both.top() + both.height() * 0.3, both.width() * 0.65,
-                        both.height() * 0.7));
+    soundMark(p,
+              QRectF(both.left() + both.width() * 0.35, both.top() + both.height() * 0.3, both.width() * 0.65,
+                     both.height() * 0.7));
     pictureMark(p, cell(38));
     return img;
 }

@@ -165,7 +165,8 @@ struct Station {
     // The suite manager ends the suite: every program sees THEEND on its hot link.
     bool endBySuite(const QString& tool)
     {
-        if (ddetool(tool, {QStringLiteral("execute"), QStringLiteral("Solvshell|PlugT"), QStringLiteral("BROADCAST")}) != 0)
+        if (ddetool(tool, {QStringLiteral("execute"), QStringLiteral("Solvshell|PlugT"), QStringLiteral("BROADCAST")})
+            != 0)
             return false;
         return ended();
     }
@@ -205,8 +206,7 @@ public:
     // A workstation `name` whose settings file names the data folder `data` (its own
     // DANE folder when empty), the suite manager's double beside it unless withShell is
     // false.
-    Station& station(const QString& name, QString data = QString(),
-                     const QString& user = QStringLiteral("KOWALSKI"),
+    Station& station(const QString& name, QString data = QString(), const QString& user = QStringLiteral("KOWALSKI"),
                      const QString& rights = QString(150, QLatin1Char('1')), bool withShell = true)
     {
         auto s = std::make_unique<Station>();

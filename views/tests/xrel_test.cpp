@@ -28,10 +28,10 @@
 
 namespace {
 
-const FIELD4INFO kOsoby[] = {
-    {"IDLAN", 'C', 1, 0, 0}, {"IDDK", 'C', 7, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kOsobyTags[] = {
-    {"OsKey", "IDLAN+IDDK", "", 0, 0}, {"OsName", "UPPER(NAZWA)", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO kOsoby[]
+    = {{"IDLAN", 'C', 1, 0, 0}, {"IDDK", 'C', 7, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kOsobyTags[]
+    = {{"OsKey", "IDLAN+IDDK", "", 0, 0}, {"OsName", "UPPER(NAZWA)", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kDok[] = {{"NR", 'C', 6, 0, 0},
                            {"IDLAN", 'C', 1, 0, 0},
                            {"IDDK", 'C', 7, 0, 0},

@@ -242,7 +242,8 @@ TEST_F(DokEventWindow, ReturnListsUnderALine)
     ASSERT_EQ(dok__SetOsoba(ids::supplier), 0);
     ib7seam::clearBoxes();
     vt__PrepareZwrot(fl4.branchId, ids::supplier, ids::magMain);
-    for (const ib7seam::Box& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString() << b.description.toStdString();
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        ADD_FAILURE() << b.title.toStdString() << b.description.toStdString();
     ASSERT_NE(hVTow, 0);
     ASSERT_GT(vt__Lists().goodsByName, 0);
     OpenDok.prof.askNewGoods = 1;

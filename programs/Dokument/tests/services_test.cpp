@@ -176,10 +176,12 @@ TEST_F(DokServices, ReceiptParametersWithoutTemplates)
                << QString::number(f.get<forms::ComboBox>(QStringLiteral("Grupy"))->enabled());
         forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_new"));
     });
-    for (const char* step : {"AskPz click DokOpt(1)", "AskPz click CenaCheck(0)", "AskPz type Marza 12,5", "AskPz command =OK"})
+    for (const char* step :
+         {"AskPz click DokOpt(1)", "AskPz click CenaCheck(0)", "AskPz type Marza 12,5", "AskPz command =OK"})
         ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
     EXPECT_TRUE(AskPz_Show(1));
-    EXPECT_EQ(looked, QStringList({QStringLiteral("Parametry przyjęcia towaru"), QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(looked,
+              QStringList({QStringLiteral("Parametry przyjęcia towaru"), QStringLiteral("1"), QStringLiteral("0")}));
     AskPZ_Get(flags, price, margin);
     EXPECT_EQ(flags & 7, 3); // kind P, always ask kept
     EXPECT_EQ(margin, Money::fromText(u"12.5").value());
@@ -214,7 +216,8 @@ TEST_F(DokServices, ReceiptParameterModes)
         ib7seam::answer(IB7_OK);
         AskPz_Show(mode);
     }
-    EXPECT_EQ(panels, QStringList({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(panels,
+              QStringList({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
     // Always ask off: the default template without a window.
     ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("Szablon0"), QStringLiteral("0,0, 0"));
     ini::writeString(ini, QStringLiteral("DanePZ"), QStringLiteral("SzablonDef"), QStringLiteral("1"));
@@ -259,15 +262,18 @@ TEST_F(DokServices, ReceiptTemplatesInTheFileInUse)
     ASSERT_EQ(fl4.iniPath, named);
     const QByteArray before = bytesOf(own);
     for (int n = 0; n < 4; ++n) {
-        ini::writeString(named, QStringLiteral("DanePZ"), QStringLiteral("SzablonT%1").arg(n), QStringLiteral("T%1").arg(n));
-        ini::writeString(named, QStringLiteral("DanePZ"), QStringLiteral("Szablon%1").arg(n), QStringLiteral("%1,0, 1.5").arg(1 + 16 * n));
+        ini::writeString(named, QStringLiteral("DanePZ"), QStringLiteral("SzablonT%1").arg(n),
+                         QStringLiteral("T%1").arg(n));
+        ini::writeString(named, QStringLiteral("DanePZ"), QStringLiteral("Szablon%1").arg(n),
+                         QStringLiteral("%1,0, 1.5").arg(1 + 16 * n));
     }
     AskPZ_IniRead();
     ASSERT_EQ(AskPz_Sets().size(), 4u);
-    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_defaults")); });
+    fr7seam::onShown(
+        [](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_askpz_defaults")); });
     // Template 2 of 0..3 deleted, OK.
     for (const char* step : {"AskPz key Szablony KEY_DOWN", "AskPz key Szablony KEY_DOWN", "AskPz click SzablonKey(1)",
-                            "AskPz command =OK"})
+                             "AskPz command =OK"})
         ASSERT_TRUE(fr7seam::step(QString::fromUtf8(step)));
     ib7seam::answer(IB7_YES);
     EXPECT_TRUE(AskPz_Show(0));
@@ -336,17 +342,26 @@ protected:
         const QString b = fl4.branchId;
         // The append takes an id and the helper blanks the record: the id is written again.
         const std::int32_t idf = c4NextCounter(hDokument, 1);
-        const std::int32_t rec = tradetest::append(
-            hDokument, {{"IDLAN", b}, {"IDF", idf}, {"IDM", tradetest::ids::magMain}, {"RDOK", QStringLiteral("M")},
-                        {"TYP", QStringLiteral("Z")}});
+        const std::int32_t rec = tradetest::append(hDokument,
+                                                   {{"IDLAN", b},
+                                                    {"IDF", idf},
+                                                    {"IDM", tradetest::ids::magMain},
+                                                    {"RDOK", QStringLiteral("M")},
+                                                    {"TYP", QStringLiteral("Z")}});
         z4go(hDokument, rec);
         z4writeDate(QStringLiteral("20240314"), hDokument, 14);
         z4flush(hDokument);
         int poz = 0;
         for (auto [goods, qty] : lines)
-            tradetest::append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", ++poz}, {"IDT", goods},
-                                        {"IDM", tradetest::ids::magMain}, {"VAT", 2}, {"ILOSC", qty},
-                                        {"RDOK", QStringLiteral("M")}});
+            tradetest::append(hTowDok,
+                              {{"IDLAN", b},
+                               {"IDF", idf},
+                               {"POZ", ++poz},
+                               {"IDT", goods},
+                               {"IDM", tradetest::ids::magMain},
+                               {"VAT", 2},
+                               {"ILOSC", qty},
+                               {"RDOK", QStringLiteral("M")}});
         return idf;
     }
     // The K documents: (TYP, ILEPOZ) each, and their lines (goods, quantity).
@@ -382,7 +397,8 @@ TEST_F(Stocktake, TwoSheetsOfOneItemCorrectItOnceBySum)
 {
     sheet({{tradetest::ids::goodsA, 30}});
     sheet({{tradetest::ids::goodsA, 40}});
-    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_askkm_stocktake")); });
+    fr7seam::onShown(
+        [](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("dokument_askkm_stocktake")); });
     EXPECT_EQ(run(true), 3);
     fr7seam::onShown(nullptr);
     QStringList lines;
@@ -421,19 +437,31 @@ TEST_F(Stocktake, TheLineLimitSplitsTheDocuments)
 {
     std::vector<std::pair<std::int32_t, double>> counted;
     for (std::int32_t g = 100; g < 145; ++g) {
-        tradetest::append(hTowHurt, {{"IDLAN", fl4.branchId}, {"IDT", g}, {"NRT", QStringLiteral("N-%1").arg(g)},
-                                     {"NAZWA", QStringLiteral("Towar %1").arg(g)}, {"GRUPA", 2}, {"VAT", 2},
-                                     {"FLAGS", QStringLiteral("0")}});
+        tradetest::append(hTowHurt,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDT", g},
+                           {"NRT", QStringLiteral("N-%1").arg(g)},
+                           {"NAZWA", QStringLiteral("Towar %1").arg(g)},
+                           {"GRUPA", 2},
+                           {"VAT", 2},
+                           {"FLAGS", QStringLiteral("0")}});
         counted.push_back({g, 1});
     }
     const std::int32_t idf = sheet({});
     int poz = 0;
     for (auto [g, q] : counted)
-        tradetest::append(hTowDok, {{"IDLAN", fl4.branchId}, {"IDF", idf}, {"POZ", ++poz}, {"IDT", g},
-                                    {"IDM", tradetest::ids::magMain}, {"VAT", 2}, {"ILOSC", q},
-                                    {"RDOK", QStringLiteral("M")}});
+        tradetest::append(hTowDok,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDF", idf},
+                           {"POZ", ++poz},
+                           {"IDT", g},
+                           {"IDM", tradetest::ids::magMain},
+                           {"VAT", 2},
+                           {"ILOSC", q},
+                           {"RDOK", QStringLiteral("M")}});
     EXPECT_EQ(run(true), 3);
-    EXPECT_EQ(corrections(), QStringList({QStringLiteral("S-+- 20"), QStringLiteral("S-+- 20"), QStringLiteral("S-+- 5")}));
+    EXPECT_EQ(corrections(),
+              QStringList({QStringLiteral("S-+- 20"), QStringLiteral("S-+- 20"), QStringLiteral("S-+- 5")}));
     EXPECT_EQ(inw__Counters().docsUp, 3);
 }
 
@@ -466,7 +494,8 @@ TEST_F(Stocktake, ThePeriodIsTheLastWeek)
 {
     sysclock::setNow(QDateTime(QDate(2025, 1, 3), QTime(9, 0)));
     QDate from;
-    fr7seam::onShown([&from](forms::Form& f) { from = f.get<forms::DatePicker>(QStringLiteral("SpisDate"), 0)->value(); });
+    fr7seam::onShown(
+        [&from](forms::Form& f) { from = f.get<forms::DatePicker>(QStringLiteral("SpisDate"), 0)->value(); });
     fr7seam::step(QStringLiteral("AskKM command =ANULUJ"));
     EXPECT_EQ(inw__AskParams(), 0);
     EXPECT_EQ(from, QDate(2024, 12, 27));

@@ -434,15 +434,26 @@ protected:
         seedAll();
         linkCounters();
         const std::int32_t idf = c4NextCounter(hDokument, 1);
-        const std::int32_t rec = append(hDokument, {{"IDLAN", fl4.branchId}, {"IDF", idf}, {"IDM", ids::magMain},
-                                                    {"RDOK", QStringLiteral("M")}, {"TYP", QStringLiteral("Z")}});
+        const std::int32_t rec = append(hDokument,
+                                        {{"IDLAN", fl4.branchId},
+                                         {"IDF", idf},
+                                         {"IDM", ids::magMain},
+                                         {"RDOK", QStringLiteral("M")},
+                                         {"TYP", QStringLiteral("Z")}});
         z4go(hDokument, rec);
         z4writeDate(QStringLiteral("20240314"), hDokument, 14);
         z4flush(hDokument);
         int poz = 0;
         for (auto [goods, qty] : {std::pair{ids::goodsA, 3.0}, {ids::goodsB, 70.0}})
-            append(hTowDok, {{"IDLAN", fl4.branchId}, {"IDF", idf}, {"POZ", ++poz}, {"IDT", goods},
-                             {"IDM", ids::magMain}, {"VAT", 2}, {"ILOSC", qty}, {"RDOK", QStringLiteral("M")}});
+            append(hTowDok,
+                   {{"IDLAN", fl4.branchId},
+                    {"IDF", idf},
+                    {"POZ", ++poz},
+                    {"IDT", goods},
+                    {"IDM", ids::magMain},
+                    {"VAT", 2},
+                    {"ILOSC", qty},
+                    {"RDOK", QStringLiteral("M")}});
         docs = z4recCount(hDokument);
         lines = z4recCount(hTowDok);
         b4_EndSet(-1);
@@ -468,8 +479,8 @@ TEST_F(StocktakeStation, StoppedMidRunEveryGeneratedRecordIsRolledBack)
 {
     {
         testsupport::PeerProcess st;
-        ASSERT_TRUE(st.start(QStringLiteral("dok_station"), {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"),
-                                                            QStringLiteral("stocktake")},
+        ASSERT_TRUE(st.start(QStringLiteral("dok_station"),
+                             {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("stocktake")},
                              {QStringLiteral("SUITE_KILL_POINT=stocktake-line:2")}));
         EXPECT_EQ(st.readLine(60000).value_or(QString()), QStringLiteral("ready 0"));
         EXPECT_FALSE(st.readLine(60000).has_value()); // stopped before it could say more

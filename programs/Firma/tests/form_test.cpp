@@ -151,7 +151,8 @@ TEST_F(FaForm, F12EndsAtOnceWhenUnchangedAndAsksWhenModified)
     forms::testing::settle();
     EXPECT_FALSE(ended);
     EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("Dane były modyfikowane.")));
-    EXPECT_TRUE(static_cast<forms::TextBox*>(f->field(QStringLiteral("TEL_F")))->text().contains(QStringLiteral("22 111")));
+    EXPECT_TRUE(
+        static_cast<forms::TextBox*>(f->field(QStringLiteral("TEL_F")))->text().contains(QStringLiteral("22 111")));
     click(QStringLiteral("Zapisz"));
     EXPECT_TRUE(stored("TEL_F").contains(QStringLiteral("22 111")));
     const size_t boxes = ib7seam::boxes().size();
@@ -164,8 +165,8 @@ TEST_F(FaForm, F12EndsAtOnceWhenUnchangedAndAsksWhenModified)
 TEST_F(FaForm, TabsPutTheFocusIntoTheirFirstFieldAndEnterBreaksNoLine)
 {
     const char* first[] = {"NAZWA", "NAZWISKO", "USKARB", "NAGDOK", "OPIS"};
-    const char* shots[] = {"firma_tab_nazwa", "firma_tab_wlasciciel", "firma_tab_urzedy", "firma_tab_wydruki",
-                           "firma_tab_notatka"};
+    const char* shots[]
+        = {"firma_tab_nazwa", "firma_tab_wlasciciel", "firma_tab_urzedy", "firma_tab_wydruki", "firma_tab_notatka"};
     for (int t = 4; t >= 0; --t) {
         f->Tabs->setTab(t);
         forms::testing::settle();

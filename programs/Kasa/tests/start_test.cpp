@@ -60,8 +60,8 @@ using stationtest::waitFor;
 class KasStart : public stationtest::StationTest {
 public:
     KasStart()
-        : StationTest({QStringLiteral(KASA_EXE), "Kasa", "SUITE_KAS_TRACE", "SUITE_KAS_FAULT",
-                       QStringLiteral(DDE_DOUBLE)})
+        : StationTest(
+            {QStringLiteral(KASA_EXE), "Kasa", "SUITE_KAS_TRACE", "SUITE_KAS_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
     }
     // ddetool on the station's DDE servers: its output, empty when it failed.
@@ -243,7 +243,8 @@ TEST_F(KasStart, TenRowsOfOneContractorWithinTheDelayAnnounceHimOnceToEachPeer)
     forms::testing::settle();
     sysclock::setNow(QDateTime(QDate(2026, 1, 20), QTime(10, 0)));
     forms::testing::FormDriver d(w);
-    d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(w.DTable1->colPos(5) / 15 + 10, w.DTable1->rowPos(1) / 15 + 5)));
+    d.clickAt(
+        d.placeOf(QStringLiteral("DTable"), 1, QPoint(w.DTable1->colPos(5) / 15 + 10, w.DTable1->rowPos(1) / 15 + 5)));
     for (int i = 0; i < 10; ++i) {
         d.key(Qt::Key_Down);
         sysclock::advanceMs(50);

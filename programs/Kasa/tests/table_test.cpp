@@ -222,12 +222,9 @@ TEST_F(KasTable, RightsToEntriesIconsAndTheNewRowOption)
         bool newDoc, reports, whoEdit;
     };
     const Case cases[] = {
-        {"every right", {}, true, true, true},
-        {"83 without 85", {85}, true, true, true},
-        {"85 without 83", {83}, true, true, true},
-        {"neither", {83, 85}, false, true, true},
-        {"no 6", {6}, true, false, true},
-        {"no 88", {88}, true, true, false},
+        {"every right", {}, true, true, true},     {"83 without 85", {85}, true, true, true},
+        {"85 without 83", {83}, true, true, true}, {"neither", {83, 85}, false, true, true},
+        {"no 6", {6}, true, false, true},          {"no 88", {88}, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,8 +240,9 @@ TEST_F(KasTable, RightsToEntriesIconsAndTheNewRowOption)
         EXPECT_EQ(menuItems(0).size(), c.reports ? 4 : 1);
         EXPECT_EQ(menuItems(3).contains(QStringLiteral("&Informacja o edycji dokumentu")), c.whoEdit);
         // Deleting a cash correction is the one edit of the main table.
-        EXPECT_EQ(menuItems(1), (QStringList{QStringLiteral("&Skasuj korektę kasy  F5"), QStringLiteral("-"),
-                                             QStringLiteral("Odśwież &tabelkę    F11")}));
+        EXPECT_EQ(menuItems(1),
+                  (QStringList{QStringLiteral("&Skasuj korektę kasy  F5"), QStringLiteral("-"),
+                               QStringLiteral("Odśwież &tabelkę    F11")}));
     }
 }
 
@@ -283,7 +281,8 @@ TEST_F(KasTable, SettingsReadByTheirRulesAndWrittenBackUnpadded)
 TEST_F(KasTable, TheTextsOfTheCashRecords)
 {
     declare();
-    contractor(5, 105, QStringLiteral("Biuro Rachunkowe Saldo"), QStringLiteral("SALDO"), QStringLiteral("56 622 11 00"));
+    contractor(5, 105, QStringLiteral("Biuro Rachunkowe Saldo"), QStringLiteral("SALDO"),
+               QStringLiteral("56 622 11 00"));
     contractor(6, 106, QStringLiteral("Zakład Stolarski"), QStringLiteral("STOLARZ"), QString(), true);
     // A receivable of kind "$" entered by hand, without numbers, partly paid.
     ASSERT_EQ(z4appendStart(hDokument, 0), 0);
@@ -407,9 +406,7 @@ TEST_F(KasTable, QuickSearchInEveryOrderAndTheRangesOfTheKinds)
         SCOPED_TRACE(c.typed.toStdString());
         QString key;
         EXPECT_EQ(seek(c.order, c.typed, key), c.result) << c.order;
-        if (c.result == 2) {
-            EXPECT_EQ(key, c.key) << c.order;
-        }
+        if (c.result == 2) { EXPECT_EQ(key, c.key) << c.order; }
     }
     // Order 4 with a date alone: the current row's account (the cash receipt's, 1), and
     // with no account of that name and no date, nothing.
@@ -588,10 +585,11 @@ TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)
         pokes = ddetest::logLines(log).filter(QStringLiteral("reportdesk POKE "));
         return !pokes.isEmpty();
     }));
-    EXPECT_EQ(pokes.front(), QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,KASA,%2,%3,0>  <*W AB*><*S KOWALSKI*>")
-                                 .arg(reports + QStringLiteral("/d_kpw1.vqr"))
-                                 .arg(kp)
-                                 .arg(forms::linkApplication()));
+    EXPECT_EQ(pokes.front(),
+              QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,KASA,%2,%3,0>  <*W AB*><*S KOWALSKI*>")
+                  .arg(reports + QStringLiteral("/d_kpw1.vqr"))
+                  .arg(kp)
+                  .arg(forms::linkApplication()));
     ddetest::killStartedDoubles(log);
 }
 

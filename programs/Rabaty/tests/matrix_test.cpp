@@ -137,7 +137,7 @@ TEST_F(RbMatrix, TypedCellsAreNormalisedAndTheSaveWritesEveryPair)
         const char* text;
         const char* shown;
     };
-    const Typed typed[] = {{1, 1, "150", "0%"}, {1, 2, "-5", "0%"},     {1, 3, "x", "0%"},
+    const Typed typed[] = {{1, 1, "150", "0%"},     {1, 2, "-5", "0%"},      {1, 3, "x", "0%"},
                            {2, 1, "12.5", "12,5%"}, {2, 2, "12,5", "12,5%"}, {2, 3, "5", "5%"}};
     for (const Typed& t : typed) {
         clickCell(t.r, t.c);

@@ -69,11 +69,13 @@ public:
         QDir().mkpath(run);
         QFile(run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString exe = base + QLatin1Char('/') + QString::fromLatin1(prog.name);
-        if (::link(QFile::encodeName(QString::fromLatin1(prog.exe)).constData(), QFile::encodeName(exe).constData()) != 0)
+        if (::link(QFile::encodeName(QString::fromLatin1(prog.exe)).constData(), QFile::encodeName(exe).constData())
+            != 0)
             QFile::copy(QString::fromLatin1(prog.exe), exe);
-        writeFile(base + QStringLiteral("/Solvshell.ini"),
-                  cp1250::fromUnicode(
-                      QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n").arg(base + "/DANE")));
+        writeFile(
+            base + QStringLiteral("/Solvshell.ini"),
+            cp1250::fromUnicode(
+                QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n").arg(base + "/DANE")));
         writeFile(base + QStringLiteral("/user.txt"),
                   user.isEmpty() ? QByteArray()
                                  : (QStringLiteral("USERNAME=") + user + QStringLiteral("\nUSERFULLNAME=Jan Kowalski\n")
@@ -90,7 +92,8 @@ public:
             // The stand-in answers as the suite manager, whose name its file carries.
             const QString shellExe = base + QStringLiteral("/Solvshell");
             if (!QFile::exists(shellExe)
-                && ::link(QFile::encodeName(QStringLiteral(DDE_DOUBLE)).constData(), QFile::encodeName(shellExe).constData())
+                && ::link(QFile::encodeName(QStringLiteral(DDE_DOUBLE)).constData(),
+                          QFile::encodeName(shellExe).constData())
                     != 0)
                 QFile::copy(QStringLiteral(DDE_DOUBLE), shellExe);
             auto& shell = *procs.emplace_back(std::make_unique<QProcess>());
@@ -137,7 +140,8 @@ TEST_F(RegisterStart, NoUserNoRightOrAnEngineErrorEndsTheProgram)
         QString lacking = all;
         lacking[prog.right - 1] = QLatin1Char('0');
         QString box;
-        QStringList t = run(prog, QStringLiteral("s%1").arg(++n), QString(), QString(), QString(), "default OK\n", &box);
+        QStringList t
+            = run(prog, QStringLiteral("s%1").arg(++n), QString(), QString(), QString(), "default OK\n", &box);
         EXPECT_TRUE(t.contains(QStringLiteral("ended")));
         EXPECT_FALSE(opened(t));
         EXPECT_EQ(box, QStringLiteral("Brak danych użytkownika. Uruchomienie aplikacji wstrzymane."));

@@ -97,9 +97,10 @@ protected:
     void makeTables()
     {
         const std::int32_t before = fl4optPut(FL4_NOBOX | FL4_QUIET);
-        const std::pair<dbHndl (*)(dbHndl&, int), dbHndl*> opens[] = {
-            {dbf4openTowHurt, &hTowHurt}, {dbf4openDokument, &hDokument}, {dbf4openTowDok, &hTowDok},
-            {dbf4openOsoby, &hOsoby}};
+        const std::pair<dbHndl (*)(dbHndl&, int), dbHndl*> opens[] = {{dbf4openTowHurt, &hTowHurt},
+                                                                      {dbf4openDokument, &hDokument},
+                                                                      {dbf4openTowDok, &hTowDok},
+                                                                      {dbf4openOsoby, &hOsoby}};
         for (const auto& [open, h] : opens) {
             for (int pass = 0; pass < 5 && *h == 0; ++pass) open(*h, 0);
             ASSERT_NE(*h, 0);
@@ -251,9 +252,10 @@ TEST_F(Reindex, ATableHeldByAnotherWorkstationFailsTwentyTimesAndEndsTheRun)
     EXPECT_FALSE(log.contains("Data zakonczenia"));
     EXPECT_EQ(indexes().at("TOW_DOK.CDX"), before.at("TOW_DOK.CDX"));
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_EQ(ib7seam::boxes()[0].title, "Indeks " + fl4.indexFolder
-                                             + "TOW_DOK.CDX nie może zostać odtworzony z nieznanych powodów. "
-                                               "Przeprowadzono 20 bezskutecznych prób...");
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              "Indeks " + fl4.indexFolder
+                  + "TOW_DOK.CDX nie może zostać odtworzony z nieznanych powodów. "
+                    "Przeprowadzono 20 bezskutecznych prób...");
     EXPECT_EQ(ends, 0);
 }
 
@@ -319,8 +321,10 @@ TEST_F(Reindex, TheProgramRunsOnItsArgumentsAndAKillAmidAnIndexLeavesTheDataWhol
     run.start(exe, {"NOASK"});
     ASSERT_TRUE(run.waitForStarted());
     const QString begun = "Reindeksacja     " + fl4.indexFolder + "TOW_DOK.CDX";
-    ASSERT_TRUE(forms::testing::waitUntil(
-        [&] { return QString::fromLatin1(bytesOf(index + "reindex.log")).contains(begun) || run.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(forms::testing::waitUntil([&] {
+        return QString::fromLatin1(bytesOf(index + "reindex.log")).contains(begun)
+            || run.state() == QProcess::NotRunning;
+    }));
     ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
     run.waitForFinished(30000);
     EXPECT_EQ(bytesOf(data + "TOW_DOK.DBF"), table);

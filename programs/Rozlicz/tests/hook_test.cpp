@@ -108,13 +108,26 @@ TEST_F(RozHook, CommandsOnTheSettlementsList)
         QStringList files; // the export folder afterwards
     };
     const Case cases[] = {
-        {"who issued it", 2, "=WHOEDIT", QStringLiteral("Informacja o wystawieniu rozliczenia o numerze \r\nRZ/2/2026"),
-         QStringLiteral("zatwierdził rozliczenie: \r\nMAREK MAGAZYNIE"), {}},
+        {"who issued it",
+         2,
+         "=WHOEDIT",
+         QStringLiteral("Informacja o wystawieniu rozliczenia o numerze \r\nRZ/2/2026"),
+         QStringLiteral("zatwierdził rozliczenie: \r\nMAREK MAGAZYNIE"),
+         {}},
         {"the corrected one of a plain settlement: a beep", 2, "=KORYGOWANY", QString(), QString(), {}},
-        {"the export of only P lines", 1, "=EXPORT",
-         QStringLiteral("Rozliczenie nie zawiera pozycji fakturowanych po sprzedaży"), QString(), {}},
+        {"the export of only P lines",
+         1,
+         "=EXPORT",
+         QStringLiteral("Rozliczenie nie zawiera pozycji fakturowanych po sprzedaży"),
+         QString(),
+         {}},
         {"the supplier's note in the list: nothing", 2, "=SHOWDKMEMO", QString(), QString(), {}},
-        {"the export of F lines", 2, "=EXPORT", QStringLiteral("roz0001.txp"), QString(), {QStringLiteral("roz0001.txp")}},
+        {"the export of F lines",
+         2,
+         "=EXPORT",
+         QStringLiteral("roz0001.txp"),
+         QString(),
+         {QStringLiteral("roz0001.txp")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,7 +285,8 @@ TEST_F(RozHook, KeysOfTheWindowReachTheHookOrThePrintPanel)
     registerProgram(
         [&seen](int16& code, int16& source, int16& handle, int16& result) {
             if (code == EVNT_COMMAND || code == EVNT_MENU || code == EVNT_PRINT_PANEL)
-                seen << QStringLiteral("%1 %2").arg(code).arg(code == EVNT_PRINT_PANEL ? QString() : evntS[0]).trimmed();
+                seen
+                    << QStringLiteral("%1 %2").arg(code).arg(code == EVNT_PRINT_PANEL ? QString() : evntS[0]).trimmed();
             mirvaEventRoz(code, source, handle, result);
         },
         [] {

@@ -92,30 +92,60 @@ protected:
         if (records) {
             using tradetest::append;
             const QString b = QStringLiteral("B");
-            const std::int32_t noted = append(hOsoby, {{"IDLAN", b}, {"IDDK", supplierNoted}, {"INDEKS", 41},
-                                                       {"NAZWA", QStringLiteral("Hurtownia Papieru Kreska")},
-                                                       {"NAZWASK", QStringLiteral("KRESKA")}});
+            const std::int32_t noted = append(hOsoby,
+                                              {{"IDLAN", b},
+                                               {"IDDK", supplierNoted},
+                                               {"INDEKS", 41},
+                                               {"NAZWA", QStringLiteral("Hurtownia Papieru Kreska")},
+                                               {"NAZWASK", QStringLiteral("KRESKA")}});
             ASSERT_EQ(z4go(hOsoby, noted), 0);
             ASSERT_EQ(z4lockCurrent(hOsoby), 0);
             z4writeText(QStringLiteral("Dostawy tylko we wtorki."), hOsoby, 21);
             z4flush(hOsoby);
             z4unlock(hOsoby);
-            append(hOsoby, {{"IDLAN", b}, {"IDDK", supplierPlain}, {"INDEKS", 42},
-                            {"NAZWA", QStringLiteral("Biuro-Serwis")}, {"NAZWASK", QStringLiteral("BIURO")}});
-            append(hFirmy, {{"IDLAN", QStringLiteral("@")}, {"IDFI", 0}, {"NAZWA", QStringLiteral("(Dane kontrolne)")},
-                            {"NAZWASK", QStringLiteral("1")}});
-            append(hFirmy, {{"IDLAN", b}, {"IDFI", 1}, {"NAZWA", QStringLiteral("Papiernik sp. z o.o.")},
-                            {"NAZWASK", QStringLiteral("Papiernik")}, {"NIP", QStringLiteral("525-000-11-22")}});
-            append(hTowHurt, {{"IDLAN", b}, {"IDT", 7}, {"NRT", QStringLiteral("Z-100")},
-                              {"NAZWA", QStringLiteral("Zeszyt A5")}, {"CENA", 2.5}});
+            append(hOsoby,
+                   {{"IDLAN", b},
+                    {"IDDK", supplierPlain},
+                    {"INDEKS", 42},
+                    {"NAZWA", QStringLiteral("Biuro-Serwis")},
+                    {"NAZWASK", QStringLiteral("BIURO")}});
+            append(hFirmy,
+                   {{"IDLAN", QStringLiteral("@")},
+                    {"IDFI", 0},
+                    {"NAZWA", QStringLiteral("(Dane kontrolne)")},
+                    {"NAZWASK", QStringLiteral("1")}});
+            append(hFirmy,
+                   {{"IDLAN", b},
+                    {"IDFI", 1},
+                    {"NAZWA", QStringLiteral("Papiernik sp. z o.o.")},
+                    {"NAZWASK", QStringLiteral("Papiernik")},
+                    {"NIP", QStringLiteral("525-000-11-22")}});
+            append(hTowHurt,
+                   {{"IDLAN", b},
+                    {"IDT", 7},
+                    {"NRT", QStringLiteral("Z-100")},
+                    {"NAZWA", QStringLiteral("Zeszyt A5")},
+                    {"CENA", 2.5}});
             for (const Settlement& s : kSettlements) {
-                append(hr, {{"IDLAN", b}, {"IDR", s.idr}, {"DATA", QString::fromLatin1(s.date)},
-                            {"NUMER", QString::fromLatin1(s.number)}, {"IDD", s.supplier}, {"IDR2", s.idr2},
-                            {"KW", a4scrambleName(QStringLiteral("Marek Magazynier"))}});
+                append(hr,
+                       {{"IDLAN", b},
+                        {"IDR", s.idr},
+                        {"DATA", QString::fromLatin1(s.date)},
+                        {"NUMER", QString::fromLatin1(s.number)},
+                        {"IDD", s.supplier},
+                        {"IDR2", s.idr2},
+                        {"KW", a4scrambleName(QStringLiteral("Marek Magazynier"))}});
                 int lp = 0;
                 for (const char* k = s.lines; *k; ++k)
-                    append(ht, {{"IDLAN", b}, {"IDR", s.idr}, {"IDT", 7}, {"LP", ++lp},
-                                {"STATUS", QString(QLatin1Char(*k))}, {"ILOSC", 3.0}, {"CENA", 2.0}, {"VAT", 23}});
+                    append(ht,
+                           {{"IDLAN", b},
+                            {"IDR", s.idr},
+                            {"IDT", 7},
+                            {"LP", ++lp},
+                            {"STATUS", QString(QLatin1Char(*k))},
+                            {"ILOSC", 3.0},
+                            {"CENA", 2.0},
+                            {"VAT", 23}});
             }
         }
         tradetest::closeWorkstation();
@@ -154,10 +184,7 @@ protected:
         evntF[0] = rozWindow();
         return raiseEvent(EVNT_COMMAND, EVSRC_GENERAL, 0);
     }
-    static int16 event(int16 code, dbHndl h = 0)
-    {
-        return raiseEvent(code, EVSRC_GENERAL, h);
-    }
+    static int16 event(int16 code, dbHndl h = 0) { return raiseEvent(code, EVSRC_GENERAL, h); }
     // The record of the list's current row.
     static std::int32_t currentRec() { return g4rowRecNo(rozListTable, 0); }
     // The list's row showing the settlement idr made current.

@@ -42,14 +42,16 @@ QString command(const Station& s, const QString& text)
     if (s.ddetool(kTool, {QStringLiteral("execute"), QStringLiteral("Rozlicz|PlugT"), text}) != 0)
         return QStringLiteral("?");
     QString answer;
-    s.ddetool(kTool, {QStringLiteral("request"), QStringLiteral("Rozlicz|PlugT"), QStringLiteral("TalkMaster")}, &answer);
+    s.ddetool(kTool, {QStringLiteral("request"), QStringLiteral("Rozlicz|PlugT"), QStringLiteral("TalkMaster")},
+              &answer);
     return answer;
 }
 
 class RozStart : public stationtest::StationTest {
 public:
     RozStart()
-        : StationTest({QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT", QStringLiteral(DDE_DOUBLE)})
+        : StationTest(
+            {QStringLiteral(ROZLICZ_EXE), "Rozlicz", "SUITE_ROZ_TRACE", "SUITE_ROZ_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
     }
 };

@@ -34,8 +34,17 @@ namespace {
 using roztest::RozProgram;
 
 // ROZTMP fields by number.
-enum : int { T_IDT = 4, T_NAZWA = 5, T_DOK = 7, T_ILEDOST = 8, T_ILEZWR = 9, T_DOZAM = 13, T_CENA = 15, T_VAT = 16,
-             T_PZ = 17 };
+enum : int {
+    T_IDT = 4,
+    T_NAZWA = 5,
+    T_DOK = 7,
+    T_ILEDOST = 8,
+    T_ILEZWR = 9,
+    T_DOZAM = 13,
+    T_CENA = 15,
+    T_VAT = 16,
+    T_PZ = 17
+};
 
 class RozViewsTest : public RozProgram {
 protected:
@@ -67,10 +76,20 @@ protected:
         tradetest::seedDictionary();
         using tradetest::append;
         const QString b = QStringLiteral("B");
-        append(hTowHurt, {{"IDLAN", b}, {"IDT", 8}, {"NRT", QStringLiteral("K-1")}, {"NAZWA", QStringLiteral("Klej")},
-                          {"JEDNOSTKA", 3}, {"VAT", 1}});
-        append(hTowHurt, {{"IDLAN", b}, {"IDT", 9}, {"NRT", QStringLiteral("O-1")},
-                          {"NAZWA", QStringLiteral("Ołówek")}, {"JEDNOSTKA", 1}, {"VAT", 1}});
+        append(hTowHurt,
+               {{"IDLAN", b},
+                {"IDT", 8},
+                {"NRT", QStringLiteral("K-1")},
+                {"NAZWA", QStringLiteral("Klej")},
+                {"JEDNOSTKA", 3},
+                {"VAT", 1}});
+        append(hTowHurt,
+               {{"IDLAN", b},
+                {"IDT", 9},
+                {"NRT", QStringLiteral("O-1")},
+                {"NAZWA", QStringLiteral("Ołówek")},
+                {"JEDNOSTKA", 1},
+                {"VAT", 1}});
         auto dated = [](std::int32_t rec, const char* date, const char* date2) {
             z4go(hDokument, rec);
             z4lock(hDokument, rec);
@@ -78,14 +97,19 @@ protected:
             z4writeDate(QString::fromLatin1(date2), hDokument, F_DK_DATA2);
             z4flush(hDokument);
         };
-        dated(append(hDokument, {{"IDLAN", b}, {"IDF", 100}, {"RDOK", QStringLiteral("P")},
-                                 {"NUMER", QStringLiteral("PZ/1/2026")}, {"NUMER2", QStringLiteral("FV 77/2026")}}),
+        dated(append(hDokument,
+                     {{"IDLAN", b},
+                      {"IDF", 100},
+                      {"RDOK", QStringLiteral("P")},
+                      {"NUMER", QStringLiteral("PZ/1/2026")},
+                      {"NUMER2", QStringLiteral("FV 77/2026")}}),
               "20261120", "20261118");
-        dated(append(hDokument, {{"IDLAN", b}, {"IDF", 101}, {"RDOK", QStringLiteral("J")},
-                                 {"NUMER", QStringLiteral("PC/2/2026")}}),
-              "20261121", "20261121");
-        append(hTowDok, {{"IDLAN", b}, {"IDF", 100}, {"POZ", 1}, {"IDT", 7}, {"ILOSC", 10.0}, {"CENA", 2.5},
-                         {"VAT", 1}});
+        dated(
+            append(hDokument,
+                   {{"IDLAN", b}, {"IDF", 101}, {"RDOK", QStringLiteral("J")}, {"NUMER", QStringLiteral("PC/2/2026")}}),
+            "20261121", "20261121");
+        append(hTowDok,
+               {{"IDLAN", b}, {"IDF", 100}, {"POZ", 1}, {"IDT", 7}, {"ILOSC", 10.0}, {"CENA", 2.5}, {"VAT", 1}});
         struct Lot {
             int idf, poz, idt, idd, group;
             const char* typ;
@@ -93,17 +117,25 @@ protected:
             bool deleted;
         };
         const Lot lots[] = {
-            {100, 1, 7, 41, 1, "F", 8, 5, 6, false},  {101, 1, 8, 41, 1, "P", 10, 6, 6, false},
-            {102, 1, 9, 41, 1, "F", 4, 3, 0, false},  {100, 2, 7, 41, 1, "G", 5, 5, 0, false},
-            {100, 3, 7, 41, 1, "F", 5, 1, 0, true},   {103, 1, 7, 41, 2, "P", 5, 2, 0, false},
+            {100, 1, 7, 41, 1, "F", 8, 5, 6, false}, {101, 1, 8, 41, 1, "P", 10, 6, 6, false},
+            {102, 1, 9, 41, 1, "F", 4, 3, 0, false}, {100, 2, 7, 41, 1, "G", 5, 5, 0, false},
+            {100, 3, 7, 41, 1, "F", 5, 1, 0, true},  {103, 1, 7, 41, 2, "P", 5, 2, 0, false},
             {104, 1, 7, 42, 1, "G", 5, 5, 0, false},
         };
         for (const Lot& l : lots) {
-            const std::int32_t rec
-                = append(hTowPz, {{"IDLAN", b}, {"IDF", l.idf}, {"RDOK", QStringLiteral("P")},
-                                  {"CDATA", QStringLiteral("10000")}, {"POZ", l.poz}, {"IDT", l.idt}, {"IDD", l.idd},
-                                  {"GRUPA", l.group}, {"TYP", QString::fromLatin1(l.typ)}, {"ILE", l.ile},
-                                  {"ILESPRZ", l.sold}, {"ILEROZ", l.settled}});
+            const std::int32_t rec = append(hTowPz,
+                                            {{"IDLAN", b},
+                                             {"IDF", l.idf},
+                                             {"RDOK", QStringLiteral("P")},
+                                             {"CDATA", QStringLiteral("10000")},
+                                             {"POZ", l.poz},
+                                             {"IDT", l.idt},
+                                             {"IDD", l.idd},
+                                             {"GRUPA", l.group},
+                                             {"TYP", QString::fromLatin1(l.typ)},
+                                             {"ILE", l.ile},
+                                             {"ILESPRZ", l.sold},
+                                             {"ILEROZ", l.settled}});
             if (l.deleted) {
                 z4go(hTowPz, rec);
                 z4lock(hTowPz, rec);
@@ -166,10 +198,10 @@ protected:
     {
         forms::Grid* g = window().DTable2;
         const int c = g4fieldCol(rozLinesTable, field);
-        return drive.placeOf(QStringLiteral("DTable"), 2,
-                             QPoint(1 + forms::Screen::toPixelsX(g->colPos(c)) + forms::Screen::toPixelsX(g->colWidth(c)) / 2,
-                                    1 + forms::Screen::toPixelsY(g->rowPos(row))
-                                        + forms::Screen::toPixelsY(g->rowHeight(row)) / 2));
+        return drive.placeOf(
+            QStringLiteral("DTable"), 2,
+            QPoint(1 + forms::Screen::toPixelsX(g->colPos(c)) + forms::Screen::toPixelsX(g->colWidth(c)) / 2,
+                   1 + forms::Screen::toPixelsY(g->rowPos(row)) + forms::Screen::toPixelsY(g->rowHeight(row)) / 2));
     }
     static void typeHere(const QString& text)
     {
@@ -438,7 +470,8 @@ TEST_F(RozViewsTest, QuantitiesTypedIntoTheGridAreHeldWithinTheirLimits)
         {"Zeszyt", QStringLiteral("5"), 2, QStringLiteral("0")}, // 10 delivered, 2 returned, 6 settled
         {"Zeszyt", QStringLiteral("-10"), -6, QStringLiteral("8")}, // no more back than settled
         {"Ołówek", QStringLiteral("2") + sep + QStringLiteral("6"), 3, QStringLiteral("1")}, // whole pieces
-        {"Klej", QStringLiteral("2") + sep + QStringLiteral("555"), 2.56, QStringLiteral("1") + sep + QStringLiteral("44")},
+        {"Klej", QStringLiteral("2") + sep + QStringLiteral("555"), 2.56,
+         QStringLiteral("1") + sep + QStringLiteral("44")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + c.typed.toStdString());
@@ -589,9 +622,17 @@ protected:
         tradetest::seedWarehouses();
         tradetest::seedGoods();
         tradetest::seedContractors();
-        tradetest::append(hTowPz, {{"IDLAN", QStringLiteral("B")}, {"IDF", 110}, {"RDOK", QStringLiteral("P")},
-                                   {"CDATA", QStringLiteral("10000")}, {"POZ", 1}, {"IDT", tradetest::ids::goodsA},
-                                   {"IDD", 41}, {"GRUPA", 1}, {"TYP", QStringLiteral("F")}, {"ILE", 10.0}});
+        tradetest::append(hTowPz,
+                          {{"IDLAN", QStringLiteral("B")},
+                           {"IDF", 110},
+                           {"RDOK", QStringLiteral("P")},
+                           {"CDATA", QStringLiteral("10000")},
+                           {"POZ", 1},
+                           {"IDT", tradetest::ids::goodsA},
+                           {"IDD", 41},
+                           {"GRUPA", 1},
+                           {"TYP", QStringLiteral("F")},
+                           {"ILE", 10.0}});
         tradetest::closeWorkstation();
         start();
         vat4SetRate(1, QStringLiteral("23%"), Money::fromWhole(23), true);

@@ -120,9 +120,9 @@ TEST_F(RozWindow, IconsAndMenusByRightsAndTheContractorSearch)
         // Keys that are no icons stay hidden.
         EXPECT_FALSE(shownIconTags().join(u'|').contains(QStringLiteral("TOWINFO")));
     }
-    EXPECT_EQ(menuItems(4), (QStringList{QStringLiteral("Pokazuj podręczne &ikony"),
-                                         QStringLiteral("Pokazuj belkę &statusu"),
-                                         QStringLiteral("Drobna &czcionka w tabeli")}));
+    EXPECT_EQ(menuItems(4),
+              (QStringList{QStringLiteral("Pokazuj podręczne &ikony"), QStringLiteral("Pokazuj belkę &statusu"),
+                           QStringLiteral("Drobna &czcionka w tabeli")}));
 }
 
 TEST_F(RozWindow, TheColumnSetsAndOrdersOfTheThreeTables)
@@ -143,10 +143,11 @@ TEST_F(RozWindow, TheColumnSetsAndOrdersOfTheThreeTables)
     EXPECT_EQ(u4tblDef(hRozlicz, 1)->fixedCols, 2);
     QStringList orders;
     for (const dbRangeDef& r : u4slotData(dbSlot(hRozlicz)).ranges) orders << r.name + QLatin1Char(' ') + r.tag;
-    EXPECT_EQ(orders, (QStringList{QStringLiteral("Rozliczenia wg dostawców i daty RzIDD"),
-                                   QStringLiteral("Rozliczenia wg dostawców (skróty) i daty RzIDD"),
-                                   QStringLiteral("Rozliczenia wg daty RzCZAS"),
-                                   QStringLiteral("Rozliczenia wg numerów RzNUM")}));
+    EXPECT_EQ(
+        orders,
+        (QStringList{QStringLiteral("Rozliczenia wg dostawców i daty RzIDD"),
+                     QStringLiteral("Rozliczenia wg dostawców (skróty) i daty RzIDD"),
+                     QStringLiteral("Rozliczenia wg daty RzCZAS"), QStringLiteral("Rozliczenia wg numerów RzNUM")}));
     EXPECT_EQ(u4GetnumFilters(hTowRoz), 4);
     QString expression;
     EXPECT_EQ(u4GetUsrFilter(hRozTmp, 2, expression), QStringLiteral("Tylko pozycje z rozliczeniem > 0"));

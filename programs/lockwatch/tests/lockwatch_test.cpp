@@ -139,8 +139,9 @@ TEST_F(Lockwatch, ShowsTheHeldSectionAndFreesOnlyTheTakeItShowed)
     ASSERT_NE(monForm(), nullptr);
     ASSERT_GT(lockHandle, 0);
     EXPECT_EQ(monForm()->caption(), "Monitor sekcji krytycznych");
-    EXPECT_EQ(row(0), QStringList({"M", "Operacja", "St.", "Licznik", "Początek/Koniec", "Koniec po",
-                                   "Użytkownik (stanowisko)", "Opis"}));
+    EXPECT_EQ(row(0),
+              QStringList({"M", "Operacja", "St.", "Licznik", "Początek/Koniec", "Koniec po", "Użytkownik (stanowisko)",
+                           "Opis"}));
     const QStringList first = row(1);
     ASSERT_EQ(first.size(), 8);
     EXPECT_EQ(first.mid(0, 4), QStringList({"1", "Zapis dokum.", "X", "2"}));
@@ -212,8 +213,8 @@ TEST_F(Lockwatch, TheIntervalBoxSetsTheTimerAndTheStatus)
         const char* typed;
         int seconds;
     };
-    const Case cases[] = {{IB7_OK, "5", 5}, {IB7_OK, "0", 0}, {IB7_OK, "40", 40}, {IB7_CANCEL, "7", 0},
-                          {IB7_OK, "99999", 65}, {IB7_OK, "abc", 0}};
+    const Case cases[] = {{IB7_OK, "5", 5},     {IB7_OK, "0", 0},      {IB7_OK, "40", 40},
+                          {IB7_CANCEL, "7", 0}, {IB7_OK, "99999", 65}, {IB7_OK, "abc", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ib7seam::answer(c.answer, c.typed);

@@ -38,11 +38,11 @@
 
 namespace {
 
-const FIELD4INFO kFields[] = {{"IDLAN", 'C', 1, 0, 0}, {"NAZWA", 'C', 30, 0, 0}, {"KOD", 'C', 20, 0, 0},
-                              {"CENA", 'N', 20, 2, 0}, {"AKT", 'L', 1, 0, 0},    {"ILE", 'N', 3, 0, 0},
-                              {"OPIS", 'C', 6, 0, 0},  {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kTags[] = {
-    {"NAZWA", "UPPER(NAZWA)", "", 0, 0}, {"KOD", "KOD", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO kFields[]
+    = {{"IDLAN", 'C', 1, 0, 0}, {"NAZWA", 'C', 30, 0, 0}, {"KOD", 'C', 20, 0, 0}, {"CENA", 'N', 20, 2, 0},
+       {"AKT", 'L', 1, 0, 0},   {"ILE", 'N', 3, 0, 0},    {"OPIS", 'C', 6, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[]
+    = {{"NAZWA", "UPPER(NAZWA)", "", 0, 0}, {"KOD", "KOD", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
 class TableEdit : public ::testing::Test {
 protected:
@@ -110,7 +110,8 @@ protected:
             d4appendStartVB(d, 0);
             d4blank(d);
             d4recall(d);
-            for (int f = 0; f < 3; ++f) f4assign(d4fieldJVB(d, f + 1), cp1250::fromUnicode(QString::fromUtf8(rows[i][f])).constData());
+            for (int f = 0; f < 3; ++f)
+                f4assign(d4fieldJVB(d, f + 1), cp1250::fromUnicode(QString::fromUtf8(rows[i][f])).constData());
             f4assignDouble(d4fieldJVB(d, 4), std::atof(rows[i][3]));
             if (i == 3) d4delete(d);
             ASSERT_EQ(d4append(d), 0);
@@ -196,7 +197,8 @@ protected:
 TEST_F(TableEdit, TheStartOpensTheTableWithItsIndexAndAColumnPerField)
 {
     fr7seam::onShown([](forms::Form& f) {
-        if (f.objectName() == "OpenFrm" || f.name() == "OpenFrm") forms::testing::saveScreenshot(f, "tableedit_OpenFrm");
+        if (f.objectName() == "OpenFrm" || f.name() == "OpenFrm")
+            forms::testing::saveScreenshot(f, "tableedit_OpenFrm");
     });
     start("towary");
     // The name typed in lower case went into the index box in upper case.

@@ -539,9 +539,9 @@ TEST_F(TwLayout, RowIconsInTheirOrder)
         int icon;
     };
     const Case cases[] = {
-        {"0", false, "", 0},    {"01", false, "", 38}, {"02", false, "", 36}, {"03", false, "", 37},
-        {"04", false, "", 36},  {"01", true, "", 23},  {"41", true, "", 35},  {"6", false, "", 34},
-        {"3", false, "", 10},   {"1", true, "", 10},   {"01", true, "x", 33}, {"0", false, "x", 33},
+        {"0", false, "", 0},   {"01", false, "", 38}, {"02", false, "", 36}, {"03", false, "", 37},
+        {"04", false, "", 36}, {"01", true, "", 23},  {"41", true, "", 35},  {"6", false, "", 34},
+        {"3", false, "", 10},  {"1", true, "", 10},   {"01", true, "x", 33}, {"0", false, "x", 33},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -595,7 +595,6 @@ TEST_F(TwLayout, RowIconsInTheirOrder)
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_row_icons")).isEmpty());
 }
 
-
 // The lookup columns of a goods row: the unit, the group and the VAT rate by their names,
 // the producer by its short name (a missing one by its id), the margin of the two prices.
 TEST_F(TwLayout, LookupColumnsShowNames)
@@ -611,9 +610,8 @@ TEST_F(TwLayout, LookupColumnsShowNames)
         const char* producerText;
         const char* margin;
     };
-    const Case cases[] = {{producer, 8.0, 10.0, "Celuloza", "20,00%"},
-                          {0, 8.0, 0.0, "", ""},
-                          {9999, 3.0, 4.0, "(? 9999)", "25,00%"}};
+    const Case cases[]
+        = {{producer, 8.0, 10.0, "Celuloza", "20,00%"}, {0, 8.0, 0.0, "", ""}, {9999, 3.0, 4.0, "(? 9999)", "25,00%"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.producerText);
         ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
@@ -695,7 +693,8 @@ TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
     EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'P'"));
     EXPECT_EQ(tw_FilterMacro(QStringLiteral("#VAT")),
               QLatin1Char('\'') + (rate.endsWith(QLatin1Char('%')) ? rate.chopped(1) : rate) + QLatin1Char('\''));
-    EXPECT_EQ(tw_FilterMacro(QStringLiteral(" !vat (22)")), QStringLiteral("VAT=%1").arg(vat4Find(QStringLiteral("22"))));
+    EXPECT_EQ(tw_FilterMacro(QStringLiteral(" !vat (22)")),
+              QStringLiteral("VAT=%1").arg(vat4Find(QStringLiteral("22"))));
     EXPECT_EQ(tw_FilterMacro(QStringLiteral("Cena(1)")), QStringLiteral("«Cena»?"));
     ASSERT_EQ(tw_Seek(QStringLiteral("500"), 1), 4);
     EXPECT_EQ(tw_FilterMacro(QStringLiteral("#PRODSEL")), QStringLiteral("'\x1f'"));
@@ -715,14 +714,17 @@ TEST_F(TwLayout, SettingsReadWithTheirClampsAndWrittenBack)
     };
     const Case cases[] = {
         {nullptr, nullptr, nullptr, 2400, "1", true}, {"500", "0", "nie", 2000, "1", false},
-        {"7001", "-3", "NIE", 2000, "1", false},     {"3000", "2", "TAK", 3000, "2", true},
+        {"7001", "-3", "NIE", 2000, "1", false},      {"3000", "2", "TAK", 3000, "2", true},
         {"700", "3", "cokolwiek", 700, "3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width ? c.width : "none");
         QFile::remove(file);
-        if (c.width) ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString::fromLatin1(c.width)));
-        if (c.set) ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString::fromLatin1(c.set)));
+        if (c.width)
+            ASSERT_TRUE(
+                ini::writeString(file, kTwSection, QStringLiteral("SzerokośćNazwy"), QString::fromLatin1(c.width)));
+        if (c.set)
+            ASSERT_TRUE(ini::writeString(file, kTwSection, QStringLiteral("ZestawKolumn"), QString::fromLatin1(c.set)));
         if (c.autoNum)
             ASSERT_TRUE(ini::writeString(file, QStringLiteral("Solvanta"), QStringLiteral("AutoNumTow"),
                                          QString::fromLatin1(c.autoNum)));
@@ -830,7 +832,8 @@ TEST_F(TwLayout, MakeOldByStockAndExactCommands)
         tw_Command(QString::fromLatin1(c.command), 0);
         if (c.box) {
             ASSERT_EQ(ib7seam::boxes().size(), 1u);
-            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box))) << ib7seam::boxes()[0].title.toStdString();
+            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box)))
+                << ib7seam::boxes()[0].title.toStdString();
         } else {
             EXPECT_TRUE(ib7seam::boxes().empty());
         }
@@ -1076,8 +1079,9 @@ TEST_F(TwLayout, MakeOldWhileAnotherStationHoldsTheRecord)
     ib7seam::answer(IB7_YES);
     tw_Command(QStringLiteral("=MAKEOLD"), 0);
     ASSERT_EQ(ib7seam::boxes().size(), 2u);
-    EXPECT_EQ(ib7seam::boxes()[1].title,
-              QStringLiteral("Problemy z zablokowaniem towaru na czas zapisu danych. Status towaru nie został zmieniony."));
+    EXPECT_EQ(
+        ib7seam::boxes()[1].title,
+        QStringLiteral("Problemy z zablokowaniem towaru na czas zapisu danych. Status towaru nie został zmieniony."));
     EXPECT_EQ(old(), QString());
     EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
     ib7seam::enable();
@@ -1140,10 +1144,20 @@ TEST_F(TwLayout, UpdateStateReportsAndRepairsOnlyABrokenStock)
     ASSERT_GT(main, 0);
     const QString idm = QStringLiteral("%1").arg(main, 3, 10, QLatin1Char('0'));
     // Goods 1: nothing kept, 4 available by mistake; goods 2: 5 kept that no document made.
-    tradetest::append(hTowMag, {{"IDLAN", fl4.branchId}, {"IDM", idm}, {"IDT", QStringLiteral("0000001")},
-                                {"ILOSC", 0.0}, {"DYSP", 4.0}, {"FLAGS", QStringLiteral("0")}});
-    tradetest::append(hTowMag, {{"IDLAN", fl4.branchId}, {"IDM", idm}, {"IDT", QStringLiteral("0000002")},
-                                {"ILOSC", 5.0}, {"DYSP", 5.0}, {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(hTowMag,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDM", idm},
+                       {"IDT", QStringLiteral("0000001")},
+                       {"ILOSC", 0.0},
+                       {"DYSP", 4.0},
+                       {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(hTowMag,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDM", idm},
+                       {"IDT", QStringLiteral("0000002")},
+                       {"ILOSC", 5.0},
+                       {"DYSP", 5.0},
+                       {"FLAGS", QStringLiteral("0")}});
     forms::Grid* g = twWindow()->DTable1;
     const auto stock = [&](std::int32_t goods) {
         Money available, physical;
@@ -1164,8 +1178,7 @@ TEST_F(TwLayout, UpdateStateReportsAndRepairsOnlyABrokenStock)
     tw_Command(QStringLiteral("=UPDATESTATE"), 0);
     ASSERT_EQ(ib7seam::boxes().size(), 2u);
     EXPECT_EQ(ib7seam::boxes()[1].title, QStringLiteral("Błędy zgodności stanów dla towaru. Czy poprawić?"));
-    EXPECT_EQ(ib7seam::boxes()[1].description,
-              QStringLiteral("mag. %1 (Tm/Hi/HiAct)   5 / 0 / 0\r\n").arg(number));
+    EXPECT_EQ(ib7seam::boxes()[1].description, QStringLiteral("mag. %1 (Tm/Hi/HiAct)   5 / 0 / 0\r\n").arg(number));
     EXPECT_EQ(stock(2), std::pair(QStringLiteral("0"), QStringLiteral("0")));
     // Now it agrees: only the notice.
     ib7seam::enable();

@@ -37,7 +37,8 @@ using stationtest::Station;
 class TwStart : public stationtest::StationTest {
 public:
     TwStart()
-        : StationTest({QStringLiteral(TOWARY_EXE), "towary", "SUITE_TW_TRACE", "SUITE_TW_FAULT", QStringLiteral(DDE_DOUBLE)})
+        : StationTest(
+            {QStringLiteral(TOWARY_EXE), "towary", "SUITE_TW_TRACE", "SUITE_TW_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
     }
 };
