@@ -76,6 +76,10 @@ std::int16_t z4unlock(dbHndl h);
 // --- Engine-wide -------------------------------------------------------------------
 // The engine's previous error code (0 clears it, -5 only reads).
 std::int16_t z4errorCode(std::int16_t value);
+// After a program's table opens: true when the engine reports no error. Any other code
+// shows the error box with its number ("Nierozpoznany błąd nr." and why the programs lock
+// files, titled "Koniec działania"), clears it and ends the program (appEnd): false.
+bool z4openedWithoutError();
 std::int16_t z4flushEngine();
 // While on, z4flush writes a table's changes out but leaves bringing its files to the
 // device to z4syncDeferred, which brings every such file there at once (one sync of the

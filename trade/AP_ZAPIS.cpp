@@ -10,6 +10,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/dokconn.h"
 #include "trade/dokfields.h"
+#include "trade/kasfields.h"
 #include "trade/dokkinds.h"
 #include "trade/killpoint.h"
 #include "trade/opendok.h"
@@ -40,25 +41,6 @@
 
 namespace {
 
-// KASA
-enum : int {
-    F_KS_IDLAN = 1,
-    F_KS_IDKP,
-    F_KS_IDDK,
-    F_KS_CDATA,
-    F_KS_NUMER,
-    F_KS_NUMWEW,
-    F_KS_IDF,
-    F_KS_RDOK,
-    F_KS_TYP,
-    F_KS_KONTO,
-    F_KS_STKAS,
-    F_KS_KWOTA,
-    F_KS_OPIS,
-    F_KS_FLAGS,
-    F_KS_KW,
-    F_KS_CDATAW
-};
 // Dictionary fields.
 constexpr int F_SL_FLAG = 5;
 constexpr int F_SL_TEXT1 = 6;

@@ -18,6 +18,7 @@
 #include "data/T3_DEF.h"
 #include "data/T_PROJ.h"
 #include "data/dictionary.h"
+#include "data/kpirrows.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
@@ -41,7 +42,6 @@ const QString kTagTYP = QStringLiteral("TaxbookTYP");
 const QString kTagIDF = QStringLiteral("TaxbookIDF");
 const QString kEntries = QStringLiteral("TYP='XX'");
 const QString kRegisterRows = QStringLiteral("TYP='X'");
-const QString kSums = QStringLiteral("-S");
 const QString kDaily = QStringLiteral("XXU");
 const QString kEntry = QStringLiteral("XX");
 
@@ -87,26 +87,10 @@ bool journalRec(dbHndl h, std::int32_t rec) { return !tr4InJournal() || tr4LogRe
 
 bool seekTyp(const QString& key) { return z4seek(hKpir, kTagTYP, key) == 0; }
 
-// Finds the control row by its TaxbookTYP key, or makes it: the row is appended only
-// when a second seek, made while KPiR's append bytes are held, still finds none (an
-// append of another workstation waits meanwhile, and is seen by that seek).
+// A control row found, or made once through the journal.
 std::int32_t findOrMake(const QString& key, bool create, const std::function<void()>& fill)
 {
-    if (hKpir == 0) return 0;
-    z4setFilterExpr(hKpir, QString());
-    if (seekTyp(key)) return z4recNo(hKpir);
-    if (!create || z4lockAppend(hKpir) != 0) return 0;
-    std::int32_t rec = 0;
-    if (seekTyp(key)) {
-        rec = z4recNo(hKpir);
-    } else if (z4appendStart(hKpir, 0) == 0) {
-        z4blank(hKpir);
-        fill();
-        rec = appendRow(hKpir);
-        if (rec <= 0 || z4go(hKpir, rec) != 0) rec = 0;
-    }
-    z4unlockAppend(hKpir);
-    return rec;
+    return kp4findOrMake(hKpir, key, create, fill, appendRow);
 }
 
 // The seven columns or the six VAT sums of the current row.
@@ -136,13 +120,6 @@ VatSums vatFromAccumulator()
 {
     return {vat4Sum(2, 0, {}),  vat4Sum(34, 0, {}), vat4Sum(1, 0, {}),
             vat4Sum(33, 0, {}), vat4Sum(4, 0, {}),  vat4Sum(3, 0, {})};
-}
-
-// The month row's key: "-S" with a blank register, so that a register's row is never
-// taken for it.
-QString monthRowKey(const QString& month)
-{
-    return dbf4keyTaxbookTYP(branch(), month, kSums + QStringLiteral(" "), 0) + QStringLiteral("   ");
 }
 
 QString monthText(const QString& date) { return date.left(6) + QStringLiteral("01"); }
@@ -210,6 +187,51 @@ bool addToRow(std::int32_t rec, const Columns* cols, const VatSums* vat, const s
 }
 
 int g_sumsWrites = 0, g_entries = 0, g_marks = 0; // the kill points' counts
+int g_closeSums = 0, g_renumbered = 0;
+
+// A row rewritten, journaled first, and written at once: false when its entry or its
+// write failed.
+bool writeRow(std::int32_t rec, const std::function<void()>& fill)
+{
+    if (rec <= 0 || !journalRec(hKpir, rec) || z4go(hKpir, rec) != 0) return false;
+    fill();
+    if (g_failWrite > 0 && --g_failWrite == 0) return false;
+    return z4flushRec(hKpir) == 0;
+}
+
+// Begins an operation of the ledger: the journal (mask 2), then the section 1024 for the
+// minutes, recorded in the journal. While another workstation holds the section the user
+// is asked (the title; the text names the holder and his station between its two parts)
+// whether to try again. 0 begun; -1 not (neither held).
+std::int16_t beginOperation(std::int16_t minutes, const QString& description, const QString& title,
+                            const QString& textBefore, const QString& textAfter)
+{
+    if (tr4Begin(2, description) != 0) return -1;
+    const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
+    const QString station = fl4.workstation;
+    for (;;) {
+        QString holder = user, holderStation = station;
+        std::int16_t m = minutes;
+        const std::int16_t r = b4_BeginSet(B4_FKEX, m, holder, holderStation, description);
+        if (r == 0) break;
+        if (r == B4_HELD) {
+            suiteBeep();
+            if (ask(20, title, textBefore + holder + QStringLiteral(", stanowisko ") + holderStation + textAfter)
+                == IB7_YES)
+                continue;
+        }
+        tr4Commit();
+        return -1;
+    }
+    if (tr4LogLock(B4_FKEX, b4_Counter(B4_FKEX), user, station) != 0) {
+        b4_EndSet(-1);
+        tr4Commit();
+        return -1;
+    }
+    return 0;
+}
+
+bool closedMark(const QString& flags) { return (db4digitValue(flags.left(1)) & 1) != 0; }
 
 } // namespace tb4impl
 using namespace tb4impl;
@@ -223,34 +245,12 @@ void tb4LoadVatPayer()
 
 std::int32_t tb4SumsRow(std::int32_t company, const QString& month, std::int32_t registerNo, bool create)
 {
-    const QString m = monthText(month);
-    const QString key = registerNo > 0 ? dbf4keyTaxbookTYP(branch(), m, kSums, registerNo) : monthRowKey(m);
-    return findOrMake(key, create, [&] {
-        z4writeStr(branch(), hKpir, F_KP_IDLAN);
-        z4writeLong(company, hKpir, F_KP_FIRMA);
-        z4writeDate(m, hKpir, F_KP_DATA);
-        z4writeStr(registerNo > 0 ? QStringLiteral("(sumy rejestru)") : QStringLiteral("(sumy miesiąca)"), hKpir,
-                   F_KP_OPIS);
-        if (registerNo > 0) z4writeLong(registerNo, hKpir, F_KP_REJ);
-        z4writeStr(kSums, hKpir, F_KP_TYP);
-    });
+    return kp4sumsRow(hKpir, company, month, registerNo, create, appendRow);
 }
 
 std::int32_t tb4YearRow(std::int32_t company, const QString& year, bool create)
 {
-    const QString y = year.left(4);
-    const QString date = y + QStringLiteral("0101");
-    const QString kind = company == 0 ? QStringLiteral("-P") : QStringLiteral("--");
-    return findOrMake(dbf4keyTaxbookTYP(branch(), date, kind, 0), create, [&] {
-        z4writeStr(branch(), hKpir, F_KP_IDLAN);
-        z4writeLong(company, hKpir, F_KP_FIRMA);
-        z4writeDate(date, hKpir, F_KP_DATA);
-        z4writeStr(company == 0 ? QStringLiteral("(progi podatkowe ") + y + QStringLiteral(")")
-                                : QStringLiteral("(ustawienia roku ") + y + QStringLiteral(")"),
-                   hKpir, F_KP_OPIS);
-        z4writeStr(kind, hKpir, F_KP_TYP);
-        z4writeLong(0, hKpir, F_KP_GRUPA);
-    });
+    return kp4yearRow(hKpir, company, year, create, appendRow);
 }
 
 std::int32_t tb4NextEntryNumber(std::int32_t, const QString& date)
@@ -286,9 +286,9 @@ std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month)
     }
     const auto write = [](std::int32_t rec, const std::function<void()>& fill) {
         if (rec <= 0) return true;
-        if (!journalRec(hKpir, rec) || z4go(hKpir, rec) != 0) return false;
-        fill();
-        return z4flushRec(hKpir) == 0;
+        if (!writeRow(rec, fill)) return false;
+        killpoint::reached("close-sums", ++g_closeSums);
+        return true;
     };
     if (!write(tb4SumsRow(company, m, 0, entries > 0), [&] { writeColumns(hKpir, sums); })) return TB4_FAILED;
     if (!vatPayer()) return 0;
@@ -370,9 +370,14 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month)
         const QString to = dbf4keyTaxbookTYP(branch(), fm4monthEnd(m), kEntry, 0);
         for (std::int16_t r = z4setRange(hKpir, RANGE_KEYS, typTag, from, to); r == 0; r = z4skip(hKpir, 1)) {
             const std::int32_t rec = z4recNo(hKpir);
-            if (tr4LogRec(hKpir, rec) != 0 || z4go(hKpir, rec) != 0) continue;
-            z4writeLong(i, hKpir, F_KP_NR);
-            if (z4flushRec(hKpir) == 0) ++i;
+            // An entry that could not be renumbered would repeat a number of the closed
+            // month: the renumbering fails (and its journal takes it all back).
+            if (!writeRow(rec, [&] { z4writeLong(i, hKpir, F_KP_NR); })) {
+                ib7close();
+                return TB4_FAILED;
+            }
+            ++i;
+            killpoint::reached("close-renumber", ++g_renumbered);
         }
         ib7close();
         ask(64,
@@ -380,6 +385,123 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month)
                 + QStringLiteral("."));
     }
     return 0;
+}
+
+// --- Opening and closing a month ----------------------------------------------------------------
+std::int16_t tb4MonthState(std::int32_t company, const QString& month)
+{
+    if (hKpir == 0) return 0;
+    const KeepState keep(hKpir);
+    if (tb4YearRow(company, month, false) > 0) {
+        const std::int32_t open = z4readLong(hKpir, F_KP_GRUPA);
+        if (open > 0) return static_cast<std::int16_t>(open);
+    }
+    if (tb4SumsRow(company, month, 0, false) > 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS))) return -1;
+    return 0;
+}
+
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFirst)
+{
+    if (hKpir == 0) return 0;
+    const KeepState keep(hKpir);
+    const std::int32_t m = month.mid(4, 2).toInt();
+    const std::int32_t monthRow = tb4SumsRow(company, month, 0, true);
+    const std::int32_t yearRow = monthRow > 0 ? tb4YearRow(company, month, true) : 0;
+    if (monthRow <= 0 || yearRow <= 0 || z4go(hKpir, yearRow) != 0) return 0;
+    if (z4readLong(hKpir, F_KP_GRUPA) == m) return -1;
+    if (!a4checkRight(124)) return 0;
+    if (askFirst && ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?")) != IB7_YES)
+        return 0;
+    z4lockClear();
+    z4lockAdd(hKpir, yearRow);
+    z4lockAdd(hKpir, monthRow);
+    if (z4lockAdded(1) != 0) {
+        z4unlock(hKpir);
+        suiteBeep();
+        ask(16, QStringLiteral("Zablokowana możliwość sprawdzenia danych otwartego miesiąca... Wszelkie zapisy "
+                               "zostają wstrzymane."));
+        return 0;
+    }
+    // Read again under both locks: another workstation may have opened a month meanwhile.
+    if (z4go(hKpir, yearRow) != 0) {
+        z4unlock(hKpir);
+        return 0;
+    }
+    const std::int32_t open = z4readLong(hKpir, F_KP_GRUPA);
+    if (open == m) {
+        z4unlock(hKpir);
+        return -1;
+    }
+    if (open != 0) {
+        z4unlock(hKpir);
+        suiteBeep();
+        ask(16, QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
+                               "miesiąca."));
+        return 0;
+    }
+    z4writeLong(m, hKpir, F_KP_GRUPA);
+    if (z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS)))
+        z4writeStr(QStringLiteral("0"), hKpir, F_KP_FLAGS);
+    // The flush writes both rows and releases their locks.
+    return z4flush(hKpir) < 0 ? 0 : 1;
+}
+
+std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
+{
+    if (hKpir == 0) return -1;
+    const QString description = QStringLiteral("Zamykanie miesiąca ") + month.left(4);
+    if (beginOperation(1, description,
+                       QStringLiteral("Możliwość zamknięcia miesiąca jest chwilowo zablokowana, czy spróbować jeszcze "
+                                      "raz?"),
+                       QStringLiteral("Zamknięcie miesiąca nie jest w tej chwili możliwe, gdyż ktoś inny ("),
+                       QStringLiteral(") właśnie księguje jakiś dokument (lub zamyka miesiąc). Proszę chwilę poczekać "
+                                      "i ponowić próbę."))
+        != 0)
+        return -1;
+    z4refresh(0);
+    ib7showWait(QStringLiteral("Trwa zamykanie miesiąca wraz oraz kontrola poprawności wpisów..."));
+
+    const KeepState keep(hKpir);
+    const std::int32_t monthRow = tb4SumsRow(company, month, 0, false);
+    const std::int32_t yearRow = monthRow > 0 ? tb4YearRow(company, month, true) : 0;
+    bool locked = monthRow > 0 && yearRow > 0;
+    if (locked) {
+        z4lockClear();
+        z4lockAdd(hKpir, monthRow);
+        z4lockAdd(hKpir, yearRow);
+        locked = z4lockAdded(1) == 0;
+    }
+    if (!locked) {
+        // Nothing changed but a year row made: it stays.
+        tb4EndPosting(true);
+        ib7close();
+        suiteBeep();
+        ask(16, QStringLiteral("Problemy z zablokowaniem danych, niezbędnych do wykonania operacji zamknięcia "
+                               "miesiąca. Opreracja zostaje przerwana."));
+        return -1;
+    }
+
+    bool ok = true;
+    if (tb4CheckNumbering(month) == 0) {
+        ok = tb4RecalcMonthSums(company, month) == 0;
+        ok = ok && writeRow(yearRow, [] { z4writeLong(0, hKpir, F_KP_GRUPA); });
+        if (ok) killpoint::reached("close-grupa");
+        ok = ok && writeRow(monthRow, [] {
+                 z4writeStr(QStringLiteral("1"), hKpir, F_KP_FLAGS);
+                 z4writeStr(a4scrambleUser(), hKpir, F_KP_KE);
+                 z4writeDate(fm4today(), hKpir, F_KP_CDE);
+             });
+        if (ok) killpoint::reached("close-mark");
+        ok = ok && tb4Renumber(company, month) == 0;
+    }
+    // Committed, or rolled back while 1024 is still held.
+    const std::int16_t ended = tb4EndPosting(ok);
+    ib7close();
+    if (ended == 0) return 0;
+    suiteBeep();
+    ask(16, QStringLiteral("Zamknięcie miesiąca nie powiodło się: zapis danych był niemożliwy. Przywrócony został "
+                           "stan danych sprzed operacji, miesiąc pozostaje otwarty."));
+    return -1;
 }
 
 // --- Posting ---------------------------------------------------------------------------------
@@ -673,33 +795,13 @@ std::int16_t tb4BeginPosting(bool automatic)
     const std::int16_t minutes = automatic ? 24 : 1;
     const QString description = automatic ? QStringLiteral("Automatyczne księgowanie dokumentów")
                                           : QStringLiteral("Księgowanie wpisu w TAXBOOK");
-    if (tr4Begin(2, description) != 0) return -1;
-    const QString user = a4User.USERFULLNAME.trimmed().isEmpty() ? a4User.USERNAME : a4User.USERFULLNAME;
-    const QString station = fl4.workstation;
-    for (;;) {
-        QString holder = user, holderStation = station;
-        std::int16_t m = minutes;
-        const std::int16_t r = b4_BeginSet(B4_FKEX, m, holder, holderStation, description);
-        if (r == 0) break;
-        if (r == B4_HELD) {
-            suiteBeep();
-            if (ask(20,
-                    QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować "
-                                   "jeszcze raz?"),
-                    QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny (") + holder
-                        + QStringLiteral(", stanowisko ") + holderStation
-                        + QStringLiteral(") właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."))
-                == IB7_YES)
-                continue;
-        }
-        tr4Commit();
+    if (beginOperation(minutes, description,
+                       QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować "
+                                      "jeszcze raz?"),
+                       QStringLiteral("Księgowanie dokumentów nie jest w tej chwili możliwe, gdyż ktoś inny ("),
+                       QStringLiteral(") właśnie księguje jakiś dokument. Proszę chwilę poczekać i ponowić próbę."))
+        != 0)
         return -1;
-    }
-    if (tr4LogLock(B4_FKEX, b4_Counter(B4_FKEX), user, station) != 0) {
-        b4_EndSet(-1);
-        tr4Commit();
-        return -1;
-    }
     // The posting reads what the other workstations wrote last.
     z4refresh(0);
     return 0;
@@ -751,6 +853,7 @@ void tb4resetForTests()
     tb4KindRegister = {0, 1, 1, 1, 1, 2, 2};
     tb4RetailDay.clear();
     g_sumsWrites = g_entries = g_marks = 0;
+    g_closeSums = g_renumbered = 0;
     g_failWrite = 0;
 }
 

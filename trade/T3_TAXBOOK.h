@@ -96,8 +96,24 @@ std::int32_t tb4NextEntryNumber(std::int32_t company, const QString& date);
 std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month);
 // 0 when the month's numbering may be closed, -1 when not (the message shown).
 std::int16_t tb4CheckNumbering(const QString& month);
-// Renumbers the later months of the year after the month was closed (in a journal): 0.
+// Renumbers the later months of the year after the month was closed (in a journal): 0,
+// or TB4_FAILED when an entry's journal entry or write failed (the journal must be
+// rolled back: the entry would keep a number of the closed month).
 std::int16_t tb4Renumber(std::int32_t company, const QString& month);
+
+// --- Opening and closing a month -------------------------------------------------------------
+// At most one month of a year is open for editing: GRUPA of the company's year row; a
+// closed month has bit 1 in the first character of its month row's FLAGS.
+// The open month n (m itself, or m blocked); -1 closed; 0 free. Makes no row.
+std::int16_t tb4MonthState(std::int32_t company, const QString& month);
+// 1 opened now; -1 open already; 0 not opened (refused, declined, locked, or another
+// month open: the message shown). The month and year rows are made when missing.
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool ask);
+// Closes the month in one operation (journal mask 2, section 1024): the numbering check,
+// the sums rows recomputed, no month open, the closed mark with who and when, the later
+// months renumbered. 0 closed, or stopped by the numbering check (nothing written); -1
+// not run, or a write failed and everything was rolled back (the message shown).
+std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month);
 
 // --- Posting ---------------------------------------------------------------------------------
 // The value of the current TOW_DOK line (false: no goods, or goods not in TOW_HURT; the

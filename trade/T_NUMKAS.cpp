@@ -1,6 +1,7 @@
 #include "trade/T_NUMKAS.h"
 
 #include "trade/T_NUMDOK.h"
+#include "trade/kasfields.h"
 #include "trade/texts.h"
 
 #include "data/BQ_FILE.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// Fields of KASA.
-enum : int { F_CDATA = 4, F_NUMWEW = 6 };
 constexpr int kFieldMask = 7; // TEXT2
 constexpr int kFieldStart = 8; // TEXT3
 const QString kLastDay = QStringLiteral("20991230");
@@ -92,7 +91,7 @@ std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QStr
     if (h == 0) return g_start;
     const NumLast last = num__Scan(
         h, [&](const QString& first, const QString& to) { return setNumberingRange(h, sign, first, to); }, criterion,
-        date, kLastDay, F_NUMWEW, F_CDATA, 0);
+        date, kLastDay, F_KS_NUMWEW, F_KS_CDATA, 0);
     return num__NextCounter(last, criterion, g_start, [] {
         ib7setNext(0, 0, QStringLiteral("NUMCHANGED"));
         return ib7ask(trtext::kasCriterionChanged, 36) == IB7_YES;
@@ -136,7 +135,7 @@ bool Num_ChangeKasDate(const QString& branch, const QString& sign, QString& date
     g_branch = branch;
     const dbHndl h = hKasa;
     if (h == 0) return true;
-    const QString editedNumwew = z4readStr(h, F_NUMWEW);
+    const QString editedNumwew = z4readStr(h, F_KS_NUMWEW);
     db4KeepState keep(h);
     try {
         bool result = true;
@@ -153,8 +152,8 @@ bool Num_ChangeKasDate(const QString& branch, const QString& sign, QString& date
                     return false;
                 }
             }
-            if (r == 0 && !z4readStr(h, F_NUMWEW).isEmpty()) {
-                const QString last = z4readDate(h, F_CDATA);
+            if (r == 0 && !z4readStr(h, F_KS_NUMWEW).isEmpty()) {
+                const QString last = z4readDate(h, F_KS_CDATA);
                 if (last > date) {
                     date = last;
                     result = false;

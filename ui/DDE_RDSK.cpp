@@ -161,6 +161,15 @@ bool rp7send(forms::Label& label, const QString& verb, const QString& report, co
     return poked;
 }
 
+QString app_ReportName(const QString& name)
+{
+    QString r = name;
+    r.remove(QLatin1Char('<'));
+    r.remove(QLatin1Char('>'));
+    r.remove(QLatin1Char('*'));
+    return r;
+}
+
 bool rp7readTitle(const QString& path, std::int32_t* flags, QString* title)
 {
     std::string text;

@@ -31,6 +31,10 @@ bool rp7connect(const QString& program, forms::Label& label, std::int16_t flags)
 // path or the alias holds "," or ">", which would shift the command's fields.
 bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias, std::int32_t record,
              const QString& extra);
+// A name inside a report section of the extra text, without the characters that open or
+// close one ("<", ">", "*"): a user's name holding "*>" would end its section early and add
+// sections of its own to the command.
+QString app_ReportName(const QString& name);
 // The title (CP1250 decoded) and the flags word of a report file; false when the file
 // does not start as a report file does.
 bool rp7readTitle(const QString& path, std::int32_t* flags, QString* title);

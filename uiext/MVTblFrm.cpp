@@ -10,6 +10,11 @@
 #include "views/statusline.h"
 
 #include "data/BQ_FILE.h"
+#include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_Z4REC.h"
+#include "ui/MV_UTILS.h"
 #include "ui/MV_FRM.h"
 
 #include "platform/forms/links.h"
@@ -345,4 +350,33 @@ void MVTblFrm::layout(int minWidth)
     ESCBut->setVisible(true);
     Spy->setCaption(QStringLiteral("7"));
     evntSuppress = saved;
+}
+
+bool mvtRowsStayPending()
+{
+    if (!dbEngine) return false;
+    for (g4tHandle t = 1; t <= g4maxLive; ++t) {
+        if (g4tableDb(t) == 0) continue;
+        try {
+            if (g4flushRow(t) & 4) return true;
+            if (const LiveTbl* l = g4tbl(t); l && l->editState > 0) return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+void mvtCloseProgram()
+{
+    try {
+        ut7modalRelease();
+        if (dbEngine) {
+            b4_EndSet(-1);
+            z4closeAll();
+            cb::code4initUndo(dbEngine);
+            dbEngine = nullptr;
+        }
+        ini7WritePrefs();
+    } catch (const std::exception&) {
+    }
 }

@@ -93,3 +93,11 @@ private:
     bool shownOnce_ = false;
     FastIconDrag drag_{15};
 };
+
+// The end of a program whose main window this is, in its two halves. mvtRowsStayPending
+// writes the pending row of every live table: true when one stays pending (the program
+// goes on). mvtCloseProgram releases the modal windows, ends the program's critical
+// sections, closes every table and the engine (when it was started) and writes the window
+// preferences.
+bool mvtRowsStayPending();
+void mvtCloseProgram();

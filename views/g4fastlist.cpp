@@ -162,6 +162,8 @@ void applyRange(g4tHandle t, int k)
     const auto& ranges = u4slotData(dbSlot(db)).ranges;
     if (k > int(ranges.size()) || ranges[size_t(k - 1)].tag.isEmpty()) return;
     evntS[1] = ranges[size_t(k - 1)].name;
+    evntI[0] = std::int16_t(t);
+    evntI[1] = std::int16_t(k);
     if (raiseEvent(EVNT_RANGE_APPLY, EVSRC_GENERAL, db) != 0 || !(l = live(t))) return;
     const std::int32_t rec = g4rowRecNo(t, 0);
     u4useRange(db, k);

@@ -2,14 +2,11 @@
 // invoices, receipts of ten days, purchases) on a fresh ledger, under the journal and the
 // section 1024, as the automatic posting runs it. Reported: the median time of one
 // document's posting and the syncs of the whole operation.
-#define TRADE_PEER
-#include "trade/tests/taxbook_fixture.h"
+#include "ledger_bench.h"
 
 #include "trade/T_TRANS.h"
 
 #include "platform/engine/engine.h"
-#include "platform/forms/testing/formtester.h"
-#include "platform/system/sysclock.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,17 +25,7 @@ struct Folder {
 
     Folder()
     {
-        forms::testing::app();
-        resetProgramForTests();
-        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        a4setAllRights();
-        a4User.USERNAME = QStringLiteral("Demo");
-        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
-        sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
-        taxtest::seedLedger();
+        taxbench::startLedger(dir.path());
     }
 
     // The next operation's documents: every fifth a receipt, every tenth a purchase.

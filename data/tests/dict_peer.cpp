@@ -4,9 +4,12 @@
 //   dict_peer <data folder> set <group> <number> <text>   TEXT1 of an entry
 //   dict_peer <data folder> fill                          the default content
 //   dict_peer <data folder> wait-fill                     fill once stdin gives a line
+//   dict_peer <data folder> wait-texts <n> <prefix>       n standard texts of group 1
+//                                                         added once stdin gives a line
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
+#include "data/DB_TEXT.h"
 #include "data/dictionary.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -33,6 +36,20 @@ int main(int argc, char** argv)
     fileOptions = FL4_NOBOX | FL4_QUIET;
     z4initEngine();
     const QByteArray what = argv[2];
+    if (what == "wait-texts" && argc >= 5) {
+        dbHndl t = 0;
+        for (int pass = 0; pass < 5 && t == 0; ++pass) t = txt4open(QString(), 0);
+        if (t == 0) return 3;
+        char c = 0;
+        while (::read(0, &c, 1) == 1 && c != '\n') { }
+        int failures = 0;
+        for (int i = 1; i <= std::atoi(argv[3]); ++i)
+            if (txt4add("B", 1, QString::fromUtf8(argv[4]) + QString::number(i)) <= 0) ++failures;
+        std::printf("done %d\n", failures);
+        std::fflush(stdout);
+        fl4closeAll();
+        return 0;
+    }
     if (what == "wait-fill") {
         char c = 0;
         while (::read(0, &c, 1) == 1 && c != '\n') { }

@@ -30,6 +30,7 @@
 #include "data/dictionary.h"
 #include "trade/AP_TOWED.h"
 #include "trade/AP_ZAPIS.h"
+#include "trade/kasfields.h"
 #include "trade/T_TRANS.h"
 #include "trade/texts.h"
 #include "trade/AP_DOKUMENT.h"
@@ -533,7 +534,6 @@ namespace {
 
 enum : int { F_DOK_TYP = 9, F_DOK_DATA = 14, F_DOK_RABAT = 19, F_DOK_KONTO = 23 };
 enum : int { F_PZ_GRUPA = 9, F_PZ_TYP = 10, F_PZ_ILE = 11, F_PZ_ILEFAK = 13 };
-constexpr int F_KS_KWOTA = 12;
 // Extra lock cycles of the receipt, its supplier's document and cash record, and a lot.
 constexpr std::int16_t kRecordCycles = 3;
 constexpr std::int16_t kLotCycles = 5;

@@ -95,15 +95,6 @@ QString slotItem(int slot, int item)
 
 } // namespace
 
-QString app_ReportName(const QString& name)
-{
-    QString r = name;
-    r.remove(QLatin1Char('<'));
-    r.remove(QLatin1Char('>'));
-    r.remove(QLatin1Char('*'));
-    return r;
-}
-
 QString app_PrintSigner()
 {
     if ((appSettings.ParamWydruku & 128) == 0) return QString();

@@ -18,8 +18,6 @@ QString app_PrintSigner();
 void app_TimerAction(const QString& action);
 // The print panel's selection text of the document list (into evntS(3)).
 QString app_PrintSelection();
-// A name inside a report section, without the characters that open or close one.
-QString app_ReportName(const QString& name);
 
 // How long a busy report manager is waited for before the copy or the bank form is
 // skipped, in milliseconds of the suite clock.

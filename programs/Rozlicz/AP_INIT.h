@@ -39,6 +39,18 @@ extern g4tHandle rozListTable, rozLinesTable;
 struct RozViewState {
     int mode = 0;
     bool changed = false;
+    // The table and column set the lines grid shows (ROZLICZ in the list mode).
+    dbHndl lines = 0;
+    int columnSet = 1;
+    // The settlement shown: its id (0 for a new one), the id it corrects, its status
+    // character and the first digit of its flags (bit 0 hides the row of what is left).
+    std::int32_t settlementId = 0;
+    std::int32_t correctedId = 0;
+    QChar status = QChar(31);
+    int flagsDigit = 0;
+    // The working list: its settlement group and the lines the preparation wrote.
+    std::int32_t group = 0;
+    std::int32_t lineCount = 0;
 };
 extern RozViewState RozView;
 // Set while a printout is sent or the options window is filled: commands are ignored and

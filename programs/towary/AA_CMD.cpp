@@ -8,22 +8,28 @@
 #include "uiext/MV_G4IO.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_Q1.h"
+#include "uiext/MV_POPUP.h"
 
 #include "views/MV_G4.h"
 #include "views/MV_G4EX.h"
 #include "views/g4editor.h"
 #include "views/statusline.h"
 
+#include "trade/T3_CHECK.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "trade/TowInfo.h"
 #include "trade/warehouse_services.h"
 
 #include "data/BQ_FILE.h"
+#include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 
+#include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/T_ACCESS.h"
@@ -33,6 +39,9 @@
 #include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
+#include "platform/text/winpath.h"
+
+#include <QFile>
 
 namespace {
 
@@ -98,7 +107,72 @@ void deleteColumn()
     g4selectRow(twGoodsTable);
 }
 
+// The column pop-up under the current column: its top 1500 twips below the main window's,
+// kept so that the pop-up's 4300 twips stay on the screen.
+void addColumn()
+{
+    if (g4flushRow(twGoodsTable) & 4) return;
+    MVTblFrm* w = twWindow();
+    forms::Grid* g = tw_GoodsGrid();
+    if (!w || !g) return;
+    std::int32_t top = w->top() + 1500;
+    if (top + 4300 > forms::Screen::height()) top = forms::Screen::height() - 4300;
+    const std::int32_t left = w->left() + g->left() + g4colLeft(twGoodsTable, g->col()) + 300;
+    pm7Show(QString(), left, top);
+    g4selectCol(twGoodsTable);
+}
+
+// The goods table checked against its definition file, then the program ends whatever
+// the answer: the next start opens (and indexes) the table as the definition has it.
+void newDefinition()
+{
+    const std::int16_t r = dbf4checkTowHurtDef(hTowHurt);
+    ib7close();
+    z4closeAll();
+    if (r == 100) {
+        ib7msg(QStringLiteral("Po ponownym otwarciu Kartoteki towarowej i reindeksacji dane będą gotowe."), 64);
+        const QString folder = winpath::resolve(fl4.indexFolder, fl4programFolder());
+        const QString index = winpath::findInFolder(folder, QStringLiteral("Tow_hurt.") + indexExtension);
+        if (!index.isEmpty()) QFile::remove(index);
+    } else if (r != 0) {
+        ib7msg(QStringLiteral("Błąd w definicji bazy, proszę sprawdzić poprawność definicji w pliku Tow_hurt.def."), 64);
+    } else {
+        ib7msgSized(QStringLiteral("Baza danych jest zgodna z definicją.  Jeżeli zmieniony został opis uporządkowania "
+                                   "danych, należy skasować plik TOW_HURT.CDX i otworzyć ponownie Kartotekę Towarów."),
+                    64, 0, 1800);
+    }
+    appEnd();
+}
+
 } // namespace
+
+void tw_UpdateState(std::int32_t goods)
+{
+    if (goods <= 0) return;
+    const QString branch = fl4.branchId;
+    ib7showWait(QStringLiteral("Trwa przelicznaie stanów towaru..."));
+    his4Recalculate(branch, 0, goods, QString());
+    QString report;
+    int cursor = 1;
+    std::int32_t idm = 0, number = 0;
+    for (;;) {
+        mag4Next(cursor, idm, number);
+        if (idm == 0) break;
+        Money available, kept, lotValue;
+        tm4Stan(branch, idm, goods, available, kept);
+        const Money history = his4StateAtDate(branch, idm, goods, QStringLiteral("20991230"));
+        const Money lots = his4StateAct(branch, idm, goods, lotValue);
+        chk4Rezerwacja(branch, idm, goods);
+        if (kept != history || history != lots || kept < Money())
+            report += QStringLiteral("mag. ") + QString::number(number) + QStringLiteral(" (Tm/Hi/HiAct)   ")
+                + kept.toText() + QStringLiteral(" / ") + history.toText() + QStringLiteral(" / ") + lots.toText()
+                + QStringLiteral("\r\n");
+    }
+    ib7close();
+    if (report.isEmpty()) return;
+    if (ib7show(36, QStringLiteral("Błędy zgodności stanów dla towaru. Czy poprawić?"), report) == IB7_YES)
+        chk4Stan(branch, 0, goods);
+}
 
 void tw_RefreshGrid()
 {
@@ -218,7 +292,13 @@ void tw_Command(const QString& command, int form)
         a4checkRight(11); // the blocks window comes with its own part
     } else if (is("=KODPAS")) {
         a4checkRight(54); // the bar-code generator comes with its own part
+    } else if (is("=ADDCOL")) {
+        if (a4checkRight(53)) addColumn();
+    } else if (is("=NEWDB")) {
+        newDefinition();
+    } else if (is("=UPDATESTATE")) {
+        tw_UpdateState(g4getCell(twGoodsTable, F_IDT).trimmed().toInt());
     }
-    // "=KOMPLET", "=GOODSFIND", "=EXPORT", "=ADDCOL" and the criteria window's buttons come
-    // with the windows they open.
+    // "=KOMPLET", "=GOODSFIND", "=EXPORT" and the criteria window's buttons come with the
+    // windows they open.
 }

@@ -18,3 +18,8 @@ void tw_RefreshGrid();
 // above 0) or activates an inactive one, after the question; the record is locked with
 // five further rounds of the waiting lock.
 void tw_MakeOld();
+
+// Recounts the stock of a goods item (its id; 0 does nothing) from its history in every
+// warehouse and recounts the reservations; differences between the kept stock, the
+// history and the open lots are reported and repaired on the user's Yes.
+void tw_UpdateState(std::int32_t goods);

@@ -11,6 +11,7 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_STATE.h"
+#include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -107,6 +108,42 @@ void rowChanged()
     tw_SetFieldRights(mode);
 }
 
+// The goods number of the text search shown on grid row 1: sought with the filter
+// cleared for the seek only, so that a goods item the filter hides is found too.
+void seekNumber(const QString& number)
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    forms::Grid* g = tw_GoodsGrid();
+    const dbHndl h = hTowHurt;
+    if (!g || h == 0 || l->db != h || l->editState != G4E_NONE) return;
+    if (number.isEmpty()) return;
+    std::int32_t rec = 0;
+    std::int32_t id = 0;
+    {
+        db4KeepState keep(h);
+        // The current row's number: its cell, or its record's when no column shows it.
+        QString current = g4getCell(twGoodsTable, F_NRT).trimmed();
+        const std::int32_t row = g4rowRecNo(twGoodsTable, g->row());
+        if (g4fieldCol(twGoodsTable, F_NRT) <= 0 && row > 0 && z4go(h, row) == 0) current = z4readStr(h, F_NRT).trimmed();
+        if (number == current) return;
+        z4setFilterExpr(h, QString());
+        if (z4seekField(h, QStringLiteral("ThNrt"), number.toUpper(), F_NRT, number) == 0) {
+            rec = z4recNo(h);
+            id = z4readLong(h, F_IDT);
+        }
+    }
+    if (rec <= 0 || z4go(h, rec) != 0) return;
+    // The found record on row 1 even when the filter hides it, the rows below it from
+    // there on as the filter lets them.
+    const int first = g->fixedRows();
+    g4paintRow(twGoodsTable, rec, first);
+    if (g->rows() > first + 1) g4paintRows(twGoodsTable, first + 1, g->rows() - first - 1);
+    z4go(h, rec);
+    g->setRow(g->fixedRows());
+    g4selectRow(twGoodsTable);
+    TInfo_Update(id, false, -1);
+}
+
 void timer(const QString& action)
 {
     const QString what = ut7item(action, 1);
@@ -116,6 +153,8 @@ void timer(const QString& action)
         g_state.lastSent = id;
         forms::Grid* g = tw_GoodsGrid();
         if (g && g4rowRecNo(twGoodsTable, g->row()) > 0) TInfo_Update(id, false, -1);
+    } else if (what == QLatin1String("SEEK_NRT")) {
+        seekNumber(ut7item(action, 2));
     }
 }
 
@@ -297,12 +336,37 @@ void tw_RowIcon(int always, g4tHandle table)
     g->setCol(keep);
 }
 
+std::int16_t sel4ChooseTow() { return -1; }
+
+std::int16_t tw_OrderChange(int16 handle, int order)
+{
+    if (handle == 0) return 0;
+    if (hThTmp && handle == hThTmp) {
+        // A picked list's orders: 1 its own, the others return to the goods table or
+        // choose a new criterion (the picked lists come with their own window).
+        if (order <= 1) return 0;
+        if (order != 3) sel4ChooseTow();
+        return 1;
+    }
+    if (!hTowHurt || handle != hTowHurt) return 0;
+    const auto& ranges = u4slotData(dbSlot(handle)).ranges;
+    const bool last = order >= int(ranges.size()) || ranges[size_t(order)].name.isEmpty();
+    if (order < 1 || !last) return 0;
+    // The user's criterion: a cancelled criteria window leaves the goods table shown.
+    sel4ChooseTow();
+    return 1;
+}
+
+void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
+
 void twHook(int16& code, int16& source, int16& handle, int16& result)
 {
     result = 0;
-    // From the pop-up menus only a chosen entry counts (the column pop-up's entries come
-    // with the computed columns).
-    if (source == 21) return;
+    // From the pop-up menus only a chosen entry counts.
+    if (source == 21) {
+        if (code == 203) tw_PopupChosen();
+        return;
+    }
     switch (code) {
         case EVNT_ROW_SHOWN:
             // The row's own table: while the goods grid is first painted its handle is not
@@ -329,6 +393,7 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_SEEK:
             if (hTowHurt && handle == dbSlot(hTowHurt)) result = tw_Seek(evntS[0], evntI[0]);
             break;
+        case EVNT_RANGE_APPLY: result = tw_OrderChange(handle, evntI[1]); break;
         case EVNT_TIMER: timer(evntS[0]); break;
         case EVNT_INI_PATH: tw_ReadIni(evntS[0]); break;
         case EVNT_INI_SAVE: tw_WriteIni(evntS[0]); break;

@@ -88,6 +88,15 @@ QString tw_FilterMacro(const QString& call);
 // text in the order's own tag.
 std::int16_t tw_Seek(const QString& text, int order);
 
+// The order list's switch (event 108, `order` the chosen order's number): on the goods
+// table the last order, the user's criterion, runs the criteria window; on a picked list
+// every order above 1. Non-zero when the program took the switch.
+std::int16_t tw_OrderChange(int16 handle, int order);
+// The criteria window of the picked goods lists; until it comes, always cancelled (-1).
+std::int16_t sel4ChooseTow();
+// A chosen entry of the column pop-up (event 203 from source 21).
+void tw_PopupChosen();
+
 // The state the hook keeps for the run.
 struct TwHookState {
     std::int32_t lastSent = 0; // the goods id last handed to the goods information window

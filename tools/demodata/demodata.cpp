@@ -2,6 +2,7 @@
 
 #include "tools/demodata/documents.h"
 
+#include "programs/Firma/firmcomments.h"
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/T3_USER.h"
 
@@ -14,6 +15,7 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
@@ -41,6 +43,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -197,6 +200,8 @@ struct Builder {
     void contractors();
     void documents();
     void blockGoods();
+    void cashOpenings();
+    void discounts();
     void users(const Settings& s);
     void checkIndexes();
     void checkStock();
@@ -285,6 +290,7 @@ const GoodsGroup kGoodsGroups[] = {
 };
 int g_groupNumber[std::size(kGoodsGroups)] = {};
 int g_unitRyza = 0, g_unitUsl = 0, g_unitSzt = 1, g_unitOpak = 4, g_supplierGroup = 0;
+int g_officeDesk = 0; // the Administrator's cash station
 
 void Builder::dictionary()
 {
@@ -298,9 +304,14 @@ void Builder::dictionary()
     g_unitSzt = std::max(1, slow4findNr(branch, 3, QStringLiteral("szt."), 6));
     g_unitOpak = std::max(1, slow4findNr(branch, 3, QStringLiteral("opak."), 6));
     g_supplierGroup = dictionaryEntry(6, QStringLiteral("dostawcy"), QStringLiteral("0.10%"), QString(), QString());
-    // The default cash desk is the salesperson's: her cash sales write their KP there.
-    if (slow4setText(QString::fromLatin1(salesUser), branch, 12, 1, 6) != 0)
+    // The cash stations (the login, a symbol, the station's name): the default one is the
+    // salesperson's at the shop, where her cash sales write their KP; the Administrator's
+    // is the office's.
+    if (slow4setText(QString::fromLatin1(salesUser), branch, 12, 1, 6) != 0
+        || slow4setText(QStringLiteral("Kasa sklepu"), branch, 12, 1, 8) != 0)
         fail(QStringLiteral("Nie można przypisać kasy sprzedawcy."));
+    g_officeDesk = dictionaryEntry(12, a4AdminId.trimmed().toUpper(), QStringLiteral("B"), QStringLiteral("Kasa biura"),
+                                   QString());
     vat4Load();
 }
 
@@ -345,6 +356,33 @@ void Builder::company()
             {"NAGDOK", heading},
             {"NAGRAP", heading},
             {"FLAGS", QStringLiteral("3")}});
+}
+
+// Discounts of six pairs of a goods group and a contractor group ("detal" 2, "hurt" 3), and
+// the print comments file as the company data program writes it. They come after the
+// documents, which keep the prices they were made with.
+void Builder::discounts()
+{
+    struct Pair {
+        int goods; // index into kGoodsGroups
+        int party;
+        double pct;
+    };
+    const Pair pairs[] = {{0, 3, 5}, {1, 3, 8}, {2, 3, 6}, {0, 2, 2}, {3, 2, 2.5}, {5, 2, 3}};
+    for (const Pair& p : pairs)
+        append(hRabaty, {{"IDLAN", branch},
+                         {"GTOW", g_groupNumber[p.goods]},
+                         {"GOS", p.party},
+                         {"RABAT", p.pct},
+                         {"INFO", QString()}});
+    std::array<QString, fc4kindCount> texts = fc4load(QByteArray());
+    texts[0] = QStringLiteral("Dziękujemy za zakupy w Hurtowni Papierniczej „Skryba”.\r\nTowar pozostaje własnością "
+                              "sprzedawcy do chwili zapłaty.");
+    texts[2] = QStringLiteral("Towar wydano zgodnie z zamówieniem.");
+    texts[9] = QStringLiteral("Gwarancja producenta: 12 miesięcy od daty sprzedaży.");
+    const QString path = winpath::resolve(fl4.dataFolder + QStringLiteral("RAP_TXT.ZNT"), fl4programFolder());
+    if (!fc4writeFile(path, fc4mergeAll(QByteArray(), texts)))
+        fail(QStringLiteral("Nie można zapisać pliku %1.").arg(path));
 }
 
 // The main warehouse (made by the warehouse list's first-run step), the shop and the
@@ -929,6 +967,32 @@ void Builder::documents()
     a4User.USERFULLNAME.clear();
 }
 
+// The opening cash of each station, as a cash correction "G+" on the day of the opening
+// stock, written in the name of the station's user.
+void Builder::cashOpenings()
+{
+    const QString date = sysclock::today().addDays(-61).toString(QStringLiteral("yyyyMMdd"));
+    const QString day = fm4dayNumber(fm4dateValue(date));
+    const struct {
+        int desk;
+        QString login;
+        double amount;
+    } openings[] = {{1, QString::fromLatin1(salesUser), 800.0}, {g_officeDesk, a4AdminId.trimmed().toUpper(), 2500.0}};
+    for (const auto& o : openings) {
+        if (o.desk <= 0) continue;
+        append(hKasa, {{"IDLAN", branch},
+                       {"CDATA", day},
+                       {"TYP", QStringLiteral("G+")},
+                       {"STKAS", o.desk},
+                       {"KWOTA", o.amount},
+                       {"OPIS", QStringLiteral("Stan początkowy kasy")},
+                       {"FLAGS", QStringLiteral("0")},
+                       {"KW", a4scrambleName(o.login)},
+                       {"CDATAW", day}});
+    }
+    z4flush(hKasa);
+}
+
 // One goods item blocked for sales and issues in the shop (block letter "B"), with the
 // summary bit of its goods record; made after the documents, which sell it there too.
 void Builder::blockGoods()
@@ -1117,8 +1181,10 @@ Report build(const Settings& s)
         b.warehouses();
         b.contractors();
         b.goods();
+        b.cashOpenings();
         b.documents();
         b.blockGoods();
+        b.discounts();
         b.checkIndexes();
         fl4closeAll();
         b.users(s);

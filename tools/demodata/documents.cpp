@@ -279,6 +279,12 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
                             false))
                 return m.made();
         }
+        // More cash sales at the shop on invoices, each with its KP.
+        if (round == 2 || round == 9) {
+            if (!m.document("V", shop, firms[size_t(round) % firms.size()], next(0), payCash,
+                            {{goods(round * 5 + 44), 3}, {goods(round * 7 + 45), 1}}, true))
+                return m.made();
+        }
         if (round == 5) {
             // A cash sale at the shop on an invoice: its KP is written with it.
             if (!m.document("V", shop, firms[3], next(0), payCash, {{goods(40), 5}, {goods(41), 2}}, true))

@@ -35,10 +35,14 @@ struct Setup {
         tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
         fileOptions |= FL4_NOBOX | FL4_QUIET;
         if (tr4CreateLog() == 0) {
-            tr4Commit(); // closes it
             QFile f(dir.path() + "/STAN1/SYSLOG.DBF");
             if (f.open(QIODevice::ReadOnly)) header = f.readAll();
             if (header.endsWith('\x1a')) header.chop(1);
+            // A journal closes at its commit, and only one that has begun commits: the
+            // open journal holds its file's append bytes, which every later header repair
+            // of the file would wait for.
+            tr4WriteBegin(1, QString());
+            tr4Commit();
         }
         tr4resetForTests();
     }

@@ -14,6 +14,8 @@
 //   begin                   tb4BeginPosting (one entry)                   -> "begun <result>"
 //   end                     tb4EndPosting                                 -> "ended <result>"
 //   sums <year> <months>    the month rows of the year's first months made -> "sums <made>"
+//   open-month <month>      tb4OpenMonth without the question            -> "month <result>"
+//   close <month>           tb4CloseMonthData                            -> "closed <result>"
 #define TRADE_PEER
 #include "trade/tests/taxbook_fixture.h"
 
@@ -77,6 +79,10 @@ int main(int argc, char** argv)
                     > 0)
                     ++made;
             say("sums " + num(made));
+        } else if (cmd == "open-month" && w.size() >= 2) {
+            say("month " + num(tb4OpenMonth(tb4Company, w[1], false)));
+        } else if (cmd == "close" && w.size() >= 2) {
+            say("closed " + num(tb4CloseMonthData(tb4Company, w[1])));
         } else {
             say("unknown");
         }

@@ -16,6 +16,8 @@
 
 #include <QFile>
 
+#include <filesystem>
+
 #include <vector>
 
 namespace taxtest {
@@ -204,6 +206,83 @@ protected:
         tr4resetForTests();
         tb4resetForTests();
         TradeFixture::TearDown();
+    }
+};
+
+// The ledger's tests with workstations of their own (tax_peer): a seeded data folder
+// kept aside and copied afresh per case, scripted answers, the start's journal check.
+class LedgerStationsFixture : public LedgerFixture {
+protected:
+    QString seedFolder;
+    QString user = QStringLiteral("ANNA");
+
+    // The data folder as it stands, kept as the seed (every table closed first).
+    void keepSeed()
+    {
+        fl4closeAll();
+        hKpir = 0;
+        seedFolder = dir.path() + "/seed";
+        std::filesystem::create_directories(seedFolder.toStdString());
+        std::filesystem::copy((dir.path() + "/DANE").toStdString(), (seedFolder + "/DANE").toStdString(),
+                              std::filesystem::copy_options::recursive);
+    }
+    QString freshFolder(const QString& name)
+    {
+        const QString folder = dir.path() + "/" + name;
+        std::filesystem::create_directories((folder + "/STAN1").toStdString());
+        std::filesystem::copy((seedFolder + "/DANE").toStdString(), (folder + "/DANE").toStdString(),
+                              std::filesystem::copy_options::recursive);
+        return folder;
+    }
+    QString script(const char* answer)
+    {
+        const QString path = dir.path() + "/answers-" + answer + ".txt";
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QByteArray("default ") + answer + "\n");
+        return path;
+    }
+    bool startPeer(testsupport::PeerProcess& p, const QString& folder, const QString& station, const QStringList& env)
+    {
+        if (!p.start(QStringLiteral("tax_peer"), {folder, station, user}, env)) return false;
+        return p.readLine().value_or(QString()) == QLatin1String("ready")
+            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
+    }
+    // The command run on the folder until the kill point stops it: true when it did
+    // (no answer beginning with `answer` came).
+    bool runKilled(const QString& folder, const QString& point, const QString& command, const QString& answer)
+    {
+        testsupport::PeerProcess p;
+        if (!startPeer(
+                p, folder, QStringLiteral("STAN1"),
+                {QStringLiteral("SUITE_KILL_POINT=") + point, QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}))
+            return false;
+        p.send(command);
+        const bool answered = !p.waitLine(answer).isEmpty();
+        p.waitForExit(answered ? 0 : 20000);
+        return !answered && !p.running() && p.exitStatus() == QProcess::CrashExit;
+    }
+    // A start's journal check with the mask: its answer and the boxes it showed.
+    QString runCheck(const QString& folder, int mask, std::vector<ib7seam::Box>* boxes = nullptr,
+                     const QString& kill = QString())
+    {
+        const QString log = folder + "/boxes.log";
+        QFile::remove(log);
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK"), QStringLiteral("SUITE_IB7_LOG=") + log};
+        if (!kill.isEmpty()) env << QStringLiteral("SUITE_KILL_POINT=") + kill;
+        testsupport::PeerProcess p;
+        if (!startPeer(p, folder, QStringLiteral("STAN1"), env)) return QStringLiteral("no start");
+        p.send(QStringLiteral("check %1").arg(mask));
+        const QString answer = p.readLine().value_or(QStringLiteral("killed"));
+        p.finish();
+        if (boxes) *boxes = ib7seam::readLog(log);
+        return answer;
+    }
+    static bool shown(const std::vector<ib7seam::Box>& boxes, const QString& title)
+    {
+        for (const ib7seam::Box& b : boxes)
+            if (b.title == title) return true;
+        return false;
     }
 };
 #endif

@@ -16,11 +16,8 @@ using namespace taxtest;
 
 namespace {
 
-const QString kUser = QStringLiteral("ANNA");
-
-class TaxbookKillTest : public LedgerFixture {
+class TaxbookKillTest : public LedgerStationsFixture {
 protected:
-    QString seedFolder;
     std::vector<std::int32_t> documents;
 
     // Thirty documents of March: invoices, receipts of two days, purchases and corrections.
@@ -61,77 +58,15 @@ protected:
         for (std::int32_t r : documents) ASSERT_GT(r, 0);
     }
 
-    void keepSeed()
-    {
-        fl4closeAll();
-        hKpir = 0;
-        seedFolder = dir.path() + "/seed";
-        std::filesystem::create_directories(seedFolder.toStdString());
-        std::filesystem::copy((dir.path() + "/DANE").toStdString(), (seedFolder + "/DANE").toStdString(),
-                              std::filesystem::copy_options::recursive);
-    }
-    QString freshFolder(const QString& name)
-    {
-        const QString folder = dir.path() + "/" + name;
-        std::filesystem::create_directories((folder + "/STAN1").toStdString());
-        std::filesystem::copy((seedFolder + "/DANE").toStdString(), (folder + "/DANE").toStdString(),
-                              std::filesystem::copy_options::recursive);
-        return folder;
-    }
-    QString script(const char* answer)
-    {
-        const QString path = dir.path() + "/answers-" + answer + ".txt";
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QByteArray("default ") + answer + "\n");
-        return path;
-    }
-    bool startPeer(testsupport::PeerProcess& p, const QString& folder, const QString& station, const QStringList& env)
-    {
-        if (!p.start(QStringLiteral("tax_peer"), {folder, station, kUser}, env)) return false;
-        return p.readLine().value_or(QString()) == QLatin1String("ready")
-            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
-    }
     QString postAll() const
     {
         QString line = QStringLiteral("post");
         for (std::int32_t r : documents) line += QStringLiteral(" %1").arg(r);
         return line;
     }
-    // The operation run on the folder until the kill point stops it: true when it did.
     bool runKilled(const QString& folder, const QString& point)
     {
-        testsupport::PeerProcess p;
-        if (!startPeer(
-                p, folder, QStringLiteral("STAN1"),
-                {QStringLiteral("SUITE_KILL_POINT=") + point, QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK")}))
-            return false;
-        p.send(postAll());
-        const bool answered = !p.waitLine(QStringLiteral("posted")).isEmpty();
-        p.waitForExit(answered ? 0 : 20000);
-        return !answered && !p.running() && p.exitStatus() == QProcess::CrashExit;
-    }
-    // A start's journal check with the mask: its answer and the boxes it showed.
-    QString runCheck(const QString& folder, int mask, std::vector<ib7seam::Box>* boxes = nullptr,
-                     const QString& kill = QString())
-    {
-        const QString log = folder + "/boxes.log";
-        QFile::remove(log);
-        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + script("OK"), QStringLiteral("SUITE_IB7_LOG=") + log};
-        if (!kill.isEmpty()) env << QStringLiteral("SUITE_KILL_POINT=") + kill;
-        testsupport::PeerProcess p;
-        if (!startPeer(p, folder, QStringLiteral("STAN1"), env)) return QStringLiteral("no start");
-        p.send(QStringLiteral("check %1").arg(mask));
-        const QString answer = p.readLine().value_or(QStringLiteral("killed"));
-        p.finish();
-        if (boxes) *boxes = ib7seam::readLog(log);
-        return answer;
-    }
-    static bool shown(const std::vector<ib7seam::Box>& boxes, const QString& title)
-    {
-        for (const ib7seam::Box& b : boxes)
-            if (b.title == title) return true;
-        return false;
+        return LedgerStationsFixture::runKilled(folder, point, postAll(), QStringLiteral("posted"));
     }
     // KPiR and DOKUMENT as seeded (appended rows blank and deleted), 1024 free: another
     // workstation begins a posting at once.

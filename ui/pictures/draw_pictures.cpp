@@ -610,8 +610,10 @@ QImage splash(int n)
 }
 
 // --- the documents program's marks ----------------------------------------------------------
-// Ten 16 x 16 cells a row, five rows. The document window's payment state: 2 due and
-// unpaid, 3 due and part paid, 5 not yet due; the goods lists' rows (the second of each
+// Ten 16 x 16 cells a row, five rows. The payment state of a document (the document window
+// and the payments program's receivables): 2 due and unpaid, 3 due and part paid, 4 paid in
+// cash at once (also a cash correction), 5 not yet due; 8 a payment the documents program
+// wrote; 10 a locked contractor; the goods lists' rows (the second of each
 // pair for the layout with the goods panel): 20 and 22 in stock, 23 and 25 a service,
 // 28 and 32 blocked, 34 and 36 a kit; the goods panel's marks 38, 39 and 40.
 
@@ -669,6 +671,45 @@ void kitBoxes(QPainter& p, const QRectF& r)
     p.drawRect(QRectF(at(r, 0.28, 0.05), at(r, 0.72, 0.5)));
 }
 
+// Cash paid at once: a banknote under a coin (a cash correction, a receivable paid in cash).
+void cashMark(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(0, 90, 30), 1));
+    p.setBrush(QColor(150, 215, 150));
+    p.drawRect(QRectF(at(r, 0.02, 0.22), at(r, 0.8, 0.72)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(at(r, 0.3, 0.34), QSizeF(r.width() * 0.2, r.height() * 0.26)));
+    p.setPen(QPen(QColor(140, 100, 0), 1));
+    p.setBrush(QColor(255, 205, 40));
+    p.drawEllipse(QRectF(at(r, 0.5, 0.5), QSizeF(r.width() * 0.48, r.height() * 0.48)));
+}
+
+// A payment the documents program wrote with its document: a page with a small gear.
+void generatedMark(QPainter& p, const QRectF& r)
+{
+    page(p, r, 0.06, 0.7);
+    const QPointF c = at(r, 0.7, 0.7);
+    const double rad = r.width() * 0.26;
+    p.setPen(QPen(QColor(40, 60, 140), rad * 0.55, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * 3.14159265 / 4;
+        const QPointF d(std::cos(a) * rad, std::sin(a) * rad);
+        p.drawLine(c - d, c + d);
+    }
+    p.setPen(QPen(QColor(40, 60, 140), 1));
+    p.setBrush(QColor(120, 150, 230));
+    p.drawEllipse(c, rad * 0.72, rad * 0.72);
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, rad * 0.28, rad * 0.28);
+}
+
+// A locked contractor: a person with a small padlock before him.
+void lockedPerson(QPainter& p, const QRectF& r)
+{
+    person(p, QRectF(r.topLeft(), QSizeF(r.width() * 0.8, r.height())));
+    padlock(p, QRectF(at(r, 0.5, 0.42), QSizeF(r.width() * 0.5, r.height() * 0.58)));
+}
+
 // The documents program's markers beside the two lines grids of a correction, 15 x 60
 // pixels each, side by side: 0 the correction's own lines (a red bar, a page marked "K"),
 // 1 the corrected document's lines (a blue bar, a plain page), 2 a return's lines (a
@@ -700,6 +741,9 @@ QImage markStrip()
     clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
     clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
     clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+    cashMark(p, cell(4));
+    generatedMark(p, cell(8));
+    lockedPerson(p, cell(10));
     for (int n : {20, 22}) stockBox(p, cell(n));
     for (int n : {23, 25}) serviceMark(p, cell(n));
     for (int n : {28, 32}) padlock(p, cell(n));

@@ -15,6 +15,8 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
 #include "ui/MV_IBOX.h"
+#include "views/MV_C7.h"
+#include "views/MV_LL7.h"
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/testing/formtester.h"
@@ -64,6 +66,9 @@ protected:
     {
         if (dbEngine) rozEndSteps();
         rozseam::resetForTests();
+        // A lookup list opened by typing belongs to the window just gone.
+        ll7resetForTests();
+        c7resetForTests();
         tradetest::resetModules();
         forms::testing::processEvents();
     }

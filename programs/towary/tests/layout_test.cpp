@@ -28,12 +28,22 @@
 #include "ui/formseam.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_ICONS.h"
+#include "ui/MV_TIMER.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
+#include "platform/system/sysclock.h"
+#include "platform/testsupport/peer.h"
+#include "platform/text/winpath.h"
+#include "trade/warehouse_services.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_MAG.h"
+#include "trade/T3_TM.h"
+#include "uiext/MV_INI.h"
+#include <memory>
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 #include "uiext/tests/menu_clicks.h"
@@ -120,6 +130,49 @@ protected:
         z4writeStr(QStringLiteral("P"), hOsoby, 17);
         ASSERT_GT(z4append(hOsoby), 0);
         z4flush(hOsoby);
+    }
+    // n goods "Towar 01".. with ids 1.. and numbers "N01".., painted by names in the
+    // window, which is shown; the grid's first row current.
+    static void goodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver)
+    {
+        MVTblFrm& w = *twWindow();
+        tw_DefRanges();
+        tw_DefFields();
+        tw_DefTblDefs();
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+            z4writeStr(fl4.branchId, hTowHurt, 1);
+            z4writeStr(QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')), hTowHurt, 2);
+            z4writeStr(QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), hTowHurt, 3);
+            z4writeStr(QStringLiteral("Towar %1").arg(i, 2, 10, QLatin1Char('0')), hTowHurt, 4);
+            ASSERT_GT(z4append(hTowHurt), 0);
+        }
+        z4flush(hTowHurt);
+        std::int16_t def = 3;
+        twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+        ASSERT_GT(twGoodsTable, 0);
+        w.move(0, 0, 9000, 6000);
+        w.show(0);
+        w.arrange();
+        forms::testing::settle();
+        w.DTable1->setRow(w.DTable1->fixedRows());
+        driver = std::make_unique<forms::testing::FormDriver>(w);
+    }
+    static QStringList pending()
+    {
+        QStringList t;
+        for (int i = 0; i < tim7pendingCount(); ++i) t << tim7pendingText(i);
+        return t;
+    }
+    // The clock moved past the due time of the queued actions, and one tick of each.
+    static void runDue()
+    {
+        sysclock::advanceMs(800);
+        while (tim7pendingCount() > 0) {
+            const int before = tim7pendingCount();
+            tim7tick(tim7clockForm());
+            if (tim7pendingCount() == before) break;
+        }
     }
     static QList<int> setFields(int def)
     {
@@ -907,6 +960,238 @@ TEST_F(TwLayout, SelectionLettersInEveryOrder)
     // Inverted by names (A.B.AC), then in the selection order, which lists only the goods
     // with a letter (the two A goods lose it: ..B..C), then by names again (the empty ones get A).
     EXPECT_EQ(letters(), QStringLiteral("AABAAC"));
+}
+
+// The goods information window follows the row where the user stops: ten quick moves
+// queue one "SEND_IDT"; the row whose id went last sends nothing again; the new row
+// removes the queued action; with a delay of 0 the window does not follow.
+TEST_F(TwLayout, GoodsInformationFollowsTheRowWhereTheMovesStop)
+{
+    sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(12, d));
+    MVTblFrm& w = *twWindow();
+    tim7attachForm(w);
+    ini7prefs().sendDelay = 750;
+    const auto move = [&](Qt::Key key, int times = 1) {
+        for (int i = 0; i < times; ++i) d->key(QStringLiteral("DTable"), 1, key);
+    };
+    const size_t calls = TInfo_calls().size();
+    move(Qt::Key_Down, 10);
+    ASSERT_EQ(w.DTable1->row(), w.DTable1->fixedRows() + 10);
+    EXPECT_EQ(pending(), QStringList({QStringLiteral("SEND_IDT,0000011")}));
+    sysclock::advanceMs(700);
+    tim7tick(tim7clockForm());
+    EXPECT_EQ(TInfo_calls().size(), calls); // not due yet
+    runDue();
+    ASSERT_EQ(TInfo_calls().size(), calls + 1);
+    EXPECT_EQ(TInfo_calls().back().goods, 11);
+    EXPECT_EQ(twHookState().lastSent, 11);
+    // Away and back: the same id is not sent again.
+    move(Qt::Key_Up);
+    move(Qt::Key_Down);
+    EXPECT_EQ(pending(), QStringList({QStringLiteral("SEND_IDT,0000011")}));
+    runDue();
+    EXPECT_EQ(TInfo_calls().size(), calls + 1);
+    // Down to the new row below the last goods: the queued action goes, none comes.
+    move(Qt::Key_Down);
+    ASSERT_EQ(pending().size(), 1);
+    move(Qt::Key_Down);
+    ASSERT_LE(g4rowRecNo(twGoodsTable, w.DTable1->row()), 0);
+    EXPECT_TRUE(pending().isEmpty());
+    // A delay of 0: the window does not follow at all.
+    ini7prefs().sendDelay = 0;
+    move(Qt::Key_Up, 3);
+    EXPECT_TRUE(pending().isEmpty());
+    runDue();
+    EXPECT_EQ(TInfo_calls().size(), calls + 1);
+    ini7prefs().sendDelay = 750;
+}
+
+// "SEEK_NRT" of the text search: the current row's number does nothing; a goods item the
+// filter hides is still found (the filter is cleared for the seek only) and shown on grid
+// row 1; an unknown number does nothing.
+TEST_F(TwLayout, SeekNumberPositionsPastTheFilter)
+{
+    sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(12, d));
+    MVTblFrm& w = *twWindow();
+    forms::Grid* g = w.DTable1;
+    tim7attachForm(w);
+    ini7prefs().sendDelay = 0; // only the seeks update the information window here
+    const QString filter = QStringLiteral("NRT<>'N09'");
+    z4setFilterExpr(hTowHurt, filter);
+    tw_RefreshGrid();
+    g->setRow(g->fixedRows() + 2);
+    const size_t calls = TInfo_calls().size();
+    struct Case {
+        const char* number;
+        int recordOnRow1; // 0: the grid as it was
+    };
+    const Case cases[] = {{"N03", 0}, {"N99", 0}, {"", 0}, {"N09", 9}, {"N05", 5}};
+    size_t sent = calls;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::int32_t row1 = g4rowRecNo(twGoodsTable, g->fixedRows());
+        const int rowBefore = g->row();
+        tim7putDelayed(QStringLiteral("SEEK_NRT,") + QString::fromLatin1(c.number), 10);
+        runDue();
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), filter);
+        if (c.recordOnRow1 == 0) {
+            EXPECT_EQ(g4rowRecNo(twGoodsTable, g->fixedRows()), row1);
+            EXPECT_EQ(g->row(), rowBefore);
+            EXPECT_EQ(TInfo_calls().size(), sent);
+            continue;
+        }
+        EXPECT_EQ(g->row(), g->fixedRows());
+        EXPECT_EQ(g4rowRecNo(twGoodsTable, g->fixedRows()), c.recordOnRow1);
+        ASSERT_EQ(TInfo_calls().size(), ++sent);
+        EXPECT_EQ(TInfo_calls().back().goods, c.recordOnRow1);
+        EXPECT_EQ(z4recNo(hTowHurt), c.recordOnRow1);
+    }
+    ini7prefs().sendDelay = 750;
+}
+
+// "=MAKEOLD" while another workstation holds the goods record: after the waiting lock's
+// rounds the lock box, the status unchanged; once it lets go, the change is made.
+TEST_F(TwLayout, MakeOldWhileAnotherStationHoldsTheRecord)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d));
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT 1")), QStringLiteral("locked 0"));
+    twWindow()->DTable1->setRow(twWindow()->DTable1->fixedRows());
+    ASSERT_EQ(g4rowRecNo(twGoodsTable, 0), 1);
+    const auto old = [] {
+        z4go(hTowHurt, 1);
+        s4RereadRecord(hTowHurt);
+        return z4readStr(hTowHurt, 25);
+    };
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    ib7seam::answer(IB7_YES);
+    tw_Command(QStringLiteral("=MAKEOLD"), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_EQ(ib7seam::boxes()[1].title,
+              QStringLiteral("Problemy z zablokowaniem towaru na czas zapisu danych. Status towaru nie został zmieniony."));
+    EXPECT_EQ(old(), QString());
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    ib7seam::enable();
+    ib7seam::answer(IB7_YES);
+    tw_Command(QStringLiteral("=MAKEOLD"), 0);
+    EXPECT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(old(), QStringLiteral("x"));
+    EXPECT_EQ(peer.finish(), 0);
+}
+
+// "=NEWDB" ends the program whatever the check says: a table that agrees with its
+// definition gets the notice; one whose optional field grew in the definition file is
+// repaired, its index deleted.
+TEST_F(TwLayout, NewDefinitionEndsOnEveryResult)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d));
+    int ends = 0;
+    twInstall([&ends] {
+        ++ends;
+        appEndGoesOn();
+    });
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    tw_Command(QStringLiteral("=NEWDB"), 0);
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Baza danych jest zgodna z definicją.")));
+    // The definition file widens an optional field: the next check repairs the table.
+    const QString data = winpath::resolve(fl4.dataFolder, fl4programFolder());
+    QFile def(QDir(data).filePath(QStringLiteral("Tow_Hurt.def")));
+    ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+    def.write(cp1250::fromUnicode(QStringLiteral("[Pole1]\r\nNazwa=Rozmiar\r\nDługość=10\r\nIndeks=0\r\n")));
+    def.close();
+    ASSERT_NE(tradetest::openInPasses([] { return dbf4openTowHurt(hTowHurt, 0); }), 0);
+    ASSERT_FALSE(winpath::findInFolder(data, QStringLiteral("Tow_hurt.CDX")).isEmpty());
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    ib7seam::answer(IB7_YES); // the repair offered
+    tw_Command(QStringLiteral("=NEWDB"), 0);
+    EXPECT_EQ(ends, 2);
+    ASSERT_GE(ib7seam::boxes().size(), 2u); // the repair's question and notices first
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Po ponownym otwarciu Kartoteki towarowej i reindeksacji dane będą gotowe."));
+    EXPECT_TRUE(winpath::findInFolder(data, QStringLiteral("Tow_hurt.CDX")).isEmpty());
+}
+
+// "=UPDATESTATE" on the current row: goods whose kept stock, history and lots agree show
+// only the notice, their reservations recounted all the same (DYSP back to the physical
+// stock); kept stock without any history is reported and repaired on Yes.
+TEST_F(TwLayout, UpdateStateReportsAndRepairsOnlyABrokenStock)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d));
+    tradetest::seedWarehouses();
+    ASSERT_EQ(mag4Load(), 0);
+    std::int32_t main = 0, number = 0;
+    int cursor = 1;
+    mag4Next(cursor, main, number); // the first warehouse of the list
+    ASSERT_GT(main, 0);
+    const QString idm = QStringLiteral("%1").arg(main, 3, 10, QLatin1Char('0'));
+    // Goods 1: nothing kept, 4 available by mistake; goods 2: 5 kept that no document made.
+    tradetest::append(hTowMag, {{"IDLAN", fl4.branchId}, {"IDM", idm}, {"IDT", QStringLiteral("0000001")},
+                                {"ILOSC", 0.0}, {"DYSP", 4.0}, {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(hTowMag, {{"IDLAN", fl4.branchId}, {"IDM", idm}, {"IDT", QStringLiteral("0000002")},
+                                {"ILOSC", 5.0}, {"DYSP", 5.0}, {"FLAGS", QStringLiteral("0")}});
+    forms::Grid* g = twWindow()->DTable1;
+    const auto stock = [&](std::int32_t goods) {
+        Money available, physical;
+        tm4Stan(fl4.branchId, main, goods, available, physical);
+        return std::pair(physical.toText(), available.toText());
+    };
+    ASSERT_EQ(stock(2), std::pair(QStringLiteral("5"), QStringLiteral("5")));
+    g->setRow(g->fixedRows());
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    tw_Command(QStringLiteral("=UPDATESTATE"), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Trwa przelicznaie stanów towaru..."));
+    EXPECT_EQ(stock(1), std::pair(QStringLiteral("0"), QStringLiteral("0")));
+    g->setRow(g->fixedRows() + 1);
+    ib7seam::enable();
+    ib7seam::answer(IB7_YES);
+    tw_Command(QStringLiteral("=UPDATESTATE"), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_EQ(ib7seam::boxes()[1].title, QStringLiteral("Błędy zgodności stanów dla towaru. Czy poprawić?"));
+    EXPECT_EQ(ib7seam::boxes()[1].description,
+              QStringLiteral("mag. %1 (Tm/Hi/HiAct)   5 / 0 / 0\r\n").arg(number));
+    EXPECT_EQ(stock(2), std::pair(QStringLiteral("0"), QStringLiteral("0")));
+    // Now it agrees: only the notice.
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    tw_Command(QStringLiteral("=UPDATESTATE"), 0);
+    EXPECT_EQ(ib7seam::boxes().size(), 1u);
+}
+
+// The order list's switch: the last order, the user's criterion, is the program's (the
+// criteria window cancelled, the goods table stays shown and ranged as it was); the
+// other orders are the framework's.
+TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(3, d));
+    const int orders = int(u4slotData(dbSlot(hTowHurt)).ranges.size());
+    ASSERT_GT(orders, 2);
+    for (int order : {1, orders - 1, orders}) {
+        SCOPED_TRACE(order);
+        int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hTowHurt, result = -7;
+        evntI[0] = twGoodsTable;
+        evntI[1] = std::int16_t(order);
+        twHook(code, source, handle, result);
+        EXPECT_EQ(result != 0, order == orders);
+        EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    }
 }
 
 } // namespace

@@ -664,6 +664,19 @@ def road_run(tmp, xvfb, runs, data):
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace())
+
+        # The Administrator's discount table and company data, from the bar's menus.
+        places = os.path.join(tmp, "places-admin")
+        demo = Demo(tmp, xvfb, "admin", None, places=places)
+        runs.append(demo)
+        earlier = r
+        r = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Rabaty", places + ".Firma"]))
+        r.times, r.photos = earlier.times, earlier.photos
+        road.login(r, demo.env, "ADMIN", "admin123", "road_17_login_admin.png")
+        road.discounts(r, demo.env, data)
+        road.company(r, demo.env, data)
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         for what, seconds in r.times:
             print("road: %-45s %6.2f s" % (what, seconds))
         print("road photographs:", " ".join(os.path.basename(p) for p in r.photos))
@@ -690,7 +703,9 @@ def main():
         print("login window:", demo.shot("demo_login.png"))
         bar_after_ok, bar_after_close = timed_login(demo, tmp, "ANNA")
         print("bar:", demo.shot("demo_bar.png"))
-        check(demo.ask("USERNAME") == "ANNA", "the salesperson is the current user")
+        # The suite manager keeps one answer for every program that asks it, and the programs
+        # started at the login ask it too: an answer of theirs may stand in place of ours.
+        wait_for("the salesperson as the current user", lambda: demo.ask("USERNAME") == "ANNA")
         rights = demo.ask("USERACCESS")
         check(len(rights) == 150 and rights[19] == "1" and rights[20] == "1" and rights[0] == "0",
               "the salesperson runs the documents and sells, but keeps no rights: " + rights)

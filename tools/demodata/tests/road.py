@@ -718,6 +718,70 @@ def receipt(road, env, trace, data):
     return {"number": number, "boxes": boxes}
 
 
+def discounts(road, env, data):
+    """ADMIN's discount table from the bar's menu "&Aplikacje" -> "Ra&baty": 5 typed into
+    the first cell, Enter, F6: every pair of the matrix stored, the first one with 5 %."""
+    start = time.monotonic()
+    menu_item(road, "QuickFrm", "&Aplikacje", "Ra&baty")
+    g = road.control("the discount matrix", "MVTblFrm", name="DTable", index=1)
+    road.timed("bar menu to the discount table", start)
+    grid = wait_for("the matrix's rows", lambda: road.places.grid("MVTblFrm", "DTable", 1))
+    road.click_at(*cell(road, g, grid, 1, 1))
+    road.settle(0.3)
+    road.keys.type("5")
+    road.settle(0.3)
+    road.shot("road_18_discount_editor.png", env)
+    road.keys.press("Return")
+    road.settle(0.3)
+    start = time.monotonic()
+    road.keys.press("F6")
+    def saved():
+        try:
+            rows = table(data, "RABATY")
+        except Exception:  # read while being written
+            return None
+        return rows if any(r["GTOW"] == 1 and r["GOS"] == 1 and r["RABAT"] == 5 for r in rows) else None
+    rows = wait_for("the saved discounts", saved)
+    road.timed("F6 to the discounts saved", start)
+    # The demo's 8 goods groups by its 4 contractor groups, every pair written.
+    check(len(rows) == 32, "every pair of the matrix written: %d records" % len(rows))
+    road.shot("road_19_discounts_saved.png", env)
+    road.keys.press("F12")
+
+
+def company(road, env, data):
+    """ADMIN's company data from the bar's menu "&Specjalne" -> "Dane &firmy": a new phone
+    and "&Zapisz"; "&Opisy wydruków", a VAT comment and "&Zapisz": it reads back."""
+    start = time.monotonic()
+    menu_item(road, "QuickFrm", "&Specjalne", "Dane &firmy")
+    phone = road.control("the company form", "FirmyC7", name="FTEL_F", index=-1)
+    road.timed("bar menu to the company form", start)
+    road.click(phone)
+    road.settle(0.3)
+    road.keys.press("End")
+    road.keys.type(" w. 22")
+    road.settle(0.3)
+    road.click(road.control("the company form's save", "FirmyC7", name="Zapisz", index=-1))
+    firm = wait_for("the saved phone", lambda: [r for r in table(data, "FIRMY") if r["TEL_F"].strip().endswith(" w. 22")])
+    check(len(firm) == 1, "the company's new phone: %r" % firm)
+    road.shot("road_20_company.png", env)
+    road.click(road.control("the comments button", "FirmyC7", name="Opisy", index=-1))
+    road.click(road.control("the VAT comment", "Firmowa", name="Tekst", index=0))
+    road.keys.press("End", ctrl=True)
+    road.keys.type(" Zapraszamy ponownie.")
+    road.settle(0.3)
+    road.shot("road_21_comments.png", env)
+    road.click(road.control("the comments' save", "Firmowa", name="Zapisz", index=-1))
+    import os.path
+    comments = os.path.join(data, "RAP_TXT.ZNT")
+    wait_for("the comment saved", lambda: b"Zapraszamy ponownie." in open(comments, "rb").read())
+    road.click(road.control("the comments button", "FirmyC7", name="Opisy", index=-1))
+    box = road.control("the VAT comment again", "Firmowa", name="Tekst", index=0)
+    check("Zapraszamy ponownie." in box["text"], "the VAT comment read back: %r" % box["text"])
+    road.click(road.control("the comments' cancel", "Firmowa", name="Anuluj", index=-1))
+    road.settle(0.3)
+    road.keys.press("F12")
+
 # --- A demo installation of its own and an X server with its window manager --------------------
 
 SCREEN = (1280, 800)

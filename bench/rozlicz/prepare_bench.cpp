@@ -1,0 +1,96 @@
+// Preparing a settlement for a supplier with 5 000 lots in one settlement group (F and P
+// lots, every tenth of kind G), each receipt of 50 lines with its lines: the walk of the
+// lots with the receipt and goods looked up per lot, the fill of the working list with its
+// index closed, and the one rebuild of its index at the end.
+#define TRADE_PEER
+#include "trade/tests/trade_fixture.h"
+
+#include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozPrep.h"
+
+#include "data/T3_DBF_R.h"
+#include "platform/forms/testing/formtester.h"
+#include "platform/text/cp1250.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLots = 5000;
+constexpr std::int32_t kSupplier = 41;
+
+struct DataSet {
+    QTemporaryDir dir;
+
+    DataSet()
+    {
+        forms::testing::app();
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_OK);
+        const QString prog = dir.path();
+        tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
+        tradetest::openTables();
+        dbHndl hr = 0, ht = 0;
+        fl4closeAll();
+        tradetest::openInPasses([&] { return dbf4openRozlicz(hr, 0); });
+        fl4closeAll();
+        tradetest::openInPasses([&] { return dbf4openTowRoz(ht, 0); });
+        fl4closeAll();
+        tradetest::openTables();
+        tradetest::seedDictionary();
+        using tradetest::append;
+        const QString b = fl4.branchId;
+        append(hOsoby, {{"IDLAN", b}, {"IDDK", kSupplier}, {"INDEKS", 41}, {"NAZWA", QStringLiteral("Hurtownia")},
+                        {"NAZWASK", QStringLiteral("HURT")}});
+        for (int g = 0; g < 200; ++g)
+            append(hTowHurt, {{"IDLAN", b}, {"IDT", 100 + g}, {"NRT", QStringLiteral("T-%1").arg(g)},
+                              {"NAZWA", QStringLiteral("Towar %1").arg(g, 3, 10, QLatin1Char('0'))}, {"JEDNOSTKA", 1},
+                              {"VAT", 1}});
+        for (int i = 0; i < kLots; ++i) {
+            const std::int32_t idf = 1000 + i / 50, poz = 1 + i % 50, idt = 100 + i % 200;
+            if (poz == 1)
+                append(hDokument, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")}, {"IDDK", kSupplier},
+                                   {"NUMER", QStringLiteral("PZ/%1/2026").arg(idf)}});
+            append(hTowDok, {{"IDLAN", b}, {"IDF", idf}, {"POZ", poz}, {"IDT", idt}, {"ILOSC", 10.0},
+                             {"CENA", 2.5}, {"VAT", 1}});
+            append(hTowPz, {{"IDLAN", b}, {"IDF", idf}, {"RDOK", QStringLiteral("P")},
+                            {"CDATA", QStringLiteral("10000")}, {"POZ", poz}, {"IDT", idt}, {"IDD", kSupplier},
+                            {"GRUPA", 1}, {"TYP", i % 10 == 9 ? QStringLiteral("G") : i % 2 ? QStringLiteral("P") : QStringLiteral("F")},
+                            {"ILE", 10.0}, {"ILESPRZ", double(i % 7)}, {"ILEROZ", double(i % 3)}});
+        }
+        tradetest::closeWorkstation();
+        QFile f(prog + QStringLiteral("/Solvshell.ini"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(cp1250::fromUnicode(
+            QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\DANE\\\r\nKatalogIndeksów=%1\\DANE\\\r\n"
+                           "KatalogLokalny=%1\\TEMP\\\r\n")
+                .arg(prog)));
+        f.close();
+        fl4setProgramFolder(prog);
+        a4User.USERNAME = QStringLiteral("KOWALSKI");
+        a4setAllRights();
+        rozInstall([] {
+            if (!rozEndSteps()) appEndGoesOn();
+        });
+        rozStartAfterUser();
+        forms::testing::settle();
+    }
+};
+
+void BM_PrepareSupplierWith5000Lots(benchmark::State& state)
+{
+    static DataSet data;
+    std::int32_t lines = 0;
+    for (auto _ : state) {
+        // A preparation of another group first would be a second walk: the group is
+        // forgotten so that the same supplier prepares again.
+        RozView.group = 0;
+        roz__Prepare(kSupplier, 1);
+        lines = RozView.lineCount;
+    }
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_PrepareSupplierWith5000Lots)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "programs/Firma/AP_INIT.h"
+
+int main(int argc, char** argv) { return faMain(argc, argv); }

@@ -1,0 +1,126 @@
+"""The payments program as a new user meets it, in a real X server (Xvfb) with a window
+manager, driven only through the X server's pointer and keys (XTEST) at the places the
+programs keep of their windows (ui/formseam.h): ANNA logs in on the installed demo, the
+bar's "Płatności" icon starts the payments program, whose window lists the cash records;
+F3 and the second order ("Dokumenty wg numerów"), F2 and a KP's number typed: the row of
+that KP is current; Ctrl+I shows the settlement window of its contractor. "Koniec" on the
+bar ends the suite and the payments program with it. Every step is photographed.
+
+    kasa_x_test.py <build folder> <screenshot folder>
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import Places, Pointer, check, wait_for  # noqa: E402
+
+BUILD, SHOTS = sys.argv[1:3]
+BIN = os.path.join(BUILD, "bin")
+CAPTION = "Płatności - wpłaty i wypłaty"
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="kasax-")
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Kasa"))
+    data = os.path.join(tmp, "DANE")
+    cash = road.table(data, "KASA")
+    # The KP of a cash sale on an invoice: a contractor's, with its number.
+    kp = next(k for k in cash if k["TYP"] == "K+N" and k["IDDK"].strip() and "VAT" in k["OPIS"])
+
+    x = road.XServer(env)
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    trace_file = os.path.join(tmp, "kasa.trace")
+    paths = [place_file + "." + p for p in ("Solvshell", "Kasa")]
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_KAS_TRACE": trace_file})
+    try:
+        r = road.Road(Pointer(x.display), SHOTS, Places(paths))
+
+        def trace():
+            return road.lines(trace_file)
+
+        def state():
+            """The payments program's state word, asked as a peer asks it."""
+            def tool(*args):
+                return subprocess.run([os.path.join(BIN, "ddetool")] + list(args), env=env, capture_output=True,
+                                      text=True, timeout=60)
+            check(tool("execute", "Kasa|PlugT", "APP_STATE").returncode == 0, "APP_STATE executed")
+            return tool("request", "Kasa|PlugT", "TalkMaster").stdout.strip()
+
+        def current_row(mark):
+            rows = [l for l in trace()[mark:] if l.startswith("row ")]
+            return int(rows[-1].split()[1]) if rows else 0
+
+        out = open(os.path.join(tmp, "shell.out"), "w")
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+        road.login(r, env, "ANNA", "anna123", "kasa_x_01_login.png")
+        icon = r.control("the bar's Płatności icon", "QuickFrm", command="RUN,KASA")
+        start = r.click(icon)
+        window = wait_for("the payments window", lambda: "running" in trace() and r.places.form("MVTblFrm"))
+        seconds = time.monotonic() - start
+        check(window["caption"] == CAPTION, "the window's caption: %r" % window["caption"])
+        r.settle()
+        grid = r.places.grid("MVTblFrm", "DTable", 1)
+        check(grid and grid["rows"] > 5, "the cash records listed: %r" % (grid,))
+        r.shot("kasa_x_02_window.png", env)
+        check(state().startswith("1100 0111"), "icons and status shown, order 1, a record current")
+
+        # F3: the orders; the second one, "Dokumenty wg numerów".
+        r.keys.press("F3")
+        wait_for("the list of orders", lambda: r.places.control("MVTblFrm", "FastList", -1))
+        r.settle(0.3)
+        r.shot("kasa_x_03_orders.png", env)
+        r.keys.press("Down")
+        r.keys.press("Return")
+        r.settle()
+        wait_for("order 2", lambda: state()[6:7] == "2")
+
+        # F2 on the table (a click on its first row gives it the keyboard): the KP's number
+        # typed finds its row.
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
+        r.settle(0.3)
+        mark = len(trace())
+        r.keys.press("F2")
+        wait_for("the search line", lambda: r.places.form("FsEditFrm"), limit=60)
+        r.settle(0.3)
+        r.keys.type(kp["NUMER"].strip().upper())
+        r.shot("kasa_x_04_search.png", env)
+        r.keys.press("Return")
+        r.settle()
+        number = wait_for("the KP's row", lambda: current_row(mark) and
+                          road.table(data, "KASA")[current_row(mark) - 1]["NUMER"].strip() == kp["NUMER"].strip())
+        r.shot("kasa_x_05_found.png", env)
+
+        # Ctrl+I: the settlement window of the KP's contractor.
+        r.keys.press("i", ctrl=True)
+        wait_for("the settlement window", lambda: r.places.form("PaqFrm"))
+        r.settle()
+        r.shot("kasa_x_06_settlement.png", env)
+
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+        wait_for("the payments program's end", lambda: "end" in trace())
+        print("kasa: bar icon to the payments window %.2f s; the KP %s found (%s)" % (
+            seconds, kp["NUMER"].strip(), number))
+        print("kasa photographs:", " ".join(os.path.basename(p) for p in r.photos))
+    except AssertionError:
+        road.report_failure(SHOTS, "kasa_x_failed.png", env, paths + [trace_file])
+        raise
+    finally:
+        road.stop(shell, x)
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("kasa X test passed")
+
+
+if __name__ == "__main__":
+    road.run_test(main)

@@ -1,0 +1,3 @@
+#include "programs/Rabaty/AP_INIT.h"
+
+int main(int argc, char** argv) { return rbMain(argc, argv); }

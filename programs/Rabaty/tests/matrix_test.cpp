@@ -1,0 +1,383 @@
+// The discount matrix in this process over real tables, driven as a person does: cells
+// typed in through the grid and the cell editor, the editor's and the grid's keys, the
+// save of every pair, a save whose append fails midway, the reload question with added
+// groups, closing in edit mode, and a second workstation (a peer process) holding a record
+// of RABATY when this one begins to edit.
+
+#include "programs/Rabaty/AA_EVNT.h"
+#include "programs/Rabaty/AP_G4.h"
+#include "programs/Rabaty/AP_INIT.h"
+#include "programs/Rabaty/RbTblFrm.h"
+
+#include "trade/tests/trade_fixture.h"
+
+#include "data/T3_DBUTL.h"
+#include "platform/forms/testing/formtester.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rabaty;
+
+class RbMatrix : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RbTblFrm* w = nullptr;
+    std::unique_ptr<forms::testing::FormDriver> drive;
+    bool ended = false;
+
+    void SetUp() override
+    {
+        forms::testing::app();
+        resetProgramForTests();
+        ib7seam::enable();
+        rbinit::resetForTests();
+        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
+        a4setAllRights();
+        rbInstall([this] {
+            rbEndSteps();
+            ended = true;
+        });
+        int passes = 0;
+        while (rb4OpenTables() != 0) ASSERT_LT(++passes, 20);
+        slow4fillDefaults(); // 3 contractor groups, 2 goods groups
+        w = rbWindowCreate();
+        rbShowMatrix();
+        w->move(0, 0, 7200, 3600);
+        drive = std::make_unique<forms::testing::FormDriver>(*w);
+        forms::testing::settle();
+    }
+    void TearDown() override
+    {
+        drive.reset();
+        rbinit::resetForTests();
+        if (dbEngine) tradetest::closeWorkstation();
+        ib7seam::disable();
+        forms::testing::processEvents();
+    }
+    forms::Grid& grid() { return *w->DTable1; }
+    QString cell(int r, int c) { return cellText(grid(), r, c); }
+    // A click on the cell at its place in the window.
+    void clickCell(int r, int c)
+    {
+        forms::Grid& g = grid();
+        // A click on a window makes it the active one, as the window manager does.
+        if (QWidget* top = g.widget()->window(); top && !top->isActiveWindow()) {
+            top->activateWindow();
+            forms::testing::waitUntil([top] { return top->isActiveWindow(); }, 5000);
+        }
+        const QPoint in((g.colPos(c) + g.colWidth(c) / 2) / 15, (g.rowPos(r) + g.rowHeight(r) / 2) / 15);
+        drive->clickAt(drive->placeOf(QStringLiteral("DTable"), 1, in));
+        forms::testing::settle();
+    }
+    // Keys typed into whatever has the focus, one character at a time.
+    void type(const QString& text)
+    {
+        for (QChar ch : text) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            QTest::keyClicks(f, QString(ch));
+        }
+        forms::testing::settle();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        drive->key(k, mods);
+        forms::testing::settle();
+    }
+    // RABAT of every record of RABATY by (goods, contractor) group.
+    std::map<std::pair<int, int>, double> stored()
+    {
+        std::map<std::pair<int, int>, double> r;
+        z4refresh(hRabaty);
+        for (std::int32_t rec = 1; rec <= z4recCount(hRabaty); ++rec) {
+            z4go(hRabaty, rec);
+            r[{int(z4readLong(hRabaty, 2)), int(z4readLong(hRabaty, 3))}] = z4readDouble(hRabaty, 4);
+        }
+        return r;
+    }
+    QStringList boxTitles() const
+    {
+        QStringList r;
+        for (const ib7seam::Box& b : ib7seam::boxes()) r << b.title;
+        return r;
+    }
+};
+
+TEST(RbTexts, TypedDiscountsRatesAndMargins)
+{
+    fm4initFormats();
+    struct Case {
+        const char* typed;
+        const char* cell;
+    };
+    for (const Case& c : {Case{"150", "0%"}, Case{"-5", "0%"}, Case{"x", "0%"}, Case{"12.5", "12,5%"},
+                          Case{"12,5", "12,5%"}, Case{"100", "100%"}, Case{"7%", "7%"}, Case{"", "0%"}})
+        EXPECT_EQ(rb4NormPercent(QString::fromUtf8(c.typed)), QString::fromUtf8(c.cell)) << c.typed;
+    EXPECT_EQ(rb4RateText(QStringLiteral("0,15")), QStringLiteral("0.15%"));
+    EXPECT_EQ(rb4RateText(QStringLiteral("-3")), QStringLiteral("0%"));
+    EXPECT_EQ(rb4RateText(QStringLiteral("34%")), QStringLiteral("34%"));
+    EXPECT_EQ(rb4MarginText(QStringLiteral("12,5%")), QStringLiteral("12"));
+    EXPECT_EQ(rb4MarginText(QStringLiteral("12.5")), QStringLiteral("12,5"));
+    EXPECT_EQ(rb4MarginText(QStringLiteral("10%")), QStringLiteral("10"));
+}
+
+TEST_F(RbMatrix, TypedCellsAreNormalisedAndTheSaveWritesEveryPair)
+{
+    ASSERT_EQ(grid().rows(), 4); // heading, 2 goods groups, the empty row
+    ASSERT_EQ(grid().cols(), 5);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("0%"));
+    EXPECT_TRUE(stored().empty());
+    struct Typed {
+        int r, c;
+        const char* text;
+        const char* shown;
+    };
+    const Typed typed[] = {{1, 1, "150", "0%"}, {1, 2, "-5", "0%"},     {1, 3, "x", "0%"},
+                           {2, 1, "12.5", "12,5%"}, {2, 2, "12,5", "12,5%"}, {2, 3, "5", "5%"}};
+    for (const Typed& t : typed) {
+        clickCell(t.r, t.c);
+        type(QString::fromUtf8(t.text));
+        if (t.r == 2 && t.c == 3) {
+            EXPECT_TRUE(w->TEdit1->visible());
+            drive->screenshot(QStringLiteral("rabaty_matrix_editor"));
+        }
+        key(Qt::Key_Return);
+        EXPECT_EQ(cell(t.r, t.c), QString::fromUtf8(t.shown)) << t.text;
+    }
+    EXPECT_TRUE(rbEditMode);
+    // Enter on the last data cell of the last row goes to column 1 of the same row.
+    EXPECT_EQ(grid().row(), 2);
+    EXPECT_EQ(grid().col(), 1);
+    key(Qt::Key_F6);
+    EXPECT_FALSE(rbEditMode);
+    const auto s = stored();
+    ASSERT_EQ(s.size(), 6u); // every pair, those with 0 % too
+    EXPECT_DOUBLE_EQ(s.at({1, 1}), 0.0);
+    EXPECT_DOUBLE_EQ(s.at({2, 1}), 12.5);
+    EXPECT_DOUBLE_EQ(s.at({2, 3}), 5.0);
+    // What the documents program reads for the pair.
+    EXPECT_EQ(du4discountPct(fl4.branchId, 2, 2).toText(), QStringLiteral("12.5"));
+}
+
+TEST_F(RbMatrix, EditorKeysAndTheEmptyRowAndColumnNeverBecomeCurrent)
+{
+    // The grid's own arrows do not reach the empty row and column.
+    clickCell(2, 3);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid().row(), 2);
+    EXPECT_EQ(grid().col(), 3);
+    // Ins and Enter write back the old value normalised without edit mode.
+    setCellText(grid(), 2, 3, QStringLiteral("3.50%"));
+    w->TUndo->setCaption(QStringLiteral("3.50%"));
+    key(Qt::Key_Insert);
+    EXPECT_TRUE(w->TEdit1->visible());
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(2, 3), QStringLiteral("3,5%"));
+    EXPECT_FALSE(rbEditMode);
+    // Right at the end of the last data column commits and stays; Down on the last row stays.
+    clickCell(2, 3);
+    type(QStringLiteral("4"));
+    key(Qt::Key_Right);
+    EXPECT_EQ(cell(2, 3), QStringLiteral("4%"));
+    EXPECT_EQ(grid().col(), 3);
+    type(QStringLiteral("6"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid().row(), 2);
+    EXPECT_EQ(cell(2, 3), QStringLiteral("6%"));
+    // Up commits and moves; Esc gives the cell back the text it had when it became current.
+    type(QStringLiteral("9"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(grid().row(), 1);
+    EXPECT_EQ(cell(2, 3), QStringLiteral("9%"));
+    const QString before = cell(1, 3);
+    type(QStringLiteral("77"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(cell(1, 3), before);
+    EXPECT_FALSE(w->TEdit1->visible());
+}
+
+TEST_F(RbMatrix, WithoutRight98ADigitOrDelChangesNothing)
+{
+    a4User.USERACCESS[98 - 1] = QLatin1Char('0');
+    ib7seam::setDefault(IB7_OK);
+    clickCell(1, 1);
+    type(QStringLiteral("5"));
+    EXPECT_FALSE(w->TEdit1->visible());
+    EXPECT_EQ(cell(1, 1), QStringLiteral("0%"));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("0%"));
+    EXPECT_FALSE(rbEditMode);
+    // "=WRITE" outside edit mode writes nothing.
+    key(Qt::Key_F6);
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(RbMatrix, AnAppendFailingAtTheFifthPairKeepsEditModeAndTheNextSaveWritesAll)
+{
+    clickCell(1, 1);
+    type(QStringLiteral("8"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(rbEditMode);
+    rbseam::failAppendAt(5);
+    ib7seam::answer(IB7_OK);
+    key(Qt::Key_F6);
+    EXPECT_TRUE(rbEditMode);
+    EXPECT_TRUE(boxTitles().join('|').contains(QStringLiteral("Nie udało się zapisać wszystkich rabatów")));
+    EXPECT_EQ(stored().size(), 4u);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("8%"));
+    key(Qt::Key_F6);
+    EXPECT_FALSE(rbEditMode);
+    EXPECT_EQ(stored().size(), 6u);
+    EXPECT_DOUBLE_EQ(stored().at({1, 1}), 8.0);
+}
+
+TEST_F(RbMatrix, AddedGroupsAreDroppedByReadNoAndRegisteredBySave)
+{
+    ib7seam::answer(IB7_OK, QStringLiteral("Hurt duży"));
+    ib7seam::answer(IB7_OK, QStringLiteral("0,15"));
+    w->mNowaOs->choose();
+    forms::testing::settle();
+    ib7seam::answer(IB7_OK, QStringLiteral("Papier"));
+    ib7seam::answer(IB7_OK, QStringLiteral("12,5%"));
+    w->mNowaTow->choose();
+    forms::testing::settle();
+    ASSERT_EQ(grid().cols(), 6);
+    ASSERT_EQ(grid().rows(), 5);
+    EXPECT_EQ(cell(0, 4), QStringLiteral("Hurt duży"));
+    EXPECT_EQ(cell(3, 0), QStringLiteral("Papier"));
+    EXPECT_EQ(grid().rowHeight(4), 5000);
+    EXPECT_EQ(rbParties.back().text2, QStringLiteral("0.15%"));
+    EXPECT_EQ(rbGoods.back().text2, QStringLiteral("12"));
+    // "=READ" and No: the question names the groups; they are gone.
+    ib7seam::answer(IB7_NO);
+    key(Qt::Key_F7);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_TRUE(ib7seam::boxes().back().title.contains(QStringLiteral("Dodano również nowe grupy")));
+    EXPECT_EQ(grid().cols(), 5);
+    EXPECT_EQ(grid().rows(), 4);
+    EXPECT_EQ(slow4groupSize(fl4.branchId, 6), 3);
+    // Added again and saved: registered in the dictionary with their texts.
+    ib7seam::answer(IB7_OK, QStringLiteral("Hurt duży"));
+    ib7seam::answer(IB7_OK, QStringLiteral("-3"));
+    w->mNowaOs->choose();
+    key(Qt::Key_F6);
+    EXPECT_EQ(slow4groupSize(fl4.branchId, 6), 4);
+    EXPECT_EQ(slow4getText(fl4.branchId, 6, 4, 7), QStringLiteral("0%"));
+    EXPECT_EQ(stored().size(), 8u);
+}
+
+TEST_F(RbMatrix, ClosingInEditModeAsksAndCancelOrAFailedDictionaryWriteKeepsItRunning)
+{
+    clickCell(1, 2);
+    type(QStringLiteral("3"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(rbEditMode);
+    ib7seam::answer(IB7_CANCEL);
+    drive->closeWindow();
+    forms::testing::settle();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("Rabaty były zmieniane")));
+    // A pending group that the dictionary refuses: Yes fails and the program stays.
+    ib7seam::answer(IB7_OK, QStringLiteral("Nowa"));
+    ib7seam::answer(IB7_OK, QStringLiteral("10%"));
+    w->mNowaTow->choose();
+    slow4resetForTests(); // the dictionary's table is no longer reachable: the add fails
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_OK);
+    drive->closeWindow();
+    forms::testing::settle();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(rbEditMode);
+    EXPECT_TRUE(boxTitles().join('|').contains(QStringLiteral("Nie można w tej chwili dodać nowych grup")));
+}
+
+TEST_F(RbMatrix, ASecondWorkstationHoldingARecordGetsTheRetryQuestion)
+{
+    clickCell(1, 1);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    key(Qt::Key_F6);
+    ASSERT_EQ(stored().size(), 6u);
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock RABATY 1")), QStringLiteral("locked 0"));
+    // No leaves the cell as it was.
+    ib7seam::answer(IB7_NO);
+    clickCell(1, 2);
+    type(QStringLiteral("4"));
+    EXPECT_EQ(ib7seam::boxes().back().title.left(34), QStringLiteral("Nie mogę zablokować danych. Prawdo"));
+    EXPECT_FALSE(rbEditMode);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("0%"));
+    EXPECT_FALSE(w->TEdit1->visible());
+    // Yes after the other workstation let go: edit mode begins.
+    ASSERT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    clickCell(1, 2);
+    type(QStringLiteral("4"));
+    EXPECT_TRUE(rbEditMode);
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("4%"));
+    peer.ask(QStringLiteral("end"));
+}
+
+// A report file's start as the report library writes it: head, description, the globals
+// section with its five numbers, the title and the program flags.
+void writeReport(const QString& path, const QByteArray& title, std::int32_t flags)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (const QByteArray& b : {QByteArray("VQR"), QByteArray("opis"), QByteArray("#GLOBALS#")}) {
+        out << std::int32_t(b.size());
+        out.writeRawData(b.constData(), int(b.size()));
+    }
+    for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+    out << std::int32_t(title.size());
+    out.writeRawData(title.constData(), int(title.size()));
+    out << flags;
+}
+
+TEST_F(RbMatrix, ThePrintPanelListsTheProgramsReportsAndItsListWrapsUpwards)
+{
+    const QString reports = dir.path() + QStringLiteral("/RAPORTY");
+    QDir().mkpath(reports);
+    writeReport(reports + QStringLiteral("/rab1.mvr"), "Rabaty wg grup", 16);
+    writeReport(reports + QStringLiteral("/rab2.MVR"), "Rabaty kontrahenta", 16 | 2);
+    writeReport(reports + QStringLiteral("/rab3.mvr"), "", 16);
+    writeReport(reports + QStringLiteral("/dok.mvr"), "Faktura", 2);
+    writeReport(reports + QStringLiteral("/rab4.rpt"), "Inny format", 16);
+    t2stdCommand(*w->DTable1, QStringLiteral("=PRINT"), 0, 300, 0);
+    forms::testing::settle();
+    forms::ListBox& list = *w->PrintList;
+    ASSERT_TRUE(w->PrintPanel->visible());
+    EXPECT_EQ(w->PrintCaption->caption(), QStringLiteral("Drukuj..."));
+    ASSERT_EQ(list.listCount(), 3);
+    EXPECT_EQ(list.list(0), QStringLiteral(" 1. Rabaty wg grup"));
+    EXPECT_TRUE(list.list(2).startsWith(QStringLiteral(" 3. /"))); // no title: the path
+    drive->screenshot(QStringLiteral("rabaty_print_panel"));
+    const struct {
+        Qt::Key key;
+        int index;
+    } steps[] = {{Qt::Key_Up, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 2}};
+    for (const auto& st : steps) {
+        key(st.key);
+        EXPECT_EQ(list.listIndex(), st.index);
+    }
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w->PrintPanel->visible());
+    // Without right 6 the panel does not open.
+    a4User.USERACCESS[6 - 1] = QLatin1Char('0');
+    ib7seam::setDefault(IB7_OK);
+    t2stdCommand(*w->DTable1, QStringLiteral("=VIEW"), 0, 300, 0);
+    EXPECT_FALSE(w->PrintPanel->visible());
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Preparing a settlement: a new settlement begun ("=NEWROZ"), the working list ROZTMP
+// filled from the F and P lots of the chosen supplier and group with what was sold since
+// the last settlement proposed, the form's fields and the quantities checked as typed,
+// and the quantities zeroed within their limits ("=ZEROROZ").
+//
+// Test seams (SUITE_ROZ_FAULT items): "roztmp-create" makes the new working list fail to
+// be made; "roztmp-append" makes its first append fail.
+
+#include "data/BQ_DBLIST.h"
+#include "data/Money.h"
+
+#include <cstdint>
+
+// The record number of the supplier's latest settlement when the preparation began.
+extern std::int32_t roz_lastSettlement;
+
+void roz__NewSettlement();
+// 0 accepts the supplier or group that asked for it, 1 refuses it.
+std::int16_t roz__Prepare(std::int32_t supplier, std::int32_t group);
+void roz__MarkLast(std::int32_t supplier);
+// Events 15 and 17: 0 accepted, 1 refused, 2 replaced by evntS(1).
+std::int16_t roz__Validate(dbHndl h);
+void roz__ZeroQuantities();
+
+// The quantity q of the current ROZTMP record rounded to the decimals of its unit and
+// held within its limits (the lower one first).
+Money roz__HeldQuantity(Money q);
