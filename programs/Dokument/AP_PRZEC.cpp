@@ -707,8 +707,8 @@ void gp__LogAndPrint()
     f.load();
     f.setTransfers(transfersCount);
     if (!dokShowSettingsForm(f)) return;
-    const bool ticked[4] = {f.CheckPrint[0]->value() != 0, f.CheckPrint[1]->value() != 0,
-                            f.CheckPrint[2]->value() != 0, f.CheckPrint[3]->value() != 0};
+    const bool ticked[4] = {f.CheckPrint[0]->value() != 0, f.CheckPrint[1]->value() != 0, f.CheckPrint[2]->value() != 0,
+                            f.CheckPrint[3]->value() != 0};
     f.unload();
     if (f.selected() == 0) return;
     forms::WaitCursor busy;
@@ -722,7 +722,7 @@ void gp__LogAndPrint()
             if (slot <= 0) continue;
             const int cls = doc.kind == QLatin1String("O") ? 0
                 : doc.kind == QLatin1String("Y")           ? 1
-                : isKindOf(doc.kind, "PJ")                       ? 2
+                : isKindOf(doc.kind, "PJ")                 ? 2
                                                            : 3;
             if (!ticked[cls]) continue;
             const QString setting = appSettings.Wydruk[static_cast<std::size_t>(slot)];

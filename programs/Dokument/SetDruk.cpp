@@ -58,11 +58,11 @@ struct PrintRow {
     bool second;
 };
 const PrintRow kPrintRows[] = {
-    {"V", true, false}, {"A", true, false}, {"R", true, false}, {"C", true, false},  {"G", false, false},
-    {"B", true, false}, {"P", false, false}, {"J", false, false}, {"S", false, false}, {"S", false, true},
-    {"F", false, false}, {"F", false, true}, {"O", false, false}, {"Y", false, false}, {"N", false, false},
-    {"E", false, false}, {"W", false, false}, {"Z", false, false}, {"H", false, false}, {"9", false, false},
-    {"K", false, false}, {"M", false, false}, {"L", false, false}, {"U", false, false}, {"X", false, false},
+    {"V", true, false},  {"A", true, false},    {"R", true, false},    {"C", true, false},     {"G", false, false},
+    {"B", true, false},  {"P", false, false},   {"J", false, false},   {"S", false, false},    {"S", false, true},
+    {"F", false, false}, {"F", false, true},    {"O", false, false},   {"Y", false, false},    {"N", false, false},
+    {"E", false, false}, {"W", false, false},   {"Z", false, false},   {"H", false, false},    {"9", false, false},
+    {"K", false, false}, {"M", false, false},   {"L", false, false},   {"U", false, false},    {"X", false, false},
     {"Q", false, false}, {"wyd", false, false}, {"prz", false, false}, {"gwar", false, false},
 };
 
@@ -310,8 +310,7 @@ int SetDruk::PrintTab_Edit(const QString& slotCell, const QString& kindName)
     f.setCaption(QStringLiteral("Ustawiena wydruku (") + kindName + QStringLiteral(")"));
     f.load();
     fillPrinters(*f.PrintCombo[0], printers, prnItem(s, 2));
-    if (copy)
-        fillPrinters(*f.PrintCombo[1], printers, prnItem(s, 3));
+    if (copy) fillPrinters(*f.PrintCombo[1], printers, prnItem(s, 3));
     f.PrintCombo[1]->setVisible(copy);
     f.PrintLabel[1]->setVisible(copy);
     f.RapFile->setText(prnItem(s, 1));
@@ -330,7 +329,8 @@ int SetDruk::PrintTab_Edit(const QString& slotCell, const QString& kindName)
             const QString copyPrinter = copy ? chosen(*f.PrintCombo[1]) : QString();
             QString v = file;
             if (!main.isEmpty()) v += QStringLiteral(", ") + main;
-            if (!copyPrinter.isEmpty()) v += (main.isEmpty() ? QStringLiteral(", , ") : QStringLiteral(", ")) + copyPrinter;
+            if (!copyPrinter.isEmpty())
+                v += (main.isEmpty() ? QStringLiteral(", , ") : QStringLiteral(", ")) + copyPrinter;
             s = v;
             appSettings.printSlotsChanged = true;
             result = 0;

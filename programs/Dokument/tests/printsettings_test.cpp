@@ -95,9 +95,9 @@ TEST_F(PrintSettings, TheTableOfTheKinds)
     });
     fr7seam::step(QStringLiteral("SetDruk command =ANULUJ"));
     app_SetupPrint();
-    const QStringList expected = {"1x",  "2x",  "3x",  "4x",  "22", "26x", "8",  "31", "9",  "25",
-                                  "29",  "30",  "15",  "11",  "10", "14",  "12", "13", "28", "32",
-                                  "19",  "33",  "27",  "18",  "24", "23",  "16", "17", "21"};
+    const QStringList expected
+        = {"1x", "2x", "3x", "4x", "22", "26x", "8",  "31", "9",  "25", "29", "30", "15", "11", "10",
+           "14", "12", "13", "28", "32", "19",  "33", "27", "18", "24", "23", "16", "17", "21"};
     EXPECT_EQ(slotCells, expected);
     ASSERT_EQ(names.size(), 29);
     EXPECT_EQ(names[9], df4kindText(QStringLiteral("S"), 0).trimmed() + QStringLiteral(" (global)"));
@@ -220,9 +220,8 @@ TEST_F(PrintSettings, TheSwitchesOnOk)
     EXPECT_EQ(appSettings.ParamWydruku, 1 | 64); // ticked: separate prints; flag 8 cleared
     EXPECT_TRUE(appSettings.PodgladWydruku);
     bool separateEnabled = true;
-    fr7seam::onShown([&](forms::Form& f) {
-        separateEnabled = f.get<forms::CheckBox>(QStringLiteral("DrukOpt"), 5)->enabled();
-    });
+    fr7seam::onShown(
+        [&](forms::Form& f) { separateEnabled = f.get<forms::CheckBox>(QStringLiteral("DrukOpt"), 5)->enabled(); });
     fr7seam::step(QStringLiteral("SetDruk command =ANULUJ"));
     app_SetupPrint();
     EXPECT_FALSE(separateEnabled);
@@ -247,8 +246,9 @@ TEST_F(PrintSettings, TheFiscalTab)
             d.clickAt(d.placeOf(QStringLiteral("FisActive")));
             auto* label = f.get<forms::Label>(QStringLiteral("FisFlag"));
             shown = label->visible() ? label->caption() : QString();
-            forms::testing::saveScreenshot(f, port == 1 ? QStringLiteral("dokument_setdruk_fiscal_active")
-                                                        : QStringLiteral("dokument_setdruk_fiscal_none"));
+            forms::testing::saveScreenshot(f,
+                                           port == 1 ? QStringLiteral("dokument_setdruk_fiscal_active")
+                                                     : QStringLiteral("dokument_setdruk_fiscal_none"));
         });
         fr7seam::step(QStringLiteral("SetDruk command =ANULUJ"));
         app_SetupPrint();
@@ -260,9 +260,8 @@ TEST_F(PrintSettings, TheFiscalTab)
     a4User.USERACCESS[15] = QLatin1Char('0');
     fisSettings = FisSettings{true, 3, 2};
     bool tabOn = true;
-    fr7seam::onShown([&tabOn](forms::Form& f) {
-        tabOn = f.get<forms::TabControl>(QStringLiteral("Panel"), 0)->tabEnabled(2);
-    });
+    fr7seam::onShown(
+        [&tabOn](forms::Form& f) { tabOn = f.get<forms::TabControl>(QStringLiteral("Panel"), 0)->tabEnabled(2); });
     fr7seam::step(QStringLiteral("SetDruk command =OK"));
     app_SetupPrint();
     EXPECT_FALSE(tabOn);

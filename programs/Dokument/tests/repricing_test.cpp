@@ -24,6 +24,8 @@
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
 #include "data/T3_DEF.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
@@ -245,8 +247,9 @@ TEST_F(Repricing, GoodsOfTheReturnsWarehouseAloneGiveNoTransfers)
     QStringList written = documents();
     for (const QString& d : before) written.removeOne(d);
     // The receipt's supplier document (D) is the ordinary save's.
-    EXPECT_EQ(written, QStringList({QStringLiteral("S 1>2 1:6 1:4"), QStringLiteral("P 1>2 1:10"),
-                                    QStringLiteral("D 1>2 1:10")}));
+    EXPECT_EQ(
+        written,
+        QStringList({QStringLiteral("S 1>2 1:6 1:4"), QStringLiteral("P 1>2 1:10"), QStringLiteral("D 1>2 1:10")}));
     EXPECT_EQ(stocks(), stock0);
     EXPECT_FALSE(tr4InJournal());
     EXPECT_EQ(local.entryList(QDir::Files).filter(QStringLiteral("przecena.log"), Qt::CaseInsensitive),
@@ -275,7 +278,10 @@ TEST_F(Repricing, GoodsFromTwoOtherWarehousesMoveInAndBack)
     receipt(ids::magClosed, ids::goodsA, 50);
     const QStringList before = documents();
     const auto stock0 = stocks();
-    newReturn({{am, ids::goodsA, 10}, {as, ids::goodsA, 10}, {a4, ids::goodsA, 3}, {bm, ids::goodsB, 6},
+    newReturn({{am, ids::goodsA, 10},
+               {as, ids::goodsA, 10},
+               {a4, ids::goodsA, 3},
+               {bm, ids::goodsB, 6},
                {bs, ids::goodsB, 3}});
     toReceipt();
     ASSERT_EQ(dokLines.count, 2);
@@ -295,12 +301,13 @@ TEST_F(Repricing, GoodsFromTwoOtherWarehousesMoveInAndBack)
     QStringList written = documents();
     for (const QString& d : before) written.removeOne(d);
     const QString shop = QString::number(ids::magShop), st = QString::number(ids::magStocktaking);
-    EXPECT_EQ(written, QStringList({QStringLiteral("O %1>1 1:10 2:3").arg(shop), QStringLiteral("Y 1>%1 1:10 2:3").arg(shop),
-                                    QStringLiteral("O %1>1 1:3").arg(st), QStringLiteral("Y 1>%1 1:3").arg(st),
-                                    QStringLiteral("S 1>2 1:10 1:10 1:3 2:6 2:3"), QStringLiteral("P 1>2 1:23 2:9"),
-                                    QStringLiteral("D 1>2 1:23 2:9"),
-                                    QStringLiteral("O 1>%1 1:10 2:3").arg(shop), QStringLiteral("Y %1>1 1:10 2:3").arg(shop),
-                                    QStringLiteral("O 1>%1 1:3").arg(st), QStringLiteral("Y %1>1 1:3").arg(st)}));
+    EXPECT_EQ(written,
+              QStringList({QStringLiteral("O %1>1 1:10 2:3").arg(shop), QStringLiteral("Y 1>%1 1:10 2:3").arg(shop),
+                           QStringLiteral("O %1>1 1:3").arg(st), QStringLiteral("Y 1>%1 1:3").arg(st),
+                           QStringLiteral("S 1>2 1:10 1:10 1:3 2:6 2:3"), QStringLiteral("P 1>2 1:23 2:9"),
+                           QStringLiteral("D 1>2 1:23 2:9"), QStringLiteral("O 1>%1 1:10 2:3").arg(shop),
+                           QStringLiteral("Y %1>1 1:10 2:3").arg(shop), QStringLiteral("O 1>%1 1:3").arg(st),
+                           QStringLiteral("Y %1>1 1:3").arg(st)}));
     EXPECT_EQ(stocks(), stock0);
     // The MR and MP of a pair: ids c and c - 1, each naming the other.
     const GpDoc& mr = gp__Docs()[0];
@@ -356,6 +363,7 @@ TEST_F(Repricing, FailuresWriteNothing)
         startPeer(peer);
         ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         ASSERT_EQ(peer.ask(QStringLiteral("stan-hold")), QStringLiteral("held 0"));
+        cb::code4lockDelay(dbEngine, 1); // refused attempts cost no real time
         approveReceipt(nullptr);
         peer.ask(QStringLiteral("stan-release"));
         peer.finish();
@@ -375,6 +383,77 @@ TEST_F(Repricing, FailuresWriteNothing)
         "Dokument do przeceny globalnej nie został zatwierdzony. Czy przerwać przygotowywanie przeceny?")));
     EXPECT_EQ(documents(), before);
     EXPECT_EQ(gp__Switch(-5), 0);
+
+    // 4. Another workstation holds the documents section: the question names it, No
+    // writes nothing.
+    ib7seam::clearBoxes();
+    testsupport::PeerProcess holder;
+    startPeer(holder);
+    ASSERT_EQ(holder.ask(QStringLiteral("hold 1 MAREK")), QStringLiteral("taken 0"));
+    newReturn({{am, ids::goodsA, 10}, {as, ids::goodsA, 5}});
+    toReceipt();
+    ib7seam::answer(IB7_YES); // the approval's question
+    ib7seam::answer(IB7_NO); // no retry
+    approveReceipt(nullptr);
+    bool asked = false;
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        if (b.title.startsWith(QStringLiteral("Możliwość zapisu dokumentów przeceny jest chwilowo zablokowana"))) {
+            asked = true;
+            EXPECT_TRUE(b.description.contains(QStringLiteral("(MAREK, stanowisko STAN2)")))
+                << b.description.toStdString();
+        }
+    EXPECT_TRUE(asked) << titles().join(" | ").toStdString();
+    EXPECT_EQ(documents(), before);
+    EXPECT_FALSE(tr4InJournal());
+    holder.ask(QStringLiteral("end"));
+}
+
+// A re-pricing stopped dead between its halves (a workstation of its own); another
+// workstation works meanwhile; the station's next start rolls the whole run back and keeps
+// the other's work.
+TEST_F(Repricing, StoppedBetweenTheHalvesTheNextStartRollsTheRunBack)
+{
+    receipt(ids::magMain, ids::goodsA, 10);
+    receipt(ids::magShop, ids::goodsA, 10);
+    const QStringList before = documents();
+    const Stock main0 = savescene::stockOf(ids::goodsA, ids::magMain);
+    const Stock shop0 = savescene::stockOf(ids::goodsA, ids::magShop);
+    mainWindowDestroyForTests();
+    dokLinesTable = dokSecondTable = 0;
+    b4_EndSet(-1);
+    fl4closeAll();
+    {
+        testsupport::PeerProcess st;
+        ASSERT_TRUE(st.start(QStringLiteral("dok_station"),
+                             {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("repricing")},
+                             {QStringLiteral("SUITE_KILL_POINT=repricing-halves:1")}));
+        EXPECT_EQ(st.readLine(60000).value_or(QString()), QStringLiteral("ready 0"));
+        EXPECT_FALSE(st.readLine(60000).has_value()); // stopped before it could say more
+        EXPECT_TRUE(st.waitForExit(60000));
+    }
+    {
+        // The other workstation renames the shop meanwhile (its documents wait for the
+        // section the stopped run still holds).
+        testsupport::PeerProcess other;
+        startPeer(other);
+        EXPECT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_EQ(other.ask(QStringLiteral("mag-rename 2 Sklep firmowy")), QStringLiteral("renamed 0"));
+        other.finish();
+    }
+    {
+        testsupport::PeerProcess again;
+        ASSERT_TRUE(again.start(QStringLiteral("dok_station"),
+                                {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("0")}));
+        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("ready 1"));
+        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("done"));
+        again.finish();
+    }
+    ASSERT_TRUE(savescene::openTablesWithCheckpoints());
+    EXPECT_EQ(documents(), before);
+    EXPECT_EQ(savescene::stockOf(ids::goodsA, ids::magMain), main0);
+    z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, ids::magShop));
+    EXPECT_EQ(z4readStr(hMagazyny, 4).trimmed(), QStringLiteral("Sklep firmowy"));
+    EXPECT_EQ(savescene::stockOf(ids::goodsA, ids::magShop), shop0);
 }
 
 } // namespace
