@@ -31,11 +31,17 @@
 #include "platform/testsupport/files.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
+#include "platform/system/sysproc.h"
+#include "ui/DDE_RDSK.h"
+#include "ui/FBmpFrm.h"
+#include "ui/MV_PLGUT.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
+#include "ui/tests/dde_fixture.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -96,6 +102,8 @@ protected:
         AskPZ_IniRead();
         app_ResetColumnCodeForTests();
         app_TowPanelResetForTests();
+        fbm7setPictureFolder(QString());
+        fbm7load();
         doktest::showMainWindow();
         ib7seam::clearBoxes();
     }
@@ -454,6 +462,115 @@ TEST_F(Repricing, StoppedBetweenTheHalvesTheNextStartRollsTheRunBack)
     z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, ids::magShop));
     EXPECT_EQ(z4readStr(hMagazyny, 4).trimmed(), QStringLiteral("Sklep firmowy"));
     EXPECT_EQ(savescene::stockOf(ids::goodsA, ids::magShop), shop0);
+}
+
+// The batch printing through the report manager's stand-in: a printout that keeps it busy
+// for two reads of its state (two seconds of the suite clock) waits and prints every
+// ticked document, each marked printed; one that stays busy past the bound is skipped
+// with its message and nothing is marked.
+class RepricingPrint : public Repricing {
+protected:
+    void SetUp() override
+    {
+        Repricing::SetUp();
+        ASSERT_TRUE(run_.isValid() && progs_.isValid() && reports_.isValid());
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run_.path()));
+        log_ = run_.filePath(QStringLiteral("doubles.log"));
+        qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log_));
+        pl7setProgramFolder(progs_.path());
+        appSettings.Katalog = reports_.path() + QStringLiteral("/");
+        appSettings.SzybkiDruk = false;
+        appSettings.Wydruk[size_t(app_PrintIndex(QStringLiteral("S"), 1))] = QStringLiteral("zwrot,HP1");
+        appSettings.Wydruk[size_t(app_PrintIndex(QStringLiteral("P"), 1))] = QStringLiteral("przyjecie");
+        for (const char* name : {"zwrot.vqr", "przyjecie.vqr"}) writeReport(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::link(ddetest::doubleBinary(), progs_.filePath(QStringLiteral("reportdesk"))));
+    }
+    void TearDown() override
+    {
+        ddetest::killStartedDoubles(log_);
+        qunsetenv("SUITE_DOUBLE_BUSY");
+        qunsetenv("SUITE_DOUBLE_BUSY_READS");
+        if (oldRuntime_.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+        Repricing::TearDown();
+    }
+    void startReportManager(const char* busy, const char* value)
+    {
+        ddetest::killStartedDoubles(log_);
+        QFile::remove(log_);
+        rp7resetForTests();
+        qputenv(busy, value);
+        ASSERT_TRUE(sysproc::startProgram(progs_.path(), QStringLiteral("reportdesk")));
+        ASSERT_TRUE(ddetest::spinUntil([&] { return ddetest::logHas(log_, QStringLiteral("reportdesk READY")); }));
+        qunsetenv(busy);
+    }
+    void writeReport(const QString& name)
+    {
+        QFile f(reports_.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setByteOrder(QDataStream::LittleEndian);
+        auto text = [&](const QByteArray& b) {
+            out << std::int32_t(b.size());
+            out.writeRawData(b.constData(), int(b.size()));
+        };
+        text("VQR");
+        text("opis");
+        text("#GLOBALS#");
+        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+        text("Dokument");
+        out << std::int32_t(0);
+    }
+    QStringList pokes() const { return ddetest::logLines(log_).filter(QStringLiteral("reportdesk POKE <R ")); }
+    // Switch 14 of the stored document.
+    bool printedMark(std::int32_t rec)
+    {
+        z4go(hDokument, rec);
+        const QString flags = z4readChars(hDokument, 10);
+        bool ok = false;
+        return flags.size() >= 4 && (QString(flags.at(3)).toInt(&ok, 16) & 8) != 0;
+    }
+    QTemporaryDir run_, progs_, reports_;
+    QString log_;
+    QByteArray oldRuntime_;
+};
+
+TEST_F(RepricingPrint, EveryTickedDocumentWaitsForTheReportManager)
+{
+    const Lot a = receipt(ids::magMain, ids::goodsA, 10);
+    const QString skipped
+        = QStringLiteral("Menedżer wydruków jest zajęty zbyt długo, kolejny wydruk dokumentu został pominięty.");
+    struct Case {
+        const char* env;
+        const char* value;
+        bool printed;
+    } cases[] = {{"SUITE_DOUBLE_BUSY_READS", "2", true}, {"SUITE_DOUBLE_BUSY", "1", false}};
+    for (const Case& c : cases) {
+        startReportManager(c.env, c.value);
+        ib7seam::clearBoxes();
+        newReturn({{a, ids::goodsA, 2}});
+        toReceipt();
+        const std::int64_t before = sysclock::tickMs();
+        approveReceipt("=OK");
+        ASSERT_EQ(gp__Docs().size(), 2u) << titles().join(" | ").toStdString();
+        for (const GpDoc& d : gp__Docs()) EXPECT_EQ(printedMark(d.rec), c.printed) << d.kind.toStdString();
+        EXPECT_EQ(int(titles().count(skipped)), c.printed ? 0 : 2) << titles().join(" | ").toStdString();
+        if (c.printed) {
+            const QStringList p = pokes();
+            ASSERT_EQ(p.size(), 2);
+            EXPECT_TRUE(p[0].contains(QStringLiteral("zwrot.vqr")) && p[0].contains(QStringLiteral("<PR HP1>")))
+                << p[0].toStdString();
+            EXPECT_TRUE(p[1].contains(QStringLiteral("przyjecie.vqr"))) << p[1].toStdString();
+            EXPECT_EQ(ddetest::logLines(log_).filter(QStringLiteral("reportdesk BUSY")).size(), 2); // after the first
+            EXPECT_GE(sysclock::tickMs() - before, 2000);
+        } else {
+            EXPECT_GE(sysclock::tickMs() - before, 2 * kReportManagerWaitMs);
+        }
+        EXPECT_FALSE(dokBusy);
+    }
 }
 
 } // namespace
