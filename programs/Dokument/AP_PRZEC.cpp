@@ -544,7 +544,9 @@ void gp__PrepareReceipt()
     // The receipt of the same goods, warehouse and contractor.
     d.dokState = state;
     d.dokFlags = flags;
-    // The receipt's kind button selected, the open document kept (no save question).
+    // The receipt's kind button selected; the return is kept here, so its change asks no
+    // save question.
+    d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~2);
     dokKind.kindGuard = true;
     app_SelectKindGuarded(receiptKind, true);
     dokKind.kindGuard = false;

@@ -75,9 +75,7 @@ std::int16_t app_SelectPocket(int pocket)
     const int tab = dokPocketTab[size_t(pocket)] == 0 ? 1 : dokPocketTab[size_t(pocket)];
     const bool tabIsCurrent = dokKindCells[size_t(pocket)][size_t(tab)].kind == dokKind.kind;
     if (dokKind.pocket == pocket && tabIsCurrent) return 0;
-    // Under the kind-selection guard the open document is kept, as in app_SelectKind.
-    const bool keepDocument = dokKind.noNewGuard || dokKind.kindGuard;
-    if (!keepDocument && app_SaveDok(0) != 0) return -1;
+    if (app_SaveDok(0) != 0) return -1;
     HoldPaint hold;
     forms::WaitCursor wait;
     dokKind.pocket = pocket;

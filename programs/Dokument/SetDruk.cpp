@@ -111,8 +111,12 @@ void PrintTab_Load()
 
 void PrintTab_Save()
 {
-    for (int i = 1; i <= kPrintSlots; ++i)
-        if (!printTab[size_t(i)].isEmpty()) appSettings.Wydruk[size_t(i)] = printTab[size_t(i)];
+    for (int i = 1; i <= kPrintSlots; ++i) {
+        const QString& v = printTab[size_t(i)];
+        if (v.isEmpty() || appSettings.Wydruk[size_t(i)] == v) continue;
+        appSettings.Wydruk[size_t(i)] = v;
+        appSettings.printSlotsChanged = true;
+    }
 }
 
 // --- SetDrukFile ------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,6 +45,27 @@ template <class F> bool waitFor(F condition)
         forms::testing::processEvents(20);
     }
     return true;
+}
+
+// A report definition file as short as the report manager's stand-in takes it: its head,
+// description and first section, and the title.
+inline bool writeReportFile(const QString& path, const QByteArray& title)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    auto text = [&](const QByteArray& b) {
+        out << std::int32_t(b.size());
+        out.writeRawData(b.constData(), int(b.size()));
+    };
+    text("VQR");
+    text("opis");
+    text("#GLOBALS#");
+    for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+    text(title);
+    out << std::int32_t(0);
+    return out.status() == QDataStream::Ok;
 }
 
 // Every right but the ones listed.

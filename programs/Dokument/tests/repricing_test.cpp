@@ -16,6 +16,7 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_fixture.h"
 #include "programs/Dokument/tests/dok_main_window.h"
 
 #include "trade/T3_CHECK.h"
@@ -41,7 +42,6 @@
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -483,7 +483,8 @@ protected:
         appSettings.SzybkiDruk = false;
         appSettings.Wydruk[size_t(app_PrintIndex(QStringLiteral("S"), 1))] = QStringLiteral("zwrot,HP1");
         appSettings.Wydruk[size_t(app_PrintIndex(QStringLiteral("P"), 1))] = QStringLiteral("przyjecie");
-        for (const char* name : {"zwrot.vqr", "przyjecie.vqr"}) writeReport(QString::fromLatin1(name));
+        for (const char* name : {"zwrot.vqr", "przyjecie.vqr"})
+            ASSERT_TRUE(doktest::writeReportFile(reports_.filePath(QString::fromLatin1(name)), "Dokument"));
         ASSERT_TRUE(QFile::link(ddetest::doubleBinary(), progs_.filePath(QStringLiteral("reportdesk"))));
     }
     void TearDown() override
@@ -506,23 +507,6 @@ protected:
         ASSERT_TRUE(sysproc::startProgram(progs_.path(), QStringLiteral("reportdesk")));
         ASSERT_TRUE(ddetest::spinUntil([&] { return ddetest::logHas(log_, QStringLiteral("reportdesk READY")); }));
         qunsetenv(busy);
-    }
-    void writeReport(const QString& name)
-    {
-        QFile f(reports_.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QDataStream out(&f);
-        out.setByteOrder(QDataStream::LittleEndian);
-        auto text = [&](const QByteArray& b) {
-            out << std::int32_t(b.size());
-            out.writeRawData(b.constData(), int(b.size()));
-        };
-        text("VQR");
-        text("opis");
-        text("#GLOBALS#");
-        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-        text("Dokument");
-        out << std::int32_t(0);
     }
     QStringList pokes() const { return ddetest::logLines(log_).filter(QStringLiteral("reportdesk POKE <R ")); }
     // Switch 14 of the stored document.
