@@ -358,6 +358,10 @@ void SetDruk::changeCurrent()
         PrintTab_Fill();
         g.setRow(row);
         g.setCol(col);
+        g.setSelStartRow(row);
+        g.setSelEndRow(row);
+        g.setSelStartCol(col);
+        g.setSelEndCol(col);
     }
     g.setFocus();
 }

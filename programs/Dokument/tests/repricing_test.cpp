@@ -317,6 +317,17 @@ TEST_F(Repricing, GoodsFromTwoOtherWarehousesMoveInAndBack)
                            QStringLiteral("Y %1>1 1:10 2:3").arg(shop), QStringLiteral("O 1>%1 1:3").arg(st),
                            QStringLiteral("Y %1>1 1:3").arg(st)}));
     EXPECT_EQ(stocks(), stock0);
+    // The lots: the returned ones lowered by what went back, the receipt's two new ones in
+    // the return's warehouse.
+    QStringList lots;
+    for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r) {
+        z4go(hTowPz, r);
+        if (z4deleted(hTowPz) == 0 && z4readLong(hTowPz, 7) != 0)
+            lots << QStringLiteral("%1:%2")
+                        .arg(z4readLong(hTowPz, 7))
+                        .arg(savescene::amountOf(z4readDouble(hTowPz, 11)).toText());
+    }
+    EXPECT_EQ(lots, QStringList({"1:0", "1:0", "1:2", "2:0", "2:6", "1:50", "1:23", "2:9"}));
     // The MR and MP of a pair: ids c and c - 1, each naming the other.
     const GpDoc& mr = gp__Docs()[0];
     const GpDoc& mp = gp__Docs()[1];
@@ -392,7 +403,20 @@ TEST_F(Repricing, FailuresWriteNothing)
     EXPECT_EQ(documents(), before);
     EXPECT_EQ(gp__Switch(-5), 0);
 
-    // 4. Another workstation holds the documents section: the question names it, No
+    // 4. The receipt's own save refused after the first half (a goods item blocked in the
+    // warehouse): the transfers and the return are rolled back with it.
+    ib7seam::clearBoxes();
+    const Lot blocked = receipt(ids::magMain, ids::goodsBlocked, 5);
+    const QStringList before4 = documents();
+    newReturn({{blocked, ids::goodsBlocked, 5}, {as, ids::goodsA, 5}, {am, ids::goodsA, 10}});
+    toReceipt();
+    approveReceipt(nullptr);
+    EXPECT_TRUE(titles().contains(rolledBack)) << titles().join(" | ").toStdString();
+    EXPECT_EQ(documents(), before4);
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(gp__Switch(-5), 0);
+
+    // 5. Another workstation holds the documents section: the question names it, No
     // writes nothing.
     ib7seam::clearBoxes();
     testsupport::PeerProcess holder;
@@ -411,7 +435,7 @@ TEST_F(Repricing, FailuresWriteNothing)
                 << b.description.toStdString();
         }
     EXPECT_TRUE(asked) << titles().join(" | ").toStdString();
-    EXPECT_EQ(documents(), before);
+    EXPECT_EQ(documents(), before4);
     EXPECT_FALSE(tr4InJournal());
     holder.ask(QStringLiteral("end"));
 }
