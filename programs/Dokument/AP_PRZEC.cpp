@@ -12,6 +12,7 @@
 
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_MEMO.h"
+#include "trade/AP_PZCENA.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
@@ -569,6 +570,10 @@ void gp__PrepareReceipt()
         r.netSalePrices = netSale;
         r.DATA = fm4today();
         dok__AdjustFlags();
+        // The lines start with the sale prices a new receipt's lines take from the goods
+        // cards (the return's lines carry their lots in those fields instead), so that the
+        // receipt's approval does not write empty sale prices into the cards.
+        for (std::int32_t row = 1; row <= dokLines.count; ++row) tow__PzFirstPrices(row);
         app_SetupDokForm(-1);
         app_SetDokMode(0);
         fnd__ShowDokPanel();
