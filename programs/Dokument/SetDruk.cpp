@@ -220,8 +220,6 @@ SetDruk::SetDruk()
     FisSpecial->setTag(QStringLiteral("FB<C=FISSPECIAL><P 0><H 214>"));
     FisSpecial->move(180, 3480, 4200, 405);
     FisSpecial->onClick = [] { fis__SpecialMenu(); };
-    SerialHost = add<forms::Label>(QStringLiteral("MSComm"), -1, Panel);
-    SerialHost->setVisible(false);
     Panel->setTab(0);
 
     FisActive->onClick = [this] {
@@ -240,7 +238,7 @@ SetDruk::SetDruk()
     Lista[1]->onClick = [this] {
         if (loading) return;
         fis__SetDevice(static_cast<std::int16_t>(Lista[1]->listIndex() + 1));
-        fis__SetComm(SerialHost);
+        fis__SetComm(nullptr); // the driver takes the program's one serial port
     };
     Panel->onSwitch = [this](int) {
         if (loading || Panel->tab() != 2) return;

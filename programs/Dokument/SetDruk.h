@@ -59,7 +59,6 @@ public:
     forms::CheckBox* FisOpt[2];
     forms::Label* FisFlag;
     forms::CommandButton* FisSpecial;
-    forms::Label* SerialHost; // the port control the device's driver is handed
 
     // Held back while the program fills the controls.
     bool loading = false;
