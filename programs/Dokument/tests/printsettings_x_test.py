@@ -28,20 +28,6 @@ BIN = os.path.join(BUILD, "bin")
 REPORT = "pznowy"
 
 
-def section(path, name):
-    """The keys of one section of a settings file (CP1250), by their names in lower case."""
-    keys, inside = {}, False
-    with open(path, encoding="cp1250") as f:
-        for line in f.read().splitlines():
-            line = line.strip()
-            if line.startswith("["):
-                inside = line.lower() == "[" + name.lower() + "]"
-            elif inside and "=" in line:
-                k, v = line.split("=", 1)
-                keys[k.strip().lower()] = v
-    return keys
-
-
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="printsettingsx-")
@@ -120,7 +106,7 @@ def main():
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in trace())
-        keys = section(os.path.join(prog, "Solvshell.ini"), "Dokumenty Solvanta")
+        keys = road.section(os.path.join(prog, "Solvshell.ini"), "Dokumenty Solvanta")
         check(keys.get("wydruk_8") == REPORT, "the PZ's slot kept: %r" % keys.get("wydruk_8"))
         print("print settings: %s" % missing[0])
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))

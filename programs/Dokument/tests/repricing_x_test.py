@@ -21,7 +21,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
 from road import Places, Pointer, check, wait_for  # noqa: E402
-from return_x_test import ascii_part  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -57,15 +56,7 @@ def main():
 
         # A demo supplier of approved receipts in the main warehouse whose name begins with a
         # part the keys can type and no other contractor's name begins with, and his goods.
-        warehouse = "001"
-        receipts = [d for d in road.table(data, "DOKUMENT")
-                    if d["RDOK"] == "P" and d["IDM"] == warehouse and d["TYP"].startswith("Z")]
-        people = {p["IDDK"]: p["NAZWA"] for p in road.table(data, "OSOBY")}
-        typable = [(d["IDDK"], ascii_part(people[d["IDDK"]], 12)) for d in receipts]
-        supplier, part = next(((s, t) for s, t in typable if len(t) >= 4
-                               and sum(n.startswith(t) for n in people.values()) == 1), (None, None))
-        check(supplier, "a supplier to type of the receipts in %r: %r" % (warehouse, typable))
-        lots = [l for d in receipts if d["IDDK"] == supplier for l in road.lines_of(data, d["IDF"])]
+        supplier, part, _, lots = road.typable_supplier(data, "001")
         goods = road.goods_names(data)
         before = stocks(data)
         cards = {c["IDT"]: (c["CENA"], c["CENAB"], c["CENADET"], c["CENADETB"]) for c in road.table(data, "TOW_HURT")}
