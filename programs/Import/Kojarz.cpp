@@ -37,7 +37,10 @@ QString fieldText(dbHndl h, const char* field)
     const int n = z4fieldNumber(h, QString::fromLatin1(field));
     return n > 0 ? z4readStr(h, n) : QString();
 }
-std::int32_t fieldLong(dbHndl h, const char* field) { return z4readLong(h, z4fieldNumber(h, QString::fromLatin1(field))); }
+std::int32_t fieldLong(dbHndl h, const char* field)
+{
+    return z4readLong(h, z4fieldNumber(h, QString::fromLatin1(field)));
+}
 
 QString moneyText(Money m) { return fm4money(m); }
 
@@ -91,8 +94,7 @@ void openListOf(std::int16_t list)
     Kojarz* f = g_form;
     if (!f || list <= 0) return;
     const std::int16_t other = list == im_NameList() ? im_NumberList() : im_NameList();
-    if (other > 0 && size_t(other) < ll7Def.size() && ll7Def[size_t(other)].isOpen != 0)
-        ll7boxClose(other, *f->Search);
+    if (other > 0 && size_t(other) < ll7Def.size() && ll7Def[size_t(other)].isOpen != 0) ll7boxClose(other, *f->Search);
     ll7boxOpen(list, *f->Search, 0);
 }
 
@@ -205,8 +207,8 @@ Kojarz::Kojarz() : forms::Form(QStringLiteral("Kojarz"))
     // the window with the goods found below it, where the lists drop down.
     const struct {
         int index, left, top, width, height;
-    } info[] = {{0, 120, 120, 4700, 540}, {1, 120, 720, 4700, 2460}, {3, 120, 3960, 3300, 2160},
-                {2, 3540, 3960, 3600, 2160}};
+    } info[] = {
+        {0, 120, 120, 4700, 540}, {1, 120, 720, 4700, 2460}, {3, 120, 3960, 3300, 2160}, {2, 3540, 3960, 3600, 2160}};
     for (const auto& i : info) {
         TowInfo[i.index] = add<forms::Label>(QStringLiteral("TowInfo"), i.index);
         TowInfo[i.index]->move(i.left, i.top, i.width, i.height);
@@ -307,16 +309,17 @@ void im_ShowGoods()
     const QString branch = fl4.branchId;
     f->TowInfo[3]->setCaption(fieldText(h, "NRT") + kCrLf + fieldText(h, "NAZWA"));
     const auto price = [&](const char* field) {
-        return moneyText(Money::fromDouble(z4readDouble(h, z4fieldNumber(h, QString::fromLatin1(field)))).value_or(Money{}));
+        return moneyText(
+            Money::fromDouble(z4readDouble(h, z4fieldNumber(h, QString::fromLatin1(field)))).value_or(Money{}));
     };
-    f->TowInfo[2]->setCaption(optionalLine("NAZWA2", fieldText(h, "NAZWA2")) + optionalLine("NUM2", fieldText(h, "NUM2"))
-                              + QStringLiteral("Producent : ") + producerName(fieldLong(h, "PROD")) + kCrLf
-                              + QStringLiteral("Rok prod. : ") + fieldText(h, "ROK") + kCrLf + QStringLiteral("Stawka Vat: ")
-                              + vat4RateText(false, std::int16_t(fieldLong(h, "VAT"))) + kCrLf
-                              + QStringLiteral("SWW       : ") + fieldText(h, "SWW") + kCrLf + QStringLiteral("Jednostka : ")
-                              + slow4getText(branch, 3, fieldLong(h, "JEDNOSTKA"), 6) + kCrLf + kCrLf
-                              + QStringLiteral("Cena netto : ") + price("CENA") + kCrLf
-                              + QStringLiteral("Cena brutto: ") + price("CENAB"));
+    f->TowInfo[2]->setCaption(
+        optionalLine("NAZWA2", fieldText(h, "NAZWA2")) + optionalLine("NUM2", fieldText(h, "NUM2"))
+        + QStringLiteral("Producent : ") + producerName(fieldLong(h, "PROD")) + kCrLf + QStringLiteral("Rok prod. : ")
+        + fieldText(h, "ROK") + kCrLf + QStringLiteral("Stawka Vat: ")
+        + vat4RateText(false, std::int16_t(fieldLong(h, "VAT"))) + kCrLf + QStringLiteral("SWW       : ")
+        + fieldText(h, "SWW") + kCrLf + QStringLiteral("Jednostka : ")
+        + slow4getText(branch, 3, fieldLong(h, "JEDNOSTKA"), 6) + kCrLf + kCrLf + QStringLiteral("Cena netto : ")
+        + price("CENA") + kCrLf + QStringLiteral("Cena brutto: ") + price("CENAB"));
     f->RetIdt->setCaption(QString::number(fieldLong(h, "IDT")));
 }
 

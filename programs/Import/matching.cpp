@@ -66,6 +66,23 @@ void putLong(dbHndl h, const char* field, std::int32_t v)
     if (const int n = z4fieldNumber(h, QString::fromLatin1(field)); n > 0) z4writeLong(v, h, n);
 }
 
+using Texts = std::initializer_list<std::pair<const char*, QString>>;
+using Numbers = std::initializer_list<std::pair<const char*, std::int32_t>>;
+
+// Appends a record of the branch with its id from the counter: the new id in `idField`,
+// 0 when the append failed.
+std::int32_t appendRecord(dbHndl h, const char* idField, Texts texts, Numbers numbers)
+{
+    if (z4appendStart(h, 0) != 0) return 0;
+    putStr(h, "IDLAN", fl4.branchId);
+    for (const auto& [field, value] : texts) putStr(h, field, value);
+    for (const auto& [field, value] : numbers) putLong(h, field, value);
+    const std::int32_t rec = z4append(h);
+    const std::int32_t id = rec > 0 ? num(h, idField) : 0;
+    z4flush(h);
+    return id;
+}
+
 // Walks the records whose key begins with `key` on the tag until `field` equals `text`
 // (letter case ignored); true with the table on that record.
 bool seekEqual(dbHndl h, const QString& tag, const QString& key, const char* field, const QString& text)
@@ -119,23 +136,16 @@ std::int32_t findSender(const ImpParty& p)
 
 std::int32_t appendContractor(const ImpParty& p)
 {
-    const dbHndl h = hOsoby;
     const std::int32_t index = highestIndex() + 1;
-    if (z4appendStart(h, 0) != 0) return 0;
-    putStr(h, "IDLAN", fl4.branchId);
-    putStr(h, "NAZWA", p.name);
-    putStr(h, "NAZWASK", p.shortName);
-    putStr(h, "NIP", p.nip);
-    putStr(h, "KODMIASTO", p.postTown);
-    putStr(h, "ULNR", p.street);
-    putStr(h, "TEL", p.phone);
-    putStr(h, "FAX", p.fax);
-    putLong(h, "INDEKS", index);
-    putLong(h, "GRUPA", 1);
-    const std::int32_t rec = z4append(h);
-    const std::int32_t id = rec > 0 ? num(h, "IDDK") : 0;
-    z4flush(h);
-    return id;
+    return appendRecord(hOsoby, "IDDK",
+                        {{"NAZWA", p.name},
+                         {"NAZWASK", p.shortName},
+                         {"NIP", p.nip},
+                         {"KODMIASTO", p.postTown},
+                         {"ULNR", p.street},
+                         {"TEL", p.phone},
+                         {"FAX", p.fax}},
+                        {{"INDEKS", index}, {"GRUPA", 1}});
 }
 
 // The contractor the user names by code or index; 0 when he gives up.
@@ -374,9 +384,9 @@ std::int32_t im_TgmxContractor(bool needsContractor)
         + QStringLiteral("\r\nAdres: ") + p.postTown + QStringLiteral(", ") + p.street + QStringLiteral("\r\ntel/fax: ")
         + p.phone + QLatin1Char(' ') + p.fax + QStringLiteral("\r\n") + QString(300, QLatin1Char(' '));
     for (;;) {
-        const ib7Answer a = ib7show(kYesNoCancel | 0x100,
-                                    QStringLiteral("Problemy z dopasowaniem kontrahenta. Czy dopisać nowego ?"),
-                                    description);
+        const ib7Answer a
+            = ib7show(kYesNoCancel | 0x100, QStringLiteral("Problemy z dopasowaniem kontrahenta. Czy dopisać nowego ?"),
+                      description);
         if (a == IB7_YES) {
             if (!a4checkRight(kRightContractors)) continue;
             return appendContractor(p);
@@ -513,25 +523,20 @@ std::int32_t im_AddGoods()
     if (!it.unit.isEmpty()) unit = slow4findNrPrefix(branch, kUnits, it.unit, kText1);
     if (unit <= 0) unit = slow4defaultNr(branch, kUnits, 0);
     const std::int32_t producer = im_FindProducer(it.producer);
-    if (z4appendStart(h, 0) != 0) return 0;
-    putStr(h, "IDLAN", branch);
-    putStr(h, "NRT", number);
-    putStr(h, "NAZWA", it.name);
-    putStr(h, "NAZWA2", it.name2);
-    putStr(h, "ROK", it.year);
-    putStr(h, "NUM2", it.number2);
-    putStr(h, "SWW", it.sww);
-    putStr(h, "KODPAS", barcode);
-    putStr(h, "SEL", imOpt.selSymbol);
-    putLong(h, "JEDNOSTKA", unit);
-    putLong(h, "VAT", vat4Find(it.vatText));
-    putLong(h, "GRUPA", group);
-    putLong(h, "KSIEG", 1);
-    putLong(h, "PROD", producer);
-    const std::int32_t rec = z4append(h);
-    const std::int32_t id = rec > 0 ? goodsId() : 0;
-    z4flush(h);
-    return id;
+    return appendRecord(h, "IDT",
+                        {{"NRT", number},
+                         {"NAZWA", it.name},
+                         {"NAZWA2", it.name2},
+                         {"ROK", it.year},
+                         {"NUM2", it.number2},
+                         {"SWW", it.sww},
+                         {"KODPAS", barcode},
+                         {"SEL", imOpt.selSymbol}},
+                        {{"JEDNOSTKA", unit},
+                         {"VAT", vat4Find(it.vatText)},
+                         {"GRUPA", group},
+                         {"KSIEG", 1},
+                         {"PROD", producer}});
 }
 
 std::int32_t im_FindProducer(const QString& name)
@@ -548,17 +553,11 @@ std::int32_t im_FindProducer(const QString& name)
         return 0;
     if (!a4checkRight(kRightContractors)) return 0;
     const std::int32_t index = highestIndex() + 1;
-    if (z4appendStart(h, 0) != 0) return 0;
-    putStr(h, "IDLAN", fl4.branchId);
-    putLong(h, "INDEKS", index);
-    putLong(h, "GRUPA", slow4defaultNr(fl4.branchId, kProducerGroups, 0));
-    putStr(h, "NAZWA", fl4.publisherProfile ? QStringLiteral("Wydawnictwo ") + upper(n) : n);
-    putStr(h, "NAZWASK", n);
-    putStr(h, "TYP", QStringLiteral("--P"));
-    const std::int32_t rec = z4append(h);
-    const std::int32_t id = rec > 0 ? num(h, "IDDK") : 0;
-    z4flush(h);
-    return id;
+    return appendRecord(h, "IDDK",
+                        {{"NAZWA", fl4.publisherProfile ? QStringLiteral("Wydawnictwo ") + upper(n) : n},
+                         {"NAZWASK", n},
+                         {"TYP", QStringLiteral("--P")}},
+                        {{"INDEKS", index}, {"GRUPA", slow4defaultNr(fl4.branchId, kProducerGroups, 0)}});
 }
 
 void im_UpdateGoods(const ImpLine& line)

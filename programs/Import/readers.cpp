@@ -96,10 +96,7 @@ void skipFields(int n)
 std::int32_t whole(const QString& field) { return std::int32_t(ut7val(field)); }
 
 // "dd.mm.yyyy" as "yyyymmdd".
-QString storedDate(const QString& ddmmyyyy)
-{
-    return ddmmyyyy.mid(6, 4) + ddmmyyyy.mid(3, 2) + ddmmyyyy.left(2);
-}
+QString storedDate(const QString& ddmmyyyy) { return ddmmyyyy.mid(6, 4) + ddmmyyyy.mid(3, 2) + ddmmyyyy.left(2); }
 
 // The entry of the payment forms whose text begins with `text`; else the group's default
 // (entry 1 when it has none).
@@ -139,8 +136,8 @@ QString wsipDocText(const QString& kind, const QString& number)
     static const struct {
         const char* kind;
         const char* text;
-    } texts[] = {{"MM+", "MM+  nr "},           {"MM-", "MM-  nr "},       {"FVAT", "Faktura Vat nr "},
-                 {"RUPR", "Rachunek upr. nr "}, {"PAR", "Paragon  nr "},   {"KPAR", "Korekta par nr "},
+    } texts[] = {{"MM+", "MM+  nr "},           {"MM-", "MM-  nr "},          {"FVAT", "Faktura Vat nr "},
+                 {"RUPR", "Rachunek upr. nr "}, {"PAR", "Paragon  nr "},      {"KPAR", "Korekta par nr "},
                  {"KVAT", "Korekta Vat nr "},   {"KRUP", "Korekra rach. nr "}};
     for (const auto& t : texts)
         if (kind == QLatin1String(t.kind)) return QString::fromLatin1(t.text) + number;
@@ -273,8 +270,10 @@ ImpParty im_ReadParty()
     p.name = im_ReadField();
     p.shortName = im_ReadField();
     p.index = im_ReadField();
-    if (p.index != QLatin1String("NIP")) im_ReadField(); // the label
-    else p.index.clear();
+    if (p.index != QLatin1String("NIP"))
+        im_ReadField(); // the label
+    else
+        p.index.clear();
     p.nip = im_ReadField();
     p.postTown = im_ReadField();
     p.street = im_ReadField();
@@ -381,10 +380,14 @@ void im_WsipHeader(std::int16_t& kind, QString& number, QString& date)
 void im_WsipPayment(const QString& docDate, QString& payDate, std::int16_t& payForm)
 {
     QString pay = im_ReadField().toUpper();
-    if (pay == QLatin1String("G")) pay = QStringLiteral("Gotówka");
-    else if (pay == QLatin1String("K")) pay = QStringLiteral("Kredyt");
-    else if (pay == QLatin1String("C")) pay = QStringLiteral("Czek");
-    else if (pay == QLatin1String("P")) pay = QStringLiteral("Przelew");
+    if (pay == QLatin1String("G"))
+        pay = QStringLiteral("Gotówka");
+    else if (pay == QLatin1String("K"))
+        pay = QStringLiteral("Kredyt");
+    else if (pay == QLatin1String("C"))
+        pay = QStringLiteral("Czek");
+    else if (pay == QLatin1String("P"))
+        pay = QStringLiteral("Przelew");
     payDate = fm4addDays(docDate, int(ut7val(im_ReadField())));
     payForm = pay.isEmpty() ? std::int16_t(1) : payFormOf(pay);
 }

@@ -27,20 +27,22 @@ protected:
                 kojarzEvent(code, source, handle, result);
             },
             [] {});
-        append(hTowHurt, {{"IDLAN", fl4.branchId},
-                          {"IDT", 6},
-                          {"NRT", QStringLiteral("X-600")},
-                          {"NAZWA", QStringLiteral("Klej biurowy w sztyfcie")},
-                          {"VAT", 2},
-                          {"KODPAS", QStringLiteral("000123")},
-                          {"PROD", 2},
-                          {"CENA", 2.5},
-                          {"CENAB", 3.05}});
-        append(hTowHurt, {{"IDLAN", fl4.branchId},
-                          {"IDT", 7},
-                          {"NRT", QStringLiteral("700")},
-                          {"NAZWA", QStringLiteral("Zszywacz metalowy duży")},
-                          {"VAT", 2}});
+        append(hTowHurt,
+               {{"IDLAN", fl4.branchId},
+                {"IDT", 6},
+                {"NRT", QStringLiteral("X-600")},
+                {"NAZWA", QStringLiteral("Klej biurowy w sztyfcie")},
+                {"VAT", 2},
+                {"KODPAS", QStringLiteral("000123")},
+                {"PROD", 2},
+                {"CENA", 2.5},
+                {"CENAB", 3.05}});
+        append(hTowHurt,
+               {{"IDLAN", fl4.branchId},
+                {"IDT", 7},
+                {"NRT", QStringLiteral("700")},
+                {"NAZWA", QStringLiteral("Zszywacz metalowy duży")},
+                {"VAT", 2}});
         fr7seam::enable();
         imItem = ImpItem{};
         imItem.symbolNumber = QStringLiteral("N-1");
@@ -128,9 +130,7 @@ TEST_F(KojarzWindow, TheFirstTextOfEachKindOfLineOpensNoList)
                         && found.contains(QStringLiteral("Cena brutto: 3,05|X-600\r\nKlej biurowy w sztyfcie")))
                 << found.toStdString();
         }
-        if (QByteArray(c.retIdt) == "0") {
-            EXPECT_EQ(found, QStringLiteral("|\r\n\r\n (brak danych)"));
-        }
+        if (QByteArray(c.retIdt) == "0") { EXPECT_EQ(found, QStringLiteral("|\r\n\r\n (brak danych)")); }
     }
 }
 
@@ -147,17 +147,20 @@ TEST_F(KojarzWindow, TypingOpensTheListsAndAcceptTakesTheOpenListsRow)
         lists.push_back(openList());
         // The beginning of a goods number: the number list.
         d.type(QStringLiteral("Search"), -1, QStringLiteral("70"));
-        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == numbers; }, 3000)) << k.Search->text().toStdString();
+        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == numbers; }, 3000))
+            << k.Search->text().toStdString();
         lists.push_back(openList());
         // Insert opens the name list on the text.
         d.key(QStringLiteral("Search"), -1, Qt::Key_Insert);
-        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == names; }, 3000)) << k.Search->text().toStdString();
+        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == names; }, 3000))
+            << k.Search->text().toStdString();
         lists.push_back(openList());
         // The beginning of a name: the name list, shown under the search box.
         d.key(QStringLiteral("Search"), -1, Qt::Key_Backspace);
         d.key(QStringLiteral("Search"), -1, Qt::Key_Backspace);
         d.type(QStringLiteral("Search"), -1, QStringLiteral("zszy"));
-        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == names && panelShown(k); }, 3000)) << k.Search->text().toStdString();
+        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == names && panelShown(k); }, 3000))
+            << k.Search->text().toStdString();
         lists.push_back(openList());
         forms::testing::settle();
         shot = d.screenshot(QStringLiteral("import_kojarz_list"));

@@ -30,19 +30,21 @@ protected:
     void SetUp() override
     {
         ImportFixture::SetUp();
-        append(hTowHurt, {{"IDLAN", fl4.branchId},
-                          {"IDT", goodsGlue},
-                          {"NRT", QStringLiteral("X-600")},
-                          {"NAZWA", QStringLiteral("Klej biurowy w sztyfcie")},
-                          {"VAT", 2},
-                          {"KODPAS", QStringLiteral("000123")},
-                          {"CENA", 2.5}});
-        append(hTowHurt, {{"IDLAN", fl4.branchId},
-                          {"IDT", goodsStapler},
-                          {"NRT", QStringLiteral("700")},
-                          {"NAZWA", QStringLiteral("Zszywacz metalowy duży")},
-                          {"VAT", 2},
-                          {"CENA", 31.0}});
+        append(hTowHurt,
+               {{"IDLAN", fl4.branchId},
+                {"IDT", goodsGlue},
+                {"NRT", QStringLiteral("X-600")},
+                {"NAZWA", QStringLiteral("Klej biurowy w sztyfcie")},
+                {"VAT", 2},
+                {"KODPAS", QStringLiteral("000123")},
+                {"CENA", 2.5}});
+        append(hTowHurt,
+               {{"IDLAN", fl4.branchId},
+                {"IDT", goodsStapler},
+                {"NRT", QStringLiteral("700")},
+                {"NAZWA", QStringLiteral("Zszywacz metalowy duży")},
+                {"VAT", 2},
+                {"CENA", 31.0}});
     }
     std::int32_t idtAt(int line) const { return imLines[size_t(line)].goodsId; }
     static std::int32_t goodsCount()
@@ -126,7 +128,8 @@ TEST_F(Matching, AContractorNotFoundIsAddedChosenByNumberOrTheImportStops)
     ASSERT_GT(added, ids::blockedClient);
     EXPECT_EQ(boxTitles(), QStringList{question});
     ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, added)), 0);
-    EXPECT_EQ(z4readStr(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("NAZWA"))), QStringLiteral("Drukarnia Nowa Sp. j."));
+    EXPECT_EQ(z4readStr(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("NAZWA"))),
+              QStringLiteral("Drukarnia Nowa Sp. j."));
     EXPECT_EQ(z4readStr(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("KODMIASTO"))), QStringLiteral("00-100 Łódź"));
     EXPECT_EQ(z4readStr(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("FAX"))), QStringLiteral("42 222"));
     EXPECT_EQ(z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("INDEKS"))), 4);
@@ -143,9 +146,15 @@ TEST_F(Matching, AContractorNotFoundIsAddedChosenByNumberOrTheImportStops)
     const Case cases[] = {
         {{{IB7_CANCEL, {}}}, 0, 1},
         {{{IB7_NO, {}}, {IB7_OK, QStringLiteral("2")}, {IB7_YES, {}}}, ids::supplier, 3},
-        {{{IB7_NO, {}}, {IB7_OK, QStringLiteral("77")}, {IB7_OK, {}}, {IB7_OK, QStringLiteral("1")}, {IB7_NO, {}},
-          {IB7_OK, QStringLiteral("3")}, {IB7_YES, {}}},
-         ids::blockedClient, 7},
+        {{{IB7_NO, {}},
+          {IB7_OK, QStringLiteral("77")},
+          {IB7_OK, {}},
+          {IB7_OK, QStringLiteral("1")},
+          {IB7_NO, {}},
+          {IB7_OK, QStringLiteral("3")},
+          {IB7_YES, {}}},
+         ids::blockedClient,
+         7},
         {{{IB7_NO, {}}, {IB7_OK, QStringLiteral("abc")}}, 0, 2},
         {{{IB7_NO, {}}, {IB7_CANCEL, QStringLiteral("2")}}, 0, 2},
     };
@@ -203,9 +212,14 @@ TEST_F(Matching, TheWsipContractorIsAskedByIndexOrShortName)
     const Case cases[] = {
         {{{IB7_OK, QStringLiteral("2")}, {IB7_YES, {}}}, ids::supplier, "2"},
         {{{IB7_OK, QStringLiteral("żuraw")}, {IB7_YES, {}}}, ids::client, "żuraw"},
-        {{{IB7_OK, QStringLiteral("Brak")}, {IB7_OK, {}}, {IB7_OK, QStringLiteral("Nowak")}, {IB7_NO, {}},
-          {IB7_OK, QStringLiteral("3")}, {IB7_YES, {}}},
-         ids::blockedClient, "3"},
+        {{{IB7_OK, QStringLiteral("Brak")},
+          {IB7_OK, {}},
+          {IB7_OK, QStringLiteral("Nowak")},
+          {IB7_NO, {}},
+          {IB7_OK, QStringLiteral("3")},
+          {IB7_YES, {}}},
+         ids::blockedClient,
+         "3"},
         {{{IB7_CANCEL, {}}}, 0, "3"},
     };
     for (const Case& c : cases) {
@@ -266,12 +280,13 @@ protected:
 TEST_F(MatchingNum2, TheSecondNumberIsSoughtOnlyWithItsTag)
 {
     ASSERT_TRUE(im_HasNum2Tag());
-    append(hTowHurt, {{"IDLAN", fl4.branchId},
-                      {"IDT", 8},
-                      {"NRT", QStringLiteral("W-800")},
-                      {"NAZWA", QStringLiteral("Atlas geograficzny")},
-                      {"NUM2", QStringLiteral("K-55")},
-                      {"VAT", 2}});
+    append(hTowHurt,
+           {{"IDLAN", fl4.branchId},
+            {"IDT", 8},
+            {"NRT", QStringLiteral("W-800")},
+            {"NAZWA", QStringLiteral("Atlas geograficzny")},
+            {"NUM2", QStringLiteral("K-55")},
+            {"VAT", 2}});
     openGoods(goodsLine(1, "", "Atlas", "1", "22%", "", "k-55") + "------\r\n");
     ASSERT_TRUE(im_ReadItems(1, 0));
     EXPECT_EQ(idtAt(1), 8);
@@ -324,8 +339,9 @@ TEST_F(ManualMatching, ACancelledWindowOrAnErrorWhileReadingEndsTheLines)
     ib7seam::answer(IB7_OK);
     openGoods(goodsLine(1, "A-100", "", "1", "22%") + "------\r\n");
     EXPECT_FALSE(im_ReadItems(1, 0));
-    EXPECT_EQ(boxTitles().mid(1),
-              QStringList{QStringLiteral("Niekompletne dane towaru (brak nazwy dla pozycji 1). Import zostaje przerwany.")});
+    EXPECT_EQ(
+        boxTitles().mid(1),
+        QStringList{QStringLiteral("Niekompletne dane towaru (brak nazwy dla pozycji 1). Import zostaje przerwany.")});
 }
 
 TEST_F(Matching, NewGoodsTakeAFreeNumberAndAFreeBarCode)

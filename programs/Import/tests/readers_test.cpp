@@ -13,7 +13,7 @@ namespace {
 
 using namespace importtest;
 
-class Readers : public ImportFixture {};
+class Readers : public ImportFixture { };
 
 QByteArray cp(const char* utf8) { return cp1250::fromUnicode(QString::fromUtf8(utf8)); }
 
@@ -52,11 +52,10 @@ TEST_F(Readers, OnlyExactSignaturesWithAKnownVersionAreListed)
         bool listed;
         int format;
     } cases[] = {
-        {"|TGMX|2|5  |", false, true, 1},      {"|TGMX|1|5  |", false, true, 1},
-        {"|TGMX|3|5  |", false, false, 1},     {"|tgmx|2|5  |", false, false, 1},
-        {"|TGMX|0|5  |", false, false, 1},     {"|WSIP|FVAT|x|1|", false, false, 2},
-        {"|WSIP|FVAT|x|1|", true, true, 2},    {"|wsip|FVAT|x|1|", true, false, 2},
-        {"|XXXX|2|", false, false, 0},         {"no bars at all", false, false, 0},
+        {"|TGMX|2|5  |", false, true, 1},    {"|TGMX|1|5  |", false, true, 1},    {"|TGMX|3|5  |", false, false, 1},
+        {"|tgmx|2|5  |", false, false, 1},   {"|TGMX|0|5  |", false, false, 1},   {"|WSIP|FVAT|x|1|", false, false, 2},
+        {"|WSIP|FVAT|x|1|", true, true, 2},  {"|wsip|FVAT|x|1|", true, false, 2}, {"|XXXX|2|", false, false, 0},
+        {"no bars at all", false, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -126,8 +125,8 @@ TEST_F(Readers, EveryKindTheExportWritesReadsBackInBothVersions)
          2},
         {"doc_y.txp", 7, "Przesunięcie MM (MP) nr FV/1/99", "YY", 108, "Sklep (00-950 Warszawa, Długa 5)", nullptr, 1,
          2},
-        {"roz.txp", 2, "Rozliczenie sprzedaży", "rr", 7, "Hurtownia Metali Kowalski (90-001 Łódź, Fabryczna 3)", nullptr,
-         1, 2},
+        {"roz.txp", 2, "Rozliczenie sprzedaży", "rr", 7, "Hurtownia Metali Kowalski (90-001 Łódź, Fabryczna 3)",
+         nullptr, 1, 2},
         {"stan.txp", 20, "Stany magazynu konsygnacyjnego", "TM", -1, nullptr, nullptr, 1, 3},
         {"tow_one.txp", 21, "Towary ze stanami", "TM", -1, "\?\?\? (\?\?\?, \?\?\?)", nullptr, 1, 2},
     };
@@ -142,9 +141,7 @@ TEST_F(Readers, EveryKindTheExportWritesReadsBackInBothVersions)
             EXPECT_EQ(info.format, 1);
             EXPECT_EQ(info.docText, QString::fromUtf8(c.docText));
             EXPECT_EQ(info.senderText, QStringLiteral("Firma Wielobranżowa (00-001 Warszawa, Prosta 1/1)"));
-            if (c.recipient) {
-                EXPECT_EQ(info.recipientText, QString::fromUtf8(c.recipient));
-            }
+            if (c.recipient) { EXPECT_EQ(info.recipientText, QString::fromUtf8(c.recipient)); }
             EXPECT_EQ(info.kindText, QString::fromLatin1(c.kindText));
             EXPECT_EQ(info.number, c.id);
             EXPECT_EQ(info.contractor, 0); // the sending company is no contractor here
@@ -343,7 +340,8 @@ TEST_F(Readers, WsipListHeaderAndPayment)
     fl4.publisherProfile = true;
     slow4addEntry(fl4.branchId, 2, QStringLiteral("Kredyt kupiecki"), QString(), QString(), QString(), false, QString(),
                   QString());
-    slow4addEntry(fl4.branchId, 2, QStringLiteral("Czek"), QString(), QString(), QString(), false, QString(), QString());
+    slow4addEntry(fl4.branchId, 2, QStringLiteral("Czek"), QString(), QString(), QString(), false, QString(),
+                  QString());
     slow4setDefault(fl4.branchId, 2, 3, 0);
     struct Case {
         const char* kind;
