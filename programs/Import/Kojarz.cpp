@@ -329,13 +329,17 @@ bool kojarzEvent(int16& code, int16& source, int16& handle, int16& result)
     switch (code) {
         case EVNT_VFIELD_READ:
             if (hTowHurt == 0 || handle != hTowHurt || evntI[2] != 56) return false;
-            evntS[1] = fieldText(hTowHurt, "NRT");
-            if (const std::int32_t prod = fieldLong(hTowHurt, "PROD"); prod != 0 && hOsoby != 0) {
-                db4KeepState keep(hOsoby);
-                if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, prod)) == 0)
-                    evntS[1] += QStringLiteral("\r\n (") + fieldText(hOsoby, "NAZWASK") + QLatin1Char(')');
+            {
+                QString text = fieldText(hTowHurt, "NRT");
+                if (const std::int32_t prod = fieldLong(hTowHurt, "PROD"); prod != 0 && hOsoby != 0) {
+                    db4KeepState keep(hOsoby);
+                    if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, prod)) == 0)
+                        text += QStringLiteral("\r\n (") + fieldText(hOsoby, "NAZWASK") + QLatin1Char(')');
+                }
+                // Set last: the contractors' state put back may raise events of its own.
+                evntS[1] = text;
+                result = 0;
             }
-            result = 0;
             return true;
         case EVNT_LIST_CHOSEN:
             if (evntI[5] <= 0 || (evntI[5] != im_NameList() && evntI[5] != im_NumberList())) return false;

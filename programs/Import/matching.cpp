@@ -523,20 +523,17 @@ std::int32_t im_AddGoods()
     if (!it.unit.isEmpty()) unit = slow4findNrPrefix(branch, kUnits, it.unit, kText1);
     if (unit <= 0) unit = slow4defaultNr(branch, kUnits, 0);
     const std::int32_t producer = im_FindProducer(it.producer);
-    return appendRecord(h, "IDT",
-                        {{"NRT", number},
-                         {"NAZWA", it.name},
-                         {"NAZWA2", it.name2},
-                         {"ROK", it.year},
-                         {"NUM2", it.number2},
-                         {"SWW", it.sww},
-                         {"KODPAS", barcode},
-                         {"SEL", imOpt.selSymbol}},
-                        {{"JEDNOSTKA", unit},
-                         {"VAT", vat4Find(it.vatText)},
-                         {"GRUPA", group},
-                         {"KSIEG", 1},
-                         {"PROD", producer}});
+    return appendRecord(
+        h, "IDT",
+        {{"NRT", number},
+         {"NAZWA", it.name},
+         {"NAZWA2", it.name2},
+         {"ROK", it.year},
+         {"NUM2", it.number2},
+         {"SWW", it.sww},
+         {"KODPAS", barcode},
+         {"SEL", imOpt.selSymbol}},
+        {{"JEDNOSTKA", unit}, {"VAT", vat4Find(it.vatText)}, {"GRUPA", group}, {"KSIEG", 1}, {"PROD", producer}});
 }
 
 std::int32_t im_FindProducer(const QString& name)

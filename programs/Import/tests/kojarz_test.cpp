@@ -6,6 +6,7 @@
 
 #include "import_fixture.h"
 
+#include "platform/forms/grid.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
@@ -42,6 +43,7 @@ protected:
                 {"IDT", 7},
                 {"NRT", QStringLiteral("700")},
                 {"NAZWA", QStringLiteral("Zszywacz metalowy duży")},
+                {"PROD", tradetest::ids::supplier},
                 {"VAT", 2}});
         fr7seam::enable();
         imItem = ImpItem{};
@@ -138,7 +140,7 @@ TEST_F(KojarzWindow, TypingOpensTheListsAndAcceptTakesTheOpenListsRow)
 {
     const std::int16_t names = im_NameList(), numbers = im_NumberList();
     std::vector<std::int16_t> lists;
-    QString shot;
+    QString shot, firstCell;
     const std::int32_t id = show(true, [&](Kojarz& k, FormDriver& d) {
         // Emptied by the user: the name list.
         d.key(QStringLiteral("Search"), -1, Qt::Key_A, Qt::ControlModifier);
@@ -163,11 +165,18 @@ TEST_F(KojarzWindow, TypingOpensTheListsAndAcceptTakesTheOpenListsRow)
             << k.Search->text().toStdString();
         lists.push_back(openList());
         forms::testing::settle();
+        // The number column: the goods number and its producer's short name.
+        if (auto* grid = k.get<forms::Grid>(QStringLiteral("LibList"), 0)) {
+            grid->setRow(0);
+            grid->setCol(1);
+            firstCell = grid->text();
+        }
         shot = d.screenshot(QStringLiteral("import_kojarz_list"));
         click(d, "Accept");
     });
     EXPECT_EQ(lists, (std::vector<std::int16_t>{names, numbers, names, names}));
     EXPECT_EQ(id, 7);
+    EXPECT_EQ(firstCell, QStringLiteral("700\r\n (Kowalski)"));
     EXPECT_FALSE(shot.isEmpty());
 }
 
