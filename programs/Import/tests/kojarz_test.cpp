@@ -7,6 +7,7 @@
 #include "import_fixture.h"
 
 #include "platform/forms/grid.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
@@ -136,7 +137,7 @@ TEST_F(KojarzWindow, TheFirstTextOfEachKindOfLineOpensNoList)
     }
 }
 
-TEST_F(KojarzWindow, TypingOpensTheListsAndAcceptTakesTheOpenListsRow)
+TEST_F(KojarzWindow, TypingOpensTheListsAndAcceptTakesTheRecordFound)
 {
     const std::int16_t names = im_NameList(), numbers = im_NumberList();
     std::vector<std::int16_t> lists;
@@ -178,6 +179,32 @@ TEST_F(KojarzWindow, TypingOpensTheListsAndAcceptTakesTheOpenListsRow)
     EXPECT_EQ(id, 7);
     EXPECT_EQ(firstCell, QStringLiteral("700\r\n (Kowalski)"));
     EXPECT_FALSE(shot.isEmpty());
+}
+
+TEST_F(KojarzWindow, AcceptTakesTheRowChosenInTheList)
+{
+    bool focusInList = false, listClosed = false;
+    QString taken;
+    const std::int32_t id = show(true, [&](Kojarz& k, FormDriver& d) {
+        d.key(QStringLiteral("Search"), -1, Qt::Key_A, Qt::ControlModifier);
+        d.type(QStringLiteral("Search"), -1, QStringLiteral("zszy"));
+        EXPECT_TRUE(forms::testing::waitUntil([&] { return openList() == im_NameList() && panelShown(k); }, 3000));
+        // Down into the list and on to its second row (A-100, after the stapler).
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_Down);
+        forms::testing::settle();
+        focusInList = forms::Screen::activeControl() != k.Search;
+        // Enter takes the row: its name into the search box, its record into the description.
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        taken = k.Search->text();
+        listClosed = openList() == 0;
+        click(d, "Accept");
+    });
+    EXPECT_TRUE(focusInList);
+    EXPECT_TRUE(listClosed);
+    EXPECT_EQ(taken, QStringLiteral("Śruba M6"));
+    EXPECT_EQ(id, tradetest::ids::goodsA);
 }
 
 TEST_F(KojarzWindow, AcceptWithoutARecordStaysAndCancelAsks)
