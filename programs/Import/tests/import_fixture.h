@@ -55,17 +55,27 @@ class ImportFixture : public tradetest::TradeFixture {
 protected:
     // The optional goods fields of Tow_Hurt.def, written before the goods table is made.
     virtual QString extraGoodsFields() const { return QString(); }
-    bool opensTables() const override { return extraGoodsFields().isEmpty(); }
+    // The import program's own table IMPORT, made first (a table made on the way closes
+    // every open table).
+    virtual bool withImportTable() const { return false; }
+    bool opensTables() const override { return extraGoodsFields().isEmpty() && !withImportTable(); }
 
     void SetUp() override
     {
         TradeFixture::SetUp();
-        if (!extraGoodsFields().isEmpty()) {
-            QFile def(dataPath + QStringLiteral("Tow_Hurt.def"));
-            ASSERT_TRUE(def.open(QIODevice::WriteOnly));
-            def.write(cp1250::fromUnicode(extraGoodsFields()));
-            def.close();
+        if (!opensTables()) {
+            if (!extraGoodsFields().isEmpty()) {
+                QFile def(dataPath + QStringLiteral("Tow_Hurt.def"));
+                ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+                def.write(cp1250::fromUnicode(extraGoodsFields()));
+                def.close();
+            }
+            if (withImportTable()) {
+                ASSERT_NE(tradetest::openInPasses([] { return dbf4openImport(hImport, 0); }), 0);
+                fl4closeAll();
+            }
             ASSERT_TRUE(tradetest::openTables());
+            if (withImportTable()) { ASSERT_NE(dbf4openImport(hImport, 0), 0); }
         }
         tradetest::seedAll();
         vat4Load();
@@ -76,6 +86,7 @@ protected:
     }
     void TearDown() override
     {
+        hImport = 0;
         im_ResetForTests();
         ll7resetForTests();
         TradeFixture::TearDown();
