@@ -23,7 +23,10 @@ QString setting(const char* name, const QString& def)
     return ut7iniGet(g_section, QString::fromLatin1(name), def, g_iniFile);
 }
 bool settingOn(const char* name, const char* def) { return ut7val(setting(name, QString::fromLatin1(def))) != 0; }
-void putSetting(const char* name, const QString& value) { ut7iniPut(g_section, QString::fromLatin1(name), value, g_iniFile); }
+void putSetting(const char* name, const QString& value)
+{
+    ut7iniPut(g_section, QString::fromLatin1(name), value, g_iniFile);
+}
 QString bit(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 int clampLines(double v) { return int(std::clamp(v, 50.0, 9000.0)); }

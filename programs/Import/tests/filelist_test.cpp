@@ -49,8 +49,8 @@ TEST_F(FileList, SettingsWithTheirDefaultsAndClamps)
         const char* stored;
         int read;
         const char* written;
-    } cases[] = {{"20", 50, "50"},       {"20000", 9000, "9000"}, {"300", 300, "300"},
-                 {"abc", 50, "50"},      {nullptr, 300, "300"},    {"9000", 9000, "9000"}};
+    } cases[] = {{"20", 50, "50"},  {"20000", 9000, "9000"}, {"300", 300, "300"},
+                 {"abc", 50, "50"}, {nullptr, 300, "300"},   {"9000", 9000, "9000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(missing)");
         writeIni(c.stored ? QStringLiteral("MaxIloscPozycji=") + QString::fromLatin1(c.stored) + QStringLiteral("\r\n")
@@ -75,8 +75,11 @@ TEST_F(FileList, SettingsWithTheirDefaultsAndClamps)
     const struct {
         const char* key;
         const char* value;
-    } defaults[] = {{"SelSymbol", "D"},      {"ZapisCeny2", "1"},    {"PytanieRaport", "1"},
-                    {"PytanieSymbol", "0"},  {"UaktualnianieKartoteki", "1"}};
+    } defaults[] = {{"SelSymbol", "D"},
+                    {"ZapisCeny2", "1"},
+                    {"PytanieRaport", "1"},
+                    {"PytanieSymbol", "0"},
+                    {"UaktualnianieKartoteki", "1"}};
     for (const auto& d : defaults) EXPECT_EQ(stored(d.key), QString::fromLatin1(d.value)) << d.key;
     // The symbol of a contractor is kept at once under its own key.
     im_SetContractorSymbol(12, QStringLiteral("AB"));
@@ -111,11 +114,12 @@ TEST_F(FileList, RecognisedFilesAreListedAndMarkedWhenRecordedUnderTheirContract
     };
     // The sending company is a contractor here (found by its tax number); the invoice is
     // recorded, the order is not; the transfer's sender is unknown, its number recorded.
-    append(hOsoby, {{"IDLAN", fl4.branchId},
-                    {"IDDK", 40},
-                    {"INDEKS", 40},
-                    {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
-                    {"NIP", QStringLiteral("000-000-00-00")}});
+    append(hOsoby,
+           {{"IDLAN", fl4.branchId},
+            {"IDDK", 40},
+            {"INDEKS", 40},
+            {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
+            {"NIP", QStringLiteral("000-000-00-00")}});
     append(hImport, {{"ID", 101}, {"IDDK", 40}, {"TYP", QStringLiteral("VV")}});
     append(hImport, {{"ID", 107}, {"IDDK", 3}, {"TYP", QStringLiteral("OO")}});
     put(QStringLiteral("vat0001.txp"), exported("doc_v.txp"));
