@@ -1,5 +1,6 @@
 #include "programs/Import/ImpForm.h"
 
+#include "programs/Import/OptForm.h"
 #include "programs/Import/filelist.h"
 
 #include "platform/forms/keys.h"
@@ -25,7 +26,7 @@ QString g_folder;
 const struct {
     const char* heading;
     int width, alignment;
-} kColumns[] = {{"Imp", 360, 2},          {"Lp", 360, 1},         {"Od kogo...", 2600, 0}, {"Dokument", 2700, 0},
+} kColumns[] = {{"Imp", 360, 2},         {"Lp", 360, 1},           {"Od kogo...", 2600, 0}, {"Dokument", 2700, 0},
                 {"Data wyst.", 1020, 2}, {"Dla kogo...", 1500, 0}, {"Plik", 2700, 0},       {"Format", 1200, 0}};
 
 QString cell(forms::Grid& g, int row, int col)
@@ -61,19 +62,20 @@ ImpForm::ImpForm() : forms::Form(QStringLiteral("ImpForm"))
     }
     DTable->setRow(1);
     DTable->setScrollBars(3);
-    const char* captions[] = {nullptr,      "&Wczytaj dokument", "&Katalog", "&Zamknij  (F12)", "Skasuj plik z dok.",
-                              "&Opcje..."};
+    const char* captions[]
+        = {nullptr, "&Wczytaj dokument", "&Katalog", "&Zamknij  (F12)", "Skasuj plik z dok.", "&Opcje..."};
     Key[0] = nullptr;
     for (int i = 1; i <= 5; ++i) {
         Key[i] = add<forms::CommandButton>(QStringLiteral("Key"), i);
         Key[i]->setCaption(QString::fromUtf8(captions[i]));
     }
-    // Reading a document, the folder and the options windows come with the document
-    // creation; until then their buttons stand disabled.
-    for (int i : {1, 2, 5}) Key[i]->setEnabled(false);
+    // Reading a document and the folder window come with the document creation; until
+    // then their buttons stand disabled.
+    for (int i : {1, 2}) Key[i]->setEnabled(false);
     fr7setupForm(*this, kMainForm);
     Key[3]->onClick = [] { appEnd(); };
     Key[4]->onClick = [] { im_DeleteFile(); };
+    Key[5]->onClick = [] { im_ShowOptions(); };
     auto up = onKeyUp;
     onKeyUp = [up](int& k, int& s) {
         if (k == forms::vbKey::F1 + 11) {
@@ -87,8 +89,10 @@ ImpForm::ImpForm() : forms::Form(QStringLiteral("ImpForm"))
     DTable->onKeyDown = [this, gridKeys](int& k, int& s) {
         if ((s & 2) != 0 && (k == forms::vbKey::Left || k == forms::vbKey::Right)) {
             const int c = DTable->col(), w = DTable->colWidth(c);
-            if (k == forms::vbKey::Right) DTable->setColWidth(c, w + 60);
-            else if (w > 60) DTable->setColWidth(c, w - 60);
+            if (k == forms::vbKey::Right)
+                DTable->setColWidth(c, w + 60);
+            else if (w > 60)
+                DTable->setColWidth(c, w - 60);
             k = 0;
             return;
         }

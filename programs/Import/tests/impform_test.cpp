@@ -1,14 +1,17 @@
 // The import program's main window on the offscreen platform: the file list of a folder
-// with its columns and seven empty rows, the caption naming the folder, and deleting a
-// file by clicks at the places of its row and the button: asked for a marked file,
-// refused for one without the mark.
+// with its columns and seven empty rows, the caption naming the folder, deleting a file
+// by clicks at the places of its row and the button (asked for a marked file, refused for
+// one without the mark), and the options window opened from its button.
 
 #include "import_fixture.h"
 
 #include "programs/Import/ImpForm.h"
+#include "programs/Import/OptForm.h"
 #include "programs/Import/filelist.h"
 
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
+#include "ui/formseam.h"
 
 #include <QDir>
 
@@ -28,11 +31,12 @@ protected:
         ImportFixture::SetUp();
         folder = dir.path() + QStringLiteral("/import");
         QDir().mkpath(folder);
-        append(hOsoby, {{"IDLAN", fl4.branchId},
-                        {"IDDK", 40},
-                        {"INDEKS", 40},
-                        {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
-                        {"NIP", QStringLiteral("000-000-00-00")}});
+        append(hOsoby,
+               {{"IDLAN", fl4.branchId},
+                {"IDDK", 40},
+                {"INDEKS", 40},
+                {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
+                {"NIP", QStringLiteral("000-000-00-00")}});
         append(hImport, {{"ID", 101}, {"IDDK", 40}, {"TYP", QStringLiteral("VV")}});
         put(QStringLiteral("vat0001.txp"), exported("doc_v.txp"));
         put(QStringLiteral("zam0001.txp"), exported("doc_u.txp"));
@@ -112,9 +116,10 @@ TEST_F(ImpWindow, TheFolderIsListedAndMarkedFilesAloneAreDeleted)
         clickCell(d, rowOf("vat0001.txp"), 2);
         ib7seam::answer(a);
         d.clickAt(d.placeOf(QStringLiteral("Key"), 4));
-        EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Czy skasować z dysku plik ") + shown
-                                                      + QStringLiteral("vat0001.txp zawierający dokument Faktura Vat "
-                                                                       "nr FV/1/99?"));
+        EXPECT_EQ(ib7seam::boxes().back().title,
+                  QStringLiteral("Czy skasować z dysku plik ") + shown
+                      + QStringLiteral("vat0001.txp zawierający dokument Faktura Vat "
+                                       "nr FV/1/99?"));
         EXPECT_EQ(QFile::exists(folder + QStringLiteral("/vat0001.txp")), a == IB7_NO);
     }
     EXPECT_EQ(rowOf("vat0001.txp"), -1);
@@ -133,6 +138,59 @@ TEST_F(ImpWindow, AnEmptyFolderShowsItsEmptyRows)
     im_ScanFolder(empty + QStringLiteral("\\"));
     EXPECT_EQ(w->DTable->rows(), 1 + 1 + 7);
     EXPECT_EQ(w->DTable->col(), 3);
+}
+
+} // namespace
+
+namespace {
+
+using namespace importtest;
+using forms::testing::FormDriver;
+
+class ImpOptions : public ImpWindow {
+protected:
+    void SetUp() override
+    {
+        ImpWindow::SetUp();
+        fr7seam::enable();
+    }
+    void TearDown() override
+    {
+        fr7seam::disable();
+        ImpWindow::TearDown();
+    }
+};
+
+TEST_F(ImpOptions, OkKeepsTheTypedOptionsAndAnulujDropsThem)
+{
+    imOpt.symbol = QStringLiteral("AB");
+    imSet.askReport = true;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        bool focused = false, reprint = true;
+        fr7seam::onShown([&](forms::Form& f) {
+            auto& o = static_cast<OptForm&>(f);
+            FormDriver d(f);
+            focused = forms::Screen::activeControl() == o.Symbol;
+            reprint = o.Reprint->enabled();
+            if (ok) d.screenshot(QStringLiteral("import_options"));
+            // The symbol takes at most five characters.
+            d.key(QStringLiteral("Symbol"), -1, Qt::Key_A, Qt::ControlModifier);
+            d.type(QStringLiteral("Symbol"), -1, QStringLiteral("WSIP-12"));
+            d.clickAt(d.placeOf(QStringLiteral("Switch"), 1));
+            d.clickAt(d.placeOf(QStringLiteral("Switch"), 3));
+            d.clickAt(d.placeOf(ok ? QStringLiteral("Ok") : QStringLiteral("Cancel")));
+        });
+        FormDriver main(*w);
+        main.clickAt(main.placeOf(QStringLiteral("Key"), 5));
+        ASSERT_EQ(fr7seam::shown().size(), ok ? 2u : 1u);
+        EXPECT_EQ(fr7seam::shown().back().caption, QStringLiteral("Opcje importu dokumentów"));
+        EXPECT_TRUE(focused);
+        EXPECT_FALSE(reprint);
+        EXPECT_EQ(imOpt.symbol, ok ? QStringLiteral("WSIP-") : QStringLiteral("AB"));
+        EXPECT_EQ(imSet.askReport, !ok);
+        EXPECT_EQ(imOpt.askSymbol, ok);
+    }
 }
 
 } // namespace
