@@ -1,5 +1,6 @@
 #include "programs/Import/ImpForm.h"
 
+#include "programs/Import/DirForm.h"
 #include "programs/Import/OptForm.h"
 #include "programs/Import/filelist.h"
 
@@ -10,7 +11,9 @@
 #include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -69,13 +72,14 @@ ImpForm::ImpForm() : forms::Form(QStringLiteral("ImpForm"))
         Key[i] = add<forms::CommandButton>(QStringLiteral("Key"), i);
         Key[i]->setCaption(QString::fromUtf8(captions[i]));
     }
-    // Reading a document and the folder window come with the document creation; until
-    // then their buttons stand disabled.
-    for (int i : {1, 2}) Key[i]->setEnabled(false);
+    // Reading a document comes with the document creation; until then its button stands
+    // disabled.
+    Key[1]->setEnabled(false);
     fr7setupForm(*this, kMainForm);
     Key[3]->onClick = [] { appEnd(); };
     Key[4]->onClick = [] { im_DeleteFile(); };
     Key[5]->onClick = [] { im_ShowOptions(); };
+    Key[2]->onClick = [] { im_ChangeFolder(); };
     auto up = onKeyUp;
     onKeyUp = [up](int& k, int& s) {
         if (k == forms::vbKey::F1 + 11) {
@@ -165,6 +169,21 @@ void im_ScanFolder(const QString& folder)
     g.setRedraw(true);
     w->setCaption(QStringLiteral("Import dokumentów (") + folder + QLatin1Char(')'));
     if (readError) ib7msg(QStringLiteral("Błąd odczytu..."), 16);
+}
+
+void im_ChangeFolder()
+{
+    ImpForm* w = g_window;
+    if (!w) return;
+    const QString current = winpath::toPosix(g_folder);
+    const QString chosen = im_ChooseFolder(current.isEmpty() ? QDir::rootPath() : current, w);
+    if (chosen.isEmpty()) return;
+    if (!QFileInfo(chosen).isDir()) {
+        ib7msg(QStringLiteral("Błąd dostępu do danych..."), 16);
+        return;
+    }
+    imSet.folder = chosen;
+    im_ScanFolder(chosen + QLatin1Char('\\'));
 }
 
 void im_DeleteFile()

@@ -30,6 +30,8 @@ ImpForm* impForm();
 void im_ScanFolder(const QString& folder);
 // The folder the window shows.
 QString im_ShownFolder();
+// The folder window on the shown folder: a folder chosen becomes the import folder.
+void im_ChangeFolder();
 // Deletes the file of the current row after the question; only a file whose document is
 // marked as imported.
 void im_DeleteFile();

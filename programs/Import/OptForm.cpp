@@ -30,10 +30,10 @@ OptForm::OptForm() : forms::Form(QStringLiteral("OptForm"))
     SelMark = add<forms::TextBox>(QStringLiteral("SelMark"));
     SelMark->setMaxLength(1);
     SelMark->move(5040, 540, 900, 315);
-    const char* switches[] = {"&Importowanie cen sprzedaży (gdy dostępne) na dokumenty PZ/PC",
-                              "Drukuj wyniki &kojarzenia towarów po imporcie dokumentu",
-                              "&Uzupełnianie kartoteki towarowej importowanymi danymi",
-                              "Pytaj o symbol przed importem dokumentu"};
+    const char* switches[]
+        = {"&Importowanie cen sprzedaży (gdy dostępne) na dokumenty PZ/PC",
+           "Drukuj wyniki &kojarzenia towarów po imporcie dokumentu",
+           "&Uzupełnianie kartoteki towarowej importowanymi danymi", "Pytaj o symbol przed importem dokumentu"};
     for (int i = 0; i < 4; ++i) {
         Switch[i] = add<forms::CheckBox>(QStringLiteral("Switch"), i);
         Switch[i]->setCaption(QString::fromUtf8(switches[i]));

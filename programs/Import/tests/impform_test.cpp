@@ -1,10 +1,11 @@
 // The import program's main window on the offscreen platform: the file list of a folder
 // with its columns and seven empty rows, the caption naming the folder, deleting a file
 // by clicks at the places of its row and the button (asked for a marked file, refused for
-// one without the mark), and the options window opened from its button.
+// one without the mark), the options window and the folder window opened from their buttons.
 
 #include "import_fixture.h"
 
+#include "programs/Import/DirForm.h"
 #include "programs/Import/ImpForm.h"
 #include "programs/Import/OptForm.h"
 #include "programs/Import/filelist.h"
@@ -14,6 +15,7 @@
 #include "ui/formseam.h"
 
 #include <QDir>
+#include <QListWidget>
 
 namespace {
 
@@ -190,6 +192,57 @@ TEST_F(ImpOptions, OkKeepsTheTypedOptionsAndAnulujDropsThem)
         EXPECT_EQ(imOpt.symbol, ok ? QStringLiteral("WSIP-") : QStringLiteral("AB"));
         EXPECT_EQ(imSet.askReport, !ok);
         EXPECT_EQ(imOpt.askSymbol, ok);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace importtest;
+using forms::testing::FormDriver;
+
+class ImpFolder : public ImpOptions { };
+
+TEST_F(ImpFolder, AFolderChosenInTheFolderWindowIsListed)
+{
+    QDir().mkpath(folder + QStringLiteral("/nowe"));
+    {
+        QFile f(folder + QStringLiteral("/nowe/mm_0001.txp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported("doc_o.txp"));
+    }
+    im_ScanFolder(dir.path() + QStringLiteral("\\import\\"));
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        QString shownPath;
+        fr7seam::onShown([&](forms::Form& f) {
+            auto& o = static_cast<DirForm&>(f);
+            FormDriver d(f);
+            shownPath = o.PathText->caption();
+            // The subfolder: a click on its row and Enter open it.
+            auto* list = qobject_cast<QListWidget*>(o.Dir1->widget());
+            ASSERT_NE(list, nullptr);
+            int row = -1;
+            for (int r = 0; r < list->count(); ++r)
+                if (list->item(r)->text().trimmed() == QLatin1String("nowe")) row = r;
+            ASSERT_GE(row, 0);
+            d.clickItem(QStringLiteral("Dir1"), -1, row);
+            d.key(QStringLiteral("Dir1"), -1, Qt::Key_Return);
+            forms::testing::settle();
+            if (ok) d.screenshot(QStringLiteral("import_folder"));
+            d.clickAt(d.placeOf(ok ? QStringLiteral("Ok") : QStringLiteral("Cancel")));
+        });
+        FormDriver main(*w);
+        main.clickAt(main.placeOf(QStringLiteral("Key"), 2));
+        EXPECT_EQ(QDir(shownPath).absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(fr7seam::shown().back().caption, QStringLiteral("Katalog importowanych dokumentów"));
+        const QString expected = ok ? folder + QStringLiteral("/nowe\\") : dir.path() + QStringLiteral("\\import\\");
+        EXPECT_EQ(im_ShownFolder(), expected);
+        EXPECT_EQ(w->caption(), QStringLiteral("Import dokumentów (") + expected + QLatin1Char(')'));
+        EXPECT_EQ(cell(1, 3),
+                  ok ? QStringLiteral("Przesunięcie MM (MR) nr FV/1/99") : QStringLiteral("Faktura Vat nr FV/1/99"));
+        if (ok) { EXPECT_EQ(imSet.folder, folder + QStringLiteral("/nowe")); }
     }
 }
 
