@@ -114,12 +114,7 @@ TEST_F(FileList, RecognisedFilesAreListedAndMarkedWhenRecordedUnderTheirContract
     };
     // The sending company is a contractor here (found by its tax number); the invoice is
     // recorded, the order is not; the transfer's sender is unknown, its number recorded.
-    append(hOsoby,
-           {{"IDLAN", fl4.branchId},
-            {"IDDK", 40},
-            {"INDEKS", 40},
-            {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
-            {"NIP", QStringLiteral("000-000-00-00")}});
+    addSender();
     append(hImport, {{"ID", 101}, {"IDDK", 40}, {"TYP", QStringLiteral("VV")}});
     append(hImport, {{"ID", 107}, {"IDDK", 3}, {"TYP", QStringLiteral("OO")}});
     put(QStringLiteral("vat0001.txp"), exported("doc_v.txp"));

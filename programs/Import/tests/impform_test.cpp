@@ -33,12 +33,7 @@ protected:
         ImportFixture::SetUp();
         folder = dir.path() + QStringLiteral("/import");
         QDir().mkpath(folder);
-        append(hOsoby,
-               {{"IDLAN", fl4.branchId},
-                {"IDDK", 40},
-                {"INDEKS", 40},
-                {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
-                {"NIP", QStringLiteral("000-000-00-00")}});
+        addSender();
         append(hImport, {{"ID", 101}, {"IDDK", 40}, {"TYP", QStringLiteral("VV")}});
         put(QStringLiteral("vat0001.txp"), exported("doc_v.txp"));
         put(QStringLiteral("zam0001.txp"), exported("doc_u.txp"));

@@ -97,6 +97,18 @@ protected:
         for (const auto& b : ib7seam::boxes()) t << b.title;
         return t;
     }
+    // The company that sent the export's files as a contractor here (found by its tax
+    // number), with the id 40.
+    static constexpr std::int32_t senderId = 40;
+    static void addSender()
+    {
+        tradetest::append(hOsoby,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDDK", senderId},
+                           {"INDEKS", senderId},
+                           {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
+                           {"NIP", QStringLiteral("000-000-00-00")}});
+    }
     // Writes a file into the test's folder; its path.
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
