@@ -130,8 +130,7 @@ void Main()
     if (!dbEngine || appEndCalled()) return;
     b4_Enable(-1);
     fileOptions |= FL4_NOCHECK;
-    while (!appEndCalled() && im_OpenTables() != 0) {
-    }
+    while (!appEndCalled() && im_OpenTables() != 0) { }
     if (appEndCalled()) return;
     mag4InitTable();
     slow4fillDefaults();

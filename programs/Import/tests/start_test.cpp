@@ -44,8 +44,8 @@ TEST_F(ImpStart, NoUserAndAnEngineErrorEndTheStart)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Station& s =
-            station(QStringLiteral("s%1").arg(++n), QString(), c.user, QString(150, QLatin1Char('1')), !c.user.isEmpty());
+        Station& s = station(QStringLiteral("s%1").arg(++n), QString(), c.user, QString(150, QLatin1Char('1')),
+                             !c.user.isEmpty());
         s.start(c.faults);
         ASSERT_TRUE(s.ended());
         EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
@@ -75,7 +75,8 @@ TEST_F(ImpStart, TheFolderIsMadeASecondCopyStaysOutAndTheEndWritesTheSettings)
     EXPECT_EQ(s.proc.state(), QProcess::Running);
     ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
     EXPECT_EQ(s.trace().count(QStringLiteral("end")), 1);
-    EXPECT_EQ(ini::readString(ini, kImportSection, QStringLiteral("MaxIloscPozycji"), QString()), QStringLiteral("9000"));
+    EXPECT_EQ(ini::readString(ini, kImportSection, QStringLiteral("MaxIloscPozycji"), QString()),
+              QStringLiteral("9000"));
     const QString folder = ini::readString(ini, kImportSection, QStringLiteral("Katalog"), QString());
     EXPECT_TRUE(folder.endsWith(QStringLiteral("import"))) << folder.toStdString();
     EXPECT_EQ(QDir(winpath::toPosix(folder)).absolutePath(), QDir(s.file(QStringLiteral("import"))).absolutePath());
