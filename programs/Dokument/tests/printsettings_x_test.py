@@ -13,15 +13,12 @@ photographed.
 
 import datetime
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+from road import check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -29,27 +26,8 @@ REPORT = "pznowy"
 
 
 def main():
-    os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="printsettingsx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
-    x = road.XServer(env)
-    shell = None
-    place_file = os.path.join(tmp, "places")
-    paths = [place_file + "." + p for p in ("Solvshell", "Dokument")]
-    try:
-        pointer = Pointer(x.display)
-        trace_file = os.path.join(tmp, "dok.trace")
-        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
-        r = road.Road(pointer, SHOTS, Places(paths))
-
-        def trace():
-            return road.lines(trace_file)
-
-        out_file = open(os.path.join(tmp, "shell.out"), "w")
-        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out_file,
-                                 stderr=subprocess.STDOUT, start_new_session=True)
-        bar = road.login(r, env, "ADMIN", "admin123", "printsettings_x_01_login.png")
-        road.open_documents(r, env, bar, trace, "printsettings_x_02_documents.png")
+    with road.documents_session(BIN, SHOTS, "printsettings_x") as s:
+        r, env, trace, prog, shell = s.road, s.env, s.trace, s.prog, s.shell
 
         # The window from the menu, its second tab by its place on the tab row.
         r.click(r.control("the menu Opcje", "MVTblFrm", name="mnuOpcje"))
@@ -110,12 +88,6 @@ def main():
         check(keys.get("wydruk_8") == REPORT, "the PZ's slot kept: %r" % keys.get("wydruk_8"))
         print("print settings: %s" % missing[0])
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
-    except AssertionError:
-        road.report_failure(SHOTS, "printsettings_x_failed.png", env, paths)
-        raise
-    finally:
-        road.stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
     print("print settings road passed")
 
 
