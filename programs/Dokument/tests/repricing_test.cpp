@@ -454,15 +454,7 @@ TEST_F(Repricing, StoppedBetweenTheHalvesTheNextStartRollsTheRunBack)
     dokLinesTable = dokSecondTable = 0;
     b4_EndSet(-1);
     fl4closeAll();
-    {
-        testsupport::PeerProcess st;
-        ASSERT_TRUE(st.start(QStringLiteral("dok_station"),
-                             {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("repricing")},
-                             {QStringLiteral("SUITE_KILL_POINT=repricing-halves:1")}));
-        EXPECT_EQ(st.readLine(60000).value_or(QString()), QStringLiteral("ready 0"));
-        EXPECT_FALSE(st.readLine(60000).has_value()); // stopped before it could say more
-        EXPECT_TRUE(st.waitForExit(60000));
-    }
+    doktest::runStoppedStation(dir.path(), QStringLiteral("repricing"), QStringLiteral("repricing-halves:1"));
     {
         // The other workstation renames the shop meanwhile (its documents wait for the
         // section the stopped run still holds).
@@ -472,14 +464,7 @@ TEST_F(Repricing, StoppedBetweenTheHalvesTheNextStartRollsTheRunBack)
         EXPECT_EQ(other.ask(QStringLiteral("mag-rename 2 Sklep firmowy")), QStringLiteral("renamed 0"));
         other.finish();
     }
-    {
-        testsupport::PeerProcess again;
-        ASSERT_TRUE(again.start(QStringLiteral("dok_station"),
-                                {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("0")}));
-        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("ready 1"));
-        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("done"));
-        again.finish();
-    }
+    doktest::restartStoppedStation(dir.path());
     ASSERT_TRUE(savescene::openTablesWithCheckpoints());
     EXPECT_EQ(documents(), before);
     EXPECT_EQ(savescene::stockOf(ids::goodsA, ids::magMain), main0);
