@@ -36,7 +36,7 @@ KasEditFrm::KasEditFrm() : forms::Form(QStringLiteral("KasEdit"))
     forms::Panel3D* head = Panel[0];
     Panel[1] = add<forms::Panel3D>(QStringLiteral("Panel"), 1, head);
     Panel[2] = add<forms::Panel3D>(QStringLiteral("Panel"), 2, head);
-    int labels = 1;
+    int labels = 20;
     auto caption = [&](const char* text, int x, int y, int w, forms::Control* in) {
         auto* l = add<forms::Label>(QStringLiteral("Label"), labels++, in);
         l->setCaption(formText(text));

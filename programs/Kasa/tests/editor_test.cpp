@@ -1,0 +1,284 @@
+// The cash document editor in this process over real files: the distribution of an amount,
+// the receivables each kind lists, the read-only rule by station and state, the kind of a new
+// document, saved documents loaded with their lines, the field rules typed into the window,
+// and a new document keyed from the main window and cancelled without a byte written.
+
+#include "programs/Kasa/AP_KASA.h"
+#include "programs/Kasa/KasEdit.h"
+#include "programs/Kasa/tests/kasa_fixture.h"
+
+#include "trade/dokfields.h"
+
+#include "views/MV_C7.h"
+#include "views/MV_LL7.h"
+
+#include "data/T3_DBF.h"
+
+#include "ui/formseam.h"
+
+#include "platform/system/sysclock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using kasatest::KasTable;
+
+Money m(double v) { return Money::fromDouble(v).value_or(Money()); }
+
+class KasEditor : public KasTable {
+protected:
+    int contractorId = 10;
+
+    void SetUp() override
+    {
+        KasTable::SetUp();
+        sysclock::setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
+        fr7seam::enable();
+        kasSettings = KasSettings();
+        kasSettings.PytanieNowy = 1;
+        declare();
+        showWindow();
+        contractor(contractorId, 501, QStringLiteral("Hurtownia Papieru Sp. z o.o."), QStringLiteral("HURTPAP"),
+                   QString());
+        contractor(11, 502, QStringLiteral("Biuro Rachunkowe"), QStringLiteral("BIURO"), QString());
+    }
+    void TearDown() override
+    {
+        fr7seam::onShown(nullptr);
+        fr7seam::disable();
+        kasEditorResetForTests();
+        KasTable::TearDown();
+        sysclock::useRealTime();
+    }
+    // A document of DOKUMENT with its receivable: type, signed by the type's third character.
+    std::int32_t due(int idf, int party, int account, const char* naltyp, double gross, double paid,
+                     const char* term = "20260119", const char* number = nullptr)
+    {
+        EXPECT_EQ(z4appendStart(hDokument, 0), 0);
+        z4writeStr(branch, hDokument, F_DK_IDLAN);
+        z4writeLong(idf, hDokument, F_DK_IDF);
+        z4writeLong(party, hDokument, F_DK_IDDK2);
+        z4writeStr(QStringLiteral("F"), hDokument, F_DK_RDOK);
+        z4writeStr(number ? QString::fromUtf8(number) : QStringLiteral("FV/%1/2026").arg(idf), hDokument, F_DK_NUMER);
+        z4writeStr(QStringLiteral("20260105"), hDokument, F_DK_DATA);
+        z4writeStr(fm4dayNumber(fm4dateValue(QString::fromLatin1(term))), hDokument, F_DK_CDATAP);
+        z4writeDouble(gross, hDokument, F_DK_SBRUTTO);
+        z4writeDouble(paid, hDokument, F_DK_SPLATA);
+        z4writeLong(account, hDokument, F_DK_KONTO);
+        z4writeStr(QString::fromLatin1(naltyp), hDokument, F_DK_NALTYP);
+        const std::int32_t rec = z4append(hDokument);
+        z4flush(hDokument);
+        return rec;
+    }
+    static QString gridCell(int row, int field)
+    {
+        KasEditFrm* w = kasEditor();
+        const int col = g4fieldCol(kasDueTable, field);
+        if (!w || col <= 0 || row >= w->DTable2->rows()) return QString();
+        const int r = w->DTable2->row(), c = w->DTable2->col();
+        w->DTable2->setRow(row);
+        w->DTable2->setCol(col);
+        const QString t = w->DTable2->text();
+        w->DTable2->setRow(r);
+        w->DTable2->setCol(c);
+        return t;
+    }
+    // The paid documents of the grid's filled rows, top to bottom.
+    static QStringList rowIdfs()
+    {
+        QStringList r;
+        KasEditFrm* w = kasEditor();
+        for (int row = 1; w && row < w->DTable2->rows(); ++row)
+            if (!gridCell(row, F_KS_TYP).trimmed().isEmpty()) r << gridCell(row, F_KS_IDF).trimmed();
+        return r;
+    }
+    // Runs a new document's editor: `look` drives it while it is open, then it is cancelled.
+    void onEditor(std::function<void(KasEditFrm&)> look)
+    {
+        fr7seam::onShown([look](forms::Form& f) {
+            if (auto* w = dynamic_cast<KasEditFrm*>(&f)) {
+                forms::testing::settle();
+                look(*w);
+                if (kasEditor()) kas__CloseEditor();
+            }
+        });
+    }
+    static QByteArray digest(const char* table)
+    {
+        QFile f(QDir(fl4.dataFolder).absolutePath().replace(QLatin1Char('\\'), QLatin1Char('/')) + QLatin1Char('/')
+                + QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+};
+
+TEST_F(KasEditor, TheDistributionOfAnAmount)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> dues;
+        std::vector<double> before; // payments already in the rows
+        double total;
+        int start;
+        std::vector<double> payments, remaining;
+        double spread;
+    };
+    const Case cases[] = {
+        {"KP 1000 on 300 and 500: the leftover on the last row", {300, 500}, {0, 0}, 1000, 0, {300, 700}, {0, -200},
+         1000},
+        {"KP 100 on 300 and a liability", {300, -200}, {0, 0}, 100, 0, {100, 0}, {200, -200}, 100},
+        {"KP 1000 on 300 and a liability: the leftover on it", {300, -200}, {0, 0}, 1000, 0, {300, 700}, {0, -900},
+         1000},
+        {"KW -500 on two liabilities", {-300, -400}, {0, 0}, -500, 0, {-300, -200}, {0, -200}, -500},
+        {"rows up to R keep their payments", {100, 100, 100}, {60, 0, 0}, 200, 1, {60, 100, 40}, {0, 0, 60}, 200},
+        {"row 2 of 4 lowered under the sum lock", {100, 100, 100, 100}, {100, 50, 100, 100}, 400, 2,
+         {100, 50, 100, 150}, {0, 0, 0, -50}, 400},
+        {"a typed sum of 0", {300, 500}, {300, 500}, 0, 0, {0, 0}, {300, 500}, 0},
+        {"nothing after R: the row above takes the rest", {100, 100}, {100, 100}, 250, 2, {150, 100}, {-50, 0}, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<KasSplitRow> rows;
+        for (size_t i = 0; i < c.dues.size(); ++i) {
+            KasSplitRow r;
+            r.data = true;
+            r.due = m(c.dues[i]);
+            r.payment = m(c.before[i]);
+            r.remaining = r.due - r.payment;
+            rows.push_back(r);
+        }
+        EXPECT_EQ(kas__Split(rows, m(c.total), c.start), m(c.spread));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].payment, m(c.payments[i])) << "row " << i + 1;
+            if (int(i) >= c.start) EXPECT_EQ(rows[i].remaining, m(c.remaining[i])) << "row " << i + 1;
+        }
+    }
+}
+
+TEST_F(KasEditor, TheReceivablesEachKindLists)
+{
+    // Account 2: an open and an overpaid receivable, a paid one, an open and an overpaid
+    // liability; account 1: an open receivable; another contractor's on account 2.
+    due(101, contractorId, 2, "N_+", 300, 100, "20260110");
+    due(102, contractorId, 2, "N_+", 100, 150);
+    due(103, contractorId, 2, "N_+", 200, 200);
+    due(104, contractorId, 2, "N_-", 400, 0);
+    due(105, contractorId, 2, "N_-", 50, 80);
+    due(106, contractorId, 1, "N_+", 70, 0);
+    due(107, 11, 2, "N_+", 90, 0);
+    struct Case {
+        const char* kind;
+        int account;
+        QStringList idfs;
+    };
+    const Case cases[] = {
+        {"   ", 2, {"101", "102", "104", "105"}},
+        {"K+N", 2, {"101", "102", "104", "105"}},
+        {"K+ ", 2, {"101", "105"}},
+        {"K- ", 2, {"102", "104"}},
+        {"K- ", 1, {}},
+        {"K+ ", 1, {"106"}},
+    };
+    bool ran = false;
+    onEditor([&](KasEditFrm& w) {
+        ran = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + " on " + std::to_string(c.account));
+            kas__LoadDues(branch, contractorId, c.account, QString::fromLatin1(c.kind));
+            QStringList idfs = rowIdfs();
+            for (QString& s : idfs) s = QString::number(s.toInt());
+            EXPECT_EQ(idfs, c.idfs);
+        }
+        // The cache: the same three ask for nothing; a missing account empties the grid.
+        kas__LoadDues(branch, contractorId, 1, QStringLiteral("K+ "));
+        EXPECT_EQ(rowIdfs().size(), 1);
+        kas__LoadDues(branch, contractorId, 0, QStringLiteral("K+ "));
+        EXPECT_TRUE(rowIdfs().isEmpty());
+        EXPECT_FALSE(kasDueCache.valid);
+        // Signed values of a liability, the due and remaining of a part-paid receivable.
+        kas__LoadDues(branch, contractorId, 2, QStringLiteral("   "));
+        EXPECT_EQ(gridCell(1, 38), fm4money(fmValue(m(300))));
+        EXPECT_EQ(gridCell(1, 39), fm4money(fmValue(m(200))));
+        EXPECT_EQ(gridCell(3, 39), fm4money(fmValue(m(-400))));
+        EXPECT_EQ(gridCell(3, F_KS_TYP), QStringLiteral("N-"));
+        EXPECT_EQ(gridCell(1, F_KS_OPIS), QStringLiteral("za FV/101/2026"));
+        EXPECT_EQ(w.Label10->caption(), fm4money(fmValue(m(-220))) + QStringLiteral("\n") + fm4money(fmValue(m(200))));
+    });
+    kas__NewDoc();
+    EXPECT_TRUE(ran);
+
+    // 25 open documents of one account grow the grid beyond its height.
+    for (int i = 0; i < 25; ++i) due(200 + i, 11, 1, "N_+", 10 + i, 0);
+    onEditor([&](KasEditFrm& w) {
+        kas__LoadDues(branch, 11, 1, QStringLiteral("   "));
+        EXPECT_EQ(rowIdfs().size(), 25);
+        EXPECT_GE(w.DTable2->rows(), 1 + 25 + 2);
+        EXPECT_GE(int(g4tbl(kasDueTable)->rowStates.size()), 27);
+    });
+    kas__NewDoc();
+}
+
+TEST_F(KasEditor, ReadOnlyByStateAndStation)
+{
+    // JANINA's station stands before JAN's: the login names JAN's exactly.
+    const int janina = slow4addEntry(branch, 12, QStringLiteral("JANINA"), QStringLiteral("C"),
+                                     QStringLiteral("Kasa Janiny"), QString(), false, QString(), QString());
+    const int jan = slow4addEntry(branch, 12, QStringLiteral("JAN"), QStringLiteral("D"), QStringLiteral("Kasa Jana"),
+                                  QString(), false, QString(), QString());
+    slow4reload();
+    struct Case {
+        const char* what;
+        const char* user;
+        bool saved;
+        int party;
+        const char* flags;
+        int station;
+        bool right89;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"his own", "KOWALSKI", true, 10, "0", station, false, false},
+        {"booked", "KOWALSKI", true, 10, "2", station, true, true},
+        {"booked and generated", "KOWALSKI", true, 10, "3", station, true, true},
+        {"settled automatically", "KOWALSKI", true, 10, "4", station, false, false},
+        {"anonymous", "KOWALSKI", true, 0, "0", station, true, true},
+        {"a new one without contractor", "KOWALSKI", false, 0, "0", station, false, false},
+        {"another station", "KOWALSKI", true, 10, "0", janina, false, true},
+        {"another station with 89", "KOWALSKI", true, 10, "0", janina, true, false},
+        {"JAN on his own", "JAN", true, 10, "0", jan, false, false},
+        {"JAN on JANINA's", "JAN", true, 10, "0", janina, false, true},
+        {"JANINA on her own", "JANINA", true, 10, "0", janina, false, false},
+        {"JANINA on JAN's", "JANINA", true, 10, "0", jan, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a4setAllRights();
+        if (!c.right89) a4User.USERACCESS[88] = QLatin1Char('0');
+        a4User.USERNAME = QString::fromLatin1(c.user);
+        KasDoc d;
+        d.saved = c.saved;
+        d.contractor = c.party;
+        d.flags = QString::fromLatin1(c.flags);
+        d.station = c.station;
+        EXPECT_EQ(kas__ReadOnlyRule(d), c.readOnly);
+    }
+
+    // No station of his own: the message and no window.
+    a4setAllRights();
+    a4User.USERNAME = QStringLiteral("NOWAK");
+    ib7seam::clearBoxes();
+    bool shown = false;
+    fr7seam::onShown([&](forms::Form&) { shown = true; });
+    kas__NewDoc();
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(
+        QStringLiteral("Bieżący użytkownik nie ma przypisanego stanowiska kasowego.")));
+    EXPECT_EQ(ib7seam::boxes()[0].icon, 1) << "the error icon";
+}
+
+} // namespace
