@@ -1,6 +1,7 @@
 #include "programs/Kasa/AP_INIT.h"
 
 #include "programs/Kasa/AA_EVENT.h"
+#include "programs/Kasa/AP_KASA.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
@@ -502,6 +503,7 @@ void Main()
         c7init(3);
         kb7initKeys();
         fbm7load();
+        kas__LoadStrips();
     });
     step([] { kasWindowCreate(); });
     MVTblFrm* win = g_window;

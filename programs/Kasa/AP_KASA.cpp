@@ -29,6 +29,7 @@
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
+#include "ui/FBmpFrm.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
@@ -180,13 +181,19 @@ void runEditor()
     KasEditFrm* w = g_editor;
     if (!w) return;
     w->SumBlok->setValue(kasDoc.sumLock ? 1 : 0);
-    w->onActivate = [w] {
+    auto activated = w->onActivate;
+    w->onActivate = [w, activated] {
+        if (activated) activated();
         if (w->c7Edit[4]->visible() && w->c7Edit[4]->enabled())
             w->c7Edit[4]->setFocus();
         else
             w->c7Edit[0]->setFocus();
     };
-    w->SumBlok->onClick = [w] { kasDoc.sumLock = w->SumBlok->value() != 0; };
+    auto clicked = w->SumBlok->onClick;
+    w->SumBlok->onClick = [w, clicked] {
+        if (clicked) clicked();
+        kasDoc.sumLock = w->SumBlok->value() != 0;
+    };
     ut7showForm(*w, 1);
 }
 
@@ -824,6 +831,10 @@ void kas__DueListOpen()
     z4setFilterExpr(hDokument, QStringLiteral("SPLATA=SBRUTTO .AND. NALTYP<>'NG'"));
     ll7setBackCtrl(kasDueList, g);
     ll7boxOpen(kasDueList, *editor, 0);
+    // The list's key column stays out of sight.
+    if (g_editor)
+        if (auto* list = g_editor->get<forms::Grid>(QStringLiteral("LibList"), 0); list && list->cols() > 0)
+            list->setColWidth(0, 1);
 }
 
 void kas__ListChosen(bool dues, std::int32_t rec)
@@ -839,6 +850,8 @@ void kas__DueRowChanged()
     forms::Grid* g = dueGrid();
     if (g) rowDeclarations(isDataRow(g->row()));
 }
+
+void kas__LoadStrips() { fbm7loadStrip(2, QStringLiteral("kas_buttons.png"), 6, 4); }
 
 KasEditFrm* kasEditor() { return g_editor; }
 bool kasEditorOpen() { return !g_editor.isNull(); }

@@ -111,6 +111,9 @@ void kas__ListChosen(bool dues, std::int32_t rec);
 // A row change in the receivables grid: the row's declarations by its type.
 void kas__DueRowChanged();
 
+// The program's own strip of image buttons (strip 2: the editor's and the kind question's).
+void kas__LoadStrips();
+
 // The editor window while it is open, nullptr otherwise.
 KasEditFrm* kasEditor();
 bool kasEditorOpen();

@@ -128,6 +128,11 @@ KasEditFrm::KasEditFrm() : forms::Form(QStringLiteral("KasEdit"))
         msgFBut[size_t(i)] = add<forms::Image>(QStringLiteral("msgFBut"), i);
         msgFBut[size_t(i)]->setTag(formText(buttons[i]));
     }
+    // The lookup lists open in this panel under their box or cell.
+    auto* libPanel = add<forms::Frame>(QStringLiteral("LibPanel"), 0);
+    libPanel->setVisible(false);
+    auto* libList = add<forms::Grid>(QStringLiteral("LibList"), 0, libPanel);
+    libList->setTag(QStringLiteral("LL<H 5>"));
     RetBut = add<forms::CommandButton>(QStringLiteral("RetBut"));
     RetBut->setCaption(QStringLiteral("Ret"));
     RetBut->setTabStop(false);
@@ -140,7 +145,9 @@ KasEditFrm::KasEditFrm() : forms::Form(QStringLiteral("KasEdit"))
         fr7keyDown(*this, key, shift);
     };
     move(0, 0, 11000, 6720);
-    onLoad = [this] {
+    auto loaded = onLoad;
+    onLoad = [this, loaded] {
+        if (loaded) loaded();
         for (forms::Image* b : msgFBut) kbfshowButton(*b);
         place();
         kb7formLoad(*this);
@@ -148,8 +155,14 @@ KasEditFrm::KasEditFrm() : forms::Form(QStringLiteral("KasEdit"))
         ft7formLoad(*this);
         c7formLoad(*this);
     };
-    onResize = [this] { layout(); };
-    onUnload = [this](int&) {
+    auto resized = onResize;
+    onResize = [this, resized] {
+        if (resized) resized();
+        layout();
+    };
+    auto unloading = onUnload;
+    onUnload = [this, unloading](int& cancel) {
+        if (unloading) unloading(cancel);
         c7formUnload(*this);
         kb7formUnload(*this);
         cr7formUnload(*this);
@@ -208,7 +221,9 @@ DokAskFrm::DokAskFrm() : forms::Form(QStringLiteral("DokAsk"))
         hide();
     };
     move(0, 0, 6000, 1500);
-    onLoad = [this] {
+    auto loaded = onLoad;
+    onLoad = [this, loaded] {
+        if (loaded) loaded();
         int x = 60, h = 0;
         for (forms::Image* b : msgFBut) {
             kbfshowButton(*b);
@@ -222,7 +237,11 @@ DokAskFrm::DokAskFrm() : forms::Form(QStringLiteral("DokAsk"))
         kb7formLoad(*this);
         ft7formLoad(*this);
     };
-    onUnload = [this](int&) { kb7formUnload(*this); };
+    auto unloading = onUnload;
+    onUnload = [this, unloading](int& cancel) {
+        if (unloading) unloading(cancel);
+        kb7formUnload(*this);
+    };
 }
 
 void DokAskFrm::place(const forms::Form* owner)

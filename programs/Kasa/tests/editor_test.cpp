@@ -38,6 +38,10 @@ protected:
         KasTable::SetUp();
         sysclock::setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
         fr7seam::enable();
+        // The bound forms as the start sizes them.
+        fm4initFormats();
+        c7init(3);
+        kas__LoadStrips();
         kasSettings = KasSettings();
         kasSettings.PytanieNowy = 1;
         declare();
@@ -279,6 +283,151 @@ TEST_F(KasEditor, ReadOnlyByStateAndStation)
     EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(
         QStringLiteral("Bieżący użytkownik nie ma przypisanego stanowiska kasowego.")));
     EXPECT_EQ(ib7seam::boxes()[0].icon, 1) << "the error icon";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
+{
+    due(101, contractorId, 2, "N_+", 120, 0, "20260110");
+    due(102, contractorId, 2, "N_+", 200, 0, "20260125");
+    due(103, contractorId, 1, "N_+", 999, 0);
+    const QByteArray kasa = digest("KASA.DBF"), dokument = digest("DOKUMENT.DBF");
+    ASSERT_FALSE(kasa.isEmpty());
+    bool ran = false;
+    fr7seam::onShown([&](forms::Form& f) {
+        auto* w = dynamic_cast<KasEditFrm*>(&f);
+        if (!w) return;
+        ran = true;
+        forms::testing::settle();
+        forms::testing::FormDriver d(*w);
+        EXPECT_EQ(w->Label0->caption(), QStringLiteral("Dokument kasowy nr"));
+        EXPECT_FALSE(w->c7Edit[4]->visible()) << "no number field on a cash document";
+        // A contractor from the list by name: Enter takes the list's row.
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
+        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("Hurt"));
+        forms::testing::settle();
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        EXPECT_EQ(kasDoc.contractor, contractorId);
+        EXPECT_EQ(w->c7Edit[0]->text(), QStringLiteral("Hurtownia Papieru Sp. z o.o."));
+        EXPECT_EQ(w->c7Edit[2]->text(), QStringLiteral("501"));
+        // The account by its first letters.
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 3));
+        d.type(QStringLiteral("c7Edit"), 3, QStringLiteral("Sprz"));
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        EXPECT_EQ(w->c7Edit[3]->text(), QStringLiteral("Sprzedaż"));
+        EXPECT_EQ(kasDoc.account, 2);
+        EXPECT_EQ(rowIdfs(), QStringList({QStringLiteral("0000101"), QStringLiteral("0000102")}));
+        // 250 over the two invoices.
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 5));
+        d.type(QStringLiteral("c7Edit"), 5, QStringLiteral("250"));
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        EXPECT_EQ(gridCell(1, F_KS_KWOTA), fm4money(fmValue(m(120))));
+        EXPECT_EQ(gridCell(2, F_KS_KWOTA), fm4money(fmValue(m(130))));
+        EXPECT_EQ(gridCell(2, 40), fm4money(fmValue(m(70))));
+        EXPECT_EQ(w->Label10->caption(), fm4money(fmValue(m(320))) + QStringLiteral("\n") + fm4money(fmValue(m(120))));
+        EXPECT_EQ(w->Label11->caption(), fm4money(fmValue(m(70))) + QStringLiteral("\n") + fm4money(fmValue(m(0))));
+        EXPECT_EQ(kasDoc.sum, m(250));
+        EXPECT_FALSE(d.screenshot(QStringLiteral("kasa_editor_kp")).isEmpty());
+        // F12 is the cancel button's key.
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 1));
+        forms::testing::settle();
+    });
+    forms::testing::FormDriver main(*kasWindow());
+    main.key(Qt::Key_N, Qt::ControlModifier);
+    forms::testing::settle();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(kasEditorOpen());
+    EXPECT_EQ(digest("KASA.DBF"), kasa);
+    EXPECT_EQ(digest("DOKUMENT.DBF"), dokument);
+    // The declarations are the main table's again.
+    EXPECT_EQ(dbFldFlags(hKasa, 30), 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KasEditor, TheFieldRulesAsTyped)
+{
+    due(101, contractorId, 2, "N_+", 120, 0);
+    const std::int32_t paid = due(102, contractorId, 2, "N_+", 200, 200, "20260112", "FV/PAID/1");
+    bool ran = false;
+    onEditor([&](KasEditFrm& w) {
+        ran = true;
+        forms::testing::FormDriver d(w);
+        auto typeInto = [&](int box, const QString& text) {
+            d.clickAt(d.placeOf(QStringLiteral("c7Edit"), box));
+            w.c7Edit[size_t(box)]->setText(QString());
+            d.type(QStringLiteral("c7Edit"), box, text);
+            d.key(Qt::Key_Tab);
+            forms::testing::settle();
+        };
+        struct Case {
+            const char* what;
+            int box;
+            const char* typed;
+            int contractor; // 0: refused
+        };
+        const Case cases[] = {
+            {"by index number", 2, "502", 11},
+            {"by name", 0, "hurtownia", 10},
+            {"by short name", 1, "BIUR", 11},
+            {"unknown", 0, "Nikt taki", 0},
+            {"unknown number", 2, "999", 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::int32_t before = kasDoc.contractor;
+            ib7seam::clearBoxes();
+            typeInto(c.box, QString::fromUtf8(c.typed));
+            EXPECT_EQ(kasDoc.contractor, c.contractor ? c.contractor : before);
+            if (c.contractor == 11) EXPECT_EQ(w.c7Edit[0]->text(), QStringLiteral("Biuro Rachunkowe"));
+            if (c.contractor == 10) EXPECT_EQ(w.c7Edit[1]->text(), QStringLiteral("HURTPAP"));
+        }
+        typeInto(0, QStringLiteral("Hurtownia"));
+        ASSERT_EQ(kasDoc.contractor, 10);
+        // An account prefix that names none: the default account.
+        typeInto(3, QStringLiteral("Xyz"));
+        EXPECT_EQ(w.c7Edit[3]->text(), QStringLiteral("Sprzedaż"));
+        EXPECT_EQ(rowIdfs(), QStringList({QStringLiteral("0000101")}));
+        EXPECT_TRUE(w.msgFBut[2]->visible()) << "the balances with a contractor";
+
+        // A paid document from the list into the first empty row, then once more below it.
+        const int col = g4fieldCol(kasDueTable, F_KS_OPIS);
+        auto chooseInto = [&](int row) {
+            d.clickAt(d.placeOf(QStringLiteral("DTable"), 2,
+                                QPoint(w.DTable2->colPos(col) / 15 + 10, w.DTable2->rowPos(row) / 15 + 5)));
+            forms::testing::settle();
+            EXPECT_EQ(w.DTable2->row(), row);
+            EXPECT_EQ(w.DTable2->col(), col);
+            d.type(QStringLiteral("DTable"), 2, QStringLiteral("F"));
+            forms::testing::settle();
+            d.screenshot(QStringLiteral("kasa_editor_due_list"));
+            d.key(Qt::Key_Down);
+            forms::testing::settle();
+            d.key(Qt::Key_Return);
+            forms::testing::settle();
+        };
+        chooseInto(2);
+        EXPECT_EQ(gridCell(2, F_KS_IDF).toInt(), 102) << "the paid document in row 2";
+        EXPECT_EQ(z4getFilterExpr(hDokument), QString()) << "the list's filter cleared";
+        ib7seam::clearBoxes();
+        chooseInto(3);
+        EXPECT_TRUE(gridCell(3, F_KS_TYP).trimmed().isEmpty());
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes().back().title,
+                  QStringLiteral("Wybrana należność znajduje się już w tabeli (w wierszu 2). Wstawienie jej po raz "
+                                 "drugi nie jest możliwe..."));
+        (void)paid;
+    });
+    kas__NewDoc();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace
