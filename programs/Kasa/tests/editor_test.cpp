@@ -44,11 +44,16 @@ protected:
         kas__LoadStrips();
         kasSettings = KasSettings();
         kasSettings.PytanieNowy = 1;
-        declare();
-        showWindow();
         contractor(contractorId, 501, QStringLiteral("Hurtownia Papieru Sp. z o.o."), QStringLiteral("HURTPAP"),
                    QString());
         contractor(11, 502, QStringLiteral("Biuro Rachunkowe"), QStringLiteral("BIURO"), QString());
+    }
+    // The declarations and the main window of the start (after the records are written: the
+    // cash numbers' counter is declared with them).
+    void open()
+    {
+        declare();
+        showWindow();
     }
     void TearDown() override
     {
@@ -174,6 +179,7 @@ TEST_F(KasEditor, TheReceivablesEachKindLists)
     due(105, contractorId, 2, "N_-", 50, 80);
     due(106, contractorId, 1, "N_+", 70, 0);
     due(107, 11, 2, "N_+", 90, 0);
+    open();
     struct Case {
         const char* kind;
         int account;
@@ -294,6 +300,7 @@ TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
     due(101, contractorId, 2, "N_+", 120, 0, "20260110");
     due(102, contractorId, 2, "N_+", 200, 0, "20260125");
     due(103, contractorId, 1, "N_+", 999, 0);
+    open();
     const QByteArray kasa = digest("KASA.DBF"), dokument = digest("DOKUMENT.DBF");
     ASSERT_FALSE(kasa.isEmpty());
     bool ran = false;
@@ -357,6 +364,7 @@ TEST_F(KasEditor, TheFieldRulesAsTyped)
 {
     due(101, contractorId, 2, "N_+", 120, 0);
     const std::int32_t paid = due(102, contractorId, 2, "N_+", 200, 200, "20260112", "FV/PAID/1");
+    open();
     bool ran = false;
     onEditor([&](KasEditFrm& w) {
         ran = true;
@@ -428,6 +436,156 @@ TEST_F(KasEditor, TheFieldRulesAsTyped)
     });
     kas__NewDoc();
     EXPECT_TRUE(ran);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KasEditor, TheKindOfANewDocument)
+{
+    struct Case {
+        const char* what;
+        bool right83;
+        int question;
+        const char* button; // clicked in DokAsk, nullptr when it must not be shown
+        const char* kind; // nullptr: no editor
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"without 83 no question", false, 0, nullptr, "   ", "Dokument kasowy nr"},
+        {"83 and the setting 2", true, 2, nullptr, "K+ ", "Wpłata, wyciąg nr"},
+        {"83 and the setting 3", true, 3, nullptr, "K- ", "Wypłata, wyciąg nr"},
+        {"asked, BP", true, 0, "NEW_BP", "K+ ", "Wpłata, wyciąg nr"},
+        {"asked, KP/KW", true, 0, "NEW_KPKW", "   ", "Dokument kasowy nr"},
+        {"asked, cancelled", true, 0, "ANULUJ", nullptr, nullptr},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a4setAllRights();
+        if (!c.right83) a4User.USERACCESS[82] = QLatin1Char('0');
+        kasSettings.PytanieNowy = c.question;
+        QStringList shown;
+        QString caption;
+        bool numberShown = false;
+        fr7seam::onShown([&](forms::Form& f) {
+            forms::testing::settle();
+            shown << f.name();
+            forms::testing::FormDriver d(f);
+            if (auto* ask = dynamic_cast<DokAskFrm*>(&f)) {
+                EXPECT_EQ(ask->caption(), QStringLiteral("Nowy dokument"));
+                if (c.button && std::string(c.button) == "NEW_BP")
+                    EXPECT_FALSE(d.screenshot(QStringLiteral("kasa_dokask")).isEmpty());
+                for (int i = 0; i < 4; ++i)
+                    if (c.button && ask->msgFBut[size_t(i)]->tag().contains(QLatin1String(c.button)))
+                        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), i));
+                forms::testing::settle();
+            } else if (auto* w = dynamic_cast<KasEditFrm*>(&f)) {
+                caption = w->Label0->caption();
+                numberShown = w->c7Edit[4]->visible();
+                if (std::string(c.kind) == "K+ " && c.question == 2)
+                    EXPECT_FALSE(d.screenshot(QStringLiteral("kasa_editor_bp")).isEmpty());
+                EXPECT_EQ(kasDoc.kind, QString::fromLatin1(c.kind));
+                EXPECT_EQ(kasDoc.sumLock, kasDoc.kind.trimmed().size() == 2);
+                d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 1));
+                forms::testing::settle();
+            }
+        });
+        kas__NewDoc();
+        const bool asked = c.button != nullptr;
+        EXPECT_EQ(shown.contains(QStringLiteral("DokAsk")), asked);
+        EXPECT_EQ(shown.contains(QStringLiteral("KasEdit")), c.kind != nullptr);
+        if (c.caption) EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        if (c.kind) EXPECT_EQ(numberShown, std::string(c.kind) != "   ");
+        EXPECT_FALSE(kasEditorOpen());
+    }
+}
+
+TEST_F(KasEditor, SavedDocumentsLoadWithTheirLinesOrOpenReadOnly)
+{
+    const std::int32_t paidRec = due(101, contractorId, 2, "N_+", 300, 100);
+    due(102, contractorId, 2, "N_+", 200, 150);
+    auto header = [&](const char* kind, int idkp, int party, const char* flags) {
+        return cash(QString::fromLatin1(kind), party, 2, 150, QStringLiteral("20260112"),
+                    QStringLiteral("KP/%1/2026").arg(idkp), 0, QString(), QString::fromLatin1(flags), idkp);
+    };
+    auto line = [&](int idkp, int idf, double amount) {
+        cash(QStringLiteral("P+N"), contractorId, 2, amount, QStringLiteral("20260112"), QString(), idf,
+             QStringLiteral("F"), QStringLiteral("0"), idkp);
+    };
+    const std::int32_t kp = header("K+N", 5, contractorId, "0");
+    line(5, 101, 100);
+    line(5, 102, 50);
+    const std::int32_t booked = header("K+N", 6, contractorId, "2");
+    line(6, 101, 10);
+    const std::int32_t automatic = header("K+N", 7, contractorId, "4");
+    const std::int32_t broken = header("K+N", 8, contractorId, "0");
+    const std::int32_t older = cash(QStringLiteral("K+N"), contractorId, 2, 40, QStringLiteral("20260111"),
+                                    QStringLiteral("FV/101/2026"), 101, QStringLiteral("F"), QStringLiteral("1"));
+    const std::int32_t anonymous = header("K+N", 9, 0, "0");
+    const std::int32_t empty = cash(QStringLiteral("K+N"), contractorId, 2, 40, QStringLiteral("20260111"),
+                                    QString(), 0, QString(), QStringLiteral("1"));
+    (void)paidRec;
+    open();
+    struct Case {
+        const char* what;
+        std::int32_t rec;
+        QStringList idfs;
+        bool readOnly;
+        const char* box; // the start of the box shown, nullptr none
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"a KP with two lines", kp, {"0000101", "0000102"}, false, nullptr, nullptr},
+        {"booked", booked, {"0000101"}, true, nullptr, "kasa_editor_readonly"},
+        {"settled automatically", automatic, {}, false, "Dokument rozliczony automatycznie.", nullptr},
+        {"lines missing", broken, {}, false, "Problem z odczytem pozycji z dokumentu kasowego... setRange=", nullptr},
+        {"an older payment: its K records", older, {"0000101"}, false, nullptr, nullptr},
+        {"anonymous", anonymous, {}, true, "Problem z odczytem", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ib7seam::clearBoxes();
+        bool ran = false;
+        fr7seam::onShown([&](forms::Form& f) {
+            auto* w = dynamic_cast<KasEditFrm*>(&f);
+            if (!w) return;
+            ran = true;
+            forms::testing::settle();
+            EXPECT_EQ(rowIdfs(), c.idfs);
+            EXPECT_EQ(kasDoc.readOnly, c.readOnly);
+            EXPECT_EQ(w->msgFBut[0]->visible(), !c.readOnly) << "ZAPISZ only when editable";
+            EXPECT_EQ(w->c7Edit[0]->locked(), c.readOnly);
+            if (c.shot) EXPECT_FALSE(forms::testing::saveScreenshot(*w, QString::fromLatin1(c.shot)).isEmpty());
+            kas__CloseEditor();
+        });
+        kas__EditDoc(c.rec);
+        EXPECT_TRUE(ran);
+        if (c.box) {
+            ASSERT_FALSE(ib7seam::boxes().empty());
+            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box))) << ib7seam::boxes()[0].title.toStdString();
+        } else {
+            EXPECT_TRUE(ib7seam::boxes().empty());
+        }
+    }
+    // The KP's lines show what they paid and what was due before them.
+    fr7seam::onShown([&](forms::Form& f) {
+        if (!dynamic_cast<KasEditFrm*>(&f)) return;
+        EXPECT_EQ(gridCell(1, F_KS_KWOTA), fm4money(fmValue(m(100))));
+        EXPECT_EQ(gridCell(1, 39), fm4money(fmValue(m(300))));
+        EXPECT_EQ(kasDoc.sum, m(150));
+        kas__CloseEditor();
+    });
+    kas__EditDoc(kp);
+    // A payment naming neither a cash document nor a paid document is not opened.
+    ib7seam::clearBoxes();
+    bool shown = false;
+    fr7seam::onShown([&](forms::Form&) { shown = true; });
+    kas__EditDoc(empty);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Wybrana płatność nie zawiera")));
 }
 
 } // namespace

@@ -107,7 +107,8 @@ protected:
     }
     // A cash record: kind, contractor, account, amount, payment date, number.
     std::int32_t cash(const QString& kind, int contractorId, int account, double amount, const QString& date,
-                      const QString& number, int idf = 0, const QString& rdok = QString(), const QString& flags = "0")
+                      const QString& number, int idf = 0, const QString& rdok = QString(), const QString& flags = "0",
+                      int idkp = 0)
     {
         EXPECT_EQ(z4appendStart(hKasa, 0), 0);
         z4writeStr(branch, hKasa, F_KS_IDLAN);
@@ -120,6 +121,7 @@ protected:
         z4writeDouble(amount, hKasa, F_KS_KWOTA);
         z4writeStr(QStringLiteral("wpłata"), hKasa, F_KS_OPIS);
         z4writeStr(flags, hKasa, F_KS_FLAGS);
+        if (idkp > 0) z4writeLong(idkp, hKasa, F_KS_IDKP);
         z4writeLong(idf, hKasa, F_KS_IDF);
         z4writeStr(rdok, hKasa, F_KS_RDOK);
         z4writeStr(a4scrambleName(QStringLiteral("KOWALSKI")), hKasa, F_KS_KW);
