@@ -48,7 +48,6 @@ namespace {
 
 constexpr int kAccountGroup = 8;
 constexpr int kStationGroup = 12;
-constexpr int F_OS_NAZWASK = 5;
 constexpr int F_OS_FLAGS = 20;
 
 QPointer<KasEditFrm> g_editor;
@@ -201,7 +200,10 @@ void runEditor()
 void afterEditor(const MainOrder& order)
 {
     forms::WaitCursor hourglass;
+    // An edit left unsaved gives its record lock back with the form.
+    const bool editing = hKasa && c7editState(kKasEditForm, hKasa, -1) != 0;
     if (hKasa) c7clearRecord(kKasEditForm, hKasa);
+    if (editing) z4unlock(hKasa);
     emptyGrid();
     editorDeclarations(false);
     if (kasDueTable > 0) g4detach(kasDueTable);
@@ -765,14 +767,9 @@ std::int16_t kas__EditBegin(int source)
     } else if (kasDoc.station != kas__UserStation() && !a4checkRight(89)) {
         refused = 1;
     }
-    if (refused == 0) {
-        if (source == EVSRC_GRID) {
-            forms::Grid* g = dueGrid();
-            refused = g && g4startRowEdit(kasDueTable, g->row()) < 0 ? 1 : 0;
-        } else {
-            refused = c7startEdit(kKasEditForm, hKasa) != 0 ? 1 : 0;
-        }
-    }
+    // The edit itself is begun by the form or the grid that raised this check, under the
+    // record's lock it has just taken; a refusal here makes it let the lock go.
+    (void)source;
     if (refused != 0) {
         z4unlock(hKasa);
         z4unlock(hDokument);

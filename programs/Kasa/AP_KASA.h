@@ -99,7 +99,8 @@ void kas__ShowSums();
 // The field rules of events 15 and 17 (text in evntS[0], answer in evntS[1]): 0 accept,
 // 1 refuse, 2 replace the text with the answer.
 std::int16_t kas__FieldChange(dbHndl h, int field, int source);
-// The edit check of event 6: non-zero refuses.
+// The edit check of event 6, raised by the form or the grid as it begins an edit: non-zero
+// refuses (and the records of KASA, DOKUMENT and OSOBY held here are let go).
 std::int16_t kas__EditBegin(int source);
 void kas__EditorCommand(const QString& command);
 void kas__CloseEditor();

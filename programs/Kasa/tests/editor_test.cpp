@@ -17,6 +17,7 @@
 #include "ui/formseam.h"
 
 #include "platform/system/sysclock.h"
+#include "platform/testsupport/peer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -586,6 +587,60 @@ TEST_F(KasEditor, SavedDocumentsLoadWithTheirLinesOrOpenReadOnly)
     EXPECT_FALSE(shown);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Wybrana płatność nie zawiera")));
+}
+
+} // namespace
+
+namespace {
+
+// A KP that another workstation holds: the lock box and nothing held here, so that the other
+// takes the cash record, the paid document and the contractor at once; once it lets go the
+// edit begins under this workstation's lock, which the cancel gives back.
+TEST_F(KasEditor, AKpHeldByAnotherWorkstation)
+{
+    const std::int32_t paidDoc = due(101, contractorId, 2, "N_+", 300, 100);
+    const std::int32_t kp = cash(QStringLiteral("K+N"), contractorId, 2, 100, QStringLiteral("20260112"),
+                                 QStringLiteral("KP/5/2026"), 0, QString(), QStringLiteral("0"), 5);
+    cash(QStringLiteral("P+N"), contractorId, 2, 100, QStringLiteral("20260112"), QString(), 101, QStringLiteral("F"),
+         QStringLiteral("0"), 5);
+    open();
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock KASA %1").arg(kp)), QStringLiteral("locked 0"));
+    const std::int32_t party = 1; // the first contractor's OSOBY record
+    bool ran = false;
+    fr7seam::onShown([&](forms::Form& f) {
+        auto* w = dynamic_cast<KasEditFrm*>(&f);
+        if (!w) return;
+        ran = true;
+        forms::testing::settle();
+        forms::testing::FormDriver d(*w);
+        ib7seam::clearBoxes();
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 6));
+        d.type(QStringLiteral("c7Edit"), 6, QStringLiteral("x"));
+        forms::testing::settle();
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej danej")));
+        EXPECT_EQ(c7editState(kKasEditForm, hKasa, -1), 0);
+        EXPECT_EQ(peer.ask(QStringLiteral("lock OSOBY %1").arg(party)), QStringLiteral("locked 0"));
+        EXPECT_EQ(peer.ask(QStringLiteral("lock DOKUMENT %1").arg(paidDoc)), QStringLiteral("locked 0"));
+        EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+        // Now the edit begins and this workstation holds the record.
+        ib7seam::clearBoxes();
+        d.type(QStringLiteral("c7Edit"), 6, QStringLiteral("y"));
+        forms::testing::settle();
+        EXPECT_TRUE(ib7seam::boxes().empty());
+        EXPECT_NE(c7editState(kKasEditForm, hKasa, -1), 0);
+        EXPECT_NE(peer.ask(QStringLiteral("lock KASA %1").arg(kp)), QStringLiteral("locked 0"));
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 1));
+        forms::testing::settle();
+    });
+    kas__EditDoc(kp);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(peer.ask(QStringLiteral("lock KASA %1").arg(kp)), QStringLiteral("locked 0"));
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 } // namespace
