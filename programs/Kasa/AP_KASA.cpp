@@ -17,6 +17,7 @@
 #include "views/MV_LL7.h"
 #include "views/g4editor.h"
 #include "views/g7memory.h"
+#include "views/statusline.h"
 #include "views/tabledefs.h"
 
 #include "data/BQ_FILE.h"
@@ -159,9 +160,44 @@ void resetDoc()
     g_chosenContractor = g_chosenDue = 0;
 }
 
+// The main table's order, its first shown record and its current row, put back when the
+// editor closes (the editor's grid works on the same table).
 struct MainOrder {
     std::int16_t number = 0;
+    std::int32_t topRec = 0;
+    int row = 0;
+    QString status[3]; // the status line's order, filter and column set
 };
+
+MainOrder rememberMain()
+{
+    MainOrder o;
+    o.number = u4getCurRange(hKasa);
+    for (int i = 0; i < 3; ++i) o.status[i] = st7getText(i);
+    if (LiveTbl* l = g4tbl(kasMainTable); l && l->db == hKasa && l->grid) {
+        o.topRec = g4rowRecNo(kasMainTable, l->grid->fixedRows());
+        o.row = l->grid->row();
+    }
+    return o;
+}
+
+void restoreMain(const MainOrder& o)
+{
+    u4useRange(hKasa, o.number);
+    // The filter was cleared for the editor: the status names the whole table then.
+    const dbUserSlot& us = u4slotData(dbSlot(hKasa));
+    st7setText(o.status[0], 0);
+    st7setText(us.filters.empty() ? o.status[1] : us.filters[0].name, 1);
+    st7setText(o.status[2], 2);
+    LiveTbl* l = g4tbl(kasMainTable);
+    if (!l || l->db != hKasa || !l->grid || o.topRec <= 0) return;
+    g4refreshFrom(kasMainTable, o.topRec);
+    {
+        G4Suppress quiet(1);
+        l->grid->setRow(std::clamp(o.row, l->grid->fixedRows(), l->grid->rows() - 1));
+    }
+    g4selectRow(kasMainTable);
+}
 
 // Loads the editor, switches the declarations and paints the receivables grid.
 bool openEditor()
@@ -214,7 +250,7 @@ void afterEditor(const MainOrder& order)
     }
     kasDueCache = KasDueCache();
     z4setFilterExpr(hKasa, QString());
-    u4useRange(hKasa, order.number);
+    restoreMain(order);
 }
 
 void showButtons()
@@ -276,7 +312,6 @@ std::int16_t contractorChange(int field)
         c7writeJ(contractorAddress(), kKasEditForm, hKasa, 33);
         c7writeJ(z4readStr(hOsoby, F_OS_NAZWA), kKasEditForm, hKasa, 31);
         c7writeJ(z4readStr(hOsoby, F_OS_NAZWASK), kKasEditForm, hKasa, 32);
-        z4writeLong(id, hKasa, F_KS_IDDK);
         kas__LoadDues(kasDoc.branch, kasDoc.contractor, kasDoc.account, kasDoc.kind);
         showButtons();
     }
@@ -302,7 +337,6 @@ std::int16_t accountChange()
     evntS[1] = slow4getText(branch, kAccountGroup, n, kSlowText1);
     if (n > 0 && n != kasDoc.account) {
         kasDoc.account = n;
-        z4writeLong(n, hKasa, F_KS_KONTO);
         kas__LoadDues(branch, kasDoc.contractor, kasDoc.account, kasDoc.kind);
     }
     return 2;
@@ -540,7 +574,7 @@ void kas__NewDoc()
     MainOrder order;
     {
         forms::WaitCursor hourglass;
-        order.number = u4getCurRange(hKasa);
+        order = rememberMain();
         z4setFilterExpr(hKasa, QString());
         resetDoc();
         kasDoc.station = station;
@@ -574,7 +608,7 @@ void kas__EditDoc(std::int32_t rec)
     MainOrder order;
     {
         forms::WaitCursor hourglass;
-        order.number = u4getCurRange(hKasa);
+        order = rememberMain();
         resetDoc();
         kasDoc.saved = true;
         if (!openEditor()) {

@@ -11,6 +11,7 @@
 
 #include "views/MV_C7.h"
 #include "views/MV_LL7.h"
+#include "views/statusline.h"
 
 #include "data/T3_DBF.h"
 
@@ -53,6 +54,7 @@ protected:
     // cash numbers' counter is declared with them).
     void open()
     {
+        st7init(kasWindow()->StatusLine, 0, 1, 2, 3, 4, 5);
         declare();
         showWindow();
     }
@@ -301,7 +303,15 @@ TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
     due(101, contractorId, 2, "N_+", 120, 0, "20260110");
     due(102, contractorId, 2, "N_+", 200, 0, "20260125");
     due(103, contractorId, 1, "N_+", 999, 0);
+    // A saved KP that the cash table stands on while the new one is keyed in.
+    cash(QStringLiteral("K+N"), 11, 1, 75, QStringLiteral("20260112"), QStringLiteral("KP/1/2026"), 0, QString(),
+         QStringLiteral("0"), 1);
     open();
+    // The main table in the order by numbers, on the saved KP.
+    u4useRange(hKasa, 2);
+    st7setText(QStringLiteral("Dokumenty wg numerów"), 0);
+    g4refresh(kasMainTable);
+    const std::int32_t current = g4rowRecNo(kasMainTable, 0);
     const QByteArray kasa = digest("KASA.DBF"), dokument = digest("DOKUMENT.DBF");
     ASSERT_FALSE(kasa.isEmpty());
     bool ran = false;
@@ -353,8 +363,14 @@ TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
     EXPECT_FALSE(kasEditorOpen());
     EXPECT_EQ(digest("KASA.DBF"), kasa);
     EXPECT_EQ(digest("DOKUMENT.DBF"), dokument);
-    // The declarations are the main table's again.
+    // The declarations are the main table's again, and so are its order and row.
     EXPECT_EQ(dbFldFlags(hKasa, 30), 16);
+    EXPECT_EQ(u4getCurRange(hKasa), 2);
+    EXPECT_EQ(dbRanges[size_t(hKasa)].tag, QStringLiteral("KasNum"));
+    EXPECT_EQ(g4rowRecNo(kasMainTable, 0), current);
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(st7getText(0), QStringLiteral("Dokumenty wg numerów"));
+    EXPECT_EQ(st7getText(2), QStringLiteral("Tabela z pełną informacją"));
 }
 
 } // namespace
