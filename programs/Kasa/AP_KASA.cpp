@@ -564,7 +564,7 @@ void kas__NewDoc()
         g4holdEditor();
         suiteBeep();
         ib7msgSized(pl("Bieżący użytkownik nie ma przypisanego stanowiska kasowego. Utworzenie nowego dokumentu "
-                         "kasowego nie jest możliwe!"),
+                       "kasowego nie jest możliwe!"),
                     16, 0, 1600);
         return;
     }
@@ -601,7 +601,7 @@ void kas__EditDoc(std::int32_t rec)
     if (z4readLong(hKasa, F_KS_IDKP) <= 0 && z4readLong(hKasa, F_KS_IDF) <= 0) {
         suiteBeep();
         ib7msg(pl("Wybrana płatność nie zawiera wystarczających informacji o rozliczanych należnościach. Nie można "
-                    "jej edytować."),
+                  "jej edytować."),
                16);
         return;
     }
@@ -656,7 +656,7 @@ std::int16_t kas__LoadDoc(std::int32_t rec)
     if (code != 0) {
         if ((flagDigit(kasDoc.flags) & 4) != 0)
             ib7msg(pl("Dokument rozliczony automatycznie. Brak informacji o rozliczonych należnościach. Tabela "
-                        "należności pozostanie pusta."),
+                      "należności pozostanie pusta."),
                    64);
         else
             ib7msg(pl("Problem z odczytem pozycji z dokumentu kasowego... setRange=") + QString::number(code), 0);
@@ -795,7 +795,7 @@ std::int16_t kas__EditBegin(int source)
         suiteBeep();
         ib7setNext(0, 1, QStringLiteral("CHANGELOCK"));
         ib7msg(pl("Wpłat anonimowych (bez kontarhenta) nie można edytować. Wpłaty te powstają przy sprzedaży na "
-                    "paragony i zawierają kwoty płacone gotówką przez klientów."),
+                  "paragony i zawierają kwoty płacone gotówką przez klientów."),
                16);
         refused = 1;
     } else if (kasDoc.station != kas__UserStation() && !a4checkRight(89)) {
@@ -856,8 +856,8 @@ void kas__DueListOpen()
         sign = QStringLiteral("+");
     else if (k.startsWith(QLatin1String("K-")))
         sign = QStringLiteral("-");
-    ll7setPrefix(kasDueList, dbf4keyDokIddkNal(kasDoc.branch, kasDoc.contractor, kasDoc.account, QString(), QString())
-                                 + sign);
+    ll7setPrefix(kasDueList,
+                 dbf4keyDokIddkNal(kasDoc.branch, kasDoc.contractor, kasDoc.account, QString(), QString()) + sign);
     // Documents already paid in full, except those paid in cash at once.
     z4setFilterExpr(hDokument, QStringLiteral("SPLATA=SBRUTTO .AND. NALTYP<>'NG'"));
     ll7setBackCtrl(kasDueList, g);

@@ -122,8 +122,8 @@ KasEditFrm::KasEditFrm() : forms::Form(QStringLiteral("KasEdit"))
     Label11->setAlignment(1);
     Label11->move(7560, 150, 1620, 540);
 
-    const char* buttons[3]
-        = {"FB <C ZAPISZ><M 2,0> <K Z,2><H 150>", "FB<C ANULUJ><M 2,1><K KEY_F12><H 151>", "FB <C SALDA><M 2,5> <K K,2><H 152>"};
+    const char* buttons[3] = {"FB <C ZAPISZ><M 2,0> <K Z,2><H 150>", "FB<C ANULUJ><M 2,1><K KEY_F12><H 151>",
+                              "FB <C SALDA><M 2,5> <K K,2><H 152>"};
     for (int i = 0; i < 3; ++i) {
         msgFBut[size_t(i)] = add<forms::Image>(QStringLiteral("msgFBut"), i);
         msgFBut[size_t(i)]->setTag(formText(buttons[i]));
@@ -201,9 +201,9 @@ DokAskFrm::DokAskFrm() : forms::Form(QStringLiteral("DokAsk"))
     setBorderStyle(forms::borderStyle::FixedDialog);
     setControlBox(false);
     setKeyPreview(true);
-    const char* tags[4] = {"FB <C NEW_KPKW><M 2,4> <K K,0><P 0><H 185>", "FB <C NEW_BP><M 2,2> <K P,0><P 0><H 186>",
-                           "FB <C NEW_BW><M 2,3> <K W,0><P 0><H 187>",
-                           "FB<C ANULUJ><M 1,1> <K KEY_ESCAPE,0> <P 0><H 188>"};
+    const char* tags[4]
+        = {"FB <C NEW_KPKW><M 2,4> <K K,0><P 0><H 185>", "FB <C NEW_BP><M 2,2> <K P,0><P 0><H 186>",
+           "FB <C NEW_BW><M 2,3> <K W,0><P 0><H 187>", "FB<C ANULUJ><M 1,1> <K KEY_ESCAPE,0> <P 0><H 188>"};
     for (int i = 0; i < 4; ++i) {
         msgFBut[size_t(i)] = add<forms::Image>(QStringLiteral("msgFBut"), i);
         msgFBut[size_t(i)]->setTag(formText(tags[i]));

@@ -16,18 +16,18 @@ class KasEditFrm : public forms::Form {
 public:
     KasEditFrm();
 
-    forms::Panel3D* Panel[3] {};
+    forms::Panel3D* Panel[3]{};
     forms::Label* Label0 = nullptr; // the kind caption before the number
-    std::array<forms::Label*, 7> c7Label {};
+    std::array<forms::Label*, 7> c7Label{};
     forms::MaskEdBox* c7MEdit0 = nullptr;
-    std::array<forms::TextBox*, 7> c7Edit {};
+    std::array<forms::TextBox*, 7> c7Edit{};
     forms::Image* LockPic = nullptr;
     forms::Grid* DTable2 = nullptr;
     forms::CheckBox* SumBlok = nullptr;
     forms::Label* Label13 = nullptr;
     forms::Label* Label10 = nullptr;
     forms::Label* Label11 = nullptr;
-    std::array<forms::Image*, 3> msgFBut {};
+    std::array<forms::Image*, 3> msgFBut{};
     forms::CommandButton* RetBut = nullptr;
 
     // Placement on the screen and the panels' layout.
@@ -38,7 +38,7 @@ public:
 class DokAskFrm : public forms::Form {
 public:
     DokAskFrm();
-    std::array<forms::Image*, 4> msgFBut {};
+    std::array<forms::Image*, 4> msgFBut{};
     forms::CommandButton* RetKey = nullptr;
     forms::Label* KeyCode = nullptr;
     // Over the main window `owner` (nullptr: the screen).

@@ -108,7 +108,8 @@ protected:
             if (!gridCell(row, F_KS_TYP).trimmed().isEmpty()) r << gridCell(row, F_KS_IDF).trimmed();
         return r;
     }
-    // Runs a new document's editor: `look` drives it while it is open, then it is cancelled.
+    // While the editor is on screen `look` drives it; then it is closed (when the look did
+    // not close it itself).
     void onEditor(std::function<void(KasEditFrm&)> look)
     {
         fr7seam::onShown([look](forms::Form& f) {
@@ -140,15 +141,33 @@ TEST_F(KasEditor, TheDistributionOfAnAmount)
         double spread;
     };
     const Case cases[] = {
-        {"KP 1000 on 300 and 500: the leftover on the last row", {300, 500}, {0, 0}, 1000, 0, {300, 700}, {0, -200},
+        {"KP 1000 on 300 and 500: the leftover on the last row",
+         {300, 500},
+         {0, 0},
+         1000,
+         0,
+         {300, 700},
+         {0, -200},
          1000},
         {"KP 100 on 300 and a liability", {300, -200}, {0, 0}, 100, 0, {100, 0}, {200, -200}, 100},
-        {"KP 1000 on 300 and a liability: the leftover on it", {300, -200}, {0, 0}, 1000, 0, {300, 700}, {0, -900},
+        {"KP 1000 on 300 and a liability: the leftover on it",
+         {300, -200},
+         {0, 0},
+         1000,
+         0,
+         {300, 700},
+         {0, -900},
          1000},
         {"KW -500 on two liabilities", {-300, -400}, {0, 0}, -500, 0, {-300, -200}, {0, -200}, -500},
         {"rows up to R keep their payments", {100, 100, 100}, {60, 0, 0}, 200, 1, {60, 100, 40}, {0, 0, 60}, 200},
-        {"row 2 of 4 lowered under the sum lock", {100, 100, 100, 100}, {100, 50, 100, 100}, 400, 2,
-         {100, 50, 100, 150}, {0, 0, 0, -50}, 400},
+        {"row 2 of 4 lowered under the sum lock",
+         {100, 100, 100, 100},
+         {100, 50, 100, 100},
+         400,
+         2,
+         {100, 50, 100, 150},
+         {0, 0, 0, -50},
+         400},
         {"a typed sum of 0", {300, 500}, {300, 500}, 0, 0, {0, 0}, {300, 500}, 0},
         {"nothing after R: the row above takes the rest", {100, 100}, {100, 100}, 250, 2, {150, 100}, {-50, 0}, 250},
     };
@@ -315,11 +334,9 @@ TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
     const QByteArray kasa = digest("KASA.DBF"), dokument = digest("DOKUMENT.DBF");
     ASSERT_FALSE(kasa.isEmpty());
     bool ran = false;
-    fr7seam::onShown([&](forms::Form& f) {
-        auto* w = dynamic_cast<KasEditFrm*>(&f);
-        if (!w) return;
+    onEditor([&](KasEditFrm& editor) {
+        auto* w = &editor;
         ran = true;
-        forms::testing::settle();
         forms::testing::FormDriver d(*w);
         EXPECT_EQ(w->Label0->caption(), QStringLiteral("Dokument kasowy nr"));
         EXPECT_FALSE(w->c7Edit[4]->visible()) << "no number field on a cash document";
@@ -400,11 +417,8 @@ TEST_F(KasEditor, TheFieldRulesAsTyped)
             int contractor; // 0: refused
         };
         const Case cases[] = {
-            {"by index number", 2, "502", 11},
-            {"by name", 0, "hurtownia", 10},
-            {"by short name", 1, "BIUR", 11},
-            {"unknown", 0, "Nikt taki", 0},
-            {"unknown number", 2, "999", 0},
+            {"by index number", 2, "502", 11}, {"by name", 0, "hurtownia", 10}, {"by short name", 1, "BIUR", 11},
+            {"unknown", 0, "Nikt taki", 0},    {"unknown number", 2, "999", 0},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -541,8 +555,8 @@ TEST_F(KasEditor, SavedDocumentsLoadWithTheirLinesOrOpenReadOnly)
     const std::int32_t older = cash(QStringLiteral("K+N"), contractorId, 2, 40, QStringLiteral("20260111"),
                                     QStringLiteral("FV/101/2026"), 101, QStringLiteral("F"), QStringLiteral("1"));
     const std::int32_t anonymous = header("K+N", 9, 0, "0");
-    const std::int32_t empty = cash(QStringLiteral("K+N"), contractorId, 2, 40, QStringLiteral("20260111"),
-                                    QString(), 0, QString(), QStringLiteral("1"));
+    const std::int32_t empty = cash(QStringLiteral("K+N"), contractorId, 2, 40, QStringLiteral("20260111"), QString(),
+                                    0, QString(), QStringLiteral("1"));
     (void)paidRec;
     open();
     struct Case {
@@ -565,36 +579,44 @@ TEST_F(KasEditor, SavedDocumentsLoadWithTheirLinesOrOpenReadOnly)
         SCOPED_TRACE(c.what);
         ib7seam::clearBoxes();
         bool ran = false;
-        fr7seam::onShown([&](forms::Form& f) {
-            auto* w = dynamic_cast<KasEditFrm*>(&f);
-            if (!w) return;
+        onEditor([&](KasEditFrm& editor) {
+            auto* w = &editor;
             ran = true;
-            forms::testing::settle();
             EXPECT_EQ(rowIdfs(), c.idfs);
             EXPECT_EQ(kasDoc.readOnly, c.readOnly);
             EXPECT_EQ(w->msgFBut[0]->visible(), !c.readOnly) << "ZAPISZ only when editable";
             EXPECT_EQ(w->c7Edit[0]->locked(), c.readOnly);
             if (c.shot) EXPECT_FALSE(forms::testing::saveScreenshot(*w, QString::fromLatin1(c.shot)).isEmpty());
-            kas__CloseEditor();
         });
         kas__EditDoc(c.rec);
         EXPECT_TRUE(ran);
         if (c.box) {
             ASSERT_FALSE(ib7seam::boxes().empty());
-            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box))) << ib7seam::boxes()[0].title.toStdString();
+            EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QString::fromUtf8(c.box)))
+                << ib7seam::boxes()[0].title.toStdString();
         } else {
             EXPECT_TRUE(ib7seam::boxes().empty());
         }
     }
     // The KP's lines show what they paid and what was due before them.
-    fr7seam::onShown([&](forms::Form& f) {
-        if (!dynamic_cast<KasEditFrm*>(&f)) return;
+    onEditor([&](KasEditFrm&) {
         EXPECT_EQ(gridCell(1, F_KS_KWOTA), fm4money(fmValue(m(100))));
         EXPECT_EQ(gridCell(1, 39), fm4money(fmValue(m(300))));
         EXPECT_EQ(kasDoc.sum, m(150));
-        kas__CloseEditor();
     });
-    kas__EditDoc(kp);
+    // A double click on its row in the main table opens it the same way.
+    MVTblFrm& main = *kasWindow();
+    g4refresh(kasMainTable);
+    int row = -1;
+    for (int r = 1; r < main.DTable1->rows() && row < 0; ++r)
+        if (g4rowRecNo(kasMainTable, r) == kp) row = r;
+    ASSERT_GT(row, 0);
+    forms::testing::FormDriver d(main);
+    d.dblClick(QStringLiteral("DTable"), 1,
+               QPoint(main.DTable1->colPos(5) / 15 + 10, main.DTable1->rowPos(row) / 15 + 5));
+    forms::testing::settle();
+    EXPECT_EQ(kasDoc.headerRec, kp);
+    EXPECT_FALSE(kasEditorOpen());
     // A payment naming neither a cash document nor a paid document is not opened.
     ib7seam::clearBoxes();
     bool shown = false;
@@ -627,11 +649,9 @@ TEST_F(KasEditor, AKpHeldByAnotherWorkstation)
     ASSERT_EQ(peer.ask(QStringLiteral("lock KASA %1").arg(kp)), QStringLiteral("locked 0"));
     const std::int32_t party = 1; // the first contractor's OSOBY record
     bool ran = false;
-    fr7seam::onShown([&](forms::Form& f) {
-        auto* w = dynamic_cast<KasEditFrm*>(&f);
-        if (!w) return;
+    onEditor([&](KasEditFrm& editor) {
+        auto* w = &editor;
         ran = true;
-        forms::testing::settle();
         forms::testing::FormDriver d(*w);
         ib7seam::clearBoxes();
         d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 6));

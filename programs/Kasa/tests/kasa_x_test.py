@@ -124,7 +124,8 @@ def main():
                 and int(d["KONTO"] or 0) == 2 and abs(unpaid(d)) > 0.005]
         name = next(o["NAZWA"] for o in road.table(data, "OSOBY") if int(o["IDDK"] or 0) == party).strip()
         before = {t: open(os.path.join(data, t + ".DBF"), "rb").read() for t in ("KASA", "DOKUMENT")}
-        r.click(r.places.control("MVTblFrm", "DTable", 1))
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
         r.settle(0.3)
         r.keys.press("n", ctrl=True)
         wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))

@@ -65,7 +65,6 @@ namespace {
 
 using kasatest::KasTable;
 
-
 TEST_F(KasTable, RightsToEntriesIconsAndTheNewRowOption)
 {
     struct Case {
