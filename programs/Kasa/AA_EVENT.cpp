@@ -496,12 +496,13 @@ void kasHook(int16& code, int16& source, int16& handle, int16& result)
                 if (hDokument) z4setFilterExpr(hDokument, QString());
             } else if (evntI[5] == kasNameList || evntI[5] == kasShortNameList) {
                 g_state.chosenContractor = evntL[0];
-                kas__ListChosen(false, evntL[0]);
+                kas__ListChosen(false, evntL[0], evntI[5] == kasNameList ? 31 : 32);
             }
             break;
         case EVNT_LIST_CLOSED:
             if (evntI[5] == kasDueList && kasDueList > 0 && evntI[8] != 0 && hDokument)
                 z4setFilterExpr(hDokument, QString());
+            kas__ListClosed(evntI[5] > 0 && (evntI[5] == kasNameList || evntI[5] == kasShortNameList));
             break;
         case EVNT_PRINT: evntS[3] = kas_PrintExtra(evntS[3]); break;
         case EVNT_PRINT_PANEL:

@@ -868,12 +868,22 @@ void kas__DueListOpen()
             list->setColWidth(0, 1);
 }
 
-void kas__ListChosen(bool dues, std::int32_t rec)
+void kas__ListChosen(bool dues, std::int32_t rec, int field)
 {
-    if (dues)
+    if (rec > 0) kasseam::note(QStringLiteral("chosen %1 %2").arg(dues ? "due" : "contractor").arg(rec));
+    if (dues) {
         g_chosenDue = rec;
-    else
-        g_chosenContractor = rec;
+        return;
+    }
+    g_chosenContractor = rec;
+    (void)field;
+}
+
+void kas__ListClosed(bool contractors)
+{
+    // The box takes the list's text as what it was entered with: forgetting that makes the
+    // box's rule run when the box is left, with the chosen record.
+    if (contractors && g_editor && g_chosenContractor > 0) c7swapEntryText(QString());
 }
 
 void kas__DueRowChanged()

@@ -107,8 +107,10 @@ void kas__CloseEditor();
 // The receivables list opened under the description cell of an empty row.
 void kas__DueListOpen();
 // The OSOBY (DOKUMENT) record chosen in a contractor list (the receivables list), 0 none;
-// a text typed anew forgets the contractor's.
-void kas__ListChosen(bool dues, std::int32_t rec);
+// a text typed anew forgets the contractor's. A contractor chosen for field 31 or 32 of
+// the editor is taken when its box is left.
+void kas__ListChosen(bool dues, std::int32_t rec, int field = 0);
+void kas__ListClosed(bool contractors);
 // A row change in the receivables grid: the row's declarations by its type.
 void kas__DueRowChanged();
 

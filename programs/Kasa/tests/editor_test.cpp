@@ -340,16 +340,24 @@ TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
         forms::testing::FormDriver d(*w);
         EXPECT_EQ(w->Label0->caption(), QStringLiteral("Dokument kasowy nr"));
         EXPECT_FALSE(w->c7Edit[4]->visible()) << "no number field on a cash document";
-        // A contractor from the list by name: Enter takes the list's row.
+        // A contractor from the list by name: "B" shows the office first; Down goes into the
+        // list and on to the wholesaler below him, Enter takes him, Enter leaves the box.
         d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
-        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("Hurt"));
+        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("B"));
+        forms::testing::settle();
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_Return);
         forms::testing::settle();
         d.key(Qt::Key_Return);
         forms::testing::settle();
         EXPECT_EQ(kasDoc.contractor, contractorId);
+        EXPECT_TRUE(kasseam::trace().contains(QStringLiteral("chosen contractor 1"))) << "taken from the list";
         EXPECT_EQ(w->c7Edit[0]->text(), QStringLiteral("Hurtownia Papieru Sp. z o.o."));
         EXPECT_EQ(w->c7Edit[2]->text(), QStringLiteral("501"));
-        // The account by its first letters.
+        // Enter went on over the empty account: the default one; typed by its first letters
+        // it stays.
+        EXPECT_EQ(kasDoc.account, 2);
         d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 3));
         d.type(QStringLiteral("c7Edit"), 3, QStringLiteral("Sprz"));
         d.key(Qt::Key_Tab);
