@@ -3,9 +3,11 @@
 #include "programs/towary/AA_CMD.h"
 #include "programs/towary/AP_INIT.h"
 
+#include "uiext/AA_MEMO.h"
 #include "uiext/BQ_PARSE.h"
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
+#include "uiext/MV_Q1.h"
 
 #include "views/MV_G4.h"
 
@@ -358,6 +360,15 @@ std::int16_t tw_OrderChange(int16 handle, int order)
     return 1;
 }
 
+std::int16_t tw_AppendBegin()
+{
+    if (!a4checkRight(10)) return -1;
+    memo7ClearBuf(hTowHurt, EVSRC_GRID);
+    const TwHookState& st = g_state;
+    g4setCell(st.repeatSww ? st.lastSww : st.defaultSww, twGoodsTable, F_SWW);
+    return 0;
+}
+
 void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
@@ -372,7 +383,19 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_ROW_SHOWN:
             // The row's own table: while the goods grid is first painted its handle is not
             // known yet.
-            if (goodsHandle(handle) && evntL[0] != 0) tw_RowIcon(-1, evntI[0]);
+            if (goodsHandle(handle) && evntL[0] != 0) {
+                tw_RowIcon(-1, evntI[0]);
+                memo7ReadRow(hTowHurt, source);
+            }
+            break;
+        case EVNT_APPEND_BEGIN:
+            if (goodsHandle(handle)) result = tw_AppendBegin();
+            break;
+        case EVNT_TEXT_CHANGED:
+            if (source != EVSRC_FILTER && goodsHandle(handle)) result = memo7EditCell(hTowHurt, source);
+            break;
+        case EVNT_WRITE_FIELDS:
+            if (goodsHandle(handle)) memo7WriteRow(hTowHurt, source);
             break;
         case EVNT_ROW_CHANGED: rowChanged(); break;
         case EVNT_ROW_HEADER:

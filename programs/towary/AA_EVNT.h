@@ -36,6 +36,7 @@ enum : int {
     F_JEDNOSTKA = 5,
     F_GRUPA = 6,
     F_VAT = 7,
+    F_SWW = 8,
     F_CENA = 9,
     F_CENADET = 11,
     F_PROD = 14,
@@ -44,11 +45,16 @@ enum : int {
     F_KODPAS = 21,
     F_CURR = 22,
     F_OLD = 25,
+    F_OPIS = 24,
     F_KSIEG = 26,
     F_STATUS = 37,
 };
 // OSOBY fields: the id, the short name and the selection letter.
 enum : int { F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_SEL = 17 };
+
+// A new row begun in the goods grid (event 7): 0 allowed (with right 10; the memo
+// buffer emptied, the SWW cell given the last or the default SWW), -1 refused.
+std::int16_t tw_AppendBegin();
 
 // The goods grid (nullptr before it is painted).
 forms::Grid* tw_GoodsGrid();

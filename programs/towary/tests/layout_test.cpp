@@ -15,6 +15,8 @@
 #include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "views/MV_G4.h"
+#include "views/MemoEdit.h"
 #include "views/tabledefs.h"
 
 #include "data/BQ_FILE.h"
@@ -50,6 +52,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -132,8 +135,8 @@ protected:
         z4flush(hOsoby);
     }
     // n goods "Towar 01".. with ids 1.. and numbers "N01".., painted by names in the
-    // window, which is shown; the grid's first row current.
-    static void goodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver)
+    // window in column set `set`, which is shown; the grid's first row current.
+    static void goodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver, std::int16_t set = 3)
     {
         MVTblFrm& w = *twWindow();
         tw_DefRanges();
@@ -148,7 +151,7 @@ protected:
             ASSERT_GT(z4append(hTowHurt), 0);
         }
         z4flush(hTowHurt);
-        std::int16_t def = 3;
+        std::int16_t def = set;
         twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
         ASSERT_GT(twGoodsTable, 0);
         w.move(0, 0, 9000, 6000);
@@ -1204,6 +1207,112 @@ TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
         twHook(code, source, handle, result);
         EXPECT_EQ(result != 0, order == orders);
         EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct MemoCase {
+    const char* stored; // the description before
+    const char* typed; // the character typed on the cell
+    const char* opened; // the editor's text when it shows
+    std::vector<const char*> steps; // on the editor, after "MemoEdit "
+    const char* cell; // the cell after the editor
+    const char* after; // the description written with the row
+};
+
+// The description cell typed into: the memo editor over the cell with its text by the
+// typed character; confirmed, cancelled or emptied; then the row left with Down writes it.
+TEST_F(TwLayout, DescriptionCellsInTheMemoEditor)
+{
+    const MemoCase cases[] = {
+        {"alfa\r\nbeta", "x", "x", {"type EText(0) yz", "key EText(0) KEY_RETURN,1"}, "xyz", "xyz"},
+        {"alfa\r\nbeta",
+         "a",
+         "alfa\r\nbeta",
+         {"key EText(0) KEY_END,2", "key EText(0) KEY_RETURN", "type EText(0) gamma", "key EText(0) KEY_RETURN,1"},
+         "alfa",
+         "alfa\r\nbeta\r\ngamma"},
+        {"alfa", "x", "x", {"type EText(0) yz", "key EText(0) KEY_ESCAPE"}, "alfa", "alfa"},
+        // An emptied text keeps the stored description.
+        {"alfa\r\nbeta",
+         "a",
+         "alfa\r\nbeta",
+         {"key EText(0) KEY_END,2", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK",
+          "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK",
+          "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_RETURN,1"},
+         "",
+         "alfa\r\nbeta"},
+    };
+    fbm7load();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(3, d, 2); // the short set: the description column in the window
+    MVTblFrm& w = *twWindow();
+    forms::Grid& g = *w.DTable1;
+    const int col = g4fieldCol(twGoodsTable, F_OPIS);
+    ASSERT_GT(col, 0);
+    bool photographed = false;
+    for (const MemoCase& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.steps.front());
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        z4writeText(QString::fromUtf8(c.stored), hTowHurt, F_OPIS);
+        z4flush(hTowHurt);
+        g4refresh(twGoodsTable);
+        forms::testing::settle();
+        const int row = g.fixedRows();
+        ASSERT_EQ(g.cellText(row, col), QString::fromUtf8(c.stored));
+        fr7seam::enable();
+        QString opened, caption;
+        int caret = -1;
+        QRect editorPlace, screen;
+        fr7seam::onShown([&](forms::Form& f) {
+            auto& m = static_cast<MemoEdit&>(f);
+            opened = m.eText->text();
+            caret = m.eText->selStart();
+            caption = m.caption();
+            editorPlace = QRect(m.left(), m.top(), m.width(), m.height());
+            if (photographed) return;
+            photographed = true;
+            // The editor drawn over the goods window where it stands.
+            QImage shot = forms::testing::renderedImage(w);
+            QPainter p(&shot);
+            p.drawImage(
+                QPoint(forms::Screen::toPixelsX(m.left() - w.left()), forms::Screen::toPixelsY(m.top() - w.top())),
+                forms::testing::renderedImage(m));
+            p.end();
+            EXPECT_TRUE(shot.save(forms::testing::screenshotDir() + QStringLiteral("/towary_memo_editor.png")));
+        });
+        for (const char* s : c.steps) ASSERT_TRUE(fr7seam::step(QStringLiteral("MemoEdit ") + QString::fromUtf8(s)));
+        // The row's first column in view clicked, Right to the description (the grid
+        // scrolls to it).
+        const int first = std::max(g.leftCol(), g.fixedCols());
+        const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
+        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
+        d->clickAt(d->placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
+        ASSERT_EQ(g.col(), first);
+        while (g.col() < col) d->key(QStringLiteral("DTable"), 1, Qt::Key_Right);
+        ASSERT_EQ(g.col(), col);
+        d->type(QStringLiteral("DTable"), 1, QString::fromLatin1(c.typed));
+        forms::testing::settle();
+        ASSERT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(fr7seam::shown()[0].form, QStringLiteral("MemoEdit"));
+        EXPECT_EQ(opened, QString::fromUtf8(c.opened));
+        if (QString::fromLatin1(c.typed) == QString::fromUtf8(c.opened)) EXPECT_EQ(caret, 1);
+        EXPECT_EQ(caption, QStringLiteral("Edycja pola Opis"));
+        EXPECT_LE(editorPlace.right(), forms::Screen::width());
+        EXPECT_LE(editorPlace.bottom(), forms::Screen::height());
+        EXPECT_EQ(g.cellText(row, col), QString::fromUtf8(c.cell));
+        EXPECT_FALSE(g4tbl(twGoodsTable)->editState == G4E_NONE);
+        fr7seam::disable();
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4readText(hTowHurt, F_OPIS), QString::fromUtf8(c.after));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
     }
 }
 
