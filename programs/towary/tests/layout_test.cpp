@@ -20,6 +20,7 @@
 #include "views/tabledefs.h"
 
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_N4.h"
 #include "data/CB_Z4REC.h"
 #include "data/CB_USER.h"
@@ -50,10 +51,12 @@
 #include "platform/forms/screen.h"
 #include "uiext/tests/menu_clicks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +179,37 @@ protected:
             tim7tick(tim7clockForm());
             if (tim7pendingCount() == before) break;
         }
+    }
+    // The goods grid's first row clicked in its first column in view, then Right to the
+    // column of the field (the grid scrolls to it).
+    static void toCell(forms::testing::FormDriver& d, int field)
+    {
+        forms::Grid& g = *twWindow()->DTable1;
+        const int col = g4fieldCol(twGoodsTable, field);
+        ASSERT_GT(col, 0) << field;
+        const int row = g.fixedRows();
+        const int first = std::max(g.leftCol(), g.fixedCols());
+        const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
+        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
+        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
+        ASSERT_EQ(g.col(), first);
+        while (g.col() < col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Right);
+        while (g.col() > col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Left);
+        ASSERT_EQ(g.col(), col);
+    }
+    // The text typed into the first row's cell of the field and stored with Enter.
+    static void typeCell(forms::testing::FormDriver& d, int field, const QString& text)
+    {
+        toCell(d, field);
+        d.type(QStringLiteral("DTable"), 1, text.left(1));
+        for (QChar ch : text.mid(1)) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, ch.toLatin1());
+        }
+        forms::testing::processEvents();
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
     }
     static QList<int> setFields(int def)
     {
@@ -1285,15 +1319,7 @@ TEST_F(TwLayout, DescriptionCellsInTheMemoEditor)
             EXPECT_TRUE(shot.save(forms::testing::screenshotDir() + QStringLiteral("/towary_memo_editor.png")));
         });
         for (const char* s : c.steps) ASSERT_TRUE(fr7seam::step(QStringLiteral("MemoEdit ") + QString::fromUtf8(s)));
-        // The row's first column in view clicked, Right to the description (the grid
-        // scrolls to it).
-        const int first = std::max(g.leftCol(), g.fixedCols());
-        const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
-        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
-        d->clickAt(d->placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
-        ASSERT_EQ(g.col(), first);
-        while (g.col() < col) d->key(QStringLiteral("DTable"), 1, Qt::Key_Right);
-        ASSERT_EQ(g.col(), col);
+        toCell(*d, F_OPIS);
         d->type(QStringLiteral("DTable"), 1, QString::fromLatin1(c.typed));
         forms::testing::settle();
         ASSERT_EQ(fr7seam::shown().size(), 1u);
@@ -1314,6 +1340,126 @@ TEST_F(TwLayout, DescriptionCellsInTheMemoEditor)
         d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
         forms::testing::settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+struct TypedCase {
+    int field;
+    const char* typed;
+    const char* cell; // the cell after Enter
+    const char* stored; // the record's field after the row is written
+    const char* box; // the box's title, "" for none
+};
+
+// Typed cells of the goods grid converted or refused, the row then written with Down.
+TEST_F(TwLayout, TypedCellsConvertedOrRefused)
+{
+    const TypedCase cases[] = {
+        {F_NRT, "N01", "N01", "N01", ""}, // the item's own number
+        {F_NRT, "N02", "N01", "N01", "Podany numer jest już przypisany do towaru 'Towar 02' !"},
+        {F_NAZWA, "towar 03", "Towar 01", "Towar 01", "Podana nazwa towaru nie jest unikalna !"},
+        {F_KODPAS, "123", "000123", "000123", ""},
+        {F_KODPAS, "00000123", "000123", "000123", ""},
+        {F_KODPAS, "N03", "000123", "000123",
+         "Podany kod kreskowy nie może zostać przyjęty gdyż pokrywa się z numerem towaru 'Towar 03'."},
+        {F_CENA, "-5", "0", "0", ""}, // the money format shows a zero as "0"
+        {F_CENA, "2,50", "2,50", "2,50", ""},
+        {F_MARZA, "100", "99", "99", ""},
+        {F_MARZA, "1,245", "1,24", "1,24", ""}, // hundredths, a half to the even one
+        {F_MARZA, "1,235", "1,24", "1,24", ""},
+    };
+    fbm7load();
+    dictionaryAndProducer();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(3, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ib7seam::clearBoxes();
+        typeCell(*d, c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(g.cellText(g.fixedRows(), g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        const QString box = ib7seam::boxes().empty() ? QString() : ib7seam::boxes().back().title;
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        if (c.field == F_CENA) {
+            // The gross of the typed net in its cell.
+            const Money net = Money::fromText(fm4numText(QString::fromUtf8(c.cell))).value_or(Money());
+            EXPECT_EQ(g.cellText(g.fixedRows(), g4fieldCol(twGoodsTable, F_CENAB)),
+                      fm4money(fmValue(vat4Calc(4, vat4Find(vat4DefaultName()), net))));
+        }
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4readText(hTowHurt, c.field).trimmed(), QString::fromUtf8(c.stored));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+    // The gross of a net of 2.50 at the default rate written with it.
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_NEAR(z4readDouble(hTowHurt, F_CENAB),
+                vat4Calc(4, vat4Find(vat4DefaultName()), Money::fromUnits(25000)).toDouble(), 1e-9);
+    EXPECT_GT(z4readDouble(hTowHurt, F_CENAB), 2.5);
+}
+
+// Renaming asks only for goods on a document, once an edit: No refuses the name and asks
+// again at the next typing, Yes lets the edit go on without a second question.
+TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
+{
+    fbm7load();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const int col = g4fieldCol(twGoodsTable, F_NAZWA);
+    auto rename = [&](const char* text, ib7Answer answer) {
+        ib7seam::clearBoxes();
+        if (answer != 0) ib7seam::answer(answer); // the question expected
+        toCell(*d, F_NAZWA);
+        d->type(QStringLiteral("DTable"), 1, QString::fromLatin1(text).left(1));
+        // After the question the cell editor is clicked again: Esc after No, else the rest
+        // typed at its end.
+        if (twWindow()->TEdit1->visible() && answer == IB7_NO) {
+            d->click(QStringLiteral("TEdit"), 1);
+            d->key(QStringLiteral("TEdit"), 1, Qt::Key_Escape);
+        } else if (twWindow()->TEdit1->visible()) {
+            d->click(QStringLiteral("TEdit"), 1);
+            d->key(QStringLiteral("TEdit"), 1, Qt::Key_End);
+            if (text[1]) d->type(QStringLiteral("TEdit"), 1, QString::fromLatin1(text + 1));
+            d->key(QStringLiteral("TEdit"), 1, Qt::Key_Return);
+        }
+        forms::testing::settle();
+        QStringList titles;
+        for (const ib7seam::Box& b : ib7seam::boxes()) titles << b.title;
+        return titles;
+    };
+    const QString question = QStringLiteral(
+        "Dany towar/usługa figuruje już na jakimś dokumencie. Nie powinno zmieniać się jego nazwy. Czy kontynuować?");
+    // No movement: nothing asked.
+    EXPECT_TRUE(rename("Zeszyt", 0).isEmpty());
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Zeszyt"));
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+    forms::testing::settle();
+    // A document line of the item.
+    ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+    z4writeStr(fl4.branchId, hTowDok, 1);
+    z4writeStr(QStringLiteral("0000009"), hTowDok, 2);
+    z4writeStr(QStringLiteral("0000001"), hTowDok, 4);
+    z4writeStr(QStringLiteral("+H"), hTowDok, 14);
+    ASSERT_GT(z4append(hTowDok), 0);
+    z4flush(hTowDok);
+    EXPECT_EQ(rename("Blok", IB7_NO), QStringList{question});
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Zeszyt"));
+    EXPECT_EQ(rename("Blok", IB7_YES), QStringList{question});
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Blok"));
+    EXPECT_TRUE(rename("Blok A5", 0).isEmpty());
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Blok A5"));
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QStringLiteral("Blok A5"));
 }
 
 } // namespace
