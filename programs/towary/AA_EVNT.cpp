@@ -26,6 +26,7 @@
 #include "data/dictionary.h"
 
 #include "ui/MV_IBOX.h"
+#include "ui/MV_SPY.h"
 #include "ui/MV_EVENT.h"
 #include "ui/T_ACCESS.h"
 #include "ui/FBmpFrm.h"
@@ -533,6 +534,110 @@ std::int16_t tw_Validate(int field, const QString& text)
     }
 }
 
+namespace {
+
+// The VAT rate name column shown, and the row's record stored with another rate than the
+// row's rate name.
+bool vatDiffers(std::int32_t rec)
+{
+    const dbHndl h = goods();
+    if (g4fieldCol(twGoodsTable, F_VATNAME) <= 0 || rec <= 0 || h == 0) return false;
+    db4KeepState keep(h);
+    return z4go(h, rec) == 0 && z4readLong(h, F_VAT) != rowVatSlot();
+}
+
+// The row shown again from its record, or emptied when it has none.
+void restoreRow(int row, std::int32_t rec)
+{
+    if (rec > 0)
+        g4paintRow(twGoodsTable, rec, row);
+    else
+        g4clearRow(twGoodsTable, row);
+}
+
+} // namespace
+
+std::int16_t tw_RowLeave()
+{
+    ib7Answer answer = IB7_YES;
+    const int row = evntI[3];
+    const std::int32_t rec = evntL[0];
+    if (g_state.rowChanged) {
+        const QString title = QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?");
+        if (vatDiffers(rec))
+            answer
+                = ib7show(36, title + QLatin1Char('.'),
+                          QStringLiteral("Uwaga!. Zmiana stawki vat dla towaru może spowdować problemy z urządzeniem "
+                                         "fiskalnym, w wypadku gdy towar był już fiskalizowany."));
+        else
+            answer = ib7ask(title, 36);
+        g4holdEditor();
+        g_state.rowChanged = false;
+    }
+    if (answer == IB7_YES) return 0;
+    restoreRow(row, rec);
+    z4unlock(goods());
+    return 2;
+}
+
+std::int16_t tw_WriteCheck()
+{
+    forms::Grid* g = tw_GoodsGrid();
+    if (!g) return 0;
+    const int row = evntI[1];
+    const std::int32_t rec = evntL[0];
+    const int kept = g->row();
+    g->setRow(row);
+    g_state.vatChanged = false;
+    std::int16_t result = 0;
+    if (g4getCell(twGoodsTable, F_NAZWA).trimmed().isEmpty()
+        || (g4getCell(twGoodsTable, F_NRT).trimmed().isEmpty() && !g_state.autoNumber)) {
+        spy7idle();
+        restoreRow(row, rec);
+        suiteBeep();
+        result = 1;
+    } else {
+        if (g4fieldCol(twGoodsTable, F_JMOP) > 0 && g4getCell(twGoodsTable, F_JMOP).trimmed().toInt() <= 0)
+            g4setCell(QStringLiteral("1"), twGoodsTable, F_JMOP);
+        const QString sww = g4getCell(twGoodsTable, F_SWW).trimmed();
+        if (!sww.isEmpty()) g_state.lastSww = sww;
+        g_state.vatChanged = vatDiffers(rec);
+    }
+    if (kept < g->rows()) g->setRow(kept);
+    return result;
+}
+
+void tw_WriteComplete()
+{
+    const dbHndl h = goods();
+    if (h == 0) return;
+    g4setCell(z4readStr(h, F_IDT), twGoodsTable, F_IDT);
+    if (z4readStr(h, F_NRT).isEmpty()) {
+        QString nrt;
+        {
+            db4KeepState keep(h);
+            const QString branch = z4readStr(h, F_IDLAN);
+            nrt = du4nextGoodsNr(branch.isEmpty() ? fl4.branchId : branch, z4readLong(h, F_GRUPA));
+        }
+        z4writeStr(nrt, h, F_NRT);
+        g4setCell(nrt, twGoodsTable, F_NRT);
+    }
+    // A price pair completed from the one of its two prices the grid shows (both from the
+    // net when neither is shown and the rate changed).
+    const std::int16_t slot = std::int16_t(z4readLong(h, F_VAT));
+    auto pair = [&](int net, int gross) {
+        const bool netShown = g4fieldCol(twGoodsTable, net) > 0, grossShown = g4fieldCol(twGoodsTable, gross) > 0;
+        const Money n = Money::fromDouble(z4readDouble(h, net)).value_or(Money());
+        const Money b = Money::fromDouble(z4readDouble(h, gross)).value_or(Money());
+        if ((netShown && !grossShown) || (!netShown && !grossShown && g_state.vatChanged))
+            z4writeDouble(vat4Calc(4, slot, n).toDouble(), h, gross);
+        else if (grossShown && !netShown)
+            z4writeDouble(vat4Calc(3, slot, b).toDouble(), h, net);
+    };
+    pair(F_CENA, F_CENAB);
+    pair(F_CENADET, F_CENADETB);
+}
+
 void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
@@ -568,8 +673,21 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_C7_NODEF:
             if (source == EVSRC_GRID && goodsHandle(handle)) result = tw_Validate(evntI[2], evntS[0]);
             break;
+        case EVNT_ROW_LEAVE:
+            if (goodsHandle(handle)) result = tw_RowLeave();
+            break;
+        case EVNT_WRITE_EDITED:
+        case EVNT_WRITE_NEW:
+            if (goodsHandle(handle)) result = tw_WriteCheck();
+            break;
         case EVNT_WRITE_FIELDS:
-            if (goodsHandle(handle)) memo7WriteRow(hTowHurt, source);
+            if (goodsHandle(handle)) {
+                tw_WriteComplete();
+                memo7WriteRow(hTowHurt, source);
+                tw_RowIcon(-1, evntI[0]);
+                std::int16_t mode = 0;
+                tw_SetFieldRights(mode);
+            }
             break;
         case EVNT_ROW_CHANGED: rowChanged(); break;
         case EVNT_ROW_HEADER:

@@ -45,6 +45,7 @@ enum : int {
     F_PROD = 14,
     F_SEL = 16,
     F_FLAGS = 18,
+    F_JMOP = 19,
     F_MARZA = 20,
     F_KODPAS = 21,
     F_CURR = 22,
@@ -69,6 +70,15 @@ std::int16_t tw_CellChanged(int field);
 // A typed goods cell converted before it is stored (events 15 and 17): 0 the text as
 // typed, 2 the text in evntS 1, 5 refused (the previous text back).
 std::int16_t tw_Validate(int field, const QString& text);
+
+// The user leaves a changed row (event 60): 0 write it, 2 drop the changes.
+std::int16_t tw_RowLeave();
+// A changed or new row about to be written (events 32, 33): 0 write, 1 not (the row back
+// as stored, a beep, no message).
+std::int16_t tw_WriteCheck();
+// The cells copied into the record (event 35): the id shown, a number generated for an
+// item without one, the price pairs completed from the columns shown.
+void tw_WriteComplete();
 
 // The goods grid (nullptr before it is painted).
 forms::Grid* tw_GoodsGrid();
@@ -128,6 +138,7 @@ struct TwHookState {
     bool userFilter = false; // a filter built with the filter builder is in force
     bool rowChanged = false; // the row being edited was typed into
     bool nameWarned = false; // the rename question was asked in this edit
+    bool vatChanged = false; // the written record's VAT rate differs from its stored one
 };
 TwHookState& twHookState();
 void twHookResetForTests();

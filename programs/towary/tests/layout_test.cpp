@@ -182,12 +182,12 @@ protected:
     }
     // The goods grid's first row clicked in its first column in view, then Right to the
     // column of the field (the grid scrolls to it).
-    static void toCell(forms::testing::FormDriver& d, int field)
+    static void toCell(forms::testing::FormDriver& d, int field, int row = -1)
     {
         forms::Grid& g = *twWindow()->DTable1;
         const int col = g4fieldCol(twGoodsTable, field);
         ASSERT_GT(col, 0) << field;
-        const int row = g.fixedRows();
+        if (row < 0) row = g.fixedRows();
         const int first = std::max(g.leftCol(), g.fixedCols());
         const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
         const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
@@ -198,9 +198,9 @@ protected:
         ASSERT_EQ(g.col(), col);
     }
     // The text typed into the first row's cell of the field and stored with Enter.
-    static void typeCell(forms::testing::FormDriver& d, int field, const QString& text)
+    static void typeCell(forms::testing::FormDriver& d, int field, const QString& text, int row = -1)
     {
-        toCell(d, field);
+        toCell(d, field, row);
         d.type(QStringLiteral("DTable"), 1, text.left(1));
         for (QChar ch : text.mid(1)) {
             QWidget* w = QApplication::focusWidget();
@@ -1389,6 +1389,7 @@ TEST_F(TwLayout, TypedCellsConvertedOrRefused)
             EXPECT_EQ(g.cellText(g.fixedRows(), g4fieldCol(twGoodsTable, F_CENAB)),
                       fm4money(fmValue(vat4Calc(4, vat4Find(vat4DefaultName()), net))));
         }
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
         d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
         forms::testing::settle();
         EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
@@ -1439,6 +1440,7 @@ TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
     // No movement: nothing asked.
     EXPECT_TRUE(rename("Zeszyt", 0).isEmpty());
     EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Zeszyt"));
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
     forms::testing::settle();
@@ -1456,10 +1458,69 @@ TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
     EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Blok"));
     EXPECT_TRUE(rename("Blok A5", 0).isEmpty());
     EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Blok A5"));
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
     forms::testing::settle();
     ASSERT_EQ(z4go(hTowHurt, 1), 0);
     EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QStringLiteral("Blok A5"));
+}
+
+// New rows: a name without a number gets a generated one while automatic numbering is on
+// and is refused with a beep and no box while it is off; a changed row left with No keeps
+// its record.
+TEST_F(TwLayout, NewRowsNumberedOrRefusedAndChangesDropped)
+{
+    fbm7load();
+    tw_DefIcons(); // F4 on its icon
+    tw_DefMenus();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const std::int32_t before = z4recCount(hTowHurt);
+    auto newRow = [&](const char* name) {
+        ib7seam::clearBoxes();
+        toCell(*d, F_NAZWA);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        const int row = g.row();
+        typeCell(*d, F_NAZWA, QString::fromLatin1(name), row);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        return row;
+    };
+    const int row = newRow("Nowy towar");
+    ASSERT_EQ(z4recCount(hTowHurt), before + 1);
+    ASSERT_EQ(z4go(hTowHurt, before + 1), 0);
+    const QString number = z4readStr(hTowHurt, F_NRT);
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_NE(number, QStringLiteral("N01"));
+    EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed(), number);
+    EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_IDT)).trimmed(), z4readStr(hTowHurt, F_IDT));
+
+    twHookState().autoNumber = false;
+    newRow("Drugi towar");
+    EXPECT_EQ(z4recCount(hTowHurt), before + 1); // not written
+    ASSERT_EQ(ib7seam::boxes().size(), 1u); // only the leaving question
+    EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+
+    // The refused row stays empty until the grid is shown again.
+    tw_RefreshGrid();
+    forms::testing::settle();
+    const int name = g4fieldCol(twGoodsTable, F_NAZWA);
+    int first = g.fixedRows();
+    while (first < g.rows() && g.cellText(first, name) != QLatin1String("Towar 01")) ++first;
+    ASSERT_LT(first, g.rows());
+    ib7seam::clearBoxes();
+    typeCell(*d, F_NAZWA, QStringLiteral("Inna nazwa"), first);
+    ib7seam::answer(IB7_NO);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?")));
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QStringLiteral("Towar 01"));
+    EXPECT_EQ(g.cellText(first, name), QStringLiteral("Towar 01"));
 }
 
 } // namespace
