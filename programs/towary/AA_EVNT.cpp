@@ -638,6 +638,42 @@ void tw_WriteComplete()
     pair(F_CENADET, F_CENADETB);
 }
 
+std::int16_t tw_Delete()
+{
+    if (!a4checkRight(55)) return -1;
+    const dbHndl h = goods();
+    const std::int16_t flags = db4fieldDigit(h, F_FLAGS, 1);
+    QString refusal;
+    if (du4goodsHasMoves(z4readStr(h, F_IDLAN), z4readLong(h, F_IDT)))
+        refusal = QStringLiteral("Nie można skasować tego towaru/usługi, gdyż figuruje już on na jakimś dokumencie...");
+    else if (flags & 6)
+        refusal
+            = QStringLiteral("Nie można skasować tego towaru/usługi, gdyż jest on kompletem lub składnikiem kompletu.");
+    if (refusal.isEmpty()) return 0;
+    ib7setNext(0, 0, QStringLiteral("NODEL"));
+    suiteBeep();
+    ib7msg(refusal, 16);
+    g4holdEditor();
+    return 1;
+}
+
+std::int16_t tw_Undelete()
+{
+    const dbHndl h = goods();
+    const std::int32_t self = z4recNo(h);
+    const QString name = z4readStr(h, F_NAZWA);
+    const std::int16_t hidden = z4hideDeleted(h, 0);
+    bool taken = false;
+    {
+        db4KeepState keep(h);
+        if (z4seekField(h, QStringLiteral("ThNazwa"), name.left(40).toUpper(), F_NAZWA, name) == 0) {
+            taken = z4recNo(h) != self || (z4skip(h, 1) == 0 && z4readStr(h, F_NAZWA) == name);
+        }
+    }
+    z4hideDeleted(h, hidden);
+    return taken ? 1 : 0;
+}
+
 void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
@@ -672,6 +708,12 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_C7_VALIDATE:
         case EVNT_C7_NODEF:
             if (source == EVSRC_GRID && goodsHandle(handle)) result = tw_Validate(evntI[2], evntS[0]);
+            break;
+        case EVNT_ROW_DELETE:
+            if (goodsHandle(handle)) result = tw_Delete();
+            break;
+        case EVNT_ROW_UNDELETE:
+            if (goodsHandle(handle)) result = tw_Undelete();
             break;
         case EVNT_ROW_LEAVE:
             if (goodsHandle(handle)) result = tw_RowLeave();

@@ -80,6 +80,13 @@ std::int16_t tw_WriteCheck();
 // item without one, the price pairs completed from the columns shown.
 void tw_WriteComplete();
 
+// A row deleted (event 25): 0 allowed; refused (non-zero) without right 55 and for goods
+// on a document, kits and kit parts.
+std::int16_t tw_Delete();
+// A deleted row restored (event 26): 0 allowed, 1 refused (silently) when another goods
+// item carries its name.
+std::int16_t tw_Undelete();
+
 // The goods grid (nullptr before it is painted).
 forms::Grid* tw_GoodsGrid();
 

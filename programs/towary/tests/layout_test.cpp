@@ -1523,4 +1523,56 @@ TEST_F(TwLayout, NewRowsNumberedOrRefusedAndChangesDropped)
     EXPECT_EQ(g.cellText(first, name), QStringLiteral("Towar 01"));
 }
 
+// F5 on a row: a kit and goods on a document are not deleted (their boxes), a plain item
+// is; its restore is refused without a word while another item carries its name.
+TEST_F(TwLayout, DeleteAndRestoreRules)
+{
+    fbm7load();
+    tw_DefIcons(); // F5 on its icon
+    tw_DefMenus();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(3, d, 1);
+    auto setText = [](std::int32_t rec, int field, const QString& text) {
+        ASSERT_EQ(z4go(hTowHurt, rec), 0);
+        z4writeStr(text, hTowHurt, field);
+        z4flush(hTowHurt);
+    };
+    setText(2, F_FLAGS, QStringLiteral("2")); // a kit
+    ASSERT_EQ(z4appendStart(hTowDok, 0), 0); // a document line of item 3
+    z4writeStr(fl4.branchId, hTowDok, 1);
+    z4writeStr(QStringLiteral("0000009"), hTowDok, 2);
+    z4writeStr(QStringLiteral("0000003"), hTowDok, 4);
+    z4writeStr(QStringLiteral("+H"), hTowDok, 14);
+    ASSERT_GT(z4append(hTowDok), 0);
+    z4flush(hTowDok);
+    forms::Grid& g = *twWindow()->DTable1;
+    auto f5 = [&](std::int32_t rec) {
+        ib7seam::clearBoxes();
+        toCell(*d, F_NAZWA, g.fixedRows() + int(rec) - 1);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+        QStringList titles;
+        for (const ib7seam::Box& b : ib7seam::boxes()) titles << b.title;
+        EXPECT_EQ(z4go(hTowHurt, rec), 0);
+        return titles;
+    };
+    EXPECT_EQ(f5(2),
+              QStringList{QStringLiteral(
+                  "Nie można skasować tego towaru/usługi, gdyż jest on kompletem lub składnikiem kompletu.")});
+    EXPECT_FALSE(z4deleted(hTowHurt));
+    EXPECT_EQ(f5(3),
+              QStringList{QStringLiteral(
+                  "Nie można skasować tego towaru/usługi, gdyż figuruje już on na jakimś dokumencie...")});
+    EXPECT_FALSE(z4deleted(hTowHurt));
+    EXPECT_TRUE(f5(1).isEmpty());
+    EXPECT_TRUE(z4deleted(hTowHurt));
+    // Another workstation gives item 2 the deleted item's name: no restore, no box.
+    setText(2, F_NAZWA, QStringLiteral("Towar 01"));
+    EXPECT_TRUE(f5(1).isEmpty());
+    EXPECT_TRUE(z4deleted(hTowHurt));
+    setText(2, F_NAZWA, QStringLiteral("Towar 02"));
+    EXPECT_TRUE(f5(1).isEmpty());
+    EXPECT_FALSE(z4deleted(hTowHurt));
+}
+
 } // namespace
