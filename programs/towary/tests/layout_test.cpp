@@ -1575,4 +1575,46 @@ TEST_F(TwLayout, DeleteAndRestoreRules)
     EXPECT_FALSE(z4deleted(hTowHurt));
 }
 
+// Two workstations on one goods table: a row whose record the other one holds cannot be
+// edited; what each one saves the other sees after its refresh (F11 here).
+TEST_F(TwLayout, ARowHeldElsewhereAndChangesSeenAcrossStations)
+{
+    fbm7load();
+    tw_DefIcons(); // F11 on its icon
+    tw_DefMenus();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const int name = g4fieldCol(twGoodsTable, F_NAZWA);
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT 1")), QStringLiteral("locked 0"));
+    ib7seam::clearBoxes();
+    toCell(*d, F_NAZWA);
+    d->type(QStringLiteral("DTable"), 1, QStringLiteral("X"));
+    forms::testing::settle();
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej linii,")));
+    EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+    EXPECT_EQ(g.cellText(g.fixedRows(), name), QStringLiteral("Towar 01"));
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+
+    // The other station renames item 2; this one renames item 1.
+    EXPECT_EQ(peer.ask(QStringLiteral("goods-name 2 Zeszyt w kratkę")), QStringLiteral("named 0"));
+    typeCell(*d, F_NAZWA, QStringLiteral("Blok"));
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    EXPECT_EQ(peer.ask(QStringLiteral("goods-read 1")), QStringLiteral("name Blok"));
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_F11);
+    forms::testing::settle();
+    QStringList shown;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (!g.cellText(r, name).isEmpty()) shown << g.cellText(r, name);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Blok"), QStringLiteral("Zeszyt w kratkę")}));
+    EXPECT_EQ(peer.finish(), 0);
+}
+
 } // namespace
