@@ -180,6 +180,26 @@ protected:
             if (tim7pendingCount() == before) break;
         }
     }
+    // The goods shown as goodsShown has them, with the window's icons and menus, so that
+    // their keys (F4, F5, F11) work.
+    static void goodsWithKeys(int n, std::unique_ptr<forms::testing::FormDriver>& driver, std::int16_t set)
+    {
+        fbm7load();
+        tw_DefIcons();
+        tw_DefMenus();
+        goodsShown(n, driver, set);
+    }
+    // A document line of the goods item: it has moves from then on.
+    static void documentLine(const char* goodsId)
+    {
+        ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+        z4writeStr(fl4.branchId, hTowDok, 1);
+        z4writeStr(QStringLiteral("0000009"), hTowDok, 2);
+        z4writeStr(QString::fromLatin1(goodsId), hTowDok, 4);
+        z4writeStr(QStringLiteral("+H"), hTowDok, 14);
+        ASSERT_GT(z4append(hTowDok), 0);
+        z4flush(hTowDok);
+    }
     // The goods grid's first row clicked in its first column in view, then Right to the
     // column of the field (the grid scrolls to it).
     static void toCell(forms::testing::FormDriver& d, int field, int row = -1)
@@ -1444,14 +1464,7 @@ TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
     forms::testing::settle();
-    // A document line of the item.
-    ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
-    z4writeStr(fl4.branchId, hTowDok, 1);
-    z4writeStr(QStringLiteral("0000009"), hTowDok, 2);
-    z4writeStr(QStringLiteral("0000001"), hTowDok, 4);
-    z4writeStr(QStringLiteral("+H"), hTowDok, 14);
-    ASSERT_GT(z4append(hTowDok), 0);
-    z4flush(hTowDok);
+    documentLine("0000001");
     EXPECT_EQ(rename("Blok", IB7_NO), QStringList{question});
     EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Zeszyt"));
     EXPECT_EQ(rename("Blok", IB7_YES), QStringList{question});
@@ -1470,11 +1483,8 @@ TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
 // its record.
 TEST_F(TwLayout, NewRowsNumberedOrRefusedAndChangesDropped)
 {
-    fbm7load();
-    tw_DefIcons(); // F4 on its icon
-    tw_DefMenus();
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(2, d, 1);
+    goodsWithKeys(2, d, 1);
     forms::Grid& g = *twWindow()->DTable1;
     const std::int32_t before = z4recCount(hTowHurt);
     auto newRow = [&](const char* name) {
@@ -1527,24 +1537,15 @@ TEST_F(TwLayout, NewRowsNumberedOrRefusedAndChangesDropped)
 // is; its restore is refused without a word while another item carries its name.
 TEST_F(TwLayout, DeleteAndRestoreRules)
 {
-    fbm7load();
-    tw_DefIcons(); // F5 on its icon
-    tw_DefMenus();
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(3, d, 1);
+    goodsWithKeys(3, d, 1);
     auto setText = [](std::int32_t rec, int field, const QString& text) {
         ASSERT_EQ(z4go(hTowHurt, rec), 0);
         z4writeStr(text, hTowHurt, field);
         z4flush(hTowHurt);
     };
     setText(2, F_FLAGS, QStringLiteral("2")); // a kit
-    ASSERT_EQ(z4appendStart(hTowDok, 0), 0); // a document line of item 3
-    z4writeStr(fl4.branchId, hTowDok, 1);
-    z4writeStr(QStringLiteral("0000009"), hTowDok, 2);
-    z4writeStr(QStringLiteral("0000003"), hTowDok, 4);
-    z4writeStr(QStringLiteral("+H"), hTowDok, 14);
-    ASSERT_GT(z4append(hTowDok), 0);
-    z4flush(hTowDok);
+    documentLine("0000003");
     forms::Grid& g = *twWindow()->DTable1;
     auto f5 = [&](std::int32_t rec) {
         ib7seam::clearBoxes();
@@ -1579,11 +1580,8 @@ TEST_F(TwLayout, DeleteAndRestoreRules)
 // edited; what each one saves the other sees after its refresh (F11 here).
 TEST_F(TwLayout, ARowHeldElsewhereAndChangesSeenAcrossStations)
 {
-    fbm7load();
-    tw_DefIcons(); // F11 on its icon
-    tw_DefMenus();
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(2, d, 1);
+    goodsWithKeys(2, d, 1);
     forms::Grid& g = *twWindow()->DTable1;
     const int name = g4fieldCol(twGoodsTable, F_NAZWA);
     testsupport::PeerProcess peer;
