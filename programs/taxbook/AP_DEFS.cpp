@@ -56,10 +56,12 @@ void tb4DefineMenus()
     item("&Szukaj...                F2", "F<C=SEEK,600,0,4000><H 40>");
     item("&Zmień rejestr...       F3", "F<C=SORT,500,0,4000>");
     dm7SetEnabled(0);
-    item("-", "");
-    const bool automatic = item("&Automatyczne księgowanie...", "FB<C KSIĘGUJ>", 123);
-    const bool closing = item("&Zamknięcie miesiąca...", "FB<C ZAMKNIJ><1>", 121);
-    // The separator before the dictionary only when an item stands above it.
+    // The two posting items stand between separators; a user with neither gets no
+    // separator at all between the register item and the dictionary.
+    const bool automatic = holds(123), closing = holds(121);
+    if (automatic || closing) item("-", "");
+    item("&Automatyczne księgowanie...", "FB<C KSIĘGUJ>", 123);
+    item("&Zamknięcie miesiąca...", "FB<C ZAMKNIJ><1>", 121);
     if (automatic || closing) item("-", "");
     item("Słownik księgi...", "FB<C SLOW>");
     item("&Opcje...", "FB<C OPCJE>");

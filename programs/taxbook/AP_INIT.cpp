@@ -47,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTabBar>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -485,7 +486,9 @@ void layoutOnce(TbTblFrm& w)
     const int tabW = std::max(px, innerW - L - 2 * px);
     const int tabH = std::max(py, innerH - 390 - (status ? 240 : py) - py);
     w.MainTab->move(L, 390, tabW, tabH);
-    const int strip = 360;
+    // The tab strip's own height (the style's), in twips.
+    int strip = 360;
+    if (const QTabBar* bar = w.MainTab->widget()->findChild<QTabBar*>()) strip = bar->sizeHint().height() * py;
     w.Panel1->move(w.MainTab->left() + 4 * px, w.MainTab->top() + strip + 6 * py, std::max(px, tabW - 8 * px),
                    std::max(py, tabH - strip - 9 * py));
     // 6.
@@ -512,11 +515,11 @@ void layoutOnce(TbTblFrm& w)
     const LiveTbl* live = g4tbl(tb4MainTable);
     const bool noSkip = live && (live->kind & G4K_MEMORY) != 0;
     const int gridW = w.Panel1->width() - g->left() - (noSkip ? 2 * px : w.SSkip1->width());
-    const int sumH = w.SumTable->rows() > 0 ? w.SumTable->rowPos(w.SumTable->rows() - 1)
-            + w.SumTable->rowHeight(w.SumTable->rows() - 1) + 2 * py
-                                            : 450;
+    int sumH = 2 * py;
+    for (int r = 0; r < w.SumTable->rows(); ++r) sumH += w.SumTable->rowHeight(r) + py;
     g->move(g->left(), g->top(), std::max(px, gridW), std::max(py, w.Panel1->height() - g->top() - sumH - 2 * py));
     w.SumTable->move(g->left(), g->top() + g->height(), g->width(), sumH);
+    w.SumTable->setTopRow(0);
     w.Info->move(w.SumTable->left() + 4 * px, w.SumTable->top() + py);
     w.BTop1->move(g->left() + g->width() - px, g->top());
     const int skipTop = w.BTop1->top() + w.BTop1->height() - py;
@@ -541,10 +544,6 @@ void layoutOnce(TbTblFrm& w)
 
 void tb__Layout(TbTblFrm& w)
 {
-    if (w.firstLayout) {
-        w.firstLayout = false;
-        return;
-    }
     // A minimised window writes the ledger grid's row first; a row that stays pending
     // brings the window back. The rest keeps its state.
     if (w.windowState() == 1) {

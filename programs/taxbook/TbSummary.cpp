@@ -92,7 +92,7 @@ void McTable_Init()
     g->setCols(3);
     g->setRows(27);
     g->setFixedRows(1);
-    g->setFixedCols(1);
+    g->setFixedCols(0);
     const int widths[3] = {5300, 1200, 1260};
     const char* heads[3] = {"  Opis", "za miesiąc", "od pocz. roku"};
     for (int c = 0; c < 3; ++c) {

@@ -83,9 +83,12 @@ TbTblFrm::TbTblFrm()
     SumTable = add<forms::Grid>(QStringLiteral("SumTable"), -1, Panel1);
     SumTable->setScrollBars(0);
     SumTable->move(0, 4000, 9000, 450);
-    Info = add<forms::Panel3D>(QStringLiteral("Info"), -1, Panel1);
+    Info = add<forms::Label>(QStringLiteral("Info"), -1, Panel1);
     Info->move(60, 4015, 4350, 465);
     Info->setAlignment(0);
+    Info->setBorderStyle(1);
+    Info->setBackColor(0xE0E0E0);
+    Info->setUseMnemonic(false);
     Info->setForeColor(0x000080);
     Info->zOrder(0);
 
@@ -175,6 +178,11 @@ TbTblFrm::TbTblFrm()
         if (loaded) loaded();
         // A saved window state (maximised) is not applied: the window opens normal.
         setWindowState(0);
-        firstLayout = true;
+        {
+            G4Suppress quiet(845);
+            MainTab->setTab(1);
+        }
+        // The tabs of the views that show nothing yet cannot be chosen (shown greyed).
+        for (int i = 3; i <= 5; ++i) MainTab->setTabEnabled(i, false);
     };
 }

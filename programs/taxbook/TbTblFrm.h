@@ -26,7 +26,7 @@ public:
     forms::TabControl* MainTab;
     forms::Grid* McTable;
     forms::Grid* SumTable;
-    forms::Panel3D* Info;
+    forms::Label* Info; // a panel of the month's state text (two lines)
     forms::ComboBox* ComboR;
     forms::ComboBox* ComboM;
     forms::UpDown* SpinButton;
@@ -37,8 +37,6 @@ public:
     forms::Image* PayMc;
     forms::Image* SepPic;
 
-    // The layout's one-shot flag: the first resize after load does nothing.
-    bool firstLayout = true;
     // The view selector's tab before the current one (for a refused switch).
     int previousTab = 1;
 };

@@ -197,6 +197,7 @@ void tb4ApplyColumnSet()
     g->setFixedRows(fixedRows);
     g4paintTable(tb4MainTable);
     g4fitRows(tb4MainTable);
+    g->setLeftCol(std::min(g->fixedCols(), g->cols() - 1));
     g->setRow(g->fixedRows());
     g->setCol(std::min(g->fixedCols(), g->cols() - 1));
     g4selectRow(tb4MainTable);
@@ -375,7 +376,8 @@ namespace {
 QPixmap headingPicture(const forms::Grid& g, int col, int field)
 {
     const int w = std::max(1, forms::Screen::toPixelsX(g.colWidth(col)) - 1);
-    const int h = std::max(1, forms::Screen::toPixelsY(g.rowHeight(0)) - 1);
+    // The heading row is 675 twips high once the window is shown.
+    const int h = std::max(1, forms::Screen::toPixelsY(std::max(g.rowHeight(0), 675)) - 1);
     QPixmap pic(w, h);
     pic.fill(QColor(192, 192, 192));
     QPainter p(&pic);

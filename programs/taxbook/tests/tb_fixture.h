@@ -99,6 +99,8 @@ protected:
         if (!records) return;
         tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
         ASSERT_NE(dbEngine, nullptr);
+        a4User.USERNAME = QStringLiteral("ANNA");
+        a4setAllRights();
         ASSERT_TRUE(taxtest::seedLedger());
         for (const Entry& e : kEntries) ASSERT_GT(addEntry(e), 0);
         z4flush(hKpir);

@@ -15,6 +15,7 @@
 
 #include "data/BQ_FMT.h"
 #include "data/CB_STATE.h"
+#include "data/dictionary.h"
 
 #include "platform/forms/screen.h"
 
@@ -42,18 +43,13 @@ protected:
             if (c->visible()) r << ut7tagSection(c->tag(), QStringLiteral("K"));
         return r;
     }
-    // The record of the entry numbered nr in the month of the date ("XR" rows: nr 0).
-    static std::int32_t recOf(const char* date, int nr)
+    // The record of the seeded entry with the description.
+    static std::int32_t recOf(const char* opis)
     {
         db4KeepState keep(hKpir);
         z4setFilterExpr(hKpir, QString());
         for (std::int16_t r = z4top(hKpir); r == 0; r = z4skip(hKpir, 1))
-            if (z4readDateText(hKpir, F_KP_DATA).isEmpty() == false
-                && z4readStr(hKpir, F_KP_TYP).startsWith(QLatin1Char('X'))
-                && QDate::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd")).toString("yyyyMM")
-                    == z4readText(hKpir, F_KP_DATA).left(6)
-                && z4readStr(hKpir, F_KP_NR).toInt() == nr)
-                return z4recNo(hKpir);
+            if (z4readStr(hKpir, F_KP_OPIS) == QString::fromUtf8(opis)) return z4recNo(hKpir);
         return 0;
     }
     // The month's sums row field of the book.
@@ -117,8 +113,8 @@ TEST_F(TbWindow, ViewsFiltersRangesCaptionsAndTheirSums)
 {
     seed();
     start();
-    const std::int32_t e3 = recOf("20240301", 3), e4 = recOf("20240301", 4), e5 = recOf("20240301", 5),
-                       e12 = recOf("20240301", 12), xr = recOf("20240301", 0);
+    const std::int32_t e3 = recOf("Sprzedaż marzec"), e4 = recOf("Kontrahent usunięty"),
+                       e5 = recOf("Grupa nieznana"), e12 = recOf("Wpis dwunasty"), xr = recOf("Zakup do rejestru");
     ASSERT_GT(e3 * e4 * e5 * e12 * xr, 0);
     struct Case {
         const char* what;
@@ -171,12 +167,24 @@ TEST_F(TbWindow, ViewsFiltersRangesCaptionsAndTheirSums)
         {e3, 37, fm4money(Money::fromWhole(244))},
         {e3, 36, fm4money(Money::fromWhole(44))},
         {e4, 40, QString()},
-        {e4, 41, QString()},
         {e4, 38, QString()},
-        {e5, 39, QStringLiteral("?77")},
-        {e5, 42, fm4money(Money::fromWhole(30))},
+        {e5, 42, fm4money(Money())},
+        {e12, 42, fm4money(Money())},
     };
     for (const Cell& c : cells) EXPECT_EQ(cell(c.rec, c.field), c.text) << c.rec << " field " << c.field;
+    // The columns no set shows, read as the framework reads a computed field: a gone
+    // contractor's address empty, an unknown booking group "?" and its number.
+    auto virtualText = [](std::int32_t rec, int field) {
+        z4go(hKpir, rec);
+        evntI[2] = std::int16_t(field);
+        evntS[1].clear();
+        raiseEvent(EVNT_VFIELD_READ, EVSRC_GENERAL, hKpir);
+        return evntS[1];
+    };
+    EXPECT_EQ(virtualText(e4, 41), QString());
+    EXPECT_EQ(virtualText(e5, 39), QStringLiteral("?77"));
+    EXPECT_EQ(virtualText(e3, 39), slow4getText(fl4.branchId, 15, 1, 6).trimmed());
+    EXPECT_FALSE(virtualText(e3, 41).isEmpty());
     EXPECT_FALSE(cell(e3, 40).isEmpty());
     // The sums grid: the month and the year so far.
     EXPECT_EQ(sumCell(0, 15), fm4money(Money::fromWhole(250)));
@@ -355,8 +363,8 @@ TEST_F(TbWindow, TheSummaryFiguresTypedThroughTheGrid)
     d.keyCode(QStringLiteral("McTable"), -1, 45);
     forms::testing::settle();
     EXPECT_DOUBLE_EQ(sumsField(F_KP_SUM_ZW), 301);
-    // April: no excess, row 25 only beeps.
-    tb4ShowMonth(QStringLiteral("20240401"));
+    // A month without an excess (a year with no figures): row 25 only beeps.
+    tb4ShowMonth(QStringLiteral("20250101"));
     ib7seam::clearBoxes();
     d.clickAt(summaryPlace(25, 1));
     forms::testing::settle();
@@ -369,6 +377,7 @@ TEST_F(TbWindow, WithoutRight126TheSummaryStaysAsItWas)
     start({126});
     clickTab(0);
     ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
     forms::testing::FormDriver(window()).clickAt(summaryPlace(4, 1));
     forms::testing::settle();
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
@@ -393,12 +402,13 @@ TEST_F(TbWindow, MenusIconsAndRangesByRights)
         SCOPED_TRACE(c.what);
         seed();
         start(c.lacking);
-        const QStringList dane = menuItems(3);
+        const QStringList dane = menuItems(2);
         const int dict = dane.indexOf(QStringLiteral("Słownik księgi..."));
         ASSERT_GT(dict, 0);
         EXPECT_EQ(dane[dict - 1] == QStringLiteral("-"), c.separator) << dane.join('|').toStdString();
-        EXPECT_EQ(menuItems(1).contains(QStringLiteral("&Pokaż raport...   F8")), c.reports);
-        EXPECT_TRUE(menuItems(1).contains(QStringLiteral("&Zamknij   F12")));
+        EXPECT_EQ(dane.count(QStringLiteral("-")), c.separator ? 3 : 1) << dane.join('|').toStdString();
+        EXPECT_EQ(menuItems(0).contains(QStringLiteral("&Pokaż raport...   F8")), c.reports);
+        EXPECT_TRUE(menuItems(0).contains(QStringLiteral("&Zamknij   F12")));
         EXPECT_EQ(shownIcons().contains(QStringLiteral("KEY_F8")), c.reports);
         EXPECT_TRUE(shownIcons().contains(QStringLiteral("KEY_F12")));
         // The book shows F2, the registers F3 in its place.
@@ -415,6 +425,7 @@ TEST_F(TbWindow, MenusIconsAndRangesByRights)
                                       QStringLiteral("rejestr  Zakupów śr. trwałych")}));
         // The print panel's right.
         ib7seam::clearBoxes();
+        if (!c.reports) ib7seam::answer(IB7_OK);
         EXPECT_EQ(raiseEvent(EVNT_PRINT_PANEL, EVSRC_GENERAL, hKpir), c.reports ? 0 : -1);
         EXPECT_EQ(ib7seam::boxes().empty(), c.reports);
         tbEndSteps();
@@ -448,8 +459,9 @@ TEST_F(TbWindow, LayoutGrowsASmallWindowAndKeepsTheStatusLineOverAMinimise)
     EXPECT_EQ(w.SumTable->top(), w.DTable1->top() + w.DTable1->height());
     EXPECT_TRUE(w.Info->visible());
     forms::testing::FormDriver(w).screenshot(QStringLiteral("taxbook_book"));
-    tb4SetView(2);
-    forms::testing::settle();
+    clickTab(2);
+    EXPECT_EQ(tb4View, 1);
+    EXPECT_EQ(w.DTable1->leftCol(), w.DTable1->fixedCols());
     forms::testing::FormDriver(w).screenshot(QStringLiteral("taxbook_register"));
 }
 
