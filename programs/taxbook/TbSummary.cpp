@@ -186,19 +186,17 @@ bool McTable_CellAt(double x, double y, int& col, int& row)
     if (!w) return false;
     forms::Grid* g = w->McTable;
     const int px = forms::Screen::twipsPerPixelX(), py = forms::Screen::twipsPerPixelY();
-    // Column 0 and the heading row, then the visible columns and rows in turn.
-    int right = g->colWidth(0) + px;
-    col = 0;
-    if (x >= right) {
-        for (col = g->leftCol(); col < g->cols(); ++col) {
-            right += g->colWidth(col) + px;
-            if (x < right) break;
-        }
+    // From the first visible column, and from the heading row on to the first visible
+    // row after it: each width and height and a pixel of grid line, until the point is passed.
+    int right = 0;
+    for (col = g->leftCol(); col < g->cols(); ++col) {
+        right += g->colWidth(col) + px;
+        if (x < right) break;
     }
     int bottom = g->rowHeight(0) + py;
     row = 0;
     if (y >= bottom) {
-        for (row = g->topRow(); row < g->rows(); ++row) {
+        for (row = std::max(1, g->topRow()); row < g->rows(); ++row) {
             bottom += g->rowHeight(row) + py;
             if (y < bottom) break;
         }
