@@ -224,10 +224,7 @@ void Main()
     QElapsedTimer clock;
     clock.start();
     // 1. - 2.
-    step([] {
-        g4reportMask = 512;
-        LoadStart(12);
-    });
+    step([] { LoadStart(12); });
     step([] { ut7singleInstance(); });
     // 3. - 4.
     const int screenW = forms::Screen::width();
@@ -251,8 +248,9 @@ void Main()
 
 bool tbStartAfterUser()
 {
-    // 7.
+    // 7. (The ledger's reports carry bit 512.)
     step([] {
+        g4reportMask = 512;
         fm4initFormats();
         tbWindowCreate();
         kb7init(5);

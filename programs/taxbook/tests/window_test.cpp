@@ -10,7 +10,12 @@
 
 #include "data/CB_USER.h"
 #include "data/DB_TEXT.h"
+#include "ui/DDE_RDSK.h"
 #include "ui/MV_ICONS.h"
+#include "ui/MV_PLGUT.h"
+#include "ui/tests/dde_fixture.h"
+
+#include "platform/system/sysproc.h"
 #include "ui/MV_UTILS.h"
 
 #include "data/BQ_FMT.h"
@@ -19,6 +24,7 @@
 
 #include "platform/forms/screen.h"
 
+#include <QDataStream>
 #include <QWidget>
 
 namespace {
@@ -463,6 +469,106 @@ TEST_F(TbWindow, LayoutGrowsASmallWindowAndKeepsTheStatusLineOverAMinimise)
     EXPECT_EQ(tb4View, 1);
     EXPECT_EQ(w.DTable1->leftCol(), w.DTable1->fixedCols());
     forms::testing::FormDriver(w).screenshot(QStringLiteral("taxbook_register"));
+}
+
+} // namespace
+
+namespace {
+
+// F9 in the month summary, the ledger's report chosen in the print panel: the report
+// manager (a DDE double) gets the month's sums row of the book as the record to print.
+TEST_F(TbWindow, ThePrintPanelListsTheLedgersReportsAndTheSummarySendsTheSumsRow)
+{
+    QTemporaryDir run, progs;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+    const QString log = run.filePath(QStringLiteral("doubles.log"));
+    qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log));
+    ASSERT_TRUE(QFile::link(QStringLiteral(DDE_DOUBLE), progs.filePath(QStringLiteral("reportdesk"))));
+    ASSERT_TRUE(sysproc::startProgram(progs.path(), QStringLiteral("reportdesk")));
+    ASSERT_TRUE(ddetest::spinUntil([&] { return ddetest::logHas(log, QStringLiteral("reportdesk READY")); }));
+    // One report of the ledger (bit 512) and one of another program (bit 256).
+    const QString reports = prog + QStringLiteral("/RAPORTY");
+    QDir().mkpath(reports);
+    auto report = [&](const char* file, const char* title, std::int32_t bits) {
+        QFile f(reports + QLatin1Char('/') + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setByteOrder(QDataStream::LittleEndian);
+        auto text = [&](const QByteArray& b) {
+            out << std::int32_t(b.size());
+            out.writeRawData(b.constData(), int(b.size()));
+        };
+        text("VQR");
+        text("opis");
+        text("#GLOBALS#");
+        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+        text(cp1250::fromUnicode(QString::fromUtf8(title)));
+        out << std::int32_t((4 << 24) | bits);
+    };
+    report("k_mies.vqr", "Zestawienie miesiąca", 512);
+    report("d_kpw1.vqr", "Dokument KP/KW", 256);
+    seed();
+    start();
+    pl7setProgramFolder(progs.path());
+    clickTab(0);
+    forms::testing::FormDriver d(window());
+    // The print icon clicked where it stands.
+    int icon = -1;
+    for (forms::Control* c : window().controlArray(QStringLiteral("FastIcon")))
+        if (c->tag().contains(QStringLiteral("C=PRINT"))) icon = c->index();
+    ASSERT_GE(icon, 0);
+    d.clickAt(d.placeOf(QStringLiteral("FastIcon"), icon));
+    forms::testing::settle();
+    ASSERT_TRUE(window().PrintPanel->visible());
+    QStringList listed;
+    for (int i = 0; i < window().PrintList->listCount(); ++i) listed << window().PrintList->list(i);
+    EXPECT_EQ(listed, QStringList({QStringLiteral(" 1. Zestawienie miesiąca")}));
+    d.keyCode(QStringLiteral("PrintList"), -1, 13);
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] {
+        pokes = ddetest::logLines(log).filter(QStringLiteral("reportdesk POKE "));
+        return !pokes.isEmpty();
+    }));
+    const std::int32_t sums = [] {
+        db4KeepState keep(hKpir);
+        return tb4SumsRow(tb4Company, kMarch, 0, false);
+    }();
+    ASSERT_GT(sums, 0);
+    EXPECT_TRUE(pokes.front().contains(QStringLiteral("/k_mies.vqr ,"))) << pokes.front().toStdString();
+    EXPECT_EQ(pokes.front().section(QLatin1Char(','), 3, 3), QString::number(sums)) << pokes.front().toStdString();
+    ddetest::killStartedDoubles(log);
+}
+
+} // namespace
+
+namespace {
+
+// The up/down control clicked where its arrows stand: from December of the selector's last
+// year to January of the next, and back.
+TEST_F(TbWindow, TheUpDownControlStepsOverTheYearsEnd)
+{
+    seed();
+    start();
+    tb4ShowMonth(QStringLiteral("20051201"));
+    forms::testing::FormDriver d(window());
+    forms::UpDown* spin = window().SpinButton;
+    const int w = forms::Screen::toPixelsX(spin->width()), h = forms::Screen::toPixelsY(spin->height());
+    struct Case {
+        QPoint inControl; // the right arrow is up, the left one down
+        const char* month;
+        const char* year;
+        int index;
+    };
+    const Case cases[] = {{{w * 3 / 4, h / 2}, "20060101", "2006", 0}, {{w / 4, h / 2}, "20051201", "2005", 11}};
+    for (const Case& c : cases) {
+        d.clickAt(d.placeOf(QStringLiteral("SpinButton"), -1, c.inControl));
+        forms::testing::settle();
+        EXPECT_EQ(tb4Month, QString::fromLatin1(c.month));
+        EXPECT_EQ(window().ComboR->text(), QString::fromLatin1(c.year));
+        EXPECT_EQ(window().ComboM->listIndex(), c.index);
+        EXPECT_EQ(window().caption(), QStringLiteral("Księga przychodów i rozchodów (%1 %2)")
+                                          .arg(tb4MonthNames()[c.index], QString::fromLatin1(c.year)));
+    }
 }
 
 } // namespace
