@@ -154,9 +154,9 @@ std::int16_t tb__OpenTables()
     };
     static dbHndl textHandle = 0;
     const Open opens[] = {
-        {"KPiR", dbf4openKpir, &hKpir, 0},         {"DOKUMENT", dbf4openDokument, &hDokument, 0},
-        {"TOW_DOK", dbf4openTowDok, &hTowDok, 4},  {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 4},
-        {"OSOBY", dbf4openOsoby, &hOsoby, 0},      {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 4},
+        {"KPiR", dbf4openKpir, &hKpir, 0},        {"DOKUMENT", dbf4openDokument, &hDokument, 0},
+        {"TOW_DOK", dbf4openTowDok, &hTowDok, 4}, {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 4},
+        {"OSOBY", dbf4openOsoby, &hOsoby, 0},     {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 4},
         {"FIRMY", dbf4openFirmy, &hFirmy, 0},
     };
     bool ok = true;
@@ -213,7 +213,8 @@ QString tb__FirstMonth(std::int32_t company)
     const QDate today = sysclock::today();
     const QString now = today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("01");
     const std::int16_t s = tb4MonthState(company, now);
-    if (s >= 1 && s <= 12) return now.left(4) + QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0')) + QStringLiteral("01");
+    if (s >= 1 && s <= 12)
+        return now.left(4) + QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0')) + QStringLiteral("01");
     return now;
 }
 
@@ -226,7 +227,19 @@ void Main()
     // 1. - 2.
     step([] { LoadStart(12); });
     step([] { ut7singleInstance(); });
-    // 3. - 4.
+    // 4.
+    step([] { plugLoad(); });
+    // 5. - 6. (The settings are read after the user, with the window's default place.)
+    if (a4getUser() != 0) endAtOnce();
+    if (!a4checkRight(120)) endAtOnce();
+    if (!tbStartAfterUser()) return;
+    tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
+    tbseam::note(QStringLiteral("running"));
+}
+
+bool tbStartAfterUser()
+{
+    // 3.
     const int screenW = forms::Screen::width();
     const int screenH = forms::Screen::height();
     step([screenW, screenH] {
@@ -237,17 +250,6 @@ void Main()
         ut7setOwnSection(kTbSection);
         ini7ReadPrefs();
     });
-    step([] { plugLoad(); });
-    // 5. - 6.
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(120)) endAtOnce();
-    if (!tbStartAfterUser()) return;
-    tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
-    tbseam::note(QStringLiteral("running"));
-}
-
-bool tbStartAfterUser()
-{
     // 7. (The ledger's reports carry bit 512.)
     step([] {
         g4reportMask = 512;
@@ -456,7 +458,8 @@ void layoutOnce(TbTblFrm& w)
         status = ini7prefs().statusShown != 0;
     }
     w.Spy->setCaption(QStringLiteral("ó"));
-    for (forms::Control* c : std::initializer_list<forms::Control*>{w.RetBut, w.ESCBut, w.DTable1, w.Panel1, w.StatusLine})
+    for (forms::Control* c :
+         std::initializer_list<forms::Control*>{w.RetBut, w.ESCBut, w.DTable1, w.Panel1, w.StatusLine})
         c->setVisible(false);
     // 2. The smallest inner size; a smaller window grows back to it.
     int minW = 3900;

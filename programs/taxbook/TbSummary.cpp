@@ -284,9 +284,9 @@ std::int16_t tb4StoreTaxFigures()
     if (z4lockWait(hKpir, rec, 2) != 0) return 50;
     z4go(hKpir, rec);
     const PodatkiRec& d = pod4Data;
-    const std::pair<Money, int> figures[] = {{d.monthAnnuities, F_KP_SUM_N22}, {d.monthSocialIns, F_KP_SUM_V22},
-                                             {d.monthOtherDeductions, F_KP_SUM_V7}, {d.monthBaseIncrease, F_KP_SUM_0},
-                                             {d.monthHealthIns, F_KP_SUM_ZW},   {d.vatCarriedOut, F_KP_SUM_V4}};
+    const std::pair<Money, int> figures[]
+        = {{d.monthAnnuities, F_KP_SUM_N22},  {d.monthSocialIns, F_KP_SUM_V22}, {d.monthOtherDeductions, F_KP_SUM_V7},
+           {d.monthBaseIncrease, F_KP_SUM_0}, {d.monthHealthIns, F_KP_SUM_ZW},  {d.vatCarriedOut, F_KP_SUM_V4}};
     for (const auto& [m, f] : figures) z4writeDouble(m.toDouble(), hKpir, f);
     const std::int16_t r = z4flush(hKpir);
     z4unlock(hKpir);

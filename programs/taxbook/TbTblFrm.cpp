@@ -52,10 +52,11 @@ QPixmap separator()
 
 const QStringList& tb4MonthNames()
 {
-    static const QStringList names = {
-        QStringLiteral("Styczeń"),  QStringLiteral("Luty"),     QStringLiteral("Marzec"),      QStringLiteral("Kwiecień"),
-        QStringLiteral("Maj"),      QStringLiteral("Czerwiec"), QStringLiteral("Lipiec"),      QStringLiteral("Sierpień"),
-        QStringLiteral("Wrzesień"), QStringLiteral("Październik"), QStringLiteral("Listopad"), QStringLiteral("Grudzień")};
+    static const QStringList names
+        = {QStringLiteral("Styczeń"),     QStringLiteral("Luty"),     QStringLiteral("Marzec"),
+           QStringLiteral("Kwiecień"),    QStringLiteral("Maj"),      QStringLiteral("Czerwiec"),
+           QStringLiteral("Lipiec"),      QStringLiteral("Sierpień"), QStringLiteral("Wrzesień"),
+           QStringLiteral("Październik"), QStringLiteral("Listopad"), QStringLiteral("Grudzień")};
     return names;
 }
 

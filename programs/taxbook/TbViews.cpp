@@ -59,10 +59,7 @@ int colOf(int field) { return tb4MainTable > 0 ? g4fieldCol(tb4MainTable, field)
 
 // --- Views and months ---------------------------------------------------------------------
 
-bool tb4PurchaseRegister(int n)
-{
-    return slow4getText(branch(), 17, n, 5).trimmed() == QLatin1String("+");
-}
+bool tb4PurchaseRegister(int n) { return slow4getText(branch(), 17, n, 5).trimmed() == QLatin1String("+"); }
 
 QString tb4ViewTitle()
 {
@@ -254,11 +251,11 @@ void tb4ShowMonthState()
         if (tb4MainTable > 0) g4setFlags(tb4MainTable, g4tbl(tb4MainTable)->options | 2);
         if (w) dm7SetItem(*w, QStringLiteral("<1>"), 2, 0, QString());
         if (tb4View == 0)
-            text = QStringLiteral(" Miesiąc zablokowany.") + QStringLiteral("\r\n") + QStringLiteral(" Bieżący księgowany miesiąc: ")
-                + pj4monthName(s);
+            text = QStringLiteral(" Miesiąc zablokowany.") + QStringLiteral("\r\n")
+                + QStringLiteral(" Bieżący księgowany miesiąc: ") + pj4monthName(s);
         else if (tb4View == 1 || tb4View == 2)
-            text = QStringLiteral(" Miesiąc zablokowany. Bieżący") + QStringLiteral("\r\n") + QStringLiteral(" księgowany miesiąc: ")
-                + pj4monthName(s);
+            text = QStringLiteral(" Miesiąc zablokowany. Bieżący") + QStringLiteral("\r\n")
+                + QStringLiteral(" księgowany miesiąc: ") + pj4monthName(s);
         else
             keepText = true;
     }
@@ -324,7 +321,7 @@ QString tb4VirtualText(int field)
         case 36: return moneyText(m(F_KP_SUM_V22) + m(F_KP_SUM_V7));
         case 37:
             return moneyText(m(F_KP_SUM_N22) + m(F_KP_SUM_V22) + m(F_KP_SUM_N7) + m(F_KP_SUM_V7) + m(F_KP_SUM_0)
-                         + m(F_KP_SUM_ZW));
+                             + m(F_KP_SUM_ZW));
         case 38: {
             const std::int32_t rej = z4readLong(h, F_KP_REJ);
             return rej > 0 ? slow4getText(b, 17, rej, 6).trimmed() : QString();
@@ -334,8 +331,7 @@ QString tb4VirtualText(int field)
         case 41: {
             const std::int32_t id = z4readLong(h, F_KP_IDDK);
             if (id == 0 || hOsoby == 0) return QString();
-            const bool there = z4recNo(hOsoby) > 0 && z4readLong(hOsoby, 2) == id
-                && z4readStr(hOsoby, 1) == b;
+            const bool there = z4recNo(hOsoby) > 0 && z4readLong(hOsoby, 2) == id && z4readStr(hOsoby, 1) == b;
             if (field == 40 || !there) {
                 if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(b, id)) != 0) return QString();
             }
@@ -466,7 +462,8 @@ void tb4FillSums()
         bool found = false;
         const int current = monthOf(tb4Month);
         for (int mo = 1; mo <= current; ++mo) {
-            const QString when = tb4Month.left(4) + QStringLiteral("%1").arg(mo, 2, 10, QLatin1Char('0')) + QStringLiteral("01");
+            const QString when
+                = tb4Month.left(4) + QStringLiteral("%1").arg(mo, 2, 10, QLatin1Char('0')) + QStringLiteral("01");
             const std::int32_t rec = tb4SumsRow(tb4Company, when, 0, false);
             if (rec <= 0) continue;
             z4go(hKpir, rec);
@@ -524,9 +521,9 @@ void PutColNumbers()
     if (g->fixedRows() < 2) return;
     G4Suppress quiet(599);
     const int row = g->row(), col = g->col();
-    static const std::pair<int, int> numbers[] = {{35, 1}, {8, 2},   {4, 3},   {40, 4},  {41, 5},  {13, 6},
-                                                  {15, 7}, {16, 8},  {43, 9},  {17, 10}, {18, 11}, {19, 12},
-                                                  {20, 13}, {21, 14}, {42, 15}, {14, 17}};
+    static const std::pair<int, int> numbers[]
+        = {{35, 1}, {8, 2},   {4, 3},   {40, 4},  {41, 5},  {13, 6},  {15, 7},  {16, 8},
+           {43, 9}, {17, 10}, {18, 11}, {19, 12}, {20, 13}, {21, 14}, {42, 15}, {14, 17}};
     for (int c = 1; c < g->cols(); ++c) {
         const int field = g4colField(tb4MainTable, c);
         QString text;
@@ -590,7 +587,8 @@ void SumTable_Init()
                     continue;
                 }
                 QString caption;
-                if (book && field == 13) caption = r == 0 ? QStringLiteral("Suma miesiąca") : QStringLiteral("Od początku roku");
+                if (book && field == 13)
+                    caption = r == 0 ? QStringLiteral("Suma miesiąca") : QStringLiteral("Od początku roku");
                 if (!book && field == 40) caption = QStringLiteral("       Suma miesiąca");
                 s->setPicture(captionPicture(*s, c, r, caption));
             }

@@ -92,10 +92,11 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
     Station& s = station(QStringLiteral("ws"));
     const QString data = s.prog + QStringLiteral("/DANE");
     // The workstation's local folder is the peer's STAN1.
-    stationtest::writeFile(s.file(QStringLiteral("Solvshell.ini")),
-                           cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                                              "KatalogLokalny=%2\\STAN1\\\r\n")
-                                                   .arg(data, s.prog)));
+    stationtest::writeFile(
+        s.file(QStringLiteral("Solvshell.ini")),
+        cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                           "KatalogLokalny=%2\\STAN1\\\r\n")
+                                .arg(data, s.prog)));
     QStringList recs;
     {
         tradetest::startWorkstation(s.prog, QStringLiteral("STAN1"));

@@ -85,6 +85,7 @@ protected:
     void TearDown() override
     {
         if (dbEngine) tbEndSteps();
+        b4_resetForTests();
         tbseam::resetForTests();
         ll7resetForTests();
         tradetest::resetModules();
@@ -132,6 +133,17 @@ protected:
         ASSERT_TRUE(tbStartAfterUser());
         ASSERT_NE(tbWindow(), nullptr);
         forms::testing::settle();
+    }
+    // The program ended and its modules and data folder gone, for the next case.
+    void restart()
+    {
+        tbEndSteps();
+        b4_resetForTests();
+        tbseam::resetForTests();
+        tradetest::resetModules();
+        resetProgramForTests();
+        QDir(prog + QStringLiteral("/DANE")).removeRecursively();
+        QDir(prog + QStringLiteral("/TEMP")).removeRecursively();
     }
     static TbTblFrm& window() { return *tbWindow(); }
     static int16 command(const QString& text)

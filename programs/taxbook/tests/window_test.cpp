@@ -102,16 +102,12 @@ TEST_F(TbWindow, StartsOnTheOpenMonthWithTheStandardTexts)
         if (c.texts == 4) {
             QStringList texts;
             for (int n = 1; n <= 4; ++n) texts << txt4getText(fl4.branchId, 1, n);
-            EXPECT_EQ(texts, QStringList({QStringLiteral("Opłata za telefon"), QStringLiteral("Rata leasingowa"),
-                                          QStringLiteral("Sprzedaż"), QStringLiteral("Korekta sprzedaży")}));
+            EXPECT_EQ(texts,
+                      QStringList({QStringLiteral("Opłata za telefon"), QStringLiteral("Rata leasingowa"),
+                                   QStringLiteral("Sprzedaż"), QStringLiteral("Korekta sprzedaży")}));
         }
         EXPECT_EQ(z4recCount(txt4Hndl), c.texts == 4 ? 4 : z4recCount(txt4Hndl));
-        tbEndSteps();
-        tbseam::resetForTests();
-        tradetest::resetModules();
-        resetProgramForTests();
-        QDir(prog + QStringLiteral("/DANE")).removeRecursively();
-        QDir(prog + QStringLiteral("/TEMP")).removeRecursively();
+        restart();
     }
 }
 
@@ -119,8 +115,8 @@ TEST_F(TbWindow, ViewsFiltersRangesCaptionsAndTheirSums)
 {
     seed();
     start();
-    const std::int32_t e3 = recOf("Sprzedaż marzec"), e4 = recOf("Kontrahent usunięty"),
-                       e5 = recOf("Grupa nieznana"), e12 = recOf("Wpis dwunasty"), xr = recOf("Zakup do rejestru");
+    const std::int32_t e3 = recOf("Sprzedaż marzec"), e4 = recOf("Kontrahent usunięty"), e5 = recOf("Grupa nieznana"),
+                       e12 = recOf("Wpis dwunasty"), xr = recOf("Zakup do rejestru");
     ASSERT_GT(e3 * e4 * e5 * e12 * xr, 0);
     struct Case {
         const char* what;
@@ -132,29 +128,40 @@ TEST_F(TbWindow, ViewsFiltersRangesCaptionsAndTheirSums)
     };
     const Case cases[] = {
         {"the book", [] {}, 0, true, QStringLiteral("Księga przychodów i rozchodów (Marzec 2024)"), {e3, e4, e5, e12}},
-        {"the registers' tab: register 1", [this] { clickTab(2); }, 1, true,
-         QStringLiteral("Rejestr Sprzedaży (Marzec 2024)"), {e3}},
+        {"the registers' tab: register 1",
+         [this] { clickTab(2); },
+         1,
+         true,
+         QStringLiteral("Rejestr Sprzedaży (Marzec 2024)"),
+         {e3}},
         {"register 2 chosen in the range selector",
          [] {
              evntI[1] = 2;
              raiseEvent(EVNT_RANGE_APPLY, EVSRC_GENERAL, hKpir);
              forms::testing::settle();
          },
-         2, true, QStringLiteral("Rejestr Zakupów (Marzec 2024)"), {xr}},
+         2,
+         true,
+         QStringLiteral("Rejestr Zakupów (Marzec 2024)"),
+         {xr}},
         {"the summary", [this] { clickTab(0); }, 10, false, QStringLiteral("Podsumowanie miesiąca (Marzec 2024)"), {}},
-        {"fixed assets: nothing", [this] { clickTab(1); tb4SetView(3); }, 3, false, QString(), {}},
+        {"fixed assets: nothing",
+         [this] {
+             clickTab(1);
+             tb4SetView(3);
+         },
+         3,
+         false,
+         QString(),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.step();
         EXPECT_EQ(tb4View, c.view);
         EXPECT_EQ(window().Panel1->visible(), c.grid);
-        if (!c.caption.isEmpty()) {
-            EXPECT_EQ(window().caption(), c.caption);
-        }
-        if (c.grid) {
-            EXPECT_EQ(shownRecords(), c.rows);
-        }
+        if (!c.caption.isEmpty()) { EXPECT_EQ(window().caption(), c.caption); }
+        if (c.grid) { EXPECT_EQ(shownRecords(), c.rows); }
     }
     // The registers' sums: register 2 has no sums row of its own in March (an XR entry
     // without recomputation makes one), register 1 has.
@@ -301,6 +308,10 @@ TEST_F(TbWindow, TheSummaryFiguresTypedThroughTheGrid)
 {
     seed();
     start();
+    // A window tall enough for the whole summary (the default place is two fifths of the
+    // screen high).
+    window().window()->resize(800, 560);
+    forms::testing::settle();
     clickTab(0);
     ASSERT_EQ(tb4View, 10);
     forms::testing::FormDriver d(window());
@@ -347,9 +358,7 @@ TEST_F(TbWindow, TheSummaryFiguresTypedThroughTheGrid)
         ASSERT_FALSE(ib7seam::boxes().empty());
         EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Podaj nową wartość pola."));
         EXPECT_DOUBLE_EQ(sumsField(c.field), c.stored);
-        if (c.yearRow) {
-            EXPECT_EQ(summary(c.yearRow, 2), c.yearText);
-        }
+        if (c.yearRow) { EXPECT_EQ(summary(c.yearRow, 2), c.yearText); }
     }
     // Row 25's description names the range; row 24 shows the excess less the carried part.
     EXPECT_TRUE(ib7seam::boxes().empty());
@@ -427,19 +436,15 @@ TEST_F(TbWindow, MenusIconsAndRangesByRights)
         const dbUserSlot& slot = u4slotData(dbSlot(hKpir));
         QStringList names;
         for (const dbRangeDef& r : slot.ranges) names << r.name;
-        EXPECT_EQ(names, QStringList({QStringLiteral("rejestr  Sprzedaży"), QStringLiteral("rejestr  Zakupów"),
-                                      QStringLiteral("rejestr  Zakupów śr. trwałych")}));
+        EXPECT_EQ(names,
+                  QStringList({QStringLiteral("rejestr  Sprzedaży"), QStringLiteral("rejestr  Zakupów"),
+                               QStringLiteral("rejestr  Zakupów śr. trwałych")}));
         // The print panel's right.
         ib7seam::clearBoxes();
         if (!c.reports) ib7seam::answer(IB7_OK);
         EXPECT_EQ(raiseEvent(EVNT_PRINT_PANEL, EVSRC_GENERAL, hKpir), c.reports ? 0 : -1);
         EXPECT_EQ(ib7seam::boxes().empty(), c.reports);
-        tbEndSteps();
-        tbseam::resetForTests();
-        tradetest::resetModules();
-        resetProgramForTests();
-        QDir(prog + QStringLiteral("/DANE")).removeRecursively();
-        QDir(prog + QStringLiteral("/TEMP")).removeRecursively();
+        restart();
     }
 }
 
@@ -566,8 +571,9 @@ TEST_F(TbWindow, TheUpDownControlStepsOverTheYearsEnd)
         EXPECT_EQ(tb4Month, QString::fromLatin1(c.month));
         EXPECT_EQ(window().ComboR->text(), QString::fromLatin1(c.year));
         EXPECT_EQ(window().ComboM->listIndex(), c.index);
-        EXPECT_EQ(window().caption(), QStringLiteral("Księga przychodów i rozchodów (%1 %2)")
-                                          .arg(tb4MonthNames()[c.index], QString::fromLatin1(c.year)));
+        EXPECT_EQ(window().caption(),
+                  QStringLiteral("Księga przychodów i rozchodów (%1 %2)")
+                      .arg(tb4MonthNames()[c.index], QString::fromLatin1(c.year)));
     }
 }
 
