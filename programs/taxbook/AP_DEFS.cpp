@@ -225,20 +225,17 @@ void tb4DefineColumnSets()
     } else {
         columnSet(1, 4, 420, "Księga - tabela podstawowa", book);
     }
-    columnSet(2, 3, 360, "Rejestr sprzedaży",
-              {{5, 5, "Idf"},
-               {7, 5, "Iddk"},
-               {4, 1200, "Numer / faktury lub / rachunku"},
-               {8, 900, "Data / sprze- / darzy"},
-               {9, 900, "Data / wysta- / wienia"},
-               {40, 1800, "Kontrahent / (imię nazwisko, / lub nazwa firmy)"}},
-              vat);
-    columnSet(3, 3, 360, "Rejestr zakupów",
-              {{5, 5, "Idf"},
-               {7, 5, "Iddk"},
-               {4, 1200, "Numer / faktury lub / rachunku"},
-               {8, 900, "Data / zakupu / "},
-               {9, 900, "Data / otrzy- / mania"},
-               {40, 1800, "Kontrahent / (imię nazwisko, / lub nazwa firmy)"}},
-              vat);
+    // The two registers differ in their title and their two dates' titles.
+    auto registerSet = [&vat](int set, const char* title, const char* date, const char* date2) {
+        columnSet(set, 3, 360, title,
+                  {{5, 5, "Idf"},
+                   {7, 5, "Iddk"},
+                   {4, 1200, "Numer / faktury lub / rachunku"},
+                   {8, 900, date},
+                   {9, 900, date2},
+                   {40, 1800, "Kontrahent / (imię nazwisko, / lub nazwa firmy)"}},
+                  vat);
+    };
+    registerSet(2, "Rejestr sprzedaży", "Data / sprze- / darzy", "Data / wysta- / wienia");
+    registerSet(3, "Rejestr zakupów", "Data / zakupu / ", "Data / otrzy- / mania");
 }

@@ -380,27 +380,10 @@ bool tbStartAfterUser()
 bool tbEndSteps()
 {
     if (g_ended) return false;
-    if (dbEngine) {
-        for (g4tHandle t = 1; t <= g4maxLive; ++t) {
-            if (g4tableDb(t) == 0) continue;
-            try {
-                if (g4flushRow(t) & 4) return false;
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    // A grid that keeps its row keeps the program running.
+    if (mvtRowsStayPending()) return false;
     g_ended = true;
-    try {
-        ut7modalRelease();
-        if (dbEngine) {
-            b4_EndSet(-1);
-            z4closeAll();
-            cb::code4initUndo(dbEngine);
-            dbEngine = nullptr;
-        }
-        ini7WritePrefs();
-    } catch (const std::exception&) {
-    }
+    mvtCloseProgram();
     tbseam::note(QStringLiteral("end"));
     return true;
 }

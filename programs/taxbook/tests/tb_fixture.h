@@ -180,15 +180,7 @@ protected:
         forms::Grid* g = window().DTable1;
         const int col = g4fieldCol(tb4MainTable, field);
         for (int row = g->fixedRows(); row < g->rows(); ++row)
-            if (g4rowRecNo(tb4MainTable, row) == rec) {
-                const int r = g->row(), c = g->col();
-                g->setRow(row);
-                g->setCol(col);
-                const QString t = g->text();
-                g->setRow(r);
-                g->setCol(c);
-                return t;
-            }
+            if (g4rowRecNo(tb4MainTable, row) == rec) return textAt(*g, row, col);
         return QStringLiteral("?");
     }
     static QString sumCell(int row, int field)
@@ -200,15 +192,16 @@ protected:
         s->setCol(col);
         return s->text();
     }
-    static QString summary(int row, int col)
+    static QString summary(int row, int col) { return textAt(*window().McTable, row, col); }
+    // A cell's text, the grid's current cell kept.
+    static QString textAt(forms::Grid& g, int row, int col)
     {
-        forms::Grid* g = window().McTable;
-        const int r = g->row(), c = g->col();
-        g->setRow(row);
-        g->setCol(col);
-        const QString t = g->text();
-        g->setRow(r);
-        g->setCol(c);
+        const int r = g.row(), c = g.col();
+        g.setRow(row);
+        g.setCol(col);
+        const QString t = g.text();
+        g.setRow(r);
+        g.setCol(c);
         return t;
     }
 };
