@@ -19,6 +19,8 @@
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
+#include "platform/system/sysproc.h"
+
 namespace {
 
 // The form that raised the event: hidden, its KeyCode caption set.
@@ -68,6 +70,12 @@ void tb4Command(const QString& text)
         hideForm(QString());
     } else if (c == QLatin1String("ZAMKNIJ")) {
         tb4CloseMonth();
+    } else if (c == QLatin1String("SLOW")) {
+        // The ledger's dictionary program, when it stands in the program folder; a running
+        // copy brings itself forward. Without it nothing happens.
+        const QString folder = fl4programFolder();
+        if (sysproc::programExists(folder, QStringLiteral("taxwords")))
+            sysproc::startProgram(folder, QStringLiteral("taxwords"));
     }
 }
 

@@ -183,6 +183,11 @@ TbTblFrm::TbTblFrm()
             G4Suppress quiet(845);
             MainTab->setTab(1);
         }
+        // On a screen of 800 pixels or more the summary in a larger type.
+        if (forms::Screen::width() / forms::Screen::twipsPerPixelX() >= 800) {
+            McTable->setFontSize(10);
+            McTable->setRowHeight(0, forms::Screen::toTwipsY(17));
+        }
         // The tabs of the views that show nothing yet cannot be chosen (shown greyed).
         for (int i = 3; i <= 5; ++i) MainTab->setTabEnabled(i, false);
     };

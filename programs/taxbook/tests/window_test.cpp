@@ -310,7 +310,7 @@ TEST_F(TbWindow, TheSummaryFiguresTypedThroughTheGrid)
     start();
     // A window tall enough for the whole summary (the default place is two fifths of the
     // screen high).
-    window().window()->resize(800, 560);
+    window().window()->resize(800, 640);
     forms::testing::settle();
     clickTab(0);
     ASSERT_EQ(tb4View, 10);
@@ -575,6 +575,51 @@ TEST_F(TbWindow, TheUpDownControlStepsOverTheYearsEnd)
                   QStringLiteral("Księga przychodów i rozchodów (%1 %2)")
                       .arg(tb4MonthNames()[c.index], QString::fromLatin1(c.year)));
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Słownik księgi..." starts the dictionary program of the program folder; without it
+// nothing happens and nothing is shown.
+TEST_F(TbWindow, TheDictionaryCommandStartsTaxwordsWhenItStandsInTheProgramFolder)
+{
+    QTemporaryDir run;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+    const QString log = run.filePath(QStringLiteral("doubles.log"));
+    qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log));
+    seed();
+    start();
+    ib7seam::clearBoxes();
+    command(QStringLiteral("SLOW"));
+    forms::testing::settle();
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_FALSE(ddetest::logHas(log, QStringLiteral("taxwords")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(DDE_DOUBLE), prog + QStringLiteral("/taxwords")));
+    command(QStringLiteral("SLOW"));
+    ASSERT_TRUE(ddetest::spinUntil([&] { return ddetest::logHas(log, QStringLiteral("taxwords READY")); }));
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    ddetest::killStartedDoubles(log);
+}
+
+// A company that pays no VAT: no registers' tab, no register or VAT columns in the book.
+TEST_F(TbWindow, ACompanyWithoutVatHasNoRegisters)
+{
+    seed();
+    tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
+    ASSERT_TRUE(taxtest::openLedgerTables());
+    taxtest::setVatPayer(false);
+    tradetest::closeWorkstation();
+    tradetest::resetModules();
+    start();
+    EXPECT_FALSE(window().MainTab->tabEnabled(2));
+    EXPECT_TRUE(window().MainTab->tabEnabled(1));
+    EXPECT_EQ(g4fieldCol(tb4MainTable, 38), 0);
+    EXPECT_EQ(g4fieldCol(tb4MainTable, 27), 0);
+    EXPECT_GT(g4fieldCol(tb4MainTable, 14), 0);
+    clickTab(2);
+    EXPECT_EQ(tb4View, 0);
 }
 
 } // namespace
