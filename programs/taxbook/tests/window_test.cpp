@@ -125,9 +125,16 @@ TEST_F(TbWindow, ViewsFiltersRangesCaptionsAndTheirSums)
         bool grid;
         QString caption;
         std::vector<std::int32_t> rows;
+        QString filter;
     };
     const Case cases[] = {
-        {"the book", [] {}, 0, true, QStringLiteral("Księga przychodów i rozchodów (Marzec 2024)"), {e3, e4, e5, e12}},
+        {"the book",
+         [] {},
+         0,
+         true,
+         QStringLiteral("Księga przychodów i rozchodów (Marzec 2024)"),
+         {e3, e4, e5, e12},
+         QStringLiteral("TYP='XX'")},
         {"the registers' tab: register 1",
          [this] { clickTab(2); },
          1,
