@@ -26,6 +26,7 @@
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
+#include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
@@ -143,11 +144,13 @@ TEST_F(Taxwords, TheCatalogueItsMenuCaptionAndSwitch)
 {
     ASSERT_TRUE(start());
     EXPECT_EQ(window().caption(), QStringLiteral("Słownik Księgi PR  (Rejestry VAT)"));
-    EXPECT_EQ(menuItems(1), QStringList({QStringLiteral("Rejestry VAT"), QStringLiteral("Sposoby księgowania zakupów")}));
+    EXPECT_EQ(menuItems(1),
+              QStringList({QStringLiteral("Rejestry VAT"), QStringLiteral("Sposoby księgowania zakupów")}));
     EXPECT_EQ(grpCurrent(), 17);
     // By name, the group's first-run content.
-    EXPECT_EQ(column(6), QStringList({QStringLiteral("Sprzedaży"), QStringLiteral("Zakupów"),
-                                      QStringLiteral("Zakupów śr. trwałych")}));
+    EXPECT_EQ(
+        column(6),
+        QStringList({QStringLiteral("Sprzedaży"), QStringLiteral("Zakupów"), QStringLiteral("Zakupów śr. trwałych")}));
     EXPECT_EQ(column(5), QStringList({QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("+")}));
     // The remote state: two blanks, the window normal, a record on the current row.
     evntS[0] = QStringLiteral("APP_STATE");
@@ -156,8 +159,9 @@ TEST_F(Taxwords, TheCatalogueItsMenuCaptionAndSwitch)
     menu(QStringLiteral("GRUPA2"));
     EXPECT_EQ(window().caption(), QStringLiteral("Słownik Księgi PR  (Sposoby księgowania zakupów)"));
     EXPECT_EQ(grpCurrent(), 16);
-    EXPECT_EQ(column(6), QStringList({QStringLiteral("Koszty zakupu"), QStringLiteral("Pozostałe"),
-                                      QStringLiteral("Reklama itp."), QStringLiteral("Zakup")}));
+    EXPECT_EQ(column(6),
+              QStringList({QStringLiteral("Koszty zakupu"), QStringLiteral("Pozostałe"), QStringLiteral("Reklama itp."),
+                           QStringLiteral("Zakup")}));
     EXPECT_EQ(g4tbl(dc7Table)->options, 5);
     forms::testing::saveScreenshot(window(), QStringLiteral("taxwords_ways"));
     menu(QStringLiteral("GRUPA1"));
@@ -253,6 +257,72 @@ TEST_F(Taxwords, EveryEditAsksItsRights)
         dbListReset();
         resetProgramForTests();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A new register as the bookkeeper adds it: F4, its name, the row left; it takes the
+// group's next number and, without a flag, is a sales register.
+TEST_F(Taxwords, ANewRegisterTakesTheNextNumberAndASalesFlag)
+{
+    ASSERT_TRUE(start());
+    ib7seam::setDefault(IB7_OK);
+    forms::testing::FormDriver d(window());
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+    forms::testing::settle();
+    forms::Grid* g = window().DTable1;
+    const int row = g->row();
+    // The first edit of the run is interrupted by its warning; the name typed again.
+    typeInto(row, 6, QStringLiteral("Zakupów usług"));
+    typeInto(row, 6, QStringLiteral("Zakupów usług"));
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(17, 4, 6), QStringLiteral("Zakupów usług"));
+    EXPECT_EQ(stored(17, 4, 5), QStringLiteral("-"));
+}
+
+// A catalogue of the core's own: a definition with group 0 gives a disabled menu item; a
+// group shown by number covers the entries 1 to 998.
+TEST_F(Taxwords, ATestCatalogueWithAGroupNumberedZero)
+{
+    QDir().mkpath(prog + QStringLiteral("/DANE"));
+    QFile f(prog + QStringLiteral("/Solvshell.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\DANE\\\r\n").arg(prog)));
+    f.close();
+    fl4setProgramFolder(prog);
+    a4setAllRights();
+    dc7setVariant(
+        QStringLiteral("Słownik testowy"),
+        [](int phase) {
+            if (phase == 3) {
+                grpInit(2);
+                grpAdd(1, 3, QStringLiteral("Formy płatności"), 0, 0, 0);
+                grpAdd(2, 0, QStringLiteral("Nieczynna"), 0, 0, 0);
+            }
+            if (phase == 4) slow4fillDefaults();
+            return 0;
+        },
+        nullptr);
+    dc7Install([] {
+        if (!dc7EndSteps()) appEndGoesOn();
+    });
+    ASSERT_TRUE(dc7Start(false));
+    EXPECT_EQ(window().caption(), QStringLiteral("Słownik testowy  (Formy płatności)"));
+    const dm7Entry* off = nullptr;
+    for (int pos = 1; pos <= 5; ++pos)
+        if (const dm7Entry* e = dm7entryAt(1, 1, pos); e && e->caption == QStringLiteral("Nieczynna")) off = e;
+    ASSERT_NE(off, nullptr);
+    forms::Menu* item = dm7find(window(), QStringLiteral("GRUPA2>"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->enabled());
+    const dbRange& r = dbRanges[size_t(slow4handle())];
+    EXPECT_EQ(r.from, slow4keyNr(fl4.branchId, 3, 1));
+    EXPECT_EQ(r.to, slow4keyNr(fl4.branchId, 3, 998));
+    // The group shown again changes nothing.
+    menu(QStringLiteral("GRUPA1"));
+    EXPECT_EQ(dc7currentDef(), 1);
 }
 
 } // namespace
