@@ -50,7 +50,10 @@ QPointer<MVTblFrm> g_window;
 
 int phase(int n) { return g_phase ? g_phase(n) : 0; }
 
-dc7Group* declaring() { return g_declaring >= 1 && g_declaring <= int(g_groups.size()) ? &g_groups[size_t(g_declaring - 1)] : nullptr; }
+dc7Group* declaring()
+{
+    return g_declaring >= 1 && g_declaring <= int(g_groups.size()) ? &g_groups[size_t(g_declaring - 1)] : nullptr;
+}
 
 void releaseAppend()
 {
@@ -267,7 +270,8 @@ void dc7ShowGroup(int n)
         if (c.declared && !c.title.isEmpty()) {
             cd.title = c.title;
             cd.width = std::int16_t(c.width);
-            u4setField(h, f, f == 11 ? QStringLiteral("VC ") : QStringLiteral("C  "), std::int16_t(c.flags | 128), QString());
+            u4setField(h, f, f == 11 ? QStringLiteral("VC ") : QStringLiteral("C  "), std::int16_t(c.flags | 128),
+                       QString());
             aligns.emplace_back(col, c.align);
         } else {
             cd.title.clear();
@@ -325,8 +329,7 @@ void mirvaEventDict(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_WRITE_DONE:
         case EVNT_WRITE_FAILED: releaseAppend(); break;
         case EVNT_MENU:
-            if (evntS[0].trimmed().startsWith(QLatin1String("GRUPA")))
-                dc7ShowGroup(evntS[0].trimmed().mid(5).toInt());
+            if (evntS[0].trimmed().startsWith(QLatin1String("GRUPA"))) dc7ShowGroup(evntS[0].trimmed().mid(5).toInt());
             break;
         case EVNT_DDE_COMMAND: remoteCommand(); break;
         default: break;
