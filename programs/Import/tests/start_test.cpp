@@ -1,9 +1,9 @@
 // The import program as a real process beside a suite manager (the DDE double playing
-// Solvshell): no user stops it before any table opens, an engine error after the opens
-// ends it with its box; a start on an empty data folder makes the tables and the import
-// folder that the settings name (a folder that is gone gives way to the main folder's
-// "import"), a second copy leaves the first alone, and the end by the suite writes the
-// settings back with the line count clamped.
+// Solvshell): a start on an empty data folder makes the tables and the import folder that
+// the settings name (a folder that is gone gives way to the main folder's "import"), a
+// second copy leaves the first alone, and the end by the suite writes the settings back
+// with the line count clamped. Its ends without a user and on an engine error are tested
+// beside the other programs of the shared start (uiext/tests/start_test.cpp).
 
 #include "import_fixture.h"
 
@@ -27,32 +27,6 @@ public:
 };
 
 const QString kImportSection = QStringLiteral("Import dokumentów do Solvanta");
-
-TEST_F(ImpStart, NoUserAndAnEngineErrorEndTheStart)
-{
-    struct Case {
-        const char* what;
-        QString user, faults, title;
-        bool opened;
-    };
-    const Case cases[] = {
-        {"no user", QString(), QString(), QStringLiteral("Brak danych użytkownika. Uruchomienie aplikacji wstrzymane."),
-         false},
-        {"engine error", QStringLiteral("NOWAK"), QStringLiteral("engine-error"),
-         QStringLiteral("Nierozpoznany błąd nr.-70"), true},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Station& s = station(QStringLiteral("s%1").arg(++n), QString(), c.user, QString(150, QLatin1Char('1')),
-                             !c.user.isEmpty());
-        s.start(c.faults);
-        ASSERT_TRUE(s.ended());
-        EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
-        EXPECT_EQ(s.anyOpen(), c.opened);
-        EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
-    }
-}
 
 TEST_F(ImpStart, TheFolderIsMadeASecondCopyStaysOutAndTheEndWritesTheSettings)
 {
