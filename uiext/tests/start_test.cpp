@@ -24,7 +24,10 @@ public:
 
 const QString kAll(150, QLatin1Char('1'));
 
-bool endedWithZero(Station& s) { return s.ended() && s.proc.exitStatus() == QProcess::NormalExit && s.proc.exitCode() == 0; }
+bool endedWithZero(Station& s)
+{
+    return s.ended() && s.proc.exitStatus() == QProcess::NormalExit && s.proc.exitCode() == 0;
+}
 
 TEST_P(ProgramStart, NoUserOrRightEndsItAtOnceAndAnEngineErrorAfterTheOpensEndsIt)
 {
@@ -38,14 +41,15 @@ TEST_P(ProgramStart, NoUserOrRightEndsItAtOnceAndAnEngineErrorAfterTheOpensEndsI
     const Refusal refusals[] = {
         {"no user", QString(), kAll, QStringLiteral("Brak danych użytkownika. Uruchomienie aplikacji wstrzymane."),
          true},
-        {"no right", QStringLiteral("ANNA"), right != 0 ? stationtest::rightsWithout({right}) : kAll, QStringLiteral("uprawnie"), false},
+        {"no right", QStringLiteral("ANNA"), right != 0 ? stationtest::rightsWithout({right}) : kAll,
+         QStringLiteral("uprawnie"), false},
     };
     for (const Refusal& r : refusals) {
         if (right == 0 && !r.user.isEmpty()) continue;
         SCOPED_TRACE(r.what);
         // Without a user there is no suite manager either.
-        Station& s = station(QString::fromLatin1(r.what).replace(u' ', u'_'), QString(), r.user, r.rights,
-                             !r.user.isEmpty());
+        Station& s
+            = station(QString::fromLatin1(r.what).replace(u' ', u'_'), QString(), r.user, r.rights, !r.user.isEmpty());
         s.start(QString(), QStringLiteral("default OK\n"));
         EXPECT_TRUE(endedWithZero(s));
         EXPECT_FALSE(s.anyOpen());
@@ -72,15 +76,16 @@ TEST_P(ProgramStart, NoUserOrRightEndsItAtOnceAndAnEngineErrorAfterTheOpensEndsI
     EXPECT_TRUE(s.firstModal().startsWith(QStringLiteral("Nierozpoznany błąd nr.-70"))) << s.firstModal().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ProgramStart,
-    ::testing::Values(
-        Started{{QStringLiteral(RABATY_EXE), "Rabaty", "SUITE_RB_TRACE", "SUITE_RB_FAULT", QStringLiteral(DDE_DOUBLE)},
-                97},
-        Started{{QStringLiteral(FIRMA_EXE), "Firma", "SUITE_FA_TRACE", "SUITE_FA_FAULT", QStringLiteral(DDE_DOUBLE)},
-                19},
-        Started{{QStringLiteral(IMPORT_EXE), "Import", "SUITE_IMP_TRACE", "SUITE_IMP_FAULT", QStringLiteral(DDE_DOUBLE)},
-                0}),
-    [](const ::testing::TestParamInfo<Started>& i) { return std::string(i.param.program.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramStart,
+                         ::testing::Values(Started{{QStringLiteral(RABATY_EXE), "Rabaty", "SUITE_RB_TRACE",
+                                                    "SUITE_RB_FAULT", QStringLiteral(DDE_DOUBLE)},
+                                                   97},
+                                           Started{{QStringLiteral(FIRMA_EXE), "Firma", "SUITE_FA_TRACE",
+                                                    "SUITE_FA_FAULT", QStringLiteral(DDE_DOUBLE)},
+                                                   19},
+                                           Started{{QStringLiteral(IMPORT_EXE), "Import", "SUITE_IMP_TRACE",
+                                                    "SUITE_IMP_FAULT", QStringLiteral(DDE_DOUBLE)},
+                                                   0}),
+                         [](const ::testing::TestParamInfo<Started>& i) { return std::string(i.param.program.name); });
 
 } // namespace
