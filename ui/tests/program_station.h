@@ -150,6 +150,20 @@ struct Station {
     {
         return waitFor([this] { return proc.state() == QProcess::NotRunning; });
     }
+    // A second copy started on this workstation while the program runs: true when it ended
+    // with exit code 0 before its start wrote a trace line, the first one still running.
+    bool secondCopyStaysOut() const
+    {
+        const QString trace2 = file(QStringLiteral("trace2.log"));
+        QProcess second;
+        QProcessEnvironment e = env(QString());
+        e.insert(QString::fromLatin1(program.traceVar), trace2);
+        second.setProcessEnvironment(e);
+        second.start(file(QString::fromLatin1(program.name)), {});
+        if (!second.waitForFinished(60000)) return false;
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0 && !QFileInfo::exists(trace2)
+            && proc.state() == QProcess::Running;
+    }
     // ddetool on this workstation (DDETOOL_EXE of the test): its exit code, its output.
     int ddetool(const QString& tool, const QStringList& args, QString* out = nullptr) const
     {

@@ -1,7 +1,8 @@
 // The starts of the programs on the shared start module, each a real process beside the
 // suite manager's double: no user, and a refused start right where the program asks for one,
 // end it at once before any table opened; with both it comes up on an empty data folder (its
-// tables made), and an engine error after the opens there shows its box and ends it.
+// tables made) and a second copy leaves it alone, and an engine error after the opens there
+// shows its box and ends it.
 
 #include "ui/tests/program_station.h"
 
@@ -29,7 +30,7 @@ bool endedWithZero(Station& s)
     return s.ended() && s.proc.exitStatus() == QProcess::NormalExit && s.proc.exitCode() == 0;
 }
 
-TEST_P(ProgramStart, NoUserOrRightEndsItAtOnceAndAnEngineErrorAfterTheOpensEndsIt)
+TEST_P(ProgramStart, NoUserOrRightEndsItASecondCopyStaysOutAnEngineErrorEndsIt)
 {
     const int right = GetParam().right;
     struct Refusal {
@@ -63,6 +64,7 @@ TEST_P(ProgramStart, NoUserOrRightEndsItAtOnceAndAnEngineErrorAfterTheOpensEndsI
     Station& s = station(QStringLiteral("ws"), QString(), QStringLiteral("ADMIN"), kAll);
     s.start();
     ASSERT_TRUE(s.up());
+    EXPECT_TRUE(s.secondCopyStaysOut());
     for (QProcess* p : {&s.proc, &s.shell}) {
         p->kill();
         p->waitForFinished(10000);

@@ -1,9 +1,9 @@
 // The import program as a real process beside a suite manager (the DDE double playing
 // Solvshell): a start on an empty data folder makes the tables and the import folder that
-// the settings name (a folder that is gone gives way to the main folder's "import"), a
-// second copy leaves the first alone, and the end by the suite writes the settings back
-// with the line count clamped. Its ends without a user and on an engine error are tested
-// beside the other programs of the shared start (uiext/tests/start_test.cpp).
+// the settings name (a folder that is gone gives way to the main folder's "import"), and
+// the end by the suite writes the settings back with the line count clamped. Its ends
+// without a user and on an engine error, and a second copy, are tested beside the other
+// programs of the shared start (uiext/tests/start_test.cpp).
 
 #include "import_fixture.h"
 
@@ -28,7 +28,7 @@ public:
 
 const QString kImportSection = QStringLiteral("Import dokumentów do Solvanta");
 
-TEST_F(ImpStart, TheFolderIsMadeASecondCopyStaysOutAndTheEndWritesTheSettings)
+TEST_F(ImpStart, TheFolderIsMadeAndTheEndWritesTheSettings)
 {
     Station& s = station(QStringLiteral("ws"));
     const QString ini = s.file(QStringLiteral("Solvshell.ini"));
@@ -38,15 +38,6 @@ TEST_F(ImpStart, TheFolderIsMadeASecondCopyStaysOutAndTheEndWritesTheSettings)
     ASSERT_TRUE(s.up());
     EXPECT_TRUE(QFileInfo(s.file(QStringLiteral("import"))).isDir());
     EXPECT_TRUE(QFileInfo::exists(s.prog + QStringLiteral("/DANE/IMPORT.DBF")));
-    QProcess second;
-    QProcessEnvironment e = s.env(QString());
-    e.insert(QStringLiteral("SUITE_IMP_TRACE"), s.file(QStringLiteral("trace2.log")));
-    second.setProcessEnvironment(e);
-    second.start(s.file(QStringLiteral("Import")), {});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(s.file(QStringLiteral("trace2.log"))));
-    EXPECT_EQ(s.proc.state(), QProcess::Running);
     ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
     EXPECT_EQ(s.trace().count(QStringLiteral("end")), 1);
     EXPECT_EQ(ini::readString(ini, kImportSection, QStringLiteral("MaxIloscPozycji"), QString()),
