@@ -127,6 +127,8 @@ struct Station {
         // The suite manager answers no boxes from the program's script.
         QProcessEnvironment e = env(QString());
         for (const char* k : {"SUITE_IB7_LOG", "SUITE_IB7_SCRIPT"}) e.remove(QString::fromLatin1(k));
+        // A restarted suite manager is ready when its own log says so, not its forerunner's.
+        QFile::remove(file(QStringLiteral("shell.log")));
         shell.setProcessEnvironment(e);
         shell.start(file(QStringLiteral("Solvshell")), {});
         ASSERT_TRUE(shell.waitForStarted(30000));
