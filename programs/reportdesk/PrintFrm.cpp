@@ -1,6 +1,7 @@
 #include "programs/reportdesk/PrintFrm.h"
 
 #include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
 
@@ -53,6 +54,9 @@ void PrintFrm::schowaj()
 PrintFrm& printFrm()
 {
     static PrintFrm* f = nullptr;
-    if (!f) f = new PrintFrm;
+    if (!f) {
+        f = new PrintFrm;
+        fr7seam::watchPlaces(*f); // a test from outside sees the strip come and go
+    }
     return *f;
 }
