@@ -90,3 +90,12 @@ public:
 
 RpEngine& rp7engine();
 void rp7setEngine(std::unique_ptr<RpEngine> engine);
+
+// The engine's evaluation of an expression (a buffer of 200 characters).
+QString rp7evaluate(const QString& expression);
+// The engine's CodeBase engine object, borrowed at the first request of a generation
+// (event 1051 then); 0 when the engine has none.
+CODE4* rp7borrowEngine();
+// At the end of a generation: the borrowed engine object and tables are forgotten (event
+// 1052). The engine's tables are never closed here.
+void rp7releaseEngine();
