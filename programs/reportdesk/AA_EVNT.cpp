@@ -282,6 +282,10 @@ void rp7hookAB(int16& code, int16& source, int16& handle, int16& result)
     (void)result;
     if (code == EVNT_INI_PATH) {
         // Lookup lists are not used before the report functions come.
+    } else if (code == EVNT_RP_BORROWED) {
+        rp7tablesBorrowed();
+    } else if (code == EVNT_RP_JOBEND) {
+        rp7tablesReleased();
     } else if (code == EVNT_RP_FUNCTION) {
         // A commercial function that fails (a number beyond its range, say) answers "".
         try {

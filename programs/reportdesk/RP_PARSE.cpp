@@ -99,7 +99,7 @@ QString tensWord(int r)
 
 QString month(int n)
 {
-    static const char* const names[] = {"styczeń", "luty",     "marzec",   "kwiecień", "maj",      "czerwiec",
+    static const char* const names[] = {"styczeń", "luty",     "marzec",   "kwiecień",    "maj",      "czerwiec",
                                         "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
     return n >= 1 && n <= 12 ? QString::fromUtf8(names[n - 1]) : QString();
 }
@@ -159,12 +159,14 @@ int widthArg(const QString& r)
 const std::vector<Entry>& table()
 {
     static const std::vector<Entry> t = {
-        {{"#NAST_STRONA"}, RP4_NONE,
+        {{"#NAST_STRONA"},
+         RP4_NONE,
          [](const QString& r) {
              rp7statusPage(to16(rp4number(arg(r, 1))));
              return QString();
          }},
-        {{"#GETMESSAGE"}, RP4_TEXT,
+        {{"#GETMESSAGE"},
+         RP4_TEXT,
          [](const QString& r) {
              // The running job's own text: a command poked meanwhile (the copy that follows
              // an original) must not change what the running report reads.
@@ -175,40 +177,48 @@ const std::vector<Entry>& table()
              const QString section = ut7tagSectionStar(text, key);
              return n >= 1 ? ut7item(section, to16(n)) : section;
          }},
-        {{"#LOADTEXT"}, RP4_TEXT,
+        {{"#LOADTEXT"},
+         RP4_TEXT,
          [](const QString& r) {
              const QString file = dataFile(arg(r, 1));
              return file.isEmpty() ? QString() : rp4loadText(file, arg(r, 2));
          }},
-        {{"#LOADINI"}, RP4_TEXT,
+        {{"#LOADINI"},
+         RP4_TEXT,
          [](const QString& r) {
              const QString value
                  = ini::readString(settingsFile(), QStringLiteral("Raporty"), arg(r, 1), QString()).left(254);
              return value.isEmpty() ? arg(r, 2) : value;
          }},
-        {{"#SAVEINI"}, RP4_NONE,
+        {{"#SAVEINI"},
+         RP4_NONE,
          [](const QString& r) {
              const QString key = arg(r, 1), value = arg(r, 2);
              if (!key.trimmed().isEmpty() && !unsafeIni(key, value))
                  ini::writeString(settingsFile(), QStringLiteral("Raporty"), key, value);
              return QString();
          }},
-        {{"#MOVEDATA", "#MOVEDATE"}, RP4_TEXT,
+        {{"#MOVEDATA", "#MOVEDATE"},
+         RP4_TEXT,
          [](const QString& r) { return fm4addDaysText(arg(r, 1), to16(rp4number(arg(r, 2)))); }},
-        {{"#CBTONUM_DATA", "#DATECBTONUM", "#CBTONUM"}, RP4_NUMBER,
-         [](const QString& r) {
-             return QStringLiteral("%1").arg(fm4dateValue(rp4trimmed(rp4number(arg(r, 1)))), 5);
-         }},
-        {{"#NUMTOCB_DATA", "#DATENUMTOCB", "#NUMTOCB"}, RP4_TEXT,
+        {{"#CBTONUM_DATA", "#DATECBTONUM", "#CBTONUM"},
+         RP4_NUMBER,
+         [](const QString& r) { return QStringLiteral("%1").arg(fm4dateValue(rp4trimmed(rp4number(arg(r, 1)))), 5); }},
+        {{"#NUMTOCB_DATA", "#DATENUMTOCB", "#NUMTOCB"},
+         RP4_TEXT,
          [](const QString& r) { return fm4dateToDbf(to32(rp4number(arg(r, 1)))); }},
-        {{"#WINTONUM_DATA", "#DATEWINTONUM", "#WINTONUM"}, RP4_NUMBER,
+        {{"#WINTONUM_DATA", "#DATEWINTONUM", "#WINTONUM"},
+         RP4_NUMBER,
          [](const QString& r) { return QStringLiteral("%1").arg(fm4textDateValue(arg(r, 1)), 5); }},
-        {{"#NUMTOWIN_DATA", "#DATENUMTOWIN", "#NUMTOWIN"}, RP4_TEXT,
+        {{"#NUMTOWIN_DATA", "#DATENUMTOWIN", "#NUMTOWIN"},
+         RP4_TEXT,
          [](const QString& r) { return fm4dateShort(fmValue(int(to32(rp4number(arg(r, 1)))))); }},
-        {{"#WINDATE", "#WIN_DATE"}, RP4_TEXT,
+        {{"#WINDATE", "#WIN_DATE"},
+         RP4_TEXT,
          [](const QString& r) { return arg(r, 1).size() == 8 ? fm4dateText(arg(r, 1)) : QString(); }},
         {{"#DB_DATA", "#DB_DATE", "#CBDATE"}, RP4_TEXT, [](const QString& r) { return fm4dateFromText(arg(r, 1)); }},
-        {{"#DB_MMDD"}, RP4_TEXT,
+        {{"#DB_MMDD"},
+         RP4_TEXT,
          [](const QString& r) {
              const QString t = rp4local(rp4number(arg(r, 1)));
              return t.size() == 1 ? QLatin1Char('0') + t : t;
@@ -216,8 +226,7 @@ const std::vector<Entry>& table()
         {{"#SŁOWNIE", "#SLOWNIE"}, RP4_TEXT, [](const QString& r) { return rp4amountWords(arg(r, 1)); }},
         {{"#SŁOWNIEZŁ", "#SLOWNIEZL"}, RP4_TEXT, [](const QString& r) { return rp4amountWordsZl(arg(r, 1)); }},
         {{"#DZISIAJ"}, RP4_TEXT, [](const QString&) { return fm4todayText(); }},
-        {{"#CZAS"}, RP4_TEXT,
-         [](const QString&) { return sysclock::time().toString(QStringLiteral("hh:mm")); }},
+        {{"#CZAS"}, RP4_TEXT, [](const QString&) { return sysclock::time().toString(QStringLiteral("hh:mm")); }},
         {{"#NAZWAMIESIACA"}, RP4_TEXT, [](const QString& r) { return month(to16(rp4number(arg(r, 1)))); }},
         {{"#ROK"}, RP4_TEXT, [](const QString& r) { return fm4dateFromText(arg(r, 1)).mid(0, 4); }},
         {{"#MIESIĄC"}, RP4_TEXT, [](const QString& r) { return fm4dateFromText(arg(r, 1)).mid(4, 2); }},
@@ -225,35 +234,40 @@ const std::vector<Entry>& table()
         {{"#LASTDAY"}, RP4_TEXT, [](const QString& r) { return fm4monthEnd(arg(r, 1)); }},
         {{"#PIERWSZYDZIEN"}, RP4_TEXT, [](const QString&) { return fm4today().left(6) + QStringLiteral("01"); }},
         {{"#STRONA"}, RP4_TEXT, [](const QString&) { return QString::number(rp7statusPage(-1)); }},
-        {{"#S4SEEK"}, RP4_NONE,
+        {{"#S4SEEK"},
+         RP4_NONE,
          [](const QString& r) {
-             if (dbHndl h = z4findAlias(arg(r, 1).trimmed()))
-                 z4seek(h, arg(r, 2).trimmed(), arg(r, 3).trimmed());
+             if (dbHndl h = z4findAlias(arg(r, 1).trimmed())) z4seek(h, arg(r, 2).trimmed(), arg(r, 3).trimmed());
              return QString();
          }},
-        {{"#S4GO"}, RP4_NONE,
+        {{"#S4GO"},
+         RP4_NONE,
          [](const QString& r) {
              if (dbHndl h = z4findAlias(arg(r, 1).trimmed())) z4go(h, to32(rp4number(arg(r, 2))));
              return QString();
          }},
-        {{"#RECCOUNT"}, RP4_TEXT,
+        {{"#RECCOUNT"},
+         RP4_TEXT,
          [](const QString& r) {
              const dbHndl h = z4findAlias(arg(r, 1).trimmed());
              return h ? QString::number(z4recCount(h)) : QString();
          }},
-        {{"#RECNO"}, RP4_NUMBER,
+        {{"#RECNO"},
+         RP4_NUMBER,
          [](const QString& r) {
              const dbHndl h = z4findAlias(arg(r, 1).trimmed());
              return h ? QString::number(z4recNo(h)) : QString();
          }},
-        {{"#CHR"}, RP4_TEXT,
+        {{"#CHR"},
+         RP4_TEXT,
          [](const QString& r) {
              const std::int32_t code = to32(variantNumber(arg(r, 1)));
              if (code < 0 || code > 255) throw Skip{};
              return cp1250::toUnicode(QByteArray(1, char(code)));
          }},
         {{"#NL"}, RP4_TEXT, [](const QString&) { return QStringLiteral("\r\n"); }},
-        {{"#AND"}, RP4_TEXT,
+        {{"#AND"},
+         RP4_TEXT,
          [](const QString& r) {
              auto part = [](const QString& t) {
                  try {
@@ -264,39 +278,48 @@ const std::vector<Entry>& table()
              };
              return QString::number(part(arg(r, 1)) & part(arg(r, 2)));
          }},
-        {{"#INT"}, RP4_TEXT, [](const QString& r) { return genericNumber(whole32(std::floor(normalised(arg(r, 1))))); }},
-        {{"#FIX"}, RP4_TEXT, [](const QString& r) { return genericNumber(whole32(std::trunc(normalised(arg(r, 1))))); }},
+        {{"#INT"},
+         RP4_TEXT,
+         [](const QString& r) { return genericNumber(whole32(std::floor(normalised(arg(r, 1))))); }},
+        {{"#FIX"},
+         RP4_TEXT,
+         [](const QString& r) { return genericNumber(whole32(std::trunc(normalised(arg(r, 1))))); }},
         {{"#ABS"}, RP4_TEXT, [](const QString& r) { return genericNumber(std::fabs(normalised(arg(r, 1)))); }},
-        {{"#FRC"}, RP4_TEXT,
+        {{"#FRC"},
+         RP4_TEXT,
          [](const QString& r) {
              const double x = variantNumber(arg(r, 1));
              const double d = variantNumber(arg(r, 2));
              return genericNumber(std::floor(std::fabs(x - std::trunc(x)) * std::pow(10.0, d) + 0.49));
          }},
-        {{"#MOD"}, RP4_TEXT,
+        {{"#MOD"},
+         RP4_TEXT,
          [](const QString& r) {
              const std::int32_t a = to32(variantNumber(arg(r, 1))), b = to32(variantNumber(arg(r, 2)));
              if (b == 0) return QString();
              return genericNumber(double(std::int64_t(a) % std::int64_t(b)));
          }},
         {{"#RZYMSKA"}, RP4_TEXT, [](const QString& r) { return rp4roman(arg(r, 1)); }},
-        {{"#NZŁ", "#NZL"}, RP4_TEXT,
+        {{"#NZŁ", "#NZL"},
+         RP4_TEXT,
          [](const QString& r) {
              const std::optional<Money> m = Money::fromDouble(normalised(arg(r, 1)));
              if (!m) throw Skip{};
              return fm4number(fmValue(*m), 1);
          }},
-        {{"#FNUM0"}, RP4_TEXT,
+        {{"#FNUM0"},
+         RP4_TEXT,
          [](const QString& r) {
              const int width = widthArg(r);
              const double v = std::round(amountArg(r));
              const QString digits = QString::number(std::fabs(v), 'f', 0).rightJustified(width, QLatin1Char('0'));
              return v < 0 ? QLatin1Char('-') + digits : digits;
          }},
-        {{"#FORMNUM", "#FNUM"}, RP4_TEXT,
-         [](const QString& r) { return rp4local(amountArg(r)).rightJustified(widthArg(r), QLatin1Char(' '));
-         }},
-        {{"#FSTR"}, RP4_TEXT,
+        {{"#FORMNUM", "#FNUM"},
+         RP4_TEXT,
+         [](const QString& r) { return rp4local(amountArg(r)).rightJustified(widthArg(r), QLatin1Char(' ')); }},
+        {{"#FSTR"},
+         RP4_TEXT,
          [](const QString& r) {
              const QString text = arg(r, 1);
              const int w = std::max<int>(0, to16(rp4number(arg(r, 2))));
@@ -305,12 +328,14 @@ const std::vector<Entry>& table()
              return text.leftJustified(w, QLatin1Char(' '), true);
          }},
         {{"#STR2NUM"}, RP4_NUMBER, [](const QString& r) { return rp4plain(double(ut7unpackNum(arg(r, 1)))); }},
-        {{"#MSG", "#MSGBOX"}, RP4_NONE,
+        {{"#MSG", "#MSGBOX"},
+         RP4_NONE,
          [](const QString& r) {
              ib7msg(arg(r, 1), 64);
              return QString();
          }},
-        {{"#ISTXT"}, RP4_NUMBER,
+        {{"#ISTXT"},
+         RP4_NUMBER,
          [](const QString&) { return rp7engine().GetOutput() == 1 ? QStringLiteral("1") : QStringLiteral("0"); }},
     };
     return t;
@@ -389,12 +414,28 @@ QString rp4local(double value)
 
 QString sl4l(std::int32_t value)
 {
-    static const char* const hundreds[] = {"",          "sto ",     "dwieście ",  "trzysta ",  "czterysta ",
-                                           "pięćset ",  "sześćset ", "siedemset ", "osiemset ", "dziewięćset "};
-    static const char* const ones[]
-        = {"",           "jeden ",       "dwa ",           "trzy ",        "cztery ",       "pięć ",     "sześć ",
-           "siedem ",    "osiem ",       "dziewięć ",      "dziesięć ",    "jedenaście ",   "dwanaście ", "trzynaście ",
-           "czternaście ", "piętnaście ", "szesnaście ",    "siedemnaście ", "osiemnaście ", "dziewiętnaście "};
+    static const char* const hundreds[] = {"",         "sto ",      "dwieście ",  "trzysta ",  "czterysta ",
+                                           "pięćset ", "sześćset ", "siedemset ", "osiemset ", "dziewięćset "};
+    static const char* const ones[] = {"",
+                                       "jeden ",
+                                       "dwa ",
+                                       "trzy ",
+                                       "cztery ",
+                                       "pięć ",
+                                       "sześć ",
+                                       "siedem ",
+                                       "osiem ",
+                                       "dziewięć ",
+                                       "dziesięć ",
+                                       "jedenaście ",
+                                       "dwanaście ",
+                                       "trzynaście ",
+                                       "czternaście ",
+                                       "piętnaście ",
+                                       "szesnaście ",
+                                       "siedemnaście ",
+                                       "osiemnaście ",
+                                       "dziewiętnaście "};
     QString out;
     if (value < 0 || value > 999)
         showPlainMessage(QStringLiteral("sl4l: Nie mogę zamienić na napis: ") + rp4plain(value));
@@ -539,9 +580,18 @@ template <class F> QString orEmpty(F f)
 }
 } // namespace
 
-QString rp4amountWords(const QString& amount) { return orEmpty([&] { return amountWords(amount); }); }
-QString rp4amountWordsZl(const QString& amount) { return orEmpty([&] { return amountWordsZl(amount); }); }
-QString rp4roman(const QString& number) { return orEmpty([&] { return roman(number); }); }
+QString rp4amountWords(const QString& amount)
+{
+    return orEmpty([&] { return amountWords(amount); });
+}
+QString rp4amountWordsZl(const QString& amount)
+{
+    return orEmpty([&] { return amountWordsZl(amount); });
+}
+QString rp4roman(const QString& number)
+{
+    return orEmpty([&] { return roman(number); });
+}
 
 std::int16_t rp7statusPage(std::int16_t page)
 {

@@ -232,8 +232,8 @@ TEST_F(RdFunctions, TextSectionsAreReadFromTheDataFolderOnly)
     const QString got = vq4evaluate(QStringLiteral("#LOADTEXT(opis.txt,STOPKA)"));
     EXPECT_EQ(got, QString(QByteArray(1020 - 26, 'a')) + QStringLiteral("\r\nDziękujemy, że jesteś"));
     // A NUL ends its read and drops the rest of its block.
-    writeFile(root + QStringLiteral("DANE/nul.txt"), QByteArray("[A]\r\nraz\r\ndw", 12) + QByteArray(1, 0)
-                                                          + QByteArray("a\r\ntrzy\r\n"));
+    writeFile(root + QStringLiteral("DANE/nul.txt"),
+              QByteArray("[A]\r\nraz\r\ndw", 12) + QByteArray(1, 0) + QByteArray("a\r\ntrzy\r\n"));
     EXPECT_EQ(vq4evaluate(QStringLiteral("#LOADTEXT(nul.txt,A)")), QStringLiteral("raz\r\ndw"));
     // A last line without its line end stays whole.
     writeFile(root + QStringLiteral("DANE/end.txt"), QByteArray("[A]\r\njeden\r\ndwa"));
@@ -280,4 +280,56 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
     // The end of the generation released the engine, then the job's end: 1052 twice.
     EXPECT_EQ(std::count(seen.begin(), seen.end(), EVNT_RP_JOBEND), 2);
     EXPECT_EQ(rp7engineCell, nullptr);
+}
+
+// The engine's tables are taken at a generation's first request, once, and
+// forgotten at its end: the next generation takes them again into an empty list.
+TEST_F(RdFunctions, TheEnginesTablesAreBorrowedOncePerGeneration)
+{
+    CODE4* c = d4init_v();
+    for (const char* name : {"DOKUMENT"}) {
+        DATA4* t = c->create((root + QStringLiteral("DANE/%1.DBF").arg(QLatin1String(name))).toStdString(),
+                             {{"NAZWA", 'C', 10, 0}});
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(0, d4appendStartVB(t, 0));
+            d4blank(t);
+            ASSERT_EQ(0, d4append(t));
+        }
+        c->close(t);
+    }
+    code4initUndo(c);
+    ReportBuilder b;
+    b.title("Dokumenty");
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    b.cell(b.band(3, 500, "DOKUMENT"), 0, 0, 9000, 400, "Rekord {#RECNO(DOKUMENT)} z {#RECCOUNT(DOKUMENT)}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/D.vqr")).toStdString()));
+    int borrowed = 0;
+    QStringList aliases;
+    registerProgram(
+        [&](int16& code, int16& source, int16& handle, int16& result) {
+            rp7hookAB(code, source, handle, result);
+            rp7hook(code, source, handle, result);
+            if (code != EVNT_RP_BORROWED) return;
+            ++borrowed;
+            for (dbHndl h = 1; h <= maxDatabases; ++h)
+                if (dbTables[h].data) aliases << dbTables[h].alias;
+        },
+        [this] { ++ends; });
+    for (int job = 1; job <= 2; ++job) {
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,D.vqr , , 0,Dokument,0>"));
+        runFirstJob();
+        EXPECT_EQ(borrowed, job);
+        for (const QString& m : plain) ADD_FAILURE() << m.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_TRUE(text.contains(QStringLiteral("Rekord %1 z 3").arg(r))) << text.toStdString();
+        // Released: the list holds none of the engine's tables.
+        EXPECT_EQ(rp7handle(QStringLiteral("DOKUMENT")), 0);
+        for (dbHndl h = 1; h <= maxDatabases; ++h) EXPECT_EQ(dbTables[h].data, nullptr) << h;
+        runActions();
+    }
+    EXPECT_EQ(aliases.join(QLatin1Char(',')), QStringLiteral("DOKUMENT,DOKUMENT"));
 }
