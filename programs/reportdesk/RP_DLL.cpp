@@ -2,6 +2,7 @@
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
+#include "programs/reportdesk/RP_PARSE.h"
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
@@ -157,6 +158,7 @@ void rp7tablesBorrowed()
 void rp7tablesReleased()
 {
     g_named.fill(0);
+    rp4forgetIndexes();
     for (int i = 0; i < kBorrowedCount; ++i)
         if (dbHndl* layer = layerHandle(QLatin1String(kBorrowed[i]))) *layer = 0;
 }

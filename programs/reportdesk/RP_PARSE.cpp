@@ -7,6 +7,7 @@
 #include "programs/reportdesk/RP_DLL.h"
 #include "programs/reportdesk/RP_READV.h"
 
+#include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_FTEXT.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <limits>
 #include <vector>
 
@@ -129,14 +131,49 @@ QString dataFile(const QString& name)
     return real.startsWith(base + QLatin1Char('/')) ? real : QString();
 }
 
+QString arg(const QString& r, int n) { return rp4arg(r, n); }
+
+// The temporary indexes "#ADDINDEX" built, by the ids it answered; "#CLOSEINDEX" closes
+// only these (a report's number never reaches the engine as an index).
+std::map<std::int32_t, INDEX4*>& tempIndexes()
+{
+    static std::map<std::int32_t, INDEX4*> m;
+    return m;
+}
+std::int32_t g_nextIndexId = 0;
+
+QString addIndex(const QString& r)
+{
+    const dbHndl h = z4findAlias(arg(r, 1).trimmed());
+    if (!h) return QString();
+    const bool notice = z4recCount(h) > 10000;
+    if (notice) ib7showWait(QStringLiteral("Trwa przygotowywanie pomocniczego indeksu. Proszę czekać..."));
+    dbTagDef tag;
+    fl4defTag(tag, arg(r, 2), arg(r, 3), arg(r, 4));
+    INDEX4* index = fl4createIndex(dbTables[h].data, QStringLiteral("TmpIdx"),
+                                   winpath::resolve(fl4.localFolder, fl4programFolder()), dbTagList{tag});
+    if (notice) ib7close();
+    if (!index) return QStringLiteral("0");
+    const std::int32_t id = ++g_nextIndexId;
+    tempIndexes()[id] = index;
+    return QString::number(id);
+}
+
+QString closeIndex(const QString& r)
+{
+    const auto it = tempIndexes().find(std::int32_t(rp4number(arg(r, 1))));
+    if (it == tempIndexes().end()) return QString();
+    i4close(it->second);
+    tempIndexes().erase(it);
+    return QString();
+}
+
 using Fn = std::function<QString(const QString& request)>;
 struct Entry {
     std::vector<const char*> names;
     std::int16_t type;
     Fn run;
 };
-
-QString arg(const QString& r, int n) { return rp4arg(r, n); }
 
 // The first argument read as a currency amount (four decimals).
 double amountArg(const QString& r)
@@ -258,6 +295,8 @@ const std::vector<Entry>& table()
              const dbHndl h = z4findAlias(arg(r, 1).trimmed());
              return h ? QString::number(z4recNo(h)) : QString();
          }},
+        {{"#ADDINDEX"}, RP4_NUMBER, addIndex},
+        {{"#CLOSEINDEX"}, RP4_NONE, closeIndex},
         {{"#CHR"},
          RP4_TEXT,
          [](const QString& r) {
@@ -637,8 +676,12 @@ QString vq4evaluate(const QString& request)
     return request;
 }
 
+void rp4forgetIndexes() { tempIndexes().clear(); }
+
 void rp4resetForTests()
 {
+    rp4forgetIndexes();
+    g_nextIndexId = 0;
     g_type = 0;
     g_page = 0;
 }

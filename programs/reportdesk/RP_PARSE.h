@@ -47,4 +47,6 @@ QString rp4roman(const QString& number);
 // The page being prepared: a negative page only reads it; any other is kept and shown on
 // the status strip and, while a report is prepared or printed, in the queue.
 std::int16_t rp7statusPage(std::int16_t page);
+// The ids of the temporary indexes go with the generation's tables.
+void rp4forgetIndexes();
 void rp4resetForTests();

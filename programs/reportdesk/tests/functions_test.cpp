@@ -12,6 +12,7 @@
 
 #include "platform/text/ini.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -84,6 +85,22 @@ protected:
     {
         setPlainMessageProc({});
         RdTest::TearDown();
+    }
+    // Blank records appended to the documents table DANE/DOKUMENT.DBF (made when missing).
+    void addDocuments(int n)
+    {
+        CODE4* c = d4init_v();
+        const std::string file = (root + QStringLiteral("DANE/DOKUMENT.DBF")).toStdString();
+        DATA4* t = QFileInfo::exists(QString::fromStdString(file)) ? c->open(file)
+                                                                   : c->create(file, {{"NAZWA", 'C', 10, 0}});
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(0, d4appendStartVB(t, 0));
+            d4blank(t);
+            ASSERT_EQ(0, d4append(t));
+        }
+        c->close(t);
+        code4initUndo(c);
     }
     QStringList plain;
 };
@@ -255,7 +272,23 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
     b.cell(band, 0, 0, 15000, 500, "Słownie: {#SLOWNIEZL(1234.56)}");
     b.cell(band, 0, 600, 15000, 500, "Egzemplarz: {#GETMESSAGE(X,1)}");
     b.cell(band, 0, 1200, 15000, 500, "Rzymska {#RZYMSKA(14)} strona {#NAST_STRONA(1)}{#STRONA}");
+    b.cell(band, 0, 1800, 15000, 500, "{#MSG(Strona)}");
     ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/F.vqr")).toStdString()));
+    // While the page's message is on screen: the window's caption and the job's page.
+    DrukarzFrm& f = drukarz();
+    f.setWindowState(0);
+    f.show();
+    QString caption, state;
+    ib7seam::answer(IB7_OK);
+    ib7seam::onShown([&](InfoBoxFrm&) {
+        caption = f.caption();
+        f.TaskGrid->setRow(1);
+        f.TaskGrid->setCol(0);
+        state = f.TaskGrid->text();
+        forms::testing::FormDriver d(f);
+        forms::testing::settle();
+        d.screenshot(QStringLiteral("reportdesk_caption_page"));
+    });
     std::vector<int> seen;
     registerProgram(
         [&](int16& code, int16& source, int16& handle, int16& result) {
@@ -277,6 +310,11 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
     EXPECT_TRUE(text.contains(QStringLiteral("Egzemplarz: ORYGINAŁ"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Rzymska XIV strona 1"))) << text.toStdString();
     EXPECT_EQ(printFrm().TextEvent->text(), QStringLiteral("?"));
+    ib7seam::onShown({});
+    EXPECT_EQ(caption, QStringLiteral("Trwa przesyłanie raportu do drukarki..."));
+    EXPECT_EQ(state, QStringLiteral("1str."));
+    // The job's end gives the window its own caption again.
+    EXPECT_EQ(f.caption(), QStringLiteral("Menedżer raportów"));
     // The end of the generation released the engine, then the job's end: 1052 twice.
     EXPECT_EQ(std::count(seen.begin(), seen.end(), EVNT_RP_JOBEND), 2);
     EXPECT_EQ(rp7engineCell, nullptr);
@@ -286,18 +324,7 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
 // forgotten at its end: the next generation takes them again into an empty list.
 TEST_F(RdFunctions, TheEnginesTablesAreBorrowedOncePerGeneration)
 {
-    CODE4* c = d4init_v();
-    for (const char* name : {"DOKUMENT"}) {
-        DATA4* t = c->create((root + QStringLiteral("DANE/%1.DBF").arg(QLatin1String(name))).toStdString(),
-                             {{"NAZWA", 'C', 10, 0}});
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(0, d4appendStartVB(t, 0));
-            d4blank(t);
-            ASSERT_EQ(0, d4append(t));
-        }
-        c->close(t);
-    }
-    code4initUndo(c);
+    addDocuments(3);
     ReportBuilder b;
     b.title("Dokumenty");
     b.table("DOKUMENT", "DOKUMENT.DBF");
@@ -332,4 +359,38 @@ TEST_F(RdFunctions, TheEnginesTablesAreBorrowedOncePerGeneration)
         runActions();
     }
     EXPECT_EQ(aliases.join(QLatin1Char(',')), QStringLiteral("DOKUMENT,DOKUMENT"));
+}
+
+// "#ADDINDEX" builds its index with a notice above 10 000 records and answers an id of its
+// own, which alone "#CLOSEINDEX" closes.
+TEST_F(RdFunctions, ATemporaryIndexIsBuiltAndClosedByItsOwnId)
+{
+    addDocuments(10000);
+    ReportBuilder b;
+    b.title("Indeks");
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    b.cell(b.band(1, 500), 0, 0, 9000, 400, "Indeks {#ADDINDEX(DOKUMENT,TNAZWA,NAZWA,)}{#CLOSEINDEX(12345)}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/I.vqr")).toStdString()));
+    const QString notice = QStringLiteral("Trwa przygotowywanie pomocniczego indeksu. Proszę czekać...");
+    auto noticed = [&] {
+        for (const auto& box : ib7seam::boxes())
+            if (box.title == notice) return true;
+        return false;
+    };
+    for (int records : {10000, 10001}) {
+        if (records == 10001) addDocuments(1);
+        ib7seam::clearBoxes();
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,I.vqr ,DOKUMENT, 1,Dokument,0>"));
+        runFirstJob();
+        EXPECT_EQ(noticed(), records > 10000) << records;
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QStringLiteral("Indeks ") + QString::number(records == 10000 ? 1 : 2)))
+            << text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("TEMP/TmpIdx.cdx"))
+                    || QFileInfo::exists(root + QStringLiteral("TEMP/TmpIdx.CDX")));
+        runActions();
+    }
 }
