@@ -1,5 +1,6 @@
 #include "programs/reportdesk/AB_PARSE.h"
 
+#include "programs/reportdesk/RP_DLL.h"
 #include "programs/reportdesk/RP_PARSE.h"
 
 #include "data/BQ_FMT.h"
@@ -43,6 +44,21 @@ bool retired(const QString& name, const QString& request, QString* answer)
         answer->clear();
         return true;
     }
+    // The receivables' retired names, while the documents table is borrowed.
+    static const std::pair<const char*, const char*> receivables[]
+        = {{"#NAL_ZAL", "Nie działa: #NAL_ZAL"},
+           {"#NAL_OKRES", "Nie działa: #NAL_OKRES"},
+           {"#NAL_SUMAWPLAT", "#NAL_SUMAWPŁAT -> KAS_SUMAWPŁAT"},
+           {"#NAL_ODSETKI", "Nie działa: #NAL_ODSETKI"}};
+    for (const auto& [retiredName, message] : receivables) {
+        if (name != QLatin1String(retiredName) || rp7handle(QStringLiteral("DOKUMENT")) == 0) continue;
+        showPlainMessage(QString::fromUtf8(message));
+        answer->clear();
+        if (name == QLatin1String("#NAL_ODSETKI") && rp7handle(QStringLiteral("OSOBY"))
+            && rp7handle(QStringLiteral("SLOWNIK")))
+            *answer = fm4money(fmValue(Money()));
+        return true;
+    }
     if (name == QLatin1String("#MAG_LIFOFIFO")) {
         showPlainMessage(QStringLiteral("Nie działa:"));
         *answer = rp4arg(request, 1).startsWith(QLatin1Char('L'), Qt::CaseInsensitive) ? QStringLiteral("LIFO")
@@ -61,8 +77,7 @@ QString ab4evaluate(const QString& request)
     const QString name = cp1250::upperText(written);
     QString answer;
     // The families answer alone; their functions come with the document, goods, warehouse,
-    // cash, receivables and tax functions. The receivables' retired names answer only while
-    // the documents table is borrowed, which the families do not do yet.
+    // cash, receivables and tax functions.
     if (name.startsWith(QLatin1String("#DOK")) || name == QLatin1String("#FAK_NAZWAS")
         || name == QLatin1String("#FAK_NAZWA1"))
         return retired(name, request, &answer) ? answer : QString();
@@ -70,7 +85,7 @@ QString ab4evaluate(const QString& request)
         || name.startsWith(QLatin1String("#TAXBOOK")))
         return QString();
     if (name.startsWith(QLatin1String("#MAG"))) return retired(name, request, &answer) ? answer : unknown(written);
-    if (name.startsWith(QLatin1String("#NAL"))) return unknown(written);
+    if (name.startsWith(QLatin1String("#NAL"))) return retired(name, request, &answer) ? answer : unknown(written);
     if (retired(name, request, &answer)) return answer;
     return unknown(written);
 }

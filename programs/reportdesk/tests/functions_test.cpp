@@ -328,7 +328,8 @@ TEST_F(RdFunctions, TheEnginesTablesAreBorrowedOncePerGeneration)
     ReportBuilder b;
     b.title("Dokumenty");
     b.table("DOKUMENT", "DOKUMENT.DBF");
-    b.cell(b.band(3, 500, "DOKUMENT"), 0, 0, 9000, 400, "Rekord {#RECNO(DOKUMENT)} z {#RECCOUNT(DOKUMENT)}");
+    b.cell(b.band(3, 500, "DOKUMENT"), 0, 0, 9000, 400,
+           "Rekord {#RECNO(DOKUMENT)} z {#RECCOUNT(DOKUMENT)}[{#NAL_ZAL}]");
     ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/D.vqr")).toStdString()));
     int borrowed = 0;
     QStringList aliases;
@@ -346,19 +347,20 @@ TEST_F(RdFunctions, TheEnginesTablesAreBorrowedOncePerGeneration)
         PrCommand_Change(QStringLiteral("<R RP7GPRINT,D.vqr , , 0,Dokument,0>"));
         runFirstJob();
         EXPECT_EQ(borrowed, job);
-        for (const QString& m : plain) ADD_FAILURE() << m.toStdString();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
         ASSERT_TRUE(p.waitForFinished(60000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         for (int r = 1; r <= 3; ++r)
-            EXPECT_TRUE(text.contains(QStringLiteral("Rekord %1 z 3").arg(r))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Rekord %1 z 3[]").arg(r))) << text.toStdString();
         // Released: the list holds none of the engine's tables.
         EXPECT_EQ(rp7handle(QStringLiteral("DOKUMENT")), 0);
         for (dbHndl h = 1; h <= maxDatabases; ++h) EXPECT_EQ(dbTables[h].data, nullptr) << h;
         runActions();
     }
     EXPECT_EQ(aliases.join(QLatin1Char(',')), QStringLiteral("DOKUMENT,DOKUMENT"));
+    // A retired receivables name answers with its message while the documents are borrowed.
+    EXPECT_EQ(plain.count(QStringLiteral("Nie działa: #NAL_ZAL")), 6);
 }
 
 // "#ADDINDEX" builds its index with a notice above 10 000 records and answers an id of its
