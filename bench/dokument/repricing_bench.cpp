@@ -62,6 +62,7 @@ using namespace tradetest;
 constexpr int kWarehouses = 3;
 constexpr double kLotQty = 5;
 constexpr double kReturned = 2;
+constexpr int kReceiptLines = 500;
 
 // A lot of an approved receipt: the goods item, its receipt's id and its TOW_PZ record.
 struct Lot {
@@ -78,7 +79,7 @@ void add(dbHndl h, Values values)
 }
 
 // A workstation on a fresh folder: the catalogue, three active warehouses, the supplier,
-// the stock of goods item g in warehouse 1 + g % 3 from one receipt per warehouse, the
+// the stock of goods item g in warehouse 1 + g % 3 from receipts of 500 lines, the
 // document window shown.
 struct Station {
     QTemporaryDir dir;
@@ -136,7 +137,7 @@ struct Station {
         roz4LoadOrder();
         dokSettings.paramProgramu = 0;
         lots.resize(static_cast<std::size_t>(goods) + 1);
-        for (std::int32_t m = 1; m <= kWarehouses; ++m) receipt(m, goods);
+        for (std::int32_t m = 1; m <= kWarehouses; ++m) receipts(m, goods);
         // The program's state as its start leaves it, the window shown.
         fr7seam::enable();
         services6ResetForTests();
@@ -177,18 +178,23 @@ struct Station {
         forms::testing::processEvents();
     }
 
-    // The approved receipt of the supplier's goods g with 1 + g % 3 == m into warehouse m.
-    void receipt(std::int32_t m, int goods)
+    // The approved receipts of the supplier's goods g with 1 + g % 3 == m into warehouse m,
+    // of kReceiptLines lines each.
+    void receipts(std::int32_t m, int goods)
     {
-        savescene::newDocument(QStringLiteral("P"), ids::supplier);
-        dok__SetMag(m);
-        OpenDok.rozlCode = QStringLiteral("G0");
-        OpenDok.NUMER2 = QStringLiteral("FZ/%1/2024").arg(m);
-        for (int g = 1; g <= goods; ++g)
-            if (1 + g % kWarehouses == m) savescene::addLine(g, kLotQty, 0.40);
-        if (zap4Save(savescene::formOf(savescene::payTransfer), true) != 0) std::abort();
-        for (std::int32_t r = 1; r <= dokLines.count; ++r)
-            lots[static_cast<std::size_t>(dokLines[r].IDT)] = {dokLines[r].IDT, OpenDok.IDF, dokLines[r].lotRec, r};
+        int number = 0;
+        for (int g = 1; g <= goods;) {
+            savescene::newDocument(QStringLiteral("P"), ids::supplier);
+            dok__SetMag(m);
+            OpenDok.rozlCode = QStringLiteral("G0");
+            OpenDok.NUMER2 = QStringLiteral("FZ/%1/%2/2024").arg(m).arg(++number);
+            for (; g <= goods && dokLines.count < kReceiptLines; ++g)
+                if (1 + g % kWarehouses == m) savescene::addLine(g, kLotQty, 0.40);
+            if (dokLines.count == 0) break;
+            if (zap4Save(savescene::formOf(savescene::payTransfer), true) != 0) std::abort();
+            for (std::int32_t r = 1; r <= dokLines.count; ++r)
+                lots[static_cast<std::size_t>(dokLines[r].IDT)] = {dokLines[r].IDT, OpenDok.IDF, dokLines[r].lotRec, r};
+        }
     }
 
     // The return of goods first..last to the supplier from the main warehouse, opened as the
