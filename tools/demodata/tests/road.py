@@ -22,6 +22,18 @@ import dbfread
 LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
 
 
+def scratch(prefix):
+    """A scratch folder of the test (mkdtemp with the prefix), removed with all it holds
+    when the test ends, failed or passed: after its finally blocks have stopped the
+    programs that write into it."""
+    import atexit
+    import shutil
+    import tempfile
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    return tmp
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -246,6 +258,17 @@ class Road:
 def table(data, name):
     import os.path
     return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
+
+
+def raw_table(data, name):
+    """A table whose character fields may hold packed numbers (ids of seven bytes): every
+    byte read as one character (latin1); cp1250() gives such a field's text."""
+    import os.path
+    return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="latin1"))
+
+
+def cp1250(raw):
+    return raw.encode("latin1").decode("cp1250")
 
 
 # --- The steps ------------------------------------------------------------------------------
