@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -42,7 +41,7 @@ def section(path, name):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="receiptparamsx-")
+    tmp = road.scratch("receiptparamsx-")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     x = road.XServer(env)
     shell = None

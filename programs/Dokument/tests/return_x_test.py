@@ -15,7 +15,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -39,7 +38,7 @@ def ascii_part(text, n):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="returnx-")
+    tmp = road.scratch("returnx-")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     data, local = os.path.join(tmp, "DANE"), os.path.join(tmp, "TEMP")
     x = road.XServer(env)
