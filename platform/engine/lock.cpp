@@ -16,7 +16,7 @@
 
 namespace engine {
 
-bool LockState::held(long rec) const { return file || records.count(rec) != 0; }
+bool LockState::held(long rec) const { return file || std::find(records.begin(), records.end(), rec) != records.end(); }
 
 namespace {
 // Where a file system refuses open-file-description locks (some network mounts),
@@ -309,7 +309,7 @@ int Table::lock(long rec)
     if (rec < 1) return err(e4lock);
     if (locks_->held(rec)) return 0;
     int rc = tryLock(recordLockOffset(rec), 1, engine_->setting(Setting::lockAttempts));
-    if (rc == 0) locks_->records.insert(rec);
+    if (rc == 0) locks_->records.push_back(rec);
     return rc;
 }
 
@@ -339,43 +339,18 @@ int Table::unlock()
     int rc = flushRecord();
     if ((locks_->file || !locks_->records.empty()) && retained_.empty()) {
         releaseRange(kLockFileStart, kLockFileLen + 1);
-    } else if (locks_->file) {
-        // The locks of records kept for a journal stay until their images are written:
-        // the file lock goes around them, one release for each gap between runs of
-        // neighbouring kept records (their bytes lie side by side, one run in either
-        // direction of the offsets).
-        std::vector<long> kept = retained_;
-        std::sort(kept.begin(), kept.end());
-        std::vector<std::pair<int64_t, int64_t>> runs; // first and last byte
-        for (long r : kept) {
-            const int64_t at = recordLockOffset(r);
-            if (!runs.empty() && (at == runs.back().second + 1 || at + 1 == runs.back().first)) {
-                runs.back().first = std::min(runs.back().first, at);
-                runs.back().second = std::max(runs.back().second, at);
-            } else {
-                runs.emplace_back(at, at);
-            }
-        }
-        std::sort(runs.begin(), runs.end());
+    } else if (locks_->file || !locks_->records.empty()) {
+        // The locks of records kept for a journal stay until their images are written.
+        std::vector<int64_t> keep;
+        for (long r : retained_) keep.push_back(recordLockOffset(r));
+        std::sort(keep.begin(), keep.end());
         int64_t from = kLockFileStart;
-        for (const auto& [first, last] : runs) {
-            if (first > from) releaseRange(from, first - from);
-            from = std::max(from, last + 1);
+        for (int64_t at : keep) {
+            if (at > from) releaseRange(from, at - from);
+            from = std::max(from, at + 1);
         }
         const int64_t end = kLockFileStart + kLockFileLen + 1;
         if (end > from) releaseRange(from, end - from);
-    } else if (!locks_->records.empty()) {
-        // Record by record, the kept ones left out: a release of the gaps between the kept
-        // records would cost as many lock calls as records the journal keeps, at every
-        // unlock of the operation. A write's own record lock and the append bytes go as
-        // they went with the whole range.
-        const auto kept
-            = [this](long r) { return std::find(retained_.begin(), retained_.end(), r) != retained_.end(); };
-        for (long r : locks_->records)
-            if (!kept(r)) releaseRange(recordLockOffset(r), 1);
-        if (locks_->tempRecord > 0 && locks_->records.count(locks_->tempRecord) == 0 && !kept(locks_->tempRecord))
-            releaseRange(recordLockOffset(locks_->tempRecord), 1);
-        if (locks_->appendTemp) releaseRange((flags_ & fmt::dbf::kFlagCdx) ? kLockCdxAppend : kLockFileStart, 1);
     }
     if (locks_->appendHeld) unlockAppendHold();
     locks_->file = false;
@@ -475,11 +450,12 @@ int Engine::lockPending()
     for (auto& [t, rec] : pending_) {
         if (t->lockTest(rec)) continue;
         int rc = rec < 1 ? t->err(e4lock) : t->tryLock(t->recordLockOffset(rec), 1, attempts);
-        if (rc == 0) t->locks_->records.insert(rec);
+        if (rc == 0) t->locks_->records.push_back(rec);
         if (rc != 0) {
             for (auto& [tt, rr] : taken) {
                 tt->releaseRange(tt->recordLockOffset(rr), 1);
-                tt->locks_->records.erase(rr);
+                auto& v = tt->locks_->records;
+                v.erase(std::remove(v.begin(), v.end(), rr), v.end());
             }
             return rc;
         }

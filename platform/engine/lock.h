@@ -4,8 +4,8 @@
 // exclude each other, and the locks vanish with the descriptor or the process.
 
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -39,7 +39,7 @@ int waitLock(int fd, int64_t start, int64_t len, bool exclusive, int attempts = 
 int waitIndexLock(int fd, bool append);
 
 struct LockState {
-    std::set<long> records; // records this table holds
+    std::vector<long> records; // records this table holds
     bool file = false; // the whole file (lockAll / lockFile)
     bool appendTemp = false; // the append bytes, taken for one append
     bool appendHeld = false; // the append bytes, held across appends (lockAppend)
