@@ -27,12 +27,41 @@ LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer buil
 
 def scratch(prefix):
     """A scratch folder of the test (mkdtemp with the prefix), removed with all it holds
-    when the test ends, failed or passed: after its finally blocks have stopped the
-    programs that write into it."""
+    when the test ends, failed or passed (remove_scratch)."""
     import atexit
     tmp = tempfile.mkdtemp(prefix=prefix)
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    atexit.register(remove_scratch, tmp)
     return tmp
+
+
+def remove_scratch(tmp):
+    """Removes a scratch folder once no program started from it runs: a program of the
+    suite that outlives its suite manager ends by itself and writes its settings on the way
+    out, which would make the folder anew. Those programs (their executables inside the
+    folder) are killed and waited for first."""
+    import signal
+    prefix = os.path.realpath(tmp) + os.sep
+
+    def running():
+        found = []
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid).startswith(prefix):
+                    with open("/proc/%s/stat" % pid) as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                            found.append(int(pid))
+            except OSError:
+                pass
+        return found
+    for pid in running():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    end = time.monotonic() + 30
+    while running() and time.monotonic() < end:
+        time.sleep(0.05)
+    shutil.rmtree(tmp, ignore_errors=True)
 
 
 def check(condition, message):
@@ -983,7 +1012,7 @@ def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
         raise
     finally:
         stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
+    remove_scratch(tmp)
 
 
 def open_first_invoice(road, trace, photo=None, env=None):
