@@ -24,7 +24,7 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
-#include "programs/Dokument/tests/dok_main_window.h"
+#include "programs/Dokument/tests/repricing_scene.h"
 
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_TOWZAP.h"
@@ -138,41 +138,11 @@ struct Station {
         dokSettings.paramProgramu = 0;
         lots.resize(static_cast<std::size_t>(goods) + 1);
         for (std::int32_t m = 1; m <= kWarehouses; ++m) receipts(m, goods);
-        // The program's state as its start leaves it, the window shown.
-        fr7seam::enable();
-        services6ResetForTests();
-        dokEventResetForTests();
-        dokseam::resetForTests();
-        app_SaveResetForTests();
-        app_CheckResetForTests();
-        dokKindResetForTests();
-        appSettings = AppSettings{};
-        appSettings.SysStart = QStringLiteral("20240101");
-        appSettings.ParamRoboczeProgramu = 1; // no viewed-list entries
-        appSettings.ParamWydruku = 0;
-        dokSettings.autoDokument = 0;
-        dokBusy = false;
-        dok__resetForTests();
-        dokProgram.curBranch = b;
-        dokProgram.curMag = 1;
-        fl4.iniPath = dir.filePath(QStringLiteral("Solvshell.ini"));
-        AskPZ_IniRead();
-        app_ResetColumnCodeForTests();
-        app_TowPanelResetForTests();
-        fbm7setPictureFolder(QString());
-        fbm7load();
-        doktest::showMainWindow();
-        ib7seam::clearBoxes();
+        doktest::startRepricingWindow(dir.path(), 1);
     }
     ~Station()
     {
-        fr7seam::disable();
-        gp__Switch(0);
-        mainWindowDestroyForTests();
-        dokLinesTable = dokSecondTable = 0;
-        dokEventResetForTests();
-        tr4resetForTests();
-        ll7resetForTests();
+        doktest::endRepricingWindow();
         closeWorkstation();
         ib7seam::disable();
         forms::testing::processEvents();
@@ -217,22 +187,10 @@ struct Station {
             l.EXSTR = ut7packNum(lot.idf, 4) + ut7packNum(lot.line, 3);
             l.lotRec = lot.rec;
         }
-        g7ReadTable(dokLinesTable, false);
-        app_ShowSums();
-        app_FormWrite(hDokument, 37, QStringLiteral("Przelew"));
-        app_FormWrite(hDokument, 46, QStringLiteral("15.03.2024"));
-        OpenDok.DATA = QStringLiteral("20240315");
-        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+        doktest::enterReturnHeader();
         fr7seam::step(QStringLiteral("AskPz command =OK"));
         if (app_Command(QStringLiteral("ZATWIERDZ")) != 0 || OpenDok.RDOK != QLatin1String("P")) return false;
-        for (std::int32_t r = 1; r <= dokLines.count; ++r) dokLines[r].price = Money::fromUnits(5500); // 0.55
-        g7ReadTable(dokLinesTable, false);
-        app_ShowSums();
-        OpenDok.NUMER2 = QStringLiteral("FZ/R%1/2024").arg(first);
-        app_FormWrite(hDokument, 12, OpenDok.NUMER2);
-        OpenDok.DATA2 = QStringLiteral("20240315");
-        app_FormWrite(hDokument, 15, QStringLiteral("15.03.2024"));
-        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+        doktest::enterNewPrices(QStringLiteral("FZ/R%1/2024").arg(first));
         ib7seam::clearBoxes();
         return dokLines.count == last - first + 1;
     }
