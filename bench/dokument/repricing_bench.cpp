@@ -9,7 +9,7 @@
 // (transfers into the return's warehouse, the return saved), the second half (the receipt
 // saved, the transfers back, the commit) and the log with the print window (cancelled).
 // The counters give each phase per goods item and the journal's fsyncs per run.
-#define TRADE_PEER
+#include "bench/trade/bench_station.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FINDER.h"
@@ -116,18 +116,7 @@ struct Station {
                  {"FLAGS", QStringLiteral("00")},
                  {"KONTO", 2}});
         seedContractors();
-        for (int g = 1; g <= goods; ++g)
-            add(hTowHurt,
-                {{"IDLAN", b},
-                 {"IDT", g},
-                 {"NRT", QStringLiteral("T-%1").arg(g)},
-                 {"NAZWA", QStringLiteral("Towar %1").arg(g)},
-                 {"JEDNOSTKA", 1},
-                 {"GRUPA", 2},
-                 {"VAT", 2},
-                 {"CENA", 1.0},
-                 {"CENAB", 1.23},
-                 {"FLAGS", QStringLiteral("0")}});
+        for (int g = 1; g <= goods; ++g) benchtrade::addGoodsItem(g, false);
         z4flush(0);
         savescene::linkCounters();
         mag4Load();
