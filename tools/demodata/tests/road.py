@@ -798,14 +798,14 @@ def discounts_refused(road, env, data):
     check(open(os.path.join(data, "RABATY.DBF"), "rb").read() == before, "the refused key wrote nothing")
 
 
-def company_item_disabled(road, env):
-    """The salesperson's menu "&Specjalne": "Dane &firmy" stands there disabled (the
-    Administrator's item); Escape closes the menu."""
-    menu_item(road, "QuickFrm", "&Specjalne", None, "road_09b_menu_specjalne.png", env)
-    item = next((c for c in road.places.controls("QuickFrm") if c["text"] == "Dane &firmy" and c["w"] > 0), None)
-    check(item is not None and not item["enabled"], "the company data item disabled: %r" % item)
+def company_item_withheld(road, env):
+    """The salesperson's menu "&Specjalne": the Administrator's items, "Dane &firmy" among
+    them, are not offered to her (the bar hides them); Escape closes the menu."""
+    _, shown = menu_item(road, "QuickFrm", "&Specjalne", None, "road_09b_menu_specjalne.png", env)
+    check("&Ustawienia..." in shown and "Dane &firmy" not in shown and "&Reindeksacja baz danych" not in shown,
+          "the salesperson's menu Specjalne: %r" % shown)
     road.keys.press("Escape")
-    wait_for("the menu closed", lambda: not any(c["text"] == "Dane &firmy" for c in road.places.controls("QuickFrm")))
+    wait_for("the menu closed", lambda: not any(c["text"] == "&Ustawienia..." for c in road.places.controls("QuickFrm")))
 
 
 def company(road, env, data):
