@@ -5,15 +5,28 @@
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_STATE.h"
+#include "data/Money.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_TM.h"
 #include "ui/MV_IBOX.h"
 
+#include "platform/system/sysclock.h"
+#include "platform/text/cp1250.h"
+#include "platform/text/winpath.h"
+
+#include <QFile>
 #include <QString>
 #include <algorithm>
 
 namespace {
 
 // TOW_MAG
-enum : int { F_TM_IDM = 2, F_TM_IDT = 3, F_TM_ILOSC = 4 };
+enum : int { F_TM_IDLAN = 1, F_TM_IDM = 2, F_TM_IDT = 3, F_TM_ILOSC = 4, F_TM_FLAGS = 9 };
+// TOW_HURT, MAGAZYNY
+enum : int { F_TH_NRT = 3, F_TH_NAZWA = 4, F_MG_NAZWA = 4 };
 
 constexpr std::int16_t kLockRounds = 3;
 
@@ -35,7 +48,112 @@ private:
     std::int32_t step_;
 };
 
+// A report file of the data folder, written anew, line by line in CP1250 with CR LF.
+class Report {
+public:
+    explicit Report(const QString& name) : file_(winpath::resolve(fl4.dataFolder + name, fl4programFolder()))
+    {
+        QFile::remove(file_.fileName());
+        file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    void line(const QString& text) { file_.write(cp1250::fromUnicode(text + QStringLiteral("\r\n"))); }
+
+private:
+    QFile file_;
+};
+
+// A number right-aligned in its width, never cut; a name left-aligned, padded or cut.
+QString num(const QString& text, int width) { return text.rightJustified(width); }
+QString num(std::int64_t v, int width) { return num(QString::number(v), width); }
+QString num(Money v, int width) { return num(v.toText(), width); }
+QString name(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
+
+Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
+
+// The first digit of a stock record's FLAGS marks an item that keeps no stock (bits 1, 2).
+bool keepsNoStock(dbHndl h) { return (db4digitValue(z4readChars(h, F_TM_FLAGS).left(1)) & 3) != 0; }
+
+QString stamp()
+{
+    return fm4todayText() + QStringLiteral("  godz. ") + sysclock::time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+// The box's last state, left on the screen for three seconds, then closed.
+void resultsIn(const QString& file)
+{
+    ib7progress(0, QStringLiteral("Wyniki w pliku ") + fl4.dataFolder + file, QString(), 100);
+    sysclock::sleepMs(3000);
+    ib7close();
+}
+
 } // namespace
+
+std::int32_t srv4CheckHistory(std::int32_t warehouse, bool repair)
+{
+    for (dbHndl h : {hTowMag, hTowDok, sys4Handle(), hTowHurt, hMagazyny})
+        if (h == 0) return 0;
+    if (z4recCount(hTowMag) <= 0) return 0;
+    const QString dashes(129, QLatin1Char('-'));
+    Report report(QStringLiteral("CMP_TMHI.LOG"));
+    report.line(QStringLiteral("Wykaz różnic pomiedzy stanami magazynowymi wyliczonymi z dokumentów, a stanami "
+                               "pamiętanymi w programie."));
+    report.line(QStringLiteral("Raport sporządzony dnia ") + stamp());
+    if (warehouse > 0) report.line(QStringLiteral(" sprawdzenie tylko dla magazynu ") + QString::number(warehouse));
+    if (repair) report.line(QStringLiteral("  (roznice zostaly wyrownane podczas tworzenia tego raportu)"));
+    report.line(QString());
+    report.line(dashes);
+    report.line(QStringLiteral("| Lp. |IdTow | Indeks  |            Nazwa towaru           |Idm |        Nazwa "
+                               "magazynu        |Ile w mag.|Ile z dok.|  mag-dok |"));
+    report.line(dashes);
+    const std::int32_t total = z4recCount(hTowMag);
+    Progress progress(repair ? QStringLiteral("Wyrównywanie stanów z dokumentów (z obrotu) ze stanami zaksięgowanymi.")
+                             : QStringLiteral("Testowanie zgodności stanów z dokumentów (z obrotu) ze stanami "
+                                              "zaksięgowanymi."),
+                      total);
+    std::int32_t count = 0;
+    for (std::int32_t rec = 1; rec <= total; ++rec) {
+        progress.walked(rec, QStringLiteral("Wykrytych niezgodności: ") + QString::number(count));
+        // The stock routines below move the table: every record is gone to by its number.
+        if (z4go(hTowMag, rec) != 0 || z4deleted(hTowMag) != 0) continue;
+        const std::int32_t idm = z4readChars(hTowMag, F_TM_IDM).trimmed().toInt();
+        const std::int32_t idt = z4readChars(hTowMag, F_TM_IDT).trimmed().toInt();
+        if (idm == 0 || idt == 0 || (warehouse != 0 && warehouse != idm)) continue;
+        const QString branch = z4readChars(hTowMag, F_TM_IDLAN).trimmed();
+        Money stored, computed, value;
+        if (!keepsNoStock(hTowMag)) {
+            stored = toMoney(z4readDouble(hTowMag, F_TM_ILOSC));
+            computed = his4StateAct(branch, idm, idt, value);
+        }
+        if (stored == computed && !stored.isNegative()) continue;
+        ++count;
+        if (repair) {
+            his4Recalculate(branch, idm, idt, QString());
+            computed = his4StateAct(branch, idm, idt, value);
+            // Both by the difference: the stock becomes the history's, the reservation stays.
+            tm4ChangeStan(branch, idm, idt, computed - stored, computed - stored);
+        }
+        QString text;
+        if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, idt)) != 0) {
+            text = QStringLiteral("| nieznany towar idt=") + QString::number(idt) + QStringLiteral(" Tm rec=")
+                + QString::number(rec);
+        } else {
+            const QString store = z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(branch, idm)) == 0
+                ? z4readStr(hMagazyny, F_MG_NAZWA)
+                : QString();
+            text = QLatin1Char('|') + num(count, 5) + QLatin1Char('|') + num(idt, 6) + QLatin1Char('|')
+                + name(z4readStr(hTowHurt, F_TH_NRT), 9) + QLatin1Char(' ')
+                + name(z4readStr(hTowHurt, F_TH_NAZWA).left(35), 35) + QLatin1Char('|') + num(idm, 4) + QLatin1Char('|')
+                + name(store.left(30), 30) + QLatin1Char('|') + num(stored, 10) + QLatin1Char('|') + num(computed, 10)
+                + QLatin1Char('|') + num(stored - computed, 10) + QLatin1Char('|');
+            if (repair) text += QStringLiteral("  (OK)");
+        }
+        report.line(text);
+    }
+    z4flush(hTowMag);
+    report.line(dashes);
+    resultsIn(QStringLiteral("CMP_TMHI.LOG"));
+    return count;
+}
 
 std::int32_t srv4Duplicates(bool repair)
 {

@@ -8,6 +8,13 @@
 
 #include <cstdint>
 
+// The stored stock of every stock record (of warehouse `warehouse`, 0 all) against the
+// stock its history gives, reported into CMP_TMHI.LOG in the data folder: the count of
+// differences (a negative stock counts too); with repair, each differing item's history
+// is recalculated and its stock put right. 0 without a report when a needed table is not
+// open or TOW_MAG is empty.
+std::int32_t srv4CheckHistory(std::int32_t warehouse, bool repair);
+
 // Duplicate stock records (one goods item twice in one warehouse): the count found; with
 // repair, every record after the first of a pair loses its ids (IDT into ILOSC) and is
 // deleted. 0 when TOW_MAG is not open or empty.

@@ -1,9 +1,14 @@
-// The stock repair services on the seeded data set: duplicate stock records counted and
-// removed.
+// The stock repair services on the seeded data set: the stock against its history with
+// the report byte for byte (clock set), checking and repairing; duplicate stock records
+// counted and removed.
 
 #include "trade/T3_SERVICE.h"
 
 #include "trade_fixture.h"
+
+#include "platform/text/cp1250.h"
+
+#include <tuple>
 
 using namespace tradetest;
 
@@ -11,6 +16,16 @@ namespace {
 
 class ServiceTest : public TradeFixture {
 protected:
+    void SetUp() override
+    {
+        TradeFixture::SetUp();
+        // TOW_SYS made on its first open (which closes every table), then opened beside them.
+        fl4closeAll();
+        ASSERT_NE(openInPasses([] { return sys4Open(0); }), 0);
+        fl4closeAll();
+        ASSERT_TRUE(openTables());
+        ASSERT_NE(sys4Open(0), 0);
+    }
     // The stock records of a goods item in a warehouse as the table holds them, deleted
     // ones too: record number, ILOSC, deleted.
     struct Row {
@@ -31,12 +46,84 @@ protected:
         z4hideDeleted(hTowMag, hidden);
         return out;
     }
+    // A receipt line still open in full: the goods item's history in the warehouse.
+    void received(std::int32_t mag, std::int32_t goods, double qty)
+    {
+        append(hTowDok,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", 101},
+                {"POZ", goods},
+                {"IDT", goods},
+                {"IDM", mag},
+                {"CDATA", 45000},
+                {"ILOSC", qty},
+                {"CENA", 0.5},
+                {"EXVAL", 0.0},
+                {"RDOK", QStringLiteral("P")},
+                {"PM", QStringLiteral("+H")}});
+    }
     std::int32_t stockRecord(std::int32_t goods, std::int32_t mag, double qty)
     {
-        return append(hTowMag, {{"IDLAN", fl4.branchId}, {"IDM", mag}, {"IDT", goods}, {"ILOSC", qty}, {"DYSP", qty},
-                                {"BLOK", QStringLiteral("_")}, {"FLAGS", QStringLiteral("0")}});
+        return append(hTowMag,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDM", mag},
+                       {"IDT", goods},
+                       {"ILOSC", qty},
+                       {"DYSP", qty},
+                       {"BLOK", QStringLiteral("_")},
+                       {"FLAGS", QStringLiteral("0")}});
     }
 };
+
+TEST_F(ServiceTest, StockAgainstHistoryIsReportedAndRepaired)
+{
+    EXPECT_EQ(srv4CheckHistory(0, true), 0); // an empty TOW_MAG: no report
+    EXPECT_FALSE(QFile::exists(dataPath + "CMP_TMHI.LOG"));
+    seedAll();
+    // The history of every seeded stock but A's under stocktaking (5 without a document).
+    for (const auto& [mag, goods, qty] :
+         std::initializer_list<std::tuple<std::int32_t, std::int32_t, double>>{{ids::magMain, ids::goodsA, 100},
+                                                                               {ids::magMain, ids::goodsB, 60},
+                                                                               {ids::magMain, ids::goodsBlocked, 7},
+                                                                               {ids::magShop, ids::goodsA, 10},
+                                                                               {ids::magShop, ids::goodsB, 9}})
+        received(mag, goods, qty);
+    stockRecord(77, ids::magShop, 2); // a goods item the goods table does not know
+    const auto report = [&] {
+        QFile f(dataPath + "CMP_TMHI.LOG");
+        return f.open(QIODevice::ReadOnly) ? cp1250::toUnicode(f.readAll()) : QString("(none)");
+    };
+    const QString dashes = QString(129, '-') + "\r\n";
+    // Each run ends with its result box standing three seconds on the suite clock.
+    const auto head = [](const char* time) {
+        return "Wykaz różnic pomiedzy stanami magazynowymi wyliczonymi z dokumentów, a stanami pamiętanymi w "
+               "programie.\r\nRaport sporządzony dnia 15.03.2024  godz. "
+            + QString::fromLatin1(time) + "\r\n";
+    };
+    const QString columns = dashes
+        + "| Lp. |IdTow | Indeks  |            Nazwa towaru           |Idm |        Nazwa magazynu        |Ile w "
+          "mag.|Ile z dok.|  mag-dok |\r\n"
+        + dashes;
+    EXPECT_EQ(srv4CheckHistory(0, false), 2);
+    EXPECT_EQ(report(),
+              head("10:00:00") + "\r\n" + columns + "|    1|     1|A-100     Śruba M6                           |   4|"
+                  + QString("Hurtownia").leftJustified(30) + "|         5|         0|         5|\r\n"
+                  + "| nieznany towar idt=77 Tm rec=10\r\n" + dashes);
+    // Warehouse 3 alone: its head line, nothing of the others.
+    EXPECT_EQ(srv4CheckHistory(3, false), 0);
+    EXPECT_EQ(report(), head("10:00:03") + " sprawdzenie tylko dla magazynu 3\r\n\r\n" + columns + dashes);
+
+    EXPECT_EQ(srv4CheckHistory(0, true), 2);
+    EXPECT_TRUE(
+        report().startsWith(head("10:00:06") + "  (roznice zostaly wyrownane podczas tworzenia tego raportu)\r\n\r\n"));
+    EXPECT_TRUE(report().contains("|         5|         0|         5|  (OK)\r\n"));
+    Money available, physical;
+    ASSERT_EQ(tm4Stan(QString(), ids::magStocktaking, ids::goodsA, available, physical), 0);
+    EXPECT_EQ(physical, Money());
+    EXPECT_EQ(available, Money());
+    EXPECT_EQ(srv4CheckHistory(0, false), 0);
+    EXPECT_EQ(report(), head("10:00:09") + "\r\n" + columns + dashes);
+}
 
 TEST_F(ServiceTest, DuplicatesAreCountedAndRemovedTheFirstRecordKept)
 {
