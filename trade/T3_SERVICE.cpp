@@ -10,6 +10,7 @@
 #include "data/CB_STATE.h"
 #include "data/Money.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
 #include "ui/MV_IBOX.h"
 
@@ -152,6 +153,94 @@ std::int32_t srv4CheckHistory(std::int32_t warehouse, bool repair)
     z4flush(hTowMag);
     report.line(dashes);
     resultsIn(QStringLiteral("CMP_TMHI.LOG"));
+    return count;
+}
+
+std::int32_t srv4CheckLots(bool repair)
+{
+    for (dbHndl h : {hTowMag, hTowPz, hTowHurt})
+        if (h == 0) return 0;
+    if (z4recCount(hTowMag) <= 0) return 0;
+    const std::int32_t total = z4recCount(hTowMag);
+    Progress progress(repair ? QStringLiteral("Korygowanie stanów z rozliczeń według stananów magazynowych.")
+                             : QStringLiteral("Porównywanie stanów magazynowych ze stanami z rozliczeń."),
+                      total);
+    const QString dashes(99, QLatin1Char('-'));
+    Report report(QStringLiteral("CMP_TMT2.LOG"));
+    report.line(QStringLiteral("Wykaz roznic pomiedzy stanami z rozliczen (T2), a stanami faktycznymi (TM)"));
+    report.line(QStringLiteral(" Raport sporządzony dnia ") + stamp());
+    report.line(QString());
+    report.line(QString());
+    if (repair) {
+        report.line(QStringLiteral("  (roznice zostaly wyrownane w trakcie tworzenia raportu)"));
+        report.line(QString());
+    }
+    report.line(dashes);
+    report.line(QStringLiteral("| Lp. |IdTow |  Indeks  |              Nazwa towaru              |Ile w mag.|Ile z "
+                               "roz.|  mag-roz |"));
+    report.line(dashes);
+    std::int32_t count = 0, failed = 0, walked = 0;
+    const std::int16_t hiddenMag = z4hideDeleted(hTowMag, 1);
+    const std::int16_t hiddenPz = z4hideDeleted(hTowPz, 1);
+    // One goods item's records: their sum, whether the item keeps stock, its branch.
+    struct Item {
+        QString key; // IDLAN + IDT
+        QString branch;
+        std::int32_t idt = 0;
+        Money sum;
+        bool noStock = false;
+    } item;
+    const auto compare = [&] {
+        const Money rest = roz4RestCheck(item.branch, item.idt);
+        if (item.noStock || (rest == item.sum && !rest.isNegative())) return;
+        ++count;
+        QString nrt, nazwa;
+        if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, item.idt)) == 0) {
+            nrt = z4readStr(hTowHurt, F_TH_NRT);
+            nazwa = z4readStr(hTowHurt, F_TH_NAZWA);
+        }
+        QString text = QLatin1Char('|') + num(count, 4) + QStringLiteral(" |") + num(item.idt, 6) + QLatin1Char('|')
+            + name(nrt, 10) + QLatin1Char(' ') + name(nazwa.left(40), 40) + QLatin1Char('|') + num(item.sum, 9)
+            + QStringLiteral(" |") + num(rest, 9) + QStringLiteral(" |") + num(item.sum - rest, 9)
+            + QStringLiteral(" |");
+        if (repair) {
+            const bool ok = roz4_UpTowSprz(item.branch, item.idt, rest - item.sum) == 0;
+            if (!ok) ++failed;
+            text += ok ? QStringLiteral("   (OK)") : QStringLiteral("   ?");
+        }
+        report.line(text);
+    };
+    QString tag = QStringLiteral("TmIDT");
+    for (std::int16_t rc = z4setRange(hTowMag, RANGE_NONE, tag, QString(), QString()); rc == 0;) {
+        const std::int32_t rec = z4recNo(hTowMag);
+        const QString branch = z4readChars(hTowMag, F_TM_IDLAN).trimmed();
+        const std::int32_t idt = z4readChars(hTowMag, F_TM_IDT).trimmed().toInt();
+        if (branch + QString::number(idt) != item.key) {
+            item = Item{branch + QString::number(idt), branch, idt, Money(), keepsNoStock(hTowMag)};
+        }
+        if (z4readChars(hTowMag, F_TM_IDM).trimmed().toInt() > 0)
+            item.sum += toMoney(z4readDouble(hTowMag, F_TM_ILOSC));
+        // The item's records end at the next item's first record or at the table's end;
+        // the lot routines move no stock record, but the cursor is put back all the same.
+        const bool more = z4skip(hTowMag, 1) == 0;
+        const std::int32_t next = more ? z4recNo(hTowMag) : 0;
+        const bool last = !more
+            || z4readChars(hTowMag, F_TM_IDLAN).trimmed()
+                    + QString::number(z4readChars(hTowMag, F_TM_IDT).trimmed().toInt())
+                != item.key;
+        if (last) compare();
+        z4go(hTowMag, rec);
+        QString description = QStringLiteral("Wykrytych różnic: ") + QString::number(count);
+        if (repair) description += QStringLiteral(", bez poprawki: ") + QString::number(failed);
+        progress.walked(++walked, description);
+        if (!more) break;
+        rc = z4go(hTowMag, next);
+    }
+    z4flush(hTowPz);
+    z4hideDeleted(hTowMag, hiddenMag);
+    z4hideDeleted(hTowPz, hiddenPz);
+    report.line(dashes);
+    resultsIn(QStringLiteral("CMP_TMT2.LOG"));
     return count;
 }
 

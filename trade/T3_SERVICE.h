@@ -15,6 +15,12 @@
 // open or TOW_MAG is empty.
 std::int32_t srv4CheckHistory(std::int32_t warehouse, bool repair);
 
+// Every goods item's stock (its records of every warehouse summed) against the unsold
+// remainder of its delivery lots, reported into CMP_TMT2.LOG: the count of differences;
+// with repair, the difference is put on the lots as sales. 0 without a report when a
+// needed table is not open or TOW_MAG is empty.
+std::int32_t srv4CheckLots(bool repair);
+
 // Duplicate stock records (one goods item twice in one warehouse): the count found; with
 // repair, every record after the first of a pair loses its ids (IDT into ILOSC) and is
 // deleted. 0 when TOW_MAG is not open or empty.

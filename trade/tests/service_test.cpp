@@ -2,6 +2,7 @@
 // the report byte for byte (clock set), checking and repairing; duplicate stock records
 // counted and removed.
 
+#include "trade/T3_ROZL.h"
 #include "trade/T3_SERVICE.h"
 
 #include "trade_fixture.h"
@@ -123,6 +124,42 @@ TEST_F(ServiceTest, StockAgainstHistoryIsReportedAndRepaired)
     EXPECT_EQ(available, Money());
     EXPECT_EQ(srv4CheckHistory(0, false), 0);
     EXPECT_EQ(report(), head("10:00:09") + "\r\n" + columns + dashes);
+}
+
+TEST_F(ServiceTest, StockAgainstLotsIsReportedAndPutOnTheLots)
+{
+    EXPECT_EQ(srv4CheckLots(true), 0); // an empty TOW_MAG: no report
+    EXPECT_FALSE(QFile::exists(dataPath + "CMP_TMT2.LOG"));
+    seedAll();
+    // A: 115 in stock, 117 unsold (2 too many); B agrees; the blocked item's 7 have no lot.
+    seedReceipt(101, ids::magMain, "PZ 1/2024", {{1, ids::goodsA, 120, 3, 0, 0.4}, {2, ids::goodsB, 69, 0, 0, 0.1}},
+                ids::supplier);
+    const auto report = [&] {
+        QFile f(dataPath + "CMP_TMT2.LOG");
+        return f.open(QIODevice::ReadOnly) ? cp1250::toUnicode(f.readAll()) : QString("(none)");
+    };
+    const QString dashes = QString(99, '-') + "\r\n";
+    const auto head = [](const char* time) {
+        return "Wykaz roznic pomiedzy stanami z rozliczen (T2), a stanami faktycznymi (TM)\r\n Raport sporządzony dnia "
+               "15.03.2024  godz. "
+            + QString::fromLatin1(time) + "\r\n\r\n\r\n";
+    };
+    const QString columns = dashes
+        + "| Lp. |IdTow |  Indeks  |              Nazwa towaru              |Ile w mag.|Ile z roz.|  mag-roz |\r\n"
+        + dashes;
+    const QString a
+        = "|   1 |     1|A-100      " + QString("Śruba M6").leftJustified(40) + "|      115 |      117 |       -2 |";
+    const QString z = "|   2 |     5|Z-500      " + QString("Farba wycofana").leftJustified(40)
+        + "|        7 |        0 |        7 |";
+    EXPECT_EQ(srv4CheckLots(false), 2);
+    EXPECT_EQ(report(), head("10:00:00") + columns + a + "\r\n" + z + "\r\n" + dashes);
+    // Repairing: A's two are sold off its lot; nothing gives the blocked item a lot.
+    EXPECT_EQ(srv4CheckLots(true), 2);
+    EXPECT_EQ(report(),
+              head("10:00:03") + "  (roznice zostaly wyrownane w trakcie tworzenia raportu)\r\n\r\n" + columns + a
+                  + "   (OK)\r\n" + z + "   ?\r\n" + dashes);
+    EXPECT_EQ(roz4Rest(QString(), ids::goodsA), Money::fromWhole(115));
+    EXPECT_EQ(srv4CheckLots(false), 1);
 }
 
 TEST_F(ServiceTest, DuplicatesAreCountedAndRemovedTheFirstRecordKept)
