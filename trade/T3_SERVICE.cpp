@@ -7,7 +7,9 @@
 #include "data/T3_DBF.h"
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
+#include "data/CB_C4DLL.h"
 #include "data/CB_STATE.h"
+#include "data/dictionary.h"
 #include "data/Money.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
@@ -27,7 +29,8 @@ namespace {
 // TOW_MAG
 enum : int { F_TM_IDLAN = 1, F_TM_IDM = 2, F_TM_IDT = 3, F_TM_ILOSC = 4, F_TM_FLAGS = 9 };
 // TOW_HURT, MAGAZYNY
-enum : int { F_TH_NRT = 3, F_TH_NAZWA = 4, F_MG_NAZWA = 4 };
+enum : int { F_TH_IDT = 2, F_TH_NRT = 3, F_TH_NAZWA = 4, F_TH_GRUPA = 6, F_TH_PICTURE = 17, F_TH_FLAGS = 18 };
+enum : int { F_MG_IDM = 2, F_MG_NAZWA = 4 };
 
 constexpr std::int16_t kLockRounds = 3;
 
@@ -242,6 +245,64 @@ std::int32_t srv4CheckLots(bool repair)
     report.line(dashes);
     resultsIn(QStringLiteral("CMP_TMT2.LOG"));
     return count;
+}
+
+std::int32_t srv4KitsBlocks(QString& branch)
+{
+    if (branch.isEmpty()) branch = fl4.branchId;
+    if (hTowHurt == 0) return 0;
+    const std::int32_t total = z4recCount(hTowHurt);
+    Progress progress(QStringLiteral("Sprawdzanie i uaktualnianie informacji o kompletach i blokadach towarów."),
+                      total);
+    const auto digits7 = [](std::int32_t v) { return QStringLiteral("%1").arg(v, 7, 10, QLatin1Char('0')); };
+    const auto holds = [&](const QString& tag, std::int32_t idt) {
+        if (hTowKpl == 0) return false;
+        const QString key = branch + digits7(idt);
+        return z4seek(hTowKpl, tag, key) == 0 && z4keyValue(hTowKpl).startsWith(key);
+    };
+    for (std::int32_t rec = 1; rec <= total; ++rec) {
+        progress.walked(rec, QString());
+        if (z4go(hTowHurt, rec) != 0) continue;
+        const std::int32_t t = z4readChars(hTowHurt, F_TH_IDT).trimmed().toInt();
+        const std::int32_t group = static_cast<std::int32_t>(z4readDouble(hTowHurt, F_TH_GRUPA));
+        std::int16_t bits = 0, g = 0;
+        if (hMagazyny != 0) {
+            for (std::int32_t m = 1; m <= z4recCount(hMagazyny) && bits == 0; ++m) {
+                if (z4go(hMagazyny, m) != 0) continue;
+                const std::int32_t idm = z4readChars(hMagazyny, F_MG_IDM).trimmed().toInt();
+                const QString letter = tm4Blok(branch, idm, t);
+                if (!letter.isEmpty() && !letter.startsWith(QLatin1Char('_'))) bits = 1;
+            }
+        }
+        if (holds(QStringLiteral("KplIDT"), t)) bits += 4;
+        if (group > 0 && !slow4getText(branch, 7, group, 5).trimmed().isEmpty()) g = 1;
+        if (holds(QStringLiteral("KplIDTK"), t)) {
+            bits += 2;
+            g += 4;
+            tm4InitAllMag(branch, t, db4digitChar(g));
+        } else {
+            tm4SetFlags(branch, t, db4digitChar(g));
+        }
+        // The stock routines leave TOW_HURT where it was, but the record is gone to again.
+        z4go(hTowHurt, rec);
+        const QString flags = z4readChars(hTowHurt, F_TH_FLAGS);
+        const bool picture
+            = cb::f4memoLenVB(cb::d4fieldJVB(dbTables[static_cast<std::size_t>(hTowHurt)].data, F_TH_PICTURE)) > 0;
+        QString c2 = QStringLiteral("0");
+        if (picture && db4digitValue(flags.mid(1, 1)) > 0) {
+            c2 = flags.mid(1, 1);
+        } else if (picture) {
+            z4fileToMemo(QString(), hTowHurt, F_TH_PICTURE);
+        }
+        const QString both = db4digitChar(bits) + c2;
+        if (flags.left(2) != both) {
+            std::int32_t locked = rec;
+            if (z4lockWait(hTowHurt, locked, kLockRounds) == 0) z4writeChars(both + flags.mid(2), hTowHurt, F_TH_FLAGS);
+        }
+    }
+    z4flush(hTowHurt);
+    ib7close();
+    return 0;
 }
 
 std::int32_t srv4Duplicates(bool repair)

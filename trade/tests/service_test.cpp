@@ -162,6 +162,53 @@ TEST_F(ServiceTest, StockAgainstLotsIsReportedAndPutOnTheLots)
     EXPECT_EQ(srv4CheckLots(false), 1);
 }
 
+TEST_F(ServiceTest, KitBlockAndPictureDigitsArePutRight)
+{
+    seedAll();
+    // A picture on A (flags "4": digit 0) and on B (flags "41"); the service claims one.
+    QFile picture(dataPath + "obraz.bmp");
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("BM picture bytes");
+    picture.close();
+    const auto goTo = [](std::int32_t goods) {
+        return z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goods)) == 0;
+    };
+    for (const auto& [goods, flags, withPicture] : std::initializer_list<std::tuple<std::int32_t, const char*, bool>>{
+             {ids::goodsA, "4", true}, {ids::goodsB, "41", true}, {ids::goodsService, "03x", false}}) {
+        ASSERT_TRUE(goTo(goods));
+        if (withPicture) ASSERT_EQ(z4fileToMemo(picture.fileName(), hTowHurt, 17), 0);
+        z4writeChars(QString::fromLatin1(flags), hTowHurt, 18);
+        ASSERT_EQ(z4flush(hTowHurt), 0);
+    }
+    QString branch;
+    EXPECT_EQ(srv4KitsBlocks(branch), 0);
+    EXPECT_EQ(branch, fl4.branchId);
+    struct Case {
+        std::int32_t goods;
+        const char* flags; // TOW_HURT.FLAGS after
+        bool picture;
+        const char* stock; // the first digit of its stock records
+    };
+    const Case cases[] = {
+        {ids::goodsA, "40", false, "0"}, // a component; its picture had digit 0
+        {ids::goodsB, "41", true, "0"},    {ids::goodsService, "00x", false, "1"}, // a service group's item
+        {ids::goodsKit, "20", false, "4"}, {ids::goodsBlocked, "10", false, "0"}, // blocked in the main warehouse
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goods);
+        ASSERT_TRUE(goTo(c.goods));
+        EXPECT_EQ(z4readStr(hTowHurt, 18), c.flags);
+        QFile::remove(dataPath + "out.bmp");
+        EXPECT_EQ(z4memoToFile(hTowHurt, 17, dataPath + "out.bmp") == 0, c.picture);
+        for (const std::int32_t mag : {ids::magMain, ids::magShop}) {
+            if (tm4Seek(QString(), mag, c.goods) != 0) continue;
+            EXPECT_EQ(z4readStr(hTowMag, 9).left(1), c.stock) << mag;
+        }
+    }
+    // The kit has its stock record in every active warehouse.
+    EXPECT_EQ(tm4Seek(QString(), ids::magShop, ids::goodsKit), 0);
+}
+
 TEST_F(ServiceTest, DuplicatesAreCountedAndRemovedTheFirstRecordKept)
 {
     EXPECT_EQ(srv4Duplicates(true), 0); // an empty TOW_MAG
