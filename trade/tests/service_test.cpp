@@ -126,6 +126,41 @@ TEST_F(ServiceTest, StockAgainstHistoryIsReportedAndRepaired)
     EXPECT_EQ(report(), head("10:00:09") + "\r\n" + columns + dashes);
 }
 
+// A negative stock that its history gives too (2 issued, nothing received) is reported,
+// and the repair leaves it as the history has it.
+TEST_F(ServiceTest, ANegativeStockIsReportedAndStaysAsItsHistoryGivesIt)
+{
+    seedAll();
+    stockRecord(ids::goodsBlocked, ids::magShop, -2);
+    append(hTowDok,
+           {{"IDLAN", fl4.branchId},
+            {"IDF", 103},
+            {"POZ", 1},
+            {"IDT", ids::goodsBlocked},
+            {"IDM", ids::magShop},
+            {"CDATA", 45000},
+            {"ILOSC", 2.0},
+            {"CENA", 8.0},
+            {"EXVAL", 0.0},
+            {"RDOK", QStringLiteral("W")},
+            {"PM", QStringLiteral("-H")}});
+    ASSERT_EQ(his4Recalculate(QString(), ids::magShop, ids::goodsBlocked, QString()), 0);
+    Money value;
+    ASSERT_EQ(his4StateAct(QString(), ids::magShop, ids::goodsBlocked, value), Money::fromWhole(-2));
+    ASSERT_EQ(srv4CheckHistory(ids::magShop, false), 3); // A's and B's 10 and 9 have no history here
+    ASSERT_EQ(srv4CheckHistory(ids::magShop, true), 3);
+    QFile f(dataPath + "CMP_TMHI.LOG");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        cp1250::toUnicode(f.readAll())
+            .contains("|     5|Z-500     Farba wycofana                     |   2|Sklep                         "
+                      "|        -2|        -2|         0|  (OK)\r\n"));
+    Money available, physical;
+    ASSERT_EQ(tm4Stan(QString(), ids::magShop, ids::goodsBlocked, available, physical), 0);
+    EXPECT_EQ(physical, Money::fromWhole(-2));
+    EXPECT_EQ(srv4CheckHistory(ids::magShop, false), 1); // still negative: still reported
+}
+
 TEST_F(ServiceTest, StockAgainstLotsIsReportedAndPutOnTheLots)
 {
     EXPECT_EQ(srv4CheckLots(true), 0); // an empty TOW_MAG: no report
