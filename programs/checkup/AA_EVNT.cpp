@@ -1,6 +1,8 @@
 #include "programs/checkup/AA_EVNT.h"
 
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -12,6 +14,7 @@
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 
+#include "platform/forms/screen.h"
 #include "platform/system/sysclock.h"
 
 #include <QSet>
@@ -60,6 +63,91 @@ void progress(const QString& title, const QString& text, std::int32_t done, std:
 }
 
 } // namespace
+
+bool chk4DocSum(const QString& branch, const QString& idf, bool write)
+{
+    const QString kind = z4readStr(hDokument, field(hDokument, "RDOK"));
+    const bool correction = kind == QLatin1String("A") || kind == QLatin1String("C") || kind == QLatin1String("B")
+        || kind == QLatin1String("T");
+    const QString corrected = correction ? z4readChars(hDokument, field(hDokument, "IDF2")) : QString();
+    const Money storedNet = amount(hDokument, "SNETTO"), storedGross = amount(hDokument, "SBRUTTO");
+    const bool gross = (db4digitValue(z4readChars(hDokument, field(hDokument, "FLAGS")).left(1)) & 2) != 0;
+    const auto lineValue = [&] {
+        const auto slot = static_cast<std::int16_t>(z4readLong(hTowDok, field(hTowDok, "VAT")));
+        Money price = amount(hTowDok, "CENA");
+        if (gross) {
+            price = vat4Calc(4, slot, price);
+            const int digit = db4digitValue(z4readChars(hTowDok, field(hTowDok, "FLAGS")).left(1));
+            const Money grosz = *Money::fromText(u"0.01");
+            if (digit & 1) price += grosz;
+            if (digit & 2) price -= grosz;
+        }
+        return pj4round(3, price * amount(hTowDok, "ILOSC"));
+    };
+    db4KeepState keep(hTowDok);
+    vat4Sum(1002, 0, Money());
+    const QString key = branch + idf;
+    for (std::int16_t rc = z4seek(hTowDok, QStringLiteral("TDokIdf"), key);
+         rc == 0 && z4keyValue(hTowDok).startsWith(key); rc = z4skip(hTowDok, 1)) {
+        if (z4deleted(hTowDok) != 0) continue;
+        const auto slot = static_cast<std::int16_t>(z4readLong(hTowDok, field(hTowDok, "VAT")));
+        Money value = lineValue();
+        if (correction) {
+            const std::int32_t rec = z4recNo(hTowDok);
+            const QString line = branch + corrected + z4readChars(hTowDok, field(hTowDok, "POZ"));
+            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), line) == 0 && z4keyValue(hTowDok).startsWith(line)) {
+                value -= lineValue();
+            } else {
+                suiteBeep();
+                showPlainMessage(QStringLiteral("Błąd przy poszukiwaniu pozycji korygowanej w trakcie obliczania "
+                                                "wartości korekty. Suma moża być niepoprwana..."));
+                value = Money();
+            }
+            z4go(hTowDok, rec);
+        }
+        vat4Sum(gross ? 1004 : 1003, slot, value);
+    }
+    const Money net = vat4Sum(1012, 0, Money()), total = vat4Sum(1011, 0, Money());
+    if (net == storedNet && total == storedGross) return false;
+    std::int32_t rec = z4recNo(hDokument);
+    if (write && z4lockWait(hDokument, rec, kLockRounds) == 0) {
+        z4writeDouble(total.toDouble(), hDokument, field(hDokument, "SBRUTTO"));
+        z4writeDouble(net.toDouble(), hDokument, field(hDokument, "SNETTO"));
+        z4flush(hDokument);
+    }
+    return true;
+}
+
+bool chk4DocSums(const QString& fromIn)
+{
+    if (hDokument == 0 || hTowDok == 0) return false;
+    forms::WaitCursor hourglass;
+    const QString from = fromIn.isEmpty() ? QStringLiteral("19000101") : fromIn;
+    const std::int16_t hidden = z4hideDeleted(hDokument, 1);
+    z4setFilterExpr(hDokument, QString());
+    const QString title = QStringLiteral("Kontrola sum dokumentów ...");
+    ib7showWait(title, QStringLiteral("Początek obliczeń..."));
+    static const QString kinds = QStringLiteral("ACBVRGWPDNSJF");
+    std::int32_t seen = 0, corrected = 0;
+    QString tag = QStringLiteral("DokCzas");
+    for (std::int16_t rc = z4setRange(hDokument, RANGE_KEYS, tag, from, QStringLiteral("20991230")); rc == 0;
+         rc = z4skip(hDokument, 1)) {
+        const QString kind = z4readStr(hDokument, field(hDokument, "RDOK"));
+        if (kind.size() == 1 && kinds.contains(kind)
+            && chk4DocSum(z4readChars(hDokument, field(hDokument, "IDLAN")),
+                          z4readChars(hDokument, field(hDokument, "IDF")), true))
+            ++corrected;
+        if (++seen % 200 == 0)
+            ib7showWait(title,
+                        QStringLiteral("Sprawdzonych ") + QString::number(seen) + QStringLiteral(" dokumentów. ")
+                            + QStringLiteral("\r\npoprawionych ") + QString::number(corrected)
+                            + QStringLiteral("\r\ndzień: ")
+                            + fm4dateText(z4readDate(hDokument, field(hDokument, "DATA"))));
+    }
+    ib7close();
+    z4hideDeleted(hDokument, hidden);
+    return corrected > 0;
+}
 
 std::int32_t chk4ContractorChain()
 {
@@ -114,8 +202,7 @@ std::int32_t chk4Contractors()
     const std::int32_t total = z4recCount(hOsoby);
     const std::int32_t step = std::max<std::int32_t>(total / 50, 1);
     for (std::int32_t rec = 1; rec <= total; ++rec) {
-        if (z4go(hOsoby, rec) == 0 && z4deleted(hOsoby) == 0
-            && !z4readStr(hOsoby, field(hOsoby, "OLD")).isEmpty())
+        if (z4go(hOsoby, rec) == 0 && z4deleted(hOsoby) == 0 && !z4readStr(hOsoby, field(hOsoby, "OLD")).isEmpty())
             chk4ContractorChain();
         if (rec % step == 0) progress(QString(), QString(), rec, total);
     }
@@ -133,8 +220,8 @@ std::int32_t chk4SettlementSums()
     std::int32_t corrected = 0;
     for (std::int32_t rec = 1; rec <= total; ++rec) {
         if (z4go(hRozlicz, rec) == 0 && z4deleted(hRozlicz) == 0) {
-            const QString key = z4readChars(hRozlicz, field(hRozlicz, "IDLAN"))
-                + z4readChars(hRozlicz, field(hRozlicz, "IDR"));
+            const QString key
+                = z4readChars(hRozlicz, field(hRozlicz, "IDLAN")) + z4readChars(hRozlicz, field(hRozlicz, "IDR"));
             Money netF, grossF, grossP;
             z4setFilterExpr(hTowRoz, QString());
             for (std::int16_t rc = z4seek(hTowRoz, QStringLiteral("TrIDR"), key);

@@ -5,16 +5,27 @@
 // of every goods item recalculated. They work on the tables the program has open in its
 // global handles and write without the undo journal: every other program must be closed.
 //
+//   chk4DocSums("20240101"); // document totals from their lines, from that date
 //   chk4Contractors();      // every superseded contractor's references to the newest version
 //   chk4SettlementSums();   // SUMBF, SUMNF, SUMBKW of every settlement from its lines
 //   chk4HistoryAll();       // every item's history in every warehouse, from the first day
 
 #include "data/BQ_DBLIST.h"
 
+#include <QString>
 #include <cstdint>
 
 // The settlements and their goods lines, held by this program.
 extern dbHndl hRozlicz, hTowRoz;
+
+// The net and gross totals of every document of the checked kinds dated from `from`
+// ("yyyymmdd", empty: every one; the unapproved ones, dated 20991230, too) recomputed from
+// its lines and corrected where they differ: true when one was corrected.
+bool chk4DocSums(const QString& from);
+// The current DOKUMENT record (of that branch and id): true when its stored totals differ
+// from its lines' (a correction's lines less the corrected lines of the same number); with
+// `write`, the totals are written when its record lock is had.
+bool chk4DocSum(const QString& branch, const QString& idf, bool write);
 
 // Every superseded contractor of OSOBY through chk4ContractorChain; 0.
 std::int32_t chk4Contractors();
