@@ -97,12 +97,30 @@ void writeList()
 QString rez4KindName(const QString& kind)
 {
     static const std::pair<const char*, const char*> names[] = {
-        {"Q", "Info o przec."}, {"X", "Zadanie zwrotu"}, {"V", "Faktura"},       {"R", "Rach."},
-        {"A", "Kor.Fak."},      {"C", "Kor.Rach."},      {"G", "Paragon"},       {"B", "Kor.Par."},
-        {"D", "Dok.dostawy"},   {"U", "Zam.dostawy"},    {"P", "PZ"},            {"W", "WZ"},
-        {"Y", "MP"},            {"O", "MR"},             {"N", "PW"},            {"E", "RW"},
-        {"Z", "Zwrot ZZ"},      {"I", "Zam.klienta"},    {"T", "Kor.dostawy"},   {"S", "Zwrot ZD"},
-        {"H", "Rozchod RO"},    {"J", "PC"},             {"F", "Zwrot ZC"},      {"K", "KM"},
+        {"Q", "Info o przec."},
+        {"X", "Zadanie zwrotu"},
+        {"V", "Faktura"},
+        {"R", "Rach."},
+        {"A", "Kor.Fak."},
+        {"C", "Kor.Rach."},
+        {"G", "Paragon"},
+        {"B", "Kor.Par."},
+        {"D", "Dok.dostawy"},
+        {"U", "Zam.dostawy"},
+        {"P", "PZ"},
+        {"W", "WZ"},
+        {"Y", "MP"},
+        {"O", "MR"},
+        {"N", "PW"},
+        {"E", "RW"},
+        {"Z", "Zwrot ZZ"},
+        {"I", "Zam.klienta"},
+        {"T", "Kor.dostawy"},
+        {"S", "Zwrot ZD"},
+        {"H", "Rozchod RO"},
+        {"J", "PC"},
+        {"F", "Zwrot ZC"},
+        {"K", "KM"},
         {"L", "Prot.Lik."},
     };
     for (const auto& [k, n] : names)
@@ -110,10 +128,7 @@ QString rez4KindName(const QString& kind)
     return QString();
 }
 
-bool rez4IsReserving(const QString& kind)
-{
-    return kind.size() == 1 && QStringLiteral("VRGOEHWKSF").contains(kind);
-}
+bool rez4IsReserving(const QString& kind) { return kind.size() == 1 && QStringLiteral("VRGOEHWKSF").contains(kind); }
 
 int tab_AddElem()
 {
@@ -170,7 +185,8 @@ std::int32_t rez4Collect()
         if (!rez4IsReserving(kind)) continue;
         const std::int32_t idm = id(hDokument, "IDM");
         const QString label = QStringLiteral("niezatw. ") + rez4KindName(kind);
-        const QString key = z4readChars(hDokument, fieldNo(hDokument, "IDLAN")) + z4readChars(hDokument, fieldNo(hDokument, "IDF"));
+        const QString key
+            = z4readChars(hDokument, fieldNo(hDokument, "IDLAN")) + z4readChars(hDokument, fieldNo(hDokument, "IDF"));
         for (std::int16_t r = z4seek(hTowDok, QStringLiteral("TDokIdf"), key);
              r == 0 && z4keyValue(hTowDok).startsWith(key); r = z4skip(hTowDok, 1))
             rez4Add(id(hTowDok, "IDT"), idm, label, amountOf(hTowDok, "ILOSC"));
@@ -207,11 +223,11 @@ std::int32_t rez4Compare(bool correct)
                 if (!goodsText(idt, nrt, name)) {
                     g_updates.line(number + QStringLiteral(" | (problem z wyszukaniem w TH)"));
                 } else {
-                    g_updates.line(number + QStringLiteral(" | ") + left(QString::number(idm), 3) + QStringLiteral(" | ")
-                                   + left(QString::number(idt), 6) + QStringLiteral("| ") + left(nrt, 8)
-                                   + QStringLiteral("  ") + left(name, 30) + QLatin1Char('|') + right(qty(stored), 7)
-                                   + QStringLiteral(" |") + right(qty(computed), 7) + QStringLiteral(" |")
-                                   + right(qty(stored - computed), 6) + QStringLiteral(" |"));
+                    g_updates.line(number + QStringLiteral(" | ") + left(QString::number(idm), 3)
+                                   + QStringLiteral(" | ") + left(QString::number(idt), 6) + QStringLiteral("| ")
+                                   + left(nrt, 8) + QStringLiteral("  ") + left(name, 30) + QLatin1Char('|')
+                                   + right(qty(stored), 7) + QStringLiteral(" |") + right(qty(computed), 7)
+                                   + QStringLiteral(" |") + right(qty(stored - computed), 6) + QStringLiteral(" |"));
                 }
                 z4go(hTowMag, rec);
                 if (correct) z4writeDouble(dysp->toDouble(), hTowMag, fieldNo(hTowMag, "DYSP"));
@@ -250,7 +266,8 @@ void rez4Check()
     g_list.line(QString());
     const QString listDashes(100, QLatin1Char('-')), updDashes(86, QLatin1Char('-'));
     g_list.line(listDashes);
-    g_list.line(QStringLiteral("  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Ile rez| Miejsce rezerwacji "));
+    g_list.line(
+        QStringLiteral("  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Ile rez| Miejsce rezerwacji "));
     g_list.line(listDashes);
     g_updates.open(QStringLiteral("RES_UPD.LOG"));
     g_updates.line(QStringLiteral("Lista towarow z niepoprawna rezerwacja"));
@@ -259,7 +276,8 @@ void rez4Check()
     g_updates.line(QString());
     g_updates.line(QString());
     g_updates.line(updDashes);
-    g_updates.line(QStringLiteral("  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Rez z TM|Rez licz|TM-licz| "));
+    g_updates.line(
+        QStringLiteral("  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Rez z TM|Rez licz|TM-licz| "));
     g_updates.line(updDashes);
     rez4Collect();
     const std::int32_t corrected = rez4Compare(true);
@@ -271,8 +289,9 @@ void rez4Check()
     ib7showWait(QStringLiteral("Testowanie i korekta rezerwacji została zakończona pomyślnie!"),
                 (corrected == 0 ? QStringLiteral("Żaden towar nie wymagał korekty - wszystkie rezerwacje są poprawne!")
                                 : QString::number(corrected) + QStringLiteral(" rezerwacji zostało skorygowanych."))
-                    + QStringLiteral("\r\n\r\nLista rezerwacji w pliku: ") + d + QStringLiteral("RES_LIST.LOG\r\n Lista "
-                                                                                                 "korekt w pliku: ")
+                    + QStringLiteral("\r\n\r\nLista rezerwacji w pliku: ") + d
+                    + QStringLiteral("RES_LIST.LOG\r\n Lista "
+                                     "korekt w pliku: ")
                     + d + QStringLiteral("RES_UPD.LOG"));
     sysclock::sleepMs(5000);
     ib7close();

@@ -34,8 +34,13 @@ protected:
     void document(int idf, const char* kind, const char* typ, std::int32_t mag, std::int32_t goods, double qty)
     {
         const QString b = fl4.branchId;
-        const std::int32_t rec = append(hDokument, {{"IDLAN", b}, {"IDF", idf}, {"IDM", mag}, {"RDOK", QString::fromLatin1(kind)},
-                                                    {"TYP", QString::fromLatin1(typ)}, {"NUMWEW", idf}});
+        const std::int32_t rec = append(hDokument,
+                                        {{"IDLAN", b},
+                                         {"IDF", idf},
+                                         {"IDM", mag},
+                                         {"RDOK", QString::fromLatin1(kind)},
+                                         {"TYP", QString::fromLatin1(typ)},
+                                         {"NUMWEW", idf}});
         z4go(hDokument, rec);
         z4writeDate(QStringLiteral("20991230"), hDokument, 14);
         z4flush(hDokument);
@@ -74,18 +79,19 @@ TEST_F(Reservations, CollectedCorrectedAndReported)
     rez4Check();
 
     const QString list = "Lista towarow zarezerwowanych\r\nData utworzenia 15.03.2024, godz.10:00\r\n\r\n"
-        + QString(100, '-') + "\r\n  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Ile rez| Miejsce rezerwacji \r\n"
-        + QString(100, '-') + "\r\n"
-        + "   1 | 2   | 2     | B-200     " + QString("Nakrętka M6").leftJustified(30) + "|    -3 | niezatw. Paragon\r\n"
-        + "   2 | 1   | 1     | A-100     " + QString("Śruba M6").leftJustified(30)
+        + QString(100, '-')
+        + "\r\n  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Ile rez| Miejsce rezerwacji \r\n"
+        + QString(100, '-') + "\r\n" + "   1 | 2   | 2     | B-200     " + QString("Nakrętka M6").leftJustified(30)
+        + "|    -3 | niezatw. Paragon\r\n" + "   2 | 1   | 1     | A-100     " + QString("Śruba M6").leftJustified(30)
         + "|     5 | niezatw. WZ, niezatw. Faktura\r\n";
     EXPECT_EQ(report("RES_LIST.LOG"), list);
     const QString updates = "Lista towarow z niepoprawna rezerwacja\r\nData utworzenia 15.03.2024, godz.10:00\r\n"
                             "Rezerwacje zostały skorygowane!\r\n\r\n\r\n"
-        + QString(86, '-') + "\r\n  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Rez z TM|Rez licz|TM-licz| \r\n"
-        + QString(86, '-') + "\r\n"
-        + "   1 | 1   | 1     | A-100     " + QString("Śruba M6").leftJustified(30) + "|      0 |      5 |    -5 |\r\n"
-        + "   2 | 2   | 2     | B-200     " + QString("Nakrętka M6").leftJustified(30) + "|     -3 |      0 |    -3 |\r\n"
+        + QString(86, '-')
+        + "\r\n  Lp | Mag | IDT  | Nr tow | Nazwa towaru                  |Rez z TM|Rez licz|TM-licz| \r\n"
+        + QString(86, '-') + "\r\n" + "   1 | 1   | 1     | A-100     " + QString("Śruba M6").leftJustified(30)
+        + "|      0 |      5 |    -5 |\r\n" + "   2 | 2   | 2     | B-200     "
+        + QString("Nakrętka M6").leftJustified(30) + "|     -3 |      0 |    -3 |\r\n"
         + "   3 | (problem z wyszukaniem w TH)\r\n";
     EXPECT_EQ(report("RES_UPD.LOG"), updates);
     // A's reservation of 5, B's available stock down to its physical, the
@@ -101,8 +107,9 @@ TEST_F(Reservations, CollectedCorrectedAndReported)
     ASSERT_FALSE(ib7seam::boxes().empty());
     const auto& notice = ib7seam::boxes().back();
     EXPECT_EQ(notice.title, "Testowanie i korekta rezerwacji została zakończona pomyślnie!");
-    EXPECT_EQ(notice.description, "3 rezerwacji zostało skorygowanych.\r\n\r\nLista rezerwacji w pliku: " + fl4.dataFolder
-                                      + "RES_LIST.LOG\r\n Lista korekt w pliku: " + fl4.dataFolder + "RES_UPD.LOG");
+    EXPECT_EQ(notice.description,
+              "3 rezerwacji zostało skorygowanych.\r\n\r\nLista rezerwacji w pliku: " + fl4.dataFolder
+                  + "RES_LIST.LOG\r\n Lista korekt w pliku: " + fl4.dataFolder + "RES_UPD.LOG");
 
     // A second run finds every reservation right.
     ib7seam::clearBoxes();
