@@ -631,6 +631,25 @@ dbHndl dbf4openRabaty(dbHndl& handle, int mode)
     return openWith(handle, QStringLiteral("RABATY"), dbfFieldsRabaty, dbfTagsRabaty, nullptr, mode);
 }
 
+dbHndl hImport = 0;
+dbFieldList dbfFieldsImport;
+dbTagList dbfTagsImport;
+
+void dbf4defFieldsImport()
+{
+    fill(dbfFieldsImport,
+         {{"ID", "N", 7, 0}, {"IDDK", "N", 7, 0}, {"TYP", "C", 2, 0}, {"DATA", "N", 5, 0}, {"RES", "C", 2, 0}});
+}
+
+void dbf4defTagsImport() { fill(dbfTagsImport, {{"ImID", "STR(ID,7,0)+STR(IDDK,7,0)+TYP", ""}}); }
+
+dbHndl dbf4openImport(dbHndl& handle, int mode)
+{
+    dbf4defFieldsImport();
+    dbf4defTagsImport();
+    return openWith(handle, QStringLiteral("IMPORT"), dbfFieldsImport, dbfTagsImport, nullptr, mode);
+}
+
 dbHndl dbf4openKpir(dbHndl& handle, int mode)
 {
     dbf4defFieldsKpir();
@@ -985,6 +1004,12 @@ QString dbf4keyTaxbookREJ(const QString& branch, const QString& date, int32 regi
     QString key = branch + date.left(6);
     if (registerNo > 0) key += digits(registerNo, 3);
     return key;
+}
+
+QString dbf4keyImID(int32 number, int32 contractor, const QString& kindText)
+{
+    if (contractor <= 0) return right(number, 7);
+    return right(number, 7) + right(contractor, 7) + kindText;
 }
 
 QString dbf4keyTaxbookTYP(const QString& branch, const QString& date, const QString& kind, int32 registerNo)

@@ -94,6 +94,13 @@ dbHndl dbf4openKasa(dbHndl& handle, int mode);
 dbHndl dbf4openNadplaty(dbHndl& handle, int mode);
 dbHndl dbf4openRabaty(dbHndl& handle, int mode);
 dbHndl dbf4openKpir(dbHndl& handle, int mode); // the file is "KPiR"
+// The import program's record of the documents it imported (IMPORT, tag ImID).
+extern dbHndl hImport;
+extern dbFieldList dbfFieldsImport;
+extern dbTagList dbfTagsImport;
+void dbf4defFieldsImport();
+void dbf4defTagsImport();
+dbHndl dbf4openImport(dbHndl& handle, int mode);
 
 // --- The temporary goods list of the local folder ------------------------------------
 // A new, empty list (the program's own open list is closed first): its handle, also in
@@ -161,4 +168,7 @@ QString dbf4keyTPzIDT(const QString& branch, int32 goods, const QString& date);
 QString dbf4keyTaxbookIDF(const QString& branch, int32 document);
 QString dbf4keyTaxbookNR(const QString& branch, const QString& date, int32 number);
 QString dbf4keyTaxbookREJ(const QString& branch, const QString& date, int32 registerNo);
+// The key of an imported document on ImID: its number and the contractor's id, each
+// right-aligned in 7, then the kind text; the number alone without a contractor.
+QString dbf4keyImID(int32 number, int32 contractor, const QString& kindText);
 QString dbf4keyTaxbookTYP(const QString& branch, const QString& date, const QString& kind, int32 registerNo);

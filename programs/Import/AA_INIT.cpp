@@ -1,0 +1,187 @@
+#include "programs/Import/AA_INIT.h"
+
+#include "programs/Import/ImpForm.h"
+#include "programs/Import/Kojarz.h"
+#include "programs/Import/filelist.h"
+#include "programs/Import/matching.h"
+
+#include "trade/AskPz.h"
+#include "trade/T3_MAG.h"
+#include "trade/T3_VAT.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_C4DLL.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_USER.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
+#include "platform/forms/screen.h"
+#include "ui/LoadForm.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
+#include "ui/T_ACCESS.h"
+#include "ui/fwstart.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr int kProgramNumber = 10;
+const QString kSection = QStringLiteral("Import dokumentów do Solvanta");
+
+QPointer<ImpForm> g_main;
+bool g_ended = false;
+
+bool fault(const char* name)
+{
+    return qEnvironmentVariable("SUITE_IMP_FAULT")
+        .split(QLatin1Char(','), Qt::SkipEmptyParts)
+        .contains(QLatin1String(name));
+}
+
+// Ends a start that cannot go on before anything was opened.
+[[noreturn]] void endAtOnce()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+void imseam::note(const QString& line)
+{
+    const QString path = qEnvironmentVariable("SUITE_IMP_TRACE");
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
+}
+
+std::int16_t im_OpenTables()
+{
+    struct Open {
+        const char* name;
+        std::function<dbHndl()> open;
+    };
+    const Open opens[] = {
+        {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
+        {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+        {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
+        {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
+        {"SLOWNIK", [] { return slow4open(0); }},
+        {"TOW_MAG", [] { return dbf4openTowMag(hTowMag, 0); }},
+        {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
+        {"MAGAZYNY", [] { return dbf4openMagazyny(hMagazyny, 0); }},
+        {"IMPORT", [] { return dbf4openImport(hImport, 0); }},
+        // Any answer but 0 is an open lock table.
+        {"LOCK", [] { return b4_Open(); }},
+    };
+    for (const Open& o : opens) {
+        const dbHndl h = o.open();
+        imseam::note(QStringLiteral("open %1 %2").arg(QLatin1String(o.name)).arg(h));
+        if (h == 0) {
+            z4closeAll();
+            hImport = 0;
+            return -1;
+        }
+    }
+    if (fault("engine-error")) z4errorCode(-70);
+    // An engine error after the opens shows its box and ends the program.
+    if (!z4openedWithoutError()) imseam::note(QStringLiteral("tables error"));
+    return 0;
+}
+
+void imHook(int16& code, int16& source, int16& handle, int16& result)
+{
+    result = 0;
+    if (kojarzEvent(code, source, handle, result)) return;
+    switch (code) {
+        case EVNT_INI_LOADED:
+            im_ReadSettings(evntS[0], evntS[3]);
+            AskPZ_IniRead();
+            break;
+        case EVNT_INI_SAVE:
+            im_WriteSettings();
+            AskPZ_IniWrite(0);
+            break;
+        default: break;
+    }
+}
+
+void Main()
+{
+    LoadStart(kProgramNumber);
+    ut7singleInstance();
+    ut7setOwnSection(kSection);
+    fl4readIni();
+    plugLoad();
+    if (a4getUser() != 0) endAtOnce();
+    fm4initFormats();
+    z4initEngine();
+    if (!dbEngine || appEndCalled()) return;
+    b4_Enable(-1);
+    fileOptions |= FL4_NOCHECK;
+    while (!appEndCalled() && im_OpenTables() != 0) { }
+    if (appEndCalled()) return;
+    mag4InitTable();
+    slow4fillDefaults();
+    vat4Load();
+    im_MatchInit();
+    if (hDokument != 0) u4setCounter(hDokument, 2, QStringLiteral("DokIdf"));
+    g_main = new ImpForm();
+    fl4setMainWindow(g_main);
+    g_main->show(0);
+    {
+        forms::WaitCursor wait;
+        im_ScanFolder(im_ImportFolder());
+    }
+    LoadEnd();
+    imseam::note(QStringLiteral("running"));
+}
+
+bool imEndSteps()
+{
+    if (g_ended) return false;
+    g_ended = true;
+    ut7modalRelease();
+    if (dbEngine) {
+        b4_EndSet(-1);
+        z4closeAll();
+        cb::code4initUndo(dbEngine);
+        dbEngine = nullptr;
+    }
+    hImport = 0;
+    fl4writeWindow(); // the window place, then the settings (event 162)
+    imseam::note(QStringLiteral("end"));
+    return true;
+}
+
+void imInstall(AppEndProc end)
+{
+    registerProgram(imHook, std::move(end));
+    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
+}
+
+int imMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Import"));
+    QGuiApplication::setApplicationDisplayName(kSection);
+    imInstall([] {
+        imEndSteps();
+        if (plugFrm().serving()) plugFrm().unload();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    Main();
+    return app.exec();
+}

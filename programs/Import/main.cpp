@@ -1,0 +1,3 @@
+#include "programs/Import/AA_INIT.h"
+
+int main(int argc, char** argv) { return imMain(argc, argv); }
