@@ -119,9 +119,9 @@ int chk4CheckFile(const QString& name)
 
 bool chk4CheckFiles()
 {
-    for (const char* name : {"DOKUMENT", "TOW_DOK", "TOW_SYS", "TOW_PZ", "TOW_HURT", "TOW_MAG", "TOW_KPL", "KASA",
-                             "ROZLICZ", "TOW_ROZ", "OSOBY", "MAGAZYNY", "BANKI", "SLOWNIK", "RABATY", "IMPORT",
-                             "KPIR"}) {
+    for (const char* name :
+         {"DOKUMENT", "TOW_DOK", "TOW_SYS", "TOW_PZ", "TOW_HURT", "TOW_MAG", "TOW_KPL", "KASA", "ROZLICZ", "TOW_ROZ",
+          "OSOBY", "MAGAZYNY", "BANKI", "SLOWNIK", "RABATY", "IMPORT", "KPIR"}) {
         if (chk4CheckFile(QString::fromLatin1(name)) == -2) return false;
     }
     // The lock service makes a new lock table; a damaged one another program holds stays.
@@ -138,9 +138,9 @@ bool chk4OpenTables()
         dbHndl (*open)(dbHndl&, int);
         dbHndl* handle;
     };
-    const Open opens[] = {{dbf4openTowHurt, &hTowHurt}, {dbf4openOsoby, &hOsoby},     {dbf4openDokument, &hDokument},
-                          {dbf4openTowDok, &hTowDok},   {dbf4openTowMag, &hTowMag},   {dbf4openTowKpl, &hTowKpl},
-                          {dbf4openTowPz, &hTowPz},     {dbf4openKasa, &hKasa},       {dbf4openRozlicz, &hRozlicz},
+    const Open opens[] = {{dbf4openTowHurt, &hTowHurt}, {dbf4openOsoby, &hOsoby},      {dbf4openDokument, &hDokument},
+                          {dbf4openTowDok, &hTowDok},   {dbf4openTowMag, &hTowMag},    {dbf4openTowKpl, &hTowKpl},
+                          {dbf4openTowPz, &hTowPz},     {dbf4openKasa, &hKasa},        {dbf4openRozlicz, &hRozlicz},
                           {dbf4openTowRoz, &hTowRoz},   {dbf4openMagazyny, &hMagazyny}};
     bool ok = true;
     for (const Open& o : opens) ok = ok && o.open(*o.handle, 0) != 0;

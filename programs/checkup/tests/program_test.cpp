@@ -124,7 +124,8 @@ TEST_F(Program, ACountBeyondTheFileIsCorrectedAndItsIndexDeletedBeforeTheOpen)
     QFile f(dok);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray head = f.read(8);
-    const quint32 count = quint8(head[4]) | quint8(head[5]) << 8 | quint8(head[6]) << 16 | quint32(quint8(head[7])) << 24;
+    const quint32 count
+        = quint8(head[4]) | quint8(head[5]) << 8 | quint8(head[6]) << 16 | quint32(quint8(head[7])) << 24;
     const quint32 wrong = count + 5;
     f.seek(4);
     for (int i = 0; i < 4; ++i) f.putChar(char((wrong >> (8 * i)) & 0xff));
@@ -151,7 +152,8 @@ TEST_F(Program, TheWindowShowsTheDateAndItsBoxes)
     ib7progress(112, "Przeliczanie sum rozliczeń z dostawcami.", "Poprawionych 3", 40);
     forms::testing::settle();
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle() != w.caption()) top->grab().save(forms::testing::screenshotDir() + QStringLiteral("/checkup_progress.png"));
+        if (top->isVisible() && top->windowTitle() != w.caption())
+            top->grab().save(forms::testing::screenshotDir() + QStringLiteral("/checkup_progress.png"));
     ib7close();
 }
 
