@@ -20,12 +20,13 @@ protected:
     void SetUp() override
     {
         TradeFixture::SetUp();
-        // TOW_SYS made on its first open (which closes every table), then opened beside them.
-        fl4closeAll();
-        ASSERT_NE(openInPasses([] { return sys4Open(0); }), 0);
-        fl4closeAll();
-        ASSERT_TRUE(openTables());
-        ASSERT_NE(sys4Open(0), 0);
+        ASSERT_TRUE(openTablesWith({[] { return sys4Open(0); }}));
+    }
+    // A report of the data folder as text; "(none)" when there is none.
+    QString report(const char* name)
+    {
+        QFile f(dataPath + name);
+        return f.open(QIODevice::ReadOnly) ? cp1250::toUnicode(f.readAll()) : QStringLiteral("(none)");
     }
     // The stock records of a goods item in a warehouse as the table holds them, deleted
     // ones too: record number, ILOSC, deleted.
@@ -90,10 +91,6 @@ TEST_F(ServiceTest, StockAgainstHistoryIsReportedAndRepaired)
                                                                                {ids::magShop, ids::goodsB, 9}})
         received(mag, goods, qty);
     stockRecord(77, ids::magShop, 2); // a goods item the goods table does not know
-    const auto report = [&] {
-        QFile f(dataPath + "CMP_TMHI.LOG");
-        return f.open(QIODevice::ReadOnly) ? cp1250::toUnicode(f.readAll()) : QString("(none)");
-    };
     const QString dashes = QString(129, '-') + "\r\n";
     // Each run ends with its result box standing three seconds on the suite clock.
     const auto head = [](const char* time) {
@@ -106,24 +103,26 @@ TEST_F(ServiceTest, StockAgainstHistoryIsReportedAndRepaired)
           "mag.|Ile z dok.|  mag-dok |\r\n"
         + dashes;
     EXPECT_EQ(srv4CheckHistory(0, false), 2);
-    EXPECT_EQ(report(),
+    EXPECT_EQ(report("CMP_TMHI.LOG"),
               head("10:00:00") + "\r\n" + columns + "|    1|     1|A-100     Śruba M6                           |   4|"
                   + QString("Hurtownia").leftJustified(30) + "|         5|         0|         5|\r\n"
                   + "| nieznany towar idt=77 Tm rec=10\r\n" + dashes);
     // Warehouse 3 alone: its head line, nothing of the others.
     EXPECT_EQ(srv4CheckHistory(3, false), 0);
-    EXPECT_EQ(report(), head("10:00:03") + " sprawdzenie tylko dla magazynu 3\r\n\r\n" + columns + dashes);
+    EXPECT_EQ(report("CMP_TMHI.LOG"),
+              head("10:00:03") + " sprawdzenie tylko dla magazynu 3\r\n\r\n" + columns + dashes);
 
     EXPECT_EQ(srv4CheckHistory(0, true), 2);
     EXPECT_TRUE(
-        report().startsWith(head("10:00:06") + "  (roznice zostaly wyrownane podczas tworzenia tego raportu)\r\n\r\n"));
-    EXPECT_TRUE(report().contains("|         5|         0|         5|  (OK)\r\n"));
+        report("CMP_TMHI.LOG")
+            .startsWith(head("10:00:06") + "  (roznice zostaly wyrownane podczas tworzenia tego raportu)\r\n\r\n"));
+    EXPECT_TRUE(report("CMP_TMHI.LOG").contains("|         5|         0|         5|  (OK)\r\n"));
     Money available, physical;
     ASSERT_EQ(tm4Stan(QString(), ids::magStocktaking, ids::goodsA, available, physical), 0);
     EXPECT_EQ(physical, Money());
     EXPECT_EQ(available, Money());
     EXPECT_EQ(srv4CheckHistory(0, false), 0);
-    EXPECT_EQ(report(), head("10:00:09") + "\r\n" + columns + dashes);
+    EXPECT_EQ(report("CMP_TMHI.LOG"), head("10:00:09") + "\r\n" + columns + dashes);
 }
 
 // A negative stock that its history gives too (2 issued, nothing received) is reported,
@@ -149,10 +148,8 @@ TEST_F(ServiceTest, ANegativeStockIsReportedAndStaysAsItsHistoryGivesIt)
     ASSERT_EQ(his4StateAct(QString(), ids::magShop, ids::goodsBlocked, value), Money::fromWhole(-2));
     ASSERT_EQ(srv4CheckHistory(ids::magShop, false), 3); // A's and B's 10 and 9 have no history here
     ASSERT_EQ(srv4CheckHistory(ids::magShop, true), 3);
-    QFile f(dataPath + "CMP_TMHI.LOG");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
-        cp1250::toUnicode(f.readAll())
+        report("CMP_TMHI.LOG")
             .contains("|     5|Z-500     Farba wycofana                     |   2|Sklep                         "
                       "|        -2|        -2|         0|  (OK)\r\n"));
     Money available, physical;
@@ -169,10 +166,6 @@ TEST_F(ServiceTest, StockAgainstLotsIsReportedAndPutOnTheLots)
     // A: 115 in stock, 117 unsold (2 too many); B agrees; the blocked item's 7 have no lot.
     seedReceipt(101, ids::magMain, "PZ 1/2024", {{1, ids::goodsA, 120, 3, 0, 0.4}, {2, ids::goodsB, 69, 0, 0, 0.1}},
                 ids::supplier);
-    const auto report = [&] {
-        QFile f(dataPath + "CMP_TMT2.LOG");
-        return f.open(QIODevice::ReadOnly) ? cp1250::toUnicode(f.readAll()) : QString("(none)");
-    };
     const QString dashes = QString(99, '-') + "\r\n";
     const auto head = [](const char* time) {
         return "Wykaz roznic pomiedzy stanami z rozliczen (T2), a stanami faktycznymi (TM)\r\n Raport sporządzony dnia "
@@ -187,10 +180,10 @@ TEST_F(ServiceTest, StockAgainstLotsIsReportedAndPutOnTheLots)
     const QString z = "|   2 |     5|Z-500      " + QString("Farba wycofana").leftJustified(40)
         + "|        7 |        0 |        7 |";
     EXPECT_EQ(srv4CheckLots(false), 2);
-    EXPECT_EQ(report(), head("10:00:00") + columns + a + "\r\n" + z + "\r\n" + dashes);
+    EXPECT_EQ(report("CMP_TMT2.LOG"), head("10:00:00") + columns + a + "\r\n" + z + "\r\n" + dashes);
     // Repairing: A's two are sold off its lot; nothing gives the blocked item a lot.
     EXPECT_EQ(srv4CheckLots(true), 2);
-    EXPECT_EQ(report(),
+    EXPECT_EQ(report("CMP_TMT2.LOG"),
               head("10:00:03") + "  (roznice zostaly wyrownane w trakcie tworzenia raportu)\r\n\r\n" + columns + a
                   + "   (OK)\r\n" + z + "   ?\r\n" + dashes);
     EXPECT_EQ(roz4Rest(QString(), ids::goodsA), Money::fromWhole(115));

@@ -19,19 +19,8 @@ protected:
     void SetUp() override
     {
         TradeFixture::SetUp();
-        // TOW_SYS, ROZLICZ and TOW_ROZ made on their first opens (which close every table),
-        // then opened beside the others.
-        for (const auto& open : std::initializer_list<std::function<dbHndl()>>{
-                 [] { return sys4Open(0); }, [] { return dbf4openRozlicz(hRozlicz, 0); },
-                 [] { return dbf4openTowRoz(hTowRoz, 0); }}) {
-            fl4closeAll();
-            ASSERT_NE(openInPasses(open), 0);
-        }
-        fl4closeAll();
-        ASSERT_TRUE(openTables());
-        ASSERT_NE(sys4Open(0), 0);
-        ASSERT_NE(dbf4openRozlicz(hRozlicz, 0), 0);
-        ASSERT_NE(dbf4openTowRoz(hTowRoz, 0), 0);
+        ASSERT_TRUE(openTablesWith({[] { return sys4Open(0); }, [] { return dbf4openRozlicz(hRozlicz, 0); },
+                                    [] { return dbf4openTowRoz(hTowRoz, 0); }}));
         seedAll();
         vat4Load();
         ib7seam::setDefault(IB7_OK);
