@@ -132,6 +132,21 @@ TEST_F(Reservations, ATableThatCannotGrowLosesTheLinesThatDoNotFit)
     EXPECT_EQ(rez4Reserved(ids::goodsA, ids::magMain), Money());
 }
 
+TEST_F(Reservations, TwoLinesOfOneItemAddUp)
+{
+    document(30, "W", "S---", ids::magMain, ids::goodsA, 2);
+    append(hTowDok,
+           {{"IDLAN", fl4.branchId},
+            {"IDF", 30},
+            {"POZ", 2},
+            {"IDT", ids::goodsA},
+            {"IDM", ids::magMain},
+            {"ILOSC", 3.0}});
+    EXPECT_EQ(rez4Collect(), 1);
+    EXPECT_EQ(rez4Reserved(ids::goodsA, ids::magMain), Money::fromWhole(5));
+    EXPECT_EQ(rez4Reserved(ids::goodsA, ids::magShop), Money());
+}
+
 // The kinds that reserve here against what a saved, unapproved document of the kind does
 // to the stock (available lowered, physical not): the kinds on which the two differ.
 TEST_F(Reservations, TheReservingKindsAgainstTheSavesRule)
