@@ -5,7 +5,9 @@ server (Xvfb) with a window manager, driven only through the X server's pointer 
 the date 01.01.1990 of a first run; "&Diagnostyka" and "Tak" run every default test, which
 find nothing wrong in the demo data (the stock reports hold their heads only), and after
 "Diagnostyka zakończona." the program ends by itself. A second start shows today's date.
-Every step is photographed.
+Then the data are damaged in place (a stock quantity, an available stock, an invoice's
+total): a run of every test (chosen in the options window, Ctrl+Shift+F11) names and repairs
+each, a second finds nothing. Every step is photographed.
 
     checkup_x_test.py <build folder> <screenshot folder>
 """
@@ -36,6 +38,37 @@ def report_lines(data, name):
     check(len(dashes) >= 2, "%s: its head: %r" % (name, lines))
     # The stock reports close with a line of dashes, the corrections' list does not.
     return [l for l in lines[dashes[1] + 1:] if l and set(l) != {"-"}]
+
+
+def fields_of(path):
+    """The field layout of a table file: name -> (offset in the record, length, decimals),
+    the header length and the record length."""
+    with open(path, "rb") as f:
+        head = f.read(32)
+        header_len = int.from_bytes(head[8:10], "little")
+        record_len = int.from_bytes(head[10:12], "little")
+        f.seek(32)
+        layout, at = {}, 1  # the deletion flag first
+        while True:
+            d = f.read(32)
+            if not d or d[0] == 0x0D:
+                break
+            name = d[:11].split(b"\0")[0].decode("ascii")
+            layout[name] = (at, d[16], d[17])
+            at += d[16]
+    return layout, header_len, record_len
+
+
+def set_number(path, recno, field, value):
+    """A numeric field of a record written in place, as the engine writes it: right-aligned
+    with its decimals (a field no index key holds)."""
+    layout, header_len, record_len = fields_of(path)
+    at, length, decimals = layout[field]
+    text = ("%.*f" % (decimals, value)).rjust(length).encode("ascii")
+    check(len(text) == length, "a value that fits %s" % field)
+    with open(path, "r+b") as f:
+        f.seek(header_len + (recno - 1) * record_len + at)
+        f.write(text)
 
 
 def main():
@@ -100,6 +133,72 @@ def main():
         r.shot("checkup_x_07_today.png", env)
         r.click(r.places.control("CheckupForm", "Command2", -1))
         wait_for("the program's end after Zamknij", lambda: not road.running("checkup", env))
+
+        # The data damaged in place: a stock quantity (its available stock with it), an
+        # available stock alone, an invoice's gross total.
+        mag = road.table(data, "TOW_MAG")
+        goods = {g["IDT"]: g for g in road.table(data, "TOW_HURT")}
+        stocked = [i for i, m in enumerate(mag, 1) if m["ILOSC"] >= 5 and m["ILOSC"] == m["DYSP"]]
+        check(len(stocked) >= 2, "two stock records to damage: %r" % stocked)
+        first, second = stocked[0], stocked[1]
+        invoice = next(i for i, d in enumerate(road.table(data, "DOKUMENT"), 1) if d["RDOK"] == "V")
+        before = {"mag": mag, "doc": road.table(data, "DOKUMENT")[invoice - 1]}
+        set_number(os.path.join(data, "TOW_MAG.DBF"), first, "ILOSC", mag[first - 1]["ILOSC"] + 7)
+        set_number(os.path.join(data, "TOW_MAG.DBF"), first, "DYSP", mag[first - 1]["DYSP"] + 7)
+        set_number(os.path.join(data, "TOW_MAG.DBF"), second, "DYSP", mag[second - 1]["DYSP"] - 3)
+        set_number(os.path.join(data, "DOKUMENT.DBF"), invoice, "SBRUTTO", before["doc"]["SBRUTTO"] + 10)
+
+        def run_every_test(photo):
+            """A start from the menu, every test chosen in the options (Ctrl+Shift+F11), the
+            run answered Tak, its end."""
+            os.remove(place_file + ".checkup")
+            start(photo + "_menu.png")
+            # The X server's keymap takes Ctrl+Alt+F11 for a switch of the virtual terminal
+            # (even on Xvfb): Ctrl+Shift+F11 is the program's other way in.
+            r.keys.press("F11", shift=True, ctrl=True)
+            box = r.control("the options window", "CheckupOpt", name="CheckOpt", index=10)
+            for i in (10, 11):
+                r.click(r.places.control("CheckupOpt", "CheckOpt", i))
+            r.settle(0.3)
+            r.shot(photo + "_options.png", env)
+            r.click(r.places.control("CheckupOpt", "Key", 0))
+            wait_for("the options closed", lambda: r.places.form("CheckupOpt") is None)
+            check(box is not None, "the options window")
+            # The documents from 2020 on: the box shows the last run's day.
+            r.click(r.places.control("CheckupForm", "LastDate", -1))
+            r.keys.press("Home")
+            r.keys.type("01012020")
+            wait_for("the date typed", lambda: road.text_of(r, "CheckupForm", "LastDate", -1) == "01.01.2020")
+            r.click(r.places.control("CheckupForm", "Command1", -1))
+            wait_for("the question", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == QUESTION)
+            r.settle()
+            r.keys.press("Return")
+            wait_for("the run's end", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == DONE)
+            r.settle()
+            r.shot(photo + "_done.png", env)
+            r.keys.press("Return")
+            wait_for("the program's end", lambda: not road.running("checkup", env))
+
+        run_every_test("checkup_x_08_damaged")
+        history = report_lines(data, "CMP_TMHI.LOG")
+        name = goods[mag[first - 1]["IDT"]]["NAZWA"][:35]
+        check(len(history) == 1 and name in history[0] and history[0].endswith("  (OK)"),
+              "the stock quantity named and put right: %r" % history)
+        updates = report_lines(data, "RES_UPD.LOG")
+        check(len(updates) == 1 and goods[mag[second - 1]["IDT"]]["NAZWA"][:30].strip() in updates[0],
+              "the available stock named: %r" % updates)
+        check(report_lines(data, "CMP_TMT2.LOG") == [], "the lots agree once the stock is right")
+        after = road.table(data, "TOW_MAG")
+        for rec in (first, second):
+            check((after[rec - 1]["ILOSC"], after[rec - 1]["DYSP"]) == (mag[rec - 1]["ILOSC"], mag[rec - 1]["DYSP"]),
+                  "stock record %d put right: %r" % (rec, after[rec - 1]))
+        check(abs(road.table(data, "DOKUMENT")[invoice - 1]["SBRUTTO"] - before["doc"]["SBRUTTO"]) < 0.005,
+              "the invoice's total put right")
+        # A second run finds nothing.
+        run_every_test("checkup_x_09_again")
+        for report in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
+            check(report_lines(data, report) == [], "%s after the repairs: %r" % (report, report_lines(data, report)))
+        check(road.table(data, "TOW_MAG") == after, "the second run changes no stock")
     except AssertionError:
         road.report_failure(SHOTS, "checkup_x_failed.png", env, [place_file + "." + p for p in ("Solvshell", "checkup")])
         raise
