@@ -87,6 +87,21 @@ function(suite_add_test_program name)
   suite_test_code(${name})
 endfunction()
 
+# suite_add_x_road(<name> <script> [<argument>...])
+# A road through a real X server: the Python script tests/<script> of the calling folder,
+# given the build folder, the screenshots folder and the further arguments (the programs it
+# starts beside the installed suite).
+function(suite_add_x_road name script)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  find_program(SUITE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  add_test(NAME ${name}
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${script} ${CMAKE_BINARY_DIR}
+      ${CMAKE_BINARY_DIR}/screenshots ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
 # suite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>])
 # A libFuzzer target (LLVMFuzzerTestOneInput) with its seed corpus: the files of the
 # folder corpus/<name> beside its first source. With SUITE_FUZZ and clang it is a real

@@ -428,7 +428,12 @@ bool tableNameFits(const QString& name) { return !name.isEmpty() && name.size() 
 
 const QString& stopText(std::int32_t journalMask)
 {
-    return (journalMask & 2) != 0 ? trtext::journalStopLedger : trtext::journalStopDocuments;
+    // The program that rolls the journal back: the ledger, the payments, the settlements or
+    // the documents program.
+    if ((journalMask & 2) != 0) return trtext::journalStopLedger;
+    if ((journalMask & 4) != 0) return trtext::journalStopPayments;
+    if ((journalMask & 8) != 0) return trtext::journalStopSettlements;
+    return trtext::journalStopDocuments;
 }
 
 QString rollbackText(const tr4Journal& j)

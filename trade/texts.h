@@ -37,6 +37,12 @@ inline const QString journalStopLedger
 inline const QString journalStopDocuments
     = QStringLiteral("Uwaga: Ostatnio wykonywana operacja zapisu dokumentu nie została zakończona pomyślnie. Proszę "
                      "uruchomić aplikację DOKUMENTY...");
+inline const QString journalStopPayments
+    = QStringLiteral("Uwaga: Ostatnio wykonywana operacja zapisu dokumentu kasowego nie została zakończona "
+                     "pomyślnie. Proszę uruchomić aplikację PŁATNOŚCI...");
+inline const QString journalStopSettlements
+    = QStringLiteral("Uwaga: Ostatnio wykonywana operacja zapisu rozliczenia nie została zakończona pomyślnie. "
+                     "Proszę uruchomić aplikację ROZLICZENIA...");
 inline const QString journalBusy
     = QStringLiteral("Operacja nie jest w tej chwili możliwa, gdyż inna aplikacja tego stanowiska właśnie zapisuje "
                      "dane. Proszę chwilę poczekać i ponowić próbę.");

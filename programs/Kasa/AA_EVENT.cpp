@@ -1,6 +1,7 @@
 #include "programs/Kasa/AA_EVENT.h"
 
 #include "programs/Kasa/AP_INIT.h"
+#include "programs/Kasa/AP_KASA.h"
 #include "programs/Kasa/KAS_REC.h"
 
 #include "uiext/MVTblFrm.h"
@@ -403,8 +404,15 @@ QString kas_DdeCommand(const QString& text)
 void kas_Command(const QString& command, int form)
 {
     kasseam::note(QStringLiteral("command ") + command);
-    // The cash document editor answers its own commands.
-    if (form == kEditorForm) return;
+    // The cash document editor and its kind question answer their own commands.
+    if (form == kEditorForm) {
+        kas__EditorCommand(command);
+        return;
+    }
+    if (form == kDokAskForm) {
+        kas__AskAnswer(command);
+        return;
+    }
     if (command == QLatin1String("PRINT"))
         printDocument();
     else if (command == QLatin1String("=WHOEDIT"))
@@ -420,13 +428,18 @@ void kas_Command(const QString& command, int form)
     else if (command == QLatin1String("=SCHOWAJ"))
         Roz_Hide();
     else if (command == QLatin1String("NEWDOK")) {
-        if (!a4hasRight(83) && !a4hasRight(85)) a4checkRight(85);
+        if (!a4hasRight(83) && !a4hasRight(85))
+            a4checkRight(85);
+        else
+            kas__NewDoc();
+    } else if (command == QLatin1String("EDITDOK")) {
+        kas__EditDoc(mainRecord());
     } else {
         for (const char* answer : {"OK", "ANULUJ", "NEW_BP", "NEW_KPKW", "NEW_BW"})
             if (command == QLatin1String(answer)) modalAnswer(command);
     }
-    // EDITDOK, PARAMS, KASSTATE, RAP_PRINT, RAP_VIEW and KORYGUJ open the editor, the defaults
-    // and the cash state windows; CNTALL and CNTONE do nothing here.
+    // PARAMS, KASSTATE, RAP_PRINT, RAP_VIEW and KORYGUJ open the defaults and the cash state
+    // windows; CNTALL and CNTONE do nothing here.
 }
 
 void kasHook(int16& code, int16& source, int16& handle, int16& result)
@@ -449,8 +462,24 @@ void kasHook(int16& code, int16& source, int16& handle, int16& result)
             break;
         case EVNT_ROW_CHANGED:
             if (kasMainTable > 0 && evntI[0] == kasMainTable) rowChanged();
+            if (kasDueTable > 0 && evntI[0] == kasDueTable) kas__DueRowChanged();
             break;
-        case EVNT_TEXT_CHANGED: g_state.chosenContractor = 0; break;
+        case EVNT_TEXT_CHANGED:
+            g_state.chosenContractor = 0;
+            kas__ListChosen(false, 0);
+            if (source == EVSRC_GRID && kasDueTable > 0 && evntI[0] == kasDueTable && evntI[2] == F_KS_OPIS)
+                kas__DueListOpen();
+            break;
+        case EVNT_DBLCLICK:
+            if (kasMainTable > 0 && evntI[0] == kasMainTable && !kasEditorOpen()) kas__EditDoc(mainRecord());
+            break;
+        case EVNT_EDIT_BEGIN:
+            if (kasEditorOpen() && is(hKasa)) result = kas__EditBegin(source);
+            break;
+        case EVNT_C7_VALIDATE:
+        case EVNT_C7_NODEF:
+            if (kasEditorOpen() && is(hKasa)) result = kas__FieldChange(h, evntI[2], source);
+            break;
         case EVNT_ROW_DELETE:
             if (kasMainTable > 0 && evntI[0] == kasMainTable) result = deleteRule();
             break;
@@ -463,14 +492,17 @@ void kasHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_LIST_CHOSEN:
             if (evntI[5] == kasDueList && kasDueList > 0) {
                 g_state.chosenDue = evntL[0];
+                kas__ListChosen(true, evntL[0]);
                 if (hDokument) z4setFilterExpr(hDokument, QString());
             } else if (evntI[5] == kasNameList || evntI[5] == kasShortNameList) {
                 g_state.chosenContractor = evntL[0];
+                kas__ListChosen(false, evntL[0], evntI[5] == kasNameList ? 31 : 32);
             }
             break;
         case EVNT_LIST_CLOSED:
             if (evntI[5] == kasDueList && kasDueList > 0 && evntI[8] != 0 && hDokument)
                 z4setFilterExpr(hDokument, QString());
+            kas__ListClosed(evntI[5] > 0 && (evntI[5] == kasNameList || evntI[5] == kasShortNameList));
             break;
         case EVNT_PRINT: evntS[3] = kas_PrintExtra(evntS[3]); break;
         case EVNT_PRINT_PANEL:

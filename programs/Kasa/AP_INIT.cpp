@@ -1,6 +1,7 @@
 #include "programs/Kasa/AP_INIT.h"
 
 #include "programs/Kasa/AA_EVENT.h"
+#include "programs/Kasa/AP_KASA.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
@@ -502,6 +503,7 @@ void Main()
         c7init(3);
         kb7initKeys();
         fbm7load();
+        kas__LoadStrips();
     });
     step([] { kasWindowCreate(); });
     MVTblFrm* win = g_window;
@@ -523,8 +525,9 @@ void Main()
         while (r != 0 && !appEndCalled()) step([&r] { r = kas_OpenTables(); });
     }
     if (appEndCalled()) return;
-    // 9. An unfinished save of any program stops this one: it rolls none back.
-    step([] { tr4CheckAtStart(0); });
+    // 9. An unfinished cash save of this workstation is rolled back; an unfinished save of
+    // another program stops this one with that program's name.
+    step([] { tr4CheckAtStart(4); });
     if (appEndCalled()) return;
     // 10. - 12. The shared data.
     step([] {

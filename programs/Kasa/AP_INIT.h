@@ -14,7 +14,9 @@
 // tables opened. SUITE_KAS_TRACE names a file that gets a line per table opened ("open
 // <NAME> <handle>"), per pass of the tables ("tables <result>"), "running" when the start
 // is done, "row <record>" when the main table's current row changes, "command <text>",
-// "dde <text>" and "sent <program> <text>" as the hook works,
+// "dde <text>" and "sent <program> <text>" as the hook works, "chosen contractor <record>"
+// or "chosen due <record>" for a row taken from a lookup list, "editor new <kind>" and
+// "editor <record> read-only|editable" as the cash document editor opens,
 // and "end" when the end has written the preferences.
 
 #include "data/BQ_DBLIST.h"

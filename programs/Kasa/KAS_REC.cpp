@@ -49,6 +49,7 @@ QString contractorText(int field)
     switch (field) {
         case 30: return z4readText(hOsoby, F_OS_INDEKS).trimmed();
         case 31: return z4readStr(hOsoby, F_OS_NAZWA);
+        case 32: return z4readStr(hOsoby, F_OS_NAZWASK);
         default: {
             QString text = (lockedContractor() ? QStringLiteral("       Adres: ") : QStringLiteral("Adres: "))
                 + kas__FieldText(hOsoby, 43);
@@ -69,6 +70,7 @@ QString kasaText(int field)
         case 22: return slow4getText(branchOf(hKasa), kStations, z4readLong(hKasa, F_KS_STKAS), kSlowText1);
         case 30:
         case 31:
+        case 32:
         case 33: return contractorText(field);
         case 35: return nal4KasTypText(kind());
         case 36: return kind().mid(1, 1);

@@ -17,6 +17,7 @@ enum : int {
     F_OS_IDDK = 2,
     F_OS_INDEKS = 3,
     F_OS_NAZWA = 4,
+    F_OS_NAZWASK = 5,
     F_OS_ULNR = 6,
     F_OS_KODMIASTO = 7,
     F_OS_TEL = 8,

@@ -495,6 +495,10 @@ TEST_F(JournalTest, StartCheckByMask)
         {"documents journal, ledger program", 1, true, false, 2, false, &trtext::journalStopDocuments},
         {"ledger journal, finance program", 2, true, false, 0, false, &trtext::journalStopLedger},
         {"documents journal, documents program", 1, true, false, 1, true, nullptr},
+        {"payments journal, documents program", 4, true, false, 1, false, &trtext::journalStopPayments},
+        {"settlements journal, payments program", 8, true, false, 4, false, &trtext::journalStopSettlements},
+        {"documents journal, payments program", 1, true, false, 4, false, &trtext::journalStopDocuments},
+        {"payments journal, payments program", 4, true, false, 4, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -936,6 +936,17 @@ int main(int argc, char** argv)
     ok = save(markStrip(), dir, "marks.png") && ok;
     ok = save(goodsStatusStrip(), dir, "tw_status.png") && ok;
     ok = save(settlementMarkStrip(), dir, "roz_marks.png") && ok;
+    // The payments program's own buttons (its strip 2): save, cancel, the three kinds of a
+    // new document, the contractor's balances.
+    const std::vector<Glyph> kasButtons = {
+        labelled(disk, QStringLiteral("Zapisz")),
+        labelled([red](QPainter& p, const QRectF& r) { cross(p, r, red, 3); }, QStringLiteral("Anuluj")),
+        labelled(markedPage(QStringLiteral("B"), green), QStringLiteral("BP")),
+        labelled(markedPage(QStringLiteral("B"), red), QStringLiteral("BW")),
+        labelled(markedPage(QStringLiteral("K"), blue), QStringLiteral("KP / KW")),
+        labelled(table, QStringLiteral("Salda")),
+    };
+    ok = save(buttonStrip(96, 30, kasButtons), dir, "kas_buttons.png") && ok;
     // The settlement window's buttons (strip 7 of the documents program): hide, read again.
     ok = save(buttonStrip(36, 36, {door, refresh}), dir, "dok_settle.png") && ok;
 

@@ -10,15 +10,12 @@ in its parameters' window, its templates' list open. Every step is photographed.
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+from road import check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -41,27 +38,8 @@ def section(path, name):
 
 
 def main():
-    os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="receiptparamsx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
-    x = road.XServer(env)
-    shell = None
-    place_file = os.path.join(tmp, "places")
-    paths = [place_file + "." + p for p in ("Solvshell", "Dokument")]
-    try:
-        pointer = Pointer(x.display)
-        trace_file = os.path.join(tmp, "dok.trace")
-        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
-        r = road.Road(pointer, SHOTS, Places(paths))
-
-        def trace():
-            return road.lines(trace_file)
-
-        out_file = open(os.path.join(tmp, "shell.out"), "w")
-        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out_file,
-                                 stderr=subprocess.STDOUT, start_new_session=True)
-        bar = road.login(r, env, "ADMIN", "admin123", "receipt_params_x_01_login.png")
-        road.open_documents(r, env, bar, trace, "receipt_params_x_02_documents.png")
+    with road.documents_session(BIN, SHOTS, "receipt_params_x") as s:
+        r, env, trace, prog = s.road, s.env, s.trace, s.prog
 
         # The defaults window from the menu, a template added by its button and named.
         r.click(r.control("the menu Opcje", "MVTblFrm", name="mnuOpcje"))
@@ -111,12 +89,6 @@ def main():
         r.shot("receipt_params_x_09_receipt.png", env)
         print("receipt parameters: [DanePZ] %r" % keys)
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
-    except AssertionError:
-        road.report_failure(SHOTS, "receipt_params_x_failed.png", env, paths)
-        raise
-    finally:
-        road.stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
     print("receipt parameters road passed")
 
 

@@ -12,15 +12,12 @@ photographed.
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+from road import check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -38,28 +35,8 @@ def ascii_part(text, n):
 
 
 def main():
-    os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="returnx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
-    data, local = os.path.join(tmp, "DANE"), os.path.join(tmp, "TEMP")
-    x = road.XServer(env)
-    shell = None
-    place_file = os.path.join(tmp, "places")
-    paths = [place_file + "." + p for p in ("Solvshell", "Dokument")]
-    try:
-        pointer = Pointer(x.display)
-        trace_file = os.path.join(tmp, "dok.trace")
-        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
-        r = road.Road(pointer, SHOTS, Places(paths))
-
-        def trace():
-            return road.lines(trace_file)
-
-        out_file = open(os.path.join(tmp, "shell.out"), "w")
-        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out_file,
-                                 stderr=subprocess.STDOUT, start_new_session=True)
-        bar = road.login(r, env, "ADMIN", "admin123", "return_x_01_login.png")
-        road.open_documents(r, env, bar, trace, "return_x_02_documents.png")
+    with road.documents_session(BIN, SHOTS, "return_x") as s:
+        r, env, trace, data, local = s.road, s.env, s.trace, s.data, s.local
 
         # A demo supplier of approved receipts in the main warehouse whose name begins with a
         # part the keys can type and no other contractor's name begins with.
@@ -118,12 +95,6 @@ def main():
         wait_for("the lots list closed", lambda: not road.lists_shown(r))
         print("return: %s, %d goods, %d lots; %s" % (chosen, len(v_tow), len(v_pz), item))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
-    except AssertionError:
-        road.report_failure(SHOTS, "return_x_failed.png", env, paths)
-        raise
-    finally:
-        road.stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
     print("return road passed")
 
 

@@ -10,15 +10,12 @@ tables: saved, unapproved, in the sheet's warehouse. Every step is photographed.
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+from road import check, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -40,35 +37,13 @@ def unescaped(text):
 
 
 def main():
-    os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="stocktakex-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
-    data = os.path.join(tmp, "DANE")
-    x = road.XServer(env)
-    shell = None
-    try:
-        pointer = Pointer(x.display)
-        place_file = os.path.join(tmp, "places")
-        trace_file = os.path.join(tmp, "dok.trace")
-        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
-        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "Dokument")]))
-
-        def trace():
-            try:
-                with open(trace_file, encoding="utf-8") as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
+    with road.documents_session(BIN, SHOTS, "stocktake_x") as s:
+        r, env, trace, data, shell = s.road, s.env, s.trace, s.data, s.shell
 
         def box_title():
             title = road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") else None
             return unescaped(title) if title else None
 
-        out_file = open(os.path.join(tmp, "shell.out"), "w")
-        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out_file,
-                                 stderr=subprocess.STDOUT, start_new_session=True)
-        bar = road.login(r, env, "ADMIN", "admin123", "stocktake_x_01_login.png")
-        road.open_documents(r, env, bar, trace, "stocktake_x_02_documents.png")
         sheets = [d for d in road.table(data, "DOKUMENT") if d["RDOK"] == "M"]
         check(len(sheets) == 1, "the demo's stocktake sheet: %r" % sheets)
 
@@ -107,17 +82,6 @@ def main():
         wait_for("the documents program's end", lambda: "end" in trace())
         print("stocktake: %d KM documents, %s" % (len(made), said))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
-    except AssertionError:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "stocktake_x_failed.png")], env=env)
-        for p in ("Dokument", "Solvshell"):
-            try:
-                print(open(os.path.join(tmp, "places." + p), encoding="utf-8").read()[-6000:])
-            except FileNotFoundError:
-                pass
-        raise
-    finally:
-        road.stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
     print("stocktake road passed")
 
 

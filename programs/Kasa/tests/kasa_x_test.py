@@ -3,8 +3,11 @@ manager, driven only through the X server's pointer and keys (XTEST) at the plac
 programs keep of their windows (ui/formseam.h): ANNA logs in on the installed demo, the
 bar's "Płatności" icon starts the payments program, whose window lists the cash records;
 F3 and the second order ("Dokumenty wg numerów"), F2 and a KP's number typed: the row of
-that KP is current; Ctrl+I shows the settlement window of its contractor. "Koniec" on the
-bar ends the suite and the payments program with it. Every step is photographed.
+that KP is current; Ctrl+I shows the settlement window of its contractor. Ctrl+N opens a
+new cash document (the kind asked: KP/KW): a customer with overdue invoices from the list
+by name, Enter in "Konto" for the default account, a sum spread over his invoices, F12
+cancels: the cash and documents tables stay as they were. "Koniec" on the bar ends the
+suite and the payments program with it. Every step is photographed.
 
     kasa_x_test.py <build folder> <screenshot folder>
 """
@@ -106,6 +109,61 @@ def main():
         wait_for("the settlement window", lambda: r.places.form("PaqFrm"))
         r.settle()
         r.shot("kasa_x_06_settlement.png", env)
+
+        # Ctrl+N on the main window: a new KP for a customer with overdue invoices.
+        docs = road.table(data, "DOKUMENT")
+        def unpaid(d):
+            return float(d["SBRUTTO"] or 0) - float(d["SPLATA"] or 0)
+        open_docs = [d for d in docs if d["NALTYP"].startswith("N_+") and d["RDOK"] == "V"
+                     and int(d["KONTO"] or 0) == 2 and abs(unpaid(d)) > 0.005]
+        check(open_docs, "the demo has open invoices on transfer terms")
+        first = min(open_docs, key=lambda d: int(d["CDATAP"]))
+        party = int(first["IDDK2"])
+        # Every open document of his on the account: the corrections' liabilities too.
+        mine = [d for d in docs if d["NALTYP"].startswith("N") and int(d["IDDK2"] or 0) == party
+                and int(d["KONTO"] or 0) == 2 and abs(unpaid(d)) > 0.005]
+        name = next(o["NAZWA"] for o in road.table(data, "OSOBY") if int(o["IDDK"] or 0) == party).strip()
+        before = {t: open(os.path.join(data, t + ".DBF"), "rb").read() for t in ("KASA", "DOKUMENT")}
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
+        r.settle(0.3)
+        r.keys.press("n", ctrl=True)
+        wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))
+        r.settle()
+        if r.places.form("DokAsk"):
+            r.shot("kasa_x_07_kind.png", env)
+            r.click(r.places.control("DokAsk", command="NEW_KPKW"))
+        box = r.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
+        wait_for("the editor active", lambda: (r.places.form("KasEdit") or {}).get("active"))
+        r.click(box)
+        r.keys.type(name[:8])
+        shown = wait_for("the contractors list", lambda: [c for c in r.places.controls("KasEdit")
+                                                         if c["name"] == "LibList"])
+        r.settle()
+        r.keys.press("Return")
+        wait_for("the customer taken", lambda: road.text_of(r, "KasEdit", "c7Edit", 0) == name)
+        r.settle()
+        r.keys.press("Return")
+        wait_for("the default account", lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
+        r.settle()
+        grid = r.places.grid("KasEdit", "DTable", 2)
+        # Signed as the program shows them: a liability below zero, whatever its stored sign.
+        due = sum(-abs(unpaid(d)) if d["NALTYP"][2:3] == "-" else abs(unpaid(d)) for d in mine)
+        spread = round(unpaid(first) + (1 if len(mine) > 1 else -1), 2)
+        r.click(r.places.control("KasEdit", "c7Edit", 5))
+        r.keys.type(("%.2f" % spread).replace(".", ","))
+        r.keys.press("Tab")
+        r.settle()
+        left = road.text_of(r, "KasEdit", "Label", 11) or ""
+        check(road.amount(left.split("\\n")[0].strip("()")) == round(due - spread, 2),
+              "what is left after %.2f of %.2f: %r" % (spread, due, left))
+        r.shot("kasa_x_08_new_kp.png", env)
+        r.keys.press("F12")
+        wait_for("the editor closed", lambda: not r.places.form("KasEdit"))
+        r.settle()
+        for t, content in before.items():
+            check(open(os.path.join(data, t + ".DBF"), "rb").read() == content, t + " unchanged after F12")
+        r.shot("kasa_x_09_cancelled.png", env)
 
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)

@@ -135,6 +135,34 @@ TEST_F(KasStart, RefusalsTheUnfinishedDocumentSaveAndAnEngineError)
     }
 }
 
+// A cash save of this workstation stopped half way: the next start rolls it back and runs.
+TEST_F(KasStart, AnUnfinishedCashSaveIsRolledBackByTheNextStart)
+{
+    Station& s = station(QStringLiteral("ws"));
+    std::int32_t rec = 0;
+    seed(s, [&rec] {
+        ASSERT_EQ(z4appendStart(hKasa, 0), 0);
+        z4writeStr(QStringLiteral("KP/1/2026"), hKasa, F_KS_NUMER);
+        z4writeStr(QStringLiteral("K+N"), hKasa, F_KS_TYP);
+        rec = z4append(hKasa);
+        ASSERT_GT(rec, 0);
+        z4flush(hKasa);
+        ASSERT_EQ(tr4Begin(4, QStringLiteral("Zapis dokumentu KP")), 0);
+        ASSERT_EQ(tr4LogRec(hKasa, rec), 0);
+        z4writeStr(QStringLiteral("ZMIENIONY"), hKasa, F_KS_NUMER);
+        z4flush(hKasa);
+        ASSERT_EQ(tr4writeDataForTests(), 0);
+    });
+    s.start(QString(), QStringLiteral("default OK\n"));
+    ASSERT_TRUE(s.up());
+    EXPECT_TRUE(s.boxed(QStringLiteral("Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument")));
+    seed(s, [rec] {
+        ASSERT_EQ(z4go(hKasa, rec), 0);
+        EXPECT_EQ(z4readStr(hKasa, F_KS_NUMER), QStringLiteral("KP/1/2026"));
+    });
+    ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
+}
+
 TEST_F(KasStart, SecondCopyActivatesTheFirstThePeerAsksItsStateTheSuiteEndsIt)
 {
     Station& s = station(QStringLiteral("ws"));

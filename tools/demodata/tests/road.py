@@ -10,12 +10,15 @@ results are read back from the tables.
 Used by demo_test.py on the installation it made (one installation for every step).
 """
 
+import contextlib
 import ctypes
 import datetime
 import os
 import shutil
 import subprocess
+import tempfile
 import time
+import types
 
 import dbfread
 
@@ -158,7 +161,10 @@ class Places:
                     grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
                                   "fixed": int(p[5]), "rows": int(p[6]),
                                   "tops": [int(v) for v in p[7].split(",") if v],
-                                  "lefts": [int(v) for v in p[8].split(",") if v]})
+                                  "lefts": [int(v) for v in p[8].split(",") if v], "cells": {}})
+                elif p[0] == "cells" and len(p) >= 5 and grids and grids[-1]["form"] == p[1] \
+                        and grids[-1]["name"] == p[2] and grids[-1]["index"] == int(p[3]):
+                    grids[-1]["cells"][int(p[4])] = p[5:]
         return forms, controls, grids
 
     def form(self, name):
@@ -979,6 +985,46 @@ def stop(shell, x):
     if shell and shell.poll() is None:
         os.killpg(shell.pid, signal.SIGKILL)
     x.stop()
+
+
+@contextlib.contextmanager
+def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
+    """A demo installation of its own and an X server, the suite manager started, the user
+    logged in and the documents program opened from the bar's icon (photos name_01_login.png
+    and name_02_documents.png). Yields the session: its folders (tmp, prog, data, local), env,
+    the road, the bar, the suite manager's process (shell) and trace (the documents program's
+    trace lines). A failed check photographs the screen (name_failed.png) and prints the
+    places files; the programs and the X server end in any case, the folder is removed after
+    a road that passed."""
+    os.makedirs(shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix=name.replace("_", "") + "-")
+    prog, env = install_demo(bin_dir, tmp, ("Solvshell", "Solvsetup", "Dokument"))
+    x = XServer(env)
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    paths = [place_file + "." + p for p in ("Solvshell", "Dokument")]
+    trace_file = os.path.join(tmp, "dok.trace")
+    try:
+        env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
+        r = Road(Pointer(x.display), shots, Places(paths))
+
+        def trace():
+            return lines(trace_file)
+
+        with open(os.path.join(tmp, "shell.out"), "w") as out:
+            shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+        bar = login(r, env, user, password, name + "_01_login.png")
+        open_documents(r, env, bar, trace, name + "_02_documents.png")
+        yield types.SimpleNamespace(tmp=tmp, prog=prog, data=os.path.join(tmp, "DANE"),
+                                    local=os.path.join(tmp, "TEMP"), env=env, road=r, bar=bar, trace=trace,
+                                    shell=shell)
+    except AssertionError:
+        report_failure(shots, name + "_failed.png", env, paths)
+        raise
+    finally:
+        stop(shell, x)
+    shutil.rmtree(tmp, ignore_errors=True)
 
 
 def open_first_invoice(road, trace, photo=None, env=None):
