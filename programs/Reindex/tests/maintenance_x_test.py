@@ -199,6 +199,10 @@ def main():
             editor.kill()
             editor.wait()
         road.stop(shell, x)
+        # The documents program ends on its own once the suite manager and the X server
+        # are gone, writing its trace and settings last: its end is waited for before
+        # the folder goes.
+        wait_for("the documents program's end", lambda: not road.running("Dokument", env))
         shutil.rmtree(tmp, ignore_errors=True)
     print("maintenance road passed")
 
