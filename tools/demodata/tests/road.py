@@ -969,6 +969,47 @@ def run_test(main):
         sys.exit(1)
 
 
+def ascii_part(text, n):
+    """The first n characters of the text up to its first character the keyboard of the road
+    does not type (letters, digits and blanks only)."""
+    out = ""
+    for ch in text[:n]:
+        if not (ch.isascii() and (ch.isalnum() or ch == " ")):
+            break
+        out += ch
+    return out.rstrip()
+
+
+def typable_supplier(data, warehouse):
+    """A demo supplier of approved receipts in the warehouse whose name begins with a part the
+    keys can type and no other contractor's name begins with: his id, that part, his name and
+    the lines of his receipts there (his lots)."""
+    receipts = [d for d in table(data, "DOKUMENT")
+                if d["RDOK"] == "P" and d["IDM"] == warehouse and d["TYP"].startswith("Z")]
+    people = {p["IDDK"]: p["NAZWA"] for p in table(data, "OSOBY")}
+    typable = [(d["IDDK"], ascii_part(people[d["IDDK"]], 12)) for d in receipts]
+    supplier, part = next(((s, t) for s, t in typable if len(t) >= 4
+                           and sum(n.startswith(t) for n in people.values()) == 1), (None, None))
+    check(supplier, "a supplier to type of the receipts in %r: %r" % (warehouse, typable))
+    lots = [l for d in receipts if d["IDDK"] == supplier for l in lines_of(data, d["IDF"])]
+    return supplier, part, people[supplier], lots
+
+
+def section(path, name):
+    """The keys of a section of a settings file (cp1250, its section and key names in any
+    case), by their names in lower case."""
+    keys, inside = {}, False
+    with open(path, encoding="cp1250") as f:
+        for line in f.read().splitlines():
+            line = line.strip()
+            if line.startswith("["):
+                inside = line.lower() == "[" + name.lower() + "]"
+            elif inside and "=" in line:
+                k, v = line.split("=", 1)
+                keys[k.strip().lower()] = v
+    return keys
+
+
 def lines(path):
     """The lines of a program's trace file; none before it is written."""
     try:
