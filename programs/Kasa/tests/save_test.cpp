@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <set>
+
 namespace {
 
 using kasatest::KasTable;
@@ -110,7 +112,8 @@ protected:
         return true;
     }
     // The peer's boxes are answered `answer` and logged into boxes.log.
-    bool startPeer(testsupport::PeerProcess& p, QStringList env = {}, const char* answer = "No")
+    bool startPeer(testsupport::PeerProcess& p, QStringList env = {}, const char* answer = "No",
+                   const QString& user = QStringLiteral("KOWALSKI"), const QString& ws = QStringLiteral("STAN1"))
     {
         const QString script = dir.path() + "/answers-" + answer + ".txt";
         QFile f(script);
@@ -118,8 +121,7 @@ protected:
         f.write(QByteArray("default ") + answer + "\n");
         f.close();
         env << QStringLiteral("SUITE_IB7_SCRIPT=") + script << QStringLiteral("SUITE_IB7_LOG=") + boxLog();
-        return p.start(QStringLiteral("kasa_peer"), {dir.path(), QStringLiteral("STAN1"), QStringLiteral("KOWALSKI")},
-                       env)
+        return p.start(QStringLiteral("kasa_peer"), {dir.path(), ws, user}, env)
             && p.readLine().value_or(QString()) == QLatin1String("ready")
             && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }
@@ -256,6 +258,56 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
         EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
         EXPECT_TRUE(sectionFree());
     }
+}
+
+// Two workstations saving at once: every KP its own number, one after another, and every
+// payment in its document; a save meeting the other's section asks with its holder.
+TEST_F(KasSaveTest, TwoWorkstationsSaveAtOnce)
+{
+    slow4addEntry(branch, 12, QStringLiteral("NOWAK"), QStringLiteral("C"), QStringLiteral("Kasa magazynu"), QString(),
+                  false, QString(), QString());
+    z4flush(0);
+    {
+        // Held by this process: the peer is asked, and answered No it saves nothing.
+        QString user = QStringLiteral("Anna Nowak"), ws = QStringLiteral("STAN9");
+        std::int16_t minutes = 1;
+        ASSERT_EQ(b4_BeginSet(B4_KASA, minutes, user, ws, QStringLiteral("Zapis dokumentu KP")), 0);
+        testsupport::PeerProcess p;
+        ASSERT_TRUE(startPeer(p));
+        EXPECT_EQ(p.ask(QStringLiteral("save 0 K+N %1 %2 10 101=10").arg(kParty).arg(kAccount)),
+                  QStringLiteral("saved 1 0 "));
+        p.finish();
+        b4_EndSet(B4_KASA);
+        const auto boxes = ib7seam::readLog(boxLog());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().title,
+                  QString::fromUtf8("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"));
+        EXPECT_TRUE(boxes.back().description.contains(QString::fromUtf8("(Anna Nowak, stanowisko STAN9)")));
+    }
+    constexpr int kEach = 200;
+    testsupport::PeerProcess a, b;
+    ASSERT_TRUE(startPeer(a, {}, "Yes"));
+    ASSERT_TRUE(startPeer(b, {}, "Yes", QStringLiteral("NOWAK"), QStringLiteral("STAN2")));
+    const QString many = QStringLiteral("many %1 %2 %3 101 0.25").arg(kEach).arg(kParty).arg(kAccount);
+    a.send(many);
+    b.send(many);
+    EXPECT_EQ(a.waitLine(QStringLiteral("many"), 600000), QStringLiteral("many 0"));
+    EXPECT_EQ(b.waitLine(QStringLiteral("many"), 600000), QStringLiteral("many 0"));
+    a.finish();
+    b.finish();
+    z4refresh(hKasa);
+    std::set<QString> numbers;
+    std::set<int> counters;
+    for (std::int16_t r = z4top(hKasa); r == 0; r = z4skip(hKasa, 1))
+        if (z4readStr(hKasa, F_KS_TYP) == QLatin1String("K+N")) {
+            numbers.insert(z4readStr(hKasa, F_KS_NUMER));
+            counters.insert(z4readStr(hKasa, F_KS_NUMWEW).left(6).toInt());
+        }
+    EXPECT_EQ(numbers.size(), size_t(2 * kEach));
+    ASSERT_EQ(counters.size(), size_t(2 * kEach));
+    EXPECT_EQ(*counters.rbegin() - *counters.begin(), 2 * kEach - 1);
+    EXPECT_EQ(paid(101), money(0.25 * 2 * kEach));
+    EXPECT_TRUE(sectionFree());
 }
 
 } // namespace
