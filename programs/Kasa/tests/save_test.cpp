@@ -5,6 +5,7 @@
 #include "programs/Kasa/tests/kasa_fixture.h"
 
 #include "trade/T_TRANS.h"
+#include "trade/texts.h"
 #include "trade/dokfields.h"
 
 #include "data/CB_LOCKS.h"
@@ -258,6 +259,31 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
         EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
         EXPECT_TRUE(sectionFree());
     }
+}
+
+// One local folder: the documents program's save in its journal makes the cash save busy
+// (nothing written, nothing undone, section 2 free), and the same start check leaves the
+// living journal alone; once it commits, the cash save goes through.
+TEST_F(KasSaveTest, AnotherProgramsJournalOfTheFolderMakesTheSaveBusy)
+{
+    const std::int32_t doc = due(200, 10.0);
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 200/2024")), 0);
+    ASSERT_EQ(tr4LogRec(hDokument, doc), 0);
+    const auto kasa = fileRecords(file("KASA.DBF"));
+    testsupport::PeerProcess p;
+    ASSERT_TRUE(startPeer(p, {}, "OK", QStringLiteral("KOWALSKI"), QStringLiteral("TEMP")));
+    EXPECT_EQ(p.ask(QStringLiteral("check 4")), QStringLiteral("checked 0"));
+    const QString save = QStringLiteral("save 0 K+N %1 %2 10 101=10").arg(kParty).arg(kAccount);
+    EXPECT_EQ(p.ask(save), QStringLiteral("saved 1 0 "));
+    const auto boxes = ib7seam::readLog(boxLog());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, trtext::journalBusy);
+    EXPECT_EQ(fileRecords(file("KASA.DBF")), kasa);
+    EXPECT_TRUE(sectionFree());
+    ASSERT_EQ(tr4Commit(), 0);
+    EXPECT_TRUE(p.ask(save).startsWith(QStringLiteral("saved 0 ")));
+    p.finish();
+    EXPECT_EQ(paid(101), money(10.0));
 }
 
 // Two workstations saving at once: every KP its own number, one after another, and every
