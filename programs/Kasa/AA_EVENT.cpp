@@ -235,7 +235,8 @@ void kas__PrintDoc(std::int32_t rec)
         suiteBeep();
         return;
     }
-    const QString path = winpath::resolve(ut7addSlash(fl4.reportsFolder)) + QStringLiteral("d_kpw1.vqr");
+    // The reports folder of the main folder, as a path of this system.
+    const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")) + QStringLiteral("d_kpw1.vqr");
     std::int32_t flags = 0;
     QString title;
     if (!QFileInfo::exists(path) || !rp7readTitle(path, &flags, &title)) {

@@ -65,8 +65,9 @@ bool takeSection(const KasSave& s)
     for (;;) {
         QString user = holderName(), station = fl4.workstation;
         std::int16_t minutes = 1;
-        const std::int16_t r = b4_BeginSet(B4_KASA, minutes, user, station,
-                                           saveText("Zapis dokumentu ") + kindText(s.kind) + QLatin1Char(' ') + s.number);
+        const std::int16_t r
+            = b4_BeginSet(B4_KASA, minutes, user, station,
+                          saveText("Zapis dokumentu ") + kindText(s.kind) + QLatin1Char(' ') + s.number);
         // Named in the journal at once: a save stopped from here on has its section freed
         // by the roll-back.
         if (r == 0) {
@@ -80,8 +81,9 @@ bool takeSection(const KasSave& s)
         const ib7Answer a = ib7show(
             4 + 32 + IB7_DESC,
             saveText("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"),
-            saveText("Zapis dokumentu kasowego w tej chwili jest niemożliwy, gdyż ktoś inny (") + user + saveText(", stanowisko ")
-                + station + saveText(") właśnie zapisuje jakiś dokument kasowy. Proszę chwilę poczekać i ponowić próbę."));
+            saveText("Zapis dokumentu kasowego w tej chwili jest niemożliwy, gdyż ktoś inny (") + user
+                + saveText(", stanowisko ") + station
+                + saveText(") właśnie zapisuje jakiś dokument kasowy. Proszę chwilę poczekać i ponowić próbę."));
         if (a == IB7_NO) return false;
     }
 }
@@ -207,8 +209,9 @@ std::int16_t kas__CheckSave(KasSave& s, int* focus)
     const QString kindBefore = s.kind;
     if (s.station == 0) {
         suiteBeep();
-        ib7msgSized(saveText("Bieżący użytkownik nia ma przypisanego stanowiska kasowego. Zapis dokumentu nie jest możliwy."),
-                    16, 0, 1600);
+        ib7msgSized(
+            saveText("Bieżący użytkownik nia ma przypisanego stanowiska kasowego. Zapis dokumentu nie jest możliwy."),
+            16, 0, 1600);
         return KAS_REFUSED;
     }
     if (s.date.trimmed().isEmpty()) {
@@ -245,7 +248,8 @@ std::int16_t kas__CheckSave(KasSave& s, int* focus)
         return refuse(focus, field);
     };
     if (signOf(s.kind) == QLatin1String("-") && !s.sum.isNegative())
-        return refuseKind("Dla podanego typu dokumentu oczekiwana jest ujemna suma. Dokument nie może zostać zapisany.", 0);
+        return refuseKind("Dla podanego typu dokumentu oczekiwana jest ujemna suma. Dokument nie może zostać zapisany.",
+                          0);
     if (signOf(s.kind) == QLatin1String("+") && s.sum.isNegative())
         return refuseKind("Dla podanego typu dokumentu oczekiwana jest dodatnia suma. Dokument nie może zostać "
                           "zapisany.",

@@ -89,9 +89,8 @@ int main(int argc, char** argv)
         } else if (cmd == "many" && w.size() >= 6) {
             long failures = 0;
             for (int i = 0; i < w[1].toInt(); ++i) {
-                KasSave s = document({QStringLiteral("0"), QStringLiteral("K+N"), w[2], w[3], w[5],
-                                      w[4] + QLatin1Char('=') + w[5]},
-                                     0);
+                KasSave s = document(
+                    {QStringLiteral("0"), QStringLiteral("K+N"), w[2], w[3], w[5], w[4] + QLatin1Char('=') + w[5]}, 0);
                 if (kas__Save(s) != KAS_SAVED) ++failures;
             }
             say("many " + std::to_string(failures));

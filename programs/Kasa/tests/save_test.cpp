@@ -228,9 +228,9 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
         const char* point;
         bool resaving;
     };
-    const Case cases[] = {{"journal-entry:2", false}, {"kasa-header:1", false}, {"kasa-line:7", false},
-                          {"kasa-paid:20", false},    {"kasa-commit:1", false}, {"kasa-line:3", true},
-                          {"kasa-paid:5", true},      {"kasa-commit:1", true}};
+    const Case cases[]
+        = {{"journal-entry:2", false}, {"kasa-header:1", false}, {"kasa-line:7", false}, {"kasa-paid:20", false},
+           {"kasa-commit:1", false},   {"kasa-line:3", true},    {"kasa-paid:5", true},  {"kasa-commit:1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
         z4flush(0);
@@ -306,8 +306,9 @@ TEST_F(KasSaveTest, TwoWorkstationsSaveAtOnce)
         b4_EndSet(B4_KASA);
         const auto boxes = ib7seam::readLog(boxLog());
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().title,
-                  QString::fromUtf8("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"));
+        EXPECT_EQ(
+            boxes.back().title,
+            QString::fromUtf8("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"));
         EXPECT_TRUE(boxes.back().description.contains(QString::fromUtf8("(Anna Nowak, stanowisko STAN9)")));
     }
     constexpr int kEach = 200;
