@@ -460,6 +460,10 @@ QString placesText()
                 text = t->text();
             else if (auto* m = qobject_cast<forms::MaskEdBox*>(c))
                 text = m->text();
+            else if (auto* o = qobject_cast<forms::OptionButton*>(c))
+                text = o->caption();
+            else if (auto* l = qobject_cast<forms::ListBox*>(c); l && l->listIndex() >= 0)
+                text = l->list(l->listIndex());
             out += QStringLiteral("control\t") + f->name() + tab + c->name() + tab + QString::number(c->index()) + tab
                 + oneLine(ut7tagSection(c->tag(), QStringLiteral("C"))) + tab
                 + (c->enabled() ? QLatin1Char('1') : QLatin1Char('0')) + tab + QString::number(p.x()) + tab
@@ -474,6 +478,14 @@ QString placesText()
                     + QString::number(g->topRow()) + tab + QString::number(g->fixedRows()) + tab
                     + QString::number(g->rows()) + tab + tops.join(QLatin1Char(',')) + tab
                     + lefts.join(QLatin1Char(',')) + QLatin1Char('\n');
+                // The texts of the rows it shows: the heading rows, then those from the top row.
+                for (int r = 0; r < last; ++r) {
+                    if (r >= g->fixedRows() && r < g->topRow()) continue;
+                    QString row = QStringLiteral("cells\t") + f->name() + tab + c->name() + tab
+                        + QString::number(c->index()) + tab + QString::number(r);
+                    for (int k = 0; k < g->cols(); ++k) row += tab + oneLine(g->cellText(r, k));
+                    out += row + QLatin1Char('\n');
+                }
             }
         }
     }

@@ -362,6 +362,12 @@ bool Grid::setCol(int c)
 
 QString Grid::text() const { return rows_[size_t(row_)].cells[size_t(col_)].text; }
 
+QString Grid::cellText(int r, int c) const
+{
+    if (r < 0 || r >= rows() || c < 0 || c >= cols_) return QString();
+    return rows_[size_t(r)].cells[size_t(c)].text;
+}
+
 void Grid::setText(const QString& t)
 {
     Cell& cell = rows_[size_t(row_)].cells[size_t(col_)];

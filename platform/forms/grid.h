@@ -59,6 +59,8 @@ public:
     // Text and picture of the current cell; an empty picture removes it.
     QString text() const;
     void setText(const QString& t);
+    // The text of any cell, the current one left where it is (empty out of range).
+    QString cellText(int r, int c) const;
     QPixmap picture() const;
     void setPicture(const QPixmap& p);
 

@@ -3,13 +3,19 @@
 #include "programs/towary/AA_CMD.h"
 #include "programs/towary/AP_INIT.h"
 
+#include "uiext/AA_MEMO.h"
 #include "uiext/BQ_PARSE.h"
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
+#include "uiext/MV_Q1.h"
 
 #include "views/MV_G4.h"
+#include "views/g4editor.h"
 
 #include "data/BQ_FILE.h"
+#include "data/Money.h"
+#include "data/T3_DBUTL.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_STATE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
@@ -19,6 +25,10 @@
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
+#include "ui/MV_IBOX.h"
+#include "ui/MV_SPY.h"
+#include "ui/MV_EVENT.h"
+#include "ui/T_ACCESS.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_TIMER.h"
@@ -358,6 +368,312 @@ std::int16_t tw_OrderChange(int16 handle, int order)
     return 1;
 }
 
+std::int16_t tw_AppendBegin()
+{
+    if (!a4checkRight(10)) return -1;
+    memo7ClearBuf(hTowHurt, EVSRC_GRID);
+    const TwHookState& st = g_state;
+    g4setCell(st.repeatSww ? st.lastSww : st.defaultSww, twGoodsTable, F_SWW);
+    return 0;
+}
+
+namespace {
+
+const dbHndl& goods() { return hTowHurt; }
+
+// Another goods item than the row's own carries the text in the field, sought by its tag
+// (the row's own item, found first, is stepped over); `name` gets that item's name.
+bool takenByOther(const QString& tag, int field, const QString& text, bool anyCase, QString& name)
+{
+    const dbHndl h = goods();
+    const QString wanted = text.trimmed();
+    if (h == 0 || wanted.isEmpty()) return false;
+    db4KeepState keep(h);
+    const std::int16_t r = z4seek(h, tag, wanted.toUpper());
+    if (r < 0 || r == 3) return false;
+    const std::int32_t own = g4getCell(twGoodsTable, F_IDT).trimmed().toInt();
+    if (own > 0 && z4readLong(h, F_IDT) == own && z4skip(h, 1) != 0) return false;
+    const QString found = z4readStr(h, field);
+    if (anyCase ? found.toUpper() != wanted.toUpper() : found != wanted) return false;
+    name = z4readStr(h, F_NAZWA);
+    return true;
+}
+
+Money typedAmount(const QString& text, bool keepNegative)
+{
+    const Money m = Money::fromText(fm4numText(text)).value_or(Money());
+    return !keepNegative && m.isNegative() ? Money() : m;
+}
+
+Money cellAmount(int field) { return typedAmount(g4getCell(twGoodsTable, field), true); }
+
+QString moneyText(Money m) { return fm4money(fmValue(m)); }
+
+// The VAT slot of the row's rate name (the default rate when it is empty).
+std::int16_t rowVatSlot()
+{
+    const QString name = g4getCell(twGoodsTable, F_VATNAME).trimmed();
+    return vat4Find(name.isEmpty() ? vat4DefaultName() : name);
+}
+
+// One price typed: the other price of its pair (gross of net, net of gross) shown in its
+// cell, the margin recomputed from the two net prices.
+std::int16_t price(int field, const QString& text)
+{
+    const bool keepNegative = field == F_CENAKATB;
+    const Money typed = typedAmount(text, keepNegative);
+    evntS[1] = moneyText(typed);
+    if (field == F_CENAKATB) return 2;
+    const std::int16_t slot = rowVatSlot();
+    const bool net = field == F_CENA || field == F_CENADET;
+    const int other = net ? field + 1 : field - 1;
+    const Money counterpart = vat4Calc(net ? 4 : 3, slot, typed);
+    g4setCell(moneyText(counterpart), twGoodsTable, other);
+    const bool wholesale = field == F_CENA || field == F_CENAB;
+    const Money wholesaleNet = wholesale ? (net ? typed : counterpart) : cellAmount(F_CENA);
+    const Money retailNet = wholesale ? cellAmount(F_CENADET) : (net ? typed : counterpart);
+    g4setCell(tw_MarginText(wholesaleNet.toDouble(), retailNet.toDouble()), twGoodsTable, F_MARGIN);
+    return 2;
+}
+
+// The receipt margin in whole hundredths (an exact half to the even one), below 100.
+QString receiptMargin(const QString& text)
+{
+    Money m = typedAmount(text, true);
+    const __int128 hundredths = money::divRoundHalfEven(m.units(), Money::Scale / 100);
+    m = Money::fromUnits(std::int64_t(hundredths) * (Money::Scale / 100));
+    if (m >= Money::fromWhole(100)) m = Money::fromWhole(99);
+    return m.toText().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::int16_t barCode(const QString& text)
+{
+    const QString code = pj4pad6(text.trimmed());
+    evntS[1] = code;
+    QString name;
+    if (takenByOther(QStringLiteral("ThKodPas"), F_KODPAS, code, true, name)) {
+        suiteBeep();
+        const QString q = QStringLiteral("Podany kod kreskowy jest już przypisany do '") + name.trimmed()
+            + QStringLiteral("'. Czy przyjąć go ?");
+        return ib7ask(q, 36) == IB7_YES ? 2 : 5;
+    }
+    if (takenByOther(QStringLiteral("ThNrt"), F_NRT, code, true, name)) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Podany kod kreskowy nie może zostać przyjęty gdyż pokrywa się z numerem towaru '")
+                   + name.trimmed() + QStringLiteral("'."),
+               48);
+        return 5;
+    }
+    return 2;
+}
+
+} // namespace
+
+void tw_EditBegin()
+{
+    g_state.rowChanged = false;
+    g_state.nameWarned = false;
+}
+
+std::int16_t tw_CellChanged(int field)
+{
+    if (field != F_SEL) g_state.rowChanged = true;
+    forms::Grid* g = tw_GoodsGrid();
+    const bool hasRecord = g && g4rowRecNo(twGoodsTable, g->row()) > 0;
+    if (field == F_NAZWA && hasRecord && !g_state.nameWarned) {
+        g_state.nameWarned = true;
+        const QString branch = g4getCell(twGoodsTable, F_IDLAN).trimmed();
+        const std::int32_t id = g4getCell(twGoodsTable, F_IDT).trimmed().toInt();
+        if (du4goodsHasMoves(branch.isEmpty() ? fl4.branchId : branch, id)) {
+            ib7setNext(0, 0, QStringLiteral("NOEDIT   "));
+            suiteBeep();
+            if (ib7ask(QStringLiteral("Dany towar/usługa figuruje już na jakimś dokumencie. Nie powinno zmieniać się "
+                                      "jego nazwy. Czy kontynuować?"),
+                       36)
+                != IB7_YES) {
+                g_state.nameWarned = false;
+                return 1;
+            }
+        }
+    }
+    if ((field >= F_CENA && field <= F_CENADETB) || field == F_VATNAME) {
+        if (!a4checkRight(56)) {
+            g4holdEditor();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::int16_t tw_Validate(int field, const QString& text)
+{
+    QString name;
+    switch (field) {
+        case F_NRT:
+            if (!takenByOther(QStringLiteral("ThNRT"), F_NRT, text, false, name)) return 0;
+            ib7setNext(0, 0, QStringLiteral("NOUNIQUNUM"));
+            suiteBeep();
+            ib7msg(QStringLiteral("Podany numer jest już przypisany do towaru '") + name.trimmed()
+                       + QStringLiteral("' !"),
+                   48);
+            return 5;
+        case F_NAZWA:
+            if (!takenByOther(QStringLiteral("ThNazwa"), F_NAZWA, text, true, name)) return 0;
+            ib7setNext(0, 0, QStringLiteral("NOUNIQUNUM"));
+            suiteBeep();
+            ib7msg(QStringLiteral("Podana nazwa towaru nie jest unikalna !"), 48);
+            return 5;
+        case F_CENA:
+        case F_CENAB:
+        case F_CENADET:
+        case F_CENADETB:
+        case F_CENAKATB: return price(field, text);
+        case F_MARZA: evntS[1] = receiptMargin(text); return 2;
+        case F_KODPAS: return barCode(text);
+        default: return 0;
+    }
+}
+
+namespace {
+
+// The VAT rate name column shown, and the row's record stored with another rate than the
+// row's rate name.
+bool vatDiffers(std::int32_t rec)
+{
+    const dbHndl h = goods();
+    if (g4fieldCol(twGoodsTable, F_VATNAME) <= 0 || rec <= 0 || h == 0) return false;
+    db4KeepState keep(h);
+    return z4go(h, rec) == 0 && z4readLong(h, F_VAT) != rowVatSlot();
+}
+
+// The row shown again from its record, or emptied when it has none.
+void restoreRow(int row, std::int32_t rec)
+{
+    if (rec > 0)
+        g4paintRow(twGoodsTable, rec, row);
+    else
+        g4clearRow(twGoodsTable, row);
+}
+
+} // namespace
+
+std::int16_t tw_RowLeave()
+{
+    ib7Answer answer = IB7_YES;
+    const int row = evntI[3];
+    const std::int32_t rec = evntL[0];
+    if (g_state.rowChanged) {
+        const QString title = QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?");
+        if (vatDiffers(rec))
+            answer
+                = ib7show(36, title + QLatin1Char('.'),
+                          QStringLiteral("Uwaga!. Zmiana stawki vat dla towaru może spowdować problemy z urządzeniem "
+                                         "fiskalnym, w wypadku gdy towar był już fiskalizowany."));
+        else
+            answer = ib7ask(title, 36);
+        g4holdEditor();
+        g_state.rowChanged = false;
+    }
+    if (answer == IB7_YES) return 0;
+    restoreRow(row, rec);
+    z4unlock(goods());
+    return 2;
+}
+
+std::int16_t tw_WriteCheck()
+{
+    forms::Grid* g = tw_GoodsGrid();
+    if (!g) return 0;
+    const int row = evntI[1];
+    const std::int32_t rec = evntL[0];
+    const int kept = g->row();
+    g->setRow(row);
+    g_state.vatChanged = false;
+    std::int16_t result = 0;
+    if (g4getCell(twGoodsTable, F_NAZWA).trimmed().isEmpty()
+        || (g4getCell(twGoodsTable, F_NRT).trimmed().isEmpty() && !g_state.autoNumber)) {
+        spy7idle();
+        restoreRow(row, rec);
+        suiteBeep();
+        result = 1;
+    } else {
+        if (g4fieldCol(twGoodsTable, F_JMOP) > 0 && g4getCell(twGoodsTable, F_JMOP).trimmed().toInt() <= 0)
+            g4setCell(QStringLiteral("1"), twGoodsTable, F_JMOP);
+        const QString sww = g4getCell(twGoodsTable, F_SWW).trimmed();
+        if (!sww.isEmpty()) g_state.lastSww = sww;
+        g_state.vatChanged = vatDiffers(rec);
+    }
+    if (kept < g->rows()) g->setRow(kept);
+    return result;
+}
+
+void tw_WriteComplete()
+{
+    const dbHndl h = goods();
+    if (h == 0) return;
+    g4setCell(z4readStr(h, F_IDT), twGoodsTable, F_IDT);
+    if (z4readStr(h, F_NRT).isEmpty()) {
+        QString nrt;
+        {
+            db4KeepState keep(h);
+            const QString branch = z4readStr(h, F_IDLAN);
+            nrt = du4nextGoodsNr(branch.isEmpty() ? fl4.branchId : branch, z4readLong(h, F_GRUPA));
+        }
+        z4writeStr(nrt, h, F_NRT);
+        g4setCell(nrt, twGoodsTable, F_NRT);
+    }
+    // A price pair completed from the one of its two prices the grid shows (both from the
+    // net when neither is shown and the rate changed).
+    const std::int16_t slot = std::int16_t(z4readLong(h, F_VAT));
+    auto pair = [&](int net, int gross) {
+        const bool netShown = g4fieldCol(twGoodsTable, net) > 0, grossShown = g4fieldCol(twGoodsTable, gross) > 0;
+        const Money n = Money::fromDouble(z4readDouble(h, net)).value_or(Money());
+        const Money b = Money::fromDouble(z4readDouble(h, gross)).value_or(Money());
+        if ((netShown && !grossShown) || (!netShown && !grossShown && g_state.vatChanged))
+            z4writeDouble(vat4Calc(4, slot, n).toDouble(), h, gross);
+        else if (grossShown && !netShown)
+            z4writeDouble(vat4Calc(3, slot, b).toDouble(), h, net);
+    };
+    pair(F_CENA, F_CENAB);
+    pair(F_CENADET, F_CENADETB);
+}
+
+std::int16_t tw_Delete()
+{
+    if (!a4checkRight(55)) return -1;
+    const dbHndl h = goods();
+    const std::int16_t flags = db4fieldDigit(h, F_FLAGS, 1);
+    QString refusal;
+    if (du4goodsHasMoves(z4readStr(h, F_IDLAN), z4readLong(h, F_IDT)))
+        refusal = QStringLiteral("Nie można skasować tego towaru/usługi, gdyż figuruje już on na jakimś dokumencie...");
+    else if (flags & 6)
+        refusal
+            = QStringLiteral("Nie można skasować tego towaru/usługi, gdyż jest on kompletem lub składnikiem kompletu.");
+    if (refusal.isEmpty()) return 0;
+    ib7setNext(0, 0, QStringLiteral("NODEL"));
+    suiteBeep();
+    ib7msg(refusal, 16);
+    g4holdEditor();
+    return 1;
+}
+
+std::int16_t tw_Undelete()
+{
+    const dbHndl h = goods();
+    const std::int32_t self = z4recNo(h);
+    const QString name = z4readStr(h, F_NAZWA);
+    const std::int16_t hidden = z4hideDeleted(h, 0);
+    bool taken = false;
+    {
+        db4KeepState keep(h);
+        if (z4seekField(h, QStringLiteral("ThNazwa"), name.left(40).toUpper(), F_NAZWA, name) == 0) {
+            taken = z4recNo(h) != self || (z4skip(h, 1) == 0 && z4readStr(h, F_NAZWA) == name);
+        }
+    }
+    z4hideDeleted(h, hidden);
+    return taken ? 1 : 0;
+}
+
 void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
@@ -372,7 +688,48 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_ROW_SHOWN:
             // The row's own table: while the goods grid is first painted its handle is not
             // known yet.
-            if (goodsHandle(handle) && evntL[0] != 0) tw_RowIcon(-1, evntI[0]);
+            if (goodsHandle(handle) && evntL[0] != 0) {
+                tw_RowIcon(-1, evntI[0]);
+                memo7ReadRow(hTowHurt, source);
+            }
+            break;
+        case EVNT_APPEND_BEGIN:
+            if (goodsHandle(handle)) result = tw_AppendBegin();
+            break;
+        case EVNT_EDIT_BEGIN:
+            if (goodsHandle(handle)) tw_EditBegin();
+            break;
+        case EVNT_TEXT_CHANGED:
+            if (source != EVSRC_FILTER && goodsHandle(handle)) {
+                result = memo7EditCell(hTowHurt, source);
+                if (result == 0) result = tw_CellChanged(evntI[2]);
+            }
+            break;
+        case EVNT_C7_VALIDATE:
+        case EVNT_C7_NODEF:
+            if (source == EVSRC_GRID && goodsHandle(handle)) result = tw_Validate(evntI[2], evntS[0]);
+            break;
+        case EVNT_ROW_DELETE:
+            if (goodsHandle(handle)) result = tw_Delete();
+            break;
+        case EVNT_ROW_UNDELETE:
+            if (goodsHandle(handle)) result = tw_Undelete();
+            break;
+        case EVNT_ROW_LEAVE:
+            if (goodsHandle(handle)) result = tw_RowLeave();
+            break;
+        case EVNT_WRITE_EDITED:
+        case EVNT_WRITE_NEW:
+            if (goodsHandle(handle)) result = tw_WriteCheck();
+            break;
+        case EVNT_WRITE_FIELDS:
+            if (goodsHandle(handle)) {
+                tw_WriteComplete();
+                memo7WriteRow(hTowHurt, source);
+                tw_RowIcon(-1, evntI[0]);
+                std::int16_t mode = 0;
+                tw_SetFieldRights(mode);
+            }
             break;
         case EVNT_ROW_CHANGED: rowChanged(); break;
         case EVNT_ROW_HEADER:

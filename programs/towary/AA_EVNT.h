@@ -36,19 +36,56 @@ enum : int {
     F_JEDNOSTKA = 5,
     F_GRUPA = 6,
     F_VAT = 7,
+    F_SWW = 8,
     F_CENA = 9,
+    F_CENAB = 10,
     F_CENADET = 11,
+    F_CENADETB = 12,
+    F_CENAKATB = 13,
     F_PROD = 14,
     F_SEL = 16,
     F_FLAGS = 18,
+    F_JMOP = 19,
+    F_MARZA = 20,
     F_KODPAS = 21,
     F_CURR = 22,
     F_OLD = 25,
+    F_OPIS = 24,
     F_KSIEG = 26,
     F_STATUS = 37,
+    F_VATNAME = 38, // the VAT rate's name shown for VAT
+    F_MARGIN = 51, // the wholesale-to-retail margin
 };
 // OSOBY fields: the id, the short name and the selection letter.
 enum : int { F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_SEL = 17 };
+
+// A new row begun in the goods grid (event 7): 0 allowed (with right 10; the memo
+// buffer emptied, the SWW cell given the last or the default SWW), -1 refused.
+std::int16_t tw_AppendBegin();
+
+// An existing row's edit begun (event 6): the edit's flags cleared.
+void tw_EditBegin();
+// Text typed into a goods cell that is no memo cell (event 11): 0 accepted, 1 refused.
+std::int16_t tw_CellChanged(int field);
+// A typed goods cell converted before it is stored (events 15 and 17): 0 the text as
+// typed, 2 the text in evntS 1, 5 refused (the previous text back).
+std::int16_t tw_Validate(int field, const QString& text);
+
+// The user leaves a changed row (event 60): 0 write it, 2 drop the changes.
+std::int16_t tw_RowLeave();
+// A changed or new row about to be written (events 32, 33): 0 write, 1 not (the row back
+// as stored, a beep, no message).
+std::int16_t tw_WriteCheck();
+// The cells copied into the record (event 35): the id shown, a number generated for an
+// item without one, the price pairs completed from the columns shown.
+void tw_WriteComplete();
+
+// A row deleted (event 25): 0 allowed; refused (non-zero) without right 55 and for goods
+// on a document, kits and kit parts.
+std::int16_t tw_Delete();
+// A deleted row restored (event 26): 0 allowed, 1 refused (silently) when another goods
+// item carries its name.
+std::int16_t tw_Undelete();
 
 // The goods grid (nullptr before it is painted).
 forms::Grid* tw_GoodsGrid();
@@ -106,6 +143,9 @@ struct TwHookState {
     QString lastSww, defaultSww;
     bool hideZeros = false; // computed cells "0" shown empty
     bool userFilter = false; // a filter built with the filter builder is in force
+    bool rowChanged = false; // the row being edited was typed into
+    bool nameWarned = false; // the rename question was asked in this edit
+    bool vatChanged = false; // the written record's VAT rate differs from its stored one
 };
 TwHookState& twHookState();
 void twHookResetForTests();

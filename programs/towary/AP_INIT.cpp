@@ -5,6 +5,7 @@
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
+#include "uiext/MV_Q1.h"
 #include "uiext/T_LOG.h"
 
 #include "trade/T3_HIST.h"
@@ -273,6 +274,7 @@ void Main()
         kb7initKeys();
         fbm7load();
         tw_LoadStatusIcons();
+        q1LoadPictures(); // the filter builder's buttons
     });
     // 11. - 14. The main window with its icons and menus.
     step([] { twWindowCreate(); });

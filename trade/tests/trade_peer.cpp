@@ -28,6 +28,9 @@
 //   stan-hold              tm4SetLocked(on)            -> "held <result>"
 //   stan-release           tm4SetLocked(off)           -> "released <result>"
 //   hold-file <path>       opens the table file and keeps it open -> "held <1|0>"
+//   goods-name <rec> <name...>  a goods item's NAZWA written under its lock
+//                                                      -> "named <result>"
+//   goods-read <rec>       the goods item's NAZWA as stored now -> "name <text>"
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
@@ -120,6 +123,19 @@ int main(int argc, char** argv)
             say("checked " + std::to_string(r));
         } else if (cmd == "dict-text" && w.size() >= 5) {
             say("dict " + std::to_string(slow4setText(w[4], fl4.branchId, w[1].toInt(), w[2].toInt(), w[3].toInt())));
+        } else if (cmd == "goods-name" && w.size() >= 3) {
+            std::int16_t r = z4go(hTowHurt, w[1].toInt());
+            if (r == 0) r = z4lockCurrent(hTowHurt);
+            if (r == 0) {
+                z4writeStr(w.mid(2).join(QLatin1Char(' ')), hTowHurt, 4);
+                r = z4flush(hTowHurt);
+                z4unlockAll();
+            }
+            say("named " + std::to_string(r));
+        } else if (cmd == "goods-read" && w.size() >= 2) {
+            z4go(hTowHurt, w[1].toInt());
+            s4RereadRecord(hTowHurt);
+            say("name " + z4readStr(hTowHurt, 4).toStdString());
         } else if (cmd == "unlock") {
             z4unlockAll();
             say("unlocked");

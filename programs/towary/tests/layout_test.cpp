@@ -15,9 +15,12 @@
 #include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "views/MV_G4.h"
+#include "views/MemoEdit.h"
 #include "views/tabledefs.h"
 
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_N4.h"
 #include "data/CB_Z4REC.h"
 #include "data/CB_USER.h"
@@ -48,9 +51,12 @@
 #include "platform/forms/screen.h"
 #include "uiext/tests/menu_clicks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,8 +138,8 @@ protected:
         z4flush(hOsoby);
     }
     // n goods "Towar 01".. with ids 1.. and numbers "N01".., painted by names in the
-    // window, which is shown; the grid's first row current.
-    static void goodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver)
+    // window in column set `set`, which is shown; the grid's first row current.
+    static void goodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver, std::int16_t set = 3)
     {
         MVTblFrm& w = *twWindow();
         tw_DefRanges();
@@ -148,7 +154,7 @@ protected:
             ASSERT_GT(z4append(hTowHurt), 0);
         }
         z4flush(hTowHurt);
-        std::int16_t def = 3;
+        std::int16_t def = set;
         twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
         ASSERT_GT(twGoodsTable, 0);
         w.move(0, 0, 9000, 6000);
@@ -173,6 +179,57 @@ protected:
             tim7tick(tim7clockForm());
             if (tim7pendingCount() == before) break;
         }
+    }
+    // The goods shown as goodsShown has them, with the window's icons and menus, so that
+    // their keys (F4, F5, F11) work.
+    static void goodsWithKeys(int n, std::unique_ptr<forms::testing::FormDriver>& driver, std::int16_t set)
+    {
+        fbm7load();
+        tw_DefIcons();
+        tw_DefMenus();
+        goodsShown(n, driver, set);
+    }
+    // A document line of the goods item: it has moves from then on.
+    static void documentLine(const char* goodsId)
+    {
+        ASSERT_EQ(z4appendStart(hTowDok, 0), 0);
+        z4writeStr(fl4.branchId, hTowDok, 1);
+        z4writeStr(QStringLiteral("0000009"), hTowDok, 2);
+        z4writeStr(QString::fromLatin1(goodsId), hTowDok, 4);
+        z4writeStr(QStringLiteral("+H"), hTowDok, 14);
+        ASSERT_GT(z4append(hTowDok), 0);
+        z4flush(hTowDok);
+    }
+    // The goods grid's first row clicked in its first column in view, then Right to the
+    // column of the field (the grid scrolls to it).
+    static void toCell(forms::testing::FormDriver& d, int field, int row = -1)
+    {
+        forms::Grid& g = *twWindow()->DTable1;
+        const int col = g4fieldCol(twGoodsTable, field);
+        ASSERT_GT(col, 0) << field;
+        if (row < 0) row = g.fixedRows();
+        const int first = std::max(g.leftCol(), g.fixedCols());
+        const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
+        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
+        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
+        ASSERT_EQ(g.col(), first);
+        while (g.col() < col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Right);
+        while (g.col() > col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Left);
+        ASSERT_EQ(g.col(), col);
+    }
+    // The text typed into the first row's cell of the field and stored with Enter.
+    static void typeCell(forms::testing::FormDriver& d, int field, const QString& text, int row = -1)
+    {
+        toCell(d, field, row);
+        d.type(QStringLiteral("DTable"), 1, text.left(1));
+        for (QChar ch : text.mid(1)) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, ch.toLatin1());
+        }
+        forms::testing::processEvents();
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
     }
     static QList<int> setFields(int def)
     {
@@ -1205,6 +1262,357 @@ TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
         EXPECT_EQ(result != 0, order == orders);
         EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
     }
+}
+
+} // namespace
+
+namespace {
+
+struct MemoCase {
+    const char* stored; // the description before
+    const char* typed; // the character typed on the cell
+    const char* opened; // the editor's text when it shows
+    std::vector<const char*> steps; // on the editor, after "MemoEdit "
+    const char* cell; // the cell after the editor
+    const char* after; // the description written with the row
+};
+
+// The description cell typed into: the memo editor over the cell with its text by the
+// typed character; confirmed, cancelled or emptied; then the row left with Down writes it.
+TEST_F(TwLayout, DescriptionCellsInTheMemoEditor)
+{
+    const MemoCase cases[] = {
+        {"alfa\r\nbeta", "x", "x", {"type EText(0) yz", "key EText(0) KEY_RETURN,1"}, "xyz", "xyz"},
+        {"alfa\r\nbeta",
+         "a",
+         "alfa\r\nbeta",
+         {"key EText(0) KEY_END,2", "key EText(0) KEY_RETURN", "type EText(0) gamma", "key EText(0) KEY_RETURN,1"},
+         "alfa",
+         "alfa\r\nbeta\r\ngamma"},
+        {"alfa", "x", "x", {"type EText(0) yz", "key EText(0) KEY_ESCAPE"}, "alfa", "alfa"},
+        // An emptied text keeps the stored description.
+        {"alfa\r\nbeta",
+         "a",
+         "alfa\r\nbeta",
+         {"key EText(0) KEY_END,2", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK",
+          "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_BACK",
+          "key EText(0) KEY_BACK", "key EText(0) KEY_BACK", "key EText(0) KEY_RETURN,1"},
+         "",
+         "alfa\r\nbeta"},
+    };
+    fbm7load();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(3, d, 2); // the short set: the description column in the window
+    MVTblFrm& w = *twWindow();
+    forms::Grid& g = *w.DTable1;
+    const int col = g4fieldCol(twGoodsTable, F_OPIS);
+    ASSERT_GT(col, 0);
+    bool photographed = false;
+    for (const MemoCase& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.steps.front());
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        z4writeText(QString::fromUtf8(c.stored), hTowHurt, F_OPIS);
+        z4flush(hTowHurt);
+        g4refresh(twGoodsTable);
+        forms::testing::settle();
+        const int row = g.fixedRows();
+        ASSERT_EQ(g.cellText(row, col), QString::fromUtf8(c.stored));
+        fr7seam::enable();
+        QString opened, caption;
+        int caret = -1;
+        QRect editorPlace, screen;
+        fr7seam::onShown([&](forms::Form& f) {
+            auto& m = static_cast<MemoEdit&>(f);
+            opened = m.eText->text();
+            caret = m.eText->selStart();
+            caption = m.caption();
+            editorPlace = QRect(m.left(), m.top(), m.width(), m.height());
+            if (photographed) return;
+            photographed = true;
+            // The editor drawn over the goods window where it stands.
+            QImage shot = forms::testing::renderedImage(w);
+            QPainter p(&shot);
+            p.drawImage(
+                QPoint(forms::Screen::toPixelsX(m.left() - w.left()), forms::Screen::toPixelsY(m.top() - w.top())),
+                forms::testing::renderedImage(m));
+            p.end();
+            EXPECT_TRUE(shot.save(forms::testing::screenshotDir() + QStringLiteral("/towary_memo_editor.png")));
+        });
+        for (const char* s : c.steps) ASSERT_TRUE(fr7seam::step(QStringLiteral("MemoEdit ") + QString::fromUtf8(s)));
+        toCell(*d, F_OPIS);
+        d->type(QStringLiteral("DTable"), 1, QString::fromLatin1(c.typed));
+        forms::testing::settle();
+        ASSERT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(fr7seam::shown()[0].form, QStringLiteral("MemoEdit"));
+        EXPECT_EQ(opened, QString::fromUtf8(c.opened));
+        if (QString::fromLatin1(c.typed) == QString::fromUtf8(c.opened)) EXPECT_EQ(caret, 1);
+        EXPECT_EQ(caption, QStringLiteral("Edycja pola Opis"));
+        EXPECT_LE(editorPlace.right(), forms::Screen::width());
+        EXPECT_LE(editorPlace.bottom(), forms::Screen::height());
+        EXPECT_EQ(g.cellText(row, col), QString::fromUtf8(c.cell));
+        EXPECT_FALSE(g4tbl(twGoodsTable)->editState == G4E_NONE);
+        fr7seam::disable();
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4readText(hTowHurt, F_OPIS), QString::fromUtf8(c.after));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct TypedCase {
+    int field;
+    const char* typed;
+    const char* cell; // the cell after Enter
+    const char* stored; // the record's field after the row is written
+    const char* box; // the box's title, "" for none
+};
+
+// Typed cells of the goods grid converted or refused, the row then written with Down.
+TEST_F(TwLayout, TypedCellsConvertedOrRefused)
+{
+    const TypedCase cases[] = {
+        {F_NRT, "N01", "N01", "N01", ""}, // the item's own number
+        {F_NRT, "N02", "N01", "N01", "Podany numer jest już przypisany do towaru 'Towar 02' !"},
+        {F_NAZWA, "towar 03", "Towar 01", "Towar 01", "Podana nazwa towaru nie jest unikalna !"},
+        {F_KODPAS, "123", "000123", "000123", ""},
+        {F_KODPAS, "00000123", "000123", "000123", ""},
+        {F_KODPAS, "N03", "000123", "000123",
+         "Podany kod kreskowy nie może zostać przyjęty gdyż pokrywa się z numerem towaru 'Towar 03'."},
+        {F_CENA, "-5", "0", "0", ""}, // the money format shows a zero as "0"
+        {F_CENA, "2,50", "2,50", "2,50", ""},
+        {F_MARZA, "100", "99", "99", ""},
+        {F_MARZA, "1,245", "1,24", "1,24", ""}, // hundredths, a half to the even one
+        {F_MARZA, "1,235", "1,24", "1,24", ""},
+    };
+    fbm7load();
+    dictionaryAndProducer();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(3, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ib7seam::clearBoxes();
+        typeCell(*d, c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(g.cellText(g.fixedRows(), g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        const QString box = ib7seam::boxes().empty() ? QString() : ib7seam::boxes().back().title;
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        if (c.field == F_CENA) {
+            // The gross of the typed net in its cell.
+            const Money net = Money::fromText(fm4numText(QString::fromUtf8(c.cell))).value_or(Money());
+            EXPECT_EQ(g.cellText(g.fixedRows(), g4fieldCol(twGoodsTable, F_CENAB)),
+                      fm4money(fmValue(vat4Calc(4, vat4Find(vat4DefaultName()), net))));
+        }
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4readText(hTowHurt, c.field).trimmed(), QString::fromUtf8(c.stored));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+    // The gross of a net of 2.50 at the default rate written with it.
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_NEAR(z4readDouble(hTowHurt, F_CENAB),
+                vat4Calc(4, vat4Find(vat4DefaultName()), Money::fromUnits(25000)).toDouble(), 1e-9);
+    EXPECT_GT(z4readDouble(hTowHurt, F_CENAB), 2.5);
+}
+
+// Renaming asks only for goods on a document, once an edit: No refuses the name and asks
+// again at the next typing, Yes lets the edit go on without a second question.
+TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
+{
+    fbm7load();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const int col = g4fieldCol(twGoodsTable, F_NAZWA);
+    auto rename = [&](const char* text, ib7Answer answer) {
+        ib7seam::clearBoxes();
+        if (answer != 0) ib7seam::answer(answer); // the question expected
+        toCell(*d, F_NAZWA);
+        d->type(QStringLiteral("DTable"), 1, QString::fromLatin1(text).left(1));
+        // After the question the cell editor is clicked again: Esc after No, else the rest
+        // typed at its end.
+        if (twWindow()->TEdit1->visible() && answer == IB7_NO) {
+            d->click(QStringLiteral("TEdit"), 1);
+            d->key(QStringLiteral("TEdit"), 1, Qt::Key_Escape);
+        } else if (twWindow()->TEdit1->visible()) {
+            d->click(QStringLiteral("TEdit"), 1);
+            d->key(QStringLiteral("TEdit"), 1, Qt::Key_End);
+            if (text[1]) d->type(QStringLiteral("TEdit"), 1, QString::fromLatin1(text + 1));
+            d->key(QStringLiteral("TEdit"), 1, Qt::Key_Return);
+        }
+        forms::testing::settle();
+        QStringList titles;
+        for (const ib7seam::Box& b : ib7seam::boxes()) titles << b.title;
+        return titles;
+    };
+    const QString question = QStringLiteral(
+        "Dany towar/usługa figuruje już na jakimś dokumencie. Nie powinno zmieniać się jego nazwy. Czy kontynuować?");
+    // No movement: nothing asked.
+    EXPECT_TRUE(rename("Zeszyt", 0).isEmpty());
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Zeszyt"));
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+    forms::testing::settle();
+    documentLine("0000001");
+    EXPECT_EQ(rename("Blok", IB7_NO), QStringList{question});
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Zeszyt"));
+    EXPECT_EQ(rename("Blok", IB7_YES), QStringList{question});
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Blok"));
+    EXPECT_TRUE(rename("Blok A5", 0).isEmpty());
+    EXPECT_EQ(g.cellText(g.fixedRows(), col), QStringLiteral("Blok A5"));
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QStringLiteral("Blok A5"));
+}
+
+// New rows: a name without a number gets a generated one while automatic numbering is on
+// and is refused with a beep and no box while it is off; a changed row left with No keeps
+// its record.
+TEST_F(TwLayout, NewRowsNumberedOrRefusedAndChangesDropped)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const std::int32_t before = z4recCount(hTowHurt);
+    auto newRow = [&](const char* name) {
+        ib7seam::clearBoxes();
+        toCell(*d, F_NAZWA);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        const int row = g.row();
+        typeCell(*d, F_NAZWA, QString::fromLatin1(name), row);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        return row;
+    };
+    const int row = newRow("Nowy towar");
+    ASSERT_EQ(z4recCount(hTowHurt), before + 1);
+    ASSERT_EQ(z4go(hTowHurt, before + 1), 0);
+    const QString number = z4readStr(hTowHurt, F_NRT);
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_NE(number, QStringLiteral("N01"));
+    EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed(), number);
+    EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_IDT)).trimmed(), z4readStr(hTowHurt, F_IDT));
+
+    twHookState().autoNumber = false;
+    newRow("Drugi towar");
+    EXPECT_EQ(z4recCount(hTowHurt), before + 1); // not written
+    ASSERT_EQ(ib7seam::boxes().size(), 1u); // only the leaving question
+    EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+
+    // The refused row stays empty until the grid is shown again.
+    tw_RefreshGrid();
+    forms::testing::settle();
+    const int name = g4fieldCol(twGoodsTable, F_NAZWA);
+    int first = g.fixedRows();
+    while (first < g.rows() && g.cellText(first, name) != QLatin1String("Towar 01")) ++first;
+    ASSERT_LT(first, g.rows());
+    ib7seam::clearBoxes();
+    typeCell(*d, F_NAZWA, QStringLiteral("Inna nazwa"), first);
+    ib7seam::answer(IB7_NO);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?")));
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QStringLiteral("Towar 01"));
+    EXPECT_EQ(g.cellText(first, name), QStringLiteral("Towar 01"));
+}
+
+// F5 on a row: a kit and goods on a document are not deleted (their boxes), a plain item
+// is; its restore is refused without a word while another item carries its name.
+TEST_F(TwLayout, DeleteAndRestoreRules)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(3, d, 1);
+    auto setText = [](std::int32_t rec, int field, const QString& text) {
+        ASSERT_EQ(z4go(hTowHurt, rec), 0);
+        z4writeStr(text, hTowHurt, field);
+        z4flush(hTowHurt);
+    };
+    setText(2, F_FLAGS, QStringLiteral("2")); // a kit
+    documentLine("0000003");
+    forms::Grid& g = *twWindow()->DTable1;
+    auto f5 = [&](std::int32_t rec) {
+        ib7seam::clearBoxes();
+        toCell(*d, F_NAZWA, g.fixedRows() + int(rec) - 1);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+        QStringList titles;
+        for (const ib7seam::Box& b : ib7seam::boxes()) titles << b.title;
+        EXPECT_EQ(z4go(hTowHurt, rec), 0);
+        return titles;
+    };
+    EXPECT_EQ(f5(2),
+              QStringList{QStringLiteral(
+                  "Nie można skasować tego towaru/usługi, gdyż jest on kompletem lub składnikiem kompletu.")});
+    EXPECT_FALSE(z4deleted(hTowHurt));
+    EXPECT_EQ(f5(3),
+              QStringList{QStringLiteral(
+                  "Nie można skasować tego towaru/usługi, gdyż figuruje już on na jakimś dokumencie...")});
+    EXPECT_FALSE(z4deleted(hTowHurt));
+    EXPECT_TRUE(f5(1).isEmpty());
+    EXPECT_TRUE(z4deleted(hTowHurt));
+    // Another workstation gives item 2 the deleted item's name: no restore, no box.
+    setText(2, F_NAZWA, QStringLiteral("Towar 01"));
+    EXPECT_TRUE(f5(1).isEmpty());
+    EXPECT_TRUE(z4deleted(hTowHurt));
+    setText(2, F_NAZWA, QStringLiteral("Towar 02"));
+    EXPECT_TRUE(f5(1).isEmpty());
+    EXPECT_FALSE(z4deleted(hTowHurt));
+}
+
+// Two workstations on one goods table: a row whose record the other one holds cannot be
+// edited; what each one saves the other sees after its refresh (F11 here).
+TEST_F(TwLayout, ARowHeldElsewhereAndChangesSeenAcrossStations)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const int name = g4fieldCol(twGoodsTable, F_NAZWA);
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT 1")), QStringLiteral("locked 0"));
+    ib7seam::clearBoxes();
+    toCell(*d, F_NAZWA);
+    d->type(QStringLiteral("DTable"), 1, QStringLiteral("X"));
+    forms::testing::settle();
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej linii,")));
+    EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+    EXPECT_EQ(g.cellText(g.fixedRows(), name), QStringLiteral("Towar 01"));
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+
+    // The other station renames item 2; this one renames item 1.
+    EXPECT_EQ(peer.ask(QStringLiteral("goods-name 2 Zeszyt w kratkę")), QStringLiteral("named 0"));
+    typeCell(*d, F_NAZWA, QStringLiteral("Blok"));
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    EXPECT_EQ(peer.ask(QStringLiteral("goods-read 1")), QStringLiteral("name Blok"));
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_F11);
+    forms::testing::settle();
+    QStringList shown;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (!g.cellText(r, name).isEmpty()) shown << g.cellText(r, name);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Blok"), QStringLiteral("Zeszyt w kratkę")}));
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 } // namespace

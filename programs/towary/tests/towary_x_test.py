@@ -8,7 +8,12 @@ plain one, each found by F2 and its name); a price cell takes no typing (no righ
 "&Edycja" offers no "&Przeceny..."; "&Preferencje" > "Pokazuj podręczne &ikony" hides the
 icon bar; the window is moved by its title bar; F12 ends the program, and a new start from
 the bar keeps the bar hidden and the window's place; "Koniec" on the bar ends the suite.
-Every step is photographed.
+Then the Administrator ADMIN: F3 and "Towary wg grup towarów", F2 and a group's first letters
+put the group's first goods on the grid's first row; "&Dane" > "&Budowanie filtrów" with the
+net price's "< 10", OR and OK leaves only cheaper goods under "(filtr indywidualny)";
+"&Edycja" > "&Zaznaczanie (selekcja)..." and OK marks them with "S", and "Towary wg
+selekcji" lists them. Every step is photographed; the grid's texts are read from the places
+file, the letters from the goods table.
 
     towary_x_test.py <build folder> <screenshot folder>
 """
@@ -28,6 +33,7 @@ from road import SCREEN, Places, Pointer, check, wait_for  # noqa: E402
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 CAPTION = "Kartoteka towarów i usług"
+SEL, NUMBER, NAME, PRICE = 3, 4, 5, 11  # the goods grid's columns
 
 
 def ini_text(path):
@@ -89,6 +95,36 @@ def main():
             r.keys.type(text)
             r.keys.press("Return")
             wait_for("the quick search box closed", lambda: r.places.form("FsEditFrm") is None)
+            r.settle()
+
+        def shown_rows():
+            """The texts of the goods rows the grid shows (those holding a goods number)."""
+            gr = r.places.grid("MVTblFrm", "DTable", 1)
+            if not gr:
+                return []
+            return [cells for n, cells in sorted(gr["cells"].items())
+                    if n >= gr["fixed"] and len(cells) > PRICE and cells[NUMBER].strip()]
+
+        def status():
+            gr = r.places.grid("MVTblFrm", "StatusLine", -1)
+            return " | ".join(t for cells in (gr or {}).get("cells", {}).values() for t in cells)
+
+        def choose_order(name, photo):
+            """F3 and the order list's entry by Down, Enter: the status line names the order."""
+            wait_for("the goods window active", lambda: (window() or {}).get("active"))
+            r.keys.press("F3")
+            r.control("the order list", "MVTblFrm", name="FastList", index=-1)
+            if photo:
+                r.shot(photo, env)
+            for _ in range(12):
+                now = road.text_of(r, "MVTblFrm", "FastList", -1)
+                if now == name:
+                    break
+                r.keys.press("Down")
+                wait_for("the next order", lambda: road.text_of(r, "MVTblFrm", "FastList", -1) != now)
+            check(road.text_of(r, "MVTblFrm", "FastList", -1) == name, "no order " + name)
+            r.keys.press("Return")
+            wait_for("the order " + name, lambda: name in status())
             r.settle()
 
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
@@ -183,6 +219,77 @@ def main():
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
         wait_for("the goods program's end", lambda: trace().count("end") > ends)
+        # The Administrator's road: the goods by groups, a group by its first letters, a
+        # filter built of the net price, the goods it leaves marked and listed by their letter.
+        for path in places.paths:
+            os.remove(path)  # the ended suite's last places
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
+            os.path.join(tmp, "shell2.out"), "w"), stderr=subprocess.STDOUT, start_new_session=True)
+        road.login(r, env, "ADMIN", "admin123", "towary_x_10_login_admin.png")
+        start_goods(None)
+        r.settle()
+        goods = road.table(data, "TOW_HURT")
+        groups = {e["NR"]: e["TEXT1"].strip() for e in road.table(data, "SLOWNIK") if e["GRUPA"] == 7}
+
+        choose_order("Towary wg grup towarów", "towary_x_11_orders.png")
+        seek("Seg")
+        group = next(n for n, name in groups.items() if name.startswith("Seg"))
+        first = min((g_ for g_ in goods if g_["GRUPA"] == group and g_["OLD"] < "!"),
+                    key=lambda g_: g_["NAZWA"][:12].upper())
+        row = wait_for("the group's first goods on the grid's first row", lambda: shown_rows()[:1])[0]
+        check(row[NAME].strip() == first["NAZWA"].strip(), "the first goods of %s: %r, not %r"
+              % (groups[group], row[NAME], first["NAZWA"]))
+        r.shot("towary_x_12_group_found.png", env)
+
+        # "&Dane" > "&Budowanie filtrów": the net price's condition "< 10", OR, OK.
+        road.menu_item(r, "MVTblFrm", "&Dane", "&Budowanie filtrów")
+        option = r.control("the filter builder", "Q1BuildFrm", name="subQChk", index=1)
+        check(option["text"] == "Cena hurtowa netto", "the first condition: %r" % option["text"])
+        r.click_at(option["x"] + 8, option["y"] + option["h"] // 2)
+        check(road.text_of(r, "Q1BuildFrm", "subQTxt", 1) == "< 10",
+              "the condition's value: %r" % road.text_of(r, "Q1BuildFrm", "subQTxt", 1))
+        r.click(r.places.control("Q1BuildFrm", command="=OP_OR"))
+        wait_for("the condition in the expression",
+                 lambda: "< 10" in (road.text_of(r, "Q1BuildFrm", "Q1RES", -1) or ""))
+        r.settle()
+        r.shot("towary_x_13_filter_builder.png", env)
+        r.click(r.places.control("Q1BuildFrm", command="=OK"))
+        wait_for("the builder closed", lambda: r.places.form("Q1BuildFrm") is None)
+        wait_for("the status line's filter", lambda: "(filtr indywidualny)" in status())
+        r.settle()
+        cheap = sorted(g_["NAZWA"].strip() for g_ in goods if g_["CENA"] < 10 and g_["OLD"] < "!")
+        check(0 < len(cheap) < len([g_ for g_ in goods if g_["OLD"] < "!"]), "the demo's cheaper goods: %d" % len(cheap))
+        rows = shown_rows()
+        check(rows and all(road.amount(c[PRICE]) < 10 for c in rows), "only cheaper goods shown: %r"
+              % [(c[NAME], c[PRICE]) for c in rows])
+        r.shot("towary_x_14_filtered.png", env)
+
+        # "&Edycja" > "&Zaznaczanie (selekcja)...", OK: the filtered goods get "S".
+        road.menu_item(r, "MVTblFrm", "&Edycja", "&Zaznaczanie")
+        letter = r.control("the selection window", "TowSel", name="SelSymbol", index=-1)
+        check(letter["text"] == "S", "the letter offered: %r" % letter["text"])
+        r.shot("towary_x_15_towsel.png", env)
+        marked_before = {g_["IDT"] for g_ in goods if g_["SEL"] == "S"}
+        r.click(r.places.control("TowSel", command="=OK"))
+        wait_for("the selection window closed", lambda: r.places.form("TowSel") is None)
+
+        def marked():
+            try:
+                return {g_["IDT"] for g_ in road.table(data, "TOW_HURT") if g_["SEL"] == "S"}
+            except Exception:  # read while being written
+                return None
+        expected = marked_before | {g_["IDT"] for g_ in goods if g_["CENA"] < 10 and g_["OLD"] < "!"}
+        wait_for("the cheaper goods marked", lambda: marked() == expected)
+        choose_order("Towary wg selekcji", None)
+        rows = wait_for("the goods by their letter", shown_rows)
+        check(len(rows) >= min(len(cheap), 10) and all(c[SEL].strip() == "S" and c[NAME].strip() in cheap
+                                                        for c in rows),
+              "the marked goods listed under S: %r" % [(c[SEL], c[NAME]) for c in rows])
+        r.shot("towary_x_16_by_selection.png", env)
+        r.keys.press("F12")
+        r.click(r.places.control("QuickFrm", command="KONIEC"))
+        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+
         for what, seconds in r.times:
             print("towary road: %-40s %6.2f s" % (what, seconds))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))

@@ -158,7 +158,10 @@ class Places:
                     grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
                                   "fixed": int(p[5]), "rows": int(p[6]),
                                   "tops": [int(v) for v in p[7].split(",") if v],
-                                  "lefts": [int(v) for v in p[8].split(",") if v]})
+                                  "lefts": [int(v) for v in p[8].split(",") if v], "cells": {}})
+                elif p[0] == "cells" and len(p) >= 5 and grids and grids[-1]["form"] == p[1] \
+                        and grids[-1]["name"] == p[2] and grids[-1]["index"] == int(p[3]):
+                    grids[-1]["cells"][int(p[4])] = p[5:]
         return forms, controls, grids
 
     def form(self, name):
