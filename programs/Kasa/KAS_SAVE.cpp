@@ -2,8 +2,6 @@
 // of the header, its lines and the paid documents.
 #include "programs/Kasa/KAS_SAVE.h"
 
-#include "programs/Kasa/AP_INIT.h"
-
 #include "trade/T3_NAL.h"
 #include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
