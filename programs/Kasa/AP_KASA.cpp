@@ -260,12 +260,18 @@ void afterEditor(const MainOrder& order)
         restoreMain(order);
         return;
     }
-    // After a save: the plain order on the saved document.
-    u4useRange(hKasa, 0);
+    // After a save: the plain order on the saved document, the status texts the editor's
+    // grid painted over put back, and the row change told as the grid tells it.
+    MainOrder plain = order;
+    plain.number = 0;
+    plain.topRec = 0;
+    restoreMain(plain);
     LiveTbl* l = g4tbl(kasMainTable);
     if (!l || l->db != hKasa || !l->grid) return;
     g4refreshFrom(kasMainTable, saved);
     g4selectRow(kasMainTable);
+    evntI[0] = kasMainTable;
+    raiseEvent(EVNT_ROW_CHANGED, EVSRC_GRID, hKasa);
 }
 
 void showButtons()

@@ -463,6 +463,9 @@ TEST_F(KasEditor, ANewKpSavedPaysItsInvoicesPrintsAndTellsTheReceivables)
                   .arg(header)
                   .arg(forms::linkApplication()));
     EXPECT_EQ(g4rowRecNo(kasMainTable, -1), header);
+    EXPECT_EQ(u4getCurRange(hKasa), 0);
+    EXPECT_EQ(st7getText(2), QStringLiteral("Tabela z pełną informacją"));
+    EXPECT_TRUE(kasseam::trace().contains(QStringLiteral("row %1").arg(header)));
 }
 
 } // namespace
