@@ -265,6 +265,9 @@ void afterEditor(const MainOrder& order)
     MainOrder plain = order;
     plain.number = 0;
     plain.topRec = 0;
+    // The plain order's own name, as the editor's grid left it.
+    u4useRange(hKasa, 0);
+    plain.status[0] = st7getText(0);
     restoreMain(plain);
     LiveTbl* l = g4tbl(kasMainTable);
     if (!l || l->db != hKasa || !l->grid) return;

@@ -8,6 +8,7 @@
 //   check <mask>                tr4CheckAtStart                            -> "checked <0|1>"
 //   save <rec> <kind> <contractor> <account> <sum> <idf>=<pay>[/<line>/<before>] ...
 //                               one document (kind "-" blank)  -> "saved <result> <rec> <number>"
+//   hold <idf>                  the paid document's record locked          -> "held <0|1>"
 //   many <n> <contractor> <account> <idf> <pay>
 //                               n new KP of one line each                  -> "many <failures>"
 #define TRADE_PEER
@@ -20,6 +21,7 @@
 
 #include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
+#include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
 #include <QApplication>
@@ -86,6 +88,11 @@ int main(int argc, char** argv)
             KasSave s = document(w, 1);
             const std::int16_t r = kas__Save(s);
             say("saved " + std::to_string(r) + " " + std::to_string(s.headerRec) + " " + s.number.toStdString());
+        } else if (cmd == "hold" && w.size() >= 2) {
+            const bool found = z4seek(hDokument, QStringLiteral("DokIdf"),
+                                      dbf4keyDokIDF(fl4.branchId, w[1].toInt(), QStringLiteral("F")))
+                == 0;
+            say(std::string("held ") + (found && z4lock(hDokument, z4recNo(hDokument)) == 0 ? "1" : "0"));
         } else if (cmd == "many" && w.size() >= 6) {
             long failures = 0;
             for (int i = 0; i < w[1].toInt(); ++i) {

@@ -207,11 +207,13 @@ def main():
               "the new KP: %r" % (new_kp,))
         lines = [k for k in kasa if k["IDKP"] == new_kp["IDKP"] and k["TYP"].startswith("P")]
         check(abs(sum(float(k["KWOTA"]) for k in lines) - 100) < 0.005, "its lines pay 100: %r" % (lines,))
-        after = {d["IDF"]: d for d in road.table(data, "DOKUMENT")}
+        after = {(d["IDF"], d["RDOK"]): d for d in road.table(data, "DOKUMENT")}
         for k in lines:
-            d = next(m for m in mine if m["IDF"] == k["IDF"])
-            check(abs(abs(float(after[k["IDF"]]["SPLATA"] or 0)) - abs(float(d["SPLATA"] or 0))
-                      - abs(float(k["KWOTA"]))) < 0.005, "document %s paid by its line" % k["IDF"])
+            d = next(m for m in mine if (m["IDF"], m["RDOK"]) == (k["IDF"], k["RDOK"]))
+            paid = after[(k["IDF"], k["RDOK"])]["SPLATA"]
+            check(abs(abs(float(paid or 0)) - abs(float(d["SPLATA"] or 0)) - abs(float(k["KWOTA"]))) < 0.005,
+                  "document %s %s paid by its line: %s before, %s after, %s paid" % (
+                      k["RDOK"], k["IDF"], d["SPLATA"], paid, k["KWOTA"]))
         r.shot("kasa_x_11_saved.png", env)
         r.keys.press("i", ctrl=True)
         wait_for("the settlement window", lambda: r.places.form("PaqFrm"))

@@ -227,10 +227,12 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
     struct Case {
         const char* point;
         bool resaving;
+        const char* rollbackKill = nullptr; // the first roll-back stopped there too
     };
-    const Case cases[]
-        = {{"journal-entry:2", false}, {"kasa-header:1", false}, {"kasa-line:7", false}, {"kasa-paid:20", false},
-           {"kasa-commit:1", false},   {"kasa-line:3", true},    {"kasa-paid:5", true},  {"kasa-commit:1", true}};
+    const Case cases[] = {{"journal-entry:2", false}, {"kasa-header:1", false},
+                          {"kasa-line:7", false},     {"kasa-paid:20", false, "rollback-write:3"},
+                          {"kasa-commit:1", false},   {"kasa-line:3", true},
+                          {"kasa-paid:5", true},      {"kasa-commit:1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
         z4flush(0);
@@ -240,6 +242,15 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
             ASSERT_TRUE(startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(c.point)}));
             p.send(c.resaving ? resave : fresh);
             EXPECT_TRUE(p.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
+            p.waitForExit(20000);
+            ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        }
+        if (c.rollbackKill) {
+            testsupport::PeerProcess p;
+            ASSERT_TRUE(
+                startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(c.rollbackKill)}, "OK"));
+            p.send(QStringLiteral("check 4"));
+            EXPECT_TRUE(p.waitLine(QStringLiteral("checked")).isEmpty());
             p.waitForExit(20000);
             ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
         }
@@ -259,6 +270,29 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
         EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
         EXPECT_TRUE(sectionFree());
     }
+}
+
+// A paid document another workstation holds past the retries: the save fails and is rolled
+// back at once, the header and the lines written before it gone, section 2 free.
+TEST_F(KasSaveTest, APaidDocumentHeldElsewhereRollsTheSaveBack)
+{
+    z4flush(0);
+    const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
+    testsupport::PeerProcess p;
+    ASSERT_TRUE(startPeer(p, {}, "OK", QStringLiteral("NOWAK"), QStringLiteral("STAN2")));
+    ASSERT_EQ(p.ask(QStringLiteral("hold 103")), QStringLiteral("held 1"));
+    KasSave s = document(QStringLiteral("K+N"), 30, 3);
+    EXPECT_EQ(kas__Save(s), KAS_FAILED);
+    EXPECT_EQ(s.headerRec, 0);
+    p.finish();
+    z4flush(0);
+    const auto after = fileRecords(file("KASA.DBF"));
+    ASSERT_GE(after.size(), kasa.size());
+    for (size_t i = 0; i < kasa.size(); ++i) EXPECT_EQ(after[i], kasa[i]);
+    for (size_t i = kasa.size(); i < after.size(); ++i) EXPECT_EQ(after[i].at(0), '*') << "KASA record " << i + 1;
+    EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
+    EXPECT_TRUE(sectionFree());
+    EXPECT_FALSE(tr4InJournal());
 }
 
 // One local folder: the documents program's save in its journal makes the cash save busy
