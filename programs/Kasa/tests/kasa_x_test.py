@@ -123,28 +123,35 @@ def main():
                 and int(d["KONTO"] or 0) == 2 and abs(unpaid(d)) > 0.005]
         name = next(o["NAZWA"] for o in road.table(data, "OSOBY") if int(o["IDDK"] or 0) == party).strip()
         before = {t: open(os.path.join(data, t + ".DBF"), "rb").read() for t in ("KASA", "DOKUMENT")}
-        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
-        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
-        r.settle(0.3)
-        r.keys.press("n", ctrl=True)
-        wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))
-        r.settle()
-        if r.places.form("DokAsk"):
-            r.shot("kasa_x_07_kind.png", env)
-            r.click(r.places.control("DokAsk", command="NEW_KPKW"))
-        box = r.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
-        wait_for("the editor active", lambda: (r.places.form("KasEdit") or {}).get("active"))
-        r.click(box)
-        r.keys.type(name[:8])
-        shown = wait_for("the contractors list", lambda: [c for c in r.places.controls("KasEdit")
-                                                         if c["name"] == "LibList"])
-        r.settle()
-        r.keys.press("Return")
-        wait_for("the customer taken", lambda: road.text_of(r, "KasEdit", "c7Edit", 0) == name)
-        r.settle()
-        r.keys.press("Return")
-        wait_for("the default account", lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
-        r.settle()
+
+        # Ctrl+N on the table (the kind asked: a KP/KW), the customer by the first letters of
+        # his name from the list, Enter on to his default account.
+        def new_kp(kind_shot=None):
+            g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+            r.click_at(*road.cell(r, g, grid, grid["top"], 3))
+            r.settle(0.3)
+            r.keys.press("n", ctrl=True)
+            wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))
+            r.settle()
+            if r.places.form("DokAsk"):
+                if kind_shot:
+                    r.shot(kind_shot, env)
+                r.click(r.places.control("DokAsk", command="NEW_KPKW"))
+            box = r.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
+            wait_for("the editor active", lambda: (r.places.form("KasEdit") or {}).get("active"))
+            r.click(box)
+            r.keys.type(name[:8])
+            wait_for("the contractors list", lambda: [c for c in r.places.controls("KasEdit") if c["name"] == "LibList"])
+            r.settle()
+            r.keys.press("Return")
+            wait_for("the customer taken", lambda: road.text_of(r, "KasEdit", "c7Edit", 0) == name)
+            r.settle()
+            r.keys.press("Return")
+            wait_for("the default account",
+                     lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
+            r.settle()
+
+        new_kp("kasa_x_07_kind.png")
         grid = r.places.grid("KasEdit", "DTable", 2)
         # Signed as the program shows them: a liability below zero, whatever its stored sign.
         due = sum(-abs(unpaid(d)) if d["NALTYP"][2:3] == "-" else abs(unpaid(d)) for d in mine)
@@ -166,26 +173,7 @@ def main():
 
         # Again, saved this time: 100 in the sum, Ctrl+Z, the print declined. The table stands on
         # the new KP, its lines pay 100 of the customer's documents, Ctrl+I shows them.
-        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
-        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
-        r.settle(0.3)
-        r.keys.press("n", ctrl=True)
-        wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))
-        r.settle()
-        if r.places.form("DokAsk"):
-            r.click(r.places.control("DokAsk", command="NEW_KPKW"))
-        box = r.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
-        wait_for("the editor active", lambda: (r.places.form("KasEdit") or {}).get("active"))
-        r.click(box)
-        r.keys.type(name[:8])
-        wait_for("the contractors list", lambda: [c for c in r.places.controls("KasEdit") if c["name"] == "LibList"])
-        r.settle()
-        r.keys.press("Return")
-        wait_for("the customer taken", lambda: road.text_of(r, "KasEdit", "c7Edit", 0) == name)
-        r.settle()
-        r.keys.press("Return")
-        wait_for("the default account", lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
-        r.settle()
+        new_kp()
         r.click(r.places.control("KasEdit", "c7Edit", 5))
         r.keys.type("100")
         r.keys.press("Tab")
