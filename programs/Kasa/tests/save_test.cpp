@@ -213,6 +213,35 @@ TEST_F(KasSaveTest, ANewKpIsNumberedAndPaysItsDocumentsAReSavePaysTheChange)
     EXPECT_TRUE(sectionFree());
 }
 
+// The dates of numbered KPs: a new one dated before the last is moved to its date without a
+// word; the last one re-saved before the one numbered before it takes that one's date and
+// keeps its number; an older one keeps the date typed.
+TEST_F(KasSaveTest, NumberedKpDatesFollowTheLastNumbered)
+{
+    KasSave first = document(QStringLiteral("K+N"), 10, 1);
+    first.date = QStringLiteral("20240312");
+    ASSERT_EQ(kas__Save(first), KAS_SAVED);
+    KasSave second = document(QStringLiteral("K+N"), 10, 1);
+    second.lines[0].idf = 102;
+    second.date = QStringLiteral("20240310");
+    ASSERT_EQ(kas__Save(second), KAS_SAVED);
+    EXPECT_EQ(second.date, QStringLiteral("20240312"));
+    ib7seam::clearBoxes();
+    for (KasSaveLine& l : second.lines) l.before = l.payment;
+    const QString number = second.number;
+    second.date = QStringLiteral("20240301");
+    ASSERT_EQ(kas__Save(second), KAS_SAVED);
+    EXPECT_EQ(second.date, QStringLiteral("20240312"));
+    EXPECT_EQ(second.number, number);
+    for (KasSaveLine& l : first.lines) l.before = l.payment;
+    first.date = QStringLiteral("20240305");
+    ASSERT_EQ(kas__Save(first), KAS_SAVED);
+    EXPECT_EQ(first.date, QStringLiteral("20240305"));
+    ASSERT_EQ(z4go(hKasa, first.headerRec), 0);
+    EXPECT_EQ(z4readDate(hKasa, F_KS_CDATA), QStringLiteral("20240305"));
+    EXPECT_TRUE(ib7seam::boxes().empty()) << "moved without a word";
+}
+
 // A save stopped dead at each of its steps: the next start check rolls it back, every record
 // found before as it was, every one appended deleted, section 2 free.
 TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
