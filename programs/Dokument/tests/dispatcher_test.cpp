@@ -645,6 +645,11 @@ TEST_F(RealReportDesk, ThePrintCommandPrintsTheOriginalAndItsCopyToPdf)
         EXPECT_TRUE(t.contains(QStringLiteral("Faktura VAT nr ") + number)) << t.toStdString();
         EXPECT_TRUE(t.contains(QStringLiteral("Do zapłaty"))) << t.toStdString();
     }
+    // The copy is poked while the original is generated: each reads its own command
+    // ("O R Y G I N A Ł", "K O P I A"; the text reader joins the spaced letters).
+    EXPECT_TRUE(pdf[0].contains(QStringLiteral("ORYGINAŁ")) && !pdf[0].contains(QStringLiteral("KOPIA")))
+        << pdf[0].toStdString();
+    EXPECT_TRUE(pdf[1].contains(QStringLiteral("KOPIA"))) << pdf[1].toStdString();
     EXPECT_EQ(OpenDok.printed, 1);
     EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
     // The original as a person sees it.
