@@ -25,6 +25,7 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
+#include "data/DB_TEXT.h"
 #include "data/Money.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
@@ -1295,6 +1296,10 @@ Report build(const Settings& s)
         b.discounts();
         b.ledger(s);
         b.checkIndexes();
+        fl4closeAll();
+        // The ledger's texts, made empty: its first start writes its standard texts there.
+        if (!openInPasses([] { return txt4open(QString(), 0); }))
+            b.fail(QStringLiteral("Nie można założyć tabeli tekstów."));
         fl4closeAll();
         b.users(s);
     }
