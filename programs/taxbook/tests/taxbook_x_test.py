@@ -4,7 +4,9 @@ programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on th
 the ledger on this month, open for posting and with nothing posted yet; the month
 selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
-arrow forward again; F12 ends the program. Every step is photographed.
+arrow forward again. "&Dane" > "Słownik księgi..." starts the ledger's dictionary program on
+its VAT registers; called again from the ledger it brings the running copy forward and no
+second one stays. F12 ends each program. Every step is photographed.
 
     taxbook_x_test.py <build folder> <screenshot folder>
 """
@@ -28,7 +30,7 @@ BIN = os.path.join(BUILD, "bin")
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="taxbookx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "taxbook"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "taxbook", "taxwords"))
     x = road.XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
@@ -36,7 +38,9 @@ def main():
     paths = [place_file + "." + p for p in ("Solvshell", "taxbook")]
     env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TB_TRACE": trace_file})
     try:
-        r = road.Road(Pointer(x.display), SHOTS, Places(paths))
+        r = road.Road(Pointer(x.display), SHOTS, Places(list(paths)))
+        words = Places([place_file + ".taxwords"])
+        paths.append(words.paths[0])
 
         def trace():
             return road.lines(trace_file)
@@ -77,6 +81,35 @@ def main():
         r.click_at(spin["x"] + spin["w"] * 3 // 4, spin["y"] + spin["h"] // 2)
         wait_for("this month again", lambda: "KSIĘGOWANY MIESIĄC" in info())
 
+        # The dictionary program from the ledger's menu, then the same item again.
+        def copies():
+            """The dictionary programs running from this installation."""
+            ps = subprocess.run(["ps", "-e", "-o", "args="], capture_output=True, text=True)
+            return sum(1 for line in ps.stdout.splitlines() if line.startswith(os.path.join(prog, "taxwords")))
+
+        def dictionary():
+            return next((f for f in words.read()[0] if f["caption"].startswith("Słownik Księgi PR")), None)
+
+        road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi", "taxbook_x_05_menu_dane.png", env)
+        wait_for("the dictionary's window", lambda: (dictionary() or {}).get("active"))
+        check(dictionary()["caption"] == "Słownik Księgi PR  (Rejestry VAT)", "its caption: %r" % dictionary())
+        r.settle()
+        r.shot("taxbook_x_06_dictionary.png", env)
+        ledger = r.places.form("MVTblFrm")
+        r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)  # the ledger's title bar
+        wait_for("the ledger active", lambda: not (dictionary() or {}).get("active"))
+        road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi")
+        wait_for("the running copy forward, one copy", lambda: (dictionary() or {}).get("active") and copies() == 1)
+        d = dictionary()
+        r.click_at(d["x"] + d["w"] // 2, d["y"] + 10)  # the keys to its window
+        r.settle()
+        r.keys.press("F12")
+        wait_for("the dictionary's end", lambda: copies() == 0)
+
+        ledger = r.places.form("MVTblFrm")
+        r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)
+        wait_for("the ledger active again", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.settle()
         r.keys.press("F12")
         wait_for("the ledger's end", lambda: "end" in trace())
     except AssertionError:
