@@ -25,6 +25,45 @@ import dbfread
 LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
 
 
+def scratch(prefix):
+    """A scratch folder of the test (mkdtemp with the prefix), removed with all it holds
+    when the test ends, failed or passed (remove_scratch)."""
+    import atexit
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(remove_scratch, tmp)
+    return tmp
+
+
+def remove_scratch(tmp):
+    """Removes a scratch folder once no program started from it runs: a program of the
+    suite that outlives its suite manager ends by itself and writes its settings on the way
+    out, which would make the folder anew. Those programs (their executables inside the
+    folder) are killed and waited for first."""
+    import signal
+    prefix = os.path.realpath(tmp) + os.sep
+
+    def running():
+        found = []
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid).startswith(prefix):
+                    with open("/proc/%s/stat" % pid) as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                            found.append(int(pid))
+            except OSError:
+                pass
+        return found
+    for pid in running():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    end = time.monotonic() + 30
+    while running() and time.monotonic() < end:
+        time.sleep(0.05)
+    shutil.rmtree(tmp, ignore_errors=True)
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -87,6 +126,7 @@ class Keys:
 
     NAMES = {" ": "space", ",": "comma", ".": "period", "-": "minus", "/": "slash", ":": "colon",
              "\n": "Return", "\t": "Tab"}
+    SHIFTED = {"_": "minus"}  # characters of a shifted key (the US layout of the X server)
 
     def __init__(self, x):
         self.x = x
@@ -124,6 +164,8 @@ class Keys:
         for ch in text:
             if ch in self.NAMES:
                 self.press(self.NAMES[ch])
+            elif ch in self.SHIFTED:
+                self.press(self.SHIFTED[ch], shift=True)
             elif ch.isalpha() and ch.isupper():
                 self.press(ch.lower(), shift=True)
             else:
@@ -252,6 +294,17 @@ class Road:
 def table(data, name):
     import os.path
     return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
+
+
+def raw_table(data, name):
+    """A table whose character fields may hold packed numbers (ids of seven bytes): every
+    byte read as one character (latin1); cp1250() gives such a field's text."""
+    import os.path
+    return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="latin1"))
+
+
+def cp1250(raw):
+    return raw.encode("latin1").decode("cp1250")
 
 
 # --- The steps ------------------------------------------------------------------------------
@@ -755,6 +808,62 @@ def discounts(road, env, data):
     road.keys.press("F12")
 
 
+def running(name, env):
+    """Whether a program of that name runs on this test's X server (a program the bar
+    started; another test's program of the same name on another display is not ours)."""
+    mark = ("DISPLAY=" + env["DISPLAY"]).encode()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/comm" % pid) as f:
+                if f.read().strip() != name:
+                    continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+def discounts_refused(road, env, data):
+    """The salesperson's discount table from the bar's menu "&Aplikacje" -> "Ra&baty": she
+    may look at it (right 97) but not change it (98): a digit typed into a cell gets the
+    refusal, Enter closes it, and nothing is written; F12 ends the program."""
+    before = open(os.path.join(data, "RABATY.DBF"), "rb").read()
+    menu_item(road, "QuickFrm", "&Aplikacje", "Ra&baty")
+    g = road.control("the discount matrix", "MVTblFrm", name="DTable", index=1)
+    grid = wait_for("the matrix's rows", lambda: road.places.grid("MVTblFrm", "DTable", 1))
+    wait_for("the discount window active", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    road.click_at(*cell(road, g, grid, 1, 1))
+    road.settle(0.3)
+    road.keys.type("7")
+    title = wait_for("the refusal", lambda: road.places.form("InfoBoxFrm") and text_of(road, "InfoBoxFrm", "iTitle", 1))
+    road.settle()
+    road.shot("road_09a_discount_refused.png", env)
+    check(title == "Operacja zmiany danych w tabeli rabatów wstrzymana - niewystarczające uprawnienia dostępu dla "
+          "użytkownika!", "the refusal's title: %r" % title)
+    road.keys.press("Return")
+    wait_for("the refusal closed", lambda: road.places.form("InfoBoxFrm") is None)
+    road.settle()
+    check(road.places.control("MVTblFrm", "TEdit", 1) is None, "no cell editor after the refusal")
+    wait_for("the discount window active again", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    road.keys.press("F12")
+    wait_for("the discount program's end", lambda: not running("Rabaty", env))
+    check(open(os.path.join(data, "RABATY.DBF"), "rb").read() == before, "the refused key wrote nothing")
+
+
+def company_item_withheld(road, env):
+    """The salesperson's menu "&Specjalne": the Administrator's items, "Dane &firmy" among
+    them, are not offered to her (the bar hides them); Escape closes the menu."""
+    _, shown = menu_item(road, "QuickFrm", "&Specjalne", None, "road_09b_menu_specjalne.png", env)
+    check("&Ustawienia..." in shown and "Dane &firmy" not in shown and "&Reindeksacja baz danych" not in shown,
+          "the salesperson's menu Specjalne: %r" % shown)
+    road.keys.press("Escape")
+    wait_for("the menu closed", lambda: not any(c["text"] == "&Ustawienia..." for c in road.places.controls("QuickFrm")))
+
+
 def company(road, env, data):
     """ADMIN's company data from the bar's menu "&Specjalne" -> "Dane &firmy": a new phone
     and "&Zapisz"; "&Opisy wydruków", a VAT comment and "&Zapisz": it reads back."""
@@ -911,6 +1020,47 @@ def run_test(main):
         sys.exit(1)
 
 
+def ascii_part(text, n):
+    """The first n characters of the text up to its first character the keyboard of the road
+    does not type (letters, digits and blanks only)."""
+    out = ""
+    for ch in text[:n]:
+        if not (ch.isascii() and (ch.isalnum() or ch == " ")):
+            break
+        out += ch
+    return out.rstrip()
+
+
+def typable_supplier(data, warehouse):
+    """A demo supplier of approved receipts in the warehouse whose name begins with a part the
+    keys can type and no other contractor's name begins with: his id, that part, his name and
+    the lines of his receipts there (his lots)."""
+    receipts = [d for d in table(data, "DOKUMENT")
+                if d["RDOK"] == "P" and d["IDM"] == warehouse and d["TYP"].startswith("Z")]
+    people = {p["IDDK"]: p["NAZWA"] for p in table(data, "OSOBY")}
+    typable = [(d["IDDK"], ascii_part(people[d["IDDK"]], 12)) for d in receipts]
+    supplier, part = next(((s, t) for s, t in typable if len(t) >= 4
+                           and sum(n.startswith(t) for n in people.values()) == 1), (None, None))
+    check(supplier, "a supplier to type of the receipts in %r: %r" % (warehouse, typable))
+    lots = [l for d in receipts if d["IDDK"] == supplier for l in lines_of(data, d["IDF"])]
+    return supplier, part, people[supplier], lots
+
+
+def section(path, name):
+    """The keys of a section of a settings file (cp1250, its section and key names in any
+    case), by their names in lower case."""
+    keys, inside = {}, False
+    with open(path, encoding="cp1250") as f:
+        for line in f.read().splitlines():
+            line = line.strip()
+            if line.startswith("["):
+                inside = line.lower() == "[" + name.lower() + "]"
+            elif inside and "=" in line:
+                k, v = line.split("=", 1)
+                keys[k.strip().lower()] = v
+    return keys
+
+
 def lines(path):
     """The lines of a program's trace file; none before it is written."""
     try:
@@ -936,10 +1086,10 @@ def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
     and name_02_documents.png). Yields the session: its folders (tmp, prog, data, local), env,
     the road, the bar, the suite manager's process (shell) and trace (the documents program's
     trace lines). A failed check photographs the screen (name_failed.png) and prints the
-    places files; the programs and the X server end in any case, the folder is removed after
-    a road that passed."""
+    places files; the programs and the X server end in any case, and the folder goes, at once
+    after a road that passed, at the test's end after one that failed."""
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix=name.replace("_", "") + "-")
+    tmp = scratch(name.replace("_", "") + "-")
     prog, env = install_demo(bin_dir, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     x = XServer(env)
     shell = None
@@ -966,7 +1116,7 @@ def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
         raise
     finally:
         stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
+    remove_scratch(tmp)
 
 
 def open_first_invoice(road, trace, photo=None, env=None):
