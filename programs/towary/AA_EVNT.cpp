@@ -34,6 +34,7 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
+#include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_EXPORT.h"
 #include "trade/TowInfo.h"
@@ -467,6 +468,185 @@ std::int16_t barCode(const QString& text)
     return 2;
 }
 
+// The branch of the row being edited: its record's, the program's for a new row.
+QString rowBranch()
+{
+    const dbHndl h = goods();
+    forms::Grid* g = tw_GoodsGrid();
+    const std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    QString branch;
+    if (h && rec > 0) {
+        db4KeepState keep(h);
+        if (z4go(h, rec) == 0) branch = z4readStr(h, F_IDLAN);
+    }
+    return branch.isEmpty() ? fl4.branchId : branch;
+}
+
+// The dictionary entry of group `group` whose name begins with the text, 0 when none.
+int entryByPrefix(const QString& branch, int group, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0;
+    return std::max(0, slow4findNrPrefix(branch, group, t, 6));
+}
+
+std::int16_t unitName(const QString& text)
+{
+    const QString branch = rowBranch();
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        evntS[1] = slow4defaultText(branch, 3, 0, 6);
+        return 2;
+    }
+    if (const int n = entryByPrefix(branch, 3, t); n > 0) {
+        evntS[1] = slow4getText(branch, 3, n, 6);
+        return 2;
+    }
+    ib7setNext(0, 0, QStringLiteral("ADDJM"));
+    if (ib7ask(QStringLiteral("Czy dopisać nowe oznaczenie jednostki: '") + t + QStringLiteral("' ?"), 36) == IB7_YES
+        && a4checkRight(67) && slow4addEntry(branch, 3, t, QStringLiteral("0"), {}, {}, false, {}, {}) > 0) {
+        // The other programs told, this one's cache reloaded so that the write finds it.
+        slow4touch();
+        slow4reload();
+        return 0;
+    }
+    evntS[1] = QString();
+    return 2;
+}
+
+std::int16_t groupName(const QString& text)
+{
+    const QString branch = rowBranch();
+    const QString t = text.trimmed();
+    int n = 0;
+    if (t.isEmpty()) {
+        n = slow4defaultNr(branch, 7, 0);
+        evntS[1] = slow4getText(branch, 7, n, 6);
+    } else if ((n = entryByPrefix(branch, 7, t)) > 0) {
+        evntS[1] = slow4getText(branch, 7, n, 6);
+    } else {
+        ib7setNext(0, 0, QStringLiteral("ADDGRTOW"));
+        if (ib7ask(QStringLiteral("Czy dopisać nową grupę towarów: '") + t + QStringLiteral("' ?"), 36) != IB7_YES
+            || !a4checkRight(69))
+            return 1;
+        n = slow4addEntry(branch, 7, t, {}, {}, {}, false, {}, {});
+        if (n <= 0) return 1;
+        slow4touch();
+        slow4reload();
+        evntS[1] = t;
+    }
+    // The group's own receipt margin into the row.
+    const Money margin = typedAmount(slow4getText(branch, 7, n, 7), true);
+    if (margin > Money()) g4setCell(receiptMargin(slow4getText(branch, 7, n, 7)), twGoodsTable, F_MARZA);
+    return 2;
+}
+
+// A rate name typed: its display name, the gross prices again from the row's nets.
+std::int16_t vatName(const QString& text)
+{
+    const std::int16_t slot = vat4Find(text.trimmed().isEmpty() ? vat4DefaultName() : text.trimmed());
+    evntS[1] = vat4RateText(true, slot);
+    for (int net : {F_CENA, F_CENADET})
+        if (g4fieldCol(twGoodsTable, net) > 0)
+            g4setCell(moneyText(vat4Calc(4, slot, cellAmount(net))), twGoodsTable, net + 1);
+    return 2;
+}
+
+// The minimum stock with the decimals of the goods item's unit, a whole number for a new row.
+std::int16_t minStock(const QString& text)
+{
+    Money v = typedAmount(text, true);
+    if (v.isNegative()) v = Money() - v;
+    forms::Grid* g = tw_GoodsGrid();
+    const std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    int decimals = 0;
+    const dbHndl h = goods();
+    if (rec > 0 && h) {
+        db4KeepState keep(h);
+        if (z4go(h, rec) == 0)
+            decimals = slow4getText(z4readStr(h, F_IDLAN), 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt();
+    }
+    evntS[1] = pj4moneyText(v, rec > 0 ? decimals : 0);
+    return 2;
+}
+
+bool pickedListShown()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return hThTmp && l && l->db == hThTmp;
+}
+
+// The price and quantity kept in a picked list: only while one is shown.
+std::int16_t listValue(int field, const QString& text)
+{
+    if (!pickedListShown()) {
+        suiteBeep();
+        evntS[1] = QString();
+        return 2;
+    }
+    const Money v = typedAmount(text, true);
+    evntS[1] = field == F_LISTPRICE ? moneyText(v) : v.toText();
+    return 2;
+}
+
+// A wholesale-to-retail margin typed: the retail prices that give it.
+std::int16_t retailFromMargin(const QString& text)
+{
+    if (g4fieldCol(twGoodsTable, F_CENADET) <= 0 && g4fieldCol(twGoodsTable, F_CENADETB) <= 0) {
+        suiteBeep();
+        ib7msg(
+            QStringLiteral("Podany procent nie może zostać przyjęty, gdyż w tabeli nie ma kolumny z ceną detaliczną."),
+            64);
+        return 1;
+    }
+    Money p = typedAmount(text, false);
+    if (p >= Money::fromWhole(100)) p = Money::fromWhole(99);
+    const Money wholesale = cellAmount(F_CENA);
+    const __int128 scaled = __int128(wholesale.units()) * 100 * Money::Scale;
+    const __int128 units = money::divRoundHalfEven(scaled, (Money::fromWhole(100) - p).units());
+    const __int128 hundredths = money::divRoundHalfEven(units, Money::Scale / 100);
+    const Money retail = Money::fromUnits(std::int64_t(hundredths) * (Money::Scale / 100));
+    g4setCell(moneyText(retail), twGoodsTable, F_CENADET);
+    g4setCell(moneyText(vat4Calc(4, rowVatSlot(), retail)), twGoodsTable, F_CENADETB);
+    evntS[1] = p.toText().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    return 2;
+}
+
+// A producer by its index (digits) or short name: the short name shown.
+std::int16_t producerName(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!hOsoby || t.isEmpty()) return 0;
+    db4KeepState keep(hOsoby);
+    bool found = false;
+    if (t.at(0).isDigit()) {
+        const QString branch = rowBranch();
+        if (z4seek(hOsoby, QStringLiteral("DkIndeks"), dbf4keyDkINDEKS(branch, t.toInt())) >= 0) {
+            for (int guard = 0; !found && z4eof(hOsoby) == 0 && guard < 10000; ++guard) {
+                if (z4readStr(hOsoby, F_OS_IDLAN) != branch) break;
+                found = QString::number(z4readLong(hOsoby, F_OS_INDEKS)) == t;
+                if (!found && z4skip(hOsoby, 1) != 0) break;
+            }
+        }
+    } else {
+        found = z4seek(hOsoby, QStringLiteral("DkNazwaSk"), t.toUpper()) == 0;
+    }
+    if (!found) return 0;
+    evntS[1] = z4readStr(hOsoby, F_OS_NAZWASK);
+    return evntS[1].isEmpty() ? 0 : 2;
+}
+
+// The optional second number, when the table indexes it: another item's asks.
+std::int16_t secondNumber(const QString& text)
+{
+    QString name;
+    if (text.trimmed().isEmpty() || !goods() || !z4tagExists(goods(), QStringLiteral("ThNum2"))) return 0;
+    if (!takenByOther(QStringLiteral("ThNum2"), F_NUM2, text, true, name)) return 0;
+    ib7setNext(0, 0, QStringLiteral("NOUNIQUNUM"));
+    suiteBeep();
+    return ib7ask(QStringLiteral("Podany numer ISBN nie jest unikalny, czy kontynuować ?"), 36) == IB7_YES ? 0 : 5;
+}
+
 } // namespace
 
 void tw_EditBegin()
@@ -530,6 +710,15 @@ std::int16_t tw_Validate(int field, const QString& text)
         case F_CENAKATB: return price(field, text);
         case F_MARZA: evntS[1] = receiptMargin(text); return 2;
         case F_KODPAS: return barCode(text);
+        case F_NUM2: return secondNumber(text);
+        case F_UNITNAME: return unitName(text);
+        case F_VATNAME: return vatName(text);
+        case F_MINSTOCK: return minStock(text);
+        case F_LISTPRICE:
+        case F_LISTQTY: return listValue(field, text);
+        case F_MARGIN: return retailFromMargin(text);
+        case F_GROUPNAME: return groupName(text);
+        case F_PRODNAME: return producerName(text);
         default: return 0;
     }
 }
@@ -597,6 +786,16 @@ std::int16_t tw_WriteCheck()
         suiteBeep();
         result = 1;
     } else {
+        const QString branch = rowBranch();
+        if (g4fieldCol(twGoodsTable, F_GROUPNAME) > 0 && g4getCell(twGoodsTable, F_GROUPNAME).trimmed().isEmpty())
+            g4setCell(slow4defaultText(branch, 7, 0, 6), twGoodsTable, F_GROUPNAME);
+        if (g4fieldCol(twGoodsTable, F_MARZA) > 0 && g4getCell(twGoodsTable, F_MARZA).trimmed().isEmpty()) {
+            const int group = entryByPrefix(branch, 7, g4getCell(twGoodsTable, F_GROUPNAME));
+            const QString margin = group > 0 ? slow4getText(branch, 7, group, 7) : QString();
+            if (typedAmount(margin, true) > Money()) g4setCell(receiptMargin(margin), twGoodsTable, F_MARZA);
+        }
+        if (g4fieldCol(twGoodsTable, F_UNITNAME) > 0 && g4getCell(twGoodsTable, F_UNITNAME).trimmed().isEmpty())
+            g4setCell(slow4defaultText(branch, 3, 0, 6), twGoodsTable, F_UNITNAME);
         if (g4fieldCol(twGoodsTable, F_JMOP) > 0 && g4getCell(twGoodsTable, F_JMOP).trimmed().toInt() <= 0)
             g4setCell(QStringLiteral("1"), twGoodsTable, F_JMOP);
         const QString sww = g4getCell(twGoodsTable, F_SWW).trimmed();
@@ -674,6 +873,119 @@ std::int16_t tw_Undelete()
     return taken ? 1 : 0;
 }
 
+namespace {
+
+// The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
+std::int32_t tagWarehouse(const QString& tag)
+{
+    const int at = tag.indexOf(QLatin1String("<M "));
+    if (at < 0) return 0;
+    const int end = tag.indexOf(QLatin1Char('>'), at);
+    return tag.mid(at + 3, end < 0 ? -1 : end - at - 3).trimmed().toInt();
+}
+
+// The entry named by the text's beginning, else the group's default one.
+int entryOrDefault(const QString& branch, int group, const QString& text)
+{
+    const int n = entryByPrefix(branch, group, text);
+    return n > 0 ? n : slow4defaultNr(branch, group, 0);
+}
+
+// The producer of the short name, created when the user agrees; 0 for none.
+std::int32_t producerOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    const dbHndl o = hOsoby;
+    if (t.isEmpty() || o == 0) return 0;
+    db4KeepState keepProducers(o);
+    bool found = false;
+    if (z4seek(o, QStringLiteral("DkNazwaSk"), t.toUpper()) == 0) {
+        for (int guard = 0; !found && z4eof(o) == 0 && guard < 10000; ++guard) {
+            const QString shortName = z4readStr(o, F_OS_NAZWASK);
+            if (shortName.toUpper() != t.toUpper()) break;
+            found = shortName == t;
+            if (!found && z4skip(o, 1) != 0) break;
+        }
+    }
+    if (!found) {
+        if (ib7ask(QStringLiteral("Czy dopisać nowego producenta '") + t + QStringLiteral("' ?\r\n")
+                       + QStringLiteral("(dane producenta będą do uzupełnienia w kartotece kontrahentów)"),
+                   36)
+            != IB7_YES)
+            return 0;
+        std::int32_t index = 1;
+        {
+            db4KeepState keep(o);
+            QString tag = QStringLiteral("DkIndeks");
+            z4setRange(o, 0, tag, QString(), QString());
+            if (z4bottom(o) == 0 && z4eof(o) == 0) index = z4readLong(o, F_OS_INDEKS) + 1;
+        }
+        if (z4appendStart(o, 0) != 0) return 0;
+        z4writeStr(fl4.branchId, o, F_OS_IDLAN);
+        z4writeLong(index, o, F_OS_INDEKS);
+        z4writeLong(1, o, F_OS_GRUPA);
+        const bool books = (fl4.tradingProfile & 1) != 0;
+        z4writeStr(books ? QStringLiteral("Wydawnictwo ") + t.toUpper() : t, o, F_OS_NAZWA);
+        z4writeStr(t, o, F_OS_NAZWASK);
+        z4writeStr(QStringLiteral("--P-"), o, F_OS_TYP);
+        if (z4append(o) <= 0) return 0;
+    }
+    QString type = z4readStr(o, F_OS_TYP);
+    if (type.mid(2, 1).toUpper() != QLatin1String("P")) {
+        type = type.leftJustified(2, QLatin1Char(' '), true).left(2) + QLatin1Char('P') + type.mid(3);
+        z4writeStr(type, o, F_OS_TYP);
+    }
+    z4flush(o);
+    return z4readLong(o, F_OS_IDDK);
+}
+
+} // namespace
+
+void tw_VirtualWrite(int field, const QString& text)
+{
+    const dbHndl h = goods();
+    if (h == 0) return;
+    QString branch = z4readStr(h, F_IDLAN);
+    if (branch.isEmpty()) branch = fl4.branchId;
+    const std::int32_t id = z4readLong(h, F_IDT);
+    switch (field) {
+        case F_UNITNAME: z4writeLong(entryOrDefault(branch, 3, text), h, F_JEDNOSTKA); break;
+        case F_BOOKINGNAME: z4writeLong(entryOrDefault(branch, 16, text), h, F_KSIEG); break;
+        case F_CURRNAME: z4writeLong(entryOrDefault(branch, 10, text), h, F_CURR); break;
+        case F_VATNAME:
+            z4writeLong(vat4Find(text.trimmed().isEmpty() ? vat4DefaultName() : text.trimmed()), h, F_VAT);
+            break;
+        case F_LOCATION:
+        case F_MINSTOCK: {
+            const std::int32_t warehouse = tagWarehouse(evntS[4]);
+            if (warehouse <= 0) break;
+            if (field == F_LOCATION)
+                tm4SetLokal(branch, warehouse, id, text);
+            else
+                tm4SetMin(branch, warehouse, id, typedAmount(text, true));
+            break;
+        }
+        case F_GROUPNAME: {
+            const int old = z4readLong(h, F_GRUPA);
+            const int now = entryOrDefault(branch, 7, text);
+            z4writeLong(now, h, F_GRUPA);
+            auto flagged = [&](int group) { return !slow4getText(branch, 7, group, 5).trimmed().isEmpty(); };
+            if (now != old && flagged(now) != flagged(old) && id > 0) {
+                const bool kit = (db4fieldDigit(h, F_FLAGS, 1) & 2) != 0;
+                tm4SetFlags(branch, id, QString::number((kit ? 4 : 0) + (flagged(now) ? 1 : 0)));
+            }
+            break;
+        }
+        case F_PRODNAME: {
+            const std::int32_t producer = producerOf(text);
+            if (producer == 0 && !text.trimmed().isEmpty()) g4setCell(QString(), twGoodsTable, F_PRODNAME);
+            z4writeStr(producer ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString(), h, F_PROD);
+            break;
+        }
+        default: break;
+    }
+}
+
 void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
@@ -744,6 +1056,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             break;
         case EVNT_VFIELD_READ:
             if (goodsHandle(handle)) evntS[1] = tw_VirtualRead(evntI[2]);
+            break;
+        case EVNT_VFIELD_WRITE:
+            if (goodsHandle(handle)) tw_VirtualWrite(evntI[2], evntS[0]);
             break;
         case EVNT_COMMAND: tw_Command(evntS[0], evntI[1]); break;
         case EVNT_MENU: tw_Command(evntS[0], 0); break;

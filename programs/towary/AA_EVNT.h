@@ -53,11 +53,30 @@ enum : int {
     F_OPIS = 24,
     F_KSIEG = 26,
     F_STATUS = 37,
+    F_NUM2 = 27, // the optional second number
+    F_UNITNAME = 36, // the unit's name shown for JEDNOSTKA
     F_VATNAME = 38, // the VAT rate's name shown for VAT
+    F_LOCATION = 46, // the storage place in a warehouse
+    F_MINSTOCK = 48, // the minimum stock in a warehouse
+    F_LISTPRICE = 49, // the price kept in a picked list
+    F_LISTQTY = 50, // the quantity kept in a picked list
     F_MARGIN = 51, // the wholesale-to-retail margin
+    F_GROUPNAME = 54, // the goods group's name shown for GRUPA
+    F_PRODNAME = 55, // the producer's short name shown for PROD
+    F_BOOKINGNAME = 58, // the way of booking purchases shown for KSIEG
+    F_CURRNAME = 59, // the currency shown for CURR
 };
 // OSOBY fields: the id, the short name and the selection letter.
-enum : int { F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_SEL = 17 };
+enum : int {
+    F_OS_IDLAN = 1,
+    F_OS_IDDK = 2,
+    F_OS_INDEKS = 3,
+    F_OS_NAZWA = 4,
+    F_OS_NAZWASK = 5,
+    F_OS_GRUPA = 11,
+    F_OS_SEL = 17,
+    F_OS_TYP = 18
+};
 
 // A new row begun in the goods grid (event 7): 0 allowed (with right 10; the memo
 // buffer emptied, the SWW cell given the last or the default SWW), -1 refused.
@@ -110,6 +129,11 @@ int tw_IconOf();
 // rate, 51 the wholesale-to-retail margin, 54 the goods group, 55 the producer's short
 // name, 58 the way of booking purchases, 59 the currency; other fields an empty text.
 QString tw_VirtualRead(int field);
+// A typed computed field stored (event 69): a unit, group, booking way or currency by the
+// beginning of its name (else the group's default), a VAT rate by its name, the location
+// and minimum stock of the column's warehouse, the producer by its short name (created
+// when the user agrees; a declined one empties the cell and the producer).
+void tw_VirtualWrite(int field, const QString& text);
 // The margin (1 - wholesale / retail) in per cent with two decimals and "%", empty unless
 // both are above 0; -1 and -1 take them from the record, a negative one from the row.
 QString tw_MarginText(double wholesale, double retail);

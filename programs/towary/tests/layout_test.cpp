@@ -1425,6 +1425,161 @@ TEST_F(TwLayout, TypedCellsConvertedOrRefused)
     EXPECT_GT(z4readDouble(hTowHurt, F_CENAB), 2.5);
 }
 
+// Lookup cells typed by names: a unit and a group by their first letters (the group's
+// margin into the row), new ones declined, the VAT rate, a producer by its index, the
+// wholesale-to-retail margin giving the retail prices; each stored with the row.
+TEST_F(TwLayout, LookupCellsTypedByTheirNames)
+{
+    const TypedCase cases[] = {
+        {F_UNITNAME, "op", "opak.", "opak.", ""},
+        // Declined: the cell emptied, the default unit stored.
+        {F_UNITNAME, "xyz", "", "szt.", "Czy dopisać nowe oznaczenie jednostki: 'xyz' ?"},
+        {F_GROUPNAME, "us", "usługa", "usługa", ""},
+        {F_GROUPNAME, "nowa", "usługa", "usługa", "Czy dopisać nową grupę towarów: 'nowa' ?"},
+        {F_GROUPNAME, "tow", "towar", "towar", ""},
+        {F_PRODNAME, "7", "Celuloza", "Celuloza", ""},
+        {F_CENA, "2,50", "2,50", "2,50", ""},
+        {F_MARGIN, "100", "99%", "99,00%", ""}, // the retail net 100 times the wholesale one
+        {F_MARGIN, "20", "20%", "19,87%", ""}, // 3,125 to the even hundredth: 3,12
+    };
+    fbm7load();
+    dictionaryAndProducer();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ib7seam::clearBoxes();
+        if (*c.box) ib7seam::answer(IB7_NO); // the new entry declined
+        typeCell(*d, c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        const QString box = ib7seam::boxes().empty() ? QString() : ib7seam::boxes().back().title;
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        if (c.field == F_GROUPNAME && QString::fromUtf8(c.cell) == QLatin1String("towar"))
+            EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_MARZA)), QStringLiteral("25"));
+        if (c.field == F_MARGIN) {
+            const Money net
+                = Money::fromText(fm4numText(g.cellText(row, g4fieldCol(twGoodsTable, F_CENADET)))).value_or(Money());
+            EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_CENADETB)),
+                      fm4money(fmValue(vat4Calc(4, vat4Find(vat4DefaultName()), net))));
+        }
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4readText(hTowHurt, c.field).trimmed(), QString::fromUtf8(c.stored));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_MARZA), QStringLiteral("25"));
+    EXPECT_EQ(z4readStr(hTowHurt, F_PROD), QStringLiteral("0000042"));
+    EXPECT_NEAR(z4readDouble(hTowHurt, F_CENADET), 3.12, 1e-9);
+
+    // A new unit agreed to: without right 67 refused (the cell emptied, the default unit
+    // stored), with it added to the dictionary for every program.
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        if (!right) lack({67});
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_YES);
+        if (!right) ib7seam::answer(IB7_OK); // the refusal of the right
+        typeCell(*d, F_UNITNAME, QStringLiteral("kpl"));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_UNITNAME)), right ? QStringLiteral("kpl") : QString());
+        EXPECT_EQ(ib7seam::boxes().size(), right ? 1u : 2u);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(tw_VirtualRead(F_UNITNAME), right ? QStringLiteral("kpl") : QStringLiteral("szt."));
+        const int unit = slow4findNr(fl4.branchId, 3, QStringLiteral("kpl"), 6);
+        EXPECT_EQ(unit > 0, right);
+        if (right) EXPECT_EQ(slow4getText(fl4.branchId, 3, unit, 7), QStringLiteral("0"));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+        a4setAllRights();
+    }
+
+    // A producer no contractor has: created when the user agrees, else the cell and the
+    // producer emptied.
+    const QString question = QStringLiteral("Czy dopisać nowego producenta '%1' ?\r\n(dane producenta będą do "
+                                            "uzupełnienia w kartotece kontrahentów)");
+    const std::int32_t contractors = z4recCount(hOsoby);
+    for (ib7Answer answer : {IB7_YES, IB7_NO}) {
+        const QString name = answer == IB7_YES ? QStringLiteral("Papirus") : QStringLiteral("Brak");
+        SCOPED_TRACE(name.toStdString());
+        ib7seam::clearBoxes();
+        typeCell(*d, F_PRODNAME, name);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        ib7seam::answer(answer);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(ib7seam::boxes().size(), 2u);
+        EXPECT_EQ(ib7seam::boxes()[1].title, question.arg(name));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_PRODNAME)), answer == IB7_YES ? name : QString());
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4recCount(hOsoby), contractors + 1);
+        ASSERT_EQ(z4go(hOsoby, contractors + 1), 0);
+        EXPECT_EQ(z4readStr(hOsoby, F_OS_NAZWASK), QStringLiteral("Papirus"));
+        EXPECT_EQ(z4readLong(hOsoby, F_OS_INDEKS), 8);
+        EXPECT_EQ(z4readStr(hOsoby, F_OS_TYP), QStringLiteral("--P-"));
+        EXPECT_EQ(z4readStr(hTowHurt, F_PROD), answer == IB7_YES ? z4readStr(hOsoby, F_OS_IDDK) : QString());
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+}
+
+// New goods in a group with a numbering prefix get the number after the prefix's
+// highest, or the prefix's first; the group's margin and the default unit come with them.
+TEST_F(TwLayout, NewGoodsNumberedByTheirGroupsPrefix)
+{
+    dictionaryAndProducer();
+    const QString branch = fl4.branchId;
+    ASSERT_GT(slow4addEntry(branch, 7, QStringLiteral("Artykuły biurowe"), QStringLiteral("15"), QStringLiteral("AB"),
+                            QString(), false, QString(), QString()),
+              0);
+    ASSERT_GT(slow4addEntry(branch, 7, QStringLiteral("Chemia"), QString(), QStringLiteral("CH"), QString(), false,
+                            QString(), QString()),
+              0);
+    slow4reload();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+    z4writeStr(branch, hTowHurt, F_IDLAN);
+    z4writeStr(QStringLiteral("0000003"), hTowHurt, F_IDT);
+    z4writeStr(QStringLiteral("AB0041"), hTowHurt, F_NRT);
+    z4writeStr(QStringLiteral("Zszywacz"), hTowHurt, F_NAZWA);
+    ASSERT_GT(z4append(hTowHurt), 0);
+    z4flush(hTowHurt);
+    g4refresh(twGoodsTable);
+    forms::testing::settle();
+    forms::Grid& g = *twWindow()->DTable1;
+    struct Case {
+        const char *name, *group, *number, *margin;
+    };
+    for (const Case& c : {Case{"Spinacze", "Art", "AB0042", "15"}, Case{"Mydlo", "Che", "CH0001", ""}}) {
+        SCOPED_TRACE(c.name);
+        toCell(*d, F_NAZWA);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        const int row = g.row();
+        typeCell(*d, F_NAZWA, QString::fromUtf8(c.name), row);
+        typeCell(*d, F_GROUPNAME, QString::fromUtf8(c.group), row);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hTowHurt, z4recCount(hTowHurt)), 0);
+        EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QString::fromUtf8(c.name));
+        EXPECT_EQ(z4readStr(hTowHurt, F_NRT), QString::fromUtf8(c.number));
+        EXPECT_EQ(z4readStr(hTowHurt, F_MARZA), QString::fromUtf8(c.margin));
+        EXPECT_EQ(z4readLong(hTowHurt, F_JEDNOSTKA), slow4defaultNr(branch, 3, 0));
+        EXPECT_EQ(z4readLong(hTowHurt, F_JMOP), 1);
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed(), QString::fromUtf8(c.number));
+    }
+}
+
 // Renaming asks only for goods on a document, once an edit: No refuses the name and asks
 // again at the next typing, Yes lets the edit go on without a second question.
 TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
