@@ -11,6 +11,8 @@
 #include "uiext/MV_G4IO.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_POPUP.h"
+#include "uiext/PopUpFrm.h"
+#include "programs/towary/AddColParam.h"
 
 #include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
@@ -1578,6 +1580,119 @@ TEST_F(TwLayout, NewGoodsNumberedByTheirGroupsPrefix)
         EXPECT_EQ(z4readLong(hTowHurt, F_JMOP), 1);
         EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed(), QString::fromUtf8(c.number));
     }
+}
+
+// An entry of an open pop-up level clicked at its row, found by its caption.
+bool clickPopupEntry(int level, const QString& caption)
+{
+    PopUpFrm* w = pm7window(level);
+    if (!w) return false;
+    forms::Grid& g = *w->MenuTbl;
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.cols(); ++c) {
+            if (g.cellText(r, c).trimmed() != caption) continue;
+            const int y = forms::Screen::toPixelsY(g.rowPos(r) + g.rowHeight(r) / 2);
+            forms::testing::FormDriver d(*w);
+            d.clickAt(d.placeOf(QStringLiteral("MenuTbl"), -1, QPoint(40, y)));
+            forms::testing::settle();
+            return true;
+        }
+    return false;
+}
+
+// Columns chosen from the column pop-up through their parameters window: each code's
+// title, Tag and width, the stock of every warehouse or of the one chosen, a period of
+// days before today across a year's end, a stored column shown already and a reversed
+// period refused.
+TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
+{
+    sysclock::setNow(QDateTime(QDate(2027, 1, 3), QTime(9, 0)));
+    fbm7load();
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(1, d, 2);
+    const QString b = fl4.branchId;
+    tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", 1}, {"IDT", 1}, {"ILOSC", 5.0}, {"DYSP", 4.0}, {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", 2}, {"IDT", 1}, {"ILOSC", 2.0}, {"DYSP", 2.0}, {"FLAGS", QStringLiteral("0")}});
+    tw_DefColumnMenu();
+    const char* emptyFirst[] = {"key SerText(0) KEY_END", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+                                "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+                                "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+                                "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK"};
+    struct Case {
+        const char* sub; // the level-1 entry that opens the item's level, "" for none
+        const char* entry;
+        std::vector<const char*> steps; // besides emptying the first date box for "first"
+        const char* first; // typed into the emptied first date box, "" leaves it
+        const char* title, *tag;
+        int width;
+        const char* cell; // the first row's text, nullptr unchecked
+        const char* box;
+    };
+    const Case cases[] = {
+        {"", "Stan ilościowy (bieżący)", {"key MagCombo KEY_UP"}, "", "Stan bieżący  (globalnie)", "<M 0><N 15><T VN >",
+         900, "7", ""},
+        {"", "Stan dyspoz. (bieżący)", {}, "", "Stan dyspozyc. \r\n mag: 1.  Główny", "<M 1><N 16><T VN >", 900, "4",
+         ""},
+        {"Kolumny standardowe", "JM/opakowanie", {}, "", "JM/op", "<M 1><N 23>", 690, "0", ""},
+        {"Kolumny standardowe", "Nazwa towaru", {}, "", "", "", 0, nullptr,
+         "Wybrana kolumna znajduje się już w tabeli. Wstawienie kolumny zostaje anulowane."},
+        {"", "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)", {"key MagCombo KEY_UP"}, "-7",
+         "Wielkość sprz. <T -7> - 03.01.2027", "<M 0><N 2><1 T -7><2 20270103><T VN >", 1050, nullptr, ""},
+        {"", "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)", {}, "5", "", "", 0, nullptr,
+         "Data „od” nie może być późniejsza od daty „do”."},
+    };
+    LiveTbl& l = *g4tbl(twGoodsTable);
+    bool photographed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.tag);
+        const int before = l.colCount;
+        ib7seam::clearBoxes();
+        if (*c.box) ib7seam::answer(IB7_OK);
+        fr7seam::enable();
+        if (*c.first)
+            for (const char* s : emptyFirst) fr7seam::step(QStringLiteral("AddColParam ") + QString::fromLatin1(s));
+        if (*c.first) fr7seam::step(QStringLiteral("AddColParam type SerText(0) ") + QString::fromLatin1(c.first));
+        for (const char* s : c.steps) fr7seam::step(QStringLiteral("AddColParam ") + QString::fromLatin1(s));
+        fr7seam::step(QStringLiteral("AddColParam command =OK"));
+        QString caption;
+        fr7seam::onShown([&](forms::Form& f) {
+            caption = f.caption();
+            if (photographed || !caption.contains(QStringLiteral("Wielkość"))) return;
+            photographed = true;
+            EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_addcolparam")).isEmpty());
+        });
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=ADDCOL"), 0);
+        forms::testing::settle();
+        if (*c.sub) ASSERT_TRUE(clickPopupEntry(1, QString::fromUtf8(c.sub)));
+        ASSERT_TRUE(clickPopupEntry(*c.sub ? 2 : 1, QString::fromUtf8(c.entry)));
+        EXPECT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(caption, QStringLiteral("Parametry kolumny: ") + QString::fromUtf8(c.entry));
+        fr7seam::disable();
+        EXPECT_EQ(pm7Count(), 0);
+        const QString box = ib7seam::boxes().empty() ? QString() : ib7seam::boxes().back().title;
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        if (*c.box) {
+            EXPECT_EQ(l.colCount, before);
+            continue;
+        }
+        ASSERT_EQ(l.colCount, before + 1);
+        int col = 1;
+        while (col <= l.colCount && l.cols[size_t(col)].tag != QString::fromUtf8(c.tag)) ++col;
+        ASSERT_LE(col, l.colCount);
+        const ColDef& added = l.cols[size_t(col)];
+        EXPECT_EQ(added.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(added.width, c.width);
+        forms::Grid& g = *twWindow()->DTable1;
+        if (c.cell) EXPECT_EQ(g.cellText(g.fixedRows(), col), QString::fromUtf8(c.cell));
+    }
+    EXPECT_TRUE(photographed);
+    toCell(*d, F_NAZWA);
+    forms::testing::settle();
+    EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_computed_columns")).isEmpty());
 }
 
 // Renaming asks only for goods on a document, once an edit: No refuses the name and asks
