@@ -1695,6 +1695,53 @@ TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
     EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_computed_columns")).isEmpty());
 }
 
+// The parameters window stacks the panels shown from the top, fits itself around them and
+// the buttons, moves up by its height and 240 twips when it would reach below the screen,
+// and widens the title box with the width value up to 2385 twips.
+TEST_F(TwLayout, ColumnParametersWindowLayout)
+{
+    fbm7load();
+    AddColParam w;
+    w.load();
+    // No warehouse list prepared: only the entry for all of them, chosen by nobody.
+    EXPECT_EQ(w.MagCombo->listCount(), 1);
+    EXPECT_EQ(w.MagCombo->list(0), QStringLiteral("(wyszystkie magazyny)"));
+    EXPECT_EQ(w.MagCombo->listIndex(), -1);
+    const int p = forms::Screen::twipsPerPixelY();
+    struct Case {
+        bool period, warehouse;
+        int top; // the window's top asked, -1 the screen's bottom less 300 twips
+    };
+    for (const Case& c : {Case{true, true, 600}, Case{false, false, 600}, Case{false, true, -1}}) {
+        SCOPED_TRACE(std::to_string(c.period) + std::to_string(c.warehouse) + std::to_string(c.top));
+        w.Panel[1]->setVisible(c.period);
+        w.Panel[2]->setVisible(c.warehouse);
+        const int top = c.top < 0 ? forms::Screen::height() - 300 : c.top;
+        w.move(600, top);
+        w.show(0);
+        forms::testing::settle();
+        int y = 75;
+        for (int i = 1; i <= 3; ++i) {
+            if (!w.Panel[size_t(i)]->visible()) continue;
+            EXPECT_EQ(w.Panel[size_t(i)]->top(), y) << i;
+            y += w.Panel[size_t(i)]->height() + 2 * p;
+        }
+        const int buttons = w.msgFBut1->top() + w.msgFBut1->height() + 3 * p;
+        EXPECT_EQ(w.Panel[0]->height(), std::max(y + 3 * p, buttons));
+        EXPECT_EQ(w.scaleHeight(), w.Panel[0]->height());
+        EXPECT_EQ(w.scaleWidth(), w.Panel[0]->width() + w.msgFBut->width());
+        EXPECT_EQ(w.top(), c.top < 0 ? top - w.height() - 240 : top);
+        if (c.period) EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_addcolparam_all")).isEmpty());
+        w.hide();
+    }
+    for (const auto& [value, width] : {std::pair{60, 60 * p + 210}, std::pair{144, 144 * p + 210}, std::pair{145, 2385},
+                                       std::pair{500, 2385}}) {
+        w.AddScroll->setValue(value);
+        EXPECT_EQ(w.AddOpis->width(), width) << value;
+    }
+    w.unload();
+}
+
 // Renaming asks only for goods on a document, once an edit: No refuses the name and asks
 // again at the next typing, Yes lets the edit go on without a second question.
 TEST_F(TwLayout, RenamingGoodsWithMovesAsksOncePerEdit)
