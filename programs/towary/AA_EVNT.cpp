@@ -873,6 +873,9 @@ void tw_WriteComplete()
     };
     pair(F_CENA, F_CENAB);
     pair(F_CENADET, F_CENADETB);
+    // A rate left empty was stored as the default one: the row names it.
+    if (g4fieldCol(twGoodsTable, F_VATNAME) > 0 && g4getCell(twGoodsTable, F_VATNAME).trimmed().isEmpty())
+        g4setCell(vat4RateText(true, slot), twGoodsTable, F_VATNAME);
 }
 
 std::int16_t tw_Delete()
@@ -1141,7 +1144,8 @@ QString tagDate(const QString& box)
 // A date box in a title: the date as typed, else "<T " and its number ">".
 QString titleDate(const QString& box)
 {
-    return holdsDate(box) ? box.trimmed() : QStringLiteral("<T ") + QString::number(int(ut7val(box))) + QLatin1Char('>');
+    return holdsDate(box) ? box.trimmed()
+                          : QStringLiteral("<T ") + QString::number(int(ut7val(box))) + QLatin1Char('>');
 }
 
 // The day of a Tag date: stored, or "T n" counted from today.
@@ -1355,7 +1359,9 @@ QString tw_ComputedText()
             if (noStock && code >= 54) return nd;
             db4KeepState keepLines(hTowDok), keepDocuments(hDokument), keepContractors(hOsoby);
             const bool found = roz4LastTow(7, branch, idt) == 0;
-            if (code == 51) return found ? moneyText(Money::fromDouble(z4readDouble(hTowDok, 9)).value_or(Money())) : QStringLiteral("(brak)");
+            if (code == 51)
+                return found ? moneyText(Money::fromDouble(z4readDouble(hTowDok, 9)).value_or(Money()))
+                             : QStringLiteral("(brak)");
             const QString supplier = found ? QStringLiteral("(") + QString::number(z4readLong(hOsoby, F_OS_INDEKS))
                     + QStringLiteral(") ") + z4readStr(hOsoby, F_OS_NAZWASK)
                                            : QString();
@@ -1414,7 +1420,7 @@ QString tw_ListFieldText(int16 handle, int field)
                                                                                     : QString();
     return QString();
 }
- // the column pop-up's entries come with the computed columns
+// the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
 {

@@ -1614,34 +1614,71 @@ TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
     std::unique_ptr<forms::testing::FormDriver> d;
     goodsWithKeys(1, d, 2);
     const QString b = fl4.branchId;
-    tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", 1}, {"IDT", 1}, {"ILOSC", 5.0}, {"DYSP", 4.0}, {"FLAGS", QStringLiteral("0")}});
-    tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", 2}, {"IDT", 1}, {"ILOSC", 2.0}, {"DYSP", 2.0}, {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(
+        hTowMag, {{"IDLAN", b}, {"IDM", 1}, {"IDT", 1}, {"ILOSC", 5.0}, {"DYSP", 4.0}, {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(
+        hTowMag, {{"IDLAN", b}, {"IDM", 2}, {"IDT", 1}, {"ILOSC", 2.0}, {"DYSP", 2.0}, {"FLAGS", QStringLiteral("0")}});
     tw_DefColumnMenu();
-    const char* emptyFirst[] = {"key SerText(0) KEY_END", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
-                                "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
-                                "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
-                                "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK"};
+    const char* emptyFirst[]
+        = {"key SerText(0) KEY_END",  "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+           "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+           "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK"};
     struct Case {
         const char* sub; // the level-1 entry that opens the item's level, "" for none
         const char* entry;
         std::vector<const char*> steps; // besides emptying the first date box for "first"
         const char* first; // typed into the emptied first date box, "" leaves it
-        const char* title, *tag;
+        const char *title, *tag;
         int width;
         const char* cell; // the first row's text, nullptr unchecked
         const char* box;
     };
     const Case cases[] = {
-        {"", "Stan ilościowy (bieżący)", {"key MagCombo KEY_UP"}, "", "Stan bieżący  (globalnie)", "<M 0><N 15><T VN >",
-         900, "7", ""},
-        {"", "Stan dyspoz. (bieżący)", {}, "", "Stan dyspozyc. \r\n mag: 1.  Główny", "<M 1><N 16><T VN >", 900, "4",
+        {"",
+         "Stan ilościowy (bieżący)",
+         {"key MagCombo KEY_UP"},
+         "",
+         "Stan bieżący  (globalnie)",
+         "<M 0><N 15><T VN >",
+         900,
+         "7",
+         ""},
+        {"",
+         "Stan dyspoz. (bieżący)",
+         {},
+         "",
+         "Stan dyspozyc. \r\n mag: 1.  Główny",
+         "<M 1><N 16><T VN >",
+         900,
+         "4",
          ""},
         {"Kolumny standardowe", "JM/opakowanie", {}, "", "JM/op", "<M 1><N 23>", 690, "0", ""},
-        {"Kolumny standardowe", "Nazwa towaru", {}, "", "", "", 0, nullptr,
+        {"Kolumny standardowe",
+         "Nazwa towaru",
+         {},
+         "",
+         "",
+         "",
+         0,
+         nullptr,
          "Wybrana kolumna znajduje się już w tabeli. Wstawienie kolumny zostaje anulowane."},
-        {"", "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)", {"key MagCombo KEY_UP"}, "-7",
-         "Wielkość sprz. <T -7> - 03.01.2027", "<M 0><N 2><1 T -7><2 20270103><T VN >", 1050, nullptr, ""},
-        {"", "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)", {}, "5", "", "", 0, nullptr,
+        {"",
+         "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)",
+         {"key MagCombo KEY_UP"},
+         "-7",
+         "Wielkość sprz. <T -7> - 03.01.2027",
+         "<M 0><N 2><1 T -7><2 20270103><T VN >",
+         1050,
+         nullptr,
+         ""},
+        {"",
+         "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)",
+         {},
+         "5",
+         "",
+         "",
+         0,
+         nullptr,
          "Data „od” nie może być późniejsza od daty „do”."},
     };
     LiveTbl& l = *g4tbl(twGoodsTable);
@@ -1731,11 +1768,12 @@ TEST_F(TwLayout, ColumnParametersWindowLayout)
         EXPECT_EQ(w.scaleHeight(), w.Panel[0]->height());
         EXPECT_EQ(w.scaleWidth(), w.Panel[0]->width() + w.msgFBut->width());
         EXPECT_EQ(w.top(), c.top < 0 ? top - w.height() - 240 : top);
-        if (c.period) EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_addcolparam_all")).isEmpty());
+        if (c.period)
+            EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_addcolparam_all")).isEmpty());
         w.hide();
     }
-    for (const auto& [value, width] : {std::pair{60, 60 * p + 210}, std::pair{144, 144 * p + 210}, std::pair{145, 2385},
-                                       std::pair{500, 2385}}) {
+    for (const auto& [value, width] :
+         {std::pair{60, 60 * p + 210}, std::pair{144, 144 * p + 210}, std::pair{145, 2385}, std::pair{500, 2385}}) {
         w.AddScroll->setValue(value);
         EXPECT_EQ(w.AddOpis->width(), width) << value;
     }

@@ -286,6 +286,70 @@ def main():
                                                         for c in rows),
               "the marked goods listed under S: %r" % [(c[SEL], c[NAME]) for c in rows])
         r.shot("towary_x_16_by_selection.png", env)
+
+        # A new goods item: F4, its name, unit "szt", a group by its first letters and the
+        # net price typed cell by cell (a click on the row's name, Right to the column); the
+        # row left with Yes gets the gross price, the VAT rate and a number of the group's
+        # prefix.
+        choose_order("Towary wg nazw", None)
+        heads = r.places.grid("MVTblFrm", "DTable", 1)["cells"][0]
+
+        def col_of(title):
+            found = [k for k, t in enumerate(heads) if " ".join(t.replace("\\n", " ").split()) == title]
+            check(found, "the column %r among %r" % (title, heads))
+            return found[0]
+        unit, group_col, net, gross, vat = (col_of(t) for t in (
+            "JM", "Grupa towaru (usługi)", "Cena hurt. netto", "Cena hurt. brutto", "Sta- wka VAT"))
+        r.keys.press("F4")
+        r.settle()
+        gr = r.places.grid("MVTblFrm", "DTable", 1)
+        new_row = min(n for n, c in gr["cells"].items() if n >= gr["fixed"] and not c[NUMBER].strip())
+
+        def type_at(col, text):
+            g_, gr_ = grid()
+            r.click_at(*road.cell(r, g_, gr_, new_row, NAME))
+            r.settle(0.3)
+            for _ in range(col - NAME):
+                r.keys.press("Right")
+            r.keys.type(text)
+            r.keys.press("Return")
+            r.settle(0.3)
+        type_at(NAME, "Zeszyt A4 w kratke")
+        type_at(unit, "szt")
+        type_at(group_col, "Seg")
+        type_at(net, "2,50")
+        r.shot("towary_x_17_new_goods_typed.png", env)
+        r.keys.press("Down")
+        seen = road.answer_boxes(r, [("Zakończenie edycji towaru", "Return")],
+                                 lambda: any(g_["NAZWA"].strip() == "Zeszyt A4 w kratke"
+                                             for g_ in road.table(data, "TOW_HURT")))
+        check(len(seen) == 1, "one question on leaving the row: %r" % seen)
+        made = next(g_ for g_ in road.table(data, "TOW_HURT") if g_["NAZWA"].strip() == "Zeszyt A4 w kratke")
+        check(made["NRT"].startswith("SEG") and made["CENA"] == 2.5 and made["CENAB"] > 2.5,
+              "the new goods: %r" % made)
+        r.settle()
+        cells = r.places.grid("MVTblFrm", "DTable", 1)["cells"][new_row]
+        check(cells[NUMBER].strip() == made["NRT"].strip() and road.amount(cells[gross]) == made["CENAB"]
+              and cells[vat].strip() and cells[unit].strip() == "szt." and cells[group_col].startswith("Seg"),
+              "the new row shown: %r" % cells)
+        r.shot("towary_x_18_new_goods_saved.png", env)
+
+        # Ctrl+W and "Stan ilościowy (bieżący)" of the first warehouse, OK: the stock column.
+        r.keys.press("w", ctrl=True)
+        menu = r.control("the column pop-up", "PopUpFrm", name="MenuTbl", index=-1)
+        entries = r.places.grid("PopUpFrm", "MenuTbl", -1)
+        row_ = next(n for n, c in entries["cells"].items() if any(t.strip() == "Stan ilościowy (bieżący)" for t in c))
+        r.click_at(menu["x"] + 40, menu["y"] + entries["tops"][row_ - entries["top"] + entries["fixed"]] + 7)
+        combo = r.control("the column parameters window", "AddColParam", name="MagCombo", index=-1)
+        check(combo["text"].startswith("1."), "the first warehouse offered: %r" % combo["text"])
+        r.settle()
+        r.shot("towary_x_19_column_parameters.png", env)
+        r.click(r.places.control("AddColParam", command="=OK"))
+        wait_for("the parameters window closed", lambda: r.places.form("AddColParam") is None)
+        r.settle()
+        heads = r.places.grid("MVTblFrm", "DTable", 1)["cells"][0]
+        check(any(t.startswith("Stan bieżący") for t in heads), "the stock column: %r" % heads)
+        r.shot("towary_x_20_stock_column.png", env)
         r.keys.press("F12")
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
