@@ -109,8 +109,8 @@ def main():
             gr = r.places.grid("MVTblFrm", "StatusLine", -1)
             return " | ".join(t for cells in (gr or {}).get("cells", {}).values() for t in cells)
 
-        def choose_order(name, photo):
-            """F3 and the order list's entry by Down, Enter: the status line names the order."""
+        def choose_order(name, photo, key="Down"):
+            """F3 and the order list's entry by Down (or Up), Enter: the status line names the order."""
             wait_for("the goods window active", lambda: (window() or {}).get("active"))
             r.keys.press("F3")
             r.control("the order list", "MVTblFrm", name="FastList", index=-1)
@@ -120,7 +120,7 @@ def main():
                 now = road.text_of(r, "MVTblFrm", "FastList", -1)
                 if now == name:
                     break
-                r.keys.press("Down")
+                r.keys.press(key)
                 wait_for("the next order", lambda: road.text_of(r, "MVTblFrm", "FastList", -1) != now)
             check(road.text_of(r, "MVTblFrm", "FastList", -1) == name, "no order " + name)
             r.keys.press("Return")
@@ -291,7 +291,7 @@ def main():
         # net price typed cell by cell (a click on the row's name, Right to the column); the
         # row left with Yes gets the gross price, the VAT rate and a number of the group's
         # prefix.
-        choose_order("Towary wg nazw", None)
+        choose_order("Towary wg nazw", None, "Up")
         heads = r.places.grid("MVTblFrm", "DTable", 1)["cells"][0]
 
         def col_of(title):
