@@ -305,6 +305,19 @@ INDEX4* i4open(DATA4* d, const char* name)
     }
     return d->openIndex(name);
 }
+INDEX4* d4index(DATA4* d, const char* name)
+{
+    if (!d || !name) return nullptr;
+    const std::string want = name;
+    auto same = [&](const std::string& path) {
+        return path.size() == want.size() && std::equal(path.begin(), path.end(), want.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const auto& idx : d->indexes())
+        if (idx && same(idx->path())) return idx.get();
+    return nullptr;
+}
 INDEX4* i4create(DATA4* d, const char* name, const TAG4INFO* tags)
 {
     if (!d) return nullptr;

@@ -175,6 +175,8 @@ void expr4freeVB(EXPR4* e);
 // Index files (paths without an extension get ".CDX"; i4create with a null name
 // makes the production index).
 INDEX4* i4open(DATA4* d, const char* name);
+// The table's open index of that file (the path compared without regard to case), else 0.
+INDEX4* d4index(DATA4* d, const char* name);
 INDEX4* i4create(DATA4* d, const char* name, const TAG4INFO* tags);
 int i4close(INDEX4* i);
 int i4reindex(INDEX4* i);

@@ -1,5 +1,6 @@
 #include "programs/reportdesk/AA_EVNT.h"
 
+#include "programs/reportdesk/AB_PARSE.h"
 #include "programs/reportdesk/AA_INIT.h"
 #include "programs/reportdesk/DrukarzFrm.h"
 #include "programs/reportdesk/MV_PRNT.h"
@@ -46,9 +47,6 @@ QPrinter* jobPrinter()
     g_printer = pr7makePrinter(g_pdfFile);
     return g_printer.get();
 }
-
-// The request sink answers nothing yet: report functions come with the request box.
-void requestSink(CReportEngine& engine, const char*) { engine.ReturnSpecValue("", 0); }
 
 void endIfClosing()
 {
@@ -197,12 +195,13 @@ bool rp7generatePreview(const QString& report, long record, const QString& alias
         e.SetReportPath(bytes(report).constData());
         e.SetFirstRecNo(record, bytes(alias).constData());
     }
-    e.SetDestHWND(requestSink);
+    e.SetDestHWND(rp7requestSink);
     rp7setState(1);
     printFrm().setStrona(1);
     g_engineBusy = true;
     const int result = e.GenerateReport(nullptr, jobPrinter());
     g_engineBusy = false;
+    rp7releaseEngine();
     if (rp7state() == 4) {
         e.ClearPapers();
         appEnd();
@@ -231,13 +230,14 @@ void rp7printDirect(const QString& report, long record, const QString& alias)
         e.SetReportPath(bytes(report).constData());
         e.SetFirstRecNo(record, bytes(alias).constData());
     }
-    e.SetDestHWND(requestSink);
+    e.SetDestHWND(rp7requestSink);
     e.CrtSetCodePage(rp7set.printerFont.isEmpty() ? rp7identityTable().constData() : rp7polishTable().constData());
     rp7setState(2);
     printFrm().setStrona(1);
     g_engineBusy = true;
     const int result = e.PrintImmediately(nullptr, jobPrinter());
     g_engineBusy = false;
+    rp7releaseEngine();
     endIfClosing();
     if (rp7state() == 4) return;
     rp7setState(0);
@@ -282,8 +282,17 @@ void rp7hookAB(int16& code, int16& source, int16& handle, int16& result)
     (void)result;
     if (code == EVNT_INI_PATH) {
         // Lookup lists are not used before the report functions come.
+    } else if (code == EVNT_RP_BORROWED) {
+        rp7tablesBorrowed();
+    } else if (code == EVNT_RP_JOBEND) {
+        rp7tablesReleased();
     } else if (code == EVNT_RP_FUNCTION) {
-        evntS[0].clear();
+        // A commercial function that fails (a number beyond its range, say) answers "".
+        try {
+            evntS[0] = ab4evaluate(evntS[0]);
+        } catch (...) {
+            evntS[0].clear();
+        }
     }
 }
 

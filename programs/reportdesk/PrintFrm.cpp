@@ -1,8 +1,13 @@
 #include "programs/reportdesk/PrintFrm.h"
 
+#include "programs/reportdesk/RP_DLL.h"
+#include "programs/reportdesk/RP_PARSE.h"
+
 #include "ui/MV_UTILS.h"
+#include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
+#include "platform/text/cp1250.h"
 
 #include <algorithm>
 
@@ -13,6 +18,10 @@ PrintFrm::PrintFrm() : Form(QStringLiteral("PrintFrm"))
     Opis = add<forms::Label>(QStringLiteral("Opis"));
     Strona = add<forms::Label>(QStringLiteral("Strona"));
     Opis->move(60, 45, 4000, 240);
+    TextEvent = add<forms::TextBox>(QStringLiteral("TextEvent"));
+    TextEvent->setText(QStringLiteral("?"));
+    TextEvent->setVisible(false);
+    TextEvent->onChange = [] { TextEvent_Change(); };
     onResize = [this] {
         Strona->move(std::max(60, scaleWidth() - 900), 45, 840, 240);
         Opis->setWidth(std::max(15, scaleWidth() - Opis->left() - 15 - 900));
@@ -53,6 +62,38 @@ void PrintFrm::schowaj()
 PrintFrm& printFrm()
 {
     static PrintFrm* f = nullptr;
-    if (!f) f = new PrintFrm;
+    if (!f) {
+        f = new PrintFrm;
+        fr7seam::watchPlaces(*f); // a test from outside sees the strip come and go
+    }
     return *f;
+}
+
+namespace {
+CReportEngine* g_asking = nullptr; // the engine whose request is being answered
+bool g_inRequest = false;
+} // namespace
+
+void rp7requestSink(CReportEngine& engine, const char* request)
+{
+    CReportEngine* outer = g_asking;
+    g_asking = &engine;
+    printFrm().TextEvent->setText(cp1250::toUnicode(QByteArray(request)));
+    g_asking = outer;
+}
+
+void TextEvent_Change()
+{
+    // The box's own reset to "?" is no request.
+    if (g_inRequest) return;
+    g_inRequest = true;
+    PrintFrm& f = printFrm();
+    const QString request = f.TextEvent->text();
+    f.TextEvent->setText(QStringLiteral("?"));
+    CReportEngine* engine = g_asking;
+    rp7borrowEngine();
+    const QString value = vq4evaluate(request);
+    const std::int16_t type = rp4setResultType(RP4_TEXT);
+    if (type != RP4_NONE && engine) engine->ReturnSpecValue(cp1250::fromUnicode(value).constData(), type);
+    g_inRequest = false;
 }

@@ -2,7 +2,9 @@
 // The status strip: a narrow window at the top or the bottom of the screen while a report
 // is prepared or printed, with the report's title (Opis) and the page reached (Strona).
 // The Menedżer bits: 1 at the bottom, 2 of minimal size, 4 topmost. It never takes the
-// focus.
+// focus. Its hidden box TextEvent takes the report engine's requests while a report is
+// generated: each request written into it is answered before the write returns, and the
+// box reads "?" between requests.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -13,6 +15,7 @@ public:
 
     forms::Label* Opis;
     forms::Label* Strona;
+    forms::TextBox* TextEvent;
 
     void pokaz(int bits, const QString& title);
     void setStrona(int page);
@@ -21,3 +24,9 @@ public:
 };
 
 PrintFrm& printFrm();
+
+class CReportEngine;
+// The engine's request sink: the request goes into TextEvent, whose change answers it.
+void rp7requestSink(CReportEngine& engine, const char* request);
+// One request (the change of TextEvent).
+void TextEvent_Change();

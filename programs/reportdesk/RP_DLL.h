@@ -40,6 +40,8 @@ public:
     virtual void ClearPapers() = 0;
     virtual int Evaluate(const char* expression, char* buffer, int size) = 0;
     virtual CODE4* GetCodeBaseHndl() = 0;
+    virtual DATA4* GetDBHndl(const char* alias) = 0;
+    virtual const char* GetDBAlias(const char* alias) = 0;
 };
 
 // The real engine.
@@ -84,9 +86,30 @@ public:
         return e.Evaluate(expression, buffer, size);
     }
     CODE4* GetCodeBaseHndl() override { return e.GetCodeBaseHndl(); }
+    DATA4* GetDBHndl(const char* alias) override { return e.GetDBHndl(alias); }
+    const char* GetDBAlias(const char* alias) override { return e.GetDBAlias(alias); }
 
     CReportEngine e;
 };
 
 RpEngine& rp7engine();
 void rp7setEngine(std::unique_ptr<RpEngine> engine);
+
+// The engine's evaluation of an expression (a buffer of 200 characters).
+QString rp7evaluate(const QString& expression);
+// The engine's CodeBase engine object, borrowed at the first request of a generation
+// (event 1051 then); 0 when the engine has none.
+CODE4* rp7borrowEngine();
+// The engine's table of that alias in the program's table list (added once), 0 when the
+// engine has no such table or the list is full.
+std::int16_t rp7openEngineTables(const QString& alias);
+// The handle a report function reads a borrowed table by (0 when not borrowed).
+std::int16_t rp7handle(const QString& alias);
+// Event 1051: the table list emptied, the trading profile applied again, the engine's
+// tables taken in their order, the VAT rates and the valuation order loaded.
+void rp7tablesBorrowed();
+// Event 1052: the named handles forgotten.
+void rp7tablesReleased();
+// At the end of a generation: the borrowed engine object and tables are forgotten (event
+// 1052). The engine's tables are never closed here.
+void rp7releaseEngine();

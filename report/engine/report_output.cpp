@@ -3,6 +3,8 @@
 
 #include "platform/text/cp1250.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -137,8 +139,16 @@ int CReportEngine::Impl::printReport(QPrinter* printer, int first, int last, int
         return 19;
     }
     bool firstPage = true;
+    // The program goes on hearing its messages while the pages go out, as it does while
+    // they are made: a long printout would otherwise hold back a request to end the
+    // program (and its question) until the last page.
+    QElapsedTimer sinceEvents;
     for (int c = 0; c < copies; ++c)
         for (int pg = first; pg <= last; ++pg) {
+            if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 15) {
+                QCoreApplication::processEvents();
+                sinceEvents.start();
+            }
             if (!firstPage) printer->newPage();
             firstPage = false;
             drawPage(p, pg, 1.0);

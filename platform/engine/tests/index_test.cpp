@@ -380,6 +380,20 @@ TEST_F(Index, TagRoutinesAndErrors)
     EXPECT_EQ(-1, fileSize(base("T.CDX")));
 }
 
+// The table's open index found by its file, the name compared without regard to case.
+TEST_F(Index, AnOpenIndexIsFoundByItsFileName)
+{
+    DATA4* d = d4create(c, base("F").c_str(), kFields, kTags);
+    ASSERT_NE(nullptr, d);
+    std::string cdx = base("F") + ".CDX";
+    INDEX4* own = d4index(d, cdx.c_str());
+    ASSERT_NE(nullptr, own);
+    for (char& ch : cdx) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(own, d4index(d, cdx.c_str()));
+    EXPECT_EQ(nullptr, d4index(d, (base("G") + ".CDX").c_str()));
+    EXPECT_EQ(nullptr, d4index(nullptr, cdx.c_str()));
+}
+
 TEST_F(Index, LongKeysDescendingAndUniqueTags)
 {
     const FIELD4INFO f[] = {{"A", 'C', 200, 0, 0}, {"B", 'C', 40, 0, 0}, {nullptr, 0, 0, 0, 0}};

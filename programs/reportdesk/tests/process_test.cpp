@@ -7,6 +7,7 @@
 #include "platform/testsupport/files.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
+#include "platform/engine/c4.h"
 #include "platform/text/ini.h"
 #include "report/engine/report_builder.h"
 #include "ui/MV_IBOX.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <unistd.h>
 
 using testsupport::PeerProcess;
@@ -66,7 +68,8 @@ protected:
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("Solvshell"), QStringLiteral("PlugT"), 120000));
         ASSERT_TRUE(caller.start(root + QStringLiteral("Dokument")));
         ASSERT_TRUE(pl7waitForServer(QStringLiteral("Dokument"), QStringLiteral("PlugT"), 120000));
-        QStringList env{QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn")};
+        QStringList env = deskEnv;
+        env << QStringLiteral("REPORTDESK_PRINTERS=Biuro;Magazyn");
         if (!boxAnswers.isEmpty()) {
             writeFile(root + QStringLiteral("boxes.txt"), boxAnswers.join(QLatin1Char('\n')).toUtf8());
             env << QStringLiteral("SUITE_IB7_SCRIPT=") + root + QStringLiteral("boxes.txt")
@@ -95,6 +98,7 @@ protected:
 
     // The message boxes the manager's boxes are answered with (its box seam), "" none.
     QStringList boxAnswers;
+    QStringList deskEnv; // more of the manager's environment
     QTemporaryDir run;
     QTemporaryDir dir{QFileInfo(QStringLiteral(REPORTDESK_EXE)).absolutePath() + QStringLiteral("/desk-XXXXXX")};
     QString root;
@@ -311,3 +315,88 @@ TEST_F(ReportDeskProcess, TheReCheckAfterAJobTakesTheLeftText)
     ASSERT_TRUE(
         forms::testing::waitUntil([&] { return link.linkRequest() && link.value() == QLatin1String("?"); }, 120000));
 }
+
+// The suite ends while a long job is generated: the manager asks, stops the report with
+// "{BreakReport}" and ends once the engine returns, without output. A direct print also
+// says that it ends after the printing.
+struct EndDuringJob {
+    const char* verb;
+    bool printing; // state 2, else 1
+};
+
+void PrintTo(const EndDuringJob& c, std::ostream* os) { *os << c.verb; }
+
+class ReportDeskEndDuringJob : public ReportDeskProcess, public ::testing::WithParamInterface<EndDuringJob> {
+protected:
+    void SetUp() override
+    {
+        boxAnswers = {QStringLiteral("Yes")};
+        deskEnv = {QStringLiteral("SUITE_FORM_PLACES=") + dir.path() + QStringLiteral("/places")};
+        ReportDeskProcess::SetUp();
+        // A table of many records, none of them in the report's range: the walk takes long
+        // and prints nothing. The records stand in a sparse file.
+        const std::string table = (root + QStringLiteral("DANE/DUZA.DBF")).toStdString();
+        CODE4* c = d4init_v();
+        c->close(c->create(table, {{"K", 'C', 1, 0}}));
+        code4initUndo(c);
+        const QByteArray head = bytesOf(QString::fromStdString(table));
+        ASSERT_GE(head.size(), 12);
+        const std::uint32_t records = 50'000'000;
+        const std::uint16_t headLength = std::uint16_t(std::uint8_t(head[8]) | std::uint8_t(head[9]) << 8);
+        const std::uint16_t recordLength = std::uint16_t(std::uint8_t(head[10]) | std::uint8_t(head[11]) << 8);
+        {
+            std::fstream f(table, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(4);
+            for (int i = 0; i < 4; ++i) f.put(char((records >> (8 * i)) & 0xFF));
+            f.seekp(headLength);
+            f.write("  ", 2); // the first record's live mark and key; the others read as zeros
+        }
+        ASSERT_TRUE(QFile::resize(QString::fromStdString(table), qint64(headLength) + qint64(records) * recordLength));
+        ReportBuilder b;
+        b.title("Zestawienie roczne");
+        b.table("DUZA", "DUZA.DBF").range("K", "\"Z\"", "");
+        b.cell(b.band(3, 600, "DUZA"), 0, 0, 8000, 500, "Rekord {K}");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/D.vqr")).toStdString()));
+    }
+    // The status strip is shown from a job's start to its end.
+    bool stripShown() const
+    {
+        return bytesOf(dir.path() + QStringLiteral("/places.reportdesk")).contains("form\tPrintFrm\t");
+    }
+};
+
+TEST_P(ReportDeskEndDuringJob, TheManagerAsksStopsTheReportAndEnds)
+{
+    dde::ClientLink link;
+    link.setLinkTopic(QStringLiteral("reportdesk|DDETalk"));
+    ASSERT_TRUE(link.setLinkItem(QStringLiteral("PrCommand")));
+    ASSERT_TRUE(link.setLinkMode(2));
+    link.setValue(QStringLiteral("<R ") + QString::fromLatin1(GetParam().verb)
+                  + QStringLiteral(",D.vqr , , 0,Dokument,0> "));
+    ASSERT_TRUE(link.linkPoke());
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return stripShown() || !boxes().empty(); }, 120000));
+    ASSERT_TRUE(boxes().empty()) << boxes().front().title.toStdString();
+
+    endSuite();
+    ASSERT_TRUE(desk.waitForExit(120000));
+    const std::vector<ib7seam::Box> seen = boxes();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].title,
+              QStringLiteral("Menedżer raportów przygotowuje raport. Zamknięcie go spowoduje "
+                             "przerwanie wykonywanej pracy. Czy zamknąć Menedżera Wydruków?"));
+    EXPECT_EQ(seen[0].answer, IB7_YES);
+    ASSERT_EQ(seen.size(), GetParam().printing ? 2u : 1u);
+    if (GetParam().printing)
+        EXPECT_EQ(seen[1].title,
+                  QStringLiteral("Menedżer raportów zostanie zamknięty po zakończeniu przesyłania "
+                                 "raportu  do drukarki..."));
+    EXPECT_TRUE(QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    // The end wrote the settings.
+    EXPECT_EQ(ini::readString(root + QStringLiteral("Solvshell.ini"), QStringLiteral("Menedżer raportów"),
+                              QStringLiteral("Menedżer")),
+              QStringLiteral("4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ReportDeskEndDuringJob,
+                         ::testing::Values(EndDuringJob{"RP7GVIEW", false}, EndDuringJob{"RP7GPRINT", true}),
+                         [](const auto& info) { return info.param.printing ? "Printing" : "Preparing"; });

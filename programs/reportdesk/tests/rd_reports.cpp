@@ -2,7 +2,7 @@
 //   reportdesk_test_reports <folder>
 // "zestawienie.vqr", "kasa.vqr" and "towary.vqr", one page each, titled and showing their
 // titles; "t_v1.vqr", the documents program's invoice: the document's number and gross
-// amount from the documents table.
+// amount from the documents table, and which print it is (the command's "F" section).
 
 #include "report/engine/report_builder.h"
 
@@ -34,9 +34,10 @@ int main(int argc, char** argv)
     ReportBuilder b;
     b.title("Faktura VAT");
     b.table("DOKUMENT", "DOKUMENT.DBF");
-    const int band = b.band(3, 1500, "DOKUMENT");
+    const int band = b.band(3, 2200, "DOKUMENT");
     b.cell(band, 0, 0, 15000, 600, "Faktura VAT nr {DOKUMENT->NUMER}");
     b.cell(band, 0, 700, 15000, 600, "Do zapłaty {DOKUMENT->SBRUTTO}");
+    b.cell(band, 0, 1400, 15000, 600, "{#GETMESSAGE(F)}"); // the original or the copy
     if (!b.save(folder + "t_v1.vqr")) {
         std::fprintf(stderr, "reportdesk_test_reports: t_v1.vqr not written\n");
         return 1;

@@ -369,6 +369,30 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     EXPECT_EQ(n, e.GetPagesNo());
 }
 
+// While the pages go to the printer the program's events are handled (a request to end it
+// among them), not held back until the last page.
+TEST_F(ReportEngine, EventsAreHandledWhileThePagesArePrinted)
+{
+    ReportBuilder b = documentsReport(5000);
+    const std::string report = folder.file("dok.vqr");
+    ASSERT_TRUE(b.save(report));
+    CReportEngine e;
+    folder.setUp(e);
+    e.SetReportPath(report.c_str());
+    ASSERT_EQ(0, e.GenerateReport(nullptr, nullptr)) << e.GetLastErrDescr();
+    ASSERT_GE(e.GetPagesNo(), 2);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    bool printing = false, heard = false;
+    QTimer::singleShot(0, [&] { heard = printing; });
+    printing = true;
+    EXPECT_EQ(0, e.PrintReport(&printer, -1, -1, 1));
+    printing = false;
+    EXPECT_TRUE(heard);
+}
+
 TEST_F(ReportEngine, AGrowingCellTallerThanAPageGoesOnOverTheNextPages)
 {
     // Sixty numbered words, one to a line, in a cell that grows; a page holds about
