@@ -4,6 +4,7 @@
 #include "programs/towary/AA_EVNT.h"
 #include "programs/towary/AP_INIT.h"
 
+#include "bench/towary/goods_station.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "uiext/MVTblFrm.h"
@@ -29,38 +30,28 @@ struct PaintedGoods {
     QTemporaryDir dir;
     PaintedGoods()
     {
-        forms::testing::app();
-        resetProgramForTests();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
-        a4setAllRights();
-        twInstall([] { appEndGoesOn(); });
-        int passes = 0;
-        while (tw_OpenTables(QString()) != 0 && ++passes < 60) { }
-        twWindowCreate();
-        tw_DefRanges();
-        tw_DefFields();
-        tw_DefTblDefs();
+        startGoodsStation(dir.path());
         const QString b = fl4.branchId;
         const std::int32_t firstDay = fm4dateValue(u"20260101");
         for (int n = 1; n <= kRows; ++n) {
-            tradetest::append(hTowHurt, {{"IDLAN", b},
-                                         {"IDT", QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'))},
-                                         {"NRT", QStringLiteral("T%1").arg(n, 3, 10, QLatin1Char('0'))},
-                                         {"NAZWA", QStringLiteral("Towar %1").arg(n, 3, 10, QLatin1Char('0'))}});
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", b},
+                               {"IDT", QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'))},
+                               {"NRT", QStringLiteral("T%1").arg(n, 3, 10, QLatin1Char('0'))},
+                               {"NAZWA", QStringLiteral("Towar %1").arg(n, 3, 10, QLatin1Char('0'))}});
             for (int line = 0; line < kLines; ++line)
-                tradetest::append(hTowDok, {{"IDLAN", b},
-                                            {"IDF", 1000 + line},
-                                            {"POZ", QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))},
-                                            {"IDT", n},
-                                            {"IDM", 1},
-                                            {"CDATA", fm4dayNumber(firstDay + line / 2)},
-                                            {"PM", QStringLiteral("-W")},
-                                            {"RDOK", QStringLiteral("W")},
-                                            {"ILOSC", 1.0},
-                                            {"EXVAL", 1.0},
-                                            {"CENA", 2.0}});
+                tradetest::append(hTowDok,
+                                  {{"IDLAN", b},
+                                   {"IDF", 1000 + line},
+                                   {"POZ", QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))},
+                                   {"IDT", n},
+                                   {"IDM", 1},
+                                   {"CDATA", fm4dayNumber(firstDay + line / 2)},
+                                   {"PM", QStringLiteral("-W")},
+                                   {"RDOK", QStringLiteral("W")},
+                                   {"ILOSC", 1.0},
+                                   {"EXVAL", 1.0},
+                                   {"CENA", 2.0}});
         }
         std::int16_t def = 3;
         twGoodsTable = u4paintTable(hTowHurt, twWindow()->DTable1, def, G4K_FILE);

@@ -1,5 +1,7 @@
 #include "programs/towary/AddColParam.h"
 
+#include "programs/towary/TowSel.h"
+
 #include "trade/T3_MAG.h"
 
 #include "ui/MV_CR_KB.h"
@@ -63,17 +65,9 @@ AddColParam::AddColParam() : Form(QStringLiteral("AddColParam"))
     AddScroll->setValue(60);
     AddScroll->setTag(QStringLiteral("<P 0,3><H 200>"));
     AddScroll->move(1620, 750, 2385, 255);
-    msgFBut = add<forms::Image>(QStringLiteral("msgFBut"));
-    msgFBut->setTag(QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 190><- 191>"));
-    msgFBut1 = add<forms::Image>(QStringLiteral("msgFBut1"));
-    msgFBut1->setTag(QStringLiteral("FB<C=ANULUJ><K KEY_ESCAPE,0><M 1,1><H 111><- 111>"));
-    RetKey = add<forms::CommandButton>(QStringLiteral("RetKey"));
-    RetKey->setCaption(QStringLiteral("Ret"));
-    RetKey->setTabStop(false);
-    RetKey->move(-3000, -3000, 600, 300);
-    KeyCode = add<forms::Label>(QStringLiteral("KeyCode"));
-    KeyCode->setCaption(QStringLiteral("Key"));
-    KeyCode->setVisible(false);
+    tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 190><- 191>"),
+                       QStringLiteral("FB<C=ANULUJ><K KEY_ESCAPE,0><M 1,1><H 111><- 111>"), msgFBut, msgFBut1, RetKey,
+                       KeyCode);
     auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
     stack->setCaption(QStringLiteral("191,191"));
     stack->setVisible(false);

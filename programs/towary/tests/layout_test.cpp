@@ -1580,7 +1580,8 @@ TEST_F(TwLayout, NewGoodsNumberedByTheirGroupsPrefix)
         EXPECT_EQ(z4readLong(hTowHurt, F_JMOP), 1);
         EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed(), QString::fromUtf8(c.number));
         EXPECT_EQ(z4readLong(hTowHurt, F_VAT), vat4Find(vat4DefaultName()));
-        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_VATNAME)), vat4RateText(true, vat4Find(vat4DefaultName())));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_VATNAME)),
+                  vat4RateText(true, vat4Find(vat4DefaultName())));
     }
 }
 
