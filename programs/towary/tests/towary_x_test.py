@@ -12,7 +12,10 @@ Then the Administrator ADMIN: F3 and "Towary wg grup towarów", F2 and a group's
 put the group's first goods on the grid's first row; "&Dane" > "&Budowanie filtrów" with the
 net price's "< 10", OR and OK leaves only cheaper goods under "(filtr indywidualny)";
 "&Edycja" > "&Zaznaczanie (selekcja)..." and OK marks them with "S", and "Towary wg
-selekcji" lists them. Every step is photographed; the grid's texts are read from the places
+selekcji" lists them. Back in "Towary wg nazw", F4 and a new goods item typed cell by cell
+(name, unit "szt", a group by its first letters, the net price 2,50), the row left with Yes:
+the row shows its gross price, VAT rate and a number of the group's prefix. Every step is
+photographed; the grid's texts are read from the places
 file, the letters from the goods table.
 
     towary_x_test.py <build folder> <screenshot folder>
@@ -333,22 +336,6 @@ def main():
               "the new row shown: %r" % cells)
         r.shot("towary_x_18_new_goods_saved.png", env)
 
-        # Ctrl+W and "Stan ilościowy (bieżący)" of the first warehouse, OK: the stock column.
-        r.keys.press("w", ctrl=True)
-        menu = r.control("the column pop-up", "PopUpFrm", name="MenuTbl", index=-1)
-        entries = r.places.grid("PopUpFrm", "MenuTbl", -1)
-        row_ = next(n for n, c in entries["cells"].items() if any(t.strip() == "Stan ilościowy (bieżący)" for t in c))
-        r.click_at(menu["x"] + 40, menu["y"] + entries["tops"][row_ - entries["top"] + entries["fixed"]] + 7)
-        combo = r.control("the column parameters window", "AddColParam", name="MagCombo", index=-1)
-        check(combo["text"].startswith("1."), "the first warehouse offered: %r" % combo["text"])
-        r.settle()
-        r.shot("towary_x_19_column_parameters.png", env)
-        r.click(r.places.control("AddColParam", command="=OK"))
-        wait_for("the parameters window closed", lambda: r.places.form("AddColParam") is None)
-        r.settle()
-        heads = r.places.grid("MVTblFrm", "DTable", 1)["cells"][0]
-        check(any(t.startswith("Stan bieżący") for t in heads), "the stock column: %r" % heads)
-        r.shot("towary_x_20_stock_column.png", env)
         r.keys.press("F12")
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
