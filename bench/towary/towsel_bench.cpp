@@ -7,6 +7,7 @@
 #include "programs/towary/AA_EVNT.h"
 #include "programs/towary/AP_INIT.h"
 
+#include "bench/towary/goods_station.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "uiext/MVTblFrm.h"
@@ -30,19 +31,7 @@ struct Station {
     QTemporaryDir dir;
     explicit Station(int goods)
     {
-        forms::testing::app();
-        resetProgramForTests();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
-        a4setAllRights();
-        twInstall([] { appEndGoesOn(); });
-        int passes = 0;
-        while (tw_OpenTables(QString()) != 0 && ++passes < 60) { }
-        twWindowCreate();
-        tw_DefRanges();
-        tw_DefFields();
-        tw_DefTblDefs();
+        startGoodsStation(dir.path());
         for (int n = 1; n <= goods; ++n) {
             z4appendStart(hTowHurt, 0);
             z4writeStr(fl4.branchId, hTowHurt, 1);

@@ -3,13 +3,17 @@
 #include "programs/towary/AA_CMD.h"
 #include "programs/towary/AP_INIT.h"
 
+#include "programs/towary/AddColParam.h"
+
 #include "uiext/AA_MEMO.h"
+#include "uiext/MV_POPUP.h"
 #include "uiext/BQ_PARSE.h"
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_Q1.h"
 
 #include "views/MV_G4.h"
+#include "views/MV_G4EX.h"
 #include "views/g4editor.h"
 
 #include "data/BQ_FILE.h"
@@ -34,6 +38,10 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
+#include "trade/T3_HIST.h"
+#include "trade/T3_MAG.h"
+#include "trade/T3_ROZL.h"
+#include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_EXPORT.h"
 #include "trade/TowInfo.h"
@@ -42,6 +50,7 @@
 #include "platform/forms/grid.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -218,6 +227,12 @@ QString tw_MarginText(double wholesale, double retail)
     return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
 }
 
+namespace {
+QString moneyText(Money m);
+bool pickedListShown();
+std::int32_t tagWarehouse(const QString& tag);
+} // namespace
+
 QString tw_VirtualRead(int field)
 {
     const dbHndl h = hTowHurt;
@@ -238,8 +253,32 @@ QString tw_VirtualRead(int field)
         }
         case 58: return entry(16, std::max(1, int(z4readLong(h, F_KSIEG))));
         case 59: return entry(10, std::max(1, int(z4readLong(h, F_CURR))));
-        default: return QString();
+        default: break;
     }
+    QString text;
+    const std::int32_t warehouse = tagWarehouse(evntS[4]);
+    const std::int32_t id = z4readLong(h, F_IDT);
+    switch (field) {
+        case F_LOCATION:
+            if (warehouse > 0) text = tm4Lokal(branch, warehouse, id);
+            break;
+        case F_MINSTOCK:
+            if (warehouse > 0)
+                text = pj4moneyText(tm4StanMin(branch, warehouse, id),
+                                    slow4getText(branch, 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt());
+            break;
+        case F_LISTPRICE:
+        case F_LISTQTY:
+            if (pickedListShown()) {
+                const Money v = Money::fromDouble(z4readDouble(hThTmp, field == F_LISTPRICE ? 7 : 6)).value_or(Money());
+                text = field == F_LISTPRICE ? moneyText(v) : v.toText();
+            }
+            break;
+        case F_COMPUTED: text = tw_ComputedText(); break;
+        default: break;
+    }
+    if (g_state.hideZeros && text == QLatin1String("0")) text.clear();
+    return text;
 }
 
 QString tw_FilterMacro(const QString& call)
@@ -467,6 +506,185 @@ std::int16_t barCode(const QString& text)
     return 2;
 }
 
+// The branch of the row being edited: its record's, the program's for a new row.
+QString rowBranch()
+{
+    const dbHndl h = goods();
+    forms::Grid* g = tw_GoodsGrid();
+    const std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    QString branch;
+    if (h && rec > 0) {
+        db4KeepState keep(h);
+        if (z4go(h, rec) == 0) branch = z4readStr(h, F_IDLAN);
+    }
+    return branch.isEmpty() ? fl4.branchId : branch;
+}
+
+// The dictionary entry of group `group` whose name begins with the text, 0 when none.
+int entryByPrefix(const QString& branch, int group, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0;
+    return std::max(0, slow4findNrPrefix(branch, group, t, 6));
+}
+
+std::int16_t unitName(const QString& text)
+{
+    const QString branch = rowBranch();
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        evntS[1] = slow4defaultText(branch, 3, 0, 6);
+        return 2;
+    }
+    if (const int n = entryByPrefix(branch, 3, t); n > 0) {
+        evntS[1] = slow4getText(branch, 3, n, 6);
+        return 2;
+    }
+    ib7setNext(0, 0, QStringLiteral("ADDJM"));
+    if (ib7ask(QStringLiteral("Czy dopisać nowe oznaczenie jednostki: '") + t + QStringLiteral("' ?"), 36) == IB7_YES
+        && a4checkRight(67) && slow4addEntry(branch, 3, t, QStringLiteral("0"), {}, {}, false, {}, {}) > 0) {
+        // The other programs told, this one's cache reloaded so that the write finds it.
+        slow4touch();
+        slow4reload();
+        return 0;
+    }
+    evntS[1] = QString();
+    return 2;
+}
+
+std::int16_t groupName(const QString& text)
+{
+    const QString branch = rowBranch();
+    const QString t = text.trimmed();
+    int n = 0;
+    if (t.isEmpty()) {
+        n = slow4defaultNr(branch, 7, 0);
+        evntS[1] = slow4getText(branch, 7, n, 6);
+    } else if ((n = entryByPrefix(branch, 7, t)) > 0) {
+        evntS[1] = slow4getText(branch, 7, n, 6);
+    } else {
+        ib7setNext(0, 0, QStringLiteral("ADDGRTOW"));
+        if (ib7ask(QStringLiteral("Czy dopisać nową grupę towarów: '") + t + QStringLiteral("' ?"), 36) != IB7_YES
+            || !a4checkRight(69))
+            return 1;
+        n = slow4addEntry(branch, 7, t, {}, {}, {}, false, {}, {});
+        if (n <= 0) return 1;
+        slow4touch();
+        slow4reload();
+        evntS[1] = t;
+    }
+    // The group's own receipt margin into the row.
+    const Money margin = typedAmount(slow4getText(branch, 7, n, 7), true);
+    if (margin > Money()) g4setCell(receiptMargin(slow4getText(branch, 7, n, 7)), twGoodsTable, F_MARZA);
+    return 2;
+}
+
+// A rate name typed: its display name, the gross prices again from the row's nets.
+std::int16_t vatName(const QString& text)
+{
+    const std::int16_t slot = vat4Find(text.trimmed().isEmpty() ? vat4DefaultName() : text.trimmed());
+    evntS[1] = vat4RateText(true, slot);
+    for (int net : {F_CENA, F_CENADET})
+        if (g4fieldCol(twGoodsTable, net) > 0)
+            g4setCell(moneyText(vat4Calc(4, slot, cellAmount(net))), twGoodsTable, net + 1);
+    return 2;
+}
+
+// The minimum stock with the decimals of the goods item's unit, a whole number for a new row.
+std::int16_t minStock(const QString& text)
+{
+    Money v = typedAmount(text, true);
+    if (v.isNegative()) v = Money() - v;
+    forms::Grid* g = tw_GoodsGrid();
+    const std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    int decimals = 0;
+    const dbHndl h = goods();
+    if (rec > 0 && h) {
+        db4KeepState keep(h);
+        if (z4go(h, rec) == 0)
+            decimals = slow4getText(z4readStr(h, F_IDLAN), 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt();
+    }
+    evntS[1] = pj4moneyText(v, rec > 0 ? decimals : 0);
+    return 2;
+}
+
+bool pickedListShown()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return hThTmp && l && l->db == hThTmp;
+}
+
+// The price and quantity kept in a picked list: only while one is shown.
+std::int16_t listValue(int field, const QString& text)
+{
+    if (!pickedListShown()) {
+        suiteBeep();
+        evntS[1] = QString();
+        return 2;
+    }
+    const Money v = typedAmount(text, true);
+    evntS[1] = field == F_LISTPRICE ? moneyText(v) : v.toText();
+    return 2;
+}
+
+// A wholesale-to-retail margin typed: the retail prices that give it.
+std::int16_t retailFromMargin(const QString& text)
+{
+    if (g4fieldCol(twGoodsTable, F_CENADET) <= 0 && g4fieldCol(twGoodsTable, F_CENADETB) <= 0) {
+        suiteBeep();
+        ib7msg(
+            QStringLiteral("Podany procent nie może zostać przyjęty, gdyż w tabeli nie ma kolumny z ceną detaliczną."),
+            64);
+        return 1;
+    }
+    Money p = typedAmount(text, false);
+    if (p >= Money::fromWhole(100)) p = Money::fromWhole(99);
+    const Money wholesale = cellAmount(F_CENA);
+    const __int128 scaled = __int128(wholesale.units()) * 100 * Money::Scale;
+    const __int128 units = money::divRoundHalfEven(scaled, (Money::fromWhole(100) - p).units());
+    const __int128 hundredths = money::divRoundHalfEven(units, Money::Scale / 100);
+    const Money retail = Money::fromUnits(std::int64_t(hundredths) * (Money::Scale / 100));
+    g4setCell(moneyText(retail), twGoodsTable, F_CENADET);
+    g4setCell(moneyText(vat4Calc(4, rowVatSlot(), retail)), twGoodsTable, F_CENADETB);
+    evntS[1] = p.toText().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    return 2;
+}
+
+// A producer by its index (digits) or short name: the short name shown.
+std::int16_t producerName(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!hOsoby || t.isEmpty()) return 0;
+    db4KeepState keep(hOsoby);
+    bool found = false;
+    if (t.at(0).isDigit()) {
+        const QString branch = rowBranch();
+        if (z4seek(hOsoby, QStringLiteral("DkIndeks"), dbf4keyDkINDEKS(branch, t.toInt())) >= 0) {
+            for (int guard = 0; !found && z4eof(hOsoby) == 0 && guard < 10000; ++guard) {
+                if (z4readStr(hOsoby, F_OS_IDLAN) != branch) break;
+                found = QString::number(z4readLong(hOsoby, F_OS_INDEKS)) == t;
+                if (!found && z4skip(hOsoby, 1) != 0) break;
+            }
+        }
+    } else {
+        found = z4seek(hOsoby, QStringLiteral("DkNazwaSk"), t.toUpper()) == 0;
+    }
+    if (!found) return 0;
+    evntS[1] = z4readStr(hOsoby, F_OS_NAZWASK);
+    return evntS[1].isEmpty() ? 0 : 2;
+}
+
+// The optional second number, when the table indexes it: another item's asks.
+std::int16_t secondNumber(const QString& text)
+{
+    QString name;
+    if (text.trimmed().isEmpty() || !goods() || !z4tagExists(goods(), QStringLiteral("ThNum2"))) return 0;
+    if (!takenByOther(QStringLiteral("ThNum2"), F_NUM2, text, true, name)) return 0;
+    ib7setNext(0, 0, QStringLiteral("NOUNIQUNUM"));
+    suiteBeep();
+    return ib7ask(QStringLiteral("Podany numer ISBN nie jest unikalny, czy kontynuować ?"), 36) == IB7_YES ? 0 : 5;
+}
+
 } // namespace
 
 void tw_EditBegin()
@@ -530,6 +748,15 @@ std::int16_t tw_Validate(int field, const QString& text)
         case F_CENAKATB: return price(field, text);
         case F_MARZA: evntS[1] = receiptMargin(text); return 2;
         case F_KODPAS: return barCode(text);
+        case F_NUM2: return secondNumber(text);
+        case F_UNITNAME: return unitName(text);
+        case F_VATNAME: return vatName(text);
+        case F_MINSTOCK: return minStock(text);
+        case F_LISTPRICE:
+        case F_LISTQTY: return listValue(field, text);
+        case F_MARGIN: return retailFromMargin(text);
+        case F_GROUPNAME: return groupName(text);
+        case F_PRODNAME: return producerName(text);
         default: return 0;
     }
 }
@@ -597,6 +824,16 @@ std::int16_t tw_WriteCheck()
         suiteBeep();
         result = 1;
     } else {
+        const QString branch = rowBranch();
+        if (g4fieldCol(twGoodsTable, F_GROUPNAME) > 0 && g4getCell(twGoodsTable, F_GROUPNAME).trimmed().isEmpty())
+            g4setCell(slow4defaultText(branch, 7, 0, 6), twGoodsTable, F_GROUPNAME);
+        if (g4fieldCol(twGoodsTable, F_MARZA) > 0 && g4getCell(twGoodsTable, F_MARZA).trimmed().isEmpty()) {
+            const int group = entryByPrefix(branch, 7, g4getCell(twGoodsTable, F_GROUPNAME));
+            const QString margin = group > 0 ? slow4getText(branch, 7, group, 7) : QString();
+            if (typedAmount(margin, true) > Money()) g4setCell(receiptMargin(margin), twGoodsTable, F_MARZA);
+        }
+        if (g4fieldCol(twGoodsTable, F_UNITNAME) > 0 && g4getCell(twGoodsTable, F_UNITNAME).trimmed().isEmpty())
+            g4setCell(slow4defaultText(branch, 3, 0, 6), twGoodsTable, F_UNITNAME);
         if (g4fieldCol(twGoodsTable, F_JMOP) > 0 && g4getCell(twGoodsTable, F_JMOP).trimmed().toInt() <= 0)
             g4setCell(QStringLiteral("1"), twGoodsTable, F_JMOP);
         const QString sww = g4getCell(twGoodsTable, F_SWW).trimmed();
@@ -636,6 +873,9 @@ void tw_WriteComplete()
     };
     pair(F_CENA, F_CENAB);
     pair(F_CENADET, F_CENADETB);
+    // A rate left empty was stored as the default one: the row names it.
+    if (g4fieldCol(twGoodsTable, F_VATNAME) > 0 && g4getCell(twGoodsTable, F_VATNAME).trimmed().isEmpty())
+        g4setCell(vat4RateText(true, slot), twGoodsTable, F_VATNAME);
 }
 
 std::int16_t tw_Delete()
@@ -674,7 +914,513 @@ std::int16_t tw_Undelete()
     return taken ? 1 : 0;
 }
 
-void tw_PopupChosen() { } // the column pop-up's entries come with the computed columns
+namespace {
+
+// The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
+std::int32_t tagWarehouse(const QString& tag)
+{
+    const int at = tag.indexOf(QLatin1String("<M "));
+    if (at < 0) return 0;
+    const int end = tag.indexOf(QLatin1Char('>'), at);
+    return tag.mid(at + 3, end < 0 ? -1 : end - at - 3).trimmed().toInt();
+}
+
+// The entry named by the text's beginning, else the group's default one.
+int entryOrDefault(const QString& branch, int group, const QString& text)
+{
+    const int n = entryByPrefix(branch, group, text);
+    return n > 0 ? n : slow4defaultNr(branch, group, 0);
+}
+
+// The producer of the short name, created when the user agrees; 0 for none.
+std::int32_t producerOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    const dbHndl o = hOsoby;
+    if (t.isEmpty() || o == 0) return 0;
+    db4KeepState keepProducers(o);
+    bool found = false;
+    if (z4seek(o, QStringLiteral("DkNazwaSk"), t.toUpper()) == 0) {
+        for (int guard = 0; !found && z4eof(o) == 0 && guard < 10000; ++guard) {
+            const QString shortName = z4readStr(o, F_OS_NAZWASK);
+            if (shortName.toUpper() != t.toUpper()) break;
+            found = shortName == t;
+            if (!found && z4skip(o, 1) != 0) break;
+        }
+    }
+    if (!found) {
+        if (ib7ask(QStringLiteral("Czy dopisać nowego producenta '") + t + QStringLiteral("' ?\r\n")
+                       + QStringLiteral("(dane producenta będą do uzupełnienia w kartotece kontrahentów)"),
+                   36)
+            != IB7_YES)
+            return 0;
+        std::int32_t index = 1;
+        {
+            db4KeepState keep(o);
+            QString tag = QStringLiteral("DkIndeks");
+            z4setRange(o, 0, tag, QString(), QString());
+            if (z4bottom(o) == 0 && z4eof(o) == 0) index = z4readLong(o, F_OS_INDEKS) + 1;
+        }
+        if (z4appendStart(o, 0) != 0) return 0;
+        z4writeStr(fl4.branchId, o, F_OS_IDLAN);
+        z4writeLong(index, o, F_OS_INDEKS);
+        z4writeLong(1, o, F_OS_GRUPA);
+        const bool books = (fl4.tradingProfile & 1) != 0;
+        z4writeStr(books ? QStringLiteral("Wydawnictwo ") + t.toUpper() : t, o, F_OS_NAZWA);
+        z4writeStr(t, o, F_OS_NAZWASK);
+        z4writeStr(QStringLiteral("--P-"), o, F_OS_TYP);
+        if (z4append(o) <= 0) return 0;
+    }
+    QString type = z4readStr(o, F_OS_TYP);
+    if (type.mid(2, 1).toUpper() != QLatin1String("P")) {
+        type = type.leftJustified(2, QLatin1Char(' '), true).left(2) + QLatin1Char('P') + type.mid(3);
+        z4writeStr(type, o, F_OS_TYP);
+    }
+    z4flush(o);
+    return z4readLong(o, F_OS_IDDK);
+}
+
+} // namespace
+
+void tw_VirtualWrite(int field, const QString& text)
+{
+    const dbHndl h = goods();
+    if (h == 0) return;
+    QString branch = z4readStr(h, F_IDLAN);
+    if (branch.isEmpty()) branch = fl4.branchId;
+    const std::int32_t id = z4readLong(h, F_IDT);
+    switch (field) {
+        case F_UNITNAME: z4writeLong(entryOrDefault(branch, 3, text), h, F_JEDNOSTKA); break;
+        case F_BOOKINGNAME: z4writeLong(entryOrDefault(branch, 16, text), h, F_KSIEG); break;
+        case F_CURRNAME: z4writeLong(entryOrDefault(branch, 10, text), h, F_CURR); break;
+        case F_VATNAME:
+            z4writeLong(vat4Find(text.trimmed().isEmpty() ? vat4DefaultName() : text.trimmed()), h, F_VAT);
+            break;
+        case F_LOCATION:
+        case F_MINSTOCK: {
+            const std::int32_t warehouse = tagWarehouse(evntS[4]);
+            if (warehouse <= 0) break;
+            if (field == F_LOCATION)
+                tm4SetLokal(branch, warehouse, id, text);
+            else
+                tm4SetMin(branch, warehouse, id, typedAmount(text, true));
+            break;
+        }
+        case F_LISTPRICE:
+        case F_LISTQTY:
+            if (pickedListShown())
+                z4writeDouble(typedAmount(text, true).toDouble(), hThTmp, field == F_LISTPRICE ? 7 : 6);
+            break;
+        case F_GROUPNAME: {
+            const int old = z4readLong(h, F_GRUPA);
+            const int now = entryOrDefault(branch, 7, text);
+            z4writeLong(now, h, F_GRUPA);
+            auto flagged = [&](int group) { return !slow4getText(branch, 7, group, 5).trimmed().isEmpty(); };
+            if (now != old && flagged(now) != flagged(old) && id > 0) {
+                const bool kit = (db4fieldDigit(h, F_FLAGS, 1) & 2) != 0;
+                tm4SetFlags(branch, id, QString::number((kit ? 4 : 0) + (flagged(now) ? 1 : 0)));
+            }
+            break;
+        }
+        case F_PRODNAME: {
+            const std::int32_t producer = producerOf(text);
+            if (producer == 0 && !text.trimmed().isEmpty()) g4setCell(QString(), twGoodsTable, F_PRODNAME);
+            z4writeStr(producer ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString(), h, F_PROD);
+            break;
+        }
+        default: break;
+    }
+}
+
+// --- Computed and lookup columns ---------------------------------------------------------
+
+namespace {
+
+struct ColCode {
+    int code, field;
+    const char* kind;
+    const char* title;
+    int width;
+};
+
+// The columns the column pop-up offers: field, kind, default title and width.
+constexpr ColCode kColCodes[] = {
+    {1, 52, "VN ", "Wartość ", 900},
+    {2, 52, "VN ", "Wielkość sprz. ", 1050},
+    {3, 52, "VN ", "Wart. sprz. w cen.zak. ", 1050},
+    {4, 52, "VN ", "Wart. sprz. w cen.sprz.", 1200},
+    {5, 52, "VN ", "Zysk ze sprz. ", 1200},
+    {6, 52, "VN ", "Wartość ", 900},
+    {7, 52, "VN ", "Ostatnia cena zakupu", 900},
+    {11, 52, "VC ", "Ostatni dostawca", 900},
+    {12, 52, "VC ", "Dane ostatniej PZ", 900},
+    {13, 52, "VC ", "Dane ostatniej WZ", 900},
+    {14, 46, "VC ", "Lokalizacja", 1200},
+    {15, 52, "VN ", "Stan bieżący ", 900},
+    {16, 52, "VN ", "Stan dyspozyc. ", 900},
+    {17, 48, "VN ", "Stan minimalny ", 930},
+    {18, 52, "VN ", "Stan ", 900},
+    {20, 4, "", "Nazwa towaru (usługi)", 2400},
+    {21, 3, "", "Numer towaru (usługi)", 800},
+    {22, 36, "", "JM", 500},
+    {23, 19, "", "JM/op", 700},
+    {24, 54, "", "Grupa towaru (usługi)", 800},
+    {25, 20, "", "% Marża PZ", 600},
+    {26, 38, "", "Sta- wka VAT", 500},
+    {27, 8, "", "Kod SWW", 1000},
+    {28, 16, "", "S", 200},
+    {29, 9, "", "Cena hurt. netto", 900},
+    {30, 10, "", "Cena hurt. brutto", 900},
+    {31, 11, "", "Cena detal. netto", 900},
+    {32, 12, "", "Cena detal. brutto", 900},
+    {33, 24, "", "Opis", 900},
+    {34, 28, "", "", 1200},
+    {35, 55, "", "Producent", 1200},
+    {36, 27, "", "", 1200},
+    {37, 21, "", "Kod kreskowy", 1400},
+    {38, 51, "", "hurt. / detal. %", 660},
+    {39, 13, "", "Cena katalog.", 900},
+    {40, 15, "", "Rok prod.", 600},
+    {41, 58, "", "Sposób księg. zakupu", 720},
+    {42, 23, "", "kg/JM", 750},
+    {45, 29, "", "", 900},
+    {46, 30, "", "", 900},
+    {47, 31, "", "", 900},
+    {48, 32, "", "", 900},
+    {49, 33, "", "", 900},
+    {51, 52, "VC ", "Ostatnia cena zakupu (glob.)", 900},
+    {52, 52, "VC ", "Ostatni dostawca (glob.)", 2000},
+    {53, 52, "VC ", "Dane ostatniej PZ (glob.)", 2400},
+    {54, 52, "VC ", "Marża % (z ostatniej dostawy)", 900},
+    {55, 52, "VC ", "Narzut % (z ostatniej dostawy)", 900},
+    {56, 52, "VN ", "Stan glob. G/F/P", 900},
+    {57, 52, "VC ", "Min.data ważności", 990},
+    {58, 49, "VŁ ", "Cena w schowku", 900},
+    {59, 50, "VN ", "Ilość w schowku", 750},
+    {60, 52, "VC ", "Stan z datami ważności", 1500},
+};
+
+const ColCode* colCode(int code)
+{
+    for (const ColCode& c : kColCodes)
+        if (c.code == code) return &c;
+    return nullptr;
+}
+
+// The caption of an optional field of TOW_HURT by its name.
+QString extraCaption(const QString& name)
+{
+    for (int i = 1; i <= fl4extraCount(); ++i) {
+        if (fl4extraName(i).compare(name, Qt::CaseInsensitive) != 0) continue;
+        QString caption;
+        std::int16_t len = 0, indexed = 0;
+        fl4extraField(i, caption, len, indexed);
+        return caption;
+    }
+    return QString();
+}
+
+QString plainTitle(const ColCode& c)
+{
+    if (twOnePrice && c.code >= 29 && c.code <= 32) {
+        const char* one[] = {"Cena sprz. netto", "Cena sprz. brutto", "Cena 2 sprz. netto", "Cena 2 sprz. brutto"};
+        return QString::fromUtf8(one[c.code - 29]);
+    }
+    if (c.code == 34) return extraCaption(QStringLiteral("Nazwa2"));
+    if (c.code == 36) return extraCaption(QStringLiteral("Num2"));
+    if (c.code >= 45 && c.code <= 49) return extraCaption(QStringLiteral("Pole%1").arg(c.code - 44));
+    return QString::fromUtf8(c.title);
+}
+
+bool holdsDate(const QString& box) { return !fm4dateFromText(box.trimmed()).isEmpty(); }
+
+// A date box in the Tag: its stored date, else "T " and the days from the day shown.
+QString tagDate(const QString& box)
+{
+    const QString stored = fm4dateFromText(box.trimmed());
+    return stored.isEmpty() ? QStringLiteral("T ") + QString::number(int(ut7val(box))) : stored;
+}
+
+// A date box in a title: the date as typed, else "<T " and its number ">".
+QString titleDate(const QString& box)
+{
+    return holdsDate(box) ? box.trimmed()
+                          : QStringLiteral("<T ") + QString::number(int(ut7val(box))) + QLatin1Char('>');
+}
+
+// The day of a Tag date: stored, or "T n" counted from today.
+QString dayOf(const QString& tagged)
+{
+    const QString t = tagged.trimmed();
+    if (t.startsWith(QLatin1Char('T'))) return fm4addDays(fm4today(), int(ut7val(t.mid(1).trimmed())));
+    return t;
+}
+
+// The day of a date box (a date, or days added to today) as a day number.
+std::int32_t boxDay(const QString& box) { return fm4dateValue(dayOf(tagDate(box))); }
+
+// One section "<key value>" of a column Tag, empty when it has none.
+QString tagItem(const QString& tag, const QString& key)
+{
+    const int at = tag.indexOf(QLatin1Char('<') + key + QLatin1Char(' '));
+    if (at < 0) return QString();
+    const int from = at + int(key.size()) + 2;
+    const int end = tag.indexOf(QLatin1Char('>'), from);
+    return tag.mid(from, end < 0 ? -1 : end - from);
+}
+
+} // namespace
+
+QString tw_ColTitle(AddColParam& w, int code)
+{
+    if (code < 0) code = g_state.lastColCode;
+    const ColCode* c = colCode(code);
+    if (!c) return QString();
+    QString title = plainTitle(*c);
+    if (code >= 2 && code <= 5)
+        title += titleDate(w.SerText[0]->text()) + QStringLiteral(" - ") + titleDate(w.SerText[2]->text());
+    else if (code == 6 || code == 18)
+        title += titleDate(w.SerText[0]->text());
+    if (code >= 1 && code <= 18) {
+        if (w.MagCombo->listIndex() > 0)
+            title += QStringLiteral("\r\n mag: ") + w.MagCombo->text().section(QLatin1Char('('), 0, 0);
+        else if (code == 15 || code == 16)
+            title += QStringLiteral(" (globalnie)");
+    }
+    w.AddOpis->setText(title);
+    w.AddScroll->setValue(c->width / forms::Screen::twipsPerPixelY());
+    return title;
+}
+
+std::int16_t tw_ColParamCheck(AddColParam& w)
+{
+    const int code = g_state.lastColCode;
+    if (code < 2 || code > 5) return 0;
+    if (boxDay(w.SerText[0]->text()) <= boxDay(w.SerText[2]->text())) return 0;
+    suiteBeep();
+    ib7setNext(0, 0, QStringLiteral("WRONGCOLPARAMS"));
+    ib7msg(QStringLiteral("Data „od” nie może być późniejsza od daty „do”."), 0);
+    return 1;
+}
+
+bool tw_ColParamShow(AddColParam& w, const QString& caption, int code, int top, int left)
+{
+    g_state.lastColCode = code;
+    w.setCaption(QStringLiteral("Parametry kolumny: ") + caption);
+    w.Panel[1]->setVisible((code >= 2 && code <= 6) || code == 18);
+    w.Panel[2]->setVisible(code < 20);
+    w.Panel[3]->setVisible(true);
+    {
+        G4Suppress quiet(1);
+        const bool oneDay = code == 0 || code == 1 || code == 6 || code == 18;
+        w.Label1[0]->setCaption(oneDay ? QStringLiteral("na dzień:") : QStringLiteral("za okres od:"));
+        w.Label1[4]->setVisible(!oneDay);
+        w.SerText[2]->setVisible(!oneDay);
+        if (!holdsDate(w.SerText[0]->text()))
+            w.SerText[0]->setText(oneDay ? fm4todayText() : fm4addDaysText(fm4todayText(), -7));
+        tw_ColTitle(w, code);
+        if (!holdsDate(w.SerText[2]->text())) w.SerText[2]->setText(fm4todayText());
+    }
+    tw_ColTitle(w, code);
+    if (left + w.width() > forms::Screen::width()) left = forms::Screen::width() - w.width() - 60;
+    w.move(left, top);
+    // The pop-up's row click holds the grid events off; the window's own changes must
+    // reach their handlers.
+    G4Suppress open(0);
+    ut7showForm(w, 1);
+    return w.KeyCode->caption() == QLatin1String("OK") && tw_ColParamCheck(w) == 0;
+}
+
+void tw_InsertColumn(AddColParam& w)
+{
+    const int code = g_state.lastColCode;
+    const ColCode* c = colCode(code);
+    if (!c) return;
+    std::int32_t idm = 0;
+    if (w.MagCombo->listIndex() > 0) {
+        std::int32_t number = std::int32_t(ut7val(w.MagCombo->text()));
+        QString name;
+        if (mag4Find(fl4.branchId, idm, number, name) != 0) return;
+    }
+    const QString d1 = tagDate(w.SerText[0]->text()), d2 = tagDate(w.SerText[2]->text());
+    QString tag = QStringLiteral("<M %1><N %2>").arg(idm).arg(code);
+    if (code >= 2 && code <= 5)
+        tag += QStringLiteral("<1 ") + d1 + QStringLiteral("><2 ") + d2 + QLatin1Char('>');
+    else if (code == 6 || code == 18)
+        tag += QStringLiteral("<1 ") + d1 + QLatin1Char('>');
+    if (*c->kind) tag += QStringLiteral("<T ") + QString::fromUtf8(c->kind) + QLatin1Char('>');
+    const bool stored = (code >= 20 && code <= 50) || code == 58 || code == 59;
+    if (stored && g4fieldCol(twGoodsTable, c->field) > 0) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Wybrana kolumna znajduje się już w tabeli. Wstawienie kolumny zostaje anulowane."), 16);
+        return;
+    }
+    forms::Grid* g = tw_GoodsGrid();
+    if (!g) return;
+    int col = g->col();
+    const int width = forms::Screen::twipsPerPixelY() * w.AddScroll->value();
+    if (g4insCol(twGoodsTable, col, c->field, width, w.AddOpis->text(), tag, true) == 0) {
+        suiteBeep();
+        ib7msg(QStringLiteral("Nie można już dodać wiecej kolumn do tabeli..."), 48);
+    }
+}
+
+void tw_PopupChosen()
+{
+    const QString tag = evntS[0];
+    if (ut7item(tag, 1).trimmed().toUpper() != QLatin1String("C")) return;
+    const int level = evntI[0], entry = evntI[1];
+    if (g4flushRow(twGoodsTable) & 4) return;
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    pm7GetRect(int16(level), &left, &top, &width, &height);
+    int16 kind = 0, depth = 0;
+    const QString caption = pm7GetEntry(entry, &kind, &depth);
+    const int code = int(ut7itemVal(tag, 2));
+    {
+        auto w = std::make_unique<AddColParam>();
+        w->onParamsChanged = [&w] { tw_ColTitle(*w, -1); };
+        w->load();
+        if (tw_ColParamShow(*w, caption.trimmed(), code, int(top) + 330, int(left) + 360)) tw_InsertColumn(*w);
+        w->unload();
+    }
+    // The window's buttons were the last senders: nothing may reach them now.
+    evntO[0] = nullptr;
+    evntF[0] = nullptr;
+    pm7Close(1);
+}
+
+QString tw_ComputedText()
+{
+    const dbHndl h = goods();
+    if (h == 0) return QString();
+    const QString tag = evntS[4];
+    const std::int32_t idm = tagItem(tag, QStringLiteral("M")).trimmed().toInt();
+    const int code = tagItem(tag, QStringLiteral("N")).trimmed().toInt();
+    const QString day1 = dayOf(tagItem(tag, QStringLiteral("1"))), day2 = dayOf(tagItem(tag, QStringLiteral("2")));
+    const QString branch = z4readStr(h, F_IDLAN);
+    const std::int32_t idt = z4readLong(h, F_IDT);
+    const int group = z4readLong(h, F_GRUPA);
+    const bool noStock = group > 0 && !slow4getText(branch, 7, group, 5).trimmed().isEmpty();
+    const int decimals = slow4getText(branch, 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt();
+    const QString nd = QStringLiteral("(nd)");
+    auto qty = [&](Money m) { return pj4moneyText(m, decimals); };
+    // The value with the detail of its computation below it, when there is one.
+    auto traced = [&](const QString& value, const char* breakText) {
+        const QString detail = his4Detail();
+        return detail.isEmpty() ? value : value + QString::fromLatin1(breakText) + detail;
+    };
+    switch (code) {
+        case 1: {
+            if (noStock) return nd;
+            const std::int16_t was = his4SetTrace(1);
+            Money value;
+            his4StateAct(branch, idm, idt, value);
+            his4SetTrace(was);
+            return traced(moneyText(value), "\r\n");
+        }
+        case 2:
+        case 3:
+        case 4:
+        case 5: {
+            if (noStock && code != 2 && code != 4) return nd;
+            const std::int16_t was = code == 2 ? his4SetTrace(1) : his4SetTrace(0);
+            Money purchase, sales;
+            const Money sold = his4SprzSum(branch, idm, idt, fm4dateValue(day1), fm4dateValue(day2), purchase, sales);
+            his4SetTrace(was);
+            if (code == 2) return traced(qty(sold), "\n\r");
+            if (code == 3) return moneyText(purchase);
+            if (code == 4) return moneyText(sales);
+            return moneyText(sales - purchase);
+        }
+        case 6: {
+            if (noStock) return nd;
+            const std::int16_t was = his4SetTrace(1);
+            Money value;
+            his4StateWart(branch, idm, idt, day1, value);
+            his4SetTrace(was);
+            return traced(moneyText(value), "\r\n");
+        }
+        case 15:
+        case 16: {
+            if (noStock) return nd;
+            Money available, physical;
+            if (idm > 0)
+                tm4Stan(branch, idm, idt, available, physical);
+            else
+                tm4StanAll(branch, idt, available, physical);
+            return qty(code == 15 ? physical : available);
+        }
+        case 18: return noStock ? nd : qty(his4StateAtDate(branch, idm, idt, day1));
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+        case 55: {
+            if (noStock && code >= 54) return nd;
+            db4KeepState keepLines(hTowDok), keepDocuments(hDokument), keepContractors(hOsoby);
+            const bool found = roz4LastTow(7, branch, idt) == 0;
+            if (code == 51)
+                return found ? moneyText(Money::fromDouble(z4readDouble(hTowDok, 9)).value_or(Money()))
+                             : QStringLiteral("(brak)");
+            const QString supplier = found ? QStringLiteral("(") + QString::number(z4readLong(hOsoby, F_OS_INDEKS))
+                    + QStringLiteral(") ") + z4readStr(hOsoby, F_OS_NAZWASK)
+                                           : QString();
+            if (code == 52) return found ? supplier : QStringLiteral("(brak danych)");
+            if (code == 53)
+                return found ? z4readStr(hDokument, 11) + QStringLiteral("  z dnia: ") + z4readText(hDokument, 14)
+                        + QStringLiteral("\n\r ilość dost.: ")
+                        + qty(Money::fromDouble(z4readDouble(hTowDok, 8)).value_or(Money()))
+                        + QStringLiteral("\n\r dost.: ") + supplier
+                             : QStringLiteral("(brak danych)");
+            const double e = found ? z4readDouble(hTowDok, 9) : 0, d = z4readDouble(h, F_CENA);
+            if (e == 0 || d == 0) return QString();
+            const double v = code == 54 ? (1 - e / d) * 1000 : (d / e - 1) * 1000;
+            return QString::number(std::round(v) / 10).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+        }
+        case 56: {
+            if (noStock) return nd;
+            Money gr, fr, pr;
+            roz4RestByTyp(branch, idt, gr, fr, pr);
+            return qty(gr) + QLatin1Char('/') + qty(fr) + QLatin1Char('/') + qty(pr);
+        }
+        case 57: {
+            // The lots in date order: the earliest expiry day among those that have one.
+            if (!hTowPz) return QString();
+            db4KeepState keep(hTowPz);
+            std::int32_t earliest = 0;
+            if (z4seek(hTowPz, QStringLiteral("TPzIDT"), dbf4keyTPzIDT(branch, idt, QString())) >= 0) {
+                for (int guard = 0; z4eof(hTowPz) == 0 && guard < 100000; ++guard) {
+                    if (z4readStr(hTowPz, 1) != branch || z4readStr(hTowPz, 7).toInt() != idt) break;
+                    const std::int32_t dayNo = z4readStr(hTowPz, 15).trimmed().toInt();
+                    if (dayNo > 0 && (earliest == 0 || dayNo < earliest)) earliest = dayNo;
+                    if (z4skip(hTowPz, 1) != 0) break;
+                }
+            }
+            return earliest > 0 && earliest < 99999 ? fm4dateShort(fmValue(int(earliest))) : QString();
+        }
+        case 60: return roz4RestText(branch, idt);
+        default: return QString();
+    }
+}
+
+QString tw_ListFieldText(int16 handle, int field)
+{
+    if (hTowMag && handle == hTowMag && field == 21) {
+        const QString branch = z4readStr(hTowMag, 1);
+        const std::int32_t idm = z4readStr(hTowMag, 2).toInt();
+        if (hMagazyny) {
+            db4KeepState keep(hMagazyny);
+            if (z4seek(hMagazyny, QStringLiteral("MgIdm"), dbf4keyMgIDM(branch, idm)) == 0)
+                return z4readStr(hMagazyny, 4);
+        }
+        return QStringLiteral("?+z4readJ(TmHndl,TmIdm)");
+    }
+    if (hOsoby && handle == hOsoby && field == 31)
+        return z4readStr(hOsoby, F_OS_TYP).mid(2, 1).toUpper() > QLatin1String("-") ? QStringLiteral(" prod")
+                                                                                    : QString();
+    return QString();
+}
+// the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
 {
@@ -743,7 +1489,18 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (forms::Grid* g = tw_GoodsGrid()) g->setRowHeight(0, 675);
             break;
         case EVNT_VFIELD_READ:
-            if (goodsHandle(handle)) evntS[1] = tw_VirtualRead(evntI[2]);
+            if (goodsHandle(handle))
+                evntS[1] = tw_VirtualRead(evntI[2]);
+            else if (hThTmp && handle == hThTmp && hTowHurt)
+                evntS[1] = z4readText(hTowHurt, evntI[2]);
+            else
+                evntS[1] = tw_ListFieldText(handle, evntI[2]);
+            break;
+        case EVNT_VFIELD_WRITE:
+            if (goodsHandle(handle))
+                tw_VirtualWrite(evntI[2], evntS[0]);
+            else if (hThTmp && handle == hThTmp && hTowHurt)
+                z4writeText(evntS[0], hTowHurt, evntI[2]);
             break;
         case EVNT_COMMAND: tw_Command(evntS[0], evntI[1]); break;
         case EVNT_MENU: tw_Command(evntS[0], 0); break;

@@ -53,11 +53,31 @@ enum : int {
     F_OPIS = 24,
     F_KSIEG = 26,
     F_STATUS = 37,
+    F_NUM2 = 27, // the optional second number
+    F_UNITNAME = 36, // the unit's name shown for JEDNOSTKA
     F_VATNAME = 38, // the VAT rate's name shown for VAT
+    F_LOCATION = 46, // the storage place in a warehouse
+    F_MINSTOCK = 48, // the minimum stock in a warehouse
+    F_LISTPRICE = 49, // the price kept in a picked list
+    F_LISTQTY = 50, // the quantity kept in a picked list
     F_MARGIN = 51, // the wholesale-to-retail margin
+    F_COMPUTED = 52, // a computed column by the code of its Tag
+    F_GROUPNAME = 54, // the goods group's name shown for GRUPA
+    F_PRODNAME = 55, // the producer's short name shown for PROD
+    F_BOOKINGNAME = 58, // the way of booking purchases shown for KSIEG
+    F_CURRNAME = 59, // the currency shown for CURR
 };
 // OSOBY fields: the id, the short name and the selection letter.
-enum : int { F_OS_IDDK = 2, F_OS_NAZWASK = 5, F_OS_SEL = 17 };
+enum : int {
+    F_OS_IDLAN = 1,
+    F_OS_IDDK = 2,
+    F_OS_INDEKS = 3,
+    F_OS_NAZWA = 4,
+    F_OS_NAZWASK = 5,
+    F_OS_GRUPA = 11,
+    F_OS_SEL = 17,
+    F_OS_TYP = 18
+};
 
 // A new row begun in the goods grid (event 7): 0 allowed (with right 10; the memo
 // buffer emptied, the SWW cell given the last or the default SWW), -1 refused.
@@ -110,6 +130,11 @@ int tw_IconOf();
 // rate, 51 the wholesale-to-retail margin, 54 the goods group, 55 the producer's short
 // name, 58 the way of booking purchases, 59 the currency; other fields an empty text.
 QString tw_VirtualRead(int field);
+// A typed computed field stored (event 69): a unit, group, booking way or currency by the
+// beginning of its name (else the group's default), a VAT rate by its name, the location
+// and minimum stock of the column's warehouse, the producer by its short name (created
+// when the user agrees; a declined one empties the cell and the producer).
+void tw_VirtualWrite(int field, const QString& text);
 // The margin (1 - wholesale / retail) in per cent with two decimals and "%", empty unless
 // both are above 0; -1 and -1 take them from the record, a negative one from the row.
 QString tw_MarginText(double wholesale, double retail);
@@ -131,8 +156,28 @@ std::int16_t tw_Seek(const QString& text, int order);
 std::int16_t tw_OrderChange(int16 handle, int order);
 // The criteria window of the picked goods lists; until it comes, always cancelled (-1).
 std::int16_t sel4ChooseTow();
-// A chosen entry of the column pop-up (event 203 from source 21).
+// A chosen entry of the column pop-up (event 203 from source 21): for a column entry
+// ("C,code") the parameters window, then the column inserted before the current one.
 void tw_PopupChosen();
+
+class AddColParam;
+// The parameters window prepared for the column code and shown modally at the place
+// given: true when it was confirmed with a valid period.
+bool tw_ColParamShow(AddColParam& w, const QString& caption, int code, int top, int left);
+// 0, or 1 with its box for a period whose first day lies after its last (codes 2 to 5).
+std::int16_t tw_ColParamCheck(AddColParam& w);
+// The default title (with its period and warehouse) put into the window's title box, the
+// default width into its width bar; a negative code takes the last one shown.
+QString tw_ColTitle(AddColParam& w, int code);
+// The column of the window's last code inserted before the grid's current column with
+// its Tag ("<M id><N code>", the dates, "<T kind>"); a stored field already shown, a
+// warehouse not found or a full grid insert nothing.
+void tw_InsertColumn(AddColParam& w);
+// The text of a computed column (field 52) of the current goods record by the Tag in evntS 4.
+QString tw_ComputedText();
+// Lookup lists' own fields: a TOW_MAG row's warehouse name (21), " prod" for a producer
+// on OSOBY (31).
+QString tw_ListFieldText(int16 handle, int field);
 
 // The state the hook keeps for the run.
 struct TwHookState {
@@ -146,6 +191,7 @@ struct TwHookState {
     bool rowChanged = false; // the row being edited was typed into
     bool nameWarned = false; // the rename question was asked in this edit
     bool vatChanged = false; // the written record's VAT rate differs from its stored one
+    int lastColCode = 0; // the column code the parameters window showed last
 };
 TwHookState& twHookState();
 void twHookResetForTests();

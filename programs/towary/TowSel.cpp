@@ -24,6 +24,22 @@
 #include <QPainter>
 #include <memory>
 
+void tw_AddCloseButtons(forms::Form& f, const QString& okTag, const QString& cancelTag, forms::Image*& ok,
+                        forms::Image*& cancel, forms::CommandButton*& ret, forms::Label*& keyCode)
+{
+    ok = f.add<forms::Image>(QStringLiteral("msgFBut"));
+    ok->setTag(okTag);
+    cancel = f.add<forms::Image>(QStringLiteral("msgFBut1"));
+    cancel->setTag(cancelTag);
+    ret = f.add<forms::CommandButton>(QStringLiteral("RetKey"));
+    ret->setCaption(QStringLiteral("Ret"));
+    ret->setTabStop(false);
+    ret->move(-3000, -3000, 600, 300);
+    keyCode = f.add<forms::Label>(QStringLiteral("KeyCode"));
+    keyCode->setCaption(QStringLiteral("Key"));
+    keyCode->setVisible(false);
+}
+
 namespace {
 
 constexpr int kTowSelNumber = 10;
@@ -84,17 +100,9 @@ TowSel::TowSel() : Form(QStringLiteral("TowSel"))
         Label1[size_t(i + 1)]->setWordWrap(true);
         Label1[size_t(i + 1)]->move(400, 810 + i * 720, 3420, i == 2 ? 640 : 255);
     }
-    msgFBut = add<forms::Image>(QStringLiteral("msgFBut"));
-    msgFBut->setTag(QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 175><- 176>"));
-    msgFBut1 = add<forms::Image>(QStringLiteral("msgFBut1"));
-    msgFBut1->setTag(QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 176><-176>"));
-    RetKey = add<forms::CommandButton>(QStringLiteral("RetKey"));
-    RetKey->setCaption(QStringLiteral("Ret"));
-    RetKey->setTabStop(false);
-    RetKey->move(-3000, -3000, 600, 300);
-    KeyCode = add<forms::Label>(QStringLiteral("KeyCode"));
-    KeyCode->setCaption(QStringLiteral("Key"));
-    KeyCode->setVisible(false);
+    tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 175><- 176>"),
+                       QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 176><-176>"), msgFBut, msgFBut1, RetKey,
+                       KeyCode);
     Logo = add<forms::Image>(QStringLiteral("Logo"));
     Logo->setTag(QStringLiteral("<H 20>"));
     Logo->setPicture(logoPicture());

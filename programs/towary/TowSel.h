@@ -11,6 +11,11 @@
 
 #include <array>
 
+// The confirming and cancelling image buttons of a small window with their Tags, the
+// hidden Enter button and the hidden KeyCode label ("Key" until a button closes it).
+void tw_AddCloseButtons(forms::Form& f, const QString& okTag, const QString& cancelTag, forms::Image*& ok,
+                        forms::Image*& cancel, forms::CommandButton*& ret, forms::Label*& keyCode);
+
 class TowSel : public forms::Form {
 public:
     TowSel();

@@ -11,6 +11,8 @@
 #include "uiext/MV_G4IO.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_POPUP.h"
+#include "uiext/PopUpFrm.h"
+#include "programs/towary/AddColParam.h"
 
 #include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
@@ -1423,6 +1425,362 @@ TEST_F(TwLayout, TypedCellsConvertedOrRefused)
     EXPECT_NEAR(z4readDouble(hTowHurt, F_CENAB),
                 vat4Calc(4, vat4Find(vat4DefaultName()), Money::fromUnits(25000)).toDouble(), 1e-9);
     EXPECT_GT(z4readDouble(hTowHurt, F_CENAB), 2.5);
+}
+
+// Lookup cells typed by names: a unit and a group by their first letters (the group's
+// margin into the row), new ones declined, the VAT rate, a producer by its index, the
+// wholesale-to-retail margin giving the retail prices; each stored with the row.
+TEST_F(TwLayout, LookupCellsTypedByTheirNames)
+{
+    const TypedCase cases[] = {
+        {F_UNITNAME, "op", "opak.", "opak.", ""},
+        // Declined: the cell emptied, the default unit stored.
+        {F_UNITNAME, "xyz", "", "szt.", "Czy dopisać nowe oznaczenie jednostki: 'xyz' ?"},
+        {F_GROUPNAME, "us", "usługa", "usługa", ""},
+        {F_GROUPNAME, "nowa", "usługa", "usługa", "Czy dopisać nową grupę towarów: 'nowa' ?"},
+        {F_GROUPNAME, "tow", "towar", "towar", ""},
+        {F_PRODNAME, "7", "Celuloza", "Celuloza", ""},
+        {F_CENA, "2,50", "2,50", "2,50", ""},
+        {F_MARGIN, "100", "99%", "99,00%", ""}, // the retail net 100 times the wholesale one
+        {F_MARGIN, "20", "20%", "19,87%", ""}, // 3,125 to the even hundredth: 3,12
+    };
+    fbm7load();
+    dictionaryAndProducer();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ib7seam::clearBoxes();
+        if (*c.box) ib7seam::answer(IB7_NO); // the new entry declined
+        typeCell(*d, c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        const QString box = ib7seam::boxes().empty() ? QString() : ib7seam::boxes().back().title;
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        if (c.field == F_GROUPNAME && QString::fromUtf8(c.cell) == QLatin1String("towar"))
+            EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_MARZA)), QStringLiteral("25"));
+        if (c.field == F_MARGIN) {
+            const Money net
+                = Money::fromText(fm4numText(g.cellText(row, g4fieldCol(twGoodsTable, F_CENADET)))).value_or(Money());
+            EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_CENADETB)),
+                      fm4money(fmValue(vat4Calc(4, vat4Find(vat4DefaultName()), net))));
+        }
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4readText(hTowHurt, c.field).trimmed(), QString::fromUtf8(c.stored));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+    ASSERT_EQ(z4go(hTowHurt, 1), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_MARZA), QStringLiteral("25"));
+    EXPECT_EQ(z4readStr(hTowHurt, F_PROD), QStringLiteral("0000042"));
+    EXPECT_NEAR(z4readDouble(hTowHurt, F_CENADET), 3.12, 1e-9);
+
+    // A new unit agreed to: without right 67 refused (the cell emptied, the default unit
+    // stored), with it added to the dictionary for every program.
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        if (!right) lack({67});
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_YES);
+        if (!right) ib7seam::answer(IB7_OK); // the refusal of the right
+        typeCell(*d, F_UNITNAME, QStringLiteral("kpl"));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_UNITNAME)), right ? QStringLiteral("kpl") : QString());
+        EXPECT_EQ(ib7seam::boxes().size(), right ? 1u : 2u);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(tw_VirtualRead(F_UNITNAME), right ? QStringLiteral("kpl") : QStringLiteral("szt."));
+        const int unit = slow4findNr(fl4.branchId, 3, QStringLiteral("kpl"), 6);
+        EXPECT_EQ(unit > 0, right);
+        if (right) EXPECT_EQ(slow4getText(fl4.branchId, 3, unit, 7), QStringLiteral("0"));
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+        a4setAllRights();
+    }
+
+    // A producer no contractor has: created when the user agrees, else the cell and the
+    // producer emptied.
+    const QString question = QStringLiteral("Czy dopisać nowego producenta '%1' ?\r\n(dane producenta będą do "
+                                            "uzupełnienia w kartotece kontrahentów)");
+    const std::int32_t contractors = z4recCount(hOsoby);
+    for (ib7Answer answer : {IB7_YES, IB7_NO}) {
+        const QString name = answer == IB7_YES ? QStringLiteral("Papirus") : QStringLiteral("Brak");
+        SCOPED_TRACE(name.toStdString());
+        ib7seam::clearBoxes();
+        typeCell(*d, F_PRODNAME, name);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        ib7seam::answer(answer);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(ib7seam::boxes().size(), 2u);
+        EXPECT_EQ(ib7seam::boxes()[1].title, question.arg(name));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_PRODNAME)), answer == IB7_YES ? name : QString());
+        ASSERT_EQ(z4go(hTowHurt, 1), 0);
+        EXPECT_EQ(z4recCount(hOsoby), contractors + 1);
+        ASSERT_EQ(z4go(hOsoby, contractors + 1), 0);
+        EXPECT_EQ(z4readStr(hOsoby, F_OS_NAZWASK), QStringLiteral("Papirus"));
+        EXPECT_EQ(z4readLong(hOsoby, F_OS_INDEKS), 8);
+        EXPECT_EQ(z4readStr(hOsoby, F_OS_TYP), QStringLiteral("--P-"));
+        EXPECT_EQ(z4readStr(hTowHurt, F_PROD), answer == IB7_YES ? z4readStr(hOsoby, F_OS_IDDK) : QString());
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+}
+
+// New goods in a group with a numbering prefix get the number after the prefix's
+// highest, or the prefix's first; the group's margin and the default unit come with them.
+TEST_F(TwLayout, NewGoodsNumberedByTheirGroupsPrefix)
+{
+    dictionaryAndProducer();
+    const QString branch = fl4.branchId;
+    ASSERT_GT(slow4addEntry(branch, 7, QStringLiteral("Artykuły biurowe"), QStringLiteral("15"), QStringLiteral("AB"),
+                            QString(), false, QString(), QString()),
+              0);
+    ASSERT_GT(slow4addEntry(branch, 7, QStringLiteral("Chemia"), QString(), QStringLiteral("CH"), QString(), false,
+                            QString(), QString()),
+              0);
+    slow4reload();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+    z4writeStr(branch, hTowHurt, F_IDLAN);
+    z4writeStr(QStringLiteral("0000003"), hTowHurt, F_IDT);
+    z4writeStr(QStringLiteral("AB0041"), hTowHurt, F_NRT);
+    z4writeStr(QStringLiteral("Zszywacz"), hTowHurt, F_NAZWA);
+    ASSERT_GT(z4append(hTowHurt), 0);
+    z4flush(hTowHurt);
+    g4refresh(twGoodsTable);
+    forms::testing::settle();
+    forms::Grid& g = *twWindow()->DTable1;
+    struct Case {
+        const char *name, *group, *number, *margin;
+    };
+    for (const Case& c : {Case{"Spinacze", "Art", "AB0042", "15"}, Case{"Mydlo", "Che", "CH0001", ""}}) {
+        SCOPED_TRACE(c.name);
+        toCell(*d, F_NAZWA);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        const int row = g.row();
+        typeCell(*d, F_NAZWA, QString::fromUtf8(c.name), row);
+        typeCell(*d, F_GROUPNAME, QString::fromUtf8(c.group), row);
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hTowHurt, z4recCount(hTowHurt)), 0);
+        EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QString::fromUtf8(c.name));
+        EXPECT_EQ(z4readStr(hTowHurt, F_NRT), QString::fromUtf8(c.number));
+        EXPECT_EQ(z4readStr(hTowHurt, F_MARZA), QString::fromUtf8(c.margin));
+        EXPECT_EQ(z4readLong(hTowHurt, F_JEDNOSTKA), slow4defaultNr(branch, 3, 0));
+        EXPECT_EQ(z4readLong(hTowHurt, F_JMOP), 1);
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed(), QString::fromUtf8(c.number));
+        EXPECT_EQ(z4readLong(hTowHurt, F_VAT), vat4Find(vat4DefaultName()));
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_VATNAME)),
+                  vat4RateText(true, vat4Find(vat4DefaultName())));
+    }
+}
+
+// An entry of an open pop-up level clicked at its row, found by its caption.
+bool clickPopupEntry(int level, const QString& caption)
+{
+    PopUpFrm* w = pm7window(level);
+    if (!w) return false;
+    forms::Grid& g = *w->MenuTbl;
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.cols(); ++c) {
+            if (g.cellText(r, c).trimmed() != caption) continue;
+            const int y = forms::Screen::toPixelsY(g.rowPos(r) + g.rowHeight(r) / 2);
+            forms::testing::FormDriver d(*w);
+            d.clickAt(d.placeOf(QStringLiteral("MenuTbl"), -1, QPoint(40, y)));
+            forms::testing::settle();
+            return true;
+        }
+    return false;
+}
+
+// Columns chosen from the column pop-up through their parameters window: each code's
+// title, Tag and width, the stock of every warehouse or of the one chosen, a period of
+// days before today across a year's end, a stored column shown already and a reversed
+// period refused.
+TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
+{
+    sysclock::setNow(QDateTime(QDate(2027, 1, 3), QTime(9, 0)));
+    fbm7load();
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(1, d, 2);
+    const QString b = fl4.branchId;
+    tradetest::append(
+        hTowMag, {{"IDLAN", b}, {"IDM", 1}, {"IDT", 1}, {"ILOSC", 5.0}, {"DYSP", 4.0}, {"FLAGS", QStringLiteral("0")}});
+    tradetest::append(
+        hTowMag, {{"IDLAN", b}, {"IDM", 2}, {"IDT", 1}, {"ILOSC", 2.0}, {"DYSP", 2.0}, {"FLAGS", QStringLiteral("0")}});
+    tw_DefColumnMenu();
+    const char* emptyFirst[]
+        = {"key SerText(0) KEY_END",  "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+           "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK",
+           "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK", "key SerText(0) KEY_BACK"};
+    struct Case {
+        const char* sub; // the level-1 entry that opens the item's level, "" for none
+        const char* entry;
+        std::vector<const char*> steps; // besides emptying the first date box for "first"
+        const char* first; // typed into the emptied first date box, "" leaves it
+        const char *title, *tag;
+        int width;
+        const char* cell; // the first row's text, nullptr unchecked
+        const char* box;
+    };
+    const Case cases[] = {
+        {"",
+         "Stan ilościowy (bieżący)",
+         {"key MagCombo KEY_UP"},
+         "",
+         "Stan bieżący  (globalnie)",
+         "<M 0><N 15><T VN >",
+         900,
+         "7",
+         ""},
+        {"",
+         "Stan dyspoz. (bieżący)",
+         {},
+         "",
+         "Stan dyspozyc. \r\n mag: 1.  Główny",
+         "<M 1><N 16><T VN >",
+         900,
+         "4",
+         ""},
+        {"Kolumny standardowe", "JM/opakowanie", {}, "", "JM/op", "<M 1><N 23>", 690, "0", ""},
+        {"Kolumny standardowe",
+         "Nazwa towaru",
+         {},
+         "",
+         "",
+         "",
+         0,
+         nullptr,
+         "Wybrana kolumna znajduje się już w tabeli. Wstawienie kolumny zostaje anulowane."},
+        {"",
+         "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)",
+         {"key MagCombo KEY_UP"},
+         "-7",
+         "Wielkość sprz. <T -7> - 03.01.2027",
+         "<M 0><N 2><1 T -7><2 20270103><T VN >",
+         1050,
+         nullptr,
+         ""},
+        {"",
+         "Wielkość sprzedaży  (z WZ/ZZ RO/ZO)",
+         {},
+         "5",
+         "",
+         "",
+         0,
+         nullptr,
+         "Data „od” nie może być późniejsza od daty „do”."},
+    };
+    LiveTbl& l = *g4tbl(twGoodsTable);
+    bool photographed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.tag);
+        const int before = l.colCount;
+        ib7seam::clearBoxes();
+        if (*c.box) ib7seam::answer(IB7_OK);
+        fr7seam::enable();
+        if (*c.first)
+            for (const char* s : emptyFirst) fr7seam::step(QStringLiteral("AddColParam ") + QString::fromLatin1(s));
+        if (*c.first) fr7seam::step(QStringLiteral("AddColParam type SerText(0) ") + QString::fromLatin1(c.first));
+        for (const char* s : c.steps) fr7seam::step(QStringLiteral("AddColParam ") + QString::fromLatin1(s));
+        fr7seam::step(QStringLiteral("AddColParam command =OK"));
+        QString caption;
+        fr7seam::onShown([&](forms::Form& f) {
+            caption = f.caption();
+            if (photographed || !caption.contains(QStringLiteral("Wielkość"))) return;
+            photographed = true;
+            EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_addcolparam")).isEmpty());
+        });
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=ADDCOL"), 0);
+        forms::testing::settle();
+        if (*c.sub) ASSERT_TRUE(clickPopupEntry(1, QString::fromUtf8(c.sub)));
+        ASSERT_TRUE(clickPopupEntry(*c.sub ? 2 : 1, QString::fromUtf8(c.entry)));
+        EXPECT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(caption, QStringLiteral("Parametry kolumny: ") + QString::fromUtf8(c.entry));
+        fr7seam::disable();
+        EXPECT_EQ(pm7Count(), 0);
+        const QString box = ib7seam::boxes().empty() ? QString() : ib7seam::boxes().back().title;
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        if (*c.box) {
+            EXPECT_EQ(l.colCount, before);
+            continue;
+        }
+        ASSERT_EQ(l.colCount, before + 1);
+        int col = 1;
+        while (col <= l.colCount && l.cols[size_t(col)].tag != QString::fromUtf8(c.tag)) ++col;
+        ASSERT_LE(col, l.colCount);
+        const ColDef& added = l.cols[size_t(col)];
+        EXPECT_EQ(added.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(added.width, c.width);
+        forms::Grid& g = *twWindow()->DTable1;
+        if (c.cell) EXPECT_EQ(g.cellText(g.fixedRows(), col), QString::fromUtf8(c.cell));
+    }
+    EXPECT_TRUE(photographed);
+    toCell(*d, F_NAZWA);
+    forms::testing::settle();
+    EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_computed_columns")).isEmpty());
+}
+
+// The parameters window stacks the panels shown from the top, fits itself around them and
+// the buttons, moves up by its height and 240 twips when it would reach below the screen,
+// and widens the title box with the width value up to 2385 twips.
+TEST_F(TwLayout, ColumnParametersWindowLayout)
+{
+    fbm7load();
+    AddColParam w;
+    w.load();
+    // No warehouse list prepared: only the entry for all of them, chosen by nobody.
+    EXPECT_EQ(w.MagCombo->listCount(), 1);
+    EXPECT_EQ(w.MagCombo->list(0), QStringLiteral("(wyszystkie magazyny)"));
+    EXPECT_EQ(w.MagCombo->listIndex(), -1);
+    const int p = forms::Screen::twipsPerPixelY();
+    struct Case {
+        bool period, warehouse;
+        int top; // the window's top asked, -1 the screen's bottom less 300 twips
+    };
+    for (const Case& c : {Case{true, true, 600}, Case{false, false, 600}, Case{false, true, -1}}) {
+        SCOPED_TRACE(std::to_string(c.period) + std::to_string(c.warehouse) + std::to_string(c.top));
+        w.Panel[1]->setVisible(c.period);
+        w.Panel[2]->setVisible(c.warehouse);
+        const int top = c.top < 0 ? forms::Screen::height() - 300 : c.top;
+        w.move(600, top);
+        w.show(0);
+        forms::testing::settle();
+        int y = 75;
+        for (int i = 1; i <= 3; ++i) {
+            if (!w.Panel[size_t(i)]->visible()) continue;
+            EXPECT_EQ(w.Panel[size_t(i)]->top(), y) << i;
+            y += w.Panel[size_t(i)]->height() + 2 * p;
+        }
+        const int buttons = w.msgFBut1->top() + w.msgFBut1->height() + 3 * p;
+        EXPECT_EQ(w.Panel[0]->height(), std::max(y + 3 * p, buttons));
+        EXPECT_EQ(w.scaleHeight(), w.Panel[0]->height());
+        EXPECT_EQ(w.scaleWidth(), w.Panel[0]->width() + w.msgFBut->width());
+        EXPECT_EQ(w.top(), c.top < 0 ? top - w.height() - 240 : top);
+        if (c.period)
+            EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_addcolparam_all")).isEmpty());
+        w.hide();
+    }
+    for (const auto& [value, width] :
+         {std::pair{60, 60 * p + 210}, std::pair{144, 144 * p + 210}, std::pair{145, 2385}, std::pair{500, 2385}}) {
+        w.AddScroll->setValue(value);
+        EXPECT_EQ(w.AddOpis->width(), width) << value;
+    }
+    w.unload();
 }
 
 // Renaming asks only for goods on a document, once an edit: No refuses the name and asks

@@ -12,7 +12,10 @@ Then the Administrator ADMIN: F3 and "Towary wg grup towarów", F2 and a group's
 put the group's first goods on the grid's first row; "&Dane" > "&Budowanie filtrów" with the
 net price's "< 10", OR and OK leaves only cheaper goods under "(filtr indywidualny)";
 "&Edycja" > "&Zaznaczanie (selekcja)..." and OK marks them with "S", and "Towary wg
-selekcji" lists them. Every step is photographed; the grid's texts are read from the places
+selekcji" lists them. Back in "Towary wg nazw", F4 and a new goods item typed cell by cell
+(name, unit "szt", a group by its first letters, the net price 2,50), the row left with Yes:
+the row shows its gross price, VAT rate and a number of the group's prefix. Every step is
+photographed; the grid's texts are read from the places
 file, the letters from the goods table.
 
     towary_x_test.py <build folder> <screenshot folder>
@@ -108,8 +111,8 @@ def main():
             gr = r.places.grid("MVTblFrm", "StatusLine", -1)
             return " | ".join(t for cells in (gr or {}).get("cells", {}).values() for t in cells)
 
-        def choose_order(name, photo):
-            """F3 and the order list's entry by Down, Enter: the status line names the order."""
+        def choose_order(name, photo, key="Down"):
+            """F3 and the order list's entry by Down (or Up), Enter: the status line names the order."""
             wait_for("the goods window active", lambda: (window() or {}).get("active"))
             r.keys.press("F3")
             r.control("the order list", "MVTblFrm", name="FastList", index=-1)
@@ -119,7 +122,7 @@ def main():
                 now = road.text_of(r, "MVTblFrm", "FastList", -1)
                 if now == name:
                     break
-                r.keys.press("Down")
+                r.keys.press(key)
                 wait_for("the next order", lambda: road.text_of(r, "MVTblFrm", "FastList", -1) != now)
             check(road.text_of(r, "MVTblFrm", "FastList", -1) == name, "no order " + name)
             r.keys.press("Return")
@@ -285,6 +288,54 @@ def main():
                                                         for c in rows),
               "the marked goods listed under S: %r" % [(c[SEL], c[NAME]) for c in rows])
         r.shot("towary_x_16_by_selection.png", env)
+
+        # A new goods item: F4, its name, unit "szt", a group by its first letters and the
+        # net price typed cell by cell (a click on the row's name, Right to the column); the
+        # row left with Yes gets the gross price, the VAT rate and a number of the group's
+        # prefix.
+        choose_order("Towary wg nazw", None, "Up")
+        heads = r.places.grid("MVTblFrm", "DTable", 1)["cells"][0]
+
+        def col_of(title):
+            found = [k for k, t in enumerate(heads) if " ".join(t.replace("\\n", " ").split()) == title]
+            check(found, "the column %r among %r" % (title, heads))
+            return found[0]
+        unit, group_col, net, gross, vat = (col_of(t) for t in (
+            "JM", "Grupa towaru (usługi)", "Cena hurt. netto", "Cena hurt. brutto", "Sta- wka VAT"))
+        r.keys.press("F4")
+        r.settle()
+        gr = r.places.grid("MVTblFrm", "DTable", 1)
+        new_row = min(n for n, c in gr["cells"].items() if n >= gr["fixed"] and not c[NUMBER].strip())
+
+        def type_at(col, text):
+            g_, gr_ = grid()
+            r.click_at(*road.cell(r, g_, gr_, new_row, NAME))
+            r.settle(0.3)
+            for _ in range(col - NAME):
+                r.keys.press("Right")
+            r.keys.type(text)
+            r.keys.press("Return")
+            r.settle(0.3)
+        type_at(NAME, "Zeszyt A4 w kratke")
+        type_at(unit, "szt")
+        type_at(group_col, "Seg")
+        type_at(net, "2,50")
+        r.shot("towary_x_17_new_goods_typed.png", env)
+        r.keys.press("Down")
+        seen = road.answer_boxes(r, [("Zakończenie edycji towaru", "Return")],
+                                 lambda: any(g_["NAZWA"].strip() == "Zeszyt A4 w kratke"
+                                             for g_ in road.table(data, "TOW_HURT")))
+        check(len(seen) == 1, "one question on leaving the row: %r" % seen)
+        made = next(g_ for g_ in road.table(data, "TOW_HURT") if g_["NAZWA"].strip() == "Zeszyt A4 w kratke")
+        check(made["NRT"].startswith("SEG") and made["CENA"] == 2.5 and made["CENAB"] > 2.5,
+              "the new goods: %r" % made)
+        r.settle()
+        cells = r.places.grid("MVTblFrm", "DTable", 1)["cells"][new_row]
+        check(cells[NUMBER].strip() == made["NRT"].strip() and road.amount(cells[gross]) == made["CENAB"]
+              and cells[vat].strip() and cells[unit].strip() == "szt." and cells[group_col].startswith("Seg"),
+              "the new row shown: %r" % cells)
+        r.shot("towary_x_18_new_goods_saved.png", env)
+
         r.keys.press("F12")
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
