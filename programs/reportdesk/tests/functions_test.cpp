@@ -513,3 +513,39 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Z[] K[0]"))) << text.toStdString();
 }
+
+// "#S4GO" and "#S4SEEK" on a table the report only looks records up in move it for the
+// cells after the request; the table the walk is on keeps its place, so a request moving
+// it neither skips nor repeats a record.
+TEST_F(RdFunctions, ARequestMovesALookedUpTableButNotTheWalk)
+{
+    addDocuments(3);
+    CODE4* c = d4init_v();
+    DATA4* t = c->create((root + QStringLiteral("DANE/OSOBY.DBF")).toStdString(), {{"NAZWA", 'C', 10, 0}});
+    ASSERT_NE(t, nullptr);
+    for (const char* name : {"Adam", "Beata", "Celina"}) {
+        ASSERT_EQ(0, d4appendStartVB(t, 0));
+        d4blank(t);
+        f4assign(d4fieldJVB(t, 1), name);
+        ASSERT_EQ(0, d4append(t));
+    }
+    c->close(t);
+    code4initUndo(c);
+    ReportBuilder b;
+    b.title("Osoby");
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    b.table("OSOBY", "OSOBY.DBF");
+    const int band = b.band(3, 1000, "DOKUMENT");
+    b.cell(band, 0, 0, 9000, 400, "Rekord {#RECNO(DOKUMENT)}{#S4GO(OSOBY,3)}{#S4GO(DOKUMENT,1)}");
+    b.cell(band, 0, 500, 9000, 400, "osoba {OSOBY.NAZWA} w {#RECNO(DOKUMENT)}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/O.vqr")).toStdString()));
+    PrCommand_Change(QStringLiteral("<R RP7GPRINT,O.vqr , , 0,Dokument,0>"));
+    runFirstJob();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Rekord 1 osoba Celina w 1 Rekord 2 osoba Celina w 2 Rekord 3 osoba "
+                                             "Celina w 3")))
+        << text.toStdString();
+}
