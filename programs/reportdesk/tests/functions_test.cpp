@@ -110,6 +110,23 @@ protected:
         c->close(t);
         code4initUndo(c);
     }
+    // A new table of root (a path below it) with one field NAZWA and a record per name;
+    // `more` works on it before it is closed.
+    void makeTable(const QString& relative, const QStringList& names, const std::function<void(DATA4*)>& more = {})
+    {
+        CODE4* c = d4init_v();
+        DATA4* t = c->create((root + relative).toStdString(), {{"NAZWA", 'C', 10, 0}});
+        ASSERT_NE(t, nullptr) << relative.toStdString();
+        for (const QString& name : names) {
+            ASSERT_EQ(0, d4appendStartVB(t, 0));
+            d4blank(t);
+            f4assign(d4fieldJVB(t, 1), name.toLatin1().constData());
+            ASSERT_EQ(0, d4append(t));
+        }
+        if (more) more(t);
+        c->close(t);
+        code4initUndo(c);
+    }
     QStringList plain;
 };
 
@@ -439,22 +456,18 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
     ib7seam::clearBoxes();
     // The other tables blank; DOKUMENT's index only in the local folder, THTMP and NALTMP
     // tables of the local folder.
-    CODE4* c = d4init_v();
     QStringList names = {QStringLiteral("ZAPAS")};
     for (const char* n : {"DOKUMENT", "OSOBY", "TOW_HURT", "TOW_MAG", "TOW_KPL", "MAGAZYNY", "RABATY", "KASA", "BANKI",
                           "ROZLICZ", "TOW_ROZ", "TOW_PZ", "TOW_SYS", "KPIR", "FIRMY", "NADPLATY", "THTMP", "NALTMP"})
         names << QLatin1String(n);
     for (const QString& n : names) {
         const QString folder = n.endsWith(QLatin1String("TMP")) ? QStringLiteral("TEMP/") : QStringLiteral("DANE/");
-        DATA4* t = c->create((root + folder + n + QStringLiteral(".DBF")).toStdString(), {{"NAZWA", 'C', 10, 0}});
-        ASSERT_NE(t, nullptr) << n.toStdString();
-        if (n == QLatin1String("DOKUMENT")) {
+        makeTable(folder + n + QStringLiteral(".DBF"), {}, [&](DATA4* t) {
+            if (n != QLatin1String("DOKUMENT")) return;
             const TAG4INFO tags[] = {{"TNAZWA", "NAZWA", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-            ASSERT_NE(i4create(t, (root + QStringLiteral("TEMP/DOKUMENT.cdx")).toUtf8().constData(), tags), nullptr);
-        }
-        c->close(t);
+            EXPECT_NE(i4create(t, (root + QStringLiteral("TEMP/DOKUMENT.cdx")).toUtf8().constData(), tags), nullptr);
+        });
     }
-    code4initUndo(c);
     ReportBuilder b;
     b.title("Tabele");
     b.table("SLOWNIK", "SLOWNIK.DBF");
@@ -520,17 +533,8 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
 TEST_F(RdFunctions, ARequestMovesALookedUpTableButNotTheWalk)
 {
     addDocuments(3);
-    CODE4* c = d4init_v();
-    DATA4* t = c->create((root + QStringLiteral("DANE/OSOBY.DBF")).toStdString(), {{"NAZWA", 'C', 10, 0}});
-    ASSERT_NE(t, nullptr);
-    for (const char* name : {"Adam", "Beata", "Celina"}) {
-        ASSERT_EQ(0, d4appendStartVB(t, 0));
-        d4blank(t);
-        f4assign(d4fieldJVB(t, 1), name);
-        ASSERT_EQ(0, d4append(t));
-    }
-    c->close(t);
-    code4initUndo(c);
+    makeTable(QStringLiteral("DANE/OSOBY.DBF"),
+              {QStringLiteral("Adam"), QStringLiteral("Beata"), QStringLiteral("Celina")});
     ReportBuilder b;
     b.title("Osoby");
     b.table("DOKUMENT", "DOKUMENT.DBF");
