@@ -133,12 +133,16 @@ def main():
         return subprocess.run(["xprop", "-display", display, "-id", wid, prop], capture_output=True,
                               text=True).stdout
 
-    def active(title):
-        """Whether the window manager holds the window of that title as the active one."""
-        wid = xwininfo(title).get("id")
+    def active_window():
+        """The window the window manager holds as the active one (its id), or None."""
         out = subprocess.run(["xprop", "-display", display, "-root", "_NET_ACTIVE_WINDOW"], capture_output=True,
                              text=True).stdout
-        return bool(wid) and "#" in out and int(out.split("#")[1].split(",")[0], 16) == int(wid, 16)
+        return int(out.split("#")[1].split(",")[0], 16) if "#" in out else None
+
+    def active(title):
+        """Whether the window of that title is the active one."""
+        wid = xwininfo(title).get("id")
+        return bool(wid) and active_window() == int(wid, 16)
 
     def desk_pid():
         """The process of the manager's window (the suite manager started it)."""
@@ -207,15 +211,23 @@ def main():
             with_alt("F4")
 
         # Alt+Tab brings it up, as a person without a task bar would; again while another
-        # window comes first.
+        # window comes first. A press is repeated only once its effect is seen (another
+        # window active) or, the screen settled, it plainly had none: on a loaded machine
+        # a second press while the first is still under way would cycle on past the
+        # manager.
         for _ in range(4):
+            before = active_window()
             with_alt("Tab")
             try:
-                wait_for("the manager opened", lambda: wm_state() == "Normal", limit=3)
-                break
+                wait_for("Alt+Tab taken", lambda: wm_state() == "Normal" or active_window() != before, limit=3)
             except AssertionError:
-                pass
+                r.settle()
+            if wm_state() == "Normal":
+                break
         wait_for("the manager opened", lambda: wm_state() == "Normal", limit=1)
+        if not active(TITLE):
+            place = window(TITLE)
+            r.click_at(place[0] + place[2] // 2, place[1] + place[3] // 2)
         wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
         r.settle()
         wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
