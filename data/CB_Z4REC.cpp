@@ -322,12 +322,7 @@ bool z4openedWithoutError()
 {
     const std::int16_t code = z4errorCode(-5);
     if (code == 0) return true;
-    ib7error(code,
-             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
-                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
-             QStringLiteral("Koniec działania"));
+    z4engineErrorBox(code);
     z4errorCode(0);
     appEnd();
     return false;

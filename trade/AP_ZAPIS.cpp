@@ -143,7 +143,8 @@ std::int16_t dok__ZapiszStart(const QString& description)
             return 1;
         }
     }
-    const bool repricing = dok__RepricingActive();
+    // A global re-pricing's receipt is saved inside the run's journal and section.
+    const bool repricing = dok__RepricingActive() && tr4InJournal();
     if (!repricing && tr4Begin(1, documentSave ? trtext::journalSaveDescription + d.NUMER : description) != 0) return 1;
     const QString user = ownerName();
     const QString station = fl4.workstation;
@@ -571,6 +572,9 @@ void zap4Abandon()
     if (roz4IsLocked()) roz4SetLocked(false);
     sys4Defer(false);
     z4unlockAll();
+    // Inside a global re-pricing the journal holds the run's first half: the run rolls it
+    // back under its section (a commit here would keep half a run).
+    if (dok__RepricingActive() && tr4InJournal()) return;
     b4_EndSet(-1);
     if (tr4InJournal()) tr4Commit();
 }
@@ -645,6 +649,26 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
             ib7msg(trtext::saveFailed, 16);
     }
     // The open document as it stood, so that it names no record the roll-back removed.
+    if (before) {
+        OpenDok = before->dok;
+        dokLines = before->lines;
+    }
+    return -1;
+}
+
+std::int16_t zap4EndInRun(bool ok)
+{
+    ok = ok && g_zapisz == 0;
+    releaseFrame();
+    if (hDokument != 0 && z4flush(hDokument) < 0) ok = false;
+    if (g_kasaWritten && hKasa != 0 && z4flush(hKasa) < 0) ok = false;
+    if (tm4IsLocked() && tm4SetLocked(false) < 0) ok = false;
+    if (roz4IsLocked()) roz4SetLocked(false);
+    if (sys4Defer(false) < 0) ok = false;
+    ok = ok && !zap4HasFailed();
+    std::optional<Snapshot> before;
+    before.swap(g_before);
+    if (ok) return 0;
     if (before) {
         OpenDok = before->dok;
         dokLines = before->lines;

@@ -65,6 +65,11 @@ bool zap4Header();
 bool zap4HeaderSaved();
 // `rolledBack` is told after a roll-back (without it the message "saveFailed" is shown).
 std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack = {});
+// The end of a save that is one step of a larger run under the same journal and section
+// (a global re-pricing): the tables written out and the holds let go, the journal and the
+// section left to the run, which commits or rolls back the whole. 0, or -1 (the open
+// document as it stood before).
+std::int16_t zap4EndInRun(bool ok);
 
 // The document's number for the save, inside the frame (the window's and zap4Save's alike):
 // 0 stop the save (its message shown; dateRefused set when the date was refused, and a

@@ -13,7 +13,7 @@
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/AP_MENU.h"
 #include "programs/Dokument/DOK_KIND.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 

@@ -14,7 +14,7 @@
 #include "programs/Dokument/SetAppParams.h"
 #include "programs/Dokument/SetDokCreate.h"
 #include "programs/Dokument/SetDokParams.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 

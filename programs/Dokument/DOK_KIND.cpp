@@ -6,7 +6,7 @@
 #include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/settings.h"
 
 #include "data/BQ_FILE.h"

@@ -6,7 +6,7 @@
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
@@ -64,9 +64,9 @@ forms::Label* printLine()
     return line;
 }
 
-// Waits until the report manager takes the next command: false when it stayed busy past
-// the bound (or cannot be reached).
-bool waitForReportManager()
+} // namespace
+
+bool app_WaitForReportManager()
 {
     forms::Label* line = printLine();
     if (!line) return false;
@@ -86,6 +86,8 @@ bool waitForReportManager()
     ut7waitEvents(500);
     return true;
 }
+
+namespace {
 
 QString slotItem(int slot, int item)
 {
@@ -249,7 +251,7 @@ void app_PrintDokument(std::int16_t direct, std::int16_t repeated)
         z4unlock(hDokument);
     }
     dokBusy = true;
-    if (pair && (options & 8) == 0 && waitForReportManager()) {
+    if (pair && (options & 8) == 0 && app_WaitForReportManager()) {
         const QString copyPrinter = slotItem(slot, 3);
         app_PrintDok(report, -1,
                      (copyPrinter.isEmpty() ? printer : QStringLiteral("<PR ") + copyPrinter + QStringLiteral(">"))
@@ -276,7 +278,7 @@ void app_PrintDokument(std::int16_t direct, std::int16_t repeated)
                 : QStringLiteral("Wydruk dokumentu niegotówkowego, czy wydrukować Polecenie Przelewu ?");
             if (ib7ask(question, 36) == IB7_YES) {
                 const int bank = app_PrintIndex(key, 1);
-                if (bank > 0 && waitForReportManager())
+                if (bank > 0 && app_WaitForReportManager())
                     app_PrintDok(slotItem(bank, 1), -1,
                                  QStringLiteral("<PR ") + slotItem(bank, 2) + QStringLiteral(">"), 0);
             }

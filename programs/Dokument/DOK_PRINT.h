@@ -14,6 +14,9 @@
 // The command to the report manager (record 0: the open document): -1 sent, 0 not.
 std::int16_t app_PrintDok(const QString& report, std::int16_t direct, const QString& extra, std::int32_t record);
 void app_PrintDokument(std::int16_t direct, std::int16_t repeated);
+// Waits until the report manager takes the next command: false when it stayed busy past
+// the bound (the skip message shown) or cannot be reached.
+bool app_WaitForReportManager();
 QString app_PrintSigner();
 void app_TimerAction(const QString& action);
 // The print panel's selection text of the document list (into evntS(3)).

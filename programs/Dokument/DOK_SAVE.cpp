@@ -10,7 +10,7 @@
 #include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
@@ -409,7 +409,9 @@ std::int16_t app_SaveDok(std::int16_t silent)
                 ok = c7writeRow(1, hDokument) == 0 && zap4HeaderSaved();
             });
             if (ok) step([] { memo4Write(hDokument); });
-            if (dok__RepricingActive()) step([] { gp__SecondPhase(); });
+            // The second half of a global re-pricing: its failure fails the save, which
+            // then rolls the whole run back.
+            if (ok && dok__RepricingActive()) step([&ok] { ok = gp__SecondPhase() == 0; });
             step([&] {
                 written = zap4End(ok, [&] {
                     // 13. The unfinished save was rolled back at once.
@@ -614,8 +616,26 @@ std::int16_t app_ApproveDok()
     d.dokFlags = static_cast<std::int16_t>(d.dokFlags | 4);
     const std::int16_t r = app_SaveDok(1);
     d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
+    if (repricing && tr4InJournal()) {
+        // The receipt was not saved (refused, or stopped before its second half): the
+        // run's first half is rolled back, never kept alone.
+        tr4RollBack();
+        b4_EndSet(-1);
+        suiteBeep();
+        ib7msg(QStringLiteral("Uwaga: wystąpiły nieprawidłowości przy zapisie dokumentów przeceny. Automatycznie "
+                              "został przywrócony stan danych sprzed zapisu..."),
+               64);
+        gp__Switch(0);
+        dok__SetEmpty();
+        fnd__ShowList();
+        return -1;
+    }
     if (r != 0) {
         d.dokState = previous;
+        if (repricing) {
+            gp__Switch(0);
+            fnd__ShowList();
+        }
         return r;
     }
     if (repricing) {

@@ -3,7 +3,7 @@
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"

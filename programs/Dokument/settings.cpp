@@ -2,7 +2,7 @@
 
 #include "trade/PaqFrm.h"
 #include "programs/Dokument/AP_FINDER.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/services6.h"
 

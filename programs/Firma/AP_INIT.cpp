@@ -4,11 +4,12 @@
 
 #include "trade/T3_FIRMY.h"
 
+#include "uiext/MV_START.h"
+
 #include "views/MV_C7.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
-#include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_STATE.h"
 #include "data/CB_USER.h"
@@ -23,19 +24,13 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 #include "ui/PlugFrm.h"
-#include "ui/T_ACCESS.h"
-#include "ui/fwstart.h"
 
 #include "platform/forms/keys.h"
 #include "platform/forms/maskedit.h"
 #include "platform/forms/screen.h"
 #include "platform/text/winpath.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 const QString kFaSection = QStringLiteral("Dane firmy obsługującej pakiet SOLVANTA");
@@ -46,27 +41,7 @@ FirmyC7* g_form = nullptr;
 bool g_ended = false;
 QString g_commentsFolder; // the data folder after KatalogDanych, once looked up
 
-bool fault(const char* name)
-{
-    return qEnvironmentVariable("SUITE_FA_FAULT")
-        .split(QLatin1Char(','), Qt::SkipEmptyParts)
-        .contains(QLatin1String(name));
-}
-
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-template <class F> void step(F body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-    }
-}
+const St7Seam kSeam{"SUITE_FA_FAULT", "SUITE_FA_TRACE"};
 
 // --- The record form's controls ---------------------------------------------------------
 
@@ -368,7 +343,7 @@ QString fa_Comments()
     if (result == QLatin1String("ZAPISZ")) {
         std::array<QString, fc4kindCount> now;
         for (int k = 0; k < fc4kindCount; ++k) now[size_t(k)] = w.Text[size_t(k)]->text();
-        if (fault("comments-write")) fc4seam::failWriteAfter(20);
+        if (kSeam.fault("comments-write")) fc4seam::failWriteAfter(20);
         if (!fc4writeFile(path, fc4mergeAll(file, now))) {
             suiteBeep();
             ib7msg(QStringLiteral("Nie można zapisać komentarzy do wydruków (plik RAP_TXT.ZNT). Poprzednie komentarze "
@@ -425,8 +400,7 @@ std::int16_t fa_OpenTables()
         z4closeAll();
         return -1;
     }
-    if (fault("engine-error")) z4errorCode(-70);
-    if (!z4openedWithoutError()) faseam::note(QStringLiteral("tables error"));
+    st7tablesChecked(kSeam);
     return 0;
 }
 
@@ -484,23 +458,16 @@ void faHook(int16& code, int16&, int16&, int16& result)
 
 void Main()
 {
-    step([] { ut7singleInstance(); });
-    step([] {
+    st7step([] { ut7singleInstance(); });
+    st7step([] {
         ut7setOwnSection(kFaSection);
         fl4readIni();
     });
-    step([] { plugLoad(); });
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(19)) endAtOnce();
-    step([] { faFormCreate(); });
+    st7step([] { plugLoad(); });
+    st7userAndRight(19);
+    st7step([] { faFormCreate(); });
     if (!g_form) return;
-    step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return;
-    {
-        std::int16_t r = -1;
-        while (r != 0 && !appEndCalled()) step([&r] { r = fa_OpenTables(); });
-    }
-    if (appEndCalled()) return;
+    if (!st7engineAndTables(fa_OpenTables)) return;
     faShowForm();
     faseam::note(QStringLiteral("running"));
 }
@@ -522,8 +489,8 @@ void faFormCreate()
 
 void faShowForm()
 {
-    step([] { firm4InitTable(); });
-    step([] {
+    st7step([] { firm4InitTable(); });
+    st7step([] {
         u4addRange(hFirmy, 1, QStringLiteral("Firmy"), QStringLiteral("Szukaj"), 0, QStringLiteral("FiIdfi"), 1,
                    QString(), QString());
         u4addFilter(hFirmy, 1, QStringLiteral("Wszystkie firmy"), QStringLiteral("IDFI>'0000'"));
@@ -532,12 +499,12 @@ void faShowForm()
         u4setCounter(hFirmy, 2, QStringLiteral("FiIdfi"));
         z4hideDeleted(hFirmy, -1);
     });
-    step([] {
+    st7step([] {
         tim7setTimer(*g_form->Timer1);
         c7formLoad(*g_form);
     });
-    step([] { fa_ShowData(); });
-    step([] {
+    st7step([] { fa_ShowData(); });
+    st7step([] {
         g_form->show(0);
         c7setFocus(1, hFirmy, nazwaField());
     });
@@ -548,12 +515,7 @@ bool faEndSteps()
     if (g_ended) return false;
     g_ended = true;
     try {
-        ut7modalRelease();
-        if (dbEngine) {
-            z4closeAll();
-            cb::code4initUndo(dbEngine);
-            dbEngine = nullptr;
-        }
+        st7closeEngine();
         fl4writeWindow();
     } catch (const std::exception&) {
     }
@@ -561,36 +523,13 @@ bool faEndSteps()
     return true;
 }
 
-void faInstall(AppEndProc end)
-{
-    registerProgram(faHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
-}
+void faInstall(AppEndProc end) { st7install(faHook, std::move(end)); }
 
-int faMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Firma"));
-    QGuiApplication::setApplicationDisplayName(kFaSection);
-    faInstall([] {
-        faEndSteps();
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
-}
+int faMain(int argc, char** argv) { return st7main(argc, argv, {"Firma", kFaSection, faInstall, faEndSteps, Main}); }
 
 namespace faseam {
 
-void note(const QString& line)
-{
-    const QString path = qEnvironmentVariable("SUITE_FA_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { kSeam.note(line); }
 
 void resetForTests()
 {

@@ -5,13 +5,14 @@
 #include "programs/Import/filelist.h"
 #include "programs/Import/matching.h"
 
+#include "uiext/MV_START.h"
+
 #include "trade/AskPz.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_VAT.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
-#include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
@@ -23,15 +24,9 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 #include "ui/PlugFrm.h"
-#include "ui/T_ACCESS.h"
-#include "ui/fwstart.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QPointer>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -42,29 +37,11 @@ const QString kSection = QStringLiteral("Import dokumentów do Solvanta");
 QPointer<ImpForm> g_main;
 bool g_ended = false;
 
-bool fault(const char* name)
-{
-    return qEnvironmentVariable("SUITE_IMP_FAULT")
-        .split(QLatin1Char(','), Qt::SkipEmptyParts)
-        .contains(QLatin1String(name));
-}
-
-// Ends a start that cannot go on before anything was opened.
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
+const St7Seam kSeam{"SUITE_IMP_FAULT", "SUITE_IMP_TRACE"};
 
 } // namespace
 
-void imseam::note(const QString& line)
-{
-    const QString path = qEnvironmentVariable("SUITE_IMP_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void imseam::note(const QString& line) { kSeam.note(line); }
 
 std::int16_t im_OpenTables()
 {
@@ -94,9 +71,8 @@ std::int16_t im_OpenTables()
             return -1;
         }
     }
-    if (fault("engine-error")) z4errorCode(-70);
     // An engine error after the opens shows its box and ends the program.
-    if (!z4openedWithoutError()) imseam::note(QStringLiteral("tables error"));
+    st7tablesChecked(kSeam);
     return 0;
 }
 
@@ -124,7 +100,7 @@ void Main()
     ut7setOwnSection(kSection);
     fl4readIni();
     plugLoad();
-    if (a4getUser() != 0) endAtOnce();
+    st7userAndRight(0);
     fm4initFormats();
     z4initEngine();
     if (!dbEngine || appEndCalled()) return;
@@ -152,36 +128,13 @@ bool imEndSteps()
 {
     if (g_ended) return false;
     g_ended = true;
-    ut7modalRelease();
-    if (dbEngine) {
-        b4_EndSet(-1);
-        z4closeAll();
-        cb::code4initUndo(dbEngine);
-        dbEngine = nullptr;
-    }
+    st7closeEngine([] { b4_EndSet(-1); });
     hImport = 0;
     fl4writeWindow(); // the window place, then the settings (event 162)
     imseam::note(QStringLiteral("end"));
     return true;
 }
 
-void imInstall(AppEndProc end)
-{
-    registerProgram(imHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
-}
+void imInstall(AppEndProc end) { st7install(imHook, std::move(end)); }
 
-int imMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Import"));
-    QGuiApplication::setApplicationDisplayName(kSection);
-    imInstall([] {
-        imEndSteps();
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
-}
+int imMain(int argc, char** argv) { return st7main(argc, argv, {"Import", kSection, imInstall, imEndSteps, Main}); }

@@ -5,12 +5,12 @@
 #include "programs/Rabaty/RbTblFrm.h"
 
 #include "uiext/MV_INI.h"
+#include "uiext/MV_START.h"
 
 #include "views/statusline.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
-#include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
@@ -27,40 +27,17 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 #include "ui/PlugFrm.h"
-#include "ui/T_ACCESS.h"
-#include "ui/fwstart.h"
 
 #include "platform/forms/screen.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 const QString kRbSection = QStringLiteral("Tabela Rabatów");
 
 namespace {
 
+const St7Seam kSeam{"SUITE_RB_FAULT", "SUITE_RB_TRACE"};
 bool g_ended = false;
-
-QStringList faults() { return qEnvironmentVariable("SUITE_RB_FAULT").split(QLatin1Char(','), Qt::SkipEmptyParts); }
-
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-template <class F> void step(F body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-    }
-}
 
 } // namespace
 
@@ -78,8 +55,7 @@ std::int16_t rb4OpenTables()
         z4closeAll();
         return -1;
     }
-    if (faults().contains(QStringLiteral("engine-error"))) z4errorCode(-70);
-    if (!z4openedWithoutError()) rbinit::note(QStringLiteral("tables error"));
+    st7tablesChecked(kSeam);
     return 0;
 }
 
@@ -88,45 +64,38 @@ void Main()
     using namespace rabaty;
     const int screenW = forms::Screen::width();
     const int screenH = forms::Screen::height();
-    for (const QString& f : faults())
+    for (const QString& f : kSeam.faults())
         if (f.startsWith(QLatin1String("append-"))) rbseam::failAppendAt(f.mid(7).toInt());
     // 1. - 4.
-    step([] { LoadStart(5); });
-    step([] { ut7singleInstance(); });
-    step([screenW, screenH] {
+    st7step([] { LoadStart(5); });
+    st7step([] { ut7singleInstance(); });
+    st7step([screenW, screenH] {
         fl4.winX = 0;
         fl4.winY = screenH * 3 / 5;
         fl4.winWidth = screenW / 3;
         fl4.winHeight = screenH - screenH * 3 / 5;
         ib7setDefault(10, QString());
     });
-    step([] {
+    st7step([] {
         ut7setOwnSection(kRbSection);
         ini7ReadPrefs();
     });
-    step([] { plugLoad(); });
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(97)) endAtOnce();
+    st7step([] { plugLoad(); });
+    st7userAndRight(97);
     // 5. - 6.
-    step([] {
+    st7step([] {
         fm4initFormats();
         kb7init(3);
         cr7init(3);
         kb7initKeys();
     });
     RbTblFrm* win = nullptr;
-    step([&win] { win = rbWindowCreate(); });
+    st7step([&win] { win = rbWindowCreate(); });
     if (!win) return;
     // 7. - 9.
-    step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return;
-    {
-        std::int16_t r = -1;
-        while (r != 0 && !appEndCalled()) step([&r] { r = rb4OpenTables(); });
-    }
-    if (appEndCalled()) return;
-    step([] { slow4fillDefaults(); });
-    step([] { rbShowMatrix(); });
+    if (!st7engineAndTables(rb4OpenTables)) return;
+    st7step([] { slow4fillDefaults(); });
+    st7step([] { rbShowMatrix(); });
     rbinit::note(QStringLiteral("running"));
 }
 
@@ -153,13 +122,13 @@ void rbShowMatrix()
 {
     RbTblFrm* win = rabaty::rbWindow();
     if (!win) return;
-    step([win] {
+    st7step([win] {
         tim7setTimer(*win->Timer1);
         st7init(win->StatusLine, 0, 1, 2, -1, -1, -1);
         spy7setLabel(win->Spy);
     });
-    step([win] { rabaty::rb4LoadMatrix(*win->DTable1); });
-    step([win] {
+    st7step([win] { rabaty::rb4LoadMatrix(*win->DTable1); });
+    st7step([win] {
         win->show(0);
         LoadEnd();
         win->Panel1->setVisible(true);
@@ -175,12 +144,7 @@ bool rbEndSteps()
     if (g_ended) return false;
     g_ended = true;
     try {
-        ut7modalRelease();
-        if (dbEngine) {
-            z4closeAll();
-            cb::code4initUndo(dbEngine);
-            dbEngine = nullptr;
-        }
+        st7closeEngine();
         ini7WritePrefs();
     } catch (const std::exception&) {
     }
@@ -190,35 +154,15 @@ bool rbEndSteps()
 
 void rbInstall(AppEndProc end)
 {
-    registerProgram(rabaty::mirvaEvent, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
+    st7install(rabaty::mirvaEvent, std::move(end));
     rabaty::g4install();
 }
 
-int rbMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Rabaty"));
-    QGuiApplication::setApplicationDisplayName(kRbSection);
-    rbInstall([] {
-        rbEndSteps();
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
-}
+int rbMain(int argc, char** argv) { return st7main(argc, argv, {"Rabaty", kRbSection, rbInstall, rbEndSteps, Main}); }
 
 namespace rbinit {
 
-void note(const QString& line)
-{
-    const QString path = qEnvironmentVariable("SUITE_RB_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { kSeam.note(line); }
 
 void resetForTests()
 {

@@ -804,6 +804,27 @@ void Builder::goods()
     } else {
         fail(QStringLiteral("Brak składników kompletu."));
     }
+    // The goods of the two suppliers paid after sale, in the office accessories.
+    struct AfterSale {
+        const char* name;
+        const char* supplier;
+        int price; // grosze
+    };
+    const AfterSale afterSale[] = {{"Kubek ceramiczny z nadrukiem", "Glina", 1200},
+                                   {"Przybornik ceramiczny na biurko", "Glina", 1850},
+                                   {"Notes w oprawie skórzanej szyty ręcznie", "Warsztat", 4200}};
+    for (const AfterSale& a : afterSale) {
+        const int margin = QString::fromLatin1(kGoodsGroups[3].margin).toInt();
+        const std::int32_t supplier = supplierId(a.supplier);
+        if (make(QString::fromUtf8(a.name), g_groupNumber[3], g_unitSzt, a.price,
+                 pricesOf(a.price, margin, defaultSlot), QString::number(margin), defaultSlot, QStringLiteral("0"),
+                 true, supplier)) {
+            ++report.goods;
+            const auto c = std::find_if(g_contractors.begin(), g_contractors.end(),
+                                        [supplier](const MadeContractor& m) { return m.id == supplier; });
+            g_goods.back().afterSale = c == g_contractors.end() ? 0 : c->afterSale;
+        }
+    }
     // The inactive item leaves the tags of the active goods once every goods item has its
     // number: the numbering looks at the active ones only.
     const auto old = std::find_if(g_goods.begin(), g_goods.end(), [](const MadeGoods& g) { return g.inactive; });
@@ -843,6 +864,7 @@ struct Contractor {
     const char* shortName;
     bool supplier;
     bool person;
+    char afterSale = 0; // 'F' paid for what was sold, 'P' on commission
 };
 const Contractor kContractors[] = {
     {"Biuro Rachunkowe „Bilans” Sp. z o.o.", "Bilans", false, false},
@@ -895,7 +917,13 @@ const Contractor kContractors[] = {
     {"Hurtownia Szkolna „Tornister” Grażyna Lis", "Tornister", true, true},
     {"Wydawnictwo Kartograficzne „Mapa” Sp. z o.o.", "Mapa", true, false},
     {"Dystrybucja Artykułów Biurowych „Segment” S.A.", "Segment", true, false},
+    // Two suppliers paid after sale: the company settles with them what it has sold of
+    // their goods.
+    {"Pracownia Ceramiki „Glina” Sp. j.", "Glina", true, false, 'F'},
+    {"Galeria Rękodzieła „Warsztat” s.c.", "Warsztat", true, false, 'P'},
 };
+// The dictionary's group of the settlement groups.
+constexpr int kSettlementGroups = 11;
 // The customer whom the demo blocks (a debtor).
 constexpr int kBlockedContractor = 19; // "Drukarnia „Czcionka” Sp. j."
 
@@ -944,8 +972,15 @@ void Builder::contractors()
                 {"MAXPLAT", payment == 1 ? QString() : QStringLiteral("30")},
                 {"TYP", c.supplier ? QStringLiteral("--P") : QString()},
                 {"FLAGS", blocked ? QStringLiteral("1") : QStringLiteral("0")}});
-        g_contractors.push_back(
-            {z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("IDDK"))), c.supplier, c.person, blocked});
+        // The after-sale suppliers' receipts go to the settlement groups of the dictionary's
+        // default content: "Rozliczenie podst." for the one paid for what was sold, "Komis"
+        // for the one on commission.
+        const int settlementGroup = !c.afterSale
+            ? 0
+            : slow4findNr(branch, kSettlementGroups,
+                          QString::fromUtf8(c.afterSale == 'F' ? "Rozliczenie podst." : "Komis"), 6);
+        g_contractors.push_back({z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("IDDK"))), c.supplier,
+                                 c.person, blocked, c.afterSale, settlementGroup});
         ++report.contractors;
     }
     z4flush(hOsoby);

@@ -55,7 +55,7 @@ public:
     // transfer the target warehouse), dated days before today, its lines entered and the
     // document saved and approved.
     bool document(const char* kind, std::int32_t warehouse, std::int32_t party, int daysAgo, std::int32_t payment,
-                  const std::vector<Line>& lines, bool sales)
+                  const std::vector<Line>& lines, bool sales, const MadeContractor* afterSale = nullptr)
     {
         const QString k = QString::fromLatin1(kind);
         const QString date = in_.today.addDays(-daysAgo).toString(QStringLiteral("yyyyMMdd"));
@@ -76,6 +76,12 @@ public:
         if (k == QLatin1String("P")) {
             d.NUMER2 = QStringLiteral("FV/%1/%2").arg(++receipts_).arg(in_.today.addDays(-daysAgo).year());
             d.DATA2 = date;
+            // A receipt on after-sale terms, as the receipt's parameters set them: the
+            // settlement kind before the price flags, and the settlement group.
+            if (afterSale) {
+                d.rozlCode = QString(QLatin1Char(afterSale->afterSale)) + d.rozlCode.mid(1);
+                d.pzParams = afterSale->settlementGroup;
+            }
         }
         for (const Line& l : lines) {
             row_ = 0;
@@ -185,16 +191,26 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
     }
     std::vector<const MadeGoods*> stocked;
     std::vector<const MadeGoods*> services;
+    std::vector<const MadeGoods*> afterSaleGoods;
     for (const MadeGoods& g : in.goods) {
         if (g.inactive) continue;
+        if (g.afterSale) {
+            afterSaleGoods.push_back(&g);
+            continue;
+        }
         if (g.service)
             services.push_back(&g);
         else if (!g.kit)
             stocked.push_back(&g);
     }
     std::vector<std::int32_t> suppliers, firms, persons;
+    const MadeContractor* paidForSold = nullptr; // on after-sale terms, group 1
+    const MadeContractor* commission = nullptr; // on commission, group 2
     for (const MadeContractor& c : in.contractors) {
         if (c.blocked) continue;
+        if (c.afterSale == 'F') paidForSold = &c;
+        if (c.afterSale == 'P') commission = &c;
+        if (c.afterSale) continue;
         if (c.supplier)
             suppliers.push_back(c.id);
         else
@@ -304,6 +320,33 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
         for (int j = 0; j < 8; ++j) lines.push_back({goods(100 + j * 7), 1 + j % 4});
         if (!m.document("M", mainStore, 0, std::max(day, 5), 0, lines, false)) return m.made();
     }
+
+    // The suppliers paid after sale: their goods are theirs alone, so the sales take their
+    // lots. The one paid for what was sold delivered on his terms and once more bought
+    // outright (a receipt on the usual terms after it, whose lot the sales reach only when
+    // the first is gone); the one on commission once. Part of each is sold. They come on the
+    // last day of the documents, which no document of a kind may precede.
+    const MadeGoods* own[3] = {};
+    for (const MadeGoods* g : afterSaleGoods) {
+        if (g->afterSale == 'F' && !own[0])
+            own[0] = g;
+        else if (g->afterSale == 'F' && !own[1])
+            own[1] = g;
+        else if (g->afterSale == 'P' && !own[2])
+            own[2] = g;
+    }
+    if (!paidForSold || !commission || !own[0] || !own[1] || !own[2]) {
+        messages << QStringLiteral("Brak dostawców lub towarów rozliczanych po sprzedaży.");
+        return m.made();
+    }
+    // (Each document stops the rest when it fails: its message says why.)
+    m.document("P", mainStore, paidForSold->id, day, payTransfer,
+               {{own[0], 24, own[0]->purchase}, {own[1], 10, own[1]->purchase}}, false, paidForSold)
+        && m.document("P", mainStore, commission->id, day, payTransfer, {{own[2], 8, own[2]->purchase}}, false,
+                      commission)
+        && m.document("P", mainStore, paidForSold->id, day, payTransfer, {{own[0], 12, own[0]->purchase}}, false)
+        && m.document("V", mainStore, firms[4], day, payTransfer, {{own[0], 6}, {own[1], 3}, {own[2], 2}}, true)
+        && m.document("R", mainStore, persons[2], day, payCash, {{own[0], 2}, {own[2], 1}}, true);
     return m.made();
 }
 

@@ -24,6 +24,7 @@ struct MadeGoods {
     bool service = false;
     bool kit = false;
     bool inactive = false; // no stock and no documents
+    char afterSale = 0; // 'F' or 'P': the goods of a supplier paid after sale, received and sold apart
 };
 
 struct MadeContractor {
@@ -31,6 +32,8 @@ struct MadeContractor {
     bool supplier = false;
     bool person = false;
     bool blocked = false;
+    char afterSale = 0; // 'F' (paid for what was sold) or 'P' (on commission): 0 for the others
+    std::int32_t settlementGroup = 0; // the settlement group of his after-sale receipts
 };
 
 struct DocumentsInput {

@@ -1005,6 +1005,36 @@ TEST_F(JournalTest, TheEntriesReachTheDeviceBeforeTheDataTheyGuard)
 }
 
 // --- Two workstations ----------------------------------------------------------------------------
+// An unlock inside the operation lets go of the records it only locked and keeps the locks
+// of those whose images wait for the commit: another workstation finds them so.
+TEST_F(JournalTest, AnUnlockInsideTheOperationKeepsOnlyTheKeptRecordsLocked)
+{
+    seedSave();
+    append(hKasa, {{"IDLAN", "B"}, {"IDKP", "0000002"}, {"NUMER", "KP 3/2024"}, {"TYP", "K+N"}, {"KWOTA", 5.0}});
+    append(hKasa, {{"IDLAN", "B"}, {"IDKP", "0000003"}, {"NUMER", "KP 4/2024"}, {"TYP", "K+N"}, {"KWOTA", 6.0}});
+    ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis dokumentu FV 7/2024")), 0);
+    for (std::int32_t rec : {1, 3}) {
+        ASSERT_EQ(tr4LogRec(hKasa, rec), 0);
+        put(hKasa, "KWOTA", 999.0);
+        z4flush(hKasa);
+    }
+    ASSERT_EQ(z4lock(hKasa, 2), 0);
+    z4unlock(hKasa);
+
+    engine::Engine other;
+    other.set(engine::Setting::lockAttempts, 1);
+    engine::Table* t = other.open((dir.path() + "/DANE/KASA.DBF").toStdString());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->lock(1), engine::r4locked);
+    EXPECT_EQ(t->lock(3), engine::r4locked);
+    EXPECT_EQ(t->lock(2), 0);
+    t->unlock();
+    EXPECT_EQ(tr4Commit(), 0);
+    EXPECT_EQ(t->lock(1), 0);
+    EXPECT_EQ(t->lock(3), 0);
+    other.close(t);
+}
+
 TEST_F(JournalTest, ARecordHeldByAnotherEndsTheRollBack)
 {
     seedSave();

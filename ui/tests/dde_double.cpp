@@ -9,7 +9,9 @@
 //   reportdesk  the report manager: its topic "DDETalk" has the item PrCommand, which
 //               reads "?" when idle; every poke is recorded ("POKE <text>") and a report
 //               command sets the item back to "?". SUITE_DOUBLE_BUSY=1 keeps it busy
-//               (the item reads "RP7PRINT" and pokes are only recorded)
+//               (the item reads "RP7PRINT" and pokes are only recorded);
+//               SUITE_DOUBLE_BUSY_READS=n makes it busy for the n reads after each
+//               report command (a printout that takes a while)
 //   any other   a program with a main window, whose hook answers test commands:
 //                 T_STATE     "windowState,left,top,width,height,screenWidth,screenHeight"
 //                 T_MINIMISE  minimises the main window
@@ -56,6 +58,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 #include <map>
 #include <unistd.h>
 
@@ -95,13 +98,28 @@ bool isReportManager() { return g_name.compare(QLatin1String("reportdesk"), Qt::
 void servePrintTopic()
 {
     const bool busy = qEnvironmentVariableIntValue("SUITE_DOUBLE_BUSY") == 1;
+    const int busyReads = qEnvironmentVariableIntValue("SUITE_DOUBLE_BUSY_READS");
     auto* topic = new dde::ServerTopic(g_name, QStringLiteral("DDETalk"));
     topic->addItem(QStringLiteral("PrCommand"), busy ? QStringLiteral("RP7PRINT") : QStringLiteral("?"));
-    topic->onPoke = [topic, busy](const QString& item, const QString& value) {
+    auto readsLeft = std::make_shared<int>(0);
+    topic->onPoke = [topic, busy, busyReads, readsLeft](const QString& item, const QString& value) {
         say(QStringLiteral("POKE ") + value);
-        if (!busy && value != QLatin1String("*") && value != QLatin1String("?"))
+        if (!busy && value != QLatin1String("*") && value != QLatin1String("?")) {
             topic->setItem(item, QStringLiteral("?"));
+            *readsLeft = busyReads;
+        }
     };
+    if (busyReads > 0)
+        topic->onRequest = [topic, readsLeft](const QString& item, QString& value) {
+            if (*readsLeft > 0) {
+                --*readsLeft;
+                value = QStringLiteral("RP7PRINT");
+                say(QStringLiteral("BUSY"));
+            } else {
+                value = topic->item(item);
+            }
+            return true;
+        };
     if (!topic->open()) say(QStringLiteral("NOTOPIC"));
 }
 

@@ -34,12 +34,7 @@ inline constexpr int kGuardMs = 60000;
 
 inline bool spinUntil(const std::function<bool()>& cond, int guardMs = kGuardMs)
 {
-    QDeadlineTimer guard(guardMs);
-    while (!cond()) {
-        if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return forms::testing::waitUntil(cond, guardMs);
 }
 
 inline QString doubleBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ui_dde_double"); }

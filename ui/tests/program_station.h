@@ -127,6 +127,8 @@ struct Station {
         // The suite manager answers no boxes from the program's script.
         QProcessEnvironment e = env(QString());
         for (const char* k : {"SUITE_IB7_LOG", "SUITE_IB7_SCRIPT"}) e.remove(QString::fromLatin1(k));
+        // A restarted suite manager is ready when its own log says so, not its forerunner's.
+        QFile::remove(file(QStringLiteral("shell.log")));
         shell.setProcessEnvironment(e);
         shell.start(file(QStringLiteral("Solvshell")), {});
         ASSERT_TRUE(shell.waitForStarted(30000));
@@ -149,6 +151,20 @@ struct Station {
     bool ended()
     {
         return waitFor([this] { return proc.state() == QProcess::NotRunning; });
+    }
+    // A second copy started on this workstation while the program runs: true when it ended
+    // with exit code 0 before its start wrote a trace line, the first one still running.
+    bool secondCopyStaysOut() const
+    {
+        const QString trace2 = file(QStringLiteral("trace2.log"));
+        QProcess second;
+        QProcessEnvironment e = env(QString());
+        e.insert(QString::fromLatin1(program.traceVar), trace2);
+        second.setProcessEnvironment(e);
+        second.start(file(QString::fromLatin1(program.name)), {});
+        if (!second.waitForFinished(60000)) return false;
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0 && !QFileInfo::exists(trace2)
+            && proc.state() == QProcess::Running;
     }
     // ddetool on this workstation (DDETOOL_EXE of the test): its exit code, its output.
     int ddetool(const QString& tool, const QStringList& args, QString* out = nullptr) const

@@ -38,12 +38,15 @@ namespace {
 constexpr int kGuardMs = 30000;
 
 // Runs the event loop until cond holds (or the guard ends it); true when it holds.
+// (processEvents with a time limit does not wait for events: a tick wakes the untimed one.)
 bool spinUntil(const std::function<bool()>& cond, int guardMs = kGuardMs)
 {
     QDeadlineTimer guard(guardMs);
+    QTimer tick;
+    tick.start(5);
     while (!cond()) {
         if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

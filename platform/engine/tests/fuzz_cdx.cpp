@@ -5,6 +5,7 @@
 
 #include "platform/engine/c4.h"
 #include "platform/engine/index.h"
+#include "platform/testsupport/scratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,9 +24,8 @@ Fixture& fixture()
 {
     static Fixture f = [] {
         Fixture x;
-        char tmpl[] = "/tmp/enginefuzzcdxXXXXXX";
-        char* dir = mkdtemp(tmpl);
-        x.base = std::string(dir ? dir : "/tmp") + "/T";
+        static const ScratchFolder scratch("enginefuzzcdx");
+        x.base = scratch.path() + "/T";
         x.c = d4init_v();
         code4safety(x.c, 0);
         const FIELD4INFO fl[] = {{"ID", 'C', 6, 0, 0}, {"CENA", 'N', 8, 2, 0}, {nullptr, 0, 0, 0, 0}};

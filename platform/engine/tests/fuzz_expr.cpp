@@ -3,6 +3,7 @@
 
 #include "platform/engine/c4.h"
 #include "platform/engine/expr.h"
+#include "platform/testsupport/scratch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +15,8 @@ DATA4* table()
 {
     static CODE4* c = d4init_v();
     static DATA4* d = [] {
-        char tmpl[] = "/tmp/enginefuzzexprXXXXXX";
-        char* dir = mkdtemp(tmpl);
-        std::string base = std::string(dir ? dir : "/tmp") + "/T";
+        static const ScratchFolder scratch("enginefuzzexpr");
+        std::string base = scratch.path() + "/T";
         const FIELD4INFO f[] = {{"NAZWA", 'C', 10, 0, 0},
                                 {"CENA", 'N', 9, 2, 0},
                                 {"DATA", 'D', 8, 0, 0},

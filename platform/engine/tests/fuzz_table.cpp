@@ -4,6 +4,7 @@
 // file (the seed: a table with a memo field and its memo file).
 
 #include "platform/engine/c4.h"
+#include "platform/testsupport/scratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,12 +16,8 @@
 namespace {
 std::string dir()
 {
-    static std::string d = [] {
-        char tmpl[] = "/tmp/enginefuzzXXXXXX";
-        char* p = mkdtemp(tmpl);
-        return std::string(p ? p : "/tmp");
-    }();
-    return d;
+    static const ScratchFolder d("enginefuzz");
+    return d.path();
 }
 void put(const std::string& path, const uint8_t* data, size_t len)
 {

@@ -50,9 +50,14 @@ bool waitUntil(const std::function<bool()>& cond, int guardMs)
 {
     app();
     QDeadlineTimer guard(guardMs);
+    // processEvents with a time limit never waits for an event (it drops WaitForMoreEvents)
+    // and would spin; the untimed one waits, and a short tick wakes it to look at a
+    // condition that no event of this process announces (a file another one writes).
+    QTimer tick;
+    tick.start(kWaitTickMs);
     while (!cond()) {
         if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

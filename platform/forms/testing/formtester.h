@@ -22,7 +22,9 @@ QApplication& app();
 // Runs pending events (and waits up to ms milliseconds while doing so).
 void processEvents(int ms = 0);
 // Runs events until cond holds; false when it did not within the guard (which only stops
-// a test that would otherwise hang, so it is long).
+// a test that would otherwise hang, so it is long). Between events the wait sleeps, looking
+// at cond again at least every kWaitTickMs.
+inline constexpr int kWaitTickMs = 5;
 bool waitUntil(const std::function<bool()>& cond, int guardMs = 60000);
 // Runs pending events and paints every repaint that windows have asked for, now (Qt
 // would do it on its next update round): afterwards nothing more is on its way.

@@ -19,12 +19,7 @@ namespace {
 
 bool spinUntil(const std::function<bool()>& cond, int guardMs = 20000)
 {
-    QDeadlineTimer guard(guardMs);
-    while (!cond()) {
-        if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return forms::testing::waitUntil(cond, guardMs);
 }
 
 // The application exists before the test's forms are built.

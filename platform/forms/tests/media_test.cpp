@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -177,8 +176,7 @@ TEST_F(FormsTest, MediaVideoShowsItsPicturesInTheDisplay)
         if (shown.isNull() && frame.isValid()) shown = frame.toImage();
     });
     ASSERT_TRUE(m->play());
-    QDeadlineTimer guard(20000);
-    while (shown.isNull() && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(forms::testing::waitUntil([&] { return !shown.isNull(); }, 20000));
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.size(), QSize(16, 16));
     // One of the film's pictures, whole.

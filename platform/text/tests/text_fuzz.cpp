@@ -7,6 +7,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
+#include "platform/testsupport/scratch.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,11 +21,8 @@
 namespace {
 QString folder()
 {
-    static const QString d = [] {
-        char tmpl[] = "/tmp/textfuzzXXXXXX";
-        char* p = mkdtemp(tmpl);
-        return QString::fromLocal8Bit(p ? p : "/tmp");
-    }();
+    static const ScratchFolder scratch("textfuzz");
+    static const QString d = QString::fromStdString(scratch.path());
     return d;
 }
 } // namespace

@@ -7,7 +7,7 @@
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/AP_EVENT.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/settings.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/settings.h"
 #include "programs/Dokument/tests/dok_fixture.h"
 #include "programs/Dokument/tests/dok_main_window.h"
@@ -394,20 +394,7 @@ protected:
     }
     void writeReport(const QString& name)
     {
-        QFile f(reports_.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QDataStream out(&f);
-        out.setByteOrder(QDataStream::LittleEndian);
-        auto text = [&](const QByteArray& b) {
-            out << std::int32_t(b.size());
-            out.writeRawData(b.constData(), int(b.size()));
-        };
-        text("VQR");
-        text("opis");
-        text("#GLOBALS#");
-        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-        text("Faktura VAT");
-        out << std::int32_t(0);
+        ASSERT_TRUE(doktest::writeReportFile(reports_.filePath(name), "Faktura VAT"));
     }
     QStringList lines() const { return ddetest::logLines(log_); }
     bool has(const QString& prefix) const { return ddetest::logHas(log_, prefix); }

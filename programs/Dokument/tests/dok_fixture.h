@@ -16,6 +16,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/text/ini.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include "platform/testsupport/files.h"
+#include "platform/testsupport/peer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,48 @@ template <class F> bool waitFor(F condition)
         forms::testing::processEvents(20);
     }
     return true;
+}
+
+// A report definition file as short as the report manager's stand-in takes it: its head,
+// description and first section, and the title.
+inline bool writeReportFile(const QString& path, const QByteArray& title)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    auto text = [&](const QByteArray& b) {
+        out << std::int32_t(b.size());
+        out.writeRawData(b.constData(), int(b.size()));
+    };
+    text("VQR");
+    text("opis");
+    text("#GLOBALS#");
+    for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+    text(title);
+    out << std::int32_t(0);
+    return out.status() == QDataStream::Ok;
+}
+
+// A workstation of the program (dok_station, station ST1 of the folder) running `mode` until
+// the kill point stops it dead; then its next start, which rolls back what it left.
+inline void runStoppedStation(const QString& folder, const QString& mode, const QString& killPoint)
+{
+    testsupport::PeerProcess st;
+    ASSERT_TRUE(st.start(QStringLiteral("dok_station"), {folder, QStringLiteral("ST1"), QStringLiteral("0"), mode},
+                         {QStringLiteral("SUITE_KILL_POINT=") + killPoint}));
+    EXPECT_EQ(st.readLine(60000).value_or(QString()), QStringLiteral("ready 0"));
+    EXPECT_FALSE(st.readLine(60000).has_value()); // stopped before it could say more
+    EXPECT_TRUE(st.waitForExit(60000));
+}
+inline void restartStoppedStation(const QString& folder)
+{
+    testsupport::PeerProcess again;
+    ASSERT_TRUE(again.start(QStringLiteral("dok_station"),
+                            {folder, QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("ready 1"));
+    EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("done"));
+    again.finish();
 }
 
 // Every right but the ones listed.

@@ -8,6 +8,9 @@
 //   dok_station <folder> <station> <seed> <operations>
 //   dok_station <folder> <station> 0 stocktake   the stocktake corrections of warehouse 1
 //                                               from the sheets of 8-15 March 2024
+//   dok_station <folder> <station> 0 repricing   a global re-pricing: every lot of the data
+//                                               set returned from warehouse 1 to supplier 2
+//                                               and taken in again at 0.55
 //
 // Station STn makes its documents for the client 100 + n and the supplier 200 + n, so
 // that the contractor a station's open document holds is its own. A station that waits
@@ -20,6 +23,7 @@
 //   deleted <rec>                                           a delete that went through
 //   failed <operation> <kind>                               a save or delete refused
 //   stocktake <KM+ documents> <KM- documents>
+//   repriced <generated documents>
 //   done
 #include "programs/Dokument/AP_INWENT.h"
 #include "programs/Dokument/AA_INIT.h"
@@ -27,6 +31,7 @@
 #include "programs/Dokument/AP_FIELDS.h"
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/AP_MENU.h"
+#include "programs/Dokument/AP_PRZEC.h"
 #include "programs/Dokument/DOK_CHECK.h"
 #include "programs/Dokument/DOK_CMD.h"
 #include "programs/Dokument/DOK_FORM.h"
@@ -50,6 +55,7 @@
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
 #include "ui/formseam.h"
 #include "views/MV_C7.h"
 #include "views/MV_G4.h"
@@ -215,6 +221,40 @@ int main(int argc, char** argv)
         p.limit = 200;
         inw__Run();
         say("stocktake " + std::to_string(inw__Counters().docsUp) + " " + std::to_string(inw__Counters().docsDown));
+        say("done");
+        b4_EndSet(-1);
+        std::_Exit(0);
+    }
+    if (QByteArray(argv[4]) == "repricing") {
+        app_SelectKind(QStringLiteral("S"));
+        app_MenuCommand(QStringLiteral("PRZECENA")); // its question answered Yes
+        dok__SetMag(ids::magMain);
+        dok__SetOsoba(ids::supplier);
+        c7readRow(1, hOsoby, OpenDok.partyRecNo);
+        for (std::int32_t rec = 1; rec <= z4recCount(hTowPz); ++rec) {
+            if (z4go(hTowPz, rec) != 0 || z4deleted(hTowPz) != 0) continue;
+            const std::int32_t idf = z4readLong(hTowPz, 2);
+            DokLine& l = savescene::addLine(z4readLong(hTowPz, 7), z4readDouble(hTowPz, 11), 0.40);
+            l.srcDok = idf;
+            l.srcLine = 1;
+            l.EXSTR = ut7packNum(idf, 4) + ut7packNum(1, 3);
+            l.lotRec = rec;
+        }
+        showLines();
+        app_FormWrite(hDokument, 37, QStringLiteral("Przelew"));
+        app_FormWrite(hDokument, 46, QStringLiteral("15.03.2024"));
+        OpenDok.DATA = QStringLiteral("20240315");
+        fr7seam::step(QStringLiteral("AskPz command =OK"));
+        app_Command(QStringLiteral("ZATWIERDZ"));
+        for (std::int32_t row = 1; row <= dokLines.count; ++row) dokLines[row].price = Money::fromUnits(5500);
+        OpenDok.NUMER2 = QStringLiteral("FZ/100/2024");
+        OpenDok.DATA2 = QStringLiteral("20240315");
+        app_FormWrite(hDokument, 12, OpenDok.NUMER2);
+        app_FormWrite(hDokument, 15, QStringLiteral("15.03.2024"));
+        showLines();
+        fr7seam::step(QStringLiteral("PrintDokPrzec command =ANULUJ"));
+        app_Command(QStringLiteral("ZATWIERDZ"));
+        say("repriced " + std::to_string(gp__Docs().size()));
         say("done");
         b4_EndSet(-1);
         std::_Exit(0);

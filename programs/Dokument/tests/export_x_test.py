@@ -63,7 +63,7 @@ def read_export(path):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="exportx-")
+    tmp = road.scratch("exportx-")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     data = os.path.join(tmp, "DANE")
     # The folder typed into the question: letters, digits and the keys Keys knows only.

@@ -14,7 +14,7 @@
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/settings.h"
 
 #include "programs/Dokument/tests/dok_window_fixture.h"

@@ -15,7 +15,7 @@
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/MVTblFrm.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 #include "programs/Dokument/tests/dok_main_window.h"

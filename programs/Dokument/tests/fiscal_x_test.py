@@ -23,6 +23,7 @@ Then ANNA, without right 110, repeats the printout of each fiscalised receipt fr
     fiscal_x_test.py <build folder> <screenshot folder> <df301_sim> <fp600_sim> <trade_peer>
 """
 
+import atexit
 import os
 import re
 import shutil
@@ -149,6 +150,7 @@ def dbf(path):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="fiscx-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # failed or passed
     prog = os.path.join(tmp, "program")
     run = os.path.join(tmp, "run")
     data = os.path.join(tmp, "DANE")

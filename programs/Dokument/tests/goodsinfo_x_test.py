@@ -16,7 +16,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -45,7 +44,7 @@ def section(text, name):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="goodsx-")
+    tmp = road.scratch("goodsx-")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     ini = os.path.join(prog, "Solvshell.ini")
     x = road.XServer(env)

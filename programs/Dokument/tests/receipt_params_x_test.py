@@ -22,21 +22,6 @@ BIN = os.path.join(BUILD, "bin")
 TEMPLATE = "Hurt marza 25"
 
 
-def section(path, name):
-    """The keys of a section of a settings file (cp1250, its section and key names in any
-    case)."""
-    keys, inside = {}, False
-    with open(path, encoding="cp1250") as f:
-        for line in f.read().splitlines():
-            line = line.strip()
-            if line.startswith("["):
-                inside = line.lower() == "[" + name.lower() + "]"
-            elif inside and "=" in line:
-                k, v = line.split("=", 1)
-                keys[k.strip().lower()] = v
-    return keys
-
-
 def main():
     with road.documents_session(BIN, SHOTS, "receipt_params_x") as s:
         r, env, trace, prog = s.road, s.env, s.trace, s.prog
@@ -66,7 +51,7 @@ def main():
 
         # The settings file holds the template after the working set, the default its number.
         keys = wait_for("[DanePZ] written", lambda: (lambda k: k.get("szablont1") == TEMPLATE and k)(
-            section(os.path.join(prog, "Solvshell.ini"), "DanePZ")))
+            road.section(os.path.join(prog, "Solvshell.ini"), "DanePZ")))
         check(keys.get("szablondef") == "1" and keys.get("szablont2", "") == "" and keys.get("szablon1", "").count(",") == 2,
               "[DanePZ] with the template: %r" % keys)
 

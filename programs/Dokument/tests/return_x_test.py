@@ -23,33 +23,13 @@ BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 
 
-def ascii_part(text, n):
-    """The first n characters of the text up to its first character the keyboard of the road
-    does not type (letters, digits and blanks only)."""
-    out = ""
-    for ch in text[:n]:
-        if not (ch.isascii() and (ch.isalnum() or ch == " ")):
-            break
-        out += ch
-    return out.rstrip()
-
-
 def main():
     with road.documents_session(BIN, SHOTS, "return_x") as s:
         r, env, trace, data, local = s.road, s.env, s.trace, s.data, s.local
 
         # A demo supplier of approved receipts in the main warehouse whose name begins with a
         # part the keys can type and no other contractor's name begins with.
-        warehouse = "001"
-        receipts = [d for d in road.table(data, "DOKUMENT")
-                    if d["RDOK"] == "P" and d["IDM"] == warehouse and d["TYP"].startswith("Z")]
-        people = {p["IDDK"]: p["NAZWA"] for p in road.table(data, "OSOBY")}
-        typable = [(d["IDDK"], ascii_part(people[d["IDDK"]], 12)) for d in receipts]
-        supplier, part = next(((s, t) for s, t in typable if len(t) >= 4
-                               and sum(n.startswith(t) for n in people.values()) == 1), (None, None))
-        check(supplier, "a supplier to type of the receipts in %r: %r" % (warehouse, typable))
-        name = people[supplier]
-        lots = [l for d in receipts if d["IDDK"] == supplier for l in road.lines_of(data, d["IDF"])]
+        supplier, part, name, lots = road.typable_supplier(data, "001")
         goods = road.goods_names(data)
 
         # A new ZD: the warehouse issues' pocket, its tab, "Nowy", the supplier by part of his name.

@@ -1,10 +1,9 @@
-// The neighbouring services in their smallest form: the company record made once, the
-// receipt-parameters and stock-correction windows, the fiscal keys, no re-pricing, no
-// export.
+// The neighbouring services: the company record made once, the receipt-parameters and
+// stock-correction windows, the fiscal keys, the re-pricing's question, the export folder.
 
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/AP_EVENT.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
@@ -152,8 +151,11 @@ TEST_F(DokServices, FiscalKeysAreWrittenWhereTheyWereRead)
 TEST_F(DokServices, NoRepricingNoExport)
 {
     EXPECT_TRUE(gp__Available());
+    ib7seam::answer(IB7_NO);
     EXPECT_EQ(gp__AskStart(), IB7_NO);
-    EXPECT_NE(gp__Save(), 0);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Przygotowanie globalnej przeceny towarów. Czy kontynuować?"));
+    EXPECT_NE(gp__Save(), 0); // no return was approved
     EXPECT_EQ(gp__Switch(-5), 0);
     exp4SetDir(QStringLiteral("C:\\Eksport"));
     EXPECT_EQ(exp4GetDir(), QStringLiteral("C:\\Eksport\\"));

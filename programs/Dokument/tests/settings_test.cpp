@@ -9,7 +9,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
 #include "programs/Dokument/AP_EVENT.h"
-#include "programs/Dokument/later_parts.h"
+#include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 

@@ -5,6 +5,7 @@
 // kept from what the stations said they stored. Every document with all its lines and its
 // partner, nothing of a stopped save, the stock, the stock history and its checkpoints,
 // the lots, and every number once per kind, warehouse and period.
+#include "programs/Dokument/tests/dok_fixture.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 
 #include "trade/AP_TOWZAP.h"
@@ -477,15 +478,7 @@ protected:
 
 TEST_F(StocktakeStation, StoppedMidRunEveryGeneratedRecordIsRolledBack)
 {
-    {
-        testsupport::PeerProcess st;
-        ASSERT_TRUE(st.start(QStringLiteral("dok_station"),
-                             {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("stocktake")},
-                             {QStringLiteral("SUITE_KILL_POINT=stocktake-line:2")}));
-        EXPECT_EQ(st.readLine(60000).value_or(QString()), QStringLiteral("ready 0"));
-        EXPECT_FALSE(st.readLine(60000).has_value()); // stopped before it could say more
-        EXPECT_TRUE(st.waitForExit(60000));
-    }
+    doktest::runStoppedStation(dir.path(), QStringLiteral("stocktake"), QStringLiteral("stocktake-line:2"));
     // The stopped run's journal names what it appended.
     EXPECT_GT(QFileInfo(dir.path() + QStringLiteral("/ST1/SYSLOG.DBF")).size(), 0);
     {
@@ -495,14 +488,7 @@ TEST_F(StocktakeStation, StoppedMidRunEveryGeneratedRecordIsRolledBack)
         EXPECT_EQ(other.ask(QStringLiteral("stan-add 1 1 5")), QStringLiteral("added 0"));
         other.finish();
     }
-    {
-        testsupport::PeerProcess again;
-        ASSERT_TRUE(again.start(QStringLiteral("dok_station"),
-                                {dir.path(), QStringLiteral("ST1"), QStringLiteral("0"), QStringLiteral("0")}));
-        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("ready 1"));
-        EXPECT_EQ(again.readLine(60000).value_or(QString()), QStringLiteral("done"));
-        again.finish();
-    }
+    doktest::restartStoppedStation(dir.path());
     ASSERT_TRUE(openTables());
     EXPECT_EQ(corrections(), 0);
     EXPECT_GE(z4recCount(hDokument), docs + 2); // the two documents had been appended

@@ -16,7 +16,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,7 +30,7 @@ CAPTION = "Płatności - wpłaty i wypłaty"
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="kasax-")
+    tmp = road.scratch("kasax-")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Kasa"))
     data = os.path.join(tmp, "DANE")
     cash = road.table(data, "KASA")

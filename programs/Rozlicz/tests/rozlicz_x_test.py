@@ -12,7 +12,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -26,7 +25,7 @@ SCREEN = (1280, 800)
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="rozx-")
+    tmp = road.scratch("rozx-")
     prog = os.path.join(tmp, "program")
     run = os.path.join(tmp, "run")
     os.makedirs(prog)
@@ -110,6 +109,82 @@ def main():
         r.keys.press("Escape")
         wait_for("the list of orders closed", lambda: r.places.control("MVTblFrm", "FastList", -1) is None)
 
+        # A new settlement for the demo's supplier paid for what was sold: Ctrl+N, his short
+        # name typed into "(skrót)", Enter. His F lots come with what was sold of them since
+        # the last settlement proposed; his later receipt on the usual terms stays out.
+        data, temp = os.path.join(tmp, "DANE"), os.path.join(tmp, "TEMP")
+        settled_before = [len(road.table(data, name)) for name in ("ROZLICZ", "TOW_ROZ")]
+        supplier = next(p["IDDK"] for p in road.raw_table(data, "OSOBY") if p["NAZWASK"] == "Glina")
+        names = {g["IDT"]: road.cp1250(g["NAZWA"]).strip() for g in road.raw_table(data, "TOW_HURT")}
+        due = {names[p["IDT"]]: (p["ILESPRZ"] or 0) - (p["ILEROZ"] or 0) for p in road.raw_table(data, "TOW_PZ")
+               if p["IDD"] == supplier and p["TYP"].startswith("F")}
+        check(len(due) == 2 and all(q > 0 for q in due.values()), "the supplier's F lots sold in part: %r" % due)
+        lots_before = road.raw_table(data, "TOW_PZ")
+        r.click(grid)
+        r.settle(0.3)
+        r.keys.press("n", ctrl=True)
+        short = r.control("the supplier's short name", "MVTblFrm", name="C7Text", index=0)
+        r.click(short)
+        r.settle(0.3)
+        r.keys.type("Glina")
+        r.keys.press("Return")
+
+        def lines():
+            try:
+                return {road.cp1250(t["NAZWA"]).strip(): t["DOZAM"] or 0 for t in road.raw_table(temp, "ROZTMP")}
+            except (OSError, ValueError):
+                return None
+
+        wait_for("the supplier's lines prepared", lambda: lines() == due)
+        r.control("the lines of the settlement", "MVTblFrm", name="DTable", index=2)
+        r.shot("rozlicz_x_05_prepared.png", env)
+
+        # The net sum on invoices as the sums panel shows it: what is to be settled at the
+        # purchase price.
+        prices = {road.cp1250(t["NAZWA"]).strip(): t["CENA"] for t in road.raw_table(temp, "ROZTMP")}
+
+        def money(v):
+            return ("%.2f" % v).replace(".", ",")
+
+        def net(quantities):
+            return money(sum(q * prices[n] for n, q in quantities.items()))
+
+        at = wait_for("the sum of the prepared lines", lambda: next(
+            ((c["name"], c["index"]) for c in r.places.controls("MVTblFrm") if c["text"] == net(due)), None))
+
+        def sum_shown():
+            return road.text_of(r, "MVTblFrm", *at)
+
+        # 2 typed into the first line's "Do rozliczenia" (the lines stand by name).
+        first = sorted(due)[0]
+        box = r.places.control("MVTblFrm", "DTable", 2)
+        table_grid = r.places.grid("MVTblFrm", "DTable", 2)
+        # The grid's fixed column, then the working set's: "Do rozliczenia" is its eleventh.
+        col = 11
+        r.click_at(*road.cell(r, box, table_grid, table_grid["top"], col))
+        r.settle(0.3)
+        r.keys.type("2")
+        r.keys.press("Return")
+        typed = dict(due, **{first: 2})
+        wait_for("the sum of the quantity typed", lambda: sum_shown() == net(typed))
+        r.settle(0.3)
+        r.shot("rozlicz_x_06_typed.png", env)
+
+        # Zeroing through its command on the menu, confirmed: every quantity 0.
+        road.menu_item(r, "MVTblFrm", "&Edycja", "&Zerowanie")
+        road.answer_boxes(r, [("wyzerowanie", "Return")], lambda: sum_shown() == "0")
+        wait_for("every quantity zeroed", lambda: set((lines() or {1: 1}).values()) == {0})
+        r.settle(0.3)
+        r.shot("rozlicz_x_07_zeroed.png", env)
+
+        # Ctrl+P leaves the preparation for the list: nothing is written.
+        r.keys.press("p", ctrl=True)
+        road.answer_boxes(r, [], lambda: r.places.control("MVTblFrm", "DTable", 2) is None)
+        r.settle(0.3)
+        check([len(road.table(data, name)) for name in ("ROZLICZ", "TOW_ROZ")] == settled_before,
+              "no settlement written")
+        check(road.raw_table(data, "TOW_PZ") == lots_before, "the lots untouched")
+
         # F12 ends the program; its window's place is kept in its own section.
         r.keys.press("F12")
         wait_for("the settlements program's end", lambda: "end" in trace())
@@ -118,6 +193,9 @@ def main():
         check("[Rozliczenia z dostawcami]" in text, "the program's section written: %r" % text)
         for what, seconds in r.times:
             print("%s: %.2f s" % (what, seconds))
+    except AssertionError:
+        road.report_failure(SHOTS, "rozlicz_x_failed.png", env, r.places.paths)
+        raise
     finally:
         for p in (shell, wm):
             if p and p.poll() is None:

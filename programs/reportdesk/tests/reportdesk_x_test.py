@@ -20,7 +20,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -69,7 +68,7 @@ def pdf_texts(folder):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="rdeskx-")
+    tmp = road.scratch("rdeskx-")
     local = os.path.join(tmp, "TEMP")
     data = os.path.join(tmp, "DANE")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "reportdesk", "Dokument"))

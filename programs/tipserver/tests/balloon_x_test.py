@@ -14,6 +14,7 @@ server with it, writing its settings.
 Prints the tip server's start to serving and the rest on the icon to the balloon on screen.
 """
 
+import atexit
 import ctypes
 import os
 import shutil
@@ -51,6 +52,7 @@ def places(path):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="tipsx-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # failed or passed
     prog = os.path.join(tmp, "program")
     run = os.path.join(tmp, "run")
     os.makedirs(prog)

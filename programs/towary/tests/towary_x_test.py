@@ -22,7 +22,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -43,7 +42,7 @@ def ini_text(path):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="towaryx-")
+    tmp = road.scratch("towaryx-")
     prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "towary"))
     data = os.path.join(tmp, "DANE")
     ini = os.path.join(prog, "Solvshell.ini")

@@ -31,13 +31,12 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import dbfread
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from road import LIMIT, check, wait_for  # noqa: E402 (the folder is on the path first)
+from road import LIMIT, check, cp1250, raw_table, scratch, wait_for  # noqa: E402 (the folder is on the path first)
 
 SOURCE, BUILD, SHOTS = sys.argv[1:4]
 BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 0
@@ -449,7 +448,7 @@ def nrb_valid(number):
 
 def check_tables(data, index):
     goods = table(data, "TOW_HURT")
-    check(len(goods) == 200, "200 goods cards, not %d" % len(goods))
+    check(len(goods) == 203, "203 goods cards, not %d" % len(goods))
     dictionary = table(data, "SLOWNIK")
     groups = {r["NR"]: r for r in dictionary if r["GRUPA"] == 7 and r["IDLAN"] == "B"}
     service_groups = {n for n, r in groups.items() if r["FLAG"].strip()}
@@ -461,7 +460,7 @@ def check_tables(data, index):
     check(len({g["GRUPA"] for g in stocked}) >= 6, "the goods stand in their groups")
     check(all(ean_valid(g["KODPAS"]) for g in stocked), "every goods item has a valid EAN-13")
     check(len({g["KODPAS"] for g in stocked}) == len(stocked), "bar codes are unique")
-    check(len({g["NRT"] for g in goods}) == 200, "goods numbers are unique")
+    check(len({g["NRT"] for g in goods}) == 203, "goods numbers are unique")
     units = {r["NR"] for r in dictionary if r["GRUPA"] == 3 and r["IDLAN"] == "B"}
     check(all(g["JEDNOSTKA"] in units for g in goods), "every unit is a dictionary unit")
     rates = {r["NR"]: float(r["TEXT3"]) for r in dictionary if r["GRUPA"] == 26 and r["IDLAN"] == "B"}
@@ -484,7 +483,7 @@ def check_tables(data, index):
           "a stock record of every goods item in every warehouse")
 
     people = table(data, "OSOBY")
-    check(len(people) == 50, "50 contractors, not %d" % len(people))
+    check(len(people) == 52, "52 contractors, not %d" % len(people))
     check(all(nip_valid(p["NIP"]) for p in people), "every contractor's NIP is valid")
     check(all(re.fullmatch(r"\d\d-\d\d\d \w.*", p["KODMIASTO"]) for p in people), "postcode and town")
     check(sum(int(p["FLAGS"][:1]) & 1 for p in people) == 1, "one contractor blocked")
@@ -516,12 +515,25 @@ for my $tag (qw(THIDT THNRT THNAZWA)) {
     check(r.returncode == 0, "Perl XBase: " + r.stderr)
     counts = dict(line.split() for line in r.stdout.splitlines())
     # The inactive goods item stands outside the tags of the active goods.
-    expect = {"TOW_HURT": 200, "OSOBY": 50, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 200, "THNRT": 199,
-              "THNAZWA": 199, "TOW_KPL": 3}
+    expect = {"TOW_HURT": 203, "OSOBY": 52, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 203, "THNRT": 202,
+              "THNAZWA": 202, "TOW_KPL": 3}
     for name in ("DOKUMENT", "TOW_DOK", "KASA"):
         expect[name] = len(table(data, name))
     for key, n in expect.items():
         check(int(counts[key]) == n, "Perl XBase %s: %s, not %d" % (key, counts[key], n))
+
+
+def check_after_sale_lots(data):
+    """The two suppliers paid after sale: their goods' lots of kind F (group 1) and P (group 2,
+    "Komis") sold in part by the demo's sales, oldest first; the later receipt on the usual
+    terms (G) untouched."""
+    names = {g["IDT"]: cp1250(g["NAZWA"]) for g in raw_table(data, "TOW_HURT")}
+    lots = sorted((names[p["IDT"]], p["TYP"].strip(), p["GRUPA"], p["ILE"], p["ILESPRZ"] or 0, p["ILEROZ"] or 0)
+                  for p in raw_table(data, "TOW_PZ") if p["TYP"].strip() and names.get(p["IDT"], "").startswith(
+                      ("Kubek ceramiczny", "Przybornik ceramiczny", "Notes w oprawie")))
+    check(lots == [("Kubek ceramiczny z nadrukiem", "F", 1, 24, 8, 0), ("Kubek ceramiczny z nadrukiem", "G", 0, 12, 0, 0),
+                   ("Notes w oprawie skórzanej szyty ręcznie", "P", 2, 8, 3, 0),
+                   ("Przybornik ceramiczny na biurko", "F", 1, 10, 3, 0)], "the after-sale lots: %r" % lots)
 
 
 def check_documents(data):
@@ -538,7 +550,13 @@ def check_documents(data):
     for d in docs:
         by_idf[d["IDF"]].add(d["RDOK"])
     check(all("W" in by_idf[d["IDF"]] for d in docs if d["RDOK"] in "VR"), "a WZ for every invoice and bill")
-    check(all("D" in by_idf[d["IDF"]] for d in docs if d["RDOK"] == "P"), "a purchase document for every receipt")
+    # A receipt from a supplier paid for what was sold (settlement kind F, TYP character 5)
+    # has no purchase document: his invoice comes with the settlement.
+    check(all("D" in by_idf[d["IDF"]] for d in docs if d["RDOK"] == "P" and d["TYP"][4:5] != "F"),
+          "a purchase document for every receipt on the usual terms or on commission")
+    check(not any("D" in by_idf[d["IDF"]] for d in docs if d["RDOK"] == "P" and d["TYP"][4:5] == "F"),
+          "no purchase document for a receipt paid after sale")
+    check_after_sale_lots(data)
     corrections = [d for d in docs if d["RDOK"] == "A"]
     invoices = {d["IDF"] for d in docs if d["RDOK"] == "V"}
     check(len(corrections) == 1 and corrections[0]["IDF2"] in invoices and corrections[0]["SBRUTTO"] < 0,
@@ -687,7 +705,7 @@ def road_run(tmp, xvfb, runs, data):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="demo-")
+    tmp = scratch("demo-")
     os.mkdir(os.path.join(tmp, "run"), 0o700)
     xvfb = Xvfb(tmp)
     runs = []

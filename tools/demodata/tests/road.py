@@ -25,6 +25,45 @@ import dbfread
 LIMIT = 240.0  # seconds: the upper bound of every wait (a loaded sanitizer build)
 
 
+def scratch(prefix):
+    """A scratch folder of the test (mkdtemp with the prefix), removed with all it holds
+    when the test ends, failed or passed (remove_scratch)."""
+    import atexit
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(remove_scratch, tmp)
+    return tmp
+
+
+def remove_scratch(tmp):
+    """Removes a scratch folder once no program started from it runs: a program of the
+    suite that outlives its suite manager ends by itself and writes its settings on the way
+    out, which would make the folder anew. Those programs (their executables inside the
+    folder) are killed and waited for first."""
+    import signal
+    prefix = os.path.realpath(tmp) + os.sep
+
+    def running():
+        found = []
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid).startswith(prefix):
+                    with open("/proc/%s/stat" % pid) as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                            found.append(int(pid))
+            except OSError:
+                pass
+        return found
+    for pid in running():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    end = time.monotonic() + 30
+    while running() and time.monotonic() < end:
+        time.sleep(0.05)
+    shutil.rmtree(tmp, ignore_errors=True)
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -252,6 +291,17 @@ class Road:
 def table(data, name):
     import os.path
     return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
+
+
+def raw_table(data, name):
+    """A table whose character fields may hold packed numbers (ids of seven bytes): every
+    byte read as one character (latin1); cp1250() gives such a field's text."""
+    import os.path
+    return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="latin1"))
+
+
+def cp1250(raw):
+    return raw.encode("latin1").decode("cp1250")
 
 
 # --- The steps ------------------------------------------------------------------------------
@@ -910,6 +960,47 @@ def run_test(main):
         sys.exit(1)
 
 
+def ascii_part(text, n):
+    """The first n characters of the text up to its first character the keyboard of the road
+    does not type (letters, digits and blanks only)."""
+    out = ""
+    for ch in text[:n]:
+        if not (ch.isascii() and (ch.isalnum() or ch == " ")):
+            break
+        out += ch
+    return out.rstrip()
+
+
+def typable_supplier(data, warehouse):
+    """A demo supplier of approved receipts in the warehouse whose name begins with a part the
+    keys can type and no other contractor's name begins with: his id, that part, his name and
+    the lines of his receipts there (his lots)."""
+    receipts = [d for d in table(data, "DOKUMENT")
+                if d["RDOK"] == "P" and d["IDM"] == warehouse and d["TYP"].startswith("Z")]
+    people = {p["IDDK"]: p["NAZWA"] for p in table(data, "OSOBY")}
+    typable = [(d["IDDK"], ascii_part(people[d["IDDK"]], 12)) for d in receipts]
+    supplier, part = next(((s, t) for s, t in typable if len(t) >= 4
+                           and sum(n.startswith(t) for n in people.values()) == 1), (None, None))
+    check(supplier, "a supplier to type of the receipts in %r: %r" % (warehouse, typable))
+    lots = [l for d in receipts if d["IDDK"] == supplier for l in lines_of(data, d["IDF"])]
+    return supplier, part, people[supplier], lots
+
+
+def section(path, name):
+    """The keys of a section of a settings file (cp1250, its section and key names in any
+    case), by their names in lower case."""
+    keys, inside = {}, False
+    with open(path, encoding="cp1250") as f:
+        for line in f.read().splitlines():
+            line = line.strip()
+            if line.startswith("["):
+                inside = line.lower() == "[" + name.lower() + "]"
+            elif inside and "=" in line:
+                k, v = line.split("=", 1)
+                keys[k.strip().lower()] = v
+    return keys
+
+
 def lines(path):
     """The lines of a program's trace file; none before it is written."""
     try:
@@ -935,10 +1026,10 @@ def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
     and name_02_documents.png). Yields the session: its folders (tmp, prog, data, local), env,
     the road, the bar, the suite manager's process (shell) and trace (the documents program's
     trace lines). A failed check photographs the screen (name_failed.png) and prints the
-    places files; the programs and the X server end in any case, the folder is removed after
-    a road that passed."""
+    places files; the programs and the X server end in any case, and the folder goes, at once
+    after a road that passed, at the test's end after one that failed."""
     os.makedirs(shots, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix=name.replace("_", "") + "-")
+    tmp = scratch(name.replace("_", "") + "-")
     prog, env = install_demo(bin_dir, tmp, ("Solvshell", "Solvsetup", "Dokument"))
     x = XServer(env)
     shell = None
@@ -965,7 +1056,7 @@ def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
         raise
     finally:
         stop(shell, x)
-    shutil.rmtree(tmp, ignore_errors=True)
+    remove_scratch(tmp)
 
 
 def open_first_invoice(road, trace, photo=None, env=None):

@@ -1,3 +1,0 @@
-#include "programs/Dokument/later_parts.h"
-
-void app_SetupPrint() { }

@@ -1,0 +1,91 @@
+#pragma once
+// The scaffolding of a program's start and end that the programs share: the test seam of
+// fault names and trace lines chosen by two environment variables, the guarded run of one
+// start step, the ends of a start that cannot go on, the engine and its tables opened in
+// passes with the engine's error checked after them, the closing of the engine at the end,
+// and the process's main wrapper.
+//
+//   const St7Seam kSeam{"SUITE_XX_FAULT", "SUITE_XX_TRACE"};
+//   void Main() {
+//       st7step([] { ut7singleInstance(); });
+//       st7userAndRight(19);
+//       if (!st7engineAndTables(xx_OpenTables)) return;
+//       kSeam.note(QStringLiteral("running"));
+//   }
+//   int xxMain(int argc, char** argv)
+//   {
+//       return st7main(argc, argv, {"Firma", kXxSection, xxInstall, xxEndSteps, Main});
+//   }
+
+#include "ui/MV_EVENT.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+// A program's test seam: the variable holding the faults to make (names, comma-separated)
+// and the one naming the trace file, which gets a line a note.
+struct St7Seam {
+    const char* faultVar;
+    const char* traceVar;
+
+    QStringList faults() const;
+    bool fault(const char* name) const;
+    // Appends the line to the trace file; nothing without one.
+    void note(const QString& line) const;
+};
+
+// Ends a start that cannot go on before anything was opened: exit code 0, nothing closed
+// or written.
+[[noreturn]] void st7endAtOnce();
+
+// Shows " MAIN:0,<what>" in the plain message box: a start step that threw.
+void st7stepFailed(const std::exception& e);
+
+// One start step: what it throws is shown and the start goes on with the next step.
+template <class F> void st7step(F&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        st7stepFailed(e);
+    }
+}
+
+// The user from the suite manager (its box shown when there is none) and, unless right is
+// 0, that right of the user (the refusal shown): either missing ends the start at once.
+void st7userAndRight(std::int16_t right);
+
+// Opens the engine (a guarded step) and runs the pass over the program's tables (each a
+// guarded step) until it answers 0: false when the engine did not open or the program is
+// ending meanwhile.
+bool st7engineAndTables(const std::function<std::int16_t()>& pass);
+
+// After a pass opened every table: the seam's fault "engine-error" makes the engine report
+// error -70; an engine error shows its box and ends the program (z4openedWithoutError),
+// noted as "tables error". True when there was none.
+bool st7tablesChecked(const St7Seam& seam);
+
+// The engine's part of the end: the modal windows released, then, when the engine runs,
+// beforeClose (with the tables still open), every table closed and the engine ended.
+void st7closeEngine(const std::function<void()>& beforeClose = {});
+
+// Registers the program's hook and end procedure and installs the framework's message
+// box and balloons, without pockets.
+void st7install(MirvaEventProc hook, AppEndProc end);
+
+// What the main wrapper runs: the application's name and display name, the program's
+// install (given the end procedure), its end steps and its start.
+struct St7Program {
+    const char* name;
+    QString displayName;
+    void (*install)(AppEndProc end);
+    bool (*endSteps)();
+    void (*start)();
+};
+
+// The process: the application, the program installed with the end procedure (its end
+// steps, the suite manager's link let go, exit code 0), its start, then the event loop.
+int st7main(int argc, char** argv, const St7Program& program);
