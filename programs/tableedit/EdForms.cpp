@@ -1,6 +1,7 @@
 #include "programs/tableedit/EdForms.h"
 
 #include "ui/MV_FRM.h"
+#include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
 
@@ -49,6 +50,7 @@ void closing(forms::Form& f, forms::Label* keyCode, forms::CommandButton* ok, fo
 
 OpenFrm::OpenFrm() : Form(QStringLiteral("OpenFrm"))
 {
+    fr7seam::watchPlaces(*this); // its places for a test from outside, as the framework's windows
     setCaption(utf8("Otwarcie bazy danych"));
     setBorderStyle(forms::borderStyle::FixedDialog);
     move(0, 0, 6000, 3000);
@@ -83,6 +85,7 @@ OpenFrm::OpenFrm() : Form(QStringLiteral("OpenFrm"))
 
 TagFrm::TagFrm() : Form(QStringLiteral("TagFrm"))
 {
+    fr7seam::watchPlaces(*this);
     setCaption(utf8("Porządkowanie danych i wyszukiwanie wg klucza"));
     setBorderStyle(forms::borderStyle::FixedDialog);
     move(0, 0, 6000, 3100);
@@ -111,6 +114,7 @@ TagFrm::TagFrm() : Form(QStringLiteral("TagFrm"))
 
 SeekFrm::SeekFrm() : Form(QStringLiteral("SeekFrm"))
 {
+    fr7seam::watchPlaces(*this);
     setCaption(utf8("Wyszukiwanie wartości w polu bazy danych"));
     setBorderStyle(forms::borderStyle::FixedDialog);
     move(0, 0, 6600, 3900);

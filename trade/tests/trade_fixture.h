@@ -177,6 +177,21 @@ inline bool openTables()
     return false;
 }
 
+// The engine's tables and beside them further ones (TOW_SYS, ...) that their first open
+// makes, which closes every table: each made ready alone first, then all opened.
+inline bool openTablesWith(std::initializer_list<std::function<dbHndl()>> more)
+{
+    for (const auto& open : more) {
+        fl4closeAll();
+        if (!openInPasses(open)) return false;
+    }
+    fl4closeAll();
+    if (!openTables()) return false;
+    for (const auto& open : more)
+        if (!open()) return false;
+    return true;
+}
+
 // --- Writing records through the data layer ----------------------------------------------
 // A value by field name: a text goes into a character field as it stands, a whole number
 // into a character field zero-padded (ids) or into a numeric one, a double into a numeric one.

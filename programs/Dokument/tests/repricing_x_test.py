@@ -124,10 +124,15 @@ def main():
         after = stocks(data)
         changed = {k: (before.get(k), v) for k, v in after.items() if before.get(k, (0, 0)) != v}
         check(not changed, "every warehouse's stock as it was: %r" % changed)
+        # The receipt takes its sale prices from the goods cards: approving it keeps them there.
+        returned = [l["IDT"] for d in docs if d["RDOK"] == "S" for l in road.lines_of(data, d["IDF"])]
+        kept = {t: cards[t] for t in returned}
+        now = {c["IDT"]: (c["CENA"], c["CENAB"], c["CENADET"], c["CENADETB"])
+               for c in road.table(data, "TOW_HURT") if c["IDT"] in kept}
+        check(now == kept, "the returned goods' sale prices kept on their cards: %r, now %r" % (kept, now))
 
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
-        returned = [l["IDT"] for d in docs if d["RDOK"] == "S" for l in road.lines_of(data, d["IDF"])]
         print("re-pricing: %s; returned %r held in %r; boxes %r"
               % (" ".join(kinds), returned, [sorted(held.get(t, ())) for t in returned], seen))
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))

@@ -235,6 +235,32 @@ TEST_F(Reindex, ANonTableDataFileStopsItBeforeAnyIndexADamagedLockTableIsDeleted
     EXPECT_EQ(indexes(), before);
 }
 
+// A lock table another workstation still has open when its header is found damaged: it
+// cannot be deleted and stays as it is, and every table is rebuilt all the same.
+TEST_F(Reindex, ADamagedLockTableHeldOpenElsewhereStaysAndTheRunGoesOn)
+{
+    {
+        const FIELD4INFO fields[] = {{"SEKCJA", 'N', 3, 0, 0}, {"OPIS", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        CODE4* c = d4init_v();
+        DATA4* d = d4create(c, QFile::encodeName(data + "LOCK.DBF").constData(), fields, nullptr);
+        ASSERT_NE(d, nullptr);
+        d4close(d);
+        code4initUndo(c);
+    }
+    testsupport::PeerProcess holder(QStringLiteral("table_holder"), {data + "LOCK.DBF", "0"});
+    ASSERT_EQ(holder.readLine().value_or(""), "open");
+    QByteArray damaged = bytesOf(data + "LOCK.DBF");
+    damaged[0] = '\x01'; // no table's version byte
+    writeFile(data + "LOCK.DBF", damaged);
+    ASSERT_EQ(ri_Run("NOASK"), RI_DONE);
+    EXPECT_EQ(bytesOf(data + "LOCK.DBF"), damaged);
+    const QString log = QString::fromLatin1(bytesOf(index + "reindex.log"));
+    EXPECT_EQ(log.count("  (OK) "), 4);
+    EXPECT_FALSE(log.contains("(!!?)"));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, "Reindeksacja baz danych SOLVANTA zakończona pomyślnie!");
+}
+
 TEST_F(Reindex, ATableHeldByAnotherWorkstationFailsTwentyTimesAndEndsTheRun)
 {
     const auto before = indexes();

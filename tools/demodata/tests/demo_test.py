@@ -9,7 +9,8 @@ and Perl XBase) and checked, and a second run must keep the data and come up wit
 building anything. A third run is a new user's road driven only through the X server under
 the window manager openbox (road.py): ANNA's invoice from the bar to the list, the tables and
 the stock checked, every button, icon, tab and pocket of the documents window clicked by its
-place, "Koniec" ending every program; then, in a session of his own, the storekeeper's
+place; her discount table refusing a digit and no company data item in her menu;
+"Koniec" ending every program; then, in a session of his own, the storekeeper's
 receipt (PZ): the supplier and the supplier's document, three lines saved, one changed and
 one deleted while the receipt is not approved, the approval raising the stock; each step
 is photographed and timed.
@@ -660,6 +661,13 @@ def road_run(tmp, xvfb, runs, data):
         # The documents window again, from the bar's menu "&Aplikacje" this time, then
         # "Koniec" on the bar: the documents program and the suite manager end, unasked.
         os.remove(places + ".Dokument")  # the ended program's last places
+        # The salesperson's discount table refuses her changes; the company data item of
+        # "&Specjalne" is not offered to her. The discount window's places are read apart from the
+        # documents program's (both windows are a table window).
+        refused = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Rabaty"]))
+        refused.times, refused.photos = r.times, r.photos
+        road.discounts_refused(refused, demo.env, data)
+        road.company_item_withheld(refused, demo.env)
         mark = len(demo.trace())  # the trace is appended to
         road.open_documents_from_menu(r, demo.env, lambda: demo.trace()[mark:], "road_09_menu_aplikacje.png",
                                       "road_10_documents_from_menu.png")

@@ -126,6 +126,7 @@ class Keys:
 
     NAMES = {" ": "space", ",": "comma", ".": "period", "-": "minus", "/": "slash", ":": "colon",
              "\n": "Return", "\t": "Tab"}
+    SHIFTED = {"_": "minus"}  # characters of a shifted key (the US layout of the X server)
 
     def __init__(self, x):
         self.x = x
@@ -163,6 +164,8 @@ class Keys:
         for ch in text:
             if ch in self.NAMES:
                 self.press(self.NAMES[ch])
+            elif ch in self.SHIFTED:
+                self.press(self.SHIFTED[ch], shift=True)
             elif ch.isalpha() and ch.isupper():
                 self.press(ch.lower(), shift=True)
             else:
@@ -803,6 +806,62 @@ def discounts(road, env, data):
     check(len(rows) == 32, "every pair of the matrix written: %d records" % len(rows))
     road.shot("road_19_discounts_saved.png", env)
     road.keys.press("F12")
+
+
+def running(name, env):
+    """Whether a program of that name runs on this test's X server (a program the bar
+    started; another test's program of the same name on another display is not ours)."""
+    mark = ("DISPLAY=" + env["DISPLAY"]).encode()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/comm" % pid) as f:
+                if f.read().strip() != name:
+                    continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+def discounts_refused(road, env, data):
+    """The salesperson's discount table from the bar's menu "&Aplikacje" -> "Ra&baty": she
+    may look at it (right 97) but not change it (98): a digit typed into a cell gets the
+    refusal, Enter closes it, and nothing is written; F12 ends the program."""
+    before = open(os.path.join(data, "RABATY.DBF"), "rb").read()
+    menu_item(road, "QuickFrm", "&Aplikacje", "Ra&baty")
+    g = road.control("the discount matrix", "MVTblFrm", name="DTable", index=1)
+    grid = wait_for("the matrix's rows", lambda: road.places.grid("MVTblFrm", "DTable", 1))
+    wait_for("the discount window active", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    road.click_at(*cell(road, g, grid, 1, 1))
+    road.settle(0.3)
+    road.keys.type("7")
+    title = wait_for("the refusal", lambda: road.places.form("InfoBoxFrm") and text_of(road, "InfoBoxFrm", "iTitle", 1))
+    road.settle()
+    road.shot("road_09a_discount_refused.png", env)
+    check(title == "Operacja zmiany danych w tabeli rabatów wstrzymana - niewystarczające uprawnienia dostępu dla "
+          "użytkownika!", "the refusal's title: %r" % title)
+    road.keys.press("Return")
+    wait_for("the refusal closed", lambda: road.places.form("InfoBoxFrm") is None)
+    road.settle()
+    check(road.places.control("MVTblFrm", "TEdit", 1) is None, "no cell editor after the refusal")
+    wait_for("the discount window active again", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    road.keys.press("F12")
+    wait_for("the discount program's end", lambda: not running("Rabaty", env))
+    check(open(os.path.join(data, "RABATY.DBF"), "rb").read() == before, "the refused key wrote nothing")
+
+
+def company_item_withheld(road, env):
+    """The salesperson's menu "&Specjalne": the Administrator's items, "Dane &firmy" among
+    them, are not offered to her (the bar hides them); Escape closes the menu."""
+    _, shown = menu_item(road, "QuickFrm", "&Specjalne", None, "road_09b_menu_specjalne.png", env)
+    check("&Ustawienia..." in shown and "Dane &firmy" not in shown and "&Reindeksacja baz danych" not in shown,
+          "the salesperson's menu Specjalne: %r" % shown)
+    road.keys.press("Escape")
+    wait_for("the menu closed", lambda: not any(c["text"] == "&Ustawienia..." for c in road.places.controls("QuickFrm")))
 
 
 def company(road, env, data):

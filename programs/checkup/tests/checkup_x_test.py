@@ -1,0 +1,212 @@
+"""The diagnostics program as the Administrator meets it on the installed demo, in a real X
+server (Xvfb) with a window manager, driven only through the X server's pointer and keys
+(XTEST) at the places the programs keep of their windows (ui/formseam.h): ADMIN logs in,
+"&Specjalne" > "&Diagnostyka baz danych" on the bar starts the program, whose window shows
+the date 01.01.1990 of a first run; "&Diagnostyka" and "Tak" run every default test, which
+find nothing wrong in the demo data (the stock reports hold their heads only), and after
+"Diagnostyka zakończona." the program ends by itself. A second start shows today's date.
+Then the data are damaged in place (a stock quantity, an available stock, an invoice's
+total): a run of every test (chosen in the options window, Ctrl+Shift+F11) names and repairs
+each, a second finds nothing. Every step is photographed.
+
+    checkup_x_test.py <build folder> <screenshot folder>
+"""
+
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
+import road  # noqa: E402 (the road's steps, keyboard and places)
+from road import Places, Pointer, check, wait_for  # noqa: E402
+
+BUILD, SHOTS = sys.argv[1:3]
+BIN = os.path.join(BUILD, "bin")
+QUESTION = "Diagnostyka baz danych pakietu SOLVANTA. Czy kontynuować ?"
+DONE = "Diagnostyka zakończona."
+
+
+def report_lines(data, name):
+    """The lines of a report after its column head."""
+    with open(os.path.join(data, name), "rb") as f:
+        lines = f.read().decode("cp1250").split("\r\n")
+    dashes = [i for i, l in enumerate(lines) if l and set(l) == {"-"}]
+    check(len(dashes) >= 2, "%s: its head: %r" % (name, lines))
+    # The stock reports close with a line of dashes, the corrections' list does not.
+    return [l for l in lines[dashes[1] + 1:] if l and set(l) != {"-"}]
+
+
+def fields_of(path):
+    """The field layout of a table file: name -> (offset in the record, length, decimals),
+    the header length and the record length."""
+    with open(path, "rb") as f:
+        head = f.read(32)
+        header_len = int.from_bytes(head[8:10], "little")
+        record_len = int.from_bytes(head[10:12], "little")
+        f.seek(32)
+        layout, at = {}, 1  # the deletion flag first
+        while True:
+            d = f.read(32)
+            if not d or d[0] == 0x0D:
+                break
+            name = d[:11].split(b"\0")[0].decode("ascii")
+            layout[name] = (at, d[16], d[17])
+            at += d[16]
+    return layout, header_len, record_len
+
+
+def set_number(path, recno, field, value):
+    """A numeric field of a record written in place, as the engine writes it: right-aligned
+    with its decimals (a field no index key holds)."""
+    layout, header_len, record_len = fields_of(path)
+    at, length, decimals = layout[field]
+    text = ("%.*f" % (decimals, value)).rjust(length).encode("ascii")
+    check(len(text) == length, "a value that fits %s" % field)
+    with open(path, "r+b") as f:
+        f.seek(header_len + (recno - 1) * record_len + at)
+        f.write(text)
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="checkupx-")
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "checkup"))
+    data = os.path.join(tmp, "DANE")
+    x = road.XServer(env)
+    shell = None
+    place_file = os.path.join(tmp, "places")
+    env.update({"SUITE_FORM_PLACES": place_file})
+    try:
+        pointer = Pointer(x.display)
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "checkup")]))
+
+        def start(photo):
+            road.menu_item(r, "QuickFrm", "&Specjalne", "&Diagnostyka baz danych", photo, env)
+            date = r.control("the diagnostics window", "CheckupForm", name="LastDate", index=-1)
+            wait_for("the diagnostics window active", lambda: (r.places.form("CheckupForm") or {}).get("active"))
+            return date
+
+        shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
+            os.path.join(tmp, "shell.out"), "w"), stderr=subprocess.STDOUT, start_new_session=True)
+        road.login(r, env, "ADMIN", "admin123", "checkup_x_01_login.png")
+        date = start("checkup_x_02_menu.png")
+        r.shot("checkup_x_03_window.png", env)
+        check(date["text"] == "01.01.1990", "a first run's date: %r" % date["text"])
+        check(r.places.form("CheckupForm")["caption"] == "Diagnostyka danych SOLVANTA", "the caption")
+
+        r.click(r.places.control("CheckupForm", "Command1", -1))
+        title = wait_for("the question", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1))
+        r.settle()
+        r.shot("checkup_x_04_question.png", env)
+        check(title == QUESTION, "the question: %r" % title)
+        r.keys.press("Return")  # "Tak"
+        # The tests' progress boxes come and go; a box with a button other than the last
+        # one is a finding no default test should make on the demo.
+        seen = []
+
+        def finished():
+            t = road.text_of(r, "InfoBoxFrm", "iTitle", 1)
+            if t and (not seen or seen[-1] != t):
+                seen.append(t)
+            buttons = [c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
+            check(t in (DONE, QUESTION, None) or not buttons, "an unexpected box: %r" % t)
+            return t == DONE
+        wait_for("the run's end", finished)
+        r.settle()
+        r.shot("checkup_x_05_done.png", env)
+        r.keys.press("Return")
+        wait_for("the program's end", lambda: not road.running("checkup", env))
+        print("checkup road: boxes seen:", " | ".join(seen))
+        for name in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
+            found = report_lines(data, name)
+            check(found == [], "%s finds nothing on the demo: %r" % (name, found))
+
+        # The next start shows today's date; "Zamknij" ends it.
+        os.remove(place_file + ".checkup")  # the ended program's last places
+        date = start("checkup_x_06_menu_again.png")
+        today = datetime.date.today().strftime("%d.%m.%Y")
+        check(date["text"] == today, "today's date after a run: %r" % date["text"])
+        r.shot("checkup_x_07_today.png", env)
+        r.click(r.places.control("CheckupForm", "Command2", -1))
+        wait_for("the program's end after Zamknij", lambda: not road.running("checkup", env))
+
+        # The data damaged in place: a stock quantity (its available stock with it), an
+        # available stock alone, an invoice's gross total.
+        mag = road.table(data, "TOW_MAG")
+        goods = {g["IDT"]: g for g in road.table(data, "TOW_HURT")}
+        stocked = [i for i, m in enumerate(mag, 1) if m["ILOSC"] >= 5 and m["ILOSC"] == m["DYSP"]]
+        check(len(stocked) >= 2, "two stock records to damage: %r" % stocked)
+        first, second = stocked[0], stocked[1]
+        invoice = next(i for i, d in enumerate(road.table(data, "DOKUMENT"), 1) if d["RDOK"] == "V")
+        before = {"mag": mag, "doc": road.table(data, "DOKUMENT")[invoice - 1]}
+        set_number(os.path.join(data, "TOW_MAG.DBF"), first, "ILOSC", mag[first - 1]["ILOSC"] + 7)
+        set_number(os.path.join(data, "TOW_MAG.DBF"), first, "DYSP", mag[first - 1]["DYSP"] + 7)
+        set_number(os.path.join(data, "TOW_MAG.DBF"), second, "DYSP", mag[second - 1]["DYSP"] - 3)
+        set_number(os.path.join(data, "DOKUMENT.DBF"), invoice, "SBRUTTO", before["doc"]["SBRUTTO"] + 10)
+
+        def run_every_test(photo):
+            """A start from the menu, every test chosen in the options (Ctrl+Shift+F11), the
+            run answered Tak, its end."""
+            os.remove(place_file + ".checkup")
+            start(photo + "_menu.png")
+            # The X server's keymap takes Ctrl+Alt+F11 for a switch of the virtual terminal
+            # (even on Xvfb): Ctrl+Shift+F11 is the program's other way in.
+            r.keys.press("F11", shift=True, ctrl=True)
+            box = r.control("the options window", "CheckupOpt", name="CheckOpt", index=10)
+            for i in (10, 11):
+                r.click(r.places.control("CheckupOpt", "CheckOpt", i))
+            r.settle(0.3)
+            r.shot(photo + "_options.png", env)
+            r.click(r.places.control("CheckupOpt", "Key", 0))
+            wait_for("the options closed", lambda: r.places.form("CheckupOpt") is None)
+            check(box is not None, "the options window")
+            # The documents from 2020 on: the box shows the last run's day.
+            r.click(r.places.control("CheckupForm", "LastDate", -1))
+            r.keys.press("Home")
+            r.keys.type("01012020")
+            wait_for("the date typed", lambda: road.text_of(r, "CheckupForm", "LastDate", -1) == "01.01.2020")
+            r.click(r.places.control("CheckupForm", "Command1", -1))
+            wait_for("the question", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == QUESTION)
+            r.settle()
+            r.keys.press("Return")
+            wait_for("the run's end", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == DONE)
+            r.settle()
+            r.shot(photo + "_done.png", env)
+            r.keys.press("Return")
+            wait_for("the program's end", lambda: not road.running("checkup", env))
+
+        run_every_test("checkup_x_08_damaged")
+        history = report_lines(data, "CMP_TMHI.LOG")
+        name = goods[mag[first - 1]["IDT"]]["NAZWA"][:35]
+        check(len(history) == 1 and name in history[0] and history[0].endswith("  (OK)"),
+              "the stock quantity named and put right: %r" % history)
+        updates = report_lines(data, "RES_UPD.LOG")
+        check(len(updates) == 1 and goods[mag[second - 1]["IDT"]]["NAZWA"][:30].strip() in updates[0],
+              "the available stock named: %r" % updates)
+        check(report_lines(data, "CMP_TMT2.LOG") == [], "the lots agree once the stock is right")
+        after = road.table(data, "TOW_MAG")
+        for rec in (first, second):
+            check((after[rec - 1]["ILOSC"], after[rec - 1]["DYSP"]) == (mag[rec - 1]["ILOSC"], mag[rec - 1]["DYSP"]),
+                  "stock record %d put right: %r" % (rec, after[rec - 1]))
+        check(abs(road.table(data, "DOKUMENT")[invoice - 1]["SBRUTTO"] - before["doc"]["SBRUTTO"]) < 0.005,
+              "the invoice's total put right")
+        # A second run finds nothing.
+        run_every_test("checkup_x_09_again")
+        for report in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
+            check(report_lines(data, report) == [], "%s after the repairs: %r" % (report, report_lines(data, report)))
+        check(road.table(data, "TOW_MAG") == after, "the second run changes no stock")
+    except AssertionError:
+        road.report_failure(SHOTS, "checkup_x_failed.png", env, [place_file + "." + p for p in ("Solvshell", "checkup")])
+        raise
+    finally:
+        road.stop(shell, x)
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("checkup road passed")
+
+
+if __name__ == "__main__":
+    road.run_test(main)
