@@ -46,6 +46,21 @@ template <class F> bool waitFor(F condition, int ms = 60000)
     return true;
 }
 
+// The demo data set in the program folder `prog` (its data in prog/DANE), the
+// Administrator ADMIN / admin123 first.
+inline demo::Report buildDemo(const QString& prog)
+{
+    a4setFolders(prog, prog + QStringLiteral("/DANE/"));
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin123"));
+    if (a4WriteSysFile(false) != 0) return demo::Report{};
+    demo::Settings s;
+    s.programFolder = prog;
+    s.salesPassword = QStringLiteral("anna123");
+    s.storePassword = QStringLiteral("marek123");
+    return demo::build(s);
+}
+
 struct Program {
     QString exe;
     const char* name; // its file name in the program folder
@@ -79,15 +94,7 @@ struct Installation {
         for (const QString& f : pictures.entryList(QDir::Files))
             QFile::copy(pictures.filePath(f), prog + QStringLiteral("/pictures/") + f);
         // The Administrator as the set-up writes him, then the demo data set.
-        a4setFolders(prog, prog + QStringLiteral("/DANE/"));
-        a4AdminId = QStringLiteral("ADMIN");
-        a4AdminPassword = a4HashPassword(QStringLiteral("admin123"));
-        if (a4WriteSysFile(false) != 0) return;
-        demo::Settings s;
-        s.programFolder = prog;
-        s.salesPassword = QStringLiteral("anna123");
-        s.storePassword = QStringLiteral("marek123");
-        const demo::Report r = demo::build(s);
+        const demo::Report r = buildDemo(prog);
         if (r.result != demo::DEMO_BUILT) {
             for (const QString& m : r.messages) std::fprintf(stderr, "%s\n", qPrintable(m));
             return;

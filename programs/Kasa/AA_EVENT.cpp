@@ -41,8 +41,10 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 #include "platform/system/sysproc.h"
+#include "platform/text/winpath.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 std::int16_t kasDueList = 0;
 std::int16_t kasNameList = 0, kasShortNameList = 0;
@@ -220,9 +222,35 @@ void printDocument()
     if (!z4readChars(hKasa, F_KS_TYP).trimmed().endsWith(QLatin1Char('N'))) {
         suiteBeep();
         ib7msg(utf8("Opcja wydruku dotyczy wyłącznie dokumentów KP i KW."), 64);
+        return;
     }
-    // The print of a KP or KW comes with the cash document's save and printing.
+    kas__PrintDoc(z4recNo(hKasa));
 }
+
+} // namespace
+
+void kas__PrintDoc(std::int32_t rec)
+{
+    if (rec <= 0) {
+        suiteBeep();
+        return;
+    }
+    // The reports folder of the main folder, as a path of this system.
+    const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")) + QStringLiteral("d_kpw1.vqr");
+    std::int32_t flags = 0;
+    QString title;
+    if (!QFileInfo::exists(path) || !rp7readTitle(path, &flags, &title)) {
+        suiteBeep();
+        return;
+    }
+    forms::Label* line = kasWindow() ? kasWindow()->PrintLine : nullptr;
+    if (!line || !rp7connect(QStringLiteral("reportdesk"), *line, 15)) return;
+    const QString full = a4User.USERFULLNAME.trimmed();
+    rp7send(*line, QStringLiteral("RP7PRINT"), path, dbTableName(hKasa), rec,
+            full.isEmpty() ? QString() : QStringLiteral(" <*W ") + app_ReportName(full) + QStringLiteral("*>"));
+}
+
+namespace {
 
 void modalAnswer(const QString& command)
 {

@@ -34,6 +34,9 @@ QString kas_AppState();
 int16 kas_QuickSearch(int order, const QString& text, QString& key);
 // The extra text of a report command: the user's full name and login in their sections.
 QString kas_PrintExtra(const QString& extra);
+// Prints the KP or KW of KASA record `rec` with the report "d_kpw1" (a beep without a record
+// or when the report file has no title).
+void kas__PrintDoc(std::int32_t rec);
 // The announcement of the contractor named in a "SEND_IDK," action that has come due.
 void kas_Announce(const QString& action);
 

@@ -3,6 +3,7 @@
 #include "programs/Kasa/AA_EVENT.h"
 #include "programs/Kasa/AP_INIT.h"
 #include "programs/Kasa/KAS_REC.h"
+#include "programs/Kasa/KAS_SAVE.h"
 #include "programs/Kasa/KasEdit.h"
 
 #include "uiext/MVTblFrm.h"
@@ -10,6 +11,7 @@
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_NAL.h"
 #include "trade/dokfields.h"
+#include "trade/PaqFrm.h"
 #include "trade/kasfields.h"
 
 #include "views/MV_C7.h"
@@ -32,6 +34,7 @@
 
 #include "ui/FBmpFrm.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_PLGUT.h"
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
@@ -40,6 +43,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 KasDoc kasDoc;
 KasDueCache kasDueCache;
@@ -55,6 +59,7 @@ QPointer<KasEditFrm> g_editor;
 QPointer<DokAskFrm> g_ask;
 std::int32_t g_chosenContractor = 0;
 std::int32_t g_chosenDue = 0;
+std::int32_t g_savedRec = 0; // the header the main table goes to once the editor closes
 
 QString pl(const char* s) { return QString::fromUtf8(s); }
 Money absolute(Money m) { return m.isNegative() ? -m : m; }
@@ -250,7 +255,26 @@ void afterEditor(const MainOrder& order)
     }
     kasDueCache = KasDueCache();
     z4setFilterExpr(hKasa, QString());
-    restoreMain(order);
+    const std::int32_t saved = std::exchange(g_savedRec, 0);
+    if (saved <= 0) {
+        restoreMain(order);
+        return;
+    }
+    // After a save: the plain order on the saved document, the status texts the editor's
+    // grid painted over put back, and the row change told as the grid tells it.
+    MainOrder plain = order;
+    plain.number = 0;
+    plain.topRec = 0;
+    // The plain order's own name, as the editor's grid left it.
+    u4useRange(hKasa, 0);
+    plain.status[0] = st7getText(0);
+    restoreMain(plain);
+    LiveTbl* l = g4tbl(kasMainTable);
+    if (!l || l->db != hKasa || !l->grid) return;
+    g4refreshFrom(kasMainTable, saved);
+    g4selectRow(kasMainTable);
+    evntI[0] = kasMainTable;
+    raiseEvent(EVNT_ROW_CHANGED, EVSRC_GRID, hKasa);
 }
 
 void showButtons()
@@ -813,6 +837,74 @@ std::int16_t kas__EditBegin(int source)
     return refused;
 }
 
+// --- The save ------------------------------------------------------------------------------
+namespace {
+
+// The open document and the filled rows of its receivables grid, as the save takes them.
+KasSave documentToSave()
+{
+    KasSave s;
+    s.headerRec = kasDoc.headerRec;
+    s.idkp = kasDoc.idkp;
+    s.branch = kasDoc.branch.isEmpty() ? fl4.branchId : kasDoc.branch;
+    s.kind = kasDoc.kind;
+    s.contractor = kasDoc.contractor;
+    s.account = kasDoc.account;
+    s.station = kasDoc.station;
+    s.flags = kasDoc.flags;
+    const QString date = fm4dateFromText(c7readJ(kKasEditForm, hKasa, 20).trimmed());
+    s.date = fm4dateValue(date) > 0 ? date : QString();
+    s.number = c7readJ(kKasEditForm, hKasa, F_KS_NUMER).trimmed();
+    s.sum = formSum();
+    for (int row = firstRow(); row <= lastRow(); ++row) {
+        if (!isDataRow(row)) continue;
+        KasSaveLine l;
+        l.rec = g4rowRecNo(kasDueTable, row);
+        l.idf = cell(row, F_KS_IDF).trimmed().toInt();
+        l.rdok = cell(row, F_KS_RDOK).trimmed();
+        l.opis = cell(row, F_KS_OPIS);
+        l.payment = moneyOf(cell(row, F_KS_KWOTA));
+        l.before = moneyOf(cell(row, 44));
+        s.lines.push_back(l);
+    }
+    return s;
+}
+
+void saveOpenDocument()
+{
+    g4holdEditor();
+    KasSave s = documentToSave();
+    const bool wasNew = s.headerRec <= 0;
+    int focus = 0;
+    std::int16_t r = KAS_REFUSED;
+    {
+        forms::WaitCursor hourglass;
+        r = kas__Save(s, &focus);
+    }
+    if (!s.date.isEmpty()) c7writeJ(fm4dateText(s.date), kKasEditForm, hKasa, 20);
+    if (r != KAS_SAVED) {
+        if (focus > 0) c7setFocus(kKasEditForm, hKasa, focus);
+        return;
+    }
+    kasDoc.headerRec = s.headerRec;
+    kasDoc.idkp = s.idkp;
+    kasDoc.kind = s.kind;
+    kasDoc.number = s.number;
+    kasDoc.saved = true;
+    kasseam::note(QStringLiteral("saved %1 %2").arg(s.headerRec).arg(s.number));
+    if (kas__PrintAsked(s.kind, wasNew)
+        && ib7ask(pl("Czy wydrukować zatwierdzony dokument kasowy?"), 4 + 32) == IB7_YES)
+        kas__PrintDoc(s.headerRec);
+    g_savedRec = s.headerRec;
+    Roz_Update(-1);
+    const QString refresh = QStringLiteral("NREFRESH,") + QString::number(s.contractor);
+    kasseam::note(QStringLiteral("sent DUESBOOK ") + refresh);
+    pl7sendCommand(QStringLiteral("DUESBOOK"), refresh);
+    kas__CloseEditor();
+}
+
+} // namespace
+
 // --- Commands ------------------------------------------------------------------------------
 
 void kas__EditorCommand(const QString& command)
@@ -829,8 +921,7 @@ void kas__EditorCommand(const QString& command)
             suiteBeep();
             return;
         }
-        // The header's write and its save come with the cash document save.
-        kasseam::note(QStringLiteral("save asked"));
+        saveOpenDocument();
     } else if (c == QLatin1String("SALDA")) {
         // The balances of the contractor's accounts come with their window.
         if (kasDoc.contractor != 0) kasseam::note(QStringLiteral("balances asked"));

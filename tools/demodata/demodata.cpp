@@ -5,8 +5,13 @@
 #include "programs/Firma/firmcomments.h"
 #include "programs/Solvshell/ACC_SUB.h"
 #include "programs/Solvshell/T3_USER.h"
+#include "programs/Kasa/KAS_SAVE.h"
 
 #include "trade/AP_UTILS.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/T3_NAL.h"
+#include "trade/dokfields.h"
+#include "trade/kasfields.h"
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
@@ -201,6 +206,7 @@ struct Builder {
     void documents();
     void blockGoods();
     void cashOpenings();
+    void cashDocuments();
     void discounts();
     void users(const Settings& s);
     void checkIndexes();
@@ -1030,6 +1036,59 @@ void Builder::cashOpenings()
     z4flush(hKasa);
 }
 
+// Payments of the open documents on payment terms, in the order of their dates, saved as the
+// payments program saves them (in the salesperson's name, at her cash station): of every four
+// one is paid in cash (KP, or KW for a liability), one through the bank (BP, BW), one half in
+// cash, and one is left open.
+void Builder::cashDocuments()
+{
+    u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+    a4User.USERNAME = QString::fromLatin1(salesUser);
+    a4User.USERFULLNAME = QString::fromUtf8(salesName);
+    const std::int32_t desk = dok__CashDesk(a4User.USERNAME);
+    struct Due {
+        QString date;
+        std::int32_t idf, contractor, account;
+        QString rdok, opis;
+        Money unpaid;
+    };
+    std::vector<Due> dues;
+    const QString today = fm4today();
+    for (std::int16_t r = z4top(hDokument); r == 0; r = z4skip(hDokument, 1)) {
+        const QString naltyp = z4readChars(hDokument, F_DK_NALTYP);
+        if (!naltyp.startsWith(QLatin1Char('N')) || naltyp.startsWith(QLatin1String("NG"))) continue;
+        const Money unpaid = nal4Kwota() - nal4Splata();
+        if (unpaid == Money() || z4readLong(hDokument, F_DK_IDDK2) <= 0) continue;
+        const QString paidOn = fm4dateToDbf(fm4dateValue(z4readStr(hDokument, F_DK_DATA)) + 7);
+        dues.push_back({std::min(paidOn, today), z4readLong(hDokument, F_DK_IDF), z4readLong(hDokument, F_DK_IDDK2),
+                        z4readLong(hDokument, F_DK_KONTO), z4readChars(hDokument, F_DK_RDOK),
+                        z4readStr(hDokument, F_DK_NUMER), unpaid});
+    }
+    std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.date < b.date; });
+    int n = 0, bank = 0;
+    for (const Due& d : dues) {
+        const int way = n++ % 4;
+        if (way == 3) continue;
+        KasSave s;
+        s.branch = branch;
+        s.contractor = d.contractor;
+        s.account = d.account;
+        s.station = desk;
+        s.date = d.date;
+        const bool in = !d.unpaid.isNegative();
+        s.kind = way == 1 ? (in ? QStringLiteral("K+ ") : QStringLiteral("K- ")) : QString();
+        if (way == 1) s.number = QStringLiteral("WB/%1/2026").arg(++bank);
+        const Money pay = way == 2 ? Money::fromUnits(d.unpaid.units() / 200 * 100) : d.unpaid;
+        if (pay == Money()) continue;
+        s.sum = pay;
+        s.lines.push_back({0, d.idf, d.rdok, d.opis, pay, Money()});
+        if (kas__Save(s) != KAS_SAVED) report.messages << QStringLiteral("cash payment of %1 not saved").arg(d.idf);
+    }
+    z4flush(0);
+    a4User.USERNAME.clear();
+    a4User.USERFULLNAME.clear();
+}
+
 // One goods item blocked for sales and issues in the shop (block letter "B"), with the
 // summary bit of its goods record; made after the documents, which sell it there too.
 void Builder::blockGoods()
@@ -1220,6 +1279,7 @@ Report build(const Settings& s)
         b.goods();
         b.cashOpenings();
         b.documents();
+        b.cashDocuments();
         b.blockGoods();
         b.discounts();
         b.checkIndexes();

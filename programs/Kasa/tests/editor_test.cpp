@@ -17,6 +17,8 @@
 
 #include "ui/formseam.h"
 
+#include "platform/forms/links.h"
+
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/peer.h"
 
@@ -396,6 +398,74 @@ TEST_F(KasEditor, ANewKpKeyedInAndCancelledWritesNothing)
     EXPECT_EQ(current, 1);
     EXPECT_EQ(st7getText(0), QStringLiteral("Dokumenty wg numerów"));
     EXPECT_EQ(st7getText(2), QStringLiteral("Tabela z pełną informacją"));
+}
+
+// A new KP keyed in and saved with its button: numbered, its invoices paid, the print asked
+// and sent to the report manager, the receivables program told, the table on the new KP.
+TEST_F(KasEditor, ANewKpSavedPaysItsInvoicesPrintsAndTellsTheReceivables)
+{
+    kasatest::ReportDesk desk;
+    ASSERT_TRUE(desk.start());
+    const QString reports = writeKpReport();
+    u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+    due(101, contractorId, 2, "N_+", 120, 0, "20260110");
+    due(102, contractorId, 2, "N_+", 200, 0, "20260125");
+    open();
+    ib7seam::setDefault(IB7_YES);
+    bool ran = false;
+    onEditor([&](KasEditFrm& editor) {
+        ran = true;
+        forms::testing::FormDriver d(editor);
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
+        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("H"));
+        forms::testing::settle();
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        ASSERT_EQ(kasDoc.contractor, contractorId);
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 5));
+        d.type(QStringLiteral("c7Edit"), 5, QStringLiteral("250"));
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        // The save button.
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
+        forms::testing::settle();
+    });
+    forms::testing::FormDriver main(*kasWindow());
+    main.key(Qt::Key_N, Qt::ControlModifier);
+    forms::testing::settle();
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(kasEditorOpen());
+    const QStringList trace = kasseam::trace().filter(QStringLiteral("saved "));
+    ASSERT_EQ(trace.size(), 1);
+    const std::int32_t header = trace.front().section(QLatin1Char(' '), 1, 1).toInt();
+    ASSERT_GT(header, 0);
+    ASSERT_EQ(z4go(hKasa, header), 0);
+    EXPECT_EQ(z4readStr(hKasa, F_KS_TYP), QStringLiteral("K+N"));
+    EXPECT_FALSE(z4readStr(hKasa, F_KS_NUMER).isEmpty());
+    EXPECT_EQ(z4readDouble(hKasa, F_KS_KWOTA), 250.0);
+    for (auto [idf, paid] : {std::pair{101, 120.0}, std::pair{102, 130.0}}) {
+        ASSERT_EQ(z4seek(hDokument, QStringLiteral("DokIdf"), dbf4keyDokIDF(branch, idf, QStringLiteral("F"))), 0);
+        EXPECT_EQ(z4readDouble(hDokument, F_DK_SPLATA), paid) << idf;
+    }
+    EXPECT_TRUE(kasseam::trace().contains(QStringLiteral("sent DUESBOOK NREFRESH,%1").arg(contractorId)));
+    bool asked = false;
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        asked = asked || b.title == QString::fromUtf8("Czy wydrukować zatwierdzony dokument kasowy?");
+    EXPECT_TRUE(asked);
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] { return !(pokes = desk.pokes()).isEmpty(); }));
+    EXPECT_EQ(pokes.front(),
+              QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,KASA,%2,%3,0>  <*W Jan Kowalski*>")
+                  .arg(reports + QStringLiteral("/d_kpw1.vqr"))
+                  .arg(header)
+                  .arg(forms::linkApplication()));
+    EXPECT_EQ(g4rowRecNo(kasMainTable, -1), header);
+    EXPECT_EQ(u4getCurRange(hKasa), 0);
+    EXPECT_EQ(st7getText(2), QStringLiteral("Tabela z pełną informacją"));
+    EXPECT_TRUE(kasseam::trace().contains(QStringLiteral("row %1").arg(header)));
 }
 
 } // namespace

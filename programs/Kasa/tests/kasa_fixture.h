@@ -34,10 +34,41 @@
 
 #include "platform/forms/testing/formtester.h"
 
+#include "ui/MV_PLGUT.h"
+#include "ui/tests/dde_fixture.h"
+
+#include "platform/system/sysproc.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kasatest {
+
+// The report manager as a DDE double named "reportdesk", on a runtime folder of its own; the
+// log of what it received in `log`.
+struct ReportDesk {
+    QTemporaryDir run, progs;
+    QString log;
+    bool start()
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+        log = run.filePath(QStringLiteral("doubles.log"));
+        qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log));
+        if (!QFile::link(QStringLiteral(DDE_DOUBLE), progs.filePath(QStringLiteral("reportdesk")))) return false;
+        if (!sysproc::startProgram(progs.path(), QStringLiteral("reportdesk"))) return false;
+        if (!ddetest::spinUntil([&] { return ddetest::logHas(log, QStringLiteral("reportdesk READY")); })) return false;
+        pl7setProgramFolder(progs.path());
+        return true;
+    }
+    QStringList pokes() const { return ddetest::logLines(log).filter(QStringLiteral("reportdesk POKE ")); }
+    ~ReportDesk()
+    {
+        if (!log.isEmpty()) ddetest::killStartedDoubles(log);
+    }
+};
 
 class KasTable : public ::testing::Test {
 protected:
@@ -129,6 +160,27 @@ protected:
         const std::int32_t rec = z4append(hKasa);
         z4flush(hKasa);
         return rec;
+    }
+    // The report of a KP or KW (bit 256, class 4) in the reports folder: the folder.
+    QString writeKpReport()
+    {
+        const QString reports = dir.filePath(QStringLiteral("RAPORTY"));
+        QDir().mkpath(reports);
+        QFile f(reports + QStringLiteral("/d_kpw1.vqr"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setByteOrder(QDataStream::LittleEndian);
+        auto text = [&](const QByteArray& b) {
+            out << std::int32_t(b.size());
+            out.writeRawData(b.constData(), int(b.size()));
+        };
+        text("VQR");
+        text("opis");
+        text("#GLOBALS#");
+        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
+        text("Dokument KP/KW");
+        out << std::int32_t((4 << 24) | 256);
+        return reports;
     }
     // The declarations and the main table as the start makes them.
     void declare()

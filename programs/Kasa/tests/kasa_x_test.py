@@ -123,28 +123,35 @@ def main():
                 and int(d["KONTO"] or 0) == 2 and abs(unpaid(d)) > 0.005]
         name = next(o["NAZWA"] for o in road.table(data, "OSOBY") if int(o["IDDK"] or 0) == party).strip()
         before = {t: open(os.path.join(data, t + ".DBF"), "rb").read() for t in ("KASA", "DOKUMENT")}
-        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
-        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
-        r.settle(0.3)
-        r.keys.press("n", ctrl=True)
-        wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))
-        r.settle()
-        if r.places.form("DokAsk"):
-            r.shot("kasa_x_07_kind.png", env)
-            r.click(r.places.control("DokAsk", command="NEW_KPKW"))
-        box = r.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
-        wait_for("the editor active", lambda: (r.places.form("KasEdit") or {}).get("active"))
-        r.click(box)
-        r.keys.type(name[:8])
-        shown = wait_for("the contractors list", lambda: [c for c in r.places.controls("KasEdit")
-                                                         if c["name"] == "LibList"])
-        r.settle()
-        r.keys.press("Return")
-        wait_for("the customer taken", lambda: road.text_of(r, "KasEdit", "c7Edit", 0) == name)
-        r.settle()
-        r.keys.press("Return")
-        wait_for("the default account", lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
-        r.settle()
+
+        # Ctrl+N on the table (the kind asked: a KP/KW), the customer by the first letters of
+        # his name from the list, Enter on to his default account.
+        def new_kp(kind_shot=None):
+            g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+            r.click_at(*road.cell(r, g, grid, grid["top"], 3))
+            r.settle(0.3)
+            r.keys.press("n", ctrl=True)
+            wait_for("the new document", lambda: r.places.form("DokAsk") or r.places.form("KasEdit"))
+            r.settle()
+            if r.places.form("DokAsk"):
+                if kind_shot:
+                    r.shot(kind_shot, env)
+                r.click(r.places.control("DokAsk", command="NEW_KPKW"))
+            box = r.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
+            wait_for("the editor active", lambda: (r.places.form("KasEdit") or {}).get("active"))
+            r.click(box)
+            r.keys.type(name[:8])
+            wait_for("the contractors list", lambda: [c for c in r.places.controls("KasEdit") if c["name"] == "LibList"])
+            r.settle()
+            r.keys.press("Return")
+            wait_for("the customer taken", lambda: road.text_of(r, "KasEdit", "c7Edit", 0) == name)
+            r.settle()
+            r.keys.press("Return")
+            wait_for("the default account",
+                     lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
+            r.settle()
+
+        new_kp("kasa_x_07_kind.png")
         grid = r.places.grid("KasEdit", "DTable", 2)
         # Signed as the program shows them: a liability below zero, whatever its stored sign.
         due = sum(-abs(unpaid(d)) if d["NALTYP"][2:3] == "-" else abs(unpaid(d)) for d in mine)
@@ -163,6 +170,42 @@ def main():
         for t, content in before.items():
             check(open(os.path.join(data, t + ".DBF"), "rb").read() == content, t + " unchanged after F12")
         r.shot("kasa_x_09_cancelled.png", env)
+
+        # Again, saved this time: 100 in the sum, Ctrl+Z, the print declined. The table stands on
+        # the new KP, its lines pay 100 of the customer's documents, Ctrl+I shows them.
+        new_kp()
+        r.click(r.places.control("KasEdit", "c7Edit", 5))
+        r.keys.type("100")
+        r.keys.press("Tab")
+        r.settle()
+        mark = len(trace())
+        r.keys.press("z", ctrl=True)
+        wait_for("the print question", lambda: "wydrukowa" in (road.text_of(r, "InfoBoxFrm", "iTitle", 1) or ""))
+        r.shot("kasa_x_10_print_question.png", env)
+        r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
+        wait_for("the editor closed", lambda: not r.places.form("KasEdit"))
+        saved = wait_for("the save", lambda: [l for l in trace()[mark:] if l.startswith("saved ")])
+        header = int(saved[0].split()[1])
+        wait_for("the table on the new KP", lambda: current_row(mark) == header)
+        r.settle()
+        kasa = road.table(data, "KASA")
+        new_kp = kasa[header - 1]
+        check(new_kp["TYP"] == "K+N" and abs(float(new_kp["KWOTA"]) - 100) < 0.005 and new_kp["NUMER"].strip(),
+              "the new KP: %r" % (new_kp,))
+        lines = [k for k in kasa if k["IDKP"] == new_kp["IDKP"] and k["TYP"].startswith("P")]
+        check(abs(sum(float(k["KWOTA"]) for k in lines) - 100) < 0.005, "its lines pay 100: %r" % (lines,))
+        after = {(d["IDF"], d["RDOK"]): d for d in road.table(data, "DOKUMENT")}
+        for k in lines:
+            d = next(m for m in mine if (m["IDF"], m["RDOK"]) == (k["IDF"], k["RDOK"]))
+            paid = after[(k["IDF"], k["RDOK"])]["SPLATA"]
+            check(abs(abs(float(paid or 0)) - abs(float(d["SPLATA"] or 0)) - abs(float(k["KWOTA"]))) < 0.005,
+                  "document %s %s paid by its line: %s before, %s after, %s paid" % (
+                      k["RDOK"], k["IDF"], d["SPLATA"], paid, k["KWOTA"]))
+        r.shot("kasa_x_11_saved.png", env)
+        r.keys.press("i", ctrl=True)
+        wait_for("the settlement window", lambda: r.places.form("PaqFrm"))
+        r.settle()
+        r.shot("kasa_x_12_paid.png", env)
 
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)

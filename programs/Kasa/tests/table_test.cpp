@@ -392,33 +392,9 @@ TEST_F(KasTable, TheLastEditOfTheCurrentRowFromTheMenu)
 // manager (a DDE double) with the user's names, which cannot open sections of their own.
 TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)
 {
-    QTemporaryDir run, progs;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
-    const QString log = run.filePath(QStringLiteral("doubles.log"));
-    qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log));
-    ASSERT_TRUE(QFile::link(QStringLiteral(DDE_DOUBLE), progs.filePath(QStringLiteral("reportdesk"))));
-    ASSERT_TRUE(sysproc::startProgram(progs.path(), QStringLiteral("reportdesk")));
-    ASSERT_TRUE(ddetest::spinUntil([&] { return ddetest::logHas(log, QStringLiteral("reportdesk READY")); }));
-    pl7setProgramFolder(progs.path());
-    // A report of this program (bit 256, class 4) in the reports folder.
-    const QString reports = dir.filePath(QStringLiteral("RAPORTY"));
-    QDir().mkpath(reports);
-    {
-        QFile f(reports + QStringLiteral("/d_kpw1.vqr"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QDataStream out(&f);
-        out.setByteOrder(QDataStream::LittleEndian);
-        auto text = [&](const QByteArray& b) {
-            out << std::int32_t(b.size());
-            out.writeRawData(b.constData(), int(b.size()));
-        };
-        text("VQR");
-        text("opis");
-        text("#GLOBALS#");
-        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-        text("Dokument KP/KW");
-        out << std::int32_t((4 << 24) | 256);
-    }
+    kasatest::ReportDesk desk;
+    ASSERT_TRUE(desk.start());
+    const QString reports = writeKpReport();
     g4reportMask = 256;
     a4User.USERFULLNAME = QStringLiteral("A*>B");
     a4User.USERNAME = QStringLiteral("KOWALSKI");
@@ -433,7 +409,7 @@ TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)
     d.keyCode(QStringLiteral("PrintList"), -1, 13);
     QStringList pokes;
     ASSERT_TRUE(ddetest::spinUntil([&] {
-        pokes = ddetest::logLines(log).filter(QStringLiteral("reportdesk POKE "));
+        pokes = ddetest::logLines(desk.log).filter(QStringLiteral("reportdesk POKE "));
         return !pokes.isEmpty();
     }));
     EXPECT_EQ(pokes.front(),
@@ -441,7 +417,6 @@ TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)
                   .arg(reports + QStringLiteral("/d_kpw1.vqr"))
                   .arg(kp)
                   .arg(forms::linkApplication()));
-    ddetest::killStartedDoubles(log);
 }
 
 TEST_F(KasTable, TheWindowOnScreenAndAFullNameThatCannotAddSections)

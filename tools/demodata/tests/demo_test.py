@@ -573,6 +573,10 @@ def check_documents(data):
     cash = table(data, "KASA")
     paid = {d["IDF"] for d in docs if d["PLATNOSC"] == 1 and d["RDOK"] in "VGR"}
     check(paid and paid <= {k["IDF"] for k in cash if k["TYP"].startswith("K+")}, "a KP for every cash sale")
+    # The payments of open documents: KP, KW, BP and BW with their lines, some paying in part.
+    kinds = {k["TYP"].strip() for k in cash}
+    check({"K+N", "K-N", "K+", "K-", "P+N", "P-N", "P+", "P-"} <= kinds, "cash and bank payments: %r" % kinds)
+    check(any(0 < abs(d["SPLATA"] or 0) < abs(d["SBRUTTO"] or 0) for d in docs), "a document paid in part")
     # Every document's lines, and stock left in every warehouse.
     # A goods issue or receipt made from another document shares its lines but counts
     # only its goods: a service line (FLAGS digit bit 4) is the other document's alone.

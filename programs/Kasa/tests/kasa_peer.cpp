@@ -1,0 +1,109 @@
+// A workstation that saves cash documents, for the payments program's tests: a process with
+// its own engine on the data folder of a test, driven one line at a time on its standard
+// input, answering one line on its standard output ("ready" once it has started). Its
+// boxes follow SUITE_IB7_SCRIPT / SUITE_IB7_LOG, its kill points SUITE_KILL_POINT.
+//
+//   kasa_peer <folder> <station> <user>
+//   open                        the tables, the cash numbers' counter      -> "opened <1|0>"
+//   check <mask>                tr4CheckAtStart                            -> "checked <0|1>"
+//   save <rec> <kind> <contractor> <account> <sum> <idf>=<pay>[/<line>/<before>] ...
+//                               one document (kind "-" blank)  -> "saved <result> <rec> <number>"
+//   hold <idf>                  the paid document's record locked          -> "held <0|1>"
+//   many <n> <contractor> <account> <idf> <pay>
+//                               n new KP of one line each                  -> "many <failures>"
+#define TRADE_PEER
+#include "programs/Kasa/KAS_SAVE.h"
+
+#include "trade/T_TRANS.h"
+#include "trade/kasfields.h"
+#include "trade/AP_ZAPIS.h"
+#include "trade/tests/trade_fixture.h"
+
+#include "data/CB_LOCKS.h"
+#include "data/CB_USER.h"
+#include "data/T3_DBF.h"
+#include "data/dictionary.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const std::string& line) { tradetest::peerSay(line); }
+
+Money amount(const QString& text) { return Money::fromText(text).value_or(Money()); }
+
+KasSave document(const QStringList& w, int first)
+{
+    KasSave s;
+    s.branch = fl4.branchId;
+    s.headerRec = w[first].toInt();
+    s.kind = w[first + 1] == QLatin1String("-") ? QString() : w[first + 1];
+    s.contractor = w[first + 2].toInt();
+    s.account = w[first + 3].toInt();
+    s.sum = amount(w[first + 4]);
+    s.station = dok__CashDesk(a4User.USERNAME);
+    s.date = fm4today();
+    for (qsizetype i = first + 5; i < w.size(); ++i) {
+        const QStringList pay = w[i].split(QLatin1Char('='));
+        const QStringList parts = pay.value(1).split(QLatin1Char('/'));
+        KasSaveLine l;
+        l.idf = pay[0].toInt();
+        l.rdok = QStringLiteral("F");
+        l.payment = amount(parts[0]);
+        l.rec = parts.value(1).toInt();
+        l.before = amount(parts.value(2, QStringLiteral("0")));
+        s.lines.push_back(l);
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 4) return 2;
+    tradetest::startPeerWorkstation(argv);
+    say("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+        if (w.isEmpty()) continue;
+        const QString& cmd = w[0];
+        if (cmd == "open") {
+            b4_Enable(-1);
+            const bool ok = tradetest::openTables() && b4_Open() > 0;
+            if (ok) {
+                u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+                slow4reload();
+            }
+            say(std::string("opened ") + (ok ? "1" : "0"));
+        } else if (cmd == "check" && w.size() >= 2) {
+            say(std::string("checked ") + (tr4CheckAtStart(w[1].toInt()) ? "1" : "0"));
+        } else if (cmd == "save" && w.size() >= 6) {
+            KasSave s = document(w, 1);
+            const std::int16_t r = kas__Save(s);
+            say("saved " + std::to_string(r) + " " + std::to_string(s.headerRec) + " " + s.number.toStdString());
+        } else if (cmd == "hold" && w.size() >= 2) {
+            const bool found = z4seek(hDokument, QStringLiteral("DokIdf"),
+                                      dbf4keyDokIDF(fl4.branchId, w[1].toInt(), QStringLiteral("F")))
+                == 0;
+            say(std::string("held ") + (found && z4lock(hDokument, z4recNo(hDokument)) == 0 ? "1" : "0"));
+        } else if (cmd == "many" && w.size() >= 6) {
+            long failures = 0;
+            for (int i = 0; i < w[1].toInt(); ++i) {
+                KasSave s = document(
+                    {QStringLiteral("0"), QStringLiteral("K+N"), w[2], w[3], w[5], w[4] + QLatin1Char('=') + w[5]}, 0);
+                if (kas__Save(s) != KAS_SAVED) ++failures;
+            }
+            say("many " + std::to_string(failures));
+        } else {
+            say("unknown");
+        }
+    }
+    return 0;
+}
