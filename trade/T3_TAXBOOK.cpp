@@ -269,29 +269,28 @@ std::int32_t tb4NextEntryNumber(std::int32_t, const QString& date)
     return 1;
 }
 
-std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month)
-{
-    if (hKpir == 0) return 0;
-    const KeepState keep(hKpir);
-    const QString m = monthText(month);
-    select(hKpir, kEntries);
-    Columns sums{};
+namespace tb4impl {
+
+// What a month's sums rows should hold: its entries' columns and, for a VAT payer, each
+// register's VAT sums over its rows (with their counts).
+struct MonthSums {
+    Columns columns{};
     int entries = 0;
+    std::vector<std::pair<VatSums, int>> registers; // register n at n - 1
+};
+
+MonthSums sumMonth(const QString& m)
+{
+    MonthSums out;
+    select(hKpir, kEntries);
     QString tag = kTagNR;
     const QString key = dbf4keyTaxbookNR(branch(), m, 0);
     for (std::int16_t r = z4setRange(hKpir, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(hKpir, 1)) {
         const Columns c = readColumns(hKpir);
-        for (std::size_t i = 0; i < c.size(); ++i) sums[i] += c[i];
-        ++entries;
+        for (std::size_t i = 0; i < c.size(); ++i) out.columns[i] += c[i];
+        ++out.entries;
     }
-    const auto write = [](std::int32_t rec, const std::function<void()>& fill) {
-        if (rec <= 0) return true;
-        if (!writeRow(rec, fill)) return false;
-        killpoint::reached("close-sums", ++g_closeSums);
-        return true;
-    };
-    if (!write(tb4SumsRow(company, m, 0, entries > 0), [&] { writeColumns(hKpir, sums); })) return TB4_FAILED;
-    if (!vatPayer()) return 0;
+    if (!vatPayer()) return out;
     const int registers = slow4groupSize(branch(), 17);
     for (int reg = 1; reg <= registers; ++reg) {
         select(hKpir, kRegisterRows);
@@ -304,9 +303,52 @@ std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month)
             for (std::size_t i = 0; i < v.size(); ++i) vat[i] += v[i];
             ++rows;
         }
-        if (!write(tb4SumsRow(company, m, reg, rows > 0), [&] { writeVat(hKpir, vat); })) return TB4_FAILED;
+        out.registers.emplace_back(vat, rows);
+    }
+    return out;
+}
+
+} // namespace tb4impl
+
+std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month)
+{
+    if (hKpir == 0) return 0;
+    const KeepState keep(hKpir);
+    const QString m = monthText(month);
+    const MonthSums sums = sumMonth(m);
+    const auto write = [](std::int32_t rec, const std::function<void()>& fill) {
+        if (rec <= 0) return true;
+        if (!writeRow(rec, fill)) return false;
+        killpoint::reached("close-sums", ++g_closeSums);
+        return true;
+    };
+    if (!write(tb4SumsRow(company, m, 0, sums.entries > 0), [&] { writeColumns(hKpir, sums.columns); }))
+        return TB4_FAILED;
+    for (std::size_t i = 0; i < sums.registers.size(); ++i) {
+        const auto& [vat, rows] = sums.registers[i];
+        if (!write(tb4SumsRow(company, m, std::int32_t(i + 1), rows > 0), [&] { writeVat(hKpir, vat); }))
+            return TB4_FAILED;
     }
     return 0;
+}
+
+QStringList tb4CheckMonthSums(std::int32_t company, const QString& month)
+{
+    QStringList wrong;
+    if (hKpir == 0) return wrong;
+    const KeepState keep(hKpir);
+    const QString m = monthText(month);
+    const MonthSums sums = sumMonth(m);
+    const std::int32_t monthRow = tb4SumsRow(company, m, 0, false);
+    if (monthRow > 0 && z4go(hKpir, monthRow) == 0 ? readColumns(hKpir) != sums.columns : sums.entries > 0)
+        wrong << QStringLiteral("wiersz sum miesiąca");
+    for (std::size_t i = 0; i < sums.registers.size(); ++i) {
+        const auto& [vat, rows] = sums.registers[i];
+        const std::int32_t rec = tb4SumsRow(company, m, std::int32_t(i + 1), false);
+        if (rec > 0 && z4go(hKpir, rec) == 0 ? readVat(hKpir) != vat : rows > 0)
+            wrong << QStringLiteral("wiersz sum rejestru %1").arg(i + 1);
+    }
+    return wrong;
 }
 
 std::int16_t tb4CheckNumbering(const QString& month)

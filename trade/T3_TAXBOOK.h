@@ -27,6 +27,7 @@
 #include "data/Money.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -94,6 +95,9 @@ std::int32_t tb4YearRow(std::int32_t company, const QString& year, bool create);
 std::int32_t tb4NextEntryNumber(std::int32_t company, const QString& date);
 // Recomputes the month's sums rows from its entries: 0, or TB4_FAILED when a write failed.
 std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month);
+// The month's sums rows that do not hold what its entries and register rows add up to
+// (none: all agree); a missing row agrees when there is nothing to sum. Writes nothing.
+QStringList tb4CheckMonthSums(std::int32_t company, const QString& month);
 // 0 when the month's numbering may be closed, -1 when not (the message shown).
 std::int16_t tb4CheckNumbering(const QString& month);
 // Renumbers the later months of the year after the month was closed (in a journal): 0,

@@ -2,7 +2,7 @@
 // written under the journal, the stock of every item changed, its history, checkpoints and
 // lots kept) on a demo-sized data folder: 2 000 goods in 5 warehouses, 50 000 stored lines,
 // one document in five a receipt.
-#define TRADE_PEER
+#include "bench/trade/bench_station.h"
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
@@ -68,17 +68,7 @@ struct Folder {
                            {"FLAGS", QStringLiteral("00")}});
         const QString b = fl4.branchId;
         for (int g = 1; g <= kGoods; ++g) {
-            add(hTowHurt,
-                {{"IDLAN", b},
-                 {"IDT", g},
-                 {"NRT", QStringLiteral("T-%1").arg(g)},
-                 {"NAZWA", QStringLiteral("Towar %1").arg(g)},
-                 {"JEDNOSTKA", 1},
-                 {"GRUPA", 2},
-                 {"VAT", 2},
-                 {"CENA", 1.0},
-                 {"CENAB", 1.23},
-                 {"FLAGS", QStringLiteral("0")}});
+            benchtrade::addGoodsItem(g, true);
             for (int m = 1; m <= kWarehouses; ++m)
                 add(hTowMag,
                     {{"IDLAN", b},

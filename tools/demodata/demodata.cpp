@@ -14,7 +14,10 @@
 #include "trade/kasfields.h"
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_Podatki.h"
+#include "trade/T3_TAXBOOK.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 
@@ -27,6 +30,7 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
+#include "data/DB_TEXT.h"
 #include "data/Money.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
@@ -208,9 +212,11 @@ struct Builder {
     void cashOpenings();
     void cashDocuments();
     void discounts();
+    void ledger(const Settings& s);
     void users(const Settings& s);
     void checkIndexes();
     void checkStock();
+    void checkLedger();
 };
 
 // Opens a table through its open procedure in passes: a table or index that the open had
@@ -238,7 +244,7 @@ const TableOpen kTables[] = {
     {dbf4openTowMag, &hTowMag},       {dbf4openTowKpl, &hTowKpl},     {dbf4openDokument, &hDokument},
     {dbf4openTowDok, &hTowDok},       {dbf4openTowPz, &hTowPz},       {dbf4openKasa, &hKasa},
     {dbf4openRabaty, &hRabaty},       {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
-    {dbf4openRozlicz, &hDemoRozlicz}, {dbf4openTowRoz, &hDemoTowRoz},
+    {dbf4openRozlicz, &hDemoRozlicz}, {dbf4openTowRoz, &hDemoTowRoz}, {dbf4openKpir, &hKpir},
 };
 
 bool Builder::openTables()
@@ -1119,8 +1125,83 @@ void Builder::blockGoods()
     z4flush(hTowMag);
 }
 
-// The users: the Administrator of targos.sys, a salesperson and a storekeeper, each in a
-// group of his own with the rights his work needs.
+// The ledger as a bookkeeper leaves it: last month's documents posted, the month's own
+// figures typed into its summary and the month closed; this month open, its documents not
+// posted yet; the tax scale of this year in its thresholds row.
+void Builder::ledger(const Settings& s)
+{
+    const QDate today = sysclock::today();
+    const QString lastMonth = today.addMonths(-1).toString(QStringLiteral("yyyyMM01"));
+    const QString thisMonth = today.toString(QStringLiteral("yyyyMM01"));
+    a4User.USERNAME = s.bookPassword.isEmpty() ? a4AdminId : QString::fromLatin1(bookUser);
+    a4User.USERFULLNAME = s.bookPassword.isEmpty() ? QString() : QString::fromUtf8(bookName);
+    ib7seam::answer(IB7_YES);
+    ib7seam::clearBoxes();
+    z4hideDeleted(hKpir, 1);
+    tb4Company = firm4Current();
+    tb4LoadVatPayer();
+    vat4Load();
+
+    // The approved documents of last month, in the order they were made.
+    std::vector<std::int32_t> recs;
+    const int fTyp = z4fieldNumber(hDokument, QStringLiteral("TYP"));
+    const int fData = z4fieldNumber(hDokument, QStringLiteral("DATA"));
+    for (std::int32_t rec = 1, n = z4recCount(hDokument); rec <= n; ++rec)
+        if (z4go(hDokument, rec) == 0 && z4readStr(hDokument, fTyp).startsWith(QLatin1Char('Z'))
+            && z4readDate(hDokument, fData).left(6) == lastMonth.left(6))
+            recs.push_back(rec);
+    const tb4PostResult posted = tb4PostDocuments(tb4Company, recs, true);
+    if (posted.result != 0 || posted.posted == 0) {
+        fail(QStringLiteral("Nie można zaksięgować dokumentów miesiąca %1.").arg(lastMonth.left(6)));
+        return;
+    }
+    report.ledgerEntries = posted.posted;
+
+    // The month's figures typed into its summary, as the ledger stores them in its sums
+    // row: annuities, social insurance, other deductions, base increase, health
+    // insurance, VAT carried to the next month.
+    if (tb4OpenMonth(tb4Company, lastMonth, false) != 1) {
+        fail(QStringLiteral("Nie można otworzyć miesiąca %1.").arg(lastMonth.left(6)));
+        return;
+    }
+    std::int32_t row = tb4SumsRow(tb4Company, lastMonth, 0, true);
+    if (row <= 0 || z4lockWait(hKpir, row, 2) != 0 || z4go(hKpir, row) != 0) {
+        fail(QStringLiteral("Nie można zapisać podsumowania miesiąca %1.").arg(lastMonth.left(6)));
+        return;
+    }
+    const std::pair<int, double> figures[] = {{F_KP_SUM_N22, 0}, {F_KP_SUM_V22, 1380.18}, {F_KP_SUM_V7, 0},
+                                              {F_KP_SUM_0, 0},   {F_KP_SUM_ZW, 419.46},   {F_KP_SUM_V4, 0}};
+    for (const auto& [field, value] : figures) z4writeDouble(value, hKpir, field);
+    const bool written = z4flush(hKpir) == 0;
+    z4unlock(hKpir);
+    if (!written || tb4CloseMonthData(tb4Company, lastMonth) != 0 || tb4MonthState(tb4Company, lastMonth) != -1) {
+        fail(QStringLiteral("Nie można zamknąć miesiąca %1.").arg(lastMonth.left(6)));
+        return;
+    }
+    if (tb4OpenMonth(tb4Company, thisMonth, false) != 1) {
+        fail(QStringLiteral("Nie można otworzyć miesiąca %1.").arg(thisMonth.left(6)));
+        return;
+    }
+
+    // This year's scale: free up to 30 000, 12% up to 120 000, 32% above.
+    pod4Hndl = hKpir;
+    pod4Scale = pod4ScaleRec{};
+    const QString year = QString::number(today.year());
+    if (pod4YearRow(0, year, true) <= 0) {
+        fail(QStringLiteral("Nie można zapisać progów podatkowych roku %1.").arg(year));
+        return;
+    }
+    pod4Scale.threshold[0] = Money::fromUnits(30000 * Money::Scale);
+    pod4Scale.rate[0] = Money::fromText(QStringLiteral("0.12")).value_or(Money());
+    pod4Scale.threshold[1] = Money::fromUnits(120000 * Money::Scale);
+    pod4Scale.rate[1] = Money::fromText(QStringLiteral("0.32")).value_or(Money());
+    if (pod4SaveThresholds() != 0) fail(QStringLiteral("Nie można zapisać progów podatkowych roku %1.").arg(year));
+    pod4Hndl = 0;
+    z4flush(hKpir);
+}
+
+// The users: the Administrator of targos.sys, a salesperson, a storekeeper and (with a
+// password given) a bookkeeper, each in a group of his own with the rights his work needs.
 void Builder::users(const Settings& s)
 {
     a4LoadUserFile(false); // a new data folder: the Administrator and his group
@@ -1145,8 +1226,15 @@ void Builder::users(const Settings& s)
          storeUser,
          storeName,
          s.storePassword},
+        {"Księgowi",
+         "Księga przychodów i rozchodów, rejestry VAT i słownik księgi.",
+         {6, 60, 64, 65, 76, 77, 120, 121, 122, 123, 124, 125, 126, 127},
+         bookUser,
+         bookName,
+         s.bookPassword},
     };
     for (const Group& g : groups) {
+        if (g.password.isEmpty()) continue;
         a4AddGroup(QString::fromUtf8(g.name));
         a4Groups.back().description = QString::fromUtf8(g.description);
         for (int r : g.rights) a4Groups.back().rights[size_t(r - 1)] = true;
@@ -1169,6 +1257,24 @@ void Builder::checkIndexes()
             fail(QStringLiteral("Indeksy tabeli %1 nie zgadzają się z danymi.").arg(dbTableName(*t.handle)));
     if (dbHndl h = slow4handle(); h && z4check(h) != 0)
         fail(QStringLiteral("Indeksy słownika nie zgadzają się z danymi."));
+}
+
+// Every month's sums rows of the ledger against its entries and register rows.
+void Builder::checkLedger()
+{
+    tb4Company = firm4Current();
+    tb4LoadVatPayer();
+    QStringList months;
+    const int fTyp = z4fieldNumber(hKpir, QStringLiteral("TYP"));
+    const int fData = z4fieldNumber(hKpir, QStringLiteral("DATA"));
+    for (std::int32_t rec = 1, n = z4recCount(hKpir); rec <= n; ++rec)
+        if (z4go(hKpir, rec) == 0 && z4readStr(hKpir, fTyp) == QLatin1String("-S")) {
+            const QString month = z4readDate(hKpir, fData);
+            if (!months.contains(month)) months << month;
+        }
+    for (const QString& month : months)
+        for (const QString& row : tb4CheckMonthSums(tb4Company, month))
+            fail(QStringLiteral("Księga %1: %2 nie zgadza się z wpisami.").arg(month.left(6), row));
 }
 
 // The engine's own stock checks on every goods item: the available stock against what the
@@ -1247,7 +1353,8 @@ Report build(const Settings& s)
     Builder b;
     Report& r = b.report;
     const QString folder = QDir(s.programFolder).absolutePath();
-    if (s.salesPassword.trimmed().size() < 5 || s.storePassword.trimmed().size() < 5) {
+    if (s.salesPassword.trimmed().size() < 5 || s.storePassword.trimmed().size() < 5
+        || (!s.bookPassword.isEmpty() && s.bookPassword.trimmed().size() < 5)) {
         r.result = DEMO_BAD_INPUT;
         b.fail(QStringLiteral("Hasło użytkownika musi mieć co najmniej 5 znaków."));
         return r;
@@ -1282,7 +1389,12 @@ Report build(const Settings& s)
         b.cashDocuments();
         b.blockGoods();
         b.discounts();
+        b.ledger(s);
         b.checkIndexes();
+        fl4closeAll();
+        // The ledger's texts, made empty: its first start writes its standard texts there.
+        if (!openInPasses([] { return txt4open(QString(), 0); }))
+            b.fail(QStringLiteral("Nie można założyć tabeli tekstów."));
         fl4closeAll();
         b.users(s);
     }
@@ -1303,6 +1415,7 @@ Report check(const QString& programFolder)
     if (b.openTables()) {
         b.checkIndexes();
         b.checkStock();
+        b.checkLedger();
         b.checkIndexes();
         fl4closeAll();
     }

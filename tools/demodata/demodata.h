@@ -5,7 +5,7 @@
 // writers, ids by the counters, stock records by the stock engine and the users file by
 // the suite manager's users-file operations. Nothing here writes a file itself.
 //
-//   demo::Settings s;                        // the program folder and the two passwords
+//   demo::Settings s;                        // the program folder and the passwords
 //   demo::Report r = demo::build(s);         // 0 when the data set stands
 //
 // The data folder is the one the program folder's Solvshell.ini names; the Administrator
@@ -21,6 +21,7 @@ struct Settings {
     QString programFolder; // a path of this system
     QString salesPassword; // the salesperson's password (at least 5 characters)
     QString storePassword; // the storekeeper's password (at least 5 characters)
+    QString bookPassword; // the bookkeeper's password (at least 5 characters); empty: no bookkeeper
 };
 
 // The demo users (identifiers as the login takes them).
@@ -28,6 +29,8 @@ inline constexpr const char* salesUser = "ANNA";
 inline constexpr const char* storeUser = "MAREK";
 inline constexpr const char* salesName = "Anna Zielińska";
 inline constexpr const char* storeName = "Marek Wójcik";
+inline constexpr const char* bookUser = "EWA";
+inline constexpr const char* bookName = "Ewa Kamińska";
 
 enum Result : int {
     DEMO_BUILT = 0,
@@ -41,11 +44,13 @@ struct Report {
     QStringList messages; // what went wrong, and every box the suite's code showed
     int warehouses = 0, goods = 0, services = 0, kits = 0, stockRecords = 0, contractors = 0, users = 0;
     int documents = 0;
+    int ledgerEntries = 0; // the earlier month's entries in the ledger
 };
 
 Report build(const Settings& settings);
 // Opens the tables of a built data set as a program does and checks every index against
-// its table: DEMO_BUILT when all agree.
+// its table, the stock against its history and the ledger's sums rows against its entries:
+// DEMO_BUILT when all agree.
 Report check(const QString& programFolder);
 
 // --- Check digits (the builder's own numbers must pass the suite's and the tax office's

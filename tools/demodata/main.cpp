@@ -1,11 +1,12 @@
 // demodata: fills the empty data folder of an installation with the demo data set.
 //
-//   printf 'haslo-sprzedawcy\nhaslo-magazyniera\n' | demodata <program folder>
+//   printf 'haslo-sprzedawcy\nhaslo-magazyniera\nhaslo-ksiegowej\n' | demodata <program folder>
 //   demodata --check <program folder>     checks every index of the data set's tables
 //
 // The program folder holds Solvshell.ini (which names the data, index and local folders)
-// and targos.sys with the Administrator (Solvsetup). The passwords of the salesperson and
-// the storekeeper come on the standard input, so that they never stand in a command line.
+// and targos.sys with the Administrator (Solvsetup). The passwords of the salesperson, the
+// storekeeper and the bookkeeper come on the standard input, so that they never stand in a
+// command line; without the third line the data set has no bookkeeper.
 // Exit codes: 0 built, 1 a step failed, 2 bad input, 3 the data folder holds tables already.
 
 #include "tools/demodata/demodata.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
         return r.result;
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: demodata [--check] <program folder>  (two passwords on standard input)\n");
+        std::fprintf(stderr,
+                     "usage: demodata [--check] <program folder>  (two or three passwords on standard input)\n");
         return demo::DEMO_BAD_INPUT;
     }
     QTextStream in(stdin);
@@ -34,11 +36,13 @@ int main(int argc, char** argv)
     s.programFolder = args[1];
     s.salesPassword = in.readLine();
     s.storePassword = in.readLine();
+    s.bookPassword = in.readLine();
     const demo::Report r = demo::build(s);
     for (const QString& m : r.messages) std::fprintf(stderr, "demodata: %s\n", qPrintable(m));
     if (r.result == demo::DEMO_BUILT)
         std::printf("demodata: %d magazyny, %d towarów, %d usług, %d komplet, %d stanów magazynowych, "
-                    "%d kontrahentów, %d użytkowników, %d dokumentów\n",
-                    r.warehouses, r.goods, r.services, r.kits, r.stockRecords, r.contractors, r.users, r.documents);
+                    "%d kontrahentów, %d użytkowników, %d dokumentów, %d wpisów w księdze\n",
+                    r.warehouses, r.goods, r.services, r.kits, r.stockRecords, r.contractors, r.users, r.documents,
+                    r.ledgerEntries);
     return r.result;
 }

@@ -165,6 +165,20 @@ TEST_F(TaxbookTest, RecomputedSumsRowsHoldTheSumsOfTheMonthsRows)
         EXPECT_EQ(amount(reg2, f), 7.00) << f;
     }
     EXPECT_EQ(amount(reg1, F_KP_SUM_N4), 0.0);
+    // The check finds the recomputed rows right, and names a row written past its entries.
+    EXPECT_EQ(tb4CheckMonthSums(tb4Company, "20240301"), QStringList());
+    EXPECT_EQ(tb4CheckMonthSums(tb4Company, "20240401"), QStringList({QStringLiteral("wiersz sum miesiąca")}));
+    for (std::int32_t rec : {month, reg2}) {
+        const double zak = amount(rec, F_KP_ZAK), v22 = amount(rec, F_KP_SUM_V22);
+        z4lockWait(hKpir, rec, 1);
+        z4go(hKpir, rec);
+        z4writeDouble(zak + 0.01, hKpir, F_KP_ZAK);
+        z4writeDouble(v22 + 0.01, hKpir, F_KP_SUM_V22);
+        z4flush(hKpir);
+        z4unlock(hKpir);
+    }
+    EXPECT_EQ(tb4CheckMonthSums(tb4Company, "20240301"),
+              QStringList({QStringLiteral("wiersz sum miesiąca"), QStringLiteral("wiersz sum rejestru 2")}));
     // A register without rows gets no row; a month without entries no month row.
     EXPECT_EQ(tb4SumsRow(tb4Company, "20240301", 3, false), 0);
     ASSERT_EQ(tb4RecalcMonthSums(tb4Company, "20240501"), 0);

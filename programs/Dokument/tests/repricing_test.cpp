@@ -18,6 +18,7 @@
 #include "programs/Dokument/settings.h"
 #include "programs/Dokument/tests/dok_fixture.h"
 #include "programs/Dokument/tests/dok_main_window.h"
+#include "programs/Dokument/tests/repricing_scene.h"
 
 #include "trade/T3_CHECK.h"
 #include "trade/T3_ROZL.h"
@@ -81,41 +82,11 @@ protected:
         roz4LoadOrder();
         // The stock comes from the receipts below alone.
         for (const std::int32_t g : {ids::goodsA, ids::goodsB}) chk4Stan(fl4.branchId, 0, g);
-        fr7seam::enable();
-        services6ResetForTests();
-        dokEventResetForTests();
-        dokseam::resetForTests();
-        app_SaveResetForTests();
-        app_CheckResetForTests();
-        dokKindResetForTests();
-        appSettings = AppSettings{};
-        appSettings.SysStart = QStringLiteral("20240101");
-        appSettings.ParamRoboczeProgramu = 1; // no viewed-list entries
-        appSettings.ParamWydruku = 0;
-        dokSettings.paramProgramu = 0;
-        dokSettings.autoDokument = 0;
-        dokBusy = false;
-        dok__resetForTests();
-        dokProgram.curBranch = fl4.branchId;
-        dokProgram.curMag = ids::magMain;
-        fl4.iniPath = dir.filePath(QStringLiteral("Solvshell.ini"));
-        AskPZ_IniRead();
-        app_ResetColumnCodeForTests();
-        app_TowPanelResetForTests();
-        fbm7setPictureFolder(QString());
-        fbm7load();
-        doktest::showMainWindow();
-        ib7seam::clearBoxes();
+        doktest::startRepricingWindow(dir.path(), ids::magMain);
     }
     void TearDown() override
     {
-        fr7seam::disable();
-        gp__Switch(0);
-        mainWindowDestroyForTests();
-        dokLinesTable = dokSecondTable = 0;
-        dokEventResetForTests();
-        tr4resetForTests();
-        ll7resetForTests();
+        doktest::endRepricingWindow();
         TradeFixture::TearDown();
         forms::testing::processEvents();
     }
@@ -152,12 +123,7 @@ protected:
             l.EXSTR = ut7packNum(lot.idf, 4) + ut7packNum(1, 3);
             l.lotRec = lot.rec;
         }
-        g7ReadTable(dokLinesTable, false);
-        app_ShowSums();
-        app_FormWrite(hDokument, 37, QStringLiteral("Przelew"));
-        app_FormWrite(hDokument, 46, QStringLiteral("15.03.2024"));
-        OpenDok.DATA = QStringLiteral("20240315");
-        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+        doktest::enterReturnHeader();
     }
 
     // The return approved: the receipt of its goods, its parameters confirmed.
@@ -172,14 +138,7 @@ protected:
     // answered with `printAnswer` (none: it is not expected).
     void approveReceipt(const char* printAnswer = "=ANULUJ")
     {
-        for (std::int32_t r = 1; r <= dokLines.count; ++r) dokLines[r].price = Money::fromUnits(5500); // 0.55
-        g7ReadTable(dokLinesTable, false);
-        app_ShowSums();
-        OpenDok.NUMER2 = QStringLiteral("FZ/100/2024"); // the supplier's document
-        app_FormWrite(hDokument, 12, OpenDok.NUMER2);
-        OpenDok.DATA2 = QStringLiteral("20240315");
-        app_FormWrite(hDokument, 15, QStringLiteral("15.03.2024"));
-        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+        doktest::enterNewPrices(QStringLiteral("FZ/100/2024"));
         ib7seam::answer(IB7_YES); // "Czy potwierdzasz zatwierdzenie dokumentu i wykonanie globalnej przeceny ?"
         if (printAnswer) fr7seam::step(QStringLiteral("PrintDokPrzec command ") + QString::fromLatin1(printAnswer));
         app_Command(QStringLiteral("ZATWIERDZ"));

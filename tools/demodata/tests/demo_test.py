@@ -447,6 +447,30 @@ def nrb_valid(number):
     return bool(re.fullmatch(r"\d{26}", d)) and int(d[2:] + "2521" + d[:2]) % 97 == 1
 
 
+def check_ledger(data):
+    """The ledger: last month posted, its figures typed and the month closed; this month open
+    with nothing posted yet; this year's tax scale."""
+    name = next(f for f in os.listdir(data) if f.upper() == "KPIR.DBF")
+    rows = list(dbfread.DBF(os.path.join(data, name), encoding="cp1250", char_decode_errors="strict"))
+    today = datetime.date.today()
+    last = (today.replace(day=1) - datetime.timedelta(days=1)).replace(day=1)
+    this = today.replace(day=1)
+    entries = [r for r in rows if r["TYP"].startswith("XX")]
+    check(entries and all(r["DATA"].replace(day=1) == last for r in entries), "entries of last month only")
+    numbers = sorted(int(r["NR"]) for r in entries)
+    first = min(numbers)
+    check(numbers == list(range(first, first + len(numbers))), "the entries numbered in a row: %s" % numbers)
+    month = next(r for r in rows if r["TYP"] == "-S" and not r["REJ"].strip() and r["DATA"] == last)
+    check(month["FLAGS"].startswith("1") and month["SUM_V22"] == 1380.18 and month["SUM_ZW"] == 419.46,
+          "last month closed with its figures: %r" % month)
+    check(abs(month["PRZYCH1"] - sum(r["PRZYCH1"] for r in entries)) < 0.005, "the month's revenue summed")
+    year = next(r for r in rows if r["TYP"] == "--" and r["DATA"] == this.replace(month=1))
+    check(int(year["GRUPA"]) == this.month, "this month open: %r" % year)
+    scale = next(r for r in rows if r["TYP"] == "-P" and int(r["FIRMA"]) == 0 and r["DATA"].year == today.year)
+    check((scale["PRZYCH1"], scale["PRZYCH2"], scale["ZAK"], scale["KOSZTYZAK"]) == (30000, 0.12, 120000, 0.32),
+          "this year's scale: %r" % scale)
+
+
 def check_tables(data, index):
     goods = table(data, "TOW_HURT")
     check(len(goods) == 203, "203 goods cards, not %d" % len(goods))
@@ -755,6 +779,7 @@ def main():
         check("end" in demo.trace(), "the documents program ends with the suite manager")
 
         check_tables(data, index)
+        check_ledger(data)
         print("documents:", check_documents(data))
         r = subprocess.run([DEMODATA, "--check", os.path.join(tmp, "demo", "program")],
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)

@@ -905,7 +905,8 @@ SCREEN = (1280, 800)
 def install_demo(bin_dir, tmp, programs):
     """A program folder in tmp with the programs (hard links into the build, else copies),
     the pictures, a settings file naming the data, index and local folders beside it, the
-    Administrator ADMIN / admin123 and the demo data (ANNA / anna123, MAREK / marek123).
+    Administrator ADMIN / admin123 and the demo data (ANNA / anna123, MAREK / marek123,
+    the bookkeeper EWA / ewa12345).
     Returns the program folder and the environment of the programs (its own runtime and
     configuration folders)."""
     prog = os.path.join(tmp, "program")
@@ -928,8 +929,8 @@ def install_demo(bin_dir, tmp, programs):
     quiet = dict(env, QT_QPA_PLATFORM="offscreen")
     subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
                    env=quiet, capture_output=True)
-    subprocess.run([os.path.join(bin_dir, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
+    subprocess.run([os.path.join(bin_dir, "demodata"), prog], input="anna123\nmarek123\newa12345\n", text=True,
+                   check=True, env=quiet, capture_output=True)
     return prog, env
 
 
