@@ -58,6 +58,18 @@ int g_lockDepth = 0;
 
 QString field(int n) { return z4readStr(g_h, n); }
 
+// Finds the control record and reads its counter: true when both are there.
+bool findControlRecord()
+{
+    g_controlRec = 0;
+    g_counter = 0;
+    if (z4recCount(g_h) > 0 && z4tagExists(g_h, kTagNr) && slow4seekNr(QStringLiteral("X"), 0, 1) == 0) {
+        g_controlRec = z4recNo(g_h);
+        g_counter = static_cast<std::int32_t>(ut7val(field(F_TEXT1)));
+    }
+    return g_controlRec > 0 && g_counter > 0;
+}
+
 // Runs `each` on every entry of a group from number `start` to 998 in number order,
 // the table's own state put back afterwards. `each` returns false to stop.
 template <class F> void forEachEntry(const QString& branch, int group, int start, F&& each)
@@ -210,6 +222,23 @@ dbHndl slow4open(int mode)
 }
 
 dbHndl slow4handle() { return g_h; }
+
+dbHndl slow4adopt(dbHndl h)
+{
+    const dbHndl before = g_h;
+    g_h = h;
+    g_groups = {};
+    slow4clearCache();
+    g_lastCheck = sysclock::tickMs();
+    g_controlRec = 0;
+    g_counter = 0;
+    if (g_h != 0 && dbData(g_h)) {
+        const std::int16_t cell = db4StateSave(g_h);
+        findControlRecord();
+        if (cell) db4StateLoad(cell);
+    }
+    return before;
+}
 std::int32_t slow4counter() { return g_counter; }
 
 int slow4initCache()
@@ -224,15 +253,7 @@ int slow4controlRecord()
 {
     if (g_h == 0 || !dbData(g_h)) return 1;
     const std::int16_t cell = db4StateSave(g_h);
-    auto find = [] {
-        g_controlRec = 0;
-        g_counter = 0;
-        if (z4recCount(g_h) > 0 && z4tagExists(g_h, kTagNr) && slow4seekNr(QStringLiteral("X"), 0, 1) == 0) {
-            g_controlRec = z4recNo(g_h);
-            g_counter = static_cast<std::int32_t>(ut7val(field(F_TEXT1)));
-        }
-        return g_controlRec > 0 && g_counter > 0;
-    };
+    auto find = findControlRecord;
     int result = 0;
     if (!find()) {
         // Made once: under the file lock the record is looked for again, so of two

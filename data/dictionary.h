@@ -28,6 +28,10 @@ void slow4defTags(dbTagList& tags);
 // starts the cache: the handle, 0 on failure.
 dbHndl slow4open(int mode);
 dbHndl slow4handle();
+// Reads the SLOWNIK some other owner opened under handle h (0: none) from now on, with no
+// group cached and without writing to it (a missing control record is not made): the
+// report manager's borrowed tables. The handle read before is answered.
+dbHndl slow4adopt(dbHndl h);
 // -1 when the table is not open; else the result of slow4controlRecord.
 int slow4initCache();
 // 0, or 1 when a missing control record could not be appended. A missing one is made

@@ -1,6 +1,10 @@
 // The report manager's queue worked off: 80 print commands taken through the intake of
 // its DDE item, then run one after another on the report engine to PDF, the suite clock
 // moved to each delayed action. Items are jobs, so the time per job reads off directly.
+//
+// A report of 100 pages with 20 report functions on each, printed to PDF, beside the same
+// report with plain texts in their places: the difference is the time of the 2000
+// requests (their path through the request box, the dispatch and the answers).
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
@@ -8,6 +12,7 @@
 #include "programs/reportdesk/MV_PRNT.h"
 
 #include "data/BQ_FILE.h"
+#include "platform/engine/c4.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
@@ -17,7 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
+#include <string>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -33,21 +41,19 @@ void runPending()
     }
 }
 
-void BM_EightyPrintJobs(benchmark::State& state)
+void startApplication()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "reportdesk_bench";
-    char* argv[] = {name, nullptr};
+    static int argc = 1;
+    static char name[] = "reportdesk_bench";
+    static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString root = dir.path() + QLatin1Char('/');
-    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
-    ReportBuilder b;
-    b.title("Zestawienie");
-    const int band = b.band(1, 1000);
-    b.cell(band, 0, 0, 8000, 600, "Wydruk z kolejki");
-    b.save((root + QStringLiteral("RAPORTY/X.vqr")).toStdString());
+}
+
+// The manager on the folders under root: the report engine prints to PDF files of the
+// local folder.
+void setUpDesk(const QString& root)
+{
     fl4setProgramFolder(root);
     fl4.reportsFolder = root + QStringLiteral("RAPORTY\\");
     fl4.localFolder = root + QStringLiteral("TEMP\\");
@@ -63,6 +69,81 @@ void BM_EightyPrintJobs(benchmark::State& state)
     pr7setPrinters({{QStringLiteral("Biuro"), QStringLiteral("—")}}, QStringLiteral("Biuro"));
     rp7set.printText = false;
     sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)));
+}
+
+// 100 pages: a record of DOKUMENT per page, 20 cells on it, each a report function when
+// `requests`, else a plain text of the same length.
+void HundredPages(benchmark::State& state, bool requests)
+{
+    startApplication();
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    CODE4* c = d4init_v();
+    DATA4* t = c->create((root + QStringLiteral("DANE/DOKUMENT.DBF")).toStdString(), {{"NAZWA", 'C', 10, 0}});
+    for (int i = 0; i < 100 && t; ++i) {
+        d4appendStartVB(t, 0);
+        d4blank(t);
+        d4append(t);
+    }
+    if (t) c->close(t);
+    code4initUndo(c);
+    static const char* const functions[] = {"{#SLOWNIEZL(1234.56)}",
+                                            "{#SLOWNIE(987654)}",
+                                            "{#RZYMSKA(1999)}",
+                                            "{#NAZWAMIESIACA(11)}",
+                                            "{#WINDATE(20260302)}",
+                                            "{#NUMTOWIN(46000)}",
+                                            "{#CBTONUM(20260302)}",
+                                            "{#LASTDAY(20260201)}",
+                                            "{#NZL(12345.678)}",
+                                            "{#FNUM0(42,6)}",
+                                            "{#FORMNUM(12.5,10)}",
+                                            "{#FSTR(Ala,8,P)}",
+                                            "{#INT(-2.5)}",
+                                            "{#FRC(3.14159,3)}",
+                                            "{#MOD(17,5)}",
+                                            "{#AND(12,10)}",
+                                            "{#STRONA}",
+                                            "{#RECNO(DOKUMENT)}",
+                                            "{#RECCOUNT(DOKUMENT)}",
+                                            "{#DB_MMDD(5)}"};
+    ReportBuilder b;
+    b.title("Strony");
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    const int band = b.band(3, 12000, "DOKUMENT");
+    for (int i = 0; i < 20; ++i) {
+        const std::string plain(std::strlen(functions[i]), 'x');
+        b.cell(band, (i % 2) * 5000, (i / 2) * 500, 5000, 450, requests ? functions[i] : plain.c_str());
+    }
+    b.save((root + QStringLiteral("RAPORTY/S.vqr")).toStdString());
+    setUpDesk(root);
+    DrukarzFrm& f = drukarz();
+    for (auto _ : state) {
+        f.setItem(QStringLiteral("<R RP7PRINT,S.vqr , , 0,Dokument,0>"));
+        runPending();
+        if (task_GetCount() != 0) state.SkipWithError("the job left in the queue");
+    }
+    // The printout's size: the two reports' PDF files come out alike.
+    state.counters["pdf_bytes"] = double(QFileInfo(rp7pdfFile()).size());
+    state.SetItemsProcessed(state.iterations() * 100); // pages
+}
+
+void BM_HundredPagesTwentyRequestsEach(benchmark::State& state) { HundredPages(state, true); }
+void BM_HundredPagesPlainTexts(benchmark::State& state) { HundredPages(state, false); }
+
+void BM_EightyPrintJobs(benchmark::State& state)
+{
+    startApplication();
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    ReportBuilder b;
+    b.title("Zestawienie");
+    const int band = b.band(1, 1000);
+    b.cell(band, 0, 0, 8000, 600, "Wydruk z kolejki");
+    b.save((root + QStringLiteral("RAPORTY/X.vqr")).toStdString());
+    setUpDesk(root);
     DrukarzFrm& f = drukarz();
     for (auto _ : state) {
         for (int i = 0; i < kRp7MaxJobs; ++i)
@@ -76,3 +157,5 @@ void BM_EightyPrintJobs(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_EightyPrintJobs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HundredPagesTwentyRequestsEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HundredPagesPlainTexts)->Unit(benchmark::kMillisecond)->Iterations(3);

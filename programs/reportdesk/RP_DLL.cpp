@@ -11,6 +11,7 @@
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
+#include "data/dictionary.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
 #include "ui/MV_EVENT.h"
@@ -151,6 +152,8 @@ void rp7tablesBorrowed()
         g_named[std::size_t(i)] = named ? h : 0;
         if (dbHndl* layer = layerHandle(alias)) *layer = named ? h : 0;
     }
+    // The dictionary and the VAT rates read the engine's SLOWNIK.
+    slow4adopt(rp7handle(QStringLiteral("SLOWNIK")));
     vat4Load();
     his4LoadFifoLifo();
 }
@@ -158,6 +161,7 @@ void rp7tablesBorrowed()
 void rp7tablesReleased()
 {
     g_named.fill(0);
+    slow4adopt(0);
     rp4forgetIndexes();
     for (int i = 0; i < kBorrowedCount; ++i)
         if (dbHndl* layer = layerHandle(QLatin1String(kBorrowed[i]))) *layer = 0;

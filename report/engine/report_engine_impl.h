@@ -74,6 +74,7 @@ struct CReportEngine::Impl : rklang::Host {
         std::string seekExpr; // kind 4: what its key is found by
         CCustomDataTable* table = nullptr;
         rkfeed::CCbFeedTable* cb = nullptr;
+        int walking = 0; // the walk is on its records (the main table, a detail being walked)
     };
     rklang::Context ctx;
     std::vector<Slot> runTables;

@@ -142,10 +142,13 @@ rklang::Value CReportEngine::Impl::field(const std::string& alias, const std::st
 rklang::Value CReportEngine::Impl::request(const std::string& text)
 {
     if (!sink) return rklang::Value::ofText("");
-    // Where the walk stands, so that the handler may move the tables: a dBASE table's
-    // record and tag (kept here, so that requests inside requests keep theirs), a
-    // library's table in its remembered positions 20000 to 20007 (20008 and 20009
-    // belong to the group feet). A table the handler opens itself stays where it is.
+    // Where the walk stands, so that the handler may move the tables without upsetting
+    // it: of each table the walk is on, a dBASE table's record and tag (kept here, so
+    // that requests inside requests keep theirs), a library's table in its remembered
+    // positions 20000 to 20007 (20008 and 20009 belong to the group feet). A table the
+    // walk is not on (one a report only looks records up in) stays where the handler
+    // moved it, so the cells after the request read that record; so does a table the
+    // handler opens itself.
     struct Held {
         bool held = false;
         long rec = 0;
@@ -154,7 +157,7 @@ rklang::Value CReportEngine::Impl::request(const std::string& text)
     std::vector<Held> held(runTables.size());
     for (std::size_t i = 0; i < runTables.size(); ++i) {
         Slot& t = runTables[i];
-        if (!t.table) continue;
+        if (!t.table || t.walking == 0) continue;
         if (t.cb && t.cb->table()) {
             DATA4* d = t.cb->table();
             held[i] = {true, d->eof() ? 0 : d->recNo(), d->tagSelected()};
@@ -224,6 +227,18 @@ void CReportEngine::Impl::closeStopWindow()
 // ---- the run ----
 
 namespace {
+
+// Marks a table as one the walk is on while it lives.
+class Walking {
+public:
+    explicit Walking(CReportEngine::Impl::Slot& s) : s_(s) { ++s_.walking; }
+    ~Walking() { --s_.walking; }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+
+private:
+    CReportEngine::Impl::Slot& s_;
+};
 
 struct Runner {
     Runner(CReportEngine::Impl& impl, CReport& report, CPaper* page) : im(impl), r(report), paper(page) { }
@@ -533,6 +548,7 @@ struct Runner {
             } else {
                 s.table->GoTop();
             }
+            const Walking on(s);
             while (!s.table->IsEOF()) {
                 checkStop();
                 const std::string k = evalWith(alias, rel.indexExpr);
@@ -637,6 +653,7 @@ struct Runner {
         const std::string alias = mainAlias();
         if (!alias.empty()) {
             CReportEngine::Impl::Slot& main = open(alias);
+            const Walking on(main);
             im.defaultAlias = alias;
             bool first = true;
             prepareRange();

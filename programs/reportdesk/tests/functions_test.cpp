@@ -9,6 +9,14 @@
 #include "programs/reportdesk/RP_READV.h"
 
 #include "data/BQ_FMT.h"
+#include "data/T3_DBF.h"
+#include "trade/T3_HIST.h"
+#include "data/BQ_DBLIST.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_Z4NAV.h"
+#include "data/dictionary.h"
+#include "trade/T3_VAT.h"
+#include "platform/engine/c4.h"
 
 #include "platform/text/ini.h"
 
@@ -99,6 +107,23 @@ protected:
             d4blank(t);
             ASSERT_EQ(0, d4append(t));
         }
+        c->close(t);
+        code4initUndo(c);
+    }
+    // A new table of root (a path below it) with one field NAZWA and a record per name;
+    // `more` works on it before it is closed.
+    void makeTable(const QString& relative, const QStringList& names, const std::function<void(DATA4*)>& more = {})
+    {
+        CODE4* c = d4init_v();
+        DATA4* t = c->create((root + relative).toStdString(), {{"NAZWA", 'C', 10, 0}});
+        ASSERT_NE(t, nullptr) << relative.toStdString();
+        for (const QString& name : names) {
+            ASSERT_EQ(0, d4appendStartVB(t, 0));
+            d4blank(t);
+            f4assign(d4fieldJVB(t, 1), name.toLatin1().constData());
+            ASSERT_EQ(0, d4append(t));
+        }
+        if (more) more(t);
         c->close(t);
         code4initUndo(c);
     }
@@ -395,4 +420,136 @@ TEST_F(RdFunctions, ATemporaryIndexIsBuiltAndClosedByItsOwnId)
                     || QFileInfo::exists(root + QStringLiteral("TEMP/TmpIdx.CDX")));
         runActions();
     }
+}
+
+// A generation's list on a report of all twenty tables and one more: the twentieth slot is
+// the last, so the one more has no handle and its requests answer ""; the engine's alias
+// loses one trailing character below 33; an index kept in the local folder is found there;
+// the dictionary and the VAT rates read the engine's SLOWNIK.
+TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDictionary)
+{
+    // The dictionary with its default content and the goods' history with its valuation
+    // order, made by the data layer.
+    dbEngine = d4init_v();
+    z4initIndexFormat();
+    dbListReset();
+    auto made = [](const std::function<dbHndl()>& open) {
+        dbHndl h = 0;
+        for (int pass = 0; pass < 5 && h == 0; ++pass) {
+            ib7seam::answer(IB7_YES); // a missing table made, then opened
+            h = open();
+        }
+        return h;
+    };
+    dbHndl dict = made([] { return slow4open(0); });
+    ASSERT_NE(dict, 0);
+    slow4fillDefaults();
+    ASSERT_NE(made([] { return dbf4openTowDok(hTowDok, 0); }), 0);
+    ib7seam::answer(IB7_YES); // FIFO
+    ib7seam::answer(IB7_YES); // confirmed
+    his4LoadFifoLifo();
+    fl4closeAll();
+    hTowDok = 0;
+    slow4resetForTests();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    ib7seam::clearBoxes();
+    // The other tables blank; DOKUMENT's index only in the local folder, THTMP and NALTMP
+    // tables of the local folder.
+    QStringList names = {QStringLiteral("ZAPAS")};
+    for (const char* n : {"DOKUMENT", "OSOBY", "TOW_HURT", "TOW_MAG", "TOW_KPL", "MAGAZYNY", "RABATY", "KASA", "BANKI",
+                          "ROZLICZ", "TOW_ROZ", "TOW_PZ", "TOW_SYS", "KPIR", "FIRMY", "NADPLATY", "THTMP", "NALTMP"})
+        names << QLatin1String(n);
+    for (const QString& n : names) {
+        const QString folder = n.endsWith(QLatin1String("TMP")) ? QStringLiteral("TEMP/") : QStringLiteral("DANE/");
+        makeTable(folder + n + QStringLiteral(".DBF"), {}, [&](DATA4* t) {
+            if (n != QLatin1String("DOKUMENT")) return;
+            const TAG4INFO tags[] = {{"TNAZWA", "NAZWA", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+            EXPECT_NE(i4create(t, (root + QStringLiteral("TEMP/DOKUMENT.cdx")).toUtf8().constData(), tags), nullptr);
+        });
+    }
+    ReportBuilder b;
+    b.title("Tabele");
+    b.table("SLOWNIK", "SLOWNIK.DBF");
+    b.table("TOW_DOK", "TOW_DOK.DBF");
+    for (const QString& n : names)
+        b.table(n.toLatin1().constData(), (n + QStringLiteral(".DBF")).toLatin1().constData());
+    b.cell(b.band(1, 500), 0, 0, 9000, 400, "Z[{#RECCOUNT(ZAPAS)}] K[{#RECCOUNT(KASA)}]");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/T.vqr")).toStdString()));
+
+    QStringList aliases, cut;
+    QString vat, indexFile;
+    dbHndl extra = -1;
+    bool indexed = false;
+    registerProgram(
+        [&](int16& code, int16& source, int16& handle, int16& result) {
+            rp7hookAB(code, source, handle, result);
+            rp7hook(code, source, handle, result);
+            if (code != EVNT_RP_BORROWED) return;
+            for (dbHndl h = 1; h <= maxDatabases; ++h) aliases << dbTables[h].alias;
+            vat = vat4RateText(true, 2) + QLatin1Char('/') + vat4DefaultName();
+            const dbHndl dok = rp7handle(QStringLiteral("DOKUMENT"));
+            indexed = dok && dbTables[dok].indexes[0].index && z4tagExists(dok, QStringLiteral("TNAZWA"));
+            indexFile = dok ? dbTables[dok].indexes[0].fileName : QString();
+            extra = rp7openEngineTables(QStringLiteral("ZAPAS"));
+            // The engine's answer with other tails, the list taken again for each.
+            for (const char* tail : {"  ", "\x01", "!"}) {
+                engine->aliasTail = tail;
+                rp7tablesBorrowed();
+                cut << dbTables[rp7handle(QStringLiteral("KASA"))].alias;
+            }
+            engine->aliasTail = " ";
+            rp7tablesBorrowed();
+        },
+        [this] { ++ends; });
+    engine->aliasTail = " ";
+    PrCommand_Change(QStringLiteral("<R RP7GPRINT,T.vqr , , 0,Dokument,0>"));
+    runFirstJob();
+    QStringList order;
+    for (const char* n : {"DOKUMENT", "OSOBY",  "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "TOW_KPL",
+                          "MAGAZYNY", "RABATY", "KASA",    "BANKI",    "ROZLICZ", "TOW_ROZ", "TOW_PZ",
+                          "TOW_SYS",  "KPIR",   "FIRMY",   "NADPLATY", "THTMP",   "NALTMP"})
+        order << QLatin1String(n);
+    EXPECT_EQ(aliases, order);
+    EXPECT_EQ(cut, QStringList({QStringLiteral("KASA "), QStringLiteral("KASA"), QStringLiteral("KASA!")}));
+    EXPECT_EQ(extra, 0);
+    EXPECT_TRUE(indexed);
+    EXPECT_EQ(indexFile, QStringLiteral("DOKUMENT"));
+    EXPECT_EQ(vat, QStringLiteral("22%/22%"));
+    // No box on the way (a missing tag would ask to end the program); released, the
+    // dictionary reads no table.
+    EXPECT_TRUE(ib7seam::boxes().empty()) << ib7seam::boxes().front().title.toStdString();
+    EXPECT_EQ(slow4handle(), 0);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Z[] K[0]"))) << text.toStdString();
+}
+
+// "#S4GO" and "#S4SEEK" on a table the report only looks records up in move it for the
+// cells after the request; the table the walk is on keeps its place, so a request moving
+// it neither skips nor repeats a record.
+TEST_F(RdFunctions, ARequestMovesALookedUpTableButNotTheWalk)
+{
+    addDocuments(3);
+    makeTable(QStringLiteral("DANE/OSOBY.DBF"),
+              {QStringLiteral("Adam"), QStringLiteral("Beata"), QStringLiteral("Celina")});
+    ReportBuilder b;
+    b.title("Osoby");
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    b.table("OSOBY", "OSOBY.DBF");
+    const int band = b.band(3, 1000, "DOKUMENT");
+    b.cell(band, 0, 0, 9000, 400, "Rekord {#RECNO(DOKUMENT)}{#S4GO(OSOBY,3)}{#S4GO(DOKUMENT,1)}");
+    b.cell(band, 0, 500, 9000, 400, "osoba {OSOBY.NAZWA} w {#RECNO(DOKUMENT)}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/O.vqr")).toStdString()));
+    PrCommand_Change(QStringLiteral("<R RP7GPRINT,O.vqr , , 0,Dokument,0>"));
+    runFirstJob();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Rekord 1 osoba Celina w 1 Rekord 2 osoba Celina w 2 Rekord 3 osoba "
+                                             "Celina w 3")))
+        << text.toStdString();
 }

@@ -131,6 +131,14 @@ public:
         calls << "ClearPapers";
         RpCoreEngine::ClearPapers();
     }
+    // Put after every alias the engine answers (an engine that ends its texts with a blank).
+    std::string aliasTail;
+    const char* GetDBAlias(const char* a) override
+    {
+        alias_ = RpCoreEngine::GetDBAlias(a);
+        if (!alias_.empty()) alias_ += aliasTail;
+        return alias_.c_str();
+    }
     int Evaluate(const char* x, char* b, int n) override
     {
         calls << QStringLiteral("Evaluate(%1)").arg(QString::fromLatin1(x));
@@ -138,6 +146,7 @@ public:
     }
 
 private:
+    std::string alias_;
     int note(const char* name, int r)
     {
         calls << QString::fromLatin1(name);

@@ -31,6 +31,7 @@ BUILD, SHOTS, REPORTS = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
 SCREEN = road.SCREEN
 TITLE = "Menedżer raportów"
+PREVIEW = "Zestawienie sprzedaży"
 
 
 def write_ini(path, lines):  # the settings file as the suite keeps it
@@ -131,6 +132,17 @@ def main():
         return subprocess.run(["xprop", "-display", display, "-id", wid, prop], capture_output=True,
                               text=True).stdout
 
+    def active_window():
+        """The window the window manager holds as the active one (its id), or None."""
+        out = subprocess.run(["xprop", "-display", display, "-root", "_NET_ACTIVE_WINDOW"], capture_output=True,
+                             text=True).stdout
+        return int(out.split("#")[1].split(",")[0], 16) if "#" in out else None
+
+    def active(title):
+        """Whether the window of that title is the active one."""
+        wid = xwininfo(title).get("id")
+        return bool(wid) and active_window() == int(wid, 16)
+
     def desk_pid():
         """The process of the manager's window (the suite manager started it)."""
         out = xprop(TITLE, "_NET_WM_PID")
@@ -180,16 +192,41 @@ def main():
             time.sleep(0.4)
             r.keys._event(alt, False)
 
+        def close_preview():
+            """Alt+F4 on the preview once the window manager made it the active window (a
+            click on it first when it is not): on a loaded machine the focus may still be
+            on the window before, which Alt+F4 would close instead."""
+            for _ in range(4):
+                if active(PREVIEW):
+                    break
+                place = window(PREVIEW)
+                if place:
+                    r.click_at(place[0] + place[2] // 2, place[1] + place[3] // 2)
+                try:
+                    wait_for("the preview active", lambda: active(PREVIEW), limit=3)
+                except AssertionError:
+                    pass
+            wait_for("the preview active", lambda: active(PREVIEW), limit=1)
+            with_alt("F4")
+
         # Alt+Tab brings it up, as a person without a task bar would; again while another
-        # window comes first.
+        # window comes first. A press is repeated only once its effect is seen (another
+        # window active) or, the screen settled, it plainly had none: on a loaded machine
+        # a second press while the first is still under way would cycle on past the
+        # manager.
         for _ in range(4):
+            before = active_window()
             with_alt("Tab")
             try:
-                wait_for("the manager opened", lambda: wm_state() == "Normal", limit=3)
-                break
+                wait_for("Alt+Tab taken", lambda: wm_state() == "Normal" or active_window() != before, limit=3)
             except AssertionError:
-                pass
+                r.settle()
+            if wm_state() == "Normal":
+                break
         wait_for("the manager opened", lambda: wm_state() == "Normal", limit=1)
+        if not active(TITLE):
+            place = window(TITLE)
+            r.click_at(place[0] + place[2] // 2, place[1] + place[3] // 2)
         wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
         r.settle()
         wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
@@ -200,7 +237,7 @@ def main():
         poke("<R RP7GPRINT,kasa.vqr , , 0,Dokument,0> <PR Magazyn>")
         poke("<R RP7GPRINT,towary.vqr , , 0,Dokument,0> ")
         check(dde("request", "reportdesk|DDETalk", "PrCommand").stdout.strip() == "?", "the item reads ? again")
-        preview = wait_for("the preview", lambda: window("Zestawienie sprzedaży"))
+        wait_for("the preview", lambda: window("Zestawienie sprzedaży"))
         r.settle()
         r.shot("reportdesk_x_04_three_jobs.png", env)
 
@@ -226,9 +263,7 @@ def main():
 
         # The preview closed (Alt+F4 of the window manager on it): its job ends; the
         # stopped job is job 1 now and holds the queue.
-        r.click_at(preview[0] + preview[2] // 2, preview[1] + preview[3] // 2)
-        time.sleep(0.3)
-        with_alt("F4")
+        close_preview()
         wait_for("the preview closed", lambda: not window("Zestawienie sprzedaży"))
         click_row(1)
         r.settle(1.0)
@@ -281,7 +316,7 @@ def main():
         wait_for("the preview again", lambda: window("Zestawienie sprzedaży"))
         r.settle()
         r.shot("reportdesk_x_11_strip_top.png", env)
-        with_alt("F4")
+        close_preview()
         wait_for("the preview closed again", lambda: not window("Zestawienie sprzedaży"))
 
         # "Koniec" on the bar ends the suite, the manager and the documents program with it.
