@@ -2,6 +2,7 @@
 // a process of its own: the reports meant for the program are listed by their titles
 // from real report files, and the chosen one is poked to the report manager for the
 // current record.
+#include "platform/testsupport/files.h"
 #include "views/FsEditFrm.h"
 #include "views/fwviews.h"
 #include "views/g4fastlist.h"
@@ -74,20 +75,7 @@ protected:
     void writeReport(const QString& name, const QByteArray& title, std::int32_t flags)
     {
         QDir().mkpath(reports);
-        QFile f(reports + QLatin1Char('/') + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QDataStream out(&f);
-        out.setByteOrder(QDataStream::LittleEndian);
-        auto text = [&](const QByteArray& b) {
-            out << std::int32_t(b.size());
-            out.writeRawData(b.constData(), int(b.size()));
-        };
-        text("VQR");
-        text("opis");
-        text("#GLOBALS#");
-        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-        text(title);
-        out << flags;
+        ASSERT_TRUE(writeReportStub(reports + QLatin1Char('/') + name, title, flags));
     }
     QString report(const QString& name) const { return reports + QLatin1Char('/') + name; }
 

@@ -50,24 +50,7 @@ template <class F> bool waitFor(F condition)
 
 // A report definition file as short as the report manager's stand-in takes it: its head,
 // description and first section, and the title.
-inline bool writeReportFile(const QString& path, const QByteArray& title)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QDataStream out(&f);
-    out.setByteOrder(QDataStream::LittleEndian);
-    auto text = [&](const QByteArray& b) {
-        out << std::int32_t(b.size());
-        out.writeRawData(b.constData(), int(b.size()));
-    };
-    text("VQR");
-    text("opis");
-    text("#GLOBALS#");
-    for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-    text(title);
-    out << std::int32_t(0);
-    return out.status() == QDataStream::Ok;
-}
+inline bool writeReportFile(const QString& path, const QByteArray& title) { return writeReportStub(path, title, 0); }
 
 // A workstation of the program (dok_station, station ST1 of the folder) running `mode` until
 // the kill point stops it dead; then its next start, which rolls back what it left.

@@ -4,6 +4,7 @@
 // and cash records written as the programs write them, the declarations and the main
 // table of the start, the main window on screen.
 
+#include "platform/testsupport/files.h"
 #include "programs/Kasa/AA_EVENT.h"
 #include "programs/Kasa/AP_INIT.h"
 #include "programs/Kasa/KAS_REC.h"
@@ -166,20 +167,7 @@ protected:
     {
         const QString reports = dir.filePath(QStringLiteral("RAPORTY"));
         QDir().mkpath(reports);
-        QFile f(reports + QStringLiteral("/d_kpw1.vqr"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        QDataStream out(&f);
-        out.setByteOrder(QDataStream::LittleEndian);
-        auto text = [&](const QByteArray& b) {
-            out << std::int32_t(b.size());
-            out.writeRawData(b.constData(), int(b.size()));
-        };
-        text("VQR");
-        text("opis");
-        text("#GLOBALS#");
-        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-        text("Dokument KP/KW");
-        out << std::int32_t((4 << 24) | 256);
+        EXPECT_TRUE(writeReportStub(reports + QStringLiteral("/d_kpw1.vqr"), "Dokument KP/KW", (4 << 24) | 256));
         return reports;
     }
     // The declarations and the main table as the start makes them.

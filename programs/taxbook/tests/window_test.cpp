@@ -4,6 +4,7 @@
 // summary's six figures typed through the grid, the menus and icons by rights, the print
 // panel's right, the month's close, the layout, and its look in each view.
 
+#include "platform/testsupport/files.h"
 #include "programs/taxbook/tests/tb_fixture.h"
 
 #include "uiext/MV_MENU.h"
@@ -502,20 +503,8 @@ TEST_F(TbWindow, ThePrintPanelListsTheLedgersReportsAndTheSummarySendsTheSumsRow
     const QString reports = prog + QStringLiteral("/RAPORTY");
     QDir().mkpath(reports);
     auto report = [&](const char* file, const char* title, std::int32_t bits) {
-        QFile f(reports + QLatin1Char('/') + QLatin1String(file));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QDataStream out(&f);
-        out.setByteOrder(QDataStream::LittleEndian);
-        auto text = [&](const QByteArray& b) {
-            out << std::int32_t(b.size());
-            out.writeRawData(b.constData(), int(b.size()));
-        };
-        text("VQR");
-        text("opis");
-        text("#GLOBALS#");
-        for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-        text(cp1250::fromUnicode(QString::fromUtf8(title)));
-        out << std::int32_t((4 << 24) | bits);
+        ASSERT_TRUE(writeReportStub(reports + QLatin1Char('/') + QLatin1String(file),
+                                    cp1250::fromUnicode(QString::fromUtf8(title)), (4 << 24) | bits));
     };
     report("k_mies.vqr", "Zestawienie miesiąca", 512);
     report("d_kpw1.vqr", "Dokument KP/KW", 256);
