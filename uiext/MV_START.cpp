@@ -87,7 +87,11 @@ int st7main(int argc, char** argv, const St7Program& program)
     QGuiApplication::setApplicationDisplayName(program.displayName);
     bool (*endSteps)() = program.endSteps;
     program.install([endSteps] {
-        endSteps();
+        // End steps that refuse (a row that stays pending) leave the program running.
+        if (!endSteps()) {
+            appEndGoesOn();
+            return;
+        }
         if (plugFrm().serving()) plugFrm().unload();
         std::fflush(nullptr);
         std::_Exit(0);

@@ -87,5 +87,6 @@ struct St7Program {
 };
 
 // The process: the application, the program installed with the end procedure (its end
-// steps, the suite manager's link let go, exit code 0), its start, then the event loop.
+// steps, the suite manager's link let go, exit code 0; end steps that answer false leave
+// the program running), its start, then the event loop.
 int st7main(int argc, char** argv, const St7Program& program);

@@ -4,6 +4,7 @@
 #include "programs/Kasa/AP_KASA.h"
 
 #include "uiext/MVTblFrm.h"
+#include "uiext/MV_START.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
 
@@ -602,20 +603,4 @@ void kasInstall(AppEndProc end)
                 fw7FollowSteps});
 }
 
-int kasMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Kasa"));
-    QGuiApplication::setApplicationDisplayName(kKasSection);
-    kasInstall([] {
-        if (!kasEndSteps()) {
-            appEndGoesOn();
-            return;
-        }
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
-}
+int kasMain(int argc, char** argv) { return st7main(argc, argv, {"Kasa", kKasSection, kasInstall, kasEndSteps, Main}); }

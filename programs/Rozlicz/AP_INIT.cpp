@@ -4,6 +4,7 @@
 
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
+#include "uiext/MV_START.h"
 
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
@@ -413,20 +414,7 @@ void rozInstall(AppEndProc end)
 
 int rozMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Rozlicz"));
-    QGuiApplication::setApplicationDisplayName(kRozSection);
-    rozInstall([] {
-        if (!rozEndSteps()) {
-            appEndGoesOn();
-            return;
-        }
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
+    return st7main(argc, argv, {"Rozlicz", kRozSection, rozInstall, rozEndSteps, Main});
 }
 
 // --- Layout ----------------------------------------------------------------------------------

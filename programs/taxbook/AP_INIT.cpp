@@ -5,6 +5,7 @@
 
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
+#include "uiext/MV_START.h"
 
 #include "trade/T3_FIRMY.h"
 #include "trade/T3_Podatki.h"
@@ -395,23 +396,7 @@ void tbInstall(AppEndProc end)
                 fw7FollowSteps});
 }
 
-int tbMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("taxbook"));
-    QGuiApplication::setApplicationDisplayName(kTbSection);
-    tbInstall([] {
-        if (!tbEndSteps()) {
-            appEndGoesOn();
-            return;
-        }
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
-}
+int tbMain(int argc, char** argv) { return st7main(argc, argv, {"taxbook", kTbSection, tbInstall, tbEndSteps, Main}); }
 
 // --- Layout ----------------------------------------------------------------------------------
 

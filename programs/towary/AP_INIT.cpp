@@ -3,6 +3,7 @@
 #include "programs/towary/AA_EVNT.h"
 
 #include "uiext/MVTblFrm.h"
+#include "uiext/MV_START.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/MV_Q1.h"
@@ -396,20 +397,4 @@ void twInstall(AppEndProc end)
                 fw7FollowSteps});
 }
 
-int twMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("towary"));
-    QGuiApplication::setApplicationDisplayName(kTwSection);
-    twInstall([] {
-        if (!twEndSteps()) {
-            appEndGoesOn();
-            return;
-        }
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    Main();
-    return app.exec();
-}
+int twMain(int argc, char** argv) { return st7main(argc, argv, {"towary", kTwSection, twInstall, twEndSteps, Main}); }
