@@ -11,7 +11,7 @@ total and two stock checkpoints; through the data layer by a second workstation
 (checkup_damage) a duplicate stock record, a superseded contractor and a settlement whose
 sums are wrong. A run of every test (chosen in the options window, Ctrl+Shift+F11) started
 from the program folder is killed (SIGKILL) halfway through the whole history's recount;
-the next run of every test from the menu names and repairs each damage, a third finds
+the other workstation saves records the killed run wrote; the next run of every test from the menu names and repairs each damage, a third finds
 nothing. Every step is photographed.
 
     checkup_x_test.py <build folder> <screenshot folder>
@@ -237,6 +237,12 @@ def main():
               "the killed run recounted the items before the kill only")
         check(abs(road.table(data, "DOKUMENT")[invoice - 1]["SBRUTTO"] - before["doc"]["SBRUTTO"]) < 0.005,
               "the invoice's total put right before the kill")
+        # Before the next run the other workstation saves records the killed run wrote (the
+        # invoice under its record lock, a checkpoint): nothing of the dead process holds them.
+        for table, rec in (("DOKUMENT", invoice), ("TOW_SYS", early)):
+            saved = subprocess.run([os.path.join(BUILD, "tests", "checkup_damage"), prog, "--rewrite", table, str(rec)],
+                                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+            check(saved.returncode == 0, "%s record %d saved after the kill: %s" % (table, rec, saved.stderr))
 
         # The next run from the menu finishes the work.
         run_every_test("checkup_x_09_damaged")
