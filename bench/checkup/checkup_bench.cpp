@@ -61,12 +61,13 @@ struct DataSet {
         for (int g = 1; g <= kGoods; ++g) benchtrade::addGoodsItem(g, false);
         z4flush(hTowHurt);
         for (int c = 1; c <= kContractors; ++c)
-            add(hOsoby, {{"IDLAN", b},
-                         {"IDDK", c},
-                         {"INDEKS", c},
-                         {"NAZWA", QStringLiteral("Kontrahent %1").arg(c)},
-                         {"OLD", c % 10 == 0 ? QStringLiteral("*") : QString()},
-                         {"IDFPS", c % 10 == 0 ? c - 1 : 0}});
+            add(hOsoby,
+                {{"IDLAN", b},
+                 {"IDDK", c},
+                 {"INDEKS", c},
+                 {"NAZWA", QStringLiteral("Kontrahent %1").arg(c)},
+                 {"OLD", c % 10 == 0 ? QStringLiteral("*") : QString()},
+                 {"IDFPS", c % 10 == 0 ? c - 1 : 0}});
         z4flush(hOsoby);
         // Receipts and issues in turn; an issue takes half of what the receipt before it
         // brought of each item, so that no stock goes below zero. Each item's receipts are
@@ -76,29 +77,31 @@ struct DataSet {
         for (int d = 1; d <= kDocuments; ++d) {
             const bool receipt = d % 2 == 1;
             const std::int32_t day = kFirstDay + (d - 1) / 10;
-            add(hDokument, {{"IDLAN", b},
-                            {"IDF", d},
-                            {"NUMWEW", d},
-                            {"IDDK", 1 + d % kContractors},
-                            {"IDDK2", 1 + d % kContractors},
-                            {"RDOK", receipt ? QStringLiteral("P") : QStringLiteral("W")},
-                            {"FLAGS", QStringLiteral("0")}});
+            add(hDokument,
+                {{"IDLAN", b},
+                 {"IDF", d},
+                 {"NUMWEW", d},
+                 {"IDDK", 1 + d % kContractors},
+                 {"IDDK2", 1 + d % kContractors},
+                 {"RDOK", receipt ? QStringLiteral("P") : QStringLiteral("W")},
+                 {"FLAGS", QStringLiteral("0")}});
             z4writeDate(fm4dateToDbf(day), hDokument, 14);
             for (int p = 1; p <= kLinesEach; ++p) {
                 const int g = 1 + (received - kLinesEach + p - 1 + (receipt ? kLinesEach : 0)) % kGoods;
                 const double qty = receipt ? 10 : 5;
-                add(hTowDok, {{"IDLAN", b},
-                              {"IDF", d},
-                              {"POZ", p},
-                              {"IDT", g},
-                              {"IDM", 1},
-                              {"CDATA", day},
-                              {"ILOSC", qty},
-                              {"CENA", 2.0 + (g % 7) * 0.25},
-                              {"VAT", 2},
-                              {"FLAGS", QStringLiteral("0")},
-                              {"RDOK", receipt ? QStringLiteral("P") : QStringLiteral("W")},
-                              {"PM", receipt ? QStringLiteral("+H") : QStringLiteral("-H")}});
+                add(hTowDok,
+                    {{"IDLAN", b},
+                     {"IDF", d},
+                     {"POZ", p},
+                     {"IDT", g},
+                     {"IDM", 1},
+                     {"CDATA", day},
+                     {"ILOSC", qty},
+                     {"CENA", 2.0 + (g % 7) * 0.25},
+                     {"VAT", 2},
+                     {"FLAGS", QStringLiteral("0")},
+                     {"RDOK", receipt ? QStringLiteral("P") : QStringLiteral("W")},
+                     {"PM", receipt ? QStringLiteral("+H") : QStringLiteral("-H")}});
                 (receipt ? moved[g].first : moved[g].second) += qty;
                 sys4ApplyChange(QString(), 1, g, day, Money::fromWhole(receipt ? 10 : -5));
             }
@@ -108,22 +111,24 @@ struct DataSet {
         z4flush(hTowDok);
         for (const auto& [g, m] : moved) {
             const double stock = m.first - m.second;
-            add(hTowMag, {{"IDLAN", b},
-                          {"IDM", 1},
-                          {"IDT", g},
-                          {"ILOSC", stock},
-                          {"DYSP", stock},
-                          {"FLAGS", QStringLiteral("0")}});
-            add(hTowPz, {{"IDLAN", b},
-                         {"IDF", 1},
-                         {"RDOK", QStringLiteral("P")},
-                         {"CDATA", kFirstDay},
-                         {"POZ", 1},
-                         {"IDT", g},
-                         {"IDD", 2},
-                         {"TYP", QStringLiteral("G")},
-                         {"ILE", m.first},
-                         {"ILESPRZ", m.second}});
+            add(hTowMag,
+                {{"IDLAN", b},
+                 {"IDM", 1},
+                 {"IDT", g},
+                 {"ILOSC", stock},
+                 {"DYSP", stock},
+                 {"FLAGS", QStringLiteral("0")}});
+            add(hTowPz,
+                {{"IDLAN", b},
+                 {"IDF", 1},
+                 {"RDOK", QStringLiteral("P")},
+                 {"CDATA", kFirstDay},
+                 {"POZ", 1},
+                 {"IDT", g},
+                 {"IDD", 2},
+                 {"TYP", QStringLiteral("G")},
+                 {"ILE", m.first},
+                 {"ILESPRZ", m.second}});
         }
         z4flush(hTowMag);
         z4flush(hTowPz);
@@ -131,21 +136,21 @@ struct DataSet {
             const QString idr = QStringLiteral("%1").arg(s, 6, 10, QLatin1Char('0'));
             add(hRozlicz, {{"IDLAN", b}, {"IDR", idr}, {"IDD", 1 + s % kContractors}});
             for (int lp = 1; lp <= 5; ++lp)
-                add(hTowRoz, {{"IDLAN", b},
-                              {"IDR", idr},
-                              {"LP", lp},
-                              {"STATUS", lp % 2 ? QStringLiteral("F") : QStringLiteral("P")},
-                              {"ILOSC", double(lp)},
-                              {"CENA", 1.5 * lp},
-                              {"VAT", 2}});
+                add(hTowRoz,
+                    {{"IDLAN", b},
+                     {"IDR", idr},
+                     {"LP", lp},
+                     {"STATUS", lp % 2 ? QStringLiteral("F") : QStringLiteral("P")},
+                     {"ILOSC", double(lp)},
+                     {"CENA", 1.5 * lp},
+                     {"VAT", 2}});
         }
         z4flush(0);
         z4unlockAll();
         // The program's own start of its tables, as on a workstation.
         fl4closeAll();
         chkResetForTests();
-        while (chk4OpenTables()) {
-        }
+        while (chk4OpenTables()) { }
         roz4LoadOrder();
         sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     }
