@@ -85,4 +85,46 @@ std::array<QByteArray, 3> pieces(const QByteArray& note)
     return {note.left(kPiece), note.mid(kPiece, kPiece), note.mid(2 * kPiece, kPiece)};
 }
 
+QByteArray dbfHead(char version, QDate day, std::uint32_t records, const std::vector<FieldDef>& fields)
+{
+    const int header = 32 + 32 * int(fields.size()) + 1;
+    int record = 1;
+    for (const FieldDef& d : fields) record += d.length;
+    QByteArray f(32, '\0');
+    f[0] = version;
+    f[1] = char(day.year() % 100);
+    f[2] = char(day.month());
+    f[3] = char(day.day());
+    for (int i = 0; i < 4; ++i) f[4 + i] = char((records >> (8 * i)) & 0xff);
+    f[8] = char(header & 0xff);
+    f[9] = char(header >> 8);
+    f[10] = char(record & 0xff);
+    f[11] = char(record >> 8);
+    for (const FieldDef& d : fields) {
+        QByteArray fd(32, '\0');
+        fd.replace(0, qsizetype(qstrlen(d.name)), d.name);
+        fd[11] = d.type;
+        fd[16] = char(d.length);
+        f += fd;
+    }
+    return f + '\x0d';
+}
+
+QByteArray sideTable(const std::vector<Note>& notes, QDate day)
+{
+    // A record number of more than seven digits has no place in REC: such a note stays out.
+    std::vector<const Note*> kept;
+    for (const Note& n : notes)
+        if (n.rec > 0 && n.rec <= 9999999) kept.push_back(&n);
+    QByteArray f
+        = dbfHead('\x03', day, std::uint32_t(kept.size()),
+                  {{"REC", 'N', 7}, {"M1", 'C', int(kPiece)}, {"M2", 'C', int(kPiece)}, {"M3", 'C', int(kPiece)}});
+    for (const Note* n : kept) {
+        f += ' ';
+        f += QByteArray::number(n->rec).rightJustified(7, ' ');
+        for (const QByteArray& piece : pieces(n->text)) f += piece.leftJustified(kPiece, ' ', true);
+    }
+    return f + '\x1a';
+}
+
 } // namespace memolift

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -60,5 +61,20 @@ std::optional<std::vector<Note>> tableNotes(QByteArrayView dbf, QByteArrayView d
 // A note in the three pieces of a side record: characters 1-200, 201-400, 401-600; what
 // goes beyond 600 characters does not fit and is left out (the caller says so).
 std::array<QByteArray, 3> pieces(const QByteArray& note);
+
+// The head of a dBASE III table file (its version byte, `day` as its last change, the
+// count of records, the fields in order), up to its end mark 0x0D; the records follow.
+struct FieldDef {
+    const char* name;
+    char type;
+    int length;
+};
+QByteArray dbfHead(char version, QDate day, std::uint32_t records, const std::vector<FieldDef>& fields);
+
+// The side table of a table's notes, the bytes of its dBASE III file: REC N 7 (the
+// owner's record number), M1, M2, M3 C 200 (the note's pieces), one record a note in the
+// order given (a record number beyond seven digits left out), `day` as its last change; no
+// index (the next stage reads it by record number).
+QByteArray sideTable(const std::vector<Note>& notes, QDate day);
 
 } // namespace memolift

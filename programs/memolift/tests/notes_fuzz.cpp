@@ -2,7 +2,8 @@
 // table file that follows them, the rest is the memo file (and the whole input is read as
 // either too); whatever the
 // numbers in them say, every note is a run of the memo file without 0x1A, the records are
-// numbered within what the table file holds, and nothing outside the files is read.
+// numbered within what the table file holds, nothing outside the files is read, and the
+// side table of the notes holds a record for each.
 
 #include "programs/memolift/notes.h"
 
@@ -28,6 +29,12 @@ void check(QByteArrayView dbf, QByteArrayView dbt)
         const auto p = memolift::pieces(n.text);
         if (p[0] + p[1] + p[2] != n.text.left(memolift::kNoteRoom)) std::abort();
     }
+    // The side table: its header, one record of 608 bytes a note, the end mark.
+    const QByteArray side = memolift::sideTable(*notes, QDate(2024, 3, 15));
+    const auto back = memolift::dbfLayout(side);
+    if (!back || back->records != std::int64_t(notes->size()) || back->recordLength != 608
+        || side.size() != back->headerLength + 608 * qsizetype(notes->size()) + 1)
+        std::abort();
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include "programs/memolift/notes.h"
 
+#include "platform/engine/c4.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace memolift;
@@ -33,27 +37,9 @@ struct Row {
 };
 QByteArray dbf(const std::vector<Row>& rows, int claimed = -1)
 {
-    const struct {
-        const char* name;
-        char type;
-        int length;
-    } fields[] = {{"NAZWA", 'C', 8}, {"OPIS", 'M', 10}, {"ILE", 'N', 3}};
-    const int header = 32 + 32 * 3 + 1, record = 1 + 8 + 10 + 3;
-    QByteArray f(32, '\0');
-    f[0] = char(0x83);
     const int count = claimed < 0 ? int(rows.size()) : claimed;
-    for (int i = 0; i < 4; ++i) f[4 + i] = char((count >> (8 * i)) & 0xff);
-    f[8] = char(header & 0xff);
-    f[9] = char(header >> 8);
-    f[10] = char(record);
-    for (const auto& d : fields) {
-        QByteArray fd(32, '\0');
-        fd.replace(0, qsizetype(qstrlen(d.name)), d.name);
-        fd[11] = d.type;
-        fd[16] = char(d.length);
-        f += fd;
-    }
-    f += '\x0d';
+    QByteArray f = dbfHead(char(0x83), QDate(2001, 5, 4), std::uint32_t(count),
+                           {{"NAZWA", 'C', 8}, {"OPIS", 'M', 10}, {"ILE", 'N', 3}});
     for (const Row& r : rows)
         f += QByteArray(r.deleted ? "*" : " ") + QByteArray(r.name).leftJustified(8, ' ', true)
             + QByteArray(r.memo).rightJustified(10, ' ', true) + QByteArray("  1");
@@ -119,6 +105,35 @@ TEST(MemoLift, ANoteGoesIntoThreePiecesOf200)
     EXPECT_EQ(shortOne[0], "krótka");
     EXPECT_TRUE(shortOne[1].isEmpty());
     EXPECT_TRUE(shortOne[2].isEmpty());
+}
+
+TEST(MemoLift, TheSideTableReadsBackThroughTheEngineByRecordNumber)
+{
+    const QByteArray longNote = QByteArray(199, 'a') + "  " + QByteArray(300, 'b');
+    const std::vector<Note> notes = {{7, false, "Notatka do dokumentu"},
+                                     {2, true, longNote},
+                                     {7, false, "druga notatka tego samego"},
+                                     {10000000, false, "poza REC"}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FAKTURYM.DBF");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sideTable(notes, QDate(2024, 3, 15)));
+    f.close();
+    CODE4* c = d4init_v();
+    code4autoOpen(c, 0); // without its index, as the next stage opens it
+    DATA4* d = d4open(c, QFile::encodeName(path).constData());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4recCountDo(d), 3);
+    const auto text = [&](int n) { return QByteArray(f4ptr(d4fieldJVB(d, n)), f4len(d4fieldJVB(d, n))); };
+    const std::vector<std::pair<long, QByteArray>> want
+        = {{7, "Notatka do dokumentu"}, {2, longNote}, {7, "druga notatka tego samego"}};
+    for (long rec = 1; rec <= 3; ++rec) {
+        ASSERT_EQ(d4go(d, rec), 0);
+        EXPECT_EQ(f4long(d4fieldJVB(d, 1)), want[rec - 1].first);
+        EXPECT_EQ(text(2) + text(3) + text(4), want[rec - 1].second.leftJustified(600, ' '));
+    }
+    code4initUndo(c);
 }
 
 } // namespace
