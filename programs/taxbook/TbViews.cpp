@@ -23,6 +23,7 @@
 #include "data/dictionary.h"
 
 #include "ui/MV_ICONS.h"
+#include "ui/MV_TIMER.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
@@ -60,6 +61,14 @@ int colOf(int field) { return tb4MainTable > 0 ? g4fieldCol(tb4MainTable, field)
 // --- Views and months ---------------------------------------------------------------------
 
 bool tb4PurchaseRegister(int n) { return slow4getText(branch(), 17, n, 5).trimmed() == QLatin1String("+"); }
+
+void tb4WatchDictionary()
+{
+    const std::int32_t before = slow4counter();
+    slow4refresh(branch(), 17, 0);
+    if (slow4counter() != before && hKpir != 0) tb4ShowMonth(QString());
+    tim7putAction(QString::fromLatin1(kTbDictionaryWatch), 10000);
+}
 
 QString tb4ViewTitle()
 {
