@@ -168,7 +168,9 @@ def main():
             return next((f for f in words.read()[0] if f["caption"].startswith("Słownik Księgi PR")), None)
 
         road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi", "taxbook_x_08_menu_dane.png", env)
+        start = time.monotonic()
         wait_for("the dictionary's window", lambda: (dictionary() or {}).get("active"))
+        print("the dictionary's start to its window: %d ms" % ((time.monotonic() - start) * 1000))
         check(dictionary()["caption"] == "Słownik Księgi PR  (Rejestry VAT)", "its caption: %r" % dictionary())
         r.settle()
         r.shot("taxbook_x_09_dictionary.png", env)

@@ -181,6 +181,11 @@ TEST_F(Taxwords, TheRegisterRulesTypedThroughTheGrid)
     typeInto(2, 6, QStringLiteral("Zakupów usług"));
     ASSERT_FALSE(mvtRowsStayPending());
     EXPECT_EQ(stored(17, 2, 6), QStringLiteral("Zakupów usług"));
+    // "Zakup" renamed among the ways of booking keeps number 1, the number the goods keep.
+    menu(QStringLiteral("GRUPA2"));
+    typeInto(twtest::rowOf(1), 6, QStringLiteral("Zakup towarów"));
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(16, 1, 6), QStringLiteral("Zakup towarów"));
 }
 
 TEST_F(Taxwords, EveryEditAsksItsRights)
@@ -301,6 +306,10 @@ TEST_F(Taxwords, OneRegisterEditedOnTwoWorkstations)
     typeInto(twtest::rowOf(2), 6, QStringLiteral("Zakupów krajowych"));
     typeInto(twtest::rowOf(2), 6, QStringLiteral("Zakupów krajowych"));
     mvtRowsStayPending();
+    bool heldOff = false;
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        heldOff = heldOff || b.title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej linii"));
+    EXPECT_TRUE(heldOff);
     EXPECT_EQ(stored(17, 2, 6).trimmed(), QStringLiteral("Zakupów"));
     ASSERT_EQ(peer.ask(QStringLiteral("write")), QStringLiteral("written 0"));
     EXPECT_EQ(stored(17, 2, 6).trimmed(), QStringLiteral("Zakupów towarów"));

@@ -207,8 +207,8 @@ class Places:
     def __init__(self, paths):
         self.paths = paths
 
-    def read(self):
-        forms, controls, grids = [], [], []
+    def lines(self):
+        """The lines of every places file, split at their tabs."""
         for path in self.paths:
             try:
                 with open(path, encoding="utf-8") as f:
@@ -216,22 +216,26 @@ class Places:
             except FileNotFoundError:
                 continue
             for line in lines:
-                p = line.split("\t")
-                if p[0] == "form" and len(p) >= 8:
-                    forms.append({"form": p[1], "caption": p[2], "x": int(p[3]), "y": int(p[4]), "w": int(p[5]),
-                                  "h": int(p[6]), "active": p[7] == "1"})
-                elif p[0] == "control" and len(p) >= 11:
-                    controls.append({"form": p[1], "name": p[2], "index": int(p[3]), "command": p[4],
-                                     "enabled": p[5] == "1", "x": int(p[6]), "y": int(p[7]), "w": int(p[8]),
-                                     "h": int(p[9]), "text": p[10]})
-                elif p[0] == "grid" and len(p) >= 9:
-                    grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
-                                  "fixed": int(p[5]), "rows": int(p[6]),
-                                  "tops": [int(v) for v in p[7].split(",") if v],
-                                  "lefts": [int(v) for v in p[8].split(",") if v], "cells": {}})
-                elif p[0] == "cells" and len(p) >= 5 and grids and grids[-1]["form"] == p[1] \
-                        and grids[-1]["name"] == p[2] and grids[-1]["index"] == int(p[3]):
-                    grids[-1]["cells"][int(p[4])] = p[5:]
+                yield line.split("\t")
+
+    def read(self):
+        forms, controls, grids = [], [], []
+        for p in self.lines():
+            if p[0] == "form" and len(p) >= 8:
+                forms.append({"form": p[1], "caption": p[2], "x": int(p[3]), "y": int(p[4]), "w": int(p[5]),
+                              "h": int(p[6]), "active": p[7] == "1"})
+            elif p[0] == "control" and len(p) >= 11:
+                controls.append({"form": p[1], "name": p[2], "index": int(p[3]), "command": p[4],
+                                 "enabled": p[5] == "1", "x": int(p[6]), "y": int(p[7]), "w": int(p[8]),
+                                 "h": int(p[9]), "text": p[10]})
+            elif p[0] == "grid" and len(p) >= 9:
+                grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
+                              "fixed": int(p[5]), "rows": int(p[6]),
+                              "tops": [int(v) for v in p[7].split(",") if v],
+                              "lefts": [int(v) for v in p[8].split(",") if v], "cells": {}})
+            elif p[0] == "cells" and len(p) >= 5 and grids and grids[-1]["form"] == p[1] \
+                    and grids[-1]["name"] == p[2] and grids[-1]["index"] == int(p[3]):
+                grids[-1]["cells"][int(p[4])] = p[5:]
         return forms, controls, grids
 
     def form(self, name):
@@ -257,17 +261,10 @@ class Places:
 
     def tab(self, form, caption):
         """The place of the tab of that caption on a tab row of the form (None when none shows)."""
-        for path in self.paths:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    lines = f.read().splitlines()
-            except FileNotFoundError:
-                continue
-            for line in lines:
-                p = line.split("\t")
-                if p[0] == "tab" and len(p) >= 11 and p[1].lower() == form.lower() and p[10] == caption:
-                    return {"form": p[1], "name": p[2], "index": int(p[3]), "tab": int(p[4]), "enabled": p[5] == "1",
-                            "x": int(p[6]), "y": int(p[7]), "w": int(p[8]), "h": int(p[9]), "text": p[10]}
+        for p in self.lines():
+            if p[0] == "tab" and len(p) >= 11 and p[1].lower() == form.lower() and p[10] == caption:
+                return {"form": p[1], "name": p[2], "index": int(p[3]), "tab": int(p[4]), "enabled": p[5] == "1",
+                        "x": int(p[6]), "y": int(p[7]), "w": int(p[8]), "h": int(p[9]), "text": p[10]}
         return None
 
     def grid(self, form, name, index):
