@@ -29,6 +29,7 @@
 
 #include "platform/forms/screen.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <algorithm>
 
@@ -64,10 +65,12 @@ bool tb4PurchaseRegister(int n) { return slow4getText(branch(), 17, n, 5).trimme
 
 void tb4WatchDictionary()
 {
-    const std::int32_t before = slow4counter();
-    slow4refresh(branch(), 17, 0);
-    if (slow4counter() != before && hKpir != 0) tb4ShowMonth(QString());
     tim7putAction(QString::fromLatin1(kTbDictionaryWatch), 10000);
+    // Not under a box or window the user is answering: the next look comes in 10 s.
+    if (QApplication::activeModalWidget()) return;
+    const std::int32_t before = slow4counter();
+    slow4refresh(branch(), 17, -1);
+    if (slow4counter() != before && hKpir != 0) tb4ShowMonth(QString());
 }
 
 QString tb4ViewTitle()

@@ -249,7 +249,7 @@ def main():
 
         # The running ledger names register 1 anew within 10 s.
         wait_for("the ledger's register renamed", lambda: any("Sprzedaży krajowej" in c for c in rows()),
-                 limit=renamed_at + 12 - time.monotonic())
+                 limit=renamed_at + 15 - time.monotonic())
         seen_after = time.monotonic() - renamed_at
         print("the rename seen in the running ledger after %.1f s" % seen_after)
         check(seen_after < 11, "the rename seen within 10 s: %.1f s" % seen_after)
