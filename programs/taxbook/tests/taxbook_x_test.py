@@ -5,8 +5,9 @@ the ledger on this month, open for posting and with nothing posted yet; the mont
 selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
 arrow forward again. "&Dane" > "Słownik księgi..." starts the ledger's dictionary program on
-its VAT registers; called again from the ledger it brings the running copy forward and no
-second one stays. F12 ends each program. Every step is photographed.
+its VAT registers; called again from the ledger it brings the running copy forward with the
+keyboard (F12 then ends the dictionary, not the ledger) and no second one stays. F12 ends
+each program. Every step is photographed.
 
     taxbook_x_test.py <build folder> <screenshot folder>
 """
@@ -100,11 +101,12 @@ def main():
         wait_for("the ledger active", lambda: not (dictionary() or {}).get("active"))
         road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi")
         wait_for("the running copy forward, one copy", lambda: (dictionary() or {}).get("active") and copies() == 1)
-        d = dictionary()
-        r.click_at(d["x"] + d["w"] // 2, d["y"] + 10)  # the keys to its window
-        r.settle()
+        # The keys go to the copy brought forward (the ledger loses them, as the X server
+        # tells it): F12 ends the dictionary, not the ledger.
+        wait_for("the keys gone from the ledger", lambda: not (r.places.form("MVTblFrm") or {}).get("active", True))
         r.keys.press("F12")
         wait_for("the dictionary's end", lambda: copies() == 0)
+        check("end" not in trace(), "the ledger ended instead: %s" % trace())
 
         ledger = r.places.form("MVTblFrm")
         r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)
