@@ -151,6 +151,23 @@ protected:
             && p.readLine().value_or(QString()) == QLatin1String("ready")
             && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }
+    // The peer's command re-saving a saved KP of 10 a line at 5 a line.
+    static QString resaveCommand(const KasSave& saved)
+    {
+        QString r = QStringLiteral("save %1 K+N %2 %3 25").arg(saved.headerRec).arg(kParty).arg(kAccount);
+        for (const KasSaveLine& l : saved.lines) r += QStringLiteral(" %1=5/%2/10").arg(l.idf).arg(l.rec);
+        return r;
+    }
+    // A save sent to a workstation of its own (STAN1) that stops dead at the kill point.
+    void saveKilledAt(const char* point, const QString& command)
+    {
+        testsupport::PeerProcess p;
+        ASSERT_TRUE(startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(point)}));
+        p.send(command);
+        EXPECT_TRUE(p.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
+        p.waitForExit(20000);
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+    }
     // The peer's boxes are answered `answer` and logged into boxes.log.
     bool startPeer(testsupport::PeerProcess& p, QStringList env = {}, const char* answer = "No",
                    const QString& user = QStringLiteral("KOWALSKI"), const QString& ws = QStringLiteral("STAN1"))
@@ -329,8 +346,7 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
     // A saved KP of 5 lines to re-save.
     KasSave saved = document(QStringLiteral("K+N"), 50, 5);
     ASSERT_EQ(kas__Save(saved), KAS_SAVED);
-    QString resave = QStringLiteral("save %1 K+N %2 %3 25").arg(saved.headerRec).arg(kParty).arg(kAccount);
-    for (const KasSaveLine& l : saved.lines) resave += QStringLiteral(" %1=5/%2/10").arg(l.idf).arg(l.rec);
+    const QString resave = resaveCommand(saved);
     QString fresh = QStringLiteral("save 0 K+N %1 %2 400").arg(kParty).arg(kAccount);
     for (int i = 0; i < 20; ++i) fresh += QStringLiteral(" %1=20").arg(121 + i - 20);
     struct Case {
@@ -346,14 +362,7 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
         SCOPED_TRACE(c.point);
         z4flush(0);
         const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
-        {
-            testsupport::PeerProcess p;
-            ASSERT_TRUE(startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(c.point)}));
-            p.send(c.resaving ? resave : fresh);
-            EXPECT_TRUE(p.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
-            p.waitForExit(20000);
-            ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
-        }
+        ASSERT_NO_FATAL_FAILURE(saveKilledAt(c.point, c.resaving ? resave : fresh));
         if (c.rollbackKill) {
             testsupport::PeerProcess p;
             ASSERT_TRUE(
@@ -391,8 +400,7 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
                   false, QString(), QString());
     KasSave saved = document(QStringLiteral("K+N"), 50, 5);
     ASSERT_EQ(kas__Save(saved), KAS_SAVED);
-    QString resave = QStringLiteral("save %1 K+N %2 %3 25").arg(saved.headerRec).arg(kParty).arg(kAccount);
-    for (const KasSaveLine& l : saved.lines) resave += QStringLiteral(" %1=5/%2/10").arg(l.idf).arg(l.rec);
+    const QString resave = resaveCommand(saved);
     const QString fresh = QStringLiteral("save 0 K+N %1 %2 40 101=10 102=10 103=10 104=10").arg(kParty).arg(kAccount);
     const QString other = QStringLiteral("save 0 K+N %1 %2 9 101=3 103=3 105=3").arg(kParty).arg(kAccount);
     struct Case {
@@ -405,14 +413,7 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         SCOPED_TRACE(c.point);
         z4flush(0);
         const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
-        {
-            testsupport::PeerProcess a;
-            ASSERT_TRUE(startPeer(a, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(c.point)}));
-            a.send(c.resaving ? resave : fresh);
-            EXPECT_TRUE(a.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
-            a.waitForExit(20000);
-            ASSERT_EQ(a.exitStatus(), QProcess::CrashExit);
-        }
+        ASSERT_NO_FATAL_FAILURE(saveKilledAt(c.point, c.resaving ? resave : fresh));
         const auto kasaStopped = fileRecords(file("KASA.DBF")), dokStopped = fileRecords(file("DOKUMENT.DBF"));
         const auto journal = fileRecords(dir.path() + "/STAN1/SYSLOG.DBF");
         QString number;
