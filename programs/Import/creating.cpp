@@ -93,7 +93,8 @@ bool stop()
     return false;
 }
 
-QString displayDate(const QString& yyyymmdd) { return fm4dateText(yyyymmdd); }
+// A quantity as the questions show it: its decimals without trailing zeros, a comma.
+QString quantityText(Money qty) { return fm4numText(qty.toText()).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 // --- The target kind ----------------------------------------------------------------------
 
@@ -503,7 +504,7 @@ bool im_CheckStock()
         suiteBeep();
         if (ib7ask(QStringLiteral("W magazynie jest zbyt mało jednostek towaru '") + name + QStringLiteral("' (")
                        + number + QStringLiteral(") aby utworzyć dokument. Czy zmniejszyć ilość przy towarze z ")
-                       + fm4numText(l.quantity.toText()) + QStringLiteral(" na ") + fm4numText(allowed.toText())
+                       + quantityText(l.quantity) + QStringLiteral(" na ") + quantityText(allowed)
                        + QStringLiteral(" ? (NIE przerywa import)"),
                    kYesNoQuestion)
             != IB7_YES)

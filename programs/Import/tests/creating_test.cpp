@@ -346,3 +346,100 @@ TEST_F(ImpCreate, RefusalsWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+using namespace importtest;
+
+TEST_F(ImpCreate, AFailingAppendTakesBackEveryPartAndEnds)
+{
+    using tradetest::ids::goodsA;
+    using tradetest::ids::goodsB;
+    using tradetest::ids::magMain;
+    imSet.maxLines = 2;
+    imOpt.updateGoods = true;
+    choices = {entry(1), entry(0)};
+    imseam::failAppend(1, 3); // the third part's header
+    const std::int32_t documents = liveCount(hDokument), lines = liveCount(hTowDok);
+    const auto stockA = stockOf(goodsA, magMain), stockB = stockOf(goodsB, magMain);
+    EXPECT_FALSE(import(variant(5, 800, 6)));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(boxTitles().contains(QStringLiteral("Błąd (2) przy dopisywaniu nowego dokumentu. Import przerwany.")));
+    EXPECT_EQ(liveCount(hDokument), documents);
+    EXPECT_EQ(liveCount(hTowDok), lines);
+    EXPECT_EQ(stockOf(goodsA, magMain), stockA);
+    EXPECT_EQ(stockOf(goodsB, magMain), stockB);
+    EXPECT_TRUE(live(hImport, "ID", 800).empty());
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(b4_Counter(B4_DOK), 0);
+}
+
+TEST_F(ImpCreate, AShortageLowersTheQuantityAndATransferTakesTwoWarehouses)
+{
+    using tradetest::ids::goodsA;
+    using tradetest::ids::magMain;
+    using tradetest::ids::magShop;
+    // Goods A stands below zero in the main warehouse: Yes writes its line with nothing.
+    ASSERT_EQ(tm4Seek(QString(), magMain, goodsA), 0);
+    tradetest::put(hTowMag, "DYSP", -2.0);
+    z4flush(hTowMag);
+    choices = {entry(0), entry(0)};
+    ib7seam::answer(IB7_YES); // the shortage
+    ib7seam::answer(IB7_NO); // no report
+    ASSERT_TRUE(import(variant(2, 900))) << lastBox().toStdString();
+    const QString asked = boxTitles().filter(QStringLiteral("W magazynie jest zbyt mało")).value(0);
+    EXPECT_EQ(asked, QStringLiteral("W magazynie jest zbyt mało jednostek towaru 'Śruba M6' (A-100) aby utworzyć "
+                                    "dokument. Czy zmniejszyć ilość przy towarze z 12,5 na 0 ? (NIE przerywa import)"))
+        << boxTitles().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(hTowImp, 0);
+    ASSERT_EQ(z4seek(hTowImp, QStringLiteral("TiIDT"), QStringLiteral("%1").arg(goodsA, 7, 10, QLatin1Char('0'))), 0);
+    EXPECT_DOUBLE_EQ(number(hTowImp, z4recNo(hTowImp), "ILOSC"), 0.0);
+    EXPECT_DOUBLE_EQ(number(hTowImp, z4recNo(hTowImp), "DILOSC"), 12.5);
+    // A return as a transfer out: the issuing warehouse may not be its target.
+    shownCaptions.clear();
+    choices = {entry(1), entry(1), entry(0)};
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES); // the kind's question
+    ib7seam::answer(IB7_OK); // the refusal
+    ib7seam::answer(IB7_YES); // the shortage of goods A again
+    ib7seam::answer(IB7_NO); // no report
+    ASSERT_TRUE(import(variant(9, 901)));
+    EXPECT_TRUE(boxTitles().contains(
+        QStringLiteral("Podany magazyn źródłowy musi być różny od podanego wcześniej magazynu docelowego !")));
+    const std::int32_t rec = im_LastCreated();
+    EXPECT_EQ(text(hDokument, rec, "RDOK"), QStringLiteral("O"));
+    EXPECT_EQ(number(hDokument, rec, "IDM"), magMain);
+    EXPECT_EQ(number(hDokument, rec, "IDDK"), magShop);
+    EXPECT_EQ(number(hImport, live(hImport, "ID", 901).at(0), "IDDK"), senderId);
+}
+
+TEST_F(ImpCreate, TemplatePricesOfAReceipt)
+{
+    using tradetest::ids::goodsA;
+    const struct Case {
+        const char* receiptText; // settlement letter, price flags, margin
+        bool net;
+        double price, expected;
+    } cases[] = {
+        {"G0025", true, 75, 100},  // a fixed margin of 25 on 75
+        {"G0025", false, 75, 122}, // the same with VAT (22%)
+        {"G0225", true, 74, 99},   // rounded to whole units
+        {"G0125", true, 74, 98.7}, // to tenths
+        {"G00100", true, 1, 100},  // a margin of 100 or more counts as 99
+        {"G0@25", true, 75, 0.5},  // no template: the goods card's net price
+    };
+    ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goodsA)), 0);
+    ImpLine line;
+    line.record = z4recNo(hTowHurt);
+    line.goodsId = goodsA;
+    line.vatCode = vat4Find(QStringLiteral("22%"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.receiptText);
+        imDoc.receiptText = QString::fromLatin1(c.receiptText);
+        imDoc.netPrices = c.net;
+        line.price = Money::fromDouble(c.price).value();
+        EXPECT_DOUBLE_EQ(im_TemplatePrice(line).toDouble(), c.expected);
+    }
+}
+
+} // namespace
