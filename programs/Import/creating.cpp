@@ -381,12 +381,11 @@ int saveDocument(int from, std::int32_t& rec)
         return -1;
     }
     // The goods completed with what the file brings, each card journaled before it changes.
-    int n = 0;
     for (const int i : taken) {
         const ImpLine& l = imLines[size_t(i)];
         if (imOpt.updateGoods && l.record > 0 && tr4LogRec(hTowHurt, l.record) != 0) return -1;
         im_UpdateGoods(l);
-        killpoint::reached("import-line", ++n);
+        killpoint::reached("import-line");
     }
     return next;
 }

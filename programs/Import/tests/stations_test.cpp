@@ -1,0 +1,174 @@
+// The import between workstations, each a process of its own on the test's data folder:
+// an import stopped dead in its second part, before its IMPORT record or before its
+// commit, then another workstation's save, then the next start's roll-back, after which
+// the file imports once; and a workstation saving invoices on the same goods all through
+// an import.
+
+#include "import_fixture.h"
+
+#include "trade/tests/save_scenes.h"
+
+#include "platform/testsupport/peer.h"
+
+#include <QDir>
+
+namespace {
+
+using namespace importtest;
+using testsupport::PeerProcess;
+
+class ImpStations : public ImportFixture {
+protected:
+    bool withImportTable() const override { return true; }
+    QString file, boxScript, saverScript, formScript;
+
+    void SetUp() override
+    {
+        ImportFixture::SetUp();
+        // The sender of the file, its id from the contractors' counter (the workstations
+        // check the counter against the table).
+        const std::int32_t sender = c4NextCounter(hOsoby, 1);
+        ASSERT_GT(sender, 0);
+        tradetest::append(hOsoby, {{"IDLAN", fl4.branchId},
+                                   {"IDDK", sender},
+                                   {"INDEKS", senderId},
+                                   {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
+                                   {"NIP", QStringLiteral("000-000-00-00")}});
+        mag4InitTable();
+        ib7seam::answer(IB7_YES); // the valuation's question of the data set's first start, and its confirmation
+        ib7seam::answer(IB7_YES);
+        his4LoadFifoLifo();
+        // The tables are the workstations' from here on.
+        b4_EndSet(-1);
+        fl4closeAll();
+        file = dir.path() + QStringLiteral("/faktura.txp");
+        // A purchase invoice of six lines (its two goods at the data set's rate), D chosen and
+        // the first warehouse.
+        QByteArray b = exported("doc_v.txp");
+        b.replace("|7% |", "|22%|");
+        QList<QByteArray> all = b.split('\n');
+        const int first = int(std::find_if(all.begin(), all.end(), [](const QByteArray& l) { return l.startsWith("|  1|"); })
+                              - all.begin());
+        const QByteArray lines[2] = {all[first].mid(4), all[first + 1].mid(4)};
+        all.erase(all.begin() + first, all.begin() + first + 2);
+        for (int n = 6; n >= 1; --n) all.insert(first, "|  " + QByteArray::number(n) + lines[(n - 1) % 2]);
+        write(file, all.join('\n'));
+        boxScript = dir.path() + QStringLiteral("/boxes.txt");
+        write(boxScript, "default OK\n");
+        // The saving workstation tries again while the section is held.
+        saverScript = dir.path() + QStringLiteral("/retry.txt");
+        write(saverScript, "default Yes\n");
+        formScript = dir.path() + QStringLiteral("/forms.txt");
+        QByteArray forms;
+        for (int i = 0; i < 20; ++i) forms += "ImMagFrm key magazyny KEY_RETURN\n";
+        write(formScript, forms);
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    bool startImporter(PeerProcess& p, const QString& killPoint = QString())
+    {
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + boxScript,
+                           QStringLiteral("SUITE_FORM_SCRIPT=") + formScript};
+        if (!killPoint.isEmpty()) env << QStringLiteral("SUITE_KILL_POINT=") + killPoint;
+        if (!p.start(QStringLiteral("import_peer"), {dir.path(), QStringLiteral("STAN1"), QStringLiteral("Demo")}, env))
+            return false;
+        return p.readLine().value_or(QString()) == QLatin1String("ready") && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
+    }
+    bool startSaver(PeerProcess& p)
+    {
+        return p.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN2"), QStringLiteral("Ewa")},
+                       {QStringLiteral("SUITE_IB7_SCRIPT=") + saverScript})
+            && p.readLine().value_or(QString()) == QLatin1String("ready")
+            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
+    }
+    // What the data folder holds of the file: the live documents made of it, their lines
+    // and its IMPORT records.
+    struct Held {
+        int documents = 0, lines = 0, records = 0;
+    };
+    Held held()
+    {
+        Held h;
+        EXPECT_TRUE(tradetest::openTablesWith({[] { return dbf4openImport(hImport, 0); }}));
+        std::vector<std::int32_t> ids;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+            z4go(hDokument, r);
+            if (z4deleted(hDokument) != 0) continue;
+            if (z4readStr(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER2"))) != QLatin1String("FVat FV/1/99"))
+                continue;
+            ++h.documents;
+            ids.push_back(z4readLong(hDokument, z4fieldNumber(hDokument, QStringLiteral("IDF"))));
+        }
+        for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+            z4go(hTowDok, r);
+            const std::int32_t idf = z4readLong(hTowDok, z4fieldNumber(hTowDok, QStringLiteral("IDF")));
+            if (z4deleted(hTowDok) == 0 && std::find(ids.begin(), ids.end(), idf) != ids.end()) ++h.lines;
+        }
+        for (std::int32_t r = 1; r <= z4recCount(hImport); ++r) {
+            z4go(hImport, r);
+            if (z4deleted(hImport) == 0 && z4readLong(hImport, z4fieldNumber(hImport, QStringLiteral("ID"))) == 101) ++h.records;
+        }
+        fl4closeAll();
+        return h;
+    }
+};
+
+TEST_F(ImpStations, AnImportStoppedDeadIsTakenBackAfterTheOtherWorkstationsSave)
+{
+    // Six lines by two: three parts; stopped after the first line of the second part,
+    // before the IMPORT record and before the commit.
+    for (const char* point : {"import-line:3", "import-record:1", "import-commit:1"}) {
+        SCOPED_TRACE(point);
+        {
+            PeerProcess importer;
+            ASSERT_TRUE(startImporter(importer, QString::fromLatin1(point)));
+            EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QString());
+            importer.waitForExit(20000);
+            EXPECT_EQ(importer.exitStatus(), QProcess::CrashExit);
+        }
+        // The other workstation saves once the stopped one's section has run out.
+        {
+            PeerProcess saver;
+            ASSERT_TRUE(startSaver(saver));
+            EXPECT_TRUE(saver.ask(QStringLiteral("expire 1")).startsWith(QStringLiteral("expired ")));
+            EXPECT_TRUE(saver.ask(QStringLiteral("invoice 2 2")).startsWith(QStringLiteral("saved 0 ")));
+        }
+        // The next start takes the import back: nothing of the file is left; then it imports once.
+        PeerProcess importer;
+        ASSERT_TRUE(startImporter(importer));
+        EXPECT_EQ(importer.ask(QStringLiteral("check")), QStringLiteral("checked 1"));
+        importer.finish();
+        const Held back = held();
+        EXPECT_EQ(back.documents, 0);
+        EXPECT_EQ(back.lines, 0);
+        EXPECT_EQ(back.records, 0);
+        ASSERT_TRUE(startImporter(importer));
+        EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QStringLiteral("imported 1"));
+        EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QStringLiteral("imported 0"));
+        importer.finish();
+        const Held once = held();
+        EXPECT_EQ(once.documents, 3);
+        EXPECT_EQ(once.lines, 6);
+        EXPECT_EQ(once.records, 1);
+        // For the next point the file's record and documents go (as a person deletes them).
+        ASSERT_TRUE(tradetest::openTablesWith({[] { return dbf4openImport(hImport, 0); }}));
+        for (dbHndl h : {hImport, hDokument})
+            for (std::int32_t r = 1; r <= z4recCount(h); ++r) {
+                z4go(h, r);
+                const bool ours = h == hImport ? z4readLong(h, z4fieldNumber(h, QStringLiteral("ID"))) == 101
+                                               : z4readStr(h, z4fieldNumber(h, QStringLiteral("NUMER2")))
+                        == QLatin1String("FVat FV/1/99");
+                if (ours && z4deleted(h) == 0) {
+                    z4delete(h);
+                    z4flush(h);
+                }
+            }
+        fl4closeAll();
+    }
+}
+
+} // namespace
