@@ -171,4 +171,59 @@ TEST_F(ImpStations, AnImportStoppedDeadIsTakenBackAfterTheOtherWorkstationsSave)
     }
 }
 
+TEST_F(ImpStations, AWorkstationSavingAllThroughTheImportKeepsTheStockOfBoth)
+{
+    // A sales settlement made an invoice V (first in the list) on goods A and B, while the
+    // other workstation saves invoices of the same goods; then the same work one after the
+    // other in a copy of the folder, the reference.
+    QByteArray b;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        b = f.readAll();
+    }
+    b.replace("|TGMX|2|5  |", "|TGMX|2|2  |");
+    write(file, b);
+    QTemporaryDir reference;
+    QDir().mkpath(reference.path() + QStringLiteral("/DANE"));
+    for (const QString& name : QDir(dir.path() + QStringLiteral("/DANE")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(dir.path() + QStringLiteral("/DANE/") + name, reference.path() + QStringLiteral("/DANE/") + name));
+    const QString work = dir.path();
+    const auto run = [&](const QString& folder, bool atOnce) {
+        PeerProcess importer, saver;
+        const auto start = [&](PeerProcess& p, const char* program, const char* station, const QString& script,
+                               QStringList env) {
+            env << QStringLiteral("SUITE_IB7_SCRIPT=") + script;
+            ASSERT_TRUE(p.start(QString::fromLatin1(program), {folder, QString::fromLatin1(station), QStringLiteral("Demo")}, env));
+            ASSERT_EQ(p.readLine().value_or(QString()), QStringLiteral("ready"));
+            ASSERT_EQ(p.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        };
+        start(importer, "import_peer", "STAN1", boxScript, {QStringLiteral("SUITE_FORM_SCRIPT=") + formScript});
+        start(saver, "save_peer", "STAN2", saverScript, {});
+        saver.send(QStringLiteral("invoices 15"));
+        if (!atOnce) EXPECT_EQ(saver.waitLine(QStringLiteral("invoices")), QStringLiteral("invoices 0"));
+        EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QStringLiteral("imported 1"));
+        if (atOnce) EXPECT_EQ(saver.waitLine(QStringLiteral("invoices")), QStringLiteral("invoices 0"));
+    };
+    run(work, true);
+    run(reference.path(), false);
+    const auto stock = [](const QString& folder) {
+        tradetest::closeWorkstation();
+        tradetest::startWorkstation(folder, QStringLiteral("STAN1"));
+        EXPECT_TRUE(tradetest::openTables());
+        QStringList s;
+        for (const std::int32_t goods : {tradetest::ids::goodsA, tradetest::ids::goodsB}) {
+            const auto st = savescene::stockOf(goods, tradetest::ids::magMain);
+            s << st.available.toText() + QLatin1Char('/') + st.physical.toText();
+        }
+        return s;
+    };
+    const QStringList together = stock(work), apart = stock(reference.path());
+    EXPECT_EQ(together, apart);
+    // Both saved: the invoices (15 of A, 30 of B) and the import's lines (3 x 12.5 of A,
+    // 3 x 3 of B) took from the available stock; the physical stock moves with the goods
+    // issues, which neither made.
+    EXPECT_EQ(together, QStringList({QStringLiteral("47.5/100"), QStringLiteral("21/60")}));
+}
+
 } // namespace
