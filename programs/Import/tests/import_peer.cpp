@@ -12,6 +12,9 @@
 //                                                        -> "checked <0|1>"
 //   import <file> <lines>      the file imported, MaxIloscPozycji the lines given, no
 //                              report question          -> "imported <0|1>"
+//   yes                        from now on every Yes/No box is answered Yes, the others
+//                              as the script says (a retry while another workstation
+//                              saves)                   -> "yes"
 #define TRADE_PEER
 #include "programs/Import/AA_INIT.h"
 #include "programs/Import/creating.h"
@@ -44,10 +47,10 @@ int main(int argc, char** argv)
         if (w.isEmpty()) continue;
         const QString cmd = w[0];
         if (cmd == QLatin1String("open")) {
+            b4_Enable(1);
             const bool ok = tradetest::openTablesWith({[] { return sys4Open(0); },
                                                        [] { return dbf4openImport(hImport, 0); }})
-                && b4_Open() != 0;
-            b4_Enable(1);
+                && b4_Open() > 0;
             mag4InitTable();
             vat4Load();
             his4LoadFifoLifo();
@@ -62,6 +65,11 @@ int main(int argc, char** argv)
         } else if (cmd == QLatin1String("import") && w.size() >= 3) {
             imSet.maxLines = w[2].toInt();
             tradetest::peerSay(im_ImportFile(w[1]) ? "imported 1" : "imported 0");
+        } else if (cmd == QLatin1String("yes")) {
+            ib7seam::onShown([](InfoBoxFrm& box) {
+                if ((box.flags() & 15) == 4) ib7seam::answer(IB7_YES);
+            });
+            tradetest::peerSay("yes");
         } else {
             tradetest::peerSay("?");
         }

@@ -20,7 +20,7 @@ using testsupport::PeerProcess;
 class ImpStations : public ImportFixture {
 protected:
     bool withImportTable() const override { return true; }
-    QString file, boxScript, saverScript, formScript;
+    QString file, boxScript, saverScript, removedScript, formScript;
 
     void SetUp() override
     {
@@ -55,9 +55,12 @@ protected:
         write(file, all.join('\n'));
         boxScript = dir.path() + QStringLiteral("/boxes.txt");
         write(boxScript, "default OK\n");
-        // The saving workstation tries again while the section is held.
+        // The saving workstation tries again while the section is held (or is told that a
+        // stopped workstation's section was removed).
         saverScript = dir.path() + QStringLiteral("/retry.txt");
         write(saverScript, "default Yes\n");
+        removedScript = dir.path() + QStringLiteral("/removed.txt");
+        write(removedScript, "default OK\n");
         formScript = dir.path() + QStringLiteral("/forms.txt");
         QByteArray forms;
         for (int i = 0; i < 20; ++i) forms += "ImMagFrm key magazyny KEY_RETURN\n";
@@ -69,10 +72,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-    bool startImporter(PeerProcess& p, const QString& killPoint = QString())
+    bool startImporter(PeerProcess& p, const QString& killPoint = QString(), QStringList env = {})
     {
-        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + boxScript,
-                           QStringLiteral("SUITE_FORM_SCRIPT=") + formScript};
+        if (env.isEmpty()) env << QStringLiteral("SUITE_IB7_SCRIPT=") + boxScript;
+        env << QStringLiteral("SUITE_FORM_SCRIPT=") + formScript;
         if (!killPoint.isEmpty()) env << QStringLiteral("SUITE_KILL_POINT=") + killPoint;
         if (!p.start(QStringLiteral("import_peer"), {dir.path(), QStringLiteral("STAN1"), QStringLiteral("Demo")}, env))
             return false;
@@ -81,7 +84,7 @@ protected:
     bool startSaver(PeerProcess& p)
     {
         return p.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN2"), QStringLiteral("Ewa")},
-                       {QStringLiteral("SUITE_IB7_SCRIPT=") + saverScript})
+                       {QStringLiteral("SUITE_IB7_SCRIPT=") + removedScript})
             && p.readLine().value_or(QString()) == QLatin1String("ready")
             && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }
@@ -171,6 +174,36 @@ TEST_F(ImpStations, AnImportStoppedDeadIsTakenBackAfterTheOtherWorkstationsSave)
     }
 }
 
+TEST_F(ImpStations, WhileAnotherWorkstationSavesTheBoxNamesItAndNoWritesNothing)
+{
+    // This process stands for a workstation in the middle of a save: it holds the
+    // documents section.
+    b4_resetForTests();
+    b4_Enable(1);
+    ASSERT_GT(b4_Open(), 0);
+    QString user = QStringLiteral("Ewa Nowak"), station = QStringLiteral("STAN2");
+    std::int16_t minutes = 4;
+    ASSERT_EQ(b4_BeginSet(B4_DOK, minutes, user, station, QStringLiteral("FV 12/2024")), 0);
+    const QString script = dir.path() + QStringLiteral("/no.txt"), log = dir.path() + QStringLiteral("/box.log");
+    write(script, "No\ndefault OK\n");
+    PeerProcess importer;
+    ASSERT_TRUE(startImporter(importer, QString(),
+                              {QStringLiteral("SUITE_IB7_SCRIPT=") + script, QStringLiteral("SUITE_IB7_LOG=") + log}));
+    EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QStringLiteral("imported 0"));
+    bool named = false;
+    for (const ib7seam::Box& box : ib7seam::readLog(log))
+        if (box.title == QStringLiteral("Chwilowo zablokowana możliwość zapisu dokumentu, czy spróbować jeszcze raz?"))
+            named = box.description
+                == QStringLiteral("Zapis dokumentu w tej chwili jest niemożliwy, gdyś ktoś inny (Ewa Nowak, stanowisko "
+                                  "STAN2) właśnie zapisuje jakiś dokument. Proszę chwilę poczekać i ponowić próbę.");
+    EXPECT_TRUE(named);
+    // Its save over, the import goes through, once: the refused one wrote nothing.
+    b4_EndSet(B4_DOK);
+    EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QStringLiteral("imported 1"));
+    importer.finish();
+    EXPECT_EQ(held().documents, 3);
+}
+
 TEST_F(ImpStations, AWorkstationSavingAllThroughTheImportKeepsTheStockOfBoth)
 {
     // A sales settlement made an invoice V (first in the list) on goods A and B, while the
@@ -199,6 +232,7 @@ TEST_F(ImpStations, AWorkstationSavingAllThroughTheImportKeepsTheStockOfBoth)
             ASSERT_EQ(p.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         };
         start(importer, "import_peer", "STAN1", boxScript, {QStringLiteral("SUITE_FORM_SCRIPT=") + formScript});
+        EXPECT_EQ(importer.ask(QStringLiteral("yes")), QStringLiteral("yes"));
         start(saver, "save_peer", "STAN2", saverScript, {});
         saver.send(QStringLiteral("invoices 15"));
         if (!atOnce) EXPECT_EQ(saver.waitLine(QStringLiteral("invoices")), QStringLiteral("invoices 0"));
