@@ -21,6 +21,8 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/formseam.h"
+#include "ui/tests/dde_fixture.h"
+#include "platform/testsupport/files.h"
 
 #include <QDir>
 
@@ -105,6 +107,7 @@ protected:
             shownCaptions << f.caption();
             FormDriver d(f);
             if (f.name() == QLatin1String("AskPz")) {
+                if (shownCaptions.size() == 2) d.screenshot(QStringLiteral("import_receipt_parameters"));
                 d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
                 return;
             }
@@ -411,6 +414,26 @@ TEST_F(ImpCreate, AShortageLowersTheQuantityAndATransferTakesTwoWarehouses)
     EXPECT_EQ(number(hDokument, rec, "IDM"), magMain);
     EXPECT_EQ(number(hDokument, rec, "IDDK"), magShop);
     EXPECT_EQ(number(hImport, live(hImport, "ID", 901).at(0), "IDDK"), senderId);
+}
+
+TEST_F(ImpCreate, TheMatchingReportGoesToTheReportManager)
+{
+    ddetest::ReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE)));
+    QDir().mkpath(dir.path() + QStringLiteral("/SYSTEM"));
+    const QString report = dir.path() + QStringLiteral("/SYSTEM/h_ti1.vqr");
+    ASSERT_TRUE(writeReportStub(report, "Wyniki kojarzenia towarów", 0));
+    imSet.askReport = true;
+    choices = {entry(1), entry(0)};
+    ib7seam::answer(IB7_YES); // the report
+    ASSERT_TRUE(import(variant(5, 950)));
+    EXPECT_TRUE(boxTitles().contains(QStringLiteral("Czy wydrukować wyniki kojarzenia towarów dla zaimportowanego "
+                                                    "dokumentu?")));
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] { return !(pokes = desk.pokes()).isEmpty(); }));
+    EXPECT_TRUE(pokes.front().startsWith(QStringLiteral("reportdesk POKE <R RP7PRINT,") + report
+                                         + QStringLiteral(" ,DOKUMENT,") + QString::number(im_LastCreated()) + QLatin1Char(',')))
+        << pokes.front().toStdString();
 }
 
 TEST_F(ImpCreate, TemplatePricesOfAReceipt)
