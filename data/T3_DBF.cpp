@@ -795,19 +795,21 @@ dbTagList dbfTagsTowImp;
 
 dbHndl dbf4createTowImp()
 {
-    fill(dbfFieldsTowImp, {{"IDT", "C", 7, 0},
-                           {"NRT", "C", 14, 0},
-                           {"NAZWA", "C", 60, 0},
-                           {"CENA", "N", 13, 2},
-                           {"ILOSC", "N", 13, 3},
-                           {"VAT", "N", 2, 0},
-                           {"DILOSC", "N", 13, 3},
-                           {"THREC", "N", 7, 0}});
+    fill(dbfFieldsTowImp,
+         {{"IDT", "C", 7, 0},
+          {"NRT", "C", 14, 0},
+          {"NAZWA", "C", 60, 0},
+          {"CENA", "N", 13, 2},
+          {"ILOSC", "N", 13, 3},
+          {"VAT", "N", 2, 0},
+          {"DILOSC", "N", 13, 3},
+          {"THREC", "N", 7, 0}});
     fill(dbfTagsTowImp, {{"TiIDT", "IDT", ""}, {"TiNAZWA", "UPPER(NAZWA)", ""}, {"TiNRT", "UPPER(NRT)", ""}});
     const QString name = QStringLiteral("TOW_IMP");
     if (hTowImp != 0) fl4close(hTowImp);
     hTowImp = 0;
-    for (const QString& file : {localPath(name + QStringLiteral(".DBF")), localPath(name + QLatin1Char('.') + indexExtension)})
+    for (const QString& file :
+         {localPath(name + QStringLiteral(".DBF")), localPath(name + QLatin1Char('.') + indexExtension)})
         if (QFileInfo(file).isFile()) engine::removeFile(file.toStdString());
     hTowImp = withOptions(FL4_NOBOX | FL4_QUIET, [&]() -> dbHndl {
         if (fl4create(name, fl4.localFolder, dbfFieldsTowImp, false) != 0) return 0;

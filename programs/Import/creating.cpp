@@ -110,8 +110,8 @@ bool chooseTarget(const QString& number, const QString& date)
     };
     switch (d.kindCode) {
         case 1:
-            d.kind = ImMagFrm::PokazDoks(QStringLiteral("IO"),
-                                         QStringLiteral("zamówienie nr: ") + number + QStringLiteral(" z dnia ") + date);
+            d.kind = ImMagFrm::PokazDoks(
+                QStringLiteral("IO"), QStringLiteral("zamówienie nr: ") + number + QStringLiteral(" z dnia ") + date);
             if (d.kind == QLatin1String("I")) {
                 sourceAsIs();
             } else if (d.kind == QLatin1String("O")) {
@@ -134,9 +134,9 @@ bool chooseTarget(const QString& number, const QString& date)
             const QString text = d.kindCode == 3 ? QStringLiteral("Czy wczytać WZ dostawcy nr ") + number
                     + QStringLiteral(" z dnia ") + date + QStringLiteral(" jako dokument PZ ?")
                 : d.kindCode == 4 ? QStringLiteral("Czy wczytać MM (MR) dostawcy nr ") + number
-                        + QStringLiteral(" z dnia ") + date + QStringLiteral(" jako dokument PZ ?")
+                    + QStringLiteral(" z dnia ") + date + QStringLiteral(" jako dokument PZ ?")
                                   : QStringLiteral("Czy wczytać MM (MP) nr ") + number + QStringLiteral(" z dnia ")
-                        + date + QStringLiteral(" jako dokument przyjęcia towaru z Centrali (PC) ?");
+                    + date + QStringLiteral(" jako dokument przyjęcia towaru z Centrali (PC) ?");
             if (!ask(text)) return false;
             d.kind = d.kindCode == 7 ? QStringLiteral("J") : QStringLiteral("P");
             sourceAsIs();
@@ -262,12 +262,13 @@ bool takeSection()
         bool again = false;
         if (r == B4_HELD) {
             suiteBeep();
-            again = ib7show(kYesNo + 32,
-                            QStringLiteral("Chwilowo zablokowana możliwość zapisu dokumentu, czy spróbować jeszcze raz?"),
-                            QStringLiteral("Zapis dokumentu w tej chwili jest niemożliwy, gdyś ktoś inny (") + holder
-                                + QStringLiteral(", stanowisko ") + holderStation
-                                + QStringLiteral(") właśnie zapisuje jakiś dokument. Proszę chwilę poczekać i ponowić "
-                                                 "próbę."))
+            again
+                = ib7show(kYesNo + 32,
+                          QStringLiteral("Chwilowo zablokowana możliwość zapisu dokumentu, czy spróbować jeszcze raz?"),
+                          QStringLiteral("Zapis dokumentu w tej chwili jest niemożliwy, gdyś ktoś inny (") + holder
+                              + QStringLiteral(", stanowisko ") + holderStation
+                              + QStringLiteral(") właśnie zapisuje jakiś dokument. Proszę chwilę poczekać i ponowić "
+                                               "próbę."))
                 == IB7_YES;
         }
         if (!again) {
@@ -358,7 +359,8 @@ int saveDocument(int from, std::int32_t& rec)
         net += vat4Round(value);
     }
     for (int slot = 1; slot <= vatSlots; ++slot)
-        if (!bySlot[size_t(slot)].isZero()) gross += vat4Round(bySlot[size_t(slot)]) + vat4Calc(1, slot, bySlot[size_t(slot)]);
+        if (!bySlot[size_t(slot)].isZero())
+            gross += vat4Round(bySlot[size_t(slot)]) + vat4Calc(1, slot, bySlot[size_t(slot)]);
     if (zap4Begin() != 0) return -1;
     ++g_appends;
     bool ok = !(g_failTable == 1 && g_failAt == g_appends) && zap4Header();
@@ -391,7 +393,6 @@ int saveDocument(int from, std::int32_t& rec)
 }
 
 // --- The report link ------------------------------------------------------------------------------
-
 
 } // namespace
 
@@ -527,8 +528,9 @@ bool im_BuildTowImp()
         return false;
     }
     const bool notice = liveLines() > 50;
-    if (notice) ib7showWait(QStringLiteral("Tworzona jest baza danych z informacjami o towarach z importowanego "
-                                           "dokumentu..."));
+    if (notice)
+        ib7showWait(QStringLiteral("Tworzona jest baza danych z informacjami o towarach z importowanego "
+                                   "dokumentu..."));
     const dbHndl h = hTowImp;
     const auto put = [h](const char* field) { return z4fieldNumber(h, QString::fromLatin1(field)); };
     for (int i = 1; i <= imLineCount; ++i) {
@@ -562,7 +564,8 @@ void im_PrintMatching(std::int32_t rec, bool reprint)
         return;
     }
     if (!reprint && imSet.askReport) {
-        if (ib7show(kYesNoQuestion, QStringLiteral("Czy wydrukować wyniki kojarzenia towarów dla zaimportowanego dokumentu?"),
+        if (ib7show(kYesNoQuestion,
+                    QStringLiteral("Czy wydrukować wyniki kojarzenia towarów dla zaimportowanego dokumentu?"),
                     QStringLiteral("W wydruku tego można będzie odczytać rozbieżności w nazwach i numerach towarów, "
                                    "które musiały być ręcznie korygowane podczas importu, a także rozbieżności w "
                                    "cenach sprzedaży towarów dla dokumentów, dla których ceny te są istotne.\r\n"
@@ -572,8 +575,7 @@ void im_PrintMatching(std::int32_t rec, bool reprint)
     } else if (!reprint) {
         return;
     }
-    const QString path
-        = winpath::toPosix(fl4.mainFolder + QStringLiteral("SYSTEM\\")) + QStringLiteral("h_ti1.vqr");
+    const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("SYSTEM\\")) + QStringLiteral("h_ti1.vqr");
     std::int32_t flags = 0;
     QString title;
     if (!QFileInfo::exists(path) || !rp7readTitle(path, &flags, &title)) {

@@ -177,7 +177,8 @@ protected:
         std::vector<std::int32_t> r;
         for (std::int32_t rec = 1; rec <= z4recCount(h); ++rec) {
             z4go(h, rec);
-            if (z4deleted(h) == 0 && z4readLong(h, z4fieldNumber(h, QString::fromLatin1(field))) == value) r.push_back(rec);
+            if (z4deleted(h) == 0 && z4readLong(h, z4fieldNumber(h, QString::fromLatin1(field))) == value)
+                r.push_back(rec);
         }
         return r;
     }
@@ -223,8 +224,9 @@ TEST_F(ImpCreate, AVatInvoiceBecomesAnUnapprovedReceiptOnce)
     SCOPED_TRACE(boxTitles().join(QLatin1Char('|')).toStdString());
     EXPECT_EQ(shownCaptions[0], QStringLiteral("Wybór typu importowanego dokumentu"));
     EXPECT_EQ(shownCaptions[2], QStringLiteral("Wybór magazynu dla importowanego dokumentu"));
-    EXPECT_EQ(lastBox(), QStringLiteral("Dokument został przeniesiony poprawnie (2 poz.). Proszę sprawdzić jego "
-                                        "zgodność z oryginałem i zatwierdzić go (w DOKUMENTACH)."));
+    EXPECT_EQ(lastBox(),
+              QStringLiteral("Dokument został przeniesiony poprawnie (2 poz.). Proszę sprawdzić jego "
+                             "zgodność z oryginałem i zatwierdzić go (w DOKUMENTACH)."));
     ASSERT_EQ(liveCount(hDokument), documentsBefore + 1);
     EXPECT_EQ(liveCount(hTowDok), linesBefore + 2);
     const std::int32_t rec = im_LastCreated();
@@ -234,7 +236,8 @@ TEST_F(ImpCreate, AVatInvoiceBecomesAnUnapprovedReceiptOnce)
     EXPECT_EQ(text(hDokument, rec, "DATA2"), QStringLiteral("19991230"));
     EXPECT_EQ(text(hDokument, rec, "NUMER2"), QStringLiteral("FVat FV/1/99"));
     EXPECT_TRUE(text(hDokument, rec, "NUMER").isEmpty());
-    EXPECT_TRUE(text(hDokument, rec, "TYP").startsWith(QStringLiteral("S---G"))) << text(hDokument, rec, "TYP").toStdString();
+    EXPECT_TRUE(text(hDokument, rec, "TYP").startsWith(QStringLiteral("S---G")))
+        << text(hDokument, rec, "TYP").toStdString();
     EXPECT_EQ(number(hDokument, rec, "IDDK"), senderId);
     EXPECT_EQ(number(hDokument, rec, "IDM"), tradetest::ids::magMain);
     EXPECT_EQ(number(hDokument, rec, "ILEPOZ"), 2);
@@ -253,8 +256,9 @@ TEST_F(ImpCreate, AVatInvoiceBecomesAnUnapprovedReceiptOnce)
     EXPECT_EQ(w->DTable->text(), QStringLiteral("x"));
     choices = {entry(1)};
     importByClicks("fv.txp");
-    EXPECT_EQ(lastBox(), QStringLiteral("Dokument został już wczesniej zaimportowany (w dniu 15.03.2024), import "
-                                        "ponowny nie jest możliwy."));
+    EXPECT_EQ(lastBox(),
+              QStringLiteral("Dokument został już wczesniej zaimportowany (w dniu 15.03.2024), import "
+                             "ponowny nie jest możliwy."));
     EXPECT_EQ(liveCount(hDokument), documentsBefore + 1);
 }
 
@@ -324,14 +328,19 @@ TEST_F(ImpCreate, RefusalsWriteNothing)
          QStringLiteral("Brak danych o numerze wewnętrznym lub typie importowanego dokumentu. Import przerwany.")},
         {"unknown kind", variant(8, 700), [] {},
          QStringLiteral("Obecna wersja programu nie potrafi importować tego dokumentu.")},
-        {"no issue right", variant(5, 701), [this] {
+        {"no issue right", variant(5, 701),
+         [this] {
              QString rights(150, QLatin1Char('1'));
              rights[dok__KindInfo(QStringLiteral("P"))->issueRight - 1] = QLatin1Char('0');
              a4User.USERACCESS = rights;
              choices = {entry(1)};
          },
          QString()},
-        {"warehouse cancelled", variant(5, 702), [this] { choices = {entry(1), cancel()}; }, QString()},
+        {"warehouse cancelled", variant(5, 702),
+         [this] {
+             choices = {entry(1), cancel()};
+         },
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,8 +400,9 @@ TEST_F(ImpCreate, AShortageLowersTheQuantityAndATransferTakesTwoWarehouses)
     ib7seam::answer(IB7_NO); // no report
     ASSERT_TRUE(import(variant(2, 900))) << lastBox().toStdString();
     const QString asked = boxTitles().filter(QStringLiteral("W magazynie jest zbyt mało")).value(0);
-    EXPECT_EQ(asked, QStringLiteral("W magazynie jest zbyt mało jednostek towaru 'Śruba M6' (A-100) aby utworzyć "
-                                    "dokument. Czy zmniejszyć ilość przy towarze z 12,5 na 0 ? (NIE przerywa import)"))
+    EXPECT_EQ(asked,
+              QStringLiteral("W magazynie jest zbyt mało jednostek towaru 'Śruba M6' (A-100) aby utworzyć "
+                             "dokument. Czy zmniejszyć ilość przy towarze z 12,5 na 0 ? (NIE przerywa import)"))
         << boxTitles().join(QLatin1Char('|')).toStdString();
     ASSERT_NE(hTowImp, 0);
     ASSERT_EQ(z4seek(hTowImp, QStringLiteral("TiIDT"), QStringLiteral("%1").arg(goodsA, 7, 10, QLatin1Char('0'))), 0);
@@ -432,7 +442,8 @@ TEST_F(ImpCreate, TheMatchingReportGoesToTheReportManager)
     QStringList pokes;
     ASSERT_TRUE(ddetest::spinUntil([&] { return !(pokes = desk.pokes()).isEmpty(); }));
     EXPECT_TRUE(pokes.front().startsWith(QStringLiteral("reportdesk POKE <R RP7PRINT,") + report
-                                         + QStringLiteral(" ,DOKUMENT,") + QString::number(im_LastCreated()) + QLatin1Char(',')))
+                                         + QStringLiteral(" ,DOKUMENT,") + QString::number(im_LastCreated())
+                                         + QLatin1Char(',')))
         << pokes.front().toStdString();
 }
 
@@ -444,12 +455,12 @@ TEST_F(ImpCreate, TemplatePricesOfAReceipt)
         bool net;
         double price, expected;
     } cases[] = {
-        {"G0025", true, 75, 100},  // a fixed margin of 25 on 75
+        {"G0025", true, 75, 100}, // a fixed margin of 25 on 75
         {"G0025", false, 75, 122}, // the same with VAT (22%)
-        {"G0225", true, 74, 99},   // rounded to whole units
+        {"G0225", true, 74, 99}, // rounded to whole units
         {"G0125", true, 74, 98.7}, // to tenths
-        {"G00100", true, 1, 100},  // a margin of 100 or more counts as 99
-        {"G0@25", true, 75, 0.5},  // no template: the goods card's net price
+        {"G00100", true, 1, 100}, // a margin of 100 or more counts as 99
+        {"G0@25", true, 75, 0.5}, // no template: the goods card's net price
     };
     ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goodsA)), 0);
     ImpLine line;

@@ -48,8 +48,8 @@ int main(int argc, char** argv)
         const QString cmd = w[0];
         if (cmd == QLatin1String("open")) {
             b4_Enable(1);
-            const bool ok = tradetest::openTablesWith({[] { return sys4Open(0); },
-                                                       [] { return dbf4openImport(hImport, 0); }})
+            const bool ok
+                = tradetest::openTablesWith({[] { return sys4Open(0); }, [] { return dbf4openImport(hImport, 0); }})
                 && b4_Open() > 0;
             mag4InitTable();
             vat4Load();

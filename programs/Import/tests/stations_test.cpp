@@ -29,11 +29,12 @@ protected:
         // check the counter against the table).
         const std::int32_t sender = c4NextCounter(hOsoby, 1);
         ASSERT_GT(sender, 0);
-        tradetest::append(hOsoby, {{"IDLAN", fl4.branchId},
-                                   {"IDDK", sender},
-                                   {"INDEKS", senderId},
-                                   {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
-                                   {"NIP", QStringLiteral("000-000-00-00")}});
+        tradetest::append(hOsoby,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDDK", sender},
+                           {"INDEKS", senderId},
+                           {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
+                           {"NIP", QStringLiteral("000-000-00-00")}});
         mag4InitTable();
         ib7seam::answer(IB7_YES); // the valuation's question of the data set's first start, and its confirmation
         ib7seam::answer(IB7_YES);
@@ -47,8 +48,9 @@ protected:
         QByteArray b = exported("doc_v.txp");
         b.replace("|7% |", "|22%|");
         QList<QByteArray> all = b.split('\n');
-        const int first = int(std::find_if(all.begin(), all.end(), [](const QByteArray& l) { return l.startsWith("|  1|"); })
-                              - all.begin());
+        const int first
+            = int(std::find_if(all.begin(), all.end(), [](const QByteArray& l) { return l.startsWith("|  1|"); })
+                  - all.begin());
         const QByteArray lines[2] = {all[first].mid(4), all[first + 1].mid(4)};
         all.erase(all.begin() + first, all.begin() + first + 2);
         for (int n = 6; n >= 1; --n) all.insert(first, "|  " + QByteArray::number(n) + lines[(n - 1) % 2]);
@@ -79,7 +81,8 @@ protected:
         if (!killPoint.isEmpty()) env << QStringLiteral("SUITE_KILL_POINT=") + killPoint;
         if (!p.start(QStringLiteral("import_peer"), {dir.path(), QStringLiteral("STAN1"), QStringLiteral("Demo")}, env))
             return false;
-        return p.readLine().value_or(QString()) == QLatin1String("ready") && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
+        return p.readLine().value_or(QString()) == QLatin1String("ready")
+            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }
     bool startSaver(PeerProcess& p)
     {
@@ -101,7 +104,8 @@ protected:
         for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
             z4go(hDokument, r);
             if (z4deleted(hDokument) != 0) continue;
-            if (z4readStr(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER2"))) != QLatin1String("FVat FV/1/99"))
+            if (z4readStr(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER2")))
+                != QLatin1String("FVat FV/1/99"))
                 continue;
             ++h.documents;
             ids.push_back(z4readLong(hDokument, z4fieldNumber(hDokument, QStringLiteral("IDF"))));
@@ -113,7 +117,8 @@ protected:
         }
         for (std::int32_t r = 1; r <= z4recCount(hImport); ++r) {
             z4go(hImport, r);
-            if (z4deleted(hImport) == 0 && z4readLong(hImport, z4fieldNumber(hImport, QStringLiteral("ID"))) == 101) ++h.records;
+            if (z4deleted(hImport) == 0 && z4readLong(hImport, z4fieldNumber(hImport, QStringLiteral("ID"))) == 101)
+                ++h.records;
         }
         fl4closeAll();
         return h;
@@ -162,9 +167,9 @@ TEST_F(ImpStations, AnImportStoppedDeadIsTakenBackAfterTheOtherWorkstationsSave)
         for (dbHndl h : {hImport, hDokument})
             for (std::int32_t r = 1; r <= z4recCount(h); ++r) {
                 z4go(h, r);
-                const bool ours = h == hImport ? z4readLong(h, z4fieldNumber(h, QStringLiteral("ID"))) == 101
-                                               : z4readStr(h, z4fieldNumber(h, QStringLiteral("NUMER2")))
-                        == QLatin1String("FVat FV/1/99");
+                const bool ours = h == hImport
+                    ? z4readLong(h, z4fieldNumber(h, QStringLiteral("ID"))) == 101
+                    : z4readStr(h, z4fieldNumber(h, QStringLiteral("NUMER2"))) == QLatin1String("FVat FV/1/99");
                 if (ours && z4deleted(h) == 0) {
                     z4delete(h);
                     z4flush(h);
@@ -220,17 +225,19 @@ TEST_F(ImpStations, AWorkstationSavingAllThroughTheImportKeepsTheStockOfBoth)
     QTemporaryDir reference;
     QDir().mkpath(reference.path() + QStringLiteral("/DANE"));
     for (const QString& name : QDir(dir.path() + QStringLiteral("/DANE")).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(dir.path() + QStringLiteral("/DANE/") + name, reference.path() + QStringLiteral("/DANE/") + name));
+        ASSERT_TRUE(QFile::copy(dir.path() + QStringLiteral("/DANE/") + name,
+                                reference.path() + QStringLiteral("/DANE/") + name));
     const QString work = dir.path();
     const auto run = [&](const QString& folder, bool atOnce) {
         PeerProcess importer, saver;
-        const auto start = [&](PeerProcess& p, const char* program, const char* station, const QString& script,
-                               QStringList env) {
-            env << QStringLiteral("SUITE_IB7_SCRIPT=") + script;
-            ASSERT_TRUE(p.start(QString::fromLatin1(program), {folder, QString::fromLatin1(station), QStringLiteral("Demo")}, env));
-            ASSERT_EQ(p.readLine().value_or(QString()), QStringLiteral("ready"));
-            ASSERT_EQ(p.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-        };
+        const auto start
+            = [&](PeerProcess& p, const char* program, const char* station, const QString& script, QStringList env) {
+                  env << QStringLiteral("SUITE_IB7_SCRIPT=") + script;
+                  ASSERT_TRUE(p.start(QString::fromLatin1(program),
+                                      {folder, QString::fromLatin1(station), QStringLiteral("Demo")}, env));
+                  ASSERT_EQ(p.readLine().value_or(QString()), QStringLiteral("ready"));
+                  ASSERT_EQ(p.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+              };
         start(importer, "import_peer", "STAN1", boxScript, {QStringLiteral("SUITE_FORM_SCRIPT=") + formScript});
         EXPECT_EQ(importer.ask(QStringLiteral("yes")), QStringLiteral("yes"));
         start(saver, "save_peer", "STAN2", saverScript, {});
