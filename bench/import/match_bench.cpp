@@ -24,13 +24,7 @@ struct Folder {
 
     Folder()
     {
-        forms::testing::app();
-        resetProgramForTests();
-        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] {});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        a4setAllRights();
-        tradetest::startWorkstation(dir.path(), QStringLiteral("STAN1"));
+        benchtrade::startStation(dir.path());
         tradetest::openTables();
         tradetest::seedDictionary();
         vat4Load();

@@ -84,13 +84,7 @@ protected:
         ImportFixture::SetUp();
         // The program's hook: the receipt parameters window's buttons reach it.
         registerProgram(imHook, [this] { ended = true; });
-        a4User.USERNAME = QStringLiteral("Demo");
-        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
-        tr4resetForTests();
-        towzap_resetForTests();
-        zap4resetForTests();
-        b4_Enable(1);
-        ASSERT_GT(b4_Open(), 0);
+        ASSERT_GT(savescene::startSaving(), 0);
         savescene::linkCounters();
         dokSettings.paramProgramu = 0;
         dokProgram.curMag = tradetest::ids::magMain;
