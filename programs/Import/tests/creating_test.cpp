@@ -248,6 +248,7 @@ TEST_F(ImpCreate, AVatInvoiceBecomesAnUnapprovedReceiptOnce)
     w->DTable->setRow(1);
     w->DTable->setCol(0);
     EXPECT_EQ(w->DTable->text(), QStringLiteral("x"));
+    FormDriver(*w).screenshot(QStringLiteral("import_main_window_imported"));
     choices = {entry(1)};
     importByClicks("fv.txp");
     EXPECT_EQ(lastBox(),
