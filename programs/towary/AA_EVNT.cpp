@@ -1384,19 +1384,17 @@ QString tw_ComputedText()
             return qty(gr) + QLatin1Char('/') + qty(fr) + QLatin1Char('/') + qty(pr);
         }
         case 57: {
-            // The lots in date order: the earliest expiry day among those that have one.
+            // The lots still in stock in expiry order: the first one with an expiry day.
             if (!hTowPz) return QString();
             db4KeepState keep(hTowPz);
-            std::int32_t earliest = 0;
-            if (z4seek(hTowPz, QStringLiteral("TPzIDT"), dbf4keyTPzIDT(branch, idt, QString())) >= 0) {
-                for (int guard = 0; z4eof(hTowPz) == 0 && guard < 100000; ++guard) {
-                    if (z4readStr(hTowPz, 1) != branch || z4readStr(hTowPz, 7).toInt() != idt) break;
-                    const std::int32_t dayNo = z4readStr(hTowPz, 15).trimmed().toInt();
-                    if (dayNo > 0 && (earliest == 0 || dayNo < earliest)) earliest = dayNo;
-                    if (z4skip(hTowPz, 1) != 0) break;
+            std::int32_t day = 0;
+            if (z4seek(hTowPz, QStringLiteral("TPzDATW"), dbf4keyTPzIDT(branch, idt, QString())) >= 0) {
+                while (z4eof(hTowPz) == 0 && z4readStr(hTowPz, 1) == branch && z4readStr(hTowPz, 7).toInt() == idt) {
+                    day = z4readStr(hTowPz, 15).trimmed().toInt();
+                    if (day != 0 || z4skip(hTowPz, 1) != 0) break;
                 }
             }
-            return earliest > 0 && earliest < 99999 ? fm4dateShort(fmValue(int(earliest))) : QString();
+            return day > 0 && day < 99999 ? fm4dateShort(fmValue(int(day))) : QString();
         }
         case 60: return roz4RestText(branch, idt);
         default: return QString();

@@ -18,6 +18,7 @@
 #include "trade/tests/trade_fixture.h"
 
 #include "views/MV_G4.h"
+#include "views/MV_G4EX.h"
 #include "views/MemoEdit.h"
 #include "views/tabledefs.h"
 
@@ -49,6 +50,7 @@
 #include "trade/T3_TM.h"
 #include "uiext/MV_INI.h"
 #include <memory>
+#include <tuple>
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 #include "uiext/tests/menu_clicks.h"
@@ -1733,6 +1735,295 @@ TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
     toCell(*d, F_NAZWA);
     forms::testing::settle();
     EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_computed_columns")).isEmpty());
+}
+
+namespace {
+
+// Columns of the field with the Tags inserted before the grid's first scrolling column and
+// painted.
+void computedColumns(const QStringList& tags, int field = F_COMPUTED)
+{
+    for (const QString& tag : tags) {
+        int col = tw_GoodsGrid()->fixedCols();
+        ASSERT_GT(g4insCol(twGoodsTable, col, field, 900, tag, tag, true), 0) << tag.toStdString();
+    }
+    forms::testing::settle();
+}
+// The column of the live goods table that carries the Tag, 0 for none.
+int tagColumn(const QString& tag)
+{
+    const LiveTbl& l = *g4tbl(twGoodsTable);
+    for (int c = 1; c <= l.colCount; ++c)
+        if (l.cols[size_t(c)].tag == tag) return c;
+    return 0;
+}
+
+// A goods item's record fields by number.
+void goodsFields(std::int32_t rec, std::initializer_list<std::pair<int, QVariant>> fields)
+{
+    ASSERT_EQ(z4go(hTowHurt, rec), 0);
+    for (const auto& [n, v] : fields) {
+        if (v.typeId() == QMetaType::QString)
+            z4writeStr(v.toString(), hTowHurt, n);
+        else if (v.typeId() == QMetaType::Double)
+            z4writeDouble(v.toDouble(), hTowHurt, n);
+        else
+            z4writeLong(v.toInt(), hTowHurt, n);
+    }
+    z4flush(hTowHurt);
+}
+
+QString dayNumber(const char* date) { return fm4dayNumber(fm4dateValue(QString::fromLatin1(date))); }
+
+} // namespace
+
+// The columns of the last delivery and of the lots, for goods with dated lots, with a lot
+// without an expiry date, without any delivery, and in a group without stock: the texts
+// painted in the grid; and the zeros hidden by the switch.
+TEST_F(TwLayout, ComputedColumnsOfDeliveriesAndLots)
+{
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(4, d, 1);
+    const QString b = fl4.branchId;
+    const int service = slow4findNr(b, 7, QStringLiteral("usługa"), 6);
+    const int goodsGroup = slow4findNr(b, 7, QStringLiteral("towar"), 6);
+    for (std::int32_t rec = 1; rec <= 4; ++rec)
+        goodsFields(rec, {{F_GRUPA, rec == 4 ? service : goodsGroup}, {F_JEDNOSTKA, 1}, {F_CENA, 12.0}});
+    // Goods 1: two lots with expiry dates and a sold-out one that expires earlier; goods 2
+    // a lot without an expiry date at its own price; goods 4 (a service) a lot too.
+    // The goods program opens DOKUMENT read-only: reopened for writing the receipts.
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 0), 0);
+    tradetest::seedReceipt(1, 1, "PZ 7/2024",
+                           {{1, 1, 5, 2, 0, 8.0}, {2, 1, 4, 0, 0, 8.0}, {3, 1, 6, 6, 0, 8.0}, {4, 2, 3, 0, 0, 12.0}},
+                           42);
+    tradetest::seedReceipt(2, 1, "PZ 8/2024", {{1, 4, 2, 0, 0, 5.0}}, 42);
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 4), 0);
+    const char* expiry[] = {"20270531", "20270430", "20270301", nullptr, nullptr};
+    for (std::int32_t rec = 1; rec <= z4recCount(hTowPz); ++rec) {
+        ASSERT_EQ(z4go(hTowPz, rec), 0);
+        z4writeStr(expiry[rec - 1] ? dayNumber(expiry[rec - 1]) : QStringLiteral("99999"), hTowPz, 15);
+    }
+    z4flush(hTowPz);
+    tradetest::append(
+        hTowMag, {{"IDLAN", b}, {"IDM", 1}, {"IDT", 1}, {"ILOSC", 7.0}, {"DYSP", 7.0}, {"FLAGS", QStringLiteral("0")}});
+
+    struct Case {
+        int code;
+        const char* kind;
+        const char* text[4]; // goods 1 to 4
+    };
+    const QString lastReceipt = QStringLiteral("PZ %1/2024  z dnia: ") + fm4dateText(u"20240301")
+        + QStringLiteral("\n\r ilość dost.: %2\n\r dost.: (7) Celuloza");
+    const Case cases[] = {
+        {51, "VC ", {"8,00", "12,00", "(brak)", "5,00"}},
+        {52, "VC ", {"(7) Celuloza", "(7) Celuloza", "(brak danych)", "(7) Celuloza"}},
+        {53, "VC ", {"", "", "(brak danych)", ""}}, // the receipts checked below
+        {54, "VC ", {"33,3%", "0%", "", "(nd)"}}, // (1 - 8 / 12) x 100
+        {55, "VC ", {"50%", "0%", "", "(nd)"}}, // (12 / 8 - 1) x 100
+        {56, "VN ", {"7/0/0", "3/0/0", "0/0/0", "(nd)"}},
+        {57, "VC ", {"30.04.2027", "", "", ""}},
+        {15, "VN ", {"7", "0", "0", "(nd)"}},
+    };
+    forms::Grid& g = *twWindow()->DTable1;
+    auto tagOf = [](int code, const char* kind) {
+        return QStringLiteral("<M 0><N %1><T %2>").arg(code).arg(QString::fromLatin1(kind));
+    };
+    QStringList tags{tagOf(60, "VC ")};
+    for (const Case& c : cases) tags << tagOf(c.code, c.kind);
+    ASSERT_NO_FATAL_FAILURE(computedColumns(tags));
+    const int restCol = tagColumn(tags[0]);
+    for (bool hideZeros : {false, true}) {
+        evntO[0] = nullptr; // no menu item sent it
+        if (hideZeros) tw_Command(QStringLiteral("MENU_HIDE0"), 0);
+        forms::testing::settle();
+        EXPECT_EQ(twHookState().hideZeros, hideZeros);
+        for (const Case& c : cases)
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(std::to_string(c.code) + " goods " + std::to_string(i + 1) + (hideZeros ? " hidden" : ""));
+                const QString text = g.cellText(g.fixedRows() + i, tagColumn(tagOf(c.code, c.kind)));
+                QString want = QString::fromUtf8(c.text[i]);
+                if (c.code == 53 && i != 2) want = lastReceipt.arg(i == 3 ? 8 : 7).arg(i == 0 ? 6 : i == 1 ? 3 : 2);
+                if (hideZeros && want == QLatin1String("0")) want.clear();
+                EXPECT_EQ(text, want);
+            }
+    }
+    // The stock with expiry dates: the unsold remainders of the runs of one expiry day.
+    const QString rests[] = {QStringLiteral(" (3 x 31.05.2027) (4 x 30.04.2027)"), QStringLiteral(" (3 x ?)"),
+                             QString(), QStringLiteral(" (2 x ?)")};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g.cellText(g.fixedRows() + i, restCol), rests[i]) << i;
+}
+
+// The storage place and the minimum stock typed for the column's warehouse (a column of
+// all warehouses stores neither), the picked list's price typed on the goods table, and
+// a group change between a group with and without stock rewriting the stock records'
+// flags.
+TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
+{
+    fbm7load();
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    const QString b = fl4.branchId;
+    const int kg = slow4findNr(b, 3, QStringLiteral("kg."), 6);
+    const int goodsGroup = slow4findNr(b, 7, QStringLiteral("towar"), 6);
+    ASSERT_GT(
+        slow4addEntry(b, 7, QStringLiteral("Chemia"), QString(), QString(), QString(), false, QString(), QString()), 0);
+    slow4reload();
+    goodsFields(1, {{F_JEDNOSTKA, kg}, {F_GRUPA, goodsGroup}, {F_FLAGS, QStringLiteral("0")}});
+    goodsFields(2, {{F_GRUPA, goodsGroup}, {F_FLAGS, QStringLiteral("2")}}); // a kit
+    std::int32_t stock[3] = {};
+    for (auto [goods, warehouse, flags] : {std::tuple{1, 1, "0"}, std::tuple{1, 2, "0"}, std::tuple{2, 1, "7"}})
+        stock[goods == 2 ? 2 : warehouse - 1] = tradetest::append(
+            hTowMag, {{"IDLAN", b}, {"IDM", warehouse}, {"IDT", goods}, {"FLAGS", QString::fromLatin1(flags)}});
+    ASSERT_NO_FATAL_FAILURE(computedColumns({QStringLiteral("<M 1><N 14><T VC >")}, F_LOCATION));
+    ASSERT_NO_FATAL_FAILURE(computedColumns({QStringLiteral("<M 1><N 17><T VN >")}, F_MINSTOCK));
+    ASSERT_NO_FATAL_FAILURE(computedColumns({QStringLiteral("<M 0><N 58><T VŁ >")}, F_LISTPRICE));
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    auto write = [&] {
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    };
+    struct Typed {
+        int field;
+        const char* typed;
+        const char* cell; // after the row is written and painted again
+        const char* location;
+        double minimum;
+    };
+    const Typed typed[] = {
+        {F_LOCATION, "A-12", "A-12", "A-12", 0},
+        {F_MINSTOCK, "-1,5", "1,50", "A-12", 1.5}, // the unit's two decimals, no sign
+        {F_LISTPRICE, "4,50", "", "A-12", 1.5}, // no picked list shown: a beep, nothing kept
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.typed);
+        typeCell(*d, t.field, QString::fromUtf8(t.typed));
+        ASSERT_NO_FATAL_FAILURE(write());
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, t.field)), QString::fromUtf8(t.cell));
+        ASSERT_EQ(z4go(hTowMag, stock[0]), 0);
+        EXPECT_EQ(z4readStr(hTowMag, 7), QString::fromUtf8(t.location));
+        EXPECT_NEAR(z4readDouble(hTowMag, 6), t.minimum, 1e-9);
+        ASSERT_EQ(z4go(hTowMag, stock[1]), 0);
+        EXPECT_EQ(z4readStr(hTowMag, 7), QString());
+    }
+    // The location column switched to all warehouses: it shows and stores nothing.
+    const QString all = QStringLiteral("<M 0><N 14><T VC >");
+    int col = g4fieldCol(twGoodsTable, F_LOCATION);
+    ASSERT_TRUE(g4setCol(twGoodsTable, col, F_LOCATION, 900, all, all, true));
+    forms::testing::settle();
+    EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_LOCATION)), QString());
+    typeCell(*d, F_LOCATION, QStringLiteral("B-7"));
+    ASSERT_NO_FATAL_FAILURE(write());
+    ASSERT_EQ(z4go(hTowMag, stock[0]), 0);
+    EXPECT_EQ(z4readStr(hTowMag, 7), QStringLiteral("A-12"));
+
+    // Group changes: the stock records' flags written only when one of the two groups
+    // keeps no stock (the digit 4 for a kit, 1 for no stock).
+    struct Change {
+        int row;
+        const char* group;
+        const char* flags; // of every stock record of the goods item
+    };
+    const Change changes[] = {{0, "us", "1"}, {0, "tow", "0"}, {1, "Che", "7"}, {1, "us", "5"}, {1, "Che", "4"}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::string(c.group) + std::to_string(c.row));
+        typeCell(*d, F_GROUPNAME, QString::fromUtf8(c.group), row + c.row);
+        ib7seam::answer(IB7_YES);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        for (int i = c.row ? 2 : 0; i <= (c.row ? 2 : 1); ++i) {
+            ASSERT_EQ(z4go(hTowMag, stock[i]), 0);
+            EXPECT_EQ(z4readStr(hTowMag, 9), QString::fromLatin1(c.flags)) << i;
+        }
+    }
+}
+
+// A period of days before the day shown follows the clock across a month's and a year's
+// end: the sales quantity counts the lines of those days only.
+TEST_F(TwLayout, RelativePeriodsFollowTheDayShown)
+{
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(1, d, 1);
+    const struct {
+        const char* day;
+        double qty;
+    } sales[]
+        = {{"20261226", 1}, {"20261227", 2}, {"20270103", 100}, {"20270223", 1000}, {"20270224", 20}, {"20270303", 40}};
+    int idf = 0;
+    for (const auto& s : sales)
+        tradetest::append(hTowDok,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDF", ++idf},
+                           {"POZ", 1},
+                           {"IDT", 1},
+                           {"IDM", 1},
+                           {"CDATA", int(fm4dateValue(QString::fromLatin1(s.day)))},
+                           {"ILOSC", s.qty},
+                           {"RDOK", QStringLiteral("W")},
+                           {"PM", QStringLiteral("-H")}});
+    const QString tag = QStringLiteral("<M 0><N 2><1 T -7><2 T 0><T VN >");
+    ASSERT_NO_FATAL_FAILURE(computedColumns({tag}));
+    forms::Grid& g = *twWindow()->DTable1;
+    for (const auto& [today, sold] : {std::pair{QDate(2027, 3, 3), "60"}, std::pair{QDate(2027, 1, 3), "102"}}) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        sysclock::setNow(QDateTime(today, QTime(9, 0)));
+        tw_RefreshGrid();
+        forms::testing::settle();
+        EXPECT_EQ(g.cellText(g.fixedRows(), tagColumn(tag)).section(QLatin1Char('\n'), 0, 0),
+                  QString::fromLatin1(sold));
+    }
+}
+
+// The own fields of the lookup lists: a stock record's warehouse name and a contractor
+// marked as a producer, as the lists ask for them.
+TEST_F(TwLayout, LookupListFieldsOfStockAndContractors)
+{
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    const QString b = fl4.branchId;
+    struct Case {
+        dbHndl* table;
+        int id; // the warehouse of a stock record, the contractor's id
+        const char* typ; // the contractor's kind
+        int field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&hTowMag, 2, "", 21, "Sklep"},     {&hTowMag, 99, "", 21, "?+z4readJ(TmHndl,TmIdm)"},
+        {&hTowMag, 2, "", 20, ""},          {&hOsoby, 50, "--P-", 31, " prod"},
+        {&hOsoby, 51, "--p-", 31, " prod"}, {&hOsoby, 52, "----", 31, ""},
+        {&hOsoby, 53, "--P-", 30, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.table == &hTowMag)
+            ASSERT_GT(tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", c.id}, {"IDT", 1}}), 0);
+        else
+            ASSERT_GT(tradetest::append(hOsoby, {{"IDLAN", b}, {"IDDK", c.id}, {"TYP", QString::fromLatin1(c.typ)}}),
+                      0);
+        int16 code = EVNT_VFIELD_READ, source = EVSRC_GENERAL, handle = *c.table, result = -1;
+        evntI[2] = int16(c.field);
+        evntS[1] = QStringLiteral("?");
+        twHook(code, source, handle, result);
+        EXPECT_EQ(evntS[1], QString::fromLatin1(c.text));
+        EXPECT_EQ(result, 0);
+    }
 }
 
 // The parameters window stacks the panels shown from the top, fits itself around them and
