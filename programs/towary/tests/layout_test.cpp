@@ -14,6 +14,7 @@
 #include "uiext/PopUpFrm.h"
 #include "programs/towary/AddColParam.h"
 
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
 
@@ -2024,6 +2025,123 @@ TEST_F(TwLayout, LookupListFieldsOfStockAndContractors)
         EXPECT_EQ(evntS[1], QString::fromLatin1(c.text));
         EXPECT_EQ(result, 0);
     }
+}
+
+// The goods export: without the exporting company its box and nothing else; on the goods
+// table the criteria window comes first (cancelled: nothing); the picked list the grid
+// shows is written with the stock of the warehouse chosen in the parameters window that
+// shows only its warehouse list, of all warehouses, or not at all when cancelled.
+TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
+{
+    // The company table of the data folder: made in the start's passes (which close every
+    // table), empty until the suite's manager fills it.
+    ASSERT_GT(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+    fl4close(hFirmy);
+    int passes = 0;
+    while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+    fbm7load();
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsShown(2, d, 1);
+    const QString b = fl4.branchId;
+    for (auto [warehouse, qty] : {std::pair{1, 5.0}, std::pair{2, 3.0}})
+        tradetest::append(hTowMag,
+                          {{"IDLAN", b},
+                           {"IDM", warehouse},
+                           {"IDT", 1},
+                           {"ILOSC", qty},
+                           {"DYSP", qty},
+                           {"FLAGS", QStringLiteral("0")}});
+    const QString out = dir.path() + QStringLiteral("/EKSPORT");
+    ASSERT_TRUE(QDir().mkpath(out));
+    auto exportFiles = [&] { return QDir(out).entryList(QDir::Files); };
+    auto runExport = [] {
+        ib7seam::clearBoxes();
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=EXPORT"), 0);
+        forms::testing::settle();
+    };
+    fr7seam::enable();
+    runExport();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Brak danych firmy eksportującej")));
+    EXPECT_TRUE(fr7seam::shown().empty());
+
+    ASSERT_GT(dbf4openFirmy(hFirmy, 0), 0);
+    firm4InitTable();
+    fl4close(hFirmy);
+    runExport(); // the company loaded; no criterion chosen
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_TRUE(fr7seam::shown().empty());
+    EXPECT_TRUE(exportFiles().isEmpty());
+
+    // A picked list of the two goods items shown in the grid.
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    for (std::int32_t rec : {1, 2})
+        tradetest::append(hThTmp,
+                          {{"IDLAN", b},
+                           {"IDT", rec},
+                           {"THREC", rec},
+                           {"NAZWA", QStringLiteral("Towar %1").arg(rec, 2, 10, QLatin1Char('0'))}});
+    std::int16_t def = 1;
+    twGoodsTable = u4paintTable(hThTmp, twWindow()->DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    struct Case {
+        const char* step; // before "=OK", "" for none
+        const char* line; // the file's warehouse line, nullptr for no file
+        const char* stock; // goods 1's
+    };
+    const Case cases[] = {
+        {"", " Stany dla magazynu: (1) Główny", "5"},
+        {"key MagCombo KEY_UP", " Stany globalne, dla wszystkich magazynów.", "8"},
+        {"key MagCombo KEY_DOWN", " Stany dla magazynu: (2) Sklep", "3"},
+        {"command =ANULUJ", nullptr, ""},
+    };
+    bool photographed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        fr7seam::enable();
+        if (*c.step) fr7seam::step(QStringLiteral("AddColParam ") + QString::fromLatin1(c.step));
+        fr7seam::step(QStringLiteral("AddColParam command =OK"));
+        fr7seam::onShown([&](forms::Form& f) {
+            EXPECT_FALSE(f.get<forms::Panel3D>(QStringLiteral("Panel"), 1)->visible());
+            EXPECT_FALSE(f.get<forms::Panel3D>(QStringLiteral("Panel"), 3)->visible());
+            EXPECT_NEAR(f.left() + f.width() / 2, forms::Screen::width() / 2, 30);
+            if (!photographed)
+                EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_export_warehouse")).isEmpty());
+            photographed = true;
+        });
+        const QStringList before = exportFiles();
+        ib7seam::answer(IB7_OK, out); // the folder of the exchange files
+        runExport();
+        ASSERT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Magazyn dla stanów eksportowanych towarów"));
+        fr7seam::disable();
+        QStringList added = exportFiles();
+        for (const QString& n : before) added.removeAll(n);
+        if (!c.line) {
+            EXPECT_TRUE(added.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1);
+        QFile file(out + QLatin1Char('/') + added[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = cp1250::toUnicode(file.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line)));
+        int rows = 0;
+        for (const QString& line : lines) {
+            if (!line.contains(QStringLiteral("|Towar 0"))) continue;
+            ++rows;
+            if (line.contains(QStringLiteral("|Towar 01")))
+                EXPECT_EQ(line.section(QLatin1Char('|'), 8, 8).trimmed(), QString::fromLatin1(c.stock))
+                    << line.toStdString();
+        }
+        EXPECT_EQ(rows, 2);
+    }
+    EXPECT_TRUE(photographed);
+    EXPECT_NE(hThTmp, 0); // the list the grid shows stays open
 }
 
 // The parameters window stacks the panels shown from the top, fits itself around them and
