@@ -11,6 +11,7 @@
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_Q1.h"
+#include "uiext/T_LOG.h"
 
 #include "views/MV_G4.h"
 #include "views/MV_G4EX.h"
@@ -407,9 +408,25 @@ std::int16_t tw_OrderChange(int16 handle, int order)
     return 1;
 }
 
+namespace {
+
+// A text of the operations log with the current goods record's number and name after it.
+void logGoods(const char* text)
+{
+    const dbHndl h = hTowHurt;
+    log4Write(QString::fromUtf8(text) + QStringLiteral(" (") + (h ? z4readStr(h, F_NRT) : QString())
+              + QStringLiteral(") ") + (h ? z4readStr(h, F_NAZWA) : QString()));
+}
+
+} // namespace
+
 std::int16_t tw_AppendBegin()
 {
-    if (!a4checkRight(10)) return -1;
+    if (!a4checkRight(10)) {
+        log4Write(QStringLiteral("Odrzucona próba dopisania towaru"));
+        return -1;
+    }
+    log4Write(QStringLiteral("Rozpoczęcie dopisywania nowego towaru"));
     memo7ClearBuf(hTowHurt, EVSRC_GRID);
     const TwHookState& st = g_state;
     g4setCell(st.repeatSww ? st.lastSww : st.defaultSww, twGoodsTable, F_SWW);
@@ -691,6 +708,7 @@ void tw_EditBegin()
 {
     g_state.rowChanged = false;
     g_state.nameWarned = false;
+    logGoods("Rozpoczęcie edycji towaru");
 }
 
 std::int16_t tw_CellChanged(int field)
@@ -717,6 +735,7 @@ std::int16_t tw_CellChanged(int field)
     if ((field >= F_CENA && field <= F_CENADETB) || field == F_VATNAME) {
         if (!a4checkRight(56)) {
             g4holdEditor();
+            if (field != F_VATNAME) logGoods("Odrzucenie edycji ceny towaru");
             return 1;
         }
     }
@@ -889,7 +908,10 @@ std::int16_t tw_Delete()
     else if (flags & 6)
         refusal
             = QStringLiteral("Nie można skasować tego towaru/usługi, gdyż jest on kompletem lub składnikiem kompletu.");
-    if (refusal.isEmpty()) return 0;
+    if (refusal.isEmpty()) {
+        logGoods("Skasowanie towaru");
+        return 0;
+    }
     ib7setNext(0, 0, QStringLiteral("NODEL"));
     suiteBeep();
     ib7msg(refusal, 16);
@@ -911,7 +933,9 @@ std::int16_t tw_Undelete()
         }
     }
     z4hideDeleted(h, hidden);
-    return taken ? 1 : 0;
+    if (taken) return 1;
+    logGoods("Odkasowanie towaru");
+    return 0;
 }
 
 namespace {
@@ -1471,6 +1495,7 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
                 tw_WriteComplete();
                 memo7WriteRow(hTowHurt, source);
                 tw_RowIcon(-1, evntI[0]);
+                logGoods("Koniec zapisu towaru");
                 std::int16_t mode = 0;
                 tw_SetFieldRights(mode);
             }

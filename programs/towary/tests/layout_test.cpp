@@ -50,6 +50,7 @@
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "uiext/MV_INI.h"
+#include "uiext/T_LOG.h"
 #include <memory>
 #include <tuple>
 #include "platform/forms/menu.h"
@@ -2341,6 +2342,67 @@ TEST_F(TwLayout, DeleteAndRestoreRules)
     setText(2, F_NAZWA, QStringLiteral("Towar 02"));
     EXPECT_TRUE(f5(1).isEmpty());
     EXPECT_FALSE(z4deleted(hTowHurt));
+}
+
+// What the goods edits hand to the operations log, with the log switched on and its table
+// open: an edit begun and written, a price refused, a deletion and a restore, a new row
+// begun and one refused; each text with the goods item's number and name, but the two of
+// new rows.
+TEST_F(TwLayout, GoodsEditsHandTheirTextsToTheOperationsLog)
+{
+    // The log's table made in the start's passes (which close every table).
+    dbHndl log = 0;
+    ASSERT_GT(tradetest::openInPasses([&log] { return log4Open(log, 6); }), 0);
+    int passes = 0;
+    while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+    struct LogOff {
+        ~LogOff() { log4Enable(0); }
+    } off;
+    log4Enable(1);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    auto leave = [&](ib7Answer answer) {
+        ib7seam::answer(answer); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+    };
+    typeCell(*d, F_NAZWA, QStringLiteral("Towar 09"));
+    ASSERT_NO_FATAL_FAILURE(leave(IB7_YES));
+    lack({56});
+    typeCell(*d, F_CENA, QStringLiteral("3"));
+    ASSERT_NO_FATAL_FAILURE(leave(IB7_NO));
+    a4setAllRights();
+    for (int i = 0; i < 2; ++i) { // deleted, then restored
+        toCell(*d, F_NAZWA, g.fixedRows() + 1);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+    }
+    for (bool right : {true, false}) {
+        if (!right) lack({10});
+        toCell(*d, F_NAZWA);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        if (right) {
+            typeCell(*d, F_NAZWA, QStringLiteral("Nowy"), g.row());
+            ASSERT_NO_FATAL_FAILURE(leave(IB7_NO));
+        } else {
+            toCell(*d, F_NAZWA, g.row());
+            d->type(QStringLiteral("DTable"), 1, QStringLiteral("N")); // refused: no editor opens
+            forms::testing::settle();
+        }
+    }
+    QStringList texts;
+    for (std::int32_t r = 1; r <= z4recCount(log); ++r)
+        if (z4go(log, r) == 0) texts << z4readStr(log, z4fieldNumber(log, QStringLiteral("OPIS")));
+    // The refused row: each attempt the grid makes to begin it is told.
+    while (texts.size() > 8 && texts.back() == texts[7]) texts.removeLast();
+    EXPECT_EQ(texts,
+              (QStringList{"Rozpoczęcie edycji towaru (N01) Towar 01", "Koniec zapisu towaru (N01) Towar 09",
+                           "Rozpoczęcie edycji towaru (N01) Towar 09", "Odrzucenie edycji ceny towaru (N01) Towar 09",
+                           "Skasowanie towaru (N02) Towar 02", "Odkasowanie towaru (N02) Towar 02",
+                           "Rozpoczęcie dopisywania nowego towaru", "Odrzucona próba dopisania towaru"}));
 }
 
 // Two workstations on one goods table: a row whose record the other one holds cannot be
