@@ -186,6 +186,14 @@ protected:
             if (tim7pendingCount() == before) break;
         }
     }
+    // The dictionary, the producer and the warehouses with n goods shown in column set 1.
+    static void stockGoodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver)
+    {
+        dictionaryAndProducer();
+        tradetest::seedWarehouses();
+        mag4Reload(true);
+        goodsShown(n, driver, 1);
+    }
     // The goods shown as goodsShown has them, with the window's icons and menus, so that
     // their keys (F4, F5, F11) work.
     static void goodsWithKeys(int n, std::unique_ptr<forms::testing::FormDriver>& driver, std::int16_t set)
@@ -1760,18 +1768,11 @@ int tagColumn(const QString& tag)
     return 0;
 }
 
-// A goods item's record fields by number.
-void goodsFields(std::int32_t rec, std::initializer_list<std::pair<int, QVariant>> fields)
+// A goods item's record fields by name.
+void goodsFields(std::int32_t rec, tradetest::Values values)
 {
     ASSERT_EQ(z4go(hTowHurt, rec), 0);
-    for (const auto& [n, v] : fields) {
-        if (v.typeId() == QMetaType::QString)
-            z4writeStr(v.toString(), hTowHurt, n);
-        else if (v.typeId() == QMetaType::Double)
-            z4writeDouble(v.toDouble(), hTowHurt, n);
-        else
-            z4writeLong(v.toInt(), hTowHurt, n);
-    }
+    for (const auto& [name, v] : values) tradetest::put(hTowHurt, name, v);
     z4flush(hTowHurt);
 }
 
@@ -1784,16 +1785,13 @@ QString dayNumber(const char* date) { return fm4dayNumber(fm4dateValue(QString::
 // painted in the grid; and the zeros hidden by the switch.
 TEST_F(TwLayout, ComputedColumnsOfDeliveriesAndLots)
 {
-    dictionaryAndProducer();
-    tradetest::seedWarehouses();
-    mag4Reload(true);
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(4, d, 1);
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(4, d));
     const QString b = fl4.branchId;
     const int service = slow4findNr(b, 7, QStringLiteral("usługa"), 6);
     const int goodsGroup = slow4findNr(b, 7, QStringLiteral("towar"), 6);
     for (std::int32_t rec = 1; rec <= 4; ++rec)
-        goodsFields(rec, {{F_GRUPA, rec == 4 ? service : goodsGroup}, {F_JEDNOSTKA, 1}, {F_CENA, 12.0}});
+        goodsFields(rec, {{"GRUPA", rec == 4 ? service : goodsGroup}, {"JEDNOSTKA", 1}, {"CENA", 12.0}});
     // Goods 1: two lots with expiry dates and a sold-out one that expires earlier; goods 2
     // a lot without an expiry date at its own price; goods 4 (a service) a lot too.
     // The goods program opens DOKUMENT read-only: reopened for writing the receipts.
@@ -1867,19 +1865,16 @@ TEST_F(TwLayout, ComputedColumnsOfDeliveriesAndLots)
 TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
 {
     fbm7load();
-    dictionaryAndProducer();
-    tradetest::seedWarehouses();
-    mag4Reload(true);
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(2, d, 1);
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(2, d));
     const QString b = fl4.branchId;
     const int kg = slow4findNr(b, 3, QStringLiteral("kg."), 6);
     const int goodsGroup = slow4findNr(b, 7, QStringLiteral("towar"), 6);
     ASSERT_GT(
         slow4addEntry(b, 7, QStringLiteral("Chemia"), QString(), QString(), QString(), false, QString(), QString()), 0);
     slow4reload();
-    goodsFields(1, {{F_JEDNOSTKA, kg}, {F_GRUPA, goodsGroup}, {F_FLAGS, QStringLiteral("0")}});
-    goodsFields(2, {{F_GRUPA, goodsGroup}, {F_FLAGS, QStringLiteral("2")}}); // a kit
+    goodsFields(1, {{"JEDNOSTKA", kg}, {"GRUPA", goodsGroup}, {"FLAGS", QStringLiteral("0")}});
+    goodsFields(2, {{"GRUPA", goodsGroup}, {"FLAGS", QStringLiteral("2")}}); // a kit
     std::int32_t stock[3] = {};
     for (auto [goods, warehouse, flags] : {std::tuple{1, 1, "0"}, std::tuple{1, 2, "0"}, std::tuple{2, 1, "7"}})
         stock[goods == 2 ? 2 : warehouse - 1] = tradetest::append(
@@ -1957,11 +1952,8 @@ TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
 // end: the sales quantity counts the lines of those days only.
 TEST_F(TwLayout, RelativePeriodsFollowTheDayShown)
 {
-    dictionaryAndProducer();
-    tradetest::seedWarehouses();
-    mag4Reload(true);
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(1, d, 1);
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(1, d));
     const struct {
         const char* day;
         double qty;
@@ -2041,11 +2033,8 @@ TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
     int passes = 0;
     while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
     fbm7load();
-    dictionaryAndProducer();
-    tradetest::seedWarehouses();
-    mag4Reload(true);
     std::unique_ptr<forms::testing::FormDriver> d;
-    goodsShown(2, d, 1);
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(2, d));
     const QString b = fl4.branchId;
     for (auto [warehouse, qty] : {std::pair{1, 5.0}, std::pair{2, 3.0}})
         tradetest::append(hTowMag,
