@@ -2134,6 +2134,90 @@ TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
     EXPECT_NE(hThTmp, 0); // the list the grid shows stays open
 }
 
+// Every column code's default title and width as the parameters window shows them: the
+// period or day of the date boxes, " (globalnie)" for the stock columns of every
+// warehouse, the chosen warehouse's text up to its "(" for codes up to 18 only.
+TEST_F(TwLayout, EveryColumnCodesTitleAndWidth)
+{
+    fbm7load();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    AddColParam w;
+    w.load();
+    w.SerText[0]->setText(QStringLiteral("01.03.2027"));
+    w.SerText[2]->setText(QStringLiteral("03.03.2027"));
+    const QString period = QStringLiteral("01.03.2027 - 03.03.2027"), day = QStringLiteral("01.03.2027");
+    struct Case {
+        int code;
+        QString title;
+        int width;
+    };
+    const Case cases[] = {
+        {1, "Wartość ", 900},
+        {2, "Wielkość sprz. " + period, 1050},
+        {3, "Wart. sprz. w cen.zak. " + period, 1050},
+        {4, "Wart. sprz. w cen.sprz." + period, 1200},
+        {5, "Zysk ze sprz. " + period, 1200},
+        {6, "Wartość " + day, 900},
+        {7, "Ostatnia cena zakupu", 900},
+        {11, "Ostatni dostawca", 900},
+        {12, "Dane ostatniej PZ", 900},
+        {13, "Dane ostatniej WZ", 900},
+        {14, "Lokalizacja", 1200},
+        {15, "Stan bieżący  (globalnie)", 900},
+        {16, "Stan dyspozyc.  (globalnie)", 900},
+        {17, "Stan minimalny ", 930},
+        {18, "Stan " + day, 900},
+        {20, "Nazwa towaru (usługi)", 2400},
+        {21, "Numer towaru (usługi)", 800},
+        {22, "JM", 500},
+        {23, "JM/op", 700},
+        {24, "Grupa towaru (usługi)", 800},
+        {25, "% Marża PZ", 600},
+        {26, "Sta- wka VAT", 500},
+        {27, "Kod SWW", 1000},
+        {28, "S", 200},
+        {29, "Cena hurt. netto", 900},
+        {30, "Cena hurt. brutto", 900},
+        {31, "Cena detal. netto", 900},
+        {32, "Cena detal. brutto", 900},
+        {33, "Opis", 900},
+        {35, "Producent", 1200},
+        {37, "Kod kreskowy", 1400},
+        {38, "hurt. / detal. %", 660},
+        {39, "Cena katalog.", 900},
+        {40, "Rok prod.", 600},
+        {41, "Sposób księg. zakupu", 720},
+        {42, "kg/JM", 750},
+        {51, "Ostatnia cena zakupu (glob.)", 900},
+        {52, "Ostatni dostawca (glob.)", 2000},
+        {53, "Dane ostatniej PZ (glob.)", 2400},
+        {54, "Marża % (z ostatniej dostawy)", 900},
+        {55, "Narzut % (z ostatniej dostawy)", 900},
+        {56, "Stan glob. G/F/P", 900},
+        {57, "Min.data ważności", 990},
+        {58, "Cena w schowku", 900},
+        {59, "Ilość w schowku", 750},
+        {60, "Stan z datami ważności", 1500},
+    };
+    const int p = forms::Screen::twipsPerPixelY();
+    for (bool warehouse : {false, true}) {
+        w.MagCombo->setListIndex(warehouse ? 1 : 0);
+        const QString ending = w.MagCombo->text().section(QLatin1Char('('), 0, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.code) + (warehouse ? " with a warehouse" : ""));
+            QString title = c.title;
+            if (warehouse && c.code <= 18)
+                title = title.remove(QStringLiteral(" (globalnie)")) + QStringLiteral("\r\n mag: ") + ending;
+            EXPECT_EQ(tw_ColTitle(w, c.code), title);
+            EXPECT_EQ(w.AddOpis->text(), title);
+            EXPECT_EQ(w.AddScroll->value(), c.width / p);
+        }
+    }
+    EXPECT_TRUE(w.MagCombo->text().startsWith(QStringLiteral("1.")));
+    w.unload();
+}
+
 // The parameters window stacks the panels shown from the top, fits itself around them and
 // the buttons, moves up by its height and 240 twips when it would reach below the screen,
 // and widens the title box with the width value up to 2385 twips.

@@ -380,11 +380,7 @@ def main():
         # Ctrl+W: the column pop-up; "Stan ilościowy (bieżący)" opens the column's parameters
         # window, warehouse 1 chosen there and OK: the column of that warehouse's stock stands
         # in the grid, each row's stock as TOW_MAG keeps it.
-        if not (window() or {}).get("active"):
-            print("towary road: the goods window inactive before Ctrl+W")
-            g_, gr_ = grid()
-            r.click_at(*road.cell(r, g_, gr_, new_row, NAME))
-            wait_for("the goods window active", lambda: (window() or {}).get("active"))
+        wait_for("the goods window active", lambda: (window() or {}).get("active"))
         r.keys.press("w", ctrl=True)
         r.control("the column pop-up", "PopUpFrm", name="MenuTbl", index=-1)
         menu = wait_for("the pop-up's entries", lambda: r.places.grid("PopUpFrm", "MenuTbl", -1))
