@@ -33,12 +33,15 @@ endfunction()
 # is compiled without optimisation in an optimised build: what optimisation may show up is
 # in the suite's libraries, which keep the build's level; the tests' own code only drives
 # them, and unoptimised it compiles in little more than half the time.
-# In the sanitizer build the tests' own code keeps AddressSanitizer but leaves out UBSan's
-# checks, which double the compile time of gtest's and Qt's inline code; the libraries,
-# programs and fuzz targets under test keep both.
+# In the sanitizer build the tests' own code is compiled without the sanitizers'
+# instrumentation: UBSan's checks doubled the compile time of gtest's and Qt's inline code,
+# AddressSanitizer's added a third. The binaries still link the sanitizers' run-time, so
+# every allocation, the test code's too, is guarded and leak-checked at exit; the libraries,
+# programs and fuzz targets under test keep both kinds of checks on every access.
 function(suite_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>
-    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined>)
+    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined,address>)
+  set_target_properties(${target} PROPERTIES SUITE_TEST_CODE ON)
 endfunction()
 
 # The test environment. ctest's debug preset sets the same variables for every test
@@ -155,16 +158,18 @@ endfunction()
 
 # suite_reuse_forms_pch(<targets...>): the targets build with the form runtime's
 # precompiled Qt headers (platform/forms/forms_pch.h) instead of parsing them again;
-# for the Qt Widgets targets above the forms and their tests. A gtest binary takes the
-# test support's copy of it, which holds the Qt printers too (a precompiled header must
-# come first, before any forced include).
+# for the Qt Widgets targets above the forms and their tests. A gtest binary or a test
+# program takes the test support's copy of it, built with the tests' own compile options
+# (a header precompiled with other ones would go unused), which holds the Qt printers too
+# (a precompiled header must come first, before any forced include).
 function(suite_reuse_forms_pch)
   foreach(t IN LISTS ARGN)
     if(NOT TARGET ${t})
       continue()
     endif()
     get_target_property(gtest ${t} SUITE_GTEST)
-    if(gtest AND TARGET platform_forms_testing)
+    get_target_property(test_code ${t} SUITE_TEST_CODE)
+    if((gtest OR test_code) AND TARGET platform_forms_testing)
       target_precompile_headers(${t} REUSE_FROM platform_forms_testing)
       # The header was built with the test support's definitions (QT_TESTLIB_LIB).
       target_link_libraries(${t} PRIVATE platform_forms_testing)
