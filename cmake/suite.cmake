@@ -61,9 +61,14 @@ function(suite_add_test name)
   # then generated once per binary instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
-  # The printers for Qt strings, force-included (or part of the precompiled test header,
-  # see suite_reuse_forms_pch).
+  # The printers for Qt strings, part of the precompiled test header: the test support's
+  # (platform/testsupport/test_pch.h), or the form runtime's one for the tests of windows
+  # (suite_reuse_forms_pch); force-included where a binary has neither.
   set_target_properties(${name} PROPERTIES SUITE_GTEST ON)
+  if(TARGET testsupport)
+    target_precompile_headers(${name} REUSE_FROM testsupport)
+    set_target_properties(${name} PROPERTIES SUITE_TEST_PCH ON)
+  endif()
   target_compile_options(${name} PRIVATE
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SUITE_TEST_PCH>>>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
