@@ -61,11 +61,14 @@ function(suite_add_test name)
   # then generated once per binary instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
-  # The printers for Qt strings, part of the precompiled test header: the test support's
-  # (platform/testsupport/test_pch.h), or the form runtime's one for the tests of windows
-  # (suite_reuse_forms_pch); force-included where a binary has neither.
+  # The printers for Qt strings, part of the precompiled test header: the form runtime's one
+  # for the tests of windows (those that link its test support, see suite_reuse_forms_pch),
+  # else the test support's (platform/testsupport/test_pch.h); force-included where a binary
+  # has neither.
   set_target_properties(${name} PROPERTIES SUITE_GTEST ON)
-  if(TARGET testsupport)
+  if("platform_forms_testing" IN_LIST T_LIBS AND TARGET platform_forms_testing)
+    suite_reuse_forms_pch(${name})
+  elseif(TARGET testsupport)
     target_precompile_headers(${name} REUSE_FROM testsupport)
     set_target_properties(${name} PROPERTIES SUITE_TEST_PCH ON)
   endif()
