@@ -931,12 +931,7 @@ def install_demo(bin_dir, tmp, programs):
         with open(os.path.join(template, "program", "Solvshell.ini"), "rb") as f:
             ini = f.read()
     os.mkdir(run, 0o700)
-    for name in programs:
-        try:
-            os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
+    put_programs(bin_dir, prog, programs)
     # The settings name the folders of the installation: the template's become this one's.
     with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
         f.write(ini.replace(os.fsencode(template), os.fsencode(tmp)))
@@ -945,6 +940,17 @@ def install_demo(bin_dir, tmp, programs):
 
 
 _TEMPLATE_PROGRAMS = ("Solvsetup",)
+
+
+def put_programs(bin_dir, prog, programs):
+    """The programs into the program folder (hard links into the build, else copies) and the
+    pictures beside them."""
+    for name in programs:
+        try:
+            os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
+        except OSError:
+            shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
+    shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
 
 
 def demo_template(bin_dir):
@@ -990,12 +996,7 @@ def _install_from_scratch(bin_dir, tmp):
     os.mkdir(run, 0o700)
     for d in ("DANE", "INDEKSY", "TEMP"):
         os.mkdir(os.path.join(tmp, d))
-    for name in _TEMPLATE_PROGRAMS:
-        try:
-            os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
+    put_programs(bin_dir, prog, _TEMPLATE_PROGRAMS)
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
     with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
