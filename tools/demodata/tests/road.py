@@ -942,6 +942,19 @@ def install_demo(bin_dir, tmp, programs):
 _TEMPLATE_PROGRAMS = ("Solvsetup",)
 
 
+def empty_installation(bin_dir, tmp, programs):
+    """The folders of an installation in tmp, empty but for the programs and the pictures in
+    its program folder: the program folder and the programs' runtime folder."""
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    os.makedirs(prog)
+    os.mkdir(run, 0o700)
+    for d in ("DANE", "INDEKSY", "TEMP"):
+        os.mkdir(os.path.join(tmp, d))
+    put_programs(bin_dir, prog, programs)
+    return prog, run
+
+
 def put_programs(bin_dir, prog, programs):
     """The programs into the program folder (hard links into the build, else copies) and the
     pictures beside them."""
@@ -990,13 +1003,7 @@ def demo_template(bin_dir):
 def _install_from_scratch(bin_dir, tmp):
     """The installation itself: the set-up program and the demo data builder of the build
     run on an empty program folder in tmp."""
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
-    os.makedirs(prog)
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
-    put_programs(bin_dir, prog, _TEMPLATE_PROGRAMS)
+    prog, run = empty_installation(bin_dir, tmp, _TEMPLATE_PROGRAMS)
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
     with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
