@@ -33,12 +33,15 @@ endfunction()
 # is compiled without optimisation in an optimised build: what optimisation may show up is
 # in the suite's libraries, which keep the build's level; the tests' own code only drives
 # them, and unoptimised it compiles in little more than half the time.
-# In the sanitizer build the tests' own code keeps AddressSanitizer but leaves out UBSan's
-# checks, which double the compile time of gtest's and Qt's inline code; the libraries,
-# programs and fuzz targets under test keep both.
+# In the sanitizer build the tests' own code is compiled without the sanitizers'
+# instrumentation: UBSan's checks doubled the compile time of gtest's and Qt's inline code,
+# AddressSanitizer's added a third. The binaries still link the sanitizers' run-time, so
+# every allocation, the test code's too, is guarded and leak-checked at exit; the libraries,
+# programs and fuzz targets under test keep both kinds of checks on every access.
 function(suite_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>
-    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined>)
+    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined,address>)
+  set_target_properties(${target} PROPERTIES SUITE_TEST_CODE ON)
 endfunction()
 
 # The test environment. ctest's debug preset sets the same variables for every test
@@ -58,9 +61,17 @@ function(suite_add_test name)
   # then generated once per binary instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
-  # The printers for Qt strings, force-included (or part of the precompiled test header,
-  # see suite_reuse_forms_pch).
+  # The printers for Qt strings, part of the precompiled test header: the form runtime's one
+  # for the tests of windows (those that link its test support, see suite_reuse_forms_pch),
+  # else the test support's (platform/testsupport/test_pch.h); force-included where a binary
+  # has neither.
   set_target_properties(${name} PROPERTIES SUITE_GTEST ON)
+  if("platform_forms_testing" IN_LIST T_LIBS AND TARGET platform_forms_testing)
+    suite_reuse_forms_pch(${name})
+  elseif(TARGET testsupport)
+    target_precompile_headers(${name} REUSE_FROM testsupport)
+    set_target_properties(${name} PROPERTIES SUITE_TEST_PCH ON)
+  endif()
   target_compile_options(${name} PRIVATE
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SUITE_TEST_PCH>>>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gtest_qt_print.h>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
@@ -127,7 +138,11 @@ function(suite_add_fuzzer name)
   if(SUITE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+    # The driver, compiled once for every fuzz target of the build.
+    if(NOT TARGET suite_fuzz_driver)
+      add_library(suite_fuzz_driver OBJECT ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+    endif()
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:suite_fuzz_driver>)
     if(SUITE_TESTS)
       add_test(NAME ${name} COMMAND ${name} ${T_RUNS} ${corpus})
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
@@ -155,16 +170,18 @@ endfunction()
 
 # suite_reuse_forms_pch(<targets...>): the targets build with the form runtime's
 # precompiled Qt headers (platform/forms/forms_pch.h) instead of parsing them again;
-# for the Qt Widgets targets above the forms and their tests. A gtest binary takes the
-# test support's copy of it, which holds the Qt printers too (a precompiled header must
-# come first, before any forced include).
+# for the Qt Widgets targets above the forms and their tests. A gtest binary or a test
+# program takes the test support's copy of it, built with the tests' own compile options
+# (a header precompiled with other ones would go unused), which holds the Qt printers too
+# (a precompiled header must come first, before any forced include).
 function(suite_reuse_forms_pch)
   foreach(t IN LISTS ARGN)
     if(NOT TARGET ${t})
       continue()
     endif()
     get_target_property(gtest ${t} SUITE_GTEST)
-    if(gtest AND TARGET platform_forms_testing)
+    get_target_property(test_code ${t} SUITE_TEST_CODE)
+    if((gtest OR test_code) AND TARGET platform_forms_testing)
       target_precompile_headers(${t} REUSE_FROM platform_forms_testing)
       # The header was built with the test support's definitions (QT_TESTLIB_LIB).
       target_link_libraries(${t} PRIVATE platform_forms_testing)

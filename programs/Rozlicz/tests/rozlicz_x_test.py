@@ -26,18 +26,7 @@ SCREEN = (1280, 800)
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("rozx-")
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
-    os.makedirs(prog)
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
-    for name in ("Solvshell", "Solvsetup", "Rozlicz"):
-        try:
-            os.link(os.path.join(BIN, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    prog, run = road.empty_installation(BIN, tmp, ("Solvshell", "Solvsetup", "Rozlicz"))
     ini = os.path.join(prog, "Solvshell.ini")
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=ROZL", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]

@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "demodata",
                                 "tests"))
-from road import LIMIT, Keys, Places, Pointer, check, wait_for  # noqa: E402 (the road's keyboard, places and waits)
+from road import LIMIT, Keys, Places, Pointer, check, empty_installation, wait_for  # noqa: E402 (the road's keyboard, places and waits)
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -53,19 +53,8 @@ def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="tipsx-")
     atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # failed or passed
-    prog = os.path.join(tmp, "program")
-    run = os.path.join(tmp, "run")
-    os.makedirs(prog)
-    os.mkdir(run, 0o700)
-    for d in ("DANE", "INDEKSY", "TEMP"):
-        os.mkdir(os.path.join(tmp, d))
     # The program folder: the suite manager, its set-up, the tip server, the pictures.
-    for name in ("Solvshell", "Solvsetup", "tipserver", "Dokument"):
-        try:
-            os.link(os.path.join(BIN, name), os.path.join(prog, name))
-        except OSError:
-            shutil.copy2(os.path.join(BIN, name), os.path.join(prog, name))
-    shutil.copytree(os.path.join(BIN, "pictures"), os.path.join(prog, "pictures"))
+    prog, run = empty_installation(BIN, tmp, ("Solvshell", "Solvsetup", "tipserver", "Dokument"))
     shutil.copytree(os.path.join(BIN, "FHELP"), os.path.join(prog, "FHELP"))
     ini = os.path.join(prog, "Solvshell.ini")
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,

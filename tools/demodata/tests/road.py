@@ -13,6 +13,7 @@ Used by demo_test.py on the installation it made (one installation for every ste
 import contextlib
 import ctypes
 import datetime
+import fcntl
 import os
 import shutil
 import subprocess
@@ -947,31 +948,112 @@ def install_demo(bin_dir, tmp, programs):
     the pictures, a settings file naming the data, index and local folders beside it, the
     Administrator ADMIN / admin123 and the demo data (ANNA / anna123, MAREK / marek123,
     the bookkeeper EWA / ewa12345).
+    The installation is a copy of the build's prepared one (demo_template), made by the
+    build's own set-up and demo data builder as a road's own installation would be.
     Returns the program folder and the environment of the programs (its own runtime and
     configuration folders)."""
+    template = demo_template(bin_dir)
+    prog = os.path.join(tmp, "program")
+    run = os.path.join(tmp, "run")
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_SH)
+        for d in ("DANE", "INDEKSY", "TEMP"):
+            shutil.copytree(os.path.join(template, d), os.path.join(tmp, d))
+        os.makedirs(prog)
+        for name in os.listdir(os.path.join(template, "program")):
+            path = os.path.join(template, "program", name)
+            if name in _TEMPLATE_PROGRAMS or name == "pictures":
+                continue
+            if os.path.isdir(path):
+                shutil.copytree(path, os.path.join(prog, name))
+            else:
+                shutil.copy2(path, os.path.join(prog, name))
+        with open(os.path.join(template, "program", "Solvshell.ini"), "rb") as f:
+            ini = f.read()
+    os.mkdir(run, 0o700)
+    put_programs(bin_dir, prog, programs)
+    # The settings name the folders of the installation: the template's become this one's.
+    with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
+        f.write(ini.replace(os.fsencode(template), os.fsencode(tmp)))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    return prog, env
+
+
+_TEMPLATE_PROGRAMS = ("Solvsetup",)
+
+
+def empty_installation(bin_dir, tmp, programs):
+    """The folders of an installation in tmp, empty but for the programs and the pictures in
+    its program folder: the program folder and the programs' runtime folder."""
     prog = os.path.join(tmp, "program")
     run = os.path.join(tmp, "run")
     os.makedirs(prog)
     os.mkdir(run, 0o700)
     for d in ("DANE", "INDEKSY", "TEMP"):
         os.mkdir(os.path.join(tmp, d))
+    put_programs(bin_dir, prog, programs)
+    return prog, run
+
+
+def put_programs(bin_dir, prog, programs):
+    """The programs into the program folder (hard links into the build, else copies) and the
+    pictures beside them."""
     for name in programs:
         try:
             os.link(os.path.join(bin_dir, name), os.path.join(prog, name))
         except OSError:
             shutil.copy2(os.path.join(bin_dir, name), os.path.join(prog, name))
     shutil.copytree(os.path.join(bin_dir, "pictures"), os.path.join(prog, "pictures"))
+
+
+def demo_template(bin_dir):
+    """The build's prepared demo installation (demo-template beside bin_dir), made anew under
+    an exclusive lock when it is missing or was made by other set-up or data builder
+    programs or on another day (the demo data are dated from today). Roads copy it under a
+    shared lock."""
+    build = os.path.dirname(os.path.abspath(bin_dir))
+    template = os.path.join(build, "demo-template")
+    stamp = [datetime.date.today().isoformat(), os.environ.get("SUITE_CLOCK", "")]
+    for name in sorted(os.listdir(bin_dir)):
+        path = os.path.join(bin_dir, name)
+        if os.path.isfile(path) and (name in ("Solvsetup", "demodata") or ".so" in name):
+            st = os.stat(path)
+            stamp.append("%s %d %d" % (name, st.st_mtime_ns, st.st_size))
+    stamp = "\n".join(stamp) + "\n"
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            with open(os.path.join(template, "stamp")) as f:
+                if f.read() == stamp:
+                    return template
+        except OSError:
+            pass
+        shutil.rmtree(template, ignore_errors=True)
+        os.makedirs(template)
+        try:
+            _install_from_scratch(bin_dir, template)
+        except BaseException:
+            shutil.rmtree(template, ignore_errors=True)
+            raise
+        with open(os.path.join(template, "stamp"), "w") as f:
+            f.write(stamp)
+    return template
+
+
+def _install_from_scratch(bin_dir, tmp):
+    """The installation itself: the set-up program and the demo data builder of the build
+    run on an empty program folder in tmp."""
+    prog, run = empty_installation(bin_dir, tmp, _TEMPLATE_PROGRAMS)
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
     with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
         f.write("\r\n".join(lines + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
+    quiet = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
+                 QT_QPA_PLATFORM="offscreen")
     subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
                    env=quiet, capture_output=True)
     subprocess.run([os.path.join(bin_dir, "demodata"), prog], input="anna123\nmarek123\newa12345\n", text=True,
                    check=True, env=quiet, capture_output=True)
-    return prog, env
 
 
 class XServer:
