@@ -168,6 +168,7 @@ void rozMemoEdit(dbHndl h, int field)
     if (typed.size() == 1 && (g_note.text.isEmpty() || typed.at(0) != g_note.text.at(0))) {
         w.eText->setText(typed);
         w.eText->setSelStart(1);
+        w.eText->setSelLength(0);
     } else {
         w.eText->setText(g_note.text);
         w.eText->setSelStart(0);
@@ -277,7 +278,8 @@ void roz__Print(std::int32_t recNo)
         const QString file = chooseReport("f.", "ft.");
         if (!QFileInfo::exists(file)) {
             suiteBeep();
-            ib7msg(optText("na dysku brak pliku z szablonem raportu (") + file + optText("). Wydruk nie jest możliwy!"), 16);
+            ib7msg(optText("na dysku brak pliku z szablonem raportu (") + file + optText("). Wydruk nie jest możliwy!"),
+                   16);
             return;
         }
         send(*w->PrintLine, verb, file, recNo, extra);

@@ -69,7 +69,8 @@ bool takeSection()
         suiteBeep();
         ib7setNext(0, 1, QStringLiteral("ROZLOCK"));
         const ib7Answer a
-            = ib7show(4 + 32 + IB7_DESC, saveText("Chwilowo zablokowana możliwość zapisu rozliczenia, czy spróbować jeszcze raz?"),
+            = ib7show(4 + 32 + IB7_DESC,
+                      saveText("Chwilowo zablokowana możliwość zapisu rozliczenia, czy spróbować jeszcze raz?"),
                       saveText("Zapis rozliczenia w tej chwili jest niemożliwy, gdyż ktoś inny (") + user
                           + saveText(", stanowisko ") + station
                           + saveText(") właśnie zapisuje jakieś rozliczenie. Proszę chwilę poczekać i ponowić próbę."));
@@ -153,18 +154,20 @@ std::int16_t roz__SaveBegin(RozSave& s)
     g_supplierRec = z4recNo(hOsoby);
     if (z4lock(hOsoby, g_supplierRec) != 0) {
         suiteBeep();
-        ib7msg(saveText("Dostawca jest chwilowo zablokowany przez innego użytkownika w sieci. Zapis rozliczenia nie jest "
-                   "w tej chwili możliwy. Proszę spróbować za chwilę."),
-               64);
+        ib7msg(
+            saveText("Dostawca jest chwilowo zablokowany przez innego użytkownika w sieci. Zapis rozliczenia nie jest "
+                     "w tej chwili możliwy. Proszę spróbować za chwilę."),
+            64);
         return refuse();
     }
     if (roz__LastChanged(idd, s.lastSettlement)) {
         z4unlock(hOsoby);
         suiteBeep();
-        ib7msgSized(saveText("Program wykrył, że podczas przeglądania rozliczenia powstało jakieś nowe rozliczenie dla "
-                        "danego kontrahenta. Przygotowane rozliczenie najprawdopodobniej nie zawiera już poprawnych "
-                        "danych i nie może być zatwierdzone. Proszę przygotować rozliczenie powtórnie. "),
-                    64, 6000, 2000);
+        ib7msgSized(
+            saveText("Program wykrył, że podczas przeglądania rozliczenia powstało jakieś nowe rozliczenie dla "
+                     "danego kontrahenta. Przygotowane rozliczenie najprawdopodobniej nie zawiera już poprawnych "
+                     "danych i nie może być zatwierdzone. Proszę przygotować rozliczenie powtórnie. "),
+            64, 6000, 2000);
         return refuse();
     }
     return 0;
@@ -204,7 +207,8 @@ std::int16_t roz__WriteLines(RozSave& s)
     std::int16_t result = 0;
     for (const RozSaveLine& l : s.lines) {
         ++lp;
-        if (lp % 200 == 0) ib7showWait(saveText("Trwa zapis rozliczenia...") + QStringLiteral("\r\n\r\n") + ut7spinner());
+        if (lp % 200 == 0)
+            ib7showWait(saveText("Trwa zapis rozliczenia...") + QStringLiteral("\r\n\r\n") + ut7spinner());
         if (!all && l.qty == Money()) continue;
         const dbHndl t = hTowRoz;
         if (z4appendStart(t, 0) != 0) {
@@ -239,7 +243,7 @@ std::int16_t roz__WriteLines(RozSave& s)
             ib7close();
             suiteBeep();
             ib7msg(saveText("Partia towaru z rozliczenia jest zablokowana przez innego użytkownika w sieci. Zapis "
-                       "rozliczenia został wycofany, proszę spróbować za chwilę."),
+                            "rozliczenia został wycofany, proszę spróbować za chwilę."),
                    64);
             return ROZ_FAILED;
         } else if (lot != 0) {

@@ -42,8 +42,8 @@ int main(int argc, char** argv)
         if (w.isEmpty()) continue;
         const QString& cmd = w[0];
         if (cmd == "open") {
-            bool ok = tradetest::openTablesWith({[] { return dbf4openRozlicz(hRozlicz, 0); },
-                                                 [] { return dbf4openTowRoz(hTowRoz, 0); }});
+            bool ok = tradetest::openTablesWith(
+                {[] { return dbf4openRozlicz(hRozlicz, 0); }, [] { return dbf4openTowRoz(hTowRoz, 0); }});
             b4_Enable(1);
             ok = ok && b4_Open() > 0;
             if (ok) u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));

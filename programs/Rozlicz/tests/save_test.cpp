@@ -15,14 +15,22 @@
 
 #include "views/MV_C7.h"
 
+#include "ui/formseam.h"
+
 #include "data/CB_LOCKS.h"
 #include "data/CB_N4.h"
 #include "data/dictionary.h"
 
+#include "platform/forms/links.h"
 #include "platform/forms/screen.h"
+#include "platform/system/sysclock.h"
+#include "platform/testsupport/files.h"
 #include "platform/testsupport/peer.h"
 
+#include "ui/tests/report_desk.h"
+
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
@@ -63,18 +71,19 @@ protected:
         const QString b = QStringLiteral("B");
         for (int i = 1; i <= kManyLots + 2; ++i) {
             const bool many = i <= kManyLots;
-            tradetest::append(hTowPz, {{"IDLAN", b},
-                                       {"IDF", 200 + i},
-                                       {"RDOK", QStringLiteral("P")},
-                                       {"CDATA", QStringLiteral("10000")},
-                                       {"POZ", 1},
-                                       {"IDT", 7},
-                                       {"IDD", many ? kMany : kFew},
-                                       {"GRUPA", 1},
-                                       {"TYP", QString(i % 2 ? QLatin1Char('F') : QLatin1Char('P'))},
-                                       {"ILE", many ? 10.0 : 5.0},
-                                       {"ILESPRZ", many ? 6.0 : 3.0},
-                                       {"ILEROZ", many ? 2.0 : 0.0}});
+            tradetest::append(hTowPz,
+                              {{"IDLAN", b},
+                               {"IDF", 200 + i},
+                               {"RDOK", QStringLiteral("P")},
+                               {"CDATA", QStringLiteral("10000")},
+                               {"POZ", 1},
+                               {"IDT", 7},
+                               {"IDD", many ? kMany : kFew},
+                               {"GRUPA", 1},
+                               {"TYP", QString(i % 2 ? QLatin1Char('F') : QLatin1Char('P'))},
+                               {"ILE", many ? 10.0 : 5.0},
+                               {"ILESPRZ", many ? 6.0 : 3.0},
+                               {"ILEROZ", many ? 2.0 : 0.0}});
         }
         tradetest::closeWorkstation();
     }
@@ -176,8 +185,13 @@ TEST_F(RozSaveTest, NumbersFollowTheMaskAndTheLastCounterOfTheDatesPeriod)
         {"#4 resets yearly", "#N-#4", {{"20001230", "000007R"}}, "20010102", 0, "1-2001", "000001R"},
         {"#W and an unknown token", "#N#X/#W#", {{"20010101", "000003N"}}, "20010102", 0, "4/2001", "000004N"},
         // A date in a month before the last settlement's goes on with that month's numbers.
-        {"an earlier month", "#N/#M/#R", {{"20010215", "000041M"}, {"20010310", "000003M"}}, "20010220", 0,
-         "42/02/2001", "000042M"},
+        {"an earlier month",
+         "#N/#M/#R",
+         {{"20010215", "000041M"}, {"20010310", "000003M"}},
+         "20010220",
+         0,
+         "42/02/2001",
+         "000042M"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,15 +220,15 @@ TEST_F(RozSaveTest, NumbersFollowTheMaskAndTheLastCounterOfTheDatesPeriod)
         bool same;
     };
     for (const Period& p : std::initializer_list<Period>{{"D", "20010305", "20010305", true},
-                                                        {"D", "20010305", "20010306", false},
-                                                        {"M", "20010305", "20010330", true},
-                                                        {"4", "20010105", "20011230", true},
-                                                        {"R", "20001230", "20010101", false},
-                                                        {"N", "19990101", "20260101", true},
-                                                        {"X", "20010305", "20010305", false}})
-        EXPECT_EQ(Num_RozSamePeriod(QString::fromLatin1(p.letter), QString::fromLatin1(p.one),
-                                    QString::fromLatin1(p.two)),
-                  p.same)
+                                                         {"D", "20010305", "20010306", false},
+                                                         {"M", "20010305", "20010330", true},
+                                                         {"4", "20010105", "20011230", true},
+                                                         {"R", "20001230", "20010101", false},
+                                                         {"N", "19990101", "20260101", true},
+                                                         {"X", "20010305", "20010305", false}})
+        EXPECT_EQ(
+            Num_RozSamePeriod(QString::fromLatin1(p.letter), QString::fromLatin1(p.one), QString::fromLatin1(p.two)),
+            p.same)
             << p.letter << " " << p.one << " " << p.two;
 }
 
@@ -421,16 +435,17 @@ TEST_P(RozSaveKilled, TheNextStartRollsBackAfterTheOtherWorkstationsSale)
     tradetest::seedWarehouses();
     tradetest::seedGoods();
     tradetest::seedContractors();
-    tradetest::append(hTowPz, {{"IDLAN", QStringLiteral("B")},
-                               {"IDF", 110},
-                               {"RDOK", QStringLiteral("P")},
-                               {"CDATA", QStringLiteral("10000")},
-                               {"POZ", 1},
-                               {"IDT", tradetest::ids::goodsA},
-                               {"IDD", kMany},
-                               {"GRUPA", 1},
-                               {"TYP", QStringLiteral("F")},
-                               {"ILE", 10.0}});
+    tradetest::append(hTowPz,
+                      {{"IDLAN", QStringLiteral("B")},
+                       {"IDF", 110},
+                       {"RDOK", QStringLiteral("P")},
+                       {"CDATA", QStringLiteral("10000")},
+                       {"POZ", 1},
+                       {"IDT", tradetest::ids::goodsA},
+                       {"IDD", kMany},
+                       {"GRUPA", 1},
+                       {"TYP", QStringLiteral("F")},
+                       {"ILE", 10.0}});
     tradetest::closeWorkstation();
     const auto before = lots();
     {
@@ -502,12 +517,13 @@ TEST_F(RozSaveTest, OneSupplierSavedOnTwoWorkstationsAtOnceIsSavedOnce)
     testsupport::PeerProcess one, two;
     ASSERT_TRUE(startPeer(one, QStringLiteral("roz_peer"), QStringLiteral("STAN1")));
     ASSERT_TRUE(startPeer(two, QStringLiteral("roz_peer"), QStringLiteral("STAN2")));
-    for (auto* p : {&one, &two}) ASSERT_EQ(p->ask(QStringLiteral("prepare 42 1 ") + kDate), QStringLiteral("prepared 2"));
+    for (auto* p : {&one, &two})
+        ASSERT_EQ(p->ask(QStringLiteral("prepare 42 1 ") + kDate), QStringLiteral("prepared 2"));
     one.send(QStringLiteral("save"));
     two.send(QStringLiteral("save"));
     const QString a = one.waitLine(QStringLiteral("saved")), b = two.waitLine(QStringLiteral("saved"));
-    EXPECT_NE(a.startsWith(QStringLiteral("saved 0")), b.startsWith(QStringLiteral("saved 0"))) << a.toStdString()
-                                                                                               << " / " << b.toStdString();
+    EXPECT_NE(a.startsWith(QStringLiteral("saved 0")), b.startsWith(QStringLiteral("saved 0")))
+        << a.toStdString() << " / " << b.toStdString();
     const QString refused = a.startsWith(QStringLiteral("saved 0")) ? QStringLiteral("STAN2") : QStringLiteral("STAN1");
     EXPECT_TRUE(shown(refused).contains(QStringLiteral("nowe rozliczenie"))) << shown(refused).toStdString();
     one.finish();
@@ -523,11 +539,24 @@ TEST_F(RozSaveTest, TwoSuppliersSavedRoundAfterRoundNeverShareANumber)
     // A supplier of its own for the second workstation.
     tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
     ASSERT_TRUE(tradetest::openTables());
-    tradetest::append(hOsoby, {{"IDLAN", QStringLiteral("B")}, {"IDDK", 43}, {"INDEKS", 43},
-                               {"NAZWA", QStringLiteral("Trzeci")}, {"NAZWASK", QStringLiteral("TRZECI")}});
-    tradetest::append(hTowPz, {{"IDLAN", QStringLiteral("B")}, {"IDF", 300}, {"RDOK", QStringLiteral("P")},
-                               {"CDATA", QStringLiteral("10000")}, {"POZ", 1}, {"IDT", 7}, {"IDD", 43},
-                               {"GRUPA", 1}, {"TYP", QStringLiteral("P")}, {"ILE", 5.0}, {"ILESPRZ", 1.0}});
+    tradetest::append(hOsoby,
+                      {{"IDLAN", QStringLiteral("B")},
+                       {"IDDK", 43},
+                       {"INDEKS", 43},
+                       {"NAZWA", QStringLiteral("Trzeci")},
+                       {"NAZWASK", QStringLiteral("TRZECI")}});
+    tradetest::append(hTowPz,
+                      {{"IDLAN", QStringLiteral("B")},
+                       {"IDF", 300},
+                       {"RDOK", QStringLiteral("P")},
+                       {"CDATA", QStringLiteral("10000")},
+                       {"POZ", 1},
+                       {"IDT", 7},
+                       {"IDD", 43},
+                       {"GRUPA", 1},
+                       {"TYP", QStringLiteral("P")},
+                       {"ILE", 5.0},
+                       {"ILESPRZ", 1.0}});
     tradetest::closeWorkstation();
     constexpr int kRounds = 50;
     testsupport::PeerProcess one, two;
@@ -552,6 +581,186 @@ TEST_F(RozSaveTest, TwoSuppliersSavedRoundAfterRoundNeverShareANumber)
     EXPECT_EQ(counters.size(), 2 * kRounds);
     EXPECT_TRUE(counters.contains(1) && counters.contains(2 * kRounds));
     EXPECT_DOUBLE_EQ(lotSettled(300), 1);
+}
+
+} // namespace
+
+namespace {
+
+// --- Printing ----------------------------------------------------------------------------------
+
+class RozPrint : public roztest::RozProgram {
+protected:
+    void SetUp() override
+    {
+        RozProgram::SetUp();
+        seed();
+        start();
+        reports = prog + QStringLiteral("/RAPORTY");
+        QDir().mkpath(reports);
+    }
+    void report(const char* suffix)
+    {
+        ASSERT_TRUE(writeReportStub(reports + QStringLiteral("/h_roz1") + QString::fromLatin1(suffix) + "vqr",
+                                    "Rozliczenie", 0));
+    }
+    // The ROZLICZ record of the seeded settlement idr.
+    static std::int32_t recOf(std::int32_t idr)
+    {
+        for (std::int32_t r = 1; r <= z4recCount(hRozlicz); ++r)
+            if (z4go(hRozlicz, r) == 0 && z4readLong(hRozlicz, 2) == idr) return r;
+        return 0;
+    }
+    QString poke(const char* verb, const char* suffix, std::int32_t rec, const QString& extra = QString()) const
+    {
+        return QStringLiteral("reportdesk POKE <R %1,%2 ,ROZLICZ,%3,%4,0> %5")
+            .arg(QString::fromLatin1(verb), reports + QStringLiteral("/h_roz1") + QString::fromLatin1(suffix) + "vqr")
+            .arg(rec)
+            .arg(forms::linkApplication(), extra)
+            .trimmed();
+    }
+    QString reports;
+};
+
+TEST_F(RozPrint, FAndPReportsTheSecondOnceTheReportManagerIsIdle)
+{
+    report("f.");
+    report("p.");
+    ddetest::ReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE), {{"SUITE_DOUBLE_BUSY_READS", "2"}}));
+    rozSettings.ParamWydruku = 2; // the approver's line
+    const std::int32_t rec = recOf(2);
+    roz__Print(rec);
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] { return (pokes = desk.pokes()).size() >= 2; }));
+    for (QString& p : pokes) p = p.trimmed();
+    const QString signature = QStringLiteral(" <*W MAREK MAGAZYNIE.*>");
+    EXPECT_EQ(pokes, QStringList({poke("RP7GPRINT", "f.", rec, signature), poke("RP7GPRINT", "p.", rec, signature)}));
+    // The P report went after the manager read busy and then idle again.
+    const QStringList lines = ddetest::logLines(desk.log);
+    EXPECT_LT(lines.indexOf(QRegularExpression(QStringLiteral(".*BUSY.*"))),
+              lines.indexOf(QRegularExpression(QStringLiteral(".*POKE.*h_roz1p.*"))));
+    EXPECT_FALSE(roz_busy);
+}
+
+TEST_F(RozPrint, TextPrintoutsFallBackToThePlainFileAndAMissingFileSaysSo)
+{
+    report("f.");
+    ddetest::ReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE)));
+    rozSettings.ParamWydruku = 1;
+    const std::int32_t rec = recOf(3); // F lines alone
+    roz__Print(rec);
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] { return !(pokes = desk.pokes()).isEmpty(); }));
+    EXPECT_EQ(pokes.front().trimmed(), poke("RP7CRTPRINT", "f.", rec));
+    // Without the F file: the box, nothing sent.
+    QFile::remove(reports + QStringLiteral("/h_roz1f.vqr"));
+    ib7seam::clearBoxes();
+    roz__Print(rec);
+    ASSERT_EQ(titles().size(), 1);
+    EXPECT_TRUE(titles()[0].startsWith(QStringLiteral("na dysku brak pliku z szablonem raportu (")));
+    // Without the P file nothing is said.
+    ib7seam::clearBoxes();
+    roz__Print(recOf(1));
+    EXPECT_TRUE(titles().isEmpty());
+}
+
+TEST_F(RozPrint, AReportManagerBusyForEverSkipsThePReportWithAMessage)
+{
+    report("f.");
+    report("p.");
+    ddetest::ReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE), {{"SUITE_DOUBLE_BUSY_READS", "1000000"}}));
+    rozSettings.ParamWydruku = 0;
+    // The minute's wait on the suite's clock, frozen here: it passes at once.
+    sysclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    roz__Print(recOf(2));
+    sysclock::useRealTime();
+    EXPECT_TRUE(titles().contains(
+        QString::fromUtf8("Menedżer wydruków jest zajęty zbyt długo, wydruk pozycji KW rozliczenia został pominięty.")))
+        << titles().join('|').toStdString();
+    ASSERT_TRUE(ddetest::spinUntil([&] { return !desk.pokes().isEmpty(); }));
+    for (const QString& p : desk.pokes()) EXPECT_FALSE(p.contains(QStringLiteral("h_roz1p."))) << p.toStdString();
+    EXPECT_FALSE(roz_busy);
+}
+
+} // namespace
+
+namespace {
+
+// --- Options and the note ------------------------------------------------------------------------
+
+class RozOptionsAndNote : public roztest::RozProgram {
+protected:
+    void SetUp() override
+    {
+        RozProgram::SetUp();
+        seed();
+        start();
+        fr7seam::enable();
+    }
+    void TearDown() override
+    {
+        fr7seam::onShown(nullptr);
+        fr7seam::disable();
+        RozProgram::TearDown();
+    }
+};
+
+TEST_F(RozOptionsAndNote, TheOptionsWindowSetsTheSettingsWrittenAtTheEnd)
+{
+    EXPECT_EQ(rozSettings.ParamWydruku, 1);
+    EXPECT_EQ(rozSettings.ParamRozliczen, 0);
+    EXPECT_EQ(rozSettings.PlikWydruku, QStringLiteral("h_roz1"));
+    fr7seam::onShown([](forms::Form& w) { forms::testing::saveScreenshot(w, QStringLiteral("roz_options")); });
+    // The first box and an emptied report name, confirmed.
+    fr7seam::step(QStringLiteral("OptionsForm click CheckOpt(0)"));
+    fr7seam::step(QStringLiteral("OptionsForm click CheckOpt(2)"));
+    fr7seam::step(QStringLiteral("OptionsForm key RozFile KEY_END"));
+    for (int i = 0; i < 6; ++i) fr7seam::step(QStringLiteral("OptionsForm key RozFile KEY_BACK"));
+    fr7seam::step(QStringLiteral("OptionsForm command =OK"));
+    command(QStringLiteral("=OPTIONS"));
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    EXPECT_EQ(rozSettings.ParamRozliczen, 1);
+    EXPECT_EQ(rozSettings.ParamWydruku, 3);
+    EXPECT_EQ(rozSettings.PlikWydruku, QStringLiteral("h_roz1"));
+    // Cancelled, nothing changes.
+    fr7seam::step(QStringLiteral("OptionsForm click CheckOpt(1)"));
+    fr7seam::step(QStringLiteral("OptionsForm command =ANULUJ"));
+    command(QStringLiteral("=OPTIONS"));
+    EXPECT_EQ(rozSettings.ParamWydruku, 3);
+    // Written at the end and read at the next start.
+    const QString ini = fl4.iniPath;
+    ASSERT_TRUE(rozEndSteps());
+    rozSettings = RozSettings();
+    roz__ReadIni(ini);
+    EXPECT_EQ(rozSettings.ParamRozliczen, 1);
+    EXPECT_EQ(rozSettings.ParamWydruku, 3);
+}
+
+TEST_F(RozOptionsAndNote, TheNoteOfANewSettlementIsSavedAndOfASavedOneStoredAtOnce)
+{
+    RozTblFrm& w = window();
+    w.window()->resize(1000, 640);
+    forms::testing::FormDriver drive(w);
+    w.DTable1->setFocus();
+    ASSERT_TRUE(goToSettlement(2));
+    command(QStringLiteral("=VIEWROZ"));
+    ASSERT_EQ(RozView.mode, 1);
+    const std::int32_t rec = roz__CurrentRec();
+    // A key typed into the note's line of a saved settlement opens the editor on its note.
+    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("roz_note")); });
+    fr7seam::step(QStringLiteral("MemoEdit type EText(0) Dostawa w grudniu"));
+    fr7seam::step(QStringLiteral("MemoEdit key EText(0) KEY_RETURN,2"));
+    drive.clickAt(drive.placeOf(QStringLiteral("C7Text"), 2));
+    drive.type(QStringLiteral("C7Text"), 2, QStringLiteral("D"));
+    forms::testing::settle();
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    ASSERT_EQ(fr7seam::shown().size(), 1u);
+    z4go(hRozlicz, rec);
+    s4RereadRecord(hRozlicz);
+    EXPECT_EQ(z4readText(hRozlicz, RZ_OPIS), QStringLiteral("Dostawa w grudniu"));
 }
 
 } // namespace
