@@ -33,27 +33,32 @@ struct DataSet {
         ib7seam::setDefault(IB7_OK);
         tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
         a4setAllRights();
-        tradetest::openTablesWith({[] { return dbf4openRozlicz(hRozlicz, 0); },
-                                   [] { return dbf4openTowRoz(hTowRoz, 0); }});
+        tradetest::openTablesWith(
+            {[] { return dbf4openRozlicz(hRozlicz, 0); }, [] { return dbf4openTowRoz(hTowRoz, 0); }});
         tradetest::seedDictionary();
         slow4setText(QStringLiteral("RZ/#N/#M/#R"), fl4.branchId, 30, 22, 7);
         b4_Enable(1);
         b4_Open();
         u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
         const QString b = fl4.branchId;
-        tradetest::append(hOsoby, {{"IDLAN", b}, {"IDDK", kSupplier}, {"INDEKS", 41},
-                                   {"NAZWA", QStringLiteral("Hurtownia")}, {"NAZWASK", QStringLiteral("HURT")}});
+        tradetest::append(hOsoby,
+                          {{"IDLAN", b},
+                           {"IDDK", kSupplier},
+                           {"INDEKS", 41},
+                           {"NAZWA", QStringLiteral("Hurtownia")},
+                           {"NAZWASK", QStringLiteral("HURT")}});
         for (int i = 0; i < kLines; ++i)
-            tradetest::append(hTowPz, {{"IDLAN", b},
-                                       {"IDF", 1000 + i / 50},
-                                       {"RDOK", QStringLiteral("P")},
-                                       {"CDATA", QStringLiteral("10000")},
-                                       {"POZ", 1 + i % 50},
-                                       {"IDT", 100 + i % 200},
-                                       {"IDD", kSupplier},
-                                       {"GRUPA", 1},
-                                       {"TYP", i % 2 ? QStringLiteral("P") : QStringLiteral("F")},
-                                       {"ILE", 1000.0}});
+            tradetest::append(hTowPz,
+                              {{"IDLAN", b},
+                               {"IDF", 1000 + i / 50},
+                               {"RDOK", QStringLiteral("P")},
+                               {"CDATA", QStringLiteral("10000")},
+                               {"POZ", 1 + i % 50},
+                               {"IDT", 100 + i % 200},
+                               {"IDD", kSupplier},
+                               {"GRUPA", 1},
+                               {"TYP", i % 2 ? QStringLiteral("P") : QStringLiteral("F")},
+                               {"ILE", 1000.0}});
         z4flush(0);
     }
 };

@@ -3,8 +3,6 @@
 
 #include "programs/Rozlicz/RozSave.h"
 
-#include "programs/Rozlicz/AP_INIT.h"
-#include "programs/Rozlicz/RozViews.h"
 #include "programs/Rozlicz/T_NUMROZ.h"
 #include "programs/Rozlicz/rozfields.h"
 
@@ -89,6 +87,7 @@ std::int16_t refuse()
 }
 
 void writeMoney(Money v, dbHndl h, int field) { z4writeDouble(v.toDouble(), h, field); }
+Money readMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, field)).value_or(Money()); }
 
 // The lot of a line, locked and read again, its ILEROZ raised by the quantity: 0, 1 not
 // found, -2 held by another workstation past the retries, -1 a write failed.
@@ -105,7 +104,7 @@ std::int16_t raiseLot(const QString& branch, const RozSaveLine& l)
     if (z4lockWait(hTowPz, rec, 10) != 0) return -2;
     if (z4go(hTowPz, rec) != 0 || s4RereadRecord(hTowPz) != 0) return -1;
     if (tr4LogRec(hTowPz, rec) != 0 || z4go(hTowPz, rec) != 0) return -1;
-    writeMoney(roz__ReadMoney(hTowPz, PZ_ILEROZ) + l.qty, hTowPz, PZ_ILEROZ);
+    writeMoney(readMoney(hTowPz, PZ_ILEROZ) + l.qty, hTowPz, PZ_ILEROZ);
     return z4flushRec(hTowPz) < 0 ? -1 : 0;
 }
 
@@ -307,9 +306,9 @@ RozSave roz__SaveFromLots(const QString& branch, std::int32_t supplier, std::int
         l.idf = z4readLong(hTowPz, PZ_IDF);
         l.poz = z4readLong(hTowPz, PZ_POZ);
         l.status = kind;
-        l.iledost = roz__ReadMoney(hTowPz, PZ_ILE);
-        l.ileroz = roz__ReadMoney(hTowPz, PZ_ILEROZ);
-        l.ilesprz = roz__ReadMoney(hTowPz, PZ_ILESPRZ);
+        l.iledost = readMoney(hTowPz, PZ_ILE);
+        l.ileroz = readMoney(hTowPz, PZ_ILEROZ);
+        l.ilesprz = readMoney(hTowPz, PZ_ILESPRZ);
         l.qty = l.ilesprz - l.ileroz;
         s.lines.push_back(l);
     }

@@ -23,12 +23,17 @@
 // (the header's NEW entry), "roz-line" n, "roz-lot" n, "roz-header" (the header written),
 // "roz-commit" (before the journal's end).
 
+#include "data/BQ_DBLIST.h"
 #include "data/Money.h"
 
 #include <QChar>
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+// The settlement tables the save writes: the handles of the program that links the save (the
+// settlements program's own, or those of the demo data's builder).
+extern dbHndl hRozlicz, hTowRoz;
 
 struct RozSaveLine {
     std::int32_t idt = 0, idf = 0, poz = 0, vat = 0;

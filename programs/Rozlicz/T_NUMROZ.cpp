@@ -1,6 +1,6 @@
 #include "programs/Rozlicz/T_NUMROZ.h"
 
-#include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozSave.h"
 
 #include "trade/T_NUMDOK.h"
 
