@@ -21,15 +21,6 @@ constexpr int kFieldStart = 8; // TEXT3
 constexpr int kNumwew = 5, kData = 3; // ROZLICZ's NUMWEW and DATA
 const QString kLastDay = QStringLiteral("99991231");
 
-QString letterOf(const QString& mask)
-{
-    const QString tokens = num__Tokens(mask);
-    if (tokens.contains(QLatin1Char('D'))) return QStringLiteral("D");
-    if (tokens.contains(QLatin1Char('M'))) return QStringLiteral("M");
-    if (tokens.contains(QLatin1Char('R')) || tokens.contains(QLatin1Char('4'))) return QStringLiteral("R");
-    return QStringLiteral("N");
-}
-
 // The numbered settlements dated from `first` to `last` (all when `first` is empty).
 bool setNumberedRange(const QString& first, const QString& last)
 {
@@ -59,7 +50,7 @@ bool Num_RozSamePeriod(const QString& letter, const QString& date1, const QStrin
 
 std::int32_t Num_RozCounter(const QString& mask, const QString& date, QString& letter)
 {
-    letter = letterOf(mask);
+    letter = num__Criterion(mask);
     std::int32_t start = 1;
     Num_RozMask(fl4.branchId, start);
     if (hRozlicz == 0) return start;

@@ -429,24 +429,7 @@ class RozSaveKilled : public RozSaveTest, public ::testing::WithParamInterface<K
 TEST_P(RozSaveKilled, TheNextStartRollsBackAfterTheOtherWorkstationsSale)
 {
     const Kill& k = GetParam();
-    // Goods A of the trading data on an F lot of KRESKA: the other workstation sells it.
-    tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
-    ASSERT_TRUE(tradetest::openTables());
-    tradetest::seedWarehouses();
-    tradetest::seedGoods();
-    tradetest::seedContractors();
-    tradetest::append(hTowPz,
-                      {{"IDLAN", QStringLiteral("B")},
-                       {"IDF", 110},
-                       {"RDOK", QStringLiteral("P")},
-                       {"CDATA", QStringLiteral("10000")},
-                       {"POZ", 1},
-                       {"IDT", tradetest::ids::goodsA},
-                       {"IDD", kMany},
-                       {"GRUPA", 1},
-                       {"TYP", QStringLiteral("F")},
-                       {"ILE", 10.0}});
-    tradetest::closeWorkstation();
+    seedSaleableLot();
     const auto before = lots();
     {
         testsupport::PeerProcess p;

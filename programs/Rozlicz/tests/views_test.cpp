@@ -617,23 +617,7 @@ protected:
         RozProgram::SetUp();
         seed();
         seedLots();
-        tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
-        ASSERT_TRUE(tradetest::openTables());
-        tradetest::seedWarehouses();
-        tradetest::seedGoods();
-        tradetest::seedContractors();
-        tradetest::append(hTowPz,
-                          {{"IDLAN", QStringLiteral("B")},
-                           {"IDF", 110},
-                           {"RDOK", QStringLiteral("P")},
-                           {"CDATA", QStringLiteral("10000")},
-                           {"POZ", 1},
-                           {"IDT", tradetest::ids::goodsA},
-                           {"IDD", 41},
-                           {"GRUPA", 1},
-                           {"TYP", QStringLiteral("F")},
-                           {"ILE", 10.0}});
-        tradetest::closeWorkstation();
+        seedSaleableLot();
         start();
         vat4SetRate(1, QStringLiteral("23%"), Money::fromWhole(23), true);
         ib7seam::clearBoxes();
