@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -469,6 +470,21 @@ QString placesText()
                 + (c->enabled() ? QLatin1Char('1') : QLatin1Char('0')) + tab + QString::number(p.x()) + tab
                 + QString::number(p.y()) + tab + QString::number(cw->width()) + tab + QString::number(cw->height())
                 + tab + oneLine(text) + QLatin1Char('\n');
+            // The tabs of a tab row where they stand, so a test clicks a tab as a person does.
+            if (auto* t = qobject_cast<forms::TabControl*>(c)) {
+                if (auto* bar = cw->findChild<QTabBar*>()) {
+                    for (int i = 0; i < bar->count(); ++i) {
+                        const QRect r = bar->tabRect(i);
+                        if (!bar->isTabVisible(i) || r.isEmpty()) continue;
+                        const QPoint tp = bar->mapToGlobal(r.topLeft());
+                        out += QStringLiteral("tab\t") + f->name() + tab + c->name() + tab + QString::number(c->index())
+                            + tab + QString::number(i) + tab
+                            + (bar->isTabEnabled(i) ? QLatin1Char('1') : QLatin1Char('0')) + tab
+                            + QString::number(tp.x()) + tab + QString::number(tp.y()) + tab + QString::number(r.width())
+                            + tab + QString::number(r.height()) + tab + oneLine(t->tabCaption(i)) + QLatin1Char('\n');
+                    }
+                }
+            }
             if (auto* g = qobject_cast<forms::Grid*>(c)) {
                 QStringList tops, lefts;
                 const int last = std::min(g->rows(), g->topRow() + 40);

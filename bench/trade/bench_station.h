@@ -21,6 +21,15 @@ inline void startStation(const QString& folder)
     tradetest::startWorkstation(folder, QStringLiteral("STAN1"));
 }
 
+// A record appended without a flush: a data set is written once at its end.
+inline void add(dbHndl h, tradetest::Values values)
+{
+    if (z4appendStart(h, 0) != 0) return;
+    z4blank(h);
+    for (const auto& [name, value] : values) tradetest::put(h, name, value);
+    z4append(h);
+}
+
 // A goods item of the benchmarks' catalogues appended to TOW_HURT (written out when
 // `flush`, as the programs leave a record; otherwise with the set at the end).
 inline void addGoodsItem(int g, bool flush)

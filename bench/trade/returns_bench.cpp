@@ -18,14 +18,7 @@ constexpr int kReceipts = 2000;
 constexpr int kLinesPerReceipt = 10; // 20 000 lots
 constexpr std::int32_t kSupplier = 2;
 
-// Appended without a flush each: the set is written once at the end.
-void add(dbHndl h, tradetest::Values values)
-{
-    if (z4appendStart(h, 0) != 0) return;
-    z4blank(h);
-    for (const auto& [name, value] : values) tradetest::put(h, name, value);
-    z4append(h);
-}
+using benchtrade::add;
 
 struct DataSet {
     QTemporaryDir dir;

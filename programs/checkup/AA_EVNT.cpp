@@ -11,6 +11,7 @@
 #include "data/T_PROJ.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
+#include "trade/killpoint.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 
@@ -270,6 +271,8 @@ std::int32_t chk4HistoryAll()
             const std::int32_t idt = z4readChars(hTowHurt, field(hTowHurt, "IDT")).trimmed().toInt();
             his4Recalculate(fl4.branchId, 0, idt, QString());
             corrections += his4RecalcWrites();
+            // A test build may stop here dead, as a workstation losing its power halfway.
+            killpoint::reached("history-item");
         }
         if (rec % step == 0)
             progress(QString(), QStringLiteral("Ilość poprawek: ") + QString::number(corrections), rec, total);

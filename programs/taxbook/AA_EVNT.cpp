@@ -118,6 +118,9 @@ void mirvaEventTb(int16& code, int16& source, int16& handle, int16& result)
             }
             break;
         case EVNT_RANGE_APPLY: result = tb4SwitchRegister(evntI[1]); break;
+        case EVNT_TIMER:
+            if (evntS[0] == QLatin1String(kTbDictionaryWatch)) tb4WatchDictionary();
+            break;
         default: break;
     }
 }

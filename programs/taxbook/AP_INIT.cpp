@@ -129,6 +129,7 @@ void resetForTests()
     tb4MainTable = 0;
     tb4resetForTests();
     pod4resetForTests();
+    tim7resetForTests();
 }
 
 } // namespace tbseam
@@ -371,6 +372,7 @@ bool tbStartAfterUser()
         win->Panel1->setVisible(true);
         win->arrange();
         win->DTable1->setFocus();
+        tb4WatchDictionary();
     });
     step([] { fl4optSet(FL4_NOBOX | FL4_QUIET); });
     return !appEndCalled();

@@ -23,11 +23,13 @@
 #include "data/dictionary.h"
 
 #include "ui/MV_ICONS.h"
+#include "ui/MV_TIMER.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/screen.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <algorithm>
 
@@ -60,6 +62,16 @@ int colOf(int field) { return tb4MainTable > 0 ? g4fieldCol(tb4MainTable, field)
 // --- Views and months ---------------------------------------------------------------------
 
 bool tb4PurchaseRegister(int n) { return slow4getText(branch(), 17, n, 5).trimmed() == QLatin1String("+"); }
+
+void tb4WatchDictionary()
+{
+    tim7putAction(QString::fromLatin1(kTbDictionaryWatch), 10000);
+    // Not under a box or window the user is answering: the next look comes in 10 s.
+    if (QApplication::activeModalWidget()) return;
+    const std::int32_t before = slow4counter();
+    slow4refresh(branch(), 17, -1);
+    if (slow4counter() != before && hKpir != 0) tb4ShowMonth(QString());
+}
 
 QString tb4ViewTitle()
 {

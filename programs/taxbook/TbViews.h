@@ -34,6 +34,11 @@ void tb4SpinMonth(int step);
 QString tb4ViewTitle();
 // Whether register n of group 17 is a purchase register (its flag "+").
 bool tb4PurchaseRegister(int n);
+// The registers and booking groups renamed or added by the dictionary program while the
+// ledger runs: every 10 s of the suite clock the dictionary's change counter is compared,
+// and when it moved the month is shown again with the new names. The first call arms it.
+constexpr const char* kTbDictionaryWatch = "TB_SLOWNIK";
+void tb4WatchDictionary();
 
 // --- Columns ----------------------------------------------------------------------------
 QString tb4VirtualText(int field);

@@ -1,13 +1,18 @@
 """The diagnostics program as the Administrator meets it on the installed demo, in a real X
 server (Xvfb) with a window manager, driven only through the X server's pointer and keys
-(XTEST) at the places the programs keep of their windows (ui/formseam.h): ADMIN logs in,
-"&Specjalne" > "&Diagnostyka baz danych" on the bar starts the program, whose window shows
-the date 01.01.1990 of a first run; "&Diagnostyka" and "Tak" run every default test, which
-find nothing wrong in the demo data (the stock reports hold their heads only), and after
+(XTEST) at the places the programs keep of their windows (ui/formseam.h): ADMIN logs in
+and opens the documents program; "&Specjalne" > "&Diagnostyka baz danych" on the bar makes
+the suite manager close it and starts the diagnostics, whose window shows the date
+01.01.1990 of a first run; "&Diagnostyka" and "Tak" run every default test, which find
+nothing wrong in the demo data (the stock reports hold their heads only), and after
 "Diagnostyka zakończona." the program ends by itself. A second start shows today's date.
-Then the data are damaged in place (a stock quantity, an available stock, an invoice's
-total): a run of every test (chosen in the options window, Ctrl+Shift+F11) names and repairs
-each, a second finds nothing. Every step is photographed.
+Then the data are damaged: in place a stock quantity, an available stock, an invoice's
+total and two stock checkpoints; through the data layer by a second workstation
+(checkup_damage) a duplicate stock record, a superseded contractor and a settlement whose
+sums are wrong. A run of every test (chosen in the options window, Ctrl+Shift+F11) started
+from the program folder is killed (SIGKILL) halfway through the whole history's recount;
+the other workstation saves records the killed run wrote; the next run of every test from the menu names and repairs each damage, a third finds
+nothing. Every step is photographed.
 
     checkup_x_test.py <build folder> <screenshot folder>
 """
@@ -15,6 +20,7 @@ each, a second finds nothing. Every step is photographed.
 import datetime
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,6 +34,8 @@ BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 QUESTION = "Diagnostyka baz danych pakietu SOLVANTA. Czy kontynuować ?"
 DONE = "Diagnostyka zakończona."
+# The goods item of TOW_HURT's order at which the killed run dies in the whole history.
+KILLED_AT = 100
 
 
 def report_lines(data, name):
@@ -59,6 +67,12 @@ def fields_of(path):
     return layout, header_len, record_len
 
 
+def record_count(path):
+    """The count of records a table's header holds, the deleted ones included."""
+    with open(path, "rb") as f:
+        return int.from_bytes(f.read(8)[4:8], "little")
+
+
 def set_number(path, recno, field, value):
     """A numeric field of a record written in place, as the engine writes it: right-aligned
     with its decimals (a field no index key holds)."""
@@ -74,15 +88,17 @@ def set_number(path, recno, field, value):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="checkupx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "checkup"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "checkup", "Dokument"))
     data = os.path.join(tmp, "DANE")
     x = road.XServer(env)
-    shell = None
+    shell = killed = None
     place_file = os.path.join(tmp, "places")
-    env.update({"SUITE_FORM_PLACES": place_file})
+    trace_file = os.path.join(tmp, "dok.trace")
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
+    programs = ("Solvshell", "checkup", "Dokument")
     try:
         pointer = Pointer(x.display)
-        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in ("Solvshell", "checkup")]))
+        r = road.Road(pointer, SHOTS, Places([place_file + "." + p for p in programs]))
 
         def start(photo):
             road.menu_item(r, "QuickFrm", "&Specjalne", "&Diagnostyka baz danych", photo, env)
@@ -92,8 +108,12 @@ def main():
 
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
             os.path.join(tmp, "shell.out"), "w"), stderr=subprocess.STDOUT, start_new_session=True)
-        road.login(r, env, "ADMIN", "admin123", "checkup_x_01_login.png")
+        bar = road.login(r, env, "ADMIN", "admin123", "checkup_x_01_login.png")
+        # Another program of the suite open: the suite manager closes it before the
+        # diagnostics start.
+        road.open_documents(r, env, bar, lambda: road.lines(trace_file), "checkup_x_01_documents.png")
         date = start("checkup_x_02_menu.png")
+        wait_for("the documents program closed by the suite manager", lambda: not road.running("Dokument", env))
         r.shot("checkup_x_03_window.png", env)
         check(date["text"] == "01.01.1990", "a first run's date: %r" % date["text"])
         check(r.places.form("CheckupForm")["caption"] == "Diagnostyka danych SOLVANTA", "the caption")
@@ -135,24 +155,39 @@ def main():
         wait_for("the program's end after Zamknij", lambda: not road.running("checkup", env))
 
         # The data damaged in place: a stock quantity (its available stock with it), an
-        # available stock alone, an invoice's gross total.
+        # available stock alone, an invoice's gross total, the stock of two checkpoints (one
+        # of a goods item the killed run below recounts, one of an item after the kill).
         mag = road.table(data, "TOW_MAG")
-        goods = {g["IDT"]: g for g in road.table(data, "TOW_HURT")}
+        hurt = road.table(data, "TOW_HURT")
+        goods = {g["IDT"]: g for g in hurt}
         stocked = [i for i, m in enumerate(mag, 1) if m["ILOSC"] >= 5 and m["ILOSC"] == m["DYSP"]]
-        check(len(stocked) >= 2, "two stock records to damage: %r" % stocked)
-        first, second = stocked[0], stocked[1]
-        invoice = next(i for i, d in enumerate(road.table(data, "DOKUMENT"), 1) if d["RDOK"] == "V")
-        before = {"mag": mag, "doc": road.table(data, "DOKUMENT")[invoice - 1]}
+        check(len(stocked) >= 3, "three stock records to damage: %r" % stocked)
+        first, second, third = stocked[:3]
+        documents = road.table(data, "DOKUMENT")
+        invoice = next(i for i, d in enumerate(documents, 1) if d["RDOK"] == "V")
+        before = {"mag": mag, "doc": documents[invoice - 1], "sys": road.table(data, "TOW_SYS")}
         set_number(os.path.join(data, "TOW_MAG.DBF"), first, "ILOSC", mag[first - 1]["ILOSC"] + 7)
         set_number(os.path.join(data, "TOW_MAG.DBF"), first, "DYSP", mag[first - 1]["DYSP"] + 7)
         set_number(os.path.join(data, "TOW_MAG.DBF"), second, "DYSP", mag[second - 1]["DYSP"] - 3)
         set_number(os.path.join(data, "DOKUMENT.DBF"), invoice, "SBRUTTO", before["doc"]["SBRUTTO"] + 10)
+        # The killed run recounts the first KILLED_AT goods items of TOW_HURT's order.
+        place = {g["IDT"]: i for i, g in enumerate(hurt, 1)}
+        points = [(place.get(c["IDT"], 0), i) for i, c in enumerate(before["sys"], 1)]
+        early = next(i for p, i in points if 0 < p < KILLED_AT - 10)
+        late = next(i for p, i in points if p > KILLED_AT + 10)
+        for rec in (early, late):
+            set_number(os.path.join(data, "TOW_SYS.DBF"), rec, "ST", before["sys"][rec - 1]["ST"] + 4)
+        # A second workstation's writes through the data layer, the indexes kept in step.
+        contractor = documents[invoice - 1]["IDDK"]
+        damaged = subprocess.run([os.path.join(BUILD, "tests", "checkup_damage"), prog, str(third), str(int(contractor))],
+                                 env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+        check(damaged.returncode == 0, "the damage through the data layer: " + damaged.stderr)
+        duplicate, newer, settlement = (int(v) for v in damaged.stdout.split()[1:4])
+        check(len(road.table(data, "TOW_MAG")) == len(mag) + 1, "the duplicate stock record written")
 
-        def run_every_test(photo):
-            """A start from the menu, every test chosen in the options (Ctrl+Shift+F11), the
-            run answered Tak, its end."""
-            os.remove(place_file + ".checkup")
-            start(photo + "_menu.png")
+        def choose_every_test_and_run(photo):
+            """Every test chosen in the options (Ctrl+Shift+F11), the documents from 2020 on,
+            "&Diagnostyka", the question answered Tak."""
             # The X server's keymap takes Ctrl+Alt+F11 for a switch of the virtual terminal
             # (even on Xvfb): Ctrl+Shift+F11 is the program's other way in.
             r.keys.press("F11", shift=True, ctrl=True)
@@ -173,13 +208,44 @@ def main():
             wait_for("the question", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == QUESTION)
             r.settle()
             r.keys.press("Return")
+
+        def run_every_test(photo):
+            """A start from the menu, every test, the run's end."""
+            os.remove(place_file + ".checkup")
+            start(photo + "_menu.png")
+            choose_every_test_and_run(photo)
             wait_for("the run's end", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == DONE)
             r.settle()
             r.shot(photo + "_done.png", env)
             r.keys.press("Return")
             wait_for("the program's end", lambda: not road.running("checkup", env))
 
-        run_every_test("checkup_x_08_damaged")
+        # Started from the program folder with a kill point: the workstation loses its power
+        # while the whole history is recounted, after the document totals were put right.
+        os.remove(place_file + ".checkup")
+        killed = subprocess.Popen([os.path.join(prog, "checkup")], env=dict(env, SUITE_KILL_POINT="history-item:%d"
+                                  % KILLED_AT), stdout=open(os.path.join(tmp, "killed.out"), "w"),
+                                  stderr=subprocess.STDOUT, start_new_session=True)
+        r.control("the diagnostics window", "CheckupForm", name="LastDate", index=-1)
+        wait_for("the diagnostics window active", lambda: (r.places.form("CheckupForm") or {}).get("active"))
+        choose_every_test_and_run("checkup_x_08_killed")
+        wait_for("the kill", lambda: killed.poll() is not None)
+        check(killed.returncode == -signal.SIGKILL, "killed by its kill point: %r" % killed.returncode)
+        halfway = road.table(data, "TOW_SYS")
+        check(halfway[early - 1]["ST"] == before["sys"][early - 1]["ST"]
+              and halfway[late - 1]["ST"] == before["sys"][late - 1]["ST"] + 4,
+              "the killed run recounted the items before the kill only")
+        check(abs(road.table(data, "DOKUMENT")[invoice - 1]["SBRUTTO"] - before["doc"]["SBRUTTO"]) < 0.005,
+              "the invoice's total put right before the kill")
+        # Before the next run the other workstation saves records the killed run wrote (the
+        # invoice under its record lock, a checkpoint): nothing of the dead process holds them.
+        for table, rec in (("DOKUMENT", invoice), ("TOW_SYS", early)):
+            saved = subprocess.run([os.path.join(BUILD, "tests", "checkup_damage"), prog, "--rewrite", table, str(rec)],
+                                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+            check(saved.returncode == 0, "%s record %d saved after the kill: %s" % (table, rec, saved.stderr))
+
+        # The next run from the menu finishes the work.
+        run_every_test("checkup_x_09_damaged")
         history = report_lines(data, "CMP_TMHI.LOG")
         name = goods[mag[first - 1]["IDT"]]["NAZWA"][:35]
         check(len(history) == 1 and name in history[0] and history[0].endswith("  (OK)"),
@@ -188,21 +254,45 @@ def main():
         check(len(updates) == 1 and goods[mag[second - 1]["IDT"]]["NAZWA"][:30].strip() in updates[0],
               "the available stock named: %r" % updates)
         check(report_lines(data, "CMP_TMT2.LOG") == [], "the lots agree once the stock is right")
+        # The same end state as before the damage: the stock records (the duplicate
+        # deleted), the checkpoints, the invoice's total.
         after = road.table(data, "TOW_MAG")
-        for rec in (first, second):
-            check((after[rec - 1]["ILOSC"], after[rec - 1]["DYSP"]) == (mag[rec - 1]["ILOSC"], mag[rec - 1]["DYSP"]),
-                  "stock record %d put right: %r" % (rec, after[rec - 1]))
+        check(after == mag, "the stock records put right: %r" % [(i, a, b) for i, (a, b) in
+                                                                  enumerate(zip(after, mag), 1) if a != b])
+        check(record_count(os.path.join(data, "TOW_MAG.DBF")) == duplicate == len(mag) + 1,
+              "the duplicate stock record deleted, not packed away")
+        check(road.table(data, "TOW_SYS") == before["sys"], "the checkpoints put right")
         check(abs(road.table(data, "DOKUMENT")[invoice - 1]["SBRUTTO"] - before["doc"]["SBRUTTO"]) < 0.005,
               "the invoice's total put right")
-        # A second run finds nothing.
-        run_every_test("checkup_x_09_again")
+        # The settlement's sums from its lines (2 x 10.00 as F, 1 x 5.00 as P, at the demo's
+        # default rate of 22 %), its supplier and the invoice moved to the contractor's newer
+        # version.
+        s = road.table(data, "ROZLICZ")[settlement - 1]
+        check((float(s["SUMNF"]), float(s["SUMBF"]), float(s["SUMBKW"])) == (20.0, 24.4, 6.1),
+              "the settlement's sums: %r" % s)
+        check(int(s["IDD"]) == newer, "the settlement's supplier: %r" % s["IDD"])
+        doc = road.table(data, "DOKUMENT")[invoice - 1]
+        check(int(doc["IDDK2"]) == newer and doc["IDDK"] == contractor, "the invoice's contractors: %r" % doc)
+        # Every index agrees with its table, the stock with its history.
+        checked = subprocess.run([os.path.join(BIN, "demodata"), "--check", prog],
+                                 env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+        findings = [l for l in checked.stderr.splitlines() if l.startswith("demodata: ")]
+        check(checked.returncode == 0 and not findings, "index and stock checks: " + checked.stderr)
+        # A third run finds nothing.
+        settled = road.table(data, "ROZLICZ")
+        run_every_test("checkup_x_10_again")
         for report in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
             check(report_lines(data, report) == [], "%s after the repairs: %r" % (report, report_lines(data, report)))
-        check(road.table(data, "TOW_MAG") == after, "the second run changes no stock")
+        check(road.table(data, "TOW_MAG") == after, "the third run changes no stock")
+        check(road.table(data, "TOW_SYS") == before["sys"], "the third run changes no checkpoint")
+        check(road.table(data, "ROZLICZ") == settled, "the third run changes no settlement")
     except AssertionError:
-        road.report_failure(SHOTS, "checkup_x_failed.png", env, [place_file + "." + p for p in ("Solvshell", "checkup")])
+        road.report_failure(SHOTS, "checkup_x_failed.png", env, [place_file + "." + p for p in programs])
         raise
     finally:
+        if killed and killed.poll() is None:
+            killed.kill()
+            killed.wait()
         road.stop(shell, x)
         shutil.rmtree(tmp, ignore_errors=True)
     print("checkup road passed")

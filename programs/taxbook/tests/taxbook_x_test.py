@@ -4,13 +4,20 @@ programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on th
 the ledger on this month, open for posting and with nothing posted yet; the month
 selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
-arrow forward again. "&Dane" > "Słownik księgi..." starts the ledger's dictionary program on
-its VAT registers; called again from the ledger it brings the running copy forward and no
-second one stays. F12 ends each program. Every step is photographed.
+arrow forward again. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
+"&Miesiąc", Insert on row 15 and 300 keep the month's health insurance. "&Dane" >
+"Słownik księgi..." starts the ledger's dictionary program on its VAT registers; called
+again from the ledger it brings the running copy forward and no second one stays. There F4
+adds "Zakupów usług" as a purchase register and register 1 is renamed, which the running
+ledger shows on last month's entries within 10 s; the ways of booking take no new row. The
+month closed ("&Zamknięcie miesiąca...", Yes) shows " Miesiąc zaksięgowany."; the next start
+opens on today's month with the new register among the ranges of F3 and the figure kept.
+F12 ends each program. Every step is photographed.
 
     taxbook_x_test.py <build folder> <screenshot folder>
 """
 
+import datetime
 import os
 import shutil
 import subprocess
@@ -35,6 +42,7 @@ def main():
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "taxbook.trace")
+    data = os.path.join(tmp, "DANE")
     paths = [place_file + "." + p for p in ("Solvshell", "taxbook")]
     env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TB_TRACE": trace_file})
     try:
@@ -47,6 +55,14 @@ def main():
 
         def info():
             return (road.text_of(r, "MVTblFrm", "Info", -1) or "").replace("\r\n", " ")
+
+        def text_of_box(road_=None):
+            return road.text_of(road_ or r, "InfoBoxFrm", "iTitle", 1) if (road_ or r).places.form("InfoBoxFrm") else None
+
+        def today_month():
+            names = ["Styczeń", "Luty", "Marzec", "Kwiecień", "Maj", "Czerwiec", "Lipiec", "Sierpień", "Wrzesień",
+                     "Październik", "Listopad", "Grudzień"]
+            return names[datetime.date.today().month - 1]
 
         def rows():
             g = r.places.grid("MVTblFrm", "DTable", 1) or {}
@@ -81,6 +97,67 @@ def main():
         r.click_at(spin["x"] + spin["w"] * 3 // 4, spin["y"] + spin["h"] // 2)
         wait_for("this month again", lambda: "KSIĘGOWANY MIESIĄC" in info())
 
+        def caption():
+            return (r.places.form("MVTblFrm") or {}).get("caption", "")
+
+        def tab(name):
+            r.click(wait_for("the tab " + name, lambda: r.places.tab("MVTblFrm", name)))
+
+        def choose(what, name):
+            """F3 and the list's entry by Down, Enter; the entries passed on the way."""
+            r.keys.press("F3")
+            r.control(what, "MVTblFrm", name="FastList", index=-1)
+            seen = [road.text_of(r, "MVTblFrm", "FastList", -1)]
+            while seen[-1] != name and len(seen) < 12:
+                r.keys.press("Down")
+                wait_for("the next entry", lambda: road.text_of(r, "MVTblFrm", "FastList", -1) != seen[-1])
+                seen.append(road.text_of(r, "MVTblFrm", "FastList", -1))
+            check(seen[-1] == name, "no %r among %r" % (name, seen))
+            r.keys.press("Return")
+            return seen
+
+        # "&Rejestry": the sales register; F3 and "rejestr  Zakupów": the purchase one.
+        tab("&Rejestry")
+        wait_for("the sales register", lambda: caption().startswith("Rejestr Sprzedaży"))
+        r.settle()
+        choose("the registers", "rejestr  Zakupów")
+        wait_for("the purchase register", lambda: caption().startswith("Rejestr Zakupów ("))
+        r.settle()
+        r.shot("taxbook_x_05_purchase_register.png", env)
+
+        # "&Miesiąc": Insert on row 15 (the month's health insurance), 300 typed: kept.
+        tab("&Miesiąc")
+        mc = r.control("the month summary", "MVTblFrm", name="McTable", index=-1)
+
+        def summary(row):
+            g = r.places.grid("MVTblFrm", "McTable", -1) or {}
+            return [c.strip() for c in g.get("cells", {}).get(row, [])]
+
+        # A click on the first figure (a row without a figure of its own) gives the grid the
+        # keys; Down to row 15.
+        r.click_at(*road.cell(r, mc, r.places.grid("MVTblFrm", "McTable", -1), 1, 1))
+        r.settle(0.3)
+        check(text_of_box() is None, "a box over a row without a typed figure")
+        for _ in range(14):
+            r.keys.press("Down")
+        r.settle(0.3)
+        r.keys.press("Insert")
+        wait_for("the figure's box", lambda: text_of_box() == "Podaj nową wartość pola.")
+        r.settle(0.3)
+        r.shot("taxbook_x_06_summary_input.png", env)
+        r.keys.press("a", ctrl=True)
+        r.keys.type("300")
+        r.keys.press("Return")
+        wait_for("300 kept", lambda: summary(15)[1:2] == ["300,00"])
+        r.settle()
+        r.shot("taxbook_x_07_summary.png", env)
+        tab("&Księga")
+        wait_for("the book again", lambda: caption().startswith("Księga przychodów i rozchodów"))
+
+        # Back a month, where the sales entries name their register.
+        r.click_at(spin["x"] + spin["w"] // 4, spin["y"] + spin["h"] // 2)
+        wait_for("last month's entries again", lambda: any("Sprzedaży" in cells for cells in rows()))
+
         # The dictionary program from the ledger's menu, then the same item again.
         def copies():
             """The dictionary programs running from this installation."""
@@ -90,11 +167,13 @@ def main():
         def dictionary():
             return next((f for f in words.read()[0] if f["caption"].startswith("Słownik Księgi PR")), None)
 
-        road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi", "taxbook_x_05_menu_dane.png", env)
+        road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi", "taxbook_x_08_menu_dane.png", env)
+        start = time.monotonic()
         wait_for("the dictionary's window", lambda: (dictionary() or {}).get("active"))
+        print("the dictionary's start to its window: %d ms" % ((time.monotonic() - start) * 1000))
         check(dictionary()["caption"] == "Słownik Księgi PR  (Rejestry VAT)", "its caption: %r" % dictionary())
         r.settle()
-        r.shot("taxbook_x_06_dictionary.png", env)
+        r.shot("taxbook_x_09_dictionary.png", env)
         ledger = r.places.form("MVTblFrm")
         r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)  # the ledger's title bar
         wait_for("the ledger active", lambda: not (dictionary() or {}).get("active"))
@@ -103,13 +182,135 @@ def main():
         d = dictionary()
         r.click_at(d["x"] + d["w"] // 2, d["y"] + 10)  # the keys to its window
         r.settle()
-        r.keys.press("F12")
+
+        # In the dictionary: F4, "Zakupów usług", "+", the row left; register 1 renamed.
+        w = road.Road(r.x, SHOTS, words)
+
+        def entries():
+            g = words.grid("MVTblFrm", "DTable", 1) or {}
+            return {n: [c.strip() for c in cells] for n, cells in g.get("cells", {}).items() if n >= g.get("fixed", 0)}
+
+        def column(title):
+            g = words.grid("MVTblFrm", "DTable", 1) or {}
+            heads = [c.strip() for c in g.get("cells", {}).get(0, [])]
+            return heads.index(title)
+
+        def warning_answered():
+            """The first edit's warning of the run, answered; True when it came."""
+            if text_of_box(w) != "Edycja danych słownika.":
+                return False
+            w.settle(0.3)
+            w.keys.press("Return")
+            wait_for("the warning answered", lambda: text_of_box(w) is None)
+            return True
+
+        def type_cell(row, col, text):
+            """A click on the cell, Delete (the cell editor, emptied), the new text typed,
+            Enter; the first edit's warning answered where it comes, and the edit begun again."""
+            for _ in range(3):
+                here = road.cell(w, words.control("MVTblFrm", "DTable", 1), words.grid("MVTblFrm", "DTable", 1), row, col)
+                w.click_at(*here)
+                w.settle(0.3)
+                if warning_answered():
+                    continue
+                w.keys.press("Delete")
+                w.settle(0.3)
+                if warning_answered():
+                    continue
+                w.keys.type(text)
+                w.settle(0.3)
+                if warning_answered():
+                    continue
+                w.keys.press("Return")
+                w.settle(0.3)
+                return
+            check(False, "the cell never took %r" % text)
+
+        name, flag = column("Rejestry VAT"), column("+(zak)/-(sprz)")
+        sales = next(n for n, c in entries().items() if c[name] == "Sprzedaży")
+        type_cell(sales, name, "Sprzedaży krajowej")
+        w.keys.press("F4")  # the renamed row written, a new one
+        renamed_at = time.monotonic()
+        w.settle()
+        new = wait_for("the new row", lambda: min((n for n, c in entries().items() if not c[name]), default=None))
+        type_cell(new, name, "Zakupów usług")
+        type_cell(new, flag, "+")
+        w.keys.press("Down")  # the new row left, written
+        w.settle()
+
+        def register(text):
+            return next((e for e in road.table(data, "SLOWNIK") if e["GRUPA"] == 17 and e["TEXT1"].strip() == text),
+                        None)
+
+        added = wait_for("the new register written", lambda: register("Zakupów usług"))
+        check(added["FLAG"] == "+" and added["NR"] == 4, "the new register: %r" % added)
+        check((register("Sprzedaży krajowej") or {}).get("NR") == 1, "register 1 renamed")
+        w.shot("taxbook_x_10_new_register.png", env)
+
+        # The running ledger names register 1 anew within 10 s.
+        wait_for("the ledger's register renamed", lambda: any("Sprzedaży krajowej" in c for c in rows()),
+                 limit=renamed_at + 15 - time.monotonic())
+        seen_after = time.monotonic() - renamed_at
+        print("the rename seen in the running ledger after %.1f s" % seen_after)
+        check(seen_after < 11, "the rename seen within 10 s: %.1f s" % seen_after)
+
+        # "&Grupy", "Sposoby księgowania zakupów": F4 gives no new row.
+        road.menu_item(w, "MVTblFrm", "&Grupy", "Sposoby księgowania zakupów")
+        wait_for("the ways of booking", lambda: (dictionary() or {}).get("caption", "").endswith(
+            "(Sposoby księgowania zakupów)"))
+        w.settle()
+        # F4 gives a blank row that takes nothing: no way of booking is added.
+        w.keys.press("F4")
+        w.settle()
+        way = column("Sposoby księgowania zakupów")
+        blank = wait_for("a blank row", lambda: min((n for n, c in entries().items() if not c[way]), default=None))
+        type_cell(blank, way, "Import")
+        w.keys.press("Down")
+        w.settle()
+        ways = sorted(e["TEXT1"].strip() for e in road.table(data, "SLOWNIK") if e["GRUPA"] == 16)
+        check(ways == ["Koszty zakupu", "Pozostałe", "Reklama itp.", "Zakup"], "the ways of booking: %r" % ways)
+        w.shot("taxbook_x_11_booking_ways.png", env)
+        w.keys.press("F12")
         wait_for("the dictionary's end", lambda: copies() == 0)
 
+        # Forward to this month, closed: " Miesiąc zaksięgowany.".
         ledger = r.places.form("MVTblFrm")
         r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)
         wait_for("the ledger active again", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.click_at(spin["x"] + spin["w"] * 3 // 4, spin["y"] + spin["h"] // 2)
+        wait_for("this month once more", lambda: "KSIĘGOWANY MIESIĄC" in info())
         r.settle()
+        road.menu_item(r, "MVTblFrm", "&Dane", "&Zamknięcie miesiąca")
+        question = "Czy potwierdzasz operację zamknięcia miesiąca ("
+        wait_for("the closing question", lambda: (text_of_box() or "").startswith(question))
+        r.settle(0.3)
+        r.shot("taxbook_x_12_close_question.png", env)
+        r.keys.press("Return")  # Yes
+        wait_for("the month closed", lambda: "Miesiąc zaksięgowany." in info())
+        r.settle()
+        r.shot("taxbook_x_13_closed.png", env)
+        r.keys.press("F12")
+        wait_for("the ledger's end", lambda: "end" in trace())
+
+        # The next start: today's month, closed; the new register among the ranges, the
+        # typed figure kept.
+        for stale in (trace_file, place_file + ".taxbook"):
+            os.remove(stale)
+        road.menu_item(r, "QuickFrm", "&Aplikacje", "&Księga P-R")
+        wait_for("the ledger's next start", lambda: "running" in trace() and r.places.form("MVTblFrm"))
+        wait_for("this month closed", lambda: "Miesiąc zaksięgowany." in info())
+        check(today_month() in caption(), "today's month: %r" % caption())
+        r.settle()
+        tab("&Rejestry")
+        wait_for("a register", lambda: caption().startswith("Rejestr "))
+        r.settle()
+        seen = choose("the registers", "rejestr  Zakupów usług")
+        check("rejestr  Sprzedaży krajowej" in seen, "the renamed register among %r" % seen)
+        wait_for("the new register's view", lambda: caption().startswith("Rejestr Zakupów usług ("))
+        tab("&Miesiąc")
+        wait_for("300 still", lambda: summary(15)[1:2] == ["300,00"])
+        r.settle()
+        r.shot("taxbook_x_14_next_start.png", env)
         r.keys.press("F12")
         wait_for("the ledger's end", lambda: "end" in trace())
     except AssertionError:

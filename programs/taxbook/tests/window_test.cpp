@@ -484,6 +484,51 @@ TEST_F(TbWindow, LayoutGrowsASmallWindowAndKeepsTheStatusLineOverAMinimise)
     forms::testing::FormDriver(w).screenshot(QStringLiteral("taxbook_register"));
 }
 
+// A row that cannot be written (here the hook lets the edit begin and answers its write
+// with bit 4, as the entry editing does with a row it cannot save): the end leaves the
+// program running, and a minimise brings the window back.
+TEST_F(TbWindow, TheEndAndAMinimiseOverARowThatCannotBeWritten)
+{
+    seed();
+    start();
+    registerProgram(
+        [](int16& code, int16& source, int16& handle, int16& result) {
+            mirvaEventTb(code, source, handle, result);
+            if (code == EVNT_EDIT_BEGIN) result = 0;
+            if (code == EVNT_WRITE_EDITED) result = 4;
+        },
+        [] {
+            if (!tbEndSteps()) appEndGoesOn();
+        });
+    TbTblFrm& w = window();
+    forms::Grid* g = w.DTable1;
+    const int col = g4fieldCol(tb4MainTable, 13);
+    const int row = g->fixedRows();
+    forms::testing::FormDriver d(w);
+    auto edit = [&] {
+        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1,
+                            QPoint(forms::Screen::toPixelsX(g->colPos(col) + g->colWidth(col) / 2),
+                                   forms::Screen::toPixelsY(g->rowPos(row) + g->rowHeight(row) / 2))));
+        forms::testing::settle();
+        d.key(Qt::Key_Delete);
+        d.type(QStringLiteral("TEdit"), 1, QStringLiteral("Zmiana"));
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        ASSERT_GT(g4tbl(tb4MainTable)->editState, 0);
+    };
+    edit();
+    EXPECT_FALSE(tbEndSteps());
+    EXPECT_FALSE(tbseam::trace().contains(QStringLiteral("end")));
+    EXPECT_NE(tbWindow(), nullptr);
+    edit();
+    w.setWindowState(1);
+    forms::testing::settle();
+    EXPECT_EQ(w.windowState(), 0);
+    registerProgram(mirvaEventTb, [] {
+        if (!tbEndSteps()) appEndGoesOn();
+    });
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // rights of every edit and the first edit's warning.
 
 #include "programs/taxwords/AP_TAXBOOK.h"
+#include "programs/taxwords/tests/tw_fixture.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_MENU.h"
@@ -30,6 +31,8 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
+
+#include "platform/testsupport/peer.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,26 +68,7 @@ protected:
         z4rangeClear(0);
         forms::testing::processEvents();
     }
-    bool start(std::initializer_list<int> lacking = {})
-    {
-        QDir().mkpath(prog + QStringLiteral("/DANE"));
-        QFile f(prog + QStringLiteral("/Solvshell.ini"));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        f.write(cp1250::fromUnicode(
-            QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\DANE\\\r\nKatalogIndeksów=%1\\DANE\\\r\n").arg(prog)));
-        f.close();
-        fl4setProgramFolder(prog);
-        a4User.USERNAME = QStringLiteral("KOWALSKI");
-        a4setAllRights();
-        for (int r : lacking) a4User.USERACCESS[r - 1] = QLatin1Char('0');
-        twseam::giveUser(true);
-        twInstall([] {
-            if (!dc7EndSteps()) appEndGoesOn();
-        });
-        const bool up = twStart(false);
-        forms::testing::settle();
-        return up;
-    }
+    bool start(std::initializer_list<int> lacking = {}) { return twtest::start(prog, lacking); }
     static MVTblFrm& window() { return *dc7Window(); }
     static QStringList column(int field)
     {
@@ -115,29 +99,8 @@ protected:
         evntF[0] = dc7Window();
         return raiseEvent(EVNT_MENU, EVSRC_GENERAL, 0);
     }
-    // A cell typed as a person types it: clicked, emptied, typed, Enter.
-    static void typeInto(int row, int field, const QString& text)
-    {
-        forms::Grid* g = window().DTable1;
-        forms::testing::FormDriver d(window());
-        const int col = g4fieldCol(dc7Table, field);
-        const QPoint centre(forms::Screen::toPixelsX(g->colPos(col) + g->colWidth(col) / 2),
-                            forms::Screen::toPixelsY(g->rowPos(row) + g->rowHeight(row) / 2));
-        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, centre));
-        forms::testing::settle();
-        d.key(Qt::Key_Delete);
-        if (!text.isEmpty()) d.type(QStringLiteral("TEdit"), 1, text);
-        d.key(Qt::Key_Return);
-        forms::testing::settle();
-    }
-    // The stored field of entry nr of a group, read from the table.
-    static QString stored(int group, int nr, int field)
-    {
-        const dbHndl h = slow4handle();
-        db4KeepState keep(h);
-        if (slow4seekNr(fl4.branchId, group, nr) != 0) return QStringLiteral("?");
-        return z4readStr(h, field);
-    }
+    static void typeInto(int row, int field, const QString& text) { twtest::typeInto(row, field, text); }
+    static QString stored(int group, int nr, int field) { return twtest::stored(group, nr, field); }
 };
 
 TEST_F(Taxwords, TheCatalogueItsMenuCaptionAndSwitch)
@@ -218,6 +181,11 @@ TEST_F(Taxwords, TheRegisterRulesTypedThroughTheGrid)
     typeInto(2, 6, QStringLiteral("Zakupów usług"));
     ASSERT_FALSE(mvtRowsStayPending());
     EXPECT_EQ(stored(17, 2, 6), QStringLiteral("Zakupów usług"));
+    // "Zakup" renamed among the ways of booking keeps number 1, the number the goods keep.
+    menu(QStringLiteral("GRUPA2"));
+    typeInto(twtest::rowOf(1), 6, QStringLiteral("Zakup towarów"));
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(16, 1, 6), QStringLiteral("Zakup towarów"));
 }
 
 TEST_F(Taxwords, EveryEditAsksItsRights)
@@ -323,6 +291,60 @@ TEST_F(Taxwords, ATestCatalogueWithAGroupNumberedZero)
     // The group shown again changes nothing.
     menu(QStringLiteral("GRUPA1"));
     EXPECT_EQ(dc7currentDef(), 1);
+}
+
+// Two workstations on one register: while the peer edits it, its record lock holds this
+// workstation's edit off; once written, each sees the other's name on a refresh.
+TEST_F(Taxwords, OneRegisterEditedOnTwoWorkstations)
+{
+    ASSERT_TRUE(start());
+    ib7seam::setDefault(IB7_OK);
+    testsupport::PeerProcess peer(QStringLiteral("taxwords_peer"), {prog});
+    ASSERT_EQ(peer.waitLine(QStringLiteral("ready")), QStringLiteral("ready"));
+    ASSERT_NE(peer.ask(QStringLiteral("type 2 6 Zakupów towarów")), QStringLiteral("typed 0"));
+    // The first edit's warning comes first; the name typed again, refused by the lock.
+    typeInto(twtest::rowOf(2), 6, QStringLiteral("Zakupów krajowych"));
+    typeInto(twtest::rowOf(2), 6, QStringLiteral("Zakupów krajowych"));
+    mvtRowsStayPending();
+    bool heldOff = false;
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        heldOff = heldOff || b.title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej linii"));
+    EXPECT_TRUE(heldOff);
+    EXPECT_EQ(stored(17, 2, 6).trimmed(), QStringLiteral("Zakupów"));
+    ASSERT_EQ(peer.ask(QStringLiteral("write")), QStringLiteral("written 0"));
+    EXPECT_EQ(stored(17, 2, 6).trimmed(), QStringLiteral("Zakupów towarów"));
+    g4refresh(dc7Table);
+    EXPECT_EQ(twtest::cellText(twtest::rowOf(2), 6), QStringLiteral("Zakupów towarów"));
+    // Now free, the edit here goes through and the peer sees it.
+    typeInto(twtest::rowOf(2), 6, QStringLiteral("Zakupów krajowych"));
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(17, 2, 6).trimmed(), QStringLiteral("Zakupów krajowych"));
+    ASSERT_EQ(peer.ask(QStringLiteral("refresh")), QStringLiteral("refreshed"));
+    EXPECT_EQ(peer.ask(QStringLiteral("cell 2 6")), QStringLiteral("cell Zakupów krajowych"));
+    EXPECT_EQ(peer.finish(), 0);
+}
+
+// Two workstations add a register at once: the number is taken when the row is written,
+// fresh from the table under the append lock, so the later one gets the next number.
+TEST_F(Taxwords, OneRegisterAddedOnBothAtOnce)
+{
+    ASSERT_TRUE(start());
+    ib7seam::setDefault(IB7_OK);
+    testsupport::PeerProcess peer(QStringLiteral("taxwords_peer"), {prog});
+    ASSERT_EQ(peer.waitLine(QStringLiteral("ready")), QStringLiteral("ready"));
+    // Both begin their new row; the peer's is written first.
+    forms::testing::FormDriver d(window());
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+    forms::testing::settle();
+    const int row = window().DTable1->row();
+    typeInto(row, 6, QStringLiteral("Zakupów usług"));
+    typeInto(row, 6, QStringLiteral("Zakupów usług"));
+    ASSERT_NE(peer.ask(QStringLiteral("add Importu usług")), QStringLiteral("added 0"));
+    ASSERT_EQ(peer.ask(QStringLiteral("write")), QStringLiteral("written 0"));
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(17, 4, 6).trimmed(), QStringLiteral("Importu usług"));
+    EXPECT_EQ(stored(17, 5, 6).trimmed(), QStringLiteral("Zakupów usług"));
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ class Keys:
 
     NAMES = {" ": "space", ",": "comma", ".": "period", "-": "minus", "/": "slash", ":": "colon",
              "\n": "Return", "\t": "Tab"}
-    SHIFTED = {"_": "minus"}  # characters of a shifted key (the US layout of the X server)
+    SHIFTED = {"_": "minus", "+": "equal"}  # characters of a shifted key (the US layout of the X server)
 
     def __init__(self, x):
         self.x = x
@@ -160,9 +160,37 @@ class Keys:
             self._event(m, False)
         time.sleep(0.03)
 
+    def _spare_code(self, sym):
+        """A key of the X server's keyboard without symbols, given the one symbol sym for
+        the time of a press: how a Polish keyboard gives its letters, here one key per
+        letter instead of AltGr."""
+        x11 = self.x.x11
+        if not hasattr(self, "_spare"):
+            x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+            x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
+            x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+            x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+            lo, hi = ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(self.x.display, ctypes.byref(lo), ctypes.byref(hi))
+            self._spare = next(k for k in range(hi.value, lo.value, -1)
+                               if x11.XKeycodeToKeysym(self.x.display, k, 0) == 0)
+        syms = (ctypes.c_ulong * 2)(sym, sym)
+        x11.XChangeKeyboardMapping(self.x.display, self._spare, 2, syms, 1)
+        x11.XSync(self.x.display, 0)
+        time.sleep(0.1)  # the programs read the changed keyboard before the press
+        return self._spare
+
     def type(self, text):
         for ch in text:
-            if ch in self.NAMES:
+            if ord(ch) > 0x7e:
+                # A letter of no key of the US layout: its Unicode keysym on a spare key.
+                c = self._spare_code(ord(ch) if ord(ch) <= 0xff else 0x1000000 + ord(ch))
+                self._event(c, True)
+                time.sleep(0.02)
+                self._event(c, False)
+                time.sleep(0.03)
+            elif ch in self.NAMES:
                 self.press(self.NAMES[ch])
             elif ch in self.SHIFTED:
                 self.press(self.SHIFTED[ch], shift=True)
@@ -179,8 +207,8 @@ class Places:
     def __init__(self, paths):
         self.paths = paths
 
-    def read(self):
-        forms, controls, grids = [], [], []
+    def lines(self):
+        """The lines of every places file, split at their tabs."""
         for path in self.paths:
             try:
                 with open(path, encoding="utf-8") as f:
@@ -188,22 +216,26 @@ class Places:
             except FileNotFoundError:
                 continue
             for line in lines:
-                p = line.split("\t")
-                if p[0] == "form" and len(p) >= 8:
-                    forms.append({"form": p[1], "caption": p[2], "x": int(p[3]), "y": int(p[4]), "w": int(p[5]),
-                                  "h": int(p[6]), "active": p[7] == "1"})
-                elif p[0] == "control" and len(p) >= 11:
-                    controls.append({"form": p[1], "name": p[2], "index": int(p[3]), "command": p[4],
-                                     "enabled": p[5] == "1", "x": int(p[6]), "y": int(p[7]), "w": int(p[8]),
-                                     "h": int(p[9]), "text": p[10]})
-                elif p[0] == "grid" and len(p) >= 9:
-                    grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
-                                  "fixed": int(p[5]), "rows": int(p[6]),
-                                  "tops": [int(v) for v in p[7].split(",") if v],
-                                  "lefts": [int(v) for v in p[8].split(",") if v], "cells": {}})
-                elif p[0] == "cells" and len(p) >= 5 and grids and grids[-1]["form"] == p[1] \
-                        and grids[-1]["name"] == p[2] and grids[-1]["index"] == int(p[3]):
-                    grids[-1]["cells"][int(p[4])] = p[5:]
+                yield line.split("\t")
+
+    def read(self):
+        forms, controls, grids = [], [], []
+        for p in self.lines():
+            if p[0] == "form" and len(p) >= 8:
+                forms.append({"form": p[1], "caption": p[2], "x": int(p[3]), "y": int(p[4]), "w": int(p[5]),
+                              "h": int(p[6]), "active": p[7] == "1"})
+            elif p[0] == "control" and len(p) >= 11:
+                controls.append({"form": p[1], "name": p[2], "index": int(p[3]), "command": p[4],
+                                 "enabled": p[5] == "1", "x": int(p[6]), "y": int(p[7]), "w": int(p[8]),
+                                 "h": int(p[9]), "text": p[10]})
+            elif p[0] == "grid" and len(p) >= 9:
+                grids.append({"form": p[1], "name": p[2], "index": int(p[3]), "top": int(p[4]),
+                              "fixed": int(p[5]), "rows": int(p[6]),
+                              "tops": [int(v) for v in p[7].split(",") if v],
+                              "lefts": [int(v) for v in p[8].split(",") if v], "cells": {}})
+            elif p[0] == "cells" and len(p) >= 5 and grids and grids[-1]["form"] == p[1] \
+                    and grids[-1]["name"] == p[2] and grids[-1]["index"] == int(p[3]):
+                grids[-1]["cells"][int(p[4])] = p[5:]
         return forms, controls, grids
 
     def form(self, name):
@@ -226,6 +258,14 @@ class Places:
 
     def controls(self, form):
         return [c for c in self.read()[1] if c["form"].lower() == form.lower()]
+
+    def tab(self, form, caption):
+        """The place of the tab of that caption on a tab row of the form (None when none shows)."""
+        for p in self.lines():
+            if p[0] == "tab" and len(p) >= 11 and p[1].lower() == form.lower() and p[10] == caption:
+                return {"form": p[1], "name": p[2], "index": int(p[3]), "tab": int(p[4]), "enabled": p[5] == "1",
+                        "x": int(p[6]), "y": int(p[7]), "w": int(p[8]), "h": int(p[9]), "text": p[10]}
+        return None
 
     def grid(self, form, name, index):
         for g in self.read()[2]:
