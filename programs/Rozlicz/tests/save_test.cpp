@@ -424,6 +424,8 @@ struct Kill {
     bool documentsFirst; // the documents program starts on the workstation before
 };
 
+void PrintTo(const Kill& k, std::ostream* os) { *os << k.point << (k.documentsFirst ? " documents first" : ""); }
+
 class RozSaveKilled : public RozSaveTest, public ::testing::WithParamInterface<Kill> { };
 
 TEST_P(RozSaveKilled, TheNextStartRollsBackAfterTheOtherWorkstationsSale)
