@@ -27,7 +27,7 @@
 #include "platform/testsupport/files.h"
 #include "platform/testsupport/peer.h"
 
-#include "ui/tests/report_desk.h"
+#include "ui/tests/dde_fixture.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -576,6 +576,14 @@ namespace {
 
 class RozPrint : public roztest::RozProgram {
 protected:
+    // The report manager's double, busy for that many reads after each report (none: 0).
+    static bool startDesk(ddetest::ReportDesk& desk, const char* busyReads = nullptr)
+    {
+        if (busyReads) qputenv("SUITE_DOUBLE_BUSY_READS", busyReads);
+        const bool ok = desk.start(QStringLiteral(DDE_DOUBLE));
+        qunsetenv("SUITE_DOUBLE_BUSY_READS");
+        return ok;
+    }
     void SetUp() override
     {
         RozProgram::SetUp();
@@ -612,7 +620,7 @@ TEST_F(RozPrint, FAndPReportsTheSecondOnceTheReportManagerIsIdle)
     report("f.");
     report("p.");
     ddetest::ReportDesk desk;
-    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE), {{"SUITE_DOUBLE_BUSY_READS", "2"}}));
+    ASSERT_TRUE(startDesk(desk, "2"));
     rozSettings.ParamWydruku = 2; // the approver's line
     const std::int32_t rec = recOf(2);
     roz__Print(rec);
@@ -632,7 +640,7 @@ TEST_F(RozPrint, TextPrintoutsFallBackToThePlainFileAndAMissingFileSaysSo)
 {
     report("f.");
     ddetest::ReportDesk desk;
-    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE)));
+    ASSERT_TRUE(startDesk(desk));
     rozSettings.ParamWydruku = 1;
     const std::int32_t rec = recOf(3); // F lines alone
     roz__Print(rec);
@@ -656,7 +664,7 @@ TEST_F(RozPrint, AReportManagerBusyForEverSkipsThePReportWithAMessage)
     report("f.");
     report("p.");
     ddetest::ReportDesk desk;
-    ASSERT_TRUE(desk.start(QStringLiteral(DDE_DOUBLE), {{"SUITE_DOUBLE_BUSY_READS", "1000000"}}));
+    ASSERT_TRUE(startDesk(desk, "1000000"));
     rozSettings.ParamWydruku = 0;
     // The minute's wait on the suite's clock, frozen here: it passes at once.
     sysclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
