@@ -574,7 +574,7 @@ std::int32_t b4_Counter(std::int32_t mask)
 
 bool b4_EndForeign(std::int32_t mask, std::int32_t counter)
 {
-    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK) ? b4_SectionOf(mask) : 0;
+    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK || mask == B4_ROZL) ? b4_SectionOf(mask) : 0;
     if (s == 0 || lockHandle <= 0) return false;
     if (z4go(lockHandle, s) != 0) return false;
     if (fieldLong(lockHandle, LK_LOCK) > 0 && fieldLong(lockHandle, LK_CNT) == counter) {
@@ -588,7 +588,7 @@ bool b4_EndForeign(std::int32_t mask, std::int32_t counter)
 bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minutes, const QString& user,
                     const QString& workstation, const QString& description)
 {
-    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK) ? b4_SectionOf(mask) : 0;
+    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK || mask == B4_ROZL) ? b4_SectionOf(mask) : 0;
     if (s == 0 || lockHandle <= 0 || lockEnabled == 0) return false;
     // This program's own (a roll-back of its own save): it stays held.
     if ((lockHeldMask & mask) != 0 && lockOwnCount[s] == counter) return true;

@@ -61,7 +61,7 @@ std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user
 std::int32_t b4_EndSet(std::int32_t mask);
 std::int32_t b4_Counter(std::int32_t mask);
 bool b4_EndForeign(std::int32_t mask, std::int32_t counter);
-// A roll-back's take-over of the section (mask 0x400, 2 or 1) that a stopped program held
+// A roll-back's take-over of the section (mask 0x400, 2, 1 or 0x10) that a stopped program held
 // under the counter: while its presence lock is free it becomes this program's in one
 // write (the holder, the description and the minutes given; its counter kept), so no other
 // workstation takes it in between. True when it is this program's now (also when it was

@@ -37,14 +37,7 @@ QString branchOf() { return g_branch.isEmpty() ? fl4.branchId : g_branch; }
 
 QString schemeText(int slot, int field) { return num__SchemeText(branchOf(), slot, field); }
 
-QString criterionOf(const QString& mask)
-{
-    const QString tokens = num__Tokens(mask);
-    if (tokens.contains(QLatin1Char('D'))) return QStringLiteral("D");
-    if (tokens.contains(QLatin1Char('M'))) return QStringLiteral("M");
-    if (tokens.contains(QLatin1Char('R')) || tokens.contains(QLatin1Char('4'))) return QStringLiteral("R");
-    return QStringLiteral("N");
-}
+QString criterionOf(const QString& mask) { return num__Criterion(mask); }
 
 int slotOf(const QString& kind)
 {
@@ -83,6 +76,15 @@ QString num__Walk(const QString& mask, const std::function<QString(QChar)>& toke
         out += token(mask.at(++i).toUpper());
     }
     return out;
+}
+
+QString num__Criterion(const QString& mask)
+{
+    const QString tokens = num__Tokens(mask);
+    if (tokens.contains(QLatin1Char('D'))) return QStringLiteral("D");
+    if (tokens.contains(QLatin1Char('M'))) return QStringLiteral("M");
+    if (tokens.contains(QLatin1Char('R')) || tokens.contains(QLatin1Char('4'))) return QStringLiteral("R");
+    return QStringLiteral("N");
 }
 
 QString num__Tokens(const QString& mask)

@@ -57,6 +57,8 @@ std::int32_t Num_DokStartNumber();
 QString num__Walk(const QString& mask, const std::function<QString(QChar)>& token);
 // The letters of the tokens of a mask, upper-cased, in order.
 QString num__Tokens(const QString& mask);
+// The reset criterion of a mask: "D" with #D, else "M" with #M, else "R" with #R or #4, else "N".
+QString num__Criterion(const QString& mask);
 // The start number of a scheme's TEXT3: from the third character on, 0 or less or empty 1.
 std::int32_t num__StartNumber(const QString& text3);
 // A field of the numbering scheme in entry `slot` of the branch's dictionary group 30; ""

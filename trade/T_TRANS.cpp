@@ -884,6 +884,25 @@ std::int32_t tr4Append(dbHndl h)
     return rec;
 }
 
+std::int16_t tr4ArmAppend(dbHndl h)
+{
+    if (g_off != 0) return 0;
+    if (!g_inJournal || g_handle == 0 || dbData(h) == nullptr) return -1;
+    const QString name = dbTableName(h);
+    if (!tableNameFits(name)) return -1;
+    g_armed = Armed{dbData(h), name, 0, 0};
+    return 0;
+}
+
+std::int32_t tr4ArmedAppend()
+{
+    const Armed armed = g_armed;
+    g_armed = Armed();
+    if (g_off != 0) return 0;
+    if (armed.no <= 0 || armed.rec <= 0) return -1;
+    return static_cast<std::int32_t>(armed.rec);
+}
+
 std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station)
 {
     if (g_handle == 0) return -1;

@@ -86,6 +86,12 @@ std::int16_t tr4LogRec(dbHndl h, std::int32_t rec);
 // append or its entry failed (nothing appended when the entry could not be written).
 // Off: a plain z4append.
 std::int32_t tr4Append(dbHndl h);
+// The same for an append the caller does not make itself (a form's blank record): the
+// next append of the table gets its NEW entry as tr4Append's does. tr4ArmedAppend then
+// gives the record it took and disarms: -1 when no append came or its entry failed
+// (0 when journaling is off).
+std::int16_t tr4ArmAppend(dbHndl h);
+std::int32_t tr4ArmedAppend();
 // Appends one entry with the table's name, the record number and the current record
 // image (in parts when wider than BUF); the journal goes to the device with the commit.
 std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code);

@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/links.h"
+#include "platform/system/sysclock.h"
 #include "platform/system/sysproc.h"
 #include "platform/text/cp1250.h"
 #include "report/model/report_title.h"
@@ -134,6 +135,17 @@ int rp7checkReady(const QString& program, forms::Label& label, std::int16_t flag
     if (!rp7linkCommand(label, QStringLiteral("PrCommand"))) return 0;
     (void)forms::link(label).linkRequest();
     return label.caption() == QLatin1String("?") ? 1 : -20;
+}
+
+int rp7waitIdle(const QString& program, forms::Label& label, std::int16_t flags, std::int64_t limitMs)
+{
+    const std::int64_t end = sysclock::tickMs() + limitMs;
+    for (;;) {
+        const int r = rp7checkReady(program, label, flags);
+        if (r != -20) return r;
+        if (sysclock::tickMs() >= end) return -20;
+        ut7waitEvents(1000);
+    }
 }
 
 bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias, std::int32_t record,

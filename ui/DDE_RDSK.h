@@ -25,6 +25,10 @@ bool rp7linkCommand(forms::Label& label, const QString& item);
 bool rp7isIdle(forms::Label& label);
 // 1 idle, -20 busy (no box), 0 no link.
 int rp7checkReady(const QString& program, forms::Label& label, std::int16_t flags);
+// rp7checkReady again while the report manager answers busy, a second at a time with the
+// events processed, for at most limitMs of the suite's clock: 1 idle, -20 still busy, 0 no
+// link.
+int rp7waitIdle(const QString& program, forms::Label& label, std::int16_t flags, std::int64_t limitMs);
 // Probed, linked to PrCommand and idle.
 bool rp7connect(const QString& program, forms::Label& label, std::int16_t flags);
 // Pokes the report command; false without a link, and (with a message) when the report

@@ -612,6 +612,10 @@ void answerScripted(InfoBoxFrm& box)
         s.modal.pop_front();
     } else if (s.fallback >= 0) {
         sc.answer = ib7Answer(s.fallback);
+        // A notice with OK alone has no choice to make: the default answer closes it.
+        if (buttonFor(f, sc.answer) < 0 && buttonFor(f, IB7_OK) >= 0 && buttonFor(f, IB7_CANCEL) < 0
+            && buttonFor(f, IB7_NO) < 0)
+            sc.answer = IB7_OK;
     } else {
         scriptError(rec, "no scripted answer");
     }

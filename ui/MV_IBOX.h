@@ -25,6 +25,7 @@
 //                       <answer>[ <text>]            the next modal box
 //                       modeless <answer>            the next modeless box with buttons
 //                       default <answer>             every modal box once the queue is empty
+//                                                    (a box with OK alone: OK)
 //                     <answer> is a number 0..8 or a name: OK, Cancel, Abort, Retry,
 //                     Ignore, Yes, No, End (any case). <text> is typed into the box's
 //                     input line or text area before the button is clicked; "\n", "\r",

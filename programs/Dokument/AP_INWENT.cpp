@@ -155,7 +155,7 @@ std::int16_t inw__AskParams()
     AskKmFrm f;
     f.load();
     inwShowParams(f);
-    if (!dokShowSettingsForm(f)) return 0;
+    if (!showSettingsForm(f)) return 0;
     if (f.KmOpt[0]->value()) return 1;
     if (f.KmOpt[1]->value()) return 2;
     inwTakeParams(f);

@@ -458,9 +458,9 @@ void markPrinted(std::int32_t rec)
 // --- PrintDokPrzec ------------------------------------------------------------------------
 
 PrintDokPrzec::PrintDokPrzec()
-    : DokSettingsForm(QStringLiteral("PrintDokPrzec"), QStringLiteral("Wydruk dokumentów globalnej przeceny"),
-                      kPrintDokPrzecForm, "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>",
-                      4200, 1980)
+    : SettingsForm(QStringLiteral("PrintDokPrzec"), QStringLiteral("Wydruk dokumentów globalnej przeceny"),
+                   kPrintDokPrzecForm, "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>", 4200,
+                   1980)
 {
     for (int i = 0; i < 4; ++i) {
         CheckPrint[i] = add<forms::CheckBox>(QStringLiteral("CheckPrint"), i);
@@ -713,7 +713,7 @@ void gp__LogAndPrint()
     PrintDokPrzec f;
     f.load();
     f.setTransfers(transfersCount);
-    if (!dokShowSettingsForm(f)) return;
+    if (!showSettingsForm(f)) return;
     const bool ticked[4] = {f.CheckPrint[0]->value() != 0, f.CheckPrint[1]->value() != 0, f.CheckPrint[2]->value() != 0,
                             f.CheckPrint[3]->value() != 0};
     f.unload();

@@ -19,7 +19,7 @@
 //   if (gp__Save() == 0) ... the receipt's save, which calls gp__SecondPhase()
 //   gp__LogAndPrint();
 
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
 #include "data/Money.h"
 
@@ -60,7 +60,7 @@ QByteArray gp__LogText();
 // print, by class, with the count the ticks select.
 constexpr int kPrintDokPrzecForm = 18;
 
-class PrintDokPrzec : public DokSettingsForm {
+class PrintDokPrzec : public SettingsForm {
 public:
     PrintDokPrzec();
     forms::CheckBox* CheckPrint[4];

@@ -3,8 +3,8 @@
 #include "platform/forms/controls.h"
 
 AskKmFrm::AskKmFrm()
-    : DokSettingsForm(QStringLiteral("AskKM"), QStringLiteral("Parametry nowej korekty magazynowej"), kAskKmForm,
-                      "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>", 6000, 4620)
+    : SettingsForm(QStringLiteral("AskKM"), QStringLiteral("Parametry nowej korekty magazynowej"), kAskKmForm,
+                   "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>", 6000, 4620)
 {
     const char* options[3] = {"Przygotuj korektę  &przychodową", "Przygotuj korektę  &rozchodową",
                               "Przygotuj korekty &inwentaryzacyjne (do spisów z natury)"};

@@ -5,13 +5,13 @@
 // lines, the comment and the options then enabled). AP_INWENT.h shows it and runs the
 // computation.
 
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
 #include "platform/forms/datepicker.h"
 
 constexpr int kAskKmForm = 15;
 
-class AskKmFrm : public DokSettingsForm {
+class AskKmFrm : public SettingsForm {
 public:
     AskKmFrm();
 

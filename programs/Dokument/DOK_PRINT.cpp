@@ -70,18 +70,13 @@ bool app_WaitForReportManager()
 {
     forms::Label* line = printLine();
     if (!line) return false;
-    const std::int64_t end = sysclock::tickMs() + kReportManagerWaitMs;
-    for (;;) {
-        const int r = rp7checkReady(kReportDesk, *line, 15);
-        if (r == 1) break;
-        if (r != -20 || sysclock::tickMs() >= end) {
-            if (r == -20)
-                ib7msg(QStringLiteral("Menedżer wydruków jest zajęty zbyt długo, kolejny wydruk dokumentu został "
-                                      "pominięty."),
-                       48);
-            return false;
-        }
-        ut7waitEvents(1000);
+    const int r = rp7waitIdle(kReportDesk, *line, 15, kReportManagerWaitMs);
+    if (r != 1) {
+        if (r == -20)
+            ib7msg(QStringLiteral("Menedżer wydruków jest zajęty zbyt długo, kolejny wydruk dokumentu został "
+                                  "pominięty."),
+                   48);
+        return false;
     }
     ut7waitEvents(500);
     return true;

@@ -23,7 +23,7 @@
 #include "platform/forms/grid.h"
 #include "platform/system/sysclock.h"
 #include "programs/Dokument/services6.h"
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_TOWED.h"
 #include "ui/MV_EVENT.h"
@@ -347,11 +347,11 @@ constexpr int kGoodsForm = 2;
 
 // The goods window in its bare form: a box per bound field of the goods table, the
 // virtual fields by number, under their labels.
-class GoodsWindow : public DokSettingsForm {
+class GoodsWindow : public SettingsForm {
 public:
     GoodsWindow()
-        : DokSettingsForm(QStringLiteral("NowyTow"), QStringLiteral("Nowy towar/usługa"), kGoodsForm,
-                          "FB <C=OK> <M 3,0> <K KEY_RETURN,1>", "FB<C=ANULUJ> <M 3,1> <K KEY_ESCAPE,0>", 7320, 4500)
+        : SettingsForm(QStringLiteral("NowyTow"), QStringLiteral("Nowy towar/usługa"), kGoodsForm,
+                       "FB <C=OK> <M 3,0> <K KEY_RETURN,1>", "FB<C=ANULUJ> <M 3,1> <K KEY_ESCAPE,0>", 7320, 4500)
     {
         struct Box {
             const char* label;
@@ -420,7 +420,7 @@ std::int16_t app_NewTow(QString& name, QString& number)
             c7writeJ(slow4defaultText(fl4.branchId, group, 0, 6).trimmed(), kGoodsForm, hTowHurt, field);
         c7startEdit(kGoodsForm, hTowHurt);
         w.setCaption(QStringLiteral("Nowy towar/usługa"));
-        if (dokShowSettingsForm(w) && c7writeRow(kGoodsForm, hTowHurt) == 0) {
+        if (showSettingsForm(w) && c7writeRow(kGoodsForm, hTowHurt) == 0) {
             const QString sww = z4readStr(hTowHurt, thField("SWW")).trimmed();
             if (!sww.isEmpty()) appSettings.OstatniSWW = sww;
             if (z4lockCurrent(hTowHurt) == 0) {
@@ -465,7 +465,7 @@ std::int16_t app_EditTow()
         g_editing = true;
         if (c7startEdit(kGoodsForm, hTowHurt) != 0) suiteBeep();
         w.setCaption(QStringLiteral("Edycja danych towaru/usługi"));
-        const bool ok = dokShowSettingsForm(w);
+        const bool ok = showSettingsForm(w);
         g_editing = false;
         if (ok && c7writeRow(kGoodsForm, hTowHurt) == 0) {
             z4flush(hTowHurt);

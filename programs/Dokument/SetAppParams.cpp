@@ -30,9 +30,9 @@ const Box kBoxes[6] = {
 } // namespace
 
 SetAppParams::SetAppParams()
-    : DokSettingsForm(QStringLiteral("SetAppParams"), QStringLiteral("Parametry programu"), 8,
-                      "FB <C=OK> <H 170> <M 3,0> <K KEY_RETURN,1><-171>",
-                      "FB<C=ANULUJ> <H 171> <M 3,1> <K KEY_ESCAPE,0><-171>", 6600, 6 * 390 + 300)
+    : SettingsForm(QStringLiteral("SetAppParams"), QStringLiteral("Parametry programu"), 8,
+                   "FB <C=OK> <H 170> <M 3,0> <K KEY_RETURN,1><-171>",
+                   "FB<C=ANULUJ> <H 171> <M 3,1> <K KEY_ESCAPE,0><-171>", 6600, 6 * 390 + 300)
 {
     for (int i = 0; i < 6; ++i) {
         CheckOpt[i] = add<forms::CheckBox>(QStringLiteral("CheckOpt"), i);
@@ -66,7 +66,7 @@ bool app_SetupAppParams()
     g_shown = f;
     f->load();
     f->fromBits(appSettings.ParamRoboczeProgramu);
-    const bool ok = dokShowSettingsForm(*f);
+    const bool ok = showSettingsForm(*f);
     if (ok) appSettings.ParamRoboczeProgramu = f->toBits();
     f->unload();
     delete f;
@@ -81,7 +81,7 @@ bool app_SettingsFormCommand(int formNumber, const QString& command)
         return findFindShown()->command(command);
     const bool ok = command == QLatin1String("=OK");
     if (!ok && command != QLatin1String("=ANULUJ")) return false;
-    DokSettingsForm* f = dokSettingsForm(formNumber);
+    SettingsForm* f = settingsForm(formNumber);
     if (!f || !f->visible()) return false;
     f->close(ok);
     return true;

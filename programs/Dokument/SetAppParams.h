@@ -2,9 +2,9 @@
 // "Parametry programu" (form 8): the working options of the program, ParamRoboczeProgramu,
 // one check box per bit. The menu command opens it through app_SetupAppParams.
 
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
-class SetAppParams : public DokSettingsForm {
+class SetAppParams : public SettingsForm {
 public:
     SetAppParams();
     forms::CheckBox* CheckOpt[6];

@@ -43,10 +43,10 @@ const char* const kOrders[5][2] = {
 } // namespace
 
 SetDokCreate::SetDokCreate()
-    : DokSettingsForm(QStringLiteral("SetDokCreate"),
-                      QStringLiteral("Opcje automatycznego tworzenia i rozliczania dokumentów"), 3,
-                      "FB <C=OK> <H 181> <M 3,0> <K KEY_RETURN,1><-178>",
-                      "FB<C=ANULUJ> <H 180> <M 3,1> <K KEY_ESCAPE,0><-178>", 7200, 3300)
+    : SettingsForm(QStringLiteral("SetDokCreate"),
+                   QStringLiteral("Opcje automatycznego tworzenia i rozliczania dokumentów"), 3,
+                   "FB <C=OK> <H 181> <M 3,0> <K KEY_RETURN,1><-178>",
+                   "FB<C=ANULUJ> <H 180> <M 3,1> <K KEY_ESCAPE,0><-178>", 7200, 3300)
 {
     get<forms::Label>(QStringLiteral("c7frmHndl"))->setTag(QStringLiteral("<H 204>"));
     for (int i = 0; i < 6; ++i) CheckOpt[i] = nullptr;
@@ -113,7 +113,7 @@ bool app_SetupAutoDok()
     f->load();
     f->fromBits(appSettings.AutoDokument);
     f->showOrder(roz4Order(QStringLiteral("*")));
-    const bool ok = dokShowSettingsForm(*f);
+    const bool ok = showSettingsForm(*f);
     if (ok) appSettings.AutoDokument = f->toBits();
     f->unload();
     delete f;

@@ -4,9 +4,9 @@
 // (AutoDokument), and the company-wide lot-settlement order, shown. Opened only with
 // right 43, through app_SetupAutoDok.
 
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
-class SetDokCreate : public DokSettingsForm {
+class SetDokCreate : public SettingsForm {
 public:
     SetDokCreate();
     forms::Label* RowLabel[4]; // the rows of boxes 6, 8, 10 (hidden) and 12

@@ -41,9 +41,9 @@ Money moneyOf(const QString& text)
 } // namespace
 
 SetDokParams::SetDokParams()
-    : DokSettingsForm(QStringLiteral("SetDokParams"), QStringLiteral("Parametry dokumentów"), 12,
-                      "FB <C=OK> <H 160> <M 3,0> <K KEY_RETURN,1><-171>",
-                      "FB<C=ANULUJ> <H 161> <M 3,1> <K KEY_ESCAPE,0><-171>", 7400, 6120)
+    : SettingsForm(QStringLiteral("SetDokParams"), QStringLiteral("Parametry dokumentów"), 12,
+                   "FB <C=OK> <H 160> <M 3,0> <K KEY_RETURN,1><-171>",
+                   "FB<C=ANULUJ> <H 161> <M 3,1> <K KEY_ESCAPE,0><-171>", 7400, 6120)
 {
     get<forms::Label>(QStringLiteral("c7frmHndl"))->setTag(QStringLiteral("<H 207>"));
     CheckOpt[0] = add<forms::CheckBox>(QStringLiteral("CheckOpt"), 0);
@@ -188,7 +188,7 @@ bool app_SetupDokParams()
     g_shown = f;
     f->load();
     f->fromSettings();
-    const bool ok = dokShowSettingsForm(*f);
+    const bool ok = showSettingsForm(*f);
     if (ok) f->toSettings();
     f->unload();
     delete f;

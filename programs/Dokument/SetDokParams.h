@@ -3,11 +3,11 @@
 // of documents, the money limits with their rules, the purchase account; the valuation
 // order shown. The menu command opens it through app_SetupDokParams.
 
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
 #include "data/Money.h"
 
-class SetDokParams : public DokSettingsForm {
+class SetDokParams : public SettingsForm {
 public:
     SetDokParams();
     forms::CheckBox* CheckOpt[8];

@@ -122,9 +122,9 @@ void PrintTab_Save()
 // --- SetDrukFile ------------------------------------------------------------------------
 
 SetDrukFile::SetDrukFile()
-    : DokSettingsForm(QStringLiteral("SetDrukFile"), QStringLiteral("Ustawienia wydruku dokumentu"), kSetDrukFileForm,
-                      "FB <C=OK>  <M 3,0> <K KEY_RETURN,1><H 220>", "FB<C=ANULUJ> <M 3,1> <K KEY_ESCAPE,0><H 221>",
-                      5400, 2400)
+    : SettingsForm(QStringLiteral("SetDrukFile"), QStringLiteral("Ustawienia wydruku dokumentu"), kSetDrukFileForm,
+                   "FB <C=OK>  <M 3,0> <K KEY_RETURN,1><H 220>", "FB<C=ANULUJ> <M 3,1> <K KEY_ESCAPE,0><H 221>", 5400,
+                   2400)
 {
     FileLabel = add<forms::Label>(QStringLiteral("FileLabel"));
     FileLabel->setCaption(QStringLiteral("&Plik z definicją wydruku"));
@@ -145,9 +145,9 @@ SetDrukFile::SetDrukFile()
 // --- SetDruk ------------------------------------------------------------------------------
 
 SetDruk::SetDruk()
-    : DokSettingsForm(QStringLiteral("SetDruk"), QStringLiteral("Parametry drukowania dokumentów"), kSetDrukForm,
-                      "FB <C=OK> <H 190> <M 3,0> <K KEY_RETURN,1><-191>",
-                      "FB<C=ANULUJ> <H 191> <M 3,1> <K KEY_ESCAPE,0><-191>", 7860, 5220)
+    : SettingsForm(QStringLiteral("SetDruk"), QStringLiteral("Parametry drukowania dokumentów"), kSetDrukForm,
+                   "FB <C=OK> <H 190> <M 3,0> <K KEY_RETURN,1><-191>",
+                   "FB<C=ANULUJ> <H 191> <M 3,1> <K KEY_ESCAPE,0><-191>", 7860, 5220)
 {
     g_setDruk = this;
     Panel = add<forms::TabControl>(QStringLiteral("Panel"), 0);
@@ -317,7 +317,7 @@ int SetDruk::PrintTab_Edit(const QString& slotCell, const QString& kindName)
     f.PrintLabel[1]->setVisible(copy);
     f.RapFile->setText(prnItem(s, 1));
     int result = 1;
-    if (dokShowSettingsForm(f)) {
+    if (showSettingsForm(f)) {
         const QString file = f.RapFile->text().trimmed();
         if (file.isEmpty()) {
             ib7msg(QStringLiteral("Niepoprawna nazwa pliku. Zmiany nie zostały przyjęte..."), 48);
@@ -418,7 +418,7 @@ void app_SetupPrint()
     f->loading = false;
     fis__ToDialog(*f);
     f->Lista[1]->setEnabled(f->FisActive->value() == 0);
-    if (dokShowSettingsForm(*f)) {
+    if (showSettingsForm(*f)) {
         int flags = 0;
         for (const PrintSwitch& sw : kPrintSwitches) {
             const bool on = f->DrukOpt[sw.box]->value() != 0;

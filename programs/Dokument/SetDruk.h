@@ -10,7 +10,7 @@
 //                        // switches, the fiscal settings and the slots kept
 
 #include "programs/Dokument/settings.h"
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
 #include "platform/forms/grid.h"
 #include "platform/forms/tabcontrol.h"
@@ -37,7 +37,7 @@ extern std::array<QString, kPrintSlots + 1> printTab;
 void PrintTab_Load();
 void PrintTab_Save();
 
-class SetDrukFile : public DokSettingsForm {
+class SetDrukFile : public SettingsForm {
 public:
     SetDrukFile();
     forms::Label* FileLabel;
@@ -46,7 +46,7 @@ public:
     forms::ComboBox* PrintCombo[2];
 };
 
-class SetDruk : public DokSettingsForm {
+class SetDruk : public SettingsForm {
 public:
     SetDruk();
     forms::TabControl* Panel;

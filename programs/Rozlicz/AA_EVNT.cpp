@@ -494,6 +494,10 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
             if (h != 0 && h == hRozlicz && RozView.mode != 2 && RozView.mode != 3) {
                 x7stopEdit(h);
                 result = 1;
+                // The note of a saved settlement is edited all the same: into OPIS at once.
+                RozTblFrm* w = rozWindow();
+                if (RozView.mode == 1 && w && w->C7Text[2] && forms::Screen::activeControl() == w->C7Text[2])
+                    rozMemoEdit(h, 10);
             } else if (h != 0 && h == hRozTmp) {
                 RozView.changed = true;
             }
@@ -529,6 +533,9 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
                 roz__Sums(1);
             }
             break;
+        // The framework wrote the header after event 35: only now may the journal end.
+        case EVNT_WRITE_DONE: roz__HeaderWritten(h); break;
+        case EVNT_WRITE_FAILED: roz__HeaderFailed(h); break;
         case EVNT_VFIELD_READ: roz__FieldText(h); break;
         case EVNT_VFIELD_WRITE: roz__FieldWrite(h); break;
         case EVNT_PAINT_TITLE: result = roz__PaintTitle(h); break;
@@ -549,11 +556,11 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_TIMER: roz__Timer(); break;
         case EVNT_DDE_COMMAND: roz__DdeCommand(); break;
         case EVNT_INI_PATH:
-            roz__ReadIni();
+            roz__ReadIni(evntS[0].isEmpty() ? fl4.iniPath : QString(evntS[0]));
             TInfo_ReadIni();
             break;
         case EVNT_INI_SAVE:
-            roz__WriteIni();
+            roz__WriteIni(evntS[0].isEmpty() ? fl4.iniPath : QString(evntS[0]));
             TInfo_WriteIni();
             break;
         default: break;

@@ -215,6 +215,37 @@ std::int16_t roz__OpenTables(const QString&)
     return -1;
 }
 
+void roz__CheckJournal()
+{
+    tr4Journal journal;
+    bool damaged = false;
+    const bool own = tr4ReadLog(journal, damaged) && journal.unfinished() && (journal.mask & 8) != 0;
+    if (!own || roz__SettlementAccess() == 0) {
+        tr4CheckAtStart(8);
+        return;
+    }
+    // Without right 93 the settlement tables are open read-only: the roll-back has them
+    // writable for its own while, then they are read-only again.
+    const auto reopen = [](int mode) {
+        fl4close(hTowPz);
+        fl4close(hRozlicz);
+        fl4close(hTowRoz);
+        const bool ok = dbf4openTowPz(hTowPz, mode) != 0 && dbf4openRozlicz(hRozlicz, mode) != 0
+            && dbf4openTowRoz(hTowRoz, mode) != 0;
+        fl4setAlias(hRozlicz, QStringLiteral("ROZLICZ"));
+        hExpRozlicz = hRozlicz;
+        hExpTowRoz = hTowRoz;
+        return ok;
+    };
+    if (!reopen(0)) {
+        appEnd();
+        return;
+    }
+    tr4CheckAtStart(8);
+    if (appEndCalled()) return;
+    if (!reopen(4)) appEnd();
+}
+
 bool roz__OpenAll()
 {
     int passes = 0, after = -1;
@@ -318,8 +349,9 @@ bool rozStartAfterUser()
         fl4close(hFirmy);
         LoadRefresh(0);
     });
-    // 14. An unfinished save of another program stops the start.
-    step([] { tr4CheckAtStart(0); });
+    // 14. An unfinished settlement save of this workstation is rolled back; one of another
+    // program stops the start.
+    step([] { roz__CheckJournal(); });
     if (appEndCalled()) return false;
     // 15. - 17. The shared data.
     step([win] { c7formLoad(*win); });

@@ -86,6 +86,10 @@ std::int16_t roz__OpenTables(const QString& folder);
 bool roz__OpenAll();
 // The access argument of the lots and settlement tables: 0 with right 93, else 4.
 int roz__SettlementAccess();
+// The start's journal check: an unfinished settlement save of the workstation rolled back
+// (the settlement tables writable meanwhile, whatever the user's rights), another program's
+// unfinished save ends the start.
+void roz__CheckJournal();
 // The layout of the main window on a resize.
 void roz__Layout(RozTblFrm& w);
 // The list mode at the end of the start.

@@ -5,6 +5,7 @@
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozTblFrm.h"
+#include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozViews.h"
 #include "programs/Rozlicz/rozfields.h"
 
@@ -263,14 +264,9 @@ void roz__NewSettlement()
 
 void roz__MarkLast(std::int32_t supplier)
 {
-    roz_lastSettlement = 0;
-    if (hRozlicz == 0) return;
-    db4KeepState keep(hRozlicz);
-    z4setFilterExpr(hRozlicz, QString());
-    const QString key = dbf4keyRzIDD(lotsBranch(), supplier, QString());
-    QString tag = QStringLiteral("RzIDD");
-    if (z4setRange(hRozlicz, RANGE_KEYS, tag, key, key) >= 0 && z4bottom(hRozlicz) == 0)
-        roz_lastSettlement = z4recNo(hRozlicz);
+    // The highest id, not the latest date: a settlement saved meanwhile with an earlier date
+    // is seen all the same.
+    roz_lastSettlement = roz__LatestOf(supplier);
 }
 
 // --- The working list ---------------------------------------------------------------------

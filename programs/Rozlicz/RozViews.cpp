@@ -4,6 +4,8 @@
 
 #include "programs/Rozlicz/RozViews.h"
 
+#include "programs/Rozlicz/later_parts.h"
+
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/rozfields.h"
@@ -226,6 +228,11 @@ std::int16_t roz__SetMode(int mode)
     // refusal keeps the current mode.
     if (RozView.mode >= 0 && hRozlicz != 0 && c7editState(1, hRozlicz, -1) != C7E_NONE && c7writeRow(1, hRozlicz) < 0)
         return 0;
+    // A settlement saved by that write is shown instead, with the print question.
+    if (const std::int32_t saved = roz__TakeSaved(); saved > 0) {
+        roz__AfterSave(saved);
+        return 0;
+    }
     RozView.mode = mode;
     RozTblFrm* w = win();
     if (w && w->ESCBut) w->ESCBut->setFocus();

@@ -1,9 +1,9 @@
 #pragma once
-// The save, correction, supplier document, options, note and printing that the event
-// hook hands its work to (the views and the preparation are RozViews and RozPrep). Until
-// those are built each stands here as a twin that changes nothing: a new settlement
-// record is never appended (the save question answers as No: nothing is written).
+// What the event hook hands the form's save to (the save itself is RozSave, the settings,
+// note and printing RozOpts), and the twins of the correction, the group change and the
+// supplier document, which change nothing until they are built.
 
+#include "programs/Rozlicz/RozOpts.h"
 #include "programs/Rozlicz/RozPrep.h"
 #include "programs/Rozlicz/RozViews.h"
 
@@ -11,17 +11,23 @@
 
 #include <cstdint>
 
-// 1: the append is refused.
+// Event 33 of ROZLICZ: 0 lets the new settlement be appended (the save has begun), 1 drops
+// it, -1 keeps the form in its mode.
 std::int16_t roz__ConfirmSave(dbHndl h);
+// The checks of the form and the save's begin: 0 go on, -1 refused (said why).
+std::int16_t Roz_Zapisz_P();
+// Event 35 of ROZLICZ: the header's fields, its number, the lines and the lots.
 void roz__WriteHeader(dbHndl h);
-std::int16_t roz__TextChanged(dbHndl h, int source);
-void rozMemoLoad(dbHndl h);
-void rozMemoWrite(dbHndl h);
-void roz__ReadIni();
-void roz__WriteIni();
-void roz__Options();
-void roz__Print(std::int32_t recNo);
-void roz__ChangeGroup();
+// Events 36 and 38 of ROZLICZ: the header written (the journal ends), or its write failed.
+void roz__HeaderWritten(dbHndl h);
+void roz__HeaderFailed(dbHndl h);
+// The record of the settlement the form's last write saved (0 none), forgotten as read.
+std::int32_t roz__TakeSaved();
+// After a save from the form: the saved settlement in view, the list on it, the print
+// question.
+void roz__AfterSave(std::int32_t rec);
 void roz__Approve();
+
+void roz__ChangeGroup();
 void roz__Correct();
 void roz__SupplierDocument();

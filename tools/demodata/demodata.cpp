@@ -1,5 +1,7 @@
 #include "tools/demodata/demodata.h"
 
+#include "programs/Rozlicz/RozSave.h"
+
 #include "tools/demodata/documents.h"
 
 #include "programs/Firma/firmcomments.h"
@@ -57,6 +59,9 @@
 #include <initializer_list>
 #include <utility>
 #include <vector>
+
+// The settlement tables, in the handles the settlements save writes through.
+dbHndl hRozlicz = 0, hTowRoz = 0;
 
 namespace demo {
 
@@ -211,6 +216,7 @@ struct Builder {
     void blockGoods();
     void cashOpenings();
     void cashDocuments();
+    void settlements();
     void discounts();
     void ledger(const Settings& s);
     void users(const Settings& s);
@@ -237,14 +243,12 @@ struct TableOpen {
 
 // The settlement tables have no handles of the trading layer's own; the goods program
 // opens them at its start, so the demo makes them empty.
-dbHndl hDemoRozlicz = 0, hDemoTowRoz = 0;
-
 const TableOpen kTables[] = {
-    {dbf4openMagazyny, &hMagazyny},   {dbf4openOsoby, &hOsoby},       {dbf4openTowHurt, &hTowHurt},
-    {dbf4openTowMag, &hTowMag},       {dbf4openTowKpl, &hTowKpl},     {dbf4openDokument, &hDokument},
-    {dbf4openTowDok, &hTowDok},       {dbf4openTowPz, &hTowPz},       {dbf4openKasa, &hKasa},
-    {dbf4openRabaty, &hRabaty},       {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
-    {dbf4openRozlicz, &hDemoRozlicz}, {dbf4openTowRoz, &hDemoTowRoz}, {dbf4openKpir, &hKpir},
+    {dbf4openMagazyny, &hMagazyny}, {dbf4openOsoby, &hOsoby},       {dbf4openTowHurt, &hTowHurt},
+    {dbf4openTowMag, &hTowMag},     {dbf4openTowKpl, &hTowKpl},     {dbf4openDokument, &hDokument},
+    {dbf4openTowDok, &hTowDok},     {dbf4openTowPz, &hTowPz},       {dbf4openKasa, &hKasa},
+    {dbf4openRabaty, &hRabaty},     {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
+    {dbf4openRozlicz, &hRozlicz},   {dbf4openTowRoz, &hTowRoz},     {dbf4openKpir, &hKpir},
 };
 
 bool Builder::openTables()
@@ -1095,6 +1099,25 @@ void Builder::cashDocuments()
     a4User.USERFULLNAME.clear();
 }
 
+// A settlement per after-sale supplier, saved as the settlements program saves it (in the
+// storekeeper's name): half of what was sold of each lot, so that the rest is there to
+// settle in the program.
+void Builder::settlements()
+{
+    u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
+    a4User.USERNAME = QString::fromLatin1(storeUser);
+    a4User.USERFULLNAME = QString::fromUtf8(storeName);
+    for (const MadeContractor& c : g_contractors) {
+        if (!c.afterSale) continue;
+        RozSave s = roz__SaveFromLots(branch, c.id, c.settlementGroup, fm4today());
+        for (RozSaveLine& l : s.lines) l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
+        if (roz__Save(s) != ROZ_SAVED) report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
+    }
+    z4flush(0);
+    a4User.USERNAME.clear();
+    a4User.USERFULLNAME.clear();
+}
+
 // One goods item blocked for sales and issues in the shop (block letter "B"), with the
 // summary bit of its goods record; made after the documents, which sell it there too.
 void Builder::blockGoods()
@@ -1387,6 +1410,7 @@ Report build(const Settings& s)
         b.cashOpenings();
         b.documents();
         b.cashDocuments();
+        b.settlements();
         b.blockGoods();
         b.discounts();
         b.ledger(s);

@@ -48,6 +48,7 @@
 #include <initializer_list>
 #include <set>
 #include <utility>
+#include <vector>
 
 #ifdef TRADE_PEER
 #include "platform/system/sysclock.h"
@@ -223,6 +224,24 @@ inline std::int32_t append(dbHndl h, Values values)
     const std::int32_t rec = z4append(h);
     z4flush(h);
     return rec;
+}
+
+// The records of a table file as its bytes stand, for comparing a table byte for byte.
+inline std::vector<QByteArray> fileRecords(const QString& path)
+{
+    std::vector<QByteArray> r;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    const QByteArray b = f.readAll();
+    if (b.size() < 32) return r;
+    const auto le = [&](int at, int n) {
+        int v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+        return v;
+    };
+    const int count = le(4, 4), head = le(8, 2), width = le(10, 2);
+    for (int i = 0; i < count && head + (i + 1) * width <= b.size(); ++i) r.push_back(b.mid(head + i * width, width));
+    return r;
 }
 
 // --- The data set ------------------------------------------------------------------------------

@@ -150,6 +150,29 @@ protected:
         }
         tradetest::closeWorkstation();
     }
+    // The trading data besides the settlements' (warehouses, goods A and B with stock, a
+    // client), goods A come from KRESKA on an F lot of group 1 (receipt 110), nothing of it
+    // sold yet: another workstation's sale of A takes that lot.
+    void seedSaleableLot()
+    {
+        tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
+        ASSERT_TRUE(tradetest::openTables());
+        tradetest::seedWarehouses();
+        tradetest::seedGoods();
+        tradetest::seedContractors();
+        tradetest::append(hTowPz,
+                          {{"IDLAN", QStringLiteral("B")},
+                           {"IDF", 110},
+                           {"RDOK", QStringLiteral("P")},
+                           {"CDATA", QStringLiteral("10000")},
+                           {"POZ", 1},
+                           {"IDT", tradetest::ids::goodsA},
+                           {"IDD", supplierNoted},
+                           {"GRUPA", 1},
+                           {"TYP", QStringLiteral("F")},
+                           {"ILE", 10.0}});
+        tradetest::closeWorkstation();
+    }
     // The program's start after the user: the settings file names the seeded folder.
     void start(std::initializer_list<int> lacking = {})
     {

@@ -166,13 +166,49 @@ def main():
         r.settle(0.3)
         r.shot("rozlicz_x_07_zeroed.png", env)
 
-        # Ctrl+P leaves the preparation for the list: nothing is written.
-        r.keys.press("p", ctrl=True)
-        road.answer_boxes(r, [], lambda: r.places.control("MVTblFrm", "DTable", 2) is None)
+        # Two quantities typed again, Ctrl+P and Yes: the settlement is saved and shown
+        # numbered with its lines and sums; the print question answered No (Backspace).
+        r.click_at(*road.cell(r, box, table_grid, table_grid["top"], col))
         r.settle(0.3)
-        check([len(road.table(data, name)) for name in ("ROZLICZ", "TOW_ROZ")] == settled_before,
-              "no settlement written")
-        check(road.raw_table(data, "TOW_PZ") == lots_before, "the lots untouched")
+        r.keys.type("2")
+        r.keys.press("Return")
+        second = sorted(due)[1]
+        r.click_at(*road.cell(r, box, table_grid, table_grid["top"] + 1, col))
+        r.settle(0.3)
+        r.keys.type("1")
+        r.keys.press("Return")
+        saved_q = {first: 2, second: 1}
+        wait_for("the sum of both quantities", lambda: sum_shown() == net(saved_q))
+        r.keys.press("p", ctrl=True)
+        seen_boxes = []
+        seen = road.answer_boxes(r, [("zapisać rozliczenie", "Return"), ("wydrukować", "BackSpace")],
+                                 lambda: len(road.table(data, "ROZLICZ")) == settled_before[0] + 1
+                                 and r.places.form("InfoBoxFrm") is None and len(seen_boxes) >= 2, seen=seen_boxes)
+        check(any("wydrukować" in t for t in seen), "the print question asked: %r" % seen)
+        header = road.raw_table(data, "ROZLICZ")[-1]
+        number = road.cp1250(header["NUMER"]).strip()
+        check(number and road.cp1250(header["NUMWEW"]).startswith("0000"), "numbered: %r" % header)
+        wait_for("the saved settlement shown", lambda: road.text_of(r, "MVTblFrm", "C7Label", 2).strip() == number)
+        written = [t for t in road.raw_table(data, "TOW_ROZ") if t["IDR"] == header["IDR"]]
+        check(sorted(t["ILOSC"] for t in written) == [1, 2], "its two lines: %r" % written)
+        check(sum_shown() == net(saved_q), "its sums shown")
+        settled = {names[p["IDT"]]: p["ILEROZ"] or 0 for p in road.raw_table(data, "TOW_PZ")
+                   if p["IDD"] == supplier and p["TYP"].startswith("F")}
+        before = {names[p["IDT"]]: p["ILEROZ"] or 0 for p in lots_before
+                  if p["IDD"] == supplier and p["TYP"].startswith("F")}
+        check(settled == {n: before[n] + saved_q[n] for n in before}, "the lots raised: %r" % settled)
+        r.settle(0.3)
+        r.shot("rozlicz_x_08_saved.png", env)
+
+        # "&Opcje...": the first box ticked, OK confirms; the program keeps it.
+        road.menu_item(r, "MVTblFrm", "&Rozliczenia", "&Opcje")
+        first_box = r.control("the first option", "OptionsForm", name="CheckOpt", index=0)
+        r.settle(0.3)
+        r.shot("rozlicz_x_09_options.png", env)
+        r.click(first_box)
+        r.settle(0.3)
+        r.click(r.control("the OK button", "OptionsForm", name="msgFBut", index=0))
+        wait_for("the options closed", lambda: r.places.form("OptionsForm") is None)
 
         # F12 ends the program; its window's place is kept in its own section.
         r.keys.press("F12")
@@ -180,6 +216,7 @@ def main():
         with open(ini, "rb") as f:
             text = f.read().decode("cp1250")
         check("[Rozliczenia z dostawcami]" in text, "the program's section written: %r" % text)
+        check("ParamRozliczeń=1" in text, "the option kept for the next start: %r" % text)
         for what, seconds in r.times:
             print("%s: %.2f s" % (what, seconds))
     except AssertionError:

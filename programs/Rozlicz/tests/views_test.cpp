@@ -570,7 +570,11 @@ TEST_F(RozViewsTest, QuickRowMovesSendOneGoodsUpdateInMode2AndNoneInMode3)
     };
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
-        if (mode == 3) roz__SetMode(3);
+        if (mode == 3) {
+            // The new settlement left unsaved.
+            ib7seam::answer(IB7_NO);
+            roz__SetMode(3);
+        }
         tim7delAction(QStringLiteral("SEND_IDT"));
         drive.clickAt(cellPlace(drive, rowOf(QStringLiteral("Klej")), T_NAZWA));
         forms::testing::settle();
@@ -617,23 +621,7 @@ protected:
         RozProgram::SetUp();
         seed();
         seedLots();
-        tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
-        ASSERT_TRUE(tradetest::openTables());
-        tradetest::seedWarehouses();
-        tradetest::seedGoods();
-        tradetest::seedContractors();
-        tradetest::append(hTowPz,
-                          {{"IDLAN", QStringLiteral("B")},
-                           {"IDF", 110},
-                           {"RDOK", QStringLiteral("P")},
-                           {"CDATA", QStringLiteral("10000")},
-                           {"POZ", 1},
-                           {"IDT", tradetest::ids::goodsA},
-                           {"IDD", 41},
-                           {"GRUPA", 1},
-                           {"TYP", QStringLiteral("F")},
-                           {"ILE", 10.0}});
-        tradetest::closeWorkstation();
+        seedSaleableLot();
         start();
         vat4SetRate(1, QStringLiteral("23%"), Money::fromWhole(23), true);
         ib7seam::clearBoxes();
@@ -652,7 +640,9 @@ TEST_F(RozSaleOnAnotherStation, ASaleSavedThereShowsAsSoldInTheNextPreparation)
     ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     const QString saved = peer.ask(QStringLiteral("issue 1 3 1"));
     ASSERT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
-    // Back to the list and a new settlement for the same supplier: the sale is there.
+    // Back to the list (the settlement not saved) and a new one for the same supplier: the
+    // sale is there.
+    ib7seam::answer(IB7_NO);
     command(QStringLiteral("=VIEWROZ"));
     ASSERT_EQ(RozView.mode, 0);
     window().DTable1->setFocus();

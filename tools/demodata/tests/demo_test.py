@@ -550,15 +550,20 @@ for my $tag (qw(THIDT THNRT THNAZWA)) {
 
 def check_after_sale_lots(data):
     """The two suppliers paid after sale: their goods' lots of kind F (group 1) and P (group 2,
-    "Komis") sold in part by the demo's sales, oldest first; the later receipt on the usual
-    terms (G) untouched."""
+    "Komis") sold in part by the demo's sales, oldest first, half of it settled; the later
+    receipt on the usual terms (G) untouched."""
     names = {g["IDT"]: cp1250(g["NAZWA"]) for g in raw_table(data, "TOW_HURT")}
     lots = sorted((names[p["IDT"]], p["TYP"].strip(), p["GRUPA"], p["ILE"], p["ILESPRZ"] or 0, p["ILEROZ"] or 0)
                   for p in raw_table(data, "TOW_PZ") if p["TYP"].strip() and names.get(p["IDT"], "").startswith(
                       ("Kubek ceramiczny", "Przybornik ceramiczny", "Notes w oprawie")))
-    check(lots == [("Kubek ceramiczny z nadrukiem", "F", 1, 24, 8, 0), ("Kubek ceramiczny z nadrukiem", "G", 0, 12, 0, 0),
-                   ("Notes w oprawie skórzanej szyty ręcznie", "P", 2, 8, 3, 0),
-                   ("Przybornik ceramiczny na biurko", "F", 1, 10, 3, 0)], "the after-sale lots: %r" % lots)
+    check(lots == [("Kubek ceramiczny z nadrukiem", "F", 1, 24, 8, 4), ("Kubek ceramiczny z nadrukiem", "G", 0, 12, 0, 0),
+                   ("Notes w oprawie skórzanej szyty ręcznie", "P", 2, 8, 3, 1),
+                   ("Przybornik ceramiczny na biurko", "F", 1, 10, 3, 1)], "the after-sale lots: %r" % lots)
+    # Half of what was sold settled by a settlement per supplier, numbered, its lines written.
+    settlements = raw_table(data, "ROZLICZ")
+    check(len(settlements) == 2 and all(cp1250(r["NUMER"]).strip() and cp1250(r["NUMWEW"]).strip() for r in settlements),
+          "a numbered settlement per after-sale supplier: %r" % settlements)
+    check(sorted(t["ILOSC"] for t in raw_table(data, "TOW_ROZ")) == [1, 1, 4], "their lines: %r" % raw_table(data, "TOW_ROZ"))
 
 
 def check_documents(data):

@@ -1,4 +1,4 @@
-#include "programs/Dokument/settingsform.h"
+#include "uiext/settingsform.h"
 
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
@@ -11,15 +11,15 @@
 #include <map>
 
 namespace {
-std::map<int, QPointer<DokSettingsForm>>& windows()
+std::map<int, QPointer<SettingsForm>>& windows()
 {
-    static std::map<int, QPointer<DokSettingsForm>> w;
+    static std::map<int, QPointer<SettingsForm>> w;
     return w;
 }
 } // namespace
 
-DokSettingsForm::DokSettingsForm(const QString& name, const QString& caption, int number, const char* okTag,
-                                 const char* cancelTag, int clientWidth, int clientHeight)
+SettingsForm::SettingsForm(const QString& name, const QString& caption, int number, const char* okTag,
+                           const char* cancelTag, int clientWidth, int clientHeight)
     : forms::Form(name), number_(number), clientWidth_(clientWidth), clientHeight_(clientHeight)
 {
     windows()[number] = this;
@@ -64,25 +64,25 @@ DokSettingsForm::DokSettingsForm(const QString& name, const QString& caption, in
     };
 }
 
-DokSettingsForm::~DokSettingsForm()
+SettingsForm::~SettingsForm()
 {
     auto it = windows().find(number_);
     if (it != windows().end() && (it->second == this || it->second.isNull())) windows().erase(it);
 }
 
-DokSettingsForm* dokSettingsForm(int number)
+SettingsForm* settingsForm(int number)
 {
     auto it = windows().find(number);
     return it == windows().end() ? nullptr : it->second.data();
 }
 
-void DokSettingsForm::close(bool ok)
+void SettingsForm::close(bool ok)
 {
     KeyCode->setCaption(ok ? QStringLiteral("OK") : QStringLiteral("Exit"));
     hide();
 }
 
-bool dokShowSettingsForm(DokSettingsForm& form)
+bool showSettingsForm(SettingsForm& form)
 {
     form.load();
     ut7showForm(form, 1);

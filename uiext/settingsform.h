@@ -1,7 +1,6 @@
 #pragma once
-// What the documents program's three settings windows share: the framework form with
-// its number, the two image buttons msgFBut(0) and (1) in a column at the right, the
-// hidden label KeyCode that says how the window was closed ("OK" or "Exit"), the
+// What the programs' small settings windows share: the framework form with its number, the two image buttons msgFBut(0)
+// and (1) in a column at the right, the hidden label KeyCode that says how the window was closed ("OK" or "Exit"), the
 // centring and widening on load and the keyboard, focus and help-balloon registrations.
 
 #include "platform/forms/controls.h"
@@ -10,12 +9,12 @@
 
 #include <QString>
 
-class DokSettingsForm : public forms::Form {
+class SettingsForm : public forms::Form {
 public:
-    ~DokSettingsForm() override;
+    ~SettingsForm() override;
     // The two button Tags; the client area of the window without its button column.
-    DokSettingsForm(const QString& name, const QString& caption, int number, const char* okTag, const char* cancelTag,
-                    int clientWidth, int clientHeight);
+    SettingsForm(const QString& name, const QString& caption, int number, const char* okTag, const char* cancelTag,
+                 int clientWidth, int clientHeight);
 
     forms::Image* msgFBut[2];
     forms::Label* KeyCode;
@@ -31,8 +30,8 @@ private:
 };
 
 // The window of that form number while it exists; nullptr otherwise.
-DokSettingsForm* dokSettingsForm(int number);
+SettingsForm* settingsForm(int number);
 
 // Shows the window modally (the modal-window seam plays it in tests) and answers
 // whether it was confirmed.
-bool dokShowSettingsForm(DokSettingsForm& form);
+bool showSettingsForm(SettingsForm& form);

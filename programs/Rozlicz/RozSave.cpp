@@ -1,0 +1,316 @@
+// The settlement save: the journal of mask 8 and the settlements section, the supplier's
+// checks, the numbered header, the lines and the lots.
+
+#include "programs/Rozlicz/RozSave.h"
+
+#include "programs/Rozlicz/T_NUMROZ.h"
+#include "programs/Rozlicz/rozfields.h"
+
+#include "trade/T_TRANS.h"
+#include "trade/dokfields.h"
+#include "trade/killpoint.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_COUNT.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_N4.h"
+#include "data/CB_STATE.h"
+#include "data/CB_USER.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
+
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
+
+using namespace rozf;
+
+namespace {
+
+QString saveText(const char* s) { return QString::fromUtf8(s); }
+
+// ROZLICZ fields the views do not read.
+enum : int { RZ_NUMWEW = 5, RZ_OPIS = 10, RZ_SUMBF = 11, RZ_SUMNF = 12, RZ_SUMBKW = 13, RZ_KW = 16 };
+// TOW_ROZ
+enum : int { TR_IDLAN = 1, TR_IDR = 2, TR_LP = 14 };
+
+bool g_saving = false;
+std::int32_t g_supplierRec = 0;
+
+QString holderName()
+{
+    const QString full = a4User.USERFULLNAME.trimmed();
+    return full.isEmpty() ? a4User.USERNAME : full;
+}
+
+// Takes the settlements section, asking again while another workstation holds it: false
+// when the user gave up (or the section cannot be reached).
+bool takeSection()
+{
+    for (;;) {
+        QString user = holderName(), station = fl4.workstation;
+        std::int16_t minutes = 2;
+        const std::int16_t r = b4_BeginSet(B4_ROZL, minutes, user, station, saveText("Zapis rozliczenia"));
+        // Named in the journal at once: a save stopped from here on has its section freed
+        // by the roll-back.
+        if (r == 0) {
+            if (tr4LogLock(B4_ROZL, b4_Counter(B4_ROZL), holderName(), fl4.workstation) == 0) return true;
+            b4_EndSet(B4_ROZL);
+            return false;
+        }
+        if (r != B4_HELD) return false;
+        suiteBeep();
+        ib7setNext(0, 1, QStringLiteral("ROZLOCK"));
+        const ib7Answer a
+            = ib7show(4 + 32 + IB7_DESC,
+                      saveText("Chwilowo zablokowana możliwość zapisu rozliczenia, czy spróbować jeszcze raz?"),
+                      saveText("Zapis rozliczenia w tej chwili jest niemożliwy, gdyż ktoś inny (") + user
+                          + saveText(", stanowisko ") + station
+                          + saveText(") właśnie zapisuje jakieś rozliczenie. Proszę chwilę poczekać i ponowić próbę."));
+        if (a == IB7_NO) return false;
+    }
+}
+
+// Nothing written: the journal ends as it began, the section and the supplier are let go.
+std::int16_t refuse()
+{
+    if (tr4InJournal()) tr4Commit();
+    b4_EndSet(B4_ROZL);
+    z4unlock(hOsoby);
+    g_saving = false;
+    return ROZ_REFUSED;
+}
+
+void writeMoney(Money v, dbHndl h, int field) { z4writeDouble(v.toDouble(), h, field); }
+Money readMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, field)).value_or(Money()); }
+
+// The lot of a line, locked and read again, its ILEROZ raised by the quantity: 0, 1 not
+// found, -2 held by another workstation past the retries, -1 a write failed.
+std::int16_t raiseLot(const QString& branch, const RozSaveLine& l)
+{
+    db4KeepState keep(hTowPz);
+    z4setFilterExpr(hTowPz, QString());
+    if (z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) != 0
+        || z4readLong(hTowPz, PZ_IDF) != l.idf || z4readLong(hTowPz, PZ_POZ) != l.poz)
+        return 1;
+    std::int32_t rec = z4recNo(hTowPz);
+    // A sale saved elsewhere since the preparation changed ILESPRZ: the record as it
+    // stands now is the one written back.
+    if (z4lockWait(hTowPz, rec, 10) != 0) return -2;
+    if (z4go(hTowPz, rec) != 0 || s4RereadRecord(hTowPz) != 0) return -1;
+    if (tr4LogRec(hTowPz, rec) != 0 || z4go(hTowPz, rec) != 0) return -1;
+    writeMoney(readMoney(hTowPz, PZ_ILEROZ) + l.qty, hTowPz, PZ_ILEROZ);
+    return z4flushRec(hTowPz) < 0 ? -1 : 0;
+}
+
+} // namespace
+
+bool roz__Saving() { return g_saving; }
+
+std::int32_t roz__LatestOf(std::int32_t supplier)
+{
+    if (hRozlicz == 0) return 0;
+    db4KeepState keep(hRozlicz);
+    z4setFilterExpr(hRozlicz, QString());
+    const QString key = dbf4keyRzIDD(fl4.branchId, supplier, QString());
+    QString tag = QStringLiteral("RzIDD");
+    std::int32_t best = 0, bestIdr = 0;
+    if (z4setRange(hRozlicz, RANGE_KEYS, tag, key, key) < 0) return 0;
+    // By id, not by date: a settlement saved meanwhile with an earlier date is the latest.
+    for (std::int16_t r = z4top(hRozlicz); r == 0; r = z4skip(hRozlicz, 1)) {
+        const std::int32_t idr = z4readLong(hRozlicz, RZ_IDR);
+        if (idr > bestIdr) {
+            bestIdr = idr;
+            best = z4recNo(hRozlicz);
+        }
+    }
+    return best;
+}
+
+bool roz__LastChanged(std::int32_t supplier, std::int32_t remembered) { return roz__LatestOf(supplier) != remembered; }
+
+std::int16_t roz__SaveBegin(RozSave& s)
+{
+    if (g_saving) return ROZ_REFUSED;
+    // The journal first, then the section it names.
+    if (tr4Begin(8, saveText("Zapis rozliczenia ") + fm4dateText(s.date)) != 0) return ROZ_REFUSED;
+    g_saving = true;
+    if (!takeSection()) return refuse();
+    killpoint::reached("roz-begin");
+    const std::int32_t idd = s.supplier;
+    if (z4seek(hOsoby, QStringLiteral("DkIddk"), dbf4keyDkIDDK(s.branch, idd)) != 0
+        || z4readLong(hOsoby, OS_IDDK) != idd) {
+        suiteBeep();
+        showPlainMessage(saveText("Roz_Zapisz_P: nieoczekiwana sytuacja, nie znaleziony kontrahent o id: ")
+                         + QString::number(idd) + saveText(". Zapis przerwany."));
+        return refuse();
+    }
+    g_supplierRec = z4recNo(hOsoby);
+    if (z4lock(hOsoby, g_supplierRec) != 0) {
+        suiteBeep();
+        ib7msg(
+            saveText("Dostawca jest chwilowo zablokowany przez innego użytkownika w sieci. Zapis rozliczenia nie jest "
+                     "w tej chwili możliwy. Proszę spróbować za chwilę."),
+            64);
+        return refuse();
+    }
+    if (roz__LastChanged(idd, s.lastSettlement)) {
+        z4unlock(hOsoby);
+        suiteBeep();
+        ib7msgSized(
+            saveText("Program wykrył, że podczas przeglądania rozliczenia powstało jakieś nowe rozliczenie dla "
+                     "danego kontrahenta. Przygotowane rozliczenie najprawdopodobniej nie zawiera już poprawnych "
+                     "danych i nie może być zatwierdzone. Proszę przygotować rozliczenie powtórnie. "),
+            64, 6000, 2000);
+        return refuse();
+    }
+    return 0;
+}
+
+std::int16_t roz__SaveHeader(RozSave& s)
+{
+    const dbHndl h = hRozlicz;
+    s.rec = z4recNo(h);
+    z4writeStr(s.branch, h, RZ_IDLAN);
+    z4writeDate(s.date, h, RZ_DATA);
+    z4writeLong(s.supplier, h, RZ_IDD);
+    z4writeLong(s.group, h, RZ_GRUPA);
+    z4writeLong(s.plat, h, RZ_PLAT);
+    writeMoney(s.sumBF, h, RZ_SUMBF);
+    writeMoney(s.sumNF, h, RZ_SUMNF);
+    writeMoney(s.sumBKW, h, RZ_SUMBKW);
+    z4writeStr(QString::number(s.correctedId).rightJustified(6, QLatin1Char('0')), h, RZ_IDR2);
+    z4writeStr(QString(s.status), h, RZ_STATUS);
+    z4writeStr(QString(s.correction || s.nonZeroOnly ? QLatin1Char('1') : QLatin1Char('0')), h, RZ_FLAGS);
+    z4writeStr(a4scrambleUser(), h, RZ_KW);
+    if (s.notePending && !s.note.isEmpty()) z4writeText(s.note, h, RZ_OPIS);
+    s.number = Num_NewRozNumber(s.branch, s.date, s.numwew);
+    if (s.correction) s.number += QLatin1Char('K');
+    z4writeStr(s.number, h, RZ_NUMER);
+    z4writeStr(s.numwew, h, RZ_NUMWEW);
+    s.idr = z4readLong(h, RZ_IDR);
+    if (s.idr <= 0) return ROZ_FAILED;
+    return roz__WriteLines(s);
+}
+
+std::int16_t roz__WriteLines(RozSave& s)
+{
+    const bool all = !s.correction && !s.nonZeroOnly;
+    ib7showWait(saveText("Trwa zapis rozliczenia...") + QStringLiteral("\r\n\r\n"));
+    std::int32_t lp = 0, lots = 0;
+    std::int16_t result = 0;
+    for (const RozSaveLine& l : s.lines) {
+        ++lp;
+        if (lp % 200 == 0)
+            ib7showWait(saveText("Trwa zapis rozliczenia...") + QStringLiteral("\r\n\r\n") + ut7spinner());
+        if (!all && l.qty == Money()) continue;
+        const dbHndl t = hTowRoz;
+        if (z4appendStart(t, 0) != 0) {
+            result = ROZ_FAILED;
+            break;
+        }
+        z4writeStr(s.branch, t, TR_IDLAN);
+        z4writeLong(s.idr, t, TR_IDR);
+        z4writeLong(l.idt, t, TR_IDT);
+        z4writeDate(s.date, t, TR_CDATA);
+        z4writeLong(l.idf, t, TR_IDF);
+        z4writeLong(l.poz, t, TR_POZ);
+        z4writeStr(l.status, t, TR_STATUS);
+        writeMoney(l.qty, t, TR_ILOSC);
+        writeMoney(l.iledost, t, TR_ILEDOST);
+        writeMoney(l.ileroz, t, TR_ILEROZ);
+        writeMoney(l.ilesprz, t, TR_ILESPRZ);
+        writeMoney(l.cena, t, TR_CENA);
+        z4writeLong(l.vat > 48 ? l.vat - 50 : l.vat, t, TR_VAT);
+        z4writeLong(lp, t, TR_LP);
+        if (tr4Append(t) <= 0) {
+            result = ROZ_FAILED;
+            break;
+        }
+        killpoint::reached("roz-line", lp);
+        if (l.qty == Money()) continue;
+        const std::int16_t lot = raiseLot(s.branch, l);
+        if (lot == 1) {
+            // The line stands; the quantity reaches no lot.
+            suiteBeep();
+        } else if (lot == -2) {
+            ib7close();
+            suiteBeep();
+            ib7msg(saveText("Partia towaru z rozliczenia jest zablokowana przez innego użytkownika w sieci. Zapis "
+                            "rozliczenia został wycofany, proszę spróbować za chwilę."),
+                   64);
+            return ROZ_FAILED;
+        } else if (lot != 0) {
+            result = ROZ_FAILED;
+            break;
+        }
+        killpoint::reached("roz-lot", ++lots);
+    }
+    ib7close();
+    return result;
+}
+
+std::int16_t roz__SaveEnd(bool ok)
+{
+    if (!g_saving) return ok ? 0 : ROZ_FAILED;
+    if (ok) killpoint::reached("roz-commit");
+    ok = ok && tr4Commit() == 0;
+    if (!ok) {
+        tr4RollBack();
+        if (tr4InJournal()) tr4Commit();
+    }
+    b4_EndSet(B4_ROZL);
+    z4flush(0);
+    z4unlock(hOsoby);
+    g_saving = false;
+    return ok ? ROZ_SAVED : ROZ_FAILED;
+}
+
+std::int16_t roz__Save(RozSave& s)
+{
+    if (hRozlicz > 0 && counterLink[hRozlicz].rec == 0) u4setCounter(hRozlicz, RZ_IDR, QStringLiteral("RzIDR"));
+    if (roz__SaveBegin(s) != 0) return ROZ_REFUSED;
+    bool ok = tr4ArmAppend(hRozlicz) == 0;
+    const std::int32_t rec = ok ? z4appendBlank(hRozlicz) : -1;
+    ok = ok && rec > 0 && tr4ArmedAppend() != -1;
+    if (ok) killpoint::reached("roz-header-new");
+    ok = ok && z4go(hRozlicz, rec) == 0 && roz__SaveHeader(s) == 0;
+    ok = ok && z4flushRec(hRozlicz) >= 0;
+    if (ok) killpoint::reached("roz-header");
+    return roz__SaveEnd(ok);
+}
+
+RozSave roz__SaveFromLots(const QString& branch, std::int32_t supplier, std::int32_t group, const QString& date)
+{
+    RozSave s;
+    s.branch = branch;
+    s.supplier = supplier;
+    s.group = group;
+    s.date = date;
+    s.lastSettlement = roz__LatestOf(supplier);
+    db4KeepState keep(hTowPz);
+    z4setFilterExpr(hTowPz, QString());
+    const QString key = dbf4keyTPzIDD(branch, supplier, group);
+    QString tag = QStringLiteral("TPzIDD");
+    if (z4setRange(hTowPz, RANGE_KEYS, tag, key, key) < 0) return s;
+    for (std::int16_t r = z4top(hTowPz); r == 0; r = z4skip(hTowPz, 1)) {
+        const QString kind = z4readChars(hTowPz, PZ_TYP);
+        if (!kind.startsWith(QLatin1Char('F')) && !kind.startsWith(QLatin1Char('P'))) continue;
+        RozSaveLine l;
+        l.idt = z4readLong(hTowPz, PZ_IDT);
+        l.idf = z4readLong(hTowPz, PZ_IDF);
+        l.poz = z4readLong(hTowPz, PZ_POZ);
+        l.status = kind;
+        l.iledost = readMoney(hTowPz, PZ_ILE);
+        l.ileroz = readMoney(hTowPz, PZ_ILEROZ);
+        l.ilesprz = readMoney(hTowPz, PZ_ILESPRZ);
+        l.qty = l.ilesprz - l.ileroz;
+        s.lines.push_back(l);
+    }
+    return s;
+}

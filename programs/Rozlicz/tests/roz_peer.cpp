@@ -1,0 +1,72 @@
+// A workstation that saves settlements, for the save's tests: a process with its own engine
+// on the data folder of a test, driven one line at a time on its standard input, answering
+// one line on its standard output ("ready" once it has started). Its boxes follow
+// SUITE_IB7_SCRIPT / SUITE_IB7_LOG, its kill points SUITE_KILL_POINT.
+//
+//   roz_peer <folder> <station> <user>
+//   open                               the tables, LOCK and the id counter -> "opened <1|0>"
+//   prepare <supplier> <group> <date> [<qty>]  the supplier's lots proposed (every line's
+//                                      quantity the one given), kept       -> "prepared <lines>"
+//   save                               the kept settlement saved           -> "saved <result> <idr> <number>"
+//   rounds <n> <supplier> <group> <date>  n times prepared and saved       -> "rounds <saved> <refused>"
+
+#define TRADE_PEER
+#include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozSave.h"
+
+#include "trade/tests/trade_fixture.h"
+
+#include "data/CB_LOCKS.h"
+#include "data/CB_USER.h"
+#include "data/T3_DBF_R.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 4) return 2;
+    tradetest::startPeerWorkstation(argv);
+    tradetest::peerSay("ready");
+    RozSave kept;
+    const auto result = [](std::int16_t r, const RozSave& s) {
+        return "saved " + std::to_string(r) + " " + std::to_string(s.idr) + " " + s.number.toStdString();
+    };
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+        if (w.isEmpty()) continue;
+        const QString& cmd = w[0];
+        if (cmd == "open") {
+            bool ok = tradetest::openTablesWith(
+                {[] { return dbf4openRozlicz(hRozlicz, 0); }, [] { return dbf4openTowRoz(hTowRoz, 0); }});
+            b4_Enable(1);
+            ok = ok && b4_Open() > 0;
+            if (ok) u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
+            tradetest::peerSay(std::string("opened ") + (ok ? "1" : "0"));
+        } else if (cmd == "prepare" && w.size() >= 4) {
+            kept = roz__SaveFromLots(fl4.branchId, w[1].toInt(), w[2].toInt(), w[3]);
+            if (w.size() >= 5)
+                for (RozSaveLine& l : kept.lines) l.qty = Money::fromText(w[4]).value_or(Money());
+            tradetest::peerSay("prepared " + std::to_string(kept.lines.size()));
+        } else if (cmd == "save") {
+            RozSave s = kept;
+            const std::int16_t r = roz__Save(s);
+            tradetest::peerSay(result(r, s));
+        } else if (cmd == "rounds" && w.size() >= 5) {
+            int saved = 0, refused = 0;
+            for (int i = 0; i < w[1].toInt(); ++i) {
+                RozSave s = roz__SaveFromLots(fl4.branchId, w[2].toInt(), w[3].toInt(), w[4]);
+                (roz__Save(s) == ROZ_SAVED ? saved : refused)++;
+            }
+            tradetest::peerSay("rounds " + std::to_string(saved) + " " + std::to_string(refused));
+        } else {
+            tradetest::peerSay("unknown");
+        }
+    }
+    return 0;
+}
