@@ -615,12 +615,8 @@ void stress(int appends, int updates)
 // gone, the place is looked up again).
 TEST_F(Share, AWalkOverAKeyTheIndexHasAheadOfTheFileEnds)
 {
-    code4writeObserver(
+    const WriteObserverScope keep(
         c, [](void*, engine::Table&, long, const char*, bool) { return engine::kWriteKept; }, nullptr);
-    struct Unobserve {
-        CODE4* c;
-        ~Unobserve() { code4writeObserver(c, nullptr, nullptr); }
-    } unobserve{c};
     ASSERT_EQ(0, d4go(d, 2));
     f4assign(d4fieldJVB(d, 1), "R9");
     ASSERT_EQ(0, d4flush(d));
