@@ -238,9 +238,10 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
         amount = Money();
         return std::int16_t(-1);
     };
+    // A failure leaves the cash section held as well: the save's end rolls back what was
+    // written under it first and ends it after.
     const auto failed = [&] {
         zap4SaveFailed();
-        b4_EndSet(B4_KASA);
         return refuse();
     };
     if (!found) {

@@ -595,6 +595,16 @@ long Tag::edge(bool first)
     return index_->table().engine().setError(e4index);
 }
 
+bool Tag::cursorKey(std::vector<unsigned char>& out)
+{
+    if (!cur_.valid) return false;
+    CdxPage* p = load(cur_.leaf);
+    if (!p || !p->leaf() || cur_.idx < 0 || cur_.idx >= p->n) return false;
+    const unsigned char* k = keyAt(*p, cur_.idx, keyLen_);
+    out.assign(k, k + keyLen_);
+    return true;
+}
+
 long Tag::next()
 {
     if (!cur_.valid) return 0;

@@ -337,6 +337,9 @@ private:
     void setMemoBlock(Field& f, long block);
     void touchDate();
     int readFromTag(long rec, long count);
+    // Puts t's cursor on the current record's entry: found under the record's key, or
+    // else under the key of the entry it was reached through.
+    int locateCurrent(Tag* t, bool* found);
     int exclusiveBegin();
     void exclusiveEnd();
     int tagSkip(long n, long count);
@@ -376,6 +379,12 @@ private:
     std::unique_ptr<LockState> locks_;
     std::vector<std::unique_ptr<Index>> indexes_;
     Tag* selected_ = nullptr;
+    // The entry of the selected tag the current record was last reached through. Its key
+    // is the index's, which may differ from the record's bytes (another workstation's
+    // kept rewrite whose keys the index took before its file did).
+    Tag* placeTag_ = nullptr;
+    long placeRec_ = 0;
+    std::vector<unsigned char> placeKey_;
     std::vector<char> oldRec_;
     std::vector<char> changing_; // per index: its keys change in the write under way
     std::vector<unsigned char> seekKey_;

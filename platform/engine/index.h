@@ -85,6 +85,8 @@ public:
     // since it was read).
     int sync() { return refreshHeader(); }
     long cursorRec() const { return cur_.valid ? cur_.rec : 0; }
+    // The key of the entry under the cursor into out: false when the cursor is on none.
+    bool cursorKey(std::vector<unsigned char>& out);
     void invalidate() { cur_.valid = false; }
 
     // Changes (called under the index lock).

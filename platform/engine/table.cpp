@@ -1426,6 +1426,7 @@ int Table::closeIndex(Index* index)
     for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
         if (it->get() != index) continue;
         if (selected_ && &selected_->index() == index) selected_ = nullptr;
+        if (placeTag_ && &placeTag_->index() == index) placeTag_ = nullptr;
         int rc = flushRecord();
         indexes_.erase(it);
         return rc < 0 ? rc : 0;
@@ -1476,7 +1477,26 @@ int Table::readFromTag(long r, long count)
         if (count < 0) return static_cast<int>(count);
         if (r > count) return err(e4index); // the tag names a record the table does not have
     }
-    return readRecord(r);
+    int rc = readRecord(r);
+    if (rc == 0 && selected_ && selected_->cursorOn(r) && selected_->cursorKey(placeKey_)) {
+        placeTag_ = selected_;
+        placeRec_ = r;
+    }
+    return rc;
+}
+
+int Table::locateCurrent(Tag* t, bool* found)
+{
+    int rc = t->locate(t->currentKey(), recNo_, found);
+    if (rc < 0 || *found) return rc;
+    // The record's key is not in the tag. Reached through the tag under another key, it
+    // stands where the index has it: found there, the walk goes on from that entry (looked
+    // up again by the record's key it would find the entries after that key, the record's
+    // own among them, and come round to it without end).
+    if (t != placeTag_ || recNo_ != placeRec_ || placeKey_.size() != static_cast<std::size_t>(t->keyLen())) return rc;
+    rc = t->locate(placeKey_.data(), recNo_, found);
+    if (rc < 0 || *found) return rc;
+    return t->locate(t->currentKey(), recNo_, found);
 }
 
 int Table::tagSync(Tag* t)
@@ -1486,7 +1506,7 @@ int Table::tagSync(Tag* t)
     TagRead tagRead(t);
     if (tagRead.rc < 0) return tagRead.rc;
     bool found = false;
-    int rc = t->locate(t->currentKey(), recNo_, &found);
+    int rc = locateCurrent(t, &found);
     return rc < 0 ? rc : 0;
 }
 
@@ -1533,7 +1553,7 @@ int Table::tagSkip(long n, long count)
     } else {
         // Continue from the current record's key (after a go, or another process's change).
         bool found = false;
-        int rc = t->locate(t->currentKey(), recNo_, &found);
+        int rc = locateCurrent(t, &found);
         if (rc < 0) return rc;
         if (found) {
             r = recNo_;

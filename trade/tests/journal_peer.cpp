@@ -23,6 +23,9 @@
 //                                  n documents numbered and appended, each under the
 //                                  documents section: "n <number> <NUMWEW>" each, "done"
 //   number-cash <sign> <date> <n>  the same for cash documents under the cash section
+//   walk <table> <tag> <most>      the table walked in the tag's order from its first
+//                                  record, the key asked at each, at most <most> steps
+//                                                                      -> "walked <records>"
 // <values> are "FIELD=value" items separated by "|"; a numeric field takes the value as
 // a number. Every data write of the session is counted: the kill points "write-before"
 // and "write-after" are passed around it.
@@ -230,6 +233,17 @@ int main(int argc, char** argv)
                 say("n " + number.toStdString() + " " + numwew.toStdString());
             }
             say("done");
+        } else if (cmd == "walk" && w.size() >= 4) {
+            // As a list walks its order: the key of each record read before the next step.
+            const dbHndl h = z4findTable(w[1]);
+            std::string seen;
+            std::int16_t r = h ? z4seek(h, w[2], QString()) : std::int16_t(-1);
+            for (int step = 0; (r == 0 || r == 2) && step < w[3].toInt(); ++step) {
+                (void)z4keyValue(h);
+                seen += " " + num(z4recNo(h));
+                r = z4skip(h, 1);
+            }
+            say("walked" + seen);
         } else if (cmd == "end") {
             say("ended " + num(b4_EndSet(-1)));
         } else {

@@ -857,6 +857,39 @@ TEST_F(JournalTest, WhatAnotherWorkstationWroteAfterTheStopIsLeftAndNamed)
     }
 }
 
+// A save stopped with a document's new number in the shared index and the record itself
+// kept in its program (the table still holds the old, empty number): another workstation
+// that walks the numbers' order meanwhile asks each record's key as a list does and still
+// reaches the end, every document once, where the index has it; the roll-back after it
+// takes the number back out of the index.
+TEST_F(JournalTest, AWalkOverAStoppedSavesNewKeyEndsAndSeesEachRecordOnce)
+{
+    seedForPeers();
+    const QString folder = freshFolder(QStringLiteral("walk"));
+    ASSERT_TRUE(runKilled(folder, QStringLiteral("write-after:1"), saveScript()));
+    QDir().mkpath(folder + "/STAN2");
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("journal_peer"), {folder, QStringLiteral("STAN2"), QStringLiteral("ANNA")},
+                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    // Numbers on either side of the stopped save's "FV 7/2024".
+    EXPECT_EQ(other.ask(QStringLiteral("begin 1 Zapis ANNA")), QStringLiteral("begun 0"));
+    EXPECT_EQ(other.ask(QStringLiteral("add DOKUMENT IDLAN=B|IDF=0000002|RDOK=F|NUMER=FA 1/2024")),
+              QStringLiteral("added 2"));
+    EXPECT_EQ(other.ask(QStringLiteral("add DOKUMENT IDLAN=B|IDF=0000003|RDOK=W|NUMER=WZ 9/2024")),
+              QStringLiteral("added 3"));
+    EXPECT_EQ(other.ask(QStringLiteral("commit")), QStringLiteral("committed 0"));
+    EXPECT_EQ(other.ask(QStringLiteral("walk DOKUMENT DokNumer 20")), QStringLiteral("walked 2 1 3"));
+    other.finish();
+
+    const StartCheck start = runStart(folder);
+    EXPECT_EQ(start.answer, QStringLiteral("checked 1"));
+    EXPECT_TRUE(shown(start.boxes, trtext::rollbackDone));
+    EXPECT_EQ(readRaw(folder + "/DANE/DOKUMENT.DBF").field(0, "NUMER").trimmed(), QByteArray());
+    expectIndexesAgree(folder, "walk");
+}
+
 // A roll-back at start takes the sections the stopped save held for itself in the same
 // write that lets the stopped save's take go: stopped right after, the sections stand
 // taken by the roll-back, never free for another workstation in between.

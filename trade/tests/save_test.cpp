@@ -16,6 +16,10 @@
 #include "ui/MV_UTILS.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <set>
 
@@ -405,6 +409,61 @@ TEST_F(SaveTest, StockOrALotHeldByAnotherStationRefusesTheSave)
         ASSERT_EQ(other.ask(h.release), h.released) << where;
         EXPECT_EQ(zap4Save(formOf(payTransfer), true), 0) << where;
     }
+}
+
+// A cash sale whose cash document cannot be appended (the cash table can grow no further,
+// as on a full disk: the file size limit of the process at the table's size) fails at the
+// cash document: it is rolled back while it still holds the cash section it took (no other
+// station numbers a cash document before it is undone), which ends after.
+TEST_F(SaveTest, AFailedCashAppendRollsTheSaveBackUnderItsCashSection)
+{
+    static std::vector<std::int32_t> undoneUnder;
+    undoneUnder.clear();
+    registerProgram(
+        [](int16& code, int16&, int16&, int16& r) {
+            r = 0;
+            if (code == EVNT_JOURNAL_UNDO) undoneUnder.push_back((lockHeldMask & B4_KASA) ? b4_Counter(B4_KASA) : 0);
+        },
+        [] {});
+    // A cash table larger than anything else the save makes grow before it.
+    for (int i = 0; i < 120; ++i)
+        append(hKasa,
+               {{"IDLAN", "B"}, {"NUMER", QStringLiteral("KP %1/2024").arg(i + 1)}, {"TYP", "K+N"}, {"KWOTA", 1.0}});
+    z4flush(0);
+    const std::int32_t cashRecords = z4recCount(hKasa);
+    const qint64 size = QFileInfo(dir.path() + "/DANE/KASA.DBF").size();
+    // The take the save makes counts on from the last one.
+    const auto taken = static_cast<std::int32_t>(number(lockHandle, 2, "CNT")) + 1;
+    newDocument("V", ids::client);
+    addLine(ids::goodsA, 2, 0.50);
+    ib7seam::clearBoxes();
+    // The engine's disk-full box and its report of the failed append answered to go on.
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_YES);
+    ::signal(SIGXFSZ, SIG_IGN);
+    static rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(size);
+    // The table grows again once the cash document has failed, before the roll-back.
+    ib7seam::onShown([](InfoBoxFrm& box) {
+        if (box.iTitle1->caption().startsWith(trtext::kasaAppendFailed)) ::setrlimit(RLIMIT_FSIZE, &saved);
+    });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::int16_t result = zap4Save(formOf(payCash), true);
+    ib7seam::onShown(nullptr);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(shown(trtext::kasaAppendFailed));
+    EXPECT_TRUE(shown(trtext::saveFailed));
+    ASSERT_FALSE(undoneUnder.empty());
+    for (const std::int32_t counter : undoneUnder) EXPECT_EQ(counter, taken);
+    EXPECT_EQ(lockHeldMask, 0);
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(z4recCount(hKasa), cashRecords);
+    // Once the table can grow, the same document saves with its cash document.
+    ASSERT_EQ(zap4Save(formOf(payCash), true), 0);
+    EXPECT_EQ(cashOf(OpenDok.IDF).size(), 1u);
 }
 
 } // namespace

@@ -607,6 +607,64 @@ void stress(int appends, int updates)
 }
 } // namespace
 
+// A workstation stopped in a save keeps a rewrite in its program that gave record 2 the
+// key "R9": the shared index has it under "R9", its file still says "R2". Another
+// workstation walking the order in either direction ends, seeing every record once where
+// the index has it, also when it asks the tag for the record's place at every step (as
+// the lists do for its key) and when the index changes under it at every step (its cursor
+// gone, the place is looked up again).
+TEST_F(Share, AWalkOverAKeyTheIndexHasAheadOfTheFileEnds)
+{
+    const WriteObserverScope keep(
+        c, [](void*, engine::Table&, long, const char*, bool) { return engine::kWriteKept; }, nullptr);
+    ASSERT_EQ(0, d4go(d, 2));
+    f4assign(d4fieldJVB(d, 1), "R9");
+    ASSERT_EQ(0, d4flush(d));
+
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    DATA4* w = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, w);
+    ASSERT_NE(nullptr, i4open(w, base.c_str()));
+    TAG4* tid = d4tag(w, "TID");
+    d4tagSelect(w, tid);
+    ASSERT_EQ(0, d4go(w, 2));
+    ASSERT_EQ("R2", field(w, 1)); // the file's bytes
+
+    struct Case {
+        int dir;
+        bool syncEachStep, otherChangesEachStep;
+        std::vector<long> seen;
+    };
+    const std::vector<long> forward = {1, 3, 4, 5, 2}, backward = {2, 5, 4, 3, 1};
+    const std::vector<Case> cases = {
+        {1, true, false, forward},
+        {1, false, true, forward},
+        {-1, true, false, backward},
+        {-1, false, true, backward},
+    };
+    int change = 0;
+    for (const Case& k : cases) {
+        const std::string where = std::to_string(k.dir) + (k.syncEachStep ? " sync" : " changes");
+        std::vector<long> seen;
+        int rc = k.dir > 0 ? d4top(w) : d4bottom(w);
+        for (int step = 0; rc == 0 && step < 20; ++step) {
+            seen.push_back(d4recNo(w));
+            if (k.syncEachStep) ASSERT_EQ(0, d4tagSync(w, tid)) << where;
+            if (k.otherChangesEachStep) {
+                // The stopped workstation's index takes another kept rewrite's keys.
+                ASSERT_EQ(0, d4go(d, 5));
+                f4assign(d4fieldJVB(d, 2), ("zmiana " + std::to_string(++change)).c_str());
+                ASSERT_EQ(0, d4flush(d)) << where;
+            }
+            rc = d4skip(w, k.dir);
+        }
+        EXPECT_EQ(k.dir > 0 ? engine::r4eof : engine::r4bof, rc) << where;
+        EXPECT_EQ(k.seen, seen) << where;
+    }
+    code4initUndo(c2);
+}
+
 TEST(Stress, EightAppendersAndFourUpdatersLeaveEveryTagTrue)
 {
     const char* scale = std::getenv("ENGINE_STRESS_SCALE");

@@ -552,7 +552,7 @@ TEST_F(Engine, TheWriteObserverHearsOfEachWriteFirstAndCanRefuseIt)
         bool refuse = false;
     } heard;
     heard.path = d->path();
-    code4writeObserver(
+    const WriteObserverScope observe(
         c,
         [](void* ctx, engine::Table& t, long rec, const char* image, bool append) {
             auto* h = static_cast<Heard*>(ctx);
@@ -568,10 +568,6 @@ TEST_F(Engine, TheWriteObserverHearsOfEachWriteFirstAndCanRefuseIt)
             return h->refuse ? engine::e4write : 0;
         },
         &heard);
-    struct Unobserve {
-        CODE4* c;
-        ~Unobserve() { code4writeObserver(c, nullptr, nullptr); }
-    } unobserve{c};
     ASSERT_EQ(0, d4go(d, 1));
     f4assign(d4fieldJVB(d, 1), "1111111");
     EXPECT_EQ(0, d4flush(d));

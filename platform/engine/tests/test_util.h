@@ -1,6 +1,8 @@
 #pragma once
 // Temporary folders and file helpers for the engine's tests.
 
+#include "platform/engine/c4.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,5 +50,17 @@ inline long fileSize(const std::string& p)
     auto n = std::filesystem::file_size(p, ec);
     return ec ? -1 : static_cast<long>(n);
 }
+
+// The engine's observer of record writes for as long as the object lives.
+struct WriteObserverScope {
+    CODE4* c;
+    WriteObserverScope(CODE4* code, engine::WriteObserver observer, void* context) : c(code)
+    {
+        code4writeObserver(c, observer, context);
+    }
+    ~WriteObserverScope() { code4writeObserver(c, nullptr, nullptr); }
+    WriteObserverScope(const WriteObserverScope&) = delete;
+    WriteObserverScope& operator=(const WriteObserverScope&) = delete;
+};
 
 } // namespace enginetest
