@@ -31,23 +31,7 @@ using kasatest::KasTable;
 
 Money money(double v) { return Money::fromDouble(v).value_or(Money()); }
 
-// The records of a table file, raw.
-std::vector<QByteArray> fileRecords(const QString& path)
-{
-    std::vector<QByteArray> r;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    const QByteArray b = f.readAll();
-    if (b.size() < 32) return r;
-    const auto le = [&](int at, int n) {
-        int v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
-        return v;
-    };
-    const int count = le(4, 4), head = le(8, 2), width = le(10, 2);
-    for (int i = 0; i < count && head + (i + 1) * width <= b.size(); ++i) r.push_back(b.mid(head + i * width, width));
-    return r;
-}
+using tradetest::fileRecords;
 
 class KasSaveTest : public KasTable {
 protected:
