@@ -1948,6 +1948,78 @@ TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
     }
 }
 
+// The price and quantity typed while the grid shows a picked list: converted as typed,
+// kept in the list's records (the goods table untouched) and shown again when the rows
+// are painted anew.
+TEST_F(TwLayout, PickedListPriceAndQuantityTyped)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(2, d));
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    for (std::int32_t rec : {1, 2})
+        tradetest::append(hThTmp,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDT", rec},
+                           {"THREC", rec},
+                           {"NAZWA", QStringLiteral("Towar %1").arg(rec, 2, 10, QLatin1Char('0'))}});
+    // The list in the grid in its own order with its names, prices and quantities, the
+    // last two computed fields open to typing there (on the goods table they are not), as
+    // the grid's switch to a list leaves it.
+    u4setField(hThTmp, F_LISTPRICE, QStringLiteral("VŁ "), 0, QString());
+    u4setField(hThTmp, F_LISTQTY, QStringLiteral("VN "), 0, QString());
+    u4newTblDef(hThTmp, 1, 1, 0, QStringLiteral("Wybrane towary"));
+    u4addCol(4, 1800, QStringLiteral("Nazwa"), QString());
+    u4addColTag(F_LISTPRICE, QStringLiteral("<M 0><N 58><T VŁ >"), 900, QStringLiteral("Cena"), QString());
+    u4addColTag(F_LISTQTY, QStringLiteral("<M 0><N 59><T VN >"), 900, QStringLiteral("Ilość"), QString());
+    z4top(hThTmp);
+    std::int16_t def = 1;
+    g4detach(twGoodsTable);
+    twGoodsTable = u4paintTable(hThTmp, twWindow()->DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    QString byName = QStringLiteral("TTNAZ");
+    z4setRange(hThTmp, RANGE_NONE, byName, QString(), QString());
+    forms::testing::settle();
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    ASSERT_EQ(g4rowRecNo(twGoodsTable, row), 1);
+    ASSERT_EQ(g4rowRecNo(twGoodsTable, row + 1), 2);
+    ib7seam::clearBoxes();
+    struct Case {
+        int row, field;
+        const char* typed;
+        const char* cell; // once typed, and after the repaint
+        double price[2], qty[2]; // of the list's two records once the row is left
+    };
+    const Case cases[] = {
+        {0, F_LISTPRICE, "4,5", "4,50", {4.5, 0}, {0, 0}},
+        {0, F_LISTQTY, "12,125", "12.125", {4.5, 0}, {12.125, 0}},
+        {1, F_LISTQTY, "3", "3", {4.5, 0}, {12.125, 3}},
+        {0, F_LISTPRICE, "1234.5", "1 234,50", {1234.5, 0}, {12.125, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeCell(*d, c.field, QString::fromUtf8(c.typed), row + c.row);
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        d->key(QStringLiteral("DTable"), 1, c.row ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        for (std::int32_t rec : {1, 2}) {
+            ASSERT_EQ(z4go(hThTmp, rec), 0);
+            EXPECT_NEAR(z4readDouble(hThTmp, 7), c.price[rec - 1], 1e-9) << rec;
+            EXPECT_NEAR(z4readDouble(hThTmp, 6), c.qty[rec - 1], 1e-9) << rec;
+        }
+        // Both rows painted again from their records.
+        for (std::int32_t rec : {1, 2}) ASSERT_GT(g4paintRow(twGoodsTable, rec, row + rec - 1), 0);
+        forms::testing::settle();
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+    }
+    for (const auto& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString();
+    for (std::int32_t rec : {1, 2}) {
+        ASSERT_EQ(z4go(hTowHurt, rec), 0);
+        EXPECT_EQ(z4readDouble(hTowHurt, F_CENA), 0.0);
+    }
+}
+
 // A period of days before the day shown follows the clock across a month's and a year's
 // end: the sales quantity counts the lines of those days only.
 TEST_F(TwLayout, RelativePeriodsFollowTheDayShown)
