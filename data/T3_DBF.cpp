@@ -752,6 +752,26 @@ const QString kCriteriaSection = QStringLiteral("Menedżer raportów");
 QString criteriaFile() { return fl4programFolder() + QStringLiteral("Solvshell.ini"); }
 QString localPath(const QString& file) { return winpath::resolve(fl4.localFolder + file, fl4programFolder()); }
 
+// Deletes the local table's file and index (failures ignored): true when the file is gone.
+bool removeLocal(const QString& name)
+{
+    const QString table = localPath(name + QStringLiteral(".DBF"));
+    const QString index = localPath(name + QLatin1Char('.') + indexExtension);
+    if (QFileInfo(table).isFile()) engine::removeFile(table.toStdString());
+    if (QFileInfo(index).isFile()) engine::removeFile(index.toStdString());
+    return !QFileInfo(table).isFile();
+}
+
+// Creates, indexes and opens the local table without boxes: its handle, 0 on failure.
+dbHndl makeLocal(const QString& name, const dbFieldList& fields, const dbTagList& tags)
+{
+    return withOptions(FL4_NOBOX | FL4_QUIET, [&]() -> dbHndl {
+        if (fl4create(name, fl4.localFolder, fields, false) != 0) return 0;
+        if (fl4reindex(name, fl4.localFolder, fl4.localFolder, tags) != 0) return 0;
+        return fl4open(name, fl4.localFolder, fl4.localFolder, fields, tags, 1);
+    });
+}
+
 void closeOpenList(const QString& name)
 {
     dbHndl open = z4findTable(name);
@@ -767,11 +787,7 @@ dbHndl dbf4createThTmp(const QString& tableName)
     dbf4defFieldsThTmp();
     dbf4defTagsThTmp();
     closeOpenList(tableName);
-    const QString table = localPath(tableName + QStringLiteral(".DBF"));
-    const QString index = localPath(tableName + QLatin1Char('.') + indexExtension);
-    if (QFileInfo(table).isFile()) engine::removeFile(table.toStdString());
-    if (QFileInfo(index).isFile()) engine::removeFile(index.toStdString());
-    if (QFileInfo(table).isFile()) {
+    if (!removeLocal(tableName)) {
         // Another program of the workstation still uses the previous list.
         suiteBeep();
         ib7msgSized(QStringLiteral("Uwaga: Dopóki pozycje z ostatnio wyliczonego kryterium są używane przez jakiś "
@@ -781,12 +797,32 @@ dbHndl dbf4createThTmp(const QString& tableName)
         hThTmp = 0;
         return 0;
     }
-    hThTmp = withOptions(FL4_NOBOX | FL4_QUIET, [&]() -> dbHndl {
-        if (fl4create(tableName, fl4.localFolder, dbfFieldsThTmp, false) != 0) return 0;
-        if (fl4reindex(tableName, fl4.localFolder, fl4.localFolder, dbfTagsThTmp) != 0) return 0;
-        return fl4open(tableName, fl4.localFolder, fl4.localFolder, dbfFieldsThTmp, dbfTagsThTmp, 1);
-    });
+    hThTmp = makeLocal(tableName, dbfFieldsThTmp, dbfTagsThTmp);
     return hThTmp;
+}
+
+dbHndl hTowImp = 0;
+dbFieldList dbfFieldsTowImp;
+dbTagList dbfTagsTowImp;
+
+dbHndl dbf4createTowImp()
+{
+    fill(dbfFieldsTowImp,
+         {{"IDT", "C", 7, 0},
+          {"NRT", "C", 14, 0},
+          {"NAZWA", "C", 60, 0},
+          {"CENA", "N", 13, 2},
+          {"ILOSC", "N", 13, 3},
+          {"VAT", "N", 2, 0},
+          {"DILOSC", "N", 13, 3},
+          {"THREC", "N", 7, 0}});
+    fill(dbfTagsTowImp, {{"TiIDT", "IDT", ""}, {"TiNAZWA", "UPPER(NAZWA)", ""}, {"TiNRT", "UPPER(NRT)", ""}});
+    const QString name = QStringLiteral("TOW_IMP");
+    if (hTowImp != 0) fl4close(hTowImp);
+    hTowImp = 0;
+    removeLocal(name);
+    hTowImp = makeLocal(name, dbfFieldsTowImp, dbfTagsTowImp);
+    return hTowImp;
 }
 
 dbHndl dbf4openThTmp(const QString& tableName)

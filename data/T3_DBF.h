@@ -101,6 +101,14 @@ extern dbTagList dbfTagsImport;
 void dbf4defFieldsImport();
 void dbf4defTagsImport();
 dbHndl dbf4openImport(dbHndl& handle, int mode);
+// The lines of the import program's last import (TOW_IMP of the local folder, tags TiIDT,
+// TiNAZWA, TiNRT), made anew for each import: the previous file and its index deleted
+// (failures ignored), created, indexed and opened without boxes. Its handle, also in
+// hTowImp; 0 when it could not be made.
+extern dbHndl hTowImp;
+extern dbFieldList dbfFieldsTowImp;
+extern dbTagList dbfTagsTowImp;
+dbHndl dbf4createTowImp();
 
 // --- The temporary goods list of the local folder ------------------------------------
 // A new, empty list (the program's own open list is closed first): its handle, also in

@@ -619,3 +619,9 @@ void AskPz_ResetForTests()
     g_pzOwner = nullptr;
     g_pzForm = nullptr;
 }
+
+QString AskPZ_Text(std::int32_t flags, std::int32_t priceFlags, Money margin)
+{
+    const QChar kind = (flags & 2) ? QLatin1Char('P') : (flags & 4) ? QLatin1Char('F') : QLatin1Char('G');
+    return QString(kind) + QChar(48 + (priceFlags & 63)) + QChar(48 + priceFlags / 64) + margin.toText().trimmed();
+}

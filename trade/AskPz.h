@@ -43,6 +43,10 @@ struct AskPzSet {
 // disabled for the retail input price. True on OK, or when no window was needed.
 bool AskPz_Show(int mode);
 void AskPZ_Get(std::int32_t& flags, std::int32_t& priceFlags, Money& margin);
+// The receipt text a document keeps of the parameters (TYP from its fifth character): the
+// settlement letter "P", "F" or "G", the characters of code 48 plus the price flags' low six
+// bits and plus the price flags / 64, then the margin as text.
+QString AskPZ_Text(std::int32_t flags, std::int32_t priceFlags, Money margin);
 // Into the window's controls when it is shown (else into the working set).
 void AskPZ_Set(std::int32_t flags, std::int32_t priceFlags, Money margin);
 void AskPZ_IniRead();

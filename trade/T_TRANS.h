@@ -98,8 +98,9 @@ std::int16_t tr4Disable(std::int16_t value);
 // program of the workstation holds the file's append bytes: in its operation, or rolling
 // it back) is busy and left alone. An unfinished journal whose mask has no bit in common
 // with the program's stops the program with the text of the journal's mask (2: the
-// ledger's, 4 the payments program's, 8 the settlements program's, else the documents
-// program's). Masks: 1 documents, 2 tax ledger, 4 payments, 8 settlements.
+// ledger's, 4 the payments program's, 8 the settlements program's, 16 the import
+// program's, else the documents program's). Masks: 1 documents, 2 tax ledger, 4 payments,
+// 8 settlements, 16 import.
 bool tr4CheckAtStart(std::int32_t mask);
 // Rolls the unfinished journal back: 0; when it cannot, the program ends.
 std::int16_t tr4RollBack();

@@ -43,6 +43,9 @@ inline const QString journalStopPayments
 inline const QString journalStopSettlements
     = QStringLiteral("Uwaga: Ostatnio wykonywana operacja zapisu rozliczenia nie została zakończona pomyślnie. "
                      "Proszę uruchomić aplikację ROZLICZENIA...");
+inline const QString journalStopImport
+    = QStringLiteral("Uwaga: Ostatnio wykonywana operacja importu dokumentu nie została zakończona pomyślnie. "
+                     "Proszę uruchomić aplikację IMPORT DOKUMENTÓW...");
 inline const QString journalBusy
     = QStringLiteral("Operacja nie jest w tej chwili możliwa, gdyż inna aplikacja tego stanowiska właśnie zapisuje "
                      "dane. Proszę chwilę poczekać i ponowić próbę.");

@@ -480,8 +480,7 @@ std::int16_t app_EditTow()
 
 QString app_PzParamsText(std::int16_t flags, int priceFlags, Money margin)
 {
-    const QChar kind = (flags & 2) ? QLatin1Char('P') : (flags & 4) ? QLatin1Char('F') : QLatin1Char('G');
-    return QString(kind) + QChar(48 + (priceFlags & 63)) + QChar(48 + priceFlags / 64) + margin.toText().trimmed();
+    return AskPZ_Text(flags, priceFlags, margin);
 }
 
 QString app_AskPzParams(std::int16_t mode, std::int32_t& group, std::int16_t& netSalePrices)

@@ -2,14 +2,18 @@
 
 #include "programs/Import/ImpForm.h"
 #include "programs/Import/Kojarz.h"
+#include "programs/Import/creating.h"
 #include "programs/Import/filelist.h"
 #include "programs/Import/matching.h"
 
 #include "uiext/MV_START.h"
 
 #include "trade/AskPz.h"
+#include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
+#include "trade/T_TRANS.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -59,6 +63,8 @@ std::int16_t im_OpenTables()
         {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
         {"MAGAZYNY", [] { return dbf4openMagazyny(hMagazyny, 0); }},
         {"IMPORT", [] { return dbf4openImport(hImport, 0); }},
+        // The stock history the document save keeps.
+        {"TOW_SYS", [] { return sys4Open(0); }},
         // Any answer but 0 is an open lock table.
         {"LOCK", [] { return b4_Open(); }},
     };
@@ -85,6 +91,12 @@ void imHook(int16& code, int16& source, int16& handle, int16& result)
             im_ReadSettings(evntS[0], evntS[3]);
             AskPZ_IniRead();
             break;
+        case EVNT_COMMAND: {
+            // The image buttons of the receipt parameters window.
+            const QString command = evntS[0];
+            AskPz_Command(evntI[1], command);
+            break;
+        }
         case EVNT_INI_SAVE:
             im_WriteSettings();
             AskPZ_IniWrite(0);
@@ -108,10 +120,16 @@ void Main()
     fileOptions |= FL4_NOCHECK;
     while (!appEndCalled() && im_OpenTables() != 0) { }
     if (appEndCalled()) return;
+    // An import stopped in the middle is taken back before anything else is done.
+    tr4CheckAtStart(16);
+    if (appEndCalled()) return;
     mag4InitTable();
     slow4fillDefaults();
     vat4Load();
+    his4LoadFifoLifo();
+    roz4LoadOrder();
     im_MatchInit();
+    im_CreatingInit();
     if (hDokument != 0) u4setCounter(hDokument, 2, QStringLiteral("DokIdf"));
     g_main = new ImpForm();
     fl4setMainWindow(g_main);

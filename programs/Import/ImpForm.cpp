@@ -1,6 +1,7 @@
 #include "programs/Import/ImpForm.h"
 
 #include "programs/Import/DirForm.h"
+#include "programs/Import/creating.h"
 #include "programs/Import/OptForm.h"
 #include "programs/Import/filelist.h"
 
@@ -72,10 +73,11 @@ ImpForm::ImpForm() : forms::Form(QStringLiteral("ImpForm"))
         Key[i] = add<forms::CommandButton>(QStringLiteral("Key"), i);
         Key[i]->setCaption(QString::fromUtf8(captions[i]));
     }
-    // Reading a document comes with the document creation; until then its button stands
-    // disabled.
-    Key[1]->setEnabled(false);
+    PrintLine = add<forms::Label>(QStringLiteral("PrintLine"));
+    PrintLine->setVisible(false);
     fr7setupForm(*this, kMainForm);
+    Key[1]->onClick = [] { im_ReadDocument(); };
+    DTable->onDblClick = [] { im_ReadDocument(); };
     Key[3]->onClick = [] { appEnd(); };
     Key[4]->onClick = [] { im_DeleteFile(); };
     Key[5]->onClick = [] { im_ShowOptions(); };
@@ -184,6 +186,15 @@ void im_ChangeFolder()
     }
     imSet.folder = chosen;
     im_ScanFolder(chosen + QLatin1Char('\\'));
+}
+
+void im_ReadDocument()
+{
+    ImpForm* w = g_window;
+    if (!w) return;
+    const QString file = cell(*w->DTable, w->DTable->row(), 6);
+    if (file.isEmpty()) return;
+    if (im_ImportFile(file)) im_ScanFolder(g_folder);
 }
 
 void im_DeleteFile()

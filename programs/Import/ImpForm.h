@@ -19,6 +19,7 @@ public:
 
     forms::Grid* DTable;
     forms::CommandButton* Key[6]; // 1..5
+    forms::Label* PrintLine; // hidden: the link to the report manager
     // Lays the grid and the buttons out for the window's size.
     void layout();
 };
@@ -32,6 +33,8 @@ void im_ScanFolder(const QString& folder);
 QString im_ShownFolder();
 // The folder window on the shown folder: a folder chosen becomes the import folder.
 void im_ChangeFolder();
+// Imports the file of the current row; after an import the folder is scanned again.
+void im_ReadDocument();
 // Deletes the file of the current row after the question; only a file whose document is
 // marked as imported.
 void im_DeleteFile();

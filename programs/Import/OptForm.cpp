@@ -1,5 +1,6 @@
 #include "programs/Import/OptForm.h"
 
+#include "programs/Import/creating.h"
 #include "programs/Import/filelist.h"
 #include "programs/Import/matching.h"
 
@@ -42,8 +43,7 @@ OptForm::OptForm() : forms::Form(QStringLiteral("OptForm"))
     Reprint = add<forms::CommandButton>(QStringLiteral("Reprint"));
     Reprint->setCaption(QStringLiteral("&Powtórny wydruk ostatnich wyników kojarzenia towarów"));
     Reprint->move(120, 2640, 5820, 420);
-    // The matching report of the last imported document comes with the document creation.
-    Reprint->setEnabled(false);
+    Reprint->onClick = [] { im_PrintMatching(0, true); };
     Ok = add<forms::CommandButton>(QStringLiteral("Ok"));
     Ok->setCaption(QStringLiteral("&OK"));
     Ok->move(2820, 3180, 1500, 420);

@@ -4,10 +4,12 @@
 // form's values, and the stock read back.
 
 #include "trade/AP_DOKUMENT.h"
+#include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
+#include "trade/T_TRANS.h"
 #include "trade/dokconn.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
@@ -36,6 +38,20 @@ inline bool openTablesWithCheckpoints()
     if (tradetest::openInPasses([] { return sys4Open(0); }) == 0) return false;
     fl4closeAll();
     return tradetest::openTables() && sys4Open(0) != 0;
+}
+
+// A workstation of the test's own process ready to save: the demo user (the seeded cash
+// desk 1 is Demo's), the journal, the line save and the save's frame reset, the sections
+// on; the lock table's open (0 when it failed).
+inline dbHndl startSaving()
+{
+    a4User.USERNAME = QStringLiteral("Demo");
+    a4User.USERFULLNAME = QStringLiteral("Jan Demo");
+    tr4resetForTests();
+    towzap_resetForTests();
+    zap4resetForTests();
+    b4_Enable(1);
+    return b4_Open();
 }
 
 // The documents program links DOKUMENT's ids to its counter at start.

@@ -29,13 +29,7 @@ protected:
     void SetUp() override
     {
         TradeFixture::SetUp();
-        a4User.USERNAME = QStringLiteral("Demo"); // the seeded cash desk 1 is Demo's
-        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
-        tr4resetForTests();
-        towzap_resetForTests();
-        zap4resetForTests();
-        b4_Enable(1);
-        ASSERT_GT(b4_Open(), 0);
+        ASSERT_GT(startSaving(), 0);
         seedAll();
         linkCounters();
         dokSettings.paramProgramu = 0;

@@ -59,6 +59,29 @@ inline void killStartedDoubles(const QString& log)
         if (line.contains(QStringLiteral(" START "))) ::kill(pid_t(line.section(' ', 2, 2).toLongLong()), SIGKILL);
 }
 
+// The report manager as a DDE double named "reportdesk" (the double beside the test binary,
+// or the one given), on a runtime folder of its own; the log of what it received in `log`.
+struct ReportDesk {
+    QTemporaryDir run, progs;
+    QString log;
+    bool start(const QString& doublePath = doubleBinary())
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+        log = run.filePath(QStringLiteral("doubles.log"));
+        qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log));
+        if (!QFile::link(doublePath, progs.filePath(QStringLiteral("reportdesk")))) return false;
+        if (!sysproc::startProgram(progs.path(), QStringLiteral("reportdesk"))) return false;
+        if (!spinUntil([&] { return logHas(log, QStringLiteral("reportdesk READY")); })) return false;
+        pl7setProgramFolder(progs.path());
+        return true;
+    }
+    QStringList pokes() const { return logLines(log).filter(QStringLiteral("reportdesk POKE ")); }
+    ~ReportDesk()
+    {
+        if (!log.isEmpty()) killStartedDoubles(log);
+    }
+};
+
 class Endpoint : public ::testing::Test {
 protected:
     void SetUp() override

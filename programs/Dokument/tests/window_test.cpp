@@ -580,13 +580,7 @@ protected:
     {
         sysclock::setNow(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
         DokWindow::SetUp();
-        a4User.USERNAME = QStringLiteral("Demo");
-        a4User.USERFULLNAME = QStringLiteral("Jan Demo");
-        tr4resetForTests();
-        towzap_resetForTests();
-        zap4resetForTests();
-        b4_Enable(1);
-        ASSERT_NE(b4_Open(), 0);
+        ASSERT_NE(savescene::startSaving(), 0);
         tradetest::seedAll();
         // The shared data the start loads: VAT rates, valuation and settlement orders.
         vat4Load();

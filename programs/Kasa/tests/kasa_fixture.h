@@ -48,28 +48,7 @@
 
 namespace kasatest {
 
-// The report manager as a DDE double named "reportdesk", on a runtime folder of its own; the
-// log of what it received in `log`.
-struct ReportDesk {
-    QTemporaryDir run, progs;
-    QString log;
-    bool start()
-    {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
-        log = run.filePath(QStringLiteral("doubles.log"));
-        qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log));
-        if (!QFile::link(QStringLiteral(DDE_DOUBLE), progs.filePath(QStringLiteral("reportdesk")))) return false;
-        if (!sysproc::startProgram(progs.path(), QStringLiteral("reportdesk"))) return false;
-        if (!ddetest::spinUntil([&] { return ddetest::logHas(log, QStringLiteral("reportdesk READY")); })) return false;
-        pl7setProgramFolder(progs.path());
-        return true;
-    }
-    QStringList pokes() const { return ddetest::logLines(log).filter(QStringLiteral("reportdesk POKE ")); }
-    ~ReportDesk()
-    {
-        if (!log.isEmpty()) ddetest::killStartedDoubles(log);
-    }
-};
+using ddetest::ReportDesk;
 
 class KasTable : public ::testing::Test {
 protected:
