@@ -1475,7 +1475,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             break;
         case EVNT_C7_VALIDATE:
         case EVNT_C7_NODEF:
-            if (source == EVSRC_GRID && goodsHandle(handle)) result = tw_Validate(evntI[2], evntS[0]);
+            // A picked list's rows are goods rows too: their cells convert alike.
+            if (source == EVSRC_GRID && (goodsHandle(handle) || (hThTmp && handle == hThTmp)))
+                result = tw_Validate(evntI[2], evntS[0]);
             break;
         case EVNT_ROW_DELETE:
             if (goodsHandle(handle)) result = tw_Delete();

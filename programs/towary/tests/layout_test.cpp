@@ -1902,7 +1902,7 @@ TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
     const Typed typed[] = {
         {F_LOCATION, "A-12", "A-12", "A-12", 0},
         {F_MINSTOCK, "-1,5", "1,50", "A-12", 1.5}, // the unit's two decimals, no sign
-        {F_LISTPRICE, "4,50", "", "A-12", 1.5}, // no picked list shown: a beep, nothing kept
+        {F_LISTPRICE, "4,50", "", "A-12", 1.5}, // no picked list shown: not editable, nothing kept
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.typed);
@@ -1945,6 +1945,78 @@ TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
             ASSERT_EQ(z4go(hTowMag, stock[i]), 0);
             EXPECT_EQ(z4readStr(hTowMag, 9), QString::fromLatin1(c.flags)) << i;
         }
+    }
+}
+
+// The price and quantity typed while the grid shows a picked list: converted as typed,
+// kept in the list's records (the goods table untouched) and shown again when the rows
+// are painted anew.
+TEST_F(TwLayout, PickedListPriceAndQuantityTyped)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(2, d));
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    for (std::int32_t rec : {1, 2})
+        tradetest::append(hThTmp,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDT", rec},
+                           {"THREC", rec},
+                           {"NAZWA", QStringLiteral("Towar %1").arg(rec, 2, 10, QLatin1Char('0'))}});
+    // The list in the grid in its own order with its names, prices and quantities, the
+    // last two computed fields open to typing there (on the goods table they are not), as
+    // the grid's switch to a list leaves it.
+    u4setField(hThTmp, F_LISTPRICE, QStringLiteral("VŁ "), 0, QString());
+    u4setField(hThTmp, F_LISTQTY, QStringLiteral("VN "), 0, QString());
+    u4newTblDef(hThTmp, 1, 1, 0, QStringLiteral("Wybrane towary"));
+    u4addCol(4, 1800, QStringLiteral("Nazwa"), QString());
+    u4addColTag(F_LISTPRICE, QStringLiteral("<M 0><N 58><T VŁ >"), 900, QStringLiteral("Cena"), QString());
+    u4addColTag(F_LISTQTY, QStringLiteral("<M 0><N 59><T VN >"), 900, QStringLiteral("Ilość"), QString());
+    z4top(hThTmp);
+    std::int16_t def = 1;
+    g4detach(twGoodsTable);
+    twGoodsTable = u4paintTable(hThTmp, twWindow()->DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    QString byName = QStringLiteral("TTNAZ");
+    z4setRange(hThTmp, RANGE_NONE, byName, QString(), QString());
+    forms::testing::settle();
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    ASSERT_EQ(g4rowRecNo(twGoodsTable, row), 1);
+    ASSERT_EQ(g4rowRecNo(twGoodsTable, row + 1), 2);
+    ib7seam::clearBoxes();
+    struct Case {
+        int row, field;
+        const char* typed;
+        const char* cell; // once typed, and after the repaint
+        double price[2], qty[2]; // of the list's two records once the row is left
+    };
+    const Case cases[] = {
+        {0, F_LISTPRICE, "4,5", "4,50", {4.5, 0}, {0, 0}},
+        {0, F_LISTQTY, "12,125", "12.125", {4.5, 0}, {12.125, 0}},
+        {1, F_LISTQTY, "3", "3", {4.5, 0}, {12.125, 3}},
+        {0, F_LISTPRICE, "1234.5", "1 234,50", {1234.5, 0}, {12.125, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeCell(*d, c.field, QString::fromUtf8(c.typed), row + c.row);
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        d->key(QStringLiteral("DTable"), 1, c.row ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        for (std::int32_t rec : {1, 2}) {
+            ASSERT_EQ(z4go(hThTmp, rec), 0);
+            EXPECT_NEAR(z4readDouble(hThTmp, 7), c.price[rec - 1], 1e-9) << rec;
+            EXPECT_NEAR(z4readDouble(hThTmp, 6), c.qty[rec - 1], 1e-9) << rec;
+        }
+        // Both rows painted again from their records.
+        for (std::int32_t rec : {1, 2}) ASSERT_GT(g4paintRow(twGoodsTable, rec, row + rec - 1), 0);
+        forms::testing::settle();
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+    }
+    for (const auto& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString();
+    for (std::int32_t rec : {1, 2}) {
+        ASSERT_EQ(z4go(hTowHurt, rec), 0);
+        EXPECT_EQ(z4readDouble(hTowHurt, F_CENA), 0.0);
     }
 }
 
@@ -2136,69 +2208,82 @@ TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
 
 // Every column code's default title and width as the parameters window shows them: the
 // period or day of the date boxes, " (globalnie)" for the stock columns of every
-// warehouse, the chosen warehouse's text up to its "(" for codes up to 18 only.
+// warehouse, the chosen warehouse's text up to its "(" for codes up to 18 only; and the
+// column each code inserts when the window is confirmed: its field, title, width and Tag
+// (the warehouse id, the code, the dates as stored, the kind).
 TEST_F(TwLayout, EveryColumnCodesTitleAndWidth)
 {
     fbm7load();
-    tradetest::seedWarehouses();
-    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(1, d));
+    ib7seam::clearBoxes();
     AddColParam w;
     w.load();
     w.SerText[0]->setText(QStringLiteral("01.03.2027"));
     w.SerText[2]->setText(QStringLiteral("03.03.2027"));
     const QString period = QStringLiteral("01.03.2027 - 03.03.2027"), day = QStringLiteral("01.03.2027");
+    const QString period2 = QStringLiteral("<1 20270301><2 20270303>"), day1 = QStringLiteral("<1 20270301>");
     struct Case {
         int code;
         QString title;
         int width;
+        QString tag; // after the warehouse's "<M id>"
+        int field;
     };
     const Case cases[] = {
-        {1, "Wartość ", 900},
-        {2, "Wielkość sprz. " + period, 1050},
-        {3, "Wart. sprz. w cen.zak. " + period, 1050},
-        {4, "Wart. sprz. w cen.sprz." + period, 1200},
-        {5, "Zysk ze sprz. " + period, 1200},
-        {6, "Wartość " + day, 900},
-        {7, "Ostatnia cena zakupu", 900},
-        {11, "Ostatni dostawca", 900},
-        {12, "Dane ostatniej PZ", 900},
-        {13, "Dane ostatniej WZ", 900},
-        {14, "Lokalizacja", 1200},
-        {15, "Stan bieżący  (globalnie)", 900},
-        {16, "Stan dyspozyc.  (globalnie)", 900},
-        {17, "Stan minimalny ", 930},
-        {18, "Stan " + day, 900},
-        {20, "Nazwa towaru (usługi)", 2400},
-        {21, "Numer towaru (usługi)", 800},
-        {22, "JM", 500},
-        {23, "JM/op", 700},
-        {24, "Grupa towaru (usługi)", 800},
-        {25, "% Marża PZ", 600},
-        {26, "Sta- wka VAT", 500},
-        {27, "Kod SWW", 1000},
-        {28, "S", 200},
-        {29, "Cena hurt. netto", 900},
-        {30, "Cena hurt. brutto", 900},
-        {31, "Cena detal. netto", 900},
-        {32, "Cena detal. brutto", 900},
-        {33, "Opis", 900},
-        {35, "Producent", 1200},
-        {37, "Kod kreskowy", 1400},
-        {38, "hurt. / detal. %", 660},
-        {39, "Cena katalog.", 900},
-        {40, "Rok prod.", 600},
-        {41, "Sposób księg. zakupu", 720},
-        {42, "kg/JM", 750},
-        {51, "Ostatnia cena zakupu (glob.)", 900},
-        {52, "Ostatni dostawca (glob.)", 2000},
-        {53, "Dane ostatniej PZ (glob.)", 2400},
-        {54, "Marża % (z ostatniej dostawy)", 900},
-        {55, "Narzut % (z ostatniej dostawy)", 900},
-        {56, "Stan glob. G/F/P", 900},
-        {57, "Min.data ważności", 990},
-        {58, "Cena w schowku", 900},
-        {59, "Ilość w schowku", 750},
-        {60, "Stan z datami ważności", 1500},
+        {1, "Wartość ", 900, "<N 1><T VN >", 52},
+        {2, "Wielkość sprz. " + period, 1050, "<N 2>" + period2 + "<T VN >", 52},
+        {3, "Wart. sprz. w cen.zak. " + period, 1050, "<N 3>" + period2 + "<T VN >", 52},
+        {4, "Wart. sprz. w cen.sprz." + period, 1200, "<N 4>" + period2 + "<T VN >", 52},
+        {5, "Zysk ze sprz. " + period, 1200, "<N 5>" + period2 + "<T VN >", 52},
+        {6, "Wartość " + day, 900, "<N 6>" + day1 + "<T VN >", 52},
+        {7, "Ostatnia cena zakupu", 900, "<N 7><T VN >", 52},
+        {11, "Ostatni dostawca", 900, "<N 11><T VC >", 52},
+        {12, "Dane ostatniej PZ", 900, "<N 12><T VC >", 52},
+        {13, "Dane ostatniej WZ", 900, "<N 13><T VC >", 52},
+        {14, "Lokalizacja", 1200, "<N 14><T VC >", 46},
+        {15, "Stan bieżący  (globalnie)", 900, "<N 15><T VN >", 52},
+        {16, "Stan dyspozyc.  (globalnie)", 900, "<N 16><T VN >", 52},
+        {17, "Stan minimalny ", 930, "<N 17><T VN >", 48},
+        {18, "Stan " + day, 900, "<N 18>" + day1 + "<T VN >", 52},
+        {20, "Nazwa towaru (usługi)", 2400, "<N 20>", 4},
+        {21, "Numer towaru (usługi)", 800, "<N 21>", 3},
+        {22, "JM", 500, "<N 22>", 36},
+        {23, "JM/op", 700, "<N 23>", 19},
+        {24, "Grupa towaru (usługi)", 800, "<N 24>", 54},
+        {25, "% Marża PZ", 600, "<N 25>", 20},
+        {26, "Sta- wka VAT", 500, "<N 26>", 38},
+        {27, "Kod SWW", 1000, "<N 27>", 8},
+        {28, "S", 200, "<N 28>", 16},
+        {29, "Cena hurt. netto", 900, "<N 29>", 9},
+        {30, "Cena hurt. brutto", 900, "<N 30>", 10},
+        {31, "Cena detal. netto", 900, "<N 31>", 11},
+        {32, "Cena detal. brutto", 900, "<N 32>", 12},
+        {33, "Opis", 900, "<N 33>", 24},
+        {34, "", 1200, "<N 34>", 28}, // the optional fields' captions: none defined
+        {35, "Producent", 1200, "<N 35>", 55},
+        {36, "", 1200, "<N 36>", 27},
+        {37, "Kod kreskowy", 1400, "<N 37>", 21},
+        {38, "hurt. / detal. %", 660, "<N 38>", 51},
+        {39, "Cena katalog.", 900, "<N 39>", 13},
+        {40, "Rok prod.", 600, "<N 40>", 15},
+        {41, "Sposób księg. zakupu", 720, "<N 41>", 58},
+        {42, "kg/JM", 750, "<N 42>", 23},
+        {45, "", 900, "<N 45>", 29},
+        {46, "", 900, "<N 46>", 30},
+        {47, "", 900, "<N 47>", 31},
+        {48, "", 900, "<N 48>", 32},
+        {49, "", 900, "<N 49>", 33},
+        {51, "Ostatnia cena zakupu (glob.)", 900, "<N 51><T VC >", 52},
+        {52, "Ostatni dostawca (glob.)", 2000, "<N 52><T VC >", 52},
+        {53, "Dane ostatniej PZ (glob.)", 2400, "<N 53><T VC >", 52},
+        {54, "Marża % (z ostatniej dostawy)", 900, "<N 54><T VC >", 52},
+        {55, "Narzut % (z ostatniej dostawy)", 900, "<N 55><T VC >", 52},
+        {56, "Stan glob. G/F/P", 900, "<N 56><T VN >", 52},
+        {57, "Min.data ważności", 990, "<N 57><T VC >", 52},
+        {58, "Cena w schowku", 900, "<N 58><T VŁ >", 49},
+        {59, "Ilość w schowku", 750, "<N 59><T VN >", 50},
+        {60, "Stan z datami ważności", 1500, "<N 60><T VC >", 52},
     };
     const int p = forms::Screen::twipsPerPixelY();
     for (bool warehouse : {false, true}) {
@@ -2212,9 +2297,31 @@ TEST_F(TwLayout, EveryColumnCodesTitleAndWidth)
             EXPECT_EQ(tw_ColTitle(w, c.code), title);
             EXPECT_EQ(w.AddOpis->text(), title);
             EXPECT_EQ(w.AddScroll->value(), c.width / p);
+            // Confirmed in the window: a stored field's column shown already is taken
+            // out first (it would be refused), the inserted one again after the checks.
+            for (int shown; (shown = g4fieldCol(twGoodsTable, c.field)) > 0;)
+                ASSERT_GT(g4delCol(twGoodsTable, shown, true), 0);
+            fr7seam::enable();
+            fr7seam::step(QStringLiteral("AddColParam command =OK"));
+            ASSERT_TRUE(tw_ColParamShow(w, QStringLiteral("Kolumna"), c.code, 600, 600));
+            fr7seam::disable();
+            tw_InsertColumn(w);
+            evntO[0] = nullptr;
+            evntF[0] = nullptr;
+            int col = g4fieldCol(twGoodsTable, c.field);
+            ASSERT_GT(col, 0);
+            const ColDef& added = g4tbl(twGoodsTable)->cols[size_t(col)];
+            EXPECT_EQ(added.tag, QStringLiteral("<M %1>").arg(warehouse ? 1 : 0) + c.tag);
+            EXPECT_EQ(added.title, title);
+            EXPECT_EQ(added.width, c.width / p * p);
+            ASSERT_GT(g4delCol(twGoodsTable, col, true), 0);
         }
     }
     EXPECT_TRUE(w.MagCombo->text().startsWith(QStringLiteral("1.")));
+    for (const auto& b : ib7seam::boxes()) // none of the refusals
+        EXPECT_FALSE(b.title.startsWith(QStringLiteral("Wybrana kolumna"))
+                     || b.title.startsWith(QStringLiteral("Nie można już")))
+            << b.title.toStdString();
     w.unload();
 }
 
