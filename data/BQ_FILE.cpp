@@ -314,6 +314,9 @@ void fillFields(dbHndl h)
         x.defaultText.clear();
         x.width = static_cast<std::int16_t>((::f4type(f) == 'M') ? 0 : ::f4len(f));
     }
+    // A slot that held a wider table keeps nothing of it: the numbers above this table's
+    // own are computed fields, not another table's.
+    for (int i = std::max(n, 0) + 1; i <= maxDbFields; ++i) dbFields[h][i] = dbField{};
 }
 
 // The engine's lists (null-ended) with the texts they point into.

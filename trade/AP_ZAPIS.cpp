@@ -288,7 +288,7 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
             const QString oldNumber = z4readStr(hKasa, F_KS_NUMER);
             z4delete(hKasa);
             if (z4flushRec(hKasa) < 0) return failed();
-            b4_EndSet(B4_KASA);
+            // The cash section stays held up to the save's commit (see below).
             if (d.prof.payMode < 2) d.kasaNote = trtext::kasaDeleted1 + oldNumber + trtext::kasaDeleted2;
             amount = liability ? old : -old;
             return 0;
@@ -311,7 +311,9 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
         return failed();
     }
     const QString written = z4readStr(hKasa, F_KS_NUMER);
-    b4_EndSet(B4_KASA);
+    // The cash section stays held until the save's end (zap4End) ends it after the commit:
+    // until then the new cash record stands in its file with the deletion mark, and a cash
+    // save of another workstation numbering meanwhile would not see it and take its number.
     if (!note.isEmpty() && d.prof.payMode < 2) d.kasaNote = trtext::kasaWritten + written.toUpper() + note;
     if (liability) amount = -amount;
     return 1;

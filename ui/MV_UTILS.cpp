@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QLocalSocket>
@@ -680,6 +681,9 @@ void activateOwnWindow()
     if (w->isMinimized()) w->showNormal();
     forms::raiseWindow(w);
     forms::activateWindow(w);
+    // The activation above is the program's own; on an X server the window manager is asked
+    // too, else the keyboard stays with the program that started the second copy.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) w->activateWindow();
 }
 
 } // namespace

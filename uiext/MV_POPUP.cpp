@@ -3,6 +3,7 @@
 #include "uiext/PopUpFrm.h"
 
 #include "ui/MV_FRM.h"
+#include "ui/formseam.h"
 #include "ui/MV_UTILS.h"
 
 #include "platform/forms/fonts.h"
@@ -201,6 +202,7 @@ void openAt(int p, std::int32_t x, std::int32_t y)
     pm7Close(int16(level));
     if (int(s.windows.size()) <= level) s.windows.resize(size_t(level + 1));
     auto* w = new PopUpFrm;
+    fr7seam::watchPlaces(*w); // its places for a test from outside, as the framework's windows
     w->level = level;
     s.windows[size_t(level)] = w;
     s.open = level;

@@ -85,8 +85,8 @@ void BM_SaveKp20(benchmark::State& state)
         if (kas__Save(s) != KAS_SAVED) state.SkipWithError("not saved");
         syncs += engine::fileSyncCount() - before;
     }
-    // The syncs of a save, whatever its lines: those of the section's take and end and the
-    // journal's commit (its entries, the data, the commit mark).
+    // The syncs of a save, whatever its lines: the journal's commit makes them all (its
+    // entries; the data, in one sync of the file system; the commit mark).
     state.counters["fsyncs"] = benchmark::Counter(static_cast<double>(syncs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SaveKp20)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true);

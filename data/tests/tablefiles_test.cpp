@@ -5,6 +5,8 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
 
 #include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"
@@ -343,6 +345,30 @@ TEST_F(TableFiles, ModeBitsReachTheEngineAndAreRestored)
     dbHndl none = 0;
     fl4close(none);
     EXPECT_EQ(none, 0);
+}
+
+// A handle given again to a table of fewer fields keeps nothing of the wider one it held:
+// the numbers above its own fields are computed ones, asked of the program.
+TEST_F(TableFiles, AHandleReusedByANarrowerTableForgetsTheWiderOnesFields)
+{
+    writeSample({{"1", "Młotek", "12.50"}});
+    writeTable("KROTKA", {{"ID", 'C', 6, 0, 0}}, {{"7"}});
+    fl4optSet(FL4_NOINDEX);
+    dbHndl wide = open();
+    ASSERT_NE(wide, 0);
+    const dbHndl was = wide;
+    fl4close(wide);
+    dbFieldList one(1);
+    fl4defField(one[0], "ID", "C", 6, 0);
+    dbHndl narrow = fl4open("KROTKA", data, data, one, dbTagList{}, 0);
+    ASSERT_EQ(narrow, was);
+    ASSERT_EQ(z4go(narrow, 1), 0);
+    EXPECT_EQ(z4readText(narrow, 1).trimmed(), QStringLiteral("7"));
+    for (int n : {2, 3}) {
+        EXPECT_EQ(dbFldPtr(narrow, n), nullptr) << n;
+        EXPECT_EQ(z4readText(narrow, n), QString()) << n;
+    }
+    fl4close(narrow);
 }
 
 TEST_F(TableFiles, ADeletedIndexFileIsRebuiltAfterTheQuestion)

@@ -461,6 +461,7 @@ void Form::doShow(bool activate, int modal)
     const bool wasVisible = window_->isVisible();
     if (modal && !wasVisible) window_->setWindowModality(Qt::ApplicationModal);
     window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    if (!wasVisible) awaitWithdrawal(window_.get());
     showing_ = true;
     window_->show();
     showing_ = false;
@@ -493,6 +494,7 @@ void Form::doShow(bool activate, int modal)
 void Form::hide()
 {
     closingByCode_ = true;
+    awaitMapped(window_.get());
     window_->hide();
     closingByCode_ = false;
     if (Screen::activeForm() == this) Screen::formGone(this);

@@ -52,6 +52,12 @@ class FormWindow;
 void raiseWindow(QWidget* w);
 // Makes a top-level window the active one at once.
 void activateWindow(QWidget* w);
+// On an X server with a window manager (x11window.cpp): before a shown top-level window is
+// hidden, waits until the manager has mapped it; before a hidden one is shown again, until the
+// manager has withdrawn it. A window shown and hidden quicker than the manager follows can
+// otherwise stay unmapped while it counts as shown.
+void awaitMapped(QWidget* w);
+void awaitWithdrawal(QWidget* w);
 // Called before a modal form waits for the user (the data layer lets its short-term
 // holds go there, so that other workstations never wait on a person).
 void setBeforeModalWait(void (*hook)());

@@ -101,7 +101,9 @@ void writeHeader(const KasSave& s)
     z4writeLong(s.contractor, hKasa, F_KS_IDDK);
     z4writeDate(s.date, hKasa, F_KS_CDATA);
     z4writeStr(s.number, hKasa, F_KS_NUMER);
-    if (cashKind(s.kind)) z4writeStr(s.numwew, hKasa, F_KS_NUMWEW);
+    // The numbering counter comes with a number the save gave; a re-saved KP or KW keeps
+    // the one it was numbered with (the next number is counted from it).
+    if (cashKind(s.kind) && !s.numwew.isEmpty()) z4writeStr(s.numwew, hKasa, F_KS_NUMWEW);
     z4writeStr(s.kind, hKasa, F_KS_TYP);
     z4writeLong(s.account, hKasa, F_KS_KONTO);
     z4writeLong(s.station, hKasa, F_KS_STKAS);

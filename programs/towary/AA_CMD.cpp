@@ -2,6 +2,7 @@
 
 #include "programs/towary/AA_EVNT.h"
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/AddColParam.h"
 #include "programs/towary/TowSel.h"
 
 #include "uiext/MVTblFrm.h"
@@ -19,6 +20,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
+#include "trade/T_EXPORT.h"
 #include "trade/TowInfo.h"
 #include "trade/warehouse_services.h"
 
@@ -32,6 +34,7 @@
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/controls.h"
@@ -42,6 +45,8 @@
 #include "platform/text/winpath.h"
 
 #include <QFile>
+
+#include <memory>
 
 namespace {
 
@@ -237,6 +242,59 @@ void tw_MakeOld()
     tw_RowIcon(-1);
 }
 
+std::int32_t tw_ExportWarehouse()
+{
+    auto w = std::make_unique<AddColParam>();
+    w->load();
+    w->setCaption(QStringLiteral("Magazyn dla stanów eksportowanych towarów"));
+    w->Panel[1]->setVisible(false);
+    w->Panel[2]->setVisible(true);
+    w->Panel[3]->setVisible(false);
+    w->arrangePanels();
+    w->move((forms::Screen::width() - w->width()) / 2, (forms::Screen::height() - w->height()) / 2);
+    ut7showForm(*w, 1);
+    std::int32_t idm = -1;
+    if (w->KeyCode->caption() == QLatin1String("OK")) {
+        idm = 0;
+        if (w->MagCombo->listIndex() > 0) {
+            std::int32_t number = std::int32_t(ut7val(w->MagCombo->text()));
+            QString name;
+            if (mag4Find(fl4.branchId, idm, number, name) != 0) idm = -1;
+        }
+    }
+    w->unload();
+    // The window's buttons were the last senders: nothing may reach them now.
+    evntO[0] = nullptr;
+    evntF[0] = nullptr;
+    return idm;
+}
+
+void tw_Export()
+{
+    if (exp4FirmaOk(false) == 0) {
+        if (dbf4openFirmy(hFirmy, 0) != 0) exp4LoadFirma();
+        fl4close(hFirmy);
+    }
+    if (exp4FirmaOk(true) == 0) return;
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    const bool shown = hThTmp && l && l->db == hThTmp;
+    bool opened = false;
+    if (!shown) {
+        if (sel4ChooseTow() != 0) return;
+        if (dbf4openThTmp(QStringLiteral("THTMP")) == 0) return;
+        opened = true;
+        if (z4recCount(hThTmp) < 1) {
+            fl4close(hThTmp);
+            suiteBeep();
+            ib7msg(QStringLiteral("Żaden towar nie spełnia wybranego kryterium... Eksport przerwany."), 64);
+            return;
+        }
+    }
+    const std::int32_t idm = tw_ExportWarehouse();
+    if (idm >= 0) exp4Towary(fl4.branchId, idm);
+    if (opened) fl4close(hThTmp);
+}
+
 void tw_Command(const QString& command, int form)
 {
     g4holdEditor();
@@ -298,7 +356,9 @@ void tw_Command(const QString& command, int form)
         newDefinition();
     } else if (is("=UPDATESTATE")) {
         tw_UpdateState(g4getCell(twGoodsTable, F_IDT).trimmed().toInt());
+    } else if (is("=EXPORT")) {
+        tw_Export();
     }
-    // "=KOMPLET", "=GOODSFIND", "=EXPORT" and the criteria window's buttons come with the
-    // windows they open.
+    // "=KOMPLET", "=GOODSFIND" and the criteria window's buttons come with the windows they
+    // open.
 }

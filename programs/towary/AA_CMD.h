@@ -23,3 +23,12 @@ void tw_MakeOld();
 // warehouse and recounts the reservations; differences between the kept stock, the
 // history and the open lots are reported and repaired on the user's Yes.
 void tw_UpdateState(std::int32_t goods);
+
+// The goods export ("=EXPORT"): the exporting company loaded when it is not yet; the
+// picked list the grid shows, else one chosen in the criteria window (an empty one refused
+// with its box); the warehouse of the stock exported chosen; the list written to an
+// exchange file. A list opened here is closed at the end.
+void tw_Export();
+// The column parameters window as a warehouse chooser, centred, with only its warehouse
+// list: 0 for all warehouses, the chosen warehouse's id, -1 when cancelled or not found.
+std::int32_t tw_ExportWarehouse();

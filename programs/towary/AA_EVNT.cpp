@@ -11,6 +11,7 @@
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_Q1.h"
+#include "uiext/T_LOG.h"
 
 #include "views/MV_G4.h"
 #include "views/MV_G4EX.h"
@@ -407,9 +408,25 @@ std::int16_t tw_OrderChange(int16 handle, int order)
     return 1;
 }
 
+namespace {
+
+// A text of the operations log with the current goods record's number and name after it.
+void logGoods(const char* text)
+{
+    const dbHndl h = hTowHurt;
+    log4Write(QString::fromUtf8(text) + QStringLiteral(" (") + (h ? z4readStr(h, F_NRT) : QString())
+              + QStringLiteral(") ") + (h ? z4readStr(h, F_NAZWA) : QString()));
+}
+
+} // namespace
+
 std::int16_t tw_AppendBegin()
 {
-    if (!a4checkRight(10)) return -1;
+    if (!a4checkRight(10)) {
+        log4Write(QStringLiteral("Odrzucona próba dopisania towaru"));
+        return -1;
+    }
+    log4Write(QStringLiteral("Rozpoczęcie dopisywania nowego towaru"));
     memo7ClearBuf(hTowHurt, EVSRC_GRID);
     const TwHookState& st = g_state;
     g4setCell(st.repeatSww ? st.lastSww : st.defaultSww, twGoodsTable, F_SWW);
@@ -691,6 +708,7 @@ void tw_EditBegin()
 {
     g_state.rowChanged = false;
     g_state.nameWarned = false;
+    logGoods("Rozpoczęcie edycji towaru");
 }
 
 std::int16_t tw_CellChanged(int field)
@@ -717,6 +735,7 @@ std::int16_t tw_CellChanged(int field)
     if ((field >= F_CENA && field <= F_CENADETB) || field == F_VATNAME) {
         if (!a4checkRight(56)) {
             g4holdEditor();
+            if (field != F_VATNAME) logGoods("Odrzucenie edycji ceny towaru");
             return 1;
         }
     }
@@ -889,7 +908,10 @@ std::int16_t tw_Delete()
     else if (flags & 6)
         refusal
             = QStringLiteral("Nie można skasować tego towaru/usługi, gdyż jest on kompletem lub składnikiem kompletu.");
-    if (refusal.isEmpty()) return 0;
+    if (refusal.isEmpty()) {
+        logGoods("Skasowanie towaru");
+        return 0;
+    }
     ib7setNext(0, 0, QStringLiteral("NODEL"));
     suiteBeep();
     ib7msg(refusal, 16);
@@ -911,7 +933,9 @@ std::int16_t tw_Undelete()
         }
     }
     z4hideDeleted(h, hidden);
-    return taken ? 1 : 0;
+    if (taken) return 1;
+    logGoods("Odkasowanie towaru");
+    return 0;
 }
 
 namespace {
@@ -1384,19 +1408,17 @@ QString tw_ComputedText()
             return qty(gr) + QLatin1Char('/') + qty(fr) + QLatin1Char('/') + qty(pr);
         }
         case 57: {
-            // The lots in date order: the earliest expiry day among those that have one.
+            // The lots still in stock in expiry order: the first one with an expiry day.
             if (!hTowPz) return QString();
             db4KeepState keep(hTowPz);
-            std::int32_t earliest = 0;
-            if (z4seek(hTowPz, QStringLiteral("TPzIDT"), dbf4keyTPzIDT(branch, idt, QString())) >= 0) {
-                for (int guard = 0; z4eof(hTowPz) == 0 && guard < 100000; ++guard) {
-                    if (z4readStr(hTowPz, 1) != branch || z4readStr(hTowPz, 7).toInt() != idt) break;
-                    const std::int32_t dayNo = z4readStr(hTowPz, 15).trimmed().toInt();
-                    if (dayNo > 0 && (earliest == 0 || dayNo < earliest)) earliest = dayNo;
-                    if (z4skip(hTowPz, 1) != 0) break;
+            std::int32_t day = 0;
+            if (z4seek(hTowPz, QStringLiteral("TPzDATW"), dbf4keyTPzIDT(branch, idt, QString())) >= 0) {
+                while (z4eof(hTowPz) == 0 && z4readStr(hTowPz, 1) == branch && z4readStr(hTowPz, 7).toInt() == idt) {
+                    day = z4readStr(hTowPz, 15).trimmed().toInt();
+                    if (day != 0 || z4skip(hTowPz, 1) != 0) break;
                 }
             }
-            return earliest > 0 && earliest < 99999 ? fm4dateShort(fmValue(int(earliest))) : QString();
+            return day > 0 && day < 99999 ? fm4dateShort(fmValue(int(day))) : QString();
         }
         case 60: return roz4RestText(branch, idt);
         default: return QString();
@@ -1473,6 +1495,7 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
                 tw_WriteComplete();
                 memo7WriteRow(hTowHurt, source);
                 tw_RowIcon(-1, evntI[0]);
+                logGoods("Koniec zapisu towaru");
                 std::int16_t mode = 0;
                 tw_SetFieldRights(mode);
             }

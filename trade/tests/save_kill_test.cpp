@@ -346,7 +346,7 @@ TEST_F(SaveKillTest, AnApprovedTransferOutsEditedLinesStoppedAnywhereAreRolledBa
 // --- Another workstation's work between the stop and the next start -------------------------
 namespace {
 
-using RecordKey = std::pair<QString, int>; // table, record
+using tradetest::RecordKey;
 
 // A record's bytes without what the stock history's recalculation rewrites in a line.
 QByteArray ownPart(const RawTable& t, const QString& table, std::size_t i)
@@ -365,19 +365,6 @@ QByteArray text(const RawTable& t, std::size_t i, const char* field)
 {
     const auto [at, width] = t.fields.at(field);
     return t.records.at(i).mid(at, width).trimmed();
-}
-
-// What the roll-back's message names: "TABLE, rekord N" after the lead line.
-std::set<RecordKey> namedIn(const QString& message)
-{
-    std::set<RecordKey> named;
-    const qsizetype lead = message.indexOf(trtext::rollbackLeft);
-    if (lead < 0) return named;
-    for (const QString& line : message.mid(lead + trtext::rollbackLeft.size()).split(QStringLiteral("\r\n"))) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\w+), rekord (\\d+)")).match(line);
-        if (m.hasMatch()) named.insert({m.captured(1), m.captured(2).toInt()});
-    }
-    return named;
 }
 
 // The history with the ids of the documents that came after the seed's blanked, so that
@@ -493,7 +480,8 @@ TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1")) << where;
         ASSERT_FALSE(boxes.empty()) << where;
         EXPECT_TRUE(boxes.back().title.startsWith(trtext::rollbackDone)) << where;
-        EXPECT_EQ(namedIn(boxes.back().title), expectedNamed) << where << " " << boxes.back().title.toStdString();
+        EXPECT_EQ(tradetest::namedInRollback(boxes.back().title), expectedNamed)
+            << where << " " << boxes.back().title.toStdString();
         EXPECT_EQ(withoutNewIds(restartHistory, lastSeedId), referenceHistory) << where;
 
         std::map<QString, RawTable> now;

@@ -149,23 +149,7 @@ int main(int argc, char** argv)
             dok__Load(w[1].toInt());
             say("deleted " + num(zap4Delete()));
         } else if (cmd == "expire" && w.size() >= 2) {
-            long removed = 0;
-            for (const std::int32_t bit : {B4_DOK, B4_KASA}) {
-                if ((w[1].toInt() & bit) == 0) continue;
-                for (int look = 0; look < 3; ++look) {
-                    std::int16_t minutes = 1;
-                    QString user = a4User.USERNAME, station = fl4.workstation;
-                    const std::int16_t r = b4_BeginSet(bit, minutes, user, station, QStringLiteral("Zapis"));
-                    if (r == 0) {
-                        removed += look;
-                        b4_EndSet(bit);
-                        break;
-                    }
-                    if (r != B4_HELD) break;
-                    sysclock::advanceMs(13 * 60 * 1000);
-                }
-            }
-            say("expired " + num(removed));
+            say("expired " + num(tradetest::expireSections(w[1].toInt())));
         } else if (cmd == "check" && w.size() >= 2) {
             say(std::string("checked ") + (tr4CheckAtStart(w[1].toInt()) ? "1" : "0"));
         } else if (cmd == "history") {

@@ -40,11 +40,13 @@
 
 #include <QFile>
 #include <QDir>
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <utility>
 
 #ifdef TRADE_PEER
@@ -474,9 +476,49 @@ inline void startPeerWorkstation(char** argv)
     a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
     sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
 }
+
+// The sections of `mask` (B4_DOK, B4_KASA) that a stopped workstation left are taken over
+// once past their minutes (the clock moved on), as a waiting workstation does, then let
+// go: the clock moves that were needed.
+inline long expireSections(std::int32_t mask)
+{
+    long removed = 0;
+    for (const std::int32_t bit : {B4_DOK, B4_KASA}) {
+        if ((mask & bit) == 0) continue;
+        for (int look = 0; look < 3; ++look) {
+            std::int16_t minutes = 1;
+            QString user = a4User.USERNAME, station = fl4.workstation;
+            const std::int16_t r = b4_BeginSet(bit, minutes, user, station, QStringLiteral("Zapis"));
+            if (r == 0) {
+                removed += look;
+                b4_EndSet(bit);
+                break;
+            }
+            if (r != B4_HELD) break;
+            sysclock::advanceMs(13 * 60 * 1000);
+        }
+    }
+    return removed;
+}
 #endif
 
 #ifndef TRADE_PEER
+using RecordKey = std::pair<QString, int>; // table, record
+
+// What a roll-back's message names: "TABLE, rekord N" after its lead line.
+inline std::set<RecordKey> namedInRollback(const QString& message)
+{
+    std::set<RecordKey> named;
+    const qsizetype lead = message.indexOf(trtext::rollbackLeft);
+    if (lead < 0) return named;
+    for (const QString& line : message.mid(lead + trtext::rollbackLeft.size()).split(QStringLiteral("\r\n"))) {
+        static const QRegularExpression entry(QStringLiteral("^(\\w+), rekord (\\d+)"));
+        const QRegularExpressionMatch m = entry.match(line);
+        if (m.hasMatch()) named.insert({m.captured(1), m.captured(2).toInt()});
+    }
+    return named;
+}
+
 // A fresh workstation on a temporary data folder with the engine's tables open; the
 // clock frozen, every box scripted, the user the administrator (tables may be repaired).
 class TradeFixture : public ::testing::Test {

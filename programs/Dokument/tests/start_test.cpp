@@ -39,6 +39,27 @@ std::int32_t halfSaved(std::int32_t mask)
     return rec;
 }
 
+// A cash save of the payments program on the station's local folder, stopped dead after it
+// wrote its header (a workstation of its own, killed).
+void killedCashSave(DokProcessTest& t, Station& s)
+{
+    t.seed(s, [] {
+        slow4addEntry(fl4.branchId, 12, QStringLiteral("KOWALSKI"), QStringLiteral("B"), QStringLiteral("Kasa biura"),
+                      QString(), false, QString(), QString());
+    });
+    writeFile(s.file(QStringLiteral("cash.txt")), "default OK\n");
+    testsupport::PeerProcess p;
+    ASSERT_TRUE(p.start(QStringLiteral("kasa_peer"), {s.prog, QStringLiteral("TEMP"), QStringLiteral("KOWALSKI")},
+                        {QStringLiteral("SUITE_KILL_POINT=kasa-header:1"),
+                         QStringLiteral("SUITE_IB7_SCRIPT=") + s.file(QStringLiteral("cash.txt"))}));
+    ASSERT_EQ(p.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(p.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    p.send(QStringLiteral("save 0 K+N 1 1 10 1=10"));
+    EXPECT_FALSE(p.readLine().has_value());
+    p.waitForExit();
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+}
+
 bool anyOpen(const Station& s)
 {
     for (const QString& l : s.trace())
@@ -77,6 +98,8 @@ TEST_F(DokStart, RefusalsInTheOrderOfTheirChecks)
          QStringLiteral("Nierozpoznany błąd nr -70"), true},
         {"another program's journal", [](DokStart& t, Station& s) { t.seed(s, [] { halfSaved(2); }); }, QString(),
          trtext::journalStopLedger, true},
+        {"a killed cash save", [](DokStart& t, Station& s) { killedCashSave(t, s); }, QString(),
+         trtext::journalStopPayments, true},
     };
     int n = 0;
     for (const Case& c : cases) {

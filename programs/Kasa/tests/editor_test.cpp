@@ -122,6 +122,34 @@ protected:
             }
         });
     }
+    // A new document keyed into the editor: the contractor "H..." chosen from the list, the
+    // account taken with Enter, the number (bank kinds) and the sum typed, then the save button.
+    void keyInAndSave(KasEditFrm& editor, const QString& sum, const QString& number = QString())
+    {
+        forms::testing::FormDriver d(editor);
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
+        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("H"));
+        forms::testing::settle();
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        ASSERT_EQ(kasDoc.contractor, contractorId);
+        if (!number.isEmpty()) {
+            d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 4));
+            d.type(QStringLiteral("c7Edit"), 4, number);
+            d.key(Qt::Key_Tab);
+            forms::testing::settle();
+        }
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 5));
+        d.type(QStringLiteral("c7Edit"), 5, sum);
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        // The save button.
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
+        forms::testing::settle();
+    }
     static QByteArray digest(const char* table)
     {
         QFile f(QDir(fl4.dataFolder).absolutePath().replace(QLatin1Char('\\'), QLatin1Char('/')) + QLatin1Char('/')
@@ -415,23 +443,7 @@ TEST_F(KasEditor, ANewKpSavedPaysItsInvoicesPrintsAndTellsTheReceivables)
     bool ran = false;
     onEditor([&](KasEditFrm& editor) {
         ran = true;
-        forms::testing::FormDriver d(editor);
-        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
-        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("H"));
-        forms::testing::settle();
-        d.key(Qt::Key_Down);
-        d.key(Qt::Key_Return);
-        forms::testing::settle();
-        d.key(Qt::Key_Return);
-        forms::testing::settle();
-        ASSERT_EQ(kasDoc.contractor, contractorId);
-        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 5));
-        d.type(QStringLiteral("c7Edit"), 5, QStringLiteral("250"));
-        d.key(Qt::Key_Tab);
-        forms::testing::settle();
-        // The save button.
-        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
-        forms::testing::settle();
+        keyInAndSave(editor, QStringLiteral("250"));
     });
     forms::testing::FormDriver main(*kasWindow());
     main.key(Qt::Key_N, Qt::ControlModifier);
@@ -466,6 +478,66 @@ TEST_F(KasEditor, ANewKpSavedPaysItsInvoicesPrintsAndTellsTheReceivables)
     EXPECT_EQ(u4getCurRange(hKasa), 0);
     EXPECT_EQ(st7getText(2), QStringLiteral("Tabela z pełną informacją"));
     EXPECT_TRUE(kasseam::trace().contains(QStringLiteral("row %1").arg(header)));
+}
+
+// Saved through the window without a print: a BP is not offered one; a KP whose report
+// file gives no title only beeps after the Yes. The receivables program is told either way.
+TEST_F(KasEditor, SavedWithoutAPrintABpAndAKpWithoutItsReportTitle)
+{
+    kasatest::ReportDesk desk;
+    ASSERT_TRUE(desk.start());
+    u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+    due(101, contractorId, 2, "N_+", 120, 0, "20260110");
+    const QString reports = writeKpReport();
+    // Not a report file: its title cannot be read.
+    QFile bad(reports + QStringLiteral("/d_kpw1.vqr"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("d_kpw1\r\n");
+    bad.close();
+    open();
+    ib7seam::setDefault(IB7_YES);
+    struct Case {
+        const char* what;
+        int question; // PytanieNowy: 2 a BP at once, 1 a KP or KW
+        const char* number;
+        const char* kind;
+        bool asked;
+    };
+    const Case cases[]
+        = {{"a BP", 2, "WB 7/2026", "K+ ", false}, {"a KP, the report without a title", 1, "", "K+N", true}};
+    qsizetype saves = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kasSettings.PytanieNowy = c.question;
+        ib7seam::clearBoxes();
+        onEditor(
+            [&](KasEditFrm& editor) { keyInAndSave(editor, QStringLiteral("20"), QString::fromLatin1(c.number)); });
+        forms::testing::FormDriver main(*kasWindow());
+        main.key(Qt::Key_N, Qt::ControlModifier);
+        forms::testing::settle();
+        EXPECT_FALSE(kasEditorOpen());
+        const QStringList trace = kasseam::trace().filter(QStringLiteral("saved "));
+        ASSERT_EQ(trace.size(), ++saves);
+        const std::int32_t header = trace.back().section(QLatin1Char(' '), 1, 1).toInt();
+        ASSERT_EQ(z4go(hKasa, header), 0);
+        EXPECT_EQ(z4readStr(hKasa, F_KS_TYP), QString::fromLatin1(c.kind).trimmed());
+        if (*c.number) EXPECT_EQ(z4readStr(hKasa, F_KS_NUMER), QString::fromLatin1(c.number));
+        bool asked = false;
+        for (const ib7seam::Box& b : ib7seam::boxes())
+            asked = asked || b.title == QString::fromUtf8("Czy wydrukować zatwierdzony dokument kasowy?");
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(kasseam::trace().contains(QStringLiteral("sent DUESBOOK NREFRESH,%1").arg(contractorId)));
+        EXPECT_EQ(g4rowRecNo(kasMainTable, -1), header);
+    }
+    // Nothing reached the report manager: with the report file put right, a print of the KP
+    // is the first thing it receives.
+    writeKpReport();
+    kas__PrintDoc(g4rowRecNo(kasMainTable, -1));
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] { return !(pokes = desk.pokes()).isEmpty(); }));
+    EXPECT_EQ(pokes.size(), 1) << pokes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pokes.front().contains(QStringLiteral(",KASA,%1,").arg(g4rowRecNo(kasMainTable, -1))))
+        << pokes.front().toStdString();
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 //   open                        the tables, the cash numbers' counter      -> "opened <1|0>"
 //   check <mask>                tr4CheckAtStart                            -> "checked <0|1>"
 //   save <rec> <kind> <contractor> <account> <sum> <idf>=<pay>[/<line>/<before>] ...
-//                               one document (kind "-" blank)  -> "saved <result> <rec> <number>"
+//                               one document (kind "-" blank; a saved one keeps its number)
+//                                                              -> "saved <result> <rec> <number>"
 //   hold <idf>                  the paid document's record locked          -> "held <0|1>"
 //   many <n> <contractor> <account> <idf> <pay>
 //                               n new KP of one line each                  -> "many <failures>"
+//   expire <mask>               the sections of the mask a stopped workstation left taken
+//                               over once past their minutes, then let go  -> "expired <moves>"
 #define TRADE_PEER
 #include "programs/Kasa/KAS_SAVE.h"
 
@@ -40,6 +43,8 @@ KasSave document(const QStringList& w, int first)
     KasSave s;
     s.branch = fl4.branchId;
     s.headerRec = w[first].toInt();
+    // A saved document comes with its number, as the editor shows it.
+    if (s.headerRec > 0 && z4go(hKasa, s.headerRec) == 0) s.number = z4readStr(hKasa, F_KS_NUMER);
     s.kind = w[first + 1] == QLatin1String("-") ? QString() : w[first + 1];
     s.contractor = w[first + 2].toInt();
     s.account = w[first + 3].toInt();
@@ -101,6 +106,8 @@ int main(int argc, char** argv)
                 if (kas__Save(s) != KAS_SAVED) ++failures;
             }
             say("many " + std::to_string(failures));
+        } else if (cmd == "expire" && w.size() >= 2) {
+            say("expired " + std::to_string(tradetest::expireSections(w[1].toInt())));
         } else {
             say("unknown");
         }

@@ -15,8 +15,15 @@
 #include "platform/testsupport/peer.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
 
+#include <map>
 #include <set>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -112,6 +119,55 @@ protected:
         b4_EndSet(B4_KASA);
         return true;
     }
+    // The warehouses, goods and contractors a documents program's save needs, with every
+    // table of the engine open in this process.
+    void seedForDocuments()
+    {
+        fl4closeAll();
+        ASSERT_TRUE(tradetest::openTables());
+        ASSERT_NE(b4_Open(), 0);
+        tradetest::seedWarehouses();
+        tradetest::seedGoods();
+        tradetest::seedContractors();
+        // The valuation order chosen (FIFO, confirmed), as a first start of the documents
+        // program leaves it.
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        his4LoadFifoLifo();
+        u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+        z4flush(0);
+    }
+    // A workstation of the documents program (save_peer) of the user KOWALSKI; its boxes
+    // answered `answer` and logged into boxes.log.
+    bool startDocumentsPeer(testsupport::PeerProcess& p, const QString& ws, const char* answer)
+    {
+        const QString script = dir.path() + "/answers-" + answer + ".txt";
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        f.write(QByteArray("default ") + answer + "\n");
+        f.close();
+        return p.start(QStringLiteral("save_peer"), {dir.path(), ws, QStringLiteral("KOWALSKI")},
+                       {QStringLiteral("SUITE_IB7_SCRIPT=") + script, QStringLiteral("SUITE_IB7_LOG=") + boxLog()})
+            && p.readLine().value_or(QString()) == QLatin1String("ready")
+            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
+    }
+    // The peer's command re-saving a saved KP of 10 a line at 5 a line.
+    static QString resaveCommand(const KasSave& saved)
+    {
+        QString r = QStringLiteral("save %1 K+N %2 %3 25").arg(saved.headerRec).arg(kParty).arg(kAccount);
+        for (const KasSaveLine& l : saved.lines) r += QStringLiteral(" %1=5/%2/10").arg(l.idf).arg(l.rec);
+        return r;
+    }
+    // A save sent to a workstation of its own (STAN1) that stops dead at the kill point.
+    void saveKilledAt(const char* point, const QString& command)
+    {
+        testsupport::PeerProcess p;
+        ASSERT_TRUE(startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(point)}));
+        p.send(command);
+        EXPECT_TRUE(p.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
+        p.waitForExit(20000);
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+    }
     // The peer's boxes are answered `answer` and logged into boxes.log.
     bool startPeer(testsupport::PeerProcess& p, QStringList env = {}, const char* answer = "No",
                    const QString& user = QStringLiteral("KOWALSKI"), const QString& ws = QStringLiteral("STAN1"))
@@ -197,13 +253,20 @@ TEST_F(KasSaveTest, ANewKpIsNumberedAndPaysItsDocumentsAReSavePaysTheChange)
     EXPECT_EQ(z4readLong(hKasa, F_KS_IDKP), kp.idkp);
     EXPECT_EQ(z4readStr(hKasa, F_KS_TYP), QStringLiteral("P+N"));
 
-    // Lowered from 100 to 60: the document's paid amount falls by 40; the number stays.
+    // Lowered from 100 to 60: the document's paid amount falls by 40; the number stays, and
+    // so does the numbering counter it was given (the editor brings the number alone).
+    ASSERT_EQ(z4go(hKasa, kp.headerRec), 0);
+    const QString numwew = z4readStr(hKasa, F_KS_NUMWEW);
+    ASSERT_FALSE(numwew.isEmpty());
+    kp.numwew.clear();
     for (KasSaveLine& l : kp.lines) l.before = l.payment;
     kp.lines[1].payment = money(60.0);
     kp.sum = money(160.0);
     ASSERT_EQ(kas__Save(kp), KAS_SAVED);
     EXPECT_EQ(kp.number, number);
     EXPECT_EQ(paid(102), money(60.0));
+    ASSERT_EQ(z4go(hKasa, kp.headerRec), 0);
+    EXPECT_EQ(z4readStr(hKasa, F_KS_NUMWEW), numwew);
     // A line written at 0 takes its payment back.
     for (KasSaveLine& l : kp.lines) l.before = l.payment;
     kp.lines[0].payment = Money();
@@ -242,6 +305,40 @@ TEST_F(KasSaveTest, NumberedKpDatesFollowTheLastNumbered)
     EXPECT_TRUE(ib7seam::boxes().empty()) << "moved without a word";
 }
 
+// The numbering scheme's reset criterion changed since the last numbered KP: asked with its
+// box, Yes goes on counting, No starts again at 1.
+TEST_F(KasSaveTest, AChangedResetCriterionIsAskedAndAnsweredBothWays)
+{
+    KasSave first = document(QStringLiteral("K+N"), 10, 1);
+    ASSERT_EQ(kas__Save(first), KAS_SAVED);
+    ASSERT_EQ(first.numwew, QStringLiteral("000001R"));
+    struct Case {
+        const char* mask;
+        ib7Answer answer;
+        const char* numwew;
+        const char* number;
+    };
+    const Case cases[]
+        = {{"kp #N/#S/#M", IB7_YES, "000002M", "kp 2/B/03"}, {"kp #N/#S/#D", IB7_NO, "000001D", "kp 1/B/15"}};
+    int idf = 102;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        ASSERT_EQ(slow4setText(QString::fromLatin1(c.mask), branch, 30, 20, 7), 0);
+        ib7seam::clearBoxes();
+        ib7seam::answer(c.answer);
+        KasSave s = document(QStringLiteral("K+N"), 10, 1);
+        s.lines[0].idf = idf++;
+        ASSERT_EQ(kas__Save(s), KAS_SAVED);
+        EXPECT_EQ(s.numwew, QString::fromLatin1(c.numwew));
+        EXPECT_EQ(s.number, QString::fromLatin1(c.number));
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes()[0].title, trtext::kasCriterionChanged);
+        EXPECT_EQ(ib7seam::boxes()[0].buttons, QStringList({"Yes", "No"}));
+        ASSERT_EQ(z4go(hKasa, s.headerRec), 0);
+        EXPECT_EQ(z4readStr(hKasa, F_KS_NUMWEW), QString::fromLatin1(c.numwew));
+    }
+}
+
 // A save stopped dead at each of its steps: the next start check rolls it back, every record
 // found before as it was, every one appended deleted, section 2 free.
 TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
@@ -249,8 +346,7 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
     // A saved KP of 5 lines to re-save.
     KasSave saved = document(QStringLiteral("K+N"), 50, 5);
     ASSERT_EQ(kas__Save(saved), KAS_SAVED);
-    QString resave = QStringLiteral("save %1 K+N %2 %3 25").arg(saved.headerRec).arg(kParty).arg(kAccount);
-    for (const KasSaveLine& l : saved.lines) resave += QStringLiteral(" %1=5/%2/10").arg(l.idf).arg(l.rec);
+    const QString resave = resaveCommand(saved);
     QString fresh = QStringLiteral("save 0 K+N %1 %2 400").arg(kParty).arg(kAccount);
     for (int i = 0; i < 20; ++i) fresh += QStringLiteral(" %1=20").arg(121 + i - 20);
     struct Case {
@@ -266,14 +362,7 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
         SCOPED_TRACE(c.point);
         z4flush(0);
         const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
-        {
-            testsupport::PeerProcess p;
-            ASSERT_TRUE(startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(c.point)}));
-            p.send(c.resaving ? resave : fresh);
-            EXPECT_TRUE(p.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
-            p.waitForExit(20000);
-            ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
-        }
+        ASSERT_NO_FATAL_FAILURE(saveKilledAt(c.point, c.resaving ? resave : fresh));
         if (c.rollbackKill) {
             testsupport::PeerProcess p;
             ASSERT_TRUE(
@@ -301,6 +390,94 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
     }
 }
 
+// A save stopped dead, then the other workstation at work on the same paid documents (it
+// takes section 2 over once past its minutes and saves a KP of its own), and only then the
+// stopped one's start: the other's records and number stand, the half save is gone, and
+// the roll-back names exactly the records of the stopped journal that the other wrote.
+TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
+{
+    slow4addEntry(branch, 12, QStringLiteral("NOWAK"), QStringLiteral("C"), QStringLiteral("Kasa magazynu"), QString(),
+                  false, QString(), QString());
+    KasSave saved = document(QStringLiteral("K+N"), 50, 5);
+    ASSERT_EQ(kas__Save(saved), KAS_SAVED);
+    const QString resave = resaveCommand(saved);
+    const QString fresh = QStringLiteral("save 0 K+N %1 %2 40 101=10 102=10 103=10 104=10").arg(kParty).arg(kAccount);
+    const QString other = QStringLiteral("save 0 K+N %1 %2 9 101=3 103=3 105=3").arg(kParty).arg(kAccount);
+    struct Case {
+        const char* point;
+        bool resaving;
+    };
+    const Case cases[]
+        = {{"kasa-line:3", false}, {"commit-data:1", false}, {"kasa-paid:4", true}, {"commit-data:1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        z4flush(0);
+        const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
+        ASSERT_NO_FATAL_FAILURE(saveKilledAt(c.point, c.resaving ? resave : fresh));
+        const auto kasaStopped = fileRecords(file("KASA.DBF")), dokStopped = fileRecords(file("DOKUMENT.DBF"));
+        const auto journal = fileRecords(dir.path() + "/STAN1/SYSLOG.DBF");
+        QString number;
+        {
+            testsupport::PeerProcess b;
+            ASSERT_TRUE(startPeer(b, {}, "OK", QStringLiteral("NOWAK"), QStringLiteral("STAN2")));
+            EXPECT_TRUE(b.ask(QStringLiteral("expire %1").arg(B4_KASA)).startsWith(QStringLiteral("expired ")));
+            const QString answer = b.ask(other);
+            ASSERT_TRUE(answer.startsWith(QStringLiteral("saved 0 "))) << answer.toStdString();
+            number = answer.section(QLatin1Char(' '), 3);
+            b.finish();
+        }
+        const std::map<QString, std::vector<QByteArray>> stopped{{"KASA", kasaStopped}, {"DOKUMENT", dokStopped}},
+            found{{"KASA", kasa}, {"DOKUMENT", dok}};
+        std::map<QString, std::vector<QByteArray>> byOtherImage;
+        std::set<tradetest::RecordKey> byOther, expectedNamed;
+        for (const auto& [table, was] : stopped) {
+            byOtherImage[table] = fileRecords(file(table == "KASA" ? "KASA.DBF" : "DOKUMENT.DBF"));
+            const auto& is = byOtherImage[table];
+            for (std::size_t i = 0; i < is.size(); ++i)
+                if (i >= was.size() || is[i] != was[i]) byOther.insert({table, static_cast<int>(i) + 1});
+        }
+        // SYSLOG: deletion mark, ST C1, CODE C10, DB C8, REC N9, ...
+        for (std::size_t i = 1; i < journal.size(); ++i) {
+            const QByteArray code = journal[i].mid(2, 10).trimmed();
+            const tradetest::RecordKey key{QString::fromLatin1(journal[i].mid(12, 8).trimmed()),
+                                           journal[i].mid(20, 9).trimmed().toInt()};
+            if ((code == "NEW" || code == "REC") && byOther.count(key) != 0) expectedNamed.insert(key);
+        }
+        ASSERT_FALSE(expectedNamed.empty()) << "the other wrote records the stopped save named";
+        QFile::remove(boxLog());
+        {
+            testsupport::PeerProcess a;
+            ASSERT_TRUE(startPeer(a, {}, "OK"));
+            EXPECT_EQ(a.ask(QStringLiteral("check 4")), QStringLiteral("checked 1"));
+            a.finish();
+        }
+        const auto boxes = ib7seam::readLog(boxLog());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().title.startsWith(trtext::rollbackDone)) << boxes.back().title.toStdString();
+        EXPECT_EQ(tradetest::namedInRollback(boxes.back().title), expectedNamed) << boxes.back().title.toStdString();
+        for (const auto& [table, seen] : found) {
+            const auto now = fileRecords(file(table == "KASA" ? "KASA.DBF" : "DOKUMENT.DBF"));
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                const std::string at = table.toStdString() + " record " + std::to_string(i + 1);
+                if (byOther.count({table, static_cast<int>(i) + 1}) != 0)
+                    EXPECT_EQ(now[i], byOtherImage[table][i]) << at; // the other's stands
+                else if (i < seen.size())
+                    EXPECT_EQ(now[i], seen[i]) << at; // as it was
+                else
+                    EXPECT_TRUE(now[i].startsWith('*') && now[i].mid(1).trimmed().isEmpty()) << at; // removed
+            }
+        }
+        // The other's KP stands with its number, once among the standing records.
+        z4refresh(hKasa);
+        int holders = 0;
+        for (std::int16_t r = z4top(hKasa); r == 0; r = z4skip(hKasa, 1))
+            if (z4readStr(hKasa, F_KS_TYP) == QLatin1String("K+N") && z4readStr(hKasa, F_KS_NUMER) == number) ++holders;
+        EXPECT_EQ(holders, 1) << number.toStdString();
+        EXPECT_TRUE(sectionFree());
+        if (HasFailure()) break;
+    }
+}
+
 // A paid document another workstation holds past the retries: the save fails and is rolled
 // back at once, the header and the lines written before it gone, section 2 free.
 TEST_F(KasSaveTest, APaidDocumentHeldElsewhereRollsTheSaveBack)
@@ -320,6 +497,49 @@ TEST_F(KasSaveTest, APaidDocumentHeldElsewhereRollsTheSaveBack)
     for (size_t i = 0; i < kasa.size(); ++i) EXPECT_EQ(after[i], kasa[i]);
     for (size_t i = kasa.size(); i < after.size(); ++i) EXPECT_EQ(after[i].at(0), '*') << "KASA record " << i + 1;
     EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
+    EXPECT_TRUE(sectionFree());
+    EXPECT_FALSE(tr4InJournal());
+}
+
+// A line whose append fails (the cash table can grow no further, as on a full disk: the
+// file size limit of the process, once the header and two lines are in): the save fails and
+// is rolled back whole at once, section 2 free.
+TEST_F(KasSaveTest, AFailingLineAppendRollsTheWholeSaveBack)
+{
+    // A cash table larger than anything else the save makes grow.
+    for (int i = 0; i < 120; ++i)
+        cash(QStringLiteral("B+ "), kParty, kAccount, 1.0, QStringLiteral("20240301"), QStringLiteral("W%1").arg(i));
+    z4flush(0);
+    const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
+    const qint64 size = QFileInfo(file("KASA.DBF")).size();
+    ASSERT_FALSE(kasa.empty());
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(size + 3 * kasa.front().size());
+    // The engine's disk-full box and its report of the failed append answered to go on.
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_YES);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    KasSave s = document(QStringLiteral("K+N"), 50, 5);
+    const std::int16_t result = kas__Save(s);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(result, KAS_FAILED);
+    EXPECT_EQ(s.headerRec, 0);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_TRUE(ib7seam::boxes().front().title.contains(QStringLiteral("Brak wolnego miejsca na dysku!")));
+    z4flush(0);
+    const auto after = fileRecords(file("KASA.DBF"));
+    EXPECT_EQ(after.size(), kasa.size() + 3) << "the header and two lines were appended";
+    for (size_t i = 0; i < kasa.size(); ++i) EXPECT_EQ(after[i], kasa[i]);
+    for (size_t i = kasa.size(); i < after.size(); ++i) {
+        EXPECT_EQ(after[i].at(0), '*') << "KASA record " << i + 1;
+        EXPECT_EQ(after[i].mid(1).trimmed(), QByteArray()) << "KASA record " << i + 1;
+    }
+    EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
+    EXPECT_EQ(paid(101), Money());
     EXPECT_TRUE(sectionFree());
     EXPECT_FALSE(tr4InJournal());
 }
@@ -349,6 +569,39 @@ TEST_F(KasSaveTest, AnotherProgramsJournalOfTheFolderMakesTheSaveBusy)
     EXPECT_EQ(paid(101), money(10.0));
 }
 
+// One local folder: a cash save in its journal makes the documents program's save busy
+// (the note shown, nothing written, the cash journal left alone) and that program runs
+// on; once the cash save ends, the document save goes through.
+TEST_F(KasSaveTest, AnOpenCashJournalMakesADocumentSaveOfTheFolderBusy)
+{
+    seedForDocuments();
+    KasSave s = document(QStringLiteral("K+N"), 10, 1);
+    ASSERT_EQ(kas__CheckSave(s), 0);
+    ASSERT_TRUE(tr4InJournal());
+    const auto dok = fileRecords(file("DOKUMENT.DBF")), kasa = fileRecords(file("KASA.DBF")),
+               journal = fileRecords(dir.path() + "/TEMP/SYSLOG.DBF");
+    testsupport::PeerProcess p;
+    ASSERT_TRUE(startDocumentsPeer(p, QStringLiteral("TEMP"), "OK"));
+    EXPECT_EQ(p.ask(QStringLiteral("check 1")), QStringLiteral("checked 0"));
+    const QString busy = p.ask(QStringLiteral("invoice 2 2"));
+    EXPECT_TRUE(busy.startsWith(QStringLiteral("saved ")) && !busy.startsWith(QStringLiteral("saved 0 ")))
+        << busy.toStdString();
+    const auto boxes = ib7seam::readLog(boxLog());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, trtext::journalBusy);
+    EXPECT_TRUE(p.running());
+    EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
+    EXPECT_EQ(fileRecords(file("KASA.DBF")), kasa);
+    EXPECT_EQ(fileRecords(dir.path() + "/TEMP/SYSLOG.DBF"), journal);
+    ASSERT_TRUE(tr4InJournal());
+    // The cash save goes on to its end.
+    ASSERT_EQ(tr4Commit(), 0);
+    b4_EndSet(B4_KASA);
+    const QString saved = p.ask(QStringLiteral("invoice 2 2"));
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+    p.finish();
+}
+
 // Two workstations saving at once: every KP its own number, one after another, and every
 // payment in its document; a save meeting the other's section asks with its holder.
 TEST_F(KasSaveTest, TwoWorkstationsSaveAtOnce)
@@ -374,17 +627,29 @@ TEST_F(KasSaveTest, TwoWorkstationsSaveAtOnce)
             QString::fromUtf8("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"));
         EXPECT_TRUE(boxes.back().description.contains(QString::fromUtf8("(Anna Nowak, stanowisko STAN9)")));
     }
+    // Meanwhile a cash sale of the documents program on a third workstation.
+    seedForDocuments();
     constexpr int kEach = 200;
-    testsupport::PeerProcess a, b;
+    testsupport::PeerProcess a, b, sale;
     ASSERT_TRUE(startPeer(a, {}, "Yes"));
     ASSERT_TRUE(startPeer(b, {}, "Yes", QStringLiteral("NOWAK"), QStringLiteral("STAN2")));
+    ASSERT_TRUE(startDocumentsPeer(sale, QStringLiteral("STAN3"), "Yes"));
     const QString many = QStringLiteral("many %1 %2 %3 101 0.25").arg(kEach).arg(kParty).arg(kAccount);
     a.send(many);
     b.send(many);
+    // Sold once the two are well under way.
+    for (QDeadlineTimer until(60000); !until.hasExpired();) {
+        z4refresh(hKasa);
+        if (z4recCount(hKasa) > 100) break;
+        QThread::msleep(5);
+    }
+    const QString sold = sale.ask(QStringLiteral("invoice 2 1"), 600000); // paid in cash (form 1)
+    EXPECT_TRUE(sold.startsWith(QStringLiteral("saved 0 "))) << sold.toStdString();
     EXPECT_EQ(a.waitLine(QStringLiteral("many"), 600000), QStringLiteral("many 0"));
     EXPECT_EQ(b.waitLine(QStringLiteral("many"), 600000), QStringLiteral("many 0"));
     a.finish();
     b.finish();
+    sale.finish();
     z4refresh(hKasa);
     std::set<QString> numbers;
     std::set<int> counters;
@@ -393,9 +658,9 @@ TEST_F(KasSaveTest, TwoWorkstationsSaveAtOnce)
             numbers.insert(z4readStr(hKasa, F_KS_NUMER));
             counters.insert(z4readStr(hKasa, F_KS_NUMWEW).left(6).toInt());
         }
-    EXPECT_EQ(numbers.size(), size_t(2 * kEach));
-    ASSERT_EQ(counters.size(), size_t(2 * kEach));
-    EXPECT_EQ(*counters.rbegin() - *counters.begin(), 2 * kEach - 1);
+    EXPECT_EQ(numbers.size(), size_t(2 * kEach + 1));
+    ASSERT_EQ(counters.size(), size_t(2 * kEach + 1));
+    EXPECT_EQ(*counters.rbegin() - *counters.begin(), 2 * kEach);
     EXPECT_EQ(paid(101), money(0.25 * 2 * kEach));
     EXPECT_TRUE(sectionFree());
 }

@@ -7,12 +7,12 @@ month stands open (" Miesiąc zablokowany.", its entries and sums on the grids),
 arrow forward again. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
 "&Miesiąc", Insert on row 15 and 300 keep the month's health insurance. "&Dane" >
 "Słownik księgi..." starts the ledger's dictionary program on its VAT registers; called
-again from the ledger it brings the running copy forward and no second one stays. There F4
-adds "Zakupów usług" as a purchase register and register 1 is renamed, which the running
-ledger shows on last month's entries within 10 s; the ways of booking take no new row. The
-month closed ("&Zamknięcie miesiąca...", Yes) shows " Miesiąc zaksięgowany."; the next start
-opens on today's month with the new register among the ranges of F3 and the figure kept.
-F12 ends each program. Every step is photographed.
+again from the ledger it brings the running copy forward with the keyboard and no second
+one stays. There F4 adds "Zakupów usług" as a purchase register and register 1 is renamed,
+which the running ledger shows on last month's entries within 10 s; the ways of booking take
+no new row. The month closed ("&Zamknięcie miesiąca...", Yes) shows " Miesiąc zaksięgowany.";
+the next start opens on today's month with the new register among the ranges of F3 and the
+figure kept. F12 ends each program. Every step is photographed.
 
     taxbook_x_test.py <build folder> <screenshot folder>
 """
@@ -179,8 +179,9 @@ def main():
         wait_for("the ledger active", lambda: not (dictionary() or {}).get("active"))
         road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi")
         wait_for("the running copy forward, one copy", lambda: (dictionary() or {}).get("active") and copies() == 1)
-        d = dictionary()
-        r.click_at(d["x"] + d["w"] // 2, d["y"] + 10)  # the keys to its window
+        # The keys go to the copy brought forward, no click needed (the ledger loses them, as
+        # the X server tells it).
+        wait_for("the keys gone from the ledger", lambda: not (r.places.form("MVTblFrm") or {}).get("active", True))
         r.settle()
 
         # In the dictionary: F4, "Zakupów usług", "+", the row left; register 1 renamed.
@@ -272,6 +273,7 @@ def main():
         w.shot("taxbook_x_11_booking_ways.png", env)
         w.keys.press("F12")
         wait_for("the dictionary's end", lambda: copies() == 0)
+        check("end" not in trace(), "the ledger ended instead: %s" % trace())
 
         # Forward to this month, closed: " Miesiąc zaksięgowany.".
         ledger = r.places.form("MVTblFrm")

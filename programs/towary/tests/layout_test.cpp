@@ -14,10 +14,12 @@
 #include "uiext/PopUpFrm.h"
 #include "programs/towary/AddColParam.h"
 
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "views/MV_G4.h"
+#include "views/MV_G4EX.h"
 #include "views/MemoEdit.h"
 #include "views/tabledefs.h"
 
@@ -48,7 +50,9 @@
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "uiext/MV_INI.h"
+#include "uiext/T_LOG.h"
 #include <memory>
+#include <tuple>
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 #include "uiext/tests/menu_clicks.h"
@@ -181,6 +185,14 @@ protected:
             tim7tick(tim7clockForm());
             if (tim7pendingCount() == before) break;
         }
+    }
+    // The dictionary, the producer and the warehouses with n goods shown in column set 1.
+    static void stockGoodsShown(int n, std::unique_ptr<forms::testing::FormDriver>& driver)
+    {
+        dictionaryAndProducer();
+        tradetest::seedWarehouses();
+        mag4Reload(true);
+        goodsShown(n, driver, 1);
     }
     // The goods shown as goodsShown has them, with the window's icons and menus, so that
     // their keys (F4, F5, F11) work.
@@ -1735,6 +1747,477 @@ TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
     EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_computed_columns")).isEmpty());
 }
 
+namespace {
+
+// Columns of the field with the Tags inserted before the grid's first scrolling column and
+// painted.
+void computedColumns(const QStringList& tags, int field = F_COMPUTED)
+{
+    for (const QString& tag : tags) {
+        int col = tw_GoodsGrid()->fixedCols();
+        ASSERT_GT(g4insCol(twGoodsTable, col, field, 900, tag, tag, true), 0) << tag.toStdString();
+    }
+    forms::testing::settle();
+}
+// The column of the live goods table that carries the Tag, 0 for none.
+int tagColumn(const QString& tag)
+{
+    const LiveTbl& l = *g4tbl(twGoodsTable);
+    for (int c = 1; c <= l.colCount; ++c)
+        if (l.cols[size_t(c)].tag == tag) return c;
+    return 0;
+}
+
+// A goods item's record fields by name.
+void goodsFields(std::int32_t rec, tradetest::Values values)
+{
+    ASSERT_EQ(z4go(hTowHurt, rec), 0);
+    for (const auto& [name, v] : values) tradetest::put(hTowHurt, name, v);
+    z4flush(hTowHurt);
+}
+
+QString dayNumber(const char* date) { return fm4dayNumber(fm4dateValue(QString::fromLatin1(date))); }
+
+} // namespace
+
+// The columns of the last delivery and of the lots, for goods with dated lots, with a lot
+// without an expiry date, without any delivery, and in a group without stock: the texts
+// painted in the grid; and the zeros hidden by the switch.
+TEST_F(TwLayout, ComputedColumnsOfDeliveriesAndLots)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(4, d));
+    const QString b = fl4.branchId;
+    const int service = slow4findNr(b, 7, QStringLiteral("usługa"), 6);
+    const int goodsGroup = slow4findNr(b, 7, QStringLiteral("towar"), 6);
+    for (std::int32_t rec = 1; rec <= 4; ++rec)
+        goodsFields(rec, {{"GRUPA", rec == 4 ? service : goodsGroup}, {"JEDNOSTKA", 1}, {"CENA", 12.0}});
+    // Goods 1: two lots with expiry dates and a sold-out one that expires earlier; goods 2
+    // a lot without an expiry date at its own price; goods 4 (a service) a lot too.
+    // The goods program opens DOKUMENT read-only: reopened for writing the receipts.
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 0), 0);
+    tradetest::seedReceipt(1, 1, "PZ 7/2024",
+                           {{1, 1, 5, 2, 0, 8.0}, {2, 1, 4, 0, 0, 8.0}, {3, 1, 6, 6, 0, 8.0}, {4, 2, 3, 0, 0, 12.0}},
+                           42);
+    tradetest::seedReceipt(2, 1, "PZ 8/2024", {{1, 4, 2, 0, 0, 5.0}}, 42);
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 4), 0);
+    const char* expiry[] = {"20270531", "20270430", "20270301", nullptr, nullptr};
+    for (std::int32_t rec = 1; rec <= z4recCount(hTowPz); ++rec) {
+        ASSERT_EQ(z4go(hTowPz, rec), 0);
+        z4writeStr(expiry[rec - 1] ? dayNumber(expiry[rec - 1]) : QStringLiteral("99999"), hTowPz, 15);
+    }
+    z4flush(hTowPz);
+    tradetest::append(
+        hTowMag, {{"IDLAN", b}, {"IDM", 1}, {"IDT", 1}, {"ILOSC", 7.0}, {"DYSP", 7.0}, {"FLAGS", QStringLiteral("0")}});
+
+    struct Case {
+        int code;
+        const char* kind;
+        const char* text[4]; // goods 1 to 4
+    };
+    const QString lastReceipt = QStringLiteral("PZ %1/2024  z dnia: ") + fm4dateText(u"20240301")
+        + QStringLiteral("\n\r ilość dost.: %2\n\r dost.: (7) Celuloza");
+    const Case cases[] = {
+        {51, "VC ", {"8,00", "12,00", "(brak)", "5,00"}},
+        {52, "VC ", {"(7) Celuloza", "(7) Celuloza", "(brak danych)", "(7) Celuloza"}},
+        {53, "VC ", {"", "", "(brak danych)", ""}}, // the receipts checked below
+        {54, "VC ", {"33,3%", "0%", "", "(nd)"}}, // (1 - 8 / 12) x 100
+        {55, "VC ", {"50%", "0%", "", "(nd)"}}, // (12 / 8 - 1) x 100
+        {56, "VN ", {"7/0/0", "3/0/0", "0/0/0", "(nd)"}},
+        {57, "VC ", {"30.04.2027", "", "", ""}},
+        {15, "VN ", {"7", "0", "0", "(nd)"}},
+    };
+    forms::Grid& g = *twWindow()->DTable1;
+    auto tagOf = [](int code, const char* kind) {
+        return QStringLiteral("<M 0><N %1><T %2>").arg(code).arg(QString::fromLatin1(kind));
+    };
+    QStringList tags{tagOf(60, "VC ")};
+    for (const Case& c : cases) tags << tagOf(c.code, c.kind);
+    ASSERT_NO_FATAL_FAILURE(computedColumns(tags));
+    const int restCol = tagColumn(tags[0]);
+    for (bool hideZeros : {false, true}) {
+        evntO[0] = nullptr; // no menu item sent it
+        if (hideZeros) tw_Command(QStringLiteral("MENU_HIDE0"), 0);
+        forms::testing::settle();
+        EXPECT_EQ(twHookState().hideZeros, hideZeros);
+        for (const Case& c : cases)
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(std::to_string(c.code) + " goods " + std::to_string(i + 1) + (hideZeros ? " hidden" : ""));
+                const QString text = g.cellText(g.fixedRows() + i, tagColumn(tagOf(c.code, c.kind)));
+                QString want = QString::fromUtf8(c.text[i]);
+                if (c.code == 53 && i != 2) want = lastReceipt.arg(i == 3 ? 8 : 7).arg(i == 0 ? 6 : i == 1 ? 3 : 2);
+                if (hideZeros && want == QLatin1String("0")) want.clear();
+                EXPECT_EQ(text, want);
+            }
+    }
+    // The stock with expiry dates: the unsold remainders of the runs of one expiry day.
+    const QString rests[] = {QStringLiteral(" (3 x 31.05.2027) (4 x 30.04.2027)"), QStringLiteral(" (3 x ?)"),
+                             QString(), QStringLiteral(" (2 x ?)")};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g.cellText(g.fixedRows() + i, restCol), rests[i]) << i;
+}
+
+// The storage place and the minimum stock typed for the column's warehouse (a column of
+// all warehouses stores neither), the picked list's price typed on the goods table, and
+// a group change between a group with and without stock rewriting the stock records'
+// flags.
+TEST_F(TwLayout, WarehouseCellsTypedAndGroupChangesFlagTheStock)
+{
+    fbm7load();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(2, d));
+    const QString b = fl4.branchId;
+    const int kg = slow4findNr(b, 3, QStringLiteral("kg."), 6);
+    const int goodsGroup = slow4findNr(b, 7, QStringLiteral("towar"), 6);
+    ASSERT_GT(
+        slow4addEntry(b, 7, QStringLiteral("Chemia"), QString(), QString(), QString(), false, QString(), QString()), 0);
+    slow4reload();
+    goodsFields(1, {{"JEDNOSTKA", kg}, {"GRUPA", goodsGroup}, {"FLAGS", QStringLiteral("0")}});
+    goodsFields(2, {{"GRUPA", goodsGroup}, {"FLAGS", QStringLiteral("2")}}); // a kit
+    std::int32_t stock[3] = {};
+    for (auto [goods, warehouse, flags] : {std::tuple{1, 1, "0"}, std::tuple{1, 2, "0"}, std::tuple{2, 1, "7"}})
+        stock[goods == 2 ? 2 : warehouse - 1] = tradetest::append(
+            hTowMag, {{"IDLAN", b}, {"IDM", warehouse}, {"IDT", goods}, {"FLAGS", QString::fromLatin1(flags)}});
+    ASSERT_NO_FATAL_FAILURE(computedColumns({QStringLiteral("<M 1><N 14><T VC >")}, F_LOCATION));
+    ASSERT_NO_FATAL_FAILURE(computedColumns({QStringLiteral("<M 1><N 17><T VN >")}, F_MINSTOCK));
+    ASSERT_NO_FATAL_FAILURE(computedColumns({QStringLiteral("<M 0><N 58><T VŁ >")}, F_LISTPRICE));
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    auto write = [&] {
+        ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    };
+    struct Typed {
+        int field;
+        const char* typed;
+        const char* cell; // after the row is written and painted again
+        const char* location;
+        double minimum;
+    };
+    const Typed typed[] = {
+        {F_LOCATION, "A-12", "A-12", "A-12", 0},
+        {F_MINSTOCK, "-1,5", "1,50", "A-12", 1.5}, // the unit's two decimals, no sign
+        {F_LISTPRICE, "4,50", "", "A-12", 1.5}, // no picked list shown: a beep, nothing kept
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.typed);
+        typeCell(*d, t.field, QString::fromUtf8(t.typed));
+        ASSERT_NO_FATAL_FAILURE(write());
+        EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, t.field)), QString::fromUtf8(t.cell));
+        ASSERT_EQ(z4go(hTowMag, stock[0]), 0);
+        EXPECT_EQ(z4readStr(hTowMag, 7), QString::fromUtf8(t.location));
+        EXPECT_NEAR(z4readDouble(hTowMag, 6), t.minimum, 1e-9);
+        ASSERT_EQ(z4go(hTowMag, stock[1]), 0);
+        EXPECT_EQ(z4readStr(hTowMag, 7), QString());
+    }
+    // The location column switched to all warehouses: it shows and stores nothing.
+    const QString all = QStringLiteral("<M 0><N 14><T VC >");
+    int col = g4fieldCol(twGoodsTable, F_LOCATION);
+    ASSERT_TRUE(g4setCol(twGoodsTable, col, F_LOCATION, 900, all, all, true));
+    forms::testing::settle();
+    EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_LOCATION)), QString());
+    typeCell(*d, F_LOCATION, QStringLiteral("B-7"));
+    ASSERT_NO_FATAL_FAILURE(write());
+    ASSERT_EQ(z4go(hTowMag, stock[0]), 0);
+    EXPECT_EQ(z4readStr(hTowMag, 7), QStringLiteral("A-12"));
+
+    // Group changes: the stock records' flags written only when one of the two groups
+    // keeps no stock (the digit 4 for a kit, 1 for no stock).
+    struct Change {
+        int row;
+        const char* group;
+        const char* flags; // of every stock record of the goods item
+    };
+    const Change changes[] = {{0, "us", "1"}, {0, "tow", "0"}, {1, "Che", "7"}, {1, "us", "5"}, {1, "Che", "4"}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::string(c.group) + std::to_string(c.row));
+        typeCell(*d, F_GROUPNAME, QString::fromUtf8(c.group), row + c.row);
+        ib7seam::answer(IB7_YES);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        for (int i = c.row ? 2 : 0; i <= (c.row ? 2 : 1); ++i) {
+            ASSERT_EQ(z4go(hTowMag, stock[i]), 0);
+            EXPECT_EQ(z4readStr(hTowMag, 9), QString::fromLatin1(c.flags)) << i;
+        }
+    }
+}
+
+// A period of days before the day shown follows the clock across a month's and a year's
+// end: the sales quantity counts the lines of those days only.
+TEST_F(TwLayout, RelativePeriodsFollowTheDayShown)
+{
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(1, d));
+    const struct {
+        const char* day;
+        double qty;
+    } sales[]
+        = {{"20261226", 1}, {"20261227", 2}, {"20270103", 100}, {"20270223", 1000}, {"20270224", 20}, {"20270303", 40}};
+    int idf = 0;
+    for (const auto& s : sales)
+        tradetest::append(hTowDok,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDF", ++idf},
+                           {"POZ", 1},
+                           {"IDT", 1},
+                           {"IDM", 1},
+                           {"CDATA", int(fm4dateValue(QString::fromLatin1(s.day)))},
+                           {"ILOSC", s.qty},
+                           {"RDOK", QStringLiteral("W")},
+                           {"PM", QStringLiteral("-H")}});
+    const QString tag = QStringLiteral("<M 0><N 2><1 T -7><2 T 0><T VN >");
+    ASSERT_NO_FATAL_FAILURE(computedColumns({tag}));
+    forms::Grid& g = *twWindow()->DTable1;
+    for (const auto& [today, sold] : {std::pair{QDate(2027, 3, 3), "60"}, std::pair{QDate(2027, 1, 3), "102"}}) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        sysclock::setNow(QDateTime(today, QTime(9, 0)));
+        tw_RefreshGrid();
+        forms::testing::settle();
+        EXPECT_EQ(g.cellText(g.fixedRows(), tagColumn(tag)).section(QLatin1Char('\n'), 0, 0),
+                  QString::fromLatin1(sold));
+    }
+}
+
+// The own fields of the lookup lists: a stock record's warehouse name and a contractor
+// marked as a producer, as the lists ask for them.
+TEST_F(TwLayout, LookupListFieldsOfStockAndContractors)
+{
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    const QString b = fl4.branchId;
+    struct Case {
+        dbHndl* table;
+        int id; // the warehouse of a stock record, the contractor's id
+        const char* typ; // the contractor's kind
+        int field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&hTowMag, 2, "", 21, "Sklep"},     {&hTowMag, 99, "", 21, "?+z4readJ(TmHndl,TmIdm)"},
+        {&hTowMag, 2, "", 20, ""},          {&hOsoby, 50, "--P-", 31, " prod"},
+        {&hOsoby, 51, "--p-", 31, " prod"}, {&hOsoby, 52, "----", 31, ""},
+        {&hOsoby, 53, "--P-", 30, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.table == &hTowMag)
+            ASSERT_GT(tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", c.id}, {"IDT", 1}}), 0);
+        else
+            ASSERT_GT(tradetest::append(hOsoby, {{"IDLAN", b}, {"IDDK", c.id}, {"TYP", QString::fromLatin1(c.typ)}}),
+                      0);
+        int16 code = EVNT_VFIELD_READ, source = EVSRC_GENERAL, handle = *c.table, result = -1;
+        evntI[2] = int16(c.field);
+        evntS[1] = QStringLiteral("?");
+        twHook(code, source, handle, result);
+        EXPECT_EQ(evntS[1], QString::fromLatin1(c.text));
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// The goods export: without the exporting company its box and nothing else; on the goods
+// table the criteria window comes first (cancelled: nothing); the picked list the grid
+// shows is written with the stock of the warehouse chosen in the parameters window that
+// shows only its warehouse list, of all warehouses, or not at all when cancelled.
+TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
+{
+    // The company table of the data folder: made in the start's passes (which close every
+    // table), empty until the suite's manager fills it.
+    ASSERT_GT(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+    fl4close(hFirmy);
+    int passes = 0;
+    while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+    fbm7load();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(stockGoodsShown(2, d));
+    const QString b = fl4.branchId;
+    for (auto [warehouse, qty] : {std::pair{1, 5.0}, std::pair{2, 3.0}})
+        tradetest::append(hTowMag,
+                          {{"IDLAN", b},
+                           {"IDM", warehouse},
+                           {"IDT", 1},
+                           {"ILOSC", qty},
+                           {"DYSP", qty},
+                           {"FLAGS", QStringLiteral("0")}});
+    const QString out = dir.path() + QStringLiteral("/EKSPORT");
+    ASSERT_TRUE(QDir().mkpath(out));
+    auto exportFiles = [&] { return QDir(out).entryList(QDir::Files); };
+    auto runExport = [] {
+        ib7seam::clearBoxes();
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=EXPORT"), 0);
+        forms::testing::settle();
+    };
+    fr7seam::enable();
+    runExport();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Brak danych firmy eksportującej")));
+    EXPECT_TRUE(fr7seam::shown().empty());
+
+    ASSERT_GT(dbf4openFirmy(hFirmy, 0), 0);
+    firm4InitTable();
+    fl4close(hFirmy);
+    runExport(); // the company loaded; no criterion chosen
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_TRUE(fr7seam::shown().empty());
+    EXPECT_TRUE(exportFiles().isEmpty());
+
+    // A picked list of the two goods items shown in the grid.
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    for (std::int32_t rec : {1, 2})
+        tradetest::append(hThTmp,
+                          {{"IDLAN", b},
+                           {"IDT", rec},
+                           {"THREC", rec},
+                           {"NAZWA", QStringLiteral("Towar %1").arg(rec, 2, 10, QLatin1Char('0'))}});
+    std::int16_t def = 1;
+    twGoodsTable = u4paintTable(hThTmp, twWindow()->DTable1, def, G4K_FILE);
+    ASSERT_GT(twGoodsTable, 0);
+    struct Case {
+        const char* step; // before "=OK", "" for none
+        const char* line; // the file's warehouse line, nullptr for no file
+        const char* stock; // goods 1's
+    };
+    const Case cases[] = {
+        {"", " Stany dla magazynu: (1) Główny", "5"},
+        {"key MagCombo KEY_UP", " Stany globalne, dla wszystkich magazynów.", "8"},
+        {"key MagCombo KEY_DOWN", " Stany dla magazynu: (2) Sklep", "3"},
+        {"command =ANULUJ", nullptr, ""},
+    };
+    bool photographed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        fr7seam::enable();
+        if (*c.step) fr7seam::step(QStringLiteral("AddColParam ") + QString::fromLatin1(c.step));
+        fr7seam::step(QStringLiteral("AddColParam command =OK"));
+        fr7seam::onShown([&](forms::Form& f) {
+            EXPECT_FALSE(f.get<forms::Panel3D>(QStringLiteral("Panel"), 1)->visible());
+            EXPECT_FALSE(f.get<forms::Panel3D>(QStringLiteral("Panel"), 3)->visible());
+            EXPECT_NEAR(f.left() + f.width() / 2, forms::Screen::width() / 2, 30);
+            if (!photographed)
+                EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_export_warehouse")).isEmpty());
+            photographed = true;
+        });
+        const QStringList before = exportFiles();
+        ib7seam::answer(IB7_OK, out); // the folder of the exchange files
+        runExport();
+        ASSERT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Magazyn dla stanów eksportowanych towarów"));
+        fr7seam::disable();
+        QStringList added = exportFiles();
+        for (const QString& n : before) added.removeAll(n);
+        if (!c.line) {
+            EXPECT_TRUE(added.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1);
+        QFile file(out + QLatin1Char('/') + added[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = cp1250::toUnicode(file.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line)));
+        int rows = 0;
+        for (const QString& line : lines) {
+            if (!line.contains(QStringLiteral("|Towar 0"))) continue;
+            ++rows;
+            if (line.contains(QStringLiteral("|Towar 01")))
+                EXPECT_EQ(line.section(QLatin1Char('|'), 8, 8).trimmed(), QString::fromLatin1(c.stock))
+                    << line.toStdString();
+        }
+        EXPECT_EQ(rows, 2);
+    }
+    EXPECT_TRUE(photographed);
+    EXPECT_NE(hThTmp, 0); // the list the grid shows stays open
+}
+
+// Every column code's default title and width as the parameters window shows them: the
+// period or day of the date boxes, " (globalnie)" for the stock columns of every
+// warehouse, the chosen warehouse's text up to its "(" for codes up to 18 only.
+TEST_F(TwLayout, EveryColumnCodesTitleAndWidth)
+{
+    fbm7load();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    AddColParam w;
+    w.load();
+    w.SerText[0]->setText(QStringLiteral("01.03.2027"));
+    w.SerText[2]->setText(QStringLiteral("03.03.2027"));
+    const QString period = QStringLiteral("01.03.2027 - 03.03.2027"), day = QStringLiteral("01.03.2027");
+    struct Case {
+        int code;
+        QString title;
+        int width;
+    };
+    const Case cases[] = {
+        {1, "Wartość ", 900},
+        {2, "Wielkość sprz. " + period, 1050},
+        {3, "Wart. sprz. w cen.zak. " + period, 1050},
+        {4, "Wart. sprz. w cen.sprz." + period, 1200},
+        {5, "Zysk ze sprz. " + period, 1200},
+        {6, "Wartość " + day, 900},
+        {7, "Ostatnia cena zakupu", 900},
+        {11, "Ostatni dostawca", 900},
+        {12, "Dane ostatniej PZ", 900},
+        {13, "Dane ostatniej WZ", 900},
+        {14, "Lokalizacja", 1200},
+        {15, "Stan bieżący  (globalnie)", 900},
+        {16, "Stan dyspozyc.  (globalnie)", 900},
+        {17, "Stan minimalny ", 930},
+        {18, "Stan " + day, 900},
+        {20, "Nazwa towaru (usługi)", 2400},
+        {21, "Numer towaru (usługi)", 800},
+        {22, "JM", 500},
+        {23, "JM/op", 700},
+        {24, "Grupa towaru (usługi)", 800},
+        {25, "% Marża PZ", 600},
+        {26, "Sta- wka VAT", 500},
+        {27, "Kod SWW", 1000},
+        {28, "S", 200},
+        {29, "Cena hurt. netto", 900},
+        {30, "Cena hurt. brutto", 900},
+        {31, "Cena detal. netto", 900},
+        {32, "Cena detal. brutto", 900},
+        {33, "Opis", 900},
+        {35, "Producent", 1200},
+        {37, "Kod kreskowy", 1400},
+        {38, "hurt. / detal. %", 660},
+        {39, "Cena katalog.", 900},
+        {40, "Rok prod.", 600},
+        {41, "Sposób księg. zakupu", 720},
+        {42, "kg/JM", 750},
+        {51, "Ostatnia cena zakupu (glob.)", 900},
+        {52, "Ostatni dostawca (glob.)", 2000},
+        {53, "Dane ostatniej PZ (glob.)", 2400},
+        {54, "Marża % (z ostatniej dostawy)", 900},
+        {55, "Narzut % (z ostatniej dostawy)", 900},
+        {56, "Stan glob. G/F/P", 900},
+        {57, "Min.data ważności", 990},
+        {58, "Cena w schowku", 900},
+        {59, "Ilość w schowku", 750},
+        {60, "Stan z datami ważności", 1500},
+    };
+    const int p = forms::Screen::twipsPerPixelY();
+    for (bool warehouse : {false, true}) {
+        w.MagCombo->setListIndex(warehouse ? 1 : 0);
+        const QString ending = w.MagCombo->text().section(QLatin1Char('('), 0, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.code) + (warehouse ? " with a warehouse" : ""));
+            QString title = c.title;
+            if (warehouse && c.code <= 18)
+                title = title.remove(QStringLiteral(" (globalnie)")) + QStringLiteral("\r\n mag: ") + ending;
+            EXPECT_EQ(tw_ColTitle(w, c.code), title);
+            EXPECT_EQ(w.AddOpis->text(), title);
+            EXPECT_EQ(w.AddScroll->value(), c.width / p);
+        }
+    }
+    EXPECT_TRUE(w.MagCombo->text().startsWith(QStringLiteral("1.")));
+    w.unload();
+}
+
 // The parameters window stacks the panels shown from the top, fits itself around them and
 // the buttons, moves up by its height and 240 twips when it would reach below the screen,
 // and widens the title box with the width value up to 2385 twips.
@@ -1932,6 +2415,67 @@ TEST_F(TwLayout, DeleteAndRestoreRules)
     setText(2, F_NAZWA, QStringLiteral("Towar 02"));
     EXPECT_TRUE(f5(1).isEmpty());
     EXPECT_FALSE(z4deleted(hTowHurt));
+}
+
+// What the goods edits hand to the operations log, with the log switched on and its table
+// open: an edit begun and written, a price refused, a deletion and a restore, a new row
+// begun and one refused; each text with the goods item's number and name, but the two of
+// new rows.
+TEST_F(TwLayout, GoodsEditsHandTheirTextsToTheOperationsLog)
+{
+    // The log's table made in the start's passes (which close every table).
+    dbHndl log = 0;
+    ASSERT_GT(tradetest::openInPasses([&log] { return log4Open(log, 6); }), 0);
+    int passes = 0;
+    while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+    struct LogOff {
+        ~LogOff() { log4Enable(0); }
+    } off;
+    log4Enable(1);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    forms::Grid& g = *twWindow()->DTable1;
+    auto leave = [&](ib7Answer answer) {
+        ib7seam::answer(answer); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+    };
+    typeCell(*d, F_NAZWA, QStringLiteral("Towar 09"));
+    ASSERT_NO_FATAL_FAILURE(leave(IB7_YES));
+    lack({56});
+    typeCell(*d, F_CENA, QStringLiteral("3"));
+    ASSERT_NO_FATAL_FAILURE(leave(IB7_NO));
+    a4setAllRights();
+    for (int i = 0; i < 2; ++i) { // deleted, then restored
+        toCell(*d, F_NAZWA, g.fixedRows() + 1);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+    }
+    for (bool right : {true, false}) {
+        if (!right) lack({10});
+        toCell(*d, F_NAZWA);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        if (right) {
+            typeCell(*d, F_NAZWA, QStringLiteral("Nowy"), g.row());
+            ASSERT_NO_FATAL_FAILURE(leave(IB7_NO));
+        } else {
+            toCell(*d, F_NAZWA, g.row());
+            d->type(QStringLiteral("DTable"), 1, QStringLiteral("N")); // refused: no editor opens
+            forms::testing::settle();
+        }
+    }
+    QStringList texts;
+    for (std::int32_t r = 1; r <= z4recCount(log); ++r)
+        if (z4go(log, r) == 0) texts << z4readStr(log, z4fieldNumber(log, QStringLiteral("OPIS")));
+    // The refused row: each attempt the grid makes to begin it is told.
+    while (texts.size() > 8 && texts.back() == texts[7]) texts.removeLast();
+    EXPECT_EQ(texts,
+              (QStringList{"Rozpoczęcie edycji towaru (N01) Towar 01", "Koniec zapisu towaru (N01) Towar 09",
+                           "Rozpoczęcie edycji towaru (N01) Towar 09", "Odrzucenie edycji ceny towaru (N01) Towar 09",
+                           "Skasowanie towaru (N02) Towar 02", "Odkasowanie towaru (N02) Towar 02",
+                           "Rozpoczęcie dopisywania nowego towaru", "Odrzucona próba dopisania towaru"}));
 }
 
 // Two workstations on one goods table: a row whose record the other one holds cannot be

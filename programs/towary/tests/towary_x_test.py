@@ -14,7 +14,10 @@ net price's "< 10", OR and OK leaves only cheaper goods under "(filtr indywidual
 "&Edycja" > "&Zaznaczanie (selekcja)..." and OK marks them with "S", and "Towary wg
 selekcji" lists them. Back in "Towary wg nazw", F4 and a new goods item typed cell by cell
 (name, unit "szt", a group by its first letters, the net price 2,50), the row left with Yes:
-the row shows its gross price, VAT rate and a number of the group's prefix. Every step is
+the row shows its gross price, VAT rate and a number of the group's prefix; a description
+typed into its "Opis" cell opens the memo editor and is stored whole with the row; Ctrl+W
+and "Stan ilościowy (bieżący)" for warehouse 1 put that warehouse's stock into a new column
+of the grid. Every step is
 photographed; the grid's texts are read from the places
 file, the letters from the goods table.
 
@@ -335,6 +338,78 @@ def main():
               and cells[vat].strip() and cells[unit].strip() == "szt." and cells[group_col].startswith("Seg"),
               "the new row shown: %r" % cells)
         r.shot("towary_x_18_new_goods_saved.png", env)
+
+        # A description typed into the new row's "Opis" cell: its first letter opens the
+        # memo editor over the cell with that letter in it; Ctrl+Enter takes the two lines
+        # typed, and leaving the row stores them whole.
+        opis = col_of("Opis")
+        g_, gr_ = grid()
+        r.click_at(*road.cell(r, g_, gr_, new_row, NAME))
+        r.settle(0.3)
+        for _ in range(opis - NAME):
+            r.keys.press("Right")
+        r.keys.type("O")
+        memo = r.control("the memo editor", "MemoEdit", name="EText", index=0)
+        check(memo["text"] == "O", "the memo editor opened with the letter typed: %r" % memo["text"])
+        check(r.places.form("MemoEdit")["caption"] == "Edycja pola Opis",
+              "the memo editor's caption: %r" % r.places.form("MemoEdit")["caption"])
+        r.keys.type("kladka twarda")
+        r.keys.press("Return")
+        r.keys.type("80 kartek")
+        wait_for("the two lines typed", lambda: (r.places.control("MemoEdit", name="EText", index=0) or {})
+                 .get("text", "").replace("\\n", "\n").split("\n")[-1] == "80 kartek")
+        r.shot("towary_x_19_memo_editor.png", env)
+        r.keys.press("Return", ctrl=True)
+        wait_for("the memo editor closed", lambda: r.places.form("MemoEdit") is None)
+        r.settle()
+        r.keys.press("Down")
+
+        def description():
+            try:
+                return next(g_ for g_ in road.table(data, "TOW_HURT") if g_["IDT"] == made["IDT"])["OPIS"]
+            except Exception:  # read while being written
+                return None
+        # The memo editor's text is no typing into the row's cells: the row is written
+        # without the leaving question.
+        seen = road.answer_boxes(r, [("Zakończenie edycji towaru", "Return")],
+                                 lambda: (description() or "").replace("\r", "") == "Okladka twarda\n80 kartek")
+        check(not seen, "no question on leaving the described row: %r" % seen)
+        r.settle()
+        r.shot("towary_x_20_description_saved.png", env)
+
+        # Ctrl+W: the column pop-up; "Stan ilościowy (bieżący)" opens the column's parameters
+        # window, warehouse 1 chosen there and OK: the column of that warehouse's stock stands
+        # in the grid, each row's stock as TOW_MAG keeps it.
+        wait_for("the goods window active", lambda: (window() or {}).get("active"))
+        r.keys.press("w", ctrl=True)
+        r.control("the column pop-up", "PopUpFrm", name="MenuTbl", index=-1)
+        menu = wait_for("the pop-up's entries", lambda: r.places.grid("PopUpFrm", "MenuTbl", -1))
+        entry = [n for n, c in sorted(menu["cells"].items()) if any(t.strip() == "Stan ilościowy (bieżący)" for t in c)]
+        check(entry, "the stock entry among %r" % menu["cells"])
+        r.shot("towary_x_21_column_popup.png", env)
+        r.click_at(*road.cell(r, r.places.control("PopUpFrm", "MenuTbl", -1), menu, entry[0], 0))
+        title = r.control("the column's parameters window", "AddColParam", name="AddOpis", index=-1)["text"]
+        check(title.startswith("Stan bieżący") and "mag: 1." in title, "warehouse 1 offered: %r" % title)
+        r.shot("towary_x_22_column_parameters.png", env)
+        r.click(r.places.control("AddColParam", command="=OK"))
+        wait_for("the parameters window closed", lambda: r.places.form("AddColParam") is None)
+        r.settle()
+        gr = r.places.grid("MVTblFrm", "DTable", 1)
+        titles = [" ".join(t.replace("\\n", " ").split()) for t in gr["cells"][0]]
+        col = [k for k, t in enumerate(titles) if t.startswith("Stan bieżący") and "mag: 1" in t]
+        check(col, "the stock column among %r" % titles)
+        kept = road.stock(data, "001")
+        ids = {g_["NRT"].strip(): g_["IDT"] for g_ in road.table(data, "TOW_HURT")}
+        rows = [c for c in shown_rows() if c[NUMBER].strip() in ids]
+
+        def stock_shown(c):
+            # A service keeps no stock: "(nd)".
+            if c[col[0]].strip() == "(nd)":
+                return c[group_col].strip() == "usługa"
+            return road.amount(c[col[0]] or "0") == kept.get(ids[c[NUMBER].strip()], 0)
+        check(rows and all(stock_shown(c) for c in rows),
+              "the stock of warehouse 1 in its column: %r" % [(c[NUMBER], c[group_col], c[col[0]]) for c in rows])
+        r.shot("towary_x_23_stock_column.png", env)
 
         r.keys.press("F12")
         r.click(r.places.control("QuickFrm", command="KONIEC"))

@@ -1,0 +1,104 @@
+// What a top-level window needs from the X server's window manager beyond what Qt does.
+//
+// Under a window manager, showing a window only asks the manager to map it, and hiding it
+// only tells the manager to withdraw it: each is done some time later, when the manager
+// handles the request. A window shown, hidden and shown again quicker than that (a message
+// box re-used at once for the next wait or question) can be left unmapped at the end, while
+// Qt holds it for shown: the manager drops a map request when an unmap of the same window
+// already waits behind it, and a late withdrawal takes the new map with it. So each change
+// is let finish before the next begins: a window is hidden only once the manager has mapped
+// it, and shown again only once the manager has withdrawn it (it removes WM_STATE, or sets
+// it to WithdrawnState).
+
+#include "platform/forms/form.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace forms {
+
+namespace {
+
+// The longest wait for a window manager that does not answer (then the window is mapped or
+// unmapped at once, as without the wait): far beyond what a loaded machine takes.
+constexpr int kManagerLimitMs = 3000;
+
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t wmStateAtom(xcb_connection_t* c)
+{
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        static const char name[] = "WM_STATE";
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (r) atom = r->atom;
+        std::free(r);
+    }
+    return atom;
+}
+
+// The window's WM_STATE as the window manager keeps it: 0 withdrawn (or no such property),
+// 1 normal, 3 iconic; -1 when the window is gone.
+int wmState(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_atom_t atom = wmStateAtom(c);
+    if (atom == XCB_ATOM_NONE) return -1;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, atom, 0, 1), nullptr);
+    if (!r) return -1;
+    int state = 0;
+    if (r->type == atom && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        state = int(*static_cast<const std::uint32_t*>(xcb_get_property_value(r)));
+    std::free(r);
+    return state;
+}
+
+// True once the window manager has dealt with a map of the window: the window is mapped on
+// the server (by the manager, or at once without one), or the manager keeps it iconic.
+bool mapHandled(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    if (!r) return true; // the window is gone: nothing to wait for
+    const bool m = r->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(r);
+    return m || wmState(c, w) == 3;
+}
+
+template <typename Done> void waitUntil(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < kManagerLimitMs) QThread::msleep(2);
+}
+
+} // namespace
+
+void awaitMapped(QWidget* w)
+{
+    if (!w || !w->isWindow() || !w->isVisible() || !w->internalWinId()) return;
+    xcb_connection_t* c = xConnection();
+    if (!c) return; // not on an X server
+    const auto id = xcb_window_t(w->internalWinId());
+    waitUntil([&] { return mapHandled(c, id); });
+}
+
+void awaitWithdrawal(QWidget* w)
+{
+    if (!w || !w->isWindow() || w->isVisible() || !w->internalWinId()) return;
+    xcb_connection_t* c = xConnection();
+    if (!c) return; // not on an X server
+    const auto id = xcb_window_t(w->internalWinId());
+    waitUntil([&] { return wmState(c, id) <= 0; });
+}
+
+} // namespace forms
