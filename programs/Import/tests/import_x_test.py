@@ -7,7 +7,8 @@ row clicked and "&Wczytaj dokument": the receipt (PZ) chosen, the receipt parame
 the main warehouse chosen, no matching report, the box "(n poz.)". The documents program
 then shows the unapproved PZ of the supplier; its menu "&Dokumenty" > "&Import dokumentów"
 starts the import again, whose row of the invoice holds "x" and whose second try is refused
-with the date once the kind and the receipt parameters are taken. Every window is photographed.
+with the date once the kind and the receipt parameters are taken; the supplier's transfer
+imports from there with each window's first choice. Every window is photographed.
 
     import_x_test.py <build folder> <screenshot folder>
 """
@@ -138,6 +139,47 @@ def main():
         r.keys.press("Return")
         check(len([d for d in road.table(s.data, "DOKUMENT") if d["RDOK"] == "P"]) == len(receipts) + 1,
               "nothing more written")
+
+        # The supplier's transfer imported from here too: each window's first choice taken.
+        documents = len(road.table(s.data, "DOKUMENT"))
+        wait_for("the refusal closed", lambda: r.places.form("InfoBoxFrm") is None)
+        choose_row(r, "mm_0001.txp")
+        r.click(r.places.control("ImpForm", "Key", 1))
+        steps = []
+
+        def step():
+            box = road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") else None
+            choice = r.places.form("ImMagFrm")
+            if box and "poprawnie" in box:
+                return box
+            if box and ("wyniki kojarzenia" in box or "jako dokument" in box):
+                # The report: no; the supplier's transfer taken as a receipt: yes.
+                steps.append(box)
+                r.settle(0.3)
+                if "jako dokument" in box:
+                    r.shot("import_x_14_transfer_as.png", env)
+                r.keys.press("Escape" if "wyniki kojarzenia" in box else "Return")
+                wait_for("the question closed", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) != box)
+            elif box:
+                raise AssertionError("an unexpected box: %r after %r" % (box, steps))
+            elif choice and choice.get("active"):
+                steps.append(choice["caption"])
+                r.settle()
+                r.shot("import_x_14_transfer_%d.png" % len(steps), env)
+                r.keys.press("Return")
+                wait_for("the choice closed", lambda: r.places.form("ImMagFrm") is None
+                         or r.places.form("ImMagFrm")["caption"] != choice["caption"])
+            elif r.places.control("AskPz", "msgFBut", 0):
+                steps.append("AskPz")
+                r.click(r.places.control("AskPz", "msgFBut", 0))
+                wait_for("the parameters closed", lambda: r.places.control("AskPz", "msgFBut", 0) is None)
+            return None
+        title = wait_for("the transfer imported", step, limit=120)
+        r.settle(0.3)
+        r.shot("import_x_15_transfer_done.png", env)
+        check("(5 poz.)" in title, "the transfer's five lines: %r after %r" % (title, steps))
+        r.keys.press("Return")
+        check(len(road.table(s.data, "DOKUMENT")) == documents + 1, "one document of the transfer")
         print("import road: boxes:", " | ".join(seen), "| list:", len(shown))
 
 
