@@ -616,6 +616,17 @@ std::int16_t exp4LoadFirma()
     return 0;
 }
 
+std::int16_t exp4LoadFirmaOf(const QString& branch, std::int32_t contractor)
+{
+    const dbHndl h = hOsoby;
+    if (contractor <= 0 || !isOpen(h)) return -1;
+    db4KeepState keep(h);
+    if (z4seek(h, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, contractor)) != 0) return -1;
+    g_firma = {str(h, "NAZWA"), str(h, "NAZWASK"), str(h, "NIP"), str(h, "KODMIASTO"),
+               str(h, "ULNR"),  str(h, "TEL"),     str(h, "FAX")};
+    return 0;
+}
+
 int exp4FirmaOk(bool ask)
 {
     if (startOk()) return -1;

@@ -26,6 +26,10 @@ QString exp4GetDir();
 std::int16_t exp4LoadFirma();
 // -1 when the exporting company has a name; else 0, with the missing-company box when asked.
 int exp4FirmaOk(bool ask);
+// The exporting company taken from the contractor `contractor` of OSOBY (name, short name,
+// NIP, town, street, phone, fax): the files a data set's builder writes in the name of one
+// of its suppliers. 0, or -1 when there is no such contractor (the company stays).
+std::int16_t exp4LoadFirmaOf(const QString& branch, std::int32_t contractor);
 
 // The document at record `documentRec` of DOKUMENT.
 std::int16_t exp4Dok(std::int32_t documentRec);

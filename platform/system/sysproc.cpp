@@ -2,6 +2,7 @@
 
 #include "platform/text/winpath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,6 +30,10 @@ QString findProgram(const QString& folder, const QString& name)
             QFileInfo fi(p);
             if (fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
         }
+        // The name taken by a folder ("import" beside the program "Import"): the program is
+        // the executable file of that name in any case.
+        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Executable))
+            if (winpath::sameName(fi.fileName(), c)) return fi.absoluteFilePath();
     }
     return QString();
 }

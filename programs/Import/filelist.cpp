@@ -81,8 +81,13 @@ void im_SetContractorSymbol(std::int32_t contractor, const QString& symbol)
 QString im_ImportFolder()
 {
     QString folder = withoutSlash(imSet.folder.trimmed());
-    if (folder.isEmpty() || !QFileInfo(winpath::toPosix(folder)).isDir())
+    if (folder.isEmpty() || !QFileInfo(winpath::toPosix(folder)).isDir()) {
         folder = withoutSlash(fl4.mainFolder) + QStringLiteral("\\import");
+        // Made by its own name: names are matched without case, and the program itself
+        // ("Import") lies in the main folder.
+        if (!QFileInfo(winpath::toPosix(folder)).isDir())
+            QDir(winpath::toPosix(withoutSlash(fl4.mainFolder))).mkdir(QStringLiteral("import"));
+    }
     QDir().mkpath(winpath::toPosix(folder)); // a failure shows when the folder is read
     imSet.folder = folder;
     return folder + QLatin1Char('\\');

@@ -15,6 +15,7 @@
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
 #include "trade/T3_CHECK.h"
+#include "trade/T_EXPORT.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_FIRMY.h"
 #include "trade/T3_MAG.h"
@@ -213,6 +214,7 @@ struct Builder {
     void goods();
     void contractors();
     void documents();
+    void importFolder();
     void blockGoods();
     void cashOpenings();
     void cashDocuments();
@@ -1019,6 +1021,33 @@ void Builder::documents()
     a4User.USERFULLNAME.clear();
 }
 
+// The import folder (the main folder's "import", where the import program looks first): an
+// invoice and a transfer as the supplier "Kontor" would have sent them, written by the
+// documents program's export in that supplier's name from a sale invoice and the transfer
+// of the demo. Their goods carry the demo's numbers and their issuer the supplier's NIP, so
+// a new user has something to import.
+void Builder::importFolder()
+{
+    const std::int32_t supplier = supplierId("Kontor");
+    if (exp4LoadFirmaOf(branch, supplier) != 0) {
+        fail(QStringLiteral("Brak dostawcy dla plików folderu importu."));
+        return;
+    }
+    const QString folder = fl4.mainFolder + QStringLiteral("import");
+    // The folder by its own name first: names are matched without case, and the import
+    // program ("Import") lies in the main folder.
+    QDir(winpath::toPosix(ut7cutSlash(fl4.mainFolder), fl4programFolder())).mkdir(QStringLiteral("import"));
+    fm4initFormats(); // the amounts' texts, as every program has them from its start
+    for (const char* kind : {"V", "O"}) {
+        std::int32_t rec = 0;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument) && rec == 0; ++r)
+            if (z4go(hDokument, r) == 0 && z4readStr(hDokument, F_DK_RDOK) == QLatin1String(kind)) rec = r;
+        ib7seam::answer(IB7_OK, folder);
+        if (rec == 0 || exp4Dok(rec) != 0)
+            fail(QStringLiteral("Nie można zapisać dokumentu %1 w folderze importu.").arg(QLatin1String(kind)));
+    }
+}
+
 // The opening cash of each station, as a cash correction "G+" on the day of the opening
 // stock, written in the name of the station's user.
 void Builder::cashOpenings()
@@ -1411,6 +1440,7 @@ Report build(const Settings& s)
         b.documents();
         b.cashDocuments();
         b.settlements();
+        b.importFolder();
         b.blockGoods();
         b.discounts();
         b.ledger(s);
@@ -1419,6 +1449,10 @@ Report build(const Settings& s)
         // The ledger's texts, made empty: its first start writes its standard texts there.
         if (!openInPasses([] { return txt4open(QString(), 0); }))
             b.fail(QStringLiteral("Nie można założyć tabeli tekstów."));
+        fl4closeAll();
+        // The import program's record of imported documents, empty.
+        if (!openInPasses([] { return dbf4openImport(hImport, 0); }))
+            b.fail(QStringLiteral("Nie można założyć tabeli importu."));
         fl4closeAll();
         b.users(s);
     }

@@ -4,6 +4,7 @@
 #include "platform/system/sysproc.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,6 +98,12 @@ TEST(SysProc, FindsAndStartsProgramsByNameOnly)
     EXPECT_TRUE(sysproc::programExists(dir.path(), "Reindex"));
     EXPECT_TRUE(sysproc::programExists(dir.path(), "REINDEX.EXE"));
     EXPECT_FALSE(sysproc::programExists(dir.path(), "../Reindex"));
+    EXPECT_FALSE(sysproc::programExists(dir.path(), "calc.exe"));
+    // A folder of the program's name in another case (a program's own data folder beside it)
+    // neither hides the program nor is taken for it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("reindex"));
+    EXPECT_EQ(sysproc::findProgram(dir.path(), "REINDEX.EXE"), QFileInfo(script).absoluteFilePath());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("calc"));
     EXPECT_FALSE(sysproc::programExists(dir.path(), "calc.exe"));
 
     qint64 pid = 0;

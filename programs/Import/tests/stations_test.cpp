@@ -10,7 +10,9 @@
 
 #include "platform/testsupport/peer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 namespace {
 
@@ -179,7 +181,7 @@ TEST_F(ImpStations, AnImportStoppedDeadIsTakenBackAfterTheOtherWorkstationsSave)
     }
 }
 
-TEST_F(ImpStations, WhileAnotherWorkstationSavesTheBoxNamesItAndNoWritesNothing)
+TEST_F(ImpStations, WhileAnotherWorkstationSavesTheBoxNamesItNoWritesNothingAndYesAfterItsEndImports)
 {
     // This process stands for a workstation in the middle of a save: it holds the
     // documents section.
@@ -202,9 +204,21 @@ TEST_F(ImpStations, WhileAnotherWorkstationSavesTheBoxNamesItAndNoWritesNothing)
                 == QStringLiteral("Zapis dokumentu w tej chwili jest niemożliwy, gdyś ktoś inny (Ewa Nowak, stanowisko "
                                   "STAN2) właśnie zapisuje jakiś dokument. Proszę chwilę poczekać i ponowić próbę.");
     EXPECT_TRUE(named);
-    // Its save over, the import goes through, once: the refused one wrote nothing.
+    // Tried again, the box answered Yes while the save goes on; the save over, the next Yes
+    // imports, once: the refused one wrote nothing.
+    const auto retries = [&] {
+        int n = 0;
+        for (const ib7seam::Box& box : ib7seam::readLog(log))
+            n += box.title.startsWith(QStringLiteral("Chwilowo zablokowana")) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(importer.ask(QStringLiteral("yes")), QStringLiteral("yes"));
+    importer.send(QStringLiteral("import ") + file + QStringLiteral(" 2"));
+    QDeadlineTimer until(testsupport::kAnswerMs);
+    while (retries() < 3 && !until.hasExpired()) QThread::msleep(20);
+    ASSERT_GE(retries(), 3) << "the box asked again while the section is held";
     b4_EndSet(B4_DOK);
-    EXPECT_EQ(importer.ask(QStringLiteral("import ") + file + QStringLiteral(" 2")), QStringLiteral("imported 1"));
+    EXPECT_EQ(importer.readLine().value_or(QString()), QStringLiteral("imported 1"));
     importer.finish();
     EXPECT_EQ(held().documents, 3);
 }

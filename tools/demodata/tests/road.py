@@ -1202,21 +1202,22 @@ def stop(shell, x):
 
 
 @contextlib.contextmanager
-def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123"):
+def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123", more=()):
     """A demo installation of its own and an X server, the suite manager started, the user
     logged in and the documents program opened from the bar's icon (photos name_01_login.png
-    and name_02_documents.png). Yields the session: its folders (tmp, prog, data, local), env,
+    and name_02_documents.png); `more` names further programs installed beside them (their
+    places read too). Yields the session: its folders (tmp, prog, data, local), env,
     the road, the bar, the suite manager's process (shell) and trace (the documents program's
     trace lines). A failed check photographs the screen (name_failed.png) and prints the
     places files; the programs and the X server end in any case, and the folder goes, at once
     after a road that passed, at the test's end after one that failed."""
     os.makedirs(shots, exist_ok=True)
     tmp = scratch(name.replace("_", "") + "-")
-    prog, env = install_demo(bin_dir, tmp, ("Solvshell", "Solvsetup", "Dokument"))
+    prog, env = install_demo(bin_dir, tmp, ("Solvshell", "Solvsetup", "Dokument") + tuple(more))
     x = XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
-    paths = [place_file + "." + p for p in ("Solvshell", "Dokument")]
+    paths = [place_file + "." + p for p in ("Solvshell", "Dokument") + tuple(more)]
     trace_file = os.path.join(tmp, "dok.trace")
     try:
         env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DOK_TRACE": trace_file})
