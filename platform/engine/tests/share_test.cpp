@@ -414,19 +414,28 @@ TEST_F(Share, OpensWhileOtherWorkstationsAppendNeverReadAsDamage)
 {
     Peer p[2];
     for (Peer& x : p) openPeer(x);
-    for (int i = 0; i < 2; ++i) p[i].send("append 1500 O" + std::to_string(i));
-    // A third workstation opens the table and its index again and again meanwhile.
+    // A third workstation opens the table and its index again and again while the two
+    // append. Appends that ended before the opens could see them go on (a fast build, an
+    // idle machine) prove nothing: the round is repeated with twice as many, until the
+    // opens have seen at least three record counts.
     CODE4* other = d4init_v();
     code4autoOpen(other, 0);
     std::set<long> counts;
-    for (long count = d4recCountDo(d); count < 3005; count = d4recCountDo(d)) {
-        DATA4* o = d4open(other, base.c_str());
-        ASSERT_NE(nullptr, o) << code4errorCode(other, 0) << " at " << count;
-        EXPECT_NE(nullptr, i4open(o, base.c_str())) << code4errorCode(other, 0) << " at " << count;
-        counts.insert(d4recCountDo(o));
-        d4close(o);
+    long total = d4recCountDo(d);
+    for (int round = 0, each = 1500; round < 5 && counts.size() <= 2; ++round, each *= 2) {
+        counts.clear();
+        for (int i = 0; i < 2; ++i)
+            p[i].send("append " + std::to_string(each) + " R" + std::to_string(round) + "O" + std::to_string(i));
+        total += 2 * each;
+        for (long count = d4recCountDo(d); count < total; count = d4recCountDo(d)) {
+            DATA4* o = d4open(other, base.c_str());
+            ASSERT_NE(nullptr, o) << code4errorCode(other, 0) << " at " << count;
+            EXPECT_NE(nullptr, i4open(o, base.c_str())) << code4errorCode(other, 0) << " at " << count;
+            counts.insert(d4recCountDo(o));
+            d4close(o);
+        }
+        for (Peer& x : p) EXPECT_EQ(0, x.answer());
     }
-    for (Peer& x : p) EXPECT_EQ(0, x.answer());
     EXPECT_GT(counts.size(), 2u); // the opens saw the appends go on
     code4initUndo(other);
     EXPECT_EQ(0, d4check(d));
