@@ -276,10 +276,8 @@ void tw_Export()
         fl4close(hFirmy);
     }
     if (exp4FirmaOk(true) == 0) return;
-    const LiveTbl* l = g4tbl(twGoodsTable);
-    const bool shown = hThTmp && l && l->db == hThTmp;
     bool opened = false;
-    if (!shown) {
+    if (!tw_PickedListShown()) {
         if (sel4ChooseTow() != 0) return;
         if (dbf4openThTmp(QStringLiteral("THTMP")) == 0) return;
         opened = true;

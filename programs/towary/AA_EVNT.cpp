@@ -228,9 +228,14 @@ QString tw_MarginText(double wholesale, double retail)
     return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
 }
 
+bool tw_PickedListShown()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return hThTmp && l && l->db == hThTmp;
+}
+
 namespace {
 QString moneyText(Money m);
-bool pickedListShown();
 std::int32_t tagWarehouse(const QString& tag);
 } // namespace
 
@@ -270,7 +275,7 @@ QString tw_VirtualRead(int field)
             break;
         case F_LISTPRICE:
         case F_LISTQTY:
-            if (pickedListShown()) {
+            if (tw_PickedListShown()) {
                 const Money v = Money::fromDouble(z4readDouble(hThTmp, field == F_LISTPRICE ? 7 : 6)).value_or(Money());
                 text = field == F_LISTPRICE ? moneyText(v) : v.toText();
             }
@@ -625,16 +630,10 @@ std::int16_t minStock(const QString& text)
     return 2;
 }
 
-bool pickedListShown()
-{
-    const LiveTbl* l = g4tbl(twGoodsTable);
-    return hThTmp && l && l->db == hThTmp;
-}
-
 // The price and quantity kept in a picked list: only while one is shown.
 std::int16_t listValue(int field, const QString& text)
 {
-    if (!pickedListShown()) {
+    if (!tw_PickedListShown()) {
         suiteBeep();
         evntS[1] = QString();
         return 2;
@@ -1032,7 +1031,7 @@ void tw_VirtualWrite(int field, const QString& text)
         }
         case F_LISTPRICE:
         case F_LISTQTY:
-            if (pickedListShown())
+            if (tw_PickedListShown())
                 z4writeDouble(typedAmount(text, true).toDouble(), hThTmp, field == F_LISTPRICE ? 7 : 6);
             break;
         case F_GROUPNAME: {
