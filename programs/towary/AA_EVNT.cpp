@@ -262,17 +262,18 @@ QString tw_VirtualRead(int field)
         default: break;
     }
     QString text;
-    const std::int32_t warehouse = tagWarehouse(evntS[4]);
-    const std::int32_t id = z4readLong(h, F_IDT);
     switch (field) {
         case F_LOCATION:
-            if (warehouse > 0) text = tm4Lokal(branch, warehouse, id);
+        case F_MINSTOCK: {
+            const std::int32_t warehouse = tagWarehouse(evntS[4]);
+            if (warehouse <= 0) break;
+            const std::int32_t id = z4readLong(h, F_IDT);
+            text = field == F_LOCATION
+                ? tm4Lokal(branch, warehouse, id)
+                : pj4moneyText(tm4StanMin(branch, warehouse, id),
+                               slow4getText(branch, 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt());
             break;
-        case F_MINSTOCK:
-            if (warehouse > 0)
-                text = pj4moneyText(tm4StanMin(branch, warehouse, id),
-                                    slow4getText(branch, 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt());
-            break;
+        }
         case F_LISTPRICE:
         case F_LISTQTY:
             if (tw_PickedListShown()) {
@@ -939,14 +940,18 @@ std::int16_t tw_Undelete()
 
 namespace {
 
-// The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
-std::int32_t tagWarehouse(const QString& tag)
+// One section "<key value>" of a column Tag, empty when it has none.
+QString tagItem(const QString& tag, const QString& key)
 {
-    const int at = tag.indexOf(QLatin1String("<M "));
-    if (at < 0) return 0;
-    const int end = tag.indexOf(QLatin1Char('>'), at);
-    return tag.mid(at + 3, end < 0 ? -1 : end - at - 3).trimmed().toInt();
+    const int at = tag.indexOf(QLatin1Char('<') + key + QLatin1Char(' '));
+    if (at < 0) return QString();
+    const int from = at + int(key.size()) + 2;
+    const int end = tag.indexOf(QLatin1Char('>'), from);
+    return tag.mid(from, end < 0 ? -1 : end - from);
 }
+
+// The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
+std::int32_t tagWarehouse(const QString& tag) { return tagItem(tag, QStringLiteral("M")).trimmed().toInt(); }
 
 // The entry named by the text's beginning, else the group's default one.
 int entryOrDefault(const QString& branch, int group, const QString& text)
@@ -1182,16 +1187,6 @@ QString dayOf(const QString& tagged)
 // The day of a date box (a date, or days added to today) as a day number.
 std::int32_t boxDay(const QString& box) { return fm4dateValue(dayOf(tagDate(box))); }
 
-// One section "<key value>" of a column Tag, empty when it has none.
-QString tagItem(const QString& tag, const QString& key)
-{
-    const int at = tag.indexOf(QLatin1Char('<') + key + QLatin1Char(' '));
-    if (at < 0) return QString();
-    const int from = at + int(key.size()) + 2;
-    const int end = tag.indexOf(QLatin1Char('>'), from);
-    return tag.mid(from, end < 0 ? -1 : end - from);
-}
-
 } // namespace
 
 QString tw_ColTitle(AddColParam& w, int code)
@@ -1317,7 +1312,7 @@ QString tw_ComputedText()
     const dbHndl h = goods();
     if (h == 0) return QString();
     const QString tag = evntS[4];
-    const std::int32_t idm = tagItem(tag, QStringLiteral("M")).trimmed().toInt();
+    const std::int32_t idm = tagWarehouse(tag);
     const int code = tagItem(tag, QStringLiteral("N")).trimmed().toInt();
     const QString day1 = dayOf(tagItem(tag, QStringLiteral("1"))), day2 = dayOf(tagItem(tag, QStringLiteral("2")));
     const QString branch = z4readStr(h, F_IDLAN);
