@@ -1254,12 +1254,8 @@ void tw_InsertColumn(AddColParam& w)
     const int code = g_state.lastColCode;
     const ColCode* c = colCode(code);
     if (!c) return;
-    std::int32_t idm = 0;
-    if (w.MagCombo->listIndex() > 0) {
-        std::int32_t number = std::int32_t(ut7val(w.MagCombo->text()));
-        QString name;
-        if (mag4Find(fl4.branchId, idm, number, name) != 0) return;
-    }
+    const std::int32_t idm = w.chosenWarehouse();
+    if (idm < 0) return;
     const QString d1 = tagDate(w.SerText[0]->text()), d2 = tagDate(w.SerText[2]->text());
     QString tag = QStringLiteral("<M %1><N %2>").arg(idm).arg(code);
     if (code >= 2 && code <= 5)
