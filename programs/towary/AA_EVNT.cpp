@@ -1236,7 +1236,6 @@ bool tw_ColParamShow(AddColParam& w, const QString& caption, int code, int top, 
         w.SerText[2]->setVisible(!oneDay);
         if (!holdsDate(w.SerText[0]->text()))
             w.SerText[0]->setText(oneDay ? fm4todayText() : fm4addDaysText(fm4todayText(), -7));
-        tw_ColTitle(w, code);
         if (!holdsDate(w.SerText[2]->text())) w.SerText[2]->setText(fm4todayText());
     }
     tw_ColTitle(w, code);
@@ -1432,7 +1431,6 @@ QString tw_ListFieldText(int16 handle, int field)
                                                                                     : QString();
     return QString();
 }
-// the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
 {

@@ -138,7 +138,6 @@ void AddColParam::arrangePanels()
         panel->setTop(y);
         y += panel->height() + 2 * p;
     }
-    Panel[0]->setHeight(std::max(y + 3 * p, msgFBut1->top() + msgFBut1->height() + 3 * p));
     const int px = forms::Screen::twipsPerPixelX();
     msgFBut->move(Panel[0]->width() - px, 60);
     msgFBut1->move(Panel[0]->width() - px, 60 + msgFBut->height() + 60);
