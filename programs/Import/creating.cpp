@@ -76,10 +76,7 @@ double goodsField(const char* field)
 // The amount rounded to a step of 1/10000 units, halves away from zero.
 Money roundTo(Money amount, std::int64_t step)
 {
-    const std::int64_t u = amount.units();
-    const std::int64_t half = step / 2;
-    const std::int64_t r = u >= 0 ? (u + half) / step * step : -((-u + half) / step * step);
-    return Money::fromUnits(r);
+    return Money::fromUnits(std::int64_t(money::divRoundHalfUp(amount.units(), step)) * step);
 }
 
 // The whole number of hundredths of a price, as the lines keep their sale price.
