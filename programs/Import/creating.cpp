@@ -52,7 +52,7 @@ constexpr int kTransportGroup = 5;
 std::int32_t g_lastCreated = 0; // the record of the last document of this run
 std::int32_t g_lastReport = 0; // the record last printed or offered
 bool g_inRun = false; // the parts are saved inside the import's journal and section
-int g_failTable = 0, g_failAt = 0, g_appends = 0;
+int g_failAt = 0, g_appends = 0; // the test seam: the header append that fails
 
 bool inRun() { return g_inRun; }
 
@@ -360,7 +360,7 @@ int saveDocument(int from, std::int32_t& rec)
             gross += vat4Round(bySlot[size_t(slot)]) + vat4Calc(1, slot, bySlot[size_t(slot)]);
     if (zap4Begin() != 0) return -1;
     ++g_appends;
-    bool ok = !(g_failTable == 1 && g_failAt == g_appends) && zap4Header();
+    bool ok = g_failAt != g_appends && zap4Header();
     if (!ok) {
         zap4EndInRun(false);
         ib7msg(QStringLiteral("Błąd (2) przy dopisywaniu nowego dokumentu. Import przerwany."), kError);
@@ -764,11 +764,7 @@ bool im_ImportFile(const QString& path)
     return true;
 }
 
-void imseam::failAppend(int table, int n)
-{
-    g_failTable = table;
-    g_failAt = n;
-}
+void imseam::failHeaderAppend(int n) { g_failAt = n; }
 
 void im_CreatingInit() { dok__setRepricingProbe(&inRun); }
 
@@ -777,6 +773,6 @@ void im_ResetCreatingForTests()
     imDoc = ImpDoc{};
     g_lastCreated = g_lastReport = 0;
     g_inRun = false;
-    g_failTable = g_failAt = g_appends = 0;
+    g_failAt = g_appends = 0;
     dok__setRepricingProbe(&inRun);
 }

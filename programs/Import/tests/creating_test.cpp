@@ -366,7 +366,7 @@ TEST_F(ImpCreate, AFailingAppendTakesBackEveryPartAndEnds)
     imSet.maxLines = 2;
     imOpt.updateGoods = true;
     choices = {entry(1), entry(0)};
-    imseam::failAppend(1, 3); // the third part's header
+    imseam::failHeaderAppend(3); // the third part's header
     const std::int32_t documents = liveCount(hDokument), lines = liveCount(hTowDok);
     const auto stockA = stockOf(goodsA, magMain), stockB = stockOf(goodsB, magMain);
     EXPECT_FALSE(import(variant(5, 800, 6)));
