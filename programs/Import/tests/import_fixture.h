@@ -98,13 +98,13 @@ protected:
         return t;
     }
     // The company that sent the export's files as a contractor here (found by its tax
-    // number), with the id 40.
+    // number), with the id 40 (or the one given).
     static constexpr std::int32_t senderId = 40;
-    static void addSender()
+    static void addSender(std::int32_t id = senderId)
     {
         tradetest::append(hOsoby,
                           {{"IDLAN", fl4.branchId},
-                           {"IDDK", senderId},
+                           {"IDDK", id},
                            {"INDEKS", senderId},
                            {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
                            {"NIP", QStringLiteral("000-000-00-00")}});
