@@ -573,9 +573,8 @@ void im_PrintMatching(std::int32_t rec, bool reprint)
         return;
     }
     const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("SYSTEM\\")) + QStringLiteral("h_ti1.vqr");
-    std::int32_t flags = 0;
-    QString title;
-    if (!QFileInfo::exists(path) || !rp7readTitle(path, &flags, &title)) {
+    // A report file that is missing or no report reads no head.
+    if (!rp7readTitle(path, nullptr, nullptr)) {
         suiteBeep();
         return;
     }
