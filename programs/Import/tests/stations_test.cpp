@@ -41,16 +41,7 @@ protected:
         fl4closeAll();
         // A purchase invoice of six lines (its two goods at the data set's rate), D chosen and
         // the first warehouse.
-        QByteArray b = exported("doc_v.txp");
-        b.replace("|7% |", "|22%|");
-        QList<QByteArray> all = b.split('\n');
-        const int first
-            = int(std::find_if(all.begin(), all.end(), [](const QByteArray& l) { return l.startsWith("|  1|"); })
-                  - all.begin());
-        const QByteArray lines[2] = {all[first].mid(4), all[first + 1].mid(4)};
-        all.erase(all.begin() + first, all.begin() + first + 2);
-        for (int n = 6; n >= 1; --n) all.insert(first, "|  " + QByteArray::number(n) + lines[(n - 1) % 2]);
-        file = writeFile(QStringLiteral("faktura.txp"), all.join('\n'));
+        file = writeFile(QStringLiteral("faktura.txp"), variant(5, 101, 6));
         boxScript = writeFile(QStringLiteral("boxes.txt"), "default OK\n");
         // The saving workstation tries again while the section is held (or is told that a
         // stopped workstation's section was removed).
