@@ -26,18 +26,9 @@ SCREEN = (1280, 800)
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("rozx-")
-    prog, run = road.empty_installation(BIN, tmp, ("Solvshell", "Solvsetup", "Rozlicz"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Rozlicz"))
     ini = os.path.join(prog, "Solvshell.ini")
-    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
-             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=ROZL", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
-    with open(ini, "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-    quiet = dict(env, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
-    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=quiet, capture_output=True)
+    road.set_key(ini, "Solvanta", "Stanowisko", "ROZL")
 
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
