@@ -94,6 +94,8 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve);
 // A delete of the open (saved) document in the same frame.
 std::int16_t zap4Delete(const std::function<void()>& rolledBack = {});
 // Marks the running save failed (a write of the save could not be done).
+// The user's name as a save section names its holder: the full name, else the login.
+QString zap4HolderName();
 void zap4SaveFailed();
 bool zap4HasFailed();
 

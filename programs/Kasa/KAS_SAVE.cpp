@@ -4,6 +4,7 @@
 
 #include "trade/T3_NAL.h"
 #include "trade/T_NUMKAS.h"
+#include "trade/AP_ZAPIS.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
@@ -33,13 +34,6 @@ QString saveText(const char* s) { return QString::fromUtf8(s); }
 constexpr int kDeskGroup = 12;
 constexpr int kSymbolField = 7; // TEXT2 of a station entry: its symbol for "#S"
 
-// The name the section gives its holder: the full name, else the login.
-QString holderName()
-{
-    const QString full = a4User.USERFULLNAME.trimmed();
-    return full.isEmpty() ? a4User.USERNAME : full;
-}
-
 bool cashKind(const QString& kind) { return kind.mid(2, 1) == QLatin1String("N"); }
 QString signOf(const QString& kind) { return kind.mid(1, 1); }
 
@@ -61,7 +55,7 @@ std::int16_t refuse(int* focus, int field)
 bool takeSection(const KasSave& s)
 {
     for (;;) {
-        QString user = holderName(), station = fl4.workstation;
+        QString user = zap4HolderName(), station = fl4.workstation;
         std::int16_t minutes = 1;
         const std::int16_t r
             = b4_BeginSet(B4_KASA, minutes, user, station,
@@ -69,7 +63,7 @@ bool takeSection(const KasSave& s)
         // Named in the journal at once: a save stopped from here on has its section freed
         // by the roll-back.
         if (r == 0) {
-            if (tr4LogLock(2, b4_Counter(B4_KASA), holderName(), fl4.workstation) == 0) return true;
+            if (tr4LogLock(2, b4_Counter(B4_KASA), zap4HolderName(), fl4.workstation) == 0) return true;
             b4_EndSet(B4_KASA);
             return false;
         }
