@@ -117,6 +117,26 @@ QString zap4HolderName()
     return full.isEmpty() ? a4User.USERNAME : full;
 }
 
+bool zap4TakeSection(std::int32_t bit, std::int16_t minutes, const QString& description, const ZapSectionBox& box)
+{
+    for (;;) {
+        QString user = zap4HolderName(), station = fl4.workstation;
+        std::int16_t m = minutes;
+        const std::int16_t r = b4_BeginSet(bit, m, user, station, description);
+        if (r == 0) {
+            if (tr4LogLock(bit, b4_Counter(bit), zap4HolderName(), fl4.workstation) == 0) return true;
+            b4_EndSet(bit);
+            return false;
+        }
+        if (r != B4_HELD) return false;
+        suiteBeep();
+        ib7setNext(0, 1, box.help);
+        const ib7Answer a
+            = ib7show(4 + 32 + IB7_DESC, box.question, box.busyLead + user + trtext::station + station + box.busyTail);
+        if (a == IB7_NO) return false;
+    }
+}
+
 void zap4SaveFailed() { g_failed = true; }
 bool zap4HasFailed() { return g_failed || tow__SaveFailed(); }
 
