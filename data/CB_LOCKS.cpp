@@ -572,9 +572,18 @@ std::int32_t b4_Counter(std::int32_t mask)
     return s == 0 ? 0 : lockOwnCount[s];
 }
 
+namespace {
+// The section of a mask a roll-back may end or take over for a stopped program (0x400, 2, 1
+// or 0x10); 0 for any other mask.
+int foreignSection(std::int32_t mask)
+{
+    return (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK || mask == B4_ROZL) ? b4_SectionOf(mask) : 0;
+}
+} // namespace
+
 bool b4_EndForeign(std::int32_t mask, std::int32_t counter)
 {
-    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK || mask == B4_ROZL) ? b4_SectionOf(mask) : 0;
+    const int s = foreignSection(mask);
     if (s == 0 || lockHandle <= 0) return false;
     if (z4go(lockHandle, s) != 0) return false;
     if (fieldLong(lockHandle, LK_LOCK) > 0 && fieldLong(lockHandle, LK_CNT) == counter) {
@@ -588,7 +597,7 @@ bool b4_EndForeign(std::int32_t mask, std::int32_t counter)
 bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minutes, const QString& user,
                     const QString& workstation, const QString& description)
 {
-    const int s = (mask == B4_FKEX || mask == B4_KASA || mask == B4_DOK || mask == B4_ROZL) ? b4_SectionOf(mask) : 0;
+    const int s = foreignSection(mask);
     if (s == 0 || lockHandle <= 0 || lockEnabled == 0) return false;
     // This program's own (a roll-back of its own save): it stays held.
     if ((lockHeldMask & mask) != 0 && lockOwnCount[s] == counter) return true;

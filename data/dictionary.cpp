@@ -253,16 +253,15 @@ int slow4controlRecord()
 {
     if (g_h == 0 || !dbData(g_h)) return 1;
     const std::int16_t cell = db4StateSave(g_h);
-    auto find = findControlRecord;
     int result = 0;
-    if (!find()) {
+    if (!findControlRecord()) {
         // Made once: under the file lock the record is looked for again, so of two
         // workstations that found it missing at once only the first makes it.
         const std::int16_t locked
             = c4lockRetry(g_h, QStringLiteral("Zakładanie słownika"), [] { return z4lockAll(g_h); });
         if (locked != 0) {
             result = 1;
-        } else if (!find()) {
+        } else if (!findControlRecord()) {
             if (g_controlRec > 0) {
                 // A control record whose counter was spoilt starts again at 1 (a second
                 // record would be found after it never).

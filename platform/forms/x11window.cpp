@@ -74,31 +74,26 @@ bool mapHandled(xcb_connection_t* c, xcb_window_t w)
     return m || wmState(c, w) == 3;
 }
 
-template <typename Done> void waitUntil(Done done)
+// Waits until done(c, id) holds for a top-level window that is shown (or hidden) as
+// `visible` says and has its X window, on an X server.
+template <typename Done> void waitFor(QWidget* w, bool visible, Done done)
 {
+    if (!w || !w->isWindow() || w->isVisible() != visible || !w->internalWinId()) return;
+    xcb_connection_t* c = xConnection();
+    if (!c) return; // not on an X server
+    const auto id = xcb_window_t(w->internalWinId());
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < kManagerLimitMs) QThread::msleep(2);
+    while (!done(c, id) && clock.elapsed() < kManagerLimitMs) QThread::msleep(2);
 }
 
 } // namespace
 
-void awaitMapped(QWidget* w)
-{
-    if (!w || !w->isWindow() || !w->isVisible() || !w->internalWinId()) return;
-    xcb_connection_t* c = xConnection();
-    if (!c) return; // not on an X server
-    const auto id = xcb_window_t(w->internalWinId());
-    waitUntil([&] { return mapHandled(c, id); });
-}
+void awaitMapped(QWidget* w) { waitFor(w, true, mapHandled); }
 
 void awaitWithdrawal(QWidget* w)
 {
-    if (!w || !w->isWindow() || w->isVisible() || !w->internalWinId()) return;
-    xcb_connection_t* c = xConnection();
-    if (!c) return; // not on an X server
-    const auto id = xcb_window_t(w->internalWinId());
-    waitUntil([&] { return wmState(c, id) <= 0; });
+    waitFor(w, false, [](xcb_connection_t* c, xcb_window_t id) { return wmState(c, id) <= 0; });
 }
 
 } // namespace forms

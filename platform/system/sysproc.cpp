@@ -25,15 +25,14 @@ QString findProgram(const QString& folder, const QString& name)
     QStringList candidates{n};
     if (n.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) candidates << n.chopped(4);
     for (const QString& c : candidates) {
-        QString p = winpath::findInFolder(dir, c);
-        if (!p.isEmpty()) {
-            QFileInfo fi(p);
-            if (fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
-        }
+        const QString p = winpath::findInFolder(dir, c);
+        if (p.isEmpty()) continue; // nothing of the name in any case
+        const QFileInfo fi(p);
+        if (fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
         // The name taken by a folder ("import" beside the program "Import"): the program is
         // the executable file of that name in any case.
-        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Executable))
-            if (winpath::sameName(fi.fileName(), c)) return fi.absoluteFilePath();
+        for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Files | QDir::Executable))
+            if (winpath::sameName(e.fileName(), c)) return e.absoluteFilePath();
     }
     return QString();
 }

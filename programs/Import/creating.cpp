@@ -52,7 +52,7 @@ constexpr int kTransportGroup = 5;
 std::int32_t g_lastCreated = 0; // the record of the last document of this run
 std::int32_t g_lastReport = 0; // the record last printed or offered
 bool g_inRun = false; // the parts are saved inside the import's journal and section
-int g_failTable = 0, g_failAt = 0, g_appends = 0;
+int g_failAt = 0, g_appends = 0; // the test seam: the header append that fails
 
 bool inRun() { return g_inRun; }
 
@@ -76,10 +76,7 @@ double goodsField(const char* field)
 // The amount rounded to a step of 1/10000 units, halves away from zero.
 Money roundTo(Money amount, std::int64_t step)
 {
-    const std::int64_t u = amount.units();
-    const std::int64_t half = step / 2;
-    const std::int64_t r = u >= 0 ? (u + half) / step * step : -((-u + half) / step * step);
-    return Money::fromUnits(r);
+    return Money::fromUnits(std::int64_t(money::divRoundHalfUp(amount.units(), step)) * step);
 }
 
 // The whole number of hundredths of a price, as the lines keep their sale price.
@@ -363,7 +360,7 @@ int saveDocument(int from, std::int32_t& rec)
             gross += vat4Round(bySlot[size_t(slot)]) + vat4Calc(1, slot, bySlot[size_t(slot)]);
     if (zap4Begin() != 0) return -1;
     ++g_appends;
-    bool ok = !(g_failTable == 1 && g_failAt == g_appends) && zap4Header();
+    bool ok = g_failAt != g_appends && zap4Header();
     if (!ok) {
         zap4EndInRun(false);
         ib7msg(QStringLiteral("Błąd (2) przy dopisywaniu nowego dokumentu. Import przerwany."), kError);
@@ -576,9 +573,8 @@ void im_PrintMatching(std::int32_t rec, bool reprint)
         return;
     }
     const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("SYSTEM\\")) + QStringLiteral("h_ti1.vqr");
-    std::int32_t flags = 0;
-    QString title;
-    if (!QFileInfo::exists(path) || !rp7readTitle(path, &flags, &title)) {
+    // A report file that is missing or no report reads no head.
+    if (!rp7readTitle(path, nullptr, nullptr)) {
         suiteBeep();
         return;
     }
@@ -767,11 +763,7 @@ bool im_ImportFile(const QString& path)
     return true;
 }
 
-void imseam::failAppend(int table, int n)
-{
-    g_failTable = table;
-    g_failAt = n;
-}
+void imseam::failHeaderAppend(int n) { g_failAt = n; }
 
 void im_CreatingInit() { dok__setRepricingProbe(&inRun); }
 
@@ -780,6 +772,6 @@ void im_ResetCreatingForTests()
     imDoc = ImpDoc{};
     g_lastCreated = g_lastReport = 0;
     g_inRun = false;
-    g_failTable = g_failAt = g_appends = 0;
+    g_failAt = g_appends = 0;
     dok__setRepricingProbe(&inRun);
 }

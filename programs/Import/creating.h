@@ -69,9 +69,8 @@ std::int32_t im_LastCreated();
 void im_CreatingInit();
 
 namespace imseam {
-// A test seam: the append of DOKUMENT (table 1) or TOW_DOK (table 2) number n of a run
-// fails (0: none).
-void failAppend(int table, int n);
+// A test seam: the append of the DOKUMENT header number n of a run fails (0: none).
+void failHeaderAppend(int n);
 } // namespace imseam
 
 void im_ResetCreatingForTests();

@@ -89,7 +89,7 @@ void roz__WriteIni(const QString& file)
 
 OptionsForm::OptionsForm()
     : SettingsForm(QStringLiteral("OptionsForm"), QStringLiteral("Opcje i ustawienia"), kOptionsForm,
-                   "FB<C=OK><K KEY_RETURN,1><M 3,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 3,1>", 5400, 1800)
+                   "FB<C=OK><K KEY_RETURN,1><M 1,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 1,1>", 5400, 1800)
 {
     const char* checks[3] = {"Zapisuj na rozliczeniu tylko pozycje z niezerową sprzedażą",
                              "&Tekstowe (szybkie) wydruki rozliczeń", "Wydruk &użytkownika wystawiającego rozliczenie"};

@@ -253,15 +253,7 @@ std::int32_t tw_ExportWarehouse()
     w->arrangePanels();
     w->move((forms::Screen::width() - w->width()) / 2, (forms::Screen::height() - w->height()) / 2);
     ut7showForm(*w, 1);
-    std::int32_t idm = -1;
-    if (w->KeyCode->caption() == QLatin1String("OK")) {
-        idm = 0;
-        if (w->MagCombo->listIndex() > 0) {
-            std::int32_t number = std::int32_t(ut7val(w->MagCombo->text()));
-            QString name;
-            if (mag4Find(fl4.branchId, idm, number, name) != 0) idm = -1;
-        }
-    }
+    const std::int32_t idm = w->KeyCode->caption() == QLatin1String("OK") ? w->chosenWarehouse() : -1;
     w->unload();
     // The window's buttons were the last senders: nothing may reach them now.
     evntO[0] = nullptr;
@@ -276,10 +268,8 @@ void tw_Export()
         fl4close(hFirmy);
     }
     if (exp4FirmaOk(true) == 0) return;
-    const LiveTbl* l = g4tbl(twGoodsTable);
-    const bool shown = hThTmp && l && l->db == hThTmp;
     bool opened = false;
-    if (!shown) {
+    if (!tw_PickedListShown()) {
         if (sel4ChooseTow() != 0) return;
         if (dbf4openThTmp(QStringLiteral("THTMP")) == 0) return;
         opened = true;

@@ -228,9 +228,14 @@ QString tw_MarginText(double wholesale, double retail)
     return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
 }
 
+bool tw_PickedListShown()
+{
+    const LiveTbl* l = g4tbl(twGoodsTable);
+    return hThTmp && l && l->db == hThTmp;
+}
+
 namespace {
 QString moneyText(Money m);
-bool pickedListShown();
 std::int32_t tagWarehouse(const QString& tag);
 } // namespace
 
@@ -257,20 +262,21 @@ QString tw_VirtualRead(int field)
         default: break;
     }
     QString text;
-    const std::int32_t warehouse = tagWarehouse(evntS[4]);
-    const std::int32_t id = z4readLong(h, F_IDT);
     switch (field) {
         case F_LOCATION:
-            if (warehouse > 0) text = tm4Lokal(branch, warehouse, id);
+        case F_MINSTOCK: {
+            const std::int32_t warehouse = tagWarehouse(evntS[4]);
+            if (warehouse <= 0) break;
+            const std::int32_t id = z4readLong(h, F_IDT);
+            text = field == F_LOCATION
+                ? tm4Lokal(branch, warehouse, id)
+                : pj4moneyText(tm4StanMin(branch, warehouse, id),
+                               slow4getText(branch, 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt());
             break;
-        case F_MINSTOCK:
-            if (warehouse > 0)
-                text = pj4moneyText(tm4StanMin(branch, warehouse, id),
-                                    slow4getText(branch, 3, z4readLong(h, F_JEDNOSTKA), 7).trimmed().toInt());
-            break;
+        }
         case F_LISTPRICE:
         case F_LISTQTY:
-            if (pickedListShown()) {
+            if (tw_PickedListShown()) {
                 const Money v = Money::fromDouble(z4readDouble(hThTmp, field == F_LISTPRICE ? 7 : 6)).value_or(Money());
                 text = field == F_LISTPRICE ? moneyText(v) : v.toText();
             }
@@ -625,16 +631,10 @@ std::int16_t minStock(const QString& text)
     return 2;
 }
 
-bool pickedListShown()
-{
-    const LiveTbl* l = g4tbl(twGoodsTable);
-    return hThTmp && l && l->db == hThTmp;
-}
-
 // The price and quantity kept in a picked list: only while one is shown.
 std::int16_t listValue(int field, const QString& text)
 {
-    if (!pickedListShown()) {
+    if (!tw_PickedListShown()) {
         suiteBeep();
         evntS[1] = QString();
         return 2;
@@ -940,14 +940,18 @@ std::int16_t tw_Undelete()
 
 namespace {
 
-// The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
-std::int32_t tagWarehouse(const QString& tag)
+// One section "<key value>" of a column Tag, empty when it has none.
+QString tagItem(const QString& tag, const QString& key)
 {
-    const int at = tag.indexOf(QLatin1String("<M "));
-    if (at < 0) return 0;
-    const int end = tag.indexOf(QLatin1Char('>'), at);
-    return tag.mid(at + 3, end < 0 ? -1 : end - at - 3).trimmed().toInt();
+    const int at = tag.indexOf(QLatin1Char('<') + key + QLatin1Char(' '));
+    if (at < 0) return QString();
+    const int from = at + int(key.size()) + 2;
+    const int end = tag.indexOf(QLatin1Char('>'), from);
+    return tag.mid(from, end < 0 ? -1 : end - from);
 }
+
+// The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
+std::int32_t tagWarehouse(const QString& tag) { return tagItem(tag, QStringLiteral("M")).trimmed().toInt(); }
 
 // The entry named by the text's beginning, else the group's default one.
 int entryOrDefault(const QString& branch, int group, const QString& text)
@@ -1032,7 +1036,7 @@ void tw_VirtualWrite(int field, const QString& text)
         }
         case F_LISTPRICE:
         case F_LISTQTY:
-            if (pickedListShown())
+            if (tw_PickedListShown())
                 z4writeDouble(typedAmount(text, true).toDouble(), hThTmp, field == F_LISTPRICE ? 7 : 6);
             break;
         case F_GROUPNAME: {
@@ -1183,16 +1187,6 @@ QString dayOf(const QString& tagged)
 // The day of a date box (a date, or days added to today) as a day number.
 std::int32_t boxDay(const QString& box) { return fm4dateValue(dayOf(tagDate(box))); }
 
-// One section "<key value>" of a column Tag, empty when it has none.
-QString tagItem(const QString& tag, const QString& key)
-{
-    const int at = tag.indexOf(QLatin1Char('<') + key + QLatin1Char(' '));
-    if (at < 0) return QString();
-    const int from = at + int(key.size()) + 2;
-    const int end = tag.indexOf(QLatin1Char('>'), from);
-    return tag.mid(from, end < 0 ? -1 : end - from);
-}
-
 } // namespace
 
 QString tw_ColTitle(AddColParam& w, int code)
@@ -1242,7 +1236,6 @@ bool tw_ColParamShow(AddColParam& w, const QString& caption, int code, int top, 
         w.SerText[2]->setVisible(!oneDay);
         if (!holdsDate(w.SerText[0]->text()))
             w.SerText[0]->setText(oneDay ? fm4todayText() : fm4addDaysText(fm4todayText(), -7));
-        tw_ColTitle(w, code);
         if (!holdsDate(w.SerText[2]->text())) w.SerText[2]->setText(fm4todayText());
     }
     tw_ColTitle(w, code);
@@ -1260,12 +1253,8 @@ void tw_InsertColumn(AddColParam& w)
     const int code = g_state.lastColCode;
     const ColCode* c = colCode(code);
     if (!c) return;
-    std::int32_t idm = 0;
-    if (w.MagCombo->listIndex() > 0) {
-        std::int32_t number = std::int32_t(ut7val(w.MagCombo->text()));
-        QString name;
-        if (mag4Find(fl4.branchId, idm, number, name) != 0) return;
-    }
+    const std::int32_t idm = w.chosenWarehouse();
+    if (idm < 0) return;
     const QString d1 = tagDate(w.SerText[0]->text()), d2 = tagDate(w.SerText[2]->text());
     QString tag = QStringLiteral("<M %1><N %2>").arg(idm).arg(code);
     if (code >= 2 && code <= 5)
@@ -1318,7 +1307,7 @@ QString tw_ComputedText()
     const dbHndl h = goods();
     if (h == 0) return QString();
     const QString tag = evntS[4];
-    const std::int32_t idm = tagItem(tag, QStringLiteral("M")).trimmed().toInt();
+    const std::int32_t idm = tagWarehouse(tag);
     const int code = tagItem(tag, QStringLiteral("N")).trimmed().toInt();
     const QString day1 = dayOf(tagItem(tag, QStringLiteral("1"))), day2 = dayOf(tagItem(tag, QStringLiteral("2")));
     const QString branch = z4readStr(h, F_IDLAN);
@@ -1442,7 +1431,6 @@ QString tw_ListFieldText(int16 handle, int field)
                                                                                     : QString();
     return QString();
 }
-// the column pop-up's entries come with the computed columns
 
 void twHook(int16& code, int16& source, int16& handle, int16& result)
 {

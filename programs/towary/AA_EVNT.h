@@ -154,6 +154,8 @@ std::int16_t tw_Seek(const QString& text, int order);
 // table the last order, the user's criterion, runs the criteria window; on a picked list
 // every order above 1. Non-zero when the program took the switch.
 std::int16_t tw_OrderChange(int16 handle, int order);
+// Whether the goods grid shows a picked list (THTMP) instead of the goods table.
+bool tw_PickedListShown();
 // The criteria window of the picked goods lists; until it comes, always cancelled (-1).
 std::int16_t sel4ChooseTow();
 // A chosen entry of the column pop-up (event 203 from source 21): for a column entry

@@ -4,6 +4,8 @@
 
 #include "trade/T3_MAG.h"
 
+#include "data/BQ_FILE.h"
+
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
@@ -136,7 +138,6 @@ void AddColParam::arrangePanels()
         panel->setTop(y);
         y += panel->height() + 2 * p;
     }
-    Panel[0]->setHeight(std::max(y + 3 * p, msgFBut1->top() + msgFBut1->height() + 3 * p));
     const int px = forms::Screen::twipsPerPixelX();
     msgFBut->move(Panel[0]->width() - px, 60);
     msgFBut1->move(Panel[0]->width() - px, 60 + msgFBut->height() + 60);
@@ -152,4 +153,13 @@ void AddColParam::fitTitleWidth()
 {
     const int w = AddScroll->value() * forms::Screen::twipsPerPixelY();
     AddOpis->setWidth(w < 2175 ? w + 210 : 2385);
+}
+
+std::int32_t AddColParam::chosenWarehouse() const
+{
+    if (MagCombo->listIndex() <= 0) return 0;
+    std::int32_t idm = 0;
+    std::int32_t number = std::int32_t(ut7val(MagCombo->text()));
+    QString name;
+    return mag4Find(fl4.branchId, idm, number, name) == 0 ? idm : -1;
 }

@@ -10,6 +10,7 @@
 #include "platform/forms/picture.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class AddColParam : public forms::Form {
@@ -32,6 +33,8 @@ public:
     void arrangePanels();
     // The title box as wide as the width value asks (at most 2385 twips).
     void fitTitleWidth();
+    // The warehouse chosen in the list: 0 for all warehouses, its id, -1 when not found.
+    std::int32_t chosenWarehouse() const;
     // The title and width worked out again when a period box or the warehouse changes.
     std::function<void()> onParamsChanged;
 

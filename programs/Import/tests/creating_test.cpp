@@ -33,41 +33,6 @@ using forms::testing::FormDriver;
 using savescene::stockOf;
 using tradetest::append;
 
-// The exchange file of the export's VAT invoice (both goods at the rate the data set gives
-// them) with another kind code, internal number and goods lines: `lines` lines alternating
-// the file's two goods (0: the file's own).
-QByteArray variant(int kindCode, int id, int lines = 0, const char* quantity = nullptr)
-{
-    QByteArray b = exported("doc_v.txp");
-    b.replace("|7% |", "|22%|");
-    b.replace("|TGMX|2|5  |", "|TGMX|2|" + QByteArray::number(kindCode).leftJustified(3, ' ') + "|");
-    b.replace("|VV|101|", "|VV|" + QByteArray::number(id) + "|");
-    QList<QByteArray> all = b.split('\n');
-    QList<QByteArray> goods;
-    int first = -1;
-    for (int i = 0; i < all.size(); ++i)
-        if (all[i].startsWith("|  1|") || all[i].startsWith("|  2|")) {
-            if (first < 0) first = i;
-            goods << all[i];
-        }
-    if (quantity) {
-        for (QByteArray& g : goods) {
-            QList<QByteArray> f = g.split('|');
-            f[7] = QByteArray(quantity).rightJustified(10, ' ');
-            g = f.join('|');
-        }
-    }
-    if (lines > 0) {
-        QList<QByteArray> made;
-        for (int n = 1; n <= lines; ++n)
-            made << QByteArray::number(n).rightJustified(3, ' ').prepend('|') + goods[(n - 1) % 2].mid(4);
-        goods = made;
-    }
-    all.erase(all.begin() + first, all.begin() + first + 2);
-    for (int i = 0; i < goods.size(); ++i) all.insert(first + i, goods[i]);
-    return all.join('\n');
-}
-
 class ImpCreate : public ImportFixture {
 protected:
     bool withImportTable() const override { return true; }
@@ -133,12 +98,7 @@ protected:
     {
         return [](FormDriver& d, forms::Form&) { d.clickAt(d.placeOf(QStringLiteral("Cancel"))); };
     }
-    void put(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(folder + QLatin1Char('/') + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
+    void put(const QString& name, const QByteArray& bytes) { writeFile(QStringLiteral("import/") + name, bytes); }
     // The file imported as a person does: its row clicked, then "Wczytaj dokument".
     void importByClicks(const char* name)
     {
@@ -366,7 +326,7 @@ TEST_F(ImpCreate, AFailingAppendTakesBackEveryPartAndEnds)
     imSet.maxLines = 2;
     imOpt.updateGoods = true;
     choices = {entry(1), entry(0)};
-    imseam::failAppend(1, 3); // the third part's header
+    imseam::failHeaderAppend(3); // the third part's header
     const std::int32_t documents = liveCount(hDokument), lines = liveCount(hTowDok);
     const auto stockA = stockOf(goodsA, magMain), stockB = stockOf(goodsB, magMain);
     EXPECT_FALSE(import(variant(5, 800, 6)));

@@ -39,6 +39,41 @@ inline QByteArray asVersion1(const QByteArray& v2)
     return lines.join('\n');
 }
 
+// The exchange file of the export's VAT invoice (both goods at the rate the data set gives
+// them) with another kind code, internal number and goods lines: `lines` lines alternating
+// the file's two goods (0: the file's own).
+inline QByteArray variant(int kindCode, int id, int lines = 0, const char* quantity = nullptr)
+{
+    QByteArray b = exported("doc_v.txp");
+    b.replace("|7% |", "|22%|");
+    b.replace("|TGMX|2|5  |", "|TGMX|2|" + QByteArray::number(kindCode).leftJustified(3, ' ') + "|");
+    b.replace("|VV|101|", "|VV|" + QByteArray::number(id) + "|");
+    QList<QByteArray> all = b.split('\n');
+    QList<QByteArray> goods;
+    int first = -1;
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].startsWith("|  1|") || all[i].startsWith("|  2|")) {
+            if (first < 0) first = i;
+            goods << all[i];
+        }
+    if (quantity) {
+        for (QByteArray& g : goods) {
+            QList<QByteArray> f = g.split('|');
+            f[7] = QByteArray(quantity).rightJustified(10, ' ');
+            g = f.join('|');
+        }
+    }
+    if (lines > 0) {
+        QList<QByteArray> made;
+        for (int n = 1; n <= lines; ++n)
+            made << QByteArray::number(n).rightJustified(3, ' ').prepend('|') + goods[(n - 1) % 2].mid(4);
+        goods = made;
+    }
+    all.erase(all.begin() + first, all.begin() + first + 2);
+    for (int i = 0; i < goods.size(); ++i) all.insert(first + i, goods[i]);
+    return all.join('\n');
+}
+
 // The fields of the open file one after another, up to the first that runs into its end.
 inline QStringList allFields()
 {
@@ -98,13 +133,13 @@ protected:
         return t;
     }
     // The company that sent the export's files as a contractor here (found by its tax
-    // number), with the id 40.
+    // number), with the id 40 (or the one given).
     static constexpr std::int32_t senderId = 40;
-    static void addSender()
+    static void addSender(std::int32_t id = senderId)
     {
         tradetest::append(hOsoby,
                           {{"IDLAN", fl4.branchId},
-                           {"IDDK", senderId},
+                           {"IDDK", id},
                            {"INDEKS", senderId},
                            {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
                            {"NIP", QStringLiteral("000-000-00-00")}});

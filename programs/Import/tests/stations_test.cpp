@@ -31,12 +31,7 @@ protected:
         // check the counter against the table).
         const std::int32_t sender = c4NextCounter(hOsoby, 1);
         ASSERT_GT(sender, 0);
-        tradetest::append(hOsoby,
-                          {{"IDLAN", fl4.branchId},
-                           {"IDDK", sender},
-                           {"INDEKS", senderId},
-                           {"NAZWA", QStringLiteral("Firma Wielobranżowa")},
-                           {"NIP", QStringLiteral("000-000-00-00")}});
+        addSender(sender);
         mag4InitTable();
         ib7seam::answer(IB7_YES); // the valuation's question of the data set's first start, and its confirmation
         ib7seam::answer(IB7_YES);
@@ -44,37 +39,17 @@ protected:
         // The tables are the workstations' from here on.
         b4_EndSet(-1);
         fl4closeAll();
-        file = dir.path() + QStringLiteral("/faktura.txp");
         // A purchase invoice of six lines (its two goods at the data set's rate), D chosen and
         // the first warehouse.
-        QByteArray b = exported("doc_v.txp");
-        b.replace("|7% |", "|22%|");
-        QList<QByteArray> all = b.split('\n');
-        const int first
-            = int(std::find_if(all.begin(), all.end(), [](const QByteArray& l) { return l.startsWith("|  1|"); })
-                  - all.begin());
-        const QByteArray lines[2] = {all[first].mid(4), all[first + 1].mid(4)};
-        all.erase(all.begin() + first, all.begin() + first + 2);
-        for (int n = 6; n >= 1; --n) all.insert(first, "|  " + QByteArray::number(n) + lines[(n - 1) % 2]);
-        write(file, all.join('\n'));
-        boxScript = dir.path() + QStringLiteral("/boxes.txt");
-        write(boxScript, "default OK\n");
+        file = writeFile(QStringLiteral("faktura.txp"), variant(5, 101, 6));
+        boxScript = writeFile(QStringLiteral("boxes.txt"), "default OK\n");
         // The saving workstation tries again while the section is held (or is told that a
         // stopped workstation's section was removed).
-        saverScript = dir.path() + QStringLiteral("/retry.txt");
-        write(saverScript, "default Yes\n");
-        removedScript = dir.path() + QStringLiteral("/removed.txt");
-        write(removedScript, "default OK\n");
-        formScript = dir.path() + QStringLiteral("/forms.txt");
+        saverScript = writeFile(QStringLiteral("retry.txt"), "default Yes\n");
+        removedScript = writeFile(QStringLiteral("removed.txt"), "default OK\n");
         QByteArray forms;
         for (int i = 0; i < 20; ++i) forms += "ImMagFrm key magazyny KEY_RETURN\n";
-        write(formScript, forms);
-    }
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        formScript = writeFile(QStringLiteral("forms.txt"), forms);
     }
     bool startImporter(PeerProcess& p, const QString& killPoint = QString(), QStringList env = {})
     {
@@ -191,8 +166,8 @@ TEST_F(ImpStations, WhileAnotherWorkstationSavesTheBoxNamesItNoWritesNothingAndY
     QString user = QStringLiteral("Ewa Nowak"), station = QStringLiteral("STAN2");
     std::int16_t minutes = 4;
     ASSERT_EQ(b4_BeginSet(B4_DOK, minutes, user, station, QStringLiteral("FV 12/2024")), 0);
-    const QString script = dir.path() + QStringLiteral("/no.txt"), log = dir.path() + QStringLiteral("/box.log");
-    write(script, "No\ndefault OK\n");
+    const QString script = writeFile(QStringLiteral("no.txt"), "No\ndefault OK\n"),
+                  log = dir.path() + QStringLiteral("/box.log");
     PeerProcess importer;
     ASSERT_TRUE(startImporter(importer, QString(),
                               {QStringLiteral("SUITE_IB7_SCRIPT=") + script, QStringLiteral("SUITE_IB7_LOG=") + log}));
@@ -235,7 +210,7 @@ TEST_F(ImpStations, AWorkstationSavingAllThroughTheImportKeepsTheStockOfBoth)
         b = f.readAll();
     }
     b.replace("|TGMX|2|5  |", "|TGMX|2|2  |");
-    write(file, b);
+    writeFile(QStringLiteral("faktura.txp"), b);
     QTemporaryDir reference;
     QDir().mkpath(reference.path() + QStringLiteral("/DANE"));
     for (const QString& name : QDir(dir.path() + QStringLiteral("/DANE")).entryList(QDir::Files))

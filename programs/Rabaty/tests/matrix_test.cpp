@@ -13,9 +13,9 @@
 
 #include "data/T3_DBUTL.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/files.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -327,33 +327,15 @@ TEST_F(RbMatrix, ASecondWorkstationHoldingARecordGetsTheRetryQuestion)
     peer.ask(QStringLiteral("end"));
 }
 
-// A report file's start as the report library writes it: head, description, the globals
-// section with its five numbers, the title and the program flags.
-void writeReport(const QString& path, const QByteArray& title, std::int32_t flags)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QDataStream out(&f);
-    out.setByteOrder(QDataStream::LittleEndian);
-    for (const QByteArray& b : {QByteArray("VQR"), QByteArray("opis"), QByteArray("#GLOBALS#")}) {
-        out << std::int32_t(b.size());
-        out.writeRawData(b.constData(), int(b.size()));
-    }
-    for (int i = 0; i < 5; ++i) out << std::int32_t(i);
-    out << std::int32_t(title.size());
-    out.writeRawData(title.constData(), int(title.size()));
-    out << flags;
-}
-
 TEST_F(RbMatrix, ThePrintPanelListsTheProgramsReportsAndItsListWrapsUpwards)
 {
     const QString reports = dir.path() + QStringLiteral("/RAPORTY");
     QDir().mkpath(reports);
-    writeReport(reports + QStringLiteral("/rab1.mvr"), "Rabaty wg grup", 16);
-    writeReport(reports + QStringLiteral("/rab2.MVR"), "Rabaty kontrahenta", 16 | 2);
-    writeReport(reports + QStringLiteral("/rab3.mvr"), "", 16);
-    writeReport(reports + QStringLiteral("/dok.mvr"), "Faktura", 2);
-    writeReport(reports + QStringLiteral("/rab4.rpt"), "Inny format", 16);
+    ASSERT_TRUE(writeReportStub(reports + QStringLiteral("/rab1.mvr"), "Rabaty wg grup", 16));
+    ASSERT_TRUE(writeReportStub(reports + QStringLiteral("/rab2.MVR"), "Rabaty kontrahenta", 16 | 2));
+    ASSERT_TRUE(writeReportStub(reports + QStringLiteral("/rab3.mvr"), "", 16));
+    ASSERT_TRUE(writeReportStub(reports + QStringLiteral("/dok.mvr"), "Faktura", 2));
+    ASSERT_TRUE(writeReportStub(reports + QStringLiteral("/rab4.rpt"), "Inny format", 16));
     t2stdCommand(*w->DTable1, QStringLiteral("=PRINT"), 0, 300, 0);
     forms::testing::settle();
     forms::ListBox& list = *w->PrintList;

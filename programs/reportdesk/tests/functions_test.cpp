@@ -127,6 +127,15 @@ protected:
         c->close(t);
         code4initUndo(c);
     }
+    // The printed PDF's text (pdftotext): false when pdftotext did not finish.
+    static bool printedText(QString& text)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+        if (!p.waitForFinished(60000)) return false;
+        text = QString::fromUtf8(p.readAllStandardOutput());
+        return true;
+    }
     QStringList plain;
 };
 
@@ -325,10 +334,8 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
     PrCommand_Change(QStringLiteral("<R RP7GPRINT,F.vqr , , 0,Dokument,0> <X ORYGINAŁ>"));
     PrCommand_Change(QStringLiteral("<R RP7GPRINT,F.vqr , , 0,Dokument,0> <X KOPIA>"));
     runFirstJob();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QString text;
+    ASSERT_TRUE(printedText(text));
     EXPECT_TRUE(text.contains(
         QStringLiteral("Słownie: jeden tysiąc dwieście trzydzieści cztery złote, pięćdziesiąt sześć groszy")))
         << text.toStdString();
@@ -372,10 +379,8 @@ TEST_F(RdFunctions, TheEnginesTablesAreBorrowedOncePerGeneration)
         PrCommand_Change(QStringLiteral("<R RP7GPRINT,D.vqr , , 0,Dokument,0>"));
         runFirstJob();
         EXPECT_EQ(borrowed, job);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QString text;
+        ASSERT_TRUE(printedText(text));
         for (int r = 1; r <= 3; ++r)
             EXPECT_TRUE(text.contains(QStringLiteral("Rekord %1 z 3[]").arg(r))) << text.toStdString();
         // Released: the list holds none of the engine's tables.
@@ -410,10 +415,8 @@ TEST_F(RdFunctions, ATemporaryIndexIsBuiltAndClosedByItsOwnId)
         PrCommand_Change(QStringLiteral("<R RP7GPRINT,I.vqr ,DOKUMENT, 1,Dokument,0>"));
         runFirstJob();
         EXPECT_EQ(noticed(), records > 10000) << records;
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QString text;
+        ASSERT_TRUE(printedText(text));
         EXPECT_TRUE(text.contains(QStringLiteral("Indeks ") + QString::number(records == 10000 ? 1 : 2)))
             << text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("TEMP/TmpIdx.cdx"))
@@ -520,10 +523,8 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
     // dictionary reads no table.
     EXPECT_TRUE(ib7seam::boxes().empty()) << ib7seam::boxes().front().title.toStdString();
     EXPECT_EQ(slow4handle(), 0);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QString text;
+    ASSERT_TRUE(printedText(text));
     EXPECT_TRUE(text.contains(QStringLiteral("Z[] K[0]"))) << text.toStdString();
 }
 
@@ -545,10 +546,9 @@ TEST_F(RdFunctions, ARequestMovesALookedUpTableButNotTheWalk)
     ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/O.vqr")).toStdString()));
     PrCommand_Change(QStringLiteral("<R RP7GPRINT,O.vqr , , 0,Dokument,0>"));
     runFirstJob();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    text = text.simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Rekord 1 osoba Celina w 1 Rekord 2 osoba Celina w 2 Rekord 3 osoba "
                                              "Celina w 3")))
         << text.toStdString();

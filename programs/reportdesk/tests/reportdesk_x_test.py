@@ -25,31 +25,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+from road import Places, Pointer, check, set_key, wait_for  # noqa: E402
 
 BUILD, SHOTS, REPORTS = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
 SCREEN = road.SCREEN
 TITLE = "Menedżer raportów"
 PREVIEW = "Zestawienie sprzedaży"
-
-
-def write_ini(path, lines):  # the settings file as the suite keeps it
-    with open(path, "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
-
-
-def set_key(path, section, key, value):
-    """A key of a section of the settings file set (the section added when missing)."""
-    with open(path, "rb") as f:
-        lines = [l for l in f.read().decode("cp1250").split("\r\n") if l]
-    head = "[" + section + "]"
-    if head not in lines:
-        lines.append(head)
-    start = lines.index(head) + 1
-    end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
-    lines[start:end] = [l for l in lines[start:end] if not l.startswith(key + "=")] + [key + "=" + value]
-    write_ini(path, lines)
 
 
 def pdf_texts(folder):

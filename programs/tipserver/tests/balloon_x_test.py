@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "demodata",
                                 "tests"))
-from road import LIMIT, Keys, Places, Pointer, check, empty_installation, wait_for  # noqa: E402 (the road's keyboard, places and waits)
+from road import LIMIT, Keys, Places, Pointer, check, install_demo, set_key, wait_for  # noqa: E402 (the road's keyboard, places and waits)
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
@@ -53,23 +53,13 @@ def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="tipsx-")
     atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # failed or passed
-    # The program folder: the suite manager, its set-up, the tip server, the pictures.
-    prog, run = empty_installation(BIN, tmp, ("Solvshell", "Solvsetup", "tipserver", "Dokument"))
+    # The program folder: the suite manager, its set-up, the tip server, the pictures, and
+    # the demo data for the documents program.
+    prog, env = install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "tipserver", "Dokument"))
     shutil.copytree(os.path.join(BIN, "FHELP"), os.path.join(prog, "FHELP"))
     ini = os.path.join(prog, "Solvshell.ini")
-    lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
-             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=BALON", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp),
-             "[Rozlepiacz dymków]", "Param2=1"]
-    with open(ini, "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-    subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
-                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
-    # The demo data, for the documents program.
-    built = time.monotonic()
-    subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,
-                   env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
-    print("demo data built in %.1f s" % (time.monotonic() - built))
+    set_key(ini, "Solvanta", "Stanowisko", "BALON")
+    set_key(ini, "Rozlepiacz dymków", "Param2", "1")
 
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
@@ -161,6 +151,7 @@ def main():
         with open("/proc/uptime") as f:
             uptime = float(f.read().split()[0])
         boot = time.time() - uptime
+        run = env["XDG_RUNTIME_DIR"]
         sockets = [os.path.join(dp, n) for dp, _, ns in os.walk(run) for n in ns if "tipserver" in n]
         check(sockets, "the tip server's socket in " + run)
         serving = os.stat(sockets[0]).st_mtime - (boot + started)

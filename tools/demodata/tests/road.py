@@ -982,6 +982,25 @@ def install_demo(bin_dir, tmp, programs):
 _TEMPLATE_PROGRAMS = ("Solvsetup",)
 
 
+def write_ini(path, lines):
+    """A settings file of these lines as the suite keeps it (CP1250, CR LF lines)."""
+    with open(path, "wb") as f:
+        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+
+
+def set_key(path, section, key, value):
+    """A key of a section of the settings file set (the section added when missing)."""
+    with open(path, "rb") as f:
+        lines = [l for l in f.read().decode("cp1250").split("\r\n") if l]
+    head = "[" + section + "]"
+    if head not in lines:
+        lines.append(head)
+    start = lines.index(head) + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+    lines[start:end] = [l for l in lines[start:end] if not l.startswith(key + "=")] + [key + "=" + value]
+    write_ini(path, lines)
+
+
 def empty_installation(bin_dir, tmp, programs):
     """The folders of an installation in tmp, empty but for the programs and the pictures in
     its program folder: the program folder and the programs' runtime folder."""
@@ -1046,8 +1065,7 @@ def _install_from_scratch(bin_dir, tmp):
     prog, run = empty_installation(bin_dir, tmp, _TEMPLATE_PROGRAMS)
     lines = ["[Solvanta]", "KatalogDanych=%s/DANE\\" % tmp, "KatalogIndeksów=%s/INDEKSY\\" % tmp,
              "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=TOWAR", "PATH1=Demo,%s/DANE\\,%s/INDEKSY\\" % (tmp, tmp)]
-    with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
-        f.write("\r\n".join(lines + [""]).encode("cp1250"))
+    write_ini(os.path.join(prog, "Solvshell.ini"), lines)
     quiet = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
                  QT_QPA_PLATFORM="offscreen")
     subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
