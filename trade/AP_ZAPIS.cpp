@@ -69,13 +69,6 @@ void progress(const QString& text)
     if (dok__hooks().progress) dok__hooks().progress(text);
 }
 
-// The user's name as the section names its holder.
-QString ownerName()
-{
-    const QString full = a4User.USERFULLNAME.trimmed();
-    return full.isEmpty() ? a4User.USERNAME : full;
-}
-
 void writeCheck(const QChar phase, std::int16_t counter)
 {
     z4writeStr(QString(phase) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), hDokument, F_DK_CHECK);
@@ -94,7 +87,7 @@ bool takeCashSection()
 {
     bool waited = false;
     for (;;) {
-        QString user = ownerName(), station = fl4.workstation;
+        QString user = zap4HolderName(), station = fl4.workstation;
         std::int16_t minutes = 1;
         const std::int16_t r = b4_BeginSet(B4_KASA, minutes, user, station, trtext::kasaSection + OpenDok.NUMER);
         if (r == 0) break;
@@ -105,7 +98,7 @@ bool takeCashSection()
         waited = true;
         QThread::msleep(static_cast<unsigned long>(10 + std::rand() % 200));
     }
-    if (tr4LogLock(2, b4_Counter(B4_KASA), ownerName(), fl4.workstation) != 0) {
+    if (tr4LogLock(2, b4_Counter(B4_KASA), zap4HolderName(), fl4.workstation) != 0) {
         b4_EndSet(B4_KASA);
         return false;
     }
@@ -117,6 +110,32 @@ bool takeCashSection()
 }
 
 } // namespace
+
+QString zap4HolderName()
+{
+    const QString full = a4User.USERFULLNAME.trimmed();
+    return full.isEmpty() ? a4User.USERNAME : full;
+}
+
+bool zap4TakeSection(std::int32_t bit, std::int16_t minutes, const QString& description, const ZapSectionBox& box)
+{
+    for (;;) {
+        QString user = zap4HolderName(), station = fl4.workstation;
+        std::int16_t m = minutes;
+        const std::int16_t r = b4_BeginSet(bit, m, user, station, description);
+        if (r == 0) {
+            if (tr4LogLock(bit, b4_Counter(bit), zap4HolderName(), fl4.workstation) == 0) return true;
+            b4_EndSet(bit);
+            return false;
+        }
+        if (r != B4_HELD) return false;
+        suiteBeep();
+        ib7setNext(0, 1, box.help);
+        const ib7Answer a
+            = ib7show(4 + 32 + IB7_DESC, box.question, box.busyLead + user + trtext::station + station + box.busyTail);
+        if (a == IB7_NO) return false;
+    }
+}
 
 void zap4SaveFailed() { g_failed = true; }
 bool zap4HasFailed() { return g_failed || tow__SaveFailed(); }
@@ -146,7 +165,7 @@ std::int16_t dok__ZapiszStart(const QString& description)
     // A global re-pricing's receipt is saved inside the run's journal and section.
     const bool repricing = dok__RepricingActive() && tr4InJournal();
     if (!repricing && tr4Begin(1, documentSave ? trtext::journalSaveDescription + d.NUMER : description) != 0) return 1;
-    const QString user = ownerName();
+    const QString user = zap4HolderName();
     const QString station = fl4.workstation;
     const std::int16_t minutes = dok__ZapiszMinutes(dokLines.count, !documentSave);
     QString lockDescription = description;

@@ -94,6 +94,22 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve);
 // A delete of the open (saved) document in the same frame.
 std::int16_t zap4Delete(const std::function<void()>& rolledBack = {});
 // Marks the running save failed (a write of the save could not be done).
+// The user's name as a save section names its holder: the full name, else the login.
+QString zap4HolderName();
+// The box a save shows while another workstation holds its section: its help key, the
+// question, and the explanation around the holder's name and station.
+struct ZapSectionBox {
+    QString help;
+    QString question;
+    QString busyLead; // before the holder's name
+    QString busyTail; // after his station
+};
+// Takes the save section `bit` for `minutes` under `description` and names it in the
+// journal at once (a save stopped from then on has it freed by the roll-back). While
+// another workstation holds it, the box asks whether to try again. False when the user
+// gave up, the section could not be reached or the journal's entry failed (the section
+// let go again).
+bool zap4TakeSection(std::int32_t bit, std::int16_t minutes, const QString& description, const ZapSectionBox& box);
 void zap4SaveFailed();
 bool zap4HasFailed();
 

@@ -2,14 +2,12 @@
 // lots, every tenth of kind G), each receipt of 50 lines with its lines: the walk of the
 // lots with the receipt and goods looked up per lot, the fill of the working list with its
 // index closed, and the one rebuild of its index at the end.
-#define TRADE_PEER
-#include "trade/tests/trade_fixture.h"
+#include "bench/rozlicz/roz_bench.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozPrep.h"
 
 #include "data/T3_DBF_R.h"
-#include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
 
 #include <QTemporaryDir>
@@ -18,18 +16,15 @@
 namespace {
 
 constexpr int kLots = 5000;
-constexpr std::int32_t kSupplier = 41;
+using benchroz::kSupplier;
 
 struct DataSet {
     QTemporaryDir dir;
 
     DataSet()
     {
-        forms::testing::app();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
         const QString prog = dir.path();
-        tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
+        benchroz::startStation(prog);
         tradetest::openTables();
         dbHndl hr = 0, ht = 0;
         fl4closeAll();
@@ -41,12 +36,7 @@ struct DataSet {
         tradetest::seedDictionary();
         using tradetest::append;
         const QString b = fl4.branchId;
-        append(hOsoby,
-               {{"IDLAN", b},
-                {"IDDK", kSupplier},
-                {"INDEKS", 41},
-                {"NAZWA", QStringLiteral("Hurtownia")},
-                {"NAZWASK", QStringLiteral("HURT")}});
+        benchroz::addSupplier();
         for (int g = 0; g < 200; ++g)
             append(hTowHurt,
                    {{"IDLAN", b},
@@ -67,22 +57,11 @@ struct DataSet {
             append(
                 hTowDok,
                 {{"IDLAN", b}, {"IDF", idf}, {"POZ", poz}, {"IDT", idt}, {"ILOSC", 10.0}, {"CENA", 2.5}, {"VAT", 1}});
-            append(hTowPz,
-                   {{"IDLAN", b},
-                    {"IDF", idf},
-                    {"RDOK", QStringLiteral("P")},
-                    {"CDATA", QStringLiteral("10000")},
-                    {"POZ", poz},
-                    {"IDT", idt},
-                    {"IDD", kSupplier},
-                    {"GRUPA", 1},
-                    {"TYP",
-                     i % 10 == 9 ? QStringLiteral("G")
-                         : i % 2 ? QStringLiteral("P")
-                                 : QStringLiteral("F")},
-                    {"ILE", 10.0},
-                    {"ILESPRZ", double(i % 7)},
-                    {"ILEROZ", double(i % 3)}});
+            benchroz::addLot(i,
+                             i % 10 == 9 ? QStringLiteral("G")
+                                 : i % 2 ? QStringLiteral("P")
+                                         : QStringLiteral("F"),
+                             10.0, double(i % 7), double(i % 3));
         }
         tradetest::closeWorkstation();
         QFile f(prog + QStringLiteral("/Solvshell.ini"));

@@ -2,8 +2,7 @@
 // the journal and the settlements section, the numbered header, 500 lines appended and 500
 // lots raised, all kept by the engine until the journal's commit. Reported: the time of one
 // save and the file syncs it makes.
-#define TRADE_PEER
-#include "trade/tests/trade_fixture.h"
+#include "bench/rozlicz/roz_bench.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozSave.h"
@@ -13,7 +12,6 @@
 #include "data/T3_DBF_R.h"
 #include "data/dictionary.h"
 #include "platform/engine/engine.h"
-#include "platform/forms/testing/formtester.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,17 +19,14 @@
 namespace {
 
 constexpr int kLines = 500;
-constexpr std::int32_t kSupplier = 41;
+using benchroz::kSupplier;
 
 struct DataSet {
     QTemporaryDir dir;
 
     DataSet()
     {
-        forms::testing::app();
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_OK);
-        tradetest::startWorkstation(dir.path(), QStringLiteral("TEMP"));
+        benchroz::startStation(dir.path());
         a4setAllRights();
         tradetest::openTablesWith(
             {[] { return dbf4openRozlicz(hRozlicz, 0); }, [] { return dbf4openTowRoz(hTowRoz, 0); }});
@@ -40,25 +35,9 @@ struct DataSet {
         b4_Enable(1);
         b4_Open();
         u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
-        const QString b = fl4.branchId;
-        tradetest::append(hOsoby,
-                          {{"IDLAN", b},
-                           {"IDDK", kSupplier},
-                           {"INDEKS", 41},
-                           {"NAZWA", QStringLiteral("Hurtownia")},
-                           {"NAZWASK", QStringLiteral("HURT")}});
+        benchroz::addSupplier();
         for (int i = 0; i < kLines; ++i)
-            tradetest::append(hTowPz,
-                              {{"IDLAN", b},
-                               {"IDF", 1000 + i / 50},
-                               {"RDOK", QStringLiteral("P")},
-                               {"CDATA", QStringLiteral("10000")},
-                               {"POZ", 1 + i % 50},
-                               {"IDT", 100 + i % 200},
-                               {"IDD", kSupplier},
-                               {"GRUPA", 1},
-                               {"TYP", i % 2 ? QStringLiteral("P") : QStringLiteral("F")},
-                               {"ILE", 1000.0}});
+            benchroz::addLot(i, i % 2 ? QStringLiteral("P") : QStringLiteral("F"), 1000.0, 0.0, 0.0);
         z4flush(0);
     }
 };

@@ -21,34 +21,33 @@ inline void startStation(const QString& folder)
     tradetest::startWorkstation(folder, QStringLiteral("STAN1"));
 }
 
-// A record appended without a flush: a data set is written once at its end.
-inline void add(dbHndl h, tradetest::Values values)
+// A record appended without a flush: a data set is written once at its end. False when
+// the append could not start.
+inline bool add(dbHndl h, tradetest::Values values)
 {
-    if (z4appendStart(h, 0) != 0) return;
+    if (z4appendStart(h, 0) != 0) return false;
     z4blank(h);
     for (const auto& [name, value] : values) tradetest::put(h, name, value);
     z4append(h);
+    return true;
 }
 
 // A goods item of the benchmarks' catalogues appended to TOW_HURT (written out when
 // `flush`, as the programs leave a record; otherwise with the set at the end).
 inline void addGoodsItem(int g, bool flush)
 {
-    if (z4appendStart(hTowHurt, 0) != 0) return;
-    z4blank(hTowHurt);
-    const tradetest::Values values = {{"IDLAN", fl4.branchId},
-                                      {"IDT", g},
-                                      {"NRT", QStringLiteral("T-%1").arg(g)},
-                                      {"NAZWA", QStringLiteral("Towar %1").arg(g)},
-                                      {"JEDNOSTKA", 1},
-                                      {"GRUPA", 2},
-                                      {"VAT", 2},
-                                      {"CENA", 1.0},
-                                      {"CENAB", 1.23},
-                                      {"FLAGS", QStringLiteral("0")}};
-    for (const auto& [name, value] : values) tradetest::put(hTowHurt, name, value);
-    z4append(hTowHurt);
-    if (flush) z4flushRec(hTowHurt);
+    const bool added = add(hTowHurt,
+                           {{"IDLAN", fl4.branchId},
+                            {"IDT", g},
+                            {"NRT", QStringLiteral("T-%1").arg(g)},
+                            {"NAZWA", QStringLiteral("Towar %1").arg(g)},
+                            {"JEDNOSTKA", 1},
+                            {"GRUPA", 2},
+                            {"VAT", 2},
+                            {"CENA", 1.0},
+                            {"CENAB", 1.23},
+                            {"FLAGS", QStringLiteral("0")}});
+    if (added && flush) z4flushRec(hTowHurt);
 }
 
 } // namespace benchtrade

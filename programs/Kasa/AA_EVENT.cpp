@@ -44,7 +44,6 @@
 #include "platform/text/winpath.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 std::int16_t kasDueList = 0;
 std::int16_t kasNameList = 0, kasShortNameList = 0;
@@ -237,9 +236,8 @@ void kas__PrintDoc(std::int32_t rec)
     }
     // The reports folder of the main folder, as a path of this system.
     const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")) + QStringLiteral("d_kpw1.vqr");
-    std::int32_t flags = 0;
-    QString title;
-    if (!QFileInfo::exists(path) || !rp7readTitle(path, &flags, &title)) {
+    // A report file that is missing or no report reads no head.
+    if (!rp7readTitle(path, nullptr, nullptr)) {
         suiteBeep();
         return;
     }

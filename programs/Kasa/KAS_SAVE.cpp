@@ -4,6 +4,7 @@
 
 #include "trade/T3_NAL.h"
 #include "trade/T_NUMKAS.h"
+#include "trade/AP_ZAPIS.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
@@ -33,13 +34,6 @@ QString saveText(const char* s) { return QString::fromUtf8(s); }
 constexpr int kDeskGroup = 12;
 constexpr int kSymbolField = 7; // TEXT2 of a station entry: its symbol for "#S"
 
-// The name the section gives its holder: the full name, else the login.
-QString holderName()
-{
-    const QString full = a4User.USERFULLNAME.trimmed();
-    return full.isEmpty() ? a4User.USERNAME : full;
-}
-
 bool cashKind(const QString& kind) { return kind.mid(2, 1) == QLatin1String("N"); }
 QString signOf(const QString& kind) { return kind.mid(1, 1); }
 
@@ -56,34 +50,16 @@ std::int16_t refuse(int* focus, int field)
     return KAS_REFUSED;
 }
 
-// Takes section 2, asking again while another workstation holds it: false when the user
-// gave up.
+// Takes the cash save section, asking again while another workstation holds it: false when
+// the user gave up.
 bool takeSection(const KasSave& s)
 {
-    for (;;) {
-        QString user = holderName(), station = fl4.workstation;
-        std::int16_t minutes = 1;
-        const std::int16_t r
-            = b4_BeginSet(B4_KASA, minutes, user, station,
-                          saveText("Zapis dokumentu ") + kindText(s.kind) + QLatin1Char(' ') + s.number);
-        // Named in the journal at once: a save stopped from here on has its section freed
-        // by the roll-back.
-        if (r == 0) {
-            if (tr4LogLock(2, b4_Counter(B4_KASA), holderName(), fl4.workstation) == 0) return true;
-            b4_EndSet(B4_KASA);
-            return false;
-        }
-        if (r != B4_HELD) return false;
-        suiteBeep();
-        ib7setNext(0, 1, QStringLiteral("PRAPPLOCK"));
-        const ib7Answer a = ib7show(
-            4 + 32 + IB7_DESC,
-            saveText("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"),
-            saveText("Zapis dokumentu kasowego w tej chwili jest niemożliwy, gdyż ktoś inny (") + user
-                + saveText(", stanowisko ") + station
-                + saveText(") właśnie zapisuje jakiś dokument kasowy. Proszę chwilę poczekać i ponowić próbę."));
-        if (a == IB7_NO) return false;
-    }
+    return zap4TakeSection(
+        B4_KASA, 1, saveText("Zapis dokumentu ") + kindText(s.kind) + QLatin1Char(' ') + s.number,
+        {QStringLiteral("PRAPPLOCK"),
+         saveText("Chwilowo zablokowana możliwość zapisu dokumentu kasowego, czy spróbować jeszcze raz?"),
+         saveText("Zapis dokumentu kasowego w tej chwili jest niemożliwy, gdyż ktoś inny ("),
+         saveText(") właśnie zapisuje jakiś dokument kasowy. Proszę chwilę poczekać i ponowić próbę.")});
 }
 
 // The paid document of a line under DokIdf, DOKUMENT's state kept by the caller: its

@@ -6,6 +6,7 @@
 #include "programs/Rozlicz/T_NUMROZ.h"
 #include "programs/Rozlicz/rozfields.h"
 
+#include "trade/AP_ZAPIS.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/killpoint.h"
@@ -42,38 +43,16 @@ enum : int { TR_IDLAN = 1, TR_IDR = 2, TR_LP = 14 };
 bool g_saving = false;
 std::int32_t g_supplierRec = 0;
 
-QString holderName()
-{
-    const QString full = a4User.USERFULLNAME.trimmed();
-    return full.isEmpty() ? a4User.USERNAME : full;
-}
-
 // Takes the settlements section, asking again while another workstation holds it: false
 // when the user gave up (or the section cannot be reached).
 bool takeSection()
 {
-    for (;;) {
-        QString user = holderName(), station = fl4.workstation;
-        std::int16_t minutes = 2;
-        const std::int16_t r = b4_BeginSet(B4_ROZL, minutes, user, station, saveText("Zapis rozliczenia"));
-        // Named in the journal at once: a save stopped from here on has its section freed
-        // by the roll-back.
-        if (r == 0) {
-            if (tr4LogLock(B4_ROZL, b4_Counter(B4_ROZL), holderName(), fl4.workstation) == 0) return true;
-            b4_EndSet(B4_ROZL);
-            return false;
-        }
-        if (r != B4_HELD) return false;
-        suiteBeep();
-        ib7setNext(0, 1, QStringLiteral("ROZLOCK"));
-        const ib7Answer a
-            = ib7show(4 + 32 + IB7_DESC,
-                      saveText("Chwilowo zablokowana możliwość zapisu rozliczenia, czy spróbować jeszcze raz?"),
-                      saveText("Zapis rozliczenia w tej chwili jest niemożliwy, gdyż ktoś inny (") + user
-                          + saveText(", stanowisko ") + station
-                          + saveText(") właśnie zapisuje jakieś rozliczenie. Proszę chwilę poczekać i ponowić próbę."));
-        if (a == IB7_NO) return false;
-    }
+    return zap4TakeSection(
+        B4_ROZL, 2, saveText("Zapis rozliczenia"),
+        {QStringLiteral("ROZLOCK"),
+         saveText("Chwilowo zablokowana możliwość zapisu rozliczenia, czy spróbować jeszcze raz?"),
+         saveText("Zapis rozliczenia w tej chwili jest niemożliwy, gdyż ktoś inny ("),
+         saveText(") właśnie zapisuje jakieś rozliczenie. Proszę chwilę poczekać i ponowić próbę.")});
 }
 
 // Nothing written: the journal ends as it began, the section and the supplier are let go.

@@ -14,70 +14,59 @@
 #include "data/CB_C4DLL.h"
 #include "data/CB_N4.h"
 
-#include <QApplication>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
+void say(const std::string& line) { tradetest::peerSay(line); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) return 2;
-    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; },
-                    [] {
-                        say("ended");
-                        std::_Exit(3);
-                    });
-    ib7seam::enable();
-    a4setAllRights();
-    tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString& cmd = w[0];
-        if (cmd == "open") {
-            say(std::string("opened ") + (tradetest::openTables() ? "1" : "0"));
-        } else if (cmd == "load") {
-            cb::code4lockDelay(dbEngine, 1);
-            for (int i = 1; i < w.size(); ++i) ib7seam::answer(static_cast<ib7Answer>(ib7seam::parseAnswer(w[i])));
-            ib7seam::onShown([first = true](InfoBoxFrm&) mutable {
-                if (!first) return;
-                first = false;
-                say("asking");
-                std::string go;
-                std::getline(std::cin, go);
-            });
-            bool told = false;
-            n4setRetryObserver([&told](int, int) {
-                if (told) return;
-                told = true;
-                say("waiting");
-            });
-            his4LoadFifoLifo();
-            n4setRetryObserver(nullptr);
-            int asked = 0;
-            for (const ib7seam::Box& b : ib7seam::boxes())
-                if (b.kind == QLatin1String("modal")) ++asked;
-            say("loaded " + std::to_string(his4IsFifo() ? 1 : 0) + " " + std::to_string(asked));
-        } else {
-            say("unknown");
-        }
-    }
-    fl4closeAll();
-    return 0;
+    return tradetest::runPeer(
+        argc, argv, 2,
+        [](char** argv) {
+            registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; },
+                            [] {
+                                say("ended");
+                                std::_Exit(3);
+                            });
+            ib7seam::enable();
+            a4setAllRights();
+            tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        },
+        [](const QStringList& w) {
+            const QString& cmd = w[0];
+            if (cmd == "open") {
+                say(std::string("opened ") + (tradetest::openTables() ? "1" : "0"));
+            } else if (cmd == "load") {
+                cb::code4lockDelay(dbEngine, 1);
+                for (int i = 1; i < w.size(); ++i) ib7seam::answer(static_cast<ib7Answer>(ib7seam::parseAnswer(w[i])));
+                ib7seam::onShown([first = true](InfoBoxFrm&) mutable {
+                    if (!first) return;
+                    first = false;
+                    say("asking");
+                    std::string go;
+                    std::getline(std::cin, go);
+                });
+                bool told = false;
+                n4setRetryObserver([&told](int, int) {
+                    if (told) return;
+                    told = true;
+                    say("waiting");
+                });
+                his4LoadFifoLifo();
+                n4setRetryObserver(nullptr);
+                int asked = 0;
+                for (const ib7seam::Box& b : ib7seam::boxes())
+                    if (b.kind == QLatin1String("modal")) ++asked;
+                say("loaded " + std::to_string(his4IsFifo() ? 1 : 0) + " " + std::to_string(asked));
+            } else {
+                say("unknown");
+            }
+        },
+        [] { fl4closeAll(); });
 }

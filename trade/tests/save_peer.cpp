@@ -37,24 +37,15 @@
 #include "trade/AP_ZAPIS.h"
 #include "trade/T_TRANS.h"
 
-#include "platform/system/sysclock.h"
-
-#include <QApplication>
-
 #include <iostream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 using namespace savescene;
 
 namespace {
 
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
+void say(const std::string& line) { tradetest::peerSay(line); }
 
 std::string num(long v) { return std::to_string(v); }
 
@@ -64,136 +55,123 @@ std::string saved(std::int16_t r) { return "saved " + num(r) + " " + num(OpenDok
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 4) return 2;
-    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; },
-                    [] {
-                        say("app-end");
-                        std::_Exit(3);
-                    });
-    a4setAllRights();
-    tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    a4User.USERNAME = QString::fromLocal8Bit(argv[3]);
-    a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
-    sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-    dokSettings.paramProgramu = 0;
-    dokSettings.autoDokument = 0; // no partners unless a command asks for them
-    dokProgram.curMag = tradetest::ids::magMain;
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString& cmd = w[0];
-        if (cmd == "open") {
-            bool ok = openTablesWithCheckpoints();
-            b4_Enable(1);
-            ok = ok && b4_Open() > 0;
-            if (ok) {
-                linkCounters();
-                his4LoadFifoLifo();
-                roz4LoadOrder();
-            }
-            say(std::string("opened ") + (ok ? "1" : "0"));
-        } else if (cmd == "invoice" && w.size() >= 3) {
-            if (w.size() >= 4) dokSettings.autoDokument = w[3].toInt();
-            newDocument("V", tradetest::ids::client);
-            for (int i = 1; i <= w[1].toInt(); ++i)
-                addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i % 5 + 1, 0.50);
-            say(saved(zap4Save(formOf(w[2].toInt()), true)));
-        } else if (cmd == "auto" && w.size() >= 2) {
-            dokSettings.autoDokument = w[1].toInt();
-            say("auto " + num(dokSettings.autoDokument));
-        } else if (cmd == "invoices" && w.size() >= 2) {
-            long failures = 0;
-            for (int i = 0; i < w[1].toInt(); ++i) {
+    return tradetest::runPeer(
+        argc, argv, 3,
+        [](char** argv) {
+            tradetest::startPeerWorkstation(argv);
+            dokSettings.paramProgramu = 0;
+            dokSettings.autoDokument = 0; // no partners unless a command asks for them
+            dokProgram.curMag = tradetest::ids::magMain;
+        },
+        [](const QStringList& w) {
+            const QString& cmd = w[0];
+            if (cmd == "open") {
+                bool ok = openTablesWithCheckpoints();
+                b4_Enable(1);
+                ok = ok && b4_Open() > 0;
+                if (ok) {
+                    linkCounters();
+                    his4LoadFifoLifo();
+                    roz4LoadOrder();
+                }
+                say(std::string("opened ") + (ok ? "1" : "0"));
+            } else if (cmd == "invoice" && w.size() >= 3) {
+                if (w.size() >= 4) dokSettings.autoDokument = w[3].toInt();
                 newDocument("V", tradetest::ids::client);
-                addLine(tradetest::ids::goodsA, 1, 0.50);
-                addLine(tradetest::ids::goodsB, 2, 0.20);
-                if (zap4Save(formOf(payTransfer), true) != 0) ++failures;
-            }
-            say("invoices " + num(failures));
-        } else if (cmd == "correct" && w.size() >= 3) {
-            newCorrection(w[1].toInt(), {w[2].toDouble(), -1});
-            say(saved(zap4Save(formOf(payTransfer), true)));
-        } else if (cmd == "receipt" && w.size() >= 2) {
-            newDocument("P", tradetest::ids::supplier);
-            for (int i = 1; i <= w[1].toInt(); ++i) {
-                DokLine& l = addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i + 2, 0.40);
-                l.price2 = amountOf(0.61);
-            }
-            say(saved(zap4Save(formOf(payTransfer), true)));
-        } else if (cmd == "issue" && w.size() >= 4) {
-            newDocument("W", tradetest::ids::client);
-            addLine(w[1].toInt(), w[2].toDouble(), 0.50);
-            say(saved(zap4Save(formOf(payTransfer), w[3].toInt() != 0)));
-        } else if (cmd == "approve" && w.size() >= 2) {
-            dok__Load(w[1].toInt());
-            say(saved(zap4Save(formOf(payTransfer), true)));
-        } else if (cmd == "transfer" && w.size() >= 2) {
-            dok__Load(w[1].toInt());
-            OpenDok.IDF2 = OpenDok.IDF - 1;
-            OpenDok.connMode = 1;
-            OpenDok.srcKind = QStringLiteral("Y");
-            OpenDok.connState = QStringLiteral("Z");
-            say(saved(zap4Save(formOf(0), true)));
-        } else if (cmd == "relines" && w.size() >= 2) {
-            dok__Load(w[1].toInt());
-            tow__DelLine(1);
-            dokLines[2].qty += amountOf(1);
-            addLine(tradetest::ids::goodsA, 2, 0.40).price2 = amountOf(0.61);
-            tow__Renumber(false);
-            say(saved(zap4Save(formOf(payTransfer), true)));
-        } else if (cmd == "delete" && w.size() >= 2) {
-            dok__Load(w[1].toInt());
-            say("deleted " + num(zap4Delete()));
-        } else if (cmd == "expire" && w.size() >= 2) {
-            say("expired " + num(tradetest::expireSections(w[1].toInt())));
-        } else if (cmd == "check" && w.size() >= 2) {
-            say(std::string("checked ") + (tr4CheckAtStart(w[1].toInt()) ? "1" : "0"));
-        } else if (cmd == "history") {
-            const QStringList values = historyValues();
-            for (const QString& v : values) say(v.toStdString());
-            say("history " + num(values.size()));
-        } else if (cmd == "mixed" && w.size() >= 3) {
-            // Issues and receipts of goods A, some saved first and approved later, some
-            // deleted again; the test's model follows the same seed.
-            std::mt19937 rnd(static_cast<unsigned>(w[2].toInt()));
-            long failures = 0;
-            std::vector<std::int32_t> open;
-            for (int i = 0; i < w[1].toInt(); ++i) {
-                const int op = static_cast<int>(rnd() % 4);
-                const int qty = static_cast<int>(rnd() % 5) + 1;
-                std::int16_t r = 0;
-                if (op == 0 || op == 1) {
-                    newDocument(op == 0 ? "W" : "P", op == 0 ? tradetest::ids::client : tradetest::ids::supplier);
-                    // Receipts settled after sale: no purchase document comes with them.
-                    if (op == 1) OpenDok.rozlCode = QStringLiteral("F0");
-                    addLine(tradetest::ids::goodsA, qty, 0.50);
-                    r = zap4Save(formOf(payTransfer), true);
-                    if (r == 0) open.push_back(OpenDok.recNo);
-                } else if (op == 2) {
-                    newDocument("W", tradetest::ids::client);
-                    addLine(tradetest::ids::goodsA, qty, 0.50);
-                    r = zap4Save(formOf(payTransfer), false);
-                    if (r == 0) {
-                        dokLines[1].qty = amountOf(qty + 1);
+                for (int i = 1; i <= w[1].toInt(); ++i)
+                    addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i % 5 + 1, 0.50);
+                say(saved(zap4Save(formOf(w[2].toInt()), true)));
+            } else if (cmd == "auto" && w.size() >= 2) {
+                dokSettings.autoDokument = w[1].toInt();
+                say("auto " + num(dokSettings.autoDokument));
+            } else if (cmd == "invoices" && w.size() >= 2) {
+                long failures = 0;
+                for (int i = 0; i < w[1].toInt(); ++i) {
+                    newDocument("V", tradetest::ids::client);
+                    addLine(tradetest::ids::goodsA, 1, 0.50);
+                    addLine(tradetest::ids::goodsB, 2, 0.20);
+                    if (zap4Save(formOf(payTransfer), true) != 0) ++failures;
+                }
+                say("invoices " + num(failures));
+            } else if (cmd == "correct" && w.size() >= 3) {
+                newCorrection(w[1].toInt(), {w[2].toDouble(), -1});
+                say(saved(zap4Save(formOf(payTransfer), true)));
+            } else if (cmd == "receipt" && w.size() >= 2) {
+                newDocument("P", tradetest::ids::supplier);
+                for (int i = 1; i <= w[1].toInt(); ++i) {
+                    DokLine& l = addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i + 2, 0.40);
+                    l.price2 = amountOf(0.61);
+                }
+                say(saved(zap4Save(formOf(payTransfer), true)));
+            } else if (cmd == "issue" && w.size() >= 4) {
+                newDocument("W", tradetest::ids::client);
+                addLine(w[1].toInt(), w[2].toDouble(), 0.50);
+                say(saved(zap4Save(formOf(payTransfer), w[3].toInt() != 0)));
+            } else if (cmd == "approve" && w.size() >= 2) {
+                dok__Load(w[1].toInt());
+                say(saved(zap4Save(formOf(payTransfer), true)));
+            } else if (cmd == "transfer" && w.size() >= 2) {
+                dok__Load(w[1].toInt());
+                OpenDok.IDF2 = OpenDok.IDF - 1;
+                OpenDok.connMode = 1;
+                OpenDok.srcKind = QStringLiteral("Y");
+                OpenDok.connState = QStringLiteral("Z");
+                say(saved(zap4Save(formOf(0), true)));
+            } else if (cmd == "relines" && w.size() >= 2) {
+                dok__Load(w[1].toInt());
+                tow__DelLine(1);
+                dokLines[2].qty += amountOf(1);
+                addLine(tradetest::ids::goodsA, 2, 0.40).price2 = amountOf(0.61);
+                tow__Renumber(false);
+                say(saved(zap4Save(formOf(payTransfer), true)));
+            } else if (cmd == "delete" && w.size() >= 2) {
+                dok__Load(w[1].toInt());
+                say("deleted " + num(zap4Delete()));
+            } else if (cmd == "expire" && w.size() >= 2) {
+                say("expired " + num(tradetest::expireSections(w[1].toInt())));
+            } else if (cmd == "check" && w.size() >= 2) {
+                say(std::string("checked ") + (tr4CheckAtStart(w[1].toInt()) ? "1" : "0"));
+            } else if (cmd == "history") {
+                const QStringList values = historyValues();
+                for (const QString& v : values) say(v.toStdString());
+                say("history " + num(values.size()));
+            } else if (cmd == "mixed" && w.size() >= 3) {
+                // Issues and receipts of goods A, some saved first and approved later, some
+                // deleted again; the test's model follows the same seed.
+                std::mt19937 rnd(static_cast<unsigned>(w[2].toInt()));
+                long failures = 0;
+                std::vector<std::int32_t> open;
+                for (int i = 0; i < w[1].toInt(); ++i) {
+                    const int op = static_cast<int>(rnd() % 4);
+                    const int qty = static_cast<int>(rnd() % 5) + 1;
+                    std::int16_t r = 0;
+                    if (op == 0 || op == 1) {
+                        newDocument(op == 0 ? "W" : "P", op == 0 ? tradetest::ids::client : tradetest::ids::supplier);
+                        // Receipts settled after sale: no purchase document comes with them.
+                        if (op == 1) OpenDok.rozlCode = QStringLiteral("F0");
+                        addLine(tradetest::ids::goodsA, qty, 0.50);
                         r = zap4Save(formOf(payTransfer), true);
                         if (r == 0) open.push_back(OpenDok.recNo);
+                    } else if (op == 2) {
+                        newDocument("W", tradetest::ids::client);
+                        addLine(tradetest::ids::goodsA, qty, 0.50);
+                        r = zap4Save(formOf(payTransfer), false);
+                        if (r == 0) {
+                            dokLines[1].qty = amountOf(qty + 1);
+                            r = zap4Save(formOf(payTransfer), true);
+                            if (r == 0) open.push_back(OpenDok.recNo);
+                        }
+                    } else if (!open.empty()) {
+                        const std::size_t pick = rnd() % open.size();
+                        dok__Load(open[pick]);
+                        r = zap4Delete();
+                        open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
                     }
-                } else if (!open.empty()) {
-                    const std::size_t pick = rnd() % open.size();
-                    dok__Load(open[pick]);
-                    r = zap4Delete();
-                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
+                    if (r != 0) ++failures;
                 }
-                if (r != 0) ++failures;
+                say("mixed " + num(failures));
+            } else {
+                say("unknown");
             }
-            say("mixed " + num(failures));
-        } else {
-            say("unknown");
-        }
-    }
-    return 0;
+        });
 }

@@ -21,8 +21,6 @@
 
 #include "trade/T_TRANS.h"
 
-#include <QApplication>
-
 #include <iostream>
 #include <string>
 
@@ -36,15 +34,7 @@ std::string num(long v) { return std::to_string(v); }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 4) return 2;
-    tradetest::startPeerWorkstation(argv);
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
+    return tradetest::runPeer(argc, argv, 3, tradetest::startPeerWorkstation, [](const QStringList& w) {
         const QString& cmd = w[0];
         if (cmd == "open") {
             const bool ok = taxtest::openLedgerTables();
@@ -86,6 +76,5 @@ int main(int argc, char** argv)
         } else {
             say("unknown");
         }
-    }
-    return 0;
+    });
 }

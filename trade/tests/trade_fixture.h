@@ -53,7 +53,11 @@
 #ifdef TRADE_PEER
 #include "platform/system/sysclock.h"
 
+#include <QApplication>
+#include <QStringList>
+
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 #endif
@@ -494,6 +498,27 @@ inline void startPeerWorkstation(char** argv)
     a4User.USERNAME = QString::fromLocal8Bit(argv[3]);
     a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
     sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+}
+
+// A peer workstation's program: the Qt application (offscreen unless the caller names a
+// platform), `start` once the command line holds its `words` after the program's name
+// (code 2 when it does not), "ready", then each line of standard input split into words
+// and handed to `command` (blank lines skipped), and `end` once the input is closed.
+inline int runPeer(int argc, char** argv, int words, const std::function<void(char**)>& start,
+                   const std::function<void(const QStringList&)>& command, const std::function<void()>& end = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < words + 1) return 2;
+    start(argv);
+    peerSay("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList w = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!w.isEmpty()) command(w);
+    }
+    if (end) end();
+    return 0;
 }
 
 // The sections of `mask` (B4_DOK, B4_KASA) that a stopped workstation left are taken over

@@ -41,148 +41,141 @@
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
 
-#include <QApplication>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
+void say(const std::string& line) { tradetest::peerSay(line); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) return 2;
-    registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] { std::_Exit(3); });
-    ib7seam::enable();
-    ib7seam::setDefault(IB7_OK);
-    a4setAllRights();
-    tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString& cmd = w[0];
-        if (cmd == "open") {
-            say(std::string("opened ") + (tradetest::openTables() ? "1" : "0"));
-        } else if (cmd == "mag-open") {
-            const dbHndl h = tradetest::openInPasses([] { return dbf4openMagazyny(hMagazyny, 0); });
-            say(std::string("mag-opened ") + (h ? "1" : "0"));
-        } else if (cmd == "mag-init" || cmd == "mag-init-held") {
-            if (cmd == "mag-init-held")
-                mag4setInitObserver([] {
+    return tradetest::runPeer(
+        argc, argv, 2,
+        [](char** argv) {
+            registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [] { std::_Exit(3); });
+            ib7seam::enable();
+            ib7seam::setDefault(IB7_OK);
+            a4setAllRights();
+            tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        },
+        [](const QStringList& w) {
+            const QString& cmd = w[0];
+            if (cmd == "open") {
+                say(std::string("opened ") + (tradetest::openTables() ? "1" : "0"));
+            } else if (cmd == "mag-open") {
+                const dbHndl h = tradetest::openInPasses([] { return dbf4openMagazyny(hMagazyny, 0); });
+                say(std::string("mag-opened ") + (h ? "1" : "0"));
+            } else if (cmd == "mag-init" || cmd == "mag-init-held") {
+                if (cmd == "mag-init-held")
+                    mag4setInitObserver([] {
+                        say("held");
+                        std::string go;
+                        std::getline(std::cin, go);
+                    });
+                say("mag-init " + std::to_string(mag4InitTable()));
+                mag4setInitObserver(nullptr);
+            } else if (cmd == "firm-init-held") {
+                firm4setInitObserver([] {
                     say("held");
                     std::string go;
                     std::getline(std::cin, go);
                 });
-            say("mag-init " + std::to_string(mag4InitTable()));
-            mag4setInitObserver(nullptr);
-        } else if (cmd == "firm-init-held") {
-            firm4setInitObserver([] {
-                say("held");
-                std::string go;
-                std::getline(std::cin, go);
-            });
-            firm4InitTable();
-            firm4setInitObserver(nullptr);
-            say("firm-init " + std::to_string(z4recCount(hFirmy)));
-        } else if (cmd == "mag-touch") {
-            say("touched " + std::to_string(mag4Touch()));
-        } else if (cmd == "mag-rename" && w.size() >= 3) {
-            std::int16_t r = z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, w[1].toInt()));
-            if (r == 0) r = z4lockCurrent(hMagazyny);
-            if (r == 0) {
-                z4writeStr(w.mid(2).join(' '), hMagazyny, 4);
-                r = z4flush(hMagazyny);
-            }
-            say("renamed " + std::to_string(r));
-        } else if (cmd == "lock" && w.size() >= 3) {
-            // One attempt: a record the test holds is refused at once.
-            const dbHndl h = z4findTable(w[1]);
-            std::int16_t r = z4go(h, w[2].toInt());
-            if (r == 0) r = z4lockCurrent(h);
-            say("locked " + std::to_string(r));
-        } else if (cmd == "check" && w.size() >= 3) {
-            std::int16_t r = z4go(hDokument, w[1].toInt());
-            if (r == 0) r = z4lockCurrent(hDokument);
-            if (r == 0) {
-                z4writeChars(w[2], hDokument, 30);
-                r = z4flush(hDokument);
-            }
-            say("checked " + std::to_string(r));
-        } else if (cmd == "dict-text" && w.size() >= 5) {
-            say("dict " + std::to_string(slow4setText(w[4], fl4.branchId, w[1].toInt(), w[2].toInt(), w[3].toInt())));
-        } else if (cmd == "goods-name" && w.size() >= 3) {
-            std::int16_t r = z4go(hTowHurt, w[1].toInt());
-            if (r == 0) r = z4lockCurrent(hTowHurt);
-            if (r == 0) {
-                z4writeStr(w.mid(2).join(QLatin1Char(' ')), hTowHurt, 4);
-                r = z4flush(hTowHurt);
-                z4unlockAll();
-            }
-            say("named " + std::to_string(r));
-        } else if (cmd == "goods-read" && w.size() >= 2) {
-            z4go(hTowHurt, w[1].toInt());
-            s4RereadRecord(hTowHurt);
-            say("name " + z4readStr(hTowHurt, 4).toStdString());
-        } else if (cmd == "unlock") {
-            z4unlockAll();
-            say("unlocked");
-        } else if (cmd == "ids" && w.size() >= 2) {
-            u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
-            for (int i = 0; i < w[1].toInt(); ++i) say(std::to_string(c4NextCounter(hDokument, 1)));
-            say("done");
-        } else if (cmd == "hold" && w.size() >= 3) {
-            b4_Enable(1);
-            b4_Open();
-            std::int16_t minutes = 5;
-            QString user = w[2], station = fl4.workstation;
-            say("taken " + std::to_string(b4_BeginSet(w[1].toInt(), minutes, user, station, QStringLiteral("Zapis"))));
-        } else if (cmd == "hold-file" && w.size() >= 2) {
-            static DATA4* heldFile = nullptr;
-            heldFile = cb::d4open(dbEngine, w[1]);
-            say(std::string("held ") + (heldFile ? "1" : "0"));
-        } else if (cmd == "end") {
-            say("ended " + std::to_string(b4_EndSet(-1)));
-        } else if (cmd == "stan-change" && w.size() >= 4) {
-            // Refused attempts cost no real time: the engine's pause is cut and the
-            // back-off runs on the frozen clock.
-            sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-            cb::code4lockDelay(dbEngine, 1);
-            long refusals = 0;
-            for (int done = 0; done < w[1].toInt();) {
-                if (tm4ChangeStan(QString(), w[2].toInt(), w[3].toInt(), Money::fromWhole(1), Money::fromWhole(1))
-                    == 0) {
-                    ++done;
-                } else if (refusals++ == 0) {
-                    say("refused");
+                firm4InitTable();
+                firm4setInitObserver(nullptr);
+                say("firm-init " + std::to_string(z4recCount(hFirmy)));
+            } else if (cmd == "mag-touch") {
+                say("touched " + std::to_string(mag4Touch()));
+            } else if (cmd == "mag-rename" && w.size() >= 3) {
+                std::int16_t r = z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, w[1].toInt()));
+                if (r == 0) r = z4lockCurrent(hMagazyny);
+                if (r == 0) {
+                    z4writeStr(w.mid(2).join(' '), hMagazyny, 4);
+                    r = z4flush(hMagazyny);
                 }
+                say("renamed " + std::to_string(r));
+            } else if (cmd == "lock" && w.size() >= 3) {
+                // One attempt: a record the test holds is refused at once.
+                const dbHndl h = z4findTable(w[1]);
+                std::int16_t r = z4go(h, w[2].toInt());
+                if (r == 0) r = z4lockCurrent(h);
+                say("locked " + std::to_string(r));
+            } else if (cmd == "check" && w.size() >= 3) {
+                std::int16_t r = z4go(hDokument, w[1].toInt());
+                if (r == 0) r = z4lockCurrent(hDokument);
+                if (r == 0) {
+                    z4writeChars(w[2], hDokument, 30);
+                    r = z4flush(hDokument);
+                }
+                say("checked " + std::to_string(r));
+            } else if (cmd == "dict-text" && w.size() >= 5) {
+                say("dict "
+                    + std::to_string(slow4setText(w[4], fl4.branchId, w[1].toInt(), w[2].toInt(), w[3].toInt())));
+            } else if (cmd == "goods-name" && w.size() >= 3) {
+                std::int16_t r = z4go(hTowHurt, w[1].toInt());
+                if (r == 0) r = z4lockCurrent(hTowHurt);
+                if (r == 0) {
+                    z4writeStr(w.mid(2).join(QLatin1Char(' ')), hTowHurt, 4);
+                    r = z4flush(hTowHurt);
+                    z4unlockAll();
+                }
+                say("named " + std::to_string(r));
+            } else if (cmd == "goods-read" && w.size() >= 2) {
+                z4go(hTowHurt, w[1].toInt());
+                s4RereadRecord(hTowHurt);
+                say("name " + z4readStr(hTowHurt, 4).toStdString());
+            } else if (cmd == "unlock") {
+                z4unlockAll();
+                say("unlocked");
+            } else if (cmd == "ids" && w.size() >= 2) {
+                u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
+                for (int i = 0; i < w[1].toInt(); ++i) say(std::to_string(c4NextCounter(hDokument, 1)));
+                say("done");
+            } else if (cmd == "hold" && w.size() >= 3) {
+                b4_Enable(1);
+                b4_Open();
+                std::int16_t minutes = 5;
+                QString user = w[2], station = fl4.workstation;
+                say("taken "
+                    + std::to_string(b4_BeginSet(w[1].toInt(), minutes, user, station, QStringLiteral("Zapis"))));
+            } else if (cmd == "hold-file" && w.size() >= 2) {
+                static DATA4* heldFile = nullptr;
+                heldFile = cb::d4open(dbEngine, w[1]);
+                say(std::string("held ") + (heldFile ? "1" : "0"));
+            } else if (cmd == "end") {
+                say("ended " + std::to_string(b4_EndSet(-1)));
+            } else if (cmd == "stan-change" && w.size() >= 4) {
+                // Refused attempts cost no real time: the engine's pause is cut and the
+                // back-off runs on the frozen clock.
+                sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+                cb::code4lockDelay(dbEngine, 1);
+                long refusals = 0;
+                for (int done = 0; done < w[1].toInt();) {
+                    if (tm4ChangeStan(QString(), w[2].toInt(), w[3].toInt(), Money::fromWhole(1), Money::fromWhole(1))
+                        == 0) {
+                        ++done;
+                    } else if (refusals++ == 0) {
+                        say("refused");
+                    }
+                }
+                say("changed " + std::to_string(refusals));
+            } else if (cmd == "stan-add" && w.size() >= 4) {
+                const Money d = Money::fromWhole(w[3].toInt());
+                say("added " + std::to_string(tm4ChangeStan(QString(), w[1].toInt(), w[2].toInt(), d, d)));
+            } else if (cmd == "stan-hold") {
+                cb::code4lockDelay(dbEngine, 1);
+                say("held " + std::to_string(tm4SetLocked(true)));
+            } else if (cmd == "stan-release") {
+                say("released " + std::to_string(tm4SetLocked(false)));
+            } else {
+                say("unknown");
             }
-            say("changed " + std::to_string(refusals));
-        } else if (cmd == "stan-add" && w.size() >= 4) {
-            const Money d = Money::fromWhole(w[3].toInt());
-            say("added " + std::to_string(tm4ChangeStan(QString(), w[1].toInt(), w[2].toInt(), d, d)));
-        } else if (cmd == "stan-hold") {
-            cb::code4lockDelay(dbEngine, 1);
-            say("held " + std::to_string(tm4SetLocked(true)));
-        } else if (cmd == "stan-release") {
-            say("released " + std::to_string(tm4SetLocked(false)));
-        } else {
-            say("unknown");
-        }
-    }
-    b4_EndSet(-1);
-    fl4closeAll();
-    return 0;
+        },
+        [] {
+            b4_EndSet(-1);
+            fl4closeAll();
+        });
 }

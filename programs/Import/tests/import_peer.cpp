@@ -24,55 +24,49 @@
 
 #include "trade/T_TRANS.h"
 
-#include <QApplication>
-
 #include <iostream>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 4) return 2;
-    tradetest::startPeerWorkstation(argv);
-    // The program's hook and end.
-    registerProgram(imHook, [] {
-        tradetest::peerSay("app-end");
-        std::_Exit(3);
-    });
-    tradetest::peerSay("ready");
-    std::string input;
-    while (std::getline(std::cin, input)) {
-        const QStringList w = QString::fromStdString(input).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString cmd = w[0];
-        if (cmd == QLatin1String("open")) {
-            b4_Enable(1);
-            const bool ok
-                = tradetest::openTablesWith({[] { return sys4Open(0); }, [] { return dbf4openImport(hImport, 0); }})
-                && b4_Open() > 0;
-            mag4InitTable();
-            vat4Load();
-            his4LoadFifoLifo();
-            im_MatchInit();
-            im_CreatingInit();
-            savescene::linkCounters();
-            dokSettings.paramProgramu = 0;
-            imSet.askReport = false;
-            tradetest::peerSay(ok ? "opened 1" : "opened 0");
-        } else if (cmd == QLatin1String("check")) {
-            tradetest::peerSay(tr4CheckAtStart(16) ? "checked 1" : "checked 0");
-        } else if (cmd == QLatin1String("import") && w.size() >= 3) {
-            imSet.maxLines = w[2].toInt();
-            tradetest::peerSay(im_ImportFile(w[1]) ? "imported 1" : "imported 0");
-        } else if (cmd == QLatin1String("yes")) {
-            ib7seam::onShown([](InfoBoxFrm& box) {
-                if ((box.flags() & 15) == 4) ib7seam::answer(IB7_YES);
+    return tradetest::runPeer(
+        argc, argv, 3,
+        [](char** argv) {
+            tradetest::startPeerWorkstation(argv);
+            // The program's hook and end.
+            registerProgram(imHook, [] {
+                tradetest::peerSay("app-end");
+                std::_Exit(3);
             });
-            tradetest::peerSay("yes");
-        } else {
-            tradetest::peerSay("?");
-        }
-    }
-    return 0;
+        },
+        [](const QStringList& w) {
+            const QString cmd = w[0];
+            if (cmd == QLatin1String("open")) {
+                b4_Enable(1);
+                const bool ok
+                    = tradetest::openTablesWith({[] { return sys4Open(0); }, [] { return dbf4openImport(hImport, 0); }})
+                    && b4_Open() > 0;
+                mag4InitTable();
+                vat4Load();
+                his4LoadFifoLifo();
+                im_MatchInit();
+                im_CreatingInit();
+                savescene::linkCounters();
+                dokSettings.paramProgramu = 0;
+                imSet.askReport = false;
+                tradetest::peerSay(ok ? "opened 1" : "opened 0");
+            } else if (cmd == QLatin1String("check")) {
+                tradetest::peerSay(tr4CheckAtStart(16) ? "checked 1" : "checked 0");
+            } else if (cmd == QLatin1String("import") && w.size() >= 3) {
+                imSet.maxLines = w[2].toInt();
+                tradetest::peerSay(im_ImportFile(w[1]) ? "imported 1" : "imported 0");
+            } else if (cmd == QLatin1String("yes")) {
+                ib7seam::onShown([](InfoBoxFrm& box) {
+                    if ((box.flags() & 15) == 4) ib7seam::answer(IB7_YES);
+                });
+                tradetest::peerSay("yes");
+            } else {
+                tradetest::peerSay("?");
+            }
+        });
 }

@@ -27,8 +27,6 @@
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
-#include <QApplication>
-
 #include <iostream>
 #include <string>
 
@@ -69,15 +67,7 @@ KasSave document(const QStringList& w, int first)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 4) return 2;
-    tradetest::startPeerWorkstation(argv);
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
+    return tradetest::runPeer(argc, argv, 3, tradetest::startPeerWorkstation, [](const QStringList& w) {
         const QString& cmd = w[0];
         if (cmd == "open") {
             b4_Enable(-1);
@@ -111,6 +101,5 @@ int main(int argc, char** argv)
         } else {
             say("unknown");
         }
-    }
-    return 0;
+    });
 }

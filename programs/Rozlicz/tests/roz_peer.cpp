@@ -20,26 +20,16 @@
 #include "data/CB_USER.h"
 #include "data/T3_DBF_R.h"
 
-#include <QApplication>
-
 #include <iostream>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 4) return 2;
-    tradetest::startPeerWorkstation(argv);
-    tradetest::peerSay("ready");
     RozSave kept;
     const auto result = [](std::int16_t r, const RozSave& s) {
         return "saved " + std::to_string(r) + " " + std::to_string(s.idr) + " " + s.number.toStdString();
     };
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
+    return tradetest::runPeer(argc, argv, 3, tradetest::startPeerWorkstation, [&](const QStringList& w) {
         const QString& cmd = w[0];
         if (cmd == "open") {
             bool ok = tradetest::openTablesWith(
@@ -67,6 +57,5 @@ int main(int argc, char** argv)
         } else {
             tradetest::peerSay("unknown");
         }
-    }
-    return 0;
+    });
 }
