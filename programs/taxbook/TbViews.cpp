@@ -22,6 +22,7 @@
 #include "data/T_PROJ.h"
 #include "data/dictionary.h"
 
+#include "ui/MV_FRM.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_IBOX.h"
