@@ -80,3 +80,11 @@ void dc7ShowGroup(int n);
 // The end's steps without ending the process: false while a row stays pending.
 bool dc7EndSteps();
 void dc7resetForTests();
+
+// --- For the variant's hooks ----------------------------------------------------------------
+// The text of a field's cell in the row being written (evntI(1)), and a new text for it.
+QString dc7rowCell(int field);
+void dc7setRowCell(int field, const QString& text);
+// The engine's pending error after the tables opened: its box and the end (true), or
+// false when there is none.
+bool dc7engineErrorEnds();
