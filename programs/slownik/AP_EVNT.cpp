@@ -40,8 +40,8 @@ bool g_warned = false; // the first edit's warning shown in this run
 bool g_serviceChanged = false; // the row being written changes a goods group's service flag
 std::int32_t g_globalEntry = 0; // the numbering scheme whose shared mark was typed (its record)
 
-constexpr int kGoodsGroups = 7, kContractorGroups = 6, kUnits = 3, kPayments = 2, kCashPoints = 12,
-              kCurrencies = 10, kSettlement = 11, kVatRates = 26, kNumbering = 30;
+constexpr int kGoodsGroups = 7, kContractorGroups = 6, kUnits = 3, kPayments = 2, kCashPoints = 12, kCurrencies = 10,
+              kSettlement = 11, kVatRates = 26, kNumbering = 30;
 
 // -1 in a flag word: editable by the administrator alone.
 constexpr int A = -1;
@@ -56,9 +56,19 @@ const slDefinition kDefinitions[] = {
      "SLOW_TX1",
      "",
      69,
-     {{{6, "Grupy towarów", 2100, 0, 0}, {7, "Marża %", 700, 1, 0}, {8, "Symb.num.", 900, 0, 0}, {5, "Usługa", 570, 2, 0}}}},
+     {{{6, "Grupy towarów", 2100, 0, 0},
+       {7, "Marża %", 700, 1, 0},
+       {8, "Symb.num.", 900, 0, 0},
+       {5, "Usługa", 570, 2, 0}}}},
     {kContractorGroups, "Grupy kontrahentów", 0, 0, "SLOW_TX1", "", 68, {{{7, "odsetki karne %", 1200, 2, 0}}}},
-    {kUnits, "Jednostki miary", 0, 0, "SLOW_NR", "", 67, {{{6, "Jednostka", 1200, 0, 0}, {7, "Dokładność", 900, 1, 0}}}},
+    {kUnits,
+     "Jednostki miary",
+     0,
+     0,
+     "SLOW_NR",
+     "",
+     67,
+     {{{6, "Jednostka", 1200, 0, 0}, {7, "Dokładność", 900, 1, 0}}}},
     {kPayments,
      "Rodzaje płatności",
      0,
@@ -66,7 +76,10 @@ const slDefinition kDefinitions[] = {
      "SLOW_TX1",
      "",
      66,
-     {{{5, "Gotówka", 660, 2, 0}, {6, "Rodzaje płatności", 2100, 0, 0}, {7, "Ile dni", 600, 1, 0}, {8, "Rabat", 600, 0, 0}}}},
+     {{{5, "Gotówka", 660, 2, 0},
+       {6, "Rodzaje płatności", 2100, 0, 0},
+       {7, "Ile dni", 600, 1, 0},
+       {8, "Rabat", 600, 0, 0}}}},
     {kCashPoints,
      "Stanowiska kasowe",
      0,
@@ -77,7 +90,14 @@ const slDefinition kDefinitions[] = {
      {{{4, "", 0, 0, 0}, {6, "Stanowisko", 1500, 0, 0}, {7, "Symbol", 660, 0, 0}, {8, "Opis", 1500, 0, 0}}}},
     {8, "Konta dla należności", 0, 0, "SLOW_TX1", "", 63, {}},
     {5, "Środki transportu", 0, 0, "SLOW_TX1", "", 70, {}},
-    {kCurrencies, "Kursy walut", 1, 0, "SLOW_NR", "", 72, {{{4, "", 0, 0, 0}, {7, "ozn.", 500, 0, 0}, {8, "zł/1 walor", 900, 1, 0}}}},
+    {kCurrencies,
+     "Kursy walut",
+     1,
+     0,
+     "SLOW_NR",
+     "",
+     72,
+     {{{4, "", 0, 0, 0}, {7, "ozn.", 500, 0, 0}, {8, "zł/1 walor", 900, 1, 0}}}},
     {kSettlement, "Grupy rozliczeniowe", 0, 0, "SLOW_NR", "", 74, {}},
     {0, "Nazwy oddziałów", 0, 0, "SLOW_NR", "", 0, {{{7, "ID", 450, 0, 0}}}},
     {kVatRates,
@@ -176,8 +196,9 @@ void serviceFlagCheck(dbHndl h)
     g_serviceChanged = cell.trimmed().isEmpty() != z4readStr(h, 5).trimmed().isEmpty();
     if (!g_serviceChanged || grpCurrent() != kGoodsGroups) return;
     const ib7Answer a = ib7show(
-        36, QStringLiteral("Zmieniony został wskaźnik usługi dla grupy '") + dc7rowCell(6).trimmed()
-                + QStringLiteral("'. Czy kontynuować?"),
+        36,
+        QStringLiteral("Zmieniony został wskaźnik usługi dla grupy '") + dc7rowCell(6).trimmed()
+            + QStringLiteral("'. Czy kontynuować?"),
         QStringLiteral("Zmiana wskaźnika usługi pociąga za sobą konieczność uaktualnienia róznych informacji "
                        "związanych z towarami z danej grupy. Operacja ta może trwać nawet kilka minut, jeżeli do "
                        "grupy przypisanych jest wiele towarów. Podczas uaktualniania informacji zalecane jest "
@@ -303,8 +324,7 @@ void sl4DefineGroups()
             if (c.field > 0)
                 grpAddCol(c.field, QString::fromUtf8(c.title), c.width, c.align, 0, QString(),
                           c.flags == A ? administrator : c.flags);
-        if (d.group == kNumbering)
-            grpAddCol(11, QStringLiteral("Num.startowy"), 1200, 1, 0, QString(), administrator);
+        if (d.group == kNumbering) grpAddCol(11, QStringLiteral("Num.startowy"), 1200, 1, 0, QString(), administrator);
         grpSetView(QString::fromUtf8(d.tag), QString::fromUtf8(d.filter));
     }
 }
@@ -347,15 +367,22 @@ std::int16_t sl4ValidateCell(int field)
     const QString typed = evntS[0];
     switch (grpCurrent()) {
         case kPayments:
-            if (field == 7) evntS[1] = wholeNumber(typed);
-            else if (field == 8) evntS[1] = fm4numText(typed) + QLatin1Char('%');
-            else if (field == 5) evntS[1] = mark(typed);
-            else return 0;
+            if (field == 7)
+                evntS[1] = wholeNumber(typed);
+            else if (field == 8)
+                evntS[1] = fm4numText(typed) + QLatin1Char('%');
+            else if (field == 5)
+                evntS[1] = mark(typed);
+            else
+                return 0;
             return 2;
         case kGoodsGroups:
-            if (field == 8) evntS[1] = typed.left(3);
-            else if (field == 5) evntS[1] = mark(typed);
-            else return 0;
+            if (field == 8)
+                evntS[1] = typed.left(3);
+            else if (field == 5)
+                evntS[1] = mark(typed);
+            else
+                return 0;
             return 2;
         case kCurrencies:
             if (field != 8) return 0;
@@ -420,7 +447,8 @@ void sl4Event(int16& code, int16& source, int16& handle, int16& result)
             g_globalEntry = 0;
             break;
         case EVNT_VFIELD_READ:
-            if (evntI[2] == 11) evntS[1] = grpCurrent() == kNumbering ? QString::number(startNumber(z4readStr(h, 8))) : QString();
+            if (evntI[2] == 11)
+                evntS[1] = grpCurrent() == kNumbering ? QString::number(startNumber(z4readStr(h, 8))) : QString();
             break;
         default: break;
     }

@@ -116,9 +116,10 @@ TEST_F(Slownik, TheCatalogueItsMenuAndTheGroups)
         items << e->caption;
         enabled << e->enabled;
     }
-    EXPECT_EQ(items, QStringList({"Grupy towarów", "Grupy kontrahentów", "Jednostki miary", "Rodzaje płatności",
-                                  "Stanowiska kasowe", "Konta dla należności", "Środki transportu", "Kursy walut",
-                                  "Grupy rozliczeniowe", "Nazwy oddziałów", "Stawki VAT", "Numeracje dokumentów"}));
+    EXPECT_EQ(items,
+              QStringList({"Grupy towarów", "Grupy kontrahentów", "Jednostki miary", "Rodzaje płatności",
+                           "Stanowiska kasowe", "Konta dla należności", "Środki transportu", "Kursy walut",
+                           "Grupy rozliczeniowe", "Nazwy oddziałów", "Stawki VAT", "Numeracje dokumentów"}));
     // The branch names have no group of their own.
     for (int i = 0; i < enabled.size(); ++i) EXPECT_EQ(enabled[i] != 0, i != 9) << i;
     // The goods groups by name with their columns.
@@ -192,8 +193,7 @@ TEST_F(Slownik, TheGroupsChecksTypedThroughTheGrid)
         typeInto(row, c.field, QString::fromUtf8(c.typed));
         EXPECT_EQ(cellText(row, c.field), QString::fromUtf8(c.shown));
         // Left for the next row, the row is written (Enter in the last column did already).
-        forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1,
-                                                 row > 1 ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, row > 1 ? Qt::Key_Up : Qt::Key_Down);
         forms::testing::settle();
         ASSERT_FALSE(mvtRowsStayPending());
         EXPECT_EQ(stored(grpCurrent(), c.nr, c.storedField).trimmed(), QString::fromUtf8(c.stored));
@@ -227,8 +227,8 @@ TEST_F(Slownik, EveryGroupAsksItsRight)
         int definition;
         int right;
     };
-    const Case cases[] = {{1, 69}, {2, 68}, {3, 67}, {4, 66}, {5, 73}, {6, 63},
-                          {7, 70}, {8, 72}, {9, 74}, {12, 61}, {11, 64}};
+    const Case cases[]
+        = {{1, 69}, {2, 68}, {3, 67}, {4, 66}, {5, 73}, {6, 63}, {7, 70}, {8, 72}, {9, 74}, {12, 61}, {11, 64}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
         ASSERT_TRUE(start({c.right}));
