@@ -121,8 +121,8 @@ std::int16_t validate(int field, const QString& text)
         if (z4seek(hMagazyny, QStringLiteral("MgIndeks"), dbf4keyMgINDEKS(branch(), number)) == 0) {
             taken = true;
             if (own > 0 && z4recNo(hMagazyny) == own)
-                taken = z4skip(hMagazyny, 1) == 0 && z4eof(hMagazyny) == 0
-                    && z4readStr(hMagazyny, F_IDLAN) == branch() && z4readLong(hMagazyny, F_INDEKS) == number;
+                taken = z4skip(hMagazyny, 1) == 0 && z4eof(hMagazyny) == 0 && z4readStr(hMagazyny, F_IDLAN) == branch()
+                    && z4readLong(hMagazyny, F_INDEKS) == number;
         }
     }
     if (taken) return refuse(QStringLiteral("Podany numer powtarza się. Numer magazynu musi być numerem unikalnym!"));
@@ -131,7 +131,8 @@ std::int16_t validate(int field, const QString& text)
 
 QString computed(int field)
 {
-    if (field == F_ACCOUNT) return slow4getText(z4readStr(hMagazyny, F_IDLAN), kAccounts, int(z4readLong(hMagazyny, F_KONTO)), 6);
+    if (field == F_ACCOUNT)
+        return slow4getText(z4readStr(hMagazyny, F_IDLAN), kAccounts, int(z4readLong(hMagazyny, F_KONTO)), 6);
     if (field == F_BRANCH) return (mag4FlagCur(2).toInt() & 1) ? QStringLiteral("X") : QString();
     return QString();
 }
@@ -286,8 +287,7 @@ void mg_Command(const QString& command)
                                            : Step{"STARTINWENT", "Czy oznaczyć magazyn '", "' jako nieaktywny ?", "2"};
     }
     ib7setNext(0, 0, QString::fromLatin1(step.id));
-    const bool yes
-        = ib7ask(QString::fromUtf8(step.lead) + name + QString::fromUtf8(step.close), 36) == IB7_YES;
+    const bool yes = ib7ask(QString::fromUtf8(step.lead) + name + QString::fromUtf8(step.close), 36) == IB7_YES;
     g_commandWrites = true;
     if (yes) g_newState = QString::fromLatin1(step.next);
     g4flushRow(mgTable);

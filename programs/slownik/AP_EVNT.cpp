@@ -1,7 +1,10 @@
 #include "programs/slownik/AP_EVNT.h"
 
 #include "uiext/MVTblFrm.h"
+#include "uiext/MV_START.h"
 #include "uiext/dictcore.h"
+
+#include "trade/T3_TM.h"
 
 #include "views/MV_G4.h"
 #include "views/fwviews.h"
@@ -34,6 +37,8 @@
 const QString kSlSection = QStringLiteral("Słownik");
 
 namespace {
+
+const St7Seam kSeam{"SUITE_SL_FAULT", "SUITE_SL_TRACE"};
 
 bool g_userGiven = false;
 bool g_warned = false; // the first edit's warning shown in this run
@@ -347,8 +352,15 @@ int sl4StartPhase(int phase)
             z4closeAll();
             hTowHurt = hTowMag = 0;
             for (int pass = 0; pass < 20 && !appEndCalled(); ++pass) {
-                if (slow4open(0) != 0 && dbf4openTowHurt(hTowHurt, 0) != 0 && dbf4openTowMag(hTowMag, 0) != 0) {
-                    dc7engineErrorEnds();
+                const bool open
+                    = slow4open(0) != 0 && dbf4openTowHurt(hTowHurt, 0) != 0 && dbf4openTowMag(hTowMag, 0) != 0;
+                kSeam.note(QStringLiteral("open SLOWNIK %1 TOW_HURT %2 TOW_MAG %3")
+                               .arg(slow4handle())
+                               .arg(hTowHurt)
+                               .arg(hTowMag));
+                if (open) {
+                    if (kSeam.fault("engine-error")) z4errorCode(-70);
+                    if (dc7engineErrorEnds()) kSeam.note(QStringLiteral("tables error"));
                     return 0;
                 }
                 z4closeAll();
@@ -357,7 +369,10 @@ int sl4StartPhase(int phase)
             return 0;
         }
         case 6: return a4hasRight(64) ? 0 : 4;
-        case 7: LoadEnd(); return 0;
+        case 7:
+            LoadEnd();
+            kSeam.note(QStringLiteral("running"));
+            return 0;
         default: return 0;
     }
 }
@@ -458,6 +473,8 @@ void slInstall(AppEndProc end)
 {
     dc7setVariant(kSlSection, sl4StartPhase, sl4Event);
     dc7Install(std::move(end));
+    // A goods group's service flag reaches its goods' stock records through the stock engine.
+    tm4RegisterFlagsWriter();
     fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
                 fw7FollowSteps});
 }

@@ -8,6 +8,11 @@
 // scheme's shared-numbering mark to the schemes sharing its counter.
 //
 //   int main(int argc, char** argv) { return slMain(argc, argv); }
+//
+// Test seam: SUITE_SL_FAULT "engine-error" makes the engine report error -70 after the
+// tables opened. SUITE_SL_TRACE names a file that gets a line when the tables are open
+// ("open SLOWNIK <handle> ..."), "tables error" after the engine's error and "running"
+// when the start is done.
 
 #include "ui/MV_EVENT.h"
 

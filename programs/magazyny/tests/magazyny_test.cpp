@@ -106,7 +106,8 @@ protected:
     static int rowOf(int n)
     {
         for (int row = 1; row < grid()->rows(); ++row)
-            if (g4rowRecNo(mgTable, row) > 0 && grid()->cellText(row, g4fieldCol(mgTable, F_INDEKS)).trimmed().toInt() == n)
+            if (g4rowRecNo(mgTable, row) > 0
+                && grid()->cellText(row, g4fieldCol(mgTable, F_INDEKS)).trimmed().toInt() == n)
                 return row;
         return 0;
     }
@@ -160,7 +161,8 @@ protected:
     static QString record(std::int32_t idm)
     {
         db4KeepState keep(hMagazyny);
-        if (z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, idm)) != 0) return QStringLiteral("?");
+        if (z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, idm)) != 0)
+            return QStringLiteral("?");
         QString r;
         for (int f = 1; f <= 13; ++f) r += z4readStr(hMagazyny, f) + QLatin1Char('|');
         return r;
@@ -345,12 +347,15 @@ TEST_F(Magazyny, TheCommandsByStateWithTheirPictures)
         bool picture;
     };
     const Case cases[] = {
-        {"stocktaking begun", ids::magShop, "=INWENT", IB7_YES, "Czy rozpocząć inwentaryzację i zablokować magazyn 'Sklep' ?", "1", true},
-        {"and ended", ids::magShop, "=INWENT", IB7_YES, "Czy zakończyć inwentaryzację i odblokować magazyn 'Sklep' ?", "0", false},
+        {"stocktaking begun", ids::magShop, "=INWENT", IB7_YES,
+         "Czy rozpocząć inwentaryzację i zablokować magazyn 'Sklep' ?", "1", true},
+        {"and ended", ids::magShop, "=INWENT", IB7_YES, "Czy zakończyć inwentaryzację i odblokować magazyn 'Sklep' ?",
+         "0", false},
         {"not begun on No", ids::magShop, "=INWENT", IB7_NO, "Czy rozpocząć inwentaryzację", "0", false},
         {"an inactive warehouse", ids::magClosed, "=INWENT", IB7_YES, "Wskazany magazyn jest nieaktywny.", "2", true},
         {"activated", ids::magClosed, "=LOCK", IB7_YES, "Czy aktywować magazyn 'Magazyn zamknięty' ?", "0", false},
-        {"under stocktaking made inactive", ids::magStocktaking, "=LOCK", IB7_YES, "Czy oznaczyć magazyn 'Hurtownia' jako nieaktywny ?", "2", true},
+        {"under stocktaking made inactive", ids::magStocktaking, "=LOCK", IB7_YES,
+         "Czy oznaczyć magazyn 'Hurtownia' jako nieaktywny ?", "2", true},
     };
     const char* shots[] = {"magazyny_stocktaking", nullptr, nullptr, nullptr, nullptr, "magazyny_inactive"};
     int n = 0;

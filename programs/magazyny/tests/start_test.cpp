@@ -17,8 +17,8 @@ using stationtest::Station;
 class MgStart : public stationtest::StationTest {
 public:
     MgStart()
-        : StationTest({QStringLiteral(MAGAZYNY_EXE), "magazyny", "SUITE_MG_TRACE", "SUITE_MG_FAULT",
-                       QStringLiteral(DDE_DOUBLE)})
+        : StationTest(
+            {QStringLiteral(MAGAZYNY_EXE), "magazyny", "SUITE_MG_TRACE", "SUITE_MG_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
     }
 };

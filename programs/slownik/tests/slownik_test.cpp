@@ -6,6 +6,8 @@
 #include "programs/slownik/AP_EVNT.h"
 #include "programs/slownik/tests/sl_fixture.h"
 
+#include "trade/tests/trade_fixture.h"
+
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_MENU.h"
 #include "uiext/dictcore.h"
@@ -20,6 +22,8 @@
 #include "data/CB_STATE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
 #include "data/dictionary.h"
 
 #include "ui/MV_IBOX.h"
@@ -285,6 +289,64 @@ TEST_F(Slownik, ADefaultMarkWhileTheDictionaryIsHeldElsewhere)
     EXPECT_EQ(stored(2, 2, 4).trimmed(), QString());
     EXPECT_EQ(stored(2, 3, 4).trimmed(), QString());
     EXPECT_EQ(peer.finish(), 0);
+}
+
+// A goods group's service flag: Yes writes the flag into its goods' stock records, No
+// leaves the flag and the goods as they were.
+TEST_F(Slownik, AGoodsGroupsServiceFlag)
+{
+    ASSERT_TRUE(start());
+    warmUp();
+    const QString b = fl4.branchId;
+    // Two goods of the group "towar" (entry 2) in two warehouses, one of "usługa" (entry 1).
+    const struct {
+        int idt, group, idm;
+    } stock[] = {{1, 2, 1}, {1, 2, 2}, {2, 2, 1}, {3, 1, 1}};
+    for (const auto& s : stock) {
+        if (s.idm == 1)
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", b},
+                               {"IDT", s.idt},
+                               {"NRT", QStringLiteral("T%1").arg(s.idt)},
+                               {"NAZWA", QStringLiteral("Towar %1").arg(s.idt)},
+                               {"GRUPA", s.group}});
+        tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", s.idm}, {"IDT", s.idt}, {"FLAGS", QStringLiteral("0")}});
+    }
+    auto flags = [&] {
+        QStringList r;
+        const int f = z4fieldNumber(hTowMag, QStringLiteral("FLAGS"));
+        for (std::int32_t rec = 1; rec <= z4recCount(hTowMag); ++rec)
+            if (z4go(hTowMag, rec) == 0) r << z4readStr(hTowMag, f).trimmed();
+        return r;
+    };
+    menu(1);
+    struct Case {
+        const char* what;
+        int nr;
+        const char* typed;
+        ib7Answer answer;
+        const char* flag;
+        QStringList stock;
+    };
+    const Case cases[] = {
+        {"No leaves it", 2, "x", IB7_NO, "", {"0", "0", "0", "0"}},
+        {"Yes writes the goods' stock", 2, "x", IB7_YES, "x", {"1", "1", "1", "0"}},
+        {"and back", 2, "", IB7_YES, "", {"0", "0", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ib7seam::clearBoxes();
+        ib7seam::answer(c.answer);
+        const int row = rowOf(c.nr);
+        typeInto(row, 5, QString::fromLatin1(c.typed));
+        forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, row > 1 ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_FALSE(mvtRowsStayPending());
+        EXPECT_EQ(boxesTitled(QStringLiteral("Zmieniony został wskaźnik usługi dla grupy 'towar'. Czy kontynuować?")),
+                  1);
+        EXPECT_EQ(stored(7, c.nr, 5).trimmed(), QString::fromLatin1(c.flag));
+        EXPECT_EQ(flags(), c.stock);
+    }
 }
 
 // Two workstations add an entry of one group at once: the one writing its row second
