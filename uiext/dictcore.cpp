@@ -30,7 +30,11 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 g4tHandle dc7Table = 0;
@@ -508,6 +512,27 @@ void dc7Install(AppEndProc end)
 {
     registerProgram(mirvaEventDict, std::move(end));
     // The framework's question which grid of the window is meant has one answer here.
+}
+
+int dc7main(int argc, char** argv, const char* appName, void (*install)(AppEndProc end))
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(appName));
+    install([] {
+        if (!dc7EndSteps()) {
+            appEndGoesOn();
+            return;
+        }
+        if (plugFrm().serving()) plugFrm().unload();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    QGuiApplication::setApplicationDisplayName(g_description);
+    if (!dc7Start() && !appEndCalled()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return app.exec();
 }
 
 void dc7resetForTests()

@@ -24,14 +24,9 @@
 #include "ui/LoadForm.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
-#include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 const QString kSlSection = QStringLiteral("Słownik");
@@ -481,23 +476,4 @@ void slInstall(AppEndProc end)
 
 bool slStart(bool wholeProgram) { return dc7Start(wholeProgram); }
 
-int slMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("slownik"));
-    QGuiApplication::setApplicationDisplayName(kSlSection);
-    slInstall([] {
-        if (!dc7EndSteps()) {
-            appEndGoesOn();
-            return;
-        }
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    if (!slStart() && !appEndCalled()) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
-    return app.exec();
-}
+int slMain(int argc, char** argv) { return dc7main(argc, argv, "slownik", slInstall); }

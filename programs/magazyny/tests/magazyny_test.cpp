@@ -206,11 +206,14 @@ TEST_F(Magazyny, MenusIconsAndEditingByRights)
         QStringList titles;
         int dataItems;
         bool readOnly;
+        int appItems; // of "&Aplikacja": the reports need right 6
+        int icons;
     };
     const Case cases[] = {
-        {"every right", {}, {"&Aplikacja", "&Edycja", "&Dane", "&Preferencje"}, 6, false},
-        {"without 95", {95}, {"&Aplikacja", "&Dane", "&Preferencje"}, 3, false},
-        {"without 95 and 96", {95, 96}, {"&Aplikacja", "&Dane", "&Preferencje"}, 3, true},
+        {"every right", {}, {"&Aplikacja", "&Edycja", "&Dane", "&Preferencje"}, 6, false, 4, 6},
+        {"without 95", {95}, {"&Aplikacja", "&Dane", "&Preferencje"}, 3, false, 4, 6},
+        {"without 95 and 96", {95, 96}, {"&Aplikacja", "&Dane", "&Preferencje"}, 3, true, 4, 6},
+        {"without 6", {6}, {"&Aplikacja", "&Edycja", "&Dane", "&Preferencje"}, 6, false, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +224,12 @@ TEST_F(Magazyny, MenusIconsAndEditingByRights)
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(items(c.titles.indexOf(QStringLiteral("&Dane"))).size(), c.dataItems);
         EXPECT_EQ((g4tbl(mgTable)->kind & G4K_READONLY) != 0, c.readOnly);
+        EXPECT_EQ(items(0).size(), c.appItems);
+        int shown = 0;
+        for (forms::Control* i : window().controlArray(QStringLiteral("FastIcon"))) shown += i->visible();
+        EXPECT_EQ(shown, c.icons);
+        ib7seam::clearBoxes();
+        EXPECT_EQ(raiseEvent(EVNT_PRINT_PANEL, EVSRC_GRID, hMagazyny), c.appItems == 4 ? 0 : -1);
         if (c.dataItems == 6) forms::testing::saveScreenshot(window(), QStringLiteral("magazyny"));
         // Without 95 the number, name and address are not typed, no row is added.
         const int row = rowOf(ids::magShop);
@@ -229,7 +238,8 @@ TEST_F(Magazyny, MenusIconsAndEditingByRights)
             typeInto(row, F_ULNR, QStringLiteral("Krótka 1"));
             leaveRow(row);
             mvtRowsStayPending();
-            EXPECT_EQ(record(ids::magShop).contains(QStringLiteral("Krótka 1")), c.lacking.size() == 0);
+            EXPECT_EQ(record(ids::magShop).contains(QStringLiteral("Krótka 1")),
+                      c.titles.contains(QStringLiteral("&Edycja")));
         }
         TearDown();
         SetUp();

@@ -3,16 +3,11 @@
 
 #include "programs/magazyny/AP_INIT.h"
 
-#include "ui/MV_IBOX.h"
-
 #include "ui/tests/program_station.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using stationtest::rightsWithout;
-using stationtest::Station;
 
 class MgStart : public stationtest::StationTest {
 public:
@@ -23,30 +18,6 @@ public:
     }
 };
 
-TEST_F(MgStart, RefusalsBeforeAnyTableAndAnEngineErrorAfterThem)
-{
-    struct Case {
-        const char* what;
-        QString user, rights, faults, title;
-        bool opened;
-    };
-    const Case cases[] = {
-        {"no user", QString(), QString(), QString(),
-         QStringLiteral("Brak danych użytkownika. Uruchomienie aplikacji wstrzymane."), false},
-        {"no right 94", QStringLiteral("NOWAK"), rightsWithout({94}), QString(), QStringLiteral("uprawnienia"), false},
-        {"engine error", QStringLiteral("NOWAK"), rightsWithout({}), QStringLiteral("engine-error"),
-         QStringLiteral("Nierozpoznany błąd nr.-70"), true},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Station& s = station(QStringLiteral("s%1").arg(++n), QString(), c.user, c.rights, !c.user.isEmpty());
-        s.start(c.faults, QStringLiteral("default Yes\n"));
-        ASSERT_TRUE(s.ended());
-        EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
-        EXPECT_EQ(s.anyOpen(), c.opened);
-        EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
-    }
-}
+TEST_F(MgStart, RefusalsBeforeAnyTableAndAnEngineErrorAfterThem) { expectRefusalsAndEngineError(94); }
 
 } // namespace
