@@ -276,7 +276,9 @@ void mg_Command(const QString& command)
             suiteBeep();
             g4holdEditor();
             ib7msg(QStringLiteral("Wskazany magazyn jest nieaktywny. Nie można oznaczyć go do inwentaryzacji."), 16);
+            g_commandWrites = true;
             g4flushRow(mgTable);
+            g_commandWrites = false;
             return;
         }
         step = state == QLatin1String("1")
