@@ -205,6 +205,30 @@ TEST_F(Slownik, TheGroupsChecksTypedThroughTheGrid)
     EXPECT_EQ(boxesTitled(QStringLiteral("Edycja danych słownika.")), 1);
 }
 
+// An entry's first text cannot be emptied; the group shown chosen again changes nothing,
+// another one first writes the pending row.
+TEST_F(Slownik, TheFirstTextAndTheGroupSwitch)
+{
+    ASSERT_TRUE(start());
+    warmUp();
+    menu(3);
+    typeInto(rowOf(1), 6, QString());
+    forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(3, 1, 6).trimmed(), QStringLiteral("szt."));
+    EXPECT_EQ(cellText(rowOf(1), 6), QStringLiteral("szt."));
+    // A pending row: the same group again leaves it pending, another group writes it.
+    typeInto(rowOf(2), 6, QStringLiteral("egzemplarz"));
+    ASSERT_TRUE(g4tbl(dc7Table)->editState > 0);
+    menu(3);
+    EXPECT_TRUE(g4tbl(dc7Table)->editState > 0);
+    EXPECT_EQ(stored(3, 2, 6).trimmed(), QStringLiteral("egz."));
+    menu(4);
+    EXPECT_EQ(grpCurrent(), 2);
+    EXPECT_EQ(stored(3, 2, 6).trimmed(), QStringLiteral("egzemplarz"));
+}
+
 // The shared mark of a scheme whose counter cannot be shared is refused; one that can be
 // shared goes to every scheme of its counter letter.
 TEST_F(Slownik, TheSharedNumberingMark)
