@@ -131,8 +131,8 @@ std::int16_t kas__ShowBalances(KontaFrmWnd& w, const QString& branch, std::int32
             && z4readChars(hOsoby, 1).left(1) == branch;
         if (!found) found = z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, contractor)) == 0;
         if (found)
-            w.Panel0->setCaption(QStringLiteral(" (") + z4readText(hOsoby, F_OS_INDEKS).trimmed() + QStringLiteral(")  ")
-                                 + z4readStr(hOsoby, F_OS_NAZWA).trimmed());
+            w.Panel0->setCaption(QStringLiteral(" (") + z4readText(hOsoby, F_OS_INDEKS).trimmed()
+                                 + QStringLiteral(")  ") + z4readStr(hOsoby, F_OS_NAZWA).trimmed());
     }
     return 0;
 }

@@ -54,10 +54,7 @@ struct StateWindowData {
 StateWindowData g_stateWin;
 QPointer<KasKorektaFrm> g_korekta;
 
-QDate dateOf(const QString& day)
-{
-    return QDate(day.left(4).toInt(), day.mid(4, 2).toInt(), day.mid(6, 2).toInt());
-}
+QDate dateOf(const QString& day) { return QDate(day.left(4).toInt(), day.mid(4, 2).toInt(), day.mid(6, 2).toInt()); }
 
 QString dayOf(const QDate& d) { return fm4dbfDate(d.year(), d.month(), d.day()); }
 
@@ -131,7 +128,8 @@ KasStateFrm::KasStateFrm() : forms::Form(QStringLiteral("KasState"))
         Status[size_t(i)]->move(i == 0 ? 180 : 2400, 720, i == 0 ? 2160 : 3060, 1320);
     }
     Status[0]->setTag(QStringLiteral("<H 65>"));
-    Status[0]->setCaption(stateText("Korekty stanu  (+):\nSaldo operacji:\nKorekty stanu   (-):\n\nBieżący stan kasy:"));
+    Status[0]->setCaption(
+        stateText("Korekty stanu  (+):\nSaldo operacji:\nKorekty stanu   (-):\n\nBieżący stan kasy:"));
     const char* keys[3][2] = {{"&Drukuj raport kasowy  [D]", "FB <K D><C RAP_PRINT><H 61>"},
                               {"&Pokaż raport kasowy   [P]", "FB <K P><C RAP_VIEW><H 62>"},
                               {"&Koryguj stan kasy       [K]", "FB <K K><C KORYGUJ><H 63>"}};
@@ -233,7 +231,8 @@ namespace {
 // The cash report of the window's day sent to the report manager: print or preview.
 void report(bool print)
 {
-    const QString path = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")) + QStringLiteral("rap_kasd.vqr");
+    const QString path
+        = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")) + QStringLiteral("rap_kasd.vqr");
     if (!QFileInfo::exists(path)) return;
     // The program's hook adds the user's names to the extra text.
     evntS[0] = path;

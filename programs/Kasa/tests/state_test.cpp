@@ -18,11 +18,13 @@
 #include "data/CB_COUNT.h"
 #include "data/T3_DBF.h"
 
+#include "ui/MV_FRM.h"
 #include "ui/formseam.h"
 
 #include "platform/forms/links.h"
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/peer.h"
+#include "platform/text/ini.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -162,8 +164,8 @@ TEST_F(KasState, TheStationIsTheLoginsOwnEntry)
     slow4reload();
     for (auto [s, amount] : {std::pair{janina, 40.0}, std::pair{jan, 5.0}}) {
         station = s;
-        cash(QStringLiteral("K+N"), 10, 2, amount, QStringLiteral("20260115"), QStringLiteral("KP"), 0, QString(),
-             "0", int(amount));
+        cash(QStringLiteral("K+N"), 10, 2, amount, QStringLiteral("20260115"), QStringLiteral("KP"), 0, QString(), "0",
+             int(amount));
     }
     open();
     struct Case {
@@ -219,8 +221,9 @@ TEST_F(KasState, TheCashReportOfTheDay)
     ASSERT_TRUE(ddetest::spinUntil([&] { return (pokes = desk.pokes()).size() >= 2; }));
     const QString tail = QStringLiteral(" ,KASA,0,%1,0>  <*W Jan Kowalski*><*S KOWALSKI*><*D 20260114*>")
                              .arg(forms::linkApplication());
-    EXPECT_EQ(pokes, QStringList({QStringLiteral("reportdesk POKE <R RP7VIEW,") + report + tail,
-                                  QStringLiteral("reportdesk POKE <R RP7PRINT,") + report + tail}));
+    EXPECT_EQ(pokes,
+              QStringList({QStringLiteral("reportdesk POKE <R RP7VIEW,") + report + tail,
+                           QStringLiteral("reportdesk POKE <R RP7PRINT,") + report + tail}));
 }
 
 // A correction of -20 at 14:05 on the picker's day: a "G-" record carrying no cash document
@@ -333,9 +336,8 @@ TEST_F(KasState, WhatWritesNoCorrection)
                 d.type(QStringLiteral("KorKwota"), -1, QString::fromLatin1(c.amount));
                 if (c.full) {
                     rlimit small = saved;
-                    small.rlim_cur = static_cast<rlim_t>(QFileInfo(QDir(fl4.dataFolder).absolutePath()
-                                                                   + QStringLiteral("/KASA.DBF"))
-                                                             .size());
+                    small.rlim_cur = static_cast<rlim_t>(
+                        QFileInfo(QDir(fl4.dataFolder).absolutePath() + QStringLiteral("/KASA.DBF")).size());
                     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
                 }
                 d.clickAt(d.placeOf(QStringLiteral("msgFBut"), c.button));
@@ -391,6 +393,105 @@ TEST_F(KasState, AnAmountThatIsNoNumber)
     EXPECT_EQ(ib7seam::boxes()[1].title,
               QString::fromUtf8("Czy potwierdzasz operację skorygowania stanu kasy o kwotę 12,00 ?"));
     EXPECT_EQ(kasseam::trace().filter(QStringLiteral("correction ")).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The defaults window from its menu entry: "B&P bez pytania" makes the next new document a BP
+// without the kind question, the ask box brings the question back, the cancel button changes
+// nothing; the account is the entry of the chosen name, and the end writes the keys.
+TEST_F(KasState, TheDefaultsOfNewDocuments)
+{
+    const int zakup = slow4addEntry(branch, 8, QStringLiteral("Zakup"), QString(), QString(), QString(), false,
+                                    QString(), QString());
+    slow4reload();
+    open();
+    kasSettings.PytanieNowy = 0;
+    kasSettings.DomyslneKonto = 0;
+    QStringList windows;
+    QString kind;
+    // What the defaults window does when it is shown next.
+    std::function<void(KasParamFrm&, forms::testing::FormDriver&)> params;
+    fr7seam::onShown([&](forms::Form& f) {
+        forms::testing::settle();
+        windows << f.name();
+        forms::testing::FormDriver d(f);
+        if (auto* p = dynamic_cast<KasParamFrm*>(&f)) {
+            params(*p, d);
+        } else if (dynamic_cast<KasEditFrm*>(&f)) {
+            kind = kasDoc.kind;
+            kas__CloseEditor();
+        } else if (dynamic_cast<DokAskFrm*>(&f)) {
+            d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 3));
+        }
+        forms::testing::settle();
+    });
+    auto menu = [] { fr7menuCommand(*kasWindow(), 37, QStringLiteral("M<C PARAMS><H 37>")); };
+    auto newDocument = [&] {
+        windows.clear();
+        kind.clear();
+        forms::testing::FormDriver(*kasWindow()).key(Qt::Key_N, Qt::ControlModifier);
+        forms::testing::settle();
+    };
+    params = [&](KasParamFrm& p, forms::testing::FormDriver& d) {
+        EXPECT_EQ(p.NewDokAsk->value(), 1);
+        for (forms::OptionButton* o : p.NewDokType) EXPECT_FALSE(o->enabled());
+        // No account set: the group's default entry.
+        EXPECT_EQ(p.KontoCombo->text(), QString::fromUtf8("Sprzedaż"));
+        EXPECT_EQ(p.KontoCombo->listCount(), 3);
+        EXPECT_FALSE(d.screenshot(QStringLiteral("kasa_params")).isEmpty());
+        d.clickAt(d.placeOf(QStringLiteral("NewDokAsk"), -1, QPoint(8, 8)));
+        forms::testing::settle();
+        for (forms::OptionButton* o : p.NewDokType) EXPECT_TRUE(o->enabled());
+        EXPECT_TRUE(p.NewDokType[0]->value());
+        d.clickAt(d.placeOf(QStringLiteral("NewDokType"), 1, QPoint(8, 8)));
+        d.key(QStringLiteral("KontoCombo"), -1, Qt::Key_Down);
+        forms::testing::settle();
+        EXPECT_EQ(p.KontoCombo->text(), QStringLiteral("Zakup"));
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut")));
+    };
+    menu();
+    EXPECT_EQ(kasSettings.PytanieNowy, 2);
+    // The entry named so, not the first whose name begins so ("Zakupy").
+    EXPECT_EQ(kasSettings.DomyslneKonto, zakup);
+    newDocument();
+    EXPECT_EQ(windows, QStringList({QStringLiteral("KasEdit")}));
+    EXPECT_EQ(kind, QStringLiteral("K+ "));
+
+    // Cancelled: nothing changes.
+    params = [&](KasParamFrm& p, forms::testing::FormDriver& d) {
+        EXPECT_EQ(p.NewDokAsk->value(), 0);
+        EXPECT_TRUE(p.NewDokType[1]->value());
+        EXPECT_EQ(p.KontoCombo->text(), QStringLiteral("Zakup"));
+        d.clickAt(d.placeOf(QStringLiteral("NewDokType"), 2, QPoint(8, 8)));
+        d.key(QStringLiteral("KontoCombo"), -1, Qt::Key_Up);
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut1")));
+    };
+    menu();
+    EXPECT_EQ(kasSettings.PytanieNowy, 2);
+    EXPECT_EQ(kasSettings.DomyslneKonto, zakup);
+
+    // The ask box ticked again: the question comes back.
+    params = [&](KasParamFrm& p, forms::testing::FormDriver& d) {
+        d.clickAt(d.placeOf(QStringLiteral("NewDokAsk"), -1, QPoint(8, 8)));
+        forms::testing::settle();
+        for (forms::OptionButton* o : p.NewDokType) EXPECT_FALSE(o->enabled());
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut")));
+    };
+    menu();
+    EXPECT_EQ(kasSettings.PytanieNowy, 0);
+    newDocument();
+    EXPECT_EQ(windows, QStringList({QStringLiteral("DokAsk")}));
+
+    // The end writes the keys into the settings file.
+    const QString ini = dir.filePath(QStringLiteral("own.ini"));
+    evntS[0] = ini;
+    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+    EXPECT_EQ(ini::readString(ini, kKasSection, QStringLiteral("PytanieNowy"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini::readString(ini, kKasSection, QString::fromUtf8("DomyślneKonto"), QString()), QString::number(zakup));
+    EXPECT_EQ(ini::readString(ini, kKasSection, QStringLiteral("NumeracjaGlobalna"), QString()), QStringLiteral("NIE"));
 }
 
 } // namespace
