@@ -15,6 +15,8 @@
 #include "views/MV_C7.h"
 #include "views/statusline.h"
 
+#include "trade/dokfields.h"
+
 #include "data/CB_COUNT.h"
 #include "data/T3_DBF.h"
 
@@ -492,6 +494,63 @@ TEST_F(KasState, TheDefaultsOfNewDocuments)
     EXPECT_EQ(ini::readString(ini, kKasSection, QStringLiteral("PytanieNowy"), QString()), QStringLiteral("0"));
     EXPECT_EQ(ini::readString(ini, kKasSection, QString::fromUtf8("DomyślneKonto"), QString()), QString::number(zakup));
     EXPECT_EQ(ini::readString(ini, kKasSection, QStringLiteral("NumeracjaGlobalna"), QString()), QStringLiteral("NIE"));
+}
+
+} // namespace
+
+namespace {
+
+// One data folder, two workstations of the same cash station: a KP that the other saved a
+// moment before is counted when this one opens the window, and this one's correction is
+// counted there at once.
+TEST_F(KasState, AnotherWorkstationsKpAndThisOnesCorrection)
+{
+    // The day the test workstations keep.
+    sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    contractor(10, 501, QStringLiteral("Hurtownia Papieru Sp. z o.o."), QStringLiteral("HURTPAP"), QString());
+    ASSERT_EQ(z4appendStart(hDokument, 0), 0);
+    z4writeStr(branch, hDokument, F_DK_IDLAN);
+    z4writeLong(101, hDokument, F_DK_IDF);
+    z4writeLong(10, hDokument, F_DK_IDDK2);
+    z4writeStr(QStringLiteral("F"), hDokument, F_DK_RDOK);
+    z4writeStr(QStringLiteral("FV/101/2026"), hDokument, F_DK_NUMER);
+    z4writeDouble(100, hDokument, F_DK_SBRUTTO);
+    z4writeLong(2, hDokument, F_DK_KONTO);
+    z4writeStr(QStringLiteral("NG+"), hDokument, F_DK_NALTYP);
+    ASSERT_GT(z4append(hDokument), 0);
+    u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+    z4flush(0);
+    open();
+    testsupport::PeerProcess b;
+    ASSERT_TRUE(
+        b.start(QStringLiteral("kasa_peer"), {dir.path(), QStringLiteral("STAN2"), QStringLiteral("KOWALSKI")}, {}));
+    ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    const QString saved = b.ask(QStringLiteral("save 0 K+N 10 2 40 101=40"));
+    ASSERT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+    ib7seam::setDefault(IB7_YES);
+    QString seen, after;
+    onWindows([&](forms::Form& f) {
+        forms::testing::FormDriver d(f);
+        if (&f == kasKorektaWindow()) {
+            d.clickAt(d.placeOf(QStringLiteral("KorKwota")));
+            d.key(QStringLiteral("KorKwota"), -1, Qt::Key_A, Qt::ControlModifier);
+            d.type(QStringLiteral("KorKwota"), -1, QStringLiteral("15"));
+            d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
+            forms::testing::settle();
+            return;
+        }
+        seen = values();
+        d.key(Qt::Key_K);
+        forms::testing::settle();
+        after = values();
+    });
+    ctrlS();
+    EXPECT_EQ(seen, lines({"0", "40,00  (1+  0-)", "0", "", "40,00"}));
+    EXPECT_EQ(after, lines({"15,00", "40,00  (1+  0-)", "0", "", "55,00"}));
+    EXPECT_EQ(b.ask(QStringLiteral("day 20240315")),
+              QStringLiteral("day %1 1 0").arg(Money::fromDouble(55).value_or(Money()).toText()));
+    EXPECT_EQ(b.finish(), 0);
 }
 
 } // namespace
