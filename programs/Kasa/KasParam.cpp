@@ -4,6 +4,7 @@
 #include "programs/Kasa/AP_KASA.h"
 #include "programs/Kasa/KAS_REC.h"
 #include "programs/Kasa/KasEdit.h"
+#include "programs/Kasa/KasState.h"
 
 #include "trade/T3_NAL.h"
 
@@ -87,19 +88,14 @@ KontaFrmWnd::KontaFrmWnd() : forms::Form(QStringLiteral("KontaFrm"))
     fr7setupForm(*this, kKontaForm);
     closeKeys(*this);
     move(0, 0, 3600, 3480);
-    auto loaded = onLoad;
-    onLoad = [this, loaded] {
-        if (loaded) loaded();
-        // The window fits itself to its frame (a frame less 15 twips wide).
-        setWidth(width() - scaleWidth() + Panel0->width() - 15);
-        setHeight(height() - scaleHeight() + Panel0->height());
-        kb7formLoad(*this);
-    };
-    auto unloading = onUnload;
-    onUnload = [this, unloading](int& cancel) {
-        if (unloading) unloading(cancel);
-        kb7formUnload(*this);
-    };
+    kas__WireKeys(
+        *this,
+        [this] {
+            // The window fits itself to its frame (a frame less 15 twips wide).
+            setWidth(width() - scaleWidth() + Panel0->width() - 15);
+            setHeight(height() - scaleHeight() + Panel0->height());
+        },
+        false);
 }
 
 KontaFrmWnd* kasBalancesWindow() { return g_konta; }
@@ -195,26 +191,21 @@ KasParamFrm::KasParamFrm() : forms::Form(QStringLiteral("KasParam"))
     NewDokAsk->onClick = [this] { askClicked(); };
     fr7setupForm(*this, kKasParamForm);
     move(0, 0, 7500, 3000);
-    auto loaded = onLoad;
-    onLoad = [this, loaded] {
-        if (loaded) loaded();
-        kbfshowButton(*msgFBut);
-        kbfshowButton(*msgFBut1);
-        const int px = forms::Screen::twipsPerPixelX();
-        msgFBut->move(Panel0->width() + 60 - px, 60);
-        msgFBut1->move(Panel0->width() + 60 - px, 120 + msgFBut->height());
-        msgFBut->setVisible(true);
-        msgFBut1->setVisible(true);
-        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() + 120 - px);
-        setHeight(height() - scaleHeight() + Panel0->height());
-        move((forms::Screen::width() - width()) / 2, forms::Screen::height() / 3);
-        kb7formLoad(*this);
-    };
-    auto unloading = onUnload;
-    onUnload = [this, unloading](int& cancel) {
-        if (unloading) unloading(cancel);
-        kb7formUnload(*this);
-    };
+    kas__WireKeys(
+        *this,
+        [this] {
+            kbfshowButton(*msgFBut);
+            kbfshowButton(*msgFBut1);
+            const int px = forms::Screen::twipsPerPixelX();
+            msgFBut->move(Panel0->width() + 60 - px, 60);
+            msgFBut1->move(Panel0->width() + 60 - px, 120 + msgFBut->height());
+            msgFBut->setVisible(true);
+            msgFBut1->setVisible(true);
+            setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() + 120 - px);
+            setHeight(height() - scaleHeight() + Panel0->height());
+            move((forms::Screen::width() - width()) / 2, forms::Screen::height() / 3);
+        },
+        false);
 }
 
 void KasParamFrm::askClicked()

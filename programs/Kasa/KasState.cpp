@@ -70,6 +70,24 @@ void selectAllOnFocus(forms::TextBox* box)
 
 } // namespace
 
+void kas__WireKeys(forms::Form& form, std::function<void()> loaded, bool focus)
+{
+    forms::Form* f = &form;
+    auto before = form.onLoad;
+    form.onLoad = [f, before, loaded, focus] {
+        if (before) before();
+        if (loaded) loaded();
+        kb7formLoad(*f);
+        if (focus) cr7formLoad(*f);
+    };
+    auto unloading = form.onUnload;
+    form.onUnload = [f, unloading, focus](int& cancel) {
+        if (unloading) unloading(cancel);
+        kb7formUnload(*f);
+        if (focus) cr7formUnload(*f);
+    };
+}
+
 // --- The sums ------------------------------------------------------------------------------
 
 KasDaySums kas__SumDay(const QString& branch, std::int32_t station, const QString& day)
@@ -149,20 +167,13 @@ KasStateFrm::KasStateFrm() : forms::Form(QStringLiteral("KasState"))
         kas__StateCount();
     };
     move(0, 0, 7200, 3900);
-    auto loaded = onLoad;
-    onLoad = [this, loaded] {
-        if (loaded) loaded();
-        kbfshowButton(*msgFBut0);
-        place();
-        kb7formLoad(*this);
-        cr7formLoad(*this);
-    };
-    auto unloading = onUnload;
-    onUnload = [this, unloading](int& cancel) {
-        if (unloading) unloading(cancel);
-        kb7formUnload(*this);
-        cr7formUnload(*this);
-    };
+    kas__WireKeys(
+        *this,
+        [this] {
+            kbfshowButton(*msgFBut0);
+            place();
+        },
+        true);
 }
 
 void KasStateFrm::place()
@@ -332,20 +343,13 @@ KasKorektaFrm::KasKorektaFrm() : forms::Form(QStringLiteral("KasKorekta"))
     }
     fr7setupForm(*this, kKasKorektaForm);
     move(0, 0, 6600, 2100);
-    auto loaded = onLoad;
-    onLoad = [this, loaded] {
-        if (loaded) loaded();
-        for (forms::Image* b : msgFBut) kbfshowButton(*b);
-        place();
-        kb7formLoad(*this);
-        cr7formLoad(*this);
-    };
-    auto unloading = onUnload;
-    onUnload = [this, unloading](int& cancel) {
-        if (unloading) unloading(cancel);
-        kb7formUnload(*this);
-        cr7formUnload(*this);
-    };
+    kas__WireKeys(
+        *this,
+        [this] {
+            for (forms::Image* b : msgFBut) kbfshowButton(*b);
+            place();
+        },
+        true);
 }
 
 void KasKorektaFrm::place()

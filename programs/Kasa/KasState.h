@@ -20,6 +20,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 constexpr int kKasStateForm = 6;
 constexpr int kKasKorektaForm = 4;
@@ -82,6 +83,11 @@ public:
     QString answer; // "OK" or "ANULUJ"
     void place();
 };
+
+// Wires a small window's load to `loaded`, then to the registration of its keys (and of its
+// focus movement with `focus`), and its unload to letting them go; what was wired before runs
+// first.
+void kas__WireKeys(forms::Form& form, std::function<void()> loaded, bool focus);
 
 // The windows while they are open, nullptr otherwise.
 KasStateFrm* kasStateWindow();

@@ -123,19 +123,25 @@ protected:
             }
         });
     }
-    // A new document keyed into the editor: the contractor "H..." chosen from the list, the
-    // account taken with Enter, the number (bank kinds) and the sum typed, then the save button.
-    void keyInAndSave(KasEditFrm& editor, const QString& sum, const QString& number = QString())
+    // The contractor whose name begins with `typed` chosen from the list, the account taken
+    // with Enter.
+    static void chooseContractor(forms::testing::FormDriver& d, const QString& typed)
     {
-        forms::testing::FormDriver d(editor);
         d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
-        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("H"));
+        d.type(QStringLiteral("c7Edit"), 0, typed);
         forms::testing::settle();
         d.key(Qt::Key_Down);
         d.key(Qt::Key_Return);
         forms::testing::settle();
         d.key(Qt::Key_Return);
         forms::testing::settle();
+    }
+    // A new document keyed into the editor: the contractor "H..." chosen from the list, the
+    // account taken with Enter, the number (bank kinds) and the sum typed, then the save button.
+    void keyInAndSave(KasEditFrm& editor, const QString& sum, const QString& number = QString())
+    {
+        forms::testing::FormDriver d(editor);
+        chooseContractor(d, QStringLiteral("H"));
         ASSERT_EQ(kasDoc.contractor, contractorId);
         if (!number.isEmpty()) {
             d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 4));
@@ -888,14 +894,7 @@ TEST_F(KasEditor, TheBalancesOfTheContractorsAccounts)
             auto* w = dynamic_cast<KasEditFrm*>(&f);
             if (!w) return;
             editorPlace = QRect(f.left(), f.top(), f.width(), f.height());
-            d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
-            d.type(QStringLiteral("c7Edit"), 0, QString::fromLatin1(c.typed));
-            forms::testing::settle();
-            d.key(Qt::Key_Down);
-            d.key(Qt::Key_Return);
-            forms::testing::settle();
-            d.key(Qt::Key_Return);
-            forms::testing::settle();
+            chooseContractor(d, QString::fromLatin1(c.typed));
             EXPECT_EQ(kasDoc.contractor, c.id);
             d.key(Qt::Key_K, Qt::ControlModifier);
             forms::testing::settle();
