@@ -16,6 +16,7 @@
 //                               over once past their minutes, then let go  -> "expired <moves>"
 //   day <yyyymmdd>              the cash state of the user's station that day, as its window
 //                               sums it                      -> "day <state> <KP count> <KW count>"
+//   correct <yyyymmdd> <amount> a correction of the user's station that day  -> "corrected <0|1>"
 #define TRADE_PEER
 #include "programs/Kasa/KAS_SAVE.h"
 #include "programs/Kasa/KasState.h"
@@ -105,6 +106,10 @@ int main(int argc, char** argv)
             const KasDaySums d = kas__SumDay(fl4.branchId, dok__CashDesk(a4User.USERNAME), w[1]);
             say("day " + d.state().toText().toStdString() + " " + std::to_string(d.kpCount) + " "
                 + std::to_string(d.kwCount));
+        } else if (cmd == "correct" && w.size() >= 3) {
+            const int r = kas__AppendCorrection(w[1], dok__CashDesk(a4User.USERNAME), amount(w[2]),
+                                                QStringLiteral("Korekta kasy"));
+            say("corrected " + std::to_string(r));
         } else {
             say("unknown");
         }

@@ -501,8 +501,8 @@ TEST_F(KasState, TheDefaultsOfNewDocuments)
 namespace {
 
 // One data folder, two workstations of the same cash station: a KP that the other saved a
-// moment before is counted when this one opens the window, and this one's correction is
-// counted there at once.
+// moment before is counted when this one opens the window, this one's correction is counted
+// there at once, and the other's correction is in this one's main table after F11.
 TEST_F(KasState, AnotherWorkstationsKpAndThisOnesCorrection)
 {
     // The day the test workstations keep.
@@ -550,6 +550,23 @@ TEST_F(KasState, AnotherWorkstationsKpAndThisOnesCorrection)
     EXPECT_EQ(after, lines({"15,00", "40,00  (1+  0-)", "0", "", "55,00"}));
     EXPECT_EQ(b.ask(QStringLiteral("day 20240315")),
               QStringLiteral("day %1 1 0").arg(Money::fromDouble(55).value_or(Money()).toText()));
+    // The main table by stations and days: the other's correction after F11.
+    u4useRange(hKasa, 3);
+    g4refresh(kasMainTable);
+    auto corrections = [] {
+        QStringList r;
+        forms::Grid* g = kasWindow()->DTable1;
+        for (int row = g->fixedRows(); row < g->rows(); ++row)
+            if (g->cellText(row, g4fieldCol(kasMainTable, 35)) == QLatin1String("Got"))
+                r << g->cellText(row, g4fieldCol(kasMainTable, F_KS_KWOTA));
+        return r;
+    };
+    EXPECT_EQ(corrections(), QStringList({QStringLiteral("15,00")}));
+    ASSERT_EQ(b.ask(QStringLiteral("correct 20240315 -5")), QStringLiteral("corrected 0"));
+    forms::testing::FormDriver main(*kasWindow());
+    main.key(QStringLiteral("DTable"), 1, Qt::Key_F11);
+    forms::testing::settle();
+    EXPECT_EQ(corrections(), QStringList({QStringLiteral("15,00"), QStringLiteral("(-5,00)")}));
     EXPECT_EQ(b.finish(), 0);
 }
 
