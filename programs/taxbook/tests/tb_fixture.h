@@ -76,6 +76,8 @@ protected:
     {
         forms::testing::app();
         resetProgramForTests();
+        // Every start takes live tables of its own: a run of many cases frees them first.
+        g4resetForTests();
         tbseam::resetForTests();
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);

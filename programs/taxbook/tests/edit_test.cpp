@@ -1,0 +1,513 @@
+// Typing entries into the ledger's grid in this process, as a person types them: the
+// cells a typed text becomes, each question of a save with each answer, the sums rows
+// after every save and deletion, the renumbering, the number change, the last-edit
+// boxes, the memo window, the register views, and a write that fails after the save.
+
+#include "programs/taxbook/TbEdit.h"
+#include "programs/taxbook/tests/tb_fixture.h"
+
+#include "uiext/AA_MEMO.h"
+
+#include "trade/T_TRANS.h"
+
+#include "data/BQ_FMT.h"
+#include "data/CB_LOCKS.h"
+#include "data/CB_STATE.h"
+#include "data/dictionary.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/T_ACCESS.h"
+#include "ui/formseam.h"
+
+#include "platform/forms/screen.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+using tbtest::TbProgram;
+
+const QString kEditMonth = QStringLiteral("20240301");
+
+class TbEditTest : public TbProgram {
+protected:
+    void SetUp() override
+    {
+        TbProgram::SetUp();
+        tb4editResetForTests();
+        seed();
+        start();
+        window().setWidth(15000);
+        window().setHeight(7000);
+        forms::testing::settle();
+    }
+    void TearDown() override
+    {
+        tb4editResetForTests();
+        TbProgram::TearDown();
+    }
+
+    static forms::Grid& grid() { return *window().DTable1; }
+    // The grid row that shows the record (0 none).
+    static int rowOfRec(std::int32_t rec)
+    {
+        for (int row = grid().fixedRows(); row < grid().rows(); ++row)
+            if (g4rowRecNo(tb4MainTable, row) == rec) return row;
+        return 0;
+    }
+    static std::int32_t recOfNr(int nr)
+    {
+        db4KeepState keep(hKpir);
+        z4setFilterExpr(hKpir, QStringLiteral("TYP='XX'"));
+        z4hideDeleted(hKpir, 1);
+        QString tag = QStringLiteral("TaxbookNR");
+        const QString key = dbf4keyTaxbookNR(fl4.branchId, kEditMonth, nr);
+        return z4seek(hKpir, tag, key) == 0 ? z4recNo(hKpir) : 0;
+    }
+    static QString text(int row, int field)
+    {
+        const int col = g4fieldCol(tb4MainTable, field);
+        return col > 0 ? grid().cellText(row, col).trimmed() : QStringLiteral("?");
+    }
+    // A cell made current as a person does it: a click on the row's first column in view,
+    // then the arrow keys to the field's column (the grid scrolls sideways with them).
+    static void click(int row, int field)
+    {
+        forms::Grid& g = grid();
+        forms::testing::FormDriver d(window());
+        const int col = g4fieldCol(tb4MainTable, field);
+        const int first = std::max(g.leftCol(), g.fixedCols());
+        const QPoint at(forms::Screen::toPixelsX(g.colPos(first)) + 4,
+                        forms::Screen::toPixelsY(g.rowPos(row) + g.rowHeight(row) / 2));
+        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, at));
+        forms::testing::settle();
+        for (int i = 0; i < 60 && g.col() < col; ++i) d.key(QStringLiteral("DTable"), 1, Qt::Key_Right);
+        for (int i = 0; i < 60 && g.col() > col; ++i) d.key(QStringLiteral("DTable"), 1, Qt::Key_Left);
+        forms::testing::settle();
+        EXPECT_EQ(g.row(), row);
+        EXPECT_EQ(g.col(), col) << "field " << field;
+    }
+    // A cell typed: a click on it, Delete to open the editor, the text, Enter.
+    static void type(int row, int field, const QString& t)
+    {
+        click(row, field);
+        forms::testing::FormDriver d(window());
+        d.key(Qt::Key_Delete);
+        if (!t.isEmpty()) d.type(QStringLiteral("TEdit"), 1, t);
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+    }
+    // F4: a new row at the book's end; its grid row.
+    static int newRow()
+    {
+        forms::testing::FormDriver d(window());
+        click(grid().fixedRows(), 13);
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        return grid().row();
+    }
+    // The row left with an arrow key to the row above (below from the first row).
+    static void leave()
+    {
+        forms::Grid& g = grid();
+        forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1,
+                                                 g.row() > g.fixedRows() ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+    }
+    static bool pending()
+    {
+        const LiveTbl* l = g4tbl(tb4MainTable);
+        return l && l->editState > 0;
+    }
+    static QStringList offSums() { return tb4CheckMonthSums(tb4Company, kEditMonth); }
+    static double sums(int reg, int field)
+    {
+        db4KeepState keep(hKpir);
+        const std::int32_t rec = tb4SumsRow(tb4Company, kEditMonth, reg, false);
+        if (rec <= 0 || z4go(hKpir, rec) != 0) return -1;
+        return z4readDouble(hKpir, field);
+    }
+    static QString field(std::int32_t rec, int f)
+    {
+        db4KeepState keep(hKpir);
+        z4go(hKpir, rec);
+        if (f == F_KP_DATA || f == F_KP_DATA2) return z4readDate(hKpir, f);
+        if (f >= F_KP_PRZYCH1 && f <= F_KP_WYDATKI) return QString::number(z4readDouble(hKpir, f), 'f', 2);
+        return z4readStr(hKpir, f).trimmed();
+    }
+    static QStringList numbers()
+    {
+        QStringList out;
+        db4KeepState keep(hKpir);
+        z4setFilterExpr(hKpir, QStringLiteral("TYP='XX'"));
+        z4hideDeleted(hKpir, 1);
+        QString tag = QStringLiteral("TaxbookNR");
+        const QString key = dbf4keyTaxbookNR(fl4.branchId, kEditMonth, 0);
+        for (std::int16_t r = z4setRange(hKpir, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(hKpir, 1))
+            out << QString::number(z4readLong(hKpir, F_KP_NR)) + QLatin1Char(' ') + z4readStr(hKpir, F_KP_OPIS).trimmed();
+        return out;
+    }
+    static QString boxTitles()
+    {
+        QStringList t;
+        for (const auto& b : ib7seam::boxes()) t << b.title;
+        return t.join(QStringLiteral(" | "));
+    }
+    // The next boxes answered in order, any later one Yes (or OK).
+    static void script(std::initializer_list<std::pair<ib7Answer, QString>> answers = {})
+    {
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_YES);
+        for (const auto& [a, t] : answers) ib7seam::answer(a, t);
+    }
+    static QString registerName(int n) { return slow4getText(fl4.branchId, 17, n, 6).trimmed(); }
+    static int defaultRegister() { return slow4defaultNr(fl4.branchId, 17, 1); }
+    static bool sectionFree() { return b4_Counter(B4_FKEX) >= 0 && !tr4InJournal(); }
+};
+
+// A new row's cells as typed: dates kept in the month, amounts with their totals, VAT
+// from the net at the full and the reduced rate, the register completed, the contractor
+// by each of its four keys.
+TEST_F(TbEditTest, TypedCellsBecomeWhatTheLedgerKeeps)
+{
+    // The supplier gets a code of its own for the code's seek.
+    {
+        db4KeepState keep(hOsoby);
+        ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, tradetest::ids::supplier)), 0);
+        std::int32_t rec = z4recNo(hOsoby);
+        ASSERT_EQ(z4lockWait(hOsoby, rec, 1), 0);
+        z4writeStr(QStringLiteral("HMK"), hOsoby, z4fieldNumber(hOsoby, QStringLiteral("KOD")));
+        z4flush(hOsoby);
+        z4unlock(hOsoby);
+    }
+    const QString feb = fm4dateText(u"20240301"), apr = fm4dateText(u"20240331"), mid = fm4dateText(u"20240315");
+    struct Case {
+        int field;
+        const char* typed;
+        std::vector<std::pair<int, QString>> cells; // field, text after
+    };
+    const QString client = QStringLiteral("Przedsiębiorstwo Handlowe Żuraw Sp. z o.o.");
+    const QString supplier = QStringLiteral("Hurtownia Metali Kowalski");
+    const Case cases[] = {
+        {13, "Opis", {{8, apr}}}, // the new row's date: today kept in March
+        {8, "15.02.2024", {{8, feb}}},
+        {8, "15.04.2024", {{8, apr}}},
+        {8, "15.03.2024", {{8, mid}}},
+        {40, "żURAW", {{40, client}, {7, QString::number(tradetest::ids::client)}}},
+        {40, "hmk", {{40, supplier}, {7, QString::number(tradetest::ids::supplier)}}},
+        {40, "1", {{40, client}}},
+        {40, "Hurt", {{40, supplier}}},
+        {40, "Nikt taki", {{40, supplier}}},
+        {40, "", {{40, QString()}, {7, QString()}}},
+        {15, "123.45", {{15, QStringLiteral("123,45")}, {43, QStringLiteral("123,45")}}},
+        {19, "5", {{19, QString()}, {42, fm4money(Money())}}},
+        {26, "100", {{27, QStringLiteral("22,00")}, {37, QStringLiteral("122,00")}, {36, QStringLiteral("22,00")},
+                     {38, registerName(defaultRegister())}}},
+        {27, "21,50", {{27, QStringLiteral("21,50")}, {37, QStringLiteral("121,50")}, {36, QStringLiteral("21,50")}}},
+        {28, "10", {{29, QStringLiteral("0,70")}, {36, QStringLiteral("22,20")}}},
+    };
+    const int row = newRow();
+    ASSERT_GT(row, 0);
+    for (const Case& c : cases) {
+        type(row, c.field, QString::fromUtf8(c.typed));
+        for (const auto& [f, want] : c.cells)
+            EXPECT_EQ(text(row, f), want) << c.field << " typed " << c.typed << ", field " << f;
+    }
+    forms::testing::FormDriver(window()).screenshot(QStringLiteral("taxbook_edit_typed_row"));
+}
+
+// A new entry typed and the row left: numbered after the month's last entry, its fields
+// completed, the sums rows grown by it and equal to the recomputation, the section free.
+TEST_F(TbEditTest, ANewEntryIsNumberedNextAndMovesTheSums)
+{
+    const double before = sums(0, F_KP_PRZYCH1);
+    const int row = newRow();
+    type(row, 4, QStringLiteral("FV 7/2024"));
+    type(row, 40, QStringLiteral("Żuraw"));
+    type(row, 13, QStringLiteral("Sprzedaż towarów"));
+    type(row, 15, QStringLiteral("123.45"));
+    type(row, 26, QStringLiteral("100"));
+    leave();
+    EXPECT_FALSE(pending()) << boxTitles().toStdString();
+    const std::int32_t rec = recOfNr(13);
+    ASSERT_GT(rec, 0) << numbers().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(field(rec, F_KP_TYP), QStringLiteral("XX"));
+    EXPECT_EQ(field(rec, F_KP_IDDK).toInt(), tradetest::ids::client);
+    EXPECT_EQ(field(rec, F_KP_DATA), QStringLiteral("20240331"));
+    EXPECT_EQ(field(rec, F_KP_DATA2), QStringLiteral("20240331"));
+    EXPECT_EQ(field(rec, F_KP_REJ).toInt(), defaultRegister());
+    EXPECT_EQ(a4unscrambleName(field(rec, F_KP_KE)), a4unscrambleName(a4scrambleUser()));
+    EXPECT_EQ(field(rec, F_KP_CDE), fm4dayNumber(fm4dateValue(u"20240510")));
+    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before + 123.45);
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(sectionFree());
+    EXPECT_TRUE(tr4CheckAtStart(2) == false);
+}
+
+// Each question of a save with each answer: the row written, put back or kept pending.
+TEST_F(TbEditTest, EachSaveQuestionWithEachAnswer)
+{
+    enum Outcome { Written, PutBack, Pending };
+    struct Case {
+        const char* name;
+        bool existing;
+        std::vector<std::pair<int, const char*>> cells;
+        ib7Answer answer;
+        const char* question;
+        Outcome outcome;
+        std::int32_t options = 0;
+    };
+    const Case cases[] = {
+        {"zero, yes", false, {{13, "Nic"}}, IB7_YES, "Wpis z zerowymi wartościami, czy zapisać ?", Written},
+        {"zero, no", false, {{13, "Nic"}}, IB7_NO, "Wpis z zerowymi wartościami, czy zapisać ?", PutBack},
+        {"zero, cancel", false, {{13, "Nic"}}, IB7_CANCEL, "Wpis z zerowymi wartościami, czy zapisać ?", Pending},
+        {"no number, yes", false, {{15, "10"}, {26, "10"}}, IB7_YES,
+         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję ?", PutBack},
+        {"no number, no", false, {{15, "10"}, {26, "10"}}, IB7_NO,
+         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję ?", Pending},
+        {"correction, yes", true, {{15, "77"}}, IB7_YES, "Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?",
+         Written},
+        {"correction, no", true, {{15, "78"}}, IB7_NO, "Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?",
+         PutBack},
+        {"correction, option 1", true, {{15, "79"}}, IB7_NONE, nullptr, Written, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tb4Options = c.options;
+        const std::int32_t rec = c.existing ? recOfNr(3) : 0;
+        const int row = c.existing ? rowOfRec(rec) : newRow();
+        ASSERT_GT(row, 0);
+        const int rows = int(numbers().size());
+        for (const auto& [f, t] : c.cells) type(row, f, QString::fromUtf8(t));
+        script();
+        if (c.answer != IB7_NONE) ib7seam::answer(c.answer);
+        leave();
+        const bool asked = c.question && boxTitles().contains(QString::fromUtf8(c.question));
+        EXPECT_TRUE(c.question == nullptr ? ib7seam::boxes().empty() : asked) << boxTitles().toStdString();
+        EXPECT_EQ(pending(), c.outcome == Pending);
+        if (c.existing)
+            EXPECT_EQ(field(rec, F_KP_PRZYCH1) == QString::fromLatin1(c.cells[0].second) + QStringLiteral(".00"),
+                      c.outcome == Written)
+                << field(rec, F_KP_PRZYCH1).toStdString() << " " << boxTitles().toStdString();
+        else
+            EXPECT_EQ(int(numbers().size()), rows + (c.outcome == Written ? 1 : 0));
+        if (c.outcome == Pending) {
+            // The pending row put back by hand: its edit dropped.
+            ib7seam::setDefault(IB7_NO);
+            g4tbl(tb4MainTable)->editState = 0;
+            tb4ShowMonth(QString());
+        }
+        EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(sectionFree());
+        script();
+    }
+    tb4Options = 0;
+}
+
+// F5 on an entry: the question, the entry gone, the later entries of the month one
+// lower, the sums rows as recomputed; a register-only entry renumbers nothing; No keeps it.
+TEST_F(TbEditTest, DeletingRenumbersTheMonthsLaterEntries)
+{
+    struct Case {
+        const char* name;
+        int nr; // 0: the register-only entry
+        ib7Answer answer;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"no", 4, IB7_NO, {"3 Sprzedaż marzec", "4 Kontrahent usunięty", "5 Grupa nieznana", "12 Wpis dwunasty"}},
+        {"yes", 4, IB7_YES, {"3 Sprzedaż marzec", "4 Grupa nieznana", "11 Wpis dwunasty"}},
+        {"register only", 0, IB7_YES, {"3 Sprzedaż marzec", "4 Grupa nieznana", "11 Wpis dwunasty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.nr == 0) {
+            clickTab(2);
+            evntI[1] = 2;
+            raiseEvent(EVNT_RANGE_APPLY, EVSRC_GENERAL, hKpir);
+            forms::testing::settle();
+            ASSERT_EQ(tb4View, 2);
+        }
+        std::int32_t rec = c.nr > 0 ? recOfNr(c.nr) : shownRecords().front();
+        const int row = rowOfRec(rec);
+        ASSERT_GT(row, 0);
+        click(row, 4);
+        script({{c.answer, QString()}});
+        forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Czy potwierdzasz odksięgowanie wskazanego wpisu ?"));
+        EXPECT_EQ(numbers(), c.after);
+        EXPECT_EQ(field(rec, F_KP_NR).toInt() == 0, c.answer == IB7_YES);
+        EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(sectionFree());
+        ib7seam::setDefault(IB7_YES);
+    }
+    // January keeps its numbers.
+    db4KeepState keep(hKpir);
+    EXPECT_TRUE(tb4CheckMonthSums(tb4Company, QStringLiteral("20240101")).isEmpty());
+}
+
+// "NUMER": the input box with the entry's number; 0 refused; a number that exists taken.
+TEST_F(TbEditTest, TheEntryNumberChangedByHand)
+{
+    const std::int32_t rec = recOfNr(5);
+    struct Case {
+        const char* typed;
+        int nr;
+        const char* box;
+    };
+    const Case cases[] = {{"0", 5, "Podany numer nie może zostać przyjęty..."}, {"", 5, nullptr}, {"3", 3, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        click(rowOfRec(rec), 4);
+        script({{*c.typed ? IB7_OK : IB7_CANCEL, QString::fromUtf8(c.typed)}});
+        command(QStringLiteral("NUMER"));
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Zmiana numeru porządkowego dla wskazanego wpisu."));
+        EXPECT_EQ(field(rec, F_KP_NR).toInt(), c.nr);
+        EXPECT_EQ(c.box != nullptr, boxTitles().contains(QString::fromUtf8(c.box ? c.box : "-")));
+        EXPECT_TRUE(sectionFree());
+    }
+}
+
+// The last-edit boxes: an entry with and without its KE, the month with its closing
+// signature, without it, and without a sums row.
+TEST_F(TbEditTest, TheLastEditBoxes)
+{
+    const std::int32_t rec = recOfNr(3);
+    click(rowOfRec(rec), 4);
+    script();
+    command(QStringLiteral("KTO_WPIS"));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Informacja o ostatniej edycji wskazywanego wpisu do księgi."));
+    EXPECT_TRUE(ib7seam::boxes()[0].description.startsWith(QStringLiteral("Sygnatura użytkownika ostatnio edytującego wpis:\r\n  \r\n\r\nData ostatniej edycji wpisu:")))
+        << ib7seam::boxes()[0].description.toStdString();
+    // Written once through the grid, the entry knows who and when.
+    type(rowOfRec(rec), 13, QStringLiteral("Poprawiony"));
+    leave();
+    click(rowOfRec(rec), 4);
+    script();
+    command(QStringLiteral("KTO_WPIS"));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].description,
+              QStringLiteral("Sygnatura użytkownika ostatnio edytującego wpis:\r\n  ") + a4unscrambleName(a4scrambleUser())
+                  + QStringLiteral("\r\n\r\nData ostatniej edycji wpisu:\r\n  ") + fm4dateText(u"20240510"));
+    // The month: March's row has no signature; January was never closed here but has a
+    // row; February has none.
+    struct Month {
+        const char* month;
+        const char* title;
+    };
+    const Month months[] = {{"20240301", "Brak danych o zaksięgowaniu miesiąca..."},
+                            {"20240201", "Bieżący miesiąc nie był jeszcze zaksięgowany."}};
+    for (const Month& m : months) {
+        tb4ShowMonth(QString::fromLatin1(m.month));
+        script();
+        command(QStringLiteral("KTO_MC"));
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes()[0].title, QString::fromUtf8(m.title));
+    }
+    // A signed month row.
+    tb4ShowMonth(kEditMonth);
+    {
+        db4KeepState keep(hKpir);
+        std::int32_t s = tb4SumsRow(tb4Company, kEditMonth, 0, false);
+        ASSERT_EQ(z4lockWait(hKpir, s, 1), 0);
+        z4writeStr(a4scrambleUser(), hKpir, F_KP_KE);
+        z4writeStr(fm4dayNumber(fm4dateValue(u"20240402")), hKpir, F_KP_CDE);
+        z4flush(hKpir);
+        z4unlock(hKpir);
+    }
+    script();
+    command(QStringLiteral("KTO_MC"));
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Informacja o zaksięgowaniu bieżącego miesiąca."));
+    EXPECT_TRUE(ib7seam::boxes()[0].description.endsWith(fm4dateText(u"20240402")));
+}
+
+// UWAGI typed in the memo window over its cell: the editor titled by the column, the cell
+// its first line, the whole text written with the row.
+TEST_F(TbEditTest, RemarksEditedInTheMemoWindowAreWrittenWithTheRow)
+{
+    fbm7load();
+    const std::int32_t rec = recOfNr(3);
+    const int row = rowOfRec(rec);
+    click(row, 14);
+    script();
+    fr7seam::enable();
+    QString caption;
+    fr7seam::onShown([&](forms::Form& f) {
+        caption = f.caption();
+        // The editor drawn over the ledger where it stands.
+        TbTblFrm& w = window();
+        QImage shot = forms::testing::renderedImage(w);
+        QPainter p(&shot);
+        p.drawImage(QPoint(forms::Screen::toPixelsX(f.left() - w.left()), forms::Screen::toPixelsY(f.top() - w.top())),
+                    forms::testing::renderedImage(f));
+        p.end();
+        EXPECT_TRUE(shot.save(forms::testing::screenshotDir() + QStringLiteral("/taxbook_memo_editor.png")));
+    });
+    for (const char* step : {"type EText(0) Uwaga: faktura", "key EText(0) KEY_RETURN", "type EText(0) korygowana",
+                             "key EText(0) KEY_RETURN,1"})
+        ASSERT_TRUE(fr7seam::step(QStringLiteral("MemoEdit ") + QString::fromUtf8(step)));
+    ASSERT_EQ(g4colField(tb4MainTable, grid().col()), 14);
+    forms::testing::FormDriver d(window());
+    d.key(Qt::Key_Delete);
+    d.type(QStringLiteral("TEdit"), 1, QStringLiteral("U"));
+    forms::testing::settle();
+    fr7seam::disable();
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    EXPECT_EQ(caption.left(12), QStringLiteral("Edycja pola "));
+    EXPECT_EQ(text(row, 14), QStringLiteral("Uwaga: faktura"));
+    leave();
+    EXPECT_FALSE(pending()) << boxTitles().toStdString();
+    db4KeepState keep(hKpir);
+    z4go(hKpir, rec);
+    EXPECT_EQ(z4readText(hKpir, F_KP_UWAGI), QStringLiteral("Uwaga: faktura\r\nkorygowana"));
+}
+
+// A write that fails after the save said "write" (the grid's last check refuses the
+// row): the sums back as they were, the section free, and the next save works.
+TEST_F(TbEditTest, AWriteFailingAfterTheSaveTakesTheSumsBack)
+{
+    static bool refuse = false;
+    registerProgram(
+        [](int16& code, int16& source, int16& handle, int16& result) {
+            mirvaEventTb(code, source, handle, result);
+            if (code == EVNT_WRITE_EDITED && result == 0 && refuse) g4tbl(tb4MainTable)->kind |= G4K_CHECK;
+            if (code == EVNT_FLD_NODEF && refuse && (g4tbl(tb4MainTable)->kind & G4K_CHECK)) {
+                result = 1;
+                refuse = false;
+                g4tbl(tb4MainTable)->kind &= ~G4K_CHECK;
+            }
+        },
+        [] {
+            if (!tbEndSteps()) appEndGoesOn();
+        });
+    const std::int32_t rec = recOfNr(3);
+    const double before = sums(0, F_KP_PRZYCH1);
+    refuse = true;
+    type(rowOfRec(rec), 15, QStringLiteral("250"));
+    leave();
+    forms::testing::settle();
+    EXPECT_FALSE(refuse);
+    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before);
+    EXPECT_TRUE(sectionFree());
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    // The next save goes through.
+    tb4ShowMonth(QString());
+    type(rowOfRec(rec), 15, QStringLiteral("260"));
+    leave();
+    EXPECT_EQ(field(rec, F_KP_PRZYCH1), QStringLiteral("260.00"));
+    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before + 60);
+    EXPECT_TRUE(offSums().isEmpty());
+    registerProgram(mirvaEventTb, [] {
+        if (!tbEndSteps()) appEndGoesOn();
+    });
+}
+
+} // namespace
