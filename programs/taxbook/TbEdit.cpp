@@ -245,8 +245,9 @@ std::int16_t registerCell(const QString& typed)
         return replaceBy(slow4getText(b, 17, n, 6).trimmed());
     }
     if (cellText(38).isEmpty()) return 0;
-    if (ask(4 + 32, QStringLiteral("Usunięcie wpisu z rejestru VAT. Kwoty wpisane do rejestru zostaną skasowane. Czy "
-                                   "kontynuować?"))
+    if (ask(4 + 32,
+            QStringLiteral("Usunięcie wpisu z rejestru VAT. Kwoty wpisane do rejestru zostaną skasowane. Czy "
+                           "kontynuować?"))
         != IB7_YES)
         return 1;
     for (int f : {37, 36, 26, 27, 28, 29, 31, 30}) putCell(f, QStringLiteral("0"));
@@ -291,7 +292,8 @@ QString tb4DefaultDate(const QString& text)
 bool tb4RowTotals(int bits)
 {
     if (bits & kBook) {
-        const Money r = cellMoney(15) + cellMoney(16), z = cellMoney(17) + cellMoney(18), w = cellMoney(19) + cellMoney(20) + cellMoney(21);
+        const Money r = cellMoney(15) + cellMoney(16), z = cellMoney(17) + cellMoney(18),
+                    w = cellMoney(19) + cellMoney(20) + cellMoney(21);
         const int nonZero = int(!r.isZero()) + int(!z.isZero()) + int(!w.isZero());
         if (nonZero >= 2) {
             suiteBeep();
@@ -371,15 +373,16 @@ std::int16_t tb4SaveBookRow(int row)
     }
     if (!cellText(38).isEmpty() && cellText(4).isEmpty()) {
         suiteBeep();
-        if (ask(4 + 32, QStringLiteral("Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy "
-                                       "anulować edycję ?"))
+        if (ask(4 + 32,
+                QStringLiteral("Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy "
+                               "anulować edycję ?"))
             == IB7_YES)
             return putBack(row, rec);
         return keepEditing(4);
     }
     if (rec > 0 && (tb4Options & 1) == 0) {
-        const ib7Answer a = ask(4 + 32, QStringLiteral("Zapis poprawek we wpisie do księgi.") + kEol
-                                            + QStringLiteral("Czy kontynuować?"));
+        const ib7Answer a = ask(
+            4 + 32, QStringLiteral("Zapis poprawek we wpisie do księgi.") + kEol + QStringLiteral("Czy kontynuować?"));
         if (forms::Grid* g = grid()) g->refresh();
         if (a != IB7_YES) return putBack(row, rec);
     }
@@ -395,8 +398,9 @@ std::int16_t tb4SaveBookRow(int row)
         if (open == 1) tb4ShowMonthState();
     }
     if (!beginPosting()) {
-        if (ask(4 + 32, QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
-                                       "edycję ?"))
+        if (ask(4 + 32,
+                QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
+                               "edycję ?"))
             == IB7_YES)
             return putBack(row, rec);
         return keepEditing(4);
@@ -472,7 +476,8 @@ std::int16_t tb4SaveRegisterRow(int row)
     if (t <= 0 || hKpir == 0) return 1;
     OnRow on(row);
     const std::int32_t rec = g4rowRecNo(t, row);
-    const bool amounts = !cellMoney(26).isZero() || !cellMoney(28).isZero() || !cellMoney(30).isZero() || !cellMoney(31).isZero();
+    const bool amounts
+        = !cellMoney(26).isZero() || !cellMoney(28).isZero() || !cellMoney(30).isZero() || !cellMoney(31).isZero();
     if (!amounts || cellText(4).isEmpty()) {
         suiteBeep();
         const QString q = amounts ? QStringLiteral("Wpis bez numeru dokumentu nie może zostać umieszczony w "
@@ -482,8 +487,9 @@ std::int16_t tb4SaveRegisterRow(int row)
         return keepEditing(4);
     }
     if (rec > 0 && (tb4Options & 1) == 0) {
-        const ib7Answer a = ask(4 + 32, QStringLiteral("Zapis poprawek we wpisie do rejestru.") + kEol
-                                            + QStringLiteral("Czy kontynuować?"));
+        const ib7Answer a
+            = ask(4 + 32,
+                  QStringLiteral("Zapis poprawek we wpisie do rejestru.") + kEol + QStringLiteral("Czy kontynuować?"));
         if (forms::Grid* g = grid()) g->refresh();
         if (a != IB7_YES) return putBack(row, rec);
     }
@@ -498,8 +504,9 @@ std::int16_t tb4SaveRegisterRow(int row)
         if (open == 1) tb4ShowMonthState();
     }
     if (!beginPosting()) {
-        if (ask(4 + 32, QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
-                                       "edycję ?"))
+        if (ask(4 + 32,
+                QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
+                               "edycję ?"))
             == IB7_YES)
             return putBack(row, rec);
         return keepEditing(4);
@@ -595,7 +602,8 @@ bool tb4DeleteEntry()
         "zostanie numeracja kolejnych wpisów z bieżącego miesiąca. Numeracja wpisów z kolejnych miesięcy zostanie "
         "sprawdzona podczas zamykania miesiąca. ");
     const bool yes = daily
-        ? ask(4 + 32, QStringLiteral("Czy potwierdzasz odksięgowanie zbiorczego wpisu dziennej sprzedaży detalicznej ?"),
+        ? ask(4 + 32,
+              QStringLiteral("Czy potwierdzasz odksięgowanie zbiorczego wpisu dziennej sprzedaży detalicznej ?"),
               common + QStringLiteral("Wszytskie paragony zaksięgowane w danym wpisie zostaną odksięgowane."))
             == IB7_YES
         : ask(4 + 32, QStringLiteral("Czy potwierdzasz odksięgowanie wskazanego wpisu ?"),
@@ -657,8 +665,9 @@ bool tb4DeleteEntry()
             for (std::int16_t r = z4setRange(hKpir, RANGE_KEYS, tag, from, to); r == 0; r = z4skip(hKpir, 1)) {
                 if (z4lockAdd(hKpir, z4recNo(hKpir)) != 0) {
                     suiteBeep();
-                    ask(16, QStringLiteral("Błąd podczas przygotowyania wpisów do zmiany numerów, kasowanie "
-                                           "anaulowane."));
+                    ask(16,
+                        QStringLiteral("Błąd podczas przygotowyania wpisów do zmiany numerów, kasowanie "
+                                       "anaulowane."));
                     ok = false;
                     break;
                 }
@@ -667,8 +676,9 @@ bool tb4DeleteEntry()
         // 9: every record locked.
         if (ok && z4lockAdded(1) != 0) {
             suiteBeep();
-            ask(16, QStringLiteral("Dane niezbędne do odksięgowania wpisu nie mogły zostać zablokowane. Operacja "
-                                   "anulowana."));
+            ask(16,
+                QStringLiteral("Dane niezbędne do odksięgowania wpisu nie mogły zostać zablokowane. Operacja "
+                               "anulowana."));
             ok = false;
         }
         // 10-12: journaled, renumbered, deleted, the sums rows moved. From here on a failed
@@ -819,8 +829,9 @@ bool tb4EditEvent(int code, int source, std::int16_t& result)
             result = tb4CheckMonthEditable();
             if (result == 0 && (tb4Options & 2) == 0 && automaticEntry()) {
                 suiteBeep();
-                if (ask(4 + 32, QStringLiteral("Wpis został wygenerowany automatyczne na podstawie dokumentu "
-                                               "wystawionego w DOKUMENTACH. Czy kontynuować i edytować ten wpis?"))
+                if (ask(4 + 32,
+                        QStringLiteral("Wpis został wygenerowany automatyczne na podstawie dokumentu "
+                                       "wystawionego w DOKUMENTACH. Czy kontynuować i edytować ten wpis?"))
                     != IB7_YES)
                     result = 1;
             }
@@ -831,8 +842,7 @@ bool tb4EditEvent(int code, int source, std::int16_t& result)
             if (result != 0) return true;
             memo7ClearBuf(hKpir, source);
             forms::Grid* g = grid();
-            if (g && tb4MainTable > 0 && g4colField(tb4MainTable, g->col()) != 8)
-                putCell(8, tb4DefaultDate(QString()));
+            if (g && tb4MainTable > 0 && g4colField(tb4MainTable, g->col()) != 8) putCell(8, tb4DefaultDate(QString()));
             return true;
         }
         case EVNT_TEXT_CHANGED: result = memo7EditCell(hKpir, source); return true;
@@ -841,8 +851,9 @@ bool tb4EditEvent(int code, int source, std::int16_t& result)
         case EVNT_ROW_DELETE:
             if (!tb4DeleteEntry()) {
                 suiteBeep();
-                ask(48, QStringLiteral("Uwaga: Kasowanie wpisu NIE powiodło się. Automatycznie został przywrócony stan "
-                                       "danych sprzed kasowania..."));
+                ask(48,
+                    QStringLiteral("Uwaga: Kasowanie wpisu NIE powiodło się. Automatycznie został przywrócony stan "
+                                   "danych sprzed kasowania..."));
                 tb4ShowMonth(QString());
             }
             result = 1;

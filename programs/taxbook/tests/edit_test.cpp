@@ -5,6 +5,7 @@
 
 #include "programs/taxbook/TbEdit.h"
 #include "programs/taxbook/tests/tb_fixture.h"
+#include "programs/taxbook/tests/tb_grid.h"
 
 #include "uiext/AA_MEMO.h"
 
@@ -20,10 +21,12 @@
 #include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
+#include "platform/testsupport/peer.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -50,78 +53,22 @@ protected:
         TbProgram::TearDown();
     }
 
-    static forms::Grid& grid() { return *window().DTable1; }
-    // The grid row that shows the record (0 none).
-    static int rowOfRec(std::int32_t rec)
-    {
-        for (int row = grid().fixedRows(); row < grid().rows(); ++row)
-            if (g4rowRecNo(tb4MainTable, row) == rec) return row;
-        return 0;
-    }
-    static std::int32_t recOfNr(int nr)
-    {
-        db4KeepState keep(hKpir);
-        z4setFilterExpr(hKpir, QStringLiteral("TYP='XX'"));
-        z4hideDeleted(hKpir, 1);
-        QString tag = QStringLiteral("TaxbookNR");
-        const QString key = dbf4keyTaxbookNR(fl4.branchId, kEditMonth, nr);
-        return z4seek(hKpir, tag, key) == 0 ? z4recNo(hKpir) : 0;
-    }
-    static QString text(int row, int field)
-    {
-        const int col = g4fieldCol(tb4MainTable, field);
-        return col > 0 ? grid().cellText(row, col).trimmed() : QStringLiteral("?");
-    }
-    // A cell made current as a person does it: a click on the row's first column in view,
-    // then the arrow keys to the field's column (the grid scrolls sideways with them).
+    static forms::Grid& grid() { return tbtest::grid(); }
+    static int rowOfRec(std::int32_t rec) { return tbtest::rowOfRec(rec); }
+    static std::int32_t recOfNr(int nr) { return tbtest::recOfNr(nr); }
+    static QString text(int row, int field) { return tbtest::text(row, field); }
     static void click(int row, int field)
     {
-        forms::Grid& g = grid();
-        forms::testing::FormDriver d(window());
-        const int col = g4fieldCol(tb4MainTable, field);
-        const int first = std::max(g.leftCol(), g.fixedCols());
-        const QPoint at(forms::Screen::toPixelsX(g.colPos(first)) + 4,
-                        forms::Screen::toPixelsY(g.rowPos(row) + g.rowHeight(row) / 2));
-        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, at));
-        forms::testing::settle();
-        for (int i = 0; i < 60 && g.col() < col; ++i) d.key(QStringLiteral("DTable"), 1, Qt::Key_Right);
-        for (int i = 0; i < 60 && g.col() > col; ++i) d.key(QStringLiteral("DTable"), 1, Qt::Key_Left);
-        forms::testing::settle();
-        EXPECT_EQ(g.row(), row);
-        EXPECT_EQ(g.col(), col) << "field " << field;
+        EXPECT_TRUE(tbtest::click(row, field)) << "row " << row << ", field " << field;
     }
-    // A cell typed: a click on it, Delete to open the editor, the text, Enter.
     static void type(int row, int field, const QString& t)
     {
         click(row, field);
-        forms::testing::FormDriver d(window());
-        d.key(Qt::Key_Delete);
-        if (!t.isEmpty()) d.type(QStringLiteral("TEdit"), 1, t);
-        d.key(Qt::Key_Return);
-        forms::testing::settle();
+        tbtest::typeHere(t);
     }
-    // F4: a new row at the book's end; its grid row.
-    static int newRow()
-    {
-        forms::testing::FormDriver d(window());
-        click(grid().fixedRows(), 13);
-        d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
-        forms::testing::settle();
-        return grid().row();
-    }
-    // The row left with an arrow key to the row above (below from the first row).
-    static void leave()
-    {
-        forms::Grid& g = grid();
-        forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1,
-                                                 g.row() > g.fixedRows() ? Qt::Key_Up : Qt::Key_Down);
-        forms::testing::settle();
-    }
-    static bool pending()
-    {
-        const LiveTbl* l = g4tbl(tb4MainTable);
-        return l && l->editState > 0;
-    }
+    static int newRow() { return tbtest::newRow(); }
+    static void leave() { tbtest::leave(); }
+    static bool pending() { return tbtest::pending(); }
     static QStringList offSums() { return tb4CheckMonthSums(tb4Company, kEditMonth); }
     static double sums(int reg, int field)
     {
@@ -141,13 +88,15 @@ protected:
     static QStringList numbers()
     {
         QStringList out;
+        z4refresh(0);
         db4KeepState keep(hKpir);
         z4setFilterExpr(hKpir, QStringLiteral("TYP='XX'"));
         z4hideDeleted(hKpir, 1);
         QString tag = QStringLiteral("TaxbookNR");
         const QString key = dbf4keyTaxbookNR(fl4.branchId, kEditMonth, 0);
         for (std::int16_t r = z4setRange(hKpir, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(hKpir, 1))
-            out << QString::number(z4readLong(hKpir, F_KP_NR)) + QLatin1Char(' ') + z4readStr(hKpir, F_KP_OPIS).trimmed();
+            out << QString::number(z4readLong(hKpir, F_KP_NR)) + QLatin1Char(' ')
+                    + z4readStr(hKpir, F_KP_OPIS).trimmed();
         return out;
     }
     static QString boxTitles()
@@ -162,6 +111,14 @@ protected:
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);
         for (const auto& [a, t] : answers) ib7seam::answer(a, t);
+    }
+    // A second workstation's ledger over this data folder.
+    void startPeer(testsupport::PeerProcess& p, const QString& folder, const QStringList& env = {})
+    {
+        QStringList all = env;
+        all << QStringLiteral("SUITE_CLOCK=2024-05-10T09:00:00");
+        ASSERT_TRUE(p.start(QStringLiteral("taxbook_peer"), {folder, prog + QStringLiteral("/DANE")}, all));
+        ASSERT_EQ(p.waitLine(QStringLiteral("ready")), QStringLiteral("ready"));
     }
     static QString registerName(int n) { return slow4getText(fl4.branchId, 17, n, 6).trimmed(); }
     static int defaultRegister() { return slow4defaultNr(fl4.branchId, 17, 1); }
@@ -204,8 +161,12 @@ TEST_F(TbEditTest, TypedCellsBecomeWhatTheLedgerKeeps)
         {40, "", {{40, QString()}, {7, QString()}}},
         {15, "123.45", {{15, QStringLiteral("123,45")}, {43, QStringLiteral("123,45")}}},
         {19, "5", {{19, QString()}, {42, fm4money(Money())}}},
-        {26, "100", {{27, QStringLiteral("22,00")}, {37, QStringLiteral("122,00")}, {36, QStringLiteral("22,00")},
-                     {38, registerName(defaultRegister())}}},
+        {26,
+         "100",
+         {{27, QStringLiteral("22,00")},
+          {37, QStringLiteral("122,00")},
+          {36, QStringLiteral("22,00")},
+          {38, registerName(defaultRegister())}}},
         {27, "21,50", {{27, QStringLiteral("21,50")}, {37, QStringLiteral("121,50")}, {36, QStringLiteral("21,50")}}},
         {28, "10", {{29, QStringLiteral("0,70")}, {36, QStringLiteral("22,20")}}},
     };
@@ -264,13 +225,29 @@ TEST_F(TbEditTest, EachSaveQuestionWithEachAnswer)
         {"zero, yes", false, {{13, "Nic"}}, IB7_YES, "Wpis z zerowymi wartościami, czy zapisać ?", Written},
         {"zero, no", false, {{13, "Nic"}}, IB7_NO, "Wpis z zerowymi wartościami, czy zapisać ?", PutBack},
         {"zero, cancel", false, {{13, "Nic"}}, IB7_CANCEL, "Wpis z zerowymi wartościami, czy zapisać ?", Pending},
-        {"no number, yes", false, {{15, "10"}, {26, "10"}}, IB7_YES,
-         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję ?", PutBack},
-        {"no number, no", false, {{15, "10"}, {26, "10"}}, IB7_NO,
-         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję ?", Pending},
-        {"correction, yes", true, {{15, "77"}}, IB7_YES, "Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?",
+        {"no number, yes",
+         false,
+         {{15, "10"}, {26, "10"}},
+         IB7_YES,
+         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję ?",
+         PutBack},
+        {"no number, no",
+         false,
+         {{15, "10"}, {26, "10"}},
+         IB7_NO,
+         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję ?",
+         Pending},
+        {"correction, yes",
+         true,
+         {{15, "77"}},
+         IB7_YES,
+         "Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?",
          Written},
-        {"correction, no", true, {{15, "78"}}, IB7_NO, "Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?",
+        {"correction, no",
+         true,
+         {{15, "78"}},
+         IB7_NO,
+         "Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?",
          PutBack},
         {"correction, option 1", true, {{15, "79"}}, IB7_NONE, nullptr, Written, 1},
     };
@@ -384,7 +361,8 @@ TEST_F(TbEditTest, TheLastEditBoxes)
     command(QStringLiteral("KTO_WPIS"));
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Informacja o ostatniej edycji wskazywanego wpisu do księgi."));
-    EXPECT_TRUE(ib7seam::boxes()[0].description.startsWith(QStringLiteral("Sygnatura użytkownika ostatnio edytującego wpis:\r\n  \r\n\r\nData ostatniej edycji wpisu:")))
+    EXPECT_TRUE(ib7seam::boxes()[0].description.startsWith(
+        QStringLiteral("Sygnatura użytkownika ostatnio edytującego wpis:\r\n  \r\n\r\nData ostatniej edycji wpisu:")))
         << ib7seam::boxes()[0].description.toStdString();
     // Written once through the grid, the entry knows who and when.
     type(rowOfRec(rec), 13, QStringLiteral("Poprawiony"));
@@ -394,8 +372,9 @@ TEST_F(TbEditTest, TheLastEditBoxes)
     command(QStringLiteral("KTO_WPIS"));
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
     EXPECT_EQ(ib7seam::boxes()[0].description,
-              QStringLiteral("Sygnatura użytkownika ostatnio edytującego wpis:\r\n  ") + a4unscrambleName(a4scrambleUser())
-                  + QStringLiteral("\r\n\r\nData ostatniej edycji wpisu:\r\n  ") + fm4dateText(u"20240510"));
+              QStringLiteral("Sygnatura użytkownika ostatnio edytującego wpis:\r\n  ")
+                  + a4unscrambleName(a4scrambleUser()) + QStringLiteral("\r\n\r\nData ostatniej edycji wpisu:\r\n  ")
+                  + fm4dateText(u"20240510"));
     // The month: March's row has no signature; January was never closed here but has a
     // row; February has none.
     struct Month {
@@ -508,6 +487,130 @@ TEST_F(TbEditTest, AWriteFailingAfterTheSaveTakesTheSumsBack)
     registerProgram(mirvaEventTb, [] {
         if (!tbEndSteps()) appEndGoesOn();
     });
+}
+
+// Another workstation holding the month's sums row: the save waits ("not now"), the row
+// stays pending with the message; left again once the row is free, it is saved once.
+TEST_F(TbEditTest, ASumsRowHeldElsewhereKeepsTheRowPendingUntilItIsFree)
+{
+    QTemporaryDir other;
+    testsupport::PeerProcess peer;
+    startPeer(peer, other.path());
+    ASSERT_EQ(peer.ask(QStringLiteral("hold-sums")), QStringLiteral("held 0"));
+    const std::int32_t rec = recOfNr(3);
+    const double before = sums(0, F_KP_PRZYCH1);
+    type(rowOfRec(rec), 15, QStringLiteral("250"));
+    script();
+    leave();
+    EXPECT_TRUE(pending());
+    EXPECT_TRUE(
+        boxTitles().contains(QStringLiteral("Dane zablokowane. Zapis wstrzymany, proszę spróbować za chwilę...")))
+        << boxTitles().toStdString();
+    EXPECT_EQ(field(rec, F_KP_PRZYCH1), QStringLiteral("200.00"));
+    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before);
+    EXPECT_TRUE(sectionFree());
+    ASSERT_EQ(peer.ask(QStringLiteral("release")), QStringLiteral("released"));
+    script();
+    leave();
+    EXPECT_FALSE(pending()) << boxTitles().toStdString();
+    EXPECT_EQ(field(rec, F_KP_PRZYCH1), QStringLiteral("250.00"));
+    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before + 50);
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(peer.finish(), 0);
+}
+
+// Two workstations typing into one month: while the other posts, this save asks naming
+// it and stays pending; then both save, numbered one after the other, the sums as
+// recomputed.
+TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
+{
+    QTemporaryDir other;
+    testsupport::PeerProcess peer;
+    startPeer(peer, other.path());
+    ASSERT_EQ(peer.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
+    const int row = newRow();
+    type(row, 13, QStringLiteral("Tutaj"));
+    type(row, 15, QStringLiteral("10"));
+    script({{IB7_NO, QString()}, {IB7_NO, QString()}});
+    leave();
+    EXPECT_TRUE(pending());
+    ASSERT_GE(ib7seam::boxes().size(), 2u);
+    EXPECT_TRUE(ib7seam::boxes()[0].description.contains(QStringLiteral("Anna Nowak")))
+        << ib7seam::boxes()[0].description.toStdString();
+    EXPECT_EQ(ib7seam::boxes()[1].title,
+              QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować edycję ?"));
+    ASSERT_EQ(peer.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
+    script();
+    leave();
+    EXPECT_FALSE(pending()) << boxTitles().toStdString();
+    EXPECT_NE(peer.ask(QStringLiteral("type 0 13 Tam")), QStringLiteral("typed 0"));
+    EXPECT_NE(peer.ask(QStringLiteral("type 0 17 20")), QStringLiteral("typed 0"));
+    EXPECT_EQ(peer.ask(QStringLiteral("leave")), QStringLiteral("left 0"));
+    EXPECT_EQ(numbers(),
+              QStringList({"3 Sprzedaż marzec", "4 Kontrahent usunięty", "5 Grupa nieznana", "12 Wpis dwunasty",
+                           "13 Tutaj", "14 Tam"}));
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(peer.finish(), 0);
+}
+
+// The other workstation's ledger stopped dead in a save or a deletion: until its next
+// start this one's save is held off by its section; that start rolls it back, the table
+// byte for byte as before and the section free, and this save then goes through.
+TEST_F(TbEditTest, AWorkstationKilledInASaveIsRolledBackAtItsNextStart)
+{
+    struct Case {
+        const char* point;
+        std::vector<const char*> lines; // to the peer, the last one never answered
+    };
+    const Case cases[] = {
+        {"tb-save-sums:1", {"type 0 13 Nowy", "type 0 15 10", "leave"}},
+        {"tb-fill:1", {"type 0 13 Nowy", "type 0 15 10", "leave"}},
+        {"tb-fill-number:1", {"type 0 13 Nowy", "type 0 15 10", "leave"}},
+        {"post-commit:1", {"type 3 15 99", "leave"}},
+        {"tb-delete-renumber:2", {"delete 3"}},
+    };
+    const QString kpir = prog + QStringLiteral("/DANE/KPiR.DBF");
+    QTemporaryDir other;
+    const std::int32_t mine = recOfNr(12);
+    int typed = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        z4flush(0);
+        const auto before = taxtest::rawRecords(kpir);
+        {
+            testsupport::PeerProcess peer;
+            startPeer(peer, other.path(), {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(c.point)});
+            for (std::size_t i = 0; i + 1 < c.lines.size(); ++i)
+                ASSERT_NE(peer.ask(QString::fromLatin1(c.lines[i])), QString());
+            peer.send(QString::fromLatin1(c.lines.back()));
+            ASSERT_TRUE(peer.waitForExit());
+        }
+        // Its journal stays unfinished in its local folder.
+        ASSERT_TRUE(QFile::exists(other.path() + QStringLiteral("/TEMP/SYSLOG.DBF")));
+        // This workstation's save meanwhile: the dead one's section holds it off.
+        type(rowOfRec(mine), 17, QString::number(++typed));
+        script({{IB7_YES, QString()}, {IB7_NO, QString()}, {IB7_NO, QString()}});
+        leave();
+        EXPECT_TRUE(pending());
+        ASSERT_GE(ib7seam::boxes().size(), 2u);
+        EXPECT_TRUE(ib7seam::boxes()[1].description.contains(QStringLiteral("Anna Nowak")))
+            << boxTitles().toStdString();
+        {
+            testsupport::PeerProcess again;
+            startPeer(again, other.path());
+            EXPECT_EQ(again.ask(QStringLiteral("boxes")).left(6), QStringLiteral("boxes "));
+            EXPECT_TRUE(taxtest::sameOrRemoved(before, taxtest::rawRecords(kpir)));
+            EXPECT_EQ(again.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
+            EXPECT_EQ(again.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
+            EXPECT_EQ(again.finish(), 0);
+        }
+        z4refresh(0);
+        script();
+        leave();
+        EXPECT_FALSE(pending()) << boxTitles().toStdString();
+        EXPECT_EQ(field(mine, F_KP_ZAK), QString::number(typed) + QStringLiteral(".00"));
+        EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    }
 }
 
 } // namespace
