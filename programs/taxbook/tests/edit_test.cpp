@@ -613,4 +613,137 @@ TEST_F(TbEditTest, AWorkstationKilledInASaveIsRolledBackAtItsNextStart)
     }
 }
 
+// Whether an edit may begin: an entry made by the automatic posting asks first (unless
+// option bit 2); a blocked month's grid takes no typing.
+TEST_F(TbEditTest, AnEditBeginsOnlyWhereTheMonthAndTheEntryAllowIt)
+{
+    const std::int32_t automatic = recOfNr(4);
+    {
+        db4KeepState keep(hKpir);
+        std::int32_t r = automatic;
+        ASSERT_EQ(z4lockWait(hKpir, r, 1), 0);
+        ASSERT_EQ(z4go(hKpir, automatic), 0);
+        z4writeStr(QStringLiteral("1"), hKpir, F_KP_FLAGS);
+        z4flush(hKpir);
+        z4unlock(hKpir);
+    }
+    struct Case {
+        const char* name;
+        const char* month;
+        int nr;
+        std::int32_t options;
+        ib7Answer answer;
+        const char* box; // nullptr: none
+        bool editing;
+    };
+    const char* automaticText = "Wpis został wygenerowany automatyczne na podstawie dokumentu wystawionego w "
+                                "DOKUMENTACH. Czy kontynuować i edytować ten wpis?";
+    const Case cases[] = {
+        {"automatic, no", "20240301", 4, 0, IB7_NO, automaticText, false},
+        {"automatic, yes", "20240301", 4, 0, IB7_YES, automaticText, true},
+        {"automatic, option 2", "20240301", 4, 2, IB7_NONE, nullptr, true},
+        {"typed by hand", "20240301", 5, 0, IB7_NONE, nullptr, true},
+        // The grid of a blocked month takes no typing at all.
+        {"a blocked month", "20240101", 1, 0, IB7_NONE, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tb4Options = c.options;
+        tb4ShowMonth(QString::fromLatin1(c.month));
+        const int row = rowOfRec(recOfNr(c.nr));
+        ASSERT_GT(row, 0);
+        click(row, 13);
+        // Every key of a refused edit asks again: the answer holds for all of them.
+        script();
+        if (c.answer != IB7_NONE) ib7seam::setDefault(c.answer);
+        tbtest::typeHere(QStringLiteral("Opis zmieniony"));
+        if (c.box)
+            EXPECT_TRUE(!ib7seam::boxes().empty() && ib7seam::boxes()[0].title == QString::fromUtf8(c.box))
+                << boxTitles().toStdString();
+        else
+            EXPECT_TRUE(ib7seam::boxes().empty()) << boxTitles().toStdString();
+        EXPECT_EQ(pending(), c.editing);
+        if (pending()) {
+            g4tbl(tb4MainTable)->editState = 0;
+            z4unlock(hKpir);
+        }
+    }
+    tb4Options = 0;
+    tb4ShowMonth(kEditMonth);
+}
+
+// A register view's rows: one with a document number and only a 0 % amount is saved as a
+// register-only entry of that register; without a number or with zero amounts it asks.
+// In the book, clearing the register asks: No keeps it, Yes zeros the eight amounts.
+TEST_F(TbEditTest, RegisterRowsAndTheRegisterCellOfTheBook)
+{
+    clickTab(2);
+    ASSERT_EQ(tb4View, 1);
+    const int reg = tb4Register;
+    const double before = sums(reg, F_KP_SUM_0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> cells;
+        const char* question; // nullptr: saved
+    };
+    const Case cases[] = {
+        {"zero", {{4, "FV 1"}}, "Niepoprawny wpis (z zerowymi wartościami), czy anulować edycję ?"},
+        {"no number",
+         {{30, "40"}},
+         "Wpis bez numeru dokumentu nie może zostać umieszczony w rejestrze... Czy anulować edycję."},
+        {"0 % with a number", {{4, "FV 9/2024"}, {30, "40"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rows = int(shownRecords().size());
+        const int row = newRow();
+        for (const auto& [f, t] : c.cells) type(row, f, QString::fromUtf8(t));
+        script({{IB7_YES, QString()}});
+        leave();
+        EXPECT_EQ(boxTitles(), QString::fromUtf8(c.question ? c.question : ""));
+        EXPECT_FALSE(pending());
+        EXPECT_EQ(int(shownRecords().size()), rows + (c.question ? 0 : 1));
+    }
+    EXPECT_DOUBLE_EQ(sums(reg, F_KP_SUM_0), before + 40);
+    {
+        db4KeepState keep(hKpir);
+        z4setFilterExpr(hKpir, QString());
+        bool found = false;
+        for (std::int16_t r = z4top(hKpir); r == 0; r = z4skip(hKpir, 1))
+            if (z4readStr(hKpir, F_KP_NRDOK).trimmed() == QStringLiteral("FV 9/2024")) {
+                found = true;
+                EXPECT_EQ(z4readStr(hKpir, F_KP_TYP).trimmed(), QStringLiteral("XR"));
+                EXPECT_EQ(z4readLong(hKpir, F_KP_REJ), reg);
+                EXPECT_EQ(z4readLong(hKpir, F_KP_NR), 0);
+            }
+        EXPECT_TRUE(found);
+    }
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+
+    // The book's entry 3 in register 1: its register cell cleared.
+    clickTab(1);
+    ASSERT_EQ(tb4View, 0);
+    const std::int32_t rec = recOfNr(3);
+    const int row = rowOfRec(rec);
+    for (ib7Answer a : {IB7_NO, IB7_YES}) {
+        SCOPED_TRACE(a == IB7_NO ? "no" : "yes");
+        click(row, 38);
+        script({{a, QString()}});
+        tbtest::typeHere(QString());
+        EXPECT_EQ(boxTitles(),
+                  QStringLiteral("Usunięcie wpisu z rejestru VAT. Kwoty wpisane do rejestru zostaną "
+                                 "skasowane. Czy kontynuować?"));
+        EXPECT_EQ(text(row, 38).isEmpty(), a == IB7_YES);
+        EXPECT_EQ(text(row, 26), a == IB7_YES ? QStringLiteral("0") : QStringLiteral("200,00"));
+        EXPECT_EQ(text(row, 27), a == IB7_YES ? QStringLiteral("0") : QStringLiteral("44,00"));
+    }
+    // Written without a register: its amounts leave register 1's sums row.
+    script();
+    leave();
+    EXPECT_FALSE(pending()) << boxTitles().toStdString();
+    EXPECT_EQ(field(rec, F_KP_REJ).toInt(), 0);
+    EXPECT_DOUBLE_EQ(sums(1, F_KP_SUM_N22), 0);
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+}
+
 } // namespace

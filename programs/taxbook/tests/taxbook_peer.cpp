@@ -111,7 +111,8 @@ int main(int argc, char** argv)
             const auto& boxes = ib7seam::boxes();
             for (std::size_t i = seen; i < boxes.size(); ++i) titles << boxes[i].title;
             seen = boxes.size();
-            say("boxes " + titles.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString());
+            say("boxes "
+                + titles.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString());
         } else {
             say("unknown");
         }
