@@ -746,4 +746,26 @@ TEST_F(TbEditTest, RegisterRowsAndTheRegisterCellOfTheBook)
     EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
 }
 
+// The contractor chosen from its list: two letters typed open the list on the names that
+// begin with them, Enter takes the highlighted one into the cell with its id.
+TEST_F(TbEditTest, TheContractorChosenFromItsListByTwoLetters)
+{
+    const int row = newRow();
+    type(row, 13, QStringLiteral("Zakup"));
+    click(row, 40);
+    forms::testing::FormDriver d(window());
+    d.key(Qt::Key_Delete);
+    d.type(QStringLiteral("TEdit"), 1, QStringLiteral("Hu"));
+    forms::testing::settle();
+    forms::Control* list = nullptr;
+    for (forms::Control* c : window().controlArray(QStringLiteral("LibList")))
+        if (c->visible()) list = c;
+    ASSERT_NE(list, nullptr);
+    forms::testing::FormDriver(window()).screenshot(QStringLiteral("taxbook_contractor_list"));
+    d.key(Qt::Key_Return);
+    forms::testing::settle();
+    EXPECT_EQ(text(row, 40), QStringLiteral("Hurtownia Metali Kowalski"));
+    EXPECT_EQ(text(row, 7), QString::number(tradetest::ids::supplier));
+}
+
 } // namespace
