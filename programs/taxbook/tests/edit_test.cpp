@@ -10,10 +10,12 @@
 #include "uiext/AA_MEMO.h"
 
 #include "trade/T_TRANS.h"
+#include "trade/dokfields.h"
 
 #include "data/BQ_FMT.h"
 #include "data/CB_LOCKS.h"
 #include "data/CB_STATE.h"
+#include "data/T3_DEF.h"
 #include "data/dictionary.h"
 
 #include "ui/FBmpFrm.h"
@@ -766,6 +768,71 @@ TEST_F(TbEditTest, TheContractorChosenFromItsListByTwoLetters)
     forms::testing::settle();
     EXPECT_EQ(text(row, 40), QStringLiteral("Hurtownia Metali Kowalski"));
     EXPECT_EQ(text(row, 7), QString::number(tradetest::ids::supplier));
+}
+
+// The daily retail entry of a day deleted: its own question, the day's receipts no longer
+// posted, the later entries renumbered, the sums as recomputed.
+TEST_F(TbEditTest, DeletingTheDailyRetailEntryUnpostsTheDaysReceipts)
+{
+    std::vector<std::int32_t> receipts;
+    for (int i = 0; i < 3; ++i) {
+        taxtest::Doc d;
+        d.kind = "G";
+        d.idf = 500 + i;
+        d.date = "20240308";
+        d.lines = {{tradetest::ids::goodsA, 1, 12.00}};
+        receipts.push_back(taxtest::addDoc(d));
+    }
+    z4flush(0);
+    ASSERT_EQ(tb4PostDocuments(tb4Company, receipts, false).posted, 3);
+    tb4ShowMonth(QString());
+    auto postedCount = [&] {
+        int n = 0;
+        db4KeepState keep(hDokument);
+        for (const std::int32_t r : receipts) {
+            z4go(hDokument, r);
+            docFlags flags;
+            df4unpackFlags(z4readStr(hDokument, F_DK_FLAGS), flags);
+            n += flags.sw[10] != 0 ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(postedCount(), 3);
+    const QStringList before = numbers();
+    std::int32_t daily = 0;
+    int dailyNr = 0;
+    {
+        db4KeepState keep(hKpir);
+        z4setFilterExpr(hKpir, QString());
+        for (std::int16_t r = z4top(hKpir); r == 0; r = z4skip(hKpir, 1))
+            if (z4readStr(hKpir, F_KP_TYP).trimmed() == QStringLiteral("XXU") && z4deleted(hKpir) == 0) {
+                daily = z4recNo(hKpir);
+                dailyNr = z4readLong(hKpir, F_KP_NR);
+            }
+    }
+    ASSERT_GT(daily, 0) << before.join(QLatin1Char(',')).toStdString();
+    click(rowOfRec(daily), 4);
+    script();
+    forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+    forms::testing::settle();
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Czy potwierdzasz odksięgowanie zbiorczego wpisu dziennej sprzedaży detalicznej ?"));
+    EXPECT_TRUE(ib7seam::boxes()[0].description.endsWith(
+        QStringLiteral("Wszytskie paragony zaksięgowane w danym wpisie zostaną odksięgowane.")));
+    EXPECT_EQ(postedCount(), 0);
+    EXPECT_EQ(numbers().size(), before.size() - 1);
+    for (const QString& line : numbers()) {
+        const int nr = line.section(QLatin1Char(' '), 0, 0).toInt();
+        const QString name = line.section(QLatin1Char(' '), 1);
+        for (const QString& was : before)
+            if (was.section(QLatin1Char(' '), 1) == name) {
+                const int old = was.section(QLatin1Char(' '), 0, 0).toInt();
+                EXPECT_EQ(nr, old > dailyNr ? old - 1 : old) << name.toStdString();
+            }
+    }
+    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(sectionFree());
 }
 
 } // namespace
