@@ -4,6 +4,7 @@
 // renumbers the 2 000 later ones in its journal. Reported: the time of one save and of
 // one deletion.
 #include "programs/taxbook/TbEdit.h"
+#include "programs/taxbook/TbViews.h"
 #include "programs/taxbook/tests/tb_grid.h"
 
 #include "trade/tests/taxbook_fixture.h"
