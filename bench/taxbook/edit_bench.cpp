@@ -59,14 +59,7 @@ struct Ledger {
         tb4RecalcMonthSums(tb4Company, QStringLiteral("20240301"));
         tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false);
         tradetest::closeWorkstation();
-        QFile f(prog + QStringLiteral("/Solvshell.ini"));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(cp1250::fromUnicode(
-            QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\DANE\\\r\nKatalogIndeksów=%1\\DANE\\\r\n"
-                           "KatalogLokalny=%1\\TEMP\\\r\n")
-                .arg(prog)));
-        f.close();
-        fl4setProgramFolder(prog);
+        tbtest::writeSettings(prog);
         a4User.USERNAME = QStringLiteral("KOWALSKI");
         a4setAllRights();
         tbInstall([] {

@@ -256,6 +256,48 @@ std::int16_t registerCell(const QString& typed)
 
 bool isDate(const QString& display) { return !fm4dateFromText(display).isEmpty(); }
 
+// The save's steps after its questions: the month opened without questions, then the
+// posting begun. -1 when both went through, else the save's answer.
+std::int16_t openAndBegin(int row, std::int32_t rec)
+{
+    {
+        db4KeepState keep(hKpir);
+        const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, false);
+        if (open == 0) {
+            suiteBeep();
+            tb4ShowMonthState();
+            return putBack(row, rec);
+        }
+        if (open == 1) tb4ShowMonthState();
+    }
+    if (beginPosting()) return -1;
+    if (ask(4 + 32,
+            QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
+                           "edycję ?"))
+        == IB7_YES)
+        return putBack(row, rec);
+    return keepEditing(4);
+}
+
+// A correction asks first unless option bit 1: -1 go on, else the row put back.
+std::int16_t confirmCorrection(int row, std::int32_t rec, const QString& title)
+{
+    if (rec <= 0 || (tb4Options & 1) != 0) return -1;
+    const ib7Answer a = ask(4 + 32, title + kEol + QStringLiteral("Czy kontynuować?"));
+    if (forms::Grid* g = grid()) g->refresh();
+    return a == IB7_YES ? -1 : putBack(row, rec);
+}
+
+// The save's records could not all be locked: the row waits, the user told.
+std::int16_t heldOff()
+{
+    endPosting(false);
+    suiteBeep();
+    ask(16, QStringLiteral("Dane zablokowane. Zapis wstrzymany, proszę spróbować za chwilę..."));
+    spy7idle();
+    return keepEditing(5);
+}
+
 } // namespace
 
 // --- Month, dates, cells -------------------------------------------------------------------
@@ -364,7 +406,7 @@ std::int16_t tb4SaveBookRow(int row)
     if (t <= 0 || hKpir == 0) return 1;
     OnRow on(row);
     const std::int32_t rec = g4rowRecNo(t, row);
-    // 1-3: the questions.
+    // The questions.
     if (cellMoney(43).isZero() && cellMoney(42).isZero() && cellMoney(17).isZero() && cellMoney(18).isZero()) {
         suiteBeep();
         const ib7Answer a = ask(3 + 32, QStringLiteral("Wpis z zerowymi wartościami, czy zapisać ?"));
@@ -380,38 +422,18 @@ std::int16_t tb4SaveBookRow(int row)
             return putBack(row, rec);
         return keepEditing(4);
     }
-    if (rec > 0 && (tb4Options & 1) == 0) {
-        const ib7Answer a = ask(
-            4 + 32, QStringLiteral("Zapis poprawek we wpisie do księgi.") + kEol + QStringLiteral("Czy kontynuować?"));
-        if (forms::Grid* g = grid()) g->refresh();
-        if (a != IB7_YES) return putBack(row, rec);
-    }
-    // 4-5: the month, then the posting.
-    {
-        db4KeepState keep(hKpir);
-        const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, false);
-        if (open == 0) {
-            suiteBeep();
-            tb4ShowMonthState();
-            return putBack(row, rec);
-        }
-        if (open == 1) tb4ShowMonthState();
-    }
-    if (!beginPosting()) {
-        if (ask(4 + 32,
-                QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
-                               "edycję ?"))
-            == IB7_YES)
-            return putBack(row, rec);
-        return keepEditing(4);
-    }
-    // 6-8: the row's own cells.
+    if (const std::int16_t r = confirmCorrection(row, rec, QStringLiteral("Zapis poprawek we wpisie do księgi."));
+        r >= 0)
+        return r;
+    // The month, then the posting.
+    if (const std::int16_t r = openAndBegin(row, rec); r >= 0) return r;
+    // The row's own cells.
     db4KeepState keep(hKpir);
     if (!isDate(g4getCell(t, 8))) putCell(8, tb4DefaultDate(QString()));
     if (cellMoney(26).isZero() && cellMoney(28).isZero() && cellMoney(30).isZero() && cellMoney(31).isZero()
         && !cellText(38).isEmpty())
         putCell(38, QString());
-    // 9-11: the old values and the new register.
+    // The old values and the new register.
     z4lockClear();
     std::int32_t oldReg = 0;
     std::vector<Money> oldVat(6), oldBook(7);
@@ -426,7 +448,7 @@ std::int16_t tb4SaveBookRow(int row)
     const std::int32_t newReg = regText.isEmpty() ? 0 : slow4findNrPrefix(editBranch(), 17, regText, 6);
     std::vector<Money> bookDiff = cells(F_KP_PRZYCH1, 7);
     for (std::size_t i = 0; i < bookDiff.size(); ++i) bookDiff[i] -= oldBook[i];
-    // 12-13: the sums rows, found or made, and every record locked.
+    // The sums rows, found or made, and every record locked.
     const std::int32_t bookRow = tb4SumsRow(tb4Company, tb4Month, 0, true);
     const std::int32_t oldRow = oldReg > 0 ? tb4SumsRow(tb4Company, tb4Month, oldReg, true) : 0;
     const std::int32_t newRow = newReg > 0 ? tb4SumsRow(tb4Company, tb4Month, newReg, true) : 0;
@@ -434,26 +456,16 @@ std::int16_t tb4SaveBookRow(int row)
     z4lockAdd(hKpir, bookRow);
     if (oldRow > 0) z4lockAdd(hKpir, oldRow);
     if (newRow > 0 && newRow != oldRow) z4lockAdd(hKpir, newRow);
-    if (z4lockAdded(3) != 0) {
-        endPosting(false);
-        suiteBeep();
-        ask(16, QStringLiteral("Dane zablokowane. Zapis wstrzymany, proszę spróbować za chwilę..."));
-        spy7idle();
-        return keepEditing(5);
-    }
-    // 14: the entry's image (or its append's NEW entry) and each sums row's image go into
+    if (z4lockAdded(3) != 0) return heldOff();
+    // The entry's image (or its append's NEW entry) and each sums row's image go into
     // the journal before their writes, so that a roll-back leaves the sums on the entries.
     bool ok = rec <= 0 || tr4LogRec(hKpir, rec) == 0;
     ok = ok && addToSums(bookRow, F_KP_PRZYCH1, bookDiff);
     if (ok && oldRow > 0) ok = addToSums(oldRow, F_KP_SUM_N22, negated(oldVat));
     if (ok && newRow > 0) ok = addToSums(newRow, F_KP_SUM_N22, cells(F_KP_SUM_N22, 6));
     if (!ok) {
-        endPosting(false);
         tb4FillSums();
-        suiteBeep();
-        ask(16, QStringLiteral("Dane zablokowane. Zapis wstrzymany, proszę spróbować za chwilę..."));
-        spy7idle();
-        return keepEditing(5);
+        return heldOff();
     }
     killpoint::reached("tb-save-sums");
     tb4FillSums();
@@ -486,31 +498,10 @@ std::int16_t tb4SaveRegisterRow(int row)
         if (ask(4 + 32, q) == IB7_YES) return putBack(row, rec);
         return keepEditing(4);
     }
-    if (rec > 0 && (tb4Options & 1) == 0) {
-        const ib7Answer a
-            = ask(4 + 32,
-                  QStringLiteral("Zapis poprawek we wpisie do rejestru.") + kEol + QStringLiteral("Czy kontynuować?"));
-        if (forms::Grid* g = grid()) g->refresh();
-        if (a != IB7_YES) return putBack(row, rec);
-    }
-    {
-        db4KeepState keep(hKpir);
-        const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, false);
-        if (open == 0) {
-            suiteBeep();
-            tb4ShowMonthState();
-            return putBack(row, rec);
-        }
-        if (open == 1) tb4ShowMonthState();
-    }
-    if (!beginPosting()) {
-        if (ask(4 + 32,
-                QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
-                               "edycję ?"))
-            == IB7_YES)
-            return putBack(row, rec);
-        return keepEditing(4);
-    }
+    if (const std::int16_t r = confirmCorrection(row, rec, QStringLiteral("Zapis poprawek we wpisie do rejestru."));
+        r >= 0)
+        return r;
+    if (const std::int16_t r = openAndBegin(row, rec); r >= 0) return r;
     db4KeepState keep(hKpir);
     if (!isDate(g4getCell(t, 8))) putCell(8, tb4DefaultDate(QString()));
     if (!isDate(g4getCell(t, 9))) putCell(9, g4getCell(t, 8));
@@ -525,13 +516,7 @@ std::int16_t tb4SaveRegisterRow(int row)
     const std::int32_t sumsRow = tb4SumsRow(tb4Company, tb4Month, tb4Register, true);
     if (sumsRow <= 0) return notNow();
     z4lockAdd(hKpir, sumsRow);
-    if (z4lockAdded(3) != 0) {
-        endPosting(false);
-        suiteBeep();
-        ask(16, QStringLiteral("Dane zablokowane. Zapis wstrzymany, proszę spróbować za chwilę..."));
-        spy7idle();
-        return keepEditing(5);
-    }
+    if (z4lockAdded(3) != 0) return heldOff();
     const bool ok = (rec <= 0 || tr4LogRec(hKpir, rec) == 0) && addToSums(sumsRow, F_KP_SUM_N22, diff);
     if (!ok || (rec <= 0 && tr4ArmAppend(hKpir) != 0)) {
         endPosting(false);
@@ -634,7 +619,7 @@ bool tb4DeleteEntry()
         const std::int32_t idf = z4readLong(hKpir, F_KP_IDF);
         const QString rdok = z4readStr(hKpir, F_KP_RDOK);
         z4lockAdd(hKpir, rec);
-        // 6: the document behind the entry, or the day's booked receipts.
+        // The document behind the entry, or the day's booked receipts.
         std::int32_t docRec = 0;
         if (hDokument != 0) {
             z4setFilterExpr(hDokument, QString());
@@ -648,13 +633,13 @@ bool tb4DeleteEntry()
                     if (booked(hDokument)) z4lockAdd(hDokument, z4recNo(hDokument));
             }
         }
-        // 7: the sums rows.
+        // The sums rows.
         const std::int32_t regRow = reg > 0 ? tb4SumsRow(tb4Company, tb4Month, reg, true) : 0;
         const std::int32_t bookRow = tb4SumsRow(tb4Company, tb4Month, 0, true);
         if (regRow > 0) z4lockAdd(hKpir, regRow);
         if (bookRow > 0) z4lockAdd(hKpir, bookRow);
         ok = bookRow > 0 && (reg <= 0 || regRow > 0);
-        // 8: the entries renumbered, from this one to the month's end.
+        // The entries renumbered, from this one to the month's end.
         const bool renumber = kind != QLatin1String("XR");
         if (ok && renumber) {
             z4hideDeleted(hKpir, 1);
@@ -673,7 +658,7 @@ bool tb4DeleteEntry()
                 }
             }
         }
-        // 9: every record locked.
+        // Every record locked.
         if (ok && z4lockAdded(1) != 0) {
             suiteBeep();
             ask(16,
@@ -681,7 +666,7 @@ bool tb4DeleteEntry()
                                "anulowana."));
             ok = false;
         }
-        // 10-12: journaled, renumbered, deleted, the sums rows moved. From here on a failed
+        // Journaled, renumbered, deleted, the sums rows moved. From here on a failed
         // journal entry or write takes the whole deletion back.
         if (ok) {
             ok = z4go(hKpir, rec) == 0;
@@ -716,7 +701,7 @@ bool tb4DeleteEntry()
             }
             if (ok && regRow > 0) ok = addToSums(regRow, F_KP_SUM_N22, negated(vat));
             if (ok) ok = addToSums(bookRow, F_KP_PRZYCH1, negated(book));
-            // 13: the documents' booked marks cleared.
+            // The documents' booked marks cleared.
             if (ok && hDokument != 0) {
                 if (daily) {
                     for (std::int16_t r = receiptsOf(date); ok && r == 0; r = z4skip(hDokument, 1))

@@ -40,14 +40,7 @@ void say(const std::string& line)
 
 bool start(const QString& prog, const QString& data)
 {
-    QDir().mkpath(prog + QStringLiteral("/TEMP"));
-    QFile f(prog + QStringLiteral("/Solvshell.ini"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    f.write(cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                               "KatalogLokalny=%2\\TEMP\\\r\n")
-                                    .arg(data, prog)));
-    f.close();
-    fl4setProgramFolder(prog);
+    if (!tbtest::writeSettings(prog, data)) return false;
     a4User.USERNAME = QStringLiteral("NOWAK");
     a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
     a4setAllRights();

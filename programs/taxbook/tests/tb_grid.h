@@ -17,11 +17,32 @@
 #include "data/T3_DBF.h"
 
 #include "platform/forms/screen.h"
+#include "platform/text/cp1250.h"
 #include "platform/forms/testing/formtester.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
 namespace tbtest {
+
+// The settings file of a program folder naming the data folder (prog/DANE when empty) and
+// the local folder prog/TEMP, both made; then the program folder is the program's.
+inline bool writeSettings(const QString& prog, QString data = QString())
+{
+    if (data.isEmpty()) data = prog + QStringLiteral("/DANE");
+    QDir().mkpath(data);
+    QDir().mkpath(prog + QStringLiteral("/TEMP"));
+    QFile f(prog + QStringLiteral("/Solvshell.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    f.write(cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                               "KatalogLokalny=%2\\TEMP\\\r\n")
+                                    .arg(data, prog)));
+    f.close();
+    fl4setProgramFolder(prog);
+    return true;
+}
 
 inline forms::Grid& grid() { return *tbWindow()->DTable1; }
 
