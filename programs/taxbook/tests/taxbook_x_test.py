@@ -1,8 +1,12 @@
 """The ledger as the demo's bookkeeper meets it, in a real X server (Xvfb) with a window
 manager, driven only through the X server's pointer and keys (XTEST) at the places the
 programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on the bar starts
-the ledger on this month, open for posting and with nothing posted yet; the month
-selector's left arrow goes back to last month, posted and closed, shown blocked while this
+the ledger on this month, open for posting and with nothing posted yet. There F4, a date of
+next month (this month's last day), the contractor from its list by two letters, a
+description and 123.45 under "Sprzedaż towarów", the row left, give an entry numbered after
+last month's with the sums grown; two more rows, F5 on the second (its question, the third
+one lower), "&Zmień numer wpisu" there and back, and in "&Rejestry" 100 net at 22 % with its
+VAT of 22. The month selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
 arrow forward again. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
 "&Miesiąc", Insert on row 15 and 300 keep the month's health insurance. "&Dane" >
@@ -91,8 +95,9 @@ def main():
             r.click(wait_for("the tab " + name, lambda: r.places.tab("MVTblFrm", name)))
 
         # Tried as a new user: F4, a date of next month (this month's last day), the
-        # contractor from its list by two letters, a description from its list, 123.45 under
-        # "Sprzedaż towarów", the row left: numbered 1, the sums grid grown. Two more rows.
+        # contractor from its list by two letters, a description, 123.45 under "Sprzedaż
+        # towarów", the row left: numbered after last month's entries (the year's numbering
+        # goes on), the sums grid grown. Two more rows.
         dt = r.control("the ledger's grid", "MVTblFrm", name="DTable", index=1)
 
         def book():
@@ -124,13 +129,18 @@ def main():
             r.settle(0.3)
 
         def pick(col, letters):
+            """Two letters typed into the new row's cell, the list's first row clicked."""
             r.click_at(*road.cell(r, dt, book(), first_row(), col))
             r.settle(0.3)
             r.keys.press("Delete")
             r.settle(0.2)
             r.keys.type(letters)
-            wait_for("the list for " + letters, lambda: road.steady_list(r))
-            r.keys.press("Return")
+            shown = wait_for("the list for " + letters, lambda: road.steady_list(r))
+            g = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+            r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][0] + 7)
+            r.settle(0.3)
+            if road.lists_shown(r):
+                r.keys.press("Return")
             wait_for("the list closed", lambda: not road.lists_shown(r))
             r.settle(0.3)
 
@@ -141,37 +151,44 @@ def main():
         new_row()
         book_cell(4, later.strftime("%d.%m.%Y"))
         pick(6, "Bi")
-        pick(7, "Sp")
+        book_cell(7, "Sprzedaż towarów")
         book_cell(8, "123.45")
         r.settle()
         r.shot("taxbook_x_03a_typed_row.png", env)
         r.keys.press("Down")  # the row left, written
-        wait_for("the entry numbered 1", lambda: any(c[3].strip() == "1" and c[8].strip() == "123,45" for c in rows()))
-        entry = next(c for c in rows() if c[3].strip() == "1")
+        entry = wait_for("the entry numbered", lambda: next(
+            (c for c in rows() if c[3].strip().isdigit() and c[8].strip() == "123,45"), None))
+        first = int(entry[3])  # the year's numbering goes on from last month's entries
         check(entry[4].strip() == last.strftime("%d.%m.%Y"), "next month's date became the last day: %r" % entry)
-        check(entry[6].strip() and entry[7].strip(), "the contractor and the description from their lists: %r" % entry)
+        check(entry[6].strip().startswith("Bi") and entry[7].strip() == "Sprzedaż towarów",
+              "the contractor from its list and the description: %r" % entry)
         wait_for("the sums grown", lambda: sums_first() != sums_before)
         for amount in ("10", "20"):
             new_row()
             book_cell(8, amount)
             r.keys.press("Down")
             r.settle(0.5)
-        wait_for("three entries", lambda: sorted(c[3].strip() for c in rows()) == ["1", "2", "3"])
 
-        # F5 on entry 2: the question, the entry gone, entry 3 now 2.
-        second = next(n for n, c in sorted(book()["cells"].items()) if n >= first_row() and c[3].strip() == "2")
+        def numbers():
+            return sorted(int(c[3]) for c in rows() if c[3].strip().isdigit())
+
+        wait_for("three entries", lambda: numbers() == [first, first + 1, first + 2])
+
+        # F5 on the second: the question, the entry gone, the third one lower.
+        second = next(n for n, c in sorted(book()["cells"].items())
+                      if n >= first_row() and c[3].strip() == str(first + 1))
         r.click_at(*road.cell(r, dt, book(), second, 5))
         r.settle(0.3)
         r.keys.press("F5")
         seen = road.answer_boxes(r, [("odksięgowanie wskazanego wpisu", "Return")],
-                                 lambda: sorted(c[3].strip() for c in rows()) == ["1", "2"])
+                                 lambda: numbers() == [first, first + 1])
         check(len(seen) == 1, "one question: %r" % seen)
         r.shot("taxbook_x_03b_deleted.png", env)
 
-        # "&Zmień numer wpisu" on entry 2: 5, then back to 2 (the month closes later).
-        for number in ("5", "2"):
+        # "&Zmień numer wpisu" on the second: 5 higher, then back (the month closes later).
+        for number in (str(first + 5), str(first + 1)):
             here = next(n for n, c in sorted(book()["cells"].items()) if n >= first_row()
-                        and c[3].strip() in ("2", "5"))
+                        and c[3].strip() in (str(first + 1), str(first + 5)))
             r.click_at(*road.cell(r, dt, book(), here, 5))
             r.settle(0.3)
             road.menu_item(r, "MVTblFrm", "&Edycja", "&Zmień numer wpisu")
