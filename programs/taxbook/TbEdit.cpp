@@ -121,12 +121,15 @@ void dropUnwrittenSave()
     endPosting(false);
     tb4FillSums();
 }
-// The grid writes the row at once after the answer; when the program gets back to its
-// event loop with the save still open, the write did not happen.
+// The grid writes an existing row at once after the answer, with no box or wait between:
+// when the program gets back to its event loop with the save still open, the write did not
+// happen (its last checks refused the row, which raises no event). A new row's append may
+// wait for another workstation's append meanwhile; its failure raises event 38.
 void watchTheWrite()
 {
     g_saveOpen = true;
     const int no = ++g_saveNo;
+    if (g_newRow) return;
     QTimer::singleShot(0, [no] {
         if (g_saveNo == no) dropUnwrittenSave();
     });

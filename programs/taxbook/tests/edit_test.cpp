@@ -459,7 +459,8 @@ TEST_F(TbEditTest, AWriteFailingAfterTheSaveTakesTheSumsBack)
     registerProgram(
         [](int16& code, int16& source, int16& handle, int16& result) {
             mirvaEventTb(code, source, handle, result);
-            if (code == EVNT_WRITE_EDITED && result == 0 && refuse) g4tbl(tb4MainTable)->kind |= G4K_CHECK;
+            if ((code == EVNT_WRITE_EDITED || code == EVNT_WRITE_NEW) && result == 0 && refuse)
+                g4tbl(tb4MainTable)->kind |= G4K_CHECK;
             if (code == EVNT_FLD_NODEF && refuse && (g4tbl(tb4MainTable)->kind & G4K_CHECK)) {
                 result = 1;
                 refuse = false;
@@ -469,23 +470,34 @@ TEST_F(TbEditTest, AWriteFailingAfterTheSaveTakesTheSumsBack)
         [] {
             if (!tbEndSteps()) appEndGoesOn();
         });
-    const std::int32_t rec = recOfNr(3);
-    const double before = sums(0, F_KP_PRZYCH1);
-    refuse = true;
-    type(rowOfRec(rec), 15, QStringLiteral("250"));
-    leave();
-    forms::testing::settle();
-    EXPECT_FALSE(refuse);
-    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before);
-    EXPECT_TRUE(sectionFree());
-    EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
-    // The next save goes through.
-    tb4ShowMonth(QString());
-    type(rowOfRec(rec), 15, QStringLiteral("260"));
-    leave();
-    EXPECT_EQ(field(rec, F_KP_PRZYCH1), QStringLiteral("260.00"));
-    EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before + 60);
-    EXPECT_TRUE(offSums().isEmpty());
+    // An existing entry's write refused (no event follows) and a new row's (event 38).
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        const std::int32_t rec = recOfNr(3);
+        const double before = sums(0, F_KP_PRZYCH1);
+        const int entries = int(numbers().size());
+        refuse = true;
+        const int row = existing ? rowOfRec(rec) : newRow();
+        type(row, 15, QStringLiteral("250"));
+        script();
+        leave();
+        forms::testing::settle();
+        EXPECT_FALSE(refuse);
+        EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before);
+        EXPECT_EQ(int(numbers().size()), entries);
+        EXPECT_TRUE(sectionFree());
+        EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+        // The next save goes through.
+        g4tbl(tb4MainTable)->editState = 0;
+        z4unlock(hKpir);
+        tb4ShowMonth(QString());
+        type(rowOfRec(rec), 15, QString::fromLatin1(existing ? "260" : "270"));
+        script();
+        leave();
+        EXPECT_EQ(field(rec, F_KP_PRZYCH1), QString::fromLatin1(existing ? "260.00" : "270.00"));
+        EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before + (existing ? 60 : 10));
+        EXPECT_TRUE(offSums().isEmpty());
+    }
     registerProgram(mirvaEventTb, [] {
         if (!tbEndSteps()) appEndGoesOn();
     });
