@@ -836,6 +836,29 @@ QImage settlementMarkStrip()
     return img;
 }
 
+// --- the receivables program's marks ---------------------------------------------------------
+// Ten 16 x 16 cells a row, four rows: 2 overdue and unpaid, 3 overdue and partly paid, 5 due
+// later, 13 a receivable entered by hand, 39 a receivable in the selection.
+
+QImage duesMarkStrip()
+{
+    const int w = 16, h = 16, cols = 10, rows = 4;
+    QImage img = blank(w * cols, h * rows);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
+    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
+    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
+    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+    pencil(p, cell(13));
+    const QRectF r = cell(39);
+    p.setPen(QPen(QColor(0, 60, 150), 1));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawRoundedRect(r, 2, 2);
+    tick(p, r, QColor(0, 90, 200), 2.2);
+    return img;
+}
+
 bool save(const QImage& img, const QDir& dir, const char* name)
 {
     const QString path = dir.filePath(QLatin1String(name));
@@ -936,6 +959,7 @@ int main(int argc, char** argv)
     ok = save(markStrip(), dir, "marks.png") && ok;
     ok = save(goodsStatusStrip(), dir, "tw_status.png") && ok;
     ok = save(settlementMarkStrip(), dir, "roz_marks.png") && ok;
+    ok = save(duesMarkStrip(), dir, "dues_marks.png") && ok;
     // The payments program's own buttons (its strip 2): save, cancel, the three kinds of a
     // new document, the contractor's balances.
     const std::vector<Glyph> kasButtons = {
