@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "ui/MV_PLGUT.h"
+#include "ui/tests/program_station.h"
+
 namespace {
 
 using duestest::DuesTable;
@@ -630,6 +633,178 @@ TEST_F(DuesHook, GlobalSumsAndTheLastEdit)
     ASSERT_FALSE(ib7seam::boxes().empty());
     EXPECT_NE(ib7seam::boxes().back().title,
               QString::fromUtf8("Informacja o ostaniej edycji wskazanej należności/zobowiązania."));
+}
+
+} // namespace
+
+namespace {
+
+using stationtest::bytesOf;
+using stationtest::linkInto;
+using stationtest::waitFor;
+
+// The two peers as DDE doubles on this process's runtime folder: the contractor the user
+// stops on is told to each of them once, OSOBY first, however many rows the keys passed
+// within the delay.
+class DuesPeers : public DuesHook {
+protected:
+    QString log;
+    std::vector<std::unique_ptr<QProcess>> peers;
+    void SetUp() override
+    {
+        const QString run = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(run);
+        QFile(run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", run.toUtf8());
+        log = dir.filePath(QStringLiteral("peers.log"));
+        for (const char* name : {"OSOBY", "KASA"}) {
+            const QString link = dir.filePath(QString::fromLatin1(name));
+            linkInto(QStringLiteral(DDE_DOUBLE), link);
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            e.insert(QStringLiteral("SUITE_DOUBLE_LOG"), log);
+            p->setProcessEnvironment(e);
+            p->start(link, {});
+            ASSERT_TRUE(p->waitForStarted(30000));
+            peers.push_back(std::move(p));
+        }
+        ASSERT_TRUE(waitFor([&] { return bytesOf(log).count("READY") == 2; }));
+        DuesHook::SetUp();
+        pl7setProgramFolder(dir.path());
+    }
+    void TearDown() override
+    {
+        DuesHook::TearDown();
+        for (auto& p : peers) {
+            p->kill();
+            p->waitForFinished(10000);
+        }
+    }
+};
+
+TEST_F(DuesPeers, RowsPassedWithinTheDelayAnnounceOnlyTheLastContractor)
+{
+    // Twelve contractors with a receivable each, in the order of their ids.
+    for (int i = 0; i < 12; ++i) {
+        contractor(20 + i, 200 + i, QStringLiteral("Kontrahent %1").arg(i, 2, 10, QLatin1Char('0')),
+                   QStringLiteral("K%1").arg(i));
+        due({20 + i, 10.0 + i, 0, fm4today()});
+    }
+    declare();
+    showWindow();
+    allOrder();
+    forms::testing::FormDriver d(*duesWindow());
+    clickRow(d, 1);
+    for (int i = 0; i < 10; ++i) {
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        sysclock::advanceMs(50);
+        forms::testing::processEvents();
+    }
+    EXPECT_EQ(bytesOf(log).count("DKFIND"), 0) << "nothing before the delay";
+    const std::int32_t stopped = z4readLong((z4go(hDokument, g4rowRecNo(duesTable, 0)), hDokument), F_DK_IDDK2);
+    sysclock::advanceMs(800);
+    const QByteArray expected = QStringLiteral("EVENT 130 DKFIND,%1,%2").arg(branch).arg(stopped).toUtf8();
+    ASSERT_TRUE(waitFor([&] { return bytesOf(log).count(expected) == 2; }));
+    forms::testing::runTimersFor(100);
+    EXPECT_EQ(bytesOf(log).count("DKFIND"), 2);
+    const QStringList sent = duesseam::trace().filter(QStringLiteral("sent "));
+    EXPECT_EQ(sent,
+              QStringList({QStringLiteral("sent OSOBY DKFIND,%1,%2").arg(branch).arg(stopped),
+                           QStringLiteral("sent KASA DKFIND,%1,%2").arg(branch).arg(stopped)}));
+    sysclock::useRealTime();
+}
+
+// What the peers tell this program: DKFIND brings the contractor's receivables to the top
+// (not while a row is pending, unless forced; nothing in an order by account), NREFRESH
+// shows what a cash document paid.
+TEST_F(DuesHook, PeersFindAContractorAndRefreshWhatWasPaid)
+{
+    const std::int32_t saldo = due({6, 99, 0, fm4today(), "F", "N_+", "FV 6"});
+    std::vector<std::int32_t> mine;
+    for (int i = 0; i < 3; ++i) mine.push_back(due({5, 10.0 + i, 0, fm4addDays(fm4today(), i)}));
+    declare();
+    showWindow();
+    allOrder();
+    forms::Grid& g = grid();
+    ASSERT_EQ(g4rowRecNo(duesTable, 1), mine[0]); // contractor 5 sorts first
+    g.setRow(rowOf(saldo));
+    dues_DdeCommand(QStringLiteral("DKFIND,%1,5").arg(branch));
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(g4rowRecNo(duesTable, 1), mine[0]);
+    // Contractor 6 in an order by account: the key reaches nothing, nothing moves.
+    u4useRange(hDokument, 4);
+    g4refresh(duesTable);
+    forms::testing::settle();
+    const std::int32_t top = g4rowRecNo(duesTable, 1);
+    g.setRow(2);
+    dues_DdeCommand(QStringLiteral("DKFIND,%1,6").arg(branch));
+    EXPECT_EQ(g4rowRecNo(duesTable, 1), top);
+    EXPECT_EQ(g.row(), 2);
+    allOrder();
+    // A pending row keeps the grid where it is.
+    const std::int32_t shown = g4rowRecNo(duesTable, 1);
+    ASSERT_NE(shown, saldo);
+    g.setRow(1);
+    g4tbl(duesTable)->editState = G4E_EXISTING;
+    dues_DdeCommand(QStringLiteral("DKFIND,%1,6").arg(branch));
+    EXPECT_EQ(g4rowRecNo(duesTable, 1), shown);
+    g4tbl(duesTable)->editState = G4E_NONE;
+    dues_DdeCommand(QStringLiteral("DKFIND,%1,6").arg(branch));
+    EXPECT_EQ(g4rowRecNo(duesTable, 1), saldo);
+    // A fourth item finds him again even when the current row is his.
+    dues_DdeCommand(QStringLiteral("DKFIND,%1,5").arg(branch));
+    ASSERT_EQ(g4rowRecNo(duesTable, 1), mine[0]);
+    g.setRow(2);
+    dues_DdeCommand(QStringLiteral("DKFIND,%1,5,x").arg(branch));
+    EXPECT_EQ(g.row(), 1);
+    // A cash document paid 4 of the first receivable and the amount changed: "Zapłacone"
+    // follows, "Kwota" only when the command says so.
+    ASSERT_EQ(z4go(hDokument, mine[0]), 0);
+    z4writeDouble(4.0, hDokument, F_DK_SPLATA);
+    z4writeDouble(12.0, hDokument, F_DK_SBRUTTO);
+    z4flush(hDokument);
+    const int row = rowOf(mine[0]);
+    g.setRow(rowOf(saldo));
+    const int col = g.col();
+    dues_DdeCommand(QStringLiteral("NREFRESH,5"));
+    EXPECT_EQ(cell(row, 49), QStringLiteral("4,00"));
+    EXPECT_EQ(cell(row, 43), QStringLiteral("10,00"));
+    EXPECT_EQ(cell(rowOf(saldo), 49), QStringLiteral("0"));
+    dues_DdeCommand(QStringLiteral("NREFRESH,5,1"));
+    EXPECT_EQ(cell(row, 43), QStringLiteral("12,00"));
+    EXPECT_EQ(g.row(), rowOf(saldo));
+    EXPECT_EQ(g.col(), col);
+}
+
+// Without right 101 the tables are only read: the grid takes no edit, the engine no write.
+TEST_F(DuesHook, WithoutRight101NothingIsWritten)
+{
+    const std::int32_t rec = due({5, 10, 0, fm4today()});
+    z4closeAll();
+    lack({101});
+    int passes = 0;
+    while (dues_OpenTables() != 0) ASSERT_LT(++passes, 60);
+    declare();
+    showWindow();
+    ib7seam::clearBoxes();
+    EXPECT_NE(g4startRowEdit(duesTable, rowOf(rec)), 0);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(g4tbl(duesTable)->editState, G4E_NONE);
+    // A write straight to the table fails in the engine (its error report, answered Yes).
+    ASSERT_EQ(z4go(hDokument, rec), 0);
+    ib7seam::answer(IB7_YES);
+    z4writeStr(QStringLiteral("ZMIENIONY"), hDokument, F_DK_NUMER);
+    z4flush(hDokument);
+    engine::Engine reader;
+    engine::Table* t = reader.open(
+        winpath::resolve(fl4.dataFolder + QStringLiteral("DOKUMENT.DBF"), fl4programFolder()).toStdString());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->go(rec), 0);
+    const std::string_view stored = t->field(t->fieldNumber("NUMER"))->bytes();
+    EXPECT_EQ(QString::fromLatin1(stored.data(), qsizetype(stored.size())).trimmed(),
+              QStringLiteral("Czynsz za marzec"));
+    reader.close(t);
 }
 
 } // namespace
