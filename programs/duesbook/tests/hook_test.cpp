@@ -15,6 +15,10 @@
 #include <QProcess>
 
 #include "ui/MV_PLGUT.h"
+#include "data/CB_C4DLL.h"
+#include "platform/testsupport/peer.h"
+
+#include <set>
 #include "ui/tests/program_station.h"
 
 namespace {
@@ -805,6 +809,74 @@ TEST_F(DuesHook, WithoutRight101NothingIsWritten)
     EXPECT_EQ(QString::fromLatin1(stored.data(), qsizetype(stored.size())).trimmed(),
               QStringLiteral("Czynsz za marzec"));
     reader.close(t);
+}
+
+} // namespace
+
+namespace {
+
+// Another workstation on the same data folder (trade_peer): one receivable edited on both,
+// new rows taking ids while the other takes its own, and the print list held open.
+TEST_F(DuesHook, TwoWorkstationsOnOneDataFolder)
+{
+    const std::int32_t rec = due({5, 10, 0, fm4addDays(fm4today(), 5)});
+    const std::int32_t other = due({6, 40, 0, fm4today(), "F", "N_+", "FV 1/2026"});
+    declare();
+    showWindow();
+    allOrder();
+    cb::code4lockDelay(dbEngine, 1); // a refused lock costs no real time
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+
+    // The other workstation holds the receivable: the row cannot be edited here.
+    ASSERT_EQ(peer.ask(QStringLiteral("lock DOKUMENT %1").arg(rec)), QStringLiteral("locked 0"));
+    ib7seam::clearBoxes();
+    EXPECT_EQ(g4startRowEdit(duesTable, rowOf(rec)), -50);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_TRUE(ib7seam::boxes().back().title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej linii")));
+    // It saves and lets go; the edit here then starts from what it wrote.
+    ASSERT_EQ(peer.ask(QStringLiteral("check %1 X009").arg(rec)), QStringLiteral("checked 0"));
+    ASSERT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    forms::testing::FormDriver d(*duesWindow());
+    clickRow(d, rowOf(rec));
+    typeCell(d, 43, QStringLiteral("25"));
+    clickRow(d, rowOf(other));
+    ASSERT_EQ(g4tbl(duesTable)->editState, G4E_NONE);
+    ASSERT_EQ(z4go(hDokument, rec), 0);
+    EXPECT_DOUBLE_EQ(z4readDouble(hDokument, F_DK_SBRUTTO), 25.0);
+    EXPECT_EQ(z4readStr(hDokument, F_DK_CHECK), QStringLiteral("X010"));
+
+    // New rows here while the other workstation takes ids of the same counter.
+    peer.send(QStringLiteral("ids 20"));
+    std::set<std::int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        clickRow(d, rowOf(other));
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+        forms::testing::settle();
+        typeCell(d, 35, QStringLiteral("saldo"));
+        typeCell(d, 43, QString::number(5 + i));
+        clickRow(d, rowOf(other));
+        ASSERT_EQ(g4tbl(duesTable)->editState, G4E_NONE);
+        ASSERT_EQ(z4go(hDokument, z4recCount(hDokument)), 0);
+        ids.insert(z4readLong(hDokument, F_DK_IDF));
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    for (;;) {
+        const QString line = peer.readLine().value_or(QStringLiteral("done"));
+        if (line == QLatin1String("done")) break;
+        EXPECT_TRUE(ids.insert(line.toInt()).second) << line.toStdString();
+    }
+    EXPECT_EQ(ids.size(), 23u);
+
+    // The print list held open by the other program: the print is cancelled.
+    ASSERT_EQ(dues_BuildPrintList(), 0);
+    ASSERT_EQ(peer.ask(QStringLiteral("hold-file ") + naltmp()), QStringLiteral("held 1"));
+    EXPECT_NE(raiseEvent(EVNT_PRINT, EVSRC_GENERAL, hDokument), 0);
+    EXPECT_TRUE(QFileInfo::exists(naltmp()));
+    EXPECT_EQ(peer.finish(), 0);
+    EXPECT_EQ(raiseEvent(EVNT_PRINT, EVSRC_GENERAL, hDokument), 0);
 }
 
 } // namespace

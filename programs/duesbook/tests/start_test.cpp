@@ -116,7 +116,9 @@ TEST_F(DuesStart, RefusalsUnfinishedSavesAndAnEngineError)
         EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
         if (c.journal) {
             // The other program's journal is left for it to roll back.
-            seed(s, [] { EXPECT_TRUE(QFileInfo::exists(winpath::resolve(fl4.localFolder + "SYSLOG.DBF", fl4programFolder()))); });
+            seed(s, [] {
+                EXPECT_TRUE(QFileInfo::exists(winpath::resolve(fl4.localFolder + "SYSLOG.DBF", fl4programFolder())));
+            });
         }
     }
 }
