@@ -74,11 +74,26 @@ dbHndl openTable(dbHndl& handle, const char* name, const dbFieldList& fields, co
 
 void dbf4defFieldsKasaV2()
 {
-    fillFields(dbfFieldsKasaV2, {{"IDF", "N", 7, 0},     {"IDLAN", "C", 1, 0},  {"IDDK", "N", 7, 0},  {"NAL", "N", 12, 2},
-                                 {"DATAP", "N", 5, 0},   {"NUMER", "C", 16, 0}, {"TYP", "C", 3, 0},   {"NUMWEW", "C", 7, 0},
-                                 {"PLATNOSC", "N", 2, 0}, {"DATAW", "N", 5, 0}, {"INFO", "C", 25, 0}, {"REJ", "N", 3, 0},
-                                 {"KONTO", "N", 3, 0},   {"FK", "C", 3, 0},     {"GOT", "C", 1, 0},   {"KW", "C", 15, 0},
-                                 {"IDKP", "N", 7, 0},    {"DOK", "C", 1, 0},    {"RES", "C", 3, 0}});
+    fillFields(dbfFieldsKasaV2,
+               {{"IDF", "N", 7, 0},
+                {"IDLAN", "C", 1, 0},
+                {"IDDK", "N", 7, 0},
+                {"NAL", "N", 12, 2},
+                {"DATAP", "N", 5, 0},
+                {"NUMER", "C", 16, 0},
+                {"TYP", "C", 3, 0},
+                {"NUMWEW", "C", 7, 0},
+                {"PLATNOSC", "N", 2, 0},
+                {"DATAW", "N", 5, 0},
+                {"INFO", "C", 25, 0},
+                {"REJ", "N", 3, 0},
+                {"KONTO", "N", 3, 0},
+                {"FK", "C", 3, 0},
+                {"GOT", "C", 1, 0},
+                {"KW", "C", 15, 0},
+                {"IDKP", "N", 7, 0},
+                {"DOK", "C", 1, 0},
+                {"RES", "C", 3, 0}});
 }
 
 void dbf4defTagsKasaV2()
@@ -102,54 +117,81 @@ void dbf4defTagsKasaV2()
 void dbf4defFieldsFaktury()
 {
     fillFields(dbfFieldsFaktury,
-               {{"IDF", "N", 7, 0},       {"IDFP", "N", 7, 0},    {"NUMER", "C", 20, 0},   {"IDDK", "N", 7, 0},
-                {"DATA", "D", 8, 0},      {"SNETTO", "N", 9, 2},  {"SBRUTTO", "N", 9, 2},  {"PLATNOSC", "N", 2, 0},
-                {"DATAP", "D", 8, 0},     {"RAB_KOSZT", "C", 9, 0}, {"TYP", "C", 7, 0},    {"IDF2", "N", 7, 0},
-                {"NUMERDOK", "C", 20, 0}, {"DATADOK", "D", 8, 0}, {"CURR", "C", 1, 0},     {"PARAM", "C", 3, 0},
-                {"TRANS", "N", 2, 0},     {"NUMWEW", "C", 6, 0},  {"IDM", "N", 3, 0},      {"DATAE", "N", 5, 0},
-                {"KW", "C", 7, 0},        {"KM", "C", 7, 0},      {"IDLAN", "C", 1, 0},    {"OPIS", "M", 10, 0},
-                {"GRUPAROZ", "N", 3, 0},  {"FK", "C", 4, 0},      {"IDDK2", "N", 7, 0}});
+               {{"IDF", "N", 7, 0},       {"IDFP", "N", 7, 0},      {"NUMER", "C", 20, 0},  {"IDDK", "N", 7, 0},
+                {"DATA", "D", 8, 0},      {"SNETTO", "N", 9, 2},    {"SBRUTTO", "N", 9, 2}, {"PLATNOSC", "N", 2, 0},
+                {"DATAP", "D", 8, 0},     {"RAB_KOSZT", "C", 9, 0}, {"TYP", "C", 7, 0},     {"IDF2", "N", 7, 0},
+                {"NUMERDOK", "C", 20, 0}, {"DATADOK", "D", 8, 0},   {"CURR", "C", 1, 0},    {"PARAM", "C", 3, 0},
+                {"TRANS", "N", 2, 0},     {"NUMWEW", "C", 6, 0},    {"IDM", "N", 3, 0},     {"DATAE", "N", 5, 0},
+                {"KW", "C", 7, 0},        {"KM", "C", 7, 0},        {"IDLAN", "C", 1, 0},   {"OPIS", "M", 10, 0},
+                {"GRUPAROZ", "N", 3, 0},  {"FK", "C", 4, 0},        {"IDDK2", "N", 7, 0}});
 }
 
 void dbf4defTagsFaktury()
 {
     static const char* const live = ".NOT. DELETED()";
-    fillTags(dbfTagsFaktury, {{"PrIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,2,1)", ""},
-                              {"PrIDFP", "IDLAN+STR(IDFP,7,0)+SUBSTR(TYP,2,1)", "IDFP>2"},
-                              {"DokNumer", "UPPER(NUMER)", live},
-                              {"PrTYP", "SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
-                              {"PrMTYP", "IDLAN+STR(IDM,3,0)+SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
-                              {"PrCzas", "DTOS(DATA)+NUMWEW", live},
-                              {"PrIDDK", "IDLAN+STR(IDDK2,7,0)+SUBSTR(TYP,1,2)+DTOS(DATA)", live}});
+    fillTags(dbfTagsFaktury,
+             {{"PrIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,2,1)", ""},
+              {"PrIDFP", "IDLAN+STR(IDFP,7,0)+SUBSTR(TYP,2,1)", "IDFP>2"},
+              {"DokNumer", "UPPER(NUMER)", live},
+              {"PrTYP", "SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
+              {"PrMTYP", "IDLAN+STR(IDM,3,0)+SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
+              {"PrCzas", "DTOS(DATA)+NUMWEW", live},
+              {"PrIDDK", "IDLAN+STR(IDDK2,7,0)+SUBSTR(TYP,1,2)+DTOS(DATA)", live}});
 }
 
 void dbf4defFieldsTowDost()
 {
-    fillFields(dbfFieldsTowDost, {{"IDF", "N", 7, 0},     {"IDFP", "N", 7, 0},    {"POZ", "N", 3, 0},   {"IDT", "N", 7, 0},
-                                  {"ILOSC", "N", 9, 3},   {"VAT", "N", 2, 0},     {"CENAZ", "N", 8, 2}, {"CENAZ2", "N", 8, 2},
-                                  {"KOREKTA", "C", 1, 0}, {"DOKCLASS", "C", 2, 0}, {"IDLAN", "C", 1, 0}, {"DATAW", "C", 1, 0},
-                                  {"CURR", "C", 1, 0},    {"ILOSC2", "N", 8, 3},  {"STATUS", "C", 3, 0}, {"RAB1", "C", 5, 0},
-                                  {"RAB2", "C", 5, 0}});
+    fillFields(dbfFieldsTowDost,
+               {{"IDF", "N", 7, 0},
+                {"IDFP", "N", 7, 0},
+                {"POZ", "N", 3, 0},
+                {"IDT", "N", 7, 0},
+                {"ILOSC", "N", 9, 3},
+                {"VAT", "N", 2, 0},
+                {"CENAZ", "N", 8, 2},
+                {"CENAZ2", "N", 8, 2},
+                {"KOREKTA", "C", 1, 0},
+                {"DOKCLASS", "C", 2, 0},
+                {"IDLAN", "C", 1, 0},
+                {"DATAW", "C", 1, 0},
+                {"CURR", "C", 1, 0},
+                {"ILOSC2", "N", 8, 3},
+                {"STATUS", "C", 3, 0},
+                {"RAB1", "C", 5, 0},
+                {"RAB2", "C", 5, 0}});
 }
 
 void dbf4defTagsTowDost()
 {
-    fillTags(dbfTagsTowDost, {{"TdIDF", "IDLAN+STR(IDF,7,0)+STR(POZ,3,0)", ""},
-                              {"TdIDFT", "IDLAN+STR(IDFP,7,0)+STR(IDT,7,0)", "IDFP>2"}});
+    fillTags(
+        dbfTagsTowDost,
+        {{"TdIDF", "IDLAN+STR(IDF,7,0)+STR(POZ,3,0)", ""}, {"TdIDFT", "IDLAN+STR(IDFP,7,0)+STR(IDT,7,0)", "IDFP>2"}});
 }
 
 void dbf4defFieldsTowSprz()
 {
-    fillFields(dbfFieldsTowSprz, {{"IDF", "N", 7, 0},     {"IDFP", "N", 7, 0},     {"POZ", "N", 3, 0},   {"IDT", "N", 7, 0},
-                                  {"ILOSC", "N", 9, 3},   {"VAT", "N", 2, 0},      {"CENAS", "N", 8, 2}, {"CENAZ", "N", 9, 3},
-                                  {"KOREKTA", "C", 1, 0}, {"DOKCLASS", "C", 2, 0}, {"IDLAN", "C", 1, 0}, {"RABAT", "C", 9, 0},
-                                  {"CURR", "C", 1, 0},    {"IDT2", "N", 7, 0}});
+    fillFields(dbfFieldsTowSprz,
+               {{"IDF", "N", 7, 0},
+                {"IDFP", "N", 7, 0},
+                {"POZ", "N", 3, 0},
+                {"IDT", "N", 7, 0},
+                {"ILOSC", "N", 9, 3},
+                {"VAT", "N", 2, 0},
+                {"CENAS", "N", 8, 2},
+                {"CENAZ", "N", 9, 3},
+                {"KOREKTA", "C", 1, 0},
+                {"DOKCLASS", "C", 2, 0},
+                {"IDLAN", "C", 1, 0},
+                {"RABAT", "C", 9, 0},
+                {"CURR", "C", 1, 0},
+                {"IDT2", "N", 7, 0}});
 }
 
 void dbf4defTagsTowSprz()
 {
-    fillTags(dbfTagsTowSprz, {{"TsIDF", "IDLAN+STR(IDF,7,0)+STR(POZ,3,0)", ""},
-                              {"TsIDFT", "IDLAN+STR(IDFP,7,0)+STR(IDT,7,0)", "IDFP>2"}});
+    fillTags(
+        dbfTagsTowSprz,
+        {{"TsIDF", "IDLAN+STR(IDF,7,0)+STR(POZ,3,0)", ""}, {"TsIDFT", "IDLAN+STR(IDFP,7,0)+STR(IDT,7,0)", "IDFP>2"}});
 }
 
 // --- Opens and copies --------------------------------------------------------------------
@@ -213,8 +255,8 @@ int GetTags(const QString& tableName, dbTagList& out)
         ib7msg(QStringLiteral("GetTags(") + which + QString::fromUtf8("): Opcja niedostępna w V3..."), 0);
         return 1;
     }
-    for (const char* kept : {"TOW_SPRZ", "TOW_DOST", "KASA", "NADPLATY", "BANKI", "SLOWNIK", "OSOBY", "MAGAZYNY",
-                             "RABATY"})
+    for (const char* kept :
+         {"TOW_SPRZ", "TOW_DOST", "KASA", "NADPLATY", "BANKI", "SLOWNIK", "OSOBY", "MAGAZYNY", "RABATY"})
         if (tableName == QLatin1String(kept)) return 0;
     return 1;
 }

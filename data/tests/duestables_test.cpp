@@ -75,13 +75,22 @@ TEST_F(DuesTables, TheFourTablesAsOutsideReadersSeeThem)
     EXPECT_EQ(field(dbfFieldsTowDost, "DATAW"), QStringLiteral("C 1.0"));
     EXPECT_EQ(field(dbfFieldsFaktury, "OPIS"), QStringLiteral("M 10.0"));
     ASSERT_NE(dbf4openKasaV2(kasaV2, 0), 0);
-    add(kasaV2, {{"IDF", "12"}, {"IDLAN", "A"}, {"IDDK", "5"}, {"NAL", "150.5"}, {"DATAP", "46097"},
-                 {"NUMER", "30.00"}, {"TYP", "N+"}, {"INFO", "Czynsz za marzec"}, {"KONTO", "2"}});
+    add(kasaV2,
+        {{"IDF", "12"},
+         {"IDLAN", "A"},
+         {"IDDK", "5"},
+         {"NAL", "150.5"},
+         {"DATAP", "46097"},
+         {"NUMER", "30.00"},
+         {"TYP", "N+"},
+         {"INFO", "Czynsz za marzec"},
+         {"KONTO", "2"}});
     fl4close(kasaV2);
     const QStringList rows = pythonRead(dataPath + "KASAV2.DBF");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0], QStringLiteral("IDF|IDLAN|IDDK|NAL|DATAP|NUMER|TYP|NUMWEW|PLATNOSC|DATAW|INFO|REJ|KONTO|FK|GOT|KW|"
-                                      "IDKP|DOK|RES"));
+    EXPECT_EQ(rows[0],
+              QStringLiteral("IDF|IDLAN|IDDK|NAL|DATAP|NUMER|TYP|NUMWEW|PLATNOSC|DATAW|INFO|REJ|KONTO|FK|GOT|KW|"
+                             "IDKP|DOK|RES"));
     EXPECT_TRUE(rows[1].startsWith(QStringLiteral("12|A|5|150.5|46097|30.00|N+|"))) << rows[1].toStdString();
     ASSERT_NE(dbf4openFaktury(faktury, 0), 0);
     add(faktury, {{"IDF", "7"}, {"NUMER", "FV 7/2026"}, {"TYP", "FV"}, {"IDLAN", "A"}, {"IDDK2", "5"}});
@@ -138,8 +147,15 @@ TEST_F(DuesTables, KeysAreBlankPaddedAndTakeTheirDatesEitherWay)
     // The keys find their records in the tags they are made for.
     dbHndl h = 0;
     ASSERT_NE(openInPasses([&] { return dbf4openKasaV2(h, 0); }), 0);
-    add(h, {{"IDF", "42"}, {"IDLAN", "A"}, {"IDDK", "42"}, {"NAL", "10"}, {"DATAP", "46097"}, {"NUMER", "0"},
-            {"TYP", "N+"}, {"KONTO", "3"}});
+    add(h,
+        {{"IDF", "42"},
+         {"IDLAN", "A"},
+         {"IDDK", "42"},
+         {"NAL", "10"},
+         {"DATAP", "46097"},
+         {"NUMER", "0"},
+         {"TYP", "N+"},
+         {"KONTO", "3"}});
     add(h, {{"IDF", "-7"}, {"IDLAN", "A"}, {"TYP", "K+N"}, {"DATAP", "46097"}, {"KONTO", "2"}, {"REJ", "3"}});
     EXPECT_EQ(z4seek(h, "NzIDF", dbf4keyNzIDF("A", 42, "N+")), 0);
     EXPECT_EQ(z4seek(h, "NzIDDKZAL", dbf4keyNzIddk("A", 42, 3, "N+", shown)), 0);
