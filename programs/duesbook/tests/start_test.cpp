@@ -161,3 +161,118 @@ TEST_F(DuesStart, SecondCopyActivatesTheFirstThePeerAsksItsStateTheSuiteEndsIt)
 }
 
 } // namespace
+
+#include "programs/duesbook/tests/dues_fixture.h"
+
+#include "ui/MV_PLGUT.h"
+
+namespace {
+
+// The payments program as a real process beside this process's receivables program, on
+// one data folder and one runtime folder: the contractor of the row the user stops on here
+// reaches the payments program.
+class DuesBesideKasa : public stationtest::StationTest {
+public:
+    DuesBesideKasa()
+        : StationTest(
+            {QStringLiteral(KASA_EXE), "Kasa", "SUITE_KAS_TRACE", "SUITE_KAS_FAULT", QStringLiteral(DDE_DOUBLE)})
+    {
+    }
+};
+
+TEST_F(DuesBesideKasa, TheContractorStoppedOnHereReachesThePaymentsProgram)
+{
+    Station& s = station(QStringLiteral("ws"));
+    // This program's workstation: the station's data folder, a local folder of its own.
+    forms::testing::app();
+    resetProgramForTests();
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    duesseam::resetForTests();
+    tradetest::startWorkstation(s.prog, QStringLiteral("TEMP2"));
+    a4setAllRights();
+    duesInstall([] {
+        if (!duesEndSteps()) appEndGoesOn();
+    });
+    int passes = 0;
+    while (dues_OpenTables() != 0) ASSERT_LT(++passes, 60);
+    slow4fillDefaults();
+    const QString branch = fl4.branchId;
+    for (int id : {5, 6}) {
+        ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
+        z4writeStr(branch, hOsoby, 1);
+        z4writeLong(id, hOsoby, 2);
+        z4writeLong(100 + id, hOsoby, 3);
+        z4writeStr(QStringLiteral("Kontrahent %1").arg(id), hOsoby, 4);
+        ASSERT_GT(z4append(hOsoby), 0);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(z4appendStart(hKasa, 0), 0);
+            z4writeStr(branch, hKasa, F_KS_IDLAN);
+            z4writeLong(id, hKasa, F_KS_IDDK);
+            z4writeStr(fm4dayNumber(fm4dateValue(QStringLiteral("20260110")) + i), hKasa, F_KS_CDATA);
+            z4writeStr(QStringLiteral("K+N"), hKasa, F_KS_TYP);
+            z4writeLong(2, hKasa, F_KS_KONTO);
+            z4writeDouble(10.0 + i, hKasa, F_KS_KWOTA);
+            ASSERT_GT(z4append(hKasa), 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(z4appendStart(hDokument, 0), 0);
+            z4writeStr(branch, hDokument, F_DK_IDLAN);
+            z4writeLong(id, hDokument, F_DK_IDDK2);
+            z4writeStr(QStringLiteral("$"), hDokument, F_DK_RDOK);
+            z4writeDouble(20.0 + i, hDokument, F_DK_SBRUTTO);
+            z4writeStr(QStringLiteral("N_+"), hDokument, F_DK_NALTYP);
+            ASSERT_GT(z4append(hDokument), 0);
+        }
+    }
+    z4flush(0);
+    s.start();
+    ASSERT_TRUE(s.up());
+    // This program speaks to the station's programs.
+    qputenv("XDG_RUNTIME_DIR", s.run.toUtf8());
+    pl7setProgramFolder(s.prog);
+    fbm7load();
+    dues_LoadStrips();
+    kb7init(3);
+    cr7init(3);
+    c7init(3);
+    kb7initKeys();
+    duesWindowCreate();
+    dues_DefMenus();
+    dues_DefIcons();
+    dues_DefRanges();
+    dues_DefFields();
+    dues_DefTblDefs();
+    u4useRange(hDokument, 3);
+    std::int16_t def = 1;
+    duesTable = u4paintTable(hDokument, duesWindow()->DTable1, def, G4K_FILE);
+    MVTblFrm& w = *duesWindow();
+    kb7formLoad(w);
+    tim7setTimer(*w.Timer1);
+    w.move(0, 0, 14000, 6000);
+    w.show(0);
+    w.arrange();
+    forms::testing::settle();
+    sysclock::setNow(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
+    forms::testing::FormDriver d(w);
+    forms::Grid& g = *w.DTable1;
+    // The first row (contractor 5), then Down to the third (contractor 6).
+    const auto rowY
+        = [&g](int r) { return forms::Screen::toPixelsY(g.rowPos(r)) + forms::Screen::toPixelsY(g.rowHeight(r)) / 2; };
+    d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(forms::Screen::toPixelsX(g.colPos(2)) + 4, rowY(1))));
+    forms::testing::settle();
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    sysclock::advanceMs(800);
+    ASSERT_TRUE(stationtest::waitFor([&] {
+        forms::testing::processEvents();
+        return s.trace().contains(QStringLiteral("dde DKFIND,%1,6").arg(branch));
+    }));
+    EXPECT_TRUE(duesseam::trace().contains(QStringLiteral("sent KASA DKFIND,%1,6").arg(branch)));
+    sysclock::useRealTime();
+    duesseam::resetForTests();
+    tradetest::closeWorkstation();
+    ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
+}
+
+} // namespace
