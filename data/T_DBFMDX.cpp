@@ -62,8 +62,12 @@ QString dtos(const QString& date, double storedAbove = 100)
     return ut7val(date) > storedAbove ? date : fm4dateFromText(date);
 }
 
-dbHndl openTable(dbHndl& handle, const char* name, const dbFieldList& fields, const dbTagList& tags, int option)
+// Defines the table's lists anew and opens it with them.
+dbHndl openTable(dbHndl& handle, const char* name, void (*defFields)(), void (*defTags)(), const dbFieldList& fields,
+                 const dbTagList& tags, int option)
 {
+    defFields();
+    defTags();
     handle = fl4open(QString::fromLatin1(name), fl4.dataFolder, fl4.indexFolder, fields, tags, option);
     return handle;
 }
@@ -198,30 +202,25 @@ void dbf4defTagsTowSprz()
 
 dbHndl dbf4openKasaV2(dbHndl& handle, int option)
 {
-    dbf4defFieldsKasaV2();
-    dbf4defTagsKasaV2();
-    return openTable(handle, "KASAV2", dbfFieldsKasaV2, dbfTagsKasaV2, option);
+    return openTable(handle, "KASAV2", dbf4defFieldsKasaV2, dbf4defTagsKasaV2, dbfFieldsKasaV2, dbfTagsKasaV2, option);
 }
 
 dbHndl dbf4openFaktury(dbHndl& handle, int option)
 {
-    dbf4defFieldsFaktury();
-    dbf4defTagsFaktury();
-    return openTable(handle, "FAKTURY", dbfFieldsFaktury, dbfTagsFaktury, option);
+    return openTable(handle, "FAKTURY", dbf4defFieldsFaktury, dbf4defTagsFaktury, dbfFieldsFaktury, dbfTagsFaktury,
+                     option);
 }
 
 dbHndl dbf4openTowDost(dbHndl& handle, int option)
 {
-    dbf4defFieldsTowDost();
-    dbf4defTagsTowDost();
-    return openTable(handle, "TOW_DOST", dbfFieldsTowDost, dbfTagsTowDost, option);
+    return openTable(handle, "TOW_DOST", dbf4defFieldsTowDost, dbf4defTagsTowDost, dbfFieldsTowDost, dbfTagsTowDost,
+                     option);
 }
 
 dbHndl dbf4openTowSprz(dbHndl& handle, int option)
 {
-    dbf4defFieldsTowSprz();
-    dbf4defTagsTowSprz();
-    return openTable(handle, "TOW_SPRZ", dbfFieldsTowSprz, dbfTagsTowSprz, option);
+    return openTable(handle, "TOW_SPRZ", dbf4defFieldsTowSprz, dbf4defTagsTowSprz, dbfFieldsTowSprz, dbfTagsTowSprz,
+                     option);
 }
 
 void dbf4copyKasaV2Fields(dbFieldList& out)

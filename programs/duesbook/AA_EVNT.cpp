@@ -713,21 +713,6 @@ void nRefresh(std::int32_t id, bool withAmount)
     g->setCol(keptCol);
 }
 
-void showIcon(std::int32_t help)
-{
-    MVTblFrm* w = duesWindow();
-    if (!w) return;
-    for (int i = 0; i <= 16; ++i) {
-        forms::Control* icon = w->control(QStringLiteral("FastIcon"), i);
-        if (!icon) return;
-        bool ok = false;
-        if (ut7tagSection(icon->tag(), QStringLiteral("H")).trimmed().toInt(&ok) == help && ok) {
-            if (i <= 15) fi7scrollTo(*w, i);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 // --- Public -------------------------------------------------------------------------------------
@@ -858,23 +843,7 @@ void dues_Announce(const QString& action)
 QString dues_AppState()
 {
     MVTblFrm* w = duesWindow();
-    if (!w) return QString();
-    auto ticked = [w](const char* name) {
-        const forms::Menu* m = dm7find(*w, QString::fromLatin1(name));
-        return m && m->checked();
-    };
-    auto digit = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
-    QString r;
-    r += digit(w->IconBox->visible());
-    r += digit(w->StatusLine->visible());
-    r += digit(ticked("SHOW_DEL"));
-    r += digit(ticked("TBLBOLD"));
-    r += QLatin1Char(' ');
-    r += QString::number(w->windowState());
-    r += QString::number(u4getCurRange(hDokument));
-    r += QString::number(g_state.columnSet > 0 ? g_state.columnSet : 1);
-    r += digit(currentRecord() != 0);
-    return r;
+    return w ? mvtAppState(*w, hDokument, g_state.columnSet, currentRecord() != 0) : QString();
 }
 
 QString dues_DdeCommand(const QString& text)
@@ -884,7 +853,7 @@ QString dues_DdeCommand(const QString& text)
     std::int32_t n = 0;
     if (command == QLatin1String("APP_STATE")) return dues_AppState();
     if (command == QLatin1String("SHOWICON")) {
-        if (number(ut7item(text, 2), n)) showIcon(n);
+        if (MVTblFrm* w = duesWindow(); w && number(ut7item(text, 2), n)) mvtShowIcon(*w, n);
     } else if (command == QLatin1String("MOVE")) {
         if (MVTblFrm* w = duesWindow()) ut7placeWindow(*w, ut7item(text, 2).trimmed());
     } else if (command == QLatin1String("DKFIND")) {

@@ -731,6 +731,15 @@ QImage correctionStrip()
     return img;
 }
 
+// The three clocks of a receivable's state: 2 overdue and unpaid, 3 overdue and paid in
+// part, 5 due later.
+template <class Cell> void dueClocks(QPainter& p, const Cell& cell)
+{
+    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
+    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
+    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+}
+
 QImage markStrip()
 {
     const int w = 16, h = 16, cols = 10, rows = 5;
@@ -738,9 +747,7 @@ QImage markStrip()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
-    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
-    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
-    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+    dueClocks(p, cell);
     cashMark(p, cell(4));
     generatedMark(p, cell(8));
     lockedPerson(p, cell(10));
@@ -847,9 +854,7 @@ QImage duesMarkStrip()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
-    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
-    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
-    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+    dueClocks(p, cell);
     pencil(p, cell(13));
     const QRectF r = cell(39);
     p.setPen(QPen(QColor(0, 60, 150), 1));

@@ -46,6 +46,34 @@
 
 namespace duestest {
 
+// The picture strips, key and focus registries and the main window, as the start makes them.
+inline void windowAsTheStartMakesIt()
+{
+    fbm7load();
+    dues_LoadStrips();
+    kb7init(3);
+    cr7init(3);
+    c7init(3);
+    kb7initKeys();
+    duesWindowCreate();
+}
+
+// A contractor of OSOBY: its record number.
+inline std::int32_t appendContractor(const QString& branch, int id, int index, const QString& name,
+                                     const QString& shortName, bool blocked = false)
+{
+    EXPECT_EQ(z4appendStart(hOsoby, 0), 0);
+    z4writeStr(branch, hOsoby, 1);
+    z4writeLong(id, hOsoby, 2);
+    z4writeLong(index, hOsoby, 3);
+    z4writeStr(name, hOsoby, 4);
+    z4writeStr(shortName, hOsoby, 5);
+    z4writeStr(blocked ? QStringLiteral("1") : QStringLiteral("0"), hOsoby, 20);
+    const std::int32_t rec = z4append(hOsoby);
+    z4flush(hOsoby);
+    return rec;
+}
+
 class DuesTable : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -74,13 +102,7 @@ protected:
         branch = fl4.branchId;
         for (int group : {8, 2}) slow4cacheGroup(branch, group);
         slow4reload();
-        fbm7load();
-        dues_LoadStrips();
-        kb7init(3);
-        cr7init(3);
-        c7init(3);
-        kb7initKeys();
-        duesWindowCreate();
+        windowAsTheStartMakesIt();
     }
     void TearDown() override
     {
@@ -97,16 +119,7 @@ protected:
 
     std::int32_t contractor(int id, int index, const QString& name, const QString& shortName, bool blocked = false)
     {
-        EXPECT_EQ(z4appendStart(hOsoby, 0), 0);
-        z4writeStr(branch, hOsoby, 1);
-        z4writeLong(id, hOsoby, 2);
-        z4writeLong(index, hOsoby, 3);
-        z4writeStr(name, hOsoby, 4);
-        z4writeStr(shortName, hOsoby, 5);
-        z4writeStr(blocked ? QStringLiteral("1") : QStringLiteral("0"), hOsoby, 20);
-        const std::int32_t rec = z4append(hOsoby);
-        z4flush(hOsoby);
-        return rec;
+        return appendContractor(branch, id, index, name, shortName, blocked);
     }
     struct Due {
         Due(int contractor, double gross, double settled, QString dueDate, QString kind = QStringLiteral("$"),

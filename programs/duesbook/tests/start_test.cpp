@@ -199,12 +199,8 @@ TEST_F(DuesBesideKasa, TheContractorStoppedOnHereReachesThePaymentsProgram)
     slow4fillDefaults();
     const QString branch = fl4.branchId;
     for (int id : {5, 6}) {
-        ASSERT_EQ(z4appendStart(hOsoby, 0), 0);
-        z4writeStr(branch, hOsoby, 1);
-        z4writeLong(id, hOsoby, 2);
-        z4writeLong(100 + id, hOsoby, 3);
-        z4writeStr(QStringLiteral("Kontrahent %1").arg(id), hOsoby, 4);
-        ASSERT_GT(z4append(hOsoby), 0);
+        ASSERT_GT(duestest::appendContractor(branch, id, 100 + id, QStringLiteral("Kontrahent %1").arg(id), QString()),
+                  0);
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(z4appendStart(hKasa, 0), 0);
             z4writeStr(branch, hKasa, F_KS_IDLAN);
@@ -231,13 +227,7 @@ TEST_F(DuesBesideKasa, TheContractorStoppedOnHereReachesThePaymentsProgram)
     // This program speaks to the station's programs.
     qputenv("XDG_RUNTIME_DIR", s.run.toUtf8());
     pl7setProgramFolder(s.prog);
-    fbm7load();
-    dues_LoadStrips();
-    kb7init(3);
-    cr7init(3);
-    c7init(3);
-    kb7initKeys();
-    duesWindowCreate();
+    duestest::windowAsTheStartMakesIt();
     dues_DefMenus();
     dues_DefIcons();
     dues_DefRanges();
