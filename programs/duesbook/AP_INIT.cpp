@@ -142,50 +142,36 @@ void dues_DefMenus()
     // The recalculations exist only in the automatic settlement mode, which this program
     // never sets.
     const bool recalc = nal4AutoSettle() && a4hasRight(0);
-    struct Item {
-        const char* caption;
-        const char* tag;
-        bool shown = true;
-        bool checked = false;
-    };
-    auto title = [](const char* caption) { dm7AddTitle(u8(caption), QString()); };
-    auto items = [](std::initializer_list<Item> list) {
-        for (const Item& i : list) {
-            if (!i.shown) continue;
-            dm7AddItem(u8(i.caption), u8(i.tag));
-            if (i.checked) dm7SetChecked(-1);
-        }
-    };
     dm7Init(2, 6);
     dm7BeginForm(*w);
-    title("&Aplikacja");
-    items({{"&Pokaż raport...   F8", "F<C=VIEW><H 46>", reports},
-           {"&Drukuj raport... F9", "F<C=PRINT><H 47>", reports},
-           {"-", "", reports},
-           {"&Zamknij   F12", "F<C=CLOSE><H 48>"}});
-    title("&Edycja");
-    items({{"&Wstaw pusty wiersz         F4", "F<C=NEW><H 44>", entries},
-           {"&Skasuj/odkasuj wiersz    F5", "F<C=DEL><H 45>", entries},
-           {"-", "", entries},
-           {"&Zaznacz/odznacz należność    CTR+Z", "FB<C=ADDSEL>"},
-           {"&Odznacz wszystkie należności  CTR+SH+Z", "FB<C=DELSEL>"},
-           {"Odśwież &tabelkę    F11", "F<C=TBLREFRESH><H 25>"}});
-    title("&Dane");
-    items({{"&Szukaj...       F2", "F<C=SEEK,600,0,4000><H 40>"},
-           {"&Porządkuj...  F3", "F<C=SORT,500,0,5000><H 41>"},
-           {"&Zestaw kolumn...   F6", "F<C=DEFTBL,500,0,3500><H 43>"},
-           {"-", ""},
-           {"Przelicz wszystkie &wpłaty i wypłaty", "M<C CNTALL><H 38>", recalc},
-           {"Przelicz wskazywanego &kontrahenta", "M<C CNTONE>", recalc},
-           {"-", "", recalc},
-           {"&Informacja o edycji", "M<C WHOEDIT><H 39>", a4hasRight(103)},
-           {"Informacja o zale&głościach", "M<C ZALINFO><H 36>"}});
-    title("&Preferencje");
-    items({{"Pokazuj skasowane wiersze", "SM<C SHOW_DEL><H 29>"},
-           {"-", ""},
-           {"Pokazuj podręczne ikony", "SM<C SHOW_ICONS><H 26>", true, p.iconsShown != 0},
-           {"Pokazuj belkę statusu", "SM<C SHOW_STATUS><H 27>", true, p.statusShown != 0},
-           {"Drobna czcionka w tabeli", "SM<C TBLBOLD><H 28>", true, p.gridBold == 0}});
+    dm7AddTitleItems("&Aplikacja",
+                     {{"&Pokaż raport...   F8", "F<C=VIEW><H 46>", reports},
+                      {"&Drukuj raport... F9", "F<C=PRINT><H 47>", reports},
+                      {"-", "", reports},
+                      {"&Zamknij   F12", "F<C=CLOSE><H 48>"}});
+    dm7AddTitleItems("&Edycja",
+                     {{"&Wstaw pusty wiersz         F4", "F<C=NEW><H 44>", entries},
+                      {"&Skasuj/odkasuj wiersz    F5", "F<C=DEL><H 45>", entries},
+                      {"-", "", entries},
+                      {"&Zaznacz/odznacz należność    CTR+Z", "FB<C=ADDSEL>"},
+                      {"&Odznacz wszystkie należności  CTR+SH+Z", "FB<C=DELSEL>"},
+                      {"Odśwież &tabelkę    F11", "F<C=TBLREFRESH><H 25>"}});
+    dm7AddTitleItems("&Dane",
+                     {{"&Szukaj...       F2", "F<C=SEEK,600,0,4000><H 40>"},
+                      {"&Porządkuj...  F3", "F<C=SORT,500,0,5000><H 41>"},
+                      {"&Zestaw kolumn...   F6", "F<C=DEFTBL,500,0,3500><H 43>"},
+                      {"-", ""},
+                      {"Przelicz wszystkie &wpłaty i wypłaty", "M<C CNTALL><H 38>", recalc},
+                      {"Przelicz wskazywanego &kontrahenta", "M<C CNTONE>", recalc},
+                      {"-", "", recalc},
+                      {"&Informacja o edycji", "M<C WHOEDIT><H 39>", a4hasRight(103)},
+                      {"Informacja o zale&głościach", "M<C ZALINFO><H 36>"}});
+    dm7AddTitleItems("&Preferencje",
+                     {{"Pokazuj skasowane wiersze", "SM<C SHOW_DEL><H 29>"},
+                      {"-", ""},
+                      {"Pokazuj podręczne ikony", "SM<C SHOW_ICONS><H 26>", true, p.iconsShown != 0},
+                      {"Pokazuj belkę statusu", "SM<C SHOW_STATUS><H 27>", true, p.statusShown != 0},
+                      {"Drobna czcionka w tabeli", "SM<C TBLBOLD><H 28>", true, p.gridBold == 0}});
     dm7Build(*w);
 }
 
