@@ -6,7 +6,8 @@ receivables and liabilities by contractor. F4 begins a new row: a customer's sho
 "Kontrahent" (taken from the list), 150 in "Kwota", "Przelew 7" in "Płatność" gives the
 due date a week from today; Down leaves the row and writes it, a receivable entered by hand.
 Ctrl+Z marks it; "Informacja o zaległościach" of the menu "Dane" shows the global sums.
-"Koniec" ends the suite. ANNA (no right to add receivables) then finds F4 doing nothing.
+The bar's "Płatności" starts the payments program beside it: a KP of 100 for the same
+customer saved there shows at once as paid here. "Koniec" ends the suite. ANNA (no right to add receivables) then finds F4 doing nothing.
 Every step is photographed.
 
     duesbook_x_test.py <build folder> <screenshot folder>
@@ -28,7 +29,7 @@ BIN = os.path.join(BUILD, "bin")
 CAPTION = "Należności i zobowiązania kontrahentów"
 # The columns of the first column set: "?", Kontrahent, Num k., Konto, Kwota, Zapłacone,
 # Płatność, Data płat., Data dok., Opis należności.
-COL_NAME, COL_AMOUNT, COL_PAYMENT, COL_DUE = 2, 5, 7, 8
+COL_NAME, COL_AMOUNT, COL_PAID, COL_PAYMENT, COL_DUE = 2, 5, 6, 7, 8
 
 
 def day_number(date):
@@ -38,7 +39,7 @@ def day_number(date):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("duesx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "duesbook"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "duesbook", "Kasa"))
     data = os.path.join(tmp, "DANE")
     people = road.table(data, "OSOBY")
     # A customer whose name begins with his short name: the list under the cell, which
@@ -52,8 +53,9 @@ def main():
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "dues.trace")
+    kasa_trace = os.path.join(tmp, "kasa.trace")
     paths = [place_file + "." + p for p in ("Solvshell", "duesbook")]
-    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DUES_TRACE": trace_file})
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_DUES_TRACE": trace_file, "SUITE_KAS_TRACE": kasa_trace})
     try:
         r = road.Road(Pointer(x.display), SHOTS, Places(paths))
 
@@ -148,10 +150,31 @@ def main():
         r.shot("duesbook_x_06_sums.png", env)
         r.keys.press("Return")
         wait_for("the box closed", lambda: not r.places.form("InfoBoxFrm"))
+
+        # The payments program beside it: a KP of 100 for the customer, saved there, and
+        # what it paid shows here at once.
+        def paid_cells():
+            return {i: c[COL_PAID].strip() for i, c in grid()[1]["cells"].items()
+                    if len(c) > COL_PAID and c[COL_NAME].strip() == name}
+        before = paid_cells()
+        k = road.Road(r.x, SHOTS, Places([place_file + ".Kasa", place_file + ".Solvshell"]))
+        r.click(r.control("the bar's Płatności icon", "QuickFrm", command="RUN,KASA"))
+        wait_for("the payments window", lambda: "running" in road.lines(kasa_trace) and k.places.form("MVTblFrm"))
+        k.settle()
+        mark = len(trace())
+        road.cash_document(k, name, "100")
+        wait_for("the KP saved", lambda: [l for l in road.lines(kasa_trace) if l.startswith("saved ")])
+        wait_for("the receivables told", lambda: [l for l in trace()[mark:]
+                                                  if l == "dde NREFRESH,%d" % int(customer["IDDK"])])
+        changed = wait_for("what the KP paid shown", lambda: {i: v for i, v in paid_cells().items()
+                                                              if before.get(i) != v})
+        check(all(v not in ("", "0") for v in changed.values()), "the amounts paid: %r" % changed)
+        k.settle()
+        r.shot("duesbook_x_07_paid_by_kp.png", env)
         end()
 
         # ANNA may edit but not add: F4 leaves the grid as it is.
-        ms_anna = start("ANNA", "anna123", "duesbook_x_07_login_anna.png")
+        ms_anna = start("ANNA", "anna123", "duesbook_x_08_login_anna.png")
         g, gr = grid()
         top = gr["top"]
         shown = cells(top)
@@ -162,7 +185,7 @@ def main():
         r.settle()
         check(cells(top) == shown and not [l for l in trace()[mark:] if l.startswith("command")],
               "F4 does nothing for ANNA")
-        r.shot("duesbook_x_08_anna.png", env)
+        r.shot("duesbook_x_09_anna.png", env)
         end()
         print("duesbook: the start took %d ms (ADMIN), %d ms (ANNA)" % (ms, ms_anna))
         print("duesbook photographs:", " ".join(os.path.basename(p) for p in r.photos))
