@@ -177,35 +177,22 @@ void dues_DefMenus()
 
 void dues_DefIcons()
 {
-    struct Entry {
-        const char* tag;
-        bool icon;
-        int gap;
-        bool shown;
-    };
     const bool entries = a4hasRight(102);
     const bool reports = a4hasRight(6);
-    const Entry list[] = {
-        {"F<C=SEEK,600,0,4500><M 0,0><K KEY_F2><H 40>", true, 0, true},
-        {"F<C=SORT,500,0,3000><M 0,1><K KEY_F3><H 41>", true, 45, true},
-        {"F<C=DEFTBL,500,-200,3500><M 0,4><K KEY_F6><H 43>", true, -15, true},
+    fi7reset(FI7_DOWN);
+    fi7addEntries({
+        {"F<C=SEEK,600,0,4500><M 0,0><K KEY_F2><H 40>", true, 0},
+        {"F<C=SORT,500,0,3000><M 0,1><K KEY_F3><H 41>", true, 45},
+        {"F<C=DEFTBL,500,-200,3500><M 0,4><K KEY_F6><H 43>", true, -15},
         {"F<C=NEW><M 0,2><K KEY_F4><H 44>", false, 0, entries},
         {"F<C=DEL><M 0,3><K KEY_F5><H 45>", false, 0, entries},
-        {"F<C=TBLREFRESH><M 0,3><K KEY_F11>", false, 0, true},
-        {"FB<C=ADDSEL><M 0,3><K Z,2>", false, 0, true},
-        {"FB<C=DELSEL><M 0,3><K Z,3>", false, 0, true},
+        {"F<C=TBLREFRESH><M 0,3><K KEY_F11>", false, 0},
+        {"FB<C=ADDSEL><M 0,3><K Z,2>", false, 0},
+        {"FB<C=DELSEL><M 0,3><K Z,3>", false, 0},
         {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 45, reports},
         {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, -15, reports},
-        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45, true},
-    };
-    fi7reset(FI7_DOWN);
-    for (const Entry& e : list) {
-        if (!e.shown) continue;
-        if (e.icon)
-            fi7addIcon(u8(e.tag), e.gap);
-        else
-            fi7addKey(u8(e.tag), e.gap);
-    }
+        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45},
+    });
     if (MVTblFrm* w = duesWindow()) fi7build(*w);
 }
 
