@@ -19,6 +19,7 @@
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_SELTH.h"
 #include "trade/T3_TM.h"
 #include "trade/T_EXPORT.h"
 #include "trade/TowInfo.h"
@@ -332,6 +333,8 @@ void tw_Command(const QString& command, int form)
         if (a4checkRight(53)) deleteColumn();
     } else if (is("=OK") || is("=SEL_DRUKUJ")) {
         closeWith(QStringLiteral("OK"));
+    } else if (sel4Command(command, qobject_cast<forms::Form*>(evntF[0]))) {
+        // The criteria window's previous list and cancel.
     } else if (is("=ANULUJ") || is("=CANCEL")) {
         closeWith(QStringLiteral("ANULUJ"));
     } else if (is("=TOWPRZEC")) {
@@ -349,6 +352,5 @@ void tw_Command(const QString& command, int form)
     } else if (is("=EXPORT")) {
         tw_Export();
     }
-    // "=KOMPLET", "=GOODSFIND" and the criteria window's buttons come with the windows they
-    // open.
+    // "=KOMPLET" comes with the kit window.
 }

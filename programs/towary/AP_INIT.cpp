@@ -9,6 +9,7 @@
 #include "uiext/MV_Q1.h"
 #include "uiext/T_LOG.h"
 
+#include "trade/T3_SELTH.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_VAT.h"
@@ -331,6 +332,7 @@ void Main()
         tw_DefTblDefs();
         tw_DefLists();
         tw_DefColumnMenu();
+        sel4setExpiryDates(tw_ExpiryDates());
     });
     // 23. - 27. The goods grid.
     step([win] { tim7setTimer(*win->Timer1); });

@@ -22,6 +22,8 @@
 #include "views/MV_G4EX.h"
 #include "views/MemoEdit.h"
 #include "views/tabledefs.h"
+#include "views/statusline.h"
+#include "views/MV_LL7.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -38,6 +40,7 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
+#include "ui/MV_UTILS.h"
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
@@ -47,6 +50,8 @@
 #include "platform/text/winpath.h"
 #include "trade/warehouse_services.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_SELTH.h"
+#include "programs/towary/AA_THTMP.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "uiext/MV_INI.h"
@@ -1267,6 +1272,9 @@ TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
     ASSERT_NO_FATAL_FAILURE(goodsShown(3, d));
     const int orders = int(u4slotData(dbSlot(hTowHurt)).ranges.size());
     ASSERT_GT(orders, 2);
+    // The criteria window of the last order, cancelled.
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("SelForm command =SEL_ANULUJ"));
     for (int order : {1, orders - 1, orders}) {
         SCOPED_TRACE(order);
         int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hTowHurt, result = -7;
@@ -1276,6 +1284,451 @@ TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
         EXPECT_EQ(result != 0, order == orders);
         EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
     }
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    fr7seam::disable();
+}
+
+// Goods for the picking: six items of three groups, two warehouses, lots of three kinds
+// with expiry days, a service and an inactive item; shown in the goods grid in set 1 with
+// the window's keys.
+class TwPicking : public TwLayout {
+protected:
+    std::unique_ptr<forms::testing::FormDriver> d;
+    int today = 0;
+    int paper = 0; // the group "Papiernicze"
+
+    void SetUp() override
+    {
+        TwLayout::SetUp();
+        sysclock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+        today = int(fm4dateValue(fm4today()));
+        dictionaryAndProducer();
+        paper = slow4addEntry(fl4.branchId, 7, QStringLiteral("Papiernicze"), QStringLiteral("25"), QString(),
+                              QString(), false, QString(), QString());
+        ASSERT_GT(paper, 0);
+        slow4reload();
+        tradetest::seedWarehouses();
+        mag4Reload(true);
+        fbm7load();
+        tw_DefIcons();
+        tw_DefMenus();
+        tw_DefRanges();
+        tw_DefFields();
+        tw_DefTblDefs();
+        tw_DefLists();
+        sel4seam::resetForTests();
+        sel4setExpiryDates(true);
+        const QString b = fl4.branchId;
+        struct Goods {
+            int id;
+            const char* name;
+            int group; // 0 the paper group
+            const char* prod;
+            const char* sel;
+            const char* code;
+            const char* old;
+            double m1, m2; // stock in warehouses 1 and 2 (-1: no stock record)
+            const char* lot; // lot kind, "" none
+            int expiresIn; // days from today
+        };
+        const Goods goods[] = {
+            {1, "Zeszyt A5 kratka", 0, "0000042", "S", "5901234", "", 12, 3, "G", 10},
+            {2, "Zeszyt A4 linia", 0, "", "", "", "", 0, 15, "F", 40},
+            {3, "Blok rysunkowy", 0, "0000042", "", "12345", "", -2, -1, "", 0},
+            {4, "Długopis niebieski", 2, "", "s", "", "", 30, -1, "P", 5},
+            {5, "Usługa pakowania", 1, "", "", "", "", 0, -1, "", 0},
+            {6, "Zeszyt nieaktywny", 0, "", "", "", "X", 7, -1, "", 0},
+        };
+        for (const Goods& g : goods) {
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", b},
+                               {"IDT", QStringLiteral("%1").arg(g.id, 7, 10, QLatin1Char('0'))},
+                               {"NRT", QStringLiteral("T%1").arg(g.id)},
+                               {"NAZWA", QString::fromUtf8(g.name)},
+                               {"GRUPA", g.group ? g.group : paper},
+                               {"PROD", QString::fromLatin1(g.prod)},
+                               {"SEL", QString::fromLatin1(g.sel)},
+                               {"KODPAS", QString::fromLatin1(g.code)},
+                               {"OLD", QString::fromLatin1(g.old)}});
+            for (auto [idm, qty] : {std::pair{1, g.m1}, std::pair{2, g.m2}}) {
+                if (qty < 0 && !(idm == 1 && g.id == 3)) continue;
+                tradetest::append(hTowMag,
+                                  {{"IDLAN", b},
+                                   {"IDM", idm},
+                                   {"IDT", g.id},
+                                   {"ILOSC", qty},
+                                   {"DYSP", qty},
+                                   {"MIN", idm == 1 && g.id == 1 ? 20.0 : 0.0},
+                                   {"FLAGS", QString::fromLatin1(g.id == 5 ? "1" : "0")}});
+            }
+            if (*g.lot)
+                tradetest::append(hTowPz,
+                                  {{"IDLAN", b},
+                                   {"IDF", 100 + g.id},
+                                   {"IDT", g.id},
+                                   {"IDD", 42},
+                                   {"TYP", QString::fromLatin1(g.lot)},
+                                   {"ILE", 10.0},
+                                   {"CDATAW", fm4dayNumber(today + g.expiresIn)}});
+        }
+        z4flush(0);
+        MVTblFrm& w = *twWindow();
+        st7init(w.StatusLine, 0, 1, 2, -1, -1, -1);
+        std::int16_t def = 1;
+        twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+        ASSERT_GT(twGoodsTable, 0);
+        w.move(0, 0, 9000, 6000);
+        w.show(0);
+        w.arrange();
+        forms::testing::settle();
+        d = std::make_unique<forms::testing::FormDriver>(w);
+    }
+    void TearDown() override
+    {
+        fr7seam::disable();
+        sel4seam::resetForTests();
+        d.reset();
+        TwLayout::TearDown();
+    }
+    // F3 in the grid and the order list's last entry: the criteria window, played by the
+    // steps given (their form name added), its own look first.
+    void pick(const QStringList& steps, std::function<void(forms::Form&)> look = nullptr)
+    {
+        fr7seam::enable();
+        for (const QString& s : steps) fr7seam::step(QStringLiteral("SelForm ") + s);
+        if (look) fr7seam::onShown(std::move(look));
+        ib7seam::clearBoxes();
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F3);
+        forms::testing::settle();
+        ASSERT_TRUE(d->control(QStringLiteral("FastList")).visible());
+        d->key(QStringLiteral("FastList"), -1, Qt::Key_Up); // from the first entry to the last
+        d->key(QStringLiteral("FastList"), -1, Qt::Key_Return);
+        forms::testing::settle();
+        fr7seam::disable();
+    }
+    // The names the grid shows, top down.
+    static QStringList names()
+    {
+        forms::Grid& g = *twWindow()->DTable1;
+        const int col = g4fieldCol(twGoodsTable, F_NAZWA);
+        QStringList r;
+        for (int row = g.fixedRows(); row < g.rows() && col > 0; ++row)
+            if (g4rowRecNo(twGoodsTable, row) > 0) r << g.cellText(row, col);
+        return r;
+    }
+    static QString ini(const char* section, const char* key)
+    {
+        return ut7iniGet(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("?"),
+                         fl4programFolder() + QStringLiteral("Solvshell.ini"));
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+};
+
+// Criteria typed into the window, computed by its OK: the grid lists the picked goods in
+// the chosen order, the criterion is published for the report manager.
+TEST_F(TwPicking, CriteriaPickTheirGoods)
+{
+    struct Case {
+        std::vector<const char*> steps;
+        std::vector<const char*> picked; // in the grid's order; sorted when `anyOrder`
+        bool anyOrder;
+        const char* description; // after "Kryterium wyboru towarów:", nullptr: not checked
+        const char* order;
+        const char* flags;
+    };
+    const Case cases[] = {
+        // A name's piece: inactive goods too, as the name test takes every record.
+        {{"type selText(5) zeszyt"},
+         {"Zeszyt A4 linia", "Zeszyt A5 kratka", "Zeszyt nieaktywny"},
+         false,
+         " z elementem nazwy 'ZESZYT'",
+         "Alfabetycznie wg nazw",
+         "0"},
+        // The group's first letter: its lookup list completes the name.
+        {{"type selText(0) p", "type selText(5) blok"},
+         {"Blok rysunkowy"},
+         false,
+         " z grupy 'Papiernicze', z elementem nazwy 'BLOK'",
+         "Alfabetycznie wg nazw",
+         "0"},
+        // Two pairs: above 0 in warehouse 1 and below 10 in warehouse 2 (no stock record: 0);
+        // in one warehouse its stock records count, inactive goods too.
+        {{"type selText(7) >0,1,<10,2"},
+         {"Długopis niebieski", "Zeszyt A5 kratka", "Zeszyt nieaktywny"},
+         false,
+         " o ilości >0 w magazynie 1, o ilości <10 w magazynie 2",
+         nullptr,
+         "0"},
+        // A bare number: above it in the run's warehouse, or summed over all of them.
+        {{"type selText(7) 5"},
+         {"Długopis niebieski", "Zeszyt A5 kratka", "Zeszyt nieaktywny"},
+         false,
+         " o ilości >5 w magazynie 1",
+         nullptr,
+         "0"},
+        {{"type selText(7) 5", "key MagCombo KEY_UP"},
+         {"Długopis niebieski", "Zeszyt A4 linia", "Zeszyt A5 kratka"},
+         false,
+         " o ilości >5 we wszystkich magazynach",
+         nullptr,
+         "0"},
+        {{"type selText(15) 0"},
+         {"Długopis niebieski", "Usługa pakowania", "Zeszyt A4 linia"},
+         false,
+         " bez kodów kreskowych",
+         nullptr,
+         "0"},
+        {{"type selText(3) gf"}, {"Zeszyt A4 linia", "Zeszyt A5 kratka"}, false, " rozliczane wg 'gf'", nullptr, "0"},
+        {{"type selText(9) 30.12.2026"},
+         {"Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " z datą ważności <30.12.2026",
+         nullptr,
+         "0"},
+        {{"type selText(9) >30.12.2026"}, {"Zeszyt A4 linia"}, false, nullptr, nullptr, "0"},
+        {{"type selText(10) s"}, {"Długopis niebieski", "Zeszyt A5 kratka"}, false, " z selekcją 'S'", nullptr, "0"},
+        // Below the minimum: applied with an empty text, in the run's warehouse.
+        {{"click selCheck(8)"},
+         {"Zeszyt A5 kratka"},
+         false,
+         " o stanie poniżej stanu minimalnego w mag. 1",
+         nullptr,
+         "0"},
+        {{"type selText(1) C"}, {"Blok rysunkowy", "Zeszyt A5 kratka"}, false, " od producenta Celuloza", nullptr, "0"},
+        {{"type selText(1) 7"}, {"Blok rysunkowy", "Zeszyt A5 kratka"}, false, nullptr, nullptr, "0"},
+        // Every active goods item by stock in warehouse 1: the negative stock first.
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
+         {"Blok rysunkowy", "Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " wszystkie towary",
+         "Wg stanów w magazynie 1",
+         "-1"},
+    };
+    bool shot = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.front());
+        if (tw_PickedListShown()) {
+            tw_ShowPickedList(hTowHurt, 1);
+            fl4close(hThTmp);
+        }
+        QStringList steps;
+        for (const char* s : c.steps) steps << QString::fromUtf8(s);
+        steps << QStringLiteral("command =SEL_DRUKUJ");
+        pick(steps, [&shot](forms::Form& f) {
+            if (shot) return;
+            shot = true;
+            EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_selform")).isEmpty());
+        });
+        ASSERT_TRUE(tw_PickedListShown());
+        QStringList picked;
+        for (const char* n : c.picked) picked << QString::fromUtf8(n);
+        QStringList shown = names();
+        if (c.order && QString::fromUtf8(c.order).startsWith(QStringLiteral("Wg stanów"))) shown = shown.mid(0, 3);
+        EXPECT_EQ(c.anyOrder ? sorted(shown) : shown, picked);
+        if (c.description)
+            EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"),
+                      QStringLiteral("Kryterium wyboru towarów:") + QString::fromUtf8(c.description));
+        if (c.order) EXPECT_EQ(ini("Menedżer raportów", "PorządekWyliczonychTowarów"), QString::fromUtf8(c.order));
+        EXPECT_EQ(ini("Menedżer raportów", "FlagiWyliczonychTowarów"), QString::fromLatin1(c.flags));
+        // The period and the warehouse of every computing run.
+        EXPECT_EQ(ini("Raporty", "DATA_OD"), QStringLiteral("20261203"));
+        EXPECT_EQ(ini("Raporty", "DATA_DO"), QStringLiteral("20261210"));
+        EXPECT_EQ(ini("Raporty", "MAGAZYN"),
+                  c.steps.size() > 1 && QString::fromUtf8(c.steps[1]).contains(QStringLiteral("MagCombo"))
+                      ? QStringLiteral("0")
+                      : QStringLiteral("1"));
+    }
+}
+
+// The window as a person works it: typing ticks a criterion and erasing clears it, a
+// digit opens the index list of producers and letters their list by short names, Insert
+// opens a list over an empty box, "all goods" disables every other criterion, the period
+// stays ordered, F12 cancels and leaves the goods table in the grid.
+TEST_F(TwPicking, TheWindowByKeys)
+{
+    bool looked = false;
+    pick({}, [&looked](forms::Form& f) {
+        looked = true;
+        auto& w = static_cast<SelForm&>(f);
+        forms::testing::FormDriver k(f);
+        k.type(QStringLiteral("selText"), 5, QStringLiteral("zesz"));
+        EXPECT_EQ(w.selCheck[5]->value(), 1);
+        for (int i = 0; i < 4; ++i) k.key(QStringLiteral("selText"), 5, Qt::Key_Backspace);
+        EXPECT_EQ(w.selText[5]->text(), QString());
+        EXPECT_EQ(w.selCheck[5]->value(), 0);
+        auto openList = [] {
+            for (size_t l = 1; l < ll7Def.size(); ++l)
+                if (ll7Def[l].isOpen) return ll7Def[l].tag;
+            return QString();
+        };
+        // All goods: every other criterion off and disabled, and back; any other
+        // criterion disables all goods.
+        k.click(QStringLiteral("selCheck"), 16);
+        EXPECT_EQ(w.selCheck[16]->value(), 1);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(w.selCheck[size_t(i)]->value(), 0) << i;
+            EXPECT_FALSE(w.selCheck[size_t(i)]->enabled()) << i;
+        }
+        k.click(QStringLiteral("selCheck"), 16);
+        for (int i = 0; i < 17; ++i) EXPECT_TRUE(w.selCheck[size_t(i)]->enabled()) << i;
+        k.type(QStringLiteral("selText"), 10, QStringLiteral("s"));
+        EXPECT_FALSE(w.selCheck[16]->enabled());
+        EXPECT_FALSE(w.selText[16]->enabled());
+        k.key(QStringLiteral("selText"), 10, Qt::Key_Backspace);
+        EXPECT_TRUE(w.selCheck[16]->enabled());
+        // The period: the day of the start moved past the end takes the end along, and back.
+        for (int i = 0; i < 9; ++i) k.key(QStringLiteral("SelData"), 0, Qt::Key_Up);
+        EXPECT_EQ(w.SelData[0]->value(), QDate(2026, 12, 12));
+        EXPECT_EQ(w.SelData[1]->value(), QDate(2026, 12, 12));
+        for (int i = 0; i < 4; ++i) k.key(QStringLiteral("SelData"), 1, Qt::Key_Down);
+        EXPECT_EQ(w.SelData[0]->value(), QDate(2026, 12, 8));
+        // A digit: the index list of producers; a letter: the list by short names; Insert
+        // over an empty box: its list.
+        k.type(QStringLiteral("selText"), 1, QStringLiteral("7"));
+        EXPECT_EQ(openList().toUpper(), QStringLiteral("DKINDEKS"));
+        k.type(QStringLiteral("selText"), 2, QStringLiteral("x"));
+        EXPECT_EQ(openList().toUpper(), QStringLiteral("DKNAZWASK"));
+        k.key(QStringLiteral("selText"), 0, Qt::Key_Insert);
+        EXPECT_EQ(openList().toUpper(), QStringLiteral("SLOW_TX1"));
+        // Esc closes the open list and leaves the window.
+        k.key(QStringLiteral("selText"), 0, Qt::Key_Escape);
+        EXPECT_EQ(openList(), QString());
+        EXPECT_TRUE(f.visible());
+        k.key(QStringLiteral("selText"), 5, Qt::Key_F12);
+        EXPECT_FALSE(f.visible());
+        EXPECT_EQ(w.KeyCode->caption(), QStringLiteral("NO"));
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    EXPECT_EQ(ini("Raporty", "DATA_OD"), QStringLiteral("?")); // a cancelled run writes nothing
+}
+
+// The list in the grid and back: an empty result keeps the goods table with its box;
+// Ctrl+P takes the previous list again without computing, the published texts unchanged;
+// the list's "Powrót do kryteriów podstawowych..." gives the goods table back with the
+// columns the grid had; a run while another program holds the list gets the data
+// layer's notice and the window again.
+TEST_F(TwPicking, TheListInTheGridAndBack)
+{
+    pick({QStringLiteral("type selText(5) xyz"), QStringLiteral("command =SEL_DRUKUJ")});
+    EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Żaden towar nie spełnia wybranego kryterium..."));
+
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(st7getText(1), QStringLiteral(" z elementem nazwy 'ZESZYT'"));
+    EXPECT_EQ(st7getText(0), QStringLiteral("Alfabetycznie wg nazw"));
+    EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_picked_list")).isEmpty());
+    const QString published = ini("Menedżer raportów", "WyliczoneTowary");
+    const QList<int> columns = [] {
+        QList<int> r;
+        for (int c = 1; c <= g4colCount(twGoodsTable); ++c) r << g4colField(twGoodsTable, c);
+        return r;
+    }();
+    // A cell typed on the second row of the list lands in that row's goods record.
+    forms::Grid& g = *twWindow()->DTable1;
+    const QString second = g.cellText(g.fixedRows() + 1, g4fieldCol(twGoodsTable, F_NAZWA));
+    typeCell(*d, F_NAZWA, QStringLiteral("Zeszyt B5"), g.fixedRows() + 1);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+    forms::testing::settle();
+    QStringList stored;
+    for (std::int32_t r = 1; r <= z4recCount(hTowHurt); ++r) {
+        z4go(hTowHurt, r);
+        s4RereadRecord(hTowHurt);
+        stored << z4readStr(hTowHurt, F_NAZWA);
+    }
+    EXPECT_TRUE(stored.contains(QStringLiteral("Zeszyt B5")));
+    EXPECT_FALSE(stored.contains(second));
+    EXPECT_EQ(stored.size(), 6);
+
+    // The list's fourth order, the window again: Ctrl+P takes the previous list.
+    bool shownAgain = false;
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("SelForm key selText(0) P,2"));
+    fr7seam::onShown([&shownAgain](forms::Form& f) {
+        shownAgain = true;
+        auto& w = static_cast<SelForm&>(f);
+        EXPECT_TRUE(w.LastDesc->visible());
+        EXPECT_TRUE(
+            w.LastDesc->text().startsWith(QStringLiteral("Kryterium wyboru towarów: z elementem nazwy 'ZESZYT'")));
+        EXPECT_TRUE(w.msgFBut[2]->visible());
+        EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_selform_previous")).isEmpty());
+    });
+    int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hThTmp, result = 0;
+    evntI[0] = twGoodsTable;
+    evntI[1] = 4;
+    twHook(code, source, handle, result);
+    forms::testing::settle();
+    fr7seam::disable();
+    EXPECT_TRUE(shownAgain);
+    EXPECT_NE(result, 0);
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"), published);
+
+    // Another program holds the list: the notice, then the window, cancelled.
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        const QString list = winpath::resolve(fl4.localFolder + QStringLiteral("THTMP.DBF"), fl4programFolder());
+        ASSERT_EQ(peer.ask(QStringLiteral("hold-file ") + list), QStringLiteral("held 1"));
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("SelForm type selText(5) blok"));
+        fr7seam::step(QStringLiteral("SelForm command =SEL_DRUKUJ"));
+        fr7seam::step(QStringLiteral("SelForm command =SEL_ANULUJ"));
+        ib7seam::clearBoxes();
+        code = EVNT_RANGE_APPLY;
+        handle = hThTmp;
+        evntI[0] = twGoodsTable;
+        evntI[1] = 4;
+        twHook(code, source, handle, result);
+        forms::testing::settle();
+        ASSERT_EQ(fr7seam::shown().size(), 2u);
+        fr7seam::disable();
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_TRUE(
+            ib7seam::boxes().front().title.startsWith(QStringLiteral("Uwaga: Dopóki pozycje z ostatnio wyliczonego")));
+        EXPECT_EQ(peer.finish(), 0);
+    }
+
+    // Back to the goods table with the list's columns.
+    code = EVNT_RANGE_APPLY;
+    handle = hThTmp;
+    evntI[0] = twGoodsTable;
+    evntI[1] = 3;
+    twHook(code, source, handle, result);
+    forms::testing::settle();
+    EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    EXPECT_EQ(hThTmp, 0);
+    QList<int> after;
+    for (int c = 1; c <= g4colCount(twGoodsTable); ++c) after << g4colField(twGoodsTable, c);
+    EXPECT_EQ(after, columns);
+    EXPECT_EQ(names().size(), 5); // the active goods again, by names
+}
+
+// A goods id beyond the counters while marking is a broken run: its box, and the program
+// ends.
+TEST_F(TwPicking, AnIdBeyondTheCountersEndsTheProgram)
+{
+    sel4seam::onApplied([] { sel4DbAddTow(sel4seam::counterSize()); });
+    pick({QStringLiteral("click selCheck(16)"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    bool seen = false;
+    for (const auto& b : ib7seam::boxes())
+        seen = seen
+            || b.title
+                == QStringLiteral(
+                    "Błąd przygotwania raportu. Błędnie przyjęty sposób wyliczania kryterium... Przepraszamy.");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(appEndCalled());
+    appEndGoesOn();
 }
 
 } // namespace
@@ -2134,9 +2587,11 @@ TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
     ASSERT_GT(dbf4openFirmy(hFirmy, 0), 0);
     firm4InitTable();
     fl4close(hFirmy);
-    runExport(); // the company loaded; no criterion chosen
+    fr7seam::step(QStringLiteral("SelForm key selText(0) KEY_F12"));
+    runExport(); // the company loaded; the criteria window cancelled
     EXPECT_TRUE(ib7seam::boxes().empty());
-    EXPECT_TRUE(fr7seam::shown().empty());
+    ASSERT_EQ(fr7seam::shown().size(), 1u);
+    EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Kryteria wyboru towarów"));
     EXPECT_TRUE(exportFiles().isEmpty());
 
     // A picked list of the two goods items shown in the grid.
