@@ -334,8 +334,8 @@ void critSupplier(const QString& text)
     db4KeepState keep(o);
     if (!contractorByShortName(t) && !contractorByIndex(t)) return;
     const std::int32_t iddk = z4readLong(o, fieldOf(o, "IDDK"));
-    st().description += QStringLiteral(", od dostawcy (") + z4readStr(o, fieldOf(o, "INDEKS"))
-        + QStringLiteral(") ") + z4readStr(o, fieldOf(o, "NAZWASK"));
+    st().description += QStringLiteral(", od dostawcy (") + z4readStr(o, fieldOf(o, "INDEKS")) + QStringLiteral(") ")
+        + z4readStr(o, fieldOf(o, "NAZWASK"));
     const dbHndl p = hTowPz;
     const int idt = fieldOf(p, "IDT");
     const QString key = fl4.branchId + digits7(iddk);
@@ -369,7 +369,8 @@ void critLocation(const QString& text)
         number = mag4Find(fl4.branchId, idm, n, name) == 0 ? n : 1;
     }
     const QString t = text.trimmed();
-    s.description += QStringLiteral(", o lokalizacji '") + t + QStringLiteral("' w magazynie ") + QString::number(number);
+    s.description
+        += QStringLiteral(", o lokalizacji '") + t + QStringLiteral("' w magazynie ") + QString::number(number);
     const dbHndl m = hTowMag;
     const int idt = fieldOf(m, "IDT");
     const QString key = dbf4keyTmIDM(fl4.branchId, idm) + upper(t);
@@ -385,8 +386,8 @@ void critNameText(const QString& text, const char* field, const QString& fieldCa
     if (fieldCaption.isEmpty())
         st().description += QStringLiteral(", z elementem nazwy '") + t + QLatin1Char('\'');
     else
-        st().description += QStringLiteral(", z tekstem '") + t + QStringLiteral("' w polu '") + fieldCaption
-            + QLatin1Char('\'');
+        st().description
+            += QStringLiteral(", z tekstem '") + t + QStringLiteral("' w polu '") + fieldCaption + QLatin1Char('\'');
     const dbHndl h = hTowHurt;
     const int f = fieldOf(h, field), idt = fieldOf(h, "IDT");
     if (f <= 0) return;
@@ -417,7 +418,8 @@ void stockPair(const QString& condition, const QString& warehouse)
         return physicalStock(idm, id, physical) && compare(c.op, QLatin1Char('>'), physical, c.value);
     };
     if (idm <= 0) {
-        s.description += QStringLiteral(", o ilości ") + c.op + c.valueText + QStringLiteral(" we wszystkich magazynach");
+        s.description
+            += QStringLiteral(", o ilości ") + c.op + c.valueText + QStringLiteral(" we wszystkich magazynach");
     } else {
         s.description += QStringLiteral(", o ilości ") + c.op + c.valueText + QStringLiteral(" w magazynie ")
             + QString::number(number);
@@ -463,8 +465,9 @@ void critBelowMinimum(const QString& text)
 {
     std::int32_t number = 0;
     const std::int32_t idm = paramWarehouse(text, number);
-    st().description += idm > 0 ? QStringLiteral(", o stanie poniżej stanu minimalnego w mag. ") + QString::number(number)
-                                : QStringLiteral(", o stanie poniżej stanu minimalnego");
+    st().description += idm > 0
+        ? QStringLiteral(", o stanie poniżej stanu minimalnego w mag. ") + QString::number(number)
+        : QStringLiteral(", o stanie poniżej stanu minimalnego");
     const dbHndl h = hTowHurt;
     const int idt = fieldOf(h, "IDT");
     allActive(300, [&] {
@@ -552,10 +555,10 @@ void critDocuments(const QString& text)
         const int idf = fieldOf(d, "IDF"), lineIdt = fieldOf(t, "IDT");
         int lines = 0;
         for (const QString& k : kinds) {
-            const QString from = s.idm > 0 ? dbf4keyDokMTyp(fl4.branchId, s.idm, k, s.first)
-                                           : dbf4keyDokTyp(fl4.branchId, k, s.first);
-            const QString to = s.idm > 0 ? dbf4keyDokMTyp(fl4.branchId, s.idm, k, s.last)
-                                         : dbf4keyDokTyp(fl4.branchId, k, s.last);
+            const QString from
+                = s.idm > 0 ? dbf4keyDokMTyp(fl4.branchId, s.idm, k, s.first) : dbf4keyDokTyp(fl4.branchId, k, s.first);
+            const QString to
+                = s.idm > 0 ? dbf4keyDokMTyp(fl4.branchId, s.idm, k, s.last) : dbf4keyDokTyp(fl4.branchId, k, s.last);
             walk(d, s.idm > 0 ? QStringLiteral("DokMTyp") : QStringLiteral("DokTyp"), from, to, [&](int) {
                 const QString key = fl4.branchId + digits7(z4readLong(d, idf));
                 db4KeepState keep(d);
@@ -567,8 +570,8 @@ void critDocuments(const QString& text)
         }
     }
     if (!kinds.isEmpty()) {
-        s.description += (s.idm > 0 ? QStringLiteral("z mag. nr ") + QString::number(s.magNumber) + QLatin1Char(' ')
-                                    : QString())
+        s.description
+            += (s.idm > 0 ? QStringLiteral("z mag. nr ") + QString::number(s.magNumber) + QLatin1Char(' ') : QString())
             + QStringLiteral("z okresu od ") + dayText(s.first) + QStringLiteral(" do ") + dayText(s.last);
     }
 }
@@ -713,7 +716,8 @@ std::int32_t sel4SortList(const QString& code)
         wait = QStringLiteral("(wg lokalizacji magazynie ") + number + QLatin1Char(')');
         flags = 0;
     } else if (code == QLatin1String("STAN")) {
-        s.orderDescription = one ? QStringLiteral("Wg stanów w magazynie ") + number : QStringLiteral("Wg stanów w globalnych");
+        s.orderDescription
+            = one ? QStringLiteral("Wg stanów w magazynie ") + number : QStringLiteral("Wg stanów w globalnych");
         wait = one ? QStringLiteral("(wg stanów w magazynie ") + number + QLatin1Char(')')
                    : QStringLiteral("(wg stanów globalnych)");
     } else if (code == QLatin1String("OBRILE")) {
@@ -749,7 +753,8 @@ std::int32_t sel4SortList(const QString& code)
     fl4closeIndexes(t, nullptr, true);
     const std::int32_t count = z4recCount(t);
     const QString title = QStringLiteral("Trwa przygotowywanie danych do sortowania...\r\n") + wait;
-    const QString desc = QStringLiteral("Kryterium spełnione przez ") + QString::number(count) + QStringLiteral(" pozycji.");
+    const QString desc
+        = QStringLiteral("Kryterium spełnione przez ") + QString::number(count) + QStringLiteral(" pozycji.");
     const std::int32_t step = std::max<std::int32_t>(1, count / 50);
     ib7progress(112, title, desc, 0);
     const int fIdt = fieldOf(t, "IDT"), fRec = fieldOf(t, "THREC"), fKey = fieldOf(t, "NAZWA"),
@@ -833,8 +838,7 @@ void declareLists()
         s.listIndex = ll7addDef(o, QStringLiteral("DkIndeks"), 1, 2500, 590);
         if (s.listShort > 0) {
             ll7setLook(s.listShort, 5, 0, 1, 0xC0C0C0, 0);
-            ll7addCols(s.listShort, std::int16_t(fieldOf(o, "INDEKS")), 500, std::int16_t(fieldOf(o, "NAZWASK")),
-                       2700);
+            ll7addCols(s.listShort, std::int16_t(fieldOf(o, "INDEKS")), 500, std::int16_t(fieldOf(o, "NAZWASK")), 2700);
         }
         if (s.listIndex > 0) {
             ll7setLook(s.listIndex, 5, 0, 1, 0xC0C0C0, 0);
@@ -913,9 +917,7 @@ void applyMasks(SelForm& f)
     f.reentry = true;
     for (int j = 0; j < SelForm::kSlots; ++j) {
         const bool on = !any || allowed[size_t(j)];
-        if (!on) {
-            f.selCheck[size_t(j)]->setValue(0);
-        }
+        if (!on) { f.selCheck[size_t(j)]->setValue(0); }
         f.selCheck[size_t(j)]->setEnabled(on);
         f.selText[size_t(j)]->setEnabled(on);
     }
@@ -1012,7 +1014,6 @@ void writePeriod()
 
 } // namespace selth
 
-
 // =====================================================================================
 
 SelForm::SelForm() : Form(QStringLiteral("SelForm"))
@@ -1061,9 +1062,9 @@ SelForm::SelForm() : Form(QStringLiteral("SelForm"))
     LastDesc->setLocked(true);
     LastDesc->setScrollBars(2);
     LastDesc->setTag(QStringLiteral("<P 1><H 73>"));
-    const char* tags[3] = {"FB<C=SEL_DRUKUJ><K KEY_RETURN,1><M 1,0><H 70><- 71><P 1>",
-                           "FB<C=SEL_ANULUJ><K KEY_ESCAPE,0><M 1,1><H 71><- 71><P 1>",
-                           "FB<C=SEL_PREV><H 72><- 71><K P,2><M 9,2><P 1>"};
+    const char* tags[3]
+        = {"FB<C=SEL_DRUKUJ><K KEY_RETURN,1><M 1,0><H 70><- 71><P 1>",
+           "FB<C=SEL_ANULUJ><K KEY_ESCAPE,0><M 1,1><H 71><- 71><P 1>", "FB<C=SEL_PREV><H 72><- 71><K P,2><M 9,2><P 1>"};
     for (int i = 0; i < 3; ++i) {
         msgFBut[size_t(i)] = add<forms::Image>(QStringLiteral("msgFBut"), i, Panel1);
         msgFBut[size_t(i)]->setTag(QString::fromLatin1(tags[i]));
@@ -1156,8 +1157,8 @@ SelForm::SelForm() : Form(QStringLiteral("SelForm"))
     auto activated = onActivate;
     onActivate = [this, activated] {
         if (activated) activated();
-        const bool previous = QFileInfo::exists(
-            winpath::resolve(fl4.localFolder + QStringLiteral("THTMP.DBF"), fl4programFolder()));
+        const bool previous
+            = QFileInfo::exists(winpath::resolve(fl4.localFolder + QStringLiteral("THTMP.DBF"), fl4programFolder()));
         LastLabel->setVisible(previous);
         LastDesc->setVisible(previous);
         msgFBut[2]->setVisible(previous);
@@ -1253,7 +1254,7 @@ std::int16_t sel4ChooseTow()
     if (!sel4PrepareMemory()) {
         ib7close();
         ib7msg(QStringLiteral("Kartoteka towarowa jest zbyt duża. Przygotowanie kryterium bezpośrednio w DB niestety "
-                               "jeszcze nie działa..."),
+                              "jeszcze nie działa..."),
                0);
         writePeriod();
         return 0;
@@ -1304,7 +1305,7 @@ void sel4DbAddTow(std::int32_t id)
         if (s.broken) return;
         s.broken = true;
         ib7msg(QStringLiteral("Błąd przygotwania raportu. Błędnie przyjęty sposób wyliczania kryterium... "
-                               "Przepraszamy."),
+                              "Przepraszamy."),
                0);
         appEnd();
         return;
@@ -1325,8 +1326,8 @@ bool sel4Command(const QString& command, forms::Form* form)
     const bool open = anyListOpen();
     if (open && active) closeLists(*active);
     if (!prev && open) return true;
-    if (auto* k = form->get<forms::Label>(QStringLiteral("KeyCode"))) k->setCaption(prev ? QStringLiteral("ok")
-                                                                                         : QStringLiteral("NO"));
+    if (auto* k = form->get<forms::Label>(QStringLiteral("KeyCode")))
+        k->setCaption(prev ? QStringLiteral("ok") : QStringLiteral("NO"));
     form->hide();
     return true;
 }

@@ -20,6 +20,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
 #include "trade/T3_TM.h"
 #include "trade/T_EXPORT.h"
 #include "trade/TowInfo.h"
@@ -351,6 +352,8 @@ void tw_Command(const QString& command, int form)
         tw_UpdateState(g4getCell(twGoodsTable, F_IDT).trimmed().toInt());
     } else if (is("=EXPORT")) {
         tw_Export();
+    } else if (is("=GOODSFIND")) {
+        sk4Show();
     }
     // "=KOMPLET" comes with the kit window.
 }

@@ -42,6 +42,7 @@
 
 #include "trade/T3_HIST.h"
 #include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
@@ -82,6 +83,7 @@ void tw_ReadIni(const QString& path)
     if (!exportDir.isEmpty()) exp4SetDir(exportDir);
     tw_SetInfoHost(file);
     TInfo_ReadIni();
+    sk4ReadIni(file, kTwSection);
 }
 
 void tw_SetInfoHost(const QString& file)
@@ -110,6 +112,7 @@ void tw_WriteIni(const QString& path)
     ut7iniPut(kTwSection, QStringLiteral("ZestawKolumn"), QString::number(g_state.columnSet), file);
     ut7iniPut(kTwSection, QStringLiteral("KatalogEksportu"), exp4GetDir(), file);
     TInfo_WriteIni();
+    sk4WriteIni(file, kTwSection);
 }
 
 namespace {

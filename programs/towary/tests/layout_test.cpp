@@ -51,6 +51,7 @@
 #include "trade/warehouse_services.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
 #include "programs/towary/AA_THTMP.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
@@ -68,6 +69,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1296,6 +1298,8 @@ protected:
     std::unique_ptr<forms::testing::FormDriver> d;
     int today = 0;
     int paper = 0; // the group "Papiernicze"
+    // Cards "Kartka 1".. after the six goods (a fixture of many hits).
+    virtual int cards() const { return 0; }
 
     void SetUp() override
     {
@@ -1371,6 +1375,12 @@ protected:
                                    {"ILE", 10.0},
                                    {"CDATAW", fm4dayNumber(today + g.expiresIn)}});
         }
+        for (int i = 1; i <= cards(); ++i)
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", b},
+                               {"IDT", QStringLiteral("%1").arg(6 + i, 7, 10, QLatin1Char('0'))},
+                               {"NRT", QStringLiteral("K%1").arg(i)},
+                               {"NAZWA", QStringLiteral("Kartka %1").arg(i)}});
         z4flush(0);
         MVTblFrm& w = *twWindow();
         st7init(w.StatusLine, 0, 1, 2, -1, -1, -1);
@@ -1729,6 +1739,143 @@ TEST_F(TwPicking, AnIdBeyondTheCountersEndsTheProgram)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(appEndCalled());
     appEndGoesOn();
+}
+
+// The text search as a person works it: "&Szukaj" only with a text and a field ticked;
+// the hits of the name in record order, with "Tylko gdy &stan >0" the goods with stock
+// (their stock after the name) and a service; moving through the hits queues one
+// positioning of the goods grid; a column widened and narrowed by the keys; F12 hides the
+// window and the end writes its place and options.
+TEST_F(TwPicking, TextSearchOfNames)
+{
+    const QString file = dir.path() + QStringLiteral("/towary.ini");
+    sk4seam::resetForTests();
+    sk4ReadIni(file, kTwSection);
+    evntO[0] = nullptr;
+    tw_Command(QStringLiteral("=GOODSFIND"), 0);
+    forms::testing::settle();
+    SeekTh* f = sk4Form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->visible());
+    EXPECT_EQ(f->caption(), QStringLiteral("Przeszukiwanie kartoteki towarów (6 pozycji)"));
+    EXPECT_GE(f->width(), 4905);
+    EXPECT_GE(f->height(), 3000);
+    forms::testing::FormDriver k(*f);
+    k.type(QStringLiteral("Text1"), -1, QStringLiteral("o"));
+    EXPECT_FALSE(f->Key[1]->enabled()); // no field ticked
+    k.click(QStringLiteral("SeekCheck"), 0);
+    EXPECT_TRUE(f->Key[1]->enabled());
+    forms::Grid& g = *f->DTable;
+    auto hits = [&g] {
+        QStringList r;
+        for (int row = 1; row < g.rows() && !g.cellText(row, 1).isEmpty(); ++row)
+            r << g.cellText(row, 0) + QLatin1Char(' ') + g.cellText(row, 1) + QLatin1Char(' ') + g.cellText(row, 2);
+        return r;
+    };
+    struct Case {
+        bool stock;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {false,
+         {QStringLiteral("1 T3 Blok rysunkowy"), QStringLiteral("2 T4 Długopis niebieski"),
+          QStringLiteral("3 T5 Usługa pakowania")}},
+        // Stock above 0 summed over the warehouses: the negative one goes, the service stays.
+        {true, {QStringLiteral("1 T4 Długopis niebieski  (30)"), QStringLiteral("2 T5 Usługa pakowania")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock);
+        if ((f->SeekCheck[11]->value() == 1) != c.stock) k.click(QStringLiteral("SeekCheck"), 11);
+        k.click(QStringLiteral("Key"), 1);
+        forms::testing::settle();
+        EXPECT_EQ(hits(), c.listed);
+        EXPECT_EQ(f->Key[1]->caption(), QStringLiteral("&Szukaj"));
+        EXPECT_FALSE(f->Key[2]->enabled()); // the last record was reached
+        EXPECT_EQ(f->Panel0->floodPercent(), 100);
+    }
+    EXPECT_FALSE(forms::testing::saveScreenshot(*f, QStringLiteral("towary_seekth")).isEmpty());
+    // Two quick moves: one positioning, for the row where they stop.
+    while (tim7delAction(QStringLiteral("SEEK_NRT")) > 0) { }
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Down);
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Up);
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Down);
+    EXPECT_EQ(pending().filter(QStringLiteral("SEEK_NRT")), QStringList{QStringLiteral("SEEK_NRT,T5")});
+    runDue();
+    EXPECT_EQ(g4rowRecNo(twGoodsTable, twWindow()->DTable1->fixedRows()), 5);
+    // The keys of the columns: 30 twips wider, narrower down to 60.
+    g.setCol(1);
+    const int wide = g.colWidth(1);
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(g.colWidth(1), wide + 30);
+    for (int i = 0; i < 40; ++i) k.key(QStringLiteral("DTable"), -1, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(g.colWidth(1), 60);
+    EXPECT_EQ(g.col(), 1);
+    // A window made too small grows back to its least size.
+    f->move(600, 450, 3000, 2000);
+    forms::testing::settle();
+    EXPECT_GE(f->width(), 4905);
+    EXPECT_GE(f->height(), 3000);
+    k.key(QStringLiteral("Text1"), -1, Qt::Key_F12);
+    EXPECT_FALSE(f->visible());
+    sk4WriteIni(file, kTwSection);
+    const auto key
+        = [&](const char* name) { return ut7iniGet(kTwSection, QString::fromUtf8(name), QStringLiteral("?"), file); };
+    EXPECT_EQ(key("StOpcje"), QStringLiteral("65"));
+    EXPECT_EQ(key("StPozycjaX"), QString::number(f->left()));
+    EXPECT_EQ(key("StSzerokość"), QString::number(f->width()));
+    sk4seam::resetForTests();
+}
+
+// Twenty hits a batch: the batch ends with a beep and "Następne &20" goes on after the
+// twentieth hit's record, numbering on from 21; "&Stop" pressed during a scan ends it
+// within ten records, and "Następne &20" resumes after the last one examined.
+class TwPickingCards : public TwPicking {
+protected:
+    int cards() const override { return 45; }
+};
+
+TEST_F(TwPickingCards, TextSearchInBatchesAndStopped)
+{
+    sk4seam::resetForTests();
+    sk4ReadIni(dir.path() + QStringLiteral("/towary.ini"), kTwSection);
+    sk4Show();
+    SeekTh* f = sk4Form();
+    ASSERT_NE(f, nullptr);
+    forms::testing::FormDriver k(*f);
+    k.type(QStringLiteral("Text1"), -1, QStringLiteral("kartka"));
+    k.click(QStringLiteral("SeekCheck"), 0);
+    forms::Grid& g = *f->DTable;
+    auto first = [&g] { return g.cellText(1, 0) + QLatin1Char(' ') + g.cellText(1, 1); };
+    auto last = [&g] {
+        int row = 1;
+        while (row + 1 < g.rows() && !g.cellText(row + 1, 1).isEmpty()) ++row;
+        return g.cellText(row, 0) + QLatin1Char(' ') + g.cellText(row, 1);
+    };
+    k.click(QStringLiteral("Key"), 1);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("1 K1"));
+    EXPECT_EQ(last(), QStringLiteral("20 K20"));
+    EXPECT_TRUE(f->Key[2]->enabled());
+    k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("21 K21"));
+    EXPECT_EQ(last(), QStringLiteral("40 K40"));
+    // A new search, stopped while it runs: the click lands at the scan's next look at the
+    // window's events, at most ten records on.
+    sk4seam::onRecord([&k](std::int32_t rec) {
+        if (rec == 13) QTimer::singleShot(0, [&k] { k.click(QStringLiteral("Key"), 1); });
+    });
+    k.click(QStringLiteral("Key"), 1);
+    forms::testing::settle();
+    sk4seam::onRecord(nullptr);
+    EXPECT_EQ(sk4Running(), 0);
+    // Records 7.. hold the cards: the scan stopped at record 20 had listed cards 1 to 14.
+    EXPECT_EQ(first(), QStringLiteral("1 K1"));
+    EXPECT_EQ(last(), QStringLiteral("14 K14"));
+    k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("15 K15"));
+    sk4seam::resetForTests();
 }
 
 } // namespace
