@@ -893,13 +893,22 @@ void followList(SelForm& f, int k, bool always)
     }
     for (std::int16_t other : {st().listShort, st().listIndex, st().listGroups})
         if (other != l && listOpen(other)) ll7boxClose(other, *box);
-    if (!listOpen(l)) {
+    const bool opening = !listOpen(l);
+    if (opening) {
         // A list opening on this box starts from it: a text it refuses goes back to what
         // the box held, never to a text typed into another box or an earlier window.
-        ll7Def[size_t(l)].lastText.clear();
-        ll7Def[size_t(l)].lastLen = 0;
+        ll7DefRec& d = ll7Def[size_t(l)];
+        d.lastText.clear();
+        d.lastLen = 0;
+        d.uniqueMatch = 0;
+        d.caret = 0;
+        d.curRow = -1;
+        d.firstKey.clear();
+        d.attached = 0;
+        ll7setEntryText(text.left(text.size() - 1));
     }
-    if (always || !text.isEmpty()) ll7boxOpen(l, *box, 0);
+    // A list opening is attached to this box (the one it served before may be gone).
+    if (always || !text.isEmpty()) ll7boxOpen(l, *box, opening ? 1 : 0);
 }
 
 // The masks of the ticked criteria: one whose mask has "0" for a criterion disables it.
@@ -1216,6 +1225,9 @@ std::int16_t sel4ChooseTow()
             }
             st().waitOn = false;
             st().counters.clear();
+            // The window's buttons were the last senders: nothing may reach them now.
+            evntO[0] = nullptr;
+            evntF[0] = nullptr;
         }
     } restore{keepSuppress};
     {

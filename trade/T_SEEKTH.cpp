@@ -94,7 +94,9 @@ void resize(SeekTh& f)
     for (int i : {1, 3}) f.Key[size_t(i)]->setLeft(w - 75 - keyWidth);
     f.Text1->setWidth(std::max(900, w - 75 - keyWidth - 120 - f.Text1->left()));
     const int half = std::max(2300, (w - 75 - keyWidth - 120) / 2);
-    for (int i : {1, 3, 12}) f.SeekCheck[size_t(i)]->move(half, f.SeekCheck[size_t(i)]->top(), std::max(900, w - 75 - keyWidth - 120 - half), 240);
+    for (int i : {1, 3, 12})
+        f.SeekCheck[size_t(i)]->move(half, f.SeekCheck[size_t(i)]->top(), std::max(900, w - 75 - keyWidth - 120 - half),
+                                     240);
     for (int i : {0, 2, 11}) f.SeekCheck[size_t(i)]->setWidth(half - 180);
     f.Panel0->move(75, h - 330, std::max(300, w - 150 - keyWidth - 60), f.Panel0->height());
     f.DTable->move(75, f.DTable->top(), std::max(600, w - 150), std::max(600, h - 1700));
@@ -159,8 +161,8 @@ SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
     Key[1]->move(4440, 60, 1900, 375);
     Key[3]->move(4440, 480, 1900, 375);
     Key[2]->move(4440, 2970, 1900, 330);
-    const QPoint places[13] = {{120, 480}, {2300, 480}, {120, 720}, {2300, 720}, {}, {}, {}, {}, {}, {}, {},
-                               {120, 960}, {2300, 960}};
+    const QPoint places[13]
+        = {{120, 480}, {2300, 480}, {120, 720}, {2300, 720}, {}, {}, {}, {}, {}, {}, {}, {120, 960}, {2300, 960}};
     for (int i : {0, 1, 2, 3, 11, 12}) {
         SeekCheck[size_t(i)] = add<forms::CheckBox>(QStringLiteral("SeekCheck"), i);
         SeekCheck[size_t(i)]->move(places[i].x(), places[i].y(), 2100, 240);
@@ -251,7 +253,8 @@ void sk4InitGrid()
     for (int i = 1; i <= 3; ++i) {
         const QString caption = extraCaption(fields[i]);
         forms::CheckBox* box = f->SeekCheck[size_t(i)];
-        box->setCaption(caption.isEmpty() ? QString() : QStringLiteral("Szukaj w &polu '") + caption + QLatin1Char('\''));
+        box->setCaption(caption.isEmpty() ? QString()
+                                          : QStringLiteral("Szukaj w &polu '") + caption + QLatin1Char('\''));
         box->setVisible(!caption.isEmpty());
     }
     forms::Grid& g = *f->DTable;

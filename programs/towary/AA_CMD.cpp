@@ -334,8 +334,9 @@ void tw_Command(const QString& command, int form)
         if (a4checkRight(53)) deleteColumn();
     } else if (is("=OK") || is("=SEL_DRUKUJ")) {
         closeWith(QStringLiteral("OK"));
-    } else if (sel4Command(command, qobject_cast<forms::Form*>(evntF[0]))) {
+    } else if (is("=SEL_PREV") || is("=SEL_ANULUJ")) {
         // The criteria window's previous list and cancel.
+        sel4Command(command, qobject_cast<forms::Form*>(evntF[0]));
     } else if (is("=ANULUJ") || is("=CANCEL")) {
         closeWith(QStringLiteral("ANULUJ"));
     } else if (is("=TOWPRZEC")) {

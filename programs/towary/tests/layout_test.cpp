@@ -32,6 +32,7 @@
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
+#include "data/T3_DEF.h"
 #include "data/dictionary.h"
 #include "ui/FBmpFrm.h"
 #include "ui/formseam.h"
@@ -1363,6 +1364,11 @@ protected:
                                    {"ILOSC", qty},
                                    {"DYSP", qty},
                                    {"MIN", idm == 1 && g.id == 1 ? 20.0 : 0.0},
+                                   {"LOKAL",
+                                    QString::fromLatin1(idm == 1 && g.id == 1       ? "A-01"
+                                                            : idm == 1 && g.id == 4 ? "A-02"
+                                                            : idm == 2 && g.id == 2 ? "A-01"
+                                                                                    : "")},
                                    {"FLAGS", QString::fromLatin1(g.id == 5 ? "1" : "0")}});
             }
             if (*g.lot)
@@ -1375,6 +1381,19 @@ protected:
                                    {"ILE", 10.0},
                                    {"CDATAW", fm4dayNumber(today + g.expiresIn)}});
         }
+        // A line of a goods issue of the period in warehouse 1: five of the pens sold.
+        const QString issue = df4kindLetter(QStringLiteral("WZ"));
+        tradetest::append(hTowDok,
+                          {{"IDLAN", b},
+                           {"IDF", 500},
+                           {"POZ", 1},
+                           {"IDT", 4},
+                           {"IDM", 1},
+                           {"CDATA", int(fm4dateValue(QStringLiteral("20261208")))},
+                           {"ILOSC", 5.0},
+                           {"CENA", 3.0},
+                           {"RDOK", issue},
+                           {"PM", QStringLiteral("-H")}});
         for (int i = 1; i <= cards(); ++i)
             tradetest::append(hTowHurt,
                               {{"IDLAN", b},
@@ -1510,6 +1529,33 @@ TEST_F(TwPicking, CriteriaPickTheirGoods)
          "0"},
         {{"type selText(1) C"}, {"Blok rysunkowy", "Zeszyt A5 kratka"}, false, " od producenta Celuloza", nullptr, "0"},
         {{"type selText(1) 7"}, {"Blok rysunkowy", "Zeszyt A5 kratka"}, false, nullptr, nullptr, "0"},
+        {{"type selText(4) a-0"},
+         {"Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " o lokalizacji 'a-0' w magazynie 1",
+         nullptr,
+         "0"},
+        {{"type selText(11) 3"},
+         {"Długopis niebieski"},
+         false,
+         " o sprzedaży >3 od 03.12.2026 do 10.12.2026, w magazynie 1",
+         nullptr,
+         "0"},
+        // A supplier by the first letter of his short name, which its list completes.
+        {{"type selText(2) C"},
+         {"Długopis niebieski", "Zeszyt A4 linia", "Zeszyt A5 kratka"},
+         false,
+         " od dostawcy (7) Celuloza",
+         nullptr,
+         "0"},
+        // Every active goods item by the quantity sold: the pens first.
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN",
+          "key SortCombo KEY_DOWN"},
+         {"Długopis niebieski"},
+         false,
+         " wszystkie towary",
+         "Wg wielkości sprzedaży w mag. 1, od 03.12.2026 do 10.12.2026",
+         "-1"},
         // Every active goods item by stock in warehouse 1: the negative stock first.
         {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
          {"Blok rysunkowy", "Długopis niebieski", "Zeszyt A5 kratka"},
@@ -1537,7 +1583,9 @@ TEST_F(TwPicking, CriteriaPickTheirGoods)
         QStringList picked;
         for (const char* n : c.picked) picked << QString::fromUtf8(n);
         QStringList shown = names();
-        if (c.order && QString::fromUtf8(c.order).startsWith(QStringLiteral("Wg stanów"))) shown = shown.mid(0, 3);
+        // In the numeric orders only the leading goods are told apart.
+        if (c.order && QString::fromUtf8(c.order).startsWith(QStringLiteral("Wg ")))
+            shown = shown.mid(0, picked.size());
         EXPECT_EQ(c.anyOrder ? sorted(shown) : shown, picked);
         if (c.description)
             EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"),
