@@ -1705,6 +1705,17 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     EXPECT_FALSE(stored.contains(second));
     EXPECT_EQ(stored.size(), 6);
 
+    // Another program of the workstation (the documents program remembering its goods)
+    // cannot make a new list while the grid shows this one.
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("TEMP")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        EXPECT_EQ(peer.ask(QStringLiteral("thtmp-create")), QStringLiteral("thtmp 0"));
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    EXPECT_EQ(names().size(), 3);
+
     // The list's fourth order, the window again: Ctrl+P takes the previous list.
     bool shownAgain = false;
     fr7seam::enable();
@@ -1904,10 +1915,24 @@ TEST_F(TwPickingCards, TextSearchInBatchesAndStopped)
     EXPECT_EQ(first(), QStringLiteral("1 K1"));
     EXPECT_EQ(last(), QStringLiteral("20 K20"));
     EXPECT_TRUE(f->Key[2]->enabled());
+    // Another station adds a card meanwhile: the scan goes on to it.
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_EQ(peer.ask(QStringLiteral("goods-add 90 Kartka dopisana")), QStringLiteral("goods-added 52"));
+        EXPECT_EQ(peer.finish(), 0);
+    }
     k.click(QStringLiteral("Key"), 2);
     forms::testing::settle();
     EXPECT_EQ(first(), QStringLiteral("21 K21"));
     EXPECT_EQ(last(), QStringLiteral("40 K40"));
+    k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("41 K41"));
+    EXPECT_EQ(last(), QStringLiteral("46 P90"));
+    EXPECT_FALSE(f->Key[2]->enabled());
     // A new search, stopped while it runs: the click lands at the scan's next look at the
     // window's events, at most ten records on.
     sk4seam::onRecord([&k](std::int32_t rec) {
