@@ -1301,10 +1301,25 @@ protected:
     int paper = 0; // the group "Papiernicze"
     // Cards "Kartka 1".. after the six goods (a fixture of many hits).
     virtual int cards() const { return 0; }
+    // The optional fields of the goods table (Tow_Hurt.def), none when empty.
+    virtual QString extraFields() const { return QString(); }
 
     void SetUp() override
     {
         TwLayout::SetUp();
+        if (!extraFields().isEmpty()) {
+            // The goods table made again with the optional fields.
+            fl4closeAll();
+            for (const QString& f :
+                 QDir(dir.filePath(QStringLiteral("DANE"))).entryList({QStringLiteral("TOW_HURT.*")}))
+                ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("DANE/") + f)));
+            QFile def(dir.filePath(QStringLiteral("DANE/Tow_Hurt.def")));
+            ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+            def.write(cp1250::fromUnicode(extraFields()));
+            def.close();
+            int passes = 0;
+            while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+        }
         sysclock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
         today = int(fm4dateValue(fm4today()));
         dictionaryAndProducer();
@@ -1380,6 +1395,16 @@ protected:
                                    {"TYP", QString::fromLatin1(g.lot)},
                                    {"ILE", 10.0},
                                    {"CDATAW", fm4dayNumber(today + g.expiresIn)}});
+        }
+        if (const int author = z4fieldNumber(hTowHurt, QStringLiteral("NAZWA2")); author > 0) {
+            // Goods 1 has the text in both names, goods 3 in its second one alone.
+            for (auto [rec, text] : {std::pair{1, "Zeszyt szkolny"}, std::pair{3, "Zeszyt do szkicu"}}) {
+                std::int32_t r = rec;
+                z4go(hTowHurt, r);
+                ASSERT_EQ(z4lockWait(hTowHurt, r, 0), 0);
+                z4writeStr(QString::fromUtf8(text), hTowHurt, author);
+                z4flush(hTowHurt);
+            }
         }
         // A line of a goods issue of the period in warehouse 1: five of the pens sold.
         const QString issue = df4kindLetter(QStringLiteral("WZ"));
@@ -1888,6 +1913,56 @@ TEST_F(TwPicking, TextSearchOfNames)
 // Twenty hits a batch: the batch ends with a beep and "Następne &20" goes on after the
 // twentieth hit's record, numbering on from 21; "&Stop" pressed during a scan ends it
 // within ten records, and "Następne &20" resumes after the last one examined.
+class TwPickingAuthor : public TwPicking {
+protected:
+    QString extraFields() const override { return QStringLiteral("[Nazwa2]\nNazwa=Autor\nDługość=20\n"); }
+};
+
+// The second name: a criterion of its own in the window, and a field of the text search
+// whose hits are listed once however many fields hold the text.
+TEST_F(TwPickingAuthor, TheSecondNameInPickingAndSearch)
+{
+    pick({QStringLiteral("type selText(6) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")}, [](forms::Form& f) {
+        EXPECT_EQ(static_cast<SelForm&>(f).selCheck[6]->caption(), QStringLiteral("z tekstem w polu 'Autor'"));
+    });
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Blok rysunkowy"), QStringLiteral("Zeszyt A5 kratka")}));
+    EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"),
+              QStringLiteral("Kryterium wyboru towarów: z tekstem 'ZESZYT' w polu 'Autor'"));
+
+    sk4seam::resetForTests();
+    sk4ReadIni(dir.path() + QStringLiteral("/towary.ini"), kTwSection);
+    sk4Show();
+    SeekTh* f = sk4Form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->SeekCheck[1]->caption(), QStringLiteral("Szukaj w &polu 'Autor'"));
+    EXPECT_FALSE(f->SeekCheck[2]->visible());
+    EXPECT_EQ(f->DTable->cellText(0, 3), QStringLiteral("Autor"));
+    forms::testing::FormDriver k(*f);
+    k.type(QStringLiteral("Text1"), -1, QStringLiteral("zeszyt"));
+    forms::Grid& g = *f->DTable;
+    auto numbers = [&g] {
+        QStringList r;
+        for (int row = 1; row < g.rows() && !g.cellText(row, 1).isEmpty(); ++row) r << g.cellText(row, 1);
+        return r;
+    };
+    struct Case {
+        std::vector<int> boxes; // ticked before "&Szukaj"
+        QStringList found;
+    };
+    const Case cases[] = {
+        {{1}, {QStringLiteral("T1"), QStringLiteral("T3")}},
+        {{0}, {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T6")}},
+    };
+    for (const Case& c : cases) {
+        for (int box : c.boxes) k.click(QStringLiteral("SeekCheck"), box);
+        k.click(QStringLiteral("Key"), 1);
+        forms::testing::settle();
+        EXPECT_EQ(numbers(), c.found);
+    }
+    sk4seam::resetForTests();
+}
+
 class TwPickingCards : public TwPicking {
 protected:
     int cards() const override { return 45; }
