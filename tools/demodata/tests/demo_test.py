@@ -605,6 +605,12 @@ def check_documents(data):
     # The payments of open documents: KP, KW, BP and BW with their lines, some paying in part.
     kinds = {k["TYP"].strip() for k in cash}
     check({"K+N", "K-N", "K+", "K-", "P+N", "P-N", "P+", "P-"} <= kinds, "cash and bank payments: %r" % kinds)
+    # The salesperson's station (entry 1) opens with its cash and has a KP and a KW on the last
+    # day, which its cash state shows.
+    shop = [k for k in cash if int(k["STKAS"] or 0) == 1]
+    last = max(k["CDATA"] for k in shop if k["TYP"].strip() == "K+N")
+    check(any(k["TYP"].strip() == "G+" for k in shop), "the opening cash of the shop's station")
+    check({"K+N", "K-N"} <= {k["TYP"].strip() for k in shop if k["CDATA"] == last}, "a KP and a KW on the last day")
     check(any(0 < abs(d["SPLATA"] or 0) < abs(d["SBRUTTO"] or 0) for d in docs), "a document paid in part")
     # Every document's lines, and stock left in every warehouse.
     # A goods issue or receipt made from another document shares its lines but counts
