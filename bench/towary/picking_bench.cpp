@@ -78,8 +78,8 @@ void BM_PickAllByNames(benchmark::State& state) { pick(state, {"click selCheck(1
 void BM_PickNamePiece(benchmark::State& state) { pick(state, {"type selText(5) 99"}); }
 void BM_PickTwoStockPairsByStock(benchmark::State& state)
 {
-    pick(state, {"type selText(7) >5,1,<15,2", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN",
-                 "key SortCombo KEY_DOWN"});
+    pick(state,
+         {"type selText(7) >5,1,<15,2", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"});
 }
 
 // The whole table: the first batch and every "Następne &20" until the last record.

@@ -2003,7 +2003,15 @@ TEST_F(TwPickingCards, TextSearchInBatchesAndStopped)
     forms::testing::settle();
     EXPECT_EQ(first(), QStringLiteral("21 K21"));
     EXPECT_EQ(last(), QStringLiteral("40 K40"));
+    // The window minimised while the last batch runs: its caption tells the progress.
+    sk4seam::onRecord([f](std::int32_t rec) {
+        if (rec == 48) f->setWindowState(1);
+    });
     k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    sk4seam::onRecord(nullptr);
+    EXPECT_EQ(f->caption(), QStringLiteral("Szukam - 100%"));
+    f->setWindowState(0);
     forms::testing::settle();
     EXPECT_EQ(first(), QStringLiteral("41 K41"));
     EXPECT_EQ(last(), QStringLiteral("46 P90"));
