@@ -1807,6 +1807,23 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     EXPECT_EQ(names().size(), 5); // the active goods again, by names
 }
 
+// A list row that names no goods record gets its box when it is painted.
+TEST_F(TwPicking, AListRowWithoutItsGoodsRecord)
+{
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    // A blank record: no goods record number, first in the list's order.
+    ASSERT_EQ(z4appendStart(hThTmp, 0), 0);
+    ASSERT_GT(z4append(hThTmp), 0);
+    z4flush(hThTmp);
+    ib7seam::clearBoxes();
+    tw_RefreshGrid();
+    forms::testing::settle();
+    bool seen = false;
+    for (const auto& b : ib7seam::boxes()) seen = seen || b.title == QStringLiteral("TT bez numeru rekordu TH !!!");
+    EXPECT_TRUE(seen);
+}
+
 // A goods id beyond the counters while marking is a broken run: its box, and the program
 // ends.
 TEST_F(TwPicking, AnIdBeyondTheCountersEndsTheProgram)
