@@ -60,6 +60,10 @@ namespace {
 
 TwHookState g_state;
 
+// The picked list's price and quantity are the list's own stored fields, never the goods
+// record's.
+bool listOwnField(int field) { return field == F_LISTPRICE || field == F_LISTQTY; }
+
 } // namespace
 
 void tw_ReadIni(const QString& path)
@@ -1530,7 +1534,7 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (forms::Grid* g = tw_GoodsGrid()) g->setRowHeight(0, 675);
             break;
         case EVNT_VFIELD_READ:
-            if (goodsHandle(handle))
+            if (goodsHandle(handle) || (hThTmp && handle == hThTmp && listOwnField(evntI[2])))
                 evntS[1] = tw_VirtualRead(evntI[2]);
             else if (hThTmp && handle == hThTmp && hTowHurt && tw_PickedGoods())
                 evntS[1] = z4readText(hTowHurt, evntI[2]);
@@ -1538,7 +1542,11 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
                 evntS[1] = tw_ListFieldText(handle, evntI[2]);
             break;
         case EVNT_VFIELD_WRITE:
-            if (goodsHandle(handle))
+            if (hThTmp && handle == hThTmp && listOwnField(evntI[2]))
+                // The list's own price and quantity: its record alone, the goods record
+                // neither locked nor written.
+                z4writeDouble(typedAmount(evntS[0], true).toDouble(), hThTmp, evntI[2] == F_LISTPRICE ? 7 : 6);
+            else if (goodsHandle(handle))
                 tw_VirtualWrite(evntI[2], evntS[0]);
             else if (hThTmp && handle == hThTmp && hTowHurt && tw_PickedGoods())
                 tw_PickedWrite(evntI[2], evntS[0]);

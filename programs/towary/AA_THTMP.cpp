@@ -70,6 +70,9 @@ void tw_PreparePickedList(bool full)
     if (t == 0 || h == 0) return;
     z4setFilterExpr(h, QString());
     for (int n = 1; n <= kListFields; ++n) {
+        // The list's stored quantity and price keep their own kinds: its rows' typed
+        // quantity and price live there.
+        if (n == 6 || n == 7) continue;
         const dbField& from = dbFields[size_t(h)][size_t(n)];
         dbField& to = dbFields[size_t(t)][size_t(n)];
         QString kind = from.kind;

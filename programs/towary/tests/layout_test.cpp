@@ -2388,6 +2388,85 @@ bool clickPopupEntry(int level, const QString& caption)
     return false;
 }
 
+// The price and quantity a person types into a picked list: the two columns added from
+// the column pop-up on the goods table, goods picked in the criteria window, both typed
+// into two rows of the list shown: kept in the list's records once the rows are left,
+// shown again when the grid is painted anew, the goods table untouched.
+TEST_F(TwPicking, PriceAndQuantityTypedIntoAPickedList)
+{
+    tw_DefColumnMenu();
+    for (const char* entry : {"Zapamiętana cena", "Zapamiętana ilość"}) {
+        SCOPED_TRACE(entry);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("AddColParam command =OK"));
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=ADDCOL"), 0);
+        forms::testing::settle();
+        ASSERT_TRUE(clickPopupEntry(1, QStringLiteral("Dane towarów w \"schowku\"...")));
+        ASSERT_TRUE(clickPopupEntry(2, QString::fromUtf8(entry)));
+        fr7seam::disable();
+    }
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_LISTPRICE), 0);
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_LISTQTY), 0);
+    // The goods' names and prices as stored.
+    auto goodsValues = [] {
+        QStringList r;
+        for (std::int32_t rec = 1; rec <= z4recCount(hTowHurt); ++rec) {
+            z4go(hTowHurt, rec);
+            s4RereadRecord(hTowHurt);
+            r << z4readStr(hTowHurt, F_NAZWA);
+            for (int f : {F_CENA, F_CENAB, F_CENADET, F_CENADETB}) r << QString::number(z4readDouble(hTowHurt, f));
+        }
+        return r;
+    };
+    const QStringList goodsBefore = goodsValues();
+
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    const std::int32_t list[2] = {g4rowRecNo(twGoodsTable, row), g4rowRecNo(twGoodsTable, row + 1)};
+    ASSERT_GT(list[0], 0);
+    ASSERT_GT(list[1], 0);
+    const std::int16_t price = z4fieldNumber(hThTmp, QStringLiteral("CENA"));
+    const std::int16_t qty = z4fieldNumber(hThTmp, QStringLiteral("ILOSC"));
+    ASSERT_GT(price, 0);
+    ASSERT_GT(qty, 0);
+    ib7seam::clearBoxes();
+    struct Case {
+        int row, field;
+        const char* typed;
+        const char* cell; // once typed, and after the repaint
+        double price[2], qty[2]; // of the two rows' list records once the row is left
+    };
+    const Case cases[] = {
+        {0, F_LISTPRICE, "4,5", "4,50", {4.5, 0}, {0, 0}},
+        {0, F_LISTQTY, "12,125", "12.125", {4.5, 0}, {12.125, 0}},
+        {1, F_LISTPRICE, "1234.5", "1 234,50", {4.5, 1234.5}, {12.125, 0}},
+        {1, F_LISTQTY, "3", "3", {4.5, 1234.5}, {12.125, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeCell(*d, c.field, QString::fromUtf8(c.typed), row + c.row);
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        d->key(QStringLiteral("DTable"), 1, c.row ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        for (int i : {0, 1}) {
+            ASSERT_EQ(z4go(hThTmp, list[i]), 0);
+            s4RereadRecord(hThTmp);
+            EXPECT_NEAR(z4readDouble(hThTmp, price), c.price[i], 1e-9) << i;
+            EXPECT_NEAR(z4readDouble(hThTmp, qty), c.qty[i], 1e-9) << i;
+        }
+        // Both rows painted again from their records.
+        for (int i : {0, 1}) ASSERT_GT(g4paintRow(twGoodsTable, list[i], row + i), 0);
+        forms::testing::settle();
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+    }
+    for (const auto& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString();
+    EXPECT_EQ(goodsValues(), goodsBefore);
+}
+
 // Columns chosen from the column pop-up through their parameters window: each code's
 // title, Tag and width, the stock of every warehouse or of the one chosen, a period of
 // days before today across a year's end, a stored column shown already and a reversed
