@@ -1475,6 +1475,22 @@ protected:
         return ut7iniGet(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("?"),
                          fl4programFolder() + QStringLiteral("Solvshell.ini"));
     }
+    // The documents program on this workstation (its test station): a new invoice with
+    // goods 1 whose goods are remembered by its menu entry; the boxes it showed.
+    QStringList rememberedByTheDocumentsProgram() const
+    {
+        testsupport::PeerProcess documents;
+        if (!documents.start(QStringLiteral("dok_station"),
+                             {dir.path(), QStringLiteral("TEMP"), QStringLiteral("1"), QStringLiteral("savetow")}))
+            return {QStringLiteral("not started")};
+        const QString done = documents.waitLine(QStringLiteral("done"));
+        QStringList boxes;
+        for (const QString& l : documents.seen())
+            if (l.startsWith(QStringLiteral("box ")) || l == QStringLiteral("no menu")) boxes << l;
+        if (done.isEmpty()) boxes << QStringLiteral("no end");
+        if (documents.finish() != 0) boxes << QStringLiteral("failed");
+        return boxes;
+    }
     static QStringList sorted(QStringList l)
     {
         l.sort();
@@ -1740,6 +1756,16 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
         EXPECT_EQ(peer.finish(), 0);
     }
     EXPECT_EQ(names().size(), 3);
+    // The documents program itself on this workstation: a new invoice with goods 1, its
+    // "Edycja" menu's "Zapamiętaj towary z dokumentu" clicked: the data layer's notice and
+    // the refusal, the list kept.
+    const QStringList refused{
+        QStringLiteral("box Uwaga: Dopóki pozycje z ostatnio wyliczonego kryterium są używane przez jakiś program "
+                       "(np. Kartotekę towarową) wyliczenie nowego kryterium nie jest możliwe. Można skorzystać z "
+                       "opcji 'Poprzednie dane'..."),
+        QStringLiteral("box Towary nie mogą zostać zapamiętane w  tej chwili.")};
+    EXPECT_EQ(rememberedByTheDocumentsProgram(), refused);
+    EXPECT_EQ(names().size(), 3);
 
     // The list's fourth order, the window again: Ctrl+P takes the previous list.
     bool shownAgain = false;
@@ -1805,6 +1831,9 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     for (int c = 1; c <= g4colCount(twGoodsTable); ++c) after << g4colField(twGoodsTable, c);
     EXPECT_EQ(after, columns);
     EXPECT_EQ(names().size(), 5); // the active goods again, by names
+    // The goods table shown: the documents program remembers its goods.
+    EXPECT_EQ(rememberedByTheDocumentsProgram(),
+              QStringList{QStringLiteral("box Towary z bieżącego dokumentu zostały zapamiętane ...")});
 }
 
 // A list row that names no goods record gets its box when it is painted.
