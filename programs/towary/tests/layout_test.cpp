@@ -1488,7 +1488,7 @@ protected:
         for (const QString& l : documents.seen())
             if (l.startsWith(QStringLiteral("box ")) || l == QStringLiteral("no menu")) boxes << l;
         if (done.isEmpty()) boxes << QStringLiteral("no end");
-        if (documents.finish() != 0) boxes << QStringLiteral("failed");
+        if (const int code = documents.finish(); code != 0) boxes << QStringLiteral("exit %1").arg(code);
         return boxes;
     }
     static QStringList sorted(QStringList l)
@@ -1502,6 +1502,34 @@ protected:
 // the chosen order, the criterion is published for the report manager.
 TEST_F(TwPicking, CriteriaPickTheirGoods)
 {
+    // Two notebooks A5 of the same issue, bought at 3.50 and sold at 4.00; the issue's
+    // own record in warehouse 1.
+    tradetest::append(hTowDok,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDF", 500},
+                       {"POZ", 2},
+                       {"IDT", 1},
+                       {"IDM", 1},
+                       {"CDATA", int(fm4dateValue(QStringLiteral("20261208")))},
+                       {"ILOSC", 2.0},
+                       {"CENA", 4.0},
+                       {"EXVAL", 3.5},
+                       {"RDOK", df4kindLetter(QStringLiteral("WZ"))},
+                       {"PM", QStringLiteral("-H")}});
+    // The program reads the documents table only: the header written through a handle
+    // of its own.
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 0), 0);
+    ASSERT_EQ(z4appendStart(hDokument, 0), 0);
+    z4blank(hDokument);
+    for (const auto& [name, value] : tradetest::Values{
+             {"IDLAN", fl4.branchId}, {"IDF", 500}, {"IDM", 1}, {"RDOK", df4kindLetter(QStringLiteral("WZ"))}})
+        tradetest::put(hDokument, name, value);
+    z4writeDate(QStringLiteral("20261208"), hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA")));
+    ASSERT_GT(z4append(hDokument), 0);
+    z4flush(hDokument);
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 4), 0);
     struct Case {
         std::vector<const char*> steps;
         std::vector<const char*> picked; // in the grid's order; sorted when `anyOrder`
@@ -1589,6 +1617,43 @@ TEST_F(TwPicking, CriteriaPickTheirGoods)
          " od dostawcy (7) Celuloza",
          nullptr,
          "0"},
+        // The sales of the period: their value in sales prices, the profit over the
+        // purchase prices of the issue's lines.
+        {{"type selText(12) 5"},
+         {"Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " o wartości sprzedaży netto (w cenach sprzedaży) >5 od 03.12.2026 do 10.12.2026, w magazynie 1",
+         nullptr,
+         "0"},
+        {{"type selText(13) 5"},
+         {"Długopis niebieski"},
+         false,
+         " o zysku netto >5 od 03.12.2026 do 10.12.2026, w magazynie 1",
+         nullptr,
+         "0"},
+        // The goods on the issues of the period in warehouse 1.
+        {{"type selText(14) WZ"}, {"Długopis niebieski", "Zeszyt A5 kratka"}, false, nullptr, nullptr, "0"},
+        // Every active goods item by its number, by its location in warehouse 1 (the
+        // goods without one first), by the purchase value sold: the notebooks A5 first.
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN"},
+         {"Zeszyt A5 kratka", "Zeszyt A4 linia", "Blok rysunkowy", "Długopis niebieski", "Usługa pakowania"},
+         false,
+         " wszystkie towary",
+         "Alfabetycznie wg numerów",
+         "0"},
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
+         {"Zeszyt A4 linia", "Blok rysunkowy", "Usługa pakowania", "Zeszyt A5 kratka", "Długopis niebieski"},
+         false,
+         " wszystkie towary",
+         "Wg lokalizacji magazynie 1",
+         "0"},
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN",
+          "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
+         {"Zeszyt A5 kratka"},
+         false,
+         " wszystkie towary",
+         "Wg sprzedaży w cen.zakupu netto, w mag. 1, od 03.12.2026 do 10.12.2026",
+         "-1"},
         // Every active goods item by the quantity sold: the pens first.
         {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN",
           "key SortCombo KEY_DOWN"},
