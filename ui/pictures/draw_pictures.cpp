@@ -1010,7 +1010,13 @@ int main(int argc, char** argv)
         labelled(bin, QStringLiteral("Wyczyść")),
     };
     ok = save(buttonStrip(96, 30, filterOps), dir, "filter_ops.png") && ok;
-    ok = save(buttonStrip(96, 30, {labelled(funnel, QStringLiteral("Dodaj"))}), dir, "filter_add.png") && ok;
+    // Strip 9 also holds, in its third row, the goods picking's button that takes the
+    // previous list again.
+    ok = save(buttonStrip(
+                  96, 30,
+                  {labelled(funnel, QStringLiteral("Dodaj")), empty, labelled(pageBack, QStringLiteral("Poprzednie"))}),
+              dir, "filter_add.png")
+        && ok;
     ok = save(correctionStrip(), dir, "dok_koryg.png") && ok;
     return ok ? 0 : 1;
 }
