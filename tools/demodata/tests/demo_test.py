@@ -501,11 +501,14 @@ def check_tables(data, index):
     parts = [p for p in table(data, "TOW_KPL") if p["IDTK"] == kits[0]["IDT"]]
     check(sorted(p["ILOSC"] for p in parts) == [1, 2, 3], "the kit's three components")
 
-    warehouses = [m for m in table(data, "MAGAZYNY") if m["IDLAN"] == "B"]
-    check(len(warehouses) == 3, "three warehouses")
+    every = [m for m in table(data, "MAGAZYNY") if m["IDLAN"] == "B"]
+    warehouses = [m for m in every if m["FLAGS"][:1] != "2"]
+    check(len(every) == 4 and len(warehouses) == 3, "three active warehouses and an inactive one")
     stock = {(s["IDT"], s["IDM"]) for s in table(data, "TOW_MAG")}
     check(all((g["IDT"], m["IDM"]) in stock for g in goods for m in warehouses),
-          "a stock record of every goods item in every warehouse")
+          "a stock record of every goods item in every active warehouse")
+    accounts = [r["TEXT1"] for r in dictionary if r["GRUPA"] == 8 and r["IDLAN"] == "B"]
+    check(len(accounts) == 4, "four receivables accounts: %r" % accounts)
 
     people = table(data, "OSOBY")
     check(len(people) == 52, "52 contractors, not %d" % len(people))
