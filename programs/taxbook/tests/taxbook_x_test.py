@@ -3,7 +3,7 @@ manager, driven only through the X server's pointer and keys (XTEST) at the plac
 programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on the bar starts
 the ledger on this month, open for posting and with nothing posted yet. There F4, a date of
 next month (this month's last day), the contractor from its list by two letters, a
-description and 123.45 under "Sprzedaż towarów", the row left, give an entry numbered after
+description from its list and 123.45 under "Sprzedaż towarów", the row left, give an entry numbered after
 last month's with the sums grown; two more rows, F5 on the second (its question, the third
 one lower), "&Zmień numer wpisu" there and back, and in "&Rejestry" 100 net at 22 % with its
 VAT of 22. The month selector's left arrow goes back to last month, posted and closed, shown blocked while this
@@ -95,7 +95,7 @@ def main():
             r.click(wait_for("the tab " + name, lambda: r.places.tab("MVTblFrm", name)))
 
         # Tried as a new user: F4, a date of next month (this month's last day), the
-        # contractor from its list by two letters, a description, 123.45 under "Sprzedaż
+        # contractor from its list by two letters, a description from its list, 123.45 under "Sprzedaż
         # towarów", the row left: numbered after last month's entries (the year's numbering
         # goes on), the sums grid grown. Two more rows.
         dt = r.control("the ledger's grid", "MVTblFrm", name="DTable", index=1)
@@ -144,6 +144,21 @@ def main():
             wait_for("the list closed", lambda: not road.lists_shown(r))
             r.settle(0.3)
 
+        def choose(col, letters):
+            """Two letters typed into the new row's cell, Down onto the list's first row, Enter.
+            Enter alone keeps the typed letters: a description may be any text."""
+            r.click_at(*road.cell(r, dt, book(), first_row(), col))
+            r.settle(0.3)
+            r.keys.press("Delete")
+            r.settle(0.2)
+            r.keys.type(letters)
+            wait_for("the list for " + letters, lambda: road.steady_list(r))
+            r.keys.press("Down")
+            r.settle(0.3)
+            r.keys.press("Return")
+            wait_for("the list closed", lambda: not road.lists_shown(r))
+            r.settle(0.3)
+
         today = datetime.date.today()
         later = (today.replace(day=1) + datetime.timedelta(days=40)).replace(day=10)
         last = (today.replace(day=1) + datetime.timedelta(days=32)).replace(day=1) - datetime.timedelta(days=1)
@@ -151,7 +166,7 @@ def main():
         new_row()
         book_cell(4, later.strftime("%d.%m.%Y"))
         pick(6, "Bi")
-        book_cell(7, "Sprzedaż towarów")
+        choose(7, "Sp")
         book_cell(8, "123.45")
         r.settle()
         r.shot("taxbook_x_03a_typed_row.png", env)
@@ -160,7 +175,7 @@ def main():
             (c for c in rows() if c[3].strip().isdigit() and c[8].strip() == "123,45"), None))
         first = int(entry[3])  # the year's numbering goes on from last month's entries
         check(entry[4].strip() == last.strftime("%d.%m.%Y"), "next month's date became the last day: %r" % entry)
-        check(entry[6].strip().startswith("Bi") and entry[7].strip() == "Sprzedaż towarów",
+        check(entry[6].strip().startswith("Bi") and entry[7].strip() == "Sprzedaż",
               "the contractor from its list and the description: %r" % entry)
         wait_for("the sums grown", lambda: sums_first() != sums_before)
         for amount in ("10", "20"):
