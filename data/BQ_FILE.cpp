@@ -67,6 +67,16 @@ void raiseOpen()
     fl4.ownSection = evntS[3];
 }
 
+// Raises event 162 with the file in use (after the redirect) and the three sections.
+void raiseSave()
+{
+    evntS[0] = fl4.iniPath;
+    evntS[1] = fl4.systemSection;
+    evntS[2] = fl4.suiteSection;
+    evntS[3] = fl4.ownSection;
+    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+}
+
 void deriveFolders()
 {
     fl4.dataFolder = fl4.mainFolder + QStringLiteral("DANE\\");
@@ -190,8 +200,7 @@ void fl4writeWindow()
     fl4.iniPath = defaultIniPath();
     raiseOpen();
     resolveRedirect();
-    evntS[0] = fl4.iniPath;
-    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+    raiseSave();
 
     forms::Form* w = g_mainWindow.data();
     if (w && !fl4.ownSection.isEmpty()) {
@@ -218,8 +227,7 @@ void fl4saveShell()
     const QString typ
         = (fl4.tradingProfile >= 0 ? QStringLiteral(" ") : QString()) + QString::number(fl4.tradingProfile);
     ini::writeString(fl4.iniPath, fl4.suiteSection, QStringLiteral("TypAplikacji"), typ);
-    evntS[0] = fl4.iniPath;
-    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+    raiseSave();
 }
 
 // ===================================================================================

@@ -38,6 +38,7 @@
 #include "ui/MV_SPY.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/FBmpFrm.h"
 #include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 
@@ -256,6 +257,8 @@ bool tbStartAfterUser()
     step([] {
         g4reportMask = 512;
         fm4initFormats();
+        // The framework's pictures: the icons and the image buttons of the small windows.
+        fbm7load();
         tbWindowCreate();
         kb7init(5);
         cr7init(5);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace tbtest {
 
@@ -67,6 +68,14 @@ inline std::int32_t addEntry(const Entry& e)
     return z4append(hKpir);
 }
 
+// A table file of the data folder under the program folder, its name in any case.
+inline QString tableFile(const QString& prog, const char* name)
+{
+    const QDir dane(prog + QStringLiteral("/DANE"));
+    const QStringList found = dane.entryList({QString::fromLatin1(name)}, QDir::Files);
+    return found.isEmpty() ? QString() : dane.filePath(found.first());
+}
+
 class TbProgram : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -94,8 +103,8 @@ protected:
     }
 
     // The data folder: the ledger's data set with the entries, March open (records false:
-    // nothing at all, the program makes its tables).
-    void seed(bool records = true)
+    // nothing at all, the program makes its tables); `more` adds a test's own records.
+    void seed(bool records = true, const std::function<void()>& more = {})
     {
         if (!records) return;
         tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
@@ -108,6 +117,7 @@ protected:
         ASSERT_EQ(tb4RecalcMonthSums(tb4Company, QStringLiteral("20240101")), 0);
         ASSERT_EQ(tb4RecalcMonthSums(tb4Company, QStringLiteral("20240301")), 0);
         ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
+        if (more) more();
         tradetest::closeWorkstation();
     }
     // The program's start after the user: the settings file names the seeded folder.
