@@ -184,6 +184,13 @@ AutoKsiegujFrm::AutoKsiegujFrm()
         SelButton[i]->move(kSideLeft, 2880 + i * 360, 2100, 330);
         SelButton[i]->onClick = [this, i] { selectAll(i == 0); };
     }
+    // The hidden default button: Enter confirms the window.
+    RetKey = add<forms::CommandButton>(QStringLiteral("RetKey"));
+    RetKey->setCaption(QStringLiteral("Ret"));
+    RetKey->setTabStop(false);
+    RetKey->move(-3000, -3000, 600, 300);
+    RetKey->onClick = [this] { close(true); };
+    tb4EnterConfirms(*this, [this] { RetKey->click(); });
     DataOd->onChange = [this] { dateChanged(true); };
     DataDo->onChange = [this] { dateChanged(false); };
     auto base = onLoad;
@@ -311,6 +318,17 @@ void AutoKsiegujFrm::selectAll(bool ticked)
         tb4ListMark(rec, ticked);
     }
     suppress_ = false;
+}
+
+void tb4EnterConfirms(SettingsForm& form, const std::function<void()>& confirm)
+{
+    auto before = form.onKeyDown;
+    form.onKeyDown = [before, confirm](int& keyCode, int& shift) {
+        if (before) before(keyCode, shift);
+        if (keyCode != 13 || shift != 0) return;
+        keyCode = 0;
+        confirm();
+    };
 }
 
 // --- The list ---------------------------------------------------------------------------

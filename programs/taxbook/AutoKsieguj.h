@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 constexpr int kAutoPostForm = 2;
@@ -59,6 +60,7 @@ public:
     forms::CheckBox* CheckDok[5];
     forms::OptionButton* OptionDok[3];
     forms::CommandButton* SelButton[2];
+    forms::CommandButton* RetKey;
 
     // Prepares the window for the month ("yyyymm01"): caption, the pickers on its first
     // and last day within the month, the list folded in.
@@ -79,6 +81,9 @@ private:
     int filterMask() const;
     bool suppress_ = false;
 };
+
+// Enter on the window (with no Shift, whatever control has the focus) runs `confirm`.
+void tb4EnterConfirms(SettingsForm& form, const std::function<void()>& confirm);
 
 void tb4ReadSettings(const QString& file);
 void tb4ReadPostingKeys();

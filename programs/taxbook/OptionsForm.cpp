@@ -128,6 +128,8 @@ OptionsFormFrm::OptionsFormFrm()
     Proc[0]->setEnabled(false);
     panel->setTab(0);
 
+    // Enter confirms the window as its OK button does.
+    tb4EnterConfirms(*this, [this] { close(true); });
     Logo = add<forms::Image>(QStringLiteral("Logo"));
     Logo->setTag(QStringLiteral("<H 249>"));
 

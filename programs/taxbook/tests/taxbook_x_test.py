@@ -4,7 +4,10 @@ programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on th
 the ledger on this month, open for posting and with nothing posted yet; the month
 selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
-arrow forward again. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
+arrow forward again. "&Automatyczne księgowanie..." posts this month's documents but the first
+line un-ticked (the counts shown, a daily entry a day of receipts), the next run lists the one
+left out; "&Opcje..." files purchases into the fixed assets' register and adds a description,
+kept after the restart. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
 "&Miesiąc", Insert on row 15 and 300 keep the month's health insurance. "&Dane" >
 "Słownik księgi..." starts the ledger's dictionary program on its VAT registers; called
 again from the ledger it brings the running copy forward with the keyboard and no second
@@ -83,6 +86,109 @@ def main():
         wait_for("this month open", lambda: "KSIĘGOWANY MIESIĄC" in info())
         check(not rows(), "nothing posted in this month yet: %r" % rows())
         r.shot("taxbook_x_03_this_month.png", env)
+
+        # "&Automatyczne księgowanie...": "Pokaż &dokumenty ..." folds the list out, the first
+        # line's box clicked (un-ticked), Enter: the counts; the book then holds the entries,
+        # one "Utarg dzienny" a day of receipts; the next run lists the one left out.
+        month = datetime.date.today().strftime("%Y%m")
+
+        def this_month(rows_, field="DATA"):
+            return [e for e in rows_ if e[field] and e[field].strftime("%Y%m") == month]
+
+        def open_posting(photo=None):
+            road.menu_item(r, "MVTblFrm", "&Dane", "&Automatyczne księgowanie", photo, env)
+            wait_for("the posting window", lambda: r.places.control("AutoKsieguj", "DokButton", -1))
+            r.settle()
+            r.click(r.places.control("AutoKsieguj", "DokButton", -1))
+            return wait_for("the list folded out", lambda: r.places.control("AutoKsieguj", "DokList", -1))
+
+        def fields(line):
+            """The columns of a list line (its tabs escaped in the places file)."""
+            return [f.strip() for f in line.replace("\\t", "\t").split("\t")]
+
+        def first_invoice(listed):
+            """The lines clicked on their text from the top until an invoice's shows; its
+            text and the place of its box."""
+            before = None
+            for row in range(12):
+                y = listed["y"] + 11 + 14 * row
+                r.click_at(listed["x"] + 80, y)
+                text = wait_for("line %d chosen" % row, lambda: (lambda t: t if t and t != before else None)(
+                    road.text_of(r, "AutoKsieguj", "DokList", -1)))
+                if text.startswith("VAT"):
+                    return text, (listed["x"] + 11, y)
+                before = text
+            check(False, "no invoice among the lines")
+
+        listed = open_posting("taxbook_x_03a_menu_posting.png")
+        r.settle()
+        r.shot("taxbook_x_03b_autopost_list.png", env)
+        left_out, box = first_invoice(listed)
+        number = fields(left_out)[1]
+        r.click_at(*box)
+        r.settle()
+        r.shot("taxbook_x_03c_unticked.png", env)
+        r.keys.press("Return")
+        counts = wait_for("the counts", lambda: (text_of_box() or "") if (text_of_box() or "").startswith(
+            "Księgowanie zakończone.") else None)
+        r.settle(0.3)
+        r.shot("taxbook_x_03d_counts.png", env)
+        r.keys.press("Return")
+        wait_for("the counts answered", lambda: text_of_box() is None)
+        posted = int(counts.split("zostało ")[1].split()[0])
+        kpir = this_month(road.raw_table(data, "KPiR"))
+        entries = [e for e in kpir if e["TYP"].strip() == "XX"]
+        daily = [e for e in kpir if e["TYP"].strip() == "XXU"]
+        receipts = [d for d in this_month(road.raw_table(data, "DOKUMENT"))
+                    if d["RDOK"].strip() == "G" and d["TYP"].startswith("Z")]
+        check(not any(e["NRDOK"].strip() == number for e in entries), "%s left out: %r" % (number, entries))
+        check(posted == len(entries) + len(receipts), "posted %d: %d entries, %d receipts" % (
+            posted, len(entries), len(receipts)))
+        days = sorted({d["DATA"] for d in receipts})
+        check(sorted(e["DATA"] for e in daily) == days and all(e["NRDOK"].strip() == "Utarg dzienny" for e in daily),
+              "one daily entry a day of receipts: %r" % daily)
+        check("Nie powiodło" not in counts and posted > 0, "the counts: %r" % counts)
+        wait_for("the entries on the grid", lambda: rows())
+        r.settle()
+        r.shot("taxbook_x_03e_posted.png", env)
+        listed = open_posting()
+        again, _ = first_invoice(listed)
+        check(fields(again)[1] == number, "the next run lists %s first: %r" % (number, again))
+        r.keys.press("Escape")
+        wait_for("the posting window gone", lambda: not r.places.form("AutoKsieguj"))
+
+        # "&Opcje...": "&Auto. księg.", "Dowody zakupów" set to "Zakupów śr. trwałych"; a
+        # description added on "&Opisy zdarzeń"; Enter keeps them.
+        road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
+        wait_for("the options", lambda: r.places.form("OptionsForm"))
+        r.settle()
+        r.shot("taxbook_x_03f_options.png", env)
+        r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+        combo = wait_for("the purchases' register", lambda: r.places.control("OptionsForm", "RejCombo", 4))
+        check(combo["text"] == "Zakupów", "the purchases' register: %r" % combo)
+        r.click(combo)
+        r.settle(0.3)
+        r.keys.press("Down")
+        r.keys.press("Return")
+        wait_for("the fixed assets' register chosen",
+                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 4) == "Zakupów śr. trwałych")
+        r.settle()
+        r.shot("taxbook_x_03g_options_registers.png", env)
+        r.click(wait_for("the tab of the descriptions", lambda: r.places.tab("OptionsForm", "&Opisy zdarzeń")))
+        r.click(wait_for("the add button", lambda: r.places.control("OptionsForm", "Key", 0)))
+        wait_for("the description's box", lambda: text_of_box() == "Podaj opis, który ma zostać dodany do listy opisów.")
+        r.settle(0.3)
+        r.keys.type("Opłata za prąd")
+        r.keys.press("Return")
+        wait_for("the box gone", lambda: text_of_box() is None)
+        r.settle()
+        r.shot("taxbook_x_03h_options_descriptions.png", env)
+        r.keys.press("Return")
+        wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
+        common = os.path.join(data, "Common.ini")
+        with open(common, encoding="cp1250") as f:
+            check("REJ_DOK_5=3" in f.read().replace(" ", ""), "the register kept in Common.ini")
+        check(any(t["TEXT"].strip() == "Opłata za prąd" for t in road.table(data, "TEXT")), "the description added")
 
         # The selector's left arrow: last month, blocked while this one is open, with its
         # entries and sums.
@@ -313,6 +419,12 @@ def main():
         wait_for("300 still", lambda: summary(15)[1:2] == ["300,00"])
         r.settle()
         r.shot("taxbook_x_14_next_start.png", env)
+        road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
+        r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+        wait_for("the register kept after the restart",
+                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 4) == "Zakupów śr. trwałych")
+        r.keys.press("Escape")
+        wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
         r.keys.press("F12")
         wait_for("the ledger's end", lambda: "end" in trace())
     except AssertionError:
