@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTabBar>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -238,6 +239,8 @@ void Main()
     if (!tbStartAfterUser()) return;
     tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
     tbseam::note(QStringLiteral("running"));
+    // A test's scripted start of the automatic posting, once the window is up.
+    if (tbseam::fault(QStringLiteral("autopost"))) QTimer::singleShot(0, [] { tb4Command(QStringLiteral("KSIĘGUJ")); });
 }
 
 bool tbStartAfterUser()
