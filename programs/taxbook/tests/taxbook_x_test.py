@@ -361,6 +361,35 @@ def main():
         print("the rename seen in the running ledger after %.1f s" % seen_after)
         check(seen_after < 11, "the rename seen within 10 s: %.1f s" % seen_after)
 
+        # The running ledger's options list the registers as the dictionary holds them now:
+        # register 1 under its new name, the new one after the others.
+        ledger = r.places.form("MVTblFrm")
+        r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)
+        wait_for("the ledger active for its options", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
+        wait_for("the options", lambda: r.places.form("OptionsForm"))
+        r.settle()
+        r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+        wait_for("register 1 renamed in the options",
+                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 0) == "Sprzedaży krajowej")
+        r.click(r.places.control("OptionsForm", "RejCombo", 5))
+        r.settle(0.3)
+        r.keys.press("Down")
+        r.keys.press("Down")
+        r.keys.press("Return")
+        wait_for("the new register in the options",
+                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 5) == "Zakupów usług")
+        r.settle()
+        r.shot("taxbook_x_10a_options_new_register.png", env)
+        r.keys.press("Escape")
+        wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
+        with open(os.path.join(data, "Common.ini"), encoding="cp1250") as f:
+            check("REJ_DOK_6=2" in f.read().replace(" ", ""), "Escape stored nothing")
+        # Back to the dictionary: the ledger's menu brings the running copy forward.
+        road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi")
+        wait_for("the dictionary active again", lambda: (dictionary() or {}).get("active") and copies() == 1)
+        r.settle()
+
         # "&Grupy", "Sposoby księgowania zakupów": F4 gives no new row.
         road.menu_item(w, "MVTblFrm", "&Grupy", "Sposoby księgowania zakupów")
         wait_for("the ways of booking", lambda: (dictionary() or {}).get("caption", "").endswith(
@@ -420,6 +449,8 @@ def main():
         r.settle()
         r.shot("taxbook_x_14_next_start.png", env)
         road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
+        wait_for("the options", lambda: r.places.form("OptionsForm"))
+        r.settle()
         r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
         wait_for("the register kept after the restart",
                  lambda: road.text_of(r, "OptionsForm", "RejCombo", 4) == "Zakupów śr. trwałych")
