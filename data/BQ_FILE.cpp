@@ -53,13 +53,19 @@ int leadingInt(const QString& text)
     return ok ? v : 0;
 }
 
-// Raises event 160 with the path and the three sections, and takes them back.
-void raiseOpen()
+// The path and the three sections into the event's texts.
+void putSettingsTexts()
 {
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
     evntS[2] = fl4.suiteSection;
     evntS[3] = fl4.ownSection;
+}
+
+// Raises event 160 with the path and the three sections, and takes them back.
+void raiseOpen()
+{
+    putSettingsTexts();
     raiseEvent(EVNT_INI_OPEN, EVSRC_INI, 0);
     fl4.iniPath = evntS[0];
     fl4.systemSection = evntS[1];
@@ -70,10 +76,7 @@ void raiseOpen()
 // Raises event 162 with the file in use (after the redirect) and the three sections.
 void raiseSave()
 {
-    evntS[0] = fl4.iniPath;
-    evntS[1] = fl4.systemSection;
-    evntS[2] = fl4.suiteSection;
-    evntS[3] = fl4.ownSection;
+    putSettingsTexts();
     raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
 }
 

@@ -66,19 +66,9 @@ protected:
     // Cancel) clicked where the button stands.
     void run(const std::function<void(AutoKsiegujFrm&, FormDriver&)>& look = {}, bool ok = true)
     {
-        fr7seam::onShown([look, ok](forms::Form& f) {
-            auto* w = dynamic_cast<AutoKsiegujFrm*>(&f);
-            if (!w) return;
-            forms::testing::settle();
-            FormDriver d(*w);
-            if (look) look(*w, d);
-            d.clickAt(d.placeOf(QStringLiteral("msgFBut"), ok ? 0 : 1));
-            forms::testing::settle();
-        });
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);
-        command(QStringLiteral("KSIĘGUJ"));
-        forms::testing::settle();
+        runWindow<AutoKsiegujFrm>(QStringLiteral("KSIĘGUJ"), look, ok);
     }
     // The line's check box clicked where it stands.
     static void tick(AutoKsiegujFrm& w, FormDriver& d, int row)

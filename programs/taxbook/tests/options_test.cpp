@@ -52,17 +52,7 @@ protected:
     // The command with the window driven by `look`; then OK or Cancel clicked.
     void run(const std::function<void(OptionsFormFrm&, FormDriver&)>& look, bool ok = true)
     {
-        fr7seam::onShown([look, ok](forms::Form& f) {
-            auto* w = dynamic_cast<OptionsFormFrm*>(&f);
-            if (!w) return;
-            forms::testing::settle();
-            FormDriver d(*w);
-            if (look) look(*w, d);
-            d.clickAt(d.placeOf(QStringLiteral("msgFBut"), ok ? 0 : 1));
-            forms::testing::settle();
-        });
-        command(QStringLiteral("OPCJE"));
-        forms::testing::settle();
+        runWindow<OptionsFormFrm>(QStringLiteral("OPCJE"), look, ok);
     }
     static void page(OptionsFormFrm& w, FormDriver& d, int tab)
     {

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,29 @@ public:
         : StationTest(
             {QStringLiteral(TAXBOOK_EXE), "taxbook", "SUITE_TB_TRACE", "SUITE_TB_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
+    }
+
+protected:
+    // The ledger's data set on the station, its local folder the peers' STAN1, with the
+    // documents `more` adds.
+    static void seedStation(Station& s, const std::function<void()>& more)
+    {
+        const QString data = s.prog + QStringLiteral("/DANE");
+        stationtest::writeFile(
+            s.file(QStringLiteral("Solvshell.ini")),
+            cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                               "KatalogLokalny=%2\\STAN1\\\r\n")
+                                    .arg(data, s.prog)));
+        tradetest::startWorkstation(s.prog, QStringLiteral("STAN1"));
+        a4User.USERNAME = QStringLiteral("ANNA");
+        a4setAllRights();
+        // The standard texts' table made first (making a table closes every table).
+        ASSERT_NE(tradetest::openInPasses([] { return txt4open(QString(), 0); }), 0);
+        fl4closeAll();
+        ASSERT_TRUE(taxtest::seedLedger());
+        more();
+        tradetest::closeWorkstation();
+        tradetest::resetModules();
     }
 };
 
@@ -91,21 +115,8 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
 {
     Station& s = station(QStringLiteral("ws"));
     const QString data = s.prog + QStringLiteral("/DANE");
-    // The workstation's local folder is the peer's STAN1.
-    stationtest::writeFile(
-        s.file(QStringLiteral("Solvshell.ini")),
-        cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                           "KatalogLokalny=%2\\STAN1\\\r\n")
-                                .arg(data, s.prog)));
     QStringList recs;
-    {
-        tradetest::startWorkstation(s.prog, QStringLiteral("STAN1"));
-        a4User.USERNAME = QStringLiteral("ANNA");
-        a4setAllRights();
-        // The standard texts' table made first (making a table closes every table).
-        ASSERT_NE(tradetest::openInPasses([] { return txt4open(QString(), 0); }), 0);
-        fl4closeAll();
-        ASSERT_TRUE(taxtest::seedLedger());
+    seedStation(s, [&recs] {
         for (int i = 1; i <= 3; ++i) {
             taxtest::Doc d;
             d.idf = 100 + i;
@@ -114,9 +125,7 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
             ASSERT_GT(rec, 0);
             recs << QString::number(rec);
         }
-        tradetest::closeWorkstation();
-        tradetest::resetModules();
-    }
+    });
     const QString kpir = data + QStringLiteral("/KPiR.DBF"), dokument = data + QStringLiteral("/DOKUMENT.DBF");
     const auto kpirBefore = taxtest::rawRecords(kpir), dokumentBefore = taxtest::rawRecords(dokument);
     {
@@ -162,18 +171,7 @@ TEST_F(TbStart, AKilledAutomaticPostingIsRolledBackWhole)
 {
     Station& s = station(QStringLiteral("ws"));
     const QString data = s.prog + QStringLiteral("/DANE");
-    stationtest::writeFile(
-        s.file(QStringLiteral("Solvshell.ini")),
-        cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                           "KatalogLokalny=%2\\STAN1\\\r\n")
-                                .arg(data, s.prog)));
-    {
-        tradetest::startWorkstation(s.prog, QStringLiteral("STAN1"));
-        a4User.USERNAME = QStringLiteral("ANNA");
-        a4setAllRights();
-        ASSERT_NE(tradetest::openInPasses([] { return txt4open(QString(), 0); }), 0);
-        fl4closeAll();
-        ASSERT_TRUE(taxtest::seedLedger());
+    seedStation(s, [] {
         for (int i = 1; i <= 300; ++i) {
             taxtest::Doc d;
             d.idf = 1000 + i;
@@ -185,9 +183,7 @@ TEST_F(TbStart, AKilledAutomaticPostingIsRolledBackWhole)
         ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
         ASSERT_GT(tb4SumsRow(tb4Company, QStringLiteral("20240301"), 0, true), 0);
         z4flush(hKpir);
-        tradetest::closeWorkstation();
-        tradetest::resetModules();
-    }
+    });
     const QString kpir = data + QStringLiteral("/KPiR.DBF"), dokument = data + QStringLiteral("/DOKUMENT.DBF");
     const auto kpirBefore = taxtest::rawRecords(kpir), dokumentBefore = taxtest::rawRecords(dokument);
     ASSERT_FALSE(kpirBefore.empty());

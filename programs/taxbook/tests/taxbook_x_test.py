@@ -106,6 +106,23 @@ def main():
             """The columns of a list line (its tabs escaped in the places file)."""
             return [f.strip() for f in line.replace("\\t", "\t").split("\t")]
 
+        def options_registers():
+            """"&Opcje..." from the menu, its page "&Auto. księg." clicked."""
+            road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
+            wait_for("the options", lambda: r.places.form("OptionsForm"))
+            r.settle()
+            r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+
+        def choose_register(index, steps, name):
+            """The register list opened with a click, Down `steps` times, Enter: `name` shown."""
+            r.click(r.places.control("OptionsForm", "RejCombo", index))
+            r.settle(0.3)
+            for _ in range(steps):
+                r.keys.press("Down")
+            r.keys.press("Return")
+            wait_for("the register " + name, lambda: road.text_of(r, "OptionsForm", "RejCombo", index) == name)
+            r.settle()
+
         def first_invoice(listed):
             """The lines clicked on their text from the top until an invoice's shows; its
             text and the place of its box."""
@@ -159,20 +176,11 @@ def main():
 
         # "&Opcje...": "&Auto. księg.", "Dowody zakupów" set to "Zakupów śr. trwałych"; a
         # description added on "&Opisy zdarzeń"; Enter keeps them.
-        road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
-        wait_for("the options", lambda: r.places.form("OptionsForm"))
-        r.settle()
+        options_registers()
         r.shot("taxbook_x_03f_options.png", env)
-        r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
         combo = wait_for("the purchases' register", lambda: r.places.control("OptionsForm", "RejCombo", 4))
         check(combo["text"] == "Zakupów", "the purchases' register: %r" % combo)
-        r.click(combo)
-        r.settle(0.3)
-        r.keys.press("Down")
-        r.keys.press("Return")
-        wait_for("the fixed assets' register chosen",
-                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 4) == "Zakupów śr. trwałych")
-        r.settle()
+        choose_register(4, 1, "Zakupów śr. trwałych")
         r.shot("taxbook_x_03g_options_registers.png", env)
         r.click(wait_for("the tab of the descriptions", lambda: r.places.tab("OptionsForm", "&Opisy zdarzeń")))
         r.click(wait_for("the add button", lambda: r.places.control("OptionsForm", "Key", 0)))
@@ -366,20 +374,10 @@ def main():
         ledger = r.places.form("MVTblFrm")
         r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)
         wait_for("the ledger active for its options", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
-        road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
-        wait_for("the options", lambda: r.places.form("OptionsForm"))
-        r.settle()
-        r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+        options_registers()
         wait_for("register 1 renamed in the options",
                  lambda: road.text_of(r, "OptionsForm", "RejCombo", 0) == "Sprzedaży krajowej")
-        r.click(r.places.control("OptionsForm", "RejCombo", 5))
-        r.settle(0.3)
-        r.keys.press("Down")
-        r.keys.press("Down")
-        r.keys.press("Return")
-        wait_for("the new register in the options",
-                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 5) == "Zakupów usług")
-        r.settle()
+        choose_register(5, 2, "Zakupów usług")
         r.shot("taxbook_x_10a_options_new_register.png", env)
         r.keys.press("Escape")
         wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
@@ -448,10 +446,7 @@ def main():
         wait_for("300 still", lambda: summary(15)[1:2] == ["300,00"])
         r.settle()
         r.shot("taxbook_x_14_next_start.png", env)
-        road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
-        wait_for("the options", lambda: r.places.form("OptionsForm"))
-        r.settle()
-        r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+        options_registers()
         wait_for("the register kept after the restart",
                  lambda: road.text_of(r, "OptionsForm", "RejCombo", 4) == "Zakupów śr. trwałych")
         r.keys.press("Escape")

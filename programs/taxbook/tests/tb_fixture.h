@@ -12,6 +12,8 @@
 
 #include "views/MV_LL7.h"
 
+#include "ui/formseam.h"
+
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
 
@@ -161,6 +163,24 @@ protected:
         evntS[0] = text;
         evntF[0] = tbWindow();
         return raiseEvent(EVNT_COMMAND, EVSRC_GENERAL, 0);
+    }
+    // The command, with its window of type W driven by `look` while it is on screen; then
+    // OK (or Cancel) clicked where the button stands.
+    template <class W>
+    static void runWindow(const QString& text, const std::function<void(W&, forms::testing::FormDriver&)>& look,
+                          bool ok)
+    {
+        fr7seam::onShown([look, ok](forms::Form& f) {
+            auto* w = dynamic_cast<W*>(&f);
+            if (!w) return;
+            forms::testing::settle();
+            forms::testing::FormDriver d(*w);
+            if (look) look(*w, d);
+            d.clickAt(d.placeOf(QStringLiteral("msgFBut"), ok ? 0 : 1));
+            forms::testing::settle();
+        });
+        command(text);
+        forms::testing::settle();
     }
     // The view selector's tab clicked where it stands on the window.
     void clickTab(int tab)
