@@ -1,6 +1,7 @@
 #include "programs/taxbook/AutoKsieguj.h"
 
 #include "programs/taxbook/AP_INIT.h"
+#include "programs/taxbook/TbEdit.h"
 #include "programs/taxbook/TbTblFrm.h"
 #include "programs/taxbook/TbViews.h"
 
@@ -77,23 +78,6 @@ void readLastPosted()
     const QString file = tb4CommonIni();
     tb4LastPosted.from = ut7iniGet(kTbCommonSection, QStringLiteral("Data_1"), QString(), file, false);
     tb4LastPosted.to = ut7iniGet(kTbCommonSection, QStringLiteral("Data_2"), QString(), file, false);
-}
-
-// The current month may take new entries: it is open (or is opened now, after the
-// question); a blocked month refuses with its message.
-bool monthEditable()
-{
-    if (!tb4MonthEditable) {
-        suiteBeep();
-        ib7msg(QStringLiteral("Edycja danych z bieżącego miesiąca jest zablokowana..."), 16);
-        return false;
-    }
-    const std::int16_t r = tb4OpenMonth(tb4Company, tb4Month, true);
-    if (r == 1) tb4ShowMonthState();
-    if (r != 0) return true;
-    suiteBeep();
-    tb4ShowMonthState();
-    return false;
 }
 
 // Before-images of the control rows the run changes: the month's sums row (made when
@@ -486,7 +470,7 @@ void tb4AutoPostCommand()
     if (retail) form.CheckDok[0]->setValue(0);
     readLastPosted();
     form.LastKs->setCaption(lastPostedText());
-    if (!showSettingsForm(form) || !monthEditable()) {
+    if (!showSettingsForm(form) || tb4CheckMonthEditable() != 0) {
         tb4PostListKey.valid = false;
         return;
     }

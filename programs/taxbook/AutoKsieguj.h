@@ -16,6 +16,7 @@
 #include "uiext/settingsform.h"
 
 #include "platform/forms/datepicker.h"
+#include "platform/forms/panel3d.h"
 
 #include <QString>
 #include <cstdint>
