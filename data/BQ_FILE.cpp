@@ -53,18 +53,31 @@ int leadingInt(const QString& text)
     return ok ? v : 0;
 }
 
-// Raises event 160 with the path and the three sections, and takes them back.
-void raiseOpen()
+// The path and the three sections into the event's texts.
+void putSettingsTexts()
 {
     evntS[0] = fl4.iniPath;
     evntS[1] = fl4.systemSection;
     evntS[2] = fl4.suiteSection;
     evntS[3] = fl4.ownSection;
+}
+
+// Raises event 160 with the path and the three sections, and takes them back.
+void raiseOpen()
+{
+    putSettingsTexts();
     raiseEvent(EVNT_INI_OPEN, EVSRC_INI, 0);
     fl4.iniPath = evntS[0];
     fl4.systemSection = evntS[1];
     fl4.suiteSection = evntS[2];
     fl4.ownSection = evntS[3];
+}
+
+// Raises event 162 with the file in use (after the redirect) and the three sections.
+void raiseSave()
+{
+    putSettingsTexts();
+    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
 }
 
 void deriveFolders()
@@ -190,8 +203,7 @@ void fl4writeWindow()
     fl4.iniPath = defaultIniPath();
     raiseOpen();
     resolveRedirect();
-    evntS[0] = fl4.iniPath;
-    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+    raiseSave();
 
     forms::Form* w = g_mainWindow.data();
     if (w && !fl4.ownSection.isEmpty()) {
@@ -218,8 +230,7 @@ void fl4saveShell()
     const QString typ
         = (fl4.tradingProfile >= 0 ? QStringLiteral(" ") : QString()) + QString::number(fl4.tradingProfile);
     ini::writeString(fl4.iniPath, fl4.suiteSection, QStringLiteral("TypAplikacji"), typ);
-    evntS[0] = fl4.iniPath;
-    raiseEvent(EVNT_INI_SAVE, EVSRC_INI, 0);
+    raiseSave();
 }
 
 // ===================================================================================

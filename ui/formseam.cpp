@@ -465,6 +465,8 @@ QString placesText()
                 text = o->caption();
             else if (auto* l = qobject_cast<forms::ListBox*>(c); l && l->listIndex() >= 0)
                 text = l->list(l->listIndex());
+            else if (auto* b = qobject_cast<forms::ComboBox*>(c))
+                text = b->text();
             out += QStringLiteral("control\t") + f->name() + tab + c->name() + tab + QString::number(c->index()) + tab
                 + oneLine(ut7tagSection(c->tag(), QStringLiteral("C"))) + tab
                 + (c->enabled() ? QLatin1Char('1') : QLatin1Char('0')) + tab + QString::number(p.x()) + tab

@@ -101,9 +101,10 @@ bool run(forms::Form& form);
 //   grid\t<form>\t<name>\t<index>\t<top row>\t<fixed rows>\t<rows>\t<row tops>\t<column lefts>
 //   cells\t<form>\t<name>\t<index>\t<row>\t<text of column 0>\t<text of column 1>...
 // <command> is the Tag's C section; <text> a label's or an option button's caption, a text
-// box's text (line breaks as "\n") or a list box's current entry; the row tops and column lefts are comma-separated
-// pixels inside the grid, of the rows from the first fixed one and the columns from 0; a grid's cells lines follow it,
-// one per row it shows (its heading rows, then the rows from its top row). Nothing is watched without the variable.
+// box's text (line breaks as "\n"), a list box's current entry or a drop-down list's text; the row tops and column
+// lefts are comma-separated pixels inside the grid, of the rows from the first fixed one and the columns from 0; a
+// grid's cells lines follow it, one per row it shows (its heading rows, then the rows from its top row). Nothing is
+// watched without the variable.
 void watchPlaces(forms::Form& form);
 
 } // namespace fr7seam

@@ -339,8 +339,16 @@ int Table::unlock()
     int rc = flushRecord();
     if ((locks_->file || !locks_->records.empty()) && retained_.empty()) {
         releaseRange(kLockFileStart, kLockFileLen + 1);
-    } else if (locks_->file || !locks_->records.empty()) {
-        // The locks of records kept for a journal stay until their images are written.
+    } else if (!locks_->file) {
+        // The locks of records kept for a journal stay until their images are written: only
+        // the records held now are let go, one by one. Releasing the gaps between the kept
+        // ones instead costs a call per kept record at every unlock, and a long posting
+        // keeps thousands.
+        for (long r : locks_->records)
+            if (std::find(retained_.begin(), retained_.end(), r) == retained_.end())
+                releaseRange(recordLockOffset(r), 1);
+    } else {
+        // The file's lock goes, but for the records kept before it was taken.
         std::vector<int64_t> keep;
         for (long r : retained_) keep.push_back(recordLockOffset(r));
         std::sort(keep.begin(), keep.end());

@@ -2,6 +2,8 @@
 // print, the computed columns) and the commands of its buttons, icons and menus.
 
 #include "programs/taxbook/AP_INIT.h"
+#include "programs/taxbook/AutoKsieguj.h"
+#include "programs/taxbook/OptionsForm.h"
 #include "programs/taxbook/TbEdit.h"
 #include "programs/taxbook/TbTblFrm.h"
 #include "programs/taxbook/TbViews.h"
@@ -29,7 +31,7 @@ void hideForm(const QString& key)
 {
     auto* f = qobject_cast<forms::Form*>(evntF[0]);
     if (!f) return;
-    if (auto* k = f->control(QStringLiteral("KeyCode"))) k->setProperty("Caption", key);
+    if (auto* k = f->get<forms::Label>(QStringLiteral("KeyCode"))) k->setCaption(key);
     f->hide();
 }
 
@@ -71,6 +73,10 @@ void tb4Command(const QString& text)
         hideForm(QString());
     } else if (c == QLatin1String("ZAMKNIJ")) {
         tb4CloseMonth();
+    } else if (c == QStringLiteral("KSIĘGUJ")) {
+        tb4AutoPostCommand();
+    } else if (c == QLatin1String("OPCJE")) {
+        tb4OptionsCommand();
     } else if (tb4EditCommand(c)) {
     } else if (c == QLatin1String("SLOW")) {
         // The ledger's dictionary program, when it stands in the program folder; a running
@@ -119,6 +125,11 @@ void mirvaEventTb(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_TIMER:
             if (evntS[0] == QLatin1String(kTbDictionaryWatch)) tb4WatchDictionary();
             break;
+        // The option word from the settings file; the keys of Common.ini once the data
+        // folder is known. Nothing missing is written back.
+        case EVNT_INI_PATH: tb4ReadSettings(evntS[0]); break;
+        case EVNT_INI_LOADED: tb4ReadPostingKeys(); break;
+        case EVNT_INI_SAVE: tb4WriteIni(evntS[0], evntS[3]); break;
         default: break;
     }
 }

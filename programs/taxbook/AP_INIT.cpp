@@ -38,6 +38,7 @@
 #include "ui/MV_SPY.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/FBmpFrm.h"
 #include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 
@@ -49,6 +50,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTabBar>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -237,6 +239,8 @@ void Main()
     if (!tbStartAfterUser()) return;
     tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
     tbseam::note(QStringLiteral("running"));
+    // A test's scripted start of the automatic posting, once the window is up.
+    if (tbseam::fault(QStringLiteral("autopost"))) QTimer::singleShot(0, [] { tb4Command(QStringLiteral("KSIĘGUJ")); });
 }
 
 bool tbStartAfterUser()
@@ -256,6 +260,8 @@ bool tbStartAfterUser()
     step([] {
         g4reportMask = 512;
         fm4initFormats();
+        // The framework's pictures: the icons and the image buttons of the small windows.
+        fbm7load();
         tbWindowCreate();
         kb7init(5);
         cr7init(5);

@@ -11,7 +11,8 @@
 //
 // Test seams: SUITE_TB_FAULT holds comma items: "engine-error" makes the engine report
 // error -70 after a complete pass; "fail-once=<TABLE>" makes the first open of that table
-// fail (the sequence starts again from KPiR). SUITE_TB_TRACE names a file that gets a line
+// fail (the sequence starts again from KPiR); "autopost" runs the automatic posting's
+// command once the start is done. SUITE_TB_TRACE names a file that gets a line
 // per table opened ("open <NAME> <handle>"), per pass ("tables <result>"), "started <ms>"
 // and "running" when the start is done, and "end" when the end has written the preferences.
 

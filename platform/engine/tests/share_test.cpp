@@ -190,6 +190,40 @@ TEST_F(Share, RecordLocksExcludeOtherWorkstations)
     EXPECT_EQ(0, a.ask("unlock"));
 }
 
+// Rewrites kept for a journal keep their records' locks through every unlock until their
+// images are written; what else the workstation held, records or the whole file, goes.
+TEST_F(Share, AnUnlockKeepsOnlyTheLocksOfKeptRewrites)
+{
+    const WriteObserverScope keep(
+        c, [](void*, engine::Table&, long, const char*, bool) { return engine::kWriteKept; }, nullptr);
+    for (long rec : {2L, 4L}) {
+        ASSERT_EQ(0, d4go(d, rec));
+        f4assign(d4fieldJVB(d, 2), "zachowana");
+        ASSERT_EQ(0, d4flush(d));
+    }
+    Peer a;
+    openPeer(a);
+    const struct {
+        bool wholeFile;
+    } cases[] = {{false}, {true}};
+    for (const auto& k : cases) {
+        const std::string where = k.wholeFile ? "the file's lock" : "record locks";
+        if (k.wholeFile) {
+            ASSERT_EQ(0, d4lockAll(d)) << where;
+        } else {
+            ASSERT_EQ(0, d4lock(d, 1)) << where;
+            ASSERT_EQ(0, d4lock(d, 3)) << where;
+        }
+        ASSERT_EQ(0, d4unlock(d)) << where;
+        for (long rec : {1L, 3L, 5L}) {
+            EXPECT_EQ(0, a.ask("lock " + std::to_string(rec))) << where << " " << rec;
+            ASSERT_EQ(0, a.ask("unlock"));
+        }
+        for (long rec : {2L, 4L})
+            EXPECT_EQ(engine::r4locked, a.ask("lock " + std::to_string(rec))) << where << " " << rec;
+    }
+}
+
 TEST_F(Share, PendingListIsAllOrNothing)
 {
     Peer a;

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,29 @@ public:
         : StationTest(
             {QStringLiteral(TAXBOOK_EXE), "taxbook", "SUITE_TB_TRACE", "SUITE_TB_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
+    }
+
+protected:
+    // The ledger's data set on the station, its local folder the peers' STAN1, with the
+    // documents `more` adds.
+    static void seedStation(Station& s, const std::function<void()>& more)
+    {
+        const QString data = s.prog + QStringLiteral("/DANE");
+        stationtest::writeFile(
+            s.file(QStringLiteral("Solvshell.ini")),
+            cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                               "KatalogLokalny=%2\\STAN1\\\r\n")
+                                    .arg(data, s.prog)));
+        tradetest::startWorkstation(s.prog, QStringLiteral("STAN1"));
+        a4User.USERNAME = QStringLiteral("ANNA");
+        a4setAllRights();
+        // The standard texts' table made first (making a table closes every table).
+        ASSERT_NE(tradetest::openInPasses([] { return txt4open(QString(), 0); }), 0);
+        fl4closeAll();
+        ASSERT_TRUE(taxtest::seedLedger());
+        more();
+        tradetest::closeWorkstation();
+        tradetest::resetModules();
     }
 };
 
@@ -91,21 +115,8 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
 {
     Station& s = station(QStringLiteral("ws"));
     const QString data = s.prog + QStringLiteral("/DANE");
-    // The workstation's local folder is the peer's STAN1.
-    stationtest::writeFile(
-        s.file(QStringLiteral("Solvshell.ini")),
-        cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                           "KatalogLokalny=%2\\STAN1\\\r\n")
-                                .arg(data, s.prog)));
     QStringList recs;
-    {
-        tradetest::startWorkstation(s.prog, QStringLiteral("STAN1"));
-        a4User.USERNAME = QStringLiteral("ANNA");
-        a4setAllRights();
-        // The standard texts' table made first (making a table closes every table).
-        ASSERT_NE(tradetest::openInPasses([] { return txt4open(QString(), 0); }), 0);
-        fl4closeAll();
-        ASSERT_TRUE(taxtest::seedLedger());
+    seedStation(s, [&recs] {
         for (int i = 1; i <= 3; ++i) {
             taxtest::Doc d;
             d.idf = 100 + i;
@@ -114,9 +125,7 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
             ASSERT_GT(rec, 0);
             recs << QString::number(rec);
         }
-        tradetest::closeWorkstation();
-        tradetest::resetModules();
-    }
+    });
     const QString kpir = data + QStringLiteral("/KPiR.DBF"), dokument = data + QStringLiteral("/DOKUMENT.DBF");
     const auto kpirBefore = taxtest::rawRecords(kpir), dokumentBefore = taxtest::rawRecords(dokument);
     {
@@ -152,6 +161,73 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
     EXPECT_EQ(live.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
     ASSERT_TRUE(s.endBySuite(kTool));
     live.finish();
+}
+
+// The automatic posting of 300 documents stopped dead (SIGKILL) after the 150th entry,
+// before its commit; another workstation then tries to post and is held off by the
+// section the dead run still holds; the next start rolls the whole run back: no entry,
+// no posted mark, the sums rows as they were.
+TEST_F(TbStart, AKilledAutomaticPostingIsRolledBackWhole)
+{
+    Station& s = station(QStringLiteral("ws"));
+    const QString data = s.prog + QStringLiteral("/DANE");
+    seedStation(s, [] {
+        for (int i = 1; i <= 300; ++i) {
+            taxtest::Doc d;
+            d.idf = 1000 + i;
+            const QByteArray date = QStringLiteral("202403%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')).toLatin1();
+            d.date = date.constData();
+            d.lines = {{tradetest::ids::goodsA, 1, 10.0 + i}};
+            ASSERT_GT(taxtest::addDoc(d), 0);
+        }
+        ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
+        ASSERT_GT(tb4SumsRow(tb4Company, QStringLiteral("20240301"), 0, true), 0);
+        z4flush(hKpir);
+    });
+    const QString kpir = data + QStringLiteral("/KPiR.DBF"), dokument = data + QStringLiteral("/DOKUMENT.DBF");
+    const auto kpirBefore = taxtest::rawRecords(kpir), dokumentBefore = taxtest::rawRecords(dokument);
+    ASSERT_FALSE(kpirBefore.empty());
+    // The window confirmed as it comes; every box answered Yes; killed at the 150th entry.
+    stationtest::writeFile(s.file(QStringLiteral("form.txt")), "AutoKsieguj command OK\n");
+    stationtest::writeFile(s.file(QStringLiteral("script.txt")), "default Yes\n");
+    QProcessEnvironment e = s.env(QStringLiteral("autopost"));
+    e.insert(QStringLiteral("SUITE_FORM_SCRIPT"), s.file(QStringLiteral("form.txt")));
+    e.insert(QStringLiteral("SUITE_KILL_POINT"), QStringLiteral("post-entry:150"));
+    e.insert(QStringLiteral("SUITE_CLOCK"), QStringLiteral("2024-03-15T10:00:00"));
+    s.proc.setProcessEnvironment(e);
+    s.proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    s.proc.start(s.file(QStringLiteral("taxbook")), {});
+    ASSERT_TRUE(s.proc.waitForStarted(30000));
+    ASSERT_TRUE(s.ended());
+    EXPECT_EQ(s.proc.exitStatus(), QProcess::CrashExit);
+    const auto killed = taxtest::rawRecords(kpir);
+    ASSERT_GT(killed.size(), kpirBefore.size() + 100) << "the run stopped before its 150th entry";
+
+    // The other workstation: the section of the dead run holds it off (No to the retry).
+    {
+        stationtest::writeFile(s.file(QStringLiteral("no.txt")), "default No\n");
+        testsupport::PeerProcess other;
+        ASSERT_TRUE(other.start(QStringLiteral(TAX_PEER), {s.prog, QStringLiteral("STAN2"), QStringLiteral("EWA")},
+                                {QStringLiteral("SUITE_IB7_SCRIPT=") + s.file(QStringLiteral("no.txt"))}));
+        ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+        ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_EQ(other.ask(QStringLiteral("begin")), QStringLiteral("begun -1"));
+    }
+    EXPECT_EQ(taxtest::rawRecords(kpir), killed);
+
+    // The next start on the killed workstation rolls the run back.
+    QProcessEnvironment next = s.env(QString());
+    next.insert(QStringLiteral("SUITE_CLOCK"), QStringLiteral("2024-03-15T10:00:00"));
+    for (const char* f : {"box.log", "trace.log"}) QFile::remove(s.file(QString::fromLatin1(f)));
+    stationtest::writeFile(s.file(QStringLiteral("script.txt")), "default OK\n");
+    s.proc.setProcessEnvironment(next);
+    s.proc.start(s.file(QStringLiteral("taxbook")), {});
+    ASSERT_TRUE(s.proc.waitForStarted(30000));
+    ASSERT_TRUE(s.up());
+    EXPECT_TRUE(s.boxed(QStringLiteral("Wycofywanie zmian")));
+    EXPECT_TRUE(taxtest::sameOrRemoved(kpirBefore, taxtest::rawRecords(kpir)));
+    EXPECT_EQ(taxtest::rawRecords(dokument), dokumentBefore);
+    ASSERT_TRUE(s.endBySuite(kTool));
 }
 
 } // namespace

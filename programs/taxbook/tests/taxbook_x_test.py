@@ -8,7 +8,10 @@ last month's with the sums grown; two more rows, F5 on the second (its question,
 one lower), "&Zmień numer wpisu" there and back, and in "&Rejestry" 100 net at 22 % with its
 VAT of 22. The month selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
-arrow forward again. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
+arrow forward again. "&Automatyczne księgowanie..." posts this month's documents but the first
+line un-ticked (the counts shown, a daily entry a day of receipts), the next run lists the one
+left out; "&Opcje..." files purchases into the fixed assets' register and adds a description,
+kept after the restart. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
 "&Miesiąc", Insert on row 15 and 300 keep the month's health insurance. "&Dane" >
 "Słownik księgi..." starts the ledger's dictionary program on its VAT registers; called
 again from the ledger it brings the running copy forward with the keyboard and no second
@@ -231,6 +234,119 @@ def main():
         tab("&Księga")
         wait_for("the book again", lambda: caption().startswith("Księga przychodów i rozchodów"))
 
+        # "&Automatyczne księgowanie...": "Pokaż &dokumenty ..." folds the list out, the first
+        # line's box clicked (un-ticked), Enter: the counts; the book then holds the entries,
+        # one "Utarg dzienny" a day of receipts; the next run lists the one left out.
+        month = datetime.date.today().strftime("%Y%m")
+
+        def this_month(rows_, field="DATA"):
+            return [e for e in rows_ if e[field] and e[field].strftime("%Y%m") == month]
+
+        def open_posting(photo=None):
+            road.menu_item(r, "MVTblFrm", "&Dane", "&Automatyczne księgowanie", photo, env)
+            wait_for("the posting window", lambda: r.places.control("AutoKsieguj", "DokButton", -1))
+            r.settle()
+            r.click(r.places.control("AutoKsieguj", "DokButton", -1))
+            return wait_for("the list folded out", lambda: r.places.control("AutoKsieguj", "DokList", -1))
+
+        def fields(line):
+            """The columns of a list line (its tabs escaped in the places file)."""
+            return [f.strip() for f in line.replace("\\t", "\t").split("\t")]
+
+        def options_registers():
+            """"&Opcje..." from the menu, its page "&Auto. księg." clicked."""
+            road.menu_item(r, "MVTblFrm", "&Dane", "&Opcje")
+            wait_for("the options", lambda: r.places.form("OptionsForm"))
+            r.settle()
+            r.click(wait_for("the tab of the posting", lambda: r.places.tab("OptionsForm", "&Auto. księg.")))
+
+        def choose_register(index, steps, name):
+            """The register list opened with a click, Down `steps` times, Enter: `name` shown."""
+            r.click(r.places.control("OptionsForm", "RejCombo", index))
+            r.settle(0.3)
+            for _ in range(steps):
+                r.keys.press("Down")
+            r.keys.press("Return")
+            wait_for("the register " + name, lambda: road.text_of(r, "OptionsForm", "RejCombo", index) == name)
+            r.settle()
+
+        def first_invoice(listed):
+            """The lines clicked on their text from the top until an invoice's shows; its
+            text and the place of its box."""
+            before = None
+            for row in range(12):
+                y = listed["y"] + 11 + 14 * row
+                r.click_at(listed["x"] + 80, y)
+                text = wait_for("line %d chosen" % row, lambda: (lambda t: t if t and t != before else None)(
+                    road.text_of(r, "AutoKsieguj", "DokList", -1)))
+                if text.startswith("VAT"):
+                    return text, (listed["x"] + 11, y)
+                before = text
+            check(False, "no invoice among the lines")
+
+        # The entries typed above are the book's own, not the run's.
+        typed = {e["NR"] for e in this_month(road.raw_table(data, "KPiR")) if e["TYP"].strip() == "XX"}
+        listed = open_posting("taxbook_x_03d_menu_posting.png")
+        r.settle()
+        r.shot("taxbook_x_03e_autopost_list.png", env)
+        left_out, box = first_invoice(listed)
+        number = fields(left_out)[1]
+        r.click_at(*box)
+        r.settle()
+        r.shot("taxbook_x_03f_unticked.png", env)
+        r.keys.press("Return")
+        counts = wait_for("the counts", lambda: (text_of_box() or "") if (text_of_box() or "").startswith(
+            "Księgowanie zakończone.") else None)
+        r.settle(0.3)
+        r.shot("taxbook_x_03g_counts.png", env)
+        r.keys.press("Return")
+        wait_for("the counts answered", lambda: text_of_box() is None)
+        posted = int(counts.split("zostało ")[1].split()[0])
+        kpir = this_month(road.raw_table(data, "KPiR"))
+        entries = [e for e in kpir if e["TYP"].strip() == "XX" and e["NR"] not in typed]
+        daily = [e for e in kpir if e["TYP"].strip() == "XXU"]
+        receipts = [d for d in this_month(road.raw_table(data, "DOKUMENT"))
+                    if d["RDOK"].strip() == "G" and d["TYP"].startswith("Z")]
+        check(not any(e["NRDOK"].strip() == number for e in entries), "%s left out: %r" % (number, entries))
+        check(posted == len(entries) + len(receipts), "posted %d: %d entries, %d receipts" % (
+            posted, len(entries), len(receipts)))
+        days = sorted({d["DATA"] for d in receipts})
+        check(sorted(e["DATA"] for e in daily) == days and all(e["NRDOK"].strip() == "Utarg dzienny" for e in daily),
+              "one daily entry a day of receipts: %r" % daily)
+        check("Nie powiodło" not in counts and posted > 0, "the counts: %r" % counts)
+        wait_for("the entries on the grid", lambda: rows())
+        r.settle()
+        r.shot("taxbook_x_03h_posted.png", env)
+        listed = open_posting()
+        again, _ = first_invoice(listed)
+        check(fields(again)[1] == number, "the next run lists %s first: %r" % (number, again))
+        r.keys.press("Escape")
+        wait_for("the posting window gone", lambda: not r.places.form("AutoKsieguj"))
+
+        # "&Opcje...": "&Auto. księg.", "Dowody zakupów" set to "Zakupów śr. trwałych"; a
+        # description added on "&Opisy zdarzeń"; Enter keeps them.
+        options_registers()
+        r.shot("taxbook_x_03i_options.png", env)
+        combo = wait_for("the purchases' register", lambda: r.places.control("OptionsForm", "RejCombo", 4))
+        check(combo["text"] == "Zakupów", "the purchases' register: %r" % combo)
+        choose_register(4, 1, "Zakupów śr. trwałych")
+        r.shot("taxbook_x_03j_options_registers.png", env)
+        r.click(wait_for("the tab of the descriptions", lambda: r.places.tab("OptionsForm", "&Opisy zdarzeń")))
+        r.click(wait_for("the add button", lambda: r.places.control("OptionsForm", "Key", 0)))
+        wait_for("the description's box", lambda: text_of_box() == "Podaj opis, który ma zostać dodany do listy opisów.")
+        r.settle(0.3)
+        r.keys.type("Opłata za prąd")
+        r.keys.press("Return")
+        wait_for("the box gone", lambda: text_of_box() is None)
+        r.settle()
+        r.shot("taxbook_x_03k_options_descriptions.png", env)
+        r.keys.press("Return")
+        wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
+        common = os.path.join(data, "Common.ini")
+        with open(common, encoding="cp1250") as f:
+            check("REJ_DOK_5=3" in f.read().replace(" ", ""), "the register kept in Common.ini")
+        check(any(t["TEXT"].strip() == "Opłata za prąd" for t in road.table(data, "TEXT")), "the description added")
+
         # The selector's left arrow: last month, blocked while this one is open, with its
         # entries and sums.
         spin = r.control("the month selector", "MVTblFrm", name="SpinButton", index=-1)
@@ -452,6 +568,25 @@ def main():
         print("the rename seen in the running ledger after %.1f s" % seen_after)
         check(seen_after < 11, "the rename seen within 10 s: %.1f s" % seen_after)
 
+        # The running ledger's options list the registers as the dictionary holds them now:
+        # register 1 under its new name, the new one after the others.
+        ledger = r.places.form("MVTblFrm")
+        r.click_at(ledger["x"] + ledger["w"] // 2, ledger["y"] + 10)
+        wait_for("the ledger active for its options", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        options_registers()
+        wait_for("register 1 renamed in the options",
+                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 0) == "Sprzedaży krajowej")
+        choose_register(5, 2, "Zakupów usług")
+        r.shot("taxbook_x_10a_options_new_register.png", env)
+        r.keys.press("Escape")
+        wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
+        with open(os.path.join(data, "Common.ini"), encoding="cp1250") as f:
+            check("REJ_DOK_6=2" in f.read().replace(" ", ""), "Escape stored nothing")
+        # Back to the dictionary: the ledger's menu brings the running copy forward.
+        road.menu_item(r, "MVTblFrm", "&Dane", "Słownik księgi")
+        wait_for("the dictionary active again", lambda: (dictionary() or {}).get("active") and copies() == 1)
+        r.settle()
+
         # "&Grupy", "Sposoby księgowania zakupów": F4 gives no new row.
         road.menu_item(w, "MVTblFrm", "&Grupy", "Sposoby księgowania zakupów")
         wait_for("the ways of booking", lambda: (dictionary() or {}).get("caption", "").endswith(
@@ -510,6 +645,11 @@ def main():
         wait_for("300 still", lambda: summary(15)[1:2] == ["300,00"])
         r.settle()
         r.shot("taxbook_x_14_next_start.png", env)
+        options_registers()
+        wait_for("the register kept after the restart",
+                 lambda: road.text_of(r, "OptionsForm", "RejCombo", 4) == "Zakupów śr. trwałych")
+        r.keys.press("Escape")
+        wait_for("the options gone", lambda: not r.places.form("OptionsForm"))
         r.keys.press("F12")
         wait_for("the ledger's end", lambda: "end" in trace())
     except AssertionError:

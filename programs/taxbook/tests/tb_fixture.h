@@ -13,12 +13,15 @@
 
 #include "views/MV_LL7.h"
 
+#include "ui/formseam.h"
+
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
 
 #include <QDir>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace tbtest {
 
@@ -68,6 +71,14 @@ inline std::int32_t addEntry(const Entry& e)
     return z4append(hKpir);
 }
 
+// A table file of the data folder under the program folder, its name in any case.
+inline QString tableFile(const QString& prog, const char* name)
+{
+    const QDir dane(prog + QStringLiteral("/DANE"));
+    const QStringList found = dane.entryList({QString::fromLatin1(name)}, QDir::Files);
+    return found.isEmpty() ? QString() : dane.filePath(found.first());
+}
+
 class TbProgram : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -97,8 +108,8 @@ protected:
     }
 
     // The data folder: the ledger's data set with the entries, March open (records false:
-    // nothing at all, the program makes its tables).
-    void seed(bool records = true)
+    // nothing at all, the program makes its tables); `more` adds a test's own records.
+    void seed(bool records = true, const std::function<void()>& more = {})
     {
         if (!records) return;
         tradetest::startWorkstation(prog, QStringLiteral("TEMP"));
@@ -111,6 +122,7 @@ protected:
         ASSERT_EQ(tb4RecalcMonthSums(tb4Company, QStringLiteral("20240101")), 0);
         ASSERT_EQ(tb4RecalcMonthSums(tb4Company, QStringLiteral("20240301")), 0);
         ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
+        if (more) more();
         tradetest::closeWorkstation();
     }
     // The program's start after the user: the settings file names the seeded folder.
@@ -145,6 +157,24 @@ protected:
         evntS[0] = text;
         evntF[0] = tbWindow();
         return raiseEvent(EVNT_COMMAND, EVSRC_GENERAL, 0);
+    }
+    // The command, with its window of type W driven by `look` while it is on screen; then
+    // OK (or Cancel) clicked where the button stands.
+    template <class W>
+    static void runWindow(const QString& text, const std::function<void(W&, forms::testing::FormDriver&)>& look,
+                          bool ok)
+    {
+        fr7seam::onShown([look, ok](forms::Form& f) {
+            auto* w = dynamic_cast<W*>(&f);
+            if (!w) return;
+            forms::testing::settle();
+            forms::testing::FormDriver d(*w);
+            if (look) look(*w, d);
+            d.clickAt(d.placeOf(QStringLiteral("msgFBut"), ok ? 0 : 1));
+            forms::testing::settle();
+        });
+        command(text);
+        forms::testing::settle();
     }
     // The view selector's tab clicked where it stands on the window.
     void clickTab(int tab)

@@ -1,0 +1,98 @@
+// The ledger's automatic posting of a month of 5 000 approved documents (invoices, every
+// fifth a receipt, every tenth a purchase, three lines each): the scan of the period, the
+// list filled with every kind shown, and one run in one posting operation (journal and
+// section 1024) on a fresh ledger. Reported: the time of each, per document as a counter.
+#include "bench/trade/ledger_bench.h"
+
+#include "programs/taxbook/AP_INIT.h"
+#include "programs/taxbook/AutoKsieguj.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDocuments = 5000;
+
+struct Month {
+    QTemporaryDir dir;
+
+    Month()
+    {
+        taxbench::startLedger(dir.path());
+        tb4Month = QStringLiteral("20240301");
+        for (int i = 0; i < kDocuments; ++i) {
+            taxtest::Doc d;
+            d.idf = i + 1;
+            const QByteArray day = QByteArray("202403") + QByteArray::number(10 + i % 18);
+            d.kind = i % 10 == 9 ? "D" : i % 5 == 4 ? "G" : "V";
+            d.date = day.constData();
+            d.typ = i % 10 == 9 ? "ZP" : nullptr;
+            for (int l = 0; l < 3; ++l)
+                d.lines.push_back({l % 2 == 0 ? tradetest::ids::goodsA : tradetest::ids::goodsB, 1.0 + l, 2.50});
+            taxtest::addDoc(d);
+        }
+        z4flush(0);
+    }
+};
+
+Month& month()
+{
+    static Month m;
+    return m;
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    month();
+    for (auto _ : state) {
+        tb4PostListKey.valid = false;
+        tb4ScanDocuments(QStringLiteral("20240301"), QStringLiteral("20240331"), 0);
+    }
+    state.counters["documents"] = double(tb4PostList.size());
+    state.counters["per_document_us"] = benchmark::Counter(double(tb4PostList.size()) * double(state.iterations()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
+
+void BM_FillList(benchmark::State& state)
+{
+    month();
+    tb4PostListKey.valid = false;
+    tb4ScanDocuments(QStringLiteral("20240301"), QStringLiteral("20240331"), 0);
+    forms::Form f(QStringLiteral("Bench"));
+    auto* list = f.add<forms::ListBox>(QStringLiteral("DokList"));
+    list->setStyle(1);
+    for (auto _ : state) tb4FillPostList(*list, 31);
+    state.counters["lines"] = double(list->listCount());
+    state.counters["per_line_us"] = benchmark::Counter(double(list->listCount()) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FillList)->Unit(benchmark::kMillisecond);
+
+// Once: the run changes the month for good.
+void BM_Run(benchmark::State& state)
+{
+    month();
+    tb4PostListKey.valid = false;
+    tb4ScanDocuments(QStringLiteral("20240301"), QStringLiteral("20240331"), 0);
+    std::int32_t posted = 0, failures = 0;
+    for (auto _ : state) {
+        if (tb4BeginPosting(true) != 0) state.SkipWithError("not begun");
+        bool broken = false;
+        posted = tb4RunAutoPost(failures, broken);
+        if (tb4EndPosting(!broken) != 0) state.SkipWithError("rolled back");
+    }
+    state.counters["posted"] = posted;
+    state.counters["failed"] = failures;
+    state.counters["per_document_us"] = benchmark::Counter(double(posted) * double(state.iterations()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
