@@ -1,6 +1,7 @@
 #include "programs/Rozlicz/later_parts.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozKor.h"
 #include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/rozfields.h"
 
@@ -72,6 +73,10 @@ std::int16_t Roz_Zapisz_P()
     if (c7readJ(1, h, 22).trimmed().isEmpty()) c7writeJ(slow4defaultText(fl4.branchId, 2, 0, 6), 1, h, 22);
     if (RozView.lineCount == 0) {
         ib7msg(formText("Rozliczenie bez rozliczanych pozycji. Nie można zapisać takiego rozliczenia."), 16);
+        return -1;
+    }
+    if (RozView.mode == 3 && !roz__CorrectionChanged()) {
+        ib7msg(formText("Korekta rozliczenia bez korygowanych pozycji. Nie można zapisać takiego rozliczenia."), 16);
         return -1;
     }
     if (fm4textDateValue(c7readJ(1, h, RZ_DATA)) <= 0) {
@@ -206,6 +211,3 @@ void roz__Approve()
     roz__AfterSave(roz__TakeSaved());
 }
 
-void roz__ChangeGroup() { }
-void roz__Correct() { }
-void roz__SupplierDocument() { }
