@@ -52,11 +52,13 @@ void collectLines(RozSave& s)
         l.vat = z4readLong(hRozTmp, RT_VAT);
         l.status = z4readChars(hRozTmp, RT_STATUS);
         l.cena = roz__ReadMoney(hRozTmp, RT_CENA);
-        l.ileroz = roz__ReadMoney(hRozTmp, RT_ILEROZ);
         l.ilesprz = roz__ReadMoney(hRozTmp, RT_ILESPRZ);
         l.iledost = roz__ReadMoney(hRozTmp, RT_ILEDOST) - roz__ReadMoney(hRozTmp, RT_ILEZWR);
         const Money dozam = roz__ReadMoney(hRozTmp, RT_DOZAM);
         l.qty = RozView.mode == 3 ? roz__ReadMoney(hRozTmp, RT_DOKOR) - dozam : dozam;
+        // A correction's line was settled before by what the corrected settlement left,
+        // so that correcting the correction holds its quantities within the lot.
+        l.ileroz = roz__ReadMoney(hRozTmp, RT_ILEROZ) + (RozView.mode == 3 ? dozam : Money());
         s.lines.push_back(l);
     }
 }

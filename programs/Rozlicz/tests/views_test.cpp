@@ -160,20 +160,6 @@ protected:
         }
         return 0;
     }
-    // The text of a field's cell in a row of the lines grid.
-    static QString cell(int row, int field)
-    {
-        forms::Grid* g = window().DTable2;
-        const int col = g4fieldCol(rozLinesTable, field);
-        if (col <= 0) return QStringLiteral("(no column)");
-        const int r0 = g->row(), c0 = g->col();
-        g->setRow(row);
-        g->setCol(col);
-        const QString t = g->text().trimmed();
-        g->setRow(r0);
-        g->setCol(c0);
-        return t;
-    }
     static bool marked(int row, int field)
     {
         forms::Grid* g = window().DTable2;
@@ -192,25 +178,6 @@ protected:
         for (int r = g->fixedRows(); r < g->rows(); ++r)
             if (cell(r, T_NAZWA).startsWith(name)) return r;
         return -1;
-    }
-    // The centre of a cell of the lines grid, in pixels of the window.
-    static QPoint cellPlace(forms::testing::FormDriver& drive, int row, int field)
-    {
-        forms::Grid* g = window().DTable2;
-        const int c = g4fieldCol(rozLinesTable, field);
-        return drive.placeOf(
-            QStringLiteral("DTable"), 2,
-            QPoint(1 + forms::Screen::toPixelsX(g->colPos(c)) + forms::Screen::toPixelsX(g->colWidth(c)) / 2,
-                   1 + forms::Screen::toPixelsY(g->rowPos(row)) + forms::Screen::toPixelsY(g->rowHeight(row)) / 2));
-    }
-    static void typeHere(const QString& text)
-    {
-        for (QChar ch : text) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr);
-            QTest::keyClick(w, ch.toLatin1());
-        }
-        forms::testing::processEvents();
     }
     // A new settlement by Ctrl+N and the supplier's short name typed into "(skrót)".
     static void newFor(forms::testing::FormDriver& drive, const QString& shortName)
@@ -238,12 +205,7 @@ protected:
     {
         const int row = rowOf(name);
         ASSERT_GT(row, 0) << name.toStdString();
-        drive.clickAt(cellPlace(drive, row, T_DOZAM));
-        forms::testing::settle();
-        drive.type(QStringLiteral("DTable"), 2, text.left(1));
-        typeHere(text.mid(1));
-        drive.key(Qt::Key_Return);
-        forms::testing::settle();
+        typeCell(drive, row, T_DOZAM, text);
     }
     static double dozamOf(const QString& name)
     {
