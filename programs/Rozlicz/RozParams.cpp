@@ -80,7 +80,7 @@ TowParams::TowParams()
     for (int i = 0; i < 3; ++i) {
         DokOpt[i] = add<forms::OptionButton>(QStringLiteral("DokOpt"), i);
         DokOpt[i]->setCaption(tpText(kinds[i]));
-        DokOpt[i]->move(360, 420 + rowOf[i] * 330, 4500, 285);
+        DokOpt[i]->move(360, 420 + rowOf[i] * 330, 3300, 285);
         DokOpt[i]->onClick = [this] { groupsFollowKind(*this); };
     }
     GroupLabel = add<forms::Label>(QStringLiteral("GroupLabel"));
@@ -90,15 +90,15 @@ TowParams::TowParams()
     Grupy->move(360, 1800, 4560, 900);
     NumberLabel = add<forms::Label>(QStringLiteral("NumberLabel"));
     NumberLabel->setCaption(tpText("&Numer dokumentu dostawcy na PZ/PC:"));
-    NumberLabel->move(120, 2850, 3000, 255);
+    NumberLabel->move(120, 2850, 3060, 255);
     PzNumer = add<forms::TextBox>(QStringLiteral("PzNumer"));
-    PzNumer->move(120, 3135, 2700, 315);
+    PzNumer->move(120, 3135, 2940, 315);
     PzNumer->setMaxLength(20);
     DateLabel = add<forms::Label>(QStringLiteral("DateLabel"));
     DateLabel->setCaption(tpText("&data"));
-    DateLabel->move(3000, 2850, 1500, 255);
+    DateLabel->move(3300, 2850, 1500, 255);
     PzData = add<forms::MaskEdBox>(QStringLiteral("PzData"));
-    PzData->move(3000, 3135, 1920, 315);
+    PzData->move(3300, 3135, 1620, 315);
     NoteLabel = add<forms::Label>(QStringLiteral("NoteLabel"));
     NoteLabel->setCaption(tpText("No&tatka do dokumentu PZ/PC:"));
     NoteLabel->move(120, 3570, 4800, 255);
@@ -244,6 +244,7 @@ void roz__ChangeMethod()
     if (roz__WriteLotParams(branch, idf, poz, changes != 4, kind, group, number, fm4dateFromText(date), note) != 0)
         return;
     if (z4go(hRozTmp, row) != 0 || z4lock(hRozTmp, row) != 0) return;
+    z4hideDeleted(hRozTmp, -1);
     z4writeStr(kind, hRozTmp, RT_STATUS);
     const bool stays = group == oldGroup && !kind.startsWith(QLatin1Char('G'));
     // Out of the group, or paid at purchase: the lot no longer belongs to this settlement.
