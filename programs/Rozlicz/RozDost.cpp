@@ -16,6 +16,7 @@
 #include "trade/killpoint.h"
 
 #include "views/MV_C7.h"
+#include "views/MV_G4.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -177,7 +178,10 @@ void roz__GenSupplierDoc()
         return;
     {
         forms::WaitCursor hourglass;
-        if (invoicedLines(z4readChars(hRozlicz, RZ_IDLAN), z4readLong(hRozlicz, RZ_IDR)).empty()) {
+        const bool none = invoicedLines(z4readChars(hRozlicz, RZ_IDLAN), z4readLong(hRozlicz, RZ_IDR)).empty();
+        // The walk moved the table under the lines grid: its rows painted again.
+        if (rozLinesTable > 0) g4refresh(rozLinesTable);
+        if (none) {
             suiteBeep();
             ib7msg(ddText("Na rozliczeniu brak pozycji fakturowanych po sprzedaży z dodatnią ilością. Dokument "
                           "dostawcy nie może zostać utworzony."),
@@ -203,11 +207,8 @@ void roz__GenSupplierDoc()
         ib7msg(ddText("Niekompletne dane!"), 16);
         return;
     }
-    if (roz__WriteSupplierDoc(rec, number, issued, due) == ROZ_SAVED && RozView.mode == 1) {
-        z4go(hRozlicz, rec);
-        c7readRow(1, hRozlicz, rec);
-        rozMemoLoad(hRozlicz);
-    }
+    // The settlement shown again with its note's new line and its lines.
+    if (roz__WriteSupplierDoc(rec, number, issued, due) == ROZ_SAVED && RozView.mode == 1) roz__Show(rec);
 }
 
 std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued,

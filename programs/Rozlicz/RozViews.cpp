@@ -298,6 +298,8 @@ std::int16_t roz__Show(std::int32_t recNo)
     if (z4setRange(hTowRoz, RANGE_KEYS, tag, key, key) < 0) {
         suiteBeep();
     } else {
+        // From the top of the new range: the rows may still show another settlement's lines.
+        g4clear(rozLinesTable);
         g4refreshFrom(rozLinesTable, 0);
     }
     g4fitRows(rozLinesTable);

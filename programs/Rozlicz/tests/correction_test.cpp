@@ -141,6 +141,7 @@ TEST_F(RozCorrection, ACorrectionCarriesOnlyTheDifferencesAndCanBeCorrectedAgain
     // "Pokaż kory&gowany" shows the corrected settlement; there it finds nothing to show.
     ASSERT_TRUE(menu(3, "<1PK>"));
     EXPECT_EQ(RozView.settlementId, idr);
+    EXPECT_EQ(cell(row + 1, 22), QStringLiteral("Zeszyt A5"));
     ASSERT_TRUE(menu(3, "<1PK>"));
     EXPECT_EQ(RozView.mode, 1);
     EXPECT_EQ(RozView.settlementId, idr);

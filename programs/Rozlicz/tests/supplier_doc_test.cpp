@@ -169,6 +169,11 @@ TEST_F(RozSupplierDoc, TheDocumentOfASettlementInvoicesItsFLinesOnce)
                     .endsWith(QStringLiteral("Otrzymano dok. dostawcy nr. ") + kNumber + QStringLiteral(" z dnia ")
                               + fm4todayText() + QStringLiteral("\r\n")));
     EXPECT_TRUE(rozMemoText().contains(kNumber));
+    // The settlement still shown with its lines.
+    EXPECT_EQ(RozView.mode, 1);
+    EXPECT_EQ(RozView.settlementId, idr);
+    forms::testing::settle();
+    EXPECT_EQ(cell(window().DTable2->fixedRows() + 2, 22), QStringLiteral("Zeszyt A5"));
     EXPECT_TRUE(sectionFree());
     EXPECT_FALSE(tr4InJournal());
 
@@ -194,6 +199,9 @@ TEST_F(RozSupplierDoc, NothingIsWrittenWithoutAnFLineOrWhenTheWindowIsLeft)
     fr7seam::step(QStringLiteral("AskDokDost key DDText(0) KEY_ESCAPE"));
     documentFor(idr);
     EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    // The settlement still shown with its lines.
+    forms::testing::settle();
+    EXPECT_EQ(cell(window().DTable2->fixedRows() + 2, 22), QStringLiteral("Zeszyt A5"));
     ib7seam::answer(IB7_NO);
     documentFor(idr);
     EXPECT_EQ(fr7seam::shown().size(), 1u);
