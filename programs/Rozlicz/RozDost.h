@@ -34,8 +34,4 @@ bool askDD_Check(AskDokDost& w);
 
 // The command: the settlement shown in view mode.
 void roz__GenSupplierDoc();
-// Everything after the window for the ROZLICZ record rec: the number, the dates
-// "yyyymmdd". ROZ_SAVED, ROZ_REFUSED (said why, nothing written) or ROZ_FAILED (rolled back,
-// said why).
-std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued,
-                                   const QString& due);
+// The writes after the window: roz__WriteSupplierDoc (RozSave.h).

@@ -111,6 +111,12 @@ std::int16_t roz__JournalEnd(bool ok)
     return ok ? ROZ_SAVED : ROZ_FAILED;
 }
 
+Money roz__HundredthsEven(Money x)
+{
+    const __int128 cents = money::divRoundHalfEven(__int128(x.units()), 100);
+    return Money::fromUnits(std::int64_t(cents * 100));
+}
+
 bool roz__Saving() { return g_saving; }
 
 std::int32_t roz__LatestOf(std::int32_t supplier)

@@ -90,6 +90,16 @@ std::int16_t roz__RaiseLot(const QString& branch, std::int32_t idf, std::int32_t
 void roz__LotHeldBox();
 std::int16_t roz__JournalEnd(bool ok);
 
+// The supplier's document of the ROZLICZ record rec (RozDost.h) without its window: the
+// number, the dates "yyyymmdd". ROZ_SAVED, ROZ_REFUSED (said why, nothing written) or
+// ROZ_FAILED (rolled back, said why).
+std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued,
+                                   const QString& due);
+// Whether settlement idr has a line of kind F with a positive quantity.
+bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr);
+// x rounded to hundredths, an exact half to the even hundredth.
+Money roz__HundredthsEven(Money x);
+
 // The supplier's latest settlement: the record of its highest IDR, 0 none.
 std::int32_t roz__LatestOf(std::int32_t supplier);
 // True when the supplier's latest settlement is not the one remembered.

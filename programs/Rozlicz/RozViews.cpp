@@ -7,6 +7,7 @@
 #include "programs/Rozlicz/later_parts.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/rozfields.h"
 
@@ -179,12 +180,6 @@ QString roz__QtyText(Money q)
     QString t = q.toText();
     if (fm4decimalSep != QLatin1Char('.')) t.replace(QLatin1Char('.'), fm4decimalSep);
     return t;
-}
-
-Money roz__HundredthsEven(Money x)
-{
-    const __int128 cents = money::divRoundHalfEven(__int128(x.units()), 100);
-    return Money::fromUnits(std::int64_t(cents * 100));
 }
 
 Money roz__ReadMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, field)).value_or(Money()); }

@@ -50,5 +50,4 @@ const RozSums& roz__LastSums();
 // trailing zeros.
 QString roz__QtyText(Money q);
 Money roz__ReadMoney(dbHndl h, int field);
-// x rounded to hundredths, an exact half to the even hundredth.
-Money roz__HundredthsEven(Money x);
+

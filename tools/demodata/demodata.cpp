@@ -1130,7 +1130,7 @@ void Builder::cashDocuments()
 
 // A settlement per after-sale supplier, saved as the settlements program saves it (in the
 // storekeeper's name): half of what was sold of each lot, so that the rest is there to
-// settle in the program.
+// settle in the program; the F supplier's with his document and a correction.
 void Builder::settlements()
 {
     u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
@@ -1140,7 +1140,27 @@ void Builder::settlements()
         if (!c.afterSale) continue;
         RozSave s = roz__SaveFromLots(branch, c.id, c.settlementGroup, fm4today());
         for (RozSaveLine& l : s.lines) l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
-        if (roz__Save(s) != ROZ_SAVED) report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
+        if (roz__Save(s) != ROZ_SAVED) {
+            report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
+            continue;
+        }
+        if (c.afterSale != 'F') continue;
+        // The supplier's invoice for it registered, then a correction settling one unit
+        // less of its first line.
+        const QString due = fm4dateToDbf(fm4dateValue(fm4today()) + 14);
+        if (roz__WriteSupplierDoc(s.rec, QStringLiteral("FV/7/2026"), fm4today(), due) != ROZ_SAVED)
+            report.messages << QStringLiteral("supplier document of %1 not saved").arg(c.id);
+        RozSave k = s;
+        k.correction = true;
+        k.correctedId = s.idr;
+        k.lastSettlement = roz__LatestOf(c.id);
+        k.rec = k.idr = 0;
+        for (RozSaveLine& l : k.lines) {
+            l.ileroz += l.qty;
+            l.qty = Money();
+        }
+        if (!k.lines.empty()) k.lines.front().qty = -Money::fromWhole(1);
+        if (roz__Save(k) != ROZ_SAVED) report.messages << QStringLiteral("correction of %1 not saved").arg(c.id);
     }
     z4flush(0);
     a4User.USERNAME.clear();

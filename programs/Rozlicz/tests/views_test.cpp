@@ -663,7 +663,9 @@ TEST_F(RozLotMethod, TheKindGroupAndReceiptDataGoIntoTheLotAndItsReceipt)
         EXPECT_EQ(RozView.lineCount, lines);
         const int row = rowOf(QString::fromUtf8(c.goods));
         EXPECT_EQ(row > 0, c.stays);
-        if (c.stays) EXPECT_TRUE(marked(row, 26));
+        if (c.stays) {
+            EXPECT_TRUE(marked(row, 26));
+        }
     }
     EXPECT_FALSE(tr4InJournal());
 
