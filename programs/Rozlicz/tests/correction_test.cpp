@@ -2,7 +2,8 @@
 // settlement, its quantities typed within their limits, the save refused without a
 // change and saved with one (only the changed line, the difference into the lot), the
 // corrected settlement shown from the correction, a correction corrected, a settlement
-// of more lines than a correction takes, and two workstations correcting one supplier.
+// of more lines than a correction takes, and another workstation's save for the supplier
+// meanwhile.
 
 #include "programs/Rozlicz/tests/save_fixture.h"
 
@@ -171,6 +172,36 @@ TEST_F(RozCorrection, ACorrectionCarriesOnlyTheDifferencesAndCanBeCorrectedAgain
     z4go(hRozlicz, roz__CurrentRec());
     EXPECT_EQ(z4readLong(hRozlicz, RZ_IDR2), kor);
     EXPECT_DOUBLE_EQ(lotSettled(lotIdf), 4);
+}
+
+TEST_F(RozCorrection, OfTwoWorkstationsCorrectingOneSupplierTheFirstSaveStands)
+{
+    const std::int32_t idr = settledWhole();
+    forms::testing::FormDriver& drive = correcting(idr);
+    ASSERT_EQ(RozView.mode, 3);
+    const int row = window().DTable2->fixedRows();
+    drive.clickAt(cellPlace(drive, row, T_DOKOR));
+    forms::testing::settle();
+    typeCell(drive, row, T_DOKOR, QStringLiteral("4"));
+    drive.key(Qt::Key_Down);
+    forms::testing::settle();
+    // The other workstation saves for the same supplier meanwhile.
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(startPeer(other, QStringLiteral("roz_peer"), QStringLiteral("STAN2")));
+    ASSERT_TRUE(other.ask(QStringLiteral("prepare 42 1 ") + kDate).startsWith(QStringLiteral("prepared ")));
+    ASSERT_TRUE(other.ask(QStringLiteral("save")).startsWith(QStringLiteral("saved 0 ")));
+    other.finish();
+    const std::int32_t count = z4recCount(hRozlicz);
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES);
+    drive.key(Qt::Key_P, Qt::ControlModifier);
+    forms::testing::settle();
+    EXPECT_EQ(RozView.mode, 3);
+    EXPECT_TRUE(titles().join('|').contains(QStringLiteral("nowe rozliczenie"))) << titles().join('|').toStdString();
+    EXPECT_EQ(z4recCount(hRozlicz), count);
+    // Nothing of this correction reached the lots.
+    for (int idf : {200 + kManyLots + 1, 200 + kManyLots + 2}) EXPECT_DOUBLE_EQ(lotSettled(idf), 5) << idf;
+    EXPECT_TRUE(sectionFree());
 }
 
 TEST_F(RozCorrection, ASettlementOfAThousandLinesOffersItsFirst998)
