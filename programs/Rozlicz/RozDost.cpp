@@ -59,8 +59,7 @@ AskDokDost::AskDokDost()
     : SettingsForm(QStringLiteral("AskDokDost"), ddText("Dane rejestrowanego dokumentu dostawcy"), kAskForm,
                    "FB<C=OK><K KEY_RETURN,1><M 1,0>", "FB<C=ANULUJ><K KEY_ESCAPE,0><M 1,1>", 4800, 1500)
 {
-    const char* labels[3]
-        = {"&Numer dokumentu dostawcy", "&Data wystawienia dokumentu dostawcy", "Data &płatności"};
+    const char* labels[3] = {"&Numer dokumentu dostawcy", "&Data wystawienia dokumentu dostawcy", "Data &płatności"};
     for (int i = 0; i < 3; ++i) {
         DDLabel[i] = add<forms::Label>(QStringLiteral("DDLabel"), i);
         DDLabel[i]->setCaption(ddText(labels[i]));
@@ -101,12 +100,13 @@ void roz__GenSupplierDoc()
         ib7msg(kDone, 16);
         return;
     }
-    if (ib7show(36 | IB7_DESC,
-                ddText("Zostanie wygenerowany dokument dostawcy i zapisany w kartotece dokumentów, czy kontynuować?"),
-                ddText("Wygenerowany dokument dostawcy zostanie zapisany w kartotece dokumentów pod podanym numerem i z "
-                       "podaną datą. Wraz z dokumentem zostanie utworzone zobowiązanie finansowe względem dostawcy, z "
-                       "formą płatności podaną na rozliczeniu i podaną za chwilę datą płatności. Uwaga! W wypadku "
-                       "płatności gotówkowej stosowny dokument kasowy nie zostanie utworzony."))
+    if (ib7show(
+            36 | IB7_DESC,
+            ddText("Zostanie wygenerowany dokument dostawcy i zapisany w kartotece dokumentów, czy kontynuować?"),
+            ddText("Wygenerowany dokument dostawcy zostanie zapisany w kartotece dokumentów pod podanym numerem i z "
+                   "podaną datą. Wraz z dokumentem zostanie utworzone zobowiązanie finansowe względem dostawcy, z "
+                   "formą płatności podaną na rozliczeniu i podaną za chwilę datą płatności. Uwaga! W wypadku "
+                   "płatności gotówkowej stosowny dokument kasowy nie zostanie utworzony."))
         == IB7_NO)
         return;
     {
@@ -143,4 +143,3 @@ void roz__GenSupplierDoc()
     // The settlement shown again with its note's new line and its lines.
     if (roz__WriteSupplierDoc(rec, number, issued, due) == ROZ_SAVED && RozView.mode == 1) roz__Show(rec);
 }
-

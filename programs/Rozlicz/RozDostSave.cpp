@@ -112,8 +112,7 @@ void noteLine(std::int32_t rec, const QString& number, const QString& issued)
 
 bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr) { return !invoicedLines(branch, idr).empty(); }
 
-std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued,
-                                   const QString& due)
+std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued, const QString& due)
 {
     if (hRozlicz == 0 || hDokument == 0 || hTowDok == 0 || z4go(hRozlicz, rec) != 0) return ROZ_REFUSED;
     const QString branch = z4readChars(hRozlicz, RZ_IDLAN);

@@ -50,8 +50,7 @@ void groupsFollowKind(TowParams& w) { w.Grupy->setEnabled(!w.DokOpt[kOptG]->valu
 
 bool seekLot(const QString& branch, std::int32_t idf, std::int32_t poz)
 {
-    return hTowPz != 0
-        && z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, idf, poz, QString())) == 0
+    return hTowPz != 0 && z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, idf, poz, QString())) == 0
         && z4readLong(hTowPz, PZ_IDF) == idf && z4readLong(hTowPz, PZ_POZ) == poz;
 }
 

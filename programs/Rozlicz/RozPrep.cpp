@@ -125,7 +125,10 @@ bool roz__TmpLotTexts(const QString& lotBranch, std::int32_t idf, std::int32_t i
     return true;
 }
 
-bool roz__SeekReceipt(const QString& lotBranch, std::int32_t idf) { return hDokument != 0 && seekReceipt(lotBranch, idf); }
+bool roz__SeekReceipt(const QString& lotBranch, std::int32_t idf)
+{
+    return hDokument != 0 && seekReceipt(lotBranch, idf);
+}
 
 void roz__TmpOutOfSpace()
 {

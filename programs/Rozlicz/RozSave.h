@@ -93,8 +93,7 @@ std::int16_t roz__JournalEnd(bool ok);
 // The supplier's document of the ROZLICZ record rec (RozDost.h) without its window: the
 // number, the dates "yyyymmdd". ROZ_SAVED, ROZ_REFUSED (said why, nothing written) or
 // ROZ_FAILED (rolled back, said why).
-std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued,
-                                   const QString& due);
+std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued, const QString& due);
 // Whether settlement idr has a line of kind F with a positive quantity.
 bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr);
 // x rounded to hundredths, an exact half to the even hundredth.

@@ -67,7 +67,6 @@ Money wholeOf(std::int32_t v) { return Money::fromWhole(v); }
 
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
 
-
 // OSOBY on the contractor: sought only when it stands elsewhere. False when not found.
 bool onSupplier(std::int32_t idd)
 {

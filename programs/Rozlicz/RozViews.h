@@ -50,4 +50,3 @@ const RozSums& roz__LastSums();
 // trailing zeros.
 QString roz__QtyText(Money q);
 Money roz__ReadMoney(dbHndl h, int field);
-

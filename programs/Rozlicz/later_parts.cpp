@@ -212,4 +212,3 @@ void roz__Approve()
     if (c7writeRow(1, hRozlicz) != 0) return;
     roz__AfterSave(roz__TakeSaved());
 }
-

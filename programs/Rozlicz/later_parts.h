@@ -26,4 +26,3 @@ std::int32_t roz__TakeSaved();
 // question.
 void roz__AfterSave(std::int32_t rec);
 void roz__Approve();
-

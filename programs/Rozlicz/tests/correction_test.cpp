@@ -76,8 +76,8 @@ TEST_F(RozCorrection, ACorrectionCarriesOnlyTheDifferencesAndCanBeCorrectedAgain
     RozTblFrm& w = window();
     EXPECT_EQ(c7readJ(1, hRozlicz, RZ_IDD), QStringLiteral("0000042"));
     EXPECT_EQ(c7readJ(1, hRozlicz, 20), QStringLiteral("Biuro-Serwis"));
-    EXPECT_EQ(rozMemoText(), QStringLiteral("Korekta do rozliczenia ") + number + QStringLiteral(" z dnia ")
-                                 + fm4dateText(kDate));
+    EXPECT_EQ(rozMemoText(),
+              QStringLiteral("Korekta do rozliczenia ") + number + QStringLiteral(" z dnia ") + fm4dateText(kDate));
     const int row = w.DTable2->fixedRows();
     EXPECT_DOUBLE_EQ(field(row, RT_DOZAM), 5);
     EXPECT_DOUBLE_EQ(field(row, T_DOKOR), 5);
@@ -101,8 +101,8 @@ TEST_F(RozCorrection, ACorrectionCarriesOnlyTheDifferencesAndCanBeCorrectedAgain
         const char* left;
     };
     const Case cases[] = {
-        {T_DOKOR, "9", 5, "0", "0"},  {T_DOKOR, "-2", 0, "-5", "5"}, {31, "-9", 0, "-5", "5"},
-        {31, "4", 5, "0", "0"},       {31, "-1", 4, "-1", "1"},      {T_DOKOR, "3", 3, "-2", "2"},
+        {T_DOKOR, "9", 5, "0", "0"}, {T_DOKOR, "-2", 0, "-5", "5"}, {31, "-9", 0, "-5", "5"},
+        {31, "4", 5, "0", "0"},      {31, "-1", 4, "-1", "1"},      {T_DOKOR, "3", 3, "-2", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);

@@ -179,7 +179,8 @@ TEST_F(RozSupplierDoc, TheDocumentOfASettlementInvoicesItsFLinesOnce)
 
     // Again: refused at once.
     documentFor(idr);
-    EXPECT_EQ(titles(), QStringList{QString::fromUtf8("Dokument dostawy został już wygenerowany dla tego rozliczenia!")});
+    EXPECT_EQ(titles(),
+              QStringList{QString::fromUtf8("Dokument dostawy został już wygenerowany dla tego rozliczenia!")});
     EXPECT_EQ(supplierDocs().size(), 1u);
 }
 
@@ -288,8 +289,8 @@ TEST_F(RozSupplierDoc, OneSettlementOnTwoWorkstationsAtOnceGetsOneDocument)
     one.send(ask);
     two.send(ask);
     const QString a = one.waitLine(QStringLiteral("gendost")), b = two.waitLine(QStringLiteral("gendost"));
-    EXPECT_NE(a == QLatin1String("gendost 0"), b == QLatin1String("gendost 0")) << a.toStdString() << " / "
-                                                                                << b.toStdString();
+    EXPECT_NE(a == QLatin1String("gendost 0"), b == QLatin1String("gendost 0"))
+        << a.toStdString() << " / " << b.toStdString();
     const QString refused = a == QLatin1String("gendost 0") ? QStringLiteral("STAN2") : QStringLiteral("STAN1");
     EXPECT_TRUE(shown(refused).contains(QString::fromUtf8("Dokument dostawy został już wygenerowany")))
         << shown(refused).toStdString();

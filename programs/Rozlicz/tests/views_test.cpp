@@ -624,9 +624,9 @@ TEST_F(RozLotMethod, TheKindGroupAndReceiptDataGoIntoTheLotAndItsReceipt)
     // Only the receipt's date changed: nothing is asked or written.
     const auto lots = tradetest::fileRecords(file("TOW_PZ.DBF"));
     const auto docs = tradetest::fileRecords(file("DOKUMENT.DBF"));
-    changeMethod(drive, QStringLiteral("Zeszyt"),
-                 {QStringLiteral("key PzData KEY_HOME"), QStringLiteral("type PzData 01122026"),
-                  QStringLiteral("command =OK")});
+    changeMethod(
+        drive, QStringLiteral("Zeszyt"),
+        {QStringLiteral("key PzData KEY_HOME"), QStringLiteral("type PzData 01122026"), QStringLiteral("command =OK")});
     fr7seam::onShown(nullptr);
     EXPECT_TRUE(titles().isEmpty()) << titles().join('|').toStdString();
     EXPECT_EQ(tradetest::fileRecords(file("TOW_PZ.DBF")), lots);
@@ -651,10 +651,10 @@ TEST_F(RozLotMethod, TheKindGroupAndReceiptDataGoIntoTheLotAndItsReceipt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ib7seam::clearBoxes();
-        changeMethod(drive, QString::fromUtf8(c.goods),
-                     {QString::fromLatin1(c.step), QStringLiteral("command =OK")});
-        EXPECT_EQ(titles(), QStringList{QString::fromUtf8("Czy kontynuować zmianę sposobu rozliczania dla danej "
-                                                          "pozycji z PZ?")});
+        changeMethod(drive, QString::fromUtf8(c.goods), {QString::fromLatin1(c.step), QStringLiteral("command =OK")});
+        EXPECT_EQ(titles(),
+                  QStringList{QString::fromUtf8("Czy kontynuować zmianę sposobu rozliczania dla danej "
+                                                "pozycji z PZ?")});
         ASSERT_GT(lotRec(c.idf, c.poz), 0);
         EXPECT_EQ(z4readChars(hTowPz, PZ_TYP).left(1), QString::fromLatin1(c.kind));
         EXPECT_EQ(z4readLong(hTowPz, PZ_GRUPA), c.group);
@@ -663,24 +663,24 @@ TEST_F(RozLotMethod, TheKindGroupAndReceiptDataGoIntoTheLotAndItsReceipt)
         EXPECT_EQ(RozView.lineCount, lines);
         const int row = rowOf(QString::fromUtf8(c.goods));
         EXPECT_EQ(row > 0, c.stays);
-        if (c.stays) {
-            EXPECT_TRUE(marked(row, 26));
-        }
+        if (c.stays) { EXPECT_TRUE(marked(row, 26)); }
     }
     EXPECT_FALSE(tr4InJournal());
 
     // Only the supplier document's number: its own question, the receipt written.
     ib7seam::clearBoxes();
-    changeMethod(drive, QStringLiteral("Zeszyt"),
-                 {QStringLiteral("key PzNumer KEY_END"), QStringLiteral("type PzNumer -K"),
-                  QStringLiteral("command =OK")});
-    EXPECT_EQ(titles(), QStringList{QString::fromUtf8("Czy zapisać zmiany w danych dokumentu dostawcy i notatce na PZ?")});
+    changeMethod(
+        drive, QStringLiteral("Zeszyt"),
+        {QStringLiteral("key PzNumer KEY_END"), QStringLiteral("type PzNumer -K"), QStringLiteral("command =OK")});
+    EXPECT_EQ(titles(),
+              QStringList{QString::fromUtf8("Czy zapisać zmiany w danych dokumentu dostawcy i notatce na PZ?")});
     for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
         z4go(hDokument, r);
         if (z4readLong(hDokument, F_DK_IDF) != 100) continue;
         s4RereadRecord(hDokument);
         EXPECT_EQ(z4readStr(hDokument, F_DK_NUMER2), QStringLiteral("FV 77/2026-K"));
-        EXPECT_TRUE(z4readText(hDokument, F_DK_OPIS).endsWith(QStringLiteral("Dok. dostawcy: FV 77/2026, z dnia 18.11.2026")));
+        EXPECT_TRUE(
+            z4readText(hDokument, F_DK_OPIS).endsWith(QStringLiteral("Dok. dostawcy: FV 77/2026, z dnia 18.11.2026")));
     }
 
     // Outside a preparation the command does nothing.
