@@ -162,29 +162,8 @@ std::int16_t roz__PrepareCorrection(std::int32_t idr, std::int32_t supplier)
             }
         }
     }
-    ib7showWait(wait + korText("Trwa indeksowanie wyliczonych danych..."));
-    if (dbf4openRozTmp(hRozTmp, ROZTMP_REINDEX) == 0) {
-        cb::code4fileFlush(dbEngine, flushBefore);
-        ib7close();
-        ib7box(16, kAccess, korText("Bez dostępu do tej bazy przygotowanie rozliczenia nie jest możliwe."), 0, 0);
-        appEnd();
-        return 0;
-    }
-    cb::code4fileFlush(dbEngine, flushBefore);
-    roz__DeclareTmpFields();
     // What the corrected settlement settled is shown, not edited.
-    u4setField(hRozTmp, RT_DOZAM, QStringLiteral("N1 "), 16, QString());
-    z4setFilterExpr(hRozTmp, QString());
-    QString tag = QStringLiteral("TvNAZWA");
-    z4setRange(hRozTmp, RANGE_NONE, tag, QString(), QString());
-    RozView.lineCount = written;
-    RozView.changed = false;
-    roz__GridForget();
-    roz__GridSwitch(rozLinesTable, hRozTmp, RozView.columnSet, 1, 150);
-    z4top(hRozTmp);
-    g4refreshFrom(rozLinesTable, 0);
-    roz__Sums(1);
-    ib7close();
+    roz__TmpIndexed(wait, flushBefore, 16, written);
     return 0;
 }
 

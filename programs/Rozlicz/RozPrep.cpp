@@ -330,21 +330,27 @@ std::int16_t roz__Prepare(std::int32_t supplier, std::int32_t group)
             }
         }
     }
-    ib7showWait(kWait + utf("Trwa indeksowanie wyliczonych danych..."));
+    RozView.group = group;
+    roz__TmpIndexed(kWait, flushBefore, 128, written);
+    return 0;
+}
+
+void roz__TmpIndexed(const QString& wait, int flushBefore, int dozamFlags, std::int32_t written)
+{
+    ib7showWait(wait + utf("Trwa indeksowanie wyliczonych danych..."));
     if (dbf4openRozTmp(hRozTmp, ROZTMP_REINDEX) == 0) {
         cb::code4fileFlush(dbEngine, flushBefore);
         ib7close();
         accessBox();
         appEnd();
-        return 0;
+        return;
     }
     cb::code4fileFlush(dbEngine, flushBefore);
     roz__DeclareTmpFields();
-    u4setField(hRozTmp, RT_DOZAM, QStringLiteral("N1 "), 128, QString());
+    u4setField(hRozTmp, RT_DOZAM, QStringLiteral("N1 "), dozamFlags, QString());
     z4setFilterExpr(hRozTmp, QString());
     QString tag = QStringLiteral("TvNAZWA");
     z4setRange(hRozTmp, RANGE_NONE, tag, QString(), QString());
-    RozView.group = group;
     RozView.lineCount = written;
     RozView.changed = false;
     roz__GridForget();
@@ -353,7 +359,6 @@ std::int16_t roz__Prepare(std::int32_t supplier, std::int32_t group)
     g4refreshFrom(rozLinesTable, 0);
     roz__Sums(1);
     ib7close();
-    return 0;
 }
 
 std::int16_t roz__Validate(dbHndl h)

@@ -35,5 +35,9 @@ Money roz__HeldQuantity(Money q);
 bool roz__TmpLotTexts(const QString& lotBranch, std::int32_t idf, std::int32_t idt);
 // DOKUMENT on the receipt of a lot (kind P, else J): false when not found.
 bool roz__SeekReceipt(const QString& lotBranch, std::int32_t idf);
+// The working list's records written (flushing off since flushBefore): its index rebuilt
+// (a failure ends the program), its field kinds declared (DOZAM's flags), shown from its
+// top in the lines grid with the sums.
+void roz__TmpIndexed(const QString& wait, int flushBefore, int dozamFlags, std::int32_t written);
 // A ROZTMP append failed: the message, and the program ends.
 void roz__TmpOutOfSpace();

@@ -102,14 +102,17 @@ def main():
                if p["IDD"] == supplier and p["TYP"].startswith("F")}
         check(len(due) == 2 and all(q > 0 for q in due.values()), "the supplier's F lots sold in part: %r" % due)
         lots_before = road.raw_table(data, "TOW_PZ")
-        r.click(grid)
-        r.settle(0.3)
-        r.keys.press("n", ctrl=True)
-        short = r.control("the supplier's short name", "MVTblFrm", name="C7Text", index=0)
-        r.click(short)
-        r.settle(0.3)
-        r.keys.type("Glina")
-        r.keys.press("Return")
+
+        def new_for_glina():
+            r.click(grid)
+            r.settle(0.3)
+            r.keys.press("n", ctrl=True)
+            r.click(r.control("the supplier's short name", "MVTblFrm", name="C7Text", index=0))
+            r.settle(0.3)
+            r.keys.type("Glina")
+            r.keys.press("Return")
+
+        new_for_glina()
 
         def lines():
             try:
@@ -273,14 +276,7 @@ def main():
         # settlement left unsaved (No).
         r.keys.press("p", ctrl=True)
         wait_for("the list again", lambda: r.places.control("MVTblFrm", "DTable", 2) is None)
-        r.click(grid)
-        r.settle(0.3)
-        r.keys.press("n", ctrl=True)
-        short = r.control("the supplier's short name", "MVTblFrm", name="C7Text", index=0)
-        r.click(short)
-        r.settle(0.3)
-        r.keys.type("Glina")
-        r.keys.press("Return")
+        new_for_glina()
         wait_for("the supplier's lines prepared again", lambda: lines() is not None and len(lines()) == 2)
         box = r.places.control("MVTblFrm", "DTable", 2)
         table_grid = r.places.grid("MVTblFrm", "DTable", 2)

@@ -119,6 +119,15 @@ protected:
         for (const ib7seam::Box& b : ib7seam::readLog(boxLog(station))) r += b.title + QLatin1Char('\n');
         return r;
     }
+    // Another workstation (the documents program's save) sells 3 of goods A: an approved
+    // issue, which takes lot 110 of seedSaleableLot.
+    void otherSells()
+    {
+        testsupport::PeerProcess other;
+        ASSERT_TRUE(startPeer(other, QStringLiteral("save_peer"), QStringLiteral("STAN2")));
+        const QString sold = other.ask(QStringLiteral("issue 1 3 1"));
+        ASSERT_TRUE(sold.startsWith(QStringLiteral("saved 0 "))) << sold.toStdString();
+    }
     bool startPeer(testsupport::PeerProcess& p, const QString& program, const QString& station, QStringList env = {})
     {
         const QString script = prog + QStringLiteral("/yes.txt");

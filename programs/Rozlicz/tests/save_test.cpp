@@ -319,12 +319,7 @@ TEST_P(RozSaveKilled, TheNextStartRollsBackAfterTheOtherWorkstationsSale)
             << shown(QStringLiteral("TEMP")).toStdString();
     }
     // The other workstation sells 3 of goods A meanwhile.
-    {
-        testsupport::PeerProcess other;
-        ASSERT_TRUE(startPeer(other, QStringLiteral("save_peer"), QStringLiteral("STAN2")));
-        const QString sold = other.ask(QStringLiteral("issue 1 3 1"));
-        ASSERT_TRUE(sold.startsWith(QStringLiteral("saved 0 "))) << sold.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(otherSells());
     // The settlements program starts again on the workstation: the save is rolled back.
     ib7seam::setDefault(IB7_OK);
     start();

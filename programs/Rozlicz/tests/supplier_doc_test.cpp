@@ -238,12 +238,7 @@ TEST_P(RozSupplierDocKilled, TheNextStartRollsBackAfterTheOtherWorkstationsSaleT
         ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
     }
     // The other workstation sells 3 of goods A (from lot 110, one of the settlement's F lots).
-    {
-        testsupport::PeerProcess other;
-        ASSERT_TRUE(startPeer(other, QStringLiteral("save_peer"), QStringLiteral("STAN2")));
-        const QString sold = other.ask(QStringLiteral("issue 1 3 1"));
-        ASSERT_TRUE(sold.startsWith(QStringLiteral("saved 0 "))) << sold.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(otherSells());
     ib7seam::setDefault(IB7_OK);
     start();
     EXPECT_FALSE(appEndCalled());
