@@ -17,6 +17,8 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_N4.h"
 
+#include "platform/system/sysclock.h"
+
 #include <QProcess>
 
 namespace {
@@ -210,6 +212,37 @@ TEST_F(RozSupplierDoc, NothingIsWrittenWithoutAnFLineOrWhenTheWindowIsLeft)
     EXPECT_EQ(lots(), settled);
     EXPECT_NE(settled, before);
     EXPECT_FALSE(statusOf(idr).mid(1).startsWith(QLatin1Char('x')));
+}
+
+TEST_F(RozSupplierDoc, ASupplierHeldByAnotherWorkstationRefusesWithNothingWritten)
+{
+    start();
+    const std::int32_t idr = settlement();
+    std::int32_t supplier = 0;
+    for (std::int32_t r = 1; r <= z4recCount(hOsoby) && supplier == 0; ++r)
+        if (z4go(hOsoby, r) == 0 && z4readLong(hOsoby, OS_IDDK) == kMany) supplier = r;
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("trade_peer"), {prog, QStringLiteral("STAN2")}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(other.ask(QStringLiteral("lock OSOBY %1").arg(supplier)), QStringLiteral("locked 0"));
+    const auto before = lots();
+    const std::int32_t count = z4recCount(hDokument);
+    ib7seam::clearBoxes();
+    // The lock's retries paced on the suite's clock, frozen here: they pass at once.
+    sysclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    EXPECT_EQ(roz__WriteSupplierDoc(recOf(idr), kNumber, kDate, kDate), ROZ_REFUSED);
+    sysclock::useRealTime();
+    EXPECT_EQ(titles(),
+              QStringList{QString::fromUtf8("Zablokowany dostęp do danych dostawcy. Proszę spróbować za chwilę.")});
+    EXPECT_EQ(z4recCount(hDokument), count);
+    EXPECT_EQ(lots(), before);
+    EXPECT_TRUE(sectionFree());
+    EXPECT_FALSE(tr4InJournal());
+    // Let go, it is made.
+    ASSERT_EQ(other.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    EXPECT_EQ(roz__WriteSupplierDoc(recOf(idr), kNumber, kDate, kDate), ROZ_SAVED);
+    other.finish();
 }
 
 // --- Stopped dead -----------------------------------------------------------------------------
