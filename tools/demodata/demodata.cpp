@@ -1139,7 +1139,15 @@ void Builder::settlements()
     for (const MadeContractor& c : g_contractors) {
         if (!c.afterSale) continue;
         RozSave s = roz__SaveFromLots(branch, c.id, c.settlementGroup, fm4today());
-        for (RozSaveLine& l : s.lines) l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
+        for (RozSaveLine& l : s.lines) {
+            l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
+            // The purchase price and VAT of the lot's receipt line, as the program proposes them.
+            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) == 0
+                && z4readLong(hTowDok, F_TD_IDF) == l.idf && z4readLong(hTowDok, F_TD_POZ) == l.poz) {
+                l.cena = Money::fromDouble(z4readDouble(hTowDok, F_TD_CENA)).value_or(Money());
+                l.vat = z4readLong(hTowDok, F_TD_VAT);
+            }
+        }
         if (roz__Save(s) != ROZ_SAVED) {
             report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
             continue;
