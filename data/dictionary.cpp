@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -603,6 +604,22 @@ int slow4setText(const QString& text, const QString& branch, int group, int numb
     return 0;
 }
 
+namespace {
+std::unique_ptr<ControlLock> g_heldForAdd;
+} // namespace
+
+int slow4holdForAdd()
+{
+    if (g_h == 0) return -1;
+    if (g_heldForAdd) return 0;
+    auto lock = std::make_unique<ControlLock>();
+    if (const int r = lock->result(); r != 0) return r;
+    g_heldForAdd = std::move(lock);
+    return 0;
+}
+
+void slow4releaseAdd() { g_heldForAdd.reset(); }
+
 int slow4setDefault(const QString& branch, int group, int number, int mode)
 {
     if (g_h == 0) return 0;
@@ -800,6 +817,11 @@ void slow4fillDefaults()
 
 void slow4resetForTests()
 {
+    // A lock still held belongs to a handle that is gone: dropped without its write.
+    if (g_heldForAdd) {
+        g_lockDepth = 2;
+        g_heldForAdd.reset();
+    }
     g_h = 0;
     g_counter = 0;
     g_controlRec = 0;

@@ -83,6 +83,11 @@ int slow4putEntry(const QString& branch, int group, int number, const QString& t
                   const QString& text3, const QString& flag, bool isDefault);
 int slow4setText(const QString& text, const QString& branch, int group, int number, int field);
 int slow4setDefault(const QString& branch, int group, int number, int mode);
+// Holds the lock under which slow4addEntry numbers and appends an entry, for a program
+// that appends an entry of its own (a grid row): 0 held (until slow4releaseAdd), else the
+// lock's result. The changes made here meanwhile take the same lock again.
+int slow4holdForAdd();
+void slow4releaseAdd();
 
 // Fills every group of the default content that has no entries (a fresh data set, or a
 // group the user emptied), for the program's branch; groups with entries are left alone.

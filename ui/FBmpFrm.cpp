@@ -30,7 +30,8 @@ constexpr StripFile kStrips[] = {
     {5, "tabs.png", 1, 8},
     // The marks, 16 x 16 pixels each: the payment state of a document (2 overdue and
     // unpaid, 3 overdue and part paid, 4 paid in cash at once or a cash correction, 5 not
-    // yet due), 8 a payment the documents program wrote, 10 a locked contractor, the goods
+    // yet due), 8 a payment the documents program wrote, 10 a locked contractor, 13 a
+    // warehouse under stocktaking (32, the padlock, also an inactive warehouse), the goods
     // lists' rows and the goods panel's marks of a goods item (38 a sound, 39 both, 40 a
     // picture).
     {10, "marks.png", 5, 10},

@@ -30,7 +30,11 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 g4tHandle dc7Table = 0;
@@ -59,7 +63,7 @@ void releaseAppend()
 {
     if (!g_appendHeld) return;
     g_appendHeld = false;
-    if (const dbHndl h = slow4handle()) z4unlockAppend(h);
+    slow4releaseAdd();
 }
 
 // The highest entry number of the group as the table holds it now (other workstations'
@@ -77,7 +81,7 @@ int highestInTable(const QString& branch, int group)
 }
 
 // The text of the cell of a field in the row being written.
-QString rowCell(int field)
+QString rowCellText(int field)
 {
     forms::Grid* g = g_window ? g_window->DTable1 : nullptr;
     if (!g || dc7Table <= 0) return QString();
@@ -92,7 +96,7 @@ QString rowCell(int field)
     return t;
 }
 
-void setRowCell(int field, const QString& text)
+void putRowCell(int field, const QString& text)
 {
     forms::Grid* g = g_window ? g_window->DTable1 : nullptr;
     if (!g || dc7Table <= 0) return;
@@ -109,29 +113,31 @@ void setRowCell(int field, const QString& text)
 // 32: an entry's first text cannot be removed; a changed default mark is noted.
 void editedRow(dbHndl h)
 {
-    if (rowCell(6).trimmed().isEmpty()) {
-        setRowCell(6, z4readStr(h, 6));
+    if (rowCellText(6).trimmed().isEmpty()) {
+        putRowCell(6, z4readStr(h, 6));
         suiteBeep();
     }
-    if (rowCell(4).trimmed().isEmpty() != z4readStr(h, 4).trimmed().isEmpty()) g_defaultChanged = true;
+    if (rowCellText(4).trimmed().isEmpty() != z4readStr(h, 4).trimmed().isEmpty()) g_defaultChanged = true;
 }
 
 // 33: a new entry without text is dropped; else it gets the group's next number, taken
-// while the dictionary's append bytes are held, up to its append: two workstations never
-// number two entries alike.
+// under the lock the dictionary's own additions take (another program adding an entry of
+// the group included), held up to its append: two workstations never number two entries
+// alike.
 std::int16_t newRow(dbHndl h)
 {
-    if (rowCell(6).trimmed().isEmpty()) {
+    if (rowCellText(6).trimmed().isEmpty()) {
         if (evntI[1] > 0) g4clearRow(dc7Table, evntI[1]);
         return 1;
     }
-    if (z4lockAppend(h) != 0) {
+    (void)h;
+    if (slow4holdForAdd() != 0) {
         suiteBeep();
         return 1;
     }
     g_appendHeld = true;
-    setRowCell(3, QString::number(highestInTable(fl4.branchId, grpCurrent()) + 1));
-    if (!rowCell(4).trimmed().isEmpty()) g_defaultChanged = true;
+    putRowCell(3, QString::number(highestInTable(fl4.branchId, grpCurrent()) + 1));
+    if (!rowCellText(4).trimmed().isEmpty()) g_defaultChanged = true;
     return 0;
 }
 
@@ -148,16 +154,20 @@ void writeFields(dbHndl h)
         const bool wantDefault = !z4readStr(h, 4).trimmed().isEmpty();
         bool made = false;
         if (wantDefault) {
-            // The operation tells no failure: the entry's mark read back says it.
-            slow4setDefault(branch, d->group, nr, d->reserved);
-            db4KeepState keep(h);
-            made = slow4seekNr(branch, d->group, nr) == 0 && z4readStr(h, 4).trimmed() == QLatin1String("x");
+            // The operation tells no failure, and the entry's own mark is already written
+            // with the row: the lock it takes, taken first, says whether it can work.
+            const bool held = g_appendHeld;
+            if (held || slow4holdForAdd() == 0) {
+                slow4setDefault(branch, d->group, nr, d->reserved);
+                made = true;
+                if (!held) slow4releaseAdd();
+            }
         }
         if (made) {
             if (g4tableDb(dc7Table) != 0) g4refresh(dc7Table);
         } else if (wantDefault) {
             z4writeStr(QString(), h, 4);
-            setRowCell(4, QString());
+            putRowCell(4, QString());
             suiteBeep();
             g4holdEditor();
             ib7setNext(0, 0, QStringLiteral("SETDEFFAILED"));
@@ -186,6 +196,24 @@ void remoteCommand()
 }
 
 } // namespace
+
+QString dc7rowCell(int field) { return rowCellText(field); }
+void dc7setRowCell(int field, const QString& text) { putRowCell(field, text); }
+
+bool dc7engineErrorEnds()
+{
+    const std::int16_t code = z4errorCode(-5);
+    if (code == 0) return false;
+    ib7error(code,
+             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\r\n")
+                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
+                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
+                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
+             QStringLiteral("Koniec działania"));
+    z4errorCode(0);
+    appEnd();
+    return true;
+}
 
 void dc7setVariant(const QString& description, dc7PhaseHook phaseHook, MirvaEventProc perEvent)
 {
@@ -327,7 +355,11 @@ void mirvaEventDict(int16& code, int16& source, int16& handle, int16& result)
             if (dictionary) writeFields(h);
             break;
         case EVNT_WRITE_DONE:
-        case EVNT_WRITE_FAILED: releaseAppend(); break;
+        case EVNT_WRITE_FAILED:
+            // The changed-default mark lives to the end of one write, a failed one too.
+            g_defaultChanged = false;
+            releaseAppend();
+            break;
         case EVNT_MENU:
             if (evntS[0].trimmed().startsWith(QLatin1String("GRUPA"))) dc7ShowGroup(evntS[0].trimmed().mid(5).toInt());
             break;
@@ -438,17 +470,7 @@ bool dc7Start(bool wholeProgram)
             return false;
         }
     }
-    if (const std::int16_t code = z4errorCode(-5); code != 0) {
-        ib7error(code,
-                 QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\r\n")
-                     + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                      "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                      "czas pewnych operacji blokować pliki do wyłącznego użytku."),
-                 QStringLiteral("Koniec działania"));
-        z4errorCode(0);
-        appEnd();
-        return false;
-    }
+    if (dc7engineErrorEnds()) return false;
     // 5.
     if (slow4initCache() != 0) {
         appEnd();
@@ -490,6 +512,27 @@ void dc7Install(AppEndProc end)
 {
     registerProgram(mirvaEventDict, std::move(end));
     // The framework's question which grid of the window is meant has one answer here.
+}
+
+int dc7main(int argc, char** argv, const char* appName, void (*install)(AppEndProc end))
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(appName));
+    install([] {
+        if (!dc7EndSteps()) {
+            appEndGoesOn();
+            return;
+        }
+        if (plugFrm().serving()) plugFrm().unload();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    QGuiApplication::setApplicationDisplayName(g_description);
+    if (!dc7Start() && !appEndCalled()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return app.exec();
 }
 
 void dc7resetForTests()

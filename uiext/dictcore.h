@@ -80,3 +80,15 @@ void dc7ShowGroup(int n);
 // The end's steps without ending the process: false while a row stays pending.
 bool dc7EndSteps();
 void dc7resetForTests();
+// The whole program: the application named appName, the variant installed by install with
+// the end procedure (the end steps, the suite manager's link let go, exit code 0), the start,
+// the event loop.
+int dc7main(int argc, char** argv, const char* appName, void (*install)(AppEndProc end));
+
+// --- For the variant's hooks ----------------------------------------------------------------
+// The text of a field's cell in the row being written (evntI(1)), and a new text for it.
+QString dc7rowCell(int field);
+void dc7setRowCell(int field, const QString& text);
+// The engine's pending error after the tables opened: its box and the end (true), or
+// false when there is none.
+bool dc7engineErrorEnds();

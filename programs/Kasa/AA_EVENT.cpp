@@ -3,6 +3,8 @@
 #include "programs/Kasa/AP_INIT.h"
 #include "programs/Kasa/AP_KASA.h"
 #include "programs/Kasa/KAS_REC.h"
+#include "programs/Kasa/KasParam.h"
+#include "programs/Kasa/KasState.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
@@ -439,6 +441,15 @@ void kas_Command(const QString& command, int form)
         kas__AskAnswer(command);
         return;
     }
+    // The cash state, the correction and the defaults windows answer theirs.
+    if (form == kKasStateForm || form == kKasKorektaForm) {
+        kas__StateCommand(command, dynamic_cast<forms::Form*>(evntF[0]));
+        return;
+    }
+    if (form == kKasParamForm) {
+        kas__ParamCommand(command, dynamic_cast<forms::Form*>(evntF[0]));
+        return;
+    }
     if (command == QLatin1String("PRINT"))
         printDocument();
     else if (command == QLatin1String("=WHOEDIT"))
@@ -460,12 +471,15 @@ void kas_Command(const QString& command, int form)
             kas__NewDoc();
     } else if (command == QLatin1String("EDITDOK")) {
         kas__EditDoc(mainRecord());
+    } else if (command == QLatin1String("KASSTATE")) {
+        kas__ShowState();
+    } else if (command == QLatin1String("PARAMS")) {
+        kas__EditParams();
     } else {
         for (const char* answer : {"OK", "ANULUJ", "NEW_BP", "NEW_KPKW", "NEW_BW"})
             if (command == QLatin1String(answer)) modalAnswer(command);
     }
-    // PARAMS, KASSTATE, RAP_PRINT, RAP_VIEW and KORYGUJ open the defaults and the cash state
-    // windows; CNTALL and CNTONE do nothing here.
+    // CNTALL and CNTONE do nothing here.
 }
 
 void kasHook(int16& code, int16& source, int16& handle, int16& result)

@@ -16,8 +16,10 @@
 // is done, "row <record>" when the main table's current row changes, "command <text>",
 // "dde <text>" and "sent <program> <text>" as the hook works, "chosen contractor <record>"
 // or "chosen due <record>" for a row taken from a lookup list, "editor new <kind>" and
-// "editor <record> read-only|editable" as the cash document editor opens,
-// and "end" when the end has written the preferences.
+// "editor <record> read-only|editable" as the cash document editor opens, "state <station>"
+// as the cash state opens, "correction <record>" for a correction appended, "balances
+// <contractor>" and "params" as those windows open, and "end" when the end has written the
+// preferences.
 
 #include "data/BQ_DBLIST.h"
 #include "ui/MV_EVENT.h"

@@ -5,6 +5,7 @@
 #include "programs/Kasa/KAS_REC.h"
 #include "programs/Kasa/KAS_SAVE.h"
 #include "programs/Kasa/KasEdit.h"
+#include "programs/Kasa/KasParam.h"
 
 #include "uiext/MVTblFrm.h"
 
@@ -923,8 +924,7 @@ void kas__EditorCommand(const QString& command)
         }
         saveOpenDocument();
     } else if (c == QLatin1String("SALDA")) {
-        // The balances of the contractor's accounts come with their window.
-        if (kasDoc.contractor != 0) kasseam::note(QStringLiteral("balances asked"));
+        kas__BalancesOfEditor();
     }
 }
 

@@ -12,7 +12,8 @@
 
 #include <QString>
 
-// The fields of OSOBY that the program reads, and the first text of a dictionary entry.
+// The fields of OSOBY that the program reads, and the first and third texts of a dictionary
+// entry.
 enum : int {
     F_OS_IDDK = 2,
     F_OS_INDEKS = 3,
@@ -24,6 +25,7 @@ enum : int {
     F_OS_TYP = 18
 };
 constexpr int kSlowText1 = 6;
+constexpr int kSlowText3 = 8;
 
 // The text of computed field `field` of table h for its current record; empty for a field
 // that has none.

@@ -16,13 +16,7 @@
 
 #include "ui/LoadForm.h"
 #include "ui/MV_IBOX.h"
-#include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
-
-#include <QApplication>
-#include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
 
 const QString kTwSection = QStringLiteral("Słownik Księgi PR");
 
@@ -187,23 +181,4 @@ void twInstall(AppEndProc end)
 
 bool twStart(bool wholeProgram) { return dc7Start(wholeProgram); }
 
-int twMain(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("taxwords"));
-    QGuiApplication::setApplicationDisplayName(kTwSection);
-    twInstall([] {
-        if (!dc7EndSteps()) {
-            appEndGoesOn();
-            return;
-        }
-        if (plugFrm().serving()) plugFrm().unload();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    if (!twStart() && !appEndCalled()) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
-    return app.exec();
-}
+int twMain(int argc, char** argv) { return dc7main(argc, argv, "taxwords", twInstall); }

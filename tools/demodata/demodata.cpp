@@ -322,6 +322,9 @@ void Builder::dictionary()
     g_unitSzt = std::max(1, slow4findNr(branch, 3, QStringLiteral("szt."), 6));
     g_unitOpak = std::max(1, slow4findNr(branch, 3, QStringLiteral("opak."), 6));
     g_supplierGroup = dictionaryEntry(6, QStringLiteral("dostawcy"), QStringLiteral("0.10%"), QString(), QString());
+    // Two receivables accounts beside the default ones, for the warehouses to choose from.
+    dictionaryEntry(8, QStringLiteral("Należności krajowe"), QString(), QString(), QString());
+    dictionaryEntry(8, QStringLiteral("Należności sklepu"), QString(), QString(), QString());
     // The cash stations (the login, a symbol, the station's name): the default one is the
     // salesperson's at the shop, where her cash sales write their KP; the Administrator's
     // is the office's.
@@ -404,8 +407,8 @@ void Builder::discounts()
         fail(QStringLiteral("Nie można zapisać pliku %1.").arg(path));
 }
 
-// The main warehouse (made by the warehouse list's first-run step), the shop and the
-// outside store.
+// The main warehouse (made by the warehouse list's first-run step), the shop, the
+// outside store and a closed store kept as inactive.
 void Builder::warehouses()
 {
     if (mag4InitTable() != 0) fail(QStringLiteral("Nie można założyć magazynu głównego."));
@@ -436,6 +439,15 @@ void Builder::warehouses()
             {"KODMIASTO", QStringLiteral("85-001 Bydgoszcz")},
             {"TEL", QStringLiteral("52 340 77 10")},
             {"FLAGS", QStringLiteral("00")},
+            {"KONTO", 2}});
+    append(hMagazyny,
+           {{"IDLAN", branch},
+            {"IDM", 4},
+            {"INDEKS", 4},
+            {"NAZWA", QStringLiteral("Magazyn Grudziądz (zamknięty)")},
+            {"ULNR", QStringLiteral("Toruńska 3")},
+            {"KODMIASTO", QStringLiteral("86-300 Grudziądz")},
+            {"FLAGS", QStringLiteral("20")},
             {"KONTO", 2}});
     mag4Touch();
     mag4Reload(true);

@@ -613,7 +613,7 @@ QImage splash(int n)
 // Ten 16 x 16 cells a row, five rows. The payment state of a document (the document window
 // and the payments program's receivables): 2 due and unpaid, 3 due and part paid, 4 paid in
 // cash at once (also a cash correction), 5 not yet due; 8 a payment the documents program
-// wrote; 10 a locked contractor; the goods lists' rows (the second of each
+// wrote; 10 a locked contractor; 13 a warehouse under stocktaking; the goods lists' rows (the second of each
 // pair for the layout with the goods panel): 20 and 22 in stock, 23 and 25 a service,
 // 28 and 32 blocked, 34 and 36 a kit; the goods panel's marks 38, 39 and 40.
 
@@ -703,6 +703,26 @@ void generatedMark(QPainter& p, const QRectF& r)
     p.drawEllipse(c, rad * 0.28, rad * 0.28);
 }
 
+// A warehouse under stocktaking: a clipboard with a ticked list.
+void stocktakingMark(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(90, 60, 20), 1));
+    p.setBrush(QColor(200, 150, 80));
+    p.drawRect(QRectF(at(r, 0.12, 0.08), at(r, 0.88, 0.98)));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(at(r, 0.22, 0.2), at(r, 0.78, 0.9)));
+    p.setBrush(QColor(120, 120, 120));
+    p.drawRect(QRectF(at(r, 0.36, 0.02), at(r, 0.64, 0.16)));
+    for (int i = 0; i < 3; ++i) {
+        const double y = 0.36 + i * 0.2;
+        p.setPen(QPen(QColor(0, 140, 0), 1.3));
+        p.drawLine(at(r, 0.27, y), at(r, 0.33, y + 0.06));
+        p.drawLine(at(r, 0.33, y + 0.06), at(r, 0.42, y - 0.06));
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.drawLine(at(r, 0.48, y), at(r, 0.72, y));
+    }
+}
+
 // A locked contractor: a person with a small padlock before him.
 void lockedPerson(QPainter& p, const QRectF& r)
 {
@@ -744,6 +764,7 @@ QImage markStrip()
     cashMark(p, cell(4));
     generatedMark(p, cell(8));
     lockedPerson(p, cell(10));
+    stocktakingMark(p, cell(13)); // a warehouse under stocktaking (32: an inactive one)
     for (int n : {20, 22}) stockBox(p, cell(n));
     for (int n : {23, 25}) serviceMark(p, cell(n));
     for (int n : {28, 32}) padlock(p, cell(n));

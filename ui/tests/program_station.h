@@ -219,6 +219,35 @@ public:
                 }
         stations.clear();
     }
+    // The start refused before any table is opened without a user and without the start
+    // right, and ended by the engine's error (the seam's fault "engine-error") after the
+    // tables opened, each with its box and without getting to "running".
+    void expectRefusalsAndEngineError(int startRight)
+    {
+        struct Case {
+            const char* what;
+            QString user, rights, faults, title;
+            bool opened;
+        };
+        const Case cases[] = {
+            {"no user", QString(), QString(), QString(),
+             QStringLiteral("Brak danych użytkownika. Uruchomienie aplikacji wstrzymane."), false},
+            {"no start right", QStringLiteral("NOWAK"), rightsWithout({startRight}), QString(),
+             QStringLiteral("niewystarczające uprawnienia"), false},
+            {"engine error", QStringLiteral("NOWAK"), rightsWithout({}), QStringLiteral("engine-error"),
+             QStringLiteral("Nierozpoznany błąd nr.-70"), true},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Station& s = station(QStringLiteral("refused%1").arg(++n), QString(), c.user, c.rights, !c.user.isEmpty());
+            s.start(c.faults, QStringLiteral("default Yes\n"));
+            ASSERT_TRUE(s.ended());
+            EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
+            EXPECT_EQ(s.anyOpen(), c.opened);
+            EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
+        }
+    }
     // A workstation `name` whose settings file names the data folder `data` (its own
     // DANE folder when empty), the suite manager's double beside it unless withShell is
     // false.

@@ -5,6 +5,7 @@
 
 #include "programs/Kasa/AP_KASA.h"
 #include "programs/Kasa/KasEdit.h"
+#include "programs/Kasa/KasParam.h"
 #include "programs/Kasa/tests/kasa_fixture.h"
 
 #include "trade/dokfields.h"
@@ -122,19 +123,25 @@ protected:
             }
         });
     }
-    // A new document keyed into the editor: the contractor "H..." chosen from the list, the
-    // account taken with Enter, the number (bank kinds) and the sum typed, then the save button.
-    void keyInAndSave(KasEditFrm& editor, const QString& sum, const QString& number = QString())
+    // The contractor whose name begins with `typed` chosen from the list, the account taken
+    // with Enter.
+    static void chooseContractor(forms::testing::FormDriver& d, const QString& typed)
     {
-        forms::testing::FormDriver d(editor);
         d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 0));
-        d.type(QStringLiteral("c7Edit"), 0, QStringLiteral("H"));
+        d.type(QStringLiteral("c7Edit"), 0, typed);
         forms::testing::settle();
         d.key(Qt::Key_Down);
         d.key(Qt::Key_Return);
         forms::testing::settle();
         d.key(Qt::Key_Return);
         forms::testing::settle();
+    }
+    // A new document keyed into the editor: the contractor "H..." chosen from the list, the
+    // account taken with Enter, the number (bank kinds) and the sum typed, then the save button.
+    void keyInAndSave(KasEditFrm& editor, const QString& sum, const QString& number = QString())
+    {
+        forms::testing::FormDriver d(editor);
+        chooseContractor(d, QStringLiteral("H"));
         ASSERT_EQ(kasDoc.contractor, contractorId);
         if (!number.isEmpty()) {
             d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 4));
@@ -827,6 +834,82 @@ TEST_F(KasEditor, AKpHeldByAnotherWorkstation)
     EXPECT_TRUE(ran);
     EXPECT_EQ(peer.ask(QStringLiteral("lock KASA %1").arg(kp)), QStringLiteral("locked 0"));
     EXPECT_EQ(peer.finish(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+K in the editor: the balances of the contractor's accounts over the editor, an account
+// whose outstanding amount is 0 left out whatever its overdue part; a contractor with nothing
+// outstanding gets one empty row and totals of 0.
+TEST_F(KasEditor, TheBalancesOfTheContractorsAccounts)
+{
+    const int other = slow4addEntry(branch, 8, QStringLiteral("Inne"), QString(), QString(), QString(), false,
+                                    QString(), QString());
+    slow4reload();
+    ASSERT_EQ(other, 3);
+    due(101, contractorId, 2, "N_+", 120, 20, "20260110");
+    due(102, contractorId, 2, "N_+", 200, 0, "20260125");
+    due(103, contractorId, 2, "N_+", 90, 90, "20260105");
+    due(104, contractorId, 1, "N_-", 80, 0, "20260130");
+    due(105, contractorId, 3, "N_+", 50, 0, "20260110");
+    due(106, contractorId, 3, "N_-", 50, 0, "20260130");
+    open();
+    struct Case {
+        const char* typed; // the first letters of the contractor's name
+        std::int32_t id;
+        QStringList rows; // the grid's rows under its heading, cells joined by "|"
+        const char* totals;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"H",
+         contractorId,
+         {QString::fromUtf8("Zakupy|(-80,00)|0"), QString::fromUtf8("Sprzedaż|300,00|100,00")},
+         "Saldo globalne: 220,00  \nw tym po terminie: 100,00  ",
+         " (501)  Hurtownia Papieru Sp. z o.o."},
+        {"B", 11, {QStringLiteral("||")}, "Saldo globalne: 0  \nw tym po terminie: 0  ", " (502)  Biuro Rachunkowe"},
+    };
+    for (const Case& c : cases) {
+        QStringList rows;
+        QString totals, frame;
+        QRect editorPlace, place;
+        fr7seam::onShown([&](forms::Form& f) {
+            forms::testing::settle();
+            forms::testing::FormDriver d(f);
+            if (auto* k = dynamic_cast<KontaFrmWnd*>(&f)) {
+                for (int r = 1; r < k->KontoTab->rows(); ++r)
+                    rows << QStringList{k->KontoTab->cellText(r, 0), k->KontoTab->cellText(r, 1),
+                                        k->KontoTab->cellText(r, 2)}
+                                .join(QLatin1Char('|'));
+                EXPECT_EQ(k->KontoTab->cellText(0, 2), QStringLiteral("Po term."));
+                totals = k->KontoSum->caption();
+                frame = k->Panel0->caption();
+                place = QRect(f.left(), f.top(), f.width(), f.height());
+                if (c.id == contractorId) EXPECT_FALSE(d.screenshot(QStringLiteral("kasa_balances")).isEmpty());
+                d.key(Qt::Key_Escape);
+                return;
+            }
+            auto* w = dynamic_cast<KasEditFrm*>(&f);
+            if (!w) return;
+            editorPlace = QRect(f.left(), f.top(), f.width(), f.height());
+            chooseContractor(d, QString::fromLatin1(c.typed));
+            EXPECT_EQ(kasDoc.contractor, c.id);
+            d.key(Qt::Key_K, Qt::ControlModifier);
+            forms::testing::settle();
+            EXPECT_EQ(kasBalancesWindow(), nullptr);
+            kas__CloseEditor();
+        });
+        forms::testing::FormDriver(*kasWindow()).key(Qt::Key_N, Qt::ControlModifier);
+        forms::testing::settle();
+        EXPECT_EQ(rows, c.rows) << c.typed;
+        EXPECT_EQ(totals, QString::fromUtf8(c.totals)) << c.typed;
+        EXPECT_EQ(frame, QString::fromUtf8(c.frame)) << c.typed;
+        // Its right edge 450 twips inside the editor's, 450 below the editor's top.
+        EXPECT_EQ(place.right() + 1, editorPlace.right() + 1 - 450) << c.typed;
+        EXPECT_EQ(place.top(), editorPlace.top() + 450) << c.typed;
+    }
 }
 
 } // namespace

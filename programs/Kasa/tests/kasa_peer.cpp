@@ -14,8 +14,12 @@
 //                               n new KP of one line each                  -> "many <failures>"
 //   expire <mask>               the sections of the mask a stopped workstation left taken
 //                               over once past their minutes, then let go  -> "expired <moves>"
+//   day <yyyymmdd>              the cash state of the user's station that day, as its window
+//                               sums it                      -> "day <state> <KP count> <KW count>"
+//   correct <yyyymmdd> <amount> a correction of the user's station that day  -> "corrected <0|1>"
 #define TRADE_PEER
 #include "programs/Kasa/KAS_SAVE.h"
+#include "programs/Kasa/KasState.h"
 
 #include "trade/T_TRANS.h"
 #include "trade/kasfields.h"
@@ -98,6 +102,14 @@ int main(int argc, char** argv)
             say("many " + std::to_string(failures));
         } else if (cmd == "expire" && w.size() >= 2) {
             say("expired " + std::to_string(tradetest::expireSections(w[1].toInt())));
+        } else if (cmd == "day" && w.size() >= 2) {
+            const KasDaySums d = kas__SumDay(fl4.branchId, dok__CashDesk(a4User.USERNAME), w[1]);
+            say("day " + d.state().toText().toStdString() + " " + std::to_string(d.kpCount) + " "
+                + std::to_string(d.kwCount));
+        } else if (cmd == "correct" && w.size() >= 3) {
+            const int r = kas__AppendCorrection(w[1], dok__CashDesk(a4User.USERNAME), amount(w[2]),
+                                                QStringLiteral("Korekta kasy"));
+            say("corrected " + std::to_string(r));
         } else {
             say("unknown");
         }

@@ -6,8 +6,12 @@ F3 and the second order ("Dokumenty wg numerów"), F2 and a KP's number typed: t
 that KP is current; Ctrl+I shows the settlement window of its contractor. Ctrl+N opens a
 new cash document (the kind asked: KP/KW): a customer with overdue invoices from the list
 by name, Enter in "Konto" for the default account, a sum spread over his invoices, F12
-cancels: the cash and documents tables stay as they were. "Koniec" on the bar ends the
-suite and the payments program with it. Every step is photographed.
+cancels: the cash and documents tables stay as they were. Saved again with Ctrl+Z, the table
+stands on the new KP. Ctrl+S shows the cash state of ANNA's station on the demo's last day,
+as her KP and KW of that day add up; [K] and 50 confirmed grow it by 50; in the order by
+stations and days the correction's row ("Got", "(nd)") is refused F5 without right 87; Ctrl+K
+in a new document shows the customer's balances. "Koniec" on the bar ends the suite and the
+payments program with it. Every step is photographed.
 
     kasa_x_test.py <build folder> <screenshot folder>
 """
@@ -189,10 +193,10 @@ def main():
         wait_for("the table on the new KP", lambda: current_row(mark) == header)
         r.settle()
         kasa = road.table(data, "KASA")
-        new_kp = kasa[header - 1]
-        check(new_kp["TYP"] == "K+N" and abs(float(new_kp["KWOTA"]) - 100) < 0.005 and new_kp["NUMER"].strip(),
-              "the new KP: %r" % (new_kp,))
-        lines = [k for k in kasa if k["IDKP"] == new_kp["IDKP"] and k["TYP"].startswith("P")]
+        saved_kp = kasa[header - 1]
+        check(saved_kp["TYP"] == "K+N" and abs(float(saved_kp["KWOTA"]) - 100) < 0.005 and saved_kp["NUMER"].strip(),
+              "the new KP: %r" % (saved_kp,))
+        lines = [k for k in kasa if k["IDKP"] == saved_kp["IDKP"] and k["TYP"].startswith("P")]
         check(abs(sum(float(k["KWOTA"]) for k in lines) - 100) < 0.005, "its lines pay 100: %r" % (lines,))
         after = {(d["IDF"], d["RDOK"]): d for d in road.table(data, "DOKUMENT")}
         for k in lines:
@@ -206,6 +210,102 @@ def main():
         wait_for("the settlement window", lambda: r.places.form("PaqFrm"))
         r.settle()
         r.shot("kasa_x_12_paid.png", env)
+
+        # Ctrl+S on the table: the cash state of ANNA's station on the demo's last day (today,
+        # the day of the KP just saved), as her station's records of that day add up.
+        def day_sums():
+            day = [k for k in road.table(data, "KASA")
+                   if k["CDATA"] == saved_kp["CDATA"] and int(k["STKAS"] or 0) == int(saved_kp["STKAS"])]
+
+            def of(kind):
+                return [float(k["KWOTA"]) for k in day if k["TYP"].strip() == kind]
+            return of("K+N"), of("K-N"), sum(of("G+")), sum(of("G-"))
+
+        def shown_state():
+            return (road.text_of(r, "KasState", "Status", 1) or "").split("\\n")
+
+        kp_sums, kw_sums, plus, minus = day_sums()
+        check(kp_sums and kw_sums, "the demo's last day has KP and KW of ANNA's station: %r %r" % (kp_sums, kw_sums))
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
+        r.settle(0.3)
+        r.keys.press("s", ctrl=True)
+        wait_for("the cash state", lambda: len(shown_state()) == 5)
+        r.settle()
+        lines = shown_state()
+        operations = sum(kp_sums) + sum(kw_sums)
+        check(lines[1].endswith("(%d+  %d-)" % (len(kp_sums), len(kw_sums)))
+              and abs(road.amount(lines[1].split("  (")[0].strip("()")) - operations) < 0.005,
+              "the day's KP and KW: %r against %.2f" % (lines, operations))
+        state_before = road.amount(lines[4].strip("()"))
+        check(abs(state_before - (operations + plus + minus)) < 0.005, "the cash state: %r" % (lines,))
+        r.shot("kasa_x_13_state.png", env)
+
+        # [K]: a correction of 50, confirmed: the state grows by 50.
+        r.keys.press("k")
+        wait_for("the correction window", lambda: r.places.form("KasKorekta"))
+        r.settle()
+        r.click(r.places.control("KasKorekta", "KorKwota"))
+        r.keys.press("a", ctrl=True)
+        r.keys.type("50")
+        r.shot("kasa_x_14_correction.png", env)
+        r.click(r.places.control("KasKorekta", command="OK"))
+        road.answer_boxes(r, [("skorygowania stanu kasy", "Return")],
+                          lambda: not r.places.form("KasKorekta") and not r.places.form("InfoBoxFrm"))
+        wait_for("the state grown by 50",
+                 lambda: len(shown_state()) == 5
+                 and abs(road.amount(shown_state()[4].strip("()")) - state_before - 50) < 0.005)
+        correction = road.table(data, "KASA")[-1]
+        check(correction["TYP"].strip() == "G+" and correction["IDKP"] == "0000000"
+              and correction["OPIS"].strip().endswith(") Korekta kasy"), "the correction stored: %r" % (correction,))
+        r.shot("kasa_x_15_corrected.png", env)
+        r.keys.press("Escape")
+        wait_for("the cash state closed", lambda: not r.places.form("KasState"))
+
+        # F3 and the third order (by stations and days): the correction is among the last
+        # rows; F5 on it is refused without right 87.
+        r.keys.press("F3")
+        wait_for("the list of orders", lambda: r.places.control("MVTblFrm", "FastList", -1))
+        r.settle(0.3)
+        r.keys.press("Down")
+        r.keys.press("Down")
+        r.keys.press("Return")
+        r.settle()
+        wait_for("order 3", lambda: state()[6:7] == "3")
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, grid["top"], 3))
+        r.settle(0.3)
+        r.keys.press("End", ctrl=True)
+        r.settle()
+
+        def got_row():
+            grid = r.places.grid("MVTblFrm", "DTable", 1)
+            rows = [n for n, cells in (grid or {}).get("cells", {}).items()
+                    if "Got" in cells and "(nd)" in cells and any(c.strip() == "50,00" for c in cells)]
+            return rows[0] if rows else None
+        row = wait_for("the correction's row", got_row)
+        g, grid = r.places.control("MVTblFrm", "DTable", 1), r.places.grid("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g, grid, row, 3))
+        r.settle(0.3)
+        r.shot("kasa_x_16_got_row.png", env)
+        r.keys.press("F5")
+        wait_for("the refusal", lambda: r.places.form("InfoBoxFrm"))
+        r.settle()
+        r.shot("kasa_x_17_no_right.png", env)
+        r.keys.press("Return")
+        wait_for("the refusal closed", lambda: not r.places.form("InfoBoxFrm"))
+        check(road.table(data, "KASA")[-1] == correction, "the correction stays")
+
+        # Ctrl+K in a new document's editor: the customer's balances per account.
+        new_kp()
+        r.keys.press("k", ctrl=True)
+        wait_for("the balances", lambda: r.places.form("KontaFrm"))
+        r.settle()
+        r.shot("kasa_x_18_balances.png", env)
+        r.keys.press("Escape")
+        wait_for("the balances closed", lambda: not r.places.form("KontaFrm"))
+        r.keys.press("F12")
+        wait_for("the editor closed", lambda: not r.places.form("KasEdit"))
 
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)

@@ -501,11 +501,14 @@ def check_tables(data, index):
     parts = [p for p in table(data, "TOW_KPL") if p["IDTK"] == kits[0]["IDT"]]
     check(sorted(p["ILOSC"] for p in parts) == [1, 2, 3], "the kit's three components")
 
-    warehouses = [m for m in table(data, "MAGAZYNY") if m["IDLAN"] == "B"]
-    check(len(warehouses) == 3, "three warehouses")
+    every = [m for m in table(data, "MAGAZYNY") if m["IDLAN"] == "B"]
+    warehouses = [m for m in every if m["FLAGS"][:1] != "2"]
+    check(len(every) == 4 and len(warehouses) == 3, "three active warehouses and an inactive one")
     stock = {(s["IDT"], s["IDM"]) for s in table(data, "TOW_MAG")}
     check(all((g["IDT"], m["IDM"]) in stock for g in goods for m in warehouses),
-          "a stock record of every goods item in every warehouse")
+          "a stock record of every goods item in every active warehouse")
+    accounts = [r["TEXT1"] for r in dictionary if r["GRUPA"] == 8 and r["IDLAN"] == "B"]
+    check(len(accounts) == 4, "four receivables accounts: %r" % accounts)
 
     people = table(data, "OSOBY")
     check(len(people) == 52, "52 contractors, not %d" % len(people))
@@ -619,6 +622,12 @@ def check_documents(data):
     # The payments of open documents: KP, KW, BP and BW with their lines, some paying in part.
     kinds = {k["TYP"].strip() for k in cash}
     check({"K+N", "K-N", "K+", "K-", "P+N", "P-N", "P+", "P-"} <= kinds, "cash and bank payments: %r" % kinds)
+    # The salesperson's station (entry 1) opens with its cash and has a KP and a KW on the last
+    # day, which its cash state shows.
+    shop = [k for k in cash if int(k["STKAS"] or 0) == 1]
+    last = max(k["CDATA"] for k in shop if k["TYP"].strip() == "K+N")
+    check(any(k["TYP"].strip() == "G+" for k in shop), "the opening cash of the shop's station")
+    check({"K+N", "K-N"} <= {k["TYP"].strip() for k in shop if k["CDATA"] == last}, "a KP and a KW on the last day")
     check(any(0 < abs(d["SPLATA"] or 0) < abs(d["SBRUTTO"] or 0) for d in docs), "a document paid in part")
     # Every document's lines, and stock left in every warehouse.
     # A goods issue or receipt made from another document shares its lines but counts

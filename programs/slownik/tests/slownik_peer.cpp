@@ -1,0 +1,75 @@
+// A second workstation's dictionary program, for the dictionary program's tests: the
+// program started offscreen on the program folder of a test, driven one line at a time on
+// its standard input and answering one line on its standard output ("ready" once it runs).
+// Its boxes are answered Yes (or OK).
+//
+//   slownik_peer <program folder>
+//   group <n>                   definition n shown                               -> "shown <group>"
+//   add <text>                  F4 and the name typed, the row not left          -> "added <row>"
+//   write                       the pending rows written                         -> "written <1 pending|0>"
+//   hold                        the lock of the dictionary's additions taken     -> "held <result>"
+//   release                     and let go                                       -> "released"
+//   addentry <group> <text>     an entry added as the other programs add one     -> "entry <number>"
+#include "programs/slownik/tests/sl_fixture.h"
+
+#include "ui/MV_IBOX.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void say(const std::string& line)
+{
+    const std::string text = line + "\n";
+    (void)!::write(1, text.data(), text.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) return 2;
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_YES);
+    if (!sltest::start(QString::fromLocal8Bit(argv[1]))) return 3;
+    say("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString text = QString::fromStdString(line);
+        const QStringList w = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.isEmpty()) continue;
+        const QString& cmd = w[0];
+        if (cmd == QLatin1String("group") && w.size() >= 2) {
+            dc7ShowGroup(w[1].toInt());
+            forms::testing::settle();
+            say("shown " + std::to_string(grpCurrent()));
+        } else if (cmd == QLatin1String("add") && w.size() >= 2) {
+            forms::testing::FormDriver d(dctest::window());
+            d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+            forms::testing::settle();
+            const int row = dctest::window().DTable1->row();
+            dctest::typeInto(row, 6, text.section(QLatin1Char(' '), 1));
+            say("added " + std::to_string(row));
+        } else if (cmd == QLatin1String("write")) {
+            say(std::string("written ") + (mvtRowsStayPending() ? "1" : "0"));
+        } else if (cmd == QLatin1String("hold")) {
+            say("held " + std::to_string(slow4holdForAdd()));
+        } else if (cmd == QLatin1String("release")) {
+            slow4releaseAdd();
+            say("released");
+        } else if (cmd == QLatin1String("addentry") && w.size() >= 3) {
+            const int n = slow4addEntry(fl4.branchId, w[1].toInt(), text.section(QLatin1Char(' '), 2), QString(),
+                                        QString(), QString(), false, QString(), QString());
+            say("entry " + std::to_string(n));
+        } else {
+            say("unknown");
+        }
+    }
+    return 0;
+}
