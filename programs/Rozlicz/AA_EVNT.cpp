@@ -304,7 +304,9 @@ void roz__Command()
     } else if (command == QLatin1String("=NEWROZ")) {
         if (a4checkRight(93)) roz__NewSettlement();
     } else if (command == QLatin1String("=GENDOST")) {
-        roz__GenSupplierDoc();
+        // The rights the menu offers these by are checked here too: a command reaches the
+        // hook by other ways than the menu.
+        if (a4checkRight(24)) roz__GenSupplierDoc();
     } else if (command == QLatin1String("=ZEROROZ")) {
         if (RozView.mode == 2) roz__ZeroQuantities();
     } else if (command == QLatin1String("=TOWINFO")) {
@@ -327,7 +329,7 @@ void roz__Command()
     } else if (command == QLatin1String("=WHOEDIT")) {
         whoEdit();
     } else if (command == QLatin1String("=KORYGUJ")) {
-        roz__Correct();
+        if (a4checkRight(90)) roz__Correct();
     } else if (command == QLatin1String("=KORYGOWANY")) {
         showCorrected();
     } else if (command == QLatin1String("=EXPORT")) {

@@ -245,6 +245,24 @@ TEST_F(RozSupplierDoc, ASupplierHeldByAnotherWorkstationRefusesWithNothingWritte
     other.finish();
 }
 
+TEST_F(RozSupplierDoc, ACommandReachingTheHookWithoutItsRightDoesNothing)
+{
+    start({24, 90});
+    const std::int32_t idr = settlement();
+    ASSERT_TRUE(goToSettlement(idr));
+    command(QStringLiteral("=VIEWROZ"));
+    ASSERT_EQ(RozView.mode, 1);
+    const std::int32_t count = z4recCount(hDokument);
+    for (const char* c : {"=GENDOST", "=KORYGUJ"}) {
+        SCOPED_TRACE(c);
+        ib7seam::clearBoxes();
+        command(QString::fromLatin1(c));
+        EXPECT_EQ(RozView.mode, 1);
+        EXPECT_EQ(titles().size(), 1) << titles().join('|').toStdString();
+    }
+    EXPECT_EQ(z4recCount(hDokument), count);
+}
+
 // --- Stopped dead -----------------------------------------------------------------------------
 
 class RozSupplierDocKilled : public RozSupplierDoc, public ::testing::WithParamInterface<const char*> { };
