@@ -2,6 +2,7 @@
 // print, the computed columns) and the commands of its buttons, icons and menus.
 
 #include "programs/taxbook/AP_INIT.h"
+#include "programs/taxbook/TbEdit.h"
 #include "programs/taxbook/TbTblFrm.h"
 #include "programs/taxbook/TbViews.h"
 
@@ -70,6 +71,7 @@ void tb4Command(const QString& text)
         hideForm(QString());
     } else if (c == QLatin1String("ZAMKNIJ")) {
         tb4CloseMonth();
+    } else if (tb4EditCommand(c)) {
     } else if (c == QLatin1String("SLOW")) {
         // The ledger's dictionary program, when it stands in the program folder; a running
         // copy brings itself forward. Without it nothing happens.
@@ -81,16 +83,12 @@ void tb4Command(const QString& text)
 
 void mirvaEventTb(int16& code, int16& source, int16& handle, int16& result)
 {
-    (void)source;
     (void)handle;
     result = 0;
     TbTblFrm* w = tbWindow();
+    if (code == EVNT_ROW_SHOWN) tb4MarkRegisterCell();
+    if (tb4EditEvent(code, source, result)) return;
     switch (code) {
-        case EVNT_ROW_SHOWN: tb4MarkRegisterCell(); break;
-        // Until the entry editing comes, no row is written or deleted without its sums.
-        case EVNT_EDIT_BEGIN:
-        case EVNT_APPEND_BEGIN:
-        case EVNT_ROW_DELETE: result = 1; break;
         case EVNT_ROW_CHANGED:
         case EVNT_COL_HEADER: SumTable_Synch(); break;
         case EVNT_ROW_HEADER:

@@ -1,8 +1,12 @@
 """The ledger as the demo's bookkeeper meets it, in a real X server (Xvfb) with a window
 manager, driven only through the X server's pointer and keys (XTEST) at the places the
 programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on the bar starts
-the ledger on this month, open for posting and with nothing posted yet; the month
-selector's left arrow goes back to last month, posted and closed, shown blocked while this
+the ledger on this month, open for posting and with nothing posted yet. There F4, a date of
+next month (this month's last day), the contractor from its list by two letters, a
+description and 123.45 under "Sprzedaż towarów", the row left, give an entry numbered after
+last month's with the sums grown; two more rows, F5 on the second (its question, the third
+one lower), "&Zmień numer wpisu" there and back, and in "&Rejestry" 100 net at 22 % with its
+VAT of 22. The month selector's left arrow goes back to last month, posted and closed, shown blocked while this
 month stands open (" Miesiąc zablokowany.", its entries and sums on the grids), the right
 arrow forward again. "&Rejestry", F3 and "rejestr  Zakupów" show the purchase register;
 "&Miesiąc", Insert on row 15 and 300 keep the month's health insurance. "&Dane" >
@@ -84,6 +88,133 @@ def main():
         check(not rows(), "nothing posted in this month yet: %r" % rows())
         r.shot("taxbook_x_03_this_month.png", env)
 
+        def caption():
+            return (r.places.form("MVTblFrm") or {}).get("caption", "")
+
+        def tab(name):
+            r.click(wait_for("the tab " + name, lambda: r.places.tab("MVTblFrm", name)))
+
+        # Tried as a new user: F4, a date of next month (this month's last day), the
+        # contractor from its list by two letters, a description, 123.45 under "Sprzedaż
+        # towarów", the row left: numbered after last month's entries (the year's numbering
+        # goes on), the sums grid grown. Two more rows.
+        dt = r.control("the ledger's grid", "MVTblFrm", name="DTable", index=1)
+
+        def book():
+            return r.places.grid("MVTblFrm", "DTable", 1)
+
+        def first_row():
+            return book()["fixed"]
+
+        def sums_first():
+            g = r.places.grid("MVTblFrm", "SumTable", -1) or {}
+            return [c.strip() for c in g.get("cells", {}).get(0, [])]
+
+        def new_row():
+            r.click_at(*road.cell(r, dt, book(), first_row(), 7))
+            # The keys go where the X server's focus is: the window must have it first.
+            wait_for("the ledger active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+            r.settle(0.3)
+            r.keys.press("F4")
+            r.settle(0.5)
+
+        def book_cell(col, text):
+            """A click on the new row's cell, Delete (its editor, emptied), the text, Enter."""
+            r.click_at(*road.cell(r, dt, book(), first_row(), col))
+            r.settle(0.3)
+            r.keys.press("Delete")
+            r.settle(0.2)
+            r.keys.type(text)
+            r.keys.press("Return")
+            r.settle(0.3)
+
+        def pick(col, letters):
+            """Two letters typed into the new row's cell, the list's first row clicked."""
+            r.click_at(*road.cell(r, dt, book(), first_row(), col))
+            r.settle(0.3)
+            r.keys.press("Delete")
+            r.settle(0.2)
+            r.keys.type(letters)
+            shown = wait_for("the list for " + letters, lambda: road.steady_list(r))
+            g = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+            r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][0] + 7)
+            r.settle(0.3)
+            if road.lists_shown(r):
+                r.keys.press("Return")
+            wait_for("the list closed", lambda: not road.lists_shown(r))
+            r.settle(0.3)
+
+        today = datetime.date.today()
+        later = (today.replace(day=1) + datetime.timedelta(days=40)).replace(day=10)
+        last = (today.replace(day=1) + datetime.timedelta(days=32)).replace(day=1) - datetime.timedelta(days=1)
+        sums_before = sums_first()
+        new_row()
+        book_cell(4, later.strftime("%d.%m.%Y"))
+        pick(6, "Bi")
+        book_cell(7, "Sprzedaż towarów")
+        book_cell(8, "123.45")
+        r.settle()
+        r.shot("taxbook_x_03a_typed_row.png", env)
+        r.keys.press("Down")  # the row left, written
+        entry = wait_for("the entry numbered", lambda: next(
+            (c for c in rows() if c[3].strip().isdigit() and c[8].strip() == "123,45"), None))
+        first = int(entry[3])  # the year's numbering goes on from last month's entries
+        check(entry[4].strip() == last.strftime("%d.%m.%Y"), "next month's date became the last day: %r" % entry)
+        check(entry[6].strip().startswith("Bi") and entry[7].strip() == "Sprzedaż towarów",
+              "the contractor from its list and the description: %r" % entry)
+        wait_for("the sums grown", lambda: sums_first() != sums_before)
+        for amount in ("10", "20"):
+            new_row()
+            book_cell(8, amount)
+            r.keys.press("Down")
+            r.settle(0.5)
+
+        def numbers():
+            return sorted(int(c[3]) for c in rows() if c[3].strip().isdigit())
+
+        wait_for("three entries", lambda: numbers() == [first, first + 1, first + 2])
+
+        # F5 on the second: the question, the entry gone, the third one lower.
+        second = next(n for n, c in sorted(book()["cells"].items())
+                      if n >= first_row() and c[3].strip() == str(first + 1))
+        r.click_at(*road.cell(r, dt, book(), second, 5))
+        r.settle(0.3)
+        r.keys.press("F5")
+        seen = road.answer_boxes(r, [("odksięgowanie wskazanego wpisu", "Return")],
+                                 lambda: numbers() == [first, first + 1])
+        check(len(seen) == 1, "one question: %r" % seen)
+        r.shot("taxbook_x_03b_deleted.png", env)
+
+        # "&Zmień numer wpisu" on the second: 5 higher, then back (the month closes later).
+        for number in (str(first + 5), str(first + 1)):
+            here = next(n for n, c in sorted(book()["cells"].items()) if n >= first_row()
+                        and c[3].strip() in (str(first + 1), str(first + 5)))
+            r.click_at(*road.cell(r, dt, book(), here, 5))
+            r.settle(0.3)
+            road.menu_item(r, "MVTblFrm", "&Edycja", "&Zmień numer wpisu")
+            wait_for("the number's box", lambda: text_of_box() == "Zmiana numeru porządkowego dla wskazanego wpisu.")
+            r.settle(0.3)
+            r.keys.press("a", ctrl=True)
+            r.keys.type(number)
+            r.keys.press("Return")
+            wait_for("entry " + number, lambda: any(c[3].strip() == number for c in rows()))
+
+        # "&Rejestry": 100 net at 22 % in a new row of the sales register, its VAT 22.
+        tab("&Rejestry")
+        wait_for("the sales register", lambda: caption().startswith("Rejestr Sprzedaży"))
+        r.settle()
+        dt = r.control("the register's grid", "MVTblFrm", name="DTable", index=1)
+        new_row()
+        book_cell(3, "FV 1")
+        book_cell(8, "100")
+        wait_for("the VAT at 22 %", lambda: any(c[9].strip() == "22,00" for c in
+                                                (book().get("cells") or {}).values()))
+        r.shot("taxbook_x_03c_register_row.png", env)
+        r.keys.press("Down")
+        r.settle()
+        tab("&Księga")
+        wait_for("the book again", lambda: caption().startswith("Księga przychodów i rozchodów"))
+
         # The selector's left arrow: last month, blocked while this one is open, with its
         # entries and sums.
         spin = r.control("the month selector", "MVTblFrm", name="SpinButton", index=-1)
@@ -96,12 +227,6 @@ def main():
         r.shot("taxbook_x_04_last_month.png", env)
         r.click_at(spin["x"] + spin["w"] * 3 // 4, spin["y"] + spin["h"] // 2)
         wait_for("this month again", lambda: "KSIĘGOWANY MIESIĄC" in info())
-
-        def caption():
-            return (r.places.form("MVTblFrm") or {}).get("caption", "")
-
-        def tab(name):
-            r.click(wait_for("the tab " + name, lambda: r.places.tab("MVTblFrm", name)))
 
         def choose(what, name):
             """F3 and the list's entry by Down, Enter; the entries passed on the way."""

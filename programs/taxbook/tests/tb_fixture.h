@@ -7,6 +7,7 @@
 #include "programs/taxbook/AP_INIT.h"
 #include "programs/taxbook/TbTblFrm.h"
 #include "programs/taxbook/TbViews.h"
+#include "programs/taxbook/tests/tb_grid.h"
 
 #include "trade/tests/taxbook_fixture.h"
 
@@ -76,6 +77,8 @@ protected:
     {
         forms::testing::app();
         resetProgramForTests();
+        // Every start takes live tables of its own: a run of many cases frees them first.
+        g4resetForTests();
         tbseam::resetForTests();
         ib7seam::enable();
         ib7seam::setDefault(IB7_YES);
@@ -113,16 +116,7 @@ protected:
     // The program's start after the user: the settings file names the seeded folder.
     void start(std::initializer_list<int> lacking = {})
     {
-        QDir().mkpath(prog + QStringLiteral("/DANE"));
-        QDir().mkpath(prog + QStringLiteral("/TEMP"));
-        QFile f(prog + QStringLiteral("/Solvshell.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(cp1250::fromUnicode(
-            QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\DANE\\\r\nKatalogIndeksów=%1\\DANE\\\r\n"
-                           "KatalogLokalny=%1\\TEMP\\\r\n")
-                .arg(prog)));
-        f.close();
-        fl4setProgramFolder(prog);
+        ASSERT_TRUE(tbtest::writeSettings(prog));
         a4User.USERNAME = QStringLiteral("KOWALSKI");
         a4User.USERFULLNAME = QStringLiteral("Jan Kowalski");
         a4setAllRights();

@@ -1,0 +1,114 @@
+// A second workstation's ledger program, for the ledger's tests: the program started
+// offscreen on a program folder of its own over the data folder of a test (its journal
+// in the folder's TEMP), its grid worked as a person works it, driven one line at a time
+// on its standard input and answering one line on its standard output ("ready" once it
+// runs). Its boxes are answered Yes (OK); its kill points follow SUITE_KILL_POINT.
+//
+//   taxbook_peer <program folder> <data folder>
+//   type <nr> <field> <text>   entry nr's cell typed (nr 0: F4 and a new row)  -> "typed <row>"
+//   leave                      the row left                                    -> "left <pending 1|0>"
+//   delete <nr>                F5 on entry nr                                  -> "deleted"
+//   hold-sums                  the month's sums row of the book locked         -> "held <result>"
+//   release                    its lock given back                             -> "released"
+//   begin                      a posting begun (the section 1024 held)         -> "begun <result>"
+//   end                        the posting committed                           -> "ended <result>"
+//   boxes                      the titles of the boxes shown since the last ask -> "boxes <titles | ...>"
+#include "programs/taxbook/tests/tb_grid.h"
+
+#include "data/CB_USER.h"
+#include "data/CB_Z4REC.h"
+#include "ui/MV_IBOX.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/text/cp1250.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void say(const std::string& line)
+{
+    const std::string text = line + "\n";
+    (void)!::write(1, text.data(), text.size());
+}
+
+bool start(const QString& prog, const QString& data)
+{
+    if (!tbtest::writeSettings(prog, data)) return false;
+    a4User.USERNAME = QStringLiteral("NOWAK");
+    a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
+    a4setAllRights();
+    tbInstall([] {
+        if (!tbEndSteps()) appEndGoesOn();
+    });
+    if (!tbStartAfterUser() || !tbWindow()) return false;
+    tbWindow()->setWidth(15000);
+    tbWindow()->setHeight(7000);
+    forms::testing::settle();
+    return true;
+}
+
+std::int32_t sumsRow = 0;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_YES);
+    if (!start(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) return 3;
+    say("ready");
+    std::size_t seen = 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString text = QString::fromStdString(line);
+        const QStringList w = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.isEmpty()) continue;
+        const QString& cmd = w[0];
+        if (cmd == QLatin1String("type") && w.size() >= 3) {
+            const int nr = w[1].toInt();
+            const int row = nr == 0 ? (tbtest::pending() ? tbtest::grid().row() : tbtest::newRow())
+                                    : tbtest::rowOfRec(tbtest::recOfNr(nr));
+            if (row > 0 && tbtest::click(row, w[2].toInt())) tbtest::typeHere(text.section(QLatin1Char(' '), 3));
+            say("typed " + std::to_string(row));
+        } else if (cmd == QLatin1String("leave")) {
+            tbtest::leave();
+            say(std::string("left ") + (tbtest::pending() ? "1" : "0"));
+        } else if (cmd == QLatin1String("delete") && w.size() >= 2) {
+            const int row = tbtest::rowOfRec(tbtest::recOfNr(w[1].toInt()));
+            if (row > 0 && tbtest::click(row, 4))
+                forms::testing::FormDriver(*tbWindow()).key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+            forms::testing::settle();
+            say("deleted");
+        } else if (cmd == QLatin1String("hold-sums")) {
+            sumsRow = tb4SumsRow(tb4Company, tb4Month, 0, true);
+            say("held " + std::to_string(sumsRow > 0 ? z4lock(hKpir, sumsRow) : -1));
+        } else if (cmd == QLatin1String("release")) {
+            if (sumsRow > 0) z4unlock(hKpir);
+            say("released");
+        } else if (cmd == QLatin1String("begin")) {
+            say("begun " + std::to_string(tb4BeginPosting(false)));
+        } else if (cmd == QLatin1String("end")) {
+            say("ended " + std::to_string(tb4EndPosting(true)));
+        } else if (cmd == QLatin1String("boxes")) {
+            QStringList titles;
+            const auto& boxes = ib7seam::boxes();
+            for (std::size_t i = seen; i < boxes.size(); ++i) titles << boxes[i].title;
+            seen = boxes.size();
+            say("boxes "
+                + titles.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString());
+        } else {
+            say("unknown");
+        }
+    }
+    return 0;
+}
