@@ -5,7 +5,8 @@ bar's "Płatności" icon starts the payments program, whose window lists the cas
 F3 and the second order ("Dokumenty wg numerów"), F2 and a KP's number typed: the row of
 that KP is current; Ctrl+I shows the settlement window of its contractor. Ctrl+N opens a
 new cash document (the kind asked: KP/KW): a customer with overdue invoices from the list
-by name, Enter in "Konto" for the default account, a sum spread over his invoices, F12
+by name, Enter in "Konto" for the default account (emptied, "S" typed: the accounts' list
+offers it again), a sum spread over his invoices, F12
 cancels: the cash and documents tables stay as they were. Saved again with Ctrl+Z, the table
 stands on the new KP. Ctrl+S shows the cash state of ANNA's station on the demo's last day,
 as her KP and KW of that day add up; [K] and 50 confirmed grow it by 50; in the order by
@@ -153,6 +154,32 @@ def main():
             r.keys.press("Return")
             wait_for("the default account",
                      lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
+            r.settle()
+            if kind_shot:
+                account_list()
+
+        def account_list():
+            """The account emptied and "S" typed: the accounts' list of the branch offers
+            "Sprzedaż"; a click takes it back into the field."""
+            field = r.control("the account field", "KasEdit", name="c7Edit", index=3)
+            r.click(field)
+            r.keys.press("End")
+            for _ in field["text"]:
+                r.keys.press("BackSpace")
+            r.keys.type("S")
+            shown = wait_for("the accounts' list", lambda: road.steady_list(r, form="KasEdit"))
+            g = r.places.grid("KasEdit", shown[0]["name"], shown[0]["index"])
+            # A row's cells: its key, then the columns (the account's name first).
+            texts = [c[1].strip() for n, c in sorted(g["cells"].items()) if len(c) > 1]
+            check("Sprzedaż" in texts, "the accounts' list offers Sprzedaż: %r" % texts)
+            r.shot("kasa_x_07a_account_list.png", env)
+            r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][texts.index("Sprzedaż")] + 7)
+            r.settle(0.3)
+            if road.lists_shown(r, "KasEdit"):
+                r.keys.press("Return")  # the click marked the row, Enter takes it
+            wait_for("the accounts' list closed", lambda: not road.lists_shown(r, "KasEdit"))
+            wait_for("Sprzedaż in the account field",
+                     lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").strip() == "Sprzedaż")
             r.settle()
 
         new_kp("kasa_x_07_kind.png")

@@ -494,18 +494,18 @@ def text_of(road, form, name, index):
     return c["text"] if c else None
 
 
-def lists_shown(road):
-    return [c for c in road.places.controls("MVTblFrm") if c["name"] == "LibList"]
+def lists_shown(road, form="MVTblFrm"):
+    return [c for c in road.places.controls(form) if c["name"] == "LibList"]
 
 
-def steady_list(road, quiet=0.6):
+def steady_list(road, quiet=0.6, form="MVTblFrm"):
     """The lookup list once it holds rows and its place has stayed the same for a while: a
     list the program is still filling or moving beside its field is not clicked yet."""
     def state():
-        shown = lists_shown(road)
+        shown = lists_shown(road, form)
         if not shown:
             return None
-        g = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+        g = road.places.grid(form, shown[0]["name"], shown[0]["index"])
         if not g or not g["tops"]:
             return None
         return shown, (shown[0]["x"], shown[0]["y"], shown[0]["w"], shown[0]["h"], tuple(g["tops"]))
