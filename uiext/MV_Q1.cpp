@@ -443,7 +443,7 @@ void q1Command(forms::Control& button)
 void q1LoadPictures()
 {
     fbm7loadStrip(7, QStringLiteral("filter_ops.png"), 7, 4);
-    fbm7loadStrip(9, QStringLiteral("filter_add.png"), 1, 4);
+    fbm7loadStrip(9, QStringLiteral("filter_add.png"), 3, 4);
 }
 
 void q1ResetForTests()

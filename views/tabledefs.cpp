@@ -11,6 +11,7 @@ namespace {
 struct SlotDefs {
     std::vector<std::unique_ptr<TblDef>> defs; // definition n at n - 1
     std::int16_t count = 0; // tblDefCount
+    std::unique_ptr<TblDef> working; // set 0, never counted, listed or saved
 };
 
 std::array<SlotDefs, maxDatabases + 1> g_store;
@@ -147,7 +148,12 @@ void u4clearTblDefs()
 
 TblDef* u4tblDefOf(std::int16_t slot, int defNo)
 {
-    if (slot < 1 || slot > maxDatabases || defNo < 1 || defNo > g4maxTables) return nullptr;
+    if (slot < 1 || slot > maxDatabases || defNo < 0 || defNo > g4maxTables) return nullptr;
+    if (defNo == 0) {
+        auto& w = g_store[slot].working;
+        if (!w) w = std::make_unique<TblDef>();
+        return w.get();
+    }
     return &defAt(slot, defNo);
 }
 

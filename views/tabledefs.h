@@ -3,7 +3,9 @@
 // start-up, numbered 1 to 20 per user slot of the open-table list, each with up to 60
 // columns. A live table is created from one of them and may be switched to another of
 // the same table. The store lives for the whole run, so a table closed and opened
-// again finds its column sets where it left them.
+// again finds its column sets where it left them. Beside them each slot keeps a working
+// set 0 that a program fills itself (u4tblDefOf) to switch a live table to a layout of
+// its own; it is neither counted nor listed nor saved with the users' sets.
 //
 //   u4newTblDef(hTow, 1, 2, 0, "Towary netto");
 //   u4addCol(30, 5, "Idt", "");

@@ -19,6 +19,8 @@
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
+#include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
 #include "trade/T3_TM.h"
 #include "trade/T_EXPORT.h"
 #include "trade/TowInfo.h"
@@ -332,6 +334,9 @@ void tw_Command(const QString& command, int form)
         if (a4checkRight(53)) deleteColumn();
     } else if (is("=OK") || is("=SEL_DRUKUJ")) {
         closeWith(QStringLiteral("OK"));
+    } else if (is("=SEL_PREV") || is("=SEL_ANULUJ")) {
+        // The criteria window's previous list and cancel.
+        sel4Command(command, qobject_cast<forms::Form*>(evntF[0]));
     } else if (is("=ANULUJ") || is("=CANCEL")) {
         closeWith(QStringLiteral("ANULUJ"));
     } else if (is("=TOWPRZEC")) {
@@ -348,7 +353,8 @@ void tw_Command(const QString& command, int form)
         tw_UpdateState(g4getCell(twGoodsTable, F_IDT).trimmed().toInt());
     } else if (is("=EXPORT")) {
         tw_Export();
+    } else if (is("=GOODSFIND")) {
+        sk4Show();
     }
-    // "=KOMPLET", "=GOODSFIND" and the criteria window's buttons come with the windows they
-    // open.
+    // "=KOMPLET" comes with the kit window.
 }

@@ -2,6 +2,7 @@
 
 #include "programs/towary/AA_CMD.h"
 #include "programs/towary/AP_INIT.h"
+#include "programs/towary/AA_THTMP.h"
 
 #include "programs/towary/AddColParam.h"
 
@@ -40,6 +41,8 @@
 #include "ui/MV_UTILS.h"
 
 #include "trade/T3_HIST.h"
+#include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_ROZL.h"
 #include "trade/T3_TM.h"
@@ -56,6 +59,10 @@
 namespace {
 
 TwHookState g_state;
+
+// The picked list's price and quantity are the list's own stored fields, never the goods
+// record's.
+bool listOwnField(int field) { return field == F_LISTPRICE || field == F_LISTQTY; }
 
 } // namespace
 
@@ -80,6 +87,7 @@ void tw_ReadIni(const QString& path)
     if (!exportDir.isEmpty()) exp4SetDir(exportDir);
     tw_SetInfoHost(file);
     TInfo_ReadIni();
+    sk4ReadIni(file, kTwSection);
 }
 
 void tw_SetInfoHost(const QString& file)
@@ -108,6 +116,7 @@ void tw_WriteIni(const QString& path)
     ut7iniPut(kTwSection, QStringLiteral("ZestawKolumn"), QString::number(g_state.columnSet), file);
     ut7iniPut(kTwSection, QStringLiteral("KatalogEksportu"), exp4GetDir(), file);
     TInfo_WriteIni();
+    sk4WriteIni(file, kTwSection);
 }
 
 namespace {
@@ -393,16 +402,27 @@ void tw_RowIcon(int always, g4tHandle table)
     g->setCol(keep);
 }
 
-std::int16_t sel4ChooseTow() { return -1; }
-
 std::int16_t tw_OrderChange(int16 handle, int order)
 {
     if (handle == 0) return 0;
+    const QString list = QStringLiteral("THTMP");
     if (hThTmp && handle == hThTmp) {
-        // A picked list's orders: 1 its own, the others return to the goods table or
-        // choose a new criterion (the picked lists come with their own window).
+        // A picked list's orders: 1 its own, 3 back to the goods table, the others a new
+        // criterion.
         if (order <= 1) return 0;
-        if (order != 3) sel4ChooseTow();
+        if (order == 3) {
+            tw_ShowPickedList(hTowHurt, g_state.columnSet);
+            fl4close(hThTmp);
+            return 1;
+        }
+        const bool computed = sel4ChooseTow() == 0;
+        if (computed && dbf4openThTmp(list) != 0) {
+            tw_ShowPickedList(hThTmp, g_state.columnSet);
+        } else if (hThTmp == 0) {
+            // The run made a new list and picked nothing: the old one the grid showed is
+            // gone, so the grid goes back to the goods table.
+            tw_ShowPickedList(hTowHurt, g_state.columnSet);
+        }
         return 1;
     }
     if (!hTowHurt || handle != hTowHurt) return 0;
@@ -410,7 +430,14 @@ std::int16_t tw_OrderChange(int16 handle, int order)
     const bool last = order >= int(ranges.size()) || ranges[size_t(order)].name.isEmpty();
     if (order < 1 || !last) return 0;
     // The user's criterion: a cancelled criteria window leaves the goods table shown.
-    sel4ChooseTow();
+    if (sel4ChooseTow() != 0 || dbf4openThTmp(list) == 0) return 1;
+    if (z4recCount(hThTmp) < 1) {
+        fl4close(hThTmp);
+        suiteBeep();
+        ib7msg(QStringLiteral("Żaden towar nie spełnia wybranego kryterium..."), 64);
+        return 1;
+    }
+    tw_ShowPickedList(hThTmp, g_state.columnSet);
     return 1;
 }
 
@@ -1441,6 +1468,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         return;
     }
     switch (code) {
+        case EVNT_ROW_READ:
+            if (source == EVSRC_GRID && hThTmp && handle == hThTmp) result = tw_PickedRowRead();
+            break;
         case EVNT_ROW_SHOWN:
             // The row's own table: while the goods grid is first painted its handle is not
             // known yet.
@@ -1481,6 +1511,8 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (goodsHandle(handle)) result = tw_WriteCheck();
             break;
         case EVNT_WRITE_FIELDS:
+            // A list row's goods fields went into the goods record: written out with it.
+            if (hThTmp && handle == hThTmp && hTowHurt) z4flush(hTowHurt);
             if (goodsHandle(handle)) {
                 tw_WriteComplete();
                 memo7WriteRow(hTowHurt, source);
@@ -1502,18 +1534,22 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (forms::Grid* g = tw_GoodsGrid()) g->setRowHeight(0, 675);
             break;
         case EVNT_VFIELD_READ:
-            if (goodsHandle(handle))
+            if (goodsHandle(handle) || (hThTmp && handle == hThTmp && listOwnField(evntI[2])))
                 evntS[1] = tw_VirtualRead(evntI[2]);
-            else if (hThTmp && handle == hThTmp && hTowHurt)
+            else if (hThTmp && handle == hThTmp && hTowHurt && tw_PickedGoods())
                 evntS[1] = z4readText(hTowHurt, evntI[2]);
             else
                 evntS[1] = tw_ListFieldText(handle, evntI[2]);
             break;
         case EVNT_VFIELD_WRITE:
-            if (goodsHandle(handle))
+            if (hThTmp && handle == hThTmp && listOwnField(evntI[2]))
+                // The list's own price and quantity: its record alone, the goods record
+                // neither locked nor written.
+                z4writeDouble(typedAmount(evntS[0], true).toDouble(), hThTmp, evntI[2] == F_LISTPRICE ? 7 : 6);
+            else if (goodsHandle(handle))
                 tw_VirtualWrite(evntI[2], evntS[0]);
-            else if (hThTmp && handle == hThTmp && hTowHurt)
-                z4writeText(evntS[0], hTowHurt, evntI[2]);
+            else if (hThTmp && handle == hThTmp && hTowHurt && tw_PickedGoods())
+                tw_PickedWrite(evntI[2], evntS[0]);
             break;
         case EVNT_COMMAND: tw_Command(evntS[0], evntI[1]); break;
         case EVNT_MENU: tw_Command(evntS[0], 0); break;

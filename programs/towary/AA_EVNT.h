@@ -156,8 +156,6 @@ std::int16_t tw_Seek(const QString& text, int order);
 std::int16_t tw_OrderChange(int16 handle, int order);
 // Whether the goods grid shows a picked list (THTMP) instead of the goods table.
 bool tw_PickedListShown();
-// The criteria window of the picked goods lists; until it comes, always cancelled (-1).
-std::int16_t sel4ChooseTow();
 // A chosen entry of the column pop-up (event 203 from source 21): for a column entry
 // ("C,code") the parameters window, then the column inserted before the current one.
 void tw_PopupChosen();

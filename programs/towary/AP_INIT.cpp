@@ -9,6 +9,8 @@
 #include "uiext/MV_Q1.h"
 #include "uiext/T_LOG.h"
 
+#include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_VAT.h"
@@ -331,6 +333,9 @@ void Main()
         tw_DefTblDefs();
         tw_DefLists();
         tw_DefColumnMenu();
+        sel4setExpiryDates(tw_ExpiryDates());
+        sk4setOnePrice(twOnePrice);
+        sk4setDelaySource([] { return int(ini7prefs().sendDelay); });
     });
     // 23. - 27. The goods grid.
     step([win] { tim7setTimer(*win->Timer1); });

@@ -31,6 +31,8 @@
 //   goods-name <rec> <name...>  a goods item's NAZWA written under its lock
 //                                                      -> "named <result>"
 //   goods-read <rec>       the goods item's NAZWA as stored now -> "name <text>"
+//   goods-add <id> <name...>  a new goods item (number "P<id>")  -> "goods-added <rec>"
+//   thtmp-create           dbf4createThTmp, the list closed again -> "thtmp <1|0>"
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
@@ -141,6 +143,19 @@ int main(int argc, char** argv)
                 QString user = w[2], station = fl4.workstation;
                 say("taken "
                     + std::to_string(b4_BeginSet(w[1].toInt(), minutes, user, station, QStringLiteral("Zapis"))));
+            } else if (cmd == "goods-add" && w.size() >= 3) {
+                const std::int32_t rec
+                    = tradetest::append(hTowHurt,
+                                        {{"IDLAN", fl4.branchId},
+                                         {"IDT", QStringLiteral("%1").arg(w[1].toInt(), 7, 10, QLatin1Char('0'))},
+                                         {"NRT", QStringLiteral("P") + w[1]},
+                                         {"NAZWA", w.mid(2).join(' ')}});
+                z4flush(hTowHurt);
+                say("goods-added " + std::to_string(rec));
+            } else if (cmd == "thtmp-create") {
+                const dbHndl h = dbf4createThTmp(QStringLiteral("THTMP"));
+                if (h) fl4close(hThTmp);
+                say(std::string("thtmp ") + (h ? "1" : "0"));
             } else if (cmd == "hold-file" && w.size() >= 2) {
                 static DATA4* heldFile = nullptr;
                 heldFile = cb::d4open(dbEngine, w[1]);

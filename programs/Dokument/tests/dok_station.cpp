@@ -11,6 +11,9 @@
 //   dok_station <folder> <station> 0 repricing   a global re-pricing: every lot of the data
 //                                               set returned from warehouse 1 to supplier 2
 //                                               and taken in again at 0.55
+//   dok_station <folder> <station> <goods> savetow   a new invoice holding the goods item
+//                                               of that id, its goods remembered through
+//                                               "&Zapamiętaj towary z dokumentu"
 //
 // Station STn makes its documents for the client 100 + n and the supplier 200 + n, so
 // that the contractor a station's open document holds is its own. A station that waits
@@ -24,6 +27,7 @@
 //   failed <operation> <kind>                               a save or delete refused
 //   stocktake <KM+ documents> <KM- documents>
 //   repriced <generated documents>
+//   box <title>                                            a box shown (savetow only)
 //   done
 #include "programs/Dokument/AP_INWENT.h"
 #include "programs/Dokument/AA_INIT.h"
@@ -49,6 +53,7 @@
 #include "trade/texts.h"
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
+#include "uiext/tests/menu_clicks.h"
 
 #include "data/CB_LOCKS.h"
 #include "platform/system/sysclock.h"
@@ -83,6 +88,7 @@ void say(const std::string& line)
 constexpr int kLockAsks = 250; // about five seconds
 
 int g_lockAsks = 0; // the save lock's questions of this save so far
+bool g_sayBoxes = false; // every box's title said
 
 // Every box answered by its first choice; a wait for another station's save lock (or for
 // the sections a roll-back takes) takes a little real time, so that the stations take turns.
@@ -96,6 +102,7 @@ void answerFirstChoice(InfoBoxFrm& box)
     else if (buttons == 2 || buttons == 5)
         a = IB7_RETRY;
     const QString title = box.iTitle1 != nullptr ? box.iTitle1->caption() : QString();
+    if (g_sayBoxes) say("box " + title.toStdString());
     if (title == trtext::saveLockTitle || title == trtext::rollbackHeldTitle) {
         QThread::msleep(20);
         if (title == trtext::saveLockTitle && ++g_lockAsks > kLockAsks) a = IB7_NO;
@@ -221,6 +228,23 @@ int main(int argc, char** argv)
         p.limit = 200;
         inw__Run();
         say("stocktake " + std::to_string(inw__Counters().docsUp) + " " + std::to_string(inw__Counters().docsDown));
+        say("done");
+        b4_EndSet(-1);
+        std::_Exit(0);
+    }
+    if (QByteArray(argv[4]) == "savetow") {
+        app_SelectKind(QStringLiteral("V"));
+        if (app_Command(QStringLiteral("NOWY")) != 0) return 5;
+        savescene::addLine(QByteArray(argv[3]).toInt(), 2, 0.50);
+        showLines();
+        g_sayBoxes = true;
+        // "&Edycja", then "&Zapamiętaj towary z dokumentu", clicked at their places.
+        forms::Form& w = mainWindow();
+        auto* title = w.get<forms::Menu>(QStringLiteral("mnuEdycja"));
+        auto* item = w.get<forms::Menu>(QStringLiteral("mnuSaveTow"));
+        if (!title || !item || !menutest::clickMenuItem(w, *title, *item)) say("no menu");
+        forms::testing::settle();
+        g_sayBoxes = false;
         say("done");
         b4_EndSet(-1);
         std::_Exit(0);

@@ -22,6 +22,8 @@
 #include "views/MV_G4EX.h"
 #include "views/MemoEdit.h"
 #include "views/tabledefs.h"
+#include "views/statusline.h"
+#include "views/MV_LL7.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -30,6 +32,7 @@
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
+#include "data/T3_DEF.h"
 #include "data/dictionary.h"
 #include "ui/FBmpFrm.h"
 #include "ui/formseam.h"
@@ -38,6 +41,7 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
+#include "ui/MV_UTILS.h"
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
@@ -47,6 +51,9 @@
 #include "platform/text/winpath.h"
 #include "trade/warehouse_services.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_SELTH.h"
+#include "trade/T_SEEKTH.h"
+#include "programs/towary/AA_THTMP.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_TM.h"
 #include "uiext/MV_INI.h"
@@ -63,6 +70,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1267,6 +1275,9 @@ TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
     ASSERT_NO_FATAL_FAILURE(goodsShown(3, d));
     const int orders = int(u4slotData(dbSlot(hTowHurt)).ranges.size());
     ASSERT_GT(orders, 2);
+    // The criteria window of the last order, cancelled.
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("SelForm command =SEL_ANULUJ"));
     for (int order : {1, orders - 1, orders}) {
         SCOPED_TRACE(order);
         int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hTowHurt, result = -7;
@@ -1276,6 +1287,862 @@ TEST_F(TwLayout, TheUserCriterionOrderIsTheProgramsOwn)
         EXPECT_EQ(result != 0, order == orders);
         EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
     }
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    fr7seam::disable();
+}
+
+// Goods for the picking: six items of three groups, two warehouses, lots of three kinds
+// with expiry days, a service and an inactive item; shown in the goods grid in set 1 with
+// the window's keys.
+class TwPicking : public TwLayout {
+protected:
+    std::unique_ptr<forms::testing::FormDriver> d;
+    int today = 0;
+    int paper = 0; // the group "Papiernicze"
+    // Cards "Kartka 1".. after the six goods (a fixture of many hits).
+    virtual int cards() const { return 0; }
+    // The optional fields of the goods table (Tow_Hurt.def), none when empty.
+    virtual QString extraFields() const { return QString(); }
+
+    void SetUp() override
+    {
+        TwLayout::SetUp();
+        if (!extraFields().isEmpty()) {
+            // The goods table made again with the optional fields.
+            fl4closeAll();
+            for (const QString& f :
+                 QDir(dir.filePath(QStringLiteral("DANE"))).entryList({QStringLiteral("TOW_HURT.*")}))
+                ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("DANE/") + f)));
+            QFile def(dir.filePath(QStringLiteral("DANE/Tow_Hurt.def")));
+            ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+            def.write(cp1250::fromUnicode(extraFields()));
+            def.close();
+            int passes = 0;
+            while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
+        }
+        sysclock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+        today = int(fm4dateValue(fm4today()));
+        dictionaryAndProducer();
+        paper = slow4addEntry(fl4.branchId, 7, QStringLiteral("Papiernicze"), QStringLiteral("25"), QString(),
+                              QString(), false, QString(), QString());
+        ASSERT_GT(paper, 0);
+        slow4reload();
+        tradetest::seedWarehouses();
+        mag4Reload(true);
+        fbm7load();
+        tw_DefIcons();
+        tw_DefMenus();
+        tw_DefRanges();
+        tw_DefFields();
+        tw_DefTblDefs();
+        tw_DefLists();
+        sel4seam::resetForTests();
+        sel4setExpiryDates(true);
+        const QString b = fl4.branchId;
+        struct Goods {
+            int id;
+            const char* name;
+            int group; // 0 the paper group
+            const char* prod;
+            const char* sel;
+            const char* code;
+            const char* old;
+            double m1, m2; // stock in warehouses 1 and 2 (-1: no stock record)
+            const char* lot; // lot kind, "" none
+            int expiresIn; // days from today
+        };
+        const Goods goods[] = {
+            {1, "Zeszyt A5 kratka", 0, "0000042", "S", "5901234", "", 12, 3, "G", 10},
+            {2, "Zeszyt A4 linia", 0, "", "", "", "", 0, 15, "F", 40},
+            {3, "Blok rysunkowy", 0, "0000042", "", "12345", "", -2, -1, "", 0},
+            {4, "Długopis niebieski", 2, "", "s", "", "", 30, -1, "P", 5},
+            {5, "Usługa pakowania", 1, "", "", "", "", 0, -1, "", 0},
+            {6, "Zeszyt nieaktywny", 0, "", "", "", "X", 7, -1, "", 0},
+        };
+        for (const Goods& g : goods) {
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", b},
+                               {"IDT", QStringLiteral("%1").arg(g.id, 7, 10, QLatin1Char('0'))},
+                               {"NRT", QStringLiteral("T%1").arg(g.id)},
+                               {"NAZWA", QString::fromUtf8(g.name)},
+                               {"GRUPA", g.group ? g.group : paper},
+                               {"PROD", QString::fromLatin1(g.prod)},
+                               {"SEL", QString::fromLatin1(g.sel)},
+                               {"KODPAS", QString::fromLatin1(g.code)},
+                               {"OLD", QString::fromLatin1(g.old)}});
+            for (auto [idm, qty] : {std::pair{1, g.m1}, std::pair{2, g.m2}}) {
+                if (qty < 0 && !(idm == 1 && g.id == 3)) continue;
+                tradetest::append(hTowMag,
+                                  {{"IDLAN", b},
+                                   {"IDM", idm},
+                                   {"IDT", g.id},
+                                   {"ILOSC", qty},
+                                   {"DYSP", qty},
+                                   {"MIN", idm == 1 && g.id == 1 ? 20.0 : 0.0},
+                                   {"LOKAL",
+                                    QString::fromLatin1(idm == 1 && g.id == 1       ? "A-01"
+                                                            : idm == 1 && g.id == 4 ? "A-02"
+                                                            : idm == 2 && g.id == 2 ? "A-01"
+                                                                                    : "")},
+                                   {"FLAGS", QString::fromLatin1(g.id == 5 ? "1" : "0")}});
+            }
+            if (*g.lot)
+                tradetest::append(hTowPz,
+                                  {{"IDLAN", b},
+                                   {"IDF", 100 + g.id},
+                                   {"IDT", g.id},
+                                   {"IDD", 42},
+                                   {"TYP", QString::fromLatin1(g.lot)},
+                                   {"ILE", 10.0},
+                                   {"CDATAW", fm4dayNumber(today + g.expiresIn)}});
+        }
+        if (const int author = z4fieldNumber(hTowHurt, QStringLiteral("NAZWA2")); author > 0) {
+            // Goods 1 has the text in both names, goods 3 in its second one alone.
+            for (auto [rec, text] : {std::pair{1, "Zeszyt szkolny"}, std::pair{3, "Zeszyt do szkicu"}}) {
+                std::int32_t r = rec;
+                z4go(hTowHurt, r);
+                ASSERT_EQ(z4lockWait(hTowHurt, r, 0), 0);
+                z4writeStr(QString::fromUtf8(text), hTowHurt, author);
+                z4flush(hTowHurt);
+            }
+        }
+        // A line of a goods issue of the period in warehouse 1: five of the pens sold.
+        const QString issue = df4kindLetter(QStringLiteral("WZ"));
+        tradetest::append(hTowDok,
+                          {{"IDLAN", b},
+                           {"IDF", 500},
+                           {"POZ", 1},
+                           {"IDT", 4},
+                           {"IDM", 1},
+                           {"CDATA", int(fm4dateValue(QStringLiteral("20261208")))},
+                           {"ILOSC", 5.0},
+                           {"CENA", 3.0},
+                           {"RDOK", issue},
+                           {"PM", QStringLiteral("-H")}});
+        for (int i = 1; i <= cards(); ++i)
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", b},
+                               {"IDT", QStringLiteral("%1").arg(6 + i, 7, 10, QLatin1Char('0'))},
+                               {"NRT", QStringLiteral("K%1").arg(i)},
+                               {"NAZWA", QStringLiteral("Kartka %1").arg(i)}});
+        z4flush(0);
+        MVTblFrm& w = *twWindow();
+        st7init(w.StatusLine, 0, 1, 2, -1, -1, -1);
+        std::int16_t def = 1;
+        twGoodsTable = u4paintTable(hTowHurt, w.DTable1, def, G4K_FILE);
+        ASSERT_GT(twGoodsTable, 0);
+        w.move(0, 0, 9000, 6000);
+        w.show(0);
+        w.arrange();
+        forms::testing::settle();
+        d = std::make_unique<forms::testing::FormDriver>(w);
+    }
+    void TearDown() override
+    {
+        fr7seam::disable();
+        sel4seam::resetForTests();
+        d.reset();
+        TwLayout::TearDown();
+    }
+    // F3 in the grid and the order list's last entry: the criteria window, played by the
+    // steps given (their form name added), its own look first.
+    void pick(const QStringList& steps, std::function<void(forms::Form&)> look = nullptr)
+    {
+        fr7seam::enable();
+        for (const QString& s : steps) fr7seam::step(QStringLiteral("SelForm ") + s);
+        if (look) fr7seam::onShown(std::move(look));
+        ib7seam::clearBoxes();
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F3);
+        forms::testing::settle();
+        ASSERT_TRUE(d->control(QStringLiteral("FastList")).visible());
+        d->key(QStringLiteral("FastList"), -1, Qt::Key_Up); // from the first entry to the last
+        d->key(QStringLiteral("FastList"), -1, Qt::Key_Return);
+        forms::testing::settle();
+        fr7seam::disable();
+    }
+    // The names the grid shows, top down.
+    static QStringList names()
+    {
+        forms::Grid& g = *twWindow()->DTable1;
+        const int col = g4fieldCol(twGoodsTable, F_NAZWA);
+        QStringList r;
+        for (int row = g.fixedRows(); row < g.rows() && col > 0; ++row)
+            if (g4rowRecNo(twGoodsTable, row) > 0) r << g.cellText(row, col);
+        return r;
+    }
+    static QString ini(const char* section, const char* key)
+    {
+        return ut7iniGet(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("?"),
+                         fl4programFolder() + QStringLiteral("Solvshell.ini"));
+    }
+    // The documents program on this workstation (its test station): a new invoice with
+    // goods 1 whose goods are remembered by its menu entry; the boxes it showed.
+    QStringList rememberedByTheDocumentsProgram() const
+    {
+        testsupport::PeerProcess documents;
+        if (!documents.start(QStringLiteral("dok_station"),
+                             {dir.path(), QStringLiteral("TEMP"), QStringLiteral("1"), QStringLiteral("savetow")}))
+            return {QStringLiteral("not started")};
+        const QString done = documents.waitLine(QStringLiteral("done"));
+        QStringList boxes;
+        for (const QString& l : documents.seen())
+            if (l.startsWith(QStringLiteral("box ")) || l == QStringLiteral("no menu")) boxes << l;
+        if (done.isEmpty()) boxes << QStringLiteral("no end");
+        if (const int code = documents.finish(); code != 0) boxes << QStringLiteral("exit %1").arg(code);
+        return boxes;
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+};
+
+// Criteria typed into the window, computed by its OK: the grid lists the picked goods in
+// the chosen order, the criterion is published for the report manager.
+TEST_F(TwPicking, CriteriaPickTheirGoods)
+{
+    // Two notebooks A5 of the same issue, bought at 3.50 and sold at 4.00; the issue's
+    // own record in warehouse 1.
+    tradetest::append(hTowDok,
+                      {{"IDLAN", fl4.branchId},
+                       {"IDF", 500},
+                       {"POZ", 2},
+                       {"IDT", 1},
+                       {"IDM", 1},
+                       {"CDATA", int(fm4dateValue(QStringLiteral("20261208")))},
+                       {"ILOSC", 2.0},
+                       {"CENA", 4.0},
+                       {"EXVAL", 3.5},
+                       {"RDOK", df4kindLetter(QStringLiteral("WZ"))},
+                       {"PM", QStringLiteral("-H")}});
+    // The program reads the documents table only: the header written through a handle
+    // of its own.
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 0), 0);
+    ASSERT_EQ(z4appendStart(hDokument, 0), 0);
+    z4blank(hDokument);
+    for (const auto& [name, value] : tradetest::Values{
+             {"IDLAN", fl4.branchId}, {"IDF", 500}, {"IDM", 1}, {"RDOK", df4kindLetter(QStringLiteral("WZ"))}})
+        tradetest::put(hDokument, name, value);
+    z4writeDate(QStringLiteral("20261208"), hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA")));
+    ASSERT_GT(z4append(hDokument), 0);
+    z4flush(hDokument);
+    fl4close(hDokument);
+    ASSERT_GT(dbf4openDokument(hDokument, 4), 0);
+    struct Case {
+        std::vector<const char*> steps;
+        std::vector<const char*> picked; // in the grid's order; sorted when `anyOrder`
+        bool anyOrder;
+        const char* description; // after "Kryterium wyboru towarów:", nullptr: not checked
+        const char* order;
+        const char* flags;
+    };
+    const Case cases[] = {
+        // A name's piece: inactive goods too, as the name test takes every record.
+        {{"type selText(5) zeszyt"},
+         {"Zeszyt A4 linia", "Zeszyt A5 kratka", "Zeszyt nieaktywny"},
+         false,
+         " z elementem nazwy 'ZESZYT'",
+         "Alfabetycznie wg nazw",
+         "0"},
+        // The group's first letter: its lookup list completes the name.
+        {{"type selText(0) p", "type selText(5) blok"},
+         {"Blok rysunkowy"},
+         false,
+         " z grupy 'Papiernicze', z elementem nazwy 'BLOK'",
+         "Alfabetycznie wg nazw",
+         "0"},
+        // Two pairs: above 0 in warehouse 1 and below 10 in warehouse 2 (no stock record: 0);
+        // in one warehouse its stock records count, inactive goods too.
+        {{"type selText(7) >0,1,<10,2"},
+         {"Długopis niebieski", "Zeszyt A5 kratka", "Zeszyt nieaktywny"},
+         false,
+         " o ilości >0 w magazynie 1, o ilości <10 w magazynie 2",
+         nullptr,
+         "0"},
+        // A bare number: above it in the run's warehouse, or summed over all of them.
+        {{"type selText(7) 5"},
+         {"Długopis niebieski", "Zeszyt A5 kratka", "Zeszyt nieaktywny"},
+         false,
+         " o ilości >5 w magazynie 1",
+         nullptr,
+         "0"},
+        {{"type selText(7) 5", "key MagCombo KEY_UP"},
+         {"Długopis niebieski", "Zeszyt A4 linia", "Zeszyt A5 kratka"},
+         false,
+         " o ilości >5 we wszystkich magazynach",
+         nullptr,
+         "0"},
+        {{"type selText(15) 0"},
+         {"Długopis niebieski", "Usługa pakowania", "Zeszyt A4 linia"},
+         false,
+         " bez kodów kreskowych",
+         nullptr,
+         "0"},
+        {{"type selText(3) gf"}, {"Zeszyt A4 linia", "Zeszyt A5 kratka"}, false, " rozliczane wg 'gf'", nullptr, "0"},
+        {{"type selText(9) 30.12.2026"},
+         {"Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " z datą ważności <30.12.2026",
+         nullptr,
+         "0"},
+        {{"type selText(9) >30.12.2026"}, {"Zeszyt A4 linia"}, false, nullptr, nullptr, "0"},
+        {{"type selText(10) s"}, {"Długopis niebieski", "Zeszyt A5 kratka"}, false, " z selekcją 'S'", nullptr, "0"},
+        // Below the minimum: applied with an empty text, in the run's warehouse.
+        {{"click selCheck(8)"},
+         {"Zeszyt A5 kratka"},
+         false,
+         " o stanie poniżej stanu minimalnego w mag. 1",
+         nullptr,
+         "0"},
+        {{"type selText(1) C"}, {"Blok rysunkowy", "Zeszyt A5 kratka"}, false, " od producenta Celuloza", nullptr, "0"},
+        {{"type selText(1) 7"}, {"Blok rysunkowy", "Zeszyt A5 kratka"}, false, nullptr, nullptr, "0"},
+        {{"type selText(4) a-0"},
+         {"Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " o lokalizacji 'a-0' w magazynie 1",
+         nullptr,
+         "0"},
+        {{"type selText(11) 3"},
+         {"Długopis niebieski"},
+         false,
+         " o sprzedaży >3 od 03.12.2026 do 10.12.2026, w magazynie 1",
+         nullptr,
+         "0"},
+        // A supplier by the first letter of his short name, which its list completes.
+        {{"type selText(2) C"},
+         {"Długopis niebieski", "Zeszyt A4 linia", "Zeszyt A5 kratka"},
+         false,
+         " od dostawcy (7) Celuloza",
+         nullptr,
+         "0"},
+        // The sales of the period: their value in sales prices, the profit over the
+        // purchase prices of the issue's lines.
+        {{"type selText(12) 5"},
+         {"Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " o wartości sprzedaży netto (w cenach sprzedaży) >5 od 03.12.2026 do 10.12.2026, w magazynie 1",
+         nullptr,
+         "0"},
+        {{"type selText(13) 5"},
+         {"Długopis niebieski"},
+         false,
+         " o zysku netto >5 od 03.12.2026 do 10.12.2026, w magazynie 1",
+         nullptr,
+         "0"},
+        // The goods on the issues of the period in warehouse 1.
+        {{"type selText(14) WZ"}, {"Długopis niebieski", "Zeszyt A5 kratka"}, false, nullptr, nullptr, "0"},
+        // Every active goods item by its number, by its location in warehouse 1 (the
+        // goods without one first), by the purchase value sold: the notebooks A5 first.
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN"},
+         {"Zeszyt A5 kratka", "Zeszyt A4 linia", "Blok rysunkowy", "Długopis niebieski", "Usługa pakowania"},
+         false,
+         " wszystkie towary",
+         "Alfabetycznie wg numerów",
+         "0"},
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
+         {"Zeszyt A4 linia", "Blok rysunkowy", "Usługa pakowania", "Zeszyt A5 kratka", "Długopis niebieski"},
+         false,
+         " wszystkie towary",
+         "Wg lokalizacji magazynie 1",
+         "0"},
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN",
+          "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
+         {"Zeszyt A5 kratka"},
+         false,
+         " wszystkie towary",
+         "Wg sprzedaży w cen.zakupu netto, w mag. 1, od 03.12.2026 do 10.12.2026",
+         "-1"},
+        // Every active goods item by the quantity sold: the pens first.
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN",
+          "key SortCombo KEY_DOWN"},
+         {"Długopis niebieski"},
+         false,
+         " wszystkie towary",
+         "Wg wielkości sprzedaży w mag. 1, od 03.12.2026 do 10.12.2026",
+         "-1"},
+        // Every active goods item by stock in warehouse 1: the negative stock first.
+        {{"click selCheck(16)", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN", "key SortCombo KEY_DOWN"},
+         {"Blok rysunkowy", "Długopis niebieski", "Zeszyt A5 kratka"},
+         false,
+         " wszystkie towary",
+         "Wg stanów w magazynie 1",
+         "-1"},
+    };
+    bool shot = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.front());
+        if (tw_PickedListShown()) {
+            tw_ShowPickedList(hTowHurt, 1);
+            fl4close(hThTmp);
+        }
+        QStringList steps;
+        for (const char* s : c.steps) steps << QString::fromUtf8(s);
+        steps << QStringLiteral("command =SEL_DRUKUJ");
+        pick(steps, [&shot](forms::Form& f) {
+            if (shot) return;
+            shot = true;
+            EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_selform")).isEmpty());
+        });
+        ASSERT_TRUE(tw_PickedListShown());
+        QStringList picked;
+        for (const char* n : c.picked) picked << QString::fromUtf8(n);
+        QStringList shown = names();
+        // In the numeric orders only the leading goods are told apart.
+        if (c.order && QString::fromUtf8(c.order).startsWith(QStringLiteral("Wg ")))
+            shown = shown.mid(0, picked.size());
+        EXPECT_EQ(c.anyOrder ? sorted(shown) : shown, picked);
+        if (c.description)
+            EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"),
+                      QStringLiteral("Kryterium wyboru towarów:") + QString::fromUtf8(c.description));
+        if (c.order) EXPECT_EQ(ini("Menedżer raportów", "PorządekWyliczonychTowarów"), QString::fromUtf8(c.order));
+        EXPECT_EQ(ini("Menedżer raportów", "FlagiWyliczonychTowarów"), QString::fromLatin1(c.flags));
+        // The period and the warehouse of every computing run.
+        EXPECT_EQ(ini("Raporty", "DATA_OD"), QStringLiteral("20261203"));
+        EXPECT_EQ(ini("Raporty", "DATA_DO"), QStringLiteral("20261210"));
+        EXPECT_EQ(ini("Raporty", "MAGAZYN"),
+                  c.steps.size() > 1 && QString::fromUtf8(c.steps[1]).contains(QStringLiteral("MagCombo"))
+                      ? QStringLiteral("0")
+                      : QStringLiteral("1"));
+    }
+}
+
+// The window as a person works it: typing ticks a criterion and erasing clears it, a
+// digit opens the index list of producers and letters their list by short names, Insert
+// opens a list over an empty box, "all goods" disables every other criterion, the period
+// stays ordered, F12 cancels and leaves the goods table in the grid.
+TEST_F(TwPicking, TheWindowByKeys)
+{
+    bool looked = false;
+    pick({}, [&looked](forms::Form& f) {
+        looked = true;
+        auto& w = static_cast<SelForm&>(f);
+        forms::testing::FormDriver k(f);
+        k.type(QStringLiteral("selText"), 5, QStringLiteral("zesz"));
+        EXPECT_EQ(w.selCheck[5]->value(), 1);
+        for (int i = 0; i < 4; ++i) k.key(QStringLiteral("selText"), 5, Qt::Key_Backspace);
+        EXPECT_EQ(w.selText[5]->text(), QString());
+        EXPECT_EQ(w.selCheck[5]->value(), 0);
+        auto openList = [] {
+            for (size_t l = 1; l < ll7Def.size(); ++l)
+                if (ll7Def[l].isOpen) return ll7Def[l].tag;
+            return QString();
+        };
+        // All goods: every other criterion off and disabled, and back; any other
+        // criterion disables all goods.
+        k.click(QStringLiteral("selCheck"), 16);
+        EXPECT_EQ(w.selCheck[16]->value(), 1);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(w.selCheck[size_t(i)]->value(), 0) << i;
+            EXPECT_FALSE(w.selCheck[size_t(i)]->enabled()) << i;
+        }
+        k.click(QStringLiteral("selCheck"), 16);
+        for (int i = 0; i < 17; ++i) EXPECT_TRUE(w.selCheck[size_t(i)]->enabled()) << i;
+        k.type(QStringLiteral("selText"), 10, QStringLiteral("s"));
+        EXPECT_FALSE(w.selCheck[16]->enabled());
+        EXPECT_FALSE(w.selText[16]->enabled());
+        k.key(QStringLiteral("selText"), 10, Qt::Key_Backspace);
+        EXPECT_TRUE(w.selCheck[16]->enabled());
+        // The period: the day of the start moved past the end takes the end along, and back.
+        for (int i = 0; i < 9; ++i) k.key(QStringLiteral("SelData"), 0, Qt::Key_Up);
+        EXPECT_EQ(w.SelData[0]->value(), QDate(2026, 12, 12));
+        EXPECT_EQ(w.SelData[1]->value(), QDate(2026, 12, 12));
+        for (int i = 0; i < 4; ++i) k.key(QStringLiteral("SelData"), 1, Qt::Key_Down);
+        EXPECT_EQ(w.SelData[0]->value(), QDate(2026, 12, 8));
+        // A digit: the index list of producers; a letter: the list by short names; Insert
+        // over an empty box: its list.
+        k.type(QStringLiteral("selText"), 1, QStringLiteral("7"));
+        EXPECT_EQ(openList().toUpper(), QStringLiteral("DKINDEKS"));
+        k.type(QStringLiteral("selText"), 2, QStringLiteral("x"));
+        EXPECT_EQ(openList().toUpper(), QStringLiteral("DKNAZWASK"));
+        k.key(QStringLiteral("selText"), 0, Qt::Key_Insert);
+        EXPECT_EQ(openList().toUpper(), QStringLiteral("SLOW_TX1"));
+        // Esc closes the open list and leaves the window.
+        k.key(QStringLiteral("selText"), 0, Qt::Key_Escape);
+        EXPECT_EQ(openList(), QString());
+        EXPECT_TRUE(f.visible());
+        k.key(QStringLiteral("selText"), 5, Qt::Key_F12);
+        EXPECT_FALSE(f.visible());
+        EXPECT_EQ(w.KeyCode->caption(), QStringLiteral("NO"));
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    EXPECT_EQ(ini("Raporty", "DATA_OD"), QStringLiteral("?")); // a cancelled run writes nothing
+}
+
+// The list in the grid and back: an empty result keeps the goods table with its box;
+// Ctrl+P takes the previous list again without computing, the published texts unchanged;
+// the list's "Powrót do kryteriów podstawowych..." gives the goods table back with the
+// columns the grid had; a run while another program holds the list gets the data
+// layer's notice and the window again.
+TEST_F(TwPicking, TheListInTheGridAndBack)
+{
+    pick({QStringLiteral("type selText(5) xyz"), QStringLiteral("command =SEL_DRUKUJ")});
+    EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title, QStringLiteral("Żaden towar nie spełnia wybranego kryterium..."));
+
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(st7getText(1), QStringLiteral(" z elementem nazwy 'ZESZYT'"));
+    EXPECT_EQ(st7getText(0), QStringLiteral("Alfabetycznie wg nazw"));
+    EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_picked_list")).isEmpty());
+    const QString published = ini("Menedżer raportów", "WyliczoneTowary");
+    const QList<int> columns = [] {
+        QList<int> r;
+        for (int c = 1; c <= g4colCount(twGoodsTable); ++c) r << g4colField(twGoodsTable, c);
+        return r;
+    }();
+    // A cell typed on the second row of the list lands in that row's goods record.
+    forms::Grid& g = *twWindow()->DTable1;
+    const QString second = g.cellText(g.fixedRows() + 1, g4fieldCol(twGoodsTable, F_NAZWA));
+    typeCell(*d, F_NAZWA, QStringLiteral("Zeszyt B5"), g.fixedRows() + 1);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+    forms::testing::settle();
+    QStringList stored;
+    for (std::int32_t r = 1; r <= z4recCount(hTowHurt); ++r) {
+        z4go(hTowHurt, r);
+        s4RereadRecord(hTowHurt);
+        stored << z4readStr(hTowHurt, F_NAZWA);
+    }
+    EXPECT_TRUE(stored.contains(QStringLiteral("Zeszyt B5")));
+    EXPECT_FALSE(stored.contains(second));
+    EXPECT_EQ(stored.size(), 6);
+
+    // Another program of the workstation (the documents program remembering its goods)
+    // cannot make a new list while the grid shows this one.
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("TEMP")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        EXPECT_EQ(peer.ask(QStringLiteral("thtmp-create")), QStringLiteral("thtmp 0"));
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    EXPECT_EQ(names().size(), 3);
+    // The documents program itself on this workstation: a new invoice with goods 1, its
+    // "Edycja" menu's "Zapamiętaj towary z dokumentu" clicked: the data layer's notice and
+    // the refusal, the list kept.
+    const QStringList refused{
+        QStringLiteral("box Uwaga: Dopóki pozycje z ostatnio wyliczonego kryterium są używane przez jakiś program "
+                       "(np. Kartotekę towarową) wyliczenie nowego kryterium nie jest możliwe. Można skorzystać z "
+                       "opcji 'Poprzednie dane'..."),
+        QStringLiteral("box Towary nie mogą zostać zapamiętane w  tej chwili.")};
+    EXPECT_EQ(rememberedByTheDocumentsProgram(), refused);
+    EXPECT_EQ(names().size(), 3);
+
+    // The list's fourth order, the window again: Ctrl+P takes the previous list.
+    bool shownAgain = false;
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("SelForm key selText(0) P,2"));
+    fr7seam::onShown([&shownAgain](forms::Form& f) {
+        shownAgain = true;
+        auto& w = static_cast<SelForm&>(f);
+        EXPECT_TRUE(w.LastDesc->visible());
+        EXPECT_TRUE(
+            w.LastDesc->text().startsWith(QStringLiteral("Kryterium wyboru towarów: z elementem nazwy 'ZESZYT'")));
+        EXPECT_TRUE(w.msgFBut[2]->visible());
+        EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_selform_previous")).isEmpty());
+    });
+    int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hThTmp, result = 0;
+    evntI[0] = twGoodsTable;
+    evntI[1] = 4;
+    twHook(code, source, handle, result);
+    forms::testing::settle();
+    fr7seam::disable();
+    EXPECT_TRUE(shownAgain);
+    EXPECT_NE(result, 0);
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"), published);
+
+    // Another program holds the list: the notice, then the window, cancelled.
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        const QString list = winpath::resolve(fl4.localFolder + QStringLiteral("THTMP.DBF"), fl4programFolder());
+        ASSERT_EQ(peer.ask(QStringLiteral("hold-file ") + list), QStringLiteral("held 1"));
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("SelForm type selText(5) blok"));
+        fr7seam::step(QStringLiteral("SelForm command =SEL_DRUKUJ"));
+        fr7seam::step(QStringLiteral("SelForm command =SEL_ANULUJ"));
+        ib7seam::clearBoxes();
+        code = EVNT_RANGE_APPLY;
+        handle = hThTmp;
+        evntI[0] = twGoodsTable;
+        evntI[1] = 4;
+        twHook(code, source, handle, result);
+        forms::testing::settle();
+        ASSERT_EQ(fr7seam::shown().size(), 2u);
+        fr7seam::disable();
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_TRUE(
+            ib7seam::boxes().front().title.startsWith(QStringLiteral("Uwaga: Dopóki pozycje z ostatnio wyliczonego")));
+        EXPECT_EQ(peer.finish(), 0);
+    }
+
+    // Back to the goods table with the list's columns.
+    code = EVNT_RANGE_APPLY;
+    handle = hThTmp;
+    evntI[0] = twGoodsTable;
+    evntI[1] = 3;
+    twHook(code, source, handle, result);
+    forms::testing::settle();
+    EXPECT_EQ(g4tableDb(twGoodsTable), hTowHurt);
+    EXPECT_EQ(hThTmp, 0);
+    QList<int> after;
+    for (int c = 1; c <= g4colCount(twGoodsTable); ++c) after << g4colField(twGoodsTable, c);
+    EXPECT_EQ(after, columns);
+    EXPECT_EQ(names().size(), 5); // the active goods again, by names
+    // The goods table shown: the documents program remembers its goods.
+    EXPECT_EQ(rememberedByTheDocumentsProgram(),
+              QStringList{QStringLiteral("box Towary z bieżącego dokumentu zostały zapamiętane ...")});
+}
+
+// A list row that names no goods record gets its box when it is painted.
+TEST_F(TwPicking, AListRowWithoutItsGoodsRecord)
+{
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    // A blank record: no goods record number, first in the list's order.
+    ASSERT_EQ(z4appendStart(hThTmp, 0), 0);
+    ASSERT_GT(z4append(hThTmp), 0);
+    z4flush(hThTmp);
+    ib7seam::clearBoxes();
+    tw_RefreshGrid();
+    forms::testing::settle();
+    bool seen = false;
+    for (const auto& b : ib7seam::boxes()) seen = seen || b.title == QStringLiteral("TT bez numeru rekordu TH !!!");
+    EXPECT_TRUE(seen);
+}
+
+// A goods id beyond the counters while marking is a broken run: its box, and the program
+// ends.
+TEST_F(TwPicking, AnIdBeyondTheCountersEndsTheProgram)
+{
+    sel4seam::onApplied([] { sel4DbAddTow(sel4seam::counterSize()); });
+    pick({QStringLiteral("click selCheck(16)"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    bool seen = false;
+    for (const auto& b : ib7seam::boxes())
+        seen = seen
+            || b.title
+                == QStringLiteral(
+                    "Błąd przygotwania raportu. Błędnie przyjęty sposób wyliczania kryterium... Przepraszamy.");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(appEndCalled());
+    appEndGoesOn();
+}
+
+// The text search as a person works it: "&Szukaj" only with a text and a field ticked;
+// the hits of the name in record order, with "Tylko gdy &stan >0" the goods with stock
+// (their stock after the name) and a service; moving through the hits queues one
+// positioning of the goods grid; a column widened and narrowed by the keys; F12 hides the
+// window and the end writes its place and options.
+TEST_F(TwPicking, TextSearchOfNames)
+{
+    const QString file = dir.path() + QStringLiteral("/towary.ini");
+    sk4seam::resetForTests();
+    sk4ReadIni(file, kTwSection);
+    evntO[0] = nullptr;
+    tw_Command(QStringLiteral("=GOODSFIND"), 0);
+    forms::testing::settle();
+    SeekTh* f = sk4Form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->visible());
+    EXPECT_EQ(f->caption(), QStringLiteral("Przeszukiwanie kartoteki towarów (6 pozycji)"));
+    EXPECT_GE(f->width(), 4905);
+    EXPECT_GE(f->height(), 3000);
+    forms::testing::FormDriver k(*f);
+    k.type(QStringLiteral("Text1"), -1, QStringLiteral("o"));
+    EXPECT_FALSE(f->Key[1]->enabled()); // no field ticked
+    k.click(QStringLiteral("SeekCheck"), 0);
+    EXPECT_TRUE(f->Key[1]->enabled());
+    forms::Grid& g = *f->DTable;
+    auto hits = [&g] {
+        QStringList r;
+        for (int row = 1; row < g.rows() && !g.cellText(row, 1).isEmpty(); ++row)
+            r << g.cellText(row, 0) + QLatin1Char(' ') + g.cellText(row, 1) + QLatin1Char(' ') + g.cellText(row, 2);
+        return r;
+    };
+    struct Case {
+        bool stock;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {false,
+         {QStringLiteral("1 T3 Blok rysunkowy"), QStringLiteral("2 T4 Długopis niebieski"),
+          QStringLiteral("3 T5 Usługa pakowania")}},
+        // Stock above 0 summed over the warehouses: the negative one goes, the service stays.
+        {true, {QStringLiteral("1 T4 Długopis niebieski  (30)"), QStringLiteral("2 T5 Usługa pakowania")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock);
+        if ((f->SeekCheck[11]->value() == 1) != c.stock) k.click(QStringLiteral("SeekCheck"), 11);
+        k.click(QStringLiteral("Key"), 1);
+        forms::testing::settle();
+        EXPECT_EQ(hits(), c.listed);
+        EXPECT_EQ(f->Key[1]->caption(), QStringLiteral("&Szukaj"));
+        EXPECT_FALSE(f->Key[2]->enabled()); // the last record was reached
+        EXPECT_EQ(f->Panel0->floodPercent(), 100);
+    }
+    EXPECT_FALSE(forms::testing::saveScreenshot(*f, QStringLiteral("towary_seekth")).isEmpty());
+    // Two quick moves: one positioning, for the row where they stop.
+    while (tim7delAction(QStringLiteral("SEEK_NRT")) > 0) { }
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Down);
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Up);
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Down);
+    EXPECT_EQ(pending().filter(QStringLiteral("SEEK_NRT")), QStringList{QStringLiteral("SEEK_NRT,T5")});
+    runDue();
+    EXPECT_EQ(g4rowRecNo(twGoodsTable, twWindow()->DTable1->fixedRows()), 5);
+    // The keys of the columns: 30 twips wider, narrower down to 60.
+    g.setCol(1);
+    const int wide = g.colWidth(1);
+    k.key(QStringLiteral("DTable"), -1, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(g.colWidth(1), wide + 30);
+    for (int i = 0; i < 40; ++i) k.key(QStringLiteral("DTable"), -1, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(g.colWidth(1), 60);
+    EXPECT_EQ(g.col(), 1);
+    // A window made too small grows back to its least size.
+    f->move(600, 450, 3000, 2000);
+    forms::testing::settle();
+    EXPECT_GE(f->width(), 4905);
+    EXPECT_GE(f->height(), 3000);
+    k.key(QStringLiteral("Text1"), -1, Qt::Key_F12);
+    EXPECT_FALSE(f->visible());
+    sk4WriteIni(file, kTwSection);
+    const auto key
+        = [&](const char* name) { return ut7iniGet(kTwSection, QString::fromUtf8(name), QStringLiteral("?"), file); };
+    EXPECT_EQ(key("StOpcje"), QStringLiteral("65"));
+    EXPECT_EQ(key("StPozycjaX"), QString::number(f->left()));
+    EXPECT_EQ(key("StSzerokość"), QString::number(f->width()));
+    sk4seam::resetForTests();
+}
+
+// Twenty hits a batch: the batch ends with a beep and "Następne &20" goes on after the
+// twentieth hit's record, numbering on from 21; "&Stop" pressed during a scan ends it
+// within ten records, and "Następne &20" resumes after the last one examined.
+class TwPickingAuthor : public TwPicking {
+protected:
+    QString extraFields() const override { return QStringLiteral("[Nazwa2]\nNazwa=Autor\nDługość=20\n"); }
+};
+
+// The second name: a criterion of its own in the window, and a field of the text search
+// whose hits are listed once however many fields hold the text.
+TEST_F(TwPickingAuthor, TheSecondNameInPickingAndSearch)
+{
+    pick({QStringLiteral("type selText(6) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")}, [](forms::Form& f) {
+        EXPECT_EQ(static_cast<SelForm&>(f).selCheck[6]->caption(), QStringLiteral("z tekstem w polu 'Autor'"));
+    });
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Blok rysunkowy"), QStringLiteral("Zeszyt A5 kratka")}));
+    EXPECT_EQ(ini("Menedżer raportów", "WyliczoneTowary"),
+              QStringLiteral("Kryterium wyboru towarów: z tekstem 'ZESZYT' w polu 'Autor'"));
+
+    sk4seam::resetForTests();
+    sk4ReadIni(dir.path() + QStringLiteral("/towary.ini"), kTwSection);
+    sk4Show();
+    SeekTh* f = sk4Form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->SeekCheck[1]->caption(), QStringLiteral("Szukaj w &polu 'Autor'"));
+    EXPECT_FALSE(f->SeekCheck[2]->visible());
+    EXPECT_EQ(f->DTable->cellText(0, 3), QStringLiteral("Autor"));
+    forms::testing::FormDriver k(*f);
+    k.type(QStringLiteral("Text1"), -1, QStringLiteral("zeszyt"));
+    forms::Grid& g = *f->DTable;
+    auto numbers = [&g] {
+        QStringList r;
+        for (int row = 1; row < g.rows() && !g.cellText(row, 1).isEmpty(); ++row) r << g.cellText(row, 1);
+        return r;
+    };
+    struct Case {
+        std::vector<int> boxes; // ticked before "&Szukaj"
+        QStringList found;
+    };
+    const Case cases[] = {
+        {{1}, {QStringLiteral("T1"), QStringLiteral("T3")}},
+        {{0}, {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T6")}},
+    };
+    for (const Case& c : cases) {
+        for (int box : c.boxes) k.click(QStringLiteral("SeekCheck"), box);
+        k.click(QStringLiteral("Key"), 1);
+        forms::testing::settle();
+        EXPECT_EQ(numbers(), c.found);
+    }
+    sk4seam::resetForTests();
+}
+
+class TwPickingCards : public TwPicking {
+protected:
+    int cards() const override { return 45; }
+};
+
+TEST_F(TwPickingCards, TextSearchInBatchesAndStopped)
+{
+    sk4seam::resetForTests();
+    sk4ReadIni(dir.path() + QStringLiteral("/towary.ini"), kTwSection);
+    sk4Show();
+    SeekTh* f = sk4Form();
+    ASSERT_NE(f, nullptr);
+    forms::testing::FormDriver k(*f);
+    k.type(QStringLiteral("Text1"), -1, QStringLiteral("kartka"));
+    k.click(QStringLiteral("SeekCheck"), 0);
+    forms::Grid& g = *f->DTable;
+    auto first = [&g] { return g.cellText(1, 0) + QLatin1Char(' ') + g.cellText(1, 1); };
+    auto last = [&g] {
+        int row = 1;
+        while (row + 1 < g.rows() && !g.cellText(row + 1, 1).isEmpty()) ++row;
+        return g.cellText(row, 0) + QLatin1Char(' ') + g.cellText(row, 1);
+    };
+    k.click(QStringLiteral("Key"), 1);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("1 K1"));
+    EXPECT_EQ(last(), QStringLiteral("20 K20"));
+    EXPECT_TRUE(f->Key[2]->enabled());
+    // Another station adds a card meanwhile: the scan goes on to it.
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_EQ(peer.ask(QStringLiteral("goods-add 90 Kartka dopisana")), QStringLiteral("goods-added 52"));
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("21 K21"));
+    EXPECT_EQ(last(), QStringLiteral("40 K40"));
+    // The window minimised while the last batch runs: its caption tells the progress.
+    sk4seam::onRecord([f](std::int32_t rec) {
+        if (rec == 48) f->setWindowState(1);
+    });
+    k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    sk4seam::onRecord(nullptr);
+    EXPECT_EQ(f->caption(), QStringLiteral("Szukam - 100%"));
+    f->setWindowState(0);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("41 K41"));
+    EXPECT_EQ(last(), QStringLiteral("46 P90"));
+    EXPECT_FALSE(f->Key[2]->enabled());
+    // A new search, stopped while it runs: the click lands at the scan's next look at the
+    // window's events, at most ten records on.
+    sk4seam::onRecord([&k](std::int32_t rec) {
+        if (rec == 13) QTimer::singleShot(0, [&k] { k.click(QStringLiteral("Key"), 1); });
+    });
+    k.click(QStringLiteral("Key"), 1);
+    forms::testing::settle();
+    sk4seam::onRecord(nullptr);
+    EXPECT_EQ(sk4Running(), 0);
+    // Records 7.. hold the cards: the scan stopped at record 20 had listed cards 1 to 14.
+    EXPECT_EQ(first(), QStringLiteral("1 K1"));
+    EXPECT_EQ(last(), QStringLiteral("14 K14"));
+    k.click(QStringLiteral("Key"), 2);
+    forms::testing::settle();
+    EXPECT_EQ(first(), QStringLiteral("15 K15"));
+    sk4seam::resetForTests();
 }
 
 } // namespace
@@ -1613,6 +2480,85 @@ bool clickPopupEntry(int level, const QString& caption)
             return true;
         }
     return false;
+}
+
+// The price and quantity a person types into a picked list: the two columns added from
+// the column pop-up on the goods table, goods picked in the criteria window, both typed
+// into two rows of the list shown: kept in the list's records once the rows are left,
+// shown again when the grid is painted anew, the goods table untouched.
+TEST_F(TwPicking, PriceAndQuantityTypedIntoAPickedList)
+{
+    tw_DefColumnMenu();
+    for (const char* entry : {"Zapamiętana cena", "Zapamiętana ilość"}) {
+        SCOPED_TRACE(entry);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("AddColParam command =OK"));
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=ADDCOL"), 0);
+        forms::testing::settle();
+        ASSERT_TRUE(clickPopupEntry(1, QStringLiteral("Dane towarów w \"schowku\"...")));
+        ASSERT_TRUE(clickPopupEntry(2, QString::fromUtf8(entry)));
+        fr7seam::disable();
+    }
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_LISTPRICE), 0);
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_LISTQTY), 0);
+    // The goods' names and prices as stored.
+    auto goodsValues = [] {
+        QStringList r;
+        for (std::int32_t rec = 1; rec <= z4recCount(hTowHurt); ++rec) {
+            z4go(hTowHurt, rec);
+            s4RereadRecord(hTowHurt);
+            r << z4readStr(hTowHurt, F_NAZWA);
+            for (int f : {F_CENA, F_CENAB, F_CENADET, F_CENADETB}) r << QString::number(z4readDouble(hTowHurt, f));
+        }
+        return r;
+    };
+    const QStringList goodsBefore = goodsValues();
+
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    const std::int32_t list[2] = {g4rowRecNo(twGoodsTable, row), g4rowRecNo(twGoodsTable, row + 1)};
+    ASSERT_GT(list[0], 0);
+    ASSERT_GT(list[1], 0);
+    const std::int16_t price = z4fieldNumber(hThTmp, QStringLiteral("CENA"));
+    const std::int16_t qty = z4fieldNumber(hThTmp, QStringLiteral("ILOSC"));
+    ASSERT_GT(price, 0);
+    ASSERT_GT(qty, 0);
+    ib7seam::clearBoxes();
+    struct Case {
+        int row, field;
+        const char* typed;
+        const char* cell; // once typed, and after the repaint
+        double price[2], qty[2]; // of the two rows' list records once the row is left
+    };
+    const Case cases[] = {
+        {0, F_LISTPRICE, "4,5", "4,50", {4.5, 0}, {0, 0}},
+        {0, F_LISTQTY, "12,125", "12.125", {4.5, 0}, {12.125, 0}},
+        {1, F_LISTPRICE, "1234.5", "1 234,50", {4.5, 1234.5}, {12.125, 0}},
+        {1, F_LISTQTY, "3", "3", {4.5, 1234.5}, {12.125, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeCell(*d, c.field, QString::fromUtf8(c.typed), row + c.row);
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+        d->key(QStringLiteral("DTable"), 1, c.row ? Qt::Key_Up : Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+        for (int i : {0, 1}) {
+            ASSERT_EQ(z4go(hThTmp, list[i]), 0);
+            s4RereadRecord(hThTmp);
+            EXPECT_NEAR(z4readDouble(hThTmp, price), c.price[i], 1e-9) << i;
+            EXPECT_NEAR(z4readDouble(hThTmp, qty), c.qty[i], 1e-9) << i;
+        }
+        // Both rows painted again from their records.
+        for (int i : {0, 1}) ASSERT_GT(g4paintRow(twGoodsTable, list[i], row + i), 0);
+        forms::testing::settle();
+        EXPECT_EQ(g.cellText(row + c.row, g4fieldCol(twGoodsTable, c.field)), QString::fromUtf8(c.cell));
+    }
+    for (const auto& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString();
+    EXPECT_EQ(goodsValues(), goodsBefore);
 }
 
 // Columns chosen from the column pop-up through their parameters window: each code's
@@ -2134,9 +3080,11 @@ TEST_F(TwLayout, GoodsExportWithTheWarehouseChosen)
     ASSERT_GT(dbf4openFirmy(hFirmy, 0), 0);
     firm4InitTable();
     fl4close(hFirmy);
-    runExport(); // the company loaded; no criterion chosen
+    fr7seam::step(QStringLiteral("SelForm key selText(0) KEY_F12"));
+    runExport(); // the company loaded; the criteria window cancelled
     EXPECT_TRUE(ib7seam::boxes().empty());
-    EXPECT_TRUE(fr7seam::shown().empty());
+    ASSERT_EQ(fr7seam::shown().size(), 1u);
+    EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Kryteria wyboru towarów"));
     EXPECT_TRUE(exportFiles().isEmpty());
 
     // A picked list of the two goods items shown in the grid.

@@ -422,6 +422,65 @@ def main():
               "the stock of warehouse 1 in its column: %r" % [(c[NUMBER], c[group_col], c[col[0]]) for c in rows])
         r.shot("towary_x_23_stock_column.png", env)
 
+        def to_order(name):
+            """F3 and the order list's entry by Up: the list switches itself, whatever the
+            status line then shows."""
+            wait_for("the goods window active", lambda: (window() or {}).get("active"))
+            r.keys.press("F3")
+            r.control("the order list", "MVTblFrm", name="FastList", index=-1)
+            for _ in range(30):
+                now = road.text_of(r, "MVTblFrm", "FastList", -1)
+                if now == name:
+                    break
+                r.keys.press("Up")
+                wait_for("the next order", lambda: road.text_of(r, "MVTblFrm", "FastList", -1) != now)
+            check(road.text_of(r, "MVTblFrm", "FastList", -1) == name, "no order " + name)
+            r.keys.press("Return")
+
+        # The user's criterion: "z elementem nazwy" with "zeszyt", OK: the grid lists the
+        # notebooks, the status line the criterion.
+        to_order("Towary wg kryterium użytkownika...")
+        r.click(r.control("the criteria window", "SelForm", name="selText", index=5))
+        r.keys.type("zeszyt")
+        r.settle()
+        r.shot("towary_x_24_criteria.png", env)
+        r.click(r.places.control("SelForm", command="=SEL_DRUKUJ"))
+        wait_for("the criteria window closed", lambda: r.places.form("SelForm") is None)
+        wait_for("the criterion in the status line", lambda: "z elementem nazwy 'ZESZYT'" in status())
+        notebooks = {g_["NAZWA"].strip() for g_ in road.table(data, "TOW_HURT") if "ZESZYT" in g_["NAZWA"].upper()}
+        rows = wait_for("the notebooks listed", shown_rows)
+        check(len(rows) >= min(len(notebooks), 3) and all(c[NAME].strip() in notebooks for c in rows),
+              "the notebooks in the grid: %r of %r" % ([c[NAME] for c in rows], sorted(notebooks)))
+        r.shot("towary_x_25_notebooks.png", env)
+        to_order("Powrót do kryteriów podstawowych...")
+        wait_for("the goods table again", lambda: "Towary wg nazw" in status())
+        r.settle()
+
+        # Ctrl+X, "blok" in the names, "&Szukaj": the hits listed; moving to the second one
+        # moves the goods grid to it.
+        r.keys.press("x", ctrl=True)
+        r.click(r.control("the text search", "SeekTh", name="Text1", index=-1))
+        r.keys.type("blok")
+        box = r.control("the names' box", "SeekTh", name="SeekCheck", index=0)
+        r.click(box)
+        r.settle()
+        r.click(r.control("the search button", "SeekTh", name="Key", index=1))
+
+        def hits():
+            gr = r.places.grid("SeekTh", "DTable", -1)
+            return [c for n, c in sorted((gr or {}).get("cells", {}).items()) if n >= 1 and len(c) > 2 and c[1].strip()]
+        found = wait_for("the hits listed", lambda: hits() if len(hits()) >= 2 else None)
+        check(all("blok" in c[2].lower() for c in found), "the hits: %r" % found)
+        r.settle()
+        r.shot("towary_x_26_text_search.png", env)
+        r.keys.press("Down")
+        wait_for("the goods grid on the second hit",
+                 lambda: (shown_rows()[:1] or [[""] * (NUMBER + 1)])[0][NUMBER].strip() == found[1][1].strip())
+        r.shot("towary_x_27_hit_followed.png", env)
+        r.keys.press("F12")
+        wait_for("the text search closed", lambda: r.places.form("SeekTh") is None)
+        r.settle()
+
         r.keys.press("F12")
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)

@@ -1,0 +1,33 @@
+#pragma once
+// The picked list in the goods grid: the list THTMP shown instead of the goods table with
+// the same columns (every list column a computed field that the hook reads from the goods
+// record named by the row's THREC), its own four orders, and the switch back to the goods
+// table with the columns the grid had.
+
+#include "data/BQ_DBLIST.h"
+
+#include <cstdint>
+
+// Shows the goods table or the picked list in the goods grid in column set `set` (0 means
+// 1); a table of 0 does nothing. Switching to the list prepares it fully, switching back
+// keeps the grid's columns for the goods table, a new list while one is shown keeps the
+// grid's layout.
+void tw_ShowPickedList(dbHndl table, int set);
+// The list's fields take the goods table's kinds as computed fields (and, with `full`, its
+// column sets, the grid's current columns as its working set, its orders, its filter and
+// its lookup lists).
+void tw_PreparePickedList(bool full);
+// The grid's current columns become the goods table's working set (set 1 allows new rows).
+void tw_KeepGoodsLayout(int set);
+// Event 1 on the list: the goods table on the row's record (THREC); a row without one
+// gets its box. Answers the event's result.
+std::int16_t tw_PickedRowRead();
+// The goods table on the record of the list's current row (its fields are the ones a list
+// cell reads and writes): false when the row names none.
+bool tw_PickedGoods();
+// A list cell's text into the goods record's field under the record's lock (a beep and
+// nothing when another station holds it).
+void tw_PickedWrite(int field, const QString& text);
+// The table and column set last shown by tw_ShowPickedList.
+dbHndl tw_ShownTable();
+void tw_PickedListResetForTests();
