@@ -83,26 +83,9 @@ def main():
 
         def payment_list(r, env):
             """The payment field emptied and "P" typed: the list of the branch's payment kinds
-            offers "Przelew"; a click takes it into the field."""
+            offers "Przelew", which the road takes."""
             field = r.control("the payment field", "MVTblFrm", name="DBText", index=payment_index(r))
-            r.click(field)
-            wait_for("the documents window active", lambda: active("MVTblFrm"))
-            r.keys.press("End")
-            for _ in field["text"]:
-                r.keys.press("BackSpace")
-            r.keys.type("P")
-            shown = wait_for("the payment kinds' list", lambda: road.steady_list(r))
-            g = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
-            # A row's cells: its key, then the columns (the kind's name first).
-            texts = [c[1].strip() for n, c in sorted(g["cells"].items()) if len(c) > 1]
-            check("Przelew" in texts, "the payment kinds' list offers Przelew: %r" % texts)
-            r.shot("goodsinfo_x_03b_payment_list.png", env)
-            row = texts.index("Przelew")
-            r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][row] + 7)
-            wait_for("the payment list closed", lambda: not road.lists_shown(r))
-            wait_for("Przelew in the payment field", lambda: (road.text_of(r, "MVTblFrm", "DBText", payment_index(r))
-                                                               or "").strip() == "Przelew")
-            r.settle(0.3)
+            road.pick_from_list(r, env, "MVTblFrm", field, "P", "Przelew", "goodsinfo_x_03b_payment_list.png")
 
         def payment_index(r):
             """The index of the header's payment field: the one that shows the default kind."""

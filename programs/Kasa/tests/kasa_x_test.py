@@ -160,27 +160,9 @@ def main():
 
         def account_list():
             """The account emptied and "S" typed: the accounts' list of the branch offers
-            "Sprzedaż"; a click takes it back into the field."""
+            "Sprzedaż" again."""
             field = r.control("the account field", "KasEdit", name="c7Edit", index=3)
-            r.click(field)
-            r.keys.press("End")
-            for _ in field["text"]:
-                r.keys.press("BackSpace")
-            r.keys.type("S")
-            shown = wait_for("the accounts' list", lambda: road.steady_list(r, form="KasEdit"))
-            g = r.places.grid("KasEdit", shown[0]["name"], shown[0]["index"])
-            # A row's cells: its key, then the columns (the account's name first).
-            texts = [c[1].strip() for n, c in sorted(g["cells"].items()) if len(c) > 1]
-            check("Sprzedaż" in texts, "the accounts' list offers Sprzedaż: %r" % texts)
-            r.shot("kasa_x_07a_account_list.png", env)
-            r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][texts.index("Sprzedaż")] + 7)
-            r.settle(0.3)
-            if road.lists_shown(r, "KasEdit"):
-                r.keys.press("Return")  # the click marked the row, Enter takes it
-            wait_for("the accounts' list closed", lambda: not road.lists_shown(r, "KasEdit"))
-            wait_for("Sprzedaż in the account field",
-                     lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").strip() == "Sprzedaż")
-            r.settle()
+            road.pick_from_list(r, env, "KasEdit", field, "S", "Sprzedaż", "kasa_x_07a_account_list.png")
 
         new_kp("kasa_x_07_kind.png")
         grid = r.places.grid("KasEdit", "DTable", 2)

@@ -325,9 +325,7 @@ def main():
         def group_list(entry):
             """The goods groups' list the typed letters open offers the demo's group."""
             shown = wait_for("the goods groups' list", lambda: road.steady_list(r))
-            lg = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
-            # A row's cells: its key, then the columns (the group's name first).
-            texts = [c[1].strip() for n, c in sorted(lg["cells"].items()) if len(c) > 1]
+            texts = road.list_entries(r, shown)[1]
             check(entry in texts, "the goods groups' list offers %r: %r" % (entry, texts))
             r.shot("towary_x_17a_group_list.png", env)
         type_at(NAME, "Zeszyt A4 w kratke")
