@@ -64,6 +64,17 @@ void fi7addIcon(const QString& tag, int gap) { list().entries.push_back(Entry{ta
 void fi7addKey(const QString& tag, int gap) { list().entries.push_back(Entry{tag, gap, false}); }
 int fi7count() { return int(list().entries.size()); }
 
+void fi7addEntries(std::initializer_list<fi7Entry> entries)
+{
+    for (const fi7Entry& e : entries) {
+        if (!e.shown) continue;
+        if (e.icon)
+            fi7addIcon(QString::fromUtf8(e.tag), e.gap);
+        else
+            fi7addKey(QString::fromUtf8(e.tag), e.gap);
+    }
+}
+
 void fi7build(Form& form)
 {
     Control* first = form.control(kIcon, 0);

@@ -12,6 +12,7 @@
 //   fi7build(mainForm);                        // FastIcon(0) must stand in IconBox
 
 #include <QString>
+#include <initializer_list>
 
 namespace forms {
 class Form;
@@ -26,6 +27,15 @@ void fi7reset(int direction);
 void fi7addIcon(const QString& tag, int gap);
 // Appends a hidden entry: its icon is loaded, hidden and enabled, so its shortcut works.
 void fi7addKey(const QString& tag, int gap = 0);
+// Appends the entries of a list written in a program's text (UTF-8 Tags): a shown icon or
+// a hidden key each, an entry whose `shown` is false left out.
+struct fi7Entry {
+    const char* tag;
+    bool icon;
+    int gap;
+    bool shown = true;
+};
+void fi7addEntries(std::initializer_list<fi7Entry> entries);
 // Creates the icons on the form: FastIcon(0) takes entry 0, FastIcon(i) is loaded for
 // every further entry and placed after the last shown icon; elements left over from a
 // longer list are unloaded. Nothing when the form has no FastIcon(0).

@@ -14,6 +14,8 @@
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
 #include "data/CB_Z4REC.h"
+#include "data/CB_USER.h"
+#include "ui/MV_ICONS.h"
 #include "ui/MV_UTILS.h"
 #include "ui/MV_FRM.h"
 
@@ -378,5 +380,38 @@ void mvtCloseProgram()
         }
         ini7WritePrefs();
     } catch (const std::exception&) {
+    }
+}
+
+QString mvtAppState(MVTblFrm& w, dbHndl main, int columnSet, bool recordCurrent)
+{
+    auto ticked = [&w](const char* name) {
+        const forms::Menu* m = dm7find(w, QString::fromLatin1(name));
+        return m && m->checked();
+    };
+    auto digit = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
+    QString r;
+    r += digit(w.IconBox->visible());
+    r += digit(w.StatusLine->visible());
+    r += digit(ticked("SHOW_DEL"));
+    r += digit(ticked("TBLBOLD"));
+    r += QLatin1Char(' ');
+    r += QString::number(w.windowState());
+    r += QString::number(u4getCurRange(main));
+    r += QString::number(columnSet > 0 ? columnSet : 1);
+    r += digit(recordCurrent);
+    return r;
+}
+
+void mvtShowIcon(MVTblFrm& w, std::int32_t help)
+{
+    for (int i = 0; i <= 16; ++i) {
+        forms::Control* icon = w.control(QStringLiteral("FastIcon"), i);
+        if (!icon) return;
+        bool ok = false;
+        if (ut7tagSection(icon->tag(), QStringLiteral("H")).trimmed().toInt(&ok) == help && ok) {
+            if (i <= 15) fi7scrollTo(w, i);
+            return;
+        }
     }
 }

@@ -15,6 +15,7 @@
 //   ... fi7build(*w); dm7Build(*w); u4paintTable(h, w->DTable1, def, 1); ...
 //   w->show(0);
 
+#include "data/BQ_DBLIST.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
@@ -101,3 +102,12 @@ private:
 // preferences.
 bool mvtRowsStayPending();
 void mvtCloseProgram();
+
+// What a peer's "APP_STATE" is answered with: "1100 0111" is the icon bar and the status
+// line shown, deleted rows not shown, the small table font off, a blank, the window's
+// state (0 normal, 1 minimised, 2 maximised), the current order of table `main`, the
+// column set (1 when none was chosen) and whether the grid's current row holds a record.
+QString mvtAppState(MVTblFrm& w, dbHndl main, int columnSet, bool recordCurrent);
+// A peer's "SHOWICON": the first of the fast icons 0 to 16 whose Tag carries `help` in its
+// help section; the icon bar scrolls to it when its index is 15 or less.
+void mvtShowIcon(MVTblFrm& w, std::int32_t help);

@@ -296,3 +296,13 @@ const dm7Entry* dm7entryAt(int form, int title, int position)
 
 int dm7entryRoom() { return int(mn().entries.size()) - 1; }
 int dm7lastPosition() { return mn().positions - 1; }
+
+void dm7AddTitleItems(const char* title, std::initializer_list<dm7Item> items)
+{
+    dm7AddTitle(QString::fromUtf8(title), QString());
+    for (const dm7Item& i : items) {
+        if (!i.shown) continue;
+        dm7AddItem(QString::fromUtf8(i.caption), QString::fromUtf8(i.tag));
+        if (i.checked) dm7SetChecked(-1);
+    }
+}

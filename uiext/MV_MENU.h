@@ -20,6 +20,7 @@
 #include "ui/MV_EVENT.h"
 
 #include <QString>
+#include <initializer_list>
 #include <cstdint>
 
 namespace forms {
@@ -64,6 +65,16 @@ void dm7SetItem(forms::Form& form, const QString& text, int16 code, int16 value,
 // The items of a title as a pop-up menu at a screen point in twips (converted with the
 // screen's own twips per pixel); a chosen item reaches the form as that item's click.
 void dm7PopupTitle(forms::Form& form, int16 title, std::int32_t x, std::int32_t y);
+
+// A title and its entries for the form begun, in the texts a program writes them in
+// (UTF-8): an entry not shown is left out, a ticked one is checked as it is added.
+struct dm7Item {
+    const char* caption;
+    const char* tag;
+    bool shown = true;
+    bool checked = false;
+};
+void dm7AddTitleItems(const char* title, std::initializer_list<dm7Item> items);
 
 // The item control of the first entry found as dm7SetItem finds it, under a title that
 // is shown; nullptr when none.

@@ -218,6 +218,7 @@ struct Builder {
     void blockGoods();
     void cashOpenings();
     void cashDocuments();
+    void handDues();
     void settlements();
     void discounts();
     void ledger(const Settings& s);
@@ -1140,6 +1141,93 @@ void Builder::cashDocuments()
     a4User.USERFULLNAME.clear();
 }
 
+// Receivables and liabilities entered by hand in the receivables program ("$"), in the
+// salesperson's name: descriptions longer than the 20 characters of NUMER, some overdue,
+// one paid in part by a KP.
+void Builder::handDues()
+{
+    u4setCounter(hDokument, F_DK_IDF, QStringLiteral("DokIDF"));
+    std::vector<std::int32_t> customers, suppliers;
+    for (const MadeContractor& c : g_contractors) {
+        if (c.blocked || c.person) continue;
+        (c.supplier ? suppliers : customers).push_back(c.id);
+    }
+    if (customers.size() < 3 || suppliers.size() < 2) return;
+    struct Hand {
+        std::int32_t contractor;
+        const char* text;
+        std::int64_t grosze; // below 0: a liability
+        int dueDays; // from today, below 0 overdue
+        int paidGrosze;
+    };
+    const Hand hands[] = {
+        {customers[0], "Opłata za przechowanie towaru w magazynie", 35000, -20, 0},
+        {customers[1], "Zwrot kosztów transportu palet", 12000, 10, 0},
+        {customers[2], "Kaucja za pojemniki zwrotne, marzec", 20000, -6, 8000},
+        {suppliers[0], "Czynsz za wynajem powierzchni biurowej", -48000, -3, 0},
+        {suppliers[1], "Usługa serwisowa wózka widłowego", -9550, 5, 0},
+    };
+    const QString signature = a4scrambleName(QString::fromLatin1(salesUser));
+    const std::int32_t today = fm4dateValue(fm4today());
+    const int receivables = slow4findNr(branch, 8, QStringLiteral("Sprzedaż"), 6);
+    const int liabilities = slow4findNr(branch, 8, QStringLiteral("Zakupy"), 6);
+    struct Paid {
+        std::int32_t idf, contractor, account;
+        Money pay;
+        QString text;
+    };
+    std::vector<Paid> paid;
+    for (const Hand& h : hands) {
+        const QString text = QString::fromUtf8(h.text);
+        const Money amount = grosze(h.grosze);
+        const int account = h.grosze < 0 ? liabilities : receivables;
+        if (z4appendStart(hDokument, 0) != 0) {
+            fail(QStringLiteral("Nie można dopisać należności."));
+            return;
+        }
+        z4writeStr(branch, hDokument, F_DK_IDLAN);
+        z4writeLong(h.contractor, hDokument, F_DK_IDDK);
+        z4writeLong(h.contractor, hDokument, F_DK_IDDK2);
+        z4writeStr(QStringLiteral("$"), hDokument, F_DK_RDOK);
+        z4writeStr(text.left(20), hDokument, F_DK_NUMER);
+        z4writeStr(text.mid(20), hDokument, F_DK_NUMER2);
+        z4writeDate(fm4dateToDbf(today + h.dueDays - 14), hDokument, F_DK_DATA);
+        z4writeDouble(amount.toDouble(), hDokument, F_DK_SBRUTTO);
+        z4writeLong(2, hDokument, F_DK_PLATNOSC);
+        z4writeDate(fm4dateToDbf(today + h.dueDays), hDokument, F_DK_CDATAP);
+        z4writeLong(account, hDokument, F_DK_KONTO);
+        z4writeStr(h.grosze < 0 ? QStringLiteral("N_-") : QStringLiteral("N_+"), hDokument, F_DK_NALTYP);
+        z4writeDate(fm4dateToDbf(today + h.dueDays - 14), hDokument, F_DK_CDE);
+        z4writeStr(signature, hDokument, F_DK_KW);
+        z4writeStr(signature, hDokument, F_DK_KM);
+        z4writeStr(QStringLiteral("X001"), hDokument, F_DK_CHECK);
+        if (z4append(hDokument) <= 0) {
+            fail(QStringLiteral("Nie można zapisać należności."));
+            return;
+        }
+        z4flush(hDokument);
+        if (h.paidGrosze > 0)
+            paid.push_back({z4readLong(hDokument, F_DK_IDF), h.contractor, account, grosze(h.paidGrosze), text});
+    }
+    // The part payment, saved as the payments program saves a KP.
+    a4User.USERNAME = QString::fromLatin1(salesUser);
+    a4User.USERFULLNAME = QString::fromUtf8(salesName);
+    for (const Paid& p : paid) {
+        KasSave s;
+        s.branch = branch;
+        s.contractor = p.contractor;
+        s.account = p.account;
+        s.station = dok__CashDesk(a4User.USERNAME);
+        s.date = fm4today();
+        s.sum = p.pay;
+        s.lines.push_back({0, p.idf, QStringLiteral("$"), p.text.left(20), p.pay, Money()});
+        if (kas__Save(s) != KAS_SAVED) report.messages << QStringLiteral("cash payment of %1 not saved").arg(p.idf);
+    }
+    z4flush(0);
+    a4User.USERNAME.clear();
+    a4User.USERFULLNAME.clear();
+}
+
 // A settlement per after-sale supplier, saved as the settlements program saves it (in the
 // storekeeper's name): half of what was sold of each lot, so that the rest is there to
 // settle in the program.
@@ -1451,6 +1539,7 @@ Report build(const Settings& s)
         b.cashOpenings();
         b.documents();
         b.cashDocuments();
+        b.handDues();
         b.settlements();
         b.importFolder();
         b.blockGoods();

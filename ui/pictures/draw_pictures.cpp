@@ -751,6 +751,15 @@ QImage correctionStrip()
     return img;
 }
 
+// The three clocks of a receivable's state: 2 overdue and unpaid, 3 overdue and paid in
+// part, 5 due later.
+template <class Cell> void dueClocks(QPainter& p, const Cell& cell)
+{
+    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
+    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
+    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+}
+
 QImage markStrip()
 {
     const int w = 16, h = 16, cols = 10, rows = 5;
@@ -758,9 +767,7 @@ QImage markStrip()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
-    clockFace(p, cell(2), QColor(150, 0, 0), QColor(255, 120, 120));
-    clockFace(p, cell(3), QColor(150, 80, 0), QColor(255, 200, 100));
-    clockFace(p, cell(5), QColor(0, 110, 0), QColor(170, 235, 170));
+    dueClocks(p, cell);
     cashMark(p, cell(4));
     generatedMark(p, cell(8));
     lockedPerson(p, cell(10));
@@ -854,6 +861,27 @@ QImage settlementMarkStrip()
     p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(at(r, 0.5, 0.35), at(r, 0.5, 0.7));
     p.drawPoint(at(r, 0.5, 0.86));
+    return img;
+}
+
+// --- the receivables program's marks ---------------------------------------------------------
+// Ten 16 x 16 cells a row, four rows: 2 overdue and unpaid, 3 overdue and partly paid, 5 due
+// later, 13 a receivable entered by hand, 39 a receivable in the selection.
+
+QImage duesMarkStrip()
+{
+    const int w = 16, h = 16, cols = 10, rows = 4;
+    QImage img = blank(w * cols, h * rows);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
+    dueClocks(p, cell);
+    pencil(p, cell(13));
+    const QRectF r = cell(39);
+    p.setPen(QPen(QColor(0, 60, 150), 1));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawRoundedRect(r, 2, 2);
+    tick(p, r, QColor(0, 90, 200), 2.2);
     return img;
 }
 
@@ -957,6 +985,7 @@ int main(int argc, char** argv)
     ok = save(markStrip(), dir, "marks.png") && ok;
     ok = save(goodsStatusStrip(), dir, "tw_status.png") && ok;
     ok = save(settlementMarkStrip(), dir, "roz_marks.png") && ok;
+    ok = save(duesMarkStrip(), dir, "dues_marks.png") && ok;
     // The payments program's own buttons (its strip 2): save, cancel, the three kinds of a
     // new document, the contractor's balances.
     const std::vector<Glyph> kasButtons = {

@@ -572,7 +572,14 @@ def check_after_sale_lots(data):
 
 def check_documents(data):
     """The opening stock and the documents of the two months, as the save left them."""
-    docs = [d for d in table(data, "DOKUMENT") if d["RDOK"].strip()]
+    rows = table(data, "DOKUMENT")
+    # Receivables and liabilities entered by hand ("$") are no documents.
+    docs = [d for d in rows if d["RDOK"].strip() and d["RDOK"] != "$"]
+    hand = [d for d in rows if d["RDOK"] == "$"]
+    check(len(hand) >= 5 and {d["NALTYP"].strip() for d in hand} == {"N_+", "N_-"}
+          and any(len(d["NUMER"].rstrip() + d["NUMER2"].strip()) > 20 and d["NUMER2"].strip() for d in hand)
+          and any(0 < abs(d["SPLATA"] or 0) < abs(d["SBRUTTO"] or 0) for d in hand),
+          "receivables and liabilities entered by hand, one paid in part: %r" % hand)
     kinds = collections.Counter(d["RDOK"] for d in docs)
     check(len(docs) >= 36, "about 40 documents, not %d" % len(docs))
     check(kinds["P"] >= 3 and kinds["V"] >= 10 and kinds["G"] >= 10 and kinds["R"] >= 3 and kinds["O"] >= 1,

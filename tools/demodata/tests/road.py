@@ -689,6 +689,41 @@ def approve(road, trace):
     return start, boxes
 
 
+def cash_document(road, name, total):
+    """A new KP or KW in the payments program's window (Ctrl+N on its table, the kind asked
+    when it is: KP/KW): the contractor by the first letters of his name from the list,
+    Enter on to his default account, the total typed, Ctrl+Z saves it and the print
+    question is declined."""
+    g, grid = road.places.control("MVTblFrm", "DTable", 1), road.places.grid("MVTblFrm", "DTable", 1)
+    road.click_at(*cell(road, g, grid, grid["top"], 3))
+    road.settle(0.3)
+    road.keys.press("n", ctrl=True)
+    wait_for("the new document", lambda: road.places.form("DokAsk") or road.places.form("KasEdit"))
+    road.settle()
+    if road.places.form("DokAsk"):
+        road.click(road.places.control("DokAsk", command="NEW_KPKW"))
+    box = road.control("the contractor's name", "KasEdit", name="c7Edit", index=0)
+    wait_for("the editor active", lambda: (road.places.form("KasEdit") or {}).get("active"))
+    road.click(box)
+    road.keys.type(name[:8])
+    wait_for("the contractors list", lambda: [c for c in road.places.controls("KasEdit") if c["name"] == "LibList"])
+    road.settle()
+    road.keys.press("Return")
+    wait_for("the contractor taken", lambda: text_of(road, "KasEdit", "c7Edit", 0) == name)
+    road.settle()
+    road.keys.press("Return")
+    wait_for("the default account", lambda: (text_of(road, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
+    road.settle()
+    road.click(road.places.control("KasEdit", "c7Edit", 5))
+    road.keys.type(total)
+    road.keys.press("Tab")
+    road.settle()
+    road.keys.press("z", ctrl=True)
+    wait_for("the print question", lambda: "wydrukowa" in (text_of(road, "InfoBoxFrm", "iTitle", 1) or ""))
+    road.click(road.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
+    wait_for("the editor closed", lambda: not road.places.form("KasEdit"))
+
+
 def stock(data, warehouse="001"):
     return {r["IDT"]: r["ILOSC"] for r in table(data, "TOW_MAG") if r["IDM"] == warehouse}
 
