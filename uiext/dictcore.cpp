@@ -441,6 +441,8 @@ bool dc7Start(bool wholeProgram)
     ib7setDefault(150, QString());
     ut7setOwnSection(g_description);
     ini7ReadPrefs();
+    // The dictionary window keeps no status line, whatever the settings say.
+    ini7prefs().statusShown = 0;
     phase(2);
     fm4initFormats();
     g_window = new MVTblFrm();

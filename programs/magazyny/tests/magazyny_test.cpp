@@ -19,6 +19,7 @@
 #include "data/BQ_DBLIST.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
+#include "data/CB_N4.h"
 #include "data/CB_STATE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
@@ -32,6 +33,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -342,6 +344,58 @@ TEST_F(Magazyny, NoToTheSaveQuestionLeavesTheWarehouseAsItWas)
     leaveRow(rowOf(ids::magShop));
     ASSERT_FALSE(mvtRowsStayPending());
     EXPECT_TRUE(record(ids::magShop).contains(QStringLiteral("Sklep firmowy")));
+}
+
+// A warehouse edited while another workstation works on the same record: while the row is
+// in edit the other workstation's write is refused and the edit is written whole; once
+// written, the other workstation's rename goes through and keeps the street. Held by the
+// other workstation, the next edit is refused with the busy line's box, the record as the
+// other workstation left it, and goes through once it lets go.
+TEST_F(Magazyny, AWarehouseSavedWhileAnotherStationWorksOnIt)
+{
+    ASSERT_TRUE(start());
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {prog, QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("mag-open")), QStringLiteral("mag-opened 1"));
+    // The shop's name and street as the file holds them now.
+    const auto stored = [] {
+        db4KeepState keep(hMagazyny);
+        if (z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, ids::magShop)) != 0)
+            return QStringLiteral("?");
+        s4RereadRecord(hMagazyny);
+        return z4readStr(hMagazyny, F_NAZWA) + QLatin1Char('|') + z4readStr(hMagazyny, F_ULNR);
+    };
+    const auto edit = [](const QString& street) {
+        const int row = rowOf(ids::magShop);
+        typeInto(row, F_ULNR, street);
+        return row;
+    };
+    int row = edit(QStringLiteral("Nowa 1"));
+    EXPECT_EQ(peer.ask(QStringLiteral("mag-rename 2 Sklep przy rynku")), QStringLiteral("renamed 50"));
+    leaveRow(row);
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(boxesTitled(QStringLiteral("Zapis poprawek do danych magazynu.")), 1);
+    EXPECT_EQ(stored(), QStringLiteral("Sklep|Nowa 1"));
+    EXPECT_EQ(peer.ask(QStringLiteral("mag-rename 2 Sklep przy rynku")), QStringLiteral("renamed 0"));
+    EXPECT_EQ(stored(), QStringLiteral("Sklep przy rynku|Nowa 1"));
+
+    g4refresh(mgTable);
+    forms::testing::settle();
+    EXPECT_EQ(peer.ask(QStringLiteral("lock MAGAZYNY %1").arg(g4rowRecNo(mgTable, rowOf(ids::magShop)))),
+              QStringLiteral("locked 0"));
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_YES);
+    row = edit(QStringLiteral("Nowa 2"));
+    leaveRow(row);
+    EXPECT_EQ(boxesTitled(QStringLiteral("W tej chwili nie można zmienić tej linii")), 1);
+    EXPECT_EQ(stored(), QStringLiteral("Sklep przy rynku|Nowa 1"));
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    row = edit(QStringLiteral("Nowa 2"));
+    leaveRow(row);
+    ASSERT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(stored(), QStringLiteral("Sklep przy rynku|Nowa 2"));
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 TEST_F(Magazyny, TheCommandsByStateWithTheirPictures)

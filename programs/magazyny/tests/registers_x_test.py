@@ -4,7 +4,9 @@ the programs keep of their windows (ui/formseam.h): the storekeeper MAREK logs i
 installed demo, "&Aplikacje" > "&Magazyny" on the bar starts the warehouses program with the
 demo's three active warehouses; "Sklep firmowy" clicked, "&Dane" > "Rozpoczęcie/zakończenie
 &inwentaryzacji" and Yes put it under stocktaking (its picture in the number cell, "1" in
-MAGAZYNY), the same item and Yes end it; F12 ends the program. The salesperson ANNA is refused
+MAGAZYNY), the same item and Yes end it; F12 ends the program. Beside it the documents program
+runs from the start: a receipt typed for "Sklep firmowy" is refused its save while the shop is
+under stocktaking and saved once the stocktaking is ended. The salesperson ANNA is refused
 the warehouses (no right 94). The Administrator ADMIN: "&Aplikacje" > "&Słownik" (its small first window
 maximised), "&Grupy" >
 "Numeracje dokumentów", a scheme's mask typed as "FV" becomes "#N/FV #R"; "Rodzaje płatności",
@@ -14,6 +16,7 @@ photographed; the grid's texts are read from the places file, the records from t
     registers_x_test.py <build folder> <screenshot folder>
 """
 
+import datetime
 import os
 import shutil
 import subprocess
@@ -33,18 +36,32 @@ NUMBER, NAME = 3, 4  # the warehouses grid's columns (after the id and the selec
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("registersx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "magazyny", "slownik"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "magazyny", "slownik", "Dokument"))
     data = os.path.join(tmp, "DANE")
     x = road.XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "magazyny.trace")
     dict_trace = os.path.join(tmp, "slownik.trace")
-    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_MG_TRACE": trace_file, "SUITE_SL_TRACE": dict_trace})
-    places = Places([place_file + "." + p for p in ("Solvshell", "magazyny", "slownik")])
+    dok_trace = os.path.join(tmp, "dok.trace")
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_MG_TRACE": trace_file, "SUITE_SL_TRACE": dict_trace,
+                "SUITE_DOK_TRACE": dok_trace})
+    places = Places([place_file + "." + p for p in ("Solvshell", "magazyny", "slownik", "Dokument")])
+    # The programs' main windows share their form name: each step reads the bar and one program.
+    bar_file = place_file + ".Solvshell"
+    mg_places, sl_places, dk_places = (Places([bar_file, place_file + "." + p]) for p in ("magazyny", "slownik",
+                                                                                          "Dokument"))
     try:
         pointer = Pointer(x.display)
-        r = road.Road(pointer, SHOTS, places)
+        r = road.Road(pointer, SHOTS, mg_places)
+
+        def dok_trace_lines():
+            return road.lines(dok_trace)
+
+        def open_documents(photo):
+            r.places = dk_places
+            road.open_documents(r, env, r.control("the bar", "QuickFrm", command="RUN,DOKUMENT"), dok_trace_lines,
+                                photo)
 
         def start_shell(n):
             return subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
@@ -53,6 +70,9 @@ def main():
         def end_suite(shell):
             r.click(r.places.control("QuickFrm", command="KONIEC"))
             wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+            if os.path.exists(dok_trace):
+                wait_for("the documents program's end", lambda: "end" in dok_trace_lines())
+                os.remove(dok_trace)
             for path in places.paths:
                 if os.path.exists(path):
                     os.remove(path)  # the ended suite's last places
@@ -91,37 +111,94 @@ def main():
         def warehouse(idm):
             return next(m for m in road.table(data, "MAGAZYNY") if m["IDLAN"] == "B" and int(m["IDM"]) == idm)
 
-        # --- The storekeeper: a stocktaking of the shop, begun and ended -------------------
+        # --- The storekeeper: a receipt for the shop in the documents program, held back by
+        # a stocktaking of the shop begun in the warehouses program, saved once it is ended ------
+        def warehouses_started(photo=None):
+            r.places = mg_places
+            road.menu_item(r, "QuickFrm", "&Aplikacje", "&Magazyny", photo, env)
+            wait_for("the warehouses program's start", lambda: "running" in road.lines(trace_file) and window())
+            return r.control("the warehouses grid", "MVTblFrm", name="DTable", index=1)
+
+        def warehouses_ended():
+            r.keys.press("F12")
+            wait_for("the warehouses program's end", lambda: "end" in road.lines(trace_file))
+            for path in (trace_file, place_file + ".magazyny"):
+                os.remove(path)  # the ended program's last trace and places
+
+        def stocktaking(g, state, photo, menu_photo=None):
+            """The shop's row clicked, "Rozpoczęcie/zakończenie &inwentaryzacji", Yes."""
+            gr = r.places.grid("MVTblFrm", "DTable", 1)
+            shop = next(n for n, c in rows().items() if c[NAME].strip() == "Sklep firmowy")
+            r.click_at(*road.cell(r, g, gr, shop, NAME))
+            r.settle(0.3)
+            road.menu_item(r, "MVTblFrm", "&Dane", "Rozpoczęcie/zakończenie &inwentaryzacji", menu_photo, env)
+            seen = road.answer_boxes(r, [("inwentaryzację", "Return")], lambda: warehouse(2)["FLAGS"][:1] == state)
+            check(len(seen) == 1 and "Sklep firmowy" in seen[0], "the question: %r" % seen)
+            r.settle()
+            r.shot(photo, env)
+
         shell = start_shell(1)
         road.login(r, env, "MAREK", "marek123", "registers_x_01_login.png")
+        open_documents("registers_x_01a_documents.png")
+        road.command_click(r, dok_trace_lines, "=S4", "command =S4")
+        road.new_document(r, env, dok_trace_lines, "ZAK_P", "P", "registers_x_01b_receipt.png", ask="AskPz")
+        road.pick_contractor(r, "Zak", key="Return")
+        theirs = "FA 21/12/2026"
+        road.supplier_document(r, theirs, datetime.date.today() - datetime.timedelta(days=1))
+        # The receipt's warehouse: part of the shop's name typed into its field, its list's choice.
+        r.click(r.control("the warehouse field", "MVTblFrm", name="DBText", index=11))
+        wait_for("the documents window active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.keys.type("Sklep")
+        shown = wait_for("the warehouses list", lambda: road.steady_list(r))
+        gr = r.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+        at = next(i for i, (n, cells) in enumerate(sorted(gr["cells"].items()))
+                  if any(c.strip() == "Sklep firmowy" for c in cells))
+        r.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + gr["tops"][at] + 7)
+        wait_for("the warehouses list closed", lambda: not road.lists_shown(r))
+        r.keys.press("Tab")
+        wait_for("the shop as the receipt's warehouse",
+                 lambda: (road.text_of(r, "MVTblFrm", "DBText", 11) or "").strip() == "Sklep firmowy")
+        road.type_line(r, env, 1, "Koperta C6", "10", dok_trace_lines, "0,12")
+        r.settle()
+        r.shot("registers_x_01c_receipt_shop.png", env)
+
+        def receipts():
+            return [d for d in road.table(data, "DOKUMENT") if d["RDOK"] == "P" and d["NUMER2"].strip() == theirs]
+
         start = time.monotonic()
-        road.menu_item(r, "QuickFrm", "&Aplikacje", "&Magazyny", "registers_x_02_menu.png", env)
-        wait_for("the warehouses program's start", lambda: "running" in road.lines(trace_file) and window())
-        g = r.control("the warehouses grid", "MVTblFrm", name="DTable", index=1)
+        g = warehouses_started("registers_x_02_menu.png")
         r.timed("bar menu to the warehouses window", start)
         names = wait_for("the warehouses shown", lambda: [c[NAME].strip() for c in rows().values() if c[NAME].strip()])
         check(sorted(names) == ["Magazyn Bydgoszcz", "Magazyn główny", "Sklep firmowy"],
               "the active warehouses: %r" % names)
         r.shot("registers_x_03_warehouses.png", env)
-        gr = r.places.grid("MVTblFrm", "DTable", 1)
-        shop = next(n for n, c in rows().items() if c[NAME].strip() == "Sklep firmowy")
-        r.click_at(*road.cell(r, g, gr, shop, NAME))
+        stocktaking(g, "1", "registers_x_04_stocktaking.png", "registers_x_04_menu_dane.png")
+        warehouses_ended()
+
+        # The receipt's save, refused while the shop is under stocktaking.
+        r.places = dk_places
+        r.click(r.places.control("MVTblFrm", command="=ZAPISZ"))
+        wait_for("the refusal", lambda: r.places.form("InfoBoxFrm"))
         r.settle(0.3)
-        for step, (photo, state) in enumerate((("registers_x_04_stocktaking.png", "1"),
-                                                ("registers_x_05_stocktaking_ended.png", "0"))):
-            road.menu_item(r, "MVTblFrm", "&Dane", "Rozpoczęcie/zakończenie &inwentaryzacji",
-                           "registers_x_04_menu_dane.png" if step == 0 else None, env)
-            seen = road.answer_boxes(r, [("inwentaryzację", "Return")],
-                                     lambda: warehouse(2)["FLAGS"][:1] == state)
-            check(len(seen) == 1 and "Sklep firmowy" in seen[0], "the question: %r" % seen)
-            r.settle()
-            r.shot(photo, env)
-        r.keys.press("F12")
-        wait_for("the warehouses program's end", lambda: "end" in road.lines(trace_file))
+        r.shot("registers_x_04a_save_refused.png", env)
+        seen = road.answer_boxes(r, [("inwentaryzacja", "Return")], lambda: r.places.form("InfoBoxFrm") is None)
+        check(len(seen) == 1 and seen[0].startswith("W wybranym magazynie przeprowadzana jest inwentaryzacja..."),
+              "the refusal: %r" % seen)
+        check(receipts() == [], "no receipt stored under the stocktaking: %r" % receipts())
+
+        g = warehouses_started()
+        stocktaking(g, "0", "registers_x_05_stocktaking_ended.png")
+        warehouses_ended()
+        r.places = dk_places
+        road.save(r, dok_trace_lines)
+        saved = wait_for("the receipt stored", receipts)
+        check(len(saved) == 1 and int(saved[0]["IDM"]) == 2, "the receipt stored in the shop: %r" % saved)
+        r.shot("registers_x_05a_receipt_saved.png", env)
         end_suite(shell)
 
         # --- The salesperson is refused ---------------------------------------------------------
         shell = start_shell(2)
+        r.places = mg_places
         road.login(r, env, "ANNA", "anna123", "registers_x_06_login_anna.png")
         road.menu_item(r, "QuickFrm", "&Aplikacje", "&Magazyny")
         # The program's refusal, then the suite manager's word that it could not reach it.
@@ -136,6 +213,7 @@ def main():
         # --- The Administrator's dictionary -------------------------------------------------------
         shell = start_shell(3)
         road.login(r, env, "ADMIN", "admin123", "registers_x_07_login_admin.png")
+        r.places = sl_places
         start = time.monotonic()
         road.menu_item(r, "QuickFrm", "&Aplikacje", "&Słownik")
         wait_for("the dictionary's start", lambda: "running" in road.lines(dict_trace) and window())

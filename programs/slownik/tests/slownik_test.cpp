@@ -112,6 +112,7 @@ TEST_F(Slownik, TheCatalogueItsMenuAndTheGroups)
     ASSERT_TRUE(start());
     EXPECT_EQ(window().caption(), QStringLiteral("Słownik  (Grupy towarów)"));
     EXPECT_EQ(grpCurrent(), 7);
+    EXPECT_FALSE(window().StatusLine->visible());
     QStringList items;
     QList<int> enabled;
     for (int pos = 1; pos <= 20; ++pos) {

@@ -4,7 +4,7 @@
 // on its standard input and answering one line on its standard output ("ready" once it
 // runs). Its boxes are answered Yes (OK); its kill points follow SUITE_KILL_POINT.
 //
-//   taxbook_peer <program folder> <data folder>
+//   taxbook_peer <program folder> <data folder> [<index folder>, the data folder if none]
 //   type <nr> <field> <text>   entry nr's cell typed (nr 0: F4 and a new row)  -> "typed <row>"
 //   leave                      the row left                                    -> "left <pending 1|0>"
 //   delete <nr>                F5 on entry nr                                  -> "deleted"
@@ -13,6 +13,7 @@
 //   begin                      a posting begun (the section 1024 held)         -> "begun <result>"
 //   end                        the posting committed                           -> "ended <result>"
 //   boxes                      the titles of the boxes shown since the last ask -> "boxes <titles | ...>"
+//   answers <Yes|No> ...       the next boxes answered so, any later one Yes   -> "answers"
 #include "programs/taxbook/tests/tb_grid.h"
 
 #include "data/CB_USER.h"
@@ -38,9 +39,9 @@ void say(const std::string& line)
     (void)!::write(1, text.data(), text.size());
 }
 
-bool start(const QString& prog, const QString& data)
+bool start(const QString& prog, const QString& data, const QString& indexes)
 {
-    if (!tbtest::writeSettings(prog, data)) return false;
+    if (!tbtest::writeSettings(prog, data, indexes)) return false;
     a4User.USERNAME = QStringLiteral("NOWAK");
     a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
     a4setAllRights();
@@ -65,7 +66,9 @@ int main(int argc, char** argv)
     if (argc < 3) return 2;
     ib7seam::enable();
     ib7seam::setDefault(IB7_YES);
-    if (!start(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) return 3;
+    if (!start(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+               argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString()))
+        return 3;
     say("ready");
     std::size_t seen = 0;
     std::string line;
@@ -99,6 +102,10 @@ int main(int argc, char** argv)
             say("begun " + std::to_string(tb4BeginPosting(false)));
         } else if (cmd == QLatin1String("end")) {
             say("ended " + std::to_string(tb4EndPosting(true)));
+        } else if (cmd == QLatin1String("answers")) {
+            for (int i = 1; i < w.size(); ++i)
+                ib7seam::answer(w[i] == QLatin1String("No") ? IB7_NO : IB7_YES, QString());
+            say("answers");
         } else if (cmd == QLatin1String("boxes")) {
             QStringList titles;
             const auto& boxes = ib7seam::boxes();

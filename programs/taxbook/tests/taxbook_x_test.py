@@ -3,7 +3,7 @@ manager, driven only through the X server's pointer and keys (XTEST) at the plac
 programs keep of their windows: EWA logs in, "&Aplikacje" > "&Księga P-R" on the bar starts
 the ledger on this month, open for posting and with nothing posted yet. There F4, a date of
 next month (this month's last day), the contractor from its list by two letters, a
-description and 123.45 under "Sprzedaż towarów", the row left, give an entry numbered after
+description from its list and 123.45 under "Sprzedaż towarów", the row left, give an entry numbered after
 last month's with the sums grown; two more rows, F5 on the second (its question, the third
 one lower), "&Zmień numer wpisu" there and back, and in "&Rejestry" 100 net at 22 % with its
 VAT of 22. The month selector's left arrow goes back to last month, posted and closed, shown blocked while this
@@ -24,6 +24,7 @@ figure kept. F12 ends each program. Every step is photographed.
 import datetime
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,7 +35,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "te
 import road  # noqa: E402 (the road's steps, keyboard and places)
 from road import Places, Pointer, check, wait_for  # noqa: E402
 
-BUILD, SHOTS = sys.argv[1:3]
+BUILD, SHOTS, PEER = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
 
 
@@ -95,7 +96,7 @@ def main():
             r.click(wait_for("the tab " + name, lambda: r.places.tab("MVTblFrm", name)))
 
         # Tried as a new user: F4, a date of next month (this month's last day), the
-        # contractor from its list by two letters, a description, 123.45 under "Sprzedaż
+        # contractor from its list by two letters, a description from its list, 123.45 under "Sprzedaż
         # towarów", the row left: numbered after last month's entries (the year's numbering
         # goes on), the sums grid grown. Two more rows.
         dt = r.control("the ledger's grid", "MVTblFrm", name="DTable", index=1)
@@ -144,6 +145,21 @@ def main():
             wait_for("the list closed", lambda: not road.lists_shown(r))
             r.settle(0.3)
 
+        def choose(col, letters):
+            """Two letters typed into the new row's cell, Down onto the list's first row, Enter.
+            Enter alone keeps the typed letters: a description may be any text."""
+            r.click_at(*road.cell(r, dt, book(), first_row(), col))
+            r.settle(0.3)
+            r.keys.press("Delete")
+            r.settle(0.2)
+            r.keys.type(letters)
+            wait_for("the list for " + letters, lambda: road.steady_list(r))
+            r.keys.press("Down")
+            r.settle(0.3)
+            r.keys.press("Return")
+            wait_for("the list closed", lambda: not road.lists_shown(r))
+            r.settle(0.3)
+
         today = datetime.date.today()
         later = (today.replace(day=1) + datetime.timedelta(days=40)).replace(day=10)
         last = (today.replace(day=1) + datetime.timedelta(days=32)).replace(day=1) - datetime.timedelta(days=1)
@@ -151,7 +167,7 @@ def main():
         new_row()
         book_cell(4, later.strftime("%d.%m.%Y"))
         pick(6, "Bi")
-        book_cell(7, "Sprzedaż towarów")
+        choose(7, "Sp")
         book_cell(8, "123.45")
         r.settle()
         r.shot("taxbook_x_03a_typed_row.png", env)
@@ -160,7 +176,7 @@ def main():
             (c for c in rows() if c[3].strip().isdigit() and c[8].strip() == "123,45"), None))
         first = int(entry[3])  # the year's numbering goes on from last month's entries
         check(entry[4].strip() == last.strftime("%d.%m.%Y"), "next month's date became the last day: %r" % entry)
-        check(entry[6].strip().startswith("Bi") and entry[7].strip() == "Sprzedaż towarów",
+        check(entry[6].strip().startswith("Bi") and entry[7].strip() == "Sprzedaż",
               "the contractor from its list and the description: %r" % entry)
         wait_for("the sums grown", lambda: sums_first() != sums_before)
         for amount in ("10", "20"):
@@ -278,6 +294,62 @@ def main():
         r.shot("taxbook_x_07_summary.png", env)
         tab("&Księga")
         wait_for("the book again", lambda: caption().startswith("Księga przychodów i rozchodów"))
+
+        # The ledger started again from its folder with a kill point: the workstation loses
+        # its power in a new entry's save, once the entry has its number. The other workstation's save
+        # meanwhile is held off by the dead one's unfinished posting; the next start from the
+        # bar rolls the save back, entries and sums rows as before, and the held-off save
+        # then goes through.
+        r.keys.press("F12")
+        wait_for("the ledger's end", lambda: "end" in trace())
+        os.remove(trace_file)
+        before = road.table(data, "KPiR")
+        killed = subprocess.Popen([os.path.join(prog, "taxbook")], env=dict(env, SUITE_KILL_POINT="tb-fill-number:1"),
+                                  stdout=open(os.path.join(tmp, "killed.out"), "w"), stderr=subprocess.STDOUT,
+                                  start_new_session=True)
+        wait_for("the ledger's start", lambda: "running" in trace() and r.places.form("MVTblFrm"))
+        dt = r.control("the ledger's grid", "MVTblFrm", name="DTable", index=1)
+        wait_for("this month open", lambda: "KSIĘGOWANY MIESIĄC" in info())
+        r.settle()
+        new_row()
+        book_cell(8, "77")
+        r.keys.press("Down")
+        wait_for("the kill", lambda: killed.poll() is not None)
+        check(killed.returncode == -signal.SIGKILL, "killed by its kill point: %r" % killed.returncode)
+        other = os.path.join(tmp, "other")
+        os.makedirs(other)
+        peer_env = {k: v for k, v in env.items() if k not in ("SUITE_TB_TRACE", "SUITE_FORM_PLACES")}
+        peer = subprocess.Popen([PEER, other, data, os.path.join(tmp, "INDEKSY")], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                bufsize=1, env=dict(peer_env, QT_QPA_PLATFORM="offscreen"))
+
+        def ask(line):
+            peer.stdin.write(line + "\n")
+            peer.stdin.flush()
+            return peer.stdout.readline().strip()
+        check(peer.stdout.readline().strip() == "ready", "the other workstation's start")
+        check(ask("answers Yes No No") == "answers", "the other workstation's answers")
+        ask("type 0 13 Obok")
+        ask("type 0 15 55")
+        check(ask("leave") == "left 1", "the other workstation's save held off, its row pending")
+        held = ask("boxes")
+        check("Czy anulować edycję ?" in held, "the other workstation asked: %r" % held)
+        os.remove(trace_file)
+        road.menu_item(r, "QuickFrm", "&Aplikacje", "&Księga P-R")
+        done = "Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument zostało zakończone pomyślnie."
+        wait_for("the roll-back's box", lambda: text_of_box() == done)
+        check(road.table(data, "KPiR") == before, "the killed save rolled back")
+        r.settle(0.3)
+        r.shot("taxbook_x_05b_rolled_back.png", env)
+        r.keys.press("Return")
+        wait_for("the ledger's start after the kill", lambda: "running" in trace() and r.places.form("MVTblFrm"))
+        check(ask("leave") == "left 0", "the held-off save written once the posting was rolled back")
+        added = [e for e in road.table(data, "KPiR") if e["OPIS"].strip() == "Obok"]
+        check(len(added) == 1 and abs(added[0]["PRZYCH1"] - 55) < 0.005, "the other workstation's entry: %r" % added)
+        peer.stdin.close()
+        check(peer.wait(60) == 0, "the other workstation's end")
+        wait_for("this month open", lambda: "KSIĘGOWANY MIESIĄC" in info())
+        spin = r.control("the month selector", "MVTblFrm", name="SpinButton", index=-1)
+        r.settle()
 
         # Back a month, where the sales entries name their register.
         r.click_at(spin["x"] + spin["w"] // 4, spin["y"] + spin["h"] // 2)

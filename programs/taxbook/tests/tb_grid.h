@@ -27,18 +27,20 @@
 
 namespace tbtest {
 
-// The settings file of a program folder naming the data folder (prog/DANE when empty) and
-// the local folder prog/TEMP, both made; then the program folder is the program's.
-inline bool writeSettings(const QString& prog, QString data = QString())
+// The settings file of a program folder naming the data folder (prog/DANE when empty), the
+// index folder (the data folder when empty) and the local folder prog/TEMP, the data and
+// the local folder made; then the program folder is the program's.
+inline bool writeSettings(const QString& prog, QString data = QString(), QString indexes = QString())
 {
     if (data.isEmpty()) data = prog + QStringLiteral("/DANE");
+    if (indexes.isEmpty()) indexes = data;
     QDir().mkpath(data);
     QDir().mkpath(prog + QStringLiteral("/TEMP"));
     QFile f(prog + QStringLiteral("/Solvshell.ini"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    f.write(cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+    f.write(cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%3\\\r\n"
                                                "KatalogLokalny=%2\\TEMP\\\r\n")
-                                    .arg(data, prog)));
+                                    .arg(data, prog, indexes)));
     f.close();
     fl4setProgramFolder(prog);
     return true;

@@ -235,6 +235,32 @@ TEST_F(TbWindow, ViewsFiltersRangesCaptionsAndTheirSums)
     forms::testing::FormDriver(window()).screenshot(QStringLiteral("taxbook_register_empty"));
 }
 
+// Only a "+" marks a purchase register: any other flag, an empty one too, shows the
+// register with the sales columns.
+TEST_F(TbWindow, ARegisterIsAPurchaseRegisterOnlyByItsPlusFlag)
+{
+    seed();
+    start();
+    struct Case {
+        const char* flag;
+        int view;
+    };
+    const Case cases[] = {{"+", 2}, {"", 1}, {"-", 1}, {"x", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        ASSERT_EQ(slow4setText(QString::fromLatin1(c.flag), fl4.branchId, 17, 2, 5), 0);
+        slow4refresh(fl4.branchId, 17, -1);
+        clickTab(1);
+        clickTab(2);
+        evntI[1] = 2;
+        raiseEvent(EVNT_RANGE_APPLY, EVSRC_GENERAL, hKpir);
+        forms::testing::settle();
+        EXPECT_EQ(tb4View, c.view);
+        EXPECT_EQ(tb4Register, 2);
+        EXPECT_EQ(window().caption(), QStringLiteral("Rejestr Zakupów (Marzec 2024)"));
+    }
+}
+
 TEST_F(TbWindow, QuickSearchKeysOfTheBook)
 {
     seed();
