@@ -37,7 +37,7 @@ import time
 import dbfread
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from road import LIMIT, check, cp1250, raw_table, scratch, wait_for  # noqa: E402 (the folder is on the path first)
+from road import LIMIT, check, cp1250, post_mortem, raw_table, scratch, wait_for  # noqa: E402 (the folder is on the path first)
 
 SOURCE, BUILD, SHOTS = sys.argv[1:4]
 BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 0
@@ -359,6 +359,7 @@ def until(what, condition, poll=0.005):
     end = time.monotonic() + LIMIT
     while not condition():
         if time.monotonic() > end:
+            post_mortem()
             raise AssertionError("waited in vain for " + what)
         time.sleep(poll)
     return time.monotonic()

@@ -32,7 +32,53 @@ def scratch(prefix):
     import atexit
     tmp = tempfile.mkdtemp(prefix=prefix)
     atexit.register(remove_scratch, tmp)
+    _WATCHED.add(os.path.realpath(tmp))
     return tmp
+
+
+# The folders whose programs a vain wait reports on (post_mortem).
+_WATCHED = set()
+
+
+def programs_in(tmp):
+    """The live processes whose executables lie inside the folder (not the zombies)."""
+    prefix = os.path.realpath(tmp) + os.sep
+    found = []
+    for pid in os.listdir("/proc"):
+        try:
+            if pid.isdigit() and os.readlink("/proc/%s/exe" % pid).startswith(prefix):
+                with open("/proc/%s/stat" % pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                        found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def post_mortem():
+    """What the programs of the test's folders are doing, to the test's output: for each, its
+    state, the kernel call it sleeps in and the stacks of its threads (gdb in batch mode,
+    when installed). Called when a wait is given up, while the programs still run, so a hang
+    shows where it hangs."""
+    import sys
+    gdb = shutil.which("gdb")
+    for tmp in sorted(_WATCHED):
+        for pid in programs_in(tmp):
+            try:
+                exe = os.readlink("/proc/%d/exe" % pid)
+                with open("/proc/%d/wchan" % pid) as f:
+                    wchan = f.read()
+                with open("/proc/%d/stat" % pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                continue
+            print("post mortem: %d %s state %s in %s" % (pid, exe, state, wchan or "-"), file=sys.stderr, flush=True)
+            if gdb:
+                r = subprocess.run([gdb, "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True, errors="replace",
+                                   timeout=120)
+                print("\n".join(l for l in r.stdout.splitlines() if l.startswith(("#", "Thread"))), file=sys.stderr,
+                      flush=True)
 
 
 def remove_scratch(tmp):
@@ -41,19 +87,10 @@ def remove_scratch(tmp):
     out, which would make the folder anew. Those programs (their executables inside the
     folder) are killed and waited for first."""
     import signal
-    prefix = os.path.realpath(tmp) + os.sep
+    _WATCHED.discard(os.path.realpath(tmp))
 
     def running():
-        found = []
-        for pid in os.listdir("/proc"):
-            try:
-                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid).startswith(prefix):
-                    with open("/proc/%s/stat" % pid) as f:
-                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
-                            found.append(int(pid))
-            except OSError:
-                pass
-        return found
+        return programs_in(tmp)
     for pid in running():
         try:
             os.kill(pid, signal.SIGKILL)
@@ -78,6 +115,7 @@ def wait_for(what, condition, limit=LIMIT):
         if value:
             return value
         if time.monotonic() > end:
+            post_mortem()
             raise AssertionError("waited in vain for " + what)
         time.sleep(0.05)
 
@@ -1035,6 +1073,7 @@ def install_demo(bin_dir, tmp, programs):
         with open(os.path.join(template, "program", "Solvshell.ini"), "rb") as f:
             ini = f.read()
     os.mkdir(run, 0o700)
+    _WATCHED.add(os.path.realpath(tmp))
     put_programs(bin_dir, prog, programs)
     # The settings name the folders of the installation: the template's become this one's.
     with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
