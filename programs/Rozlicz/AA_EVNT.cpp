@@ -4,6 +4,9 @@
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozTblFrm.h"
+#include "programs/Rozlicz/RozDost.h"
+#include "programs/Rozlicz/RozKor.h"
+#include "programs/Rozlicz/RozParams.h"
 #include "programs/Rozlicz/later_parts.h"
 
 #include "uiext/MV_INI.h"
@@ -295,13 +298,15 @@ void roz__Command()
     evntS[0] = command;
     if (roz_busy) return;
     if (command == QLatin1String("=GRPCHANGE")) {
-        if (a4checkRight(91) && RozView.mode == 2) roz__ChangeGroup();
+        if (RozView.mode == 2) roz__ChangeMethod();
     } else if (command == QLatin1String("=OPTIONS")) {
         roz__Options();
     } else if (command == QLatin1String("=NEWROZ")) {
         if (a4checkRight(93)) roz__NewSettlement();
     } else if (command == QLatin1String("=GENDOST")) {
-        roz__SupplierDocument();
+        // The rights the menu offers these by are checked here too: a command reaches the
+        // hook by other ways than the menu.
+        if (a4checkRight(24)) roz__GenSupplierDoc();
     } else if (command == QLatin1String("=ZEROROZ")) {
         if (RozView.mode == 2) roz__ZeroQuantities();
     } else if (command == QLatin1String("=TOWINFO")) {
@@ -324,7 +329,7 @@ void roz__Command()
     } else if (command == QLatin1String("=WHOEDIT")) {
         whoEdit();
     } else if (command == QLatin1String("=KORYGUJ")) {
-        roz__Correct();
+        if (a4checkRight(90)) roz__Correct();
     } else if (command == QLatin1String("=KORYGOWANY")) {
         showCorrected();
     } else if (command == QLatin1String("=EXPORT")) {
@@ -334,6 +339,8 @@ void roz__Command()
     } else if (command == QLatin1String("=PARTYFIND")) {
         partyFind();
     } else if (command == QLatin1String("=OK")) {
+        // The supplier document's window closes only with its data complete.
+        if (AskDokDost* ask = rozAskDokDost(); ask && evntF[0] == ask && !askDD_Check(*ask)) return;
         closeSmallWindow(QStringLiteral("OK"));
     } else if (command == QLatin1String("=ANULUJ") || command == QLatin1String("=CANCEL")) {
         closeSmallWindow(QStringLiteral("NO"));

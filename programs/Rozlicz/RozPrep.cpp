@@ -4,6 +4,7 @@
 #include "programs/Rozlicz/RozPrep.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozKor.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozViews.h"
@@ -79,7 +80,6 @@ bool appendLine()
                        idt = z4readLong(hTowPz, PZ_IDT);
     const Money ile = m(hTowPz, PZ_ILE), sold = m(hTowPz, PZ_ILESPRZ), settled = m(hTowPz, PZ_ILEROZ),
                 invoiced = m(hTowPz, PZ_ILEFAK);
-    const bool receipt = hDokument != 0 && seekReceipt(lotBranch, idf);
     const bool line = hTowDok != 0 && seekReceiptLine(lotBranch, idf, poz);
     const bool goods = hTowHurt != 0 && z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(lotBranch, idt)) == 0
         && z4readLong(hTowHurt, TH_IDT) == idt;
@@ -91,21 +91,8 @@ bool appendLine()
     z4writeLong(idf, t, RT_IDF);
     z4writeLong(poz, t, RT_POZ);
     z4writeLong(idt, t, RT_IDT);
-    if (goods) {
-        z4writeStr(z4readStr(hTowHurt, TH_NAZWA), t, RT_NAZWA);
-        z4writeStr(z4readStr(hTowHurt, TH_NRT), t, RT_NUMER);
-        z4writeLong(z4readLong(hTowHurt, TH_JEDNOSTKA), t, RT_JM);
-    }
-    if (receipt) {
-        z4writeStr(z4readStr(hDokument, F_DK_NUMER2), t, RT_DOK);
-        z4writeStr(z4readStr(hDokument, F_DK_NUMER) + QStringLiteral("  (") + z4readDateText(hDokument, F_DK_DATA)
-                       + QLatin1Char(')'),
-                   t, RT_PZ);
-        z4writeDate(z4readDate(hDokument, F_DK_DATA), t, RT_CDATAPZ);
-    } else {
-        // Without its receipt the lot's own date orders the line.
-        z4writeStr(z4readChars(hTowPz, PZ_CDATA), t, RT_CDATAPZ);
-    }
+    // Without its receipt the lot's own date orders the line.
+    if (!roz__TmpLotTexts(lotBranch, idf, idt)) z4writeStr(z4readChars(hTowPz, PZ_CDATA), t, RT_CDATAPZ);
     z4writeDouble(delivered.toDouble(), t, RT_ILEDOST);
     z4writeDouble(returned.toDouble(), t, RT_ILEZWR);
     z4writeDouble(sold.toDouble(), t, RT_ILESPRZ);
@@ -118,12 +105,39 @@ bool appendLine()
     return z4append(t) > 0;
 }
 
-void outOfSpace()
+} // namespace
+
+bool roz__TmpLotTexts(const QString& lotBranch, std::int32_t idf, std::int32_t idt)
+{
+    const dbHndl t = hRozTmp;
+    if (hTowHurt != 0 && z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(lotBranch, idt)) == 0
+        && z4readLong(hTowHurt, TH_IDT) == idt) {
+        z4writeStr(z4readStr(hTowHurt, TH_NAZWA), t, RT_NAZWA);
+        z4writeStr(z4readStr(hTowHurt, TH_NRT), t, RT_NUMER);
+        z4writeLong(z4readLong(hTowHurt, TH_JEDNOSTKA), t, RT_JM);
+    }
+    if (hDokument == 0 || !seekReceipt(lotBranch, idf)) return false;
+    z4writeStr(z4readStr(hDokument, F_DK_NUMER2), t, RT_DOK);
+    z4writeStr(z4readStr(hDokument, F_DK_NUMER) + QStringLiteral("  (") + z4readDateText(hDokument, F_DK_DATA)
+                   + QLatin1Char(')'),
+               t, RT_PZ);
+    z4writeDate(z4readDate(hDokument, F_DK_DATA), t, RT_CDATAPZ);
+    return true;
+}
+
+bool roz__SeekReceipt(const QString& lotBranch, std::int32_t idf)
+{
+    return hDokument != 0 && seekReceipt(lotBranch, idf);
+}
+
+void roz__TmpOutOfSpace()
 {
     showPlainMessage(
         utf("Błąd przygotowania danych -  Proszę sprawdzić ilość miejsca na dysku z katalogiem roboczym."));
     appEnd();
 }
+
+namespace {
 
 // A quantity rounded to n decimals: whole units halves to even, decimals halves away from
 // zero (as the money texts of the suite round them).
@@ -215,11 +229,9 @@ std::int16_t validateHeader()
 
 std::int16_t validateQuantity()
 {
+    if (RozView.mode == 3) return roz__ValidateCorrection();
     if (evntI[2] != RT_DOZAM || RozView.mode != 2) return 0;
-    const QString typed = fm4numText(evntS[0]);
-    const Money q0 = Money::fromText(typed).value_or(Money());
-    const int decimals = int(ut7val(slow4getText(lotsBranch(), 3, z4readLong(hRozTmp, RT_JM), kText2)));
-    const Money q = held(roundTo(q0, decimals));
+    const Money q = held(roz__UnitRounded(Money::fromText(fm4numText(evntS[0])).value_or(Money())));
     evntS[1] = roz__QtyText(q);
     roz__LineValues(m(hRozTmp, RT_CENA), q, std::int16_t(z4readLong(hRozTmp, RT_VAT)));
     g4putCell(roz__QtyText(m(hRozTmp, RT_ILEDOST) - m(hRozTmp, RT_ILEZWR) - m(hRozTmp, RT_ILEROZ) - q), rozLinesTable,
@@ -229,11 +241,12 @@ std::int16_t validateQuantity()
 
 } // namespace
 
-Money roz__HeldQuantity(Money q)
+Money roz__UnitRounded(Money q)
 {
-    const int decimals = int(ut7val(slow4getText(lotsBranch(), 3, z4readLong(hRozTmp, RT_JM), kText2)));
-    return held(roundTo(q, decimals));
+    return roundTo(q, int(ut7val(slow4getText(lotsBranch(), 3, z4readLong(hRozTmp, RT_JM), kText2))));
 }
+
+Money roz__HeldQuantity(Money q) { return held(roz__UnitRounded(q)); }
 
 // --- A new settlement --------------------------------------------------------------------
 
@@ -310,28 +323,34 @@ std::int16_t roz__Prepare(std::int32_t supplier, std::int32_t group)
                 if (!appendLine()) {
                     cb::code4fileFlush(dbEngine, flushBefore);
                     ib7close();
-                    outOfSpace();
+                    roz__TmpOutOfSpace();
                     return 0;
                 }
                 ++written;
             }
         }
     }
-    ib7showWait(kWait + utf("Trwa indeksowanie wyliczonych danych..."));
+    RozView.group = group;
+    roz__TmpIndexed(kWait, flushBefore, 128, written);
+    return 0;
+}
+
+void roz__TmpIndexed(const QString& wait, int flushBefore, int dozamFlags, std::int32_t written)
+{
+    ib7showWait(wait + utf("Trwa indeksowanie wyliczonych danych..."));
     if (dbf4openRozTmp(hRozTmp, ROZTMP_REINDEX) == 0) {
         cb::code4fileFlush(dbEngine, flushBefore);
         ib7close();
         accessBox();
         appEnd();
-        return 0;
+        return;
     }
     cb::code4fileFlush(dbEngine, flushBefore);
     roz__DeclareTmpFields();
-    u4setField(hRozTmp, RT_DOZAM, QStringLiteral("N1 "), 128, QString());
+    u4setField(hRozTmp, RT_DOZAM, QStringLiteral("N1 "), dozamFlags, QString());
     z4setFilterExpr(hRozTmp, QString());
     QString tag = QStringLiteral("TvNAZWA");
     z4setRange(hRozTmp, RANGE_NONE, tag, QString(), QString());
-    RozView.group = group;
     RozView.lineCount = written;
     RozView.changed = false;
     roz__GridForget();
@@ -340,7 +359,6 @@ std::int16_t roz__Prepare(std::int32_t supplier, std::int32_t group)
     g4refreshFrom(rozLinesTable, 0);
     roz__Sums(1);
     ib7close();
-    return 0;
 }
 
 std::int16_t roz__Validate(dbHndl h)

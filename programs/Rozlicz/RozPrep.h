@@ -10,6 +10,7 @@
 #include "data/BQ_DBLIST.h"
 #include "data/Money.h"
 
+#include <QString>
 #include <cstdint>
 
 // The record number of the supplier's latest settlement when the preparation began.
@@ -23,6 +24,20 @@ void roz__MarkLast(std::int32_t supplier);
 std::int16_t roz__Validate(dbHndl h);
 void roz__ZeroQuantities();
 
+// The quantity q rounded to the decimals of the current ROZTMP record's unit.
+Money roz__UnitRounded(Money q);
 // The quantity q of the current ROZTMP record rounded to the decimals of its unit and
 // held within its limits (the lower one first).
 Money roz__HeldQuantity(Money q);
+
+// The goods' and the receipt's texts of a lot into the ROZTMP record being appended: false
+// when the lot's receipt (DOKUMENT of kind P, else J) is not found.
+bool roz__TmpLotTexts(const QString& lotBranch, std::int32_t idf, std::int32_t idt);
+// DOKUMENT on the receipt of a lot (kind P, else J): false when not found.
+bool roz__SeekReceipt(const QString& lotBranch, std::int32_t idf);
+// The working list's records written (flushing off since flushBefore): its index rebuilt
+// (a failure ends the program), its field kinds declared (DOZAM's flags), shown from its
+// top in the lines grid with the sums.
+void roz__TmpIndexed(const QString& wait, int flushBefore, int dozamFlags, std::int32_t written);
+// A ROZTMP append failed: the message, and the program ends.
+void roz__TmpOutOfSpace();

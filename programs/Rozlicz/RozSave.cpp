@@ -43,9 +43,9 @@ enum : int { TR_IDLAN = 1, TR_IDR = 2, TR_LP = 14 };
 bool g_saving = false;
 std::int32_t g_supplierRec = 0;
 
-// Takes the settlements section, asking again while another workstation holds it: false
-// when the user gave up (or the section cannot be reached).
-bool takeSection()
+} // namespace
+
+bool roz__TakeSection()
 {
     return zap4TakeSection(
         B4_ROZL, 2, saveText("Zapis rozliczenia"),
@@ -54,6 +54,8 @@ bool takeSection()
          saveText("Zapis rozliczenia w tej chwili jest niemożliwy, gdyż ktoś inny ("),
          saveText(") właśnie zapisuje jakieś rozliczenie. Proszę chwilę poczekać i ponowić próbę.")});
 }
+
+namespace {
 
 // Nothing written: the journal ends as it began, the section and the supplier are let go.
 std::int16_t refuse()
@@ -68,26 +70,52 @@ std::int16_t refuse()
 void writeMoney(Money v, dbHndl h, int field) { z4writeDouble(v.toDouble(), h, field); }
 Money readMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, field)).value_or(Money()); }
 
-// The lot of a line, locked and read again, its ILEROZ raised by the quantity: 0, 1 not
-// found, -2 held by another workstation past the retries, -1 a write failed.
-std::int16_t raiseLot(const QString& branch, const RozSaveLine& l)
+} // namespace
+
+std::int16_t roz__RaiseLot(const QString& branch, std::int32_t idf, std::int32_t poz, int field, Money q)
 {
     db4KeepState keep(hTowPz);
     z4setFilterExpr(hTowPz, QString());
-    if (z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) != 0
-        || z4readLong(hTowPz, PZ_IDF) != l.idf || z4readLong(hTowPz, PZ_POZ) != l.poz)
+    if (z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, idf, poz, QString())) != 0
+        || z4readLong(hTowPz, PZ_IDF) != idf || z4readLong(hTowPz, PZ_POZ) != poz)
         return 1;
     std::int32_t rec = z4recNo(hTowPz);
-    // A sale saved elsewhere since the preparation changed ILESPRZ: the record as it
+    // A sale saved elsewhere since the lot was read changed ILESPRZ: the record as it
     // stands now is the one written back.
     if (z4lockWait(hTowPz, rec, 10) != 0) return -2;
     if (z4go(hTowPz, rec) != 0 || s4RereadRecord(hTowPz) != 0) return -1;
     if (tr4LogRec(hTowPz, rec) != 0 || z4go(hTowPz, rec) != 0) return -1;
-    writeMoney(readMoney(hTowPz, PZ_ILEROZ) + l.qty, hTowPz, PZ_ILEROZ);
+    writeMoney(readMoney(hTowPz, field) + q, hTowPz, field);
     return z4flushRec(hTowPz) < 0 ? -1 : 0;
 }
 
-} // namespace
+void roz__LotHeldBox()
+{
+    ib7close();
+    suiteBeep();
+    ib7msg(saveText("Partia towaru z rozliczenia jest zablokowana przez innego użytkownika w sieci. Zapis "
+                    "rozliczenia został wycofany, proszę spróbować za chwilę."),
+           64);
+}
+
+std::int16_t roz__JournalEnd(bool ok)
+{
+    ok = ok && tr4Commit() == 0;
+    if (!ok) {
+        tr4RollBack();
+        if (tr4InJournal()) tr4Commit();
+    }
+    b4_EndSet(B4_ROZL);
+    z4flush(0);
+    z4unlock(hOsoby);
+    return ok ? ROZ_SAVED : ROZ_FAILED;
+}
+
+Money roz__HundredthsEven(Money x)
+{
+    const __int128 cents = money::divRoundHalfEven(__int128(x.units()), 100);
+    return Money::fromUnits(std::int64_t(cents * 100));
+}
 
 bool roz__Saving() { return g_saving; }
 
@@ -119,7 +147,7 @@ std::int16_t roz__SaveBegin(RozSave& s)
     // The journal first, then the section it names.
     if (tr4Begin(8, saveText("Zapis rozliczenia ") + fm4dateText(s.date)) != 0) return ROZ_REFUSED;
     g_saving = true;
-    if (!takeSection()) return refuse();
+    if (!roz__TakeSection()) return refuse();
     killpoint::reached("roz-begin");
     const std::int32_t idd = s.supplier;
     if (z4seek(hOsoby, QStringLiteral("DkIddk"), dbf4keyDkIDDK(s.branch, idd)) != 0
@@ -213,16 +241,12 @@ std::int16_t roz__WriteLines(RozSave& s)
         }
         killpoint::reached("roz-line", lp);
         if (l.qty == Money()) continue;
-        const std::int16_t lot = raiseLot(s.branch, l);
+        const std::int16_t lot = roz__RaiseLot(s.branch, l.idf, l.poz, PZ_ILEROZ, l.qty);
         if (lot == 1) {
             // The line stands; the quantity reaches no lot.
             suiteBeep();
         } else if (lot == -2) {
-            ib7close();
-            suiteBeep();
-            ib7msg(saveText("Partia towaru z rozliczenia jest zablokowana przez innego użytkownika w sieci. Zapis "
-                            "rozliczenia został wycofany, proszę spróbować za chwilę."),
-                   64);
+            roz__LotHeldBox();
             return ROZ_FAILED;
         } else if (lot != 0) {
             result = ROZ_FAILED;
@@ -238,16 +262,8 @@ std::int16_t roz__SaveEnd(bool ok)
 {
     if (!g_saving) return ok ? 0 : ROZ_FAILED;
     if (ok) killpoint::reached("roz-commit");
-    ok = ok && tr4Commit() == 0;
-    if (!ok) {
-        tr4RollBack();
-        if (tr4InJournal()) tr4Commit();
-    }
-    b4_EndSet(B4_ROZL);
-    z4flush(0);
-    z4unlock(hOsoby);
     g_saving = false;
-    return ok ? ROZ_SAVED : ROZ_FAILED;
+    return roz__JournalEnd(ok);
 }
 
 std::int16_t roz__Save(RozSave& s)

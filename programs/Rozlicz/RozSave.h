@@ -79,6 +79,26 @@ std::int16_t roz__Save(RozSave& s);
 // Whether a save has begun and not ended.
 bool roz__Saving();
 
+// What the save shares with the other journaled writes of the program (the supplier's
+// document): the settlements section taken, asking again while another workstation holds
+// it (false: given up); a lot's field (ILEROZ, ILEFAK) raised by q with the lot locked
+// (waiting), read again and journaled: 0, 1 no such lot, -2 held past the retries, -1 a
+// write failed; the box of a lot held; the journal committed (or rolled back when !ok),
+// the section ended, every table flushed and every lock released.
+bool roz__TakeSection();
+std::int16_t roz__RaiseLot(const QString& branch, std::int32_t idf, std::int32_t poz, int field, Money q);
+void roz__LotHeldBox();
+std::int16_t roz__JournalEnd(bool ok);
+
+// The supplier's document of the ROZLICZ record rec (RozDost.h) without its window: the
+// number, the dates "yyyymmdd". ROZ_SAVED, ROZ_REFUSED (said why, nothing written) or
+// ROZ_FAILED (rolled back, said why).
+std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued, const QString& due);
+// Whether settlement idr has a line of kind F with a positive quantity.
+bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr);
+// x rounded to hundredths, an exact half to the even hundredth.
+Money roz__HundredthsEven(Money x);
+
 // The supplier's latest settlement: the record of its highest IDR, 0 none.
 std::int32_t roz__LatestOf(std::int32_t supplier);
 // True when the supplier's latest settlement is not the one remembered.

@@ -7,6 +7,7 @@
 #include "programs/Rozlicz/later_parts.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/rozfields.h"
 
@@ -65,13 +66,6 @@ QString branch() { return fl4.branchId; }
 Money wholeOf(std::int32_t v) { return Money::fromWhole(v); }
 
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
-
-// x rounded to hundredths, an exact half to the even hundredth.
-Money hundredthsEven(Money x)
-{
-    const __int128 cents = money::divRoundHalfEven(__int128(x.units()), 100);
-    return Money::fromUnits(std::int64_t(cents * 100));
-}
 
 // OSOBY on the contractor: sought only when it stands elsewhere. False when not found.
 bool onSupplier(std::int32_t idd)
@@ -298,6 +292,8 @@ std::int16_t roz__Show(std::int32_t recNo)
     if (z4setRange(hTowRoz, RANGE_KEYS, tag, key, key) < 0) {
         suiteBeep();
     } else {
+        // From the top of the new range: the rows may still show another settlement's lines.
+        g4clear(rozLinesTable);
         g4refreshFrom(rozLinesTable, 0);
     }
     g4fitRows(rozLinesTable);
@@ -351,7 +347,7 @@ void roz__FieldText(dbHndl h)
                 if (onGoods(idt)) out = z4readStr(hTowHurt, TH_NRT);
                 break;
             case 24: out = z4readDateText(hTowRoz, TR_CDATA); break;
-            case 25: out = moneyText(hundredthsEven(price * qty)); break;
+            case 25: out = moneyText(roz__HundredthsEven(price * qty)); break;
             case 26: out = moneyText(vat4Calc(1, slot, price * qty)); break;
             case 27: out = moneyText(vat4Calc(4, slot, price * qty)); break;
             case 28: out = vat4RateText(false, slot); break;
@@ -418,7 +414,7 @@ void roz__FieldWrite(dbHndl h)
 void roz__LineValues(Money price, Money quantity, std::int16_t slot)
 {
     const Money product = price * quantity;
-    g4putCell(moneyText(hundredthsEven(product)), rozLinesTable, 32);
+    g4putCell(moneyText(roz__HundredthsEven(product)), rozLinesTable, 32);
     g4putCell(moneyText(vat4Calc(4, slot, product)), rozLinesTable, 34);
     g4putCell(moneyText(vat4Calc(1, slot, product)), rozLinesTable, 33);
 }

@@ -1,6 +1,7 @@
 #include "programs/Rozlicz/later_parts.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozKor.h"
 #include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/rozfields.h"
 
@@ -51,11 +52,13 @@ void collectLines(RozSave& s)
         l.vat = z4readLong(hRozTmp, RT_VAT);
         l.status = z4readChars(hRozTmp, RT_STATUS);
         l.cena = roz__ReadMoney(hRozTmp, RT_CENA);
-        l.ileroz = roz__ReadMoney(hRozTmp, RT_ILEROZ);
         l.ilesprz = roz__ReadMoney(hRozTmp, RT_ILESPRZ);
         l.iledost = roz__ReadMoney(hRozTmp, RT_ILEDOST) - roz__ReadMoney(hRozTmp, RT_ILEZWR);
         const Money dozam = roz__ReadMoney(hRozTmp, RT_DOZAM);
         l.qty = RozView.mode == 3 ? roz__ReadMoney(hRozTmp, RT_DOKOR) - dozam : dozam;
+        // A correction's line was settled before by what the corrected settlement left,
+        // so that correcting the correction holds its quantities within the lot.
+        l.ileroz = roz__ReadMoney(hRozTmp, RT_ILEROZ) + (RozView.mode == 3 ? dozam : Money());
         s.lines.push_back(l);
     }
 }
@@ -72,6 +75,10 @@ std::int16_t Roz_Zapisz_P()
     if (c7readJ(1, h, 22).trimmed().isEmpty()) c7writeJ(slow4defaultText(fl4.branchId, 2, 0, 6), 1, h, 22);
     if (RozView.lineCount == 0) {
         ib7msg(formText("Rozliczenie bez rozliczanych pozycji. Nie można zapisać takiego rozliczenia."), 16);
+        return -1;
+    }
+    if (RozView.mode == 3 && !roz__CorrectionChanged()) {
+        ib7msg(formText("Korekta rozliczenia bez korygowanych pozycji. Nie można zapisać takiego rozliczenia."), 16);
         return -1;
     }
     if (fm4textDateValue(c7readJ(1, h, RZ_DATA)) <= 0) {
@@ -205,7 +212,3 @@ void roz__Approve()
     if (c7writeRow(1, hRozlicz) != 0) return;
     roz__AfterSave(roz__TakeSaved());
 }
-
-void roz__ChangeGroup() { }
-void roz__Correct() { }
-void roz__SupplierDocument() { }

@@ -1,7 +1,6 @@
 #pragma once
 // What the event hook hands the form's save to (the save itself is RozSave, the settings,
-// note and printing RozOpts), and the twins of the correction, the group change and the
-// supplier document, which change nothing until they are built.
+// note and printing RozOpts).
 
 #include "programs/Rozlicz/RozOpts.h"
 #include "programs/Rozlicz/RozPrep.h"
@@ -27,7 +26,3 @@ std::int32_t roz__TakeSaved();
 // question.
 void roz__AfterSave(std::int32_t rec);
 void roz__Approve();
-
-void roz__ChangeGroup();
-void roz__Correct();
-void roz__SupplierDocument();

@@ -1230,7 +1230,7 @@ void Builder::handDues()
 
 // A settlement per after-sale supplier, saved as the settlements program saves it (in the
 // storekeeper's name): half of what was sold of each lot, so that the rest is there to
-// settle in the program.
+// settle in the program; the F supplier's with his document and a correction.
 void Builder::settlements()
 {
     u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
@@ -1239,8 +1239,36 @@ void Builder::settlements()
     for (const MadeContractor& c : g_contractors) {
         if (!c.afterSale) continue;
         RozSave s = roz__SaveFromLots(branch, c.id, c.settlementGroup, fm4today());
-        for (RozSaveLine& l : s.lines) l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
-        if (roz__Save(s) != ROZ_SAVED) report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
+        for (RozSaveLine& l : s.lines) {
+            l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
+            // The purchase price and VAT of the lot's receipt line, as the program proposes them.
+            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) == 0
+                && z4readLong(hTowDok, F_TD_IDF) == l.idf && z4readLong(hTowDok, F_TD_POZ) == l.poz) {
+                l.cena = Money::fromDouble(z4readDouble(hTowDok, F_TD_CENA)).value_or(Money());
+                l.vat = z4readLong(hTowDok, F_TD_VAT);
+            }
+        }
+        if (roz__Save(s) != ROZ_SAVED) {
+            report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
+            continue;
+        }
+        if (c.afterSale != 'F') continue;
+        // The supplier's invoice for it registered, then a correction settling one unit
+        // less of its first line.
+        const QString due = fm4dateToDbf(fm4dateValue(fm4today()) + 14);
+        if (roz__WriteSupplierDoc(s.rec, QStringLiteral("FV/7/2026"), fm4today(), due) != ROZ_SAVED)
+            report.messages << QStringLiteral("supplier document of %1 not saved").arg(c.id);
+        RozSave k = s;
+        k.correction = true;
+        k.correctedId = s.idr;
+        k.lastSettlement = roz__LatestOf(c.id);
+        k.rec = k.idr = 0;
+        for (RozSaveLine& l : k.lines) {
+            l.ileroz += l.qty;
+            l.qty = Money();
+        }
+        if (!k.lines.empty()) k.lines.front().qty = -Money::fromWhole(1);
+        if (roz__Save(k) != ROZ_SAVED) report.messages << QStringLiteral("correction of %1 not saved").arg(c.id);
     }
     z4flush(0);
     a4User.USERNAME.clear();

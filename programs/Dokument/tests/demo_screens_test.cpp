@@ -1,6 +1,7 @@
 // The windows of the documents program over the demo data set, as its user meets them: the
 // document list of a kind, the document search window with the viewed list, the five small
-// windows of document creation and payment, and the settings windows reached from the menu;
+// windows of document creation and payment, the settlements program's supplier document, and
+// the settings windows reached from the menu;
 // a screenshot of each for a person to look at. The demo data set is built once a run by
 // the set-up and demo builder programs, and each test works on a copy of its tables.
 
@@ -77,6 +78,26 @@ TEST_F(DokDemoScreens, DocumentListAndSearchWindow)
     fnd__Search();
     EXPECT_EQ(fr7seam::pendingSteps(), 0);
     EXPECT_EQ(shots, QStringList{QStringLiteral("FindFind")});
+}
+
+TEST_F(DokDemoScreens, TheSupplierDocumentOfASettlementOpensAsAnApprovedPurchase)
+{
+    // The supplier's invoice registered by the settlements program for the F settlement.
+    std::int32_t rec = 0;
+    for (std::int32_t r = 1; r <= z4recCount(hDokument) && rec == 0; ++r)
+        if (z4go(hDokument, r) == 0 && z4readStr(hDokument, 8) == QLatin1String("D")
+            && z4readStr(hDokument, 11) == QLatin1String("FV/7/2026"))
+            rec = r;
+    ASSERT_GT(rec, 0);
+    mainWindow().move(0, 0, 15360, 9600);
+    mainWindow().show(0);
+    app_ArrangeWindow();
+    ASSERT_EQ(app_LoadDok(rec), 0);
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("D"));
+    EXPECT_EQ(OpenDok.NUMER, QStringLiteral("FV/7/2026"));
+    EXPECT_EQ(OpenDok.ILEPOZ, 2);
+    forms::testing::processEvents();
+    EXPECT_FALSE(forms::testing::saveScreenshot(mainWindow(), QStringLiteral("dokument_demo_dostawcy")).isEmpty());
 }
 
 TEST_F(DokDemoScreens, SmallWindowsOfCreationAndPayment)

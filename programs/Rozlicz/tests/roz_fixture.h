@@ -19,12 +19,18 @@
 #include "views/MV_LL7.h"
 #include "ui/T_ACCESS.h"
 
+#include "uiext/MV_MENU.h"
+#include "uiext/tests/menu_clicks.h"
+
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/cp1250.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace roztest {
@@ -225,6 +231,60 @@ protected:
             }
         }
         return false;
+    }
+    // The text of a field's cell in a row of the lines grid.
+    static QString cell(int row, int field)
+    {
+        forms::Grid* g = window().DTable2;
+        const int col = g4fieldCol(rozLinesTable, field);
+        if (col <= 0) return QStringLiteral("(no column)");
+        const int r0 = g->row(), c0 = g->col();
+        g->setRow(row);
+        g->setCol(col);
+        const QString t = g->text().trimmed();
+        g->setRow(r0);
+        g->setCol(c0);
+        return t;
+    }
+    // The centre of a cell of the lines grid, in pixels of the window.
+    static QPoint cellPlace(forms::testing::FormDriver& drive, int row, int field)
+    {
+        forms::Grid* g = window().DTable2;
+        const int c = g4fieldCol(rozLinesTable, field);
+        return drive.placeOf(
+            QStringLiteral("DTable"), 2,
+            QPoint(1 + forms::Screen::toPixelsX(g->colPos(c)) + forms::Screen::toPixelsX(g->colWidth(c)) / 2,
+                   1 + forms::Screen::toPixelsY(g->rowPos(row)) + forms::Screen::toPixelsY(g->rowHeight(row)) / 2));
+    }
+    static void typeHere(const QString& text)
+    {
+        for (QChar ch : text) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, ch.toLatin1());
+        }
+        forms::testing::processEvents();
+    }
+    // A click on a menu item as a person makes it: the title of the menu bar (0 "&Aplikacja"
+    // .. 4 "&Preferencje"), then the item of the run-time menu by its tag ("<1KOR>").
+    static bool menu(int title, const char* item)
+    {
+        forms::Menu* t = dynamic_cast<forms::Menu*>(window().control(QStringLiteral("mTitle"), title));
+        forms::Menu* i = dm7find(window(), QString::fromLatin1(item));
+        if (!t || !i || !menutest::clickMenuItem(window(), *t, *i)) return false;
+        forms::testing::settle();
+        return true;
+    }
+    // Text typed into the cell of a field in a row of the lines grid (clicked first), ended
+    // by Enter.
+    static void typeCell(forms::testing::FormDriver& drive, int row, int field, const QString& text)
+    {
+        drive.clickAt(cellPlace(drive, row, field));
+        forms::testing::settle();
+        drive.type(QStringLiteral("DTable"), 2, text.left(1));
+        typeHere(text.mid(1));
+        drive.key(Qt::Key_Return);
+        forms::testing::settle();
     }
     // The modal boxes shown since the last clear, by title.
     static QStringList titles()

@@ -9,15 +9,20 @@
 //                                      quantity the one given), kept       -> "prepared <lines>"
 //   save                               the kept settlement saved           -> "saved <result> <idr> <number>"
 //   rounds <n> <supplier> <group> <date>  n times prepared and saved       -> "rounds <saved> <refused>"
+//   gendost <idr> <number> <date>      the supplier's document of settlement idr, issued and
+//                                      due on the date                     -> "gendost <result>"
 
 #define TRADE_PEER
 #include "programs/Rozlicz/AP_INIT.h"
+#include "programs/Rozlicz/RozDost.h"
 #include "programs/Rozlicz/RozSave.h"
 
 #include "trade/tests/trade_fixture.h"
 
 #include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4FLD.h"
 #include "data/T3_DBF_R.h"
 
 #include <iostream>
@@ -37,6 +42,7 @@ int main(int argc, char** argv)
             b4_Enable(1);
             ok = ok && b4_Open() > 0;
             if (ok) u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
+            if (ok) u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
             tradetest::peerSay(std::string("opened ") + (ok ? "1" : "0"));
         } else if (cmd == "prepare" && w.size() >= 4) {
             kept = roz__SaveFromLots(fl4.branchId, w[1].toInt(), w[2].toInt(), w[3]);
@@ -54,6 +60,11 @@ int main(int argc, char** argv)
                 (roz__Save(s) == ROZ_SAVED ? saved : refused)++;
             }
             tradetest::peerSay("rounds " + std::to_string(saved) + " " + std::to_string(refused));
+        } else if (cmd == "gendost" && w.size() >= 4) {
+            std::int32_t rec = 0;
+            for (std::int32_t r = 1; r <= z4recCount(hRozlicz) && rec == 0; ++r)
+                if (z4go(hRozlicz, r) == 0 && z4readLong(hRozlicz, 2) == w[1].toInt()) rec = r;
+            tradetest::peerSay("gendost " + std::to_string(roz__WriteSupplierDoc(rec, w[2], w[3], w[3])));
         } else {
             tradetest::peerSay("unknown");
         }

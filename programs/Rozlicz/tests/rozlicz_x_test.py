@@ -2,8 +2,10 @@
 manager, driven only through the X server's pointer and keys (XTEST) at the places the
 programs keep of their windows (ui/formseam.h): ADMIN logs in on the installed demo, the
 bar's menu "&Aplikacje" -> "&Rozliczenia" starts the program, whose window "Rozliczenia z
-dostawcami" shows the list of settlements; F3 offers the orders of the list; F12 ends the
-program, which writes its window's settings. Every step is photographed.
+dostawcami" shows the list of settlements; F3 offers the orders of the list; a settlement
+is prepared, saved, corrected and its supplier's document made; a lot's settlement method is
+changed in a preparation; F12 ends the program, which writes its window's settings. Every
+step is photographed.
 
     rozlicz_x_test.py <build folder> <screenshot folder>
 """
@@ -100,14 +102,17 @@ def main():
                if p["IDD"] == supplier and p["TYP"].startswith("F")}
         check(len(due) == 2 and all(q > 0 for q in due.values()), "the supplier's F lots sold in part: %r" % due)
         lots_before = road.raw_table(data, "TOW_PZ")
-        r.click(grid)
-        r.settle(0.3)
-        r.keys.press("n", ctrl=True)
-        short = r.control("the supplier's short name", "MVTblFrm", name="C7Text", index=0)
-        r.click(short)
-        r.settle(0.3)
-        r.keys.type("Glina")
-        r.keys.press("Return")
+
+        def new_for_glina():
+            r.click(grid)
+            r.settle(0.3)
+            r.keys.press("n", ctrl=True)
+            r.click(r.control("the supplier's short name", "MVTblFrm", name="C7Text", index=0))
+            r.settle(0.3)
+            r.keys.type("Glina")
+            r.keys.press("Return")
+
+        new_for_glina()
 
         def lines():
             try:
@@ -191,11 +196,112 @@ def main():
         r.settle(0.3)
         r.shot("rozlicz_x_08_saved.png", env)
 
+        # "Ko&ryguj": the saved settlement's lines in the correction's table; the first line's
+        # "Ma być" lowered from 2 to 1 (a first click takes the focus from the note), Ctrl+P,
+        # Yes: a correction numbered with "K", carrying the difference alone.
+        road.menu_item(r, "MVTblFrm", "&Rozliczenia", "Ko&ryguj")
+
+        def correction():
+            try:
+                return {road.cp1250(t["NAZWA"]).strip(): (t["DOZAM"] or 0, t["DOKOR"] or 0)
+                        for t in road.raw_table(temp, "ROZTMP")}
+            except (OSError, ValueError):
+                return None
+
+        wait_for("the correction's lines", lambda: correction() == {n: (q, q) for n, q in saved_q.items()})
+        r.settle(0.3)
+        r.shot("rozlicz_x_09_correction.png", env)
+        box = r.places.control("MVTblFrm", "DTable", 2)
+        table_grid = r.places.grid("MVTblFrm", "DTable", 2)
+        should_be = 10  # "Ma być" in the correction's set
+        for _ in range(2):
+            r.click_at(*road.cell(r, box, table_grid, table_grid["top"], should_be))
+            r.settle(0.3)
+        r.keys.type("1")
+        r.keys.press("Return")
+        r.keys.press("Down")
+        wait_for("the corrected quantity", lambda: (correction() or {}).get(first) == (2, 1))
+        r.keys.press("p", ctrl=True)
+        seen_boxes = []
+        road.answer_boxes(r, [("zapisać korektę", "Return"), ("wydrukować", "BackSpace")],
+                          lambda: len(road.table(data, "ROZLICZ")) == settled_before[0] + 2
+                          and r.places.form("InfoBoxFrm") is None and len(seen_boxes) >= 2, seen=seen_boxes)
+        kor = road.raw_table(data, "ROZLICZ")[-1]
+        kor_number = road.cp1250(kor["NUMER"]).strip()
+        check(kor_number.endswith("K") and int(kor["IDR2"]) == int(header["IDR"]), "the correction: %r" % kor)
+        kor_lines = [t for t in road.raw_table(data, "TOW_ROZ") if t["IDR"] == kor["IDR"]]
+        check([t["ILOSC"] for t in kor_lines] == [-1], "the correction's line: %r" % kor_lines)
+        wait_for("the correction shown", lambda: road.text_of(r, "MVTblFrm", "C7Label", 2).strip() == kor_number)
+
+        # "Pokaż kory&gowany": the corrected settlement again.
+        road.menu_item(r, "MVTblFrm", "&Rozliczenia", "Pokaż kory&gowany")
+        wait_for("the corrected settlement shown", lambda: road.text_of(r, "MVTblFrm", "C7Label", 2).strip() == number)
+
+        # "Do&kument dostawcy...": Yes, the supplier's number typed, the dates as offered, OK:
+        # the purchase document of its F lines with its liability; the settlement marked.
+        road.menu_item(r, "MVTblFrm", "&Rozliczenia", "Do&kument dostawcy")
+        road.answer_boxes(r, [("wygenerowany dokument dostawcy", "Return")],
+                          lambda: r.places.form("AskDokDost") is not None)
+        number_box = r.control("the supplier's document number", "AskDokDost", name="DDText", index=0)
+        r.settle(0.3)
+        r.shot("rozlicz_x_10_supplier_doc.png", env)
+        r.click(number_box)
+        r.settle(0.3)
+        r.keys.type("FV 55/2026")
+        r.click(r.control("the OK button", "AskDokDost", name="msgFBut", index=0))
+
+        def supplier_docs():
+            return [d for d in road.raw_table(data, "DOKUMENT")
+                    if d["RDOK"] == "D" and road.cp1250(d["NUMER"]).strip() == "FV 55/2026"]
+
+        wait_for("the supplier's document", lambda: len(supplier_docs()) == 1)
+        doc = supplier_docs()[0]
+        marked = road.raw_table(data, "ROZLICZ")[-2]
+        check(doc["IDDK"] == supplier and doc["NALTYP"] == "N_-", "the document: %r (%r)" % (doc, supplier))
+        check(marked["STATUS"][1:2] == "x", "the settlement marked: %r" % marked)
+        doc_lines = [t for t in road.raw_table(data, "TOW_DOK") if t["IDF"] == doc["IDF"] and t["RDOK"] == "D"]
+        check(sorted(t["ILOSC"] for t in doc_lines) == [1, 2], "the document's lines: %r" % doc_lines)
+        wait_for("the note's line shown", lambda: road.text_of(r, "MVTblFrm", "C7Text", 2).startswith("Otrzymano"))
+        r.settle(0.3)
+        r.shot("rozlicz_x_11_supplier_doc_made.png", env)
+        # Again: refused.
+        road.menu_item(r, "MVTblFrm", "&Rozliczenia", "Do&kument dostawcy")
+        refused = road.answer_boxes(r, [("już wygenerowany", "Return")],
+                                    lambda: r.places.form("InfoBoxFrm") is None and len(refused_boxes) >= 1,
+                                    seen=(refused_boxes := []))
+        check(len(supplier_docs()) == 1, "one document: %r" % refused)
+
+        # In a new settlement of the supplier, the first line's lot changed to "P" in
+        # "Zmiana sposobu &rozliczania towaru": the line stays, the lot is P now; the new
+        # settlement left unsaved (No).
+        r.keys.press("p", ctrl=True)
+        wait_for("the list again", lambda: r.places.control("MVTblFrm", "DTable", 2) is None)
+        new_for_glina()
+        wait_for("the supplier's lines prepared again", lambda: lines() is not None and len(lines()) == 2)
+        box = r.places.control("MVTblFrm", "DTable", 2)
+        table_grid = r.places.grid("MVTblFrm", "DTable", 2)
+        r.click_at(*road.cell(r, box, table_grid, table_grid["top"], 4))
+        r.settle(0.3)
+        road.menu_item(r, "MVTblFrm", "&Edycja", "Zmiana sposobu")
+        option = r.control("the option P", "TowParams", name="DokOpt", index=1)
+        r.settle(0.3)
+        r.shot("rozlicz_x_12_lot_method.png", env)
+        r.click(option)
+        r.settle(0.3)
+        r.click(r.control("the OK button", "TowParams", name="msgFBut", index=0))
+        road.answer_boxes(r, [("zmianę sposobu rozliczania", "Return")],
+                          lambda: any(p["IDD"] == supplier and p["TYP"].startswith("P")
+                                      for p in road.raw_table(data, "TOW_PZ")))
+        wait_for("the line kept", lambda: lines() is not None and len(lines()) == 2)
+        r.keys.press("p", ctrl=True)
+        road.answer_boxes(r, [("zapisać rozliczenie", "BackSpace")],
+                          lambda: r.places.control("MVTblFrm", "DTable", 2) is None)
+
         # "&Opcje...": the first box ticked, OK confirms; the program keeps it.
         road.menu_item(r, "MVTblFrm", "&Rozliczenia", "&Opcje")
         first_box = r.control("the first option", "OptionsForm", name="CheckOpt", index=0)
         r.settle(0.3)
-        r.shot("rozlicz_x_09_options.png", env)
+        r.shot("rozlicz_x_13_options.png", env)
         r.click(first_box)
         r.settle(0.3)
         r.click(r.control("the OK button", "OptionsForm", name="msgFBut", index=0))

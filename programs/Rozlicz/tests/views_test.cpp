@@ -8,6 +8,15 @@
 
 #include "programs/Rozlicz/RozPrep.h"
 #include "programs/Rozlicz/RozViews.h"
+#include "programs/Rozlicz/rozfields.h"
+
+#include "trade/T_TRANS.h"
+
+#include "ui/formseam.h"
+
+#include "data/CB_N4.h"
+
+#include "platform/testsupport/peer.h"
 
 #include "uiext/MV_MENU.h"
 
@@ -32,6 +41,7 @@
 namespace {
 
 using roztest::RozProgram;
+using namespace rozf;
 
 // ROZTMP fields by number.
 enum : int {
@@ -160,20 +170,6 @@ protected:
         }
         return 0;
     }
-    // The text of a field's cell in a row of the lines grid.
-    static QString cell(int row, int field)
-    {
-        forms::Grid* g = window().DTable2;
-        const int col = g4fieldCol(rozLinesTable, field);
-        if (col <= 0) return QStringLiteral("(no column)");
-        const int r0 = g->row(), c0 = g->col();
-        g->setRow(row);
-        g->setCol(col);
-        const QString t = g->text().trimmed();
-        g->setRow(r0);
-        g->setCol(c0);
-        return t;
-    }
     static bool marked(int row, int field)
     {
         forms::Grid* g = window().DTable2;
@@ -192,25 +188,6 @@ protected:
         for (int r = g->fixedRows(); r < g->rows(); ++r)
             if (cell(r, T_NAZWA).startsWith(name)) return r;
         return -1;
-    }
-    // The centre of a cell of the lines grid, in pixels of the window.
-    static QPoint cellPlace(forms::testing::FormDriver& drive, int row, int field)
-    {
-        forms::Grid* g = window().DTable2;
-        const int c = g4fieldCol(rozLinesTable, field);
-        return drive.placeOf(
-            QStringLiteral("DTable"), 2,
-            QPoint(1 + forms::Screen::toPixelsX(g->colPos(c)) + forms::Screen::toPixelsX(g->colWidth(c)) / 2,
-                   1 + forms::Screen::toPixelsY(g->rowPos(row)) + forms::Screen::toPixelsY(g->rowHeight(row)) / 2));
-    }
-    static void typeHere(const QString& text)
-    {
-        for (QChar ch : text) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr);
-            QTest::keyClick(w, ch.toLatin1());
-        }
-        forms::testing::processEvents();
     }
     // A new settlement by Ctrl+N and the supplier's short name typed into "(skrót)".
     static void newFor(forms::testing::FormDriver& drive, const QString& shortName)
@@ -238,12 +215,7 @@ protected:
     {
         const int row = rowOf(name);
         ASSERT_GT(row, 0) << name.toStdString();
-        drive.clickAt(cellPlace(drive, row, T_DOZAM));
-        forms::testing::settle();
-        drive.type(QStringLiteral("DTable"), 2, text.left(1));
-        typeHere(text.mid(1));
-        drive.key(Qt::Key_Return);
-        forms::testing::settle();
+        typeCell(drive, row, T_DOZAM, text);
     }
     static double dozamOf(const QString& name)
     {
@@ -608,6 +580,118 @@ TEST_F(RozViewsTest, TheLinesQuickSearchFindsTheLineInMode1AndAnswersTheNameInMo
     EXPECT_EQ(evntS[1], QStringLiteral("KLEJ"));
 }
 
+// --- A lot's settlement method -------------------------------------------------------------
+
+class RozLotMethod : public RozViewsTest {
+protected:
+    void TearDown() override
+    {
+        fr7seam::onShown(nullptr);
+        fr7seam::disable();
+        RozViewsTest::TearDown();
+    }
+    static std::int32_t lotRec(int idf, int poz)
+    {
+        for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r)
+            if (z4go(hTowPz, r) == 0 && z4readLong(hTowPz, PZ_IDF) == idf && z4readLong(hTowPz, PZ_POZ) == poz) {
+                s4RereadRecord(hTowPz);
+                return r;
+            }
+        return 0;
+    }
+    // "Zmiana sposobu &rozliczania towaru" from the "&Edycja" menu on the line of the goods
+    // (clicked first), the steps played on TowParams.
+    void changeMethod(forms::testing::FormDriver& drive, const QString& name, const QStringList& steps)
+    {
+        const int row = rowOf(name);
+        ASSERT_GT(row, 0) << name.toStdString();
+        drive.clickAt(cellPlace(drive, row, T_NAZWA));
+        forms::testing::settle();
+        for (const QString& st : steps) ASSERT_TRUE(fr7seam::step(QStringLiteral("TowParams ") + st));
+        ASSERT_TRUE(menu(1, "<1ZR>"));
+        EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    }
+    QString file(const char* name) const { return prog + QStringLiteral("/DANE/") + QString::fromLatin1(name); }
+};
+
+TEST_F(RozLotMethod, TheKindGroupAndReceiptDataGoIntoTheLotAndItsReceipt)
+{
+    forms::testing::FormDriver& drive = prepared(QStringLiteral("KRESKA"));
+    ASSERT_EQ(RozView.lineCount, 3);
+    fr7seam::enable();
+    fr7seam::onShown([](forms::Form& f) { forms::testing::saveScreenshot(f, QStringLiteral("roz_towparams")); });
+
+    // Only the receipt's date changed: nothing is asked or written.
+    const auto lots = tradetest::fileRecords(file("TOW_PZ.DBF"));
+    const auto docs = tradetest::fileRecords(file("DOKUMENT.DBF"));
+    changeMethod(
+        drive, QStringLiteral("Zeszyt"),
+        {QStringLiteral("key PzData KEY_HOME"), QStringLiteral("type PzData 01122026"), QStringLiteral("command =OK")});
+    fr7seam::onShown(nullptr);
+    EXPECT_TRUE(titles().isEmpty()) << titles().join('|').toStdString();
+    EXPECT_EQ(tradetest::fileRecords(file("TOW_PZ.DBF")), lots);
+    EXPECT_EQ(tradetest::fileRecords(file("DOKUMENT.DBF")), docs);
+
+    struct Case {
+        const char* what;
+        const char* goods;
+        const char* step; // played before OK
+        int idf, poz;
+        const char* kind;
+        int group;
+        double invoiced;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"F to P, the same group", "Zeszyt", "click DokOpt(1)", 100, 1, "P", 1, 8, true},
+        {"another group", "Klej", "click Grupy 1", 101, 1, "P", 2, 10, false},
+        {"to G", "Ołówek", "click DokOpt(0)", 102, 1, "G", 0, 4, false},
+    };
+    int lines = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ib7seam::clearBoxes();
+        changeMethod(drive, QString::fromUtf8(c.goods), {QString::fromLatin1(c.step), QStringLiteral("command =OK")});
+        EXPECT_EQ(titles(),
+                  QStringList{QString::fromUtf8("Czy kontynuować zmianę sposobu rozliczania dla danej "
+                                                "pozycji z PZ?")});
+        ASSERT_GT(lotRec(c.idf, c.poz), 0);
+        EXPECT_EQ(z4readChars(hTowPz, PZ_TYP).left(1), QString::fromLatin1(c.kind));
+        EXPECT_EQ(z4readLong(hTowPz, PZ_GRUPA), c.group);
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowPz, PZ_ILEFAK), c.invoiced);
+        if (!c.stays) --lines;
+        EXPECT_EQ(RozView.lineCount, lines);
+        const int row = rowOf(QString::fromUtf8(c.goods));
+        EXPECT_EQ(row > 0, c.stays);
+        if (c.stays) { EXPECT_TRUE(marked(row, 26)); }
+    }
+    EXPECT_FALSE(tr4InJournal());
+
+    // Only the supplier document's number: its own question, the receipt written.
+    ib7seam::clearBoxes();
+    changeMethod(
+        drive, QStringLiteral("Zeszyt"),
+        {QStringLiteral("key PzNumer KEY_END"), QStringLiteral("type PzNumer -K"), QStringLiteral("command =OK")});
+    EXPECT_EQ(titles(),
+              QStringList{QString::fromUtf8("Czy zapisać zmiany w danych dokumentu dostawcy i notatce na PZ?")});
+    for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+        z4go(hDokument, r);
+        if (z4readLong(hDokument, F_DK_IDF) != 100) continue;
+        s4RereadRecord(hDokument);
+        EXPECT_EQ(z4readStr(hDokument, F_DK_NUMER2), QStringLiteral("FV 77/2026-K"));
+        EXPECT_TRUE(
+            z4readText(hDokument, F_DK_OPIS).endsWith(QStringLiteral("Dok. dostawcy: FV 77/2026, z dnia 18.11.2026")));
+    }
+
+    // Outside a preparation the command does nothing.
+    ib7seam::answer(IB7_NO);
+    command(QStringLiteral("=VIEWROZ"));
+    ASSERT_EQ(RozView.mode, 0);
+    const std::size_t shown = fr7seam::shown().size();
+    command(QStringLiteral("=GRPCHANGE"));
+    EXPECT_EQ(fr7seam::shown().size(), shown);
+}
+
 } // namespace
 
 namespace {
@@ -627,6 +711,35 @@ protected:
         ib7seam::clearBoxes();
     }
 };
+
+TEST_F(RozSaleOnAnotherStation, ALotsMethodChangedWhileTheOtherSellsFromItKeepsTheSale)
+{
+    forms::testing::FormDriver& drive = prepared(QStringLiteral("KRESKA"));
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("save_peer"), {prog, QStringLiteral("STAN2"), QStringLiteral("MAREK")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    // The window shows the lot as read; the other workstation sells 3 of it meanwhile.
+    fr7seam::enable();
+    QString sold;
+    fr7seam::onShown([&](forms::Form&) { sold = peer.ask(QStringLiteral("issue 1 3 1")); });
+    fr7seam::step(QStringLiteral("TowParams click DokOpt(1)"));
+    fr7seam::step(QStringLiteral("TowParams command =OK"));
+    drive.clickAt(cellPlace(drive, rowOf(QString::fromUtf8("Śruba")), T_NAZWA));
+    forms::testing::settle();
+    ASSERT_TRUE(menu(1, "<1ZR>"));
+    fr7seam::onShown(nullptr);
+    fr7seam::disable();
+    ASSERT_TRUE(sold.startsWith(QStringLiteral("saved 0 "))) << sold.toStdString();
+    for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r) {
+        z4go(hTowPz, r);
+        if (z4readLong(hTowPz, PZ_IDF) != 110) continue;
+        s4RereadRecord(hTowPz);
+        EXPECT_EQ(z4readChars(hTowPz, PZ_TYP).left(1), QStringLiteral("P"));
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowPz, PZ_ILESPRZ), 3);
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowPz, PZ_ILEFAK), 10);
+    }
+}
 
 TEST_F(RozSaleOnAnotherStation, ASaleSavedThereShowsAsSoldInTheNextPreparation)
 {

@@ -100,10 +100,11 @@ int damage(std::int32_t stock, std::int32_t oldId)
     z4flushRec(hOsoby);
     z4flush(hOsoby);
 
-    // The settlement with its two counted lines, its sums stored wrong.
+    // The settlement with its two counted lines, its sums stored wrong (an id above the
+    // demo's own settlements, whose lines are counted by id too).
     const std::int32_t settlement = tradetest::append(hRozlicz,
                                                       {{"IDLAN", branch},
-                                                       {"IDR", QStringLiteral("000001")},
+                                                       {"IDR", QStringLiteral("000901")},
                                                        {"IDD", oldId},
                                                        {"SUMBF", 1.0},
                                                        {"SUMNF", 2.0},

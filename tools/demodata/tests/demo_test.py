@@ -559,14 +559,28 @@ def check_after_sale_lots(data):
     lots = sorted((names[p["IDT"]], p["TYP"].strip(), p["GRUPA"], p["ILE"], p["ILESPRZ"] or 0, p["ILEROZ"] or 0)
                   for p in raw_table(data, "TOW_PZ") if p["TYP"].strip() and names.get(p["IDT"], "").startswith(
                       ("Kubek ceramiczny", "Przybornik ceramiczny", "Notes w oprawie")))
-    check(lots == [("Kubek ceramiczny z nadrukiem", "F", 1, 24, 8, 4), ("Kubek ceramiczny z nadrukiem", "G", 0, 12, 0, 0),
+    check(lots == [("Kubek ceramiczny z nadrukiem", "F", 1, 24, 8, 3), ("Kubek ceramiczny z nadrukiem", "G", 0, 12, 0, 0),
                    ("Notes w oprawie skórzanej szyty ręcznie", "P", 2, 8, 3, 1),
                    ("Przybornik ceramiczny na biurko", "F", 1, 10, 3, 1)], "the after-sale lots: %r" % lots)
-    # Half of what was sold settled by a settlement per supplier, numbered, its lines written.
+    # Half of what was sold settled by a settlement per supplier, numbered, its lines written;
+    # the F supplier's corrected by one unit less of its first line (the lot's 4 settled are 3).
     settlements = raw_table(data, "ROZLICZ")
-    check(len(settlements) == 2 and all(cp1250(r["NUMER"]).strip() and cp1250(r["NUMWEW"]).strip() for r in settlements),
-          "a numbered settlement per after-sale supplier: %r" % settlements)
-    check(sorted(t["ILOSC"] for t in raw_table(data, "TOW_ROZ")) == [1, 1, 4], "their lines: %r" % raw_table(data, "TOW_ROZ"))
+    check(len(settlements) == 3 and all(cp1250(r["NUMER"]).strip() and cp1250(r["NUMWEW"]).strip() for r in settlements),
+          "a numbered settlement per after-sale supplier and a correction: %r" % settlements)
+    corrections = [r for r in settlements if int(r["IDR2"] or 0)]
+    check(len(corrections) == 1 and cp1250(corrections[0]["NUMER"]).strip().endswith("K"), "the correction: %r" % corrections)
+    check(sorted(t["ILOSC"] for t in raw_table(data, "TOW_ROZ")) == [-1, 1, 1, 4], "their lines: %r" % raw_table(data, "TOW_ROZ"))
+    # The F supplier's invoice registered from his settlement: a purchase document with its
+    # liability, a line per F line without stock effect, the lots invoiced, the settlement marked.
+    docs = [d for d in raw_table(data, "DOKUMENT") if d["RDOK"] == "D" and cp1250(d["NUMER"]).strip() == "FV/7/2026"]
+    check(len(docs) == 1 and docs[0]["NALTYP"] == "N_-" and docs[0]["TYP"].startswith("Z"), "the supplier's document: %r" % docs)
+    doc_lines = [t for t in raw_table(data, "TOW_DOK") if t["IDF"] == docs[0]["IDF"] and t["RDOK"] == "D"]
+    check(sorted(t["ILOSC"] for t in doc_lines) == [1, 4] and not any(t["PM"].strip() for t in doc_lines),
+          "its lines: %r" % doc_lines)
+    invoiced = sorted((names[p["IDT"]], p["ILEFAK"] or 0) for p in raw_table(data, "TOW_PZ") if p["TYP"].startswith("F"))
+    check(invoiced == [("Kubek ceramiczny z nadrukiem", 4), ("Przybornik ceramiczny na biurko", 1)],
+          "the lots invoiced: %r" % invoiced)
+    check(any(r["STATUS"][1:2] == "x" for r in settlements), "the settlement marked: %r" % settlements)
 
 
 def check_documents(data):
