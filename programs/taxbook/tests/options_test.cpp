@@ -14,6 +14,7 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_C4DLL.h"
 #include "data/DB_TEXT.h"
+#include "data/T_PROJ.h"
 #include "data/dictionary.h"
 
 #include "ui/MV_IBOX.h"
@@ -379,6 +380,42 @@ TEST_F(TbOptions, WithoutTheRightOrVatOrWithTheRowHeld)
         }
         restart();
     }
+}
+
+// A new scale on the last page reaches the summary at once: a March with an income of some
+// 60 000 zł owes nothing on an empty scale and, after 3091 / 30000 at 18 % / 30 %, the
+// tax and the advance worked out by hand from the base.
+TEST_F(TbOptions, ANewScaleShowsInTheSummarysAdvance)
+{
+    begin([] {
+        ASSERT_GT(addEntry({"20240320", 20, "XX", 0, 0, 1, 59790, 0, 0, 0, "Sprzedaż hurtowa"}), 0);
+        z4flush(hKpir);
+        ASSERT_EQ(tb4RecalcMonthSums(tb4Company, QStringLiteral("20240301")), 0);
+    });
+    clickTab(0);
+    ASSERT_EQ(tb4View, 10);
+    const QString zero = fm4money(Money()) + QLatin1Char(' ');
+    EXPECT_EQ(summary(11, 2), zero);
+    EXPECT_EQ(summary(16, 1), zero);
+    run([&](OptionsFormFrm& w, FormDriver& d) {
+        page(w, d, 3);
+        typeInto(d, "Prog", 0, QStringLiteral("3091"));
+        typeInto(d, "Prog", 1, QStringLiteral("30000"));
+        typeInto(d, "Proc", 1, QStringLiteral("18"));
+        typeInto(d, "Proc", 2, QStringLiteral("30"));
+    });
+    const Money base = pod4Data.taxBase;
+    ASSERT_GT(base, Money::fromWhole(59000));
+    EXPECT_EQ(summary(10, 2), fm4money(base) + QLatin1Char(' '));
+    // 18 % of 26 909 is 4 843,62; 30 % of the rest above 30 000.
+    const Money tax
+        = *Money::fromText(u"4843.62") + pj4round(3, (base - Money::fromWhole(30000)) * *Money::fromText(u"0.3"));
+    EXPECT_EQ(summary(11, 2), fm4money(tax) + QLatin1Char(' '));
+    // Nothing paid before and no health insurance: the advance is the tax to 0,1 zł.
+    EXPECT_EQ(summary(12, 2), zero);
+    EXPECT_EQ(summary(14, 2), zero);
+    EXPECT_EQ(summary(15, 1), zero);
+    EXPECT_EQ(summary(16, 1), fm4money(pj4round(4, tax)) + QLatin1Char(' '));
 }
 
 // The word lands in the file the settings redirect to, not in the program's own.

@@ -25,6 +25,7 @@ figure kept. F12 ends each program. Every step is photographed.
 """
 
 import datetime
+import decimal
 import os
 import shutil
 import signal
@@ -286,6 +287,8 @@ def main():
 
         # The entries typed above are the book's own, not the run's.
         typed = {e["NR"] for e in this_month(road.raw_table(data, "KPiR")) if e["TYP"].strip() == "XX"}
+        documents = road.raw_table(data, "DOKUMENT")
+        marks = {(d["RDOK"], d["NUMER"]): (d["CHECK"], d["FLAGS"]) for d in documents}
         listed = open_posting("taxbook_x_03d_menu_posting.png")
         r.settle()
         r.shot("taxbook_x_03e_autopost_list.png", env)
@@ -314,6 +317,67 @@ def main():
         check(sorted(e["DATA"] for e in daily) == days and all(e["NRDOK"].strip() == "Utarg dzienny" for e in daily),
               "one daily entry a day of receipts: %r" % daily)
         check("Nie powiodło" not in counts and posted > 0, "the counts: %r" % counts)
+
+        # Every approved document of the kinds posted, dated in the month and not yet in the
+        # book (switch 5 keeps one out, a purchase entered in another month stays), but the
+        # one left out: one entry each, switch 11 on and its save counter one higher; a
+        # net sale's or purchase's columns the sum of its lines, each price times quantity
+        # to the grosz; the month's sums row the sum of the month's entries.
+        def switch(flags, n):
+            """Switch n of a document's flags: four a digit, the second digit's two lowest
+            bits being the document's own word."""
+            digit, bit = ((n - 1) // 4, (n - 1) % 4) if n <= 4 else (1, n - 3) if n <= 6 else ((n + 1) // 4, (n + 1) % 4)
+            return (int(flags[digit], 16) >> bit) & 1 if len(flags) > digit and flags[digit] != " " else 0
+
+        def grosze(value):
+            return int((decimal.Decimal(repr(value or 0)) * 100).to_integral_value(decimal.ROUND_HALF_UP))
+
+        def line_value(t):
+            """A line's price times its quantity to the grosz, a half upward."""
+            v = decimal.Decimal(repr(t["CENA"] or 0)) * decimal.Decimal(repr(t["ILOSC"] or 0)) * 100
+            return int(v.to_integral_value(decimal.ROUND_HALF_UP))
+
+        incomes, costs = ("PRZYCH1", "PRZYCH2"), ("ZAK", "KOSZTYZAK", "REKLAMA", "PLACE", "WYDATKI")
+        goods = {g["IDT"] for g in road.raw_table(data, "TOW_HURT")}
+        lines = {}
+        for t in road.raw_table(data, "TOW_DOK"):
+            if t["IDT"] in goods:  # a line without goods has no value in the book
+                lines.setdefault(t["IDF"], []).append(t)
+        due = [d for d in this_month(documents)
+               if d["RDOK"].strip() in ("V", "R", "G", "A", "C", "B", "D", "T") and d["TYP"].startswith("Z")
+               and not switch(marks[(d["RDOK"], d["NUMER"])][1], 5) and not switch(marks[(d["RDOK"], d["NUMER"])][1], 11)
+               and not (d["RDOK"].strip() in "DT" and not this_month([d], "DATA2"))
+               and road.cp1250(d["NUMER"]).strip() != number]
+        after = {(d["RDOK"], d["NUMER"]): d for d in road.raw_table(data, "DOKUMENT")}
+        summed = 0
+        for d in due:
+            key = (d["RDOK"], d["NUMER"])
+            name = road.cp1250(d["NUMER"]).strip()
+            check_, flags = marks[key]
+            now = after[key]
+            check(switch(now["FLAGS"], 11), "%s marked posted: %r" % (name, now["FLAGS"]))
+            was, is_ = check_.ljust(4), now["CHECK"].ljust(4)
+            check(is_[:1] == was[:1] and int(is_[1:]) == int(was[1:].strip() or 0) % 999 + 1,
+                  "%s saved once: %r then %r" % (name, check_, now["CHECK"]))
+            if d["RDOK"].strip() == "G":
+                continue
+            mine = [e for e in entries if e["RDOK"] == d["RDOK"] and e["NRDOK"].strip() == d["NUMER"].strip()]
+            check(len(mine) == 1, "%s posted once: %r" % (name, mine))
+            if d["RDOK"].strip() in "VRD" and not switch(flags, 2):
+                value = sum(line_value(t) for t in lines.get(d["IDF"], []))
+                columns = incomes if d["RDOK"].strip() in "VR" else costs
+                check(sum(grosze(mine[0][c]) for c in columns) == value,
+                      "%s: the columns %r, the lines %d gr" % (name, [mine[0][c] for c in columns], value))
+                summed += 1
+        check(len(entries) == len([d for d in due if d["RDOK"].strip() != "G"]),
+              "the entries are the documents': %d for %d" % (len(entries), len(due)))
+        check(summed > 0, "some net documents summed by their lines")
+        kpir = this_month(road.raw_table(data, "KPiR"))
+        total = [e for e in kpir if e["TYP"].startswith("-S") and not e["REJ"]]
+        check(len(total) == 1, "one sums row of the month: %r" % total)
+        for c in incomes + costs:
+            check(grosze(total[0][c]) == sum(grosze(e[c]) for e in kpir if e["TYP"].startswith("XX")),
+                  "the month's %s: %r" % (c, total[0][c]))
         wait_for("the entries on the grid", lambda: rows())
         r.settle()
         r.shot("taxbook_x_03h_posted.png", env)
