@@ -19,6 +19,7 @@
 #include "trade/AP_V_TOW.h"
 #include "trade/warehouse_services.h"
 
+#include "platform/testsupport/peer_side.h"
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_COUNT.h"
@@ -477,11 +478,7 @@ inline void seedAll()
 
 #ifdef TRADE_PEER
 // A peer workstation's answer: one line on its standard output.
-inline void peerSay(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
+using testsupport::peerSay;
 
 // The start of a peer workstation from its command line "<folder> <station> <user>":
 // every right, the user (his full name made from the login), the clock at 2024-03-15
@@ -500,25 +497,17 @@ inline void startPeerWorkstation(char** argv)
     sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
 }
 
-// A peer workstation's program: the Qt application (offscreen unless the caller names a
-// platform), `start` once the command line holds its `words` after the program's name
-// (code 2 when it does not), "ready", then each line of standard input split into words
-// and handed to `command` (blank lines skipped), and `end` once the input is closed.
+// A peer workstation's program (see `testsupport::runPeerLoop`), whose start cannot fail.
 inline int runPeer(int argc, char** argv, int words, const std::function<void(char**)>& start,
                    const std::function<void(const QStringList&)>& command, const std::function<void()>& end = {})
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < words + 1) return 2;
-    start(argv);
-    peerSay("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList w = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (!w.isEmpty()) command(w);
-    }
-    if (end) end();
-    return 0;
+    return testsupport::runPeerLoop(
+        argc, argv, words,
+        [&](char** args) {
+            start(args);
+            return true;
+        },
+        command, end);
 }
 
 // The sections of `mask` (B4_DOK, B4_KASA) that a stopped workstation left are taken over

@@ -14,62 +14,45 @@
 
 #include "ui/MV_IBOX.h"
 
+#include "platform/testsupport/peer_side.h"
+
 #include <QApplication>
-
-#include <iostream>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) return 2;
-    ib7seam::enable();
-    ib7seam::setDefault(IB7_YES);
-    if (!sltest::start(QString::fromLocal8Bit(argv[1]))) return 3;
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString text = QString::fromStdString(line);
-        const QStringList w = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString& cmd = w[0];
-        if (cmd == QLatin1String("group") && w.size() >= 2) {
-            dc7ShowGroup(w[1].toInt());
-            forms::testing::settle();
-            say("shown " + std::to_string(grpCurrent()));
-        } else if (cmd == QLatin1String("add") && w.size() >= 2) {
-            forms::testing::FormDriver d(dctest::window());
-            d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
-            forms::testing::settle();
-            const int row = dctest::window().DTable1->row();
-            dctest::typeInto(row, 6, text.section(QLatin1Char(' '), 1));
-            say("added " + std::to_string(row));
-        } else if (cmd == QLatin1String("write")) {
-            say(std::string("written ") + (mvtRowsStayPending() ? "1" : "0"));
-        } else if (cmd == QLatin1String("hold")) {
-            say("held " + std::to_string(slow4holdForAdd()));
-        } else if (cmd == QLatin1String("release")) {
-            slow4releaseAdd();
-            say("released");
-        } else if (cmd == QLatin1String("addentry") && w.size() >= 3) {
-            const int n = slow4addEntry(fl4.branchId, w[1].toInt(), text.section(QLatin1Char(' '), 2), QString(),
-                                        QString(), QString(), false, QString(), QString());
-            say("entry " + std::to_string(n));
-        } else {
-            say("unknown");
-        }
-    }
-    return 0;
+    return testsupport::runPeerLoop(
+        argc, argv, 1,
+        [](char** args) {
+            ib7seam::enable();
+            ib7seam::setDefault(IB7_YES);
+            return sltest::start(QString::fromLocal8Bit(args[1]));
+        },
+        [](const QStringList& w) {
+            const QString& cmd = w[0];
+            if (cmd == QLatin1String("group") && w.size() >= 2) {
+                dc7ShowGroup(w[1].toInt());
+                forms::testing::settle();
+                testsupport::peerSay("shown " + std::to_string(grpCurrent()));
+            } else if (cmd == QLatin1String("add") && w.size() >= 2) {
+                forms::testing::FormDriver d(dctest::window());
+                d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+                forms::testing::settle();
+                const int row = dctest::window().DTable1->row();
+                dctest::typeInto(row, 6, w.mid(1).join(QLatin1Char(' ')));
+                testsupport::peerSay("added " + std::to_string(row));
+            } else if (cmd == QLatin1String("write")) {
+                testsupport::peerSay(std::string("written ") + (mvtRowsStayPending() ? "1" : "0"));
+            } else if (cmd == QLatin1String("hold")) {
+                testsupport::peerSay("held " + std::to_string(slow4holdForAdd()));
+            } else if (cmd == QLatin1String("release")) {
+                slow4releaseAdd();
+                testsupport::peerSay("released");
+            } else if (cmd == QLatin1String("addentry") && w.size() >= 3) {
+                const int n = slow4addEntry(fl4.branchId, w[1].toInt(), w.mid(2).join(QLatin1Char(' ')), QString(),
+                                            QString(), QString(), false, QString(), QString());
+                testsupport::peerSay("entry " + std::to_string(n));
+            } else {
+                testsupport::peerSay("unknown");
+            }
+        });
 }

@@ -13,19 +13,13 @@
 
 #include "ui/MV_IBOX.h"
 
+#include "platform/testsupport/peer_side.h"
+
 #include <QApplication>
 
-#include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
 
 // The first edit of a run stops at its warning: the cell is typed again after it.
 void typeOnce(int row, int field, const QString& text)
@@ -39,41 +33,37 @@ void typeOnce(int row, int field, const QString& text)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) return 2;
-    ib7seam::enable();
-    ib7seam::setDefault(IB7_OK);
-    if (!twtest::start(QString::fromLocal8Bit(argv[1]))) return 3;
-    say("ready");
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString text = QString::fromStdString(line);
-        const QStringList w = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString& cmd = w[0];
-        if (cmd == QLatin1String("type") && w.size() >= 4) {
-            const int row = twtest::rowOf(w[1].toInt());
-            if (row > 0) typeOnce(row, w[2].toInt(), text.section(QLatin1Char(' '), 3));
-            say("typed " + std::to_string(row));
-        } else if (cmd == QLatin1String("add") && w.size() >= 2) {
-            forms::testing::FormDriver d(twtest::window());
-            d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
-            forms::testing::settle();
-            const int row = twtest::window().DTable1->row();
-            typeOnce(row, 6, text.section(QLatin1Char(' '), 1));
-            say("added " + std::to_string(row));
-        } else if (cmd == QLatin1String("write")) {
-            say(std::string("written ") + (mvtRowsStayPending() ? "1" : "0"));
-        } else if (cmd == QLatin1String("refresh")) {
-            g4refresh(dc7Table);
-            forms::testing::settle();
-            say("refreshed");
-        } else if (cmd == QLatin1String("cell") && w.size() >= 3) {
-            say("cell " + twtest::cellText(twtest::rowOf(w[1].toInt()), w[2].toInt()).toStdString());
-        } else {
-            say("unknown");
-        }
-    }
-    return 0;
+    return testsupport::runPeerLoop(
+        argc, argv, 1,
+        [](char** args) {
+            ib7seam::enable();
+            ib7seam::setDefault(IB7_OK);
+            return twtest::start(QString::fromLocal8Bit(args[1]));
+        },
+        [](const QStringList& w) {
+            const QString& cmd = w[0];
+            if (cmd == QLatin1String("type") && w.size() >= 4) {
+                const int row = twtest::rowOf(w[1].toInt());
+                if (row > 0) typeOnce(row, w[2].toInt(), w.mid(3).join(QLatin1Char(' ')));
+                testsupport::peerSay("typed " + std::to_string(row));
+            } else if (cmd == QLatin1String("add") && w.size() >= 2) {
+                forms::testing::FormDriver d(twtest::window());
+                d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+                forms::testing::settle();
+                const int row = twtest::window().DTable1->row();
+                typeOnce(row, 6, w.mid(1).join(QLatin1Char(' ')));
+                testsupport::peerSay("added " + std::to_string(row));
+            } else if (cmd == QLatin1String("write")) {
+                testsupport::peerSay(std::string("written ") + (mvtRowsStayPending() ? "1" : "0"));
+            } else if (cmd == QLatin1String("refresh")) {
+                g4refresh(dc7Table);
+                forms::testing::settle();
+                testsupport::peerSay("refreshed");
+            } else if (cmd == QLatin1String("cell") && w.size() >= 3) {
+                testsupport::peerSay("cell "
+                                     + twtest::cellText(twtest::rowOf(w[1].toInt()), w[2].toInt()).toStdString());
+            } else {
+                testsupport::peerSay("unknown");
+            }
+        });
 }
