@@ -113,7 +113,10 @@ def main():
         r.click_at(*road.cell(r, *grid(), top, COL_PAYMENT))
         r.settle(0.3)
         r.keys.type("Przelew 7")
-        wait_for("the payment kinds", lambda: road.lists_shown(r))
+        # The one kind that begins so completes the text, and the list closes after a
+        # completion: the list may be gone before its place is ever written.
+        wait_for("the payment kind completed", lambda: road.lists_shown(r) or (
+            road.text_of(r, "MVTblFrm", "TEdit", 1) or "").startswith("Przelew 7 dni"))
         road.steady_list(r)
         r.keys.press("Return")
         due = (datetime.date.today() + datetime.timedelta(days=7)).strftime("%d.%m.%Y")
