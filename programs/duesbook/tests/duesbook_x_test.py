@@ -164,6 +164,32 @@ def main():
         r.click(r.control("the bar's Płatności icon", "QuickFrm", command="RUN,KASA"))
         wait_for("the payments window", lambda: "running" in road.lines(kasa_trace) and k.places.form("MVTblFrm"))
         k.settle()
+
+        # The payments window opened over this one. Brought back to the top, a row of another
+        # contractor with cash documents clicked here: the payments program, in its order by
+        # contractors, moves to his documents.
+        def kasa_top():
+            kg = k.places.grid("MVTblFrm", "DTable", 1) or {"cells": {}, "top": 0}
+            return " ".join(kg["cells"].get(kg["top"], []))
+        with_cash = {int(c["IDDK"]) for c in road.table(data, "KASA") if c["IDDK"]}
+        ids = {o["NAZWA"].strip(): int(o["IDDK"]) for o in people}
+        shown_first = wait_for("the payments grid's first row", lambda: kasa_top().strip())
+        row, other = [(i, c[COL_NAME].strip()) for i, c in sorted(grid()[1]["cells"].items())
+                      if len(c) > COL_NAME and c[COL_NAME].strip() not in ("", name)
+                      and ids.get(c[COL_NAME].strip()) in with_cash and c[COL_NAME].strip() not in shown_first][-1]
+        kasa_caption = k.places.form("MVTblFrm")["caption"]
+        road.raise_window(r, CAPTION)
+        wait_for("the receivables window active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.settle(0.3)
+        kasa_mark = len(road.lines(kasa_trace))
+        r.click_at(*road.cell(r, *grid(), row, COL_AMOUNT))
+        wait_for("the payments program told", lambda: [
+            l for l in road.lines(kasa_trace)[kasa_mark:] if l.startswith("dde DKFIND,") and l.endswith(",%d" % ids[other])])
+        wait_for("the payments program on %s" % other, lambda: other in kasa_top())
+        road.raise_window(r, kasa_caption)
+        wait_for("the payments window active", lambda: (k.places.form("MVTblFrm") or {}).get("active"))
+        k.settle()
+        r.shot("duesbook_x_06b_kasa_moved.png", env)
         mark = len(trace())
         road.cash_document(k, name, "100")
         wait_for("the KP saved", lambda: [l for l in road.lines(kasa_trace) if l.startswith("saved ")])
