@@ -2,11 +2,14 @@
 manager, driven only through the X server's pointer and keys (XTEST) at the places the
 programs keep of their windows (ui/formseam.h): ADMIN logs in on the installed demo, the
 bar's "Należności" icon starts the receivables program, whose window lists the open
-receivables and liabilities by contractor. F4 begins a new row: a customer's short name in
+receivables and liabilities by contractor, the liability of the supplier's invoice that the
+settlements program registered among them. F4 begins a new row: a customer's short name in
 "Kontrahent" (taken from the list), 150 in "Kwota", "Przelew 7" in "Płatność" gives the
 due date a week from today; Down leaves the row and writes it, a receivable entered by hand.
 Ctrl+Z marks it; "Informacja o zaległościach" of the menu "Dane" shows the global sums.
-The bar's "Płatności" starts the payments program beside it: a KP of 100 for the same
+The bar's "Płatności" starts the payments program, whose window opens over this one: brought
+back to the top through the window manager, a row of another contractor clicked here moves the
+payments program to that contractor's documents. A KP of 100 for the same
 customer saved there shows at once as paid here. "Koniec" ends the suite. ANNA (no right to add receivables) then finds F4 doing nothing.
 Every step is photographed.
 
@@ -93,6 +96,14 @@ def main():
         g, gr = grid()
         check(gr and gr["rows"] > 3, "the open receivables listed: %r" % (gr,))
         r.shot("duesbook_x_02_window.png", env)
+        # The liability of the supplier's invoice that the settlements program registered.
+        supplied = next(d for d in road.table(data, "DOKUMENT") if d["RDOK"].strip() == "D"
+                        and d["NUMER"].strip() == "FV/7/2026")
+        supplier = next(o["NAZWA"].strip() for o in people if int(o["IDDK"]) == int(supplied["IDDK2"]))
+        owed = "(-%s)" % ("%.2f" % supplied["SBRUTTO"]).replace(".", ",")
+        check([c for c in gr["cells"].values() if len(c) > COL_AMOUNT and c[COL_NAME].strip() == supplier
+               and c[COL_AMOUNT].strip() == owed and "FV/7/2026" in " ".join(c)],
+              "the supplier's liability %s of %s listed: %r" % (owed, supplier, gr["cells"]))
 
         # F4 on the first row: a new row there, typed into cell by cell.
         top = gr["top"]
