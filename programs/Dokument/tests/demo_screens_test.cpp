@@ -112,9 +112,10 @@ TEST_F(DokDemoScreens, TheSupplierDocumentOfASettlementOpensAsAnApprovedPurchase
               goods = z4fieldNumber(hTowDok, QStringLiteral("IDT")),
               name = z4fieldNumber(hTowHurt, QStringLiteral("NAZWA"));
     for (int poz = 1; poz <= 2; ++poz) {
-        ASSERT_EQ(z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(OpenDok.IDLAN, OpenDok.IDF, poz, QString())),
+        ASSERT_EQ(
+            z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(OpenDok.IDLAN, OpenDok.IDF, poz, QString())), 0);
+        ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(OpenDok.IDLAN, z4readLong(hTowDok, goods))),
                   0);
-        ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(OpenDok.IDLAN, z4readLong(hTowDok, goods))), 0);
         const QStringList row = doktest::lineRowTexts(mainWindow(), poz);
         // A number shown in one of the row's cells, whatever its format.
         const auto shows = [&row](double value) {
