@@ -176,18 +176,20 @@ def main():
         wait_for("the payments window", lambda: "running" in road.lines(kasa_trace) and k.places.form("MVTblFrm"))
         k.settle()
 
-        # The payments window opened over this one. Brought back to the top, a row of another
-        # contractor with cash documents clicked here: the payments program, in its order by
-        # contractors, moves to his documents.
+        # The payments window opened over this one. Brought back to the top, the row of the
+        # supplier's liability clicked here: the payments program, in its order by contractors,
+        # moves to his cash documents; Ctrl+I there shows his settlement window, which lists
+        # the liability of his invoice.
         def kasa_top():
             kg = k.places.grid("MVTblFrm", "DTable", 1) or {"cells": {}, "top": 0}
             return " ".join(kg["cells"].get(kg["top"], []))
-        with_cash = {int(c["IDDK"]) for c in road.table(data, "KASA") if c["IDDK"]}
-        ids = {o["NAZWA"].strip(): int(o["IDDK"]) for o in people}
+        supplier_id = int(supplied["IDDK2"])
+        check(supplier_id in {int(c["IDDK"]) for c in road.table(data, "KASA") if c["IDDK"]},
+              "the demo's supplier %s has cash documents" % supplier)
         shown_first = wait_for("the payments grid's first row", lambda: kasa_top().strip())
-        row, other = [(i, c[COL_NAME].strip()) for i, c in sorted(grid()[1]["cells"].items())
-                      if len(c) > COL_NAME and c[COL_NAME].strip() not in ("", name)
-                      and ids.get(c[COL_NAME].strip()) in with_cash and c[COL_NAME].strip() not in shown_first][-1]
+        check(supplier not in shown_first, "the payments program starts elsewhere: %r" % shown_first)
+        row = next(i for i, c in sorted(grid()[1]["cells"].items())
+                   if len(c) > COL_AMOUNT and c[COL_NAME].strip() == supplier and c[COL_AMOUNT].strip() == owed)
         kasa_caption = k.places.form("MVTblFrm")["caption"]
         road.raise_window(r, CAPTION)
         wait_for("the receivables window active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
@@ -195,12 +197,26 @@ def main():
         kasa_mark = len(road.lines(kasa_trace))
         r.click_at(*road.cell(r, *grid(), row, COL_AMOUNT))
         wait_for("the payments program told", lambda: [
-            l for l in road.lines(kasa_trace)[kasa_mark:] if l.startswith("dde DKFIND,") and l.endswith(",%d" % ids[other])])
-        wait_for("the payments program on %s" % other, lambda: other in kasa_top())
+            l for l in road.lines(kasa_trace)[kasa_mark:] if l.startswith("dde DKFIND,") and l.endswith(",%d" % supplier_id)])
+        wait_for("the payments program on %s" % supplier, lambda: supplier in kasa_top())
         road.raise_window(r, kasa_caption)
         wait_for("the payments window active", lambda: (k.places.form("MVTblFrm") or {}).get("active"))
         k.settle()
         r.shot("duesbook_x_06b_kasa_moved.png", env)
+        k.keys.press("i", ctrl=True)
+
+        def settlement_rows():
+            g = k.places.grid("PaqFrm", "Grid", 4)
+            return [" ".join(c) for c in (g or {"cells": {}})["cells"].values()]
+        listed = wait_for("the supplier's settlement window", lambda: [
+            t for t in settlement_rows() if "za FV/7/2026" in t])
+        check(any(("%.2f" % -supplied["SBRUTTO"]).replace(".", ",") in t for t in listed),
+              "the liability in the supplier's settlement window: %r" % settlement_rows())
+        k.settle()
+        r.shot("duesbook_x_06c_supplier_settlement.png", env)
+        k.keys.press("Escape")
+        wait_for("the settlement window hidden", lambda: k.places.form("PaqFrm") is None)
+        k.settle()
         mark = len(trace())
         road.cash_document(k, name, "100")
         wait_for("the KP saved", lambda: [l for l in road.lines(kasa_trace) if l.startswith("saved ")])
