@@ -102,7 +102,8 @@ def main():
         supplier = next(o["NAZWA"].strip() for o in people if int(o["IDDK"]) == int(supplied["IDDK2"]))
         owed = "(-%s)" % ("%.2f" % supplied["SBRUTTO"]).replace(".", ",")
         check([c for c in gr["cells"].values() if len(c) > COL_AMOUNT and c[COL_NAME].strip() == supplier
-               and c[COL_AMOUNT].strip() == owed and "FV/7/2026" in " ".join(c)],
+               and c[COL_AMOUNT].strip() == owed and "FV/7/2026" in " ".join(c)
+               and c[COL_PAYMENT].strip() and not c[COL_PAYMENT].startswith("?")],
               "the supplier's liability %s of %s listed: %r" % (owed, supplier, gr["cells"]))
 
         # F4 on the first row: a new row there, typed into cell by cell.
