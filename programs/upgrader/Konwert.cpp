@@ -93,8 +93,8 @@ bool upgWaitForFirstStage()
     const QString file = upgHandOverFile();
     for (int poll = 0; poll < 30; ++poll) {
         ut7waitEvents(300);
-        const QString status = ini::readString(file, QStringLiteral("Konwerter"), QStringLiteral("Status"),
-                                               QStringLiteral("0"));
+        const QString status
+            = ini::readString(file, QStringLiteral("Konwerter"), QStringLiteral("Status"), QStringLiteral("0"));
         if (!status.isEmpty() && status.toInt() == 1) return true;
     }
     return false;
@@ -127,7 +127,7 @@ bool upgStartConversion(Konwert& form)
         && ib7ask(QStringLiteral("Pierwsza część konwersji danych nie została poprawnie zakończona. Czy kontynuować "
                                  "drugą część ?..."),
                   36)
-               != IB7_YES) {
+            != IB7_YES) {
         // Nothing more runs: closing the log ends the program.
         kv2.finished = true;
         return false;

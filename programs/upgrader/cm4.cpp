@@ -21,38 +21,38 @@ struct FieldSpec {
 
 // The previous version's layouts; a length of 0 is one of the goods' optional fields.
 const FieldSpec kFaktury[] = {
-    {"IDF", "N", 7, 0},       {"IDFP", "N", 7, 0},     {"NUMER", "C", 20, 0},   {"IDDK", "N", 7, 0},
-    {"DATA", "D", 8, 0},      {"SNETTO", "N", 9, 2},   {"SBRUTTO", "N", 9, 2},  {"PLATNOSC", "N", 2, 0},
-    {"DATAP", "D", 8, 0},     {"RAB_KOSZT", "C", 9, 0}, {"TYP", "C", 7, 0},      {"IDF2", "N", 7, 0},
-    {"NUMERDOK", "C", 20, 0}, {"DATADOK", "D", 8, 0},  {"CURR", "C", 1, 0},     {"PARAM", "C", 3, 0},
-    {"TRANS", "N", 2, 0},     {"NUMWEW", "C", 6, 0},   {"IDM", "N", 3, 0},      {"DATAE", "N", 5, 0},
-    {"KW", "C", 7, 0},        {"KM", "C", 7, 0},       {"IDLAN", "C", 1, 0},    {"OPIS", "M", 10, 0},
-    {"GRUPAROZ", "N", 3, 0},  {"FK", "C", 4, 0},       {"IDDK2", "N", 7, 0},
+    {"IDF", "N", 7, 0},       {"IDFP", "N", 7, 0},      {"NUMER", "C", 20, 0},  {"IDDK", "N", 7, 0},
+    {"DATA", "D", 8, 0},      {"SNETTO", "N", 9, 2},    {"SBRUTTO", "N", 9, 2}, {"PLATNOSC", "N", 2, 0},
+    {"DATAP", "D", 8, 0},     {"RAB_KOSZT", "C", 9, 0}, {"TYP", "C", 7, 0},     {"IDF2", "N", 7, 0},
+    {"NUMERDOK", "C", 20, 0}, {"DATADOK", "D", 8, 0},   {"CURR", "C", 1, 0},    {"PARAM", "C", 3, 0},
+    {"TRANS", "N", 2, 0},     {"NUMWEW", "C", 6, 0},    {"IDM", "N", 3, 0},     {"DATAE", "N", 5, 0},
+    {"KW", "C", 7, 0},        {"KM", "C", 7, 0},        {"IDLAN", "C", 1, 0},   {"OPIS", "M", 10, 0},
+    {"GRUPAROZ", "N", 3, 0},  {"FK", "C", 4, 0},        {"IDDK2", "N", 7, 0},
 };
 const FieldSpec kRozlicz[] = {
-    {"IDR", "N", 6, 0},    {"IDLAN", "C", 1, 0},  {"DATA", "D", 8, 0},   {"NUMER", "C", 18, 0},
-    {"NUMWEW", "C", 6, 0}, {"IDD", "N", 7, 0},    {"GRUPA", "N", 3, 0},  {"PLAT", "N", 3, 0},
-    {"STATUS", "C", 5, 0}, {"OPIS", "M", 10, 0},  {"SUMBF", "N", 10, 2}, {"SUMNF", "N", 10, 2},
+    {"IDR", "N", 6, 0},     {"IDLAN", "C", 1, 0}, {"DATA", "D", 8, 0},   {"NUMER", "C", 18, 0},
+    {"NUMWEW", "C", 6, 0},  {"IDD", "N", 7, 0},   {"GRUPA", "N", 3, 0},  {"PLAT", "N", 3, 0},
+    {"STATUS", "C", 5, 0},  {"OPIS", "M", 10, 0}, {"SUMBF", "N", 10, 2}, {"SUMNF", "N", 10, 2},
     {"SUMBKW", "N", 10, 2}, {"IDR2", "N", 6, 0},  {"RES", "C", 1, 0},    {"KW", "C", 7, 0},
 };
 const FieldSpec kOsoby[] = {
-    {"IDDK", "N", 7, 0},    {"NAZWA", "C", 70, 0},  {"NAZWASK", "C", 20, 0}, {"ULNR", "C", 32, 0},
-    {"KODMIASTO", "C", 30, 0}, {"TEL", "C", 40, 0}, {"FAX", "C", 20, 0},     {"BANK", "N", 4, 0},
-    {"NIP", "C", 20, 0},    {"TYP", "C", 5, 0},     {"GRUPA", "N", 3, 0},    {"IDFPS", "N", 7, 0},
-    {"IDFPZ", "N", 7, 0},   {"KOR", "C", 1, 0},     {"OLD", "C", 1, 0},      {"IDLAN", "C", 1, 0},
-    {"NADZ", "N", 9, 2},    {"NADS", "N", 9, 2},    {"KONTO", "C", 32, 0},   {"PODPIS", "C", 35, 0},
-    {"INDEKS", "N", 6, 0},  {"RABAT1", "N", 6, 2},  {"RABAT2", "N", 6, 2},   {"MARZA", "N", 6, 2},
-    {"SEL", "C", 1, 0},     {"OPIS", "M", 10, 0},   {"RES", "C", 1, 0},
+    {"IDDK", "N", 7, 0},       {"NAZWA", "C", 70, 0}, {"NAZWASK", "C", 20, 0}, {"ULNR", "C", 32, 0},
+    {"KODMIASTO", "C", 30, 0}, {"TEL", "C", 40, 0},   {"FAX", "C", 20, 0},     {"BANK", "N", 4, 0},
+    {"NIP", "C", 20, 0},       {"TYP", "C", 5, 0},    {"GRUPA", "N", 3, 0},    {"IDFPS", "N", 7, 0},
+    {"IDFPZ", "N", 7, 0},      {"KOR", "C", 1, 0},    {"OLD", "C", 1, 0},      {"IDLAN", "C", 1, 0},
+    {"NADZ", "N", 9, 2},       {"NADS", "N", 9, 2},   {"KONTO", "C", 32, 0},   {"PODPIS", "C", 35, 0},
+    {"INDEKS", "N", 6, 0},     {"RABAT1", "N", 6, 2}, {"RABAT2", "N", 6, 2},   {"MARZA", "N", 6, 2},
+    {"SEL", "C", 1, 0},        {"OPIS", "M", 10, 0},  {"RES", "C", 1, 0},
 };
 const FieldSpec kTowHurt[] = {
-    {"IDT", "N", 7, 0},     {"NRT", "C", 14, 0},    {"NAZWA", "C", 60, 0},   {"JEDNOSTKA", "N", 2, 0},
-    {"VAT", "N", 2, 0},     {"SWW", "C", 20, 0},    {"CENA", "N", 8, 2},     {"CENAB", "N", 8, 2},
-    {"GRUPA", "N", 3, 0},   {"CURR", "C", 1, 0},    {"CENADET", "N", 8, 2},  {"CENADETB", "N", 8, 2},
-    {"SZTUKI", "N", 5, 0},  {"MARZA", "C", 5, 0},   {"SEL", "C", 1, 0},      {"SELOP", "N", 2, 0},
-    {"BLOK", "C", 3, 0},    {"IDLAN", "C", 1, 0},   {"KODPAS", "C", 20, 0},  {"PROD", "N", 7, 0},
-    {"CENAKAT", "N", 8, 2}, {"OPIS", "M", 10, 0},   {"OLD", "C", 1, 0},      {"NUM2", "C", 0, 0},
-    {"NAZWA2", "C", 0, 0},  {"ROK", "C", 4, 0},     {"RES", "C", 1, 0},      {"POLE1", "C", 0, 0},
-    {"POLE2", "C", 0, 0},   {"POLE3", "C", 0, 0},   {"POLE4", "C", 0, 0},    {"POLE5", "C", 0, 0},
+    {"IDT", "N", 7, 0},     {"NRT", "C", 14, 0},  {"NAZWA", "C", 60, 0},  {"JEDNOSTKA", "N", 2, 0},
+    {"VAT", "N", 2, 0},     {"SWW", "C", 20, 0},  {"CENA", "N", 8, 2},    {"CENAB", "N", 8, 2},
+    {"GRUPA", "N", 3, 0},   {"CURR", "C", 1, 0},  {"CENADET", "N", 8, 2}, {"CENADETB", "N", 8, 2},
+    {"SZTUKI", "N", 5, 0},  {"MARZA", "C", 5, 0}, {"SEL", "C", 1, 0},     {"SELOP", "N", 2, 0},
+    {"BLOK", "C", 3, 0},    {"IDLAN", "C", 1, 0}, {"KODPAS", "C", 20, 0}, {"PROD", "N", 7, 0},
+    {"CENAKAT", "N", 8, 2}, {"OPIS", "M", 10, 0}, {"OLD", "C", 1, 0},     {"NUM2", "C", 0, 0},
+    {"NAZWA2", "C", 0, 0},  {"ROK", "C", 4, 0},   {"RES", "C", 1, 0},     {"POLE1", "C", 0, 0},
+    {"POLE2", "C", 0, 0},   {"POLE3", "C", 0, 0}, {"POLE4", "C", 0, 0},   {"POLE5", "C", 0, 0},
 };
 const char* const kExtraSections[] = {"Num2", "Nazwa2", "Pole1", "Pole2", "Pole3", "Pole4", "Pole5"};
 
@@ -98,7 +98,8 @@ dbFieldList cm4Fields(const QString& table)
     const bool goods = t == &kTables[3];
     if (goods) {
         fl4extraClear();
-        for (const char* section : kExtraSections) fl4readExtraDef(QStringLiteral("Tow_Hurt.def"), QLatin1String(section));
+        for (const char* section : kExtraSections)
+            fl4readExtraDef(QStringLiteral("Tow_Hurt.def"), QLatin1String(section));
     }
     for (std::size_t i = 0; i < t->count; ++i) {
         const FieldSpec& f = t->fields[i];
@@ -136,8 +137,8 @@ bool cm4MoveNotes(dbHndl table, const QString& name, int field)
     // A missing side table is not created: no notes were taken out of that table.
     const std::int32_t word = fl4optPut(FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
     dbHndl h = exists(fl4.dataFolder, side + QStringLiteral(".DBF"))
-                   ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
-                   : 0;
+        ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
+        : 0;
     fl4optPut(word);
     if (h == 0) {
         ib7msg(QStringLiteral("Problem z otwarciem ") + side, 0);

@@ -49,18 +49,18 @@ dbHndl openTowSys(dbHndl& h, int mode) { return h = sys4Open(mode); }
 
 // The fourteen current tables in the order they are opened.
 const Current kCurrent[] = {
-    {"OSOBY", &hOsoby, dbf4openOsoby},        {"TOW_DOK", &hTowDok, dbf4openTowDok},
+    {"OSOBY", &hOsoby, dbf4openOsoby},          {"TOW_DOK", &hTowDok, dbf4openTowDok},
     {"DOKUMENT", &hDokument, dbf4openDokument}, {"TOW_HURT", &hTowHurt, dbf4openTowHurt},
-    {"TOW_SYS", &hTowSys, openTowSys},        {"SLOWNIK", &hSlownik, openSlownik},
-    {"TOW_ROZ", &hTowRoz, dbf4openTowRoz},    {"ROZLICZ", &hRozlicz, dbf4openRozlicz},
+    {"TOW_SYS", &hTowSys, openTowSys},          {"SLOWNIK", &hSlownik, openSlownik},
+    {"TOW_ROZ", &hTowRoz, dbf4openTowRoz},      {"ROZLICZ", &hRozlicz, dbf4openRozlicz},
     {"MAGAZYNY", &hMagazyny, dbf4openMagazyny}, {"BANKI", &hBanki, dbf4openBanki},
-    {"RABATY", &hRabaty, dbf4openRabaty},     {"KASA", &hKasa, dbf4openKasa},
-    {"TOW_MAG", &hTowMag, dbf4openTowMag},    {"TOW_PZ", &hTowPz, dbf4openTowPz},
+    {"RABATY", &hRabaty, dbf4openRabaty},       {"KASA", &hKasa, dbf4openKasa},
+    {"TOW_MAG", &hTowMag, dbf4openTowMag},      {"TOW_PZ", &hTowPz, dbf4openTowPz},
 };
 
 // The order in which the emptying removes them.
-const char* const kRemoveOrder[] = {"BANKI",   "KASA",    "MAGAZYNY", "RABATY",   "ROZLICZ",  "SLOWNIK", "TOW_MAG",
-                                    "TOW_PZ",  "TOW_ROZ", "OSOBY",    "TOW_HURT", "DOKUMENT", "TOW_DOK", "TOW_SYS"};
+const char* const kRemoveOrder[] = {"BANKI",  "KASA",    "MAGAZYNY", "RABATY",   "ROZLICZ",  "SLOWNIK", "TOW_MAG",
+                                    "TOW_PZ", "TOW_ROZ", "OSOBY",    "TOW_HURT", "DOKUMENT", "TOW_DOK", "TOW_SYS"};
 
 void forgetHandles()
 {

@@ -76,8 +76,8 @@ void sideTable(const QString& path, const std::vector<std::tuple<int, QString, Q
 {
     CODE4* c = d4init_v();
     code4safety(c, 0);
-    const FIELD4INFO fields[] = {
-        {"REC", 'N', 7, 0, 0}, {"M1", 'C', 200, 0, 0}, {"M2", 'C', 200, 0, 0}, {"M3", 'C', 200, 0, 0}, {}};
+    const FIELD4INFO fields[]
+        = {{"REC", 'N', 7, 0, 0}, {"M1", 'C', 200, 0, 0}, {"M2", 'C', 200, 0, 0}, {"M3", 'C', 200, 0, 0}, {}};
     DATA4* d = d4create(c, QFile::encodeName(path).constData(), fields, nullptr);
     ASSERT_NE(d, nullptr);
     for (const auto& [rec, m1, m2, m3] : rows) {
@@ -160,12 +160,13 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     sysclock::useRealTime();
     QFile::remove(dir.filePath("memolift"));
     const QString go = dir.filePath("go"), seen = dir.filePath("seen");
-    put(dir.filePath("memolift"), QStringLiteral("#!/bin/sh\n"
-                                                 "while [ ! -e '%1' ]; do sleep 0.05; done\n"
-                                                 "grep -i '^KatalogDanych=' '%2' > '%3'\n"
-                                                 "exec '%4'\n")
-                                      .arg(go, handOver(), seen, MEMOLIFT_EXE)
-                                      .toUtf8());
+    put(dir.filePath("memolift"),
+        QStringLiteral("#!/bin/sh\n"
+                       "while [ ! -e '%1' ]; do sleep 0.05; done\n"
+                       "grep -i '^KatalogDanych=' '%2' > '%3'\n"
+                       "exec '%4'\n")
+            .arg(go, handOver(), seen, MEMOLIFT_EXE)
+            .toUtf8());
     QFile::setPermissions(dir.filePath("memolift"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTimer::singleShot(700, [&] { put(go, "go"); });
     // The program's own start on the engine it starts itself.
@@ -207,8 +208,8 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     EXPECT_EQ(ini::readString(handOver(), "Solvanta", "KatalogDanych"), fl4.dataFolder);
     // Every note is back in its record, the deleted document's too; the long one cut at 600.
     EXPECT_EQ(memos(v2 + "Faktury.dbf", 24),
-              (std::map<int, QString>{{1, notesOf("Faktury", 1)}, {2, notesOf("Faktury", 2)},
-                                      {4, notesOf("Faktury", 4).left(600)}}));
+              (std::map<int, QString>{
+                  {1, notesOf("Faktury", 1)}, {2, notesOf("Faktury", 2)}, {4, notesOf("Faktury", 4).left(600)}}));
     EXPECT_EQ(memos(v2 + "Rozlicz.dbf", 10), (std::map<int, QString>{{2, notesOf("Rozlicz", 2)}}));
     EXPECT_EQ(memos(v2 + "Osoby.dbf", 26),
               (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
@@ -241,7 +242,8 @@ TEST_F(Conversion, TheWaitForTheFirstStage)
         bool done;
         std::int64_t waited;
     };
-    const Case cases[] = {{"1", true, 300}, {" 1 ", true, 300}, {"x", false, 9000}, {"0", false, 9000}, {"", false, 9000}};
+    const Case cases[]
+        = {{"1", true, 300}, {" 1 ", true, 300}, {"x", false, 9000}, {"0", false, 9000}, {"", false, 9000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         ini::writeString(handOver(), "Konwerter", "Status", "0");
@@ -285,20 +287,21 @@ TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
     ASSERT_TRUE(lift.waitForFinished(60000));
     ASSERT_EQ(ini::readString(handOver(), "Konwerter", "Status"), "1");
     const QString a200 = QString(198, 'a') + "  ";
-    sideTable(v2 + "FAKTURYM.DBF", {
-                                       {2, "notatka usuniętego dokumentu", "", ""}, // a deleted record's note
-                                       {1, a200, "  b", "c  "}, // blanks where the pieces meet go
-                                       {3, "pierwsza", "", ""},
-                                       {3, "druga", "", ""}, // the later one wins
-                                       {0, "zero", "", ""},
-                                       {6, "poza tabelą", "", ""}, // beyond the 5 records
-                                   });
+    sideTable(v2 + "FAKTURYM.DBF",
+              {
+                  {2, "notatka usuniętego dokumentu", "", ""}, // a deleted record's note
+                  {1, a200, "  b", "c  "}, // blanks where the pieces meet go
+                  {3, "pierwsza", "", ""},
+                  {3, "druga", "", ""}, // the later one wins
+                  {0, "zero", "", ""},
+                  {6, "poza tabelą", "", ""}, // beyond the 5 records
+              });
     sideTable(v2 + "ROZLICZM.DBF", {});
     QFile::remove(v2 + "OSOBYM.DBF"); // no side table: the contractors keep empty notes
     cm4ConvertMemos(v2);
-    EXPECT_EQ(memos(v2 + "Faktury.dbf", 24),
-              (std::map<int, QString>{
-                  {1, QString(198, 'a') + "  bc"}, {2, "notatka usuniętego dokumentu"}, {3, "druga"}}));
+    EXPECT_EQ(
+        memos(v2 + "Faktury.dbf", 24),
+        (std::map<int, QString>{{1, QString(198, 'a') + "  bc"}, {2, "notatka usuniętego dokumentu"}, {3, "druga"}}));
     EXPECT_TRUE(memos(v2 + "Rozlicz.dbf", 10).empty());
     EXPECT_TRUE(memos(v2 + "Osoby.dbf", 26).empty());
     EXPECT_TRUE(boxShown("Problem z otwarciem OSOBYM"));
@@ -352,8 +355,8 @@ TEST_F(Conversion, TheTableStepPattern)
     struct Step {
         std::int32_t count, step;
     };
-    for (const Step& s : {Step{0, 1}, Step{1, 1}, Step{99, 1}, Step{149, 1}, Step{150, 2}, Step{1000, 10},
-                          Step{12345, 123}})
+    for (const Step& s :
+         {Step{0, 1}, Step{1, 1}, Step{99, 1}, Step{149, 1}, Step{150, 2}, Step{1000, 10}, Step{12345, 123}})
         EXPECT_EQ(kv2ProgressStep(s.count), s.step) << s.count;
     fl4closeAll();
     kv2.source = v2;
