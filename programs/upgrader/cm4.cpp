@@ -2,6 +2,8 @@
 
 #include "programs/upgrader/LogForm.h"
 
+#include "trade/killpoint.h"
+
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -168,9 +170,11 @@ void cm4ConvertMemos(const QString& folder)
     z4closeAll();
     // 2.-4. Every record keeps its number through the rebuild, deleted ones too.
     const std::int32_t word = fl4optSet(FL4_KEEPDELETED);
+    int rebuilt = 0;
     for (const Table& t : kTables) {
         const QString name = QLatin1String(t.name);
         if (exists(folder, name + QStringLiteral(".dbf"))) fl4repair(0, name, cm4Fields(name));
+        killpoint::reached("memo-rebuilt", ++rebuilt);
     }
     fl4optPut(word);
     // 5.-6.

@@ -29,6 +29,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <unistd.h>
+
 using namespace tradetest;
 
 namespace {
@@ -232,6 +234,23 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     forms::testing::FormDriver(logForm()).closeWindow();
     EXPECT_TRUE(ended);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+}
+
+TEST_F(Conversion, AClosedLogOpensAgainEmptyAndEndsTheProgramOnlyAtTheEnd)
+{
+    sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    logForm().ShowLog();
+    upgLog("pierwsza");
+    EXPECT_EQ(logForm().Text1->text(), "09:05 pierwsza\r\n");
+    forms::testing::FormDriver(logForm()).closeWindow();
+    EXPECT_FALSE(logForm().visible());
+    EXPECT_FALSE(ended);
+    upgLog("druga");
+    EXPECT_TRUE(logForm().visible());
+    EXPECT_EQ(logForm().Text1->text(), "");
+    kv2.finished = true;
+    forms::testing::FormDriver(logForm()).closeWindow();
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(Conversion, TheWaitForTheFirstStage)
@@ -467,6 +486,78 @@ TEST_F(Conversion, ATableHeldOpenElsewhereStopsTheRunBeforeAnyStep)
     kv2Run(v2);
     EXPECT_TRUE(stepRan);
     EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
+}
+
+TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
+{
+    // The program as installed: its own folder with memolift and the settings naming this
+    // data folder; started in the previous version's folder, which its folder list shows.
+    const QString prog = dir.filePath("program");
+    QDir().mkpath(prog);
+    for (const QString& exe : {QStringLiteral(UPGRADER_EXE), QStringLiteral(MEMOLIFT_EXE)})
+        ASSERT_EQ(::link(QFile::encodeName(exe).constData(),
+                         QFile::encodeName(prog + '/' + QFileInfo(exe).fileName()).constData()),
+                  0);
+    ini::writeString(prog + "/Solvshell.ini", "Solvanta", "KatalogDanych", dir.path() + "/DANE/");
+    put(dir.filePath("steps.txt"), "Konwert click Key(1)\n");
+    put(dir.filePath("answers.txt"), "default Yes\n");
+    const QStringList tables = {"Faktury", "Rozlicz", "Osoby", "Tow_hurt"};
+    sysclock::useRealTime();
+    fl4closeAll();
+    // Killed in the memo stage (the documents rebuilt, their notes not yet back) and in the
+    // main sequence (the current tables emptied).
+    for (const char* point : {"memo-rebuilt:1", "conversion-emptied:1"}) {
+        SCOPED_TRACE(point);
+        QDir(v2).removeRecursively();
+        writeV2(false);
+        std::map<QString, QByteArray> originals;
+        for (const QString& t : tables)
+            for (const char* ext : {".dbf", ".dbt"}) originals[t + ext] = bytesOf(v2 + t + ext);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home);
+        env.insert("SUITE_FORM_SCRIPT", dir.filePath("steps.txt"));
+        env.insert("SUITE_IB7_SCRIPT", dir.filePath("answers.txt"));
+        env.insert("SUITE_KILL_POINT", point);
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(dir.filePath("v2"));
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(prog + "/upgrader", {});
+        ASSERT_TRUE(run.waitForFinished(240000));
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit);
+        // The previous version's tables are all there as they were, kept beside the lifted ones.
+        for (const QString& t : tables) {
+            EXPECT_EQ(bytesOf(tableFile(v2 + t + ".V2")), originals[t + ".dbf"]) << t.toStdString();
+            EXPECT_EQ(bytesOf(v2 + t + ".dbt"), originals[t + ".dbt"]) << t.toStdString();
+        }
+        // The next run, in this process, ends as an uninterrupted one.
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_YES);
+        upgResetForTests();
+        Konwert k;
+        k.load();
+        k.DataDirList->setPath(dir.filePath("v2"));
+        ASSERT_TRUE(upgStartConversion(k));
+        EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
+        EXPECT_EQ(memos(v2 + "Faktury.dbf", 24),
+                  (std::map<int, QString>{
+                      {1, notesOf("Faktury", 1)}, {2, notesOf("Faktury", 2)}, {4, notesOf("Faktury", 4).left(600)}}));
+        EXPECT_EQ(memos(v2 + "Osoby.dbf", 26),
+                  (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
+        CODE4* c = d4init_v();
+        code4autoOpen(c, 0);
+        for (const char* t : {"OSOBY", "DOKUMENT", "KASA"}) {
+            DATA4* d = d4open(c, QFile::encodeName(dataPath + t + ".DBF").constData());
+            ASSERT_NE(d, nullptr) << t;
+            EXPECT_EQ(d4recCountDo(d), 0) << t;
+        }
+        DATA4* f = d4open(c, QFile::encodeName(tableFile(v2 + "Faktury.dbf")).constData());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(d4recCountDo(f), 5);
+        code4initUndo(c);
+        z4closeAll();
+    }
 }
 
 } // namespace
