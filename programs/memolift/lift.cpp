@@ -24,8 +24,8 @@ struct Table {
 };
 // The goods table's own name is what the side table rule would give it; its notes go to
 // TOW_HURM, as the second stage expects.
-const Table kTables[] = {
-    {"Faktury", "FAKTURYM"}, {"Rozlicz", "ROZLICZM"}, {"Osoby", "OSOBYM"}, {"Tow_hurt", "TOW_HURM"}};
+const Table kTables[]
+    = {{"Faktury", "FAKTURYM"}, {"Rozlicz", "ROZLICZM"}, {"Osoby", "OSOBYM"}, {"Tow_hurt", "TOW_HURM"}};
 
 // The entry of the folder of that name in any letter case, or the name as written.
 QString entry(const QString& folder, const QString& name)
@@ -121,10 +121,11 @@ bool liftTable(const QString& folder, const Table& table, QStringList& lines)
     }
     for (const Note& n : *notes)
         if (n.text.size() > kNoteRoom)
-            lines << name + QStringLiteral(": notatka rekordu %1 ma %2 znaków, przeniesione pierwsze %3")
-                                .arg(n.rec)
-                                .arg(n.text.size())
-                                .arg(kNoteRoom);
+            lines << name
+                    + QStringLiteral(": notatka rekordu %1 ma %2 znaków, przeniesione pierwsze %3")
+                          .arg(n.rec)
+                          .arg(n.text.size())
+                          .arg(kNoteRoom);
     const QString side = entry(folder, QString::fromLatin1(table.side) + QStringLiteral(".DBF"));
     if (!writeWhole(side, sideTable(*notes, sysclock::today())) || !writeWhole(dbf, plainTable(original, *layout))) {
         lines << name + QStringLiteral(": błąd zapisu");
@@ -147,7 +148,7 @@ Outcome liftFolder(const QString& folderText)
     // The current version's data would be damaged by a conversion meant for the previous one.
     if (!winpath::findInFolder(folder, QStringLiteral("DOKUMENT.DBF")).isEmpty()) {
         r.lines << QStringLiteral("Katalog ") + folderText
-                       + QStringLiteral(" zawiera dane bieżącej wersji (DOKUMENT.DBF): nic nie zmieniono");
+                + QStringLiteral(" zawiera dane bieżącej wersji (DOKUMENT.DBF): nic nie zmieniono");
         return r;
     }
     r.ok = true;

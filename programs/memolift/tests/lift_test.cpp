@@ -45,8 +45,9 @@ void table(const QString& folder, const QString& name, const std::vector<QByteAr
             QByteArray b = notes[i] + "\x1a\x1a";
             memo += b + QByteArray((kBlock - b.size() % kBlock) % kBlock, ' ');
         }
-        dbf += QByteArray(i == 1 ? "*" : " ") + QByteArray("rek").append(QByteArray::number(int(i + 1))).leftJustified(8)
-            + block.rightJustified(10) + QByteArray("  7");
+        dbf += QByteArray(i == 1 ? "*" : " ")
+            + QByteArray("rek").append(QByteArray::number(int(i + 1))).leftJustified(8) + block.rightJustified(10)
+            + QByteArray("  7");
     }
     put(folder + name.toLower() + ".dbf", dbf + '\x1a');
     put(folder + name.toLower() + ".dbt", memo);
