@@ -253,6 +253,20 @@ TEST_F(Conversion, AClosedLogOpensAgainEmptyAndEndsTheProgramOnlyAtTheEnd)
     EXPECT_TRUE(ended);
 }
 
+TEST_F(Conversion, LeavingTheStartWindowEndsTheProgramWithNothingChanged)
+{
+    const QByteArray faktury = bytesOf(v2 + "Faktury.dbf");
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    fr7seam::step("Konwert click Key(0)");
+    upgStart();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(logForm().visible());
+    EXPECT_EQ(bytesOf(v2 + "Faktury.dbf"), faktury);
+    EXPECT_FALSE(QFile::exists(handOver()));
+}
+
 TEST_F(Conversion, TheWaitForTheFirstStage)
 {
     // The status another program writes during the first wait, and what the wait gives.
@@ -505,8 +519,10 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
     sysclock::useRealTime();
     fl4closeAll();
     // Killed in the memo stage (the documents rebuilt, their notes not yet back) and in the
-    // main sequence (the current tables emptied).
-    for (const char* point : {"memo-rebuilt:1", "conversion-emptied:1"}) {
+    // main sequence (the current tables emptied); and the files a kill inside the rebuild of
+    // the documents leaves (the data layer's rebuild has no kill point of its own): the lifted
+    // table renamed to TMP_REP.DBF, the new one begun and cut short.
+    for (const char* point : {"memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild"}) {
         SCOPED_TRACE(point);
         QDir(v2).removeRecursively();
         writeV2(false);
@@ -519,13 +535,24 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
         env.insert("XDG_CONFIG_HOME", home);
         env.insert("SUITE_FORM_SCRIPT", dir.filePath("steps.txt"));
         env.insert("SUITE_IB7_SCRIPT", dir.filePath("answers.txt"));
-        env.insert("SUITE_KILL_POINT", point);
-        run.setProcessEnvironment(env);
-        run.setWorkingDirectory(dir.filePath("v2"));
-        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(prog + "/upgrader", {});
-        ASSERT_TRUE(run.waitForFinished(240000));
-        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit);
+        if (qstrcmp(point, "inside-rebuild") == 0) {
+            // The first stage has run; the rebuild of the documents stopped dead.
+            ini::writeString(handOver(), "Solvanta", "KatalogDanych", v2);
+            run.setProcessEnvironment(env);
+            run.start(prog + "/memolift", {});
+            ASSERT_TRUE(run.waitForFinished(60000));
+            ASSERT_EQ(run.exitCode(), 0);
+            ASSERT_TRUE(QFile::rename(v2 + "Faktury.dbf", v2 + "TMP_REP.DBF"));
+            put(v2 + "Faktury.DBF", bytesOf(v2 + "TMP_REP.DBF").left(700));
+        } else {
+            env.insert("SUITE_KILL_POINT", point);
+            run.setProcessEnvironment(env);
+            run.setWorkingDirectory(dir.filePath("v2"));
+            run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            run.start(prog + "/upgrader", {});
+            ASSERT_TRUE(run.waitForFinished(240000));
+            ASSERT_EQ(run.exitStatus(), QProcess::CrashExit);
+        }
         // The previous version's tables are all there as they were, kept beside the lifted ones.
         for (const QString& t : tables) {
             EXPECT_EQ(bytesOf(tableFile(v2 + t + ".V2")), originals[t + ".dbf"]) << t.toStdString();
