@@ -98,12 +98,18 @@ bool liftTable(const QString& folder, const Table& table, QStringList& lines)
     const QString base = info.completeBaseName();
     const QString kept = entry(folder, base + QStringLiteral(".V2"));
     QByteArray original;
-    if (QFileInfo::exists(kept)) {
-        if (!readAll(kept, original)) {
-            lines << name + QStringLiteral(": nie mogę odczytać kopii ") + QFileInfo(kept).fileName();
-            return false;
-        }
-    } else if (!readAll(dbf, original) || !writeWhole(kept, original)) {
+    const bool keptBefore = QFileInfo::exists(kept);
+    if (!readAll(keptBefore ? kept : dbf, original)) {
+        lines << name + QStringLiteral(": nie mogę odczytać tabeli ") + QFileInfo(keptBefore ? kept : dbf).fileName();
+        return false;
+    }
+    // Only a dBASE III table (with or without its memo file) is the previous version's: a
+    // table of the current format keeps its notes in a memo file this program does not read.
+    if (original.isEmpty() || (original[0] != '\x83' && original[0] != '\x03')) {
+        lines << name + QStringLiteral(": to nie jest tabela dBASE III poprzedniej wersji");
+        return false;
+    }
+    if (!keptBefore && !writeWhole(kept, original)) {
         lines << name + QStringLiteral(": nie mogę zachować kopii tabeli");
         return false;
     }

@@ -311,6 +311,7 @@ bool kv2PrepareTables()
     fl4optPut(word);
     closeAll();
     ib7close();
+    if (!ok && left.isEmpty()) upgLog(QStringLiteral("Konwersja przerwana: bazy danych nie dają się otworzyć"));
     if (!left.isEmpty()) {
         upgLog(QStringLiteral("Konwersja przerwana: nie można usunąć plików ") + left.join(QStringLiteral(", ")));
         suiteBeep();
@@ -362,6 +363,10 @@ void kv2RecalcHistory()
 
 void kv2Run(const QString& source)
 {
+    // A run that stops early leaves the log for the user to read; closing it ends the program.
+    struct Finish {
+        ~Finish() { kv2.finished = true; }
+    } finish;
     // 1.
     upgLog(QStringLiteral("Początek głównej części przenoszenia danych."));
     kv2.source = source;
@@ -375,10 +380,7 @@ void kv2Run(const QString& source)
     kv2CopyUsers();
     kv2CopyFile(QStringLiteral("extra.ini"), QStringLiteral("fk.ini"));
     // 4.
-    if (!kv2PrepareTables()) {
-        kv2.finished = true;
-        return;
-    }
+    if (!kv2PrepareTables()) return;
     killpoint::reached("conversion-emptied");
     // 5.
     for (const std::function<void()>& step : g_steps.tables) run(step);
@@ -444,7 +446,6 @@ void kv2Run(const QString& source)
     upgLog(QStringLiteral("Koniec..."));
     closeAll();
     ib7msg(QStringLiteral("Konwersja zakończona... ") + fm4todayText(), 64);
-    kv2.finished = true;
 }
 
 void kv2ResetForTests()

@@ -147,6 +147,15 @@ TEST(MemoLiftProgram, RefusesTheCurrentVersionsFolderAndAMissingOne)
     EXPECT_EQ(bytesOf(s.folder() + "osoby.dbf"), before);
     EXPECT_FALSE(QFile::exists(s.folder() + "OSOBYM.DBF"));
     EXPECT_FALSE(QFile::exists(s.folder() + "osoby.V2"));
+    // A table of the current format (its notes in a memo file of another kind) is left as it is.
+    QFile::remove(s.folder() + "Dokument.DBF");
+    QByteArray current = before;
+    current[0] = '\xf5';
+    put(s.folder() + "osoby.dbf", current);
+    ini::writeString(s.handOver(), "Solvanta", "KatalogDanych", s.folder());
+    EXPECT_EQ(s.run(), 1);
+    EXPECT_EQ(bytesOf(s.folder() + "osoby.dbf"), current);
+    EXPECT_FALSE(QFile::exists(s.folder() + "osoby.V2"));
 }
 
 } // namespace
