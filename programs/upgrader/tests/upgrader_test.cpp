@@ -193,13 +193,19 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     });
     upgStart();
     EXPECT_FALSE(ended);
-    const QStringList lines = logLines();
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), "Początek konwersji pól memo w wersji 2");
-    EXPECT_EQ(lines.mid(1, 3),
-              QStringList({"Początek konwersji pól memo w wersji 3", "Początek głównej części przenoszenia danych.",
-                           "Przygotowanie pustych baz danych"}));
-    EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"---------------------", "Koniec..."}));
+    // The log of a whole run, step by step (the table steps write nothing yet).
+    EXPECT_EQ(
+        logLines(),
+        QStringList({"Początek konwersji pól memo w wersji 2", "Początek konwersji pól memo w wersji 3",
+                     "Początek głównej części przenoszenia danych.", "Przygotowanie pustych baz danych",
+                     "Kasowanie plików indeksów", "Początek reindeksacji przeniesionych danych",
+                     "Budowa indeksu pomocniczego dla towarów z dokumentów",
+                     "Konwersja stawek vat w towarach z dokumentów", "Konwersja stawek vat w towarach z rozliczeń",
+                     "Konwersja stawek vat w kartotece towarowej", "Reindeksacja bazy towarów z dokumentów",
+                     "Sprawdzenie kompletności danych w Słowniku", "Odbudowanie pomocniczej bazy danych SYS",
+                     "Reindeksacja SYS", "Początek przeliczenia histori obrotu towarów",
+                     "Diagnostyka stanów bieżących wg histori obrotu", "Diagnostyka stanów z rozliczeń",
+                     "---------------------", "Koniec..."}));
     EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
     EXPECT_FALSE(boxShown("Pierwsza część konwersji danych nie została poprawnie zakończona. Czy kontynuować drugą "
                           "część ?..."));
@@ -421,10 +427,12 @@ TEST_F(Conversion, TheTableStepPattern)
         ib7seam::clearBoxes();
         const std::int32_t before = goods();
         const Kv2Table step{"Początek przenoszenia towarów", "Konwersja kartoteki towarowej.", c.source, "TOW_HURT"};
+        const std::int32_t word = fileOptions;
         const std::int32_t converted = kv2CopyTable(
             step, [](dbHndl s) { return z4readLong(s, 2) > 0; },
             [](dbHndl s, dbHndl t) { z4writeStr(z4readStr(s, 1), t, 4); });
         EXPECT_EQ(converted, c.converted);
+        EXPECT_EQ(fileOptions, word); // the sources' and target's options given back
         EXPECT_EQ(goods(), before + c.converted);
         std::vector<QString> updates;
         for (const ib7seam::Box& b : ib7seam::boxes())
