@@ -213,7 +213,7 @@ int tw_BarCodes()
                 }
                 if (!now.isEmpty()) z4writeStr(now, h, F_KODPAS);
                 if (!letter.isEmpty()) z4writeStr(letter, h, F_SEL);
-                z4flush(h);
+                // No flush: the next move writes the record under the file lock.
                 ++count;
             };
             const auto busy = [&](int) { ib7showWait(text + QStringLiteral("\r\n\r\n") + ut7spinner()); };

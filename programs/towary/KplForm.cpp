@@ -45,6 +45,17 @@ constexpr int kGlyphWidth = 13;
 enum : int { F_KP_IDLAN = 1, F_KP_IDT = 2, F_KP_IDTK = 3, F_KP_ILOSC = 4 };
 
 KplForm* g_open = nullptr; // the window while "=KOMPLET" shows it
+std::int32_t g_held = 0; // the goods record the row edit holds meanwhile (0 on a picked list)
+
+// The kit services write the kit's and the components' goods cards with a flush, which
+// lets every lock of the goods table go: the kit's record is held again at once.
+void holdAgain()
+{
+    if (g_held <= 0 || hTowHurt == 0) return;
+    db4KeepState keep(hTowHurt);
+    std::int32_t rec = g_held;
+    if (z4go(hTowHurt, rec) == 0) z4lockWait(hTowHurt, rec, 3);
+}
 
 QString idKey(const QString& branch, std::int32_t id)
 {
@@ -404,6 +415,7 @@ void tw_KitCommand(const QString& command)
             db4KeepState keep(hTowHurt);
             Kpl_ItemAdd(branch, component, kit, Money::fromWhole(1));
         }
+        holdAgain();
         f->reload();
     } else if (is("=KPL_USUN")) {
         if (rec <= 0) return;
@@ -414,6 +426,7 @@ void tw_KitCommand(const QString& command)
             db4KeepState keep(hTowHurt);
             Kpl_ItemDel(rec);
         }
+        holdAgain();
         f->reload();
     } else if (is("=KPL_ILOSC")) {
         if (rec <= 0) return;
@@ -452,11 +465,13 @@ void tw_Kit()
         auto f = std::make_unique<KplForm>();
         f->load();
         g_open = f.get();
+        g_held = picked ? 0 : rec;
         f->ActIdt->setCaption(QString());
         f->ActIdt->setCaption(QString::number(goods));
         ut7showForm(*f, 1);
         ok = f->KeyCode->caption() == QLatin1String("OK");
         g_open = nullptr;
+        g_held = 0;
         f->unload();
         f.reset();
         // The window's buttons were the last senders: nothing may reach them now.
@@ -476,8 +491,9 @@ void tw_Kit()
         // A picked list's row holds its own record: the goods record is locked for the write.
         if (!picked || z4lockWait(h, r, 3) == 0) {
             z4writeStr(written, h, F_FLAGS);
-            z4flush(h);
-            if (picked) z4unlock(h);
+            // The row's write below writes the goods record with its flags; a flush now
+            // would let the row edit's lock go.
+            if (picked) z4flush(h);
         }
     }
     twHookState().rowChanged = false;

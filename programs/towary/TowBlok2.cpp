@@ -361,8 +361,9 @@ void tw_Lock()
             QString written = flags.isEmpty() ? QStringLiteral("0") : flags;
             written.replace(0, 1, db4digitChar(now));
             z4writeStr(written, h, F_FLAGS);
-            z4flush(h);
-            if (picked) z4unlock(h);
+            // The row's write below writes the goods record with its flags; a flush now
+            // would let the row edit's lock go.
+            if (picked) z4flush(h);
         }
     }
     twHookState().rowChanged = false;

@@ -298,15 +298,15 @@ int tw_Reprice()
         const double fd = factor.toDouble();
         tw_WalkShownGoods(
             [&] {
+                // Written without a flush: the next move writes the record and keeps the
+                // file lock, which the flush at the end lets go.
                 const int slot = int(z4readLong(h, F_VAT));
-                bool changed = false;
                 if (kinds & 4) {
                     const TwPricePair p
                         = tw_RepricePair(z4readDouble(h, F_CENA), z4readDouble(h, F_CENAB), fd, entry, slot);
                     if (p.net > 0) {
                         z4writeDouble(p.net, h, F_CENA);
                         z4writeDouble(p.gross, h, F_CENAB);
-                        changed = true;
                     }
                 }
                 if (kinds & 2) {
@@ -317,10 +317,8 @@ int tw_Reprice()
                     if (p.net > 0) {
                         z4writeDouble(p.net, h, F_CENADET);
                         z4writeDouble(p.gross, h, F_CENADETB);
-                        changed = true;
                     }
                 }
-                if (changed) z4flush(h);
             },
             [&](int n) {
                 ib7showWait(text + QStringLiteral("\r\n\r\nPrzeceniono ") + QString::number(n)

@@ -1521,6 +1521,44 @@ TEST_F(TwPicking, TheWindowByKeys)
 // the list's "Powrót do kryteriów podstawowych..." gives the goods table back with the
 // columns the grid had; a run while another program holds the list gets the data
 // layer's notice and the window again.
+// On a picked list the re-pricing and the bar codes reach only the listed goods, each
+// through its row's goods record.
+TEST_F(TwPicking, RepricingAndBarCodesOnlyOnTheList)
+{
+    vat4SetRate(1, QStringLiteral("23%"), Money::fromWhole(23), true);
+    const std::int32_t count = z4recCount(hTowHurt);
+    for (std::int32_t r = 1; r <= count; ++r)
+        goodsFields(r, {{"VAT", 1}, {"CENA", 10.0}, {"CENAB", 12.3}, {"KODPAS", QString()}});
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    const QStringList listed = names();
+    ASSERT_EQ(listed.size(), 3);
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("TowPrzec click TowCheck(1)"));
+    fr7seam::step(QStringLiteral("TowPrzec command =OK"));
+    fr7seam::step(QStringLiteral("KodPasForm command =OK"));
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    tw_Command(QStringLiteral("=TOWPRZEC"), 0);
+    tw_Command(QStringLiteral("=KODPAS"), 0);
+    fr7seam::disable();
+    EXPECT_TRUE(tw_PickedListShown());
+    QStringList coded;
+    for (std::int32_t r = 1; r <= count; ++r) {
+        z4go(hTowHurt, r);
+        s4RereadRecord(hTowHurt);
+        const bool onList = listed.contains(z4readStr(hTowHurt, F_NAZWA));
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowHurt, F_CENA), onList ? 9.0 : 10.0) << r;
+        EXPECT_EQ(z4readStr(hTowHurt, F_KODPAS).trimmed().isEmpty(), !onList) << r;
+        if (onList) coded << z4readStr(hTowHurt, F_KODPAS).trimmed();
+    }
+    coded.sort();
+    EXPECT_EQ(coded, QStringList({"000001", "000002", "000003"}));
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Generowanie kodów kreskowych zakończone pomyślnie...\r\nPrzypisanych zostało 3 nowych "
+                             "kodów."));
+}
+
 TEST_F(TwPicking, TheListInTheGridAndBack)
 {
     pick({QStringLiteral("type selText(5) xyz"), QStringLiteral("command =SEL_DRUKUJ")});

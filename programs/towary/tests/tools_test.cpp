@@ -597,10 +597,24 @@ TEST_F(TwKits, TheGoodsRecordHeldWhileTheWindowsAreOpen)
     ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
     const int first = twWindow()->DTable1->fixedRows();
-    QString during;
+    // Also after a component was added, which writes the kit's goods card.
+    QString during, afterAdd;
+    ib7seam::enable();
+    ib7seam::setDefault(-1);
+    ib7seam::answer(IB7_OK, QStringLiteral("N01"));
+    ib7seam::answer(IB7_CANCEL);
+    ib7seam::onShown([&](InfoBoxFrm& box) {
+        if (!box.iTitle1->caption().startsWith(QStringLiteral("Podaj ilość"))) return;
+        afterAdd = peer.ask(QStringLiteral("lock TOW_HURT 2"));
+        peer.ask(QStringLiteral("unlock")); // a lock had is let go again: the test goes on
+    });
     openKit(first + 1, [&](forms::Form&) { during = peer.ask(QStringLiteral("lock TOW_HURT 2")); },
-            {QStringLiteral("KplForm command =OK")});
+            {QStringLiteral("KplForm click msgFBut(1)"), QStringLiteral("KplForm click msgFBut(3)"),
+             QStringLiteral("KplForm command =OK")});
+    ib7seam::onShown({});
     EXPECT_NE(during, QStringLiteral("locked 0"));
+    EXPECT_FALSE(afterAdd.isEmpty());
+    EXPECT_NE(afterAdd, QStringLiteral("locked 0"));
     EXPECT_EQ(peer.ask(QStringLiteral("lock TOW_HURT 2")), QStringLiteral("locked 0"));
     EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
     // The blocks window by Ctrl+B on the row.
