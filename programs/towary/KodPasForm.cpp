@@ -110,34 +110,14 @@ KodPasForm::KodPasForm() : Form(QStringLiteral("KodPasForm"))
     tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 9,1><H 175><- 176>"),
                        QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 176><-176>"), msgFBut, msgFBut1, RetKey,
                        KeyCode);
-    Logo = add<forms::Image>(QStringLiteral("Logo"));
-    Logo->setTag(QStringLiteral("<H 20>"));
-    Logo->setPicture(barCodeLogo());
-    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
-    stack->setCaption(QStringLiteral("58,176"));
-    stack->setVisible(false);
-    add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    Logo = tw_AddLogoAndHelp(*this, barCodeLogo(), QStringLiteral("58,176"));
     fr7setupForm(*this, kKodPasNumber);
-    RetKey->onClick = [this] {
-        int key = 13, shift = 0;
-        fr7keyDown(*this, key, shift);
-    };
     for (forms::CheckBox* c : CheckOpt) c->onClick = [this] { KodLen->setEnabled(CheckOpt[1]->value() == 0); };
     move(0, 0, 6000, 2925);
     onLoad = [this] {
         // The OK button's face: row 1 of the program's strip 9.
         fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        kbfshowButton(*msgFBut);
-        kbfshowButton(*msgFBut1);
-        const int px = forms::Screen::twipsPerPixelX();
-        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() - px);
-        const int x = Panel0->width() - px;
-        msgFBut->move(x, 60);
-        msgFBut1->move(x, 60 + msgFBut->height() + 60);
-        Logo->move(x + (msgFBut->width() - Logo->width()) / 2, Panel0->height() - Logo->height() - 120);
-        move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
-        kb7formLoad(*this);
-        ft7formLoad(*this);
+        tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true);
         const bool letters = a4hasRight(57);
         KodSel->setVisible(letters);
         Label1[1]->setVisible(letters);

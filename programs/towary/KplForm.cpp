@@ -4,6 +4,7 @@
 #include "programs/towary/AA_THTMP.h"
 #include "programs/towary/AP_INIT.h"
 #include "programs/towary/TowPrzec.h"
+#include "programs/towary/TowSel.h"
 
 #include "uiext/MVTblFrm.h"
 #include "views/MV_G4.h"
@@ -179,46 +180,22 @@ KplForm::KplForm() : Form(QStringLiteral("KplForm"))
     KeyCode = add<forms::Label>(QStringLiteral("KeyCode"));
     KeyCode->setCaption(QStringLiteral("Key"));
     KeyCode->setVisible(false);
-    Logo = add<forms::Image>(QStringLiteral("Logo"));
-    Logo->setTag(QStringLiteral("<H 20>"));
-    Logo->setPicture(kitLogo());
-    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
-    stack->setCaption(QStringLiteral("58,146"));
-    stack->setVisible(false);
-    add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    Logo = tw_AddLogoAndHelp(*this, kitLogo(), QStringLiteral("58,146"));
     fr7setupForm(*this, kKplFormNumber);
     ActIdt->onChange = [this] { ReadTowGrid(ActIdt->caption().trimmed().toInt()); };
     onResize = [this] {
         if (resizing_ || windowState() == 1) return;
         resizing_ = true;
-        const int px = forms::Screen::twipsPerPixelX();
-        const int width = this->width() - scaleWidth() + Panel0->width() + msgFBut[0]->width() - px;
-        if (this->width() != width) setWidth(width);
-        if (height() < kKitMinHeight) setHeight(kKitMinHeight);
-        const int inner = scaleHeight();
-        Panel0->setHeight(inner);
+        const int inner = tw_FitResizedWindow(*this, *Panel0, msgFBut[0]->width(), kKitMinHeight, *Logo);
         KplGrid->move(KplGrid->left(), inner - 90 - KplGrid->height());
         TowGrid->setHeight(std::max(600, KplGrid->top() - TowGrid->top() - 150));
-        Logo->move(Logo->left(), inner - Logo->height() - 150);
         resizing_ = false;
     };
     move(0, 0, 6600, 4800);
     onLoad = [this] {
         // The add, remove and quantity faces: rows 3 to 5 of the program's strip 9.
         fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        const int px = forms::Screen::twipsPerPixelX();
-        for (forms::Image* b : msgFBut) kbfshowButton(*b);
-        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut[0]->width() - px);
-        const int x = Panel0->width() - px;
-        int y = 60;
-        for (forms::Image* b : msgFBut) {
-            b->move(x, y);
-            y += b->height() + (b == msgFBut[0] ? 240 : 60);
-        }
-        Logo->move(x + (msgFBut[0]->width() - Logo->width()) / 2, Panel0->height() - Logo->height() - 150);
-        move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
-        kb7formLoad(*this);
-        ft7formLoad(*this);
+        tw_LoadSmallWindow(*this, *Panel0, {msgFBut.begin(), msgFBut.end()}, *Logo, 150, true, 240);
         forms::WaitCursor hourglass;
         InitKplGrids();
     };

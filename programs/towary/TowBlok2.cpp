@@ -141,13 +141,7 @@ TowBlok2::TowBlok2() : Form(QStringLiteral("TowBlok2"))
     tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 9,1><H 181><-180>"),
                        QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 180><- 180>"), msgFBut, msgFBut1, RetKey,
                        KeyCode);
-    Logo = add<forms::Image>(QStringLiteral("Logo"));
-    Logo->setTag(QStringLiteral("<H 20>"));
-    Logo->setPicture(blockLogo());
-    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
-    stack->setCaption(QStringLiteral("58,180"));
-    stack->setVisible(false);
-    add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    Logo = tw_AddLogoAndHelp(*this, blockLogo(), QStringLiteral("58,180"));
     fr7setupForm(*this, kTowBlok2Number);
     // Space and Enter on the grid are the window's own; the rest go to the framework.
     onKeyDown = [this](int& key, int& shift) {
@@ -164,13 +158,7 @@ TowBlok2::TowBlok2() : Form(QStringLiteral("TowBlok2"))
     onResize = [this] {
         if (resizing_ || windowState() == 1) return;
         resizing_ = true;
-        const int px = forms::Screen::twipsPerPixelX();
-        const int width = this->width() - scaleWidth() + Panel0->width() + msgFBut->width() - px;
-        if (this->width() != width) setWidth(width);
-        if (height() < kBlockMinHeight) setHeight(kBlockMinHeight);
-        const int inner = scaleHeight();
-        Panel0->setHeight(inner);
-        Logo->move(Logo->left(), inner - Logo->height() - 150);
+        const int inner = tw_FitResizedWindow(*this, *Panel0, msgFBut->width(), kBlockMinHeight, *Logo);
         for (forms::CommandButton* k : FillKey) k->move(k->left(), inner - 300);
         LockGrid->setHeight(std::max(300, inner - 300 - LockGrid->top() - 30));
         resizing_ = false;
@@ -179,16 +167,7 @@ TowBlok2::TowBlok2() : Form(QStringLiteral("TowBlok2"))
     onLoad = [this] {
         // The OK button's face: row 1 of the program's strip 9.
         fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        kbfshowButton(*msgFBut);
-        kbfshowButton(*msgFBut1);
-        const int px = forms::Screen::twipsPerPixelX();
-        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() - px);
-        const int x = Panel0->width() - px;
-        msgFBut->move(x, 60);
-        msgFBut1->move(x, 60 + msgFBut->height() + 60);
-        Logo->move(x + (msgFBut->width() - Logo->width()) / 2, Panel0->height() - Logo->height() - 150);
-        kb7formLoad(*this);
-        ft7formLoad(*this);
+        tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 150, false);
         forms::WaitCursor hourglass;
         InitLockGrid();
     };

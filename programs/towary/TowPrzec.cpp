@@ -115,18 +115,8 @@ TowPrzec::TowPrzec() : Form(QStringLiteral("TowPrzec"))
     tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 9,1><H 145><- 146>"),
                        QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 146><- 146>"), msgFBut, msgFBut1, RetKey,
                        KeyCode);
-    Logo = add<forms::Image>(QStringLiteral("Logo"));
-    Logo->setTag(QStringLiteral("<H 20>"));
-    Logo->setPicture(repriceLogo());
-    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
-    stack->setCaption(QStringLiteral("58,146"));
-    stack->setVisible(false);
-    add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    Logo = tw_AddLogoAndHelp(*this, repriceLogo(), QStringLiteral("58,146"));
     fr7setupForm(*this, kTowPrzecNumber);
-    RetKey->onClick = [this] {
-        int key = 13, shift = 0;
-        fr7keyDown(*this, key, shift);
-    };
     OperText->onLostFocus = [this] {
         const QString t = OperText->text().trimmed();
         if (!t.isEmpty()) OperText->setText(fm4numText(t));
@@ -142,17 +132,7 @@ TowPrzec::TowPrzec() : Form(QStringLiteral("TowPrzec"))
     onLoad = [this] {
         // The OK button's face: row 1 of the program's strip 9.
         fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        kbfshowButton(*msgFBut);
-        kbfshowButton(*msgFBut1);
-        const int px = forms::Screen::twipsPerPixelX();
-        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() - px);
-        const int x = Panel0->width() - px;
-        msgFBut->move(x, 60);
-        msgFBut1->move(x, 60 + msgFBut->height() + 60);
-        Logo->move(x + (msgFBut->width() - Logo->width()) / 2, Panel0->height() - Logo->height() - 120);
-        move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
-        kb7formLoad(*this);
-        ft7formLoad(*this);
+        tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true);
         {
             // The list's own events stay out while it is filled.
             G4Suppress quiet(1);
