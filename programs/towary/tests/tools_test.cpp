@@ -176,6 +176,36 @@ TEST_F(TwTools, RepricingOnlyTheFilteredGoods)
     z4setFilterExpr(hTowHurt, QString());
 }
 
+// In the one-price profile the window offers the selling price alone and changes only it.
+TEST_F(TwTools, RepricingTheOnePrice)
+{
+    std::unique_ptr<FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(1, d, 1));
+    goodsFields(1, {{"VAT", 1}, {"CENA", 10.0}, {"CENAB", 12.3}, {"CENADET", 20.0}, {"CENADETB", 24.6}});
+    twOnePrice = true;
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("TowPrzec command =OK"));
+    fr7seam::onShown([](forms::Form& f) {
+        auto* sale = f.get<forms::CheckBox>(QStringLiteral("TowCheck"), 0);
+        ASSERT_NE(sale, nullptr);
+        EXPECT_EQ(sale->caption(), QStringLiteral("przecena cen &sprzedaży"));
+        EXPECT_EQ(sale->value(), 1);
+        EXPECT_FALSE(sale->enabled());
+        for (int i = 1; i <= 2; ++i) {
+            auto* box = f.get<forms::CheckBox>(QStringLiteral("TowCheck"), i);
+            EXPECT_FALSE(box->visible()) << i;
+            EXPECT_EQ(box->value(), 0) << i;
+        }
+    });
+    ib7seam::enable();
+    tw_Command(QStringLiteral("=TOWPRZEC"), 0);
+    twOnePrice = false;
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    EXPECT_DOUBLE_EQ(price(1, F_CENA), 9.0);
+    EXPECT_DOUBLE_EQ(price(1, F_CENAB), 11.07);
+    EXPECT_DOUBLE_EQ(price(1, F_CENADET), 20.0);
+}
+
 // The goods file held elsewhere: the re-pricing and the generator ask to try again; No
 // changes nothing, Yes after the other station let go does the work. While the other
 // holds the file, a row edit here is refused.
