@@ -821,6 +821,35 @@ TEST_F(TwBlocks, MarksByKeysClicksAndFillKeys)
     EXPECT_EQ(records, 0);
 }
 
+// A warehouse renumbered at another workstation while the window is open: its row gets the
+// box and is skipped, the other rows are stored.
+TEST_F(TwBlocks, ARowWhoseWarehouseIsGoneIsSkippedAfterItsBox)
+{
+    fr7seam::enable();
+    fr7seam::onShown([&](forms::Form& f) {
+        clickCell(f, "LockGrid", 0, 4); // S in warehouse 1
+        clickCell(f, "LockGrid", 2, 4); // S in the stocktaking warehouse, number 4
+        ASSERT_EQ(
+            z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, tradetest::ids::magStocktaking)), 0);
+        std::int32_t rec = z4recNo(hMagazyny);
+        ASSERT_EQ(z4lockWait(hMagazyny, rec, 0), 0);
+        tradetest::put(hMagazyny, "INDEKS", 99);
+        z4flush(hMagazyny);
+        mag4Load(); // the list as its next look at the change counter reads it
+    });
+    fr7seam::step(QStringLiteral("TowBlok2 command =OK"));
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    tw_Command(QStringLiteral("=LOCK"), 0);
+    fr7seam::disable();
+    QStringList titles;
+    for (const auto& b : ib7seam::boxes()) titles << b.title;
+    EXPECT_EQ(titles, QStringList({"Zapis danych o blokowaniu: problem ze znalezieniem magazynu..."}));
+    EXPECT_EQ(tm4Blok(fl4.branchId, 1, 1), QStringLiteral("B"));
+    EXPECT_NE(tm4Seek(fl4.branchId, tradetest::ids::magStocktaking, 1), 0);
+    EXPECT_EQ(text(1, F_FLAGS).left(1), QStringLiteral("1"));
+}
+
 // The window's place is kept within the run and its height never below 3000 twips.
 TEST_F(TwBlocks, ThePlaceKeptWithinTheRun)
 {
