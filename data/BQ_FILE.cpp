@@ -3,6 +3,7 @@
 #include "data/CB_ENGINE.h"
 #include "data/CB_COUNT.h"
 #include "data/CB_N4.h"
+#include "data/killpoint.h"
 #include "platform/engine/c4.h"
 #include "platform/engine/format.h"
 #include "platform/engine/lock.h"
@@ -1152,6 +1153,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
             failed << QStringLiteral("rek. %1").arg(r);
             ::code4errorCode(eng(), 0);
         }
+        killpoint::reached("repair-record", static_cast<int>(r));
         if (r % step == 0)
             ib7progress(48, QString(), QString(), static_cast<int>(std::lround(double(r) / double(count) * 100.0)));
     }

@@ -526,11 +526,12 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
     const QStringList tables = {"Faktury", "Rozlicz", "Osoby", "Tow_hurt"};
     sysclock::useRealTime();
     fl4closeAll();
-    // Killed in the memo stage (the documents rebuilt, their notes not yet back) and in the
-    // main sequence (the current tables emptied); and the files a kill inside the rebuild of
-    // the documents leaves (the data layer's rebuild has no kill point of its own): the lifted
-    // table renamed to TMP_REP.DBF, the new one begun and cut short.
-    for (const char* point : {"memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild"}) {
+    // Killed inside the rebuild of the documents (the first table rebuilt: three of its
+    // records in the new table), in the memo stage (the documents rebuilt, their notes not yet
+    // back) and in the main sequence (the current tables emptied); and the files a kill inside
+    // the rebuild leaves laid down by hand: the lifted table renamed to TMP_REP.DBF, the new
+    // one begun and cut short.
+    for (const char* point : {"repair-record:3", "memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild"}) {
         SCOPED_TRACE(point);
         QDir(v2).removeRecursively();
         writeV2(false);
@@ -560,6 +561,18 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
             run.start(prog + "/upgrader", {});
             ASSERT_TRUE(run.waitForFinished(240000));
             ASSERT_EQ(run.exitStatus(), QProcess::CrashExit);
+        }
+        if (qstrcmp(point, "repair-record:3") == 0) {
+            // The kill landed inside the rebuild of the documents: the lifted table is still
+            // the temporary one, whole, beside the new one; nothing was saved as done.
+            CODE4* c = d4init_v();
+            code4autoOpen(c, 0);
+            DATA4* tmp = d4open(c, QFile::encodeName(tableFile(v2 + "TMP_REP.DBF")).constData());
+            ASSERT_NE(tmp, nullptr);
+            EXPECT_EQ(d4recCountDo(tmp), 5);
+            code4initUndo(c);
+            EXPECT_TRUE(QFile::exists(tableFile(v2 + "Faktury.dbf")));
+            EXPECT_FALSE(QFile::exists(tableFile(v2 + "Faktury.BCK")));
         }
         // The previous version's tables are all there as they were, kept beside the lifted ones.
         for (const QString& t : tables) {

@@ -1,4 +1,4 @@
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #ifdef SUITE_KILL_POINTS
 
