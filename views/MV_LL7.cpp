@@ -262,6 +262,20 @@ void padRows(int h)
     while (g.built < d.rows) g.rows[size_t(g.built++)].text.clear();
 }
 
+// One record back from where a search stopped, to show the records around a text without
+// a match. A list with a prefix stays on its key range: past its first or last record the
+// table stands on the other side of the group, so it is brought back to the range's end.
+// Answers z4inRange's code for the record it stands on (0: inside).
+std::int16_t stepBack(dbHndl t)
+{
+    z4skip(t, -1);
+    if (!z4filterTrue(t)) z4skip(t, 1);
+    const std::int16_t in = z4inRange(t);
+    if (in == 4) z4top(t);
+    if (in == 3) z4bottom(t);
+    return z4inRange(t);
+}
+
 QString seekText(const ll7DefRec& d, const QString& typed)
 {
     QString t = cp1250::upperText(typed.trimmed());
@@ -285,8 +299,7 @@ void fetchRows(int h, int mode)
         QString tag = d.tag;
         none = z4seek(t, tag, d.prefixOn ? d.prefix : QString()) == 3;
     } else if (mode == 4) {
-        z4skip(t, -1);
-        if (!z4filterTrue(t)) z4skip(t, 1);
+        none = stepBack(t) != 0;
         d.firstKey = z4keyValue(t);
     } else if (mode == 8) {
         if (d.flags & LL7_LAST_RECORDS) {
@@ -356,8 +369,7 @@ int searchStep(int h)
     }
     if (stopOrRestart()) return 0;
     if (rc != 0) {
-        z4skip(t, -1);
-        if (!z4filterTrue(t)) z4skip(t, 1);
+        stepBack(t);
         return rc == 2 ? 4 : 3;
     }
     d.firstKey = z4keyValue(t);
