@@ -84,15 +84,8 @@ def main():
         def payment_list(r, env):
             """The payment field emptied and "P" typed: the list of the branch's payment kinds
             offers "Przelew", which the road takes."""
-            field = r.control("the payment field", "MVTblFrm", name="DBText", index=payment_index(r))
-            road.pick_from_list(r, env, "MVTblFrm", field, "P", "Przelew", "goodsinfo_x_03b_payment_list.png")
-
-        def payment_index(r):
-            """The index of the header's payment field: the one that shows the default kind."""
-            c = next((c for c in r.places.controls("MVTblFrm") if c["name"] == "DBText"
-                      and c["text"].strip() in ("Gotówka", "Przelew") and c["w"] > 0), None)
-            check(c, "the payment field with its kind")
-            return c["index"]
+            road.pick_from_list(r, env, "MVTblFrm", road.payment_field(r), "P", "Przelew",
+                                "goodsinfo_x_03b_payment_list.png")
 
         out = open(os.path.join(tmp, "shell.out"), "w")
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,

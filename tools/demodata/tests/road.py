@@ -559,15 +559,24 @@ def steady_list(road, quiet=0.6, form="MVTblFrm"):
     return first[0]
 
 
-def list_entries(road, shown, form="MVTblFrm"):
-    """The first column's texts of a shown lookup list (a row's cells: its key, then the columns)."""
+def list_entries(road, shown, form="MVTblFrm", column=1):
+    """A column's texts of a shown lookup list (a row's cells: its key, then the columns)."""
     g = road.places.grid(form, shown[0]["name"], shown[0]["index"])
-    return g, [c[1].strip() for n, c in sorted(g["cells"].items()) if len(c) > 1]
+    return g, [c[column].strip() for n, c in sorted(g["cells"].items()) if len(c) > column]
 
 
-def pick_from_list(road, env, form, field, letters, entry, photo):
-    """A field emptied and letters typed: the lookup list that opens offers entry; photographed,
-    a click on its row (Enter where the click only marks it) takes it into the field."""
+def payment_field(road):
+    """The document header's payment field: the text field that shows a payment kind."""
+    c = next((c for c in road.places.controls("MVTblFrm") if c["name"] == "DBText"
+              and c["text"].strip() in ("Gotówka", "Przelew") and c["w"] > 0), None)
+    check(c, "the payment field with its kind")
+    return road.control("the payment field", "MVTblFrm", name="DBText", index=c["index"])
+
+
+def pick_from_list(road, env, form, field, letters, entry, photo, column=1):
+    """A field emptied and letters typed: the lookup list that opens offers entry in that
+    column; photographed, a click on its row (Enter where the click only marks it) takes it
+    into the field. Returns the column's texts the list showed."""
     road.click(field)
     wait_for("the window active", lambda: (road.places.form(form) or {}).get("active"))
     road.keys.press("End")
@@ -575,7 +584,7 @@ def pick_from_list(road, env, form, field, letters, entry, photo):
         road.keys.press("BackSpace")
     road.keys.type(letters)
     shown = wait_for("the list for " + letters, lambda: steady_list(road, form=form))
-    g, texts = list_entries(road, shown, form)
+    g, texts = list_entries(road, shown, form, column)
     check(entry in texts, "the list for %r offers %r: %r" % (letters, entry, texts))
     road.shot(photo, env)
     road.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][texts.index(entry)] + 7)
@@ -586,6 +595,7 @@ def pick_from_list(road, env, form, field, letters, entry, photo):
     wait_for(entry + " in the field", lambda: (text_of(road, form, field["name"], field["index"]) or "").strip()
              == entry)
     road.settle(0.3)
+    return texts
 
 
 def answer_boxes(road, answers, until, limit=LIMIT, seen=None):
