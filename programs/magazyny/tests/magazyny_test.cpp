@@ -351,6 +351,41 @@ TEST_F(Magazyny, NoToTheSaveQuestionLeavesTheWarehouseAsItWas)
 // written, the other workstation's rename goes through and keeps the street. Held by the
 // other workstation, the next edit is refused with the busy line's box, the record as the
 // other workstation left it, and goes through once it lets go.
+// The account cell's list: emptied, it offers the branch's accounts (dictionary group 8) in
+// the order of their names; a letter completes the one account it begins, which the row
+// stores by its number.
+TEST_F(Magazyny, TheAccountFromItsList)
+{
+    ASSERT_TRUE(start());
+    QStringList accounts;
+    for (int n = 1; n <= slow4groupSize(fl4.branchId, 8); ++n)
+        accounts << slow4getText(fl4.branchId, 8, n, 6).trimmed();
+    accounts.sort();
+    ASSERT_TRUE(accounts.contains(QStringLiteral("Zakupy")));
+    const int row = rowOf(ids::magShop);
+    click(row, 21);
+    forms::testing::FormDriver d(window());
+    d.key(Qt::Key_Delete);
+    forms::testing::settle();
+    forms::Grid* list = window().get<forms::Grid>(QStringLiteral("LibList"), 0);
+    ASSERT_TRUE(list && list->visible());
+    QStringList shown;
+    for (int r = 0; r < list->rows(); ++r)
+        if (!list->cellText(r, 1).trimmed().isEmpty()) shown << list->cellText(r, 1).trimmed();
+    EXPECT_EQ(shown, accounts.mid(0, 4));
+    d.type(QStringLiteral("TEdit"), 1, QStringLiteral("Z"));
+    forms::testing::settle();
+    EXPECT_FALSE(list->visible()) << "the one match completed closes the list";
+    d.key(Qt::Key_Return);
+    forms::testing::settle();
+    leaveRow(row);
+    ASSERT_FALSE(mvtRowsStayPending());
+    db4KeepState keep(hMagazyny);
+    ASSERT_EQ(z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, ids::magShop)), 0);
+    s4RereadRecord(hMagazyny);
+    EXPECT_EQ(z4readLong(hMagazyny, 12), slow4findNr(fl4.branchId, 8, QStringLiteral("Zakupy"), 6));
+}
+
 TEST_F(Magazyny, AWarehouseSavedWhileAnotherStationWorksOnIt)
 {
     ASSERT_TRUE(start());
