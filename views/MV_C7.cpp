@@ -589,6 +589,9 @@ QString c7fieldValue(Control& control, dbHndl h, int field, std::int16_t& result
 
 void c7lostFocus(Control& control)
 {
+    // The focus going into the field's own open list (a click on its rows) is no leaving:
+    // the field's rule runs when the choice has come into it and the field is left.
+    if (g_hooks.listHasFocus && g_hooks.listHasFocus(control)) return;
     evntSuppress = 1;
     try {
         dbHndl h = 0;

@@ -422,8 +422,8 @@ int handleOf(std::int16_t handle, const Control& c)
 
 // A list grid's mouse goes to the list handlers (a click takes the row under it) and its
 // focus lost to another control than the edit closes the list. The panels of ll7addPanel
-// are wired when made; a grid a form made itself is wired when a list first uses it. The
-// grid's own handlers set before run first.
+// are wired when made; a grid a form made itself is wired when a bound field's list first
+// uses it. The grid's own handlers set before run first.
 void wireList(Grid& grid)
 {
     if (grid.property("ll7wired").toBool()) return;
@@ -461,7 +461,9 @@ void attach(int h, Control& edit)
 {
     ll7DefRec& d = ll7Def[size_t(h)];
     d.list = edit.parentForm().get<Grid>(QStringLiteral("LibList"), d.panel);
-    if (d.list) wireList(*d.list);
+    // A bound field takes the clicked row as it is; a grid cell's editor takes its text on
+    // the keys that leave it, so its lists keep to the keys.
+    if (d.list && ut7tagPrefix(edit.tag()) == QLatin1String("C7")) wireList(*d.list);
     d.edit = &edit;
     d.attached = -1;
     d.uniqueMatch = 0;

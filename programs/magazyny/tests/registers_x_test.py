@@ -290,6 +290,7 @@ def main():
         # The documents program, running since before the kind was added, offers it.
         r.places = dk_places
         road.new_document(r, env, dok_trace_lines, "ZAK_V", "V", "registers_x_11_new_invoice.png")
+        road.pick_contractor(r, "Kancel")
         road.pick_from_list(r, env, "MVTblFrm", road.payment_field(r), "Przelew", "Przelew 21",
                             "registers_x_11a_payment_list.png")
         r.keys.press("Tab")
