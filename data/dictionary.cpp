@@ -302,10 +302,12 @@ int slow4reindex(const QString& tableName)
 // =====================================================================================
 // Keys and the cache
 // =====================================================================================
+// A negative number gives the group's own key, branch and group alone: the prefix every
+// tag of the table shares for that group, so a lookup list over the text tags finds it too.
 QString slow4keyNr(const QString& branch, int group, int number)
 {
-    return branch + QString::number(group).rightJustified(3, QLatin1Char(' '))
-        + QString::number(number).rightJustified(3, QLatin1Char(' '));
+    const QString key = branch + QString::number(group).rightJustified(3, QLatin1Char(' '));
+    return number < 0 ? key : key + QString::number(number).rightJustified(3, QLatin1Char(' '));
 }
 
 QString slow4keyText(const QString& branch, int group, const QString& text)

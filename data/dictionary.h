@@ -41,6 +41,7 @@ int slow4controlRecord();
 int slow4reindex(const QString& tableName);
 
 // --- Keys -------------------------------------------------------------------------------
+// The key of SLOW_NR; a negative number gives branch + group alone (the whole group).
 QString slow4keyNr(const QString& branch, int group, int number);
 QString slow4keyText(const QString& branch, int group, const QString& text);
 

@@ -42,6 +42,15 @@ std::vector<std::array<c7Binding, maxDatabases + 1>> g_bind; // [form][handle], 
 QString g_entryText;
 C7Hooks g_hooks;
 
+// The focused field's entry text, also the one its lookup list goes back to when it refuses
+// a keystroke: a text the record or the field's check put there after the focus came is the
+// field's text to keep, not the one it had when the focus came.
+void setEntryText(const QString& text)
+{
+    g_entryText = text;
+    if (g_hooks.setEntryText) g_hooks.setEntryText(text);
+}
+
 // Sets evntSuppress for a scope and puts the previous value back.
 class Suppress {
 public:
@@ -292,7 +301,7 @@ std::int16_t c7readRow(int formNo, dbHndl h, std::int32_t rec)
     // focused control, whichever window is active (a message box may be).
     forms::Form* form = g_forms[size_t(formNo)].form.data();
     if (Control* a = form ? form->activeControl() : forms::Screen::activeControl()) {
-        if (ut7tagPrefix(a->tag()) == QLatin1String("C7")) g_entryText = valueOf(*a);
+        if (ut7tagPrefix(a->tag()) == QLatin1String("C7")) setEntryText(valueOf(*a));
     }
     raiseEvent(EVNT_ROW_SHOWN, EVSRC_C7, h);
     return 0;
@@ -459,7 +468,7 @@ std::int16_t c7flushActive(forms::Form& form)
     else if (MaskEdBox* m = asMask(*a))
         validate = m->text() != g_entryText;
     if (validate) c7setText(*a, c7fieldValue(*a, h, field, result));
-    g_entryText = valueOf(*a);
+    setEntryText(valueOf(*a));
     return 0;
 }
 
@@ -580,6 +589,9 @@ QString c7fieldValue(Control& control, dbHndl h, int field, std::int16_t& result
 
 void c7lostFocus(Control& control)
 {
+    // The focus going into the field's own open list (a click on its rows) is no leaving:
+    // the field's rule runs when the choice has come into it and the field is left.
+    if (g_hooks.listHasFocus && g_hooks.listHasFocus(control)) return;
     evntSuppress = 1;
     try {
         dbHndl h = 0;
@@ -652,7 +664,7 @@ void c7keyDown(Control& control, int& keyCode, int& shift)
         std::int16_t result = 0;
         c7setText(control, c7fieldValue(control, h, field, result));
     }
-    g_entryText = valueOf(control);
+    setEntryText(valueOf(control));
 }
 
 void c7setText(Control& control, const QString& text)

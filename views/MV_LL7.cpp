@@ -262,6 +262,20 @@ void padRows(int h)
     while (g.built < d.rows) g.rows[size_t(g.built++)].text.clear();
 }
 
+// One record back from where a search stopped, to show the records around a text without
+// a match. A list with a prefix stays on its key range: past its first or last record the
+// table stands on the other side of the group, so it is brought back to the range's end.
+// Answers z4inRange's code for the record it stands on (0: inside).
+std::int16_t stepBack(dbHndl t)
+{
+    z4skip(t, -1);
+    if (!z4filterTrue(t)) z4skip(t, 1);
+    const std::int16_t in = z4inRange(t);
+    if (in == 4) z4top(t);
+    if (in == 3) z4bottom(t);
+    return z4inRange(t);
+}
+
 QString seekText(const ll7DefRec& d, const QString& typed)
 {
     QString t = cp1250::upperText(typed.trimmed());
@@ -285,8 +299,7 @@ void fetchRows(int h, int mode)
         QString tag = d.tag;
         none = z4seek(t, tag, d.prefixOn ? d.prefix : QString()) == 3;
     } else if (mode == 4) {
-        z4skip(t, -1);
-        if (!z4filterTrue(t)) z4skip(t, 1);
+        none = stepBack(t) != 0;
         d.firstKey = z4keyValue(t);
     } else if (mode == 8) {
         if (d.flags & LL7_LAST_RECORDS) {
@@ -356,8 +369,7 @@ int searchStep(int h)
     }
     if (stopOrRestart()) return 0;
     if (rc != 0) {
-        z4skip(t, -1);
-        if (!z4filterTrue(t)) z4skip(t, 1);
+        stepBack(t);
         return rc == 2 ? 4 : 3;
     }
     d.firstKey = z4keyValue(t);
@@ -402,10 +414,56 @@ void remember(ll7DefRec& d, std::int16_t unique)
     d.uniqueMatch = unique;
 }
 
+int handleOf(std::int16_t handle, const Control& c)
+{
+    int h = handle != 0 ? std::abs(int(handle)) : std::abs(int(ll7tagHndl(c)));
+    return validHandle(h) ? h : 0;
+}
+
+// A list grid's mouse goes to the list handlers (a click takes the row under it) and its
+// focus lost to another control than the edit closes the list. The panels of ll7addPanel
+// are wired when made; a grid a form made itself is wired when a bound field's list first
+// uses it. The grid's own handlers set before run first.
+void wireList(Grid& grid)
+{
+    if (grid.property("ll7wired").toBool()) return;
+    grid.setProperty("ll7wired", true);
+    QPointer<Grid> self(&grid);
+    auto down = grid.onMouseDown;
+    grid.onMouseDown = [self, down](int b, int s, double x, double y) {
+        if (down) down(b, s, x, y);
+        if (self) ll7listMouseDown(*self);
+    };
+    auto up = grid.onMouseUp;
+    grid.onMouseUp = [self, up](int b, int s, double x, double y) {
+        if (up) up(b, s, x, y);
+        if (self) ll7listMouseUp(*self);
+    };
+    auto dbl = grid.onDblClick;
+    grid.onDblClick = [self, dbl] {
+        if (dbl) dbl();
+        if (self) ll7listClick(*self);
+    };
+    // The list's grid losing the focus to another control than its edit closes it.
+    auto lost = grid.onLostFocus;
+    grid.onLostFocus = [self, lost] {
+        if (lost) lost();
+        if (!self) return;
+        const int h = handleOf(0, *self);
+        if (h == 0) return;
+        ll7DefRec& d = ll7Def[size_t(h)];
+        Control* now = self->parentForm().activeControl();
+        if (d.isOpen && d.edit && now != d.edit.data() && now != self.data()) ll7boxClose(std::int16_t(h), *d.edit);
+    };
+}
+
 void attach(int h, Control& edit)
 {
     ll7DefRec& d = ll7Def[size_t(h)];
     d.list = edit.parentForm().get<Grid>(QStringLiteral("LibList"), d.panel);
+    // A bound field takes the clicked row as it is; a grid cell's editor takes its text on
+    // the keys that leave it, so its lists keep to the keys.
+    if (d.list && ut7tagPrefix(edit.tag()) == QLatin1String("C7")) wireList(*d.list);
     d.edit = &edit;
     d.attached = -1;
     d.uniqueMatch = 0;
@@ -595,12 +653,6 @@ void enterComplete(int h)
     g.built = 0;
     fillRow(h, nullptr, 0);
     complete(h);
-}
-
-int handleOf(std::int16_t handle, const Control& c)
-{
-    int h = handle != 0 ? std::abs(int(handle)) : std::abs(int(ll7tagHndl(c)));
-    return validHandle(h) ? h : 0;
 }
 
 void selectWholeRow(Grid& grid)
@@ -1274,25 +1326,7 @@ Grid* ll7addPanel(forms::Form& form, int n)
     grid->setColWidth(0, 0);
     grid->setScrollBars(0);
     grid->setBorderStyle(0);
-    QPointer<Grid> self(grid);
-    grid->onMouseDown = [self](int, int, double, double) {
-        if (self) ll7listMouseDown(*self);
-    };
-    grid->onMouseUp = [self](int, int, double, double) {
-        if (self) ll7listMouseUp(*self);
-    };
-    grid->onDblClick = [self] {
-        if (self) ll7listClick(*self);
-    };
-    // The list's grid losing the focus to another control than its edit closes it.
-    grid->onLostFocus = [self] {
-        if (!self) return;
-        const int h = handleOf(0, *self);
-        if (h == 0) return;
-        ll7DefRec& d = ll7Def[size_t(h)];
-        Control* now = self->parentForm().activeControl();
-        if (d.isOpen && d.edit && now != d.edit.data() && now != self.data()) ll7boxClose(std::int16_t(h), *d.edit);
-    };
+    wireList(*grid);
     fr7wireControl(*grid);
     return grid;
 }

@@ -286,6 +286,32 @@ TEST_F(Dictionary, PublisherProfileMarksItsOwnDefaults)
     EXPECT_EQ(slow4getText("B", 26, 4, 6), "Stawka zerowa");
 }
 
+// The group key (a negative number) is the prefix a lookup list sets on any tag of the table:
+// over the number tag and over both text tags it takes in exactly the group's entries.
+TEST_F(Dictionary, TheGroupKeyTakesInTheWholeGroupOnEveryTag)
+{
+    ASSERT_NE(open(), 0);
+    slow4fillDefaults();
+    EXPECT_EQ(slow4keyNr("B", 2, -1), "B  2");
+    EXPECT_EQ(slow4keyNr("B", 2, 3), "B  2  3");
+    EXPECT_EQ(slow4keyNr("B", 30, 24), "B 30 24");
+    const auto all = entries();
+    const dbHndl h = slow4handle();
+    for (const char* name : {"SLOW_NR", "SLOW_TX1", "SLOW_TX2"})
+        for (int group : {2, 3, 7, 9, 30}) {
+            QString tag = QString::fromLatin1(name);
+            z4setRange(h, 3, tag, slow4keyNr("B", group, -1), slow4keyNr("B", group, -1));
+            QStringList seen;
+            for (std::int16_t r = z4top(h); r == 0; r = z4skip(h, 1))
+                seen << QString::number(z4readLong(h, 3)) + ":" + z4readStr(h, 6);
+            z4setRange(h, 0, tag, "", "");
+            QStringList expected = all.at(group);
+            seen.sort();
+            expected.sort();
+            EXPECT_EQ(seen, expected) << name << " group " << group;
+        }
+}
+
 TEST_F(Dictionary, EmptiedGroupIsFilledAgain)
 {
     ASSERT_NE(open(), 0);

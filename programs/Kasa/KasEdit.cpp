@@ -133,6 +133,9 @@ KasEditFrm::KasEditFrm() : forms::Form(QStringLiteral("KasEdit"))
     libPanel->setVisible(false);
     auto* libList = add<forms::Grid>(QStringLiteral("LibList"), 0, libPanel);
     libList->setTag(QStringLiteral("LL<H 5>"));
+    // The rows' keys stay out of sight: a list wider than its columns shows no key column.
+    libList->setCols(2);
+    libList->setColWidth(0, 0);
     RetBut = add<forms::CommandButton>(QStringLiteral("RetBut"));
     RetBut->setCaption(QStringLiteral("Ret"));
     RetBut->setTabStop(false);

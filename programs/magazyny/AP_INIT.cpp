@@ -197,7 +197,7 @@ void mg_DefLists()
     if (l <= 0) return;
     ll7setLook(l, 4, 1, 1, 0xC0C0C0, 0);
     // The receivables accounts, dictionary group 8 of the program's branch.
-    ll7setPrefix(l, fl4.branchId + QStringLiteral("%1").arg(8, 3));
+    ll7setPrefix(l, slow4keyNr(fl4.branchId, 8, -1));
     ll7addCol(l, 1, 6, 1500, QString(), QString());
     ll7addCol(l, 2, 5, 1, QString(), QString());
 }

@@ -464,6 +464,50 @@ TEST_F(LL7Test, AContractorAppendedByAnotherWorkstationIsFoundByTheNextKeystroke
     EXPECT_EQ(names(), padded({"Zenit Sklep"}));
 }
 
+// A list with a key prefix (a dictionary group's) refuses a text without a match and shows
+// the records around it from its own range only, on either side of the range.
+TEST_F(LL7Test, APrefixedListRefusesWithinItsRange)
+{
+    struct Case {
+        const char* what;
+        QString typed;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"before the range's first key", QStringLiteral("0"), padded({"Bartex", "Bogdan"})},
+        {"after its last key", QStringLiteral("y"), padded({"Bartex", "Bogdan"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(LL7_REFUSE | LL7_FILL,
+             {QStringLiteral("ABC Handel"), QStringLiteral("ABD Serwis"), QStringLiteral("Bartex"),
+              QStringLiteral("Bogdan"), QStringLiteral("Cezar"), QStringLiteral("Delta")});
+        ll7setPrefix(list, QStringLiteral("B"));
+        type(c.typed);
+        EXPECT_EQ(form->kontr->text(), QStringLiteral("Stary kontrahent"));
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(names(), c.rows);
+        again();
+    }
+}
+
+// The text the record puts into the focused field is the one a refused keystroke goes back
+// to, not the text the field had when the focus came.
+TEST_F(LL7Test, ARefusalKeepsTheTextTheRecordPutIntoTheFocusedField)
+{
+    open(LL7_REFUSE);
+    driver->clickAt(driver->placeOf(QStringLiteral("TKontr")));
+    ASSERT_TRUE(form->kontr->hasFocus());
+    z4go(hDok, 1);
+    z4writeStr(QStringLiteral("ABC Handel"), hDok, 2);
+    z4flushRec(hDok);
+    c7readRow(1, hDok, 1);
+    ASSERT_EQ(form->kontr->text(), QStringLiteral("ABC Handel"));
+    key(Qt::Key_End);
+    type(QStringLiteral("q"));
+    EXPECT_EQ(form->kontr->text(), QStringLiteral("ABC Handel"));
+}
+
 // --- Keys, mouse and paging ----------------------------------------------------------
 
 TEST_F(LL7Test, PageDownScrollsAPageAndStopsAtTheLastRecord)

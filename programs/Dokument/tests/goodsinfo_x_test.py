@@ -1,8 +1,8 @@
 """The goods information window as a new user meets it, in a real X server (Xvfb) with a
 window manager, driven only through the X server's pointer and keys (XTEST) at the places
 the programs keep of their windows (ui/formseam.h): ANNA logs in on the installed demo,
-the bar's icon starts the documents program, a new invoice gets a buyer and two goods
-lines, the first line is chosen, "Da&ne" -> "&Informacja o stanach ..." shows the item's
+the bar's icon starts the documents program, a new invoice gets a buyer, "Przelew" from
+its payment kinds' list and two goods lines, the first line is chosen, "Da&ne" -> "&Informacja o stanach ..." shows the item's
 stock in the three warehouses while the lines grid keeps the focus; ten quick moves down
 settle on the last line; a click on the window and F6 open its options, page 4 is chosen,
 OK; F2 on a document row of page 4, "Nie" to saving the new invoice, opens that document
@@ -81,6 +81,12 @@ def main():
         def active(form):
             return (r.places.form(form) or {}).get("active")
 
+        def payment_list(r, env):
+            """The payment field emptied and "P" typed: the list of the branch's payment kinds
+            offers "Przelew", which the road takes."""
+            road.pick_from_list(r, env, "MVTblFrm", road.payment_field(r), "P", "Przelew",
+                                "goodsinfo_x_03b_payment_list.png")
+
         out = open(os.path.join(tmp, "shell.out"), "w")
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out, stderr=subprocess.STDOUT,
                                  start_new_session=True)
@@ -88,6 +94,7 @@ def main():
         road.open_documents(r, env, bar, trace, "goodsinfo_x_02_documents.png")
         road.new_document(r, env, trace, "ZAK_V", "V", "goodsinfo_x_03_new_invoice.png")
         road.pick_contractor(r, "Kancel")
+        payment_list(r, env)
         for row, (part, quantity) in enumerate([("Zeszyt A5 16", "2"), ("Papier ksero A4 80 g bia", "1")], 1):
             road.type_line(r, env, row, part, quantity, trace)
         r.settle()

@@ -593,6 +593,31 @@ TEST_F(KasEditor, TheFieldRulesAsTyped)
         EXPECT_EQ(w.c7Edit[3]->text(), QStringLiteral("Sprzedaż"));
         EXPECT_EQ(rowIdfs(), QStringList({QStringLiteral("0000101")}));
         EXPECT_TRUE(w.msgFBut[2]->visible()) << "the balances with a contractor";
+        // The account emptied: its list offers the branch's accounts; a click on one of them
+        // is that account, then typed again by its first letters the first one.
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 3));
+        d.key(Qt::Key_A, Qt::ControlModifier);
+        d.key(Qt::Key_Delete);
+        forms::testing::settle();
+        forms::Grid* list = w.get<forms::Grid>(QStringLiteral("LibList"), 0);
+        ASSERT_TRUE(list && list->visible());
+        ASSERT_GE(list->rows(), 2);
+        EXPECT_EQ(list->cellText(0, 1).trimmed(), QStringLiteral("Sprzedaż"));
+        EXPECT_EQ(list->cellText(1, 1).trimmed(), QStringLiteral("Zakupy"));
+        d.clickAt(d.placeOf(QStringLiteral("LibList"), 0,
+                            QPoint(list->colPos(1) / 15 + 10, (list->rowPos(1) + list->rowHeight(1) / 2) / 15)));
+        forms::testing::settle();
+        if (list->visible()) d.key(Qt::Key_Return);
+        forms::testing::settle();
+        EXPECT_EQ(w.c7Edit[3]->text(), QStringLiteral("Zakupy"));
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        EXPECT_EQ(kasDoc.account, 1);
+        EXPECT_EQ(rowIdfs(), QStringList());
+        typeInto(3, QStringLiteral("Sprz"));
+        EXPECT_EQ(w.c7Edit[3]->text(), QStringLiteral("Sprzedaż"));
+        EXPECT_EQ(kasDoc.account, 2);
+        EXPECT_EQ(rowIdfs(), QStringList({QStringLiteral("0000101")}));
 
         // A paid document from the list into the first empty row, then once more below it.
         const int col = g4fieldCol(kasDueTable, F_KS_OPIS);

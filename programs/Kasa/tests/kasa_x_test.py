@@ -5,7 +5,8 @@ bar's "Płatności" icon starts the payments program, whose window lists the cas
 F3 and the second order ("Dokumenty wg numerów"), F2 and a KP's number typed: the row of
 that KP is current; Ctrl+I shows the settlement window of its contractor. Ctrl+N opens a
 new cash document (the kind asked: KP/KW): a customer with overdue invoices from the list
-by name, Enter in "Konto" for the default account, a sum spread over his invoices, F12
+by name, Enter in "Konto" for the default account (emptied, "N" typed: the accounts' list
+stands on the receivables accounts and offers it below them), a sum spread over his invoices, F12
 cancels: the cash and documents tables stay as they were. Saved again with Ctrl+Z, the table
 stands on the new KP. Ctrl+S shows the cash state of ANNA's station on the demo's last day,
 as her KP and KW of that day add up; [K] and 50 confirmed grow it by 50; in the order by
@@ -154,6 +155,16 @@ def main():
             wait_for("the default account",
                      lambda: (road.text_of(r, "KasEdit", "c7Edit", 3) or "").startswith("Sprzeda"))
             r.settle()
+            if kind_shot:
+                account_list()
+
+        def account_list():
+            """The account emptied and "N" typed: the accounts' list of the branch stands on
+            the first account of that letter and offers the rest of the group below it;
+            "Sprzedaż" clicked there is the account again."""
+            field = r.control("the account field", "KasEdit", name="c7Edit", index=3)
+            texts = road.pick_from_list(r, env, "KasEdit", field, "N", "Sprzedaż", "kasa_x_07a_account_list.png")
+            check(texts[:2] == ["Należności krajowe", "Należności sklepu"], "the list at N: %r" % texts)
 
         new_kp("kasa_x_07_kind.png")
         grid = r.places.grid("KasEdit", "DTable", 2)

@@ -29,6 +29,7 @@
 
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
 #include "platform/forms/screen.h"
@@ -351,6 +352,76 @@ TEST_F(Magazyny, NoToTheSaveQuestionLeavesTheWarehouseAsItWas)
 // written, the other workstation's rename goes through and keeps the street. Held by the
 // other workstation, the next edit is refused with the busy line's box, the record as the
 // other workstation left it, and goes through once it lets go.
+// The account cell's list: emptied, it offers the branch's accounts (dictionary group 8) in
+// the order of their names; a letter completes the one account it begins, which the row
+// stores by its number.
+TEST_F(Magazyny, TheAccountFromItsList)
+{
+    ASSERT_TRUE(start());
+    QStringList accounts;
+    for (int n = 1; n <= slow4groupSize(fl4.branchId, 8); ++n)
+        accounts << slow4getText(fl4.branchId, 8, n, 6).trimmed();
+    accounts.sort();
+    ASSERT_TRUE(accounts.contains(QStringLiteral("Zakupy")));
+    const int row = rowOf(ids::magShop);
+    click(row, 21);
+    forms::testing::FormDriver d(window());
+    d.key(Qt::Key_Delete);
+    forms::testing::settle();
+    forms::Grid* list = window().get<forms::Grid>(QStringLiteral("LibList"), 0);
+    ASSERT_TRUE(list && list->visible());
+    QStringList shown;
+    for (int r = 0; r < list->rows(); ++r)
+        if (!list->cellText(r, 1).trimmed().isEmpty()) shown << list->cellText(r, 1).trimmed();
+    EXPECT_EQ(shown, accounts.mid(0, 4));
+    d.type(QStringLiteral("TEdit"), 1, QStringLiteral("Z"));
+    forms::testing::settle();
+    EXPECT_FALSE(list->visible()) << "the one match completed closes the list";
+    d.key(Qt::Key_Return);
+    forms::testing::settle();
+    leaveRow(row);
+    ASSERT_FALSE(mvtRowsStayPending());
+    db4KeepState keep(hMagazyny);
+    ASSERT_EQ(z4seek(hMagazyny, QStringLiteral("MgIDM"), dbf4keyMgIDM(fl4.branchId, ids::magShop)), 0);
+    s4RereadRecord(hMagazyny);
+    EXPECT_EQ(z4readLong(hMagazyny, 12), slow4findNr(fl4.branchId, 8, QStringLiteral("Zakupy"), 6));
+}
+
+// The suite manager's remote commands: "SHOWICON" scrolls a short window's icon column to
+// the icon of that help number, an unknown number leaves it; "MOVE" places the window by
+// its keyword, which APP_STATE then reports.
+TEST_F(Magazyny, TheRemoteCommandsShowAnIconAndPlaceTheWindow)
+{
+    ASSERT_TRUE(start());
+    window().move(0, 0, 9000, 2400);
+    forms::testing::settle();
+    const auto remote = [](const QString& command) {
+        evntS[0] = command;
+        evntS[1].clear();
+        raiseEvent(EVNT_DDE_COMMAND, EVSRC_GENERAL, 0);
+        forms::testing::settle();
+        return evntS[1];
+    };
+    forms::Control* box = window().control(QStringLiteral("IconBox"));
+    forms::Control* close = nullptr;
+    for (forms::Control* i : window().controlArray(QStringLiteral("FastIcon")))
+        if (ut7tagSection(i->tag(), QStringLiteral("H")).trimmed() == QLatin1String("48")) close = i;
+    ASSERT_TRUE(box && close);
+    const auto inView = [&] { return close->top() >= 0 && close->top() + close->height() <= box->height(); };
+    ASSERT_FALSE(inView()) << "the closing icon below a short window's icon column";
+    remote(QStringLiteral("SHOWICON,99"));
+    EXPECT_FALSE(inView());
+    remote(QStringLiteral("SHOWICON,48"));
+    EXPECT_TRUE(inView());
+    remote(QStringLiteral("MOVE,MIDDLE"));
+    EXPECT_EQ(window().left(), (forms::Screen::width() - window().width()) / 2);
+    EXPECT_EQ(window().top(), (forms::Screen::height() - window().height()) / 2);
+    remote(QStringLiteral("MOVE,MAX"));
+    EXPECT_EQ(remote(QStringLiteral("APP_STATE")).mid(2, 1), QStringLiteral("2"));
+    remote(QStringLiteral("MOVE,NORMAL"));
+    EXPECT_EQ(remote(QStringLiteral("APP_STATE")).mid(2, 1), QStringLiteral("0"));
+}
+
 TEST_F(Magazyny, AWarehouseSavedWhileAnotherStationWorksOnIt)
 {
     ASSERT_TRUE(start());

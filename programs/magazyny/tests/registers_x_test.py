@@ -6,11 +6,15 @@ demo's three active warehouses; "Sklep firmowy" clicked, "&Dane" > "Rozpoczęcie
 &inwentaryzacji" and Yes put it under stocktaking (its picture in the number cell, "1" in
 MAGAZYNY), the same item and Yes end it; F12 ends the program. Beside it the documents program
 runs from the start: a receipt typed for "Sklep firmowy" is refused its save while the shop is
-under stocktaking and saved once the stocktaking is ended. The salesperson ANNA is refused
+under stocktaking and saved once the stocktaking is ended; a warehouse added then (F4, its
+name, the row left, Yes) is offered by the warehouse list of the running program's next
+receipt and kept by the field. The salesperson ANNA is refused
 the warehouses (no right 94). The Administrator ADMIN: "&Aplikacje" > "&Słownik" (its small first window
 maximised), "&Grupy" >
 "Numeracje dokumentów", a scheme's mask typed as "FV" becomes "#N/FV #R"; "Rodzaje płatności",
-F4, "Przelew 21" and 21 days, the row left: the new payment kind is stored. Every step is
+F4, "Przelew 21" and 21 days, the row left: the new payment kind is stored, and the
+documents program running since before offers it in a new invoice's payment list and keeps it
+in the field. Every step is
 photographed; the grid's texts are read from the places file, the records from the tables.
 
     registers_x_test.py <build folder> <screenshot folder>
@@ -188,12 +192,38 @@ def main():
 
         g = warehouses_started()
         stocktaking(g, "0", "registers_x_05_stocktaking_ended.png")
+        # A new warehouse: F4, its name in the new row, the row left and its save confirmed.
+        r.keys.press("F4")
+        r.settle()
+        gr = r.places.grid("MVTblFrm", "DTable", 1)
+        row = min(n for n, c in gr["cells"].items() if n >= gr["fixed"] and len(c) > NAME and not c[NAME].strip())
+        r.click_at(*road.cell(r, g, gr, row, NAME))
+        r.settle(0.3)
+        r.keys.type("Magazyn Toruń")
+        r.keys.press("Return")
+        r.settle(0.3)
+        r.keys.press("Up")
+        road.answer_boxes(r, [("Zapis", "Return")], lambda: any(
+            m["NAZWA"].strip() == "Magazyn Toruń" for m in road.table(data, "MAGAZYNY")))
+        check(warehouse(5)["NAZWA"].strip() == "Magazyn Toruń", "the new warehouse numbered 5: %r" % warehouse(5))
+        r.settle()
+        r.shot("registers_x_05b_new_warehouse.png", env)
         warehouses_ended()
         r.places = dk_places
         road.save(r, dok_trace_lines)
         saved = wait_for("the receipt stored", receipts)
         check(len(saved) == 1 and int(saved[0]["IDM"]) == 2, "the receipt stored in the shop: %r" % saved)
         r.shot("registers_x_05a_receipt_saved.png", env)
+        # The running documents program offers the new warehouse to its next receipt.
+        road.new_document(r, env, dok_trace_lines, "ZAK_P", "P", "registers_x_05c_new_receipt.png", ask="AskPz")
+        field = r.control("the warehouse field", "MVTblFrm", name="DBText", index=11)
+        # The list's columns: the warehouse's number, then its name.
+        road.pick_from_list(r, env, "MVTblFrm", field, "Magazyn", "Magazyn Toruń", "registers_x_05d_warehouse_list.png",
+                            column=2)
+        r.keys.press("Tab")
+        r.settle()
+        check((road.text_of(r, "MVTblFrm", "DBText", 11) or "").strip() == "Magazyn Toruń",
+              "the new warehouse kept in the receipt: %r" % road.text_of(r, "MVTblFrm", "DBText", 11))
         end_suite(shell)
 
         # --- The salesperson is refused ---------------------------------------------------------
@@ -213,6 +243,7 @@ def main():
         # --- The Administrator's dictionary -------------------------------------------------------
         shell = start_shell(3)
         road.login(r, env, "ADMIN", "admin123", "registers_x_07_login_admin.png")
+        open_documents("registers_x_07a_documents.png")
         r.places = sl_places
         start = time.monotonic()
         road.menu_item(r, "QuickFrm", "&Aplikacje", "&Słownik")
@@ -255,6 +286,17 @@ def main():
         r.settle()
         r.shot("registers_x_10_payment_kind.png", env)
         r.keys.press("F12")
+        wait_for("the dictionary's end", lambda: not road.running("slownik", env))
+        # The documents program, running since before the kind was added, offers it.
+        r.places = dk_places
+        road.new_document(r, env, dok_trace_lines, "ZAK_V", "V", "registers_x_11_new_invoice.png")
+        road.pick_contractor(r, "Kancel")
+        road.pick_from_list(r, env, "MVTblFrm", road.payment_field(r), "Przelew", "Przelew 21",
+                            "registers_x_11a_payment_list.png")
+        r.keys.press("Tab")
+        r.settle()
+        kind = [c["text"].strip() for c in r.places.controls("MVTblFrm") if c["name"] == "DBText" and c["w"] > 0]
+        check("Przelew 21" in kind, "the new payment kind kept in the invoice: %r" % kind)
         end_suite(shell)
 
         for what, seconds in r.times:

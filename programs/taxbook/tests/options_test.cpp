@@ -6,6 +6,7 @@
 #include "programs/taxbook/AutoKsieguj.h"
 #include "programs/taxbook/OptionsForm.h"
 #include "programs/taxbook/tests/tb_fixture.h"
+#include "programs/taxbook/tests/tb_grid.h"
 
 #include "trade/T3_Podatki.h"
 #include "trade/T3_TAXBOOK.h"
@@ -283,6 +284,37 @@ TEST_F(TbOptions, DescriptionsChangeTheTableAtOnce)
     EXPECT_EQ(boxes[0].title, QStringLiteral("Podaj opis, który ma zostać dodany do listy opisów."));
     EXPECT_EQ(boxes[2].title,
               QStringLiteral("Czy potwierdzasz usunięcie opisu '") + standard[1] + QStringLiteral("' ?"));
+}
+
+// A description added in the options is offered at once by the description list of a new
+// entry in the book: "Opł" typed into the cell opens the list on it.
+TEST_F(TbOptions, ADescriptionAddedIsOfferedByTheEntrysList)
+{
+    begin();
+    window().setWidth(15000);
+    window().setHeight(7000);
+    run([&](OptionsFormFrm& w, FormDriver& d) {
+        page(w, d, 2);
+        ib7seam::answer(IB7_OK, QStringLiteral("Opłata za prąd"));
+        d.clickAt(d.placeOf(QStringLiteral("Key"), 0));
+    });
+    const int row = newRow();
+    ASSERT_TRUE(tbtest::click(row, 13));
+    FormDriver d(window());
+    d.key(Qt::Key_Delete);
+    d.type(QStringLiteral("TEdit"), 1, QStringLiteral("Opł"));
+    forms::testing::settle();
+    forms::Grid* list = nullptr;
+    for (forms::Control* c : window().controlArray(QStringLiteral("LibList")))
+        if (c->visible()) list = qobject_cast<forms::Grid*>(c);
+    ASSERT_NE(list, nullptr) << "the description list open";
+    QStringList offered;
+    for (int r = 0; r < list->rows(); ++r) offered << list->cellText(r, 2).trimmed();
+    EXPECT_EQ(offered.value(0), QStringLiteral("Opłata za prąd")) << offered.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(d.screenshot(QStringLiteral("taxbook_description_list")).isEmpty());
+    d.key(Qt::Key_Escape);
+    d.key(Qt::Key_Escape);
+    forms::testing::settle();
 }
 
 // The register lists come from the dictionary as it stands: a renamed and an added

@@ -314,18 +314,27 @@ def main():
         gr = r.places.grid("MVTblFrm", "DTable", 1)
         new_row = min(n for n, c in gr["cells"].items() if n >= gr["fixed"] and not c[NUMBER].strip())
 
-        def type_at(col, text):
+        def type_at(col, text, before_return=None):
             g_, gr_ = grid()
             r.click_at(*road.cell(r, g_, gr_, new_row, NAME))
             r.settle(0.3)
             for _ in range(col - NAME):
                 r.keys.press("Right")
             r.keys.type(text)
+            if before_return:
+                before_return()
             r.keys.press("Return")
             r.settle(0.3)
+
+        def group_list(entry):
+            """The goods groups' list the typed letters open offers the demo's group."""
+            shown = wait_for("the goods groups' list", lambda: road.steady_list(r))
+            texts = road.list_entries(r, shown)[1]
+            check(entry in texts, "the goods groups' list offers %r: %r" % (entry, texts))
+            r.shot("towary_x_17a_group_list.png", env)
         type_at(NAME, "Zeszyt A4 w kratke")
         type_at(unit, "szt")
-        type_at(group_col, "Seg")
+        type_at(group_col, "Seg", lambda: group_list("Segregatory i teczki"))
         type_at(net, "2,50")
         r.shot("towary_x_17_new_goods_typed.png", env)
         r.keys.press("Down")

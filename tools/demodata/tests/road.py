@@ -532,18 +532,18 @@ def text_of(road, form, name, index):
     return c["text"] if c else None
 
 
-def lists_shown(road):
-    return [c for c in road.places.controls("MVTblFrm") if c["name"] == "LibList"]
+def lists_shown(road, form="MVTblFrm"):
+    return [c for c in road.places.controls(form) if c["name"] == "LibList"]
 
 
-def steady_list(road, quiet=0.6):
+def steady_list(road, quiet=0.6, form="MVTblFrm"):
     """The lookup list once it holds rows and its place has stayed the same for a while: a
     list the program is still filling or moving beside its field is not clicked yet."""
     def state():
-        shown = lists_shown(road)
+        shown = lists_shown(road, form)
         if not shown:
             return None
-        g = road.places.grid("MVTblFrm", shown[0]["name"], shown[0]["index"])
+        g = road.places.grid(form, shown[0]["name"], shown[0]["index"])
         if not g or not g["tops"]:
             return None
         return shown, (shown[0]["x"], shown[0]["y"], shown[0]["w"], shown[0]["h"], tuple(g["tops"]))
@@ -557,6 +557,45 @@ def steady_list(road, quiet=0.6):
         if not now or now[1] != first[1]:
             return None
     return first[0]
+
+
+def list_entries(road, shown, form="MVTblFrm", column=1):
+    """A column's texts of a shown lookup list (a row's cells: its key, then the columns)."""
+    g = road.places.grid(form, shown[0]["name"], shown[0]["index"])
+    return g, [c[column].strip() for n, c in sorted(g["cells"].items()) if len(c) > column]
+
+
+def payment_field(road):
+    """The document header's payment field: the text field that shows a payment kind."""
+    c = next((c for c in road.places.controls("MVTblFrm") if c["name"] == "DBText"
+              and c["text"].strip() in ("Gotówka", "Przelew") and c["w"] > 0), None)
+    check(c, "the payment field with its kind")
+    return road.control("the payment field", "MVTblFrm", name="DBText", index=c["index"])
+
+
+def pick_from_list(road, env, form, field, letters, entry, photo, column=1):
+    """A field emptied and letters typed: the lookup list that opens offers entry in that
+    column; photographed, a click on its row (Enter where the click only marks it) takes it
+    into the field. Returns the column's texts the list showed."""
+    road.click(field)
+    wait_for("the window active", lambda: (road.places.form(form) or {}).get("active"))
+    road.keys.press("End")
+    for _ in field["text"]:
+        road.keys.press("BackSpace")
+    road.keys.type(letters)
+    shown = wait_for("the list for " + letters, lambda: steady_list(road, form=form))
+    g, texts = list_entries(road, shown, form, column)
+    check(entry in texts, "the list for %r offers %r: %r" % (letters, entry, texts))
+    road.shot(photo, env)
+    road.click_at(shown[0]["x"] + shown[0]["w"] // 3, shown[0]["y"] + g["tops"][texts.index(entry)] + 7)
+    road.settle(0.3)
+    if lists_shown(road, form):
+        road.keys.press("Return")
+    wait_for("the list closed", lambda: not lists_shown(road, form))
+    wait_for(entry + " in the field", lambda: (text_of(road, form, field["name"], field["index"]) or "").strip()
+             == entry)
+    road.settle(0.3)
+    return texts
 
 
 def answer_boxes(road, answers, until, limit=LIMIT, seen=None):
