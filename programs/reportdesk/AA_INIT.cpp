@@ -125,6 +125,8 @@ QByteArray rp7buildPolishTable(const QString& codeFile)
     return t;
 }
 
+void rp7codeTables() { g_polish = rp7buildPolishTable(rp7set.codeFile); }
+
 const QByteArray& rp7polishTable()
 {
     if (g_polish.isEmpty()) g_polish = rp7identityTable();

@@ -37,6 +37,8 @@ public:
     virtual void SetZoom(int percent) = 0;
     virtual int PrintPage(QPainter* dc, int page) = 0;
     virtual int PrintReport(QPrinter* printer, int first, int last, int copies) = 0;
+    virtual void SetFileOutput(int on) = 0;
+    virtual void SetOutputFileName(const char* file) = 0;
     virtual void ClearPapers() = 0;
     virtual int Evaluate(const char* expression, char* buffer, int size) = 0;
     virtual CODE4* GetCodeBaseHndl() = 0;
@@ -80,6 +82,8 @@ public:
     {
         return e.PrintReport(printer, first, last, copies);
     }
+    void SetFileOutput(int on) override { e.SetFileOutput(on); }
+    void SetOutputFileName(const char* file) override { e.SetOutputFileName(file); }
     void ClearPapers() override { e.ClearPapers(); }
     int Evaluate(const char* expression, char* buffer, int size) override
     {

@@ -1,0 +1,149 @@
+#include "programs/reportdesk/Druk.h"
+
+#include "programs/reportdesk/AA_EVNT.h"
+#include "programs/reportdesk/MV_PRNT.h"
+
+#include "ui/MV_UTILS.h"
+
+#include "platform/forms/keys.h"
+
+#include <cmath>
+
+namespace {
+
+Druk* g_drukShown = nullptr;
+
+// The whole-number value of a field, as the window reads it.
+int fieldValue(const forms::TextBox* field) { return int(std::floor(ut7val(field->text()))); }
+
+} // namespace
+
+Druk* drukShown() { return g_drukShown; }
+
+Druk::Druk() : Form(QStringLiteral("Druk"))
+{
+    setCaption(QStringLiteral("Drukuj raport"));
+    setBorderStyle(forms::borderStyle::FixedDialog);
+    move(0, 0, 5400, 2430);
+    const char* captions[] = {"Drukuj &wszytskie strony", "Drukuj strony   od                      do",
+                              "Drukuj stronę &bieżącą"};
+    for (int i = 0; i < 3; ++i) {
+        Opcja[i] = add<forms::OptionButton>(QStringLiteral("Opcja"), i);
+        Opcja[i]->setCaption(QString::fromUtf8(captions[i]));
+        Opcja[i]->move(240, 180 + i * 390, i == 1 ? 3420 : 3300, 300);
+    }
+    Od = add<forms::TextBox>(QStringLiteral("Od"));
+    Od->move(1980, 555, 555, 315);
+    Od->setMaxLength(5);
+    OdUpDown = add<forms::UpDown>(QStringLiteral("OdUpDown"));
+    OdUpDown->move(2535, 555, 240, 315);
+    Do = add<forms::TextBox>(QStringLiteral("Do"));
+    Do->move(3030, 555, 555, 315);
+    Do->setMaxLength(5);
+    DoUpDown = add<forms::UpDown>(QStringLiteral("DoUpDown"));
+    DoUpDown->move(3585, 555, 240, 315);
+    KopieLabel = add<forms::Label>(QStringLiteral("KopieLabel"));
+    KopieLabel->setCaption(QStringLiteral("&Liczba kopii"));
+    KopieLabel->move(240, 1500, 1300, 255);
+    Kopie = add<forms::TextBox>(QStringLiteral("Kopie"));
+    Kopie->move(1560, 1455, 555, 315);
+    Kopie->setMaxLength(3);
+    KopieUpDown = add<forms::UpDown>(QStringLiteral("KopieUpDown"));
+    KopieUpDown->move(2115, 1455, 240, 315);
+    KopieUpDown->setMin(1);
+    KopieUpDown->setMax(999);
+    OK = add<forms::CommandButton>(QStringLiteral("OK"));
+    OK->setCaption(QStringLiteral("OK"));
+    OK->move(4080, 180, 1095, 375);
+    Anuluj = add<forms::CommandButton>(QStringLiteral("Anuluj"));
+    Anuluj->setCaption(QStringLiteral("Anuluj"));
+    Anuluj->move(4080, 660, 1095, 375);
+    OdUpDown->setBuddy(Od);
+    DoUpDown->setBuddy(Do);
+    KopieUpDown->setBuddy(Kopie);
+    OdUpDown->setMin(1);
+    DoUpDown->setMin(1);
+
+    setKeyPreview(true);
+    OK->onClick = [this] {
+        confirmed_ = true;
+        hide();
+    };
+    Anuluj->onClick = [this] {
+        confirmed_ = false;
+        hide();
+    };
+    onKeyDown = [this](int& keyCode, int& shift) {
+        (void)shift;
+        if (keyCode == forms::vbKey::Return) {
+            keyCode = 0;
+            OK->click();
+        } else if (keyCode == forms::vbKey::Escape) {
+            keyCode = 0;
+            Anuluj->click();
+        }
+    };
+    onQueryUnload = [this](int& cancel, int mode) {
+        // The close box cancels, as "Anuluj" does.
+        if (mode == forms::unloadMode::Code) return;
+        cancel = 1;
+        Anuluj->click();
+    };
+    for (forms::TextBox* field : {Od, Do, Kopie})
+        field->onChange = [this, field] { fieldChanged(field); };
+}
+
+void Druk::fieldChanged(forms::TextBox* field)
+{
+    if (filling_) return;
+    if (field != Kopie && Opcja[1]->enabled() && !Opcja[1]->value()) Opcja[1]->setValue(true);
+    const QString text = field->text().trimmed();
+    if (!text.isEmpty() && ut7val(text) <= 0) field->setText(QStringLiteral("1"));
+}
+
+int Druk::Pokaz(int count, int current, int* first, int* last, int* copies)
+{
+    QString port;
+    const QString device = pr7current();
+    for (const Pr7Printer& p : pr7printers())
+        if (p.name == device) port = p.port;
+    setCaption(QStringLiteral("Drukuj (") + device + QStringLiteral(", ") + port + QLatin1Char(')'));
+    rp7setEngineBusy(true);
+    filling_ = true;
+    Opcja[0]->setValue(true);
+    const bool range = count >= 2;
+    Opcja[1]->setEnabled(range);
+    for (forms::Control* c : {static_cast<forms::Control*>(Od), static_cast<forms::Control*>(Do),
+                              static_cast<forms::Control*>(OdUpDown), static_cast<forms::Control*>(DoUpDown)})
+        c->setEnabled(range);
+    if (range) {
+        OdUpDown->setMax(count);
+        DoUpDown->setMax(count);
+        Od->setText(QStringLiteral("1"));
+        Do->setText(QString::number(count));
+    } else {
+        Od->setText(QString());
+        Do->setText(QStringLiteral("1"));
+    }
+    Kopie->setText(QStringLiteral("1"));
+    filling_ = false;
+    rp7setEngineBusy(false);
+    confirmed_ = false;
+    g_drukShown = this;
+    ut7showForm(*this, 1);
+    g_drukShown = nullptr;
+    const bool ok = confirmed_;
+    if (ok) {
+        if (Opcja[1]->value()) {
+            *first = std::max(1, fieldValue(Od)) - 1;
+            *last = std::max(1, fieldValue(Do)) - 1;
+        } else if (Opcja[2]->value()) {
+            *first = *last = current - 1;
+        } else {
+            *first = *last = -1;
+        }
+        *copies = std::max(1, fieldValue(Kopie));
+    }
+    unload();
+    return ok ? 0 : 1;
+}
