@@ -6,6 +6,7 @@
 #include "ui/MV_UTILS.h"
 
 #include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
 
 #include <cmath>
 
@@ -24,9 +25,9 @@ Druk::Druk() : Form(QStringLiteral("Druk"))
 {
     setCaption(QStringLiteral("Drukuj raport"));
     setBorderStyle(forms::borderStyle::FixedDialog);
-    move(0, 0, 5400, 2430);
-    const char* captions[] = {"Drukuj &wszytskie strony", "Drukuj strony   od                      do",
-                              "Drukuj stronę &bieżącą"};
+    move(0, 0, 5400, 2220);
+    const char* captions[]
+        = {"Drukuj &wszytskie strony", "Drukuj strony   od                      do", "Drukuj stronę &bieżącą"};
     for (int i = 0; i < 3; ++i) {
         Opcja[i] = add<forms::OptionButton>(QStringLiteral("Opcja"), i);
         Opcja[i]->setCaption(QString::fromUtf8(captions[i]));
@@ -89,8 +90,7 @@ Druk::Druk() : Form(QStringLiteral("Druk"))
         cancel = 1;
         Anuluj->click();
     };
-    for (forms::TextBox* field : {Od, Do, Kopie})
-        field->onChange = [this, field] { fieldChanged(field); };
+    for (forms::TextBox* field : {Od, Do, Kopie}) field->onChange = [this, field] { fieldChanged(field); };
 }
 
 void Druk::fieldChanged(forms::TextBox* field)
@@ -129,6 +129,7 @@ int Druk::Pokaz(int count, int current, int* first, int* last, int* copies)
     filling_ = false;
     rp7setEngineBusy(false);
     confirmed_ = false;
+    move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
     g_drukShown = this;
     ut7showForm(*this, 1);
     g_drukShown = nullptr;

@@ -273,26 +273,21 @@ void PrPrevFrm::drawPage(int page)
 void PrPrevFrm::SetZoomFactor(int operation)
 {
     switch (operation) {
-    case 0:
-        if (zoom_ + 20 > 300)
-            suiteBeep();
-        else
-            zoom_ = std::int16_t(zoom_ + 20);
-        break;
-    case 1:
-        if (zoom_ - 20 < 20)
-            suiteBeep();
-        else
-            zoom_ = std::int16_t(zoom_ - 20);
-        break;
-    case 2:
-        zoom_ = 100;
-        break;
-    case 3:
-        break;
-    default:
-        zoom_ = 100;
-        return;
+        case 0:
+            if (zoom_ + 20 > 300)
+                suiteBeep();
+            else
+                zoom_ = std::int16_t(zoom_ + 20);
+            break;
+        case 1:
+            if (zoom_ - 20 < 20)
+                suiteBeep();
+            else
+                zoom_ = std::int16_t(zoom_ - 20);
+            break;
+        case 2: zoom_ = 100; break;
+        case 3: break;
+        default: zoom_ = 100; return;
     }
     forms::WaitCursor wait;
     SetPapierSize(0, 0);
@@ -392,11 +387,11 @@ void rp7printAgain()
         kind = 1;
     bool generated = false;
     if ((rp7set.bits & 256) && e.GetOutput() != kind) {
-        const QString question
-            = kind == 1 ? QStringLiteral("Podgląd zrealizowany został w trybie graficznym. Czy przygotować raport "
-                                         "ponownie do wydruku tekstowego ? (NIE oznacza wydruk graficzny)")
-                        : QStringLiteral("Podgląd zrealizowany został w trybie tesktowym. Czy przygotować raport "
-                                         "ponownie do wydruku graficznego ? (NIE oznacza wydruk tekstowy)");
+        const QString question = kind == 1
+            ? QStringLiteral("Podgląd zrealizowany został w trybie graficznym. Czy przygotować raport "
+                             "ponownie do wydruku tekstowego ? (NIE oznacza wydruk graficzny)")
+            : QStringLiteral("Podgląd zrealizowany został w trybie tesktowym. Czy przygotować raport "
+                             "ponownie do wydruku graficznego ? (NIE oznacza wydruk tekstowy)");
         if (ib7ask(question, 36) == IB7_YES) {
             rp7hidePreview(true);
             e.SetOutput(kind);

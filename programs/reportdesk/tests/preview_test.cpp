@@ -272,8 +272,7 @@ TEST_F(RdPreview, PrintingInTheOtherKindAsksWhetherToGenerateAgain)
         const QString* question; // nullptr: no question
     };
     const Case cases[] = {
-        {"RP7VIEW", false, true, 256, IB7_YES, &graphicToText},
-        {"RP7VIEW", false, true, 256, IB7_NO, &graphicToText},
+        {"RP7VIEW", false, true, 256, IB7_YES, &graphicToText}, {"RP7VIEW", false, true, 256, IB7_NO, &graphicToText},
         {"RP7VIEW", true, false, 256, IB7_NO, &textToGraphic}, // received as RP7VIEW: the setting
         {"RP7CRTVIEW", true, false, 256, IB7_NO, nullptr}, // the verb says text
         {"RP7GVIEW", false, true, 256, IB7_NO, nullptr}, // the verb says graphic
