@@ -33,25 +33,23 @@ Druk::Druk() : Form(QStringLiteral("Druk"))
         Opcja[i]->setCaption(QString::fromUtf8(captions[i]));
         Opcja[i]->move(240, 180 + i * 390, i == 1 ? 3420 : 3300, 300);
     }
-    Od = add<forms::TextBox>(QStringLiteral("Od"));
-    Od->move(1980, 555, 555, 315);
-    Od->setMaxLength(5);
-    OdUpDown = add<forms::UpDown>(QStringLiteral("OdUpDown"));
-    OdUpDown->move(2535, 555, 240, 315);
-    Do = add<forms::TextBox>(QStringLiteral("Do"));
-    Do->move(3030, 555, 555, 315);
-    Do->setMaxLength(5);
-    DoUpDown = add<forms::UpDown>(QStringLiteral("DoUpDown"));
-    DoUpDown->move(3585, 555, 240, 315);
+    // A number field with its up-down button beside it.
+    const auto field = [this](const QString& name, int left, int top, int maxLength, forms::UpDown** upDown) {
+        auto* box = add<forms::TextBox>(name);
+        box->move(left, top, 555, 315);
+        box->setMaxLength(maxLength);
+        *upDown = add<forms::UpDown>(name + QStringLiteral("UpDown"));
+        (*upDown)->move(left + 555, top, 240, 315);
+        (*upDown)->setMin(1);
+        (*upDown)->setBuddy(box);
+        return box;
+    };
+    Od = field(QStringLiteral("Od"), 1980, 555, 5, &OdUpDown);
+    Do = field(QStringLiteral("Do"), 3030, 555, 5, &DoUpDown);
     KopieLabel = add<forms::Label>(QStringLiteral("KopieLabel"));
     KopieLabel->setCaption(QStringLiteral("&Liczba kopii"));
     KopieLabel->move(240, 1500, 1300, 255);
-    Kopie = add<forms::TextBox>(QStringLiteral("Kopie"));
-    Kopie->move(1560, 1455, 555, 315);
-    Kopie->setMaxLength(3);
-    KopieUpDown = add<forms::UpDown>(QStringLiteral("KopieUpDown"));
-    KopieUpDown->move(2115, 1455, 240, 315);
-    KopieUpDown->setMin(1);
+    Kopie = field(QStringLiteral("Kopie"), 1560, 1455, 3, &KopieUpDown);
     KopieUpDown->setMax(999);
     OK = add<forms::CommandButton>(QStringLiteral("OK"));
     OK->setCaption(QStringLiteral("OK"));
@@ -59,11 +57,6 @@ Druk::Druk() : Form(QStringLiteral("Druk"))
     Anuluj = add<forms::CommandButton>(QStringLiteral("Anuluj"));
     Anuluj->setCaption(QStringLiteral("Anuluj"));
     Anuluj->move(4080, 660, 1095, 375);
-    OdUpDown->setBuddy(Od);
-    DoUpDown->setBuddy(Do);
-    KopieUpDown->setBuddy(Kopie);
-    OdUpDown->setMin(1);
-    DoUpDown->setMin(1);
 
     setKeyPreview(true);
     OK->onClick = [this] {

@@ -308,25 +308,24 @@ void PrPrevFrm::SetPapierSize(long width, long height)
     const int frameLeft = iconsWidth;
     const long freeW = scaleWidth() - frameLeft - 300 - VScroll->width();
     const long freeH = scaleHeight() - 300 - HScroll->height();
+    // One direction: a page larger than the free room gets its bar (the excess in pixels,
+    // a tenth of it a small step, 90 percent of the room a large one) and stands at 90;
+    // a smaller one is centred and its bar hidden.
+    const auto fit = [](forms::ScrollBar* bar, long size, long room, int twipsPerPixel, long* edge) {
+        if (size <= room) {
+            *edge = 90 + (room - size) / 2;
+            return false;
+        }
+        const int excess = int((size - room) / twipsPerPixel);
+        bar->setMax(excess);
+        bar->setSmallChange(std::max(1, excess / 10));
+        bar->setLargeChange(std::max(1, int(room * 9 / 10 / twipsPerPixel)));
+        *edge = 90;
+        return true;
+    };
     long left = 90, top = 90;
-    const bool hbar = w > freeW;
-    if (hbar) {
-        const int excess = int((w - freeW) / tpx);
-        HScroll->setMax(excess);
-        HScroll->setSmallChange(std::max(1, excess / 10));
-        HScroll->setLargeChange(std::max(1, int(freeW * 9 / 10 / tpx)));
-    } else {
-        left = 90 + (freeW - w) / 2;
-    }
-    const bool vbar = h > freeH;
-    if (vbar) {
-        const int excess = int((h - freeH) / tpy);
-        VScroll->setMax(excess);
-        VScroll->setSmallChange(std::max(1, excess / 10));
-        VScroll->setLargeChange(std::max(1, int(freeH * 9 / 10 / tpy)));
-    } else {
-        top = 90 + (freeH - h) / 2;
-    }
+    const bool hbar = fit(HScroll, w, freeW, tpx, &left);
+    const bool vbar = fit(VScroll, h, freeH, tpy, &top);
     HScroll->setVisible(hbar);
     VScroll->setVisible(vbar);
     Papier->move(int(left), int(top), int(w), int(h));

@@ -11,11 +11,10 @@
 #include "ui/MV_CR_KB.h"
 #include "ui/formseam.h"
 
+#include "platform/forms/commondialog.h"
 #include "platform/forms/screen.h"
 
 #include <QFile>
-
-namespace {
 
 class RdPreview : public RdTest {
 protected:
@@ -53,8 +52,6 @@ protected:
     }
     QStringList names;
 };
-
-} // namespace
 
 // Paging, zoom, the go-to box, text output refused on graphic pages and a range printed,
 // all by the preview's keys; the caption follows every page and zoom.
@@ -233,6 +230,22 @@ TEST_F(RdPreview, OnePageOffersNoRangeAndWritesTheTextFile)
                     forms::Screen::twipsPerPixelX());
         d.key(Qt::Key_D, Qt::ControlModifier);
         EXPECT_TRUE(cancelled);
+        // Ctrl+U: the printer set-up box; cancelled it changes nothing, a printer chosen in
+        // it becomes the current one.
+        for (const char* chosen : {"", "Magazyn"}) {
+            int shown = 0;
+            forms::CommonDialog::script = [&](forms::CommonDialog& box, forms::CommonDialog::Box kind) {
+                ++shown;
+                EXPECT_EQ(kind, forms::CommonDialog::Box::Printer);
+                EXPECT_EQ(box.copies(), 1);
+                box.setPrinterName(QString::fromLatin1(chosen));
+                return *chosen != 0;
+            };
+            d.key(Qt::Key_U, Qt::ControlModifier);
+            forms::CommonDialog::script = {};
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(pr7current(), *chosen ? QStringLiteral("Magazyn") : QStringLiteral("Biuro"));
+        }
         ib7seam::clearBoxes();
         ib7seam::answer(IB7_OK); // the offered name
         d.key(Qt::Key_Z, Qt::ControlModifier);
@@ -307,7 +320,7 @@ TEST_F(RdPreview, PrintingInTheOtherKindAsksWhetherToGenerateAgain)
         });
         const bool asked = !ib7seam::boxes().empty();
         EXPECT_EQ(asked, c.question != nullptr);
-        if (asked && c.question) EXPECT_EQ(ib7seam::boxes()[0].title, *c.question);
+        if (asked && c.question) { EXPECT_EQ(ib7seam::boxes()[0].title, *c.question); }
         const bool again = c.question && c.answer == IB7_YES;
         EXPECT_EQ(engine->calls.contains(QStringLiteral("GenerateReport[state 1]")), again);
         if (again) {
