@@ -1,0 +1,220 @@
+#include "programs/reportdesk/R_SEL_DOK_DK.h"
+
+#include "programs/reportdesk/RP_DLL.h"
+#include "programs/reportdesk/RP_PARSE.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_FTEXT.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_LOCAL.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+
+#include "platform/forms/screen.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const QString kDkTmp = QStringLiteral("DKTMP");
+
+dbFieldList dkTmpFields()
+{
+    dbFieldList f(8);
+    const struct {
+        const char* name;
+        const char* type;
+        int len, dec;
+    } defs[] = {{"IDDK", "C", 7, 0},    {"SUM", "N", 13, 2},  {"SEL", "C", 1, 0},   {"NAZWA", "C", 40, 0},
+                {"INDEKS", "N", 7, 0},  {"SUM1", "N", 13, 2}, {"SUM2", "N", 13, 2}, {"SUM3", "N", 13, 2}};
+    for (std::size_t i = 0; i < f.size(); ++i)
+        fl4defField(f[i], QString::fromLatin1(defs[i].name), QString::fromLatin1(defs[i].type), defs[i].len,
+                    defs[i].dec);
+    return f;
+}
+
+dbTagList dkTmpTags()
+{
+    dbTagList t(1);
+    fl4defTag(t[0], kDkTmp, QStringLiteral("STR(SUM,13,2)"), QString());
+    t[0].descending = 1;
+    return t;
+}
+
+// Amounts in ten-thousandths, as the currency amounts of the requests are kept.
+using Amount = std::int64_t;
+Amount amountOf(double value) { return Amount(std::llround(value * 10000.0)); }
+
+int field(dbHndl h, const char* name) { return z4fieldNumber(h, QString::fromLatin1(name)); }
+
+// A date argument in either form: a value below 3000 is a display date.
+QString dateArg(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return t;
+    return rp4number(t) < 3000 ? fm4dateFromText(t) : t;
+}
+
+// The contractor of the current OSOBY record appended to DKTMP: true when the append
+// succeeded.
+bool dk4addContractor(dbHndl dk, dbHndl os)
+{
+    if (z4appendStart(dk, 0) != 0) return false;
+    z4blank(dk);
+    z4writeStr(z4readStr(os, field(os, "IDDK")), dk, field(dk, "IDDK"));
+    z4writeStr(z4readStr(os, field(os, "SEL")), dk, field(dk, "SEL"));
+    z4writeStr(z4readStr(os, field(os, "NAZWA")).left(40), dk, field(dk, "NAZWA"));
+    z4writeLong(z4readLong(os, field(os, "INDEKS")), dk, field(dk, "INDEKS"));
+    return z4append(dk) > 0;
+}
+
+struct Turnover {
+    dbHndl dok = 0;
+    QString branch;
+    QString contractor; // IDDK, zero-padded
+    QString warehouse; // IDM; "" for all warehouses
+    QString from, to; // yyyymmdd
+};
+
+// The net sum of the contractor's documents of one kind in the period: documents of
+// another warehouse, of a type beginning with "S" and with bit 4 in the second digit of
+// their flags left out.
+Amount dk4turnover(const Turnover& t, const QString& kind)
+{
+    const dbHndl h = t.dok;
+    const int fIdm = field(h, "IDM"), fTyp = field(h, "TYP"), fFlags = field(h, "FLAGS"),
+              fNetto = field(h, "SNETTO");
+    QString tag = QStringLiteral("DokIddk");
+    const QString key = t.branch + t.contractor + kind;
+    Amount sum = 0;
+    for (std::int16_t r = z4setRange(h, RANGE_KEYS, tag, key + t.from, key + t.to); r == 0; r = z4skip(h, 1)) {
+        if (!t.warehouse.isEmpty() && z4readStr(h, fIdm) != t.warehouse) continue;
+        if (z4readStr(h, fTyp).startsWith(QLatin1Char('S'))) continue;
+        const QString flags = z4readChars(h, fFlags);
+        if (flags.size() > 1 && flags.at(1).isDigit() && (flags.at(1).digitValue() & 4)) continue;
+        sum += amountOf(z4readDouble(h, fNetto));
+    }
+    z4setRange(h, RANGE_NONE, tag, QString(), QString());
+    return sum;
+}
+
+// The supplier's settlements of the period: SUMBF plus SUMBKW.
+Amount dk4settled(dbHndl rz, const Turnover& t)
+{
+    QString tag = QStringLiteral("RzIDD");
+    const QString key = t.branch + t.contractor;
+    const int fBf = field(rz, "SUMBF"), fBkw = field(rz, "SUMBKW");
+    Amount sum = 0;
+    for (std::int16_t r = z4setRange(rz, RANGE_KEYS, tag, key + t.from, key + t.to); r == 0; r = z4skip(rz, 1))
+        sum += amountOf(z4readDouble(rz, fBf)) + amountOf(z4readDouble(rz, fBkw));
+    z4setRange(rz, RANGE_NONE, tag, QString(), QString());
+    return sum;
+}
+
+} // namespace
+
+QString dk4createDkTmp()
+{
+    rp4setResultType(RP4_NUMBER);
+    // A DKTMP the report engine has open is only forgotten: its tables are never closed
+    // here.
+    rp7forgetTable(kDkTmp);
+    bool made = false;
+    {
+        Rp7OwnEngine own;
+        dbf4removeLocal(kDkTmp);
+        dbHndl h = dbf4makeLocal(kDkTmp, dkTmpFields(), dkTmpTags());
+        if (h != 0) {
+            made = true;
+            fl4close(h);
+        }
+    }
+    if (made) return QStringLiteral("0");
+    suiteBeep();
+    showPlainMessage(QStringLiteral("Problemy z otwarciem lokalnej bazy tymczasowej DKTMP. Wydruk nie będzie możliwy."));
+    return QStringLiteral("1");
+}
+
+void dk4prepareTurnover(const QString& request)
+{
+    rp4setResultType(RP4_NONE);
+    const dbHndl dk = rp7openEngineTables(kDkTmp);
+    const dbHndl os = rp7handle(QStringLiteral("OSOBY"));
+    const dbHndl dok = rp7handle(QStringLiteral("DOKUMENT"));
+    const dbHndl rz = rp7handle(QStringLiteral("ROZLICZ"));
+    const dbHndl mg = rp7handle(QStringLiteral("MAGAZYNY"));
+    if (!dk || !os || !dok || !rz || !mg) return;
+    Turnover t;
+    t.dok = dok;
+    t.branch = fl4.branchId;
+    const int warehouseIndex = int(std::lround(rp4number(rp4arg(request, 1))));
+    t.from = dateArg(rp4arg(request, 2));
+    t.to = dateArg(rp4arg(request, 3));
+    const double thresholdValue = rp4number(fm4numText(rp4arg(request, 4)));
+    const Amount threshold = amountOf(thresholdValue);
+    const QString mark = rp4arg(request, 5).trimmed();
+    const int mode = int(std::lround(rp4number(rp4arg(request, 6))));
+    if (warehouseIndex > 0 && z4seek(mg, QStringLiteral("MgINDEKS"), dbf4keyMgINDEKS(t.branch, warehouseIndex)) == 0)
+        t.warehouse = z4readStr(mg, field(mg, "IDM"));
+
+    forms::WaitCursor wait;
+    ib7close();
+    const QString title = QStringLiteral("Trwa przygotowywanie informacji o obrotach kontrahentów. Próg: ")
+        + rp4local(thresholdValue) + QStringLiteral(" zł");
+    ib7progress(112, title, QStringLiteral("..."), 0);
+    z4hideDeleted(dok, 1);
+    const int fSel = field(os, "SEL"), fOld = field(os, "OLD"), fTyp = field(os, "TYP"), fId = field(os, "IDDK"),
+              fSum = field(dk, "SUM");
+    const std::int32_t count = z4recCount(os);
+    const std::int32_t step = std::max<std::int32_t>(10, std::int32_t(std::lround(count / 100.0)));
+    int qualified = 0;
+    for (std::int32_t rec = 1; rec <= count; ++rec) {
+        if (rec % step == 0)
+            ib7progress(112, title, QStringLiteral("Zakwalifikowanych: ") + QString::number(qualified),
+                        int(std::int64_t(rec) * 100 / count));
+        if (z4go(os, rec) != 0) continue;
+        if (!mark.isEmpty() && mark != z4readStr(os, fSel)) continue;
+        if (z4deleted(os) || !z4readStr(os, fOld).isEmpty()) continue;
+        const QString typ = z4readChars(os, fTyp);
+        t.contractor = z4readStr(os, fId);
+        Amount turnover = 0;
+        const bool supplier = typ.mid(1, 1) == QLatin1String("D");
+        if (mode == 1 && typ.startsWith(QLatin1Char('K'))) {
+            for (const char* kind : {"V", "R", "G", "A", "C", "B"}) turnover += dk4turnover(t, QLatin1String(kind));
+        } else if (mode == 2 && supplier) {
+            turnover = dk4turnover(t, QStringLiteral("P")) + dk4turnover(t, QStringLiteral("J"))
+                - dk4turnover(t, QStringLiteral("S")) - dk4turnover(t, QStringLiteral("F"));
+        } else if (mode == 3 && supplier) {
+            turnover = dk4settled(rz, t);
+        }
+        if (turnover < threshold) continue;
+        // A failed append still counts the contractor; its SUM stays unwritten.
+        if (dk4addContractor(dk, os)) {
+            z4writeDouble(double(turnover) / 10000.0, dk, fSum);
+            z4flushRec(dk);
+        }
+        ++qualified;
+    }
+    z4flush(dk);
+    z4top(dk);
+    ib7close();
+}
+
+bool dk4evaluate(const QString& name, const QString& request, QString* answer)
+{
+    if (name == QLatin1String("#CREATEDKTMPDB_1")) {
+        *answer = dk4createDkTmp();
+        return true;
+    }
+    if (name == QLatin1String("#PREPAREDKTMPDB_1")) {
+        dk4prepareTurnover(request);
+        answer->clear();
+        return true;
+    }
+    return false;
+}

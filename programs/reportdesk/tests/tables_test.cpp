@@ -1,0 +1,234 @@
+// The temporary report tables, made and filled by a report's start-up code while the real
+// engine generates it over a fixture folder of the suite's tables; the report reads the
+// filled table as its data source.
+
+#include "programs/reportdesk/tests/rd_fixture.h"
+
+#include "data/BQ_DBLIST.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
+
+#include <QVariant>
+
+namespace {
+
+using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void append(dbHndl h, Values values)
+{
+    ASSERT_EQ(z4appendStart(h, 0), 0);
+    z4blank(h);
+    for (const auto& [name, value] : values) {
+        const int n = z4fieldNumber(h, QString::fromLatin1(name));
+        ASSERT_GT(n, 0) << name;
+        if (value.typeId() == QMetaType::Double)
+            z4writeDouble(value.toDouble(), h, n);
+        else if (value.typeId() == QMetaType::Int)
+            z4writeLong(value.toInt(), h, n);
+        else if (QString::fromLatin1(name) == QLatin1String("DATA"))
+            z4writeDate(value.toString(), h, n);
+        else
+            z4writeStr(value.toString(), h, n);
+    }
+    ASSERT_GT(z4append(h), 0);
+}
+
+// Opens a table through its open procedure, which makes it when it is missing.
+dbHndl openMade(dbHndl (*open)(dbHndl&, int), dbHndl& handle)
+{
+    for (int pass = 0; pass < 5; ++pass)
+        if (open(handle, 0)) return handle;
+    return 0;
+}
+
+} // namespace
+
+class RdTables : public RdTest {
+protected:
+    void SetUp() override
+    {
+        RdTest::SetUp();
+        fm4initFormats();
+        fileOptions = FL4_NOBOX | FL4_QUIET;
+        // The fixture folder, written through the data layer on an engine of the test's own.
+        z4initEngine();
+        dbHndl rozlicz = 0;
+        for (auto [open, handle] : {std::pair{&dbf4openOsoby, &hOsoby}, std::pair{&dbf4openDokument, &hDokument},
+                                    std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny}}) {
+            fl4closeAll();
+            ASSERT_NE(openMade(open, *handle), 0);
+        }
+        fl4closeAll();
+        for (auto [open, handle] : {std::pair{&dbf4openOsoby, &hOsoby}, std::pair{&dbf4openDokument, &hDokument},
+                                    std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny}})
+            ASSERT_NE(open(*handle, 0), 0);
+        const QString b = fl4.branchId;
+        append(hMagazyny, {{"IDLAN", b}, {"IDM", "001"}, {"INDEKS", 1}, {"NAZWA", "Sklep"}});
+        append(hMagazyny, {{"IDLAN", b}, {"IDM", "002"}, {"INDEKS", 2}, {"NAZWA", "Hurtownia"}});
+        struct Person {
+            const char* id;
+            const char* name;
+            const char* typ;
+            const char* sel;
+            const char* old;
+        };
+        int index = 0;
+        for (const Person& p : {Person{"0000001", "Klient Adamski", "K", "S", ""},
+                                Person{"0000002", "Klient Bednarek", "K", "", ""},
+                                Person{"0000003", "Dostawca Cichy", "-D", "S", ""},
+                                Person{"0000004", "Klient dawny", "K", "", "X"},
+                                Person{"0000005", "Klient Dudek", "K", "", ""}})
+            append(hOsoby, {{"IDLAN", b},
+                            {"IDDK", p.id},
+                            {"INDEKS", ++index},
+                            {"NAZWA", p.name},
+                            {"TYP", p.typ},
+                            {"SEL", p.sel},
+                            {"OLD", p.old}});
+        struct Doc {
+            const char* contractor;
+            const char* kind;
+            const char* date;
+            double net;
+            const char* warehouse;
+            const char* typ;
+            const char* flags;
+        };
+        for (const Doc& d : {Doc{"0000001", "V", "20260310", 100.0, "001", "Z", "00"},
+                             Doc{"0000001", "R", "20260420", 50.0, "001", "Z", "00"},
+                             Doc{"0000001", "V", "20250610", 900.0, "001", "Z", "00"}, // before the period
+                             Doc{"0000002", "V", "20260310", 30.0, "001", "Z", "00"},
+                             Doc{"0000004", "V", "20260310", 500.0, "001", "Z", "00"},
+                             Doc{"0000005", "V", "20260510", 200.0, "002", "Z", "00"},
+                             Doc{"0000005", "V", "20260511", 70.0, "002", "S", "00"}, // type S: left out
+                             Doc{"0000005", "V", "20260512", 80.0, "002", "Z", "04"}, // flag bit 4: left out
+                             Doc{"0000003", "P", "20260301", 500.0, "001", "Z", "00"},
+                             Doc{"0000003", "S", "20260302", 100.0, "001", "Z", "00"}})
+            append(hDokument, {{"IDLAN", b},
+                               {"IDDK2", d.contractor},
+                               {"RDOK", d.kind},
+                               {"DATA", d.date},
+                               {"SNETTO", d.net},
+                               {"IDM", d.warehouse},
+                               {"TYP", d.typ},
+                               {"FLAGS", d.flags}});
+        append(rozlicz, {{"IDLAN", b}, {"IDD", "0000003"}, {"DATA", "20260315"}, {"SUMBF", 120.0}, {"SUMBKW", 5.0}});
+        fl4closeAll();
+        code4initUndo(dbEngine);
+        dbEngine = nullptr;
+    }
+
+    // A report whose start-up code runs the two requests and which lists DKTMP.
+    void tableReport(const QString& prepare)
+    {
+        ReportBuilder b;
+        b.title("Obroty kontrahentów");
+        const QByteArray script = ("{#CREATEDKTMPDB_1}{" + prepare + "}").toLatin1();
+        b.startScript(script.constData());
+        // DKTMP first: the table the report walks.
+        b.table("DKTMP", "DKTMP.DBF");
+        for (const char* t : {"OSOBY", "DOKUMENT", "ROZLICZ", "MAGAZYNY"})
+            b.table(t, (std::string(t) + ".DBF").c_str());
+        b.cell(b.band(3, 500, "DKTMP"), 0, 0, 9000, 400, "Kontrahent {DKTMP.NAZWA} obrót {DKTMP.SUM}");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/K.vqr")).toStdString()));
+    }
+
+    // DKTMP's records as "id sum" texts, in record order.
+    QStringList dkTmp()
+    {
+        QStringList out;
+        CODE4* c = d4init_v();
+        DATA4* t = c->open((root + QStringLiteral("TEMP/DKTMP.DBF")).toStdString());
+        if (!t) {
+            code4initUndo(c);
+            return {QStringLiteral("(no DKTMP)")};
+        }
+        for (int r = d4top(t); r == 0; r = d4skip(t, 1)) {
+            FIELD4* id = d4fieldJVB(t, 1);
+            out << QString::fromLatin1(f4ptr(id), f4len(id)).trimmed() + QLatin1Char(' ')
+                    + QString::number(f4double(d4fieldJVB(t, 2)), 'f', 2);
+        }
+        c->close(t);
+        code4initUndo(c);
+        return out;
+    }
+};
+
+TEST_F(RdTables, ContractorsByTurnoverReachingTheThreshold)
+{
+    struct Case {
+        const char* request;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        // Customers over 100 in 2026 in every warehouse: documents of type S or with flag
+        // bit 4 left out, the old and the deleted contractor never.
+        {"#PREPAREDKTMPDB_1(0,20260101,20261231,100,,1)", {"0000001 150.00", "0000005 200.00"}},
+        // Warehouse 1 (by its index) only.
+        {"#PREPAREDKTMPDB_1(1,20260101,20261231,100,,1)", {"0000001 150.00"}},
+        // Threshold 0: every contractor, those that are no customers with 0.
+        {"#PREPAREDKTMPDB_1(0,20260101,20261231,0,,1)",
+         {"0000001 150.00", "0000002 30.00", "0000003 0.00", "0000005 200.00"}},
+        // The selection mark S.
+        {"#PREPAREDKTMPDB_1(0,20260101,20261231,0,S,1)", {"0000001 150.00", "0000003 0.00"}},
+        // Suppliers: purchases less returns; then their settlements.
+        {"#PREPAREDKTMPDB_1(0,20260101,20261231,300,,2)", {"0000003 400.00"}},
+        {"#PREPAREDKTMPDB_1(0,20260101,20261231,100,,3)", {"0000003 125.00"}},
+        // Nothing reaching the threshold.
+        {"#PREPAREDKTMPDB_1(0,20260101,20261231,1000.5,,1)", {}},
+    };
+    int borrowed = 0;
+    registerProgram(
+        [&](int16& code, int16& source, int16& handle, int16& result) {
+            rp7hookAB(code, source, handle, result);
+            rp7hook(code, source, handle, result);
+            if (code == EVNT_RP_BORROWED) ++borrowed;
+        },
+        [this] { ++ends; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        tableReport(QString::fromLatin1(c.request));
+        borrowed = 0;
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,K.vqr , , 0,Dokument,0>"));
+        runFirstJob();
+        EXPECT_EQ(dkTmp(), c.rows);
+        // The own engine of "#CREATEDKTMPDB_1" leaves nothing borrowed: the fill borrows again.
+        EXPECT_EQ(borrowed, 2);
+        runActions();
+    }
+    // The report reads the table it filled.
+    tableReport(QStringLiteral("#PREPAREDKTMPDB_1(0,20260101,20261231,100,,1)"));
+    PrCommand_Change(QStringLiteral("<R RP7GPRINT,K.vqr , , 0,Dokument,0>"));
+    runFirstJob();
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    EXPECT_TRUE(text.contains(QStringLiteral("Kontrahent Klient Adamski obrót 150"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Kontrahent Klient Dudek obrót 200"))) << text.toStdString();
+}
+
+// DKTMP that cannot be made: the message, the answer 1, and the report goes on.
+TEST_F(RdTables, ADkTmpThatCannotBeMadeSaysSo)
+{
+    ib7install(); // the plain message is a box with OK, as in the program
+    ib7seam::clearBoxes();
+    // A folder in the place of the table file: the data layer's box (answered Yes, go on),
+    // then the message.
+    QDir(root).mkpath(QStringLiteral("TEMP/DKTMP.DBF"));
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_OK);
+    ReportBuilder b;
+    b.title("Obroty");
+    b.cell(b.band(1, 500), 0, 0, 9000, 400, "Wynik {#CREATEDKTMPDB_1}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/E.vqr")).toStdString()));
+    PrCommand_Change(QStringLiteral("<R RP7GPRINT,E.vqr , , 0,Dokument,0>"));
+    runFirstJob();
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_EQ(ib7seam::boxes()[1].title,
+              QStringLiteral("Problemy z otwarciem lokalnej bazy tymczasowej DKTMP. Wydruk nie będzie możliwy."));
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    EXPECT_TRUE(text.contains(QStringLiteral("Wynik 1"))) << text.toStdString();
+}
