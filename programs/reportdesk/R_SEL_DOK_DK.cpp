@@ -1,5 +1,6 @@
 #include "programs/reportdesk/R_SEL_DOK_DK.h"
 
+#include "programs/reportdesk/DrukarzFrm.h"
 #include "programs/reportdesk/RP_DLL.h"
 #include "programs/reportdesk/RP_PARSE.h"
 
@@ -11,8 +12,10 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_LOCAL.h"
+#include "trade/T3_TM.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
 
 #include "platform/forms/screen.h"
 
@@ -30,8 +33,8 @@ dbFieldList dkTmpFields()
         const char* name;
         const char* type;
         int len, dec;
-    } defs[] = {{"IDDK", "C", 7, 0},    {"SUM", "N", 13, 2},  {"SEL", "C", 1, 0},   {"NAZWA", "C", 40, 0},
-                {"INDEKS", "N", 7, 0},  {"SUM1", "N", 13, 2}, {"SUM2", "N", 13, 2}, {"SUM3", "N", 13, 2}};
+    } defs[] = {{"IDDK", "C", 7, 0},   {"SUM", "N", 13, 2},  {"SEL", "C", 1, 0},   {"NAZWA", "C", 40, 0},
+                {"INDEKS", "N", 7, 0}, {"SUM1", "N", 13, 2}, {"SUM2", "N", 13, 2}, {"SUM3", "N", 13, 2}};
     for (std::size_t i = 0; i < f.size(); ++i)
         fl4defField(f[i], QString::fromLatin1(defs[i].name), QString::fromLatin1(defs[i].type), defs[i].len,
                     defs[i].dec);
@@ -87,8 +90,7 @@ struct Turnover {
 Amount dk4turnover(const Turnover& t, const QString& kind)
 {
     const dbHndl h = t.dok;
-    const int fIdm = field(h, "IDM"), fTyp = field(h, "TYP"), fFlags = field(h, "FLAGS"),
-              fNetto = field(h, "SNETTO");
+    const int fIdm = field(h, "IDM"), fTyp = field(h, "TYP"), fFlags = field(h, "FLAGS"), fNetto = field(h, "SNETTO");
     QString tag = QStringLiteral("DokIddk");
     const QString key = t.branch + t.contractor + kind;
     Amount sum = 0;
@@ -136,7 +138,8 @@ QString dk4createDkTmp()
     }
     if (made) return QStringLiteral("0");
     suiteBeep();
-    showPlainMessage(QStringLiteral("Problemy z otwarciem lokalnej bazy tymczasowej DKTMP. Wydruk nie będzie możliwy."));
+    showPlainMessage(
+        QStringLiteral("Problemy z otwarciem lokalnej bazy tymczasowej DKTMP. Wydruk nie będzie możliwy."));
     return QStringLiteral("1");
 }
 
@@ -205,8 +208,54 @@ void dk4prepareTurnover(const QString& request)
     ib7close();
 }
 
+void dk4createTowDok()
+{
+    rp4setResultType(RP4_NONE);
+    // The record of the running job's own command: a command poked while the job runs
+    // is another job's.
+    const std::vector<RpJob>& jobs = rp7jobs();
+    const std::int32_t record = jobs.empty() ? 0 : std::int32_t(std::lround(ut7itemVal(jobs.front().command, 4)));
+    const std::int32_t options = fl4optSet(2 | 4 | 8);
+    {
+        Rp7OwnEngine own;
+        z4closeAll();
+        if (dbf4createThTmp(QStringLiteral("TDOKTMP")) != 0 && dbf4openDokument(hDokument, 0)
+            && dbf4openTowDok(hTowDok, 0) && dbf4openTowMag(hTowMag, 0) && record >= 1
+            && z4go(hDokument, record) == 0) {
+            const dbHndl out = hThTmp;
+            const QString branch = z4readStr(hDokument, field(hDokument, "IDLAN"));
+            const std::int32_t document = z4readStr(hDokument, field(hDokument, "IDF")).toInt();
+            const std::int32_t warehouse = z4readStr(hDokument, field(hDokument, "IDM")).toInt();
+            const int fGoods = field(hTowDok, "IDT"), fRec = field(out, "THREC"), fName = field(out, "NAZWA");
+            z4deferSyncs(true);
+            QString tag = QStringLiteral("TDokIdf");
+            const QString key = dbf4keyTDokIdf(branch, document, 0, QString());
+            for (std::int16_t r = z4setRange(hTowDok, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(hTowDok, 1)) {
+                if (z4deleted(hTowDok)) continue;
+                const std::int32_t line = z4recNo(hTowDok);
+                const QString location = tm4Lokal(branch, warehouse, z4readStr(hTowDok, fGoods).toInt());
+                if (z4appendStart(out, 0) != 0) break;
+                z4blank(out);
+                z4writeLong(line, out, fRec);
+                z4writeStr(location, out, fName);
+                if (z4append(out) <= 0) break;
+            }
+            z4deferSyncs(false);
+            z4syncDeferred();
+        }
+        z4closeAll();
+        hDokument = hTowDok = hTowMag = hThTmp = 0;
+    }
+    fl4optPut(options);
+}
+
 bool dk4evaluate(const QString& name, const QString& request, QString* answer)
 {
+    if (name == QLatin1String("#CREATETOWDOKDB")) {
+        dk4createTowDok();
+        answer->clear();
+        return true;
+    }
     if (name == QLatin1String("#CREATEDKTMPDB_1")) {
         *answer = dk4createDkTmp();
         return true;

@@ -1,8 +1,9 @@
 #pragma once
-// Temporary report tables of contractors: DKTMP in the workstation's local folder, made
-// empty by "#CREATEDKTMPDB_1" and filled by "#PREPAREDKTMPDB_1" with the contractors whose
-// turnover reaches a threshold. The report reads DKTMP as one of its data sources; the
-// fill works on the tables the report engine has open (borrowed), DKTMP among them.
+// Temporary report tables: DKTMP in the workstation's local folder, made empty by
+// "#CREATEDKTMPDB_1" and filled by "#PREPAREDKTMPDB_1" with the contractors whose turnover
+// reaches a threshold (the fill works on the tables the report engine has open, DKTMP
+// among them); TDOKTMP with the lines of one document by storage location. The report
+// reads the table as one of its data sources.
 
 #include <QString>
 
@@ -10,5 +11,9 @@
 QString dk4createDkTmp();
 // #PREPAREDKTMPDB_1(warehouse index, date from, date to, threshold, selection mark, mode).
 void dk4prepareTurnover(const QString& request);
+// "#CREATETOWDOKDB": TDOKTMP made anew in the local folder and filled with the lines of the
+// running job's document (its record number the queue command's fourth item), each with
+// the storage location of its goods item in the document's warehouse.
+void dk4createTowDok();
 // The request when it names one of these functions: true with its answer.
 bool dk4evaluate(const QString& name, const QString& request, QString* answer);

@@ -57,13 +57,15 @@ protected:
         z4initEngine();
         dbHndl rozlicz = 0;
         for (auto [open, handle] : {std::pair{&dbf4openOsoby, &hOsoby}, std::pair{&dbf4openDokument, &hDokument},
-                                    std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny}}) {
+                                    std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny},
+                                    std::pair{&dbf4openTowDok, &hTowDok}, std::pair{&dbf4openTowMag, &hTowMag}}) {
             fl4closeAll();
             ASSERT_NE(openMade(open, *handle), 0);
         }
         fl4closeAll();
         for (auto [open, handle] : {std::pair{&dbf4openOsoby, &hOsoby}, std::pair{&dbf4openDokument, &hDokument},
-                                    std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny}})
+                                    std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny},
+                                    std::pair{&dbf4openTowDok, &hTowDok}, std::pair{&dbf4openTowMag, &hTowMag}})
             ASSERT_NE(open(*handle, 0), 0);
         const QString b = fl4.branchId;
         append(hMagazyny, {{"IDLAN", b}, {"IDM", "001"}, {"INDEKS", 1}, {"NAZWA", "Sklep"}});
@@ -76,18 +78,18 @@ protected:
             const char* old;
         };
         int index = 0;
-        for (const Person& p : {Person{"0000001", "Klient Adamski", "K", "S", ""},
-                                Person{"0000002", "Klient Bednarek", "K", "", ""},
-                                Person{"0000003", "Dostawca Cichy", "-D", "S", ""},
-                                Person{"0000004", "Klient dawny", "K", "", "X"},
-                                Person{"0000005", "Klient Dudek", "K", "", ""}})
-            append(hOsoby, {{"IDLAN", b},
-                            {"IDDK", p.id},
-                            {"INDEKS", ++index},
-                            {"NAZWA", p.name},
-                            {"TYP", p.typ},
-                            {"SEL", p.sel},
-                            {"OLD", p.old}});
+        for (const Person& p :
+             {Person{"0000001", "Klient Adamski", "K", "S", ""}, Person{"0000002", "Klient Bednarek", "K", "", ""},
+              Person{"0000003", "Dostawca Cichy", "-D", "S", ""}, Person{"0000004", "Klient dawny", "K", "", "X"},
+              Person{"0000005", "Klient Dudek", "K", "", ""}})
+            append(hOsoby,
+                   {{"IDLAN", b},
+                    {"IDDK", p.id},
+                    {"INDEKS", ++index},
+                    {"NAZWA", p.name},
+                    {"TYP", p.typ},
+                    {"SEL", p.sel},
+                    {"OLD", p.old}});
         struct Doc {
             const char* contractor;
             const char* kind;
@@ -107,14 +109,36 @@ protected:
                              Doc{"0000005", "V", "20260512", 80.0, "002", "Z", "04"}, // flag bit 4: left out
                              Doc{"0000003", "P", "20260301", 500.0, "001", "Z", "00"},
                              Doc{"0000003", "S", "20260302", 100.0, "001", "Z", "00"}})
-            append(hDokument, {{"IDLAN", b},
-                               {"IDDK2", d.contractor},
-                               {"RDOK", d.kind},
-                               {"DATA", d.date},
-                               {"SNETTO", d.net},
-                               {"IDM", d.warehouse},
-                               {"TYP", d.typ},
-                               {"FLAGS", d.flags}});
+            append(hDokument,
+                   {{"IDLAN", b},
+                    {"IDF", QStringLiteral("%1").arg(z4recCount(hDokument) + 1, 7, 10, QLatin1Char('0'))},
+                    {"IDDK2", d.contractor},
+                    {"RDOK", d.kind},
+                    {"DATA", d.date},
+                    {"SNETTO", d.net},
+                    {"IDM", d.warehouse},
+                    {"TYP", d.typ},
+                    {"FLAGS", d.flags}});
+        // The lines of documents 1 and 2 (a deleted one among them), the goods' storage
+        // locations in warehouse 001.
+        struct Line {
+            const char* document;
+            const char* goods;
+        };
+        for (const Line& l : {Line{"0000001", "0000011"}, Line{"0000001", "0000012"}, Line{"0000002", "0000013"},
+                              Line{"0000002", "0000012"}})
+            append(hTowDok,
+                   {{"IDLAN", b},
+                    {"IDF", l.document},
+                    {"POZ", QStringLiteral("%1").arg(z4recCount(hTowDok) + 1, 4, 10, QLatin1Char('0'))},
+                    {"IDT", l.goods},
+                    {"IDM", "001"}});
+        z4go(hTowDok, 4);
+        z4delete(hTowDok);
+        z4flushRec(hTowDok);
+        for (const auto& [goods, location] :
+             {std::pair{"0000011", "A-01"}, std::pair{"0000012", "B-02"}, std::pair{"0000013", "C-03"}})
+            append(hTowMag, {{"IDLAN", b}, {"IDM", "001"}, {"IDT", goods}, {"LOKAL", location}});
         append(rozlicz, {{"IDLAN", b}, {"IDD", "0000003"}, {"DATA", "20260315"}, {"SUMBF", 120.0}, {"SUMBKW", 5.0}});
         fl4closeAll();
         code4initUndo(dbEngine);
@@ -136,25 +160,28 @@ protected:
         ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/K.vqr")).toStdString()));
     }
 
-    // DKTMP's records as "id sum" texts, in record order.
-    QStringList dkTmp()
+    // A local table's records as texts of its first two fields (a number with two decimals
+    // or trimmed text), in record order.
+    QStringList localRows(const QString& table, int first, int second)
     {
         QStringList out;
         CODE4* c = d4init_v();
-        DATA4* t = c->open((root + QStringLiteral("TEMP/DKTMP.DBF")).toStdString());
+        DATA4* t = c->open((root + QStringLiteral("TEMP/") + table + QStringLiteral(".DBF")).toStdString());
         if (!t) {
             code4initUndo(c);
-            return {QStringLiteral("(no DKTMP)")};
+            return {QStringLiteral("(no ") + table + QLatin1Char(')')};
         }
-        for (int r = d4top(t); r == 0; r = d4skip(t, 1)) {
-            FIELD4* id = d4fieldJVB(t, 1);
-            out << QString::fromLatin1(f4ptr(id), f4len(id)).trimmed() + QLatin1Char(' ')
-                    + QString::number(f4double(d4fieldJVB(t, 2)), 'f', 2);
-        }
+        const auto text = [](FIELD4* f) {
+            if (f4type(f) == 'N') return QString::number(f4double(f), 'f', f4decimals(f) ? 2 : 0);
+            return QString::fromLatin1(f4ptr(f), f4len(f)).trimmed();
+        };
+        for (int r = d4top(t); r == 0; r = d4skip(t, 1))
+            if (!d4deleted(t)) out << text(d4fieldJVB(t, first)) + QLatin1Char(' ') + text(d4fieldJVB(t, second));
         c->close(t);
         code4initUndo(c);
         return out;
     }
+    QStringList dkTmp() { return localRows(QStringLiteral("DKTMP"), 1, 2); }
 };
 
 TEST_F(RdTables, ContractorsByTurnoverReachingTheThreshold)
@@ -231,4 +258,40 @@ TEST_F(RdTables, ADkTmpThatCannotBeMadeSaysSo)
     QString text;
     ASSERT_TRUE(printedText(text));
     EXPECT_TRUE(text.contains(QStringLiteral("Wynik 1"))) << text.toStdString();
+}
+
+// The lines of the running job's document by storage location: a command poked while the
+// job runs, and the "=PRINT(" form of the command, give the right document; a command
+// without a record gives none.
+TEST_F(RdTables, TheDocumentsLinesByStorageLocation)
+{
+    ReportBuilder b;
+    b.title("Kompletacja");
+    b.startScript("{#CREATETOWDOKDB}");
+    b.table("TDOKTMP", "TDOKTMP.DBF");
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    b.cell(b.band(3, 500, "TDOKTMP"), 0, 0, 9000, 400, "{TDOKTMP.THREC} {TDOKTMP.NAZWA}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/T.vqr")).toStdString()));
+    struct Case {
+        const char* command;
+        const char* meanwhile; // poked while the job runs
+        QStringList rows; // THREC and NAZWA
+    };
+    const Case cases[] = {
+        {"<R RP7PRINT,T.vqr ,DOKUMENT,2,Dokument,0>", "", {"3 C-03"}},
+        {"<R RP7PRINT,T.vqr ,DOKUMENT,2,Dokument,0>", "<R RP7PRINT,T.vqr ,DOKUMENT,1,Dokument,0>", {"3 C-03"}},
+        {"=PRINT(T.vqr,DOKUMENT,1,Dokument)", "", {"1 A-01", "2 B-02"}},
+        {"<R RP7PRINT,T.vqr , ,0,Dokument,0>", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        engine->duringGeneration = [&] {
+            if (*c.meanwhile) PrCommand_Change(QString::fromLatin1(c.meanwhile));
+        };
+        PrCommand_Change(QString::fromLatin1(c.command));
+        runFirstJob();
+        engine->duringGeneration = {};
+        EXPECT_EQ(localRows(QStringLiteral("TDOKTMP"), 3, 4), c.rows);
+        runActions();
+    }
 }
