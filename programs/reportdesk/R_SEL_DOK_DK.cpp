@@ -4,6 +4,7 @@
 #include "programs/reportdesk/RP_DLL.h"
 #include "programs/reportdesk/RP_PARSE.h"
 
+#include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_FTEXT.h"
@@ -208,6 +209,60 @@ void dk4prepareTurnover(const QString& request)
     ib7close();
 }
 
+void dk4prepareDues(const QString& request)
+{
+    rp4setResultType(RP4_NONE);
+    const int flags = int(std::lround(rp4number(rp4arg(request, 1))));
+    const int account = int(std::lround(rp4number(rp4arg(request, 2))));
+    const QString date = dateArg(rp4arg(request, 3));
+    const QString due = date.isEmpty() ? QString() : fm4dayNumber(fm4dateValue(date));
+    const QString mark = rp4arg(request, 4).trimmed();
+    const dbHndl dk = rp7openEngineTables(kDkTmp);
+    const dbHndl dok = rp7handle(QStringLiteral("DOKUMENT"));
+    const dbHndl os = rp7handle(QStringLiteral("OSOBY"));
+    if (!dk || !dok || !os) return;
+    forms::WaitCursor wait;
+    ib7close();
+    fl4closeIndexes(dk, nullptr, true);
+    const bool locked = z4lockFile(dk) == 0;
+    ib7showWait(QStringLiteral("Trwa zbieranie informacji o kontrahenat i ich należnościach...\r\n\r\n")
+                + ut7spinner());
+    z4hideDeleted(dok, 1);
+    z4setFilterExpr(dok, QString());
+    const QString branch = fl4.branchId;
+    const int fId = field(dok, "IDDK2"), fAccount = field(dok, "KONTO"), fKind = field(dok, "NALTYP"),
+              fDue = field(dok, "CDATAP"), fSel = field(os, "SEL"), fTyp = field(os, "TYP");
+    const bool lookUp = !mark.isEmpty() || (flags & (8 | 16));
+    QString last;
+    QString tag = QStringLiteral("DokIddkNal");
+    for (std::int16_t r = z4setRange(dok, RANGE_KEYS, tag, branch, branch); r == 0; r = z4skip(dok, 1)) {
+        const QString contractor = z4readStr(dok, fId);
+        if (contractor == last) continue;
+        if (account > 0 && int(std::lround(rp4number(z4readStr(dok, fAccount)))) != account) continue;
+        if (lookUp) {
+            if (z4seek(os, QStringLiteral("DkIDDK"), branch + contractor) != 0) continue;
+            const QString typ = z4readChars(os, fTyp);
+            if (!mark.isEmpty() && mark != z4readStr(os, fSel)) continue;
+            if ((flags & 8) && !typ.startsWith(QLatin1Char('K'))) continue;
+            if ((flags & 16) && typ.mid(1, 1) != QLatin1String("D")) continue;
+        }
+        const QString kind = z4readStr(dok, fKind);
+        if (!((flags & 1) && kind == QLatin1String("N_+")) && !((flags & 2) && kind == QLatin1String("N_-"))) continue;
+        if (!due.isEmpty() && z4readStr(dok, fDue) > due) continue;
+        if (z4seek(os, QStringLiteral("DkIDDK"), branch + contractor) == 0) dk4addContractor(dk, os);
+        last = contractor;
+    }
+    z4setRange(dok, RANGE_NONE, tag, QString(), QString());
+    dbTagList tags(2);
+    fl4defTag(tags[0], QStringLiteral("NAZWA"), QStringLiteral("NAZWA"), QString());
+    fl4defTag(tags[1], QStringLiteral("INDEKS"), QStringLiteral("STR(INDEKS,7,0)"), QString());
+    fl4createIndex(dbTables[dk].data, kDkTmp, fl4.localFolder, tags);
+    z4flush(dk);
+    // The file lock taken for the fill ends with it.
+    if (locked) z4unlock(dk);
+    ib7close();
+}
+
 void dk4createTowDok()
 {
     rp4setResultType(RP4_NONE);
@@ -258,6 +313,11 @@ bool dk4evaluate(const QString& name, const QString& request, QString* answer)
     }
     if (name == QLatin1String("#CREATEDKTMPDB_1")) {
         *answer = dk4createDkTmp();
+        return true;
+    }
+    if (name == QLatin1String("#PREPAREDKTMPDB_3")) {
+        dk4prepareDues(request);
+        answer->clear();
         return true;
     }
     if (name == QLatin1String("#PREPAREDKTMPDB_1")) {

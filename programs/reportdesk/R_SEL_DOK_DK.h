@@ -11,6 +11,10 @@
 QString dk4createDkTmp();
 // #PREPAREDKTMPDB_1(warehouse index, date from, date to, threshold, selection mark, mode).
 void dk4prepareTurnover(const QString& request);
+// #PREPAREDKTMPDB_3(flags, account, date, selection mark): the contractors with unsettled
+// receivables (flag 1) or liabilities (flag 2) of the account (0 every account) due by the
+// date, customers only with flag 8, suppliers only with flag 16.
+void dk4prepareDues(const QString& request);
 // "#CREATETOWDOKDB": TDOKTMP made anew in the local folder and filled with the lines of the
 // running job's document (its record number the queue command's fourth item), each with
 // the storage location of its goods item in the document's warehouse.

@@ -119,6 +119,23 @@ protected:
                     {"IDM", d.warehouse},
                     {"TYP", d.typ},
                     {"FLAGS", d.flags}});
+        // Receivables and liabilities: unsettled ones of contractors 1, 2 and 3, a settled
+        // one of contractor 5.
+        struct Due {
+            const char* contractor;
+            const char* kind;
+            const char* account;
+            const char* date;
+        };
+        for (const Due& d : {Due{"0000001", "N_+", "001", "20260401"}, Due{"0000002", "N_+", "002", "20260601"},
+                             Due{"0000003", "N_-", "001", "20260315"}, Due{"0000005", "Z_+", "001", "20260301"}})
+            append(hDokument,
+                   {{"IDLAN", b},
+                    {"IDDK2", d.contractor},
+                    {"RDOK", "Z"},
+                    {"NALTYP", d.kind},
+                    {"KONTO", d.account},
+                    {"CDATAP", fm4dayNumber(fm4dateValue(QString::fromLatin1(d.date)))}});
         // The lines of documents 1 and 2 (a deleted one among them), the goods' storage
         // locations in warehouse 001.
         struct Line {
@@ -234,6 +251,34 @@ TEST_F(RdTables, ContractorsByTurnoverReachingTheThreshold)
     ASSERT_TRUE(printedText(text));
     EXPECT_TRUE(text.contains(QStringLiteral("Kontrahent Klient Adamski obrót 150"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Kontrahent Klient Dudek obrót 200"))) << text.toStdString();
+}
+
+TEST_F(RdTables, ContractorsWithUnsettledDues)
+{
+    struct Case {
+        const char* request;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"#PREPAREDKTMPDB_3(3,0,,)", {"0000001", "0000002", "0000003"}}, // whatever their due date
+        {"#PREPAREDKTMPDB_3(1,0,,)", {"0000001", "0000002"}}, // receivables
+        {"#PREPAREDKTMPDB_3(2,0,,)", {"0000003"}}, // liabilities
+        {"#PREPAREDKTMPDB_3(3,1,,)", {"0000001", "0000003"}}, // account 1
+        {"#PREPAREDKTMPDB_3(3,0,20260501,)", {"0000001", "0000003"}}, // due by 1 May
+        {"#PREPAREDKTMPDB_3(11,0,,)", {"0000001", "0000002"}}, // customers
+        {"#PREPAREDKTMPDB_3(19,0,,)", {"0000003"}}, // suppliers
+        {"#PREPAREDKTMPDB_3(3,0,,S)", {"0000001", "0000003"}}, // the selection mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        tableReport(QString::fromLatin1(c.request));
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,K.vqr , , 0,Dokument,0>"));
+        runFirstJob();
+        QStringList ids;
+        for (const QString& row : localRows(QStringLiteral("DKTMP"), 1, 4)) ids << row.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(ids, c.ids);
+        runActions();
+    }
 }
 
 // DKTMP that cannot be made: the message, the answer 1, and the report goes on.
