@@ -304,8 +304,98 @@ void dk4createTowDok()
     fl4optPut(options);
 }
 
+QString ab4createRozTmp()
+{
+    rp4setResultType(RP4_NUMBER);
+    rp7forgetTable(QStringLiteral("TROZTMP"));
+    bool made = false;
+    {
+        Rp7OwnEngine own;
+        made = dbf4createThTmp(QStringLiteral("TROZTMP")) != 0;
+        z4closeAll();
+        hThTmp = 0;
+    }
+    return made ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+QString ab4prepareRozTmp(const QString& request)
+{
+    rp4setResultType(RP4_NUMBER);
+    const QString failed = QStringLiteral("-1");
+    const int flags = int(std::lround(rp4number(rp4arg(request, 1))));
+    const std::int32_t supplier = std::int32_t(std::lround(rp4number(rp4arg(request, 2))));
+    const std::int32_t group = std::int32_t(std::lround(rp4number(rp4arg(request, 3))));
+    if ((flags & 7) == 7 || !(flags & (8 | 16))) return failed;
+    const dbHndl out = rp7openEngineTables(QStringLiteral("TROZTMP"));
+    const dbHndl pz = rp7handle(QStringLiteral("TOW_PZ"));
+    const dbHndl th = rp7handle(QStringLiteral("TOW_HURT"));
+    const dbHndl td = rp7handle(QStringLiteral("TOW_DOK"));
+    if (!out || !pz || !th || !td) return failed;
+    const QString branch = fl4.branchId;
+    z4deferSyncs(true);
+    fl4closeIndexes(out, nullptr, true);
+    z4hideDeleted(pz, 1);
+    z4setFilterExpr(pz, QString());
+    const QString notice = QStringLiteral("Trwa przygotowywanie towarów do raportu\r\n\r\n");
+    ib7showWait(notice + ut7spinner());
+    const int fSold = field(pz, "ILESPRZ"), fSettled = field(pz, "ILEROZ"), fTyp = field(pz, "TYP"),
+              fGoods = field(pz, "IDT"), fDoc = field(pz, "IDF"), fLine = field(pz, "POZ"), fSub = field(pz, "EXPOZ");
+    const int fName = field(th, (flags & 32) ? "NRT" : "NAZWA"), fQty = field(td, "ILOSC"), fPrice = field(td, "CENA");
+    const int oBranch = field(out, "IDLAN"), oLot = field(out, "IDT"), oRec = field(out, "THREC"),
+              oName = field(out, "NAZWA"), oQty = field(out, "ILOSC"), oPrice = field(out, "CENA");
+    QString tag = QStringLiteral("TPzIDD");
+    const QString key = dbf4keyTPzIDD(branch, supplier, group);
+    QString answer = QStringLiteral("0");
+    int appended = 0;
+    for (std::int16_t r = z4setRange(pz, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(pz, 1)) {
+        const double open = z4readDouble(pz, fSold) - z4readDouble(pz, fSettled);
+        if (((flags & 1) && open == 0) || ((flags & 2) && open < 0) || ((flags & 4) && open > 0)) continue;
+        const QString typ = z4readChars(pz, fTyp);
+        if (!((flags & 8) && typ.startsWith(QLatin1Char('F'))) && !((flags & 16) && typ.startsWith(QLatin1Char('P'))))
+            continue;
+        if (z4seek(th, QStringLiteral("ThIDT"), branch + z4readStr(pz, fGoods)) != 0) continue;
+        const bool line = z4seek(td, QStringLiteral("TDokIdf"),
+                                 branch + z4readStr(pz, fDoc) + z4readChars(pz, fLine) + z4readChars(pz, fSub))
+            == 0;
+        if (z4appendStart(out, 0) != 0) {
+            answer = failed;
+            break;
+        }
+        z4blank(out);
+        z4writeStr(branch, out, oBranch);
+        z4writeStr(QStringLiteral("%1").arg(z4recNo(pz), 7, 10, QLatin1Char('0')), out, oLot);
+        z4writeLong(z4recNo(th), out, oRec);
+        z4writeStr(z4readStr(th, fName), out, oName);
+        if (line) {
+            z4writeDouble(z4readDouble(td, fQty), out, oQty);
+            z4writeDouble(z4readDouble(td, fPrice), out, oPrice);
+        }
+        if (z4append(out) <= 0) {
+            answer = failed;
+            break;
+        }
+        if (++appended % 50 == 0) ib7showWait(notice + ut7spinner());
+    }
+    z4setRange(pz, RANGE_NONE, tag, QString(), QString());
+    dbTagList tags(1);
+    fl4defTag(tags[0], QStringLiteral("TTNAZ"), QStringLiteral("UPPER(NAZWA)"), QStringLiteral(".NOT. DELETED()"));
+    fl4createIndex(dbTables[out].data, QStringLiteral("TROZTMP"), fl4.localFolder, tags);
+    z4deferSyncs(false);
+    z4syncDeferred();
+    ib7close();
+    return answer;
+}
+
 bool dk4evaluate(const QString& name, const QString& request, QString* answer)
 {
+    if (name == QLatin1String("#CREATETROZTMP")) {
+        *answer = ab4createRozTmp();
+        return true;
+    }
+    if (name == QLatin1String("#PREPARETROZTMP")) {
+        *answer = ab4prepareRozTmp(request);
+        return true;
+    }
     if (name == QLatin1String("#CREATETOWDOKDB")) {
         dk4createTowDok();
         answer->clear();

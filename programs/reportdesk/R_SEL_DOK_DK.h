@@ -19,5 +19,10 @@ void dk4prepareDues(const QString& request);
 // running job's document (its record number the queue command's fourth item), each with
 // the storage location of its goods item in the document's warehouse.
 void dk4createTowDok();
+// "#CREATETROZTMP": TROZTMP made anew in the local folder; "0" when it was made and opened.
+QString ab4createRozTmp();
+// #PREPARETROZTMP(flags, supplier id, group): the supplier's delivery lots into TROZTMP;
+// "0" done, "-1" when the flags take nothing, a table is not open or an append failed.
+QString ab4prepareRozTmp(const QString& request);
 // The request when it names one of these functions: true with its answer.
 bool dk4evaluate(const QString& name, const QString& request, QString* answer);

@@ -12,6 +12,7 @@
 #include "data/T3_DBF_R.h"
 
 #include <QVariant>
+#include <tuple>
 
 namespace {
 
@@ -58,14 +59,16 @@ protected:
         dbHndl rozlicz = 0;
         for (auto [open, handle] : {std::pair{&dbf4openOsoby, &hOsoby}, std::pair{&dbf4openDokument, &hDokument},
                                     std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny},
-                                    std::pair{&dbf4openTowDok, &hTowDok}, std::pair{&dbf4openTowMag, &hTowMag}}) {
+                                    std::pair{&dbf4openTowDok, &hTowDok}, std::pair{&dbf4openTowMag, &hTowMag},
+                                    std::pair{&dbf4openTowHurt, &hTowHurt}, std::pair{&dbf4openTowPz, &hTowPz}}) {
             fl4closeAll();
             ASSERT_NE(openMade(open, *handle), 0);
         }
         fl4closeAll();
         for (auto [open, handle] : {std::pair{&dbf4openOsoby, &hOsoby}, std::pair{&dbf4openDokument, &hDokument},
                                     std::pair{&dbf4openRozlicz, &rozlicz}, std::pair{&dbf4openMagazyny, &hMagazyny},
-                                    std::pair{&dbf4openTowDok, &hTowDok}, std::pair{&dbf4openTowMag, &hTowMag}})
+                                    std::pair{&dbf4openTowDok, &hTowDok}, std::pair{&dbf4openTowMag, &hTowMag},
+                                    std::pair{&dbf4openTowHurt, &hTowHurt}, std::pair{&dbf4openTowPz, &hTowPz}})
             ASSERT_NE(open(*handle, 0), 0);
         const QString b = fl4.branchId;
         append(hMagazyny, {{"IDLAN", b}, {"IDM", "001"}, {"INDEKS", 1}, {"NAZWA", "Sklep"}});
@@ -153,6 +156,35 @@ protected:
         z4go(hTowDok, 4);
         z4delete(hTowDok);
         z4flushRec(hTowDok);
+        z4go(hTowDok, 1); // the receipt line of the first lot below
+        z4writeDouble(10.0, hTowDok, z4fieldNumber(hTowDok, QStringLiteral("ILOSC")));
+        z4writeDouble(4.5, hTowDok, z4fieldNumber(hTowDok, QStringLiteral("CENA")));
+        z4flushRec(hTowDok);
+        for (const auto& [goods, name, number] :
+             {std::tuple{"0000011", "Zeszyt", "Z-11"}, std::tuple{"0000012", "Blok", "B-12"},
+              std::tuple{"0000013", "Atlas", "A-13"}})
+            append(hTowHurt, {{"IDLAN", b}, {"IDT", goods}, {"NAZWA", name}, {"NRT", number}});
+        // Delivery lots of supplier 3: sold but unsettled 3, 0 and -2, one of goods that
+        // are not in the catalogue, one settled; and one of supplier 1.
+        struct Lot {
+            const char* supplier;
+            const char* goods;
+            const char* typ;
+            double ile, settled, sold;
+        };
+        for (const Lot& l : {Lot{"0000003", "0000011", "F", 10, 2, 5}, Lot{"0000003", "0000012", "P", 8, 3, 3},
+                             Lot{"0000003", "0000013", "F", 5, 4, 2}, Lot{"0000003", "0000099", "F", 5, 0, 1},
+                             Lot{"0000003", "0000011", "F", 4, 4, 4}, Lot{"0000001", "0000011", "F", 9, 0, 3}})
+            append(hTowPz,
+                   {{"IDLAN", b},
+                    {"IDF", "0000001"},
+                    {"POZ", "0001"},
+                    {"IDD", l.supplier},
+                    {"IDT", l.goods},
+                    {"TYP", l.typ},
+                    {"ILE", l.ile},
+                    {"ILEROZ", l.settled},
+                    {"ILESPRZ", l.sold}});
         for (const auto& [goods, location] :
              {std::pair{"0000011", "A-01"}, std::pair{"0000012", "B-02"}, std::pair{"0000013", "C-03"}})
             append(hTowMag, {{"IDLAN", b}, {"IDM", "001"}, {"IDT", goods}, {"LOKAL", location}});
@@ -277,6 +309,49 @@ TEST_F(RdTables, ContractorsWithUnsettledDues)
         QStringList ids;
         for (const QString& row : localRows(QStringLiteral("DKTMP"), 1, 4)) ids << row.section(QLatin1Char(' '), 0, 0);
         EXPECT_EQ(ids, c.ids);
+        runActions();
+    }
+}
+
+// A supplier's delivery lots by what of them is sold and not yet settled, by the kind of
+// lot, named by the goods' name or number; the receipt line's quantity and price.
+TEST_F(RdTables, ASuppliersLotsStillToBeSettled)
+{
+    struct Case {
+        int flags;
+        const char* answer;
+        QStringList rows; // IDT (the lot) and NAZWA
+    };
+    const Case cases[] = {
+        {7, "-1", {}}, // every remainder left out
+        {1, "-1", {}}, // no kind of lot
+        {8, "0", {"0000001 Zeszyt", "0000003 Atlas"}},
+        {24, "0", {"0000001 Zeszyt", "0000002 Blok", "0000003 Atlas"}},
+        {9, "0", {"0000001 Zeszyt", "0000003 Atlas"}},
+        {17, "0", {}}, // the only P lot has nothing unsettled
+        {10, "0", {"0000001 Zeszyt"}},
+        {12, "0", {"0000003 Atlas"}},
+        {40, "0", {"0000001 Z-11", "0000003 A-13"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ReportBuilder b;
+        b.title("Dostawy do rozliczenia");
+        b.table("TROZTMP", "TROZTMP.DBF");
+        for (const char* t : {"TOW_PZ", "TOW_HURT", "TOW_DOK"}) b.table(t, (std::string(t) + ".DBF").c_str());
+        const std::string head = "Wynik [{#CREATETROZTMP}] [{#PREPARETROZTMP(" + std::to_string(c.flags) + ",3,0)}]";
+        b.cell(b.band(1, 500), 0, 0, 9000, 400, head.c_str());
+        b.cell(b.band(3, 500, "TROZTMP"), 0, 0, 9000, 400, "{TROZTMP.NAZWA}");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/R.vqr")).toStdString()));
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,R.vqr , , 0,Dokument,0>"));
+        runFirstJob();
+        QString text;
+        ASSERT_TRUE(printedText(text));
+        EXPECT_TRUE(text.contains(QStringLiteral("Wynik [0] [%1]").arg(QLatin1String(c.answer)))) << text.toStdString();
+        EXPECT_EQ(localRows(QStringLiteral("TROZTMP"), 2, 4), c.rows);
+        if (c.flags == 8)
+            EXPECT_EQ(localRows(QStringLiteral("TROZTMP"), 6, 7).value(0),
+                      QStringLiteral("10.00 4.50")); // the quantity shown with two decimals
         runActions();
     }
 }
