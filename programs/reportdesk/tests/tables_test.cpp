@@ -349,9 +349,10 @@ TEST_F(RdTables, ASuppliersLotsStillToBeSettled)
         ASSERT_TRUE(printedText(text));
         EXPECT_TRUE(text.contains(QStringLiteral("Wynik [0] [%1]").arg(QLatin1String(c.answer)))) << text.toStdString();
         EXPECT_EQ(localRows(QStringLiteral("TROZTMP"), 2, 4), c.rows);
-        if (c.flags == 8)
-            EXPECT_EQ(localRows(QStringLiteral("TROZTMP"), 6, 7).value(0),
-                      QStringLiteral("10.00 4.50")); // the quantity shown with two decimals
+        if (c.flags == 8) {
+            // The receipt line's quantity (shown with two decimals) and price.
+            EXPECT_EQ(localRows(QStringLiteral("TROZTMP"), 6, 7).value(0), QStringLiteral("10.00 4.50"));
+        }
         runActions();
     }
 }
