@@ -10,6 +10,7 @@
 #include "programs/reportdesk/RP_DLL.h"
 
 #include "data/BQ_FILE.h"
+#include "trade/T3_SELTH.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
@@ -262,6 +263,10 @@ void rp7hookAB(int16& code, int16& source, int16& handle, int16& result)
     (void)result;
     if (code == EVNT_INI_PATH) {
         // Lookup lists are not used before the report functions come.
+    } else if (code == EVNT_COMMAND) {
+        // The goods selection window's buttons and keys.
+        if (auto* form = qobject_cast<forms::Form*>(evntF[0]); form && form->name() == QLatin1String("SelForm"))
+            sel4Command(evntS[0], form);
     } else if (code == EVNT_RP_BORROWED) {
         rp7tablesBorrowed();
     } else if (code == EVNT_RP_JOBEND) {

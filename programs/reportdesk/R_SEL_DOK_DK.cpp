@@ -13,6 +13,10 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_LOCAL.h"
+#include "data/CB_STATE.h"
+#include "data/dictionary.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_SELTH.h"
 #include "trade/T3_TM.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -209,6 +213,103 @@ void dk4prepareTurnover(const QString& request)
     ib7close();
 }
 
+// The sales of every producer's goods in a warehouse and period into DKTMP, ordered by
+// purchase value, sales value or margin; the purchase and sales totals of all goods (or of
+// the selected producers' alone, flag 8) into NTab n and n+1.
+void dk4prepareProducers(const QString& request)
+{
+    rp4setResultType(RP4_NONE);
+    const dbHndl dk = rp7openEngineTables(kDkTmp);
+    const dbHndl td = rp7handle(QStringLiteral("TOW_DOK"));
+    const dbHndl sys = rp7handle(QStringLiteral("TOW_SYS"));
+    const dbHndl os = rp7handle(QStringLiteral("OSOBY"));
+    const dbHndl th = rp7handle(QStringLiteral("TOW_HURT"));
+    const dbHndl mg = rp7handle(QStringLiteral("MAGAZYNY"));
+    if (!dk || !td || !sys || !os || !th || !mg) return;
+    const QString branch = fl4.branchId;
+    const int warehouseIndex = int(std::lround(rp4number(rp4arg(request, 1))));
+    const std::int32_t firstDay = fm4dateValue(dateArg(rp4arg(request, 2)));
+    const std::int32_t lastDay = fm4dateValue(dateArg(rp4arg(request, 3)));
+    const double threshold = rp4number(fm4numText(rp4arg(request, 4)));
+    const QString mark = rp4arg(request, 5).trimmed();
+    const int flags = int(std::lround(rp4number(rp4arg(request, 6))));
+    const int n = int(std::lround(rp4number(rp4arg(request, 7))));
+    std::int32_t idm = 0;
+    if (warehouseIndex > 0 && z4seek(mg, QStringLiteral("MgINDEKS"), dbf4keyMgINDEKS(branch, warehouseIndex)) == 0)
+        idm = z4readStr(mg, field(mg, "IDM")).toInt();
+    const bool selectedOnly = (flags & 8) != 0;
+
+    forms::WaitCursor wait;
+    ib7close();
+    fl4closeIndexes(dk, nullptr, true);
+    const bool locked = z4lockFile(dk) == 0;
+    const QString notice = QStringLiteral("Trwają obliczenia wartości sprzedaży dla producentów...\r\n\r\n");
+    ib7showWait(notice + ut7spinner());
+    const std::int16_t trace = his4SetTrace(0);
+    Money purchaseTotal, salesTotal;
+    const int fProd = field(th, "PROD"), fIdt = field(th, "IDT"), fSel = field(os, "SEL"), fSum = field(dk, "SUM"),
+              fSum1 = field(dk, "SUM1"), fSum2 = field(dk, "SUM2");
+    // The goods' sales in the warehouse and period, added to the totals.
+    const auto sales = [&](Money& purchase, Money& value) {
+        value = Money();
+        his4SprzSum(branch, idm, z4readStr(th, fIdt).toInt(), firstDay, lastDay, purchase, value);
+        purchaseTotal += purchase;
+        salesTotal += value;
+    };
+    QString tag = QStringLiteral("ThPROD");
+    QString producer;
+    std::int32_t row = 0; // the selected producer's DKTMP record, 0 when not selected
+    int walked = 0;
+    for (std::int16_t r = z4setRange(th, RANGE_KEYS, tag, branch, branch); r == 0; r = z4skip(th, 1)) {
+        const QString prod = z4readStr(th, fProd);
+        if (int(rp4number(prod)) != int(rp4number(producer)) || producer.isEmpty()) {
+            producer = prod;
+            row = 0;
+            const QString id = QStringLiteral("%1").arg(int(rp4number(prod)), 7, 10, QLatin1Char('0'));
+            if (z4seek(os, QStringLiteral("DkIDDK"), branch + id) == 0
+                && (mark.isEmpty() || mark == z4readStr(os, fSel)) && dk4addContractor(dk, os))
+                row = z4recNo(dk);
+        }
+        if (++walked % 100 == 0) ib7showWait(notice + ut7spinner());
+        if (selectedOnly && row == 0) continue;
+        Money purchase, value;
+        sales(purchase, value);
+        if (row == 0 || z4go(dk, row) != 0) continue;
+        const Money figure = (flags & 3) == 1 ? purchase : (flags & 3) == 2 ? value : value - purchase;
+        z4writeDouble(z4readDouble(dk, fSum1) + purchase.toDouble(), dk, fSum1);
+        z4writeDouble(z4readDouble(dk, fSum2) + value.toDouble(), dk, fSum2);
+        z4writeDouble(z4readDouble(dk, fSum) + figure.toDouble(), dk, fSum);
+        z4flushRec(dk);
+    }
+    z4setRange(th, RANGE_NONE, tag, QString(), QString());
+    if (!selectedOnly) {
+        // The goods without a producer count in the totals alone.
+        const QString title
+            = QStringLiteral("Trwają obliczenia wartości sprzedaży dla towarów bez producentów...\r\n\r\n");
+        ib7progress(112, title, QString(), 0);
+        const std::int32_t count = z4recCount(th);
+        const std::int32_t step = std::max<std::int32_t>(10, std::int32_t(std::lround(count / 100.0)));
+        for (std::int32_t rec = 1; rec <= count; ++rec) {
+            if (rec % step == 0) ib7progress(112, title, QString(), int(std::int64_t(rec) * 100 / count));
+            if (z4go(th, rec) != 0 || z4deleted(th) || rp4number(z4readStr(th, fProd)) > 0) continue;
+            Money purchase, value;
+            sales(purchase, value);
+        }
+        ib7progress(112, title, QString(), 100);
+    }
+    his4SetTrace(trace);
+    dbTagList tags = dkTmpTags();
+    tags[0].filter = QStringLiteral("SUM>=") + rp4plain(threshold);
+    if (!mark.isEmpty()) tags[0].filter += QStringLiteral(" .AND. SEL='") + mark + QLatin1Char('\'');
+    fl4createIndex(dbTables[dk].data, kDkTmp, fl4.localFolder, tags);
+    z4flush(dk);
+    // The file lock taken for the fill ends with it.
+    if (locked) z4unlock(dk);
+    ib7close();
+    rp7evaluate(QStringLiteral("{NTab(%1)=").arg(n) + rp4plain(purchaseTotal.toDouble())
+                + QStringLiteral(";NTab(%1)=").arg(n + 1) + rp4plain(salesTotal.toDouble()) + QLatin1Char('}'));
+}
+
 void dk4prepareDues(const QString& request)
 {
     rp4setResultType(RP4_NONE);
@@ -386,8 +487,63 @@ QString ab4prepareRozTmp(const QString& request)
     return answer;
 }
 
+// The goods selection's tables on the function's own engine: false when one cannot be
+// opened (all slots forgotten again). An engine that reports an error after opening them
+// all ends the program.
+bool ab4openTables()
+{
+    z4closeAll();
+    const std::int32_t options = fl4optSet(8);
+    const bool open = dbf4openTowHurt(hTowHurt, 0) && dbf4openTowDok(hTowDok, 0) && dbf4openTowPz(hTowPz, 0)
+        && dbf4openTowMag(hTowMag, 0) && dbf4openTowKpl(hTowKpl, 0) && dbf4openDokument(hDokument, 0)
+        && dbf4openOsoby(hOsoby, 0) && dbf4openMagazyny(hMagazyny, 0) && slow4open(0) && sys4Open(0);
+    if (!open) {
+        z4closeAll();
+        fl4optPut(options);
+        return false;
+    }
+    db4StateClear(0);
+    fl4optPut(options);
+    const std::int16_t code = z4errorCode(-5);
+    if (code != 0) {
+        ib7error(code,
+                 QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code)
+                     + QStringLiteral("\n\rAby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie "
+                                      "działa wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) "
+                                      "muszą na czas pewnych operacji blokować pliki do wyłącznego użytku."),
+                 QStringLiteral("Koniec działania"));
+        appEnd();
+    }
+    return true;
+}
+
+// The goods chosen by criteria into THTMP: "0" when the list was made, "1" when the
+// window was cancelled or a table failed to open.
+QString ab4createTowVDb()
+{
+    rp4setResultType(RP4_NUMBER);
+    bool made = false;
+    {
+        Rp7OwnEngine own;
+        if (ab4openTables()) made = sel4ChooseTow() == 0;
+        z4closeAll();
+        slow4adopt(0);
+        hTowHurt = hTowDok = hTowPz = hTowMag = hTowKpl = hDokument = hOsoby = hMagazyny = hThTmp = 0;
+    }
+    return made ? QStringLiteral("0") : QStringLiteral("1");
+}
+
 bool dk4evaluate(const QString& name, const QString& request, QString* answer)
 {
+    if (name == QLatin1String("#CREATETOWVDB")) {
+        *answer = ab4createTowVDb();
+        return true;
+    }
+    if (name == QLatin1String("#CREATEDTOWVDBDESCRIPTION")) {
+        rp4setResultType(RP4_TEXT);
+        *answer = sel4GetDescr(0);
+        return true;
+    }
     if (name == QLatin1String("#CREATETROZTMP")) {
         *answer = ab4createRozTmp();
         return true;
@@ -403,6 +559,11 @@ bool dk4evaluate(const QString& name, const QString& request, QString* answer)
     }
     if (name == QLatin1String("#CREATEDKTMPDB_1")) {
         *answer = dk4createDkTmp();
+        return true;
+    }
+    if (name == QLatin1String("#PREPAREDKTMPDB_2")) {
+        dk4prepareProducers(request);
+        answer->clear();
         return true;
     }
     if (name == QLatin1String("#PREPAREDKTMPDB_3")) {

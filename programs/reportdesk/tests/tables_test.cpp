@@ -10,6 +10,11 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
+#include "data/dictionary.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_SELTH.h"
+#include "ui/formseam.h"
+#include "views/MV_LL7.h"
 
 #include <QVariant>
 #include <tuple>
@@ -211,7 +216,7 @@ protected:
 
     // A local table's records as texts of its first two fields (a number with two decimals
     // or trimmed text), in record order.
-    QStringList localRows(const QString& table, int first, int second)
+    QStringList localRows(const QString& table, int first, int second, const char* tag = nullptr)
     {
         QStringList out;
         CODE4* c = d4init_v();
@@ -224,6 +229,16 @@ protected:
             if (f4type(f) == 'N') return QString::number(f4double(f), 'f', f4decimals(f) ? 2 : 0);
             return QString::fromLatin1(f4ptr(f), f4len(f)).trimmed();
         };
+        if (tag) {
+            i4open(t, (root + QStringLiteral("TEMP/") + table).toStdString().c_str());
+            TAG4* order = d4tag(t, tag);
+            if (!order) {
+                c->close(t);
+                code4initUndo(c);
+                return {QStringLiteral("(no tag)")};
+            }
+            d4tagSelect(t, order);
+        }
         for (int r = d4top(t); r == 0; r = d4skip(t, 1))
             if (!d4deleted(t)) out << text(d4fieldJVB(t, first)) + QLatin1Char(' ') + text(d4fieldJVB(t, second));
         c->close(t);
@@ -231,6 +246,23 @@ protected:
         return out;
     }
     QStringList dkTmp() { return localRows(QStringLiteral("DKTMP"), 1, 2); }
+
+    // The dictionary, the sets and the goods' checkpoints beside the fixture's tables.
+    void makeTheOtherTables()
+    {
+        z4initEngine();
+        dbHndl sets = 0;
+        ASSERT_NE(openMade(&dbf4openTowKpl, sets), 0);
+        fl4closeAll();
+        for (int pass = 0; pass < 5 && !slow4open(0); ++pass) { }
+        ASSERT_NE(slow4handle(), 0);
+        fl4closeAll();
+        for (int pass = 0; pass < 5 && !sys4Open(0); ++pass) { }
+        ASSERT_NE(sys4Handle(), 0);
+        fl4closeAll();
+        code4initUndo(dbEngine);
+        dbEngine = nullptr;
+    }
 };
 
 TEST_F(RdTables, ContractorsByTurnoverReachingTheThreshold)
@@ -413,6 +445,206 @@ TEST_F(RdTables, TheDocumentsLinesByStorageLocation)
         runFirstJob();
         engine->duringGeneration = {};
         EXPECT_EQ(localRows(QStringLiteral("TDOKTMP"), 3, 4), c.rows);
+        runActions();
+    }
+}
+
+// The goods chosen by criteria in the report manager's build of the selection window:
+// its places and balloons, a supplier typed as a number opens no list and by name the list
+// by short names, Escape closes an open list before it cancels; the list made goes into
+// THTMP, its description is the next request's answer, and that request borrows the
+// engine's tables again.
+TEST_F(RdTables, TheGoodsChosenByCriteria)
+{
+    makeTheOtherTables();
+    ll7init(3);
+    sel4setLayout(Sel4Layout::Reports);
+
+    ReportBuilder b;
+    b.title("Towary wg kryteriów");
+    b.table("THTMP", "THTMP.DBF");
+    b.table("TOW_HURT", "TOW_HURT.DBF");
+    b.cell(b.band(1, 500), 0, 0, 9000, 400, "Wynik [{#CREATETOWVDB}] {#CREATEDTOWVDBDESCRIPTION}");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/W.vqr")).toStdString()));
+    int borrowed = 0;
+    registerProgram(
+        [&](int16& code, int16& source, int16& handle, int16& result) {
+            rp7hookAB(code, source, handle, result);
+            rp7hook(code, source, handle, result);
+            if (code == EVNT_RP_BORROWED) ++borrowed;
+        },
+        [this] { ++ends; });
+    auto openList = [] {
+        for (size_t l = 1; l < ll7Def.size(); ++l)
+            if (ll7Def[l].isOpen) return ll7Def[l].tag.toUpper();
+        return QString();
+    };
+
+    struct Case {
+        const char* name;
+        const char* answer;
+        QStringList rows; // THTMP's THREC and NAZWA
+    };
+    // The second run cancelled leaves the first run's list as it was.
+    const Case cases[] = {{"chosen", "0", {"2 Blok"}}, {"cancelled", "1", {"2 Blok"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool choose = QLatin1String(c.name) == QLatin1String("chosen");
+        bool looked = false;
+        fr7seam::enable();
+        fr7seam::onShown([&](forms::Form& f) {
+            if (f.name() != QLatin1String("SelForm")) return;
+            looked = true;
+            auto& w = static_cast<SelForm&>(f);
+            forms::testing::FormDriver k(f);
+            forms::testing::settle();
+            if (choose) {
+                // The places and balloons of this build; no previous list, so no button for it.
+                EXPECT_EQ(w.MagCombo->left(), 4620);
+                EXPECT_EQ(w.MagCombo->list(0), QStringLiteral("(dla wszystkich magazynów)"));
+                EXPECT_EQ(w.MagCombo->listIndex(), 1);
+                EXPECT_EQ(w.DataLabel->caption(), QStringLiteral("&Okres od:                                   do:"));
+                EXPECT_EQ(w.selCheck[2]->tag(), QStringLiteral("<H 74>"));
+                EXPECT_EQ(w.SelData[0]->tag(), QStringLiteral("<P 1><H 99>"));
+                EXPECT_EQ(w.SortLabel->tag(), QStringLiteral("<P 1><H 98>"));
+                EXPECT_EQ(w.msgFBut[0]->top() + w.msgFBut[0]->height(), w.Panel1->height() - 150);
+                EXPECT_FALSE(w.msgFBut[2]->visible());
+                k.screenshot(QStringLiteral("reportdesk_goods_criteria"));
+                // A name and Shift+Enter.
+                k.type(QStringLiteral("selText"), 5, QStringLiteral("blok"));
+                k.key(QStringLiteral("selText"), 5, Qt::Key_Return, Qt::ShiftModifier);
+                EXPECT_FALSE(f.visible());
+                return;
+            }
+            // The window is made again for the run, with the previous list's button now.
+            EXPECT_EQ(w.selText[5]->text(), QString());
+            EXPECT_TRUE(w.msgFBut[2]->visible());
+            // A supplier typed as a number: no list; by name: the list by short names,
+            // which a number typed again closes; Insert opens the list by numbers.
+            k.type(QStringLiteral("selText"), 2, QStringLiteral("123"));
+            EXPECT_EQ(w.selCheck[2]->value(), 1);
+            EXPECT_EQ(openList(), QString());
+            for (int i = 0; i < 3; ++i) k.key(QStringLiteral("selText"), 2, Qt::Key_Backspace);
+            k.type(QStringLiteral("selText"), 2, QStringLiteral("Hurt"));
+            EXPECT_EQ(openList(), QStringLiteral("DKNAZWASK"));
+            for (int i = 0; i < 4; ++i) k.key(QStringLiteral("selText"), 2, Qt::Key_Backspace);
+            k.type(QStringLiteral("selText"), 2, QStringLiteral("7"));
+            EXPECT_EQ(openList(), QString());
+            k.key(QStringLiteral("selText"), 2, Qt::Key_Insert);
+            EXPECT_EQ(openList(), QStringLiteral("DKINDEKS"));
+            // Escape: the list alone, then the window.
+            k.key(QStringLiteral("selText"), 2, Qt::Key_Escape);
+            EXPECT_EQ(openList(), QString());
+            EXPECT_TRUE(f.visible());
+            k.key(QStringLiteral("selText"), 2, Qt::Key_Escape);
+            EXPECT_FALSE(f.visible());
+            EXPECT_EQ(w.KeyCode->caption(), QStringLiteral("NO"));
+        });
+        borrowed = 0;
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,W.vqr , , 0,Dokument,0>"));
+        runFirstJob();
+        fr7seam::onShown(nullptr);
+        fr7seam::disable();
+        EXPECT_TRUE(looked);
+        QString text;
+        ASSERT_TRUE(printedText(text));
+        // The description is the last computed list's.
+        const QString description = QStringLiteral(" Kryterium wyboru towarów: z elementem nazwy 'BLOK'");
+        text = text.simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Wynik [%1]").arg(QLatin1String(c.answer)) + description))
+            << text.toStdString();
+        // The own engine leaves nothing borrowed: the description's request borrows again.
+        EXPECT_EQ(borrowed, 2);
+        EXPECT_EQ(localRows(QStringLiteral("THTMP"), 3, 4), c.rows);
+        runActions();
+    }
+    sel4seam::resetForTests();
+    sel4setLayout(Sel4Layout::Goods);
+    ll7resetForTests();
+}
+
+// The sales of every producer's goods: the figure by the flags, the selection mark, the
+// goods of unselected producers and of none in the totals unless flag 8 leaves them out.
+TEST_F(RdTables, SalesPerProducer)
+{
+    makeTheOtherTables();
+    // Zeszyt by contractor 3 and Blok by contractor 1 (both marked S), Atlas by nobody;
+    // their sales in warehouse 1 in 2026 and one sale of Zeszyt the year before.
+    z4initEngine();
+    ASSERT_NE(dbf4openTowHurt(hTowHurt, 0), 0);
+    ASSERT_NE(dbf4openTowDok(hTowDok, 0), 0);
+    for (const auto& [rec, producer] : {std::pair{1, "0000003"}, std::pair{2, "0000001"}}) {
+        ASSERT_EQ(z4go(hTowHurt, rec), 0);
+        z4writeStr(QString::fromLatin1(producer), hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("PROD")));
+        z4flushRec(hTowHurt);
+    }
+    struct Sale {
+        const char* goods;
+        const char* date;
+        double qty, price, cost;
+    };
+    int idf = 50;
+    for (const Sale& l : {Sale{"0000011", "20260310", 2, 10, 6}, Sale{"0000012", "20260311", 1, 5, 4},
+                          Sale{"0000013", "20260312", 3, 2, 1}, Sale{"0000011", "20251110", 7, 10, 6}})
+        append(hTowDok,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", QStringLiteral("%1").arg(++idf, 7, 10, QLatin1Char('0'))},
+                {"POZ", "0001"},
+                {"IDT", l.goods},
+                {"IDM", "001"},
+                {"CDATA", fm4dayNumber(fm4dateValue(QString::fromLatin1(l.date)))},
+                {"ILOSC", l.qty},
+                {"CENA", l.price},
+                {"EXVAL", l.cost},
+                {"RDOK", "W"},
+                {"PM", "-H"}});
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+
+    struct Case {
+        const char* args; // warehouse, period, threshold, mark, flags
+        QStringList rows; // IDDK and SUM
+        const char* totals; // NTab(5) and NTab(6)
+    };
+    const Case cases[] = {
+        {"1,20260101,20261231,0,,2", {"0000001 5.00", "0000003 20.00"}, "31 19"},
+        {"1,20260101,20261231,0,,1", {"0000001 4.00", "0000003 12.00"}, "31 19"},
+        {"0,20260101,20261231,0,,0", {"0000001 1.00", "0000003 8.00"}, "31 19"},
+        // Flag 8: the goods of selected producers alone in the totals.
+        {"1,20260101,20261231,0,,10", {"0000001 5.00", "0000003 20.00"}, "25 16"},
+        {"1,20260101,20261231,0,X,10", {}, "0 0"},
+        {"1,20260101,20261231,0,X,2", {}, "31 19"},
+        // Warehouse 2 has no sales; the whole of 2025 and 2026.
+        {"2,20260101,20261231,0,,2", {"0000001 0.00", "0000003 0.00"}, "0 0"},
+        {"1,20250101,20261231,0,,2", {"0000001 5.00", "0000003 90.00"}, "101 61"},
+        // The threshold leaves the table whole; the report's order shows those reaching it.
+        {"1,20260101,20261231,10,,2", {"0000001 5.00", "0000003 20.00"}, "31 19"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ReportBuilder b;
+        b.title("Sprzedaż wg producentów");
+        const std::string script = std::string("{#CREATEDKTMPDB_1}{#PREPAREDKTMPDB_2(") + c.args + ",5)}";
+        b.startScript(script.c_str());
+        b.table("DKTMP", "DKTMP.DBF");
+        for (const char* t : {"TOW_DOK", "TOW_SYS", "OSOBY", "TOW_HURT", "MAGAZYNY"})
+            b.table(t, (std::string(t) + ".DBF").c_str());
+        b.cell(b.band(1, 500), 0, 0, 9000, 400, "Razem [{NTab(6)} {NTab(5)}]");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/P.vqr")).toStdString()));
+        PrCommand_Change(QStringLiteral("<R RP7GPRINT,P.vqr , , 0,Dokument,0>"));
+        runFirstJob();
+        EXPECT_EQ(dkTmp(), c.rows);
+        QString text;
+        ASSERT_TRUE(printedText(text));
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("Razem [%1]").arg(QLatin1String(c.totals))))
+            << text.toStdString();
+        // The table's order: the largest figure first, those below the threshold left out.
+        QStringList ordered;
+        const double threshold = QString::fromLatin1(c.args).section(QLatin1Char(','), 3, 3).toDouble();
+        for (const QString& row : c.rows)
+            if (row.section(QLatin1Char(' '), 1).toDouble() >= threshold) ordered.prepend(row);
+        EXPECT_EQ(localRows(QStringLiteral("DKTMP"), 1, 2, "DKTMP"), ordered);
         runActions();
     }
 }
