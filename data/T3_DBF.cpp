@@ -1,4 +1,5 @@
 #include "data/T3_DBF.h"
+#include "data/T3_LOCAL.h"
 
 #include "data/BQ_FMT.h"
 #include "data/CB_FTEXT.h"
@@ -1052,4 +1053,11 @@ QString dbf4keyTaxbookTYP(const QString& branch, const QString& date, const QStr
 {
     if (registerNo <= 0) return branch + date + kind;
     return branch + date + left(kind, 3) + digits(registerNo, 3);
+}
+
+bool dbf4removeLocal(const QString& name) { return removeLocal(name); }
+
+dbHndl dbf4makeLocal(const QString& name, const dbFieldList& fields, const dbTagList& tags)
+{
+    return makeLocal(name, fields, tags);
 }

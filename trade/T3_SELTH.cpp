@@ -77,6 +77,7 @@ struct SelState {
     bool broken = false; // an id beyond the counters: the program is ending
     int spin = 0;
     bool expiryDates = false;
+    Sel4Layout layout = Sel4Layout::Goods;
     bool listsDeclared = false;
     std::int16_t listShort = 0, listIndex = 0, listGroups = 0;
     QString lastDesc, lastOrder;
@@ -880,19 +881,10 @@ bool anyListOpen()
     return false;
 }
 
-void followList(SelForm& f, int k, bool always)
+// Opens list l under the box, or moves it there when it is open.
+void openList(std::int16_t l, forms::TextBox& box)
 {
-    forms::TextBox* box = f.selText[size_t(k)];
-    const QString text = box->text();
-    const std::int16_t l = listFor(k, text);
-    if (l <= 0) return;
-    if (text.isEmpty() && !always) {
-        // An erased box has no list to follow.
-        closeLists(*box);
-        return;
-    }
-    for (std::int16_t other : {st().listShort, st().listIndex, st().listGroups})
-        if (other != l && listOpen(other)) ll7boxClose(other, *box);
+    const QString text = box.text();
     const bool opening = !listOpen(l);
     if (opening) {
         // A list opening on this box starts from it: a text it refuses goes back to what
@@ -908,7 +900,61 @@ void followList(SelForm& f, int k, bool always)
         ll7setEntryText(text.left(text.size() - 1));
     }
     // A list opening is attached to this box (the one it served before may be gone).
-    if (always || !text.isEmpty()) ll7boxOpen(l, *box, opening ? 1 : 0);
+    ll7boxOpen(l, box, opening ? 1 : 0);
+}
+
+void closeListsBut(std::int16_t keep, forms::Control& box)
+{
+    for (std::int16_t other : {st().listShort, st().listIndex, st().listGroups})
+        if (other != keep && listOpen(other)) ll7boxClose(other, box);
+}
+
+// The report manager's rule: producers and suppliers typed as a number keep only the list
+// by numbers (which Insert opens) and open nothing; by name the list by short names; the
+// lots' document criteria close any list.
+void followListReports(SelForm& f, int k, bool always)
+{
+    forms::TextBox* box = f.selText[size_t(k)];
+    const QString text = box->text();
+    const QString code = st().criteria[size_t(k)].code;
+    std::int16_t l = 0;
+    if (code == QLatin1String("DOST") || code == QLatin1String("PROD") || code == QLatin1String("DOSTROZ")) {
+        if (!text.isEmpty() && text.at(0).isDigit()) {
+            closeListsBut(st().listIndex, *box);
+            if (!always) return;
+            l = st().listIndex;
+        } else {
+            l = st().listShort;
+        }
+    } else if (code == QLatin1String("GRUPA")) {
+        l = st().listGroups;
+    } else if (code == QLatin1String("PZNR") || code == QLatin1String("PZOD")) {
+        closeLists(*box);
+        return;
+    } else {
+        return;
+    }
+    closeListsBut(l, *box);
+    if (l > 0 && (always || !text.isEmpty())) openList(l, *box);
+}
+
+void followList(SelForm& f, int k, bool always)
+{
+    if (f.forReports) {
+        followListReports(f, k, always);
+        return;
+    }
+    forms::TextBox* box = f.selText[size_t(k)];
+    const QString text = box->text();
+    const std::int16_t l = listFor(k, text);
+    if (l <= 0) return;
+    if (text.isEmpty() && !always) {
+        // An erased box has no list to follow.
+        closeLists(*box);
+        return;
+    }
+    closeListsBut(l, *box);
+    if (always || !text.isEmpty()) openList(l, *box);
 }
 
 // The masks of the ticked criteria: one whose mask has "0" for a criterion disables it.
@@ -970,7 +1016,7 @@ void sel4InitForm()
     f->SortCombo->clear();
     for (const Order& o : kOrders) f->SortCombo->addItem(QString::fromUtf8(o.caption));
     f->SortCombo->setListIndex(0);
-    const int height = std::max(4600, 990 + 285 * n);
+    const int height = std::max(f->forReports ? 5265 : 4600, 990 + 285 * n);
     f->setHeight(height);
     f->Panel1->setHeight(f->scaleHeight());
     f->move((forms::Screen::width() - f->width()) / 2, forms::Screen::height() / 3 - height / 3);
@@ -1028,6 +1074,7 @@ void writePeriod()
 SelForm::SelForm() : Form(QStringLiteral("SelForm"))
 {
     using namespace selth;
+    forReports = st().layout == Sel4Layout::Reports;
     setCaption(QStringLiteral("Kryteria wyboru towarów"));
     setBorderStyle(forms::borderStyle::FixedSingle);
     setKeyPreview(true);
@@ -1096,7 +1143,15 @@ SelForm::SelForm() : Form(QStringLiteral("SelForm"))
             applyMasks(*this);
             followList(*this, k, false);
         };
-        t->onGotFocus = [t] {
+        t->onGotFocus = [this, t] {
+            if (forReports) {
+                // The framework's focus moves of its own are let pass once.
+                if (fr7skipFocus > 0) {
+                    fr7skipFocus = 0;
+                    return;
+                }
+                ll7setFocusCtrl(t);
+            }
             t->setSelStart(0);
             t->setSelLength(int(t->text().size()));
         };
@@ -1159,6 +1214,13 @@ SelForm::SelForm() : Form(QStringLiteral("SelForm"))
             if (MagCombo->listCount() > 1) MagCombo->setListIndex(1);
         }
         if (auto* list = get<forms::Grid>(QStringLiteral("LibList"), 0)) list->setColWidth(0, 1);
+        // The report manager loads the framework's button strips with its first window
+        // that has such buttons.
+        static bool stripsLoaded = false;
+        if (forReports && !stripsLoaded) {
+            stripsLoaded = true;
+            fbm7load();
+        }
         // The previous-list button's face: row 2 of strip 9 (the filter builder's strip).
         fbm7loadStrip(9, QStringLiteral("filter_add.png"), 3, 4);
         for (auto* b : msgFBut) kbfshowButton(*b);
@@ -1182,12 +1244,52 @@ SelForm::SelForm() : Form(QStringLiteral("SelForm"))
         kb7formUnload(*this);
         cr7formUnload(*this);
     };
+    if (forReports) placeForReports();
+}
+
+void SelForm::placeForReports()
+{
+    Panel1->move(0, 0, 8760, 3960);
+    selCheck[0]->setTag(QStringLiteral("<H 74>"));
+    selCheck[0]->setCaption(QStringLiteral("Kryterium"));
+    for (auto* c : selCheck) c->setTag(QStringLiteral("<H 74>"));
+    MagLabel->move(4650, 165, 3960, 255);
+    MagCombo->move(4620, 420, 3990, 315);
+    DataLabel->setCaption(QStringLiteral("&Okres od:                                   do:"));
+    DataLabel->move(4665, 990, 3900, 255);
+    DataLabel1->setVisible(false);
+    SelData[0]->move(5520, 930, 1320, 330);
+    SelData[1]->move(7290, 930, 1320, 330);
+    for (auto* d : SelData) d->setTag(QStringLiteral("<P 1><H 99>"));
+    SortLabel->move(4650, 1425, 3960, 255);
+    SortLabel->setTag(QStringLiteral("<P 1><H 98>"));
+    SortCombo->move(4620, 1695, 3990, 315);
+    LastLabel->move(4650, 1995, 3960, 240);
+    LastDesc->move(4680, 2100, 3915, 1155);
+    LastDesc->setBackColor(0xC0FFFF);
+    msgFBut[0]->move(7575, 3315, 1005, 495);
+    msgFBut[1]->move(4665, 3315, 1005, 495);
+    msgFBut[2]->move(5745, 3315, 1005, 495);
+    if (auto* p = get<forms::Frame>(QStringLiteral("LibPanel"), 0)) p->move(4695, 4275, 1665, 945);
+    move(0, 0, 9045, 5265);
 }
 
 void SelForm::arrange()
 {
     using namespace selth;
     if (windowState() == 1) return;
+    if (forReports) {
+        // The window as wide as its panel, the panel as high as the window; the buttons
+        // 150 twips above its bottom, the previous description over them.
+        setWidth(Panel1->width() + width() - scaleWidth());
+        Panel1->setHeight(scaleHeight());
+        const int top = Panel1->height() - 150 - msgFBut[0]->height();
+        for (auto* b : msgFBut) b->move(b->left(), top);
+        const int descTop = LastDesc->top();
+        LastDesc->setHeight(std::max(300, top - 90 - descTop));
+        LastLabel->move(LastLabel->left(), descTop - 240);
+        return;
+    }
     Panel1->setHeight(scaleHeight());
     const int bottom = Panel1->height() - 150;
     int total = -60;
@@ -1332,19 +1434,23 @@ bool sel4Command(const QString& command, forms::Form* form)
 {
     using namespace selth;
     const bool prev = command == QLatin1String("=SEL_PREV");
-    if (!prev && command != QLatin1String("=SEL_ANULUJ")) return false;
+    const bool accept = command == QLatin1String("=SEL_DRUKUJ");
+    if (!prev && !accept && command != QLatin1String("=SEL_ANULUJ")) return false;
     if (!form) return true;
     forms::Control* active = form->activeControl();
     const bool open = anyListOpen();
     if (open && active) closeLists(*active);
-    if (!prev && open) return true;
+    // Cancelling with a list open closes the list alone.
+    if (!prev && !accept && open) return true;
     if (auto* k = form->get<forms::Label>(QStringLiteral("KeyCode")))
-        k->setCaption(prev ? QStringLiteral("ok") : QStringLiteral("NO"));
+        k->setCaption(accept ? QStringLiteral("OK") : prev ? QStringLiteral("ok") : QStringLiteral("NO"));
     form->hide();
     return true;
 }
 
 void sel4setExpiryDates(bool on) { selth::st().expiryDates = on; }
+
+void sel4setLayout(Sel4Layout layout) { selth::st().layout = layout; }
 
 SelForm* sel4Form() { return selth::g_form; }
 

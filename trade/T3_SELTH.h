@@ -47,6 +47,9 @@ public:
 
     // Places the buttons, the previous description and its label at the panel's bottom.
     void arrange();
+    // The report manager's build: its places and balloons.
+    void placeForReports();
+    bool forReports = false;
 
     bool reentry = false; // the tick handler's own changes
 };
@@ -58,11 +61,16 @@ std::int16_t sel4ChooseTow();
 QString sel4GetDescr(int which);
 // Marks that the goods item meets the criterion being applied.
 void sel4DbAddTow(std::int32_t id);
-// The criteria window's own commands ("=SEL_PREV", "=SEL_ANULUJ") on the form that sent
-// them: true when the command was one of them.
+// The criteria window's own commands ("=SEL_DRUKUJ", "=SEL_PREV", "=SEL_ANULUJ") on the
+// form that sent them: true when the command was one of them.
 bool sel4Command(const QString& command, forms::Form* form);
 // Whether the expiry-date criterion is offered (the goods program's switch).
 void sel4setExpiryDates(bool on);
+// The window's two builds: the goods program's, and the report manager's with its own
+// places, help balloons over the labels, boxes and dates, and its rule for producers and
+// suppliers (a text typed as a number opens no list, Insert opens the list by numbers).
+enum class Sel4Layout { Goods, Reports };
+void sel4setLayout(Sel4Layout layout);
 // The window while a run shows it, else nullptr.
 SelForm* sel4Form();
 

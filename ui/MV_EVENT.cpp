@@ -1,4 +1,5 @@
 #include "ui/MV_EVENT.h"
+#include "ui/MV_BEEP.h"
 #include "ui/fwstart.h"
 
 #include <QApplication>
@@ -24,8 +25,15 @@ void registerProgram(MirvaEventProc hook, AppEndProc end)
     g_end = std::move(end);
 }
 
+namespace {
+int g_beeps = 0;
+}
+
+int suiteBeepCount() { return g_beeps; }
+
 void suiteBeep()
 {
+    ++g_beeps;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 

@@ -5,6 +5,10 @@
 // A report of 100 pages with 20 report functions on each, printed to PDF, beside the same
 // report with plain texts in their places: the difference is the time of the 2000
 // requests (their path through the request box, the dispatch and the answers).
+//
+// Contractors by turnover: DKTMP made and filled by a report's start-up code over 10 000
+// customers with two invoices each, the report printing the 5 000 that reach the
+// threshold. Items are contractors.
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
@@ -12,6 +16,11 @@
 #include "programs/reportdesk/MV_PRNT.h"
 
 #include "data/BQ_FILE.h"
+#include "data/CB_ENGINE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
 #include "platform/engine/c4.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -154,8 +163,72 @@ void BM_EightyPrintJobs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRp7MaxJobs);
 }
 
+void BM_TurnoverOfTenThousandContractors(benchmark::State& state)
+{
+    startApplication();
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    setUpDesk(root);
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    constexpr int kContractors = 10000;
+    z4initEngine();
+    dbHndl rozlicz = 0;
+    const auto openAll = [&] {
+        return dbf4openOsoby(hOsoby, 0) && dbf4openDokument(hDokument, 0) && dbf4openRozlicz(rozlicz, 0)
+            && dbf4openMagazyny(hMagazyny, 0);
+    };
+    for (int pass = 0; pass < 5 && !openAll(); ++pass) fl4closeAll();
+    const QString branch = fl4.branchId;
+    const auto put = [](dbHndl h, const char* name, const QString& text) {
+        z4writeStr(text, h, z4fieldNumber(h, QString::fromLatin1(name)));
+    };
+    for (int i = 1; i <= kContractors; ++i) {
+        const QString id = QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
+        z4appendStart(hOsoby, 0);
+        z4blank(hOsoby);
+        put(hOsoby, "IDLAN", branch);
+        put(hOsoby, "IDDK", id);
+        put(hOsoby, "NAZWA", QStringLiteral("Odbiorca %1").arg(i));
+        put(hOsoby, "TYP", QStringLiteral("K"));
+        z4writeLong(i, hOsoby, z4fieldNumber(hOsoby, QStringLiteral("INDEKS")));
+        z4append(hOsoby);
+        for (int k = 0; k < 2; ++k) {
+            z4appendStart(hDokument, 0);
+            z4blank(hDokument);
+            put(hDokument, "IDLAN", branch);
+            put(hDokument, "IDDK2", id);
+            put(hDokument, "RDOK", QStringLiteral("V"));
+            put(hDokument, "IDM", QStringLiteral("001"));
+            z4writeDate(QStringLiteral("2026031%1").arg(k), hDokument,
+                        z4fieldNumber(hDokument, QStringLiteral("DATA")));
+            z4writeDouble((i % 2 ? 40.0 : 60.0) * (k + 1), hDokument,
+                          z4fieldNumber(hDokument, QStringLiteral("SNETTO")));
+            z4append(hDokument);
+        }
+    }
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    ReportBuilder b;
+    b.title("Obroty kontrahentów");
+    b.startScript("{#CREATEDKTMPDB_1}{#PREPAREDKTMPDB_1(0,20260101,20261231,150,,1)}");
+    b.table("DKTMP", "DKTMP.DBF");
+    for (const char* t : {"OSOBY", "DOKUMENT", "ROZLICZ", "MAGAZYNY"}) b.table(t, (std::string(t) + ".DBF").c_str());
+    b.cell(b.band(3, 300, "DKTMP"), 0, 0, 9000, 280, "{DKTMP.NAZWA} {DKTMP.SUM}");
+    b.save((root + QStringLiteral("RAPORTY/K.vqr")).toStdString());
+    DrukarzFrm& f = drukarz();
+    for (auto _ : state) {
+        f.setItem(QStringLiteral("<R RP7PRINT,K.vqr , , 0,Dokument,0>"));
+        runPending();
+        if (task_GetCount() != 0) state.SkipWithError("the job left in the queue");
+    }
+    state.SetItemsProcessed(state.iterations() * kContractors);
+}
+
 } // namespace
 
+BENCHMARK(BM_TurnoverOfTenThousandContractors)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EightyPrintJobs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HundredPagesTwentyRequestsEach)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HundredPagesPlainTexts)->Unit(benchmark::kMillisecond)->Iterations(3);

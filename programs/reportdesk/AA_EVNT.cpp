@@ -4,24 +4,22 @@
 #include "programs/reportdesk/AA_INIT.h"
 #include "programs/reportdesk/DrukarzFrm.h"
 #include "programs/reportdesk/MV_PRNT.h"
+#include "programs/reportdesk/PrPrevFrm.h"
 #include "programs/reportdesk/PrintFrm.h"
 #include "programs/reportdesk/RP_DDE.h"
 #include "programs/reportdesk/RP_DLL.h"
 
 #include "data/BQ_FILE.h"
+#include "trade/T3_SELTH.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
-#include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/text/cp1250.h"
 #include "platform/text/winpath.h"
 
 #include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
 #include <QPrinter>
 
 namespace {
@@ -32,7 +30,6 @@ QString g_lastCaller;
 QString g_pdfFile;
 int g_pdfCount = 0;
 std::unique_ptr<QPrinter> g_printer;
-forms::Form* g_preview = nullptr;
 
 QByteArray bytes(const QString& s) { return cp1250::fromUnicode(s); }
 
@@ -55,38 +52,11 @@ void endIfClosing()
     appEnd();
 }
 
-// The bare preview: page 1 of the pages made; closing it ends the job.
-void openPreview(const QString& title)
-{
-    RpEngine& e = rp7engine();
-    const int w = int(e.GetPageWidth()), h = int(e.GetPageHeight());
-    QImage page(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-        QPainter p(&page);
-        e.PrintPage(&p, 0);
-    }
-    auto* f = new forms::Form(QStringLiteral("PrPrevFrm"));
-    auto* pic = f->add<forms::PictureBox>(QStringLiteral("Strona"));
-    f->setCaption(title);
-    const int tw = forms::Screen::toTwipsX(w), th = forms::Screen::toTwipsY(h);
-    f->move(300, 300, std::min(tw + 240, forms::Screen::width() - 600),
-            std::min(th + 480, forms::Screen::height() - 600));
-    pic->move(0, 0, tw, th);
-    pic->setPicture(QPixmap::fromImage(page));
-    f->onUnload = [f](int&) {
-        if (g_preview != f) return;
-        g_preview = nullptr;
-        rp7jobEnd();
-    };
-    g_preview = f;
-    f->show();
-}
-
 } // namespace
 
 bool rp7pages() { return g_pages; }
 bool rp7engineBusy() { return g_engineBusy; }
+void rp7setEngineBusy(bool busy) { g_engineBusy = busy; }
 QString rp7lastCaller() { return g_lastCaller; }
 QString rp7pdfFile() { return g_pdfFile; }
 
@@ -95,7 +65,7 @@ void rp7jobsResetForTests()
     g_pages = false;
     g_engineBusy = false;
     g_lastCaller.clear();
-    g_preview = nullptr;
+    rp7previewResetForTests();
 }
 
 void rp7runJob(const QString& action, const QString& title)
@@ -129,7 +99,9 @@ void rp7runJob(const QString& action, const QString& title)
     } else if (verb == QLatin1String("CHECKCOMMAND")) {
         rp7checkCommand();
     } else if (verb == QLatin1String("UNLOAD_PREVIEW")) {
-        if (g_preview) g_preview->unload();
+        if (prPrevLoaded()) rp7closePreview();
+    } else if (verb == QLatin1String("RP7FIRSTPAGE")) {
+        if (prPrevLoaded()) prPrevFrm().SetCurrentPage(1);
     }
 }
 
@@ -160,9 +132,13 @@ void rp7setupEngine(const QString& verb, const QString& report, const QString& a
     if (verb == QLatin1String("RP7VIEW") || verb == QLatin1String("RP7CRTVIEW")) {
         task_SetBusy(true);
         e.SetOutput(verb == QLatin1String("RP7CRTVIEW") ? 1 : 0);
+        PrPrevFrm& preview = prPrevFrm();
+        preview.SetRaportTitle(title);
         if (rp7generatePreview(report, record, alias)) {
-            openPreview(title);
-            return; // the job ends when the preview closes
+            // The preview owns the delayed-action clock while it is shown; the job
+            // ends when it is hidden or gone.
+            preview.Pokaz(1, e.GetPagesNo());
+            if (drukarzLoaded() && drukarz().Timer1) tim7setTimer(*drukarz().Timer1);
         }
     } else if (verb == QLatin1String("RP7PRINT") || verb == QLatin1String("RP7CRTPRINT")) {
         task_SetBusy(true);
@@ -219,7 +195,12 @@ bool rp7generatePreview(const QString& report, long record, const QString& alias
         rp7errorBox(result);
     }
     g_pages = ok && e.GetPagesNo() > 0;
-    if (g_pages) e.SetZoom(100);
+    if (g_pages) {
+        PrPrevFrm& preview = prPrevFrm();
+        preview.SetZoomFactor(-1);
+        e.SetZoom(100);
+        preview.SetPapierSize(e.GetPageWidth(), e.GetPageHeight());
+    }
     return g_pages;
 }
 
@@ -282,6 +263,10 @@ void rp7hookAB(int16& code, int16& source, int16& handle, int16& result)
     (void)result;
     if (code == EVNT_INI_PATH) {
         // Lookup lists are not used before the report functions come.
+    } else if (code == EVNT_COMMAND) {
+        // The goods selection window's buttons and keys.
+        if (auto* form = qobject_cast<forms::Form*>(evntF[0]); form && form->name() == QLatin1String("SelForm"))
+            sel4Command(evntS[0], form);
     } else if (code == EVNT_RP_BORROWED) {
         rp7tablesBorrowed();
     } else if (code == EVNT_RP_JOBEND) {
@@ -320,6 +305,8 @@ void rp7hook(int16& code, int16& source, int16& handle, int16& result)
             task_Do(3, 0);
         } else if (cmd == QLatin1String("=TASK_STOP")) {
             task_Do(4, 0);
+        } else {
+            rp7previewCommand(evntF[0], cmd);
         }
     }
 }

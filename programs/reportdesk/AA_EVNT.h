@@ -23,6 +23,8 @@ void rp7printPages(int first, int last, int copies);
 void rp7jobEnd();
 bool rp7pages();
 bool rp7engineBusy();
+// The print window sets it while it fills its fields.
+void rp7setEngineBusy(bool busy);
 // The calling program of the job that ran last.
 QString rp7lastCaller();
 // The folder PDF output goes to and the file of the next direct print (tests read it).

@@ -14,6 +14,8 @@
 #include "ui/MV_PLGUT.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "trade/T3_SELTH.h"
+#include "views/MV_LL7.h"
 #include "ui/PlugFrm.h"
 #include "ui/fwstart.h"
 
@@ -124,6 +126,8 @@ QByteArray rp7buildPolishTable(const QString& codeFile)
     }
     return t;
 }
+
+void rp7codeTables() { g_polish = rp7buildPolishTable(rp7set.codeFile); }
 
 const QByteArray& rp7polishTable()
 {
@@ -280,6 +284,9 @@ int rp7start()
     fl4readIni();
     // 3.
     fm4initFormats();
+    // The goods selection's three lookup lists, in the report manager's build of its window.
+    ll7init(3);
+    sel4setLayout(Sel4Layout::Reports);
     // 4.
     fw7install({fw7MessageBox});
     plugLoad();

@@ -35,6 +35,8 @@ void rp7writeSettings(const QString& iniFile);
 QByteArray rp7identityTable();
 QByteArray rp7buildPolishTable(const QString& codeFile);
 const QByteArray& rp7polishTable();
+// Both code tables built again from the settings' code-table file.
+void rp7codeTables();
 
 // "Błąd <n>: <text>    <engine's description>".
 QString rp7errorText(int number);

@@ -1,5 +1,7 @@
 #include "programs/reportdesk/AB_PARSE.h"
 
+#include "programs/reportdesk/R_SEL_DOK_DK.h"
+
 #include "programs/reportdesk/RP_DLL.h"
 #include "programs/reportdesk/RP_PARSE.h"
 
@@ -76,6 +78,8 @@ QString ab4evaluate(const QString& request)
     const QString written = paren >= 0 ? request.left(paren) : request;
     const QString name = cp1250::upperText(written);
     QString answer;
+    // The temporary report tables answer by their own names.
+    if (dk4evaluate(name, request, &answer)) return answer;
     // The families answer alone; their functions come with the document, goods, warehouse,
     // cash, receivables and tax functions.
     if (name.startsWith(QLatin1String("#DOK")) || name == QLatin1String("#FAK_NAZWAS")

@@ -1,6 +1,7 @@
 #include "programs/reportdesk/DrukarzFrm.h"
 
 #include "programs/reportdesk/AA_INIT.h"
+#include "programs/reportdesk/MV_PRNT.h"
 
 #include "data/BQ_FILE.h"
 #include "ui/DDE_RDSK.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLocale>
 
 using forms::Label;
@@ -367,6 +369,7 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
     g.setColAlignment(0, 2);
     g.setRow(1);
     g.setCol(0);
+    buildPanels();
     const auto prior = onKeyDown;
     onKeyDown = [this, prior](int& keyCode, int& shift) {
         keyDown(keyCode, shift);
@@ -376,10 +379,205 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
         if (windowState() == 1) return;
         if (width() < 4200) setWidth(4200);
         if (height() < 3450) setHeight(3450);
-        TaskGrid->move(0, 75, scaleWidth() - 75, scaleHeight() - 150);
-        const int col1 = std::max(600, scaleWidth() - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - 2700);
-        TaskGrid->setColWidth(1, std::max(2700, col1));
+        fitPanels();
     };
+}
+
+// ---------------------------------------------------------------------------------
+// The printer and settings panels
+// ---------------------------------------------------------------------------------
+
+void DrukarzFrm::buildPanels()
+{
+    MenuKolejka = add<forms::Menu>(QStringLiteral("MenuKolejka"));
+    MenuKolejka->setCaption(QStringLiteral("Kolejka..."));
+    MenuDrukarka = add<forms::Menu>(QStringLiteral("MenuDrukarka"));
+    MenuDrukarka->setCaption(QStringLiteral("Drukarka..."));
+    MenuUstawienia = add<forms::Menu>(QStringLiteral("MenuUstawienia"));
+    MenuUstawienia->setCaption(QStringLiteral("Ustawienia..."));
+    MenuKolejka->onClick = [this] { setMode(0); };
+    MenuDrukarka->onClick = [this] {
+        fillPrinters();
+        setMode(1);
+    };
+    MenuUstawienia->onClick = [this] { setMode(2); };
+
+    const auto label
+        = [this](const QString& name, const char* caption, forms::Control* in, int left, int top, int width) {
+              auto* l = add<Label>(name, in);
+              l->setCaption(QString::fromUtf8(caption));
+              l->move(left, top, width, 240);
+              return l;
+          };
+    PrinterPanel = add<forms::Frame>(QStringLiteral("PrinterPanel"));
+    PrinterPanel->setVisible(false);
+    label(QStringLiteral("PrinterLabel"), "&Drukarka dla wydruków Targomatu", PrinterPanel, 120, 60, 5700);
+    PrinterList = add<forms::ComboBox>(QStringLiteral("PrinterList"), PrinterPanel);
+    PrinterList->setStyle(2);
+    PrinterList->move(120, 285, 5700, 315);
+    label(QStringLiteral("PrinterFontLabel"), "&Czcionka drukarki dla wydruków tekstowych", PrinterPanel, 120, 660,
+          5700);
+    PrinterFont = add<forms::ComboBox>(QStringLiteral("PrinterFont"), PrinterPanel);
+    PrinterFont->setSorted(true);
+    PrinterFont->move(120, 885, 2760, 315);
+    for (const char* f : {"Courier", "Sans Serif", "Roman"}) PrinterFont->addItem(QString::fromLatin1(f));
+    label(QStringLiteral("PreviewFontLabel"), "C&zcionka do podlądu wydruków tekstowych", PrinterPanel, 120, 1260,
+          5700);
+    PreviewFont = add<forms::ComboBox>(QStringLiteral("PreviewFont"), PrinterPanel);
+    PreviewFont->setStyle(2);
+    PreviewFont->setSorted(true);
+    PreviewFont->move(120, 1485, 2760, 315);
+    label(QStringLiteral("AttrLabel"), "&Używaj w raportach tekstowych czcionek:", PrinterPanel, 120, 1860, 5700);
+    const char* attrs[] = {"pogrubionych", "pochylonych", "podkreślonych"};
+    for (int i = 0; i < 3; ++i) {
+        Attr[i] = add<forms::CheckBox>(QStringLiteral("Attr"), i, PrinterPanel);
+        Attr[i]->setCaption(QString::fromUtf8(attrs[i]));
+        Attr[i]->move(120 + i * 1800, 2085, 1740, 285);
+        Attr[i]->onClick = [this] { optionChanged(); };
+    }
+    label(QStringLiteral("CodeFileLabel"), "&Plik z opisem konwersji polskich liter dla drukarki", PrinterPanel, 120,
+          2460, 5700);
+    CodeFile = add<forms::ComboBox>(QStringLiteral("CodeFile"), PrinterPanel);
+    CodeFile->move(120, 2685, 2760, 315);
+    for (const char* f : {"Mazowia.ini", "Polska.ini", "Latin2.ini", "Puste.ini"})
+        CodeFile->addItem(QString::fromLatin1(f));
+    PrinterList->onClick = [this] { printerChosen(); };
+    PrinterFont->onClick = [this] { optionChanged(); };
+    PrinterFont->onChange = [this] { optionChanged(); };
+    PreviewFont->onClick = [this] { optionChanged(); };
+    CodeFile->onClick = [this] { codeFileChanged(); };
+    CodeFile->onChange = [this] { codeFileChanged(); };
+
+    SettingsPanel = add<forms::Frame>(QStringLiteral("SettingsPanel"));
+    SettingsPanel->setVisible(false);
+    auto* printFrame = add<forms::Frame>(QStringLiteral("PrintFrame"), SettingsPanel);
+    printFrame->setCaption(QStringLiteral("&Wydruk:"));
+    printFrame->move(120, 120, 2520, 1020);
+    auto* previewFrame = add<forms::Frame>(QStringLiteral("PreviewFrame"), SettingsPanel);
+    previewFrame->setCaption(QStringLiteral("&Podgląd wydruków:"));
+    previewFrame->move(120, 1260, 2520, 1020);
+    const char* printCaptions[] = {"&graficzny", "&tekstowy"};
+    const char* previewCaptions[] = {"g&raficzny", "teks&towy"};
+    for (int i = 0; i < 2; ++i) {
+        PrintKind[i] = add<forms::OptionButton>(QStringLiteral("PrintKind"), i, printFrame);
+        PrintKind[i]->setCaption(QString::fromUtf8(printCaptions[i]));
+        PrintKind[i]->move(180, 300 + i * 330, 2160, 285);
+        PrintKind[i]->onClick = [this] { optionChanged(); };
+        PreviewKind[i] = add<forms::OptionButton>(QStringLiteral("PreviewKind"), i, previewFrame);
+        PreviewKind[i]->setCaption(QString::fromUtf8(previewCaptions[i]));
+        PreviewKind[i]->move(180, 300 + i * 330, 2160, 285);
+        PreviewKind[i]->onClick = [this] { optionChanged(); };
+    }
+    label(QStringLiteral("StripLabel"), "&Okno statusu:", SettingsPanel, 2880, 180, 2700);
+    const auto check = [this](const QString& name, const char* caption, int top) {
+        auto* c = add<forms::CheckBox>(name, SettingsPanel);
+        c->setCaption(QString::fromUtf8(caption));
+        c->move(2940, top, 2700, 285);
+        c->onClick = [this] { optionChanged(); };
+        return c;
+    };
+    Topmost = check(QStringLiteral("Topmost"), "Zawsze na wierzchu", 450);
+    Small = check(QStringLiteral("Small"), "Minimalny rozmiar", 780);
+    Bottom = check(QStringLiteral("Bottom"), "U dołu ekranu", 1110);
+    Matching = check(QStringLiteral("Matching"), "Wydruk zgodny", 1710);
+}
+
+void DrukarzFrm::fitPanels()
+{
+    const int w = scaleWidth(), h = scaleHeight();
+    TaskGrid->move(0, 75, w - 75, h - 150);
+    const int col1 = std::max(600, w - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - 2700);
+    TaskGrid->setColWidth(1, std::max(2700, col1));
+    PrinterPanel->move(0, 0, w, h);
+    SettingsPanel->move(0, 0, w, h);
+}
+
+void DrukarzFrm::setMode(int mode)
+{
+    OptionsPut();
+    mode_ = mode;
+    fitPanels();
+    TaskGrid->setVisible(mode == 0);
+    PrinterPanel->setVisible(mode == 1);
+    SettingsPanel->setVisible(mode == 2);
+}
+
+void DrukarzFrm::OptionsPut()
+{
+    if (optionsFilled_) return;
+    optionsFilled_ = true;
+    filling_ = true;
+    PrintKind[rp7set.printText ? 1 : 0]->setValue(true);
+    PreviewKind[rp7set.previewText ? 1 : 0]->setValue(true);
+    Topmost->setValue((rp7set.bits & 4) ? 1 : 0);
+    Small->setValue((rp7set.bits & 2) ? 1 : 0);
+    Bottom->setValue((rp7set.bits & 1) ? 1 : 0);
+    Matching->setValue((rp7set.bits & 256) ? 0 : 1);
+    for (int i = 0; i < 3; ++i) Attr[i]->setValue((rp7set.attributes & (1 << i)) ? 1 : 0);
+    PrinterFont->setText(rp7set.printerFont);
+    PreviewFont->clear();
+    for (const QString& family : QFontDatabase::families()) PreviewFont->addItem(family);
+    for (int i = 0; i < PreviewFont->listCount(); ++i)
+        if (PreviewFont->list(i).compare(rp7set.previewFont, Qt::CaseInsensitive) == 0) PreviewFont->setListIndex(i);
+    CodeFile->setText(rp7set.codeFile);
+    filling_ = false;
+}
+
+void DrukarzFrm::fillPrinters()
+{
+    filling_ = true;
+    PrinterList->clear();
+    PrinterList->addItem(QStringLiteral("(domyślna z Windows) ") + pr7defaultName());
+    int chosen = 0;
+    const std::vector<Pr7Printer> printers = pr7printers();
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        PrinterList->addItem(printers[i].name + QStringLiteral(" (") + printers[i].port + QLatin1Char(')'));
+        if (!rp7set.defaultPrinter.trimmed().isEmpty()
+            && printers[i].name.toUpper() == rp7set.defaultPrinter.trimmed().toUpper())
+            chosen = int(i) + 1;
+    }
+    PrinterList->setListIndex(chosen);
+    filling_ = false;
+    printerChosen();
+}
+
+void DrukarzFrm::printerChosen()
+{
+    if (filling_) return;
+    const int i = PrinterList->listIndex();
+    const std::vector<Pr7Printer> printers = pr7printers();
+    if (i <= 0 || i > int(printers.size()))
+        rp7set.defaultPrinter.clear();
+    else
+        rp7set.defaultPrinter = printers[std::size_t(i - 1)].name;
+}
+
+void DrukarzFrm::optionChanged()
+{
+    if (filling_ || !optionsFilled_) return;
+    rp7set.printText = PrintKind[1]->value();
+    rp7set.previewText = PreviewKind[1]->value();
+    std::int32_t bits = rp7set.bits & ~(1 | 2 | 4 | 256);
+    if (Topmost->value() == 1) bits |= 4;
+    if (Small->value() == 1) bits |= 2;
+    if (Bottom->value() == 1) bits |= 1;
+    if (Matching->value() != 1) bits |= 256;
+    rp7set.bits = bits;
+    std::int32_t attributes = rp7set.attributes & ~7;
+    for (int i = 0; i < 3; ++i)
+        if (Attr[i]->value() == 1) attributes |= 1 << i;
+    rp7set.attributes = attributes;
+    rp7set.printerFont = PrinterFont->text().trimmed();
+    if (PreviewFont->listIndex() >= 0) rp7set.previewFont = PreviewFont->text();
+}
+
+void DrukarzFrm::codeFileChanged()
+{
+    if (filling_ || !optionsFilled_) return;
+    const QString file = CodeFile->text().trimmed();
+    if (file == rp7set.codeFile) return;
+    rp7set.codeFile = file;
+    rp7codeTables();
 }
 
 void DrukarzFrm::keyDown(int& keyCode, int shift)

@@ -8,6 +8,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
+#include "platform/forms/menu.h"
 
 #include <QString>
 #include <cstdint>
@@ -38,6 +39,36 @@ public:
     forms::Label* HotLine;
     forms::Timer* Timer1;
 
+    // The menu of the three panels.
+    forms::Menu* MenuKolejka;
+    forms::Menu* MenuDrukarka;
+    forms::Menu* MenuUstawienia;
+    // The printer panel (mode 1).
+    forms::Frame* PrinterPanel;
+    forms::ComboBox* PrinterList;
+    forms::ComboBox* PrinterFont;
+    forms::ComboBox* PreviewFont;
+    forms::CheckBox* Attr[3]; // bold, italic, underlined
+    forms::ComboBox* CodeFile;
+    // The settings panel (mode 2).
+    forms::Frame* SettingsPanel;
+    forms::OptionButton* PrintKind[2]; // graphic, text
+    forms::OptionButton* PreviewKind[2];
+    forms::CheckBox* Topmost; // bit 4
+    forms::CheckBox* Small; // bit 2
+    forms::CheckBox* Bottom; // bit 1
+    forms::CheckBox* Matching; // "Wydruk zgodny": bit 256 clear
+
+    // The panel of the mode (0 queue, 1 printer, 2 settings): the option controls
+    // filled, that panel fitted to the window, the others hidden.
+    void setMode(int mode);
+    int mode() const { return mode_; }
+    // Fills the option controls from the settings, the first time only.
+    void OptionsPut();
+    // The printer list: "(domyślna z Windows) " and the current printer, then every
+    // installed printer; the entry of DomyślnaDrukarka chosen.
+    void fillPrinters();
+
     // Serves the item (false when the topic cannot be opened).
     bool serve();
     // The item's text; setting a different text runs the intake, as a poke does.
@@ -48,8 +79,16 @@ public:
 
 private:
     void keyDown(int& keyCode, int shift);
+    void buildPanels();
+    void fitPanels();
+    void optionChanged();
+    void printerChosen();
+    void codeFileChanged();
     dde::ServerTopic* topic_ = nullptr;
     bool inIntake_ = false;
+    int mode_ = 0;
+    bool optionsFilled_ = false;
+    bool filling_ = false;
 };
 
 DrukarzFrm& drukarz();

@@ -98,6 +98,35 @@ void rp7releaseEngine()
     raiseEvent(EVNT_RP_JOBEND, EVSRC_GENERAL, 0);
 }
 
+Rp7OwnEngine::Rp7OwnEngine() : borrowed_(rp7engineCell != nullptr), before_(dbEngine)
+{
+    dbEngine = nullptr;
+    z4initEngine();
+    own_ = dbEngine;
+}
+
+Rp7OwnEngine::~Rp7OwnEngine()
+{
+    if (own_) code4initUndo(own_);
+    dbEngine = before_;
+    // The borrowed engine object and its tables are forgotten as at a generation's end:
+    // the next request borrows them again.
+    if (borrowed_) rp7releaseEngine();
+}
+
+void rp7forgetTable(const QString& alias)
+{
+    for (dbHndl h = 1; h <= maxDatabases; ++h) {
+        dbTable& t = dbTables[h];
+        if (!t.data
+            || (t.alias.compare(alias, Qt::CaseInsensitive) != 0 && t.name.compare(alias, Qt::CaseInsensitive) != 0))
+            continue;
+        t.data = nullptr;
+        t.alias.clear();
+        dbSlotFree(h);
+    }
+}
+
 std::int16_t rp7openEngineTables(const QString& alias)
 {
     RpEngine& e = rp7engine();

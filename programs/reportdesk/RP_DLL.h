@@ -37,6 +37,8 @@ public:
     virtual void SetZoom(int percent) = 0;
     virtual int PrintPage(QPainter* dc, int page) = 0;
     virtual int PrintReport(QPrinter* printer, int first, int last, int copies) = 0;
+    virtual void SetFileOutput(int on) = 0;
+    virtual void SetOutputFileName(const char* file) = 0;
     virtual void ClearPapers() = 0;
     virtual int Evaluate(const char* expression, char* buffer, int size) = 0;
     virtual CODE4* GetCodeBaseHndl() = 0;
@@ -80,6 +82,8 @@ public:
     {
         return e.PrintReport(printer, first, last, copies);
     }
+    void SetFileOutput(int on) override { e.SetFileOutput(on); }
+    void SetOutputFileName(const char* file) override { e.SetOutputFileName(file); }
     void ClearPapers() override { e.ClearPapers(); }
     int Evaluate(const char* expression, char* buffer, int size) override
     {
@@ -105,6 +109,25 @@ CODE4* rp7borrowEngine();
 std::int16_t rp7openEngineTables(const QString& alias);
 // The handle a report function reads a borrowed table by (0 when not borrowed).
 std::int16_t rp7handle(const QString& alias);
+// A report function that works on a data engine of its own (the temporary tables it
+// creates): for its lifetime the data layer works on a new engine object in place of the
+// borrowed one; at its end that engine alone is ended and the borrowed one is forgotten
+// with its tables, so that the next request borrows the report engine's again.
+class Rp7OwnEngine {
+public:
+    Rp7OwnEngine();
+    ~Rp7OwnEngine();
+    Rp7OwnEngine(const Rp7OwnEngine&) = delete;
+    Rp7OwnEngine& operator=(const Rp7OwnEngine&) = delete;
+
+private:
+    bool borrowed_;
+    CODE4* before_;
+    CODE4* own_ = nullptr;
+};
+// Forgets the table list's slot of a borrowed table of that alias (never closing it).
+void rp7forgetTable(const QString& alias);
+
 // Event 1051: the table list emptied, the trading profile applied again, the engine's
 // tables taken in their order, the VAT rates and the valuation order loaded.
 void rp7tablesBorrowed();

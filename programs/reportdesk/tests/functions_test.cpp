@@ -94,22 +94,6 @@ protected:
         setPlainMessageProc({});
         RdTest::TearDown();
     }
-    // Blank records appended to the documents table DANE/DOKUMENT.DBF (made when missing).
-    void addDocuments(int n)
-    {
-        CODE4* c = d4init_v();
-        const std::string file = (root + QStringLiteral("DANE/DOKUMENT.DBF")).toStdString();
-        DATA4* t = QFileInfo::exists(QString::fromStdString(file)) ? c->open(file)
-                                                                   : c->create(file, {{"NAZWA", 'C', 10, 0}});
-        ASSERT_NE(t, nullptr);
-        for (int i = 0; i < n; ++i) {
-            ASSERT_EQ(0, d4appendStartVB(t, 0));
-            d4blank(t);
-            ASSERT_EQ(0, d4append(t));
-        }
-        c->close(t);
-        code4initUndo(c);
-    }
     // A new table of root (a path below it) with one field NAZWA and a record per name;
     // `more` works on it before it is closed.
     void makeTable(const QString& relative, const QStringList& names, const std::function<void(DATA4*)>& more = {})
@@ -126,15 +110,6 @@ protected:
         if (more) more(t);
         c->close(t);
         code4initUndo(c);
-    }
-    // The printed PDF's text (pdftotext): false when pdftotext did not finish.
-    static bool printedText(QString& text)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
-        if (!p.waitForFinished(60000)) return false;
-        text = QString::fromUtf8(p.readAllStandardOutput());
-        return true;
     }
     QStringList plain;
 };

@@ -155,7 +155,13 @@ protected:
     void SetUp() override
     {
         boxAnswers = {QStringLiteral("No"), QStringLiteral("Yes")};
+        deskEnv = {QStringLiteral("SUITE_FORM_PLACES=") + dir.path() + QStringLiteral("/places")};
         ReportDeskProcess::SetUp();
+    }
+    // The preview is on the screen: job 1 generated, holding the queue.
+    bool previewShown() const
+    {
+        return bytesOf(dir.path() + QStringLiteral("/places.reportdesk")).contains("form\tPrPrevFrm\t");
     }
 };
 
@@ -181,6 +187,9 @@ TEST_F(ReportDeskHeldQueue, APreviewHoldsTheQueueOfEightyAndTheSuiteEndAsksAbout
     poke(QStringLiteral("<R RP7GPRINT,Z.vqr , , 0,Dokument,0> "));
     poke(QStringLiteral("<R RP7GPRINT,") + root + QStringLiteral("DANE/X.vqr , , 0,Dokument,0> "));
 
+    // The end comes once the preview is up: while job 1 is still being generated (or not
+    // yet started) the manager would ask about the report in the making instead.
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return previewShown(); }, 120000));
     endSuite();
     ASSERT_TRUE(forms::testing::waitUntil([&] { return !boxes().empty(); }, 120000));
     const QString question = QStringLiteral(

@@ -4,6 +4,8 @@
 
 #include "programs/reportdesk/PrintFrm.h"
 
+#include "ui/formseam.h"
+
 namespace {
 
 QString received(const QString& body, const QString& extra = QString())
@@ -143,7 +145,23 @@ TEST_F(RdTest, APreviewJobSetsTheEngineUpInOrderAndEndsWithItsWindow)
     rp7set.previewText = false;
     drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
     ASSERT_EQ(tim7pendingText(0), QStringLiteral("RP7VIEW,X.VQR , , 0,DOKUMENT,0"));
+    // The preview is modal: the job lasts while it is open.
+    fr7seam::enable();
+    bool shown = false;
+    fr7seam::onShown([&](forms::Form& preview) {
+        shown = true;
+        EXPECT_EQ(preview.name(), QStringLiteral("PrPrevFrm"));
+        EXPECT_EQ(rp7state(), 0);
+        EXPECT_TRUE(rp7pages());
+        EXPECT_TRUE(task_Busy()) << "the job lasts while its preview is open";
+        forms::testing::settle();
+        forms::testing::saveScreenshot(preview, QStringLiteral("reportdesk_preview"));
+        preview.unload();
+    });
     runFirstJob();
+    fr7seam::onShown({});
+    fr7seam::disable();
+    EXPECT_TRUE(shown);
     const QStringList expected = {"CrtSetCodePage",
                                   "SetUserDlgEnviron",
                                   "SetDBPath",
@@ -161,17 +179,10 @@ TEST_F(RdTest, APreviewJobSetsTheEngineUpInOrderAndEndsWithItsWindow)
                                   "SetReportPath",
                                   "SetFirstRecNo(0,)",
                                   "SetDestHWND",
-                                  "GenerateReport[state 1]"};
+                                  "GenerateReport[state 1]",
+                                  "ClearPapers"};
     EXPECT_EQ(engine->calls, expected);
     EXPECT_EQ(engine->printerName, QStringLiteral("Biuro"));
-    EXPECT_EQ(rp7state(), 0);
-    EXPECT_TRUE(rp7pages());
-    EXPECT_TRUE(task_Busy()) << "the job lasts while its preview is open";
-    forms::Form* preview = forms::Screen::activeForm();
-    ASSERT_TRUE(preview != nullptr);
-    forms::testing::settle();
-    forms::testing::saveScreenshot(*preview, QStringLiteral("reportdesk_preview"));
-    preview->unload();
     EXPECT_EQ(task_GetCount(), 0);
     EXPECT_FALSE(task_Busy());
     EXPECT_EQ(tim7pendingText(0), QStringLiteral("ACTIVATE_MASTER"));

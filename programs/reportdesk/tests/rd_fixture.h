@@ -15,6 +15,7 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 
+#include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/files.h"
@@ -22,6 +23,8 @@
 #include "report/engine/report_builder.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -126,6 +129,21 @@ public:
         const int r = RpCoreEngine::PrintImmediately(v, p);
         return forcedResult >= 0 ? forcedResult : r;
     }
+    // Pages drawn into the preview; with outOfMemoryAbove100 a drawing above 100 percent
+    // runs out of memory.
+    int pagesDrawn = 0;
+    bool outOfMemoryAbove100 = false;
+    void SetZoom(int percent) override
+    {
+        zoom_ = percent;
+        RpCoreEngine::SetZoom(percent);
+    }
+    int PrintPage(QPainter* dc, int page) override
+    {
+        ++pagesDrawn;
+        if (outOfMemoryAbove100 && zoom_ > 100) throw std::bad_alloc();
+        return RpCoreEngine::PrintPage(dc, page);
+    }
     void ClearPapers() override
     {
         calls << "ClearPapers";
@@ -147,6 +165,7 @@ public:
 
 private:
     std::string alias_;
+    int zoom_ = 100;
     int note(const char* name, int r)
     {
         calls << QString::fromLatin1(name);
@@ -229,6 +248,34 @@ protected:
             evntS[0] = text;
             raiseEvent(EVNT_TIMER, EVSRC_GENERAL, 0);
         }
+    }
+
+    // Records appended to the documents table DANE/DOKUMENT.DBF (made when missing), blank
+    // but for NAZWA, which takes the names in turn.
+    void addDocuments(int n, const QStringList& names = {})
+    {
+        CODE4* c = d4init_v();
+        const std::string file = (root + QStringLiteral("DANE/DOKUMENT.DBF")).toStdString();
+        DATA4* t = QFileInfo::exists(QString::fromStdString(file)) ? c->open(file)
+                                                                   : c->create(file, {{"NAZWA", 'C', 10, 0}});
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(0, d4appendStartVB(t, 0));
+            d4blank(t);
+            if (i < names.size()) f4assign(d4fieldJVB(t, 1), names[i].toLatin1().constData());
+            ASSERT_EQ(0, d4append(t));
+        }
+        c->close(t);
+        code4initUndo(c);
+    }
+    // The printed PDF's text (pdftotext): false when pdftotext did not finish.
+    static bool printedText(QString& text)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {rp7pdfFile(), QStringLiteral("-")});
+        if (!p.waitForFinished(60000)) return false;
+        text = QString::fromUtf8(p.readAllStandardOutput());
+        return true;
     }
 
     QTemporaryDir dir;

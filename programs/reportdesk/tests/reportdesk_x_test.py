@@ -2,16 +2,17 @@
 manager (openbox), driven only through the X server's pointer and keys (XTEST) at the
 places the programs keep of their windows (ui/formseam.h): ANNA logs in on the installed
 demo, the suite manager starts the report manager, which waits minimised at the lower
-right; Alt+Tab opens it. Three report commands reach it over DDE (ddetool, as a program's
-report link pokes them): a preview that holds the queue and two printouts. On the queue:
-the job commands on the running job change nothing, Ctrl+Up swaps two waiting jobs, Pause
-stops one; the preview closed, the stopped job holds the queue until Pause resumes it; the
-printouts come out as PDF files in the queue's order. F12 ends the manager. Then the
-documents program from the bar: an approved invoice from the list, Ctrl+D; the documents
-program starts the manager again (with the strip's bits 0 now, the first session had 7)
-and hands it the original and the copy, two PDF files with the invoice's number; a
-preview shows the strip at the top; the suite's end ("Koniec" on the bar) ends every
-program. Every step is photographed.
+right; Alt+Tab opens it. Its printer panel ("Drukarka...") and settings panel
+("Ustawienia...") are opened from its menu, "Zawsze na wierzchu" is unticked. Three report
+commands reach it over DDE (ddetool, as a program's report link pokes them): a preview
+that holds the queue and two printouts. In the modal full-screen preview: Page Down, the
+keypad's plus (120 percent in the caption), Ctrl+D and Enter in the print window print the
+page; Esc closes the preview and the printouts follow, all as PDF files in the queue's
+order. F12 ends the manager, which writes its settings (Menedżer=0). Then the documents
+program from the bar: an approved invoice from the list, Ctrl+D; the documents program
+starts the manager again and hands it the original and the copy, two PDF files with the
+invoice's number; a preview shows the strip at the top; the suite's end ("Koniec" on the
+bar) ends every program. Every step is photographed.
 
     reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
 """
@@ -31,7 +32,15 @@ BUILD, SHOTS, REPORTS = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
 SCREEN = road.SCREEN
 TITLE = "Menedżer raportów"
-PREVIEW = "Zestawienie sprzedaży"
+REPORT = "Zestawienie sprzedaży"
+
+
+def preview_title(title, page=1, pages=1, zoom=100):
+    """The preview's caption on that page and zoom."""
+    return "%s  (strona %d z %d, %d%%)   %s" % (TITLE, page, pages, zoom, title)
+
+
+PREVIEW = preview_title(REPORT)
 
 
 def pdf_texts(folder):
@@ -59,7 +68,7 @@ def main():
             n for n in os.listdir(BIN) if n.endswith(".so")]:
         os.link(os.path.join(BIN, name), os.path.join(prog, name))
     ini = os.path.join(prog, "Solvshell.ini")
-    set_key(ini, TITLE, "Menedżer", "7")
+    set_key(ini, TITLE, "Menedżer", "4")
     # The documents program prints graphic printouts, an original with its copy.
     set_key(ini, "Dokumenty Solvanta", "SzybkiDruk", "Nie")
     set_key(ini, "Dokumenty Solvanta", "ParamWydruku", "1")
@@ -174,21 +183,26 @@ def main():
             time.sleep(0.4)
             r.keys._event(alt, False)
 
-        def close_preview():
-            """Alt+F4 on the preview once the window manager made it the active window (a
-            click on it first when it is not): on a loaded machine the focus may still be
-            on the window before, which Alt+F4 would close instead."""
+        def bring(title):
+            """The window of that title made the active one (a click on it first when it is
+            not): on a loaded machine the focus may still be on the window before, which a
+            key would reach instead."""
             for _ in range(4):
-                if active(PREVIEW):
+                if active(title):
                     break
-                place = window(PREVIEW)
+                place = window(title)
                 if place:
                     r.click_at(place[0] + place[2] // 2, place[1] + place[3] // 2)
                 try:
-                    wait_for("the preview active", lambda: active(PREVIEW), limit=3)
+                    wait_for("the window active: " + title, lambda: active(title), limit=3)
                 except AssertionError:
                     pass
-            wait_for("the preview active", lambda: active(PREVIEW), limit=1)
+            wait_for("the window active: " + title, lambda: active(title), limit=1)
+
+        def close_preview():
+            """Alt+F4 on the active preview: refused by the window, which closes through the
+            queue half a second later."""
+            bring(PREVIEW)
             with_alt("F4")
 
         # Alt+Tab brings it up, as a person without a task bar would; again while another
@@ -214,16 +228,12 @@ def main():
         wait_for("the queue grid", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
         r.shot("reportdesk_x_03_opened.png", env)
 
-        # Three commands: a preview, which holds job 1 while it is open, and two printouts.
-        poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
-        poke("<R RP7GPRINT,kasa.vqr , , 0,Dokument,0> <PR Magazyn>")
-        poke("<R RP7GPRINT,towary.vqr , , 0,Dokument,0> ")
-        check(dde("request", "reportdesk|DDETalk", "PrCommand").stdout.strip() == "?", "the item reads ? again")
-        wait_for("the preview", lambda: window("Zestawienie sprzedaży"))
-        r.settle()
-        r.shot("reportdesk_x_04_three_jobs.png", env)
+        # A new user's look at the panels: the printer panel, then the settings panel,
+        # where the strip is made no longer topmost; back to the queue.
+        def menu(name):
+            r.click(wait_for("the menu " + name, lambda: r.places.control("DrukarzFrm", name)))
+            r.settle()
 
-        # The job commands on the queue, by keys on rows clicked at their places.
         def click_row(row):
             g = r.places.grid("DrukarzFrm", "TaskGrid", -1)
             c = r.places.control("DrukarzFrm", "TaskGrid", -1)
@@ -231,31 +241,54 @@ def main():
             wait_for("the manager active", lambda: (r.places.form("DrukarzFrm") or {}).get("active"))
             time.sleep(0.2)
 
-        click_row(1)
-        r.keys.press("Down", ctrl=True)  # the running job: a beep, nothing moves
-        r.keys.press("Delete")  # nor is it deleted
-        click_row(3)
-        r.keys.press("Up", ctrl=True)  # the two printouts swap: towary before kasa
-        click_row(2)
-        r.keys.press("Pause")  # towary stopped
-        r.keys.press("Up", ctrl=True)  # the job above runs: a beep
+        menu("MenuDrukarka")
+        wait_for("the printer panel", lambda: r.places.control("DrukarzFrm", "PrinterList", -1))
+        r.shot("reportdesk_x_03a_printer_panel.png", env)
+        check(r.places.control("DrukarzFrm", "PrinterList", -1)["text"].startswith("(domyślna z Windows) "),
+              "the printer panel opens on the system's printer")
+        menu("MenuUstawienia")
+        topmost = wait_for("the settings panel", lambda: r.places.control("DrukarzFrm", "Topmost", -1))
+        r.click_at(topmost["x"] + 8, topmost["y"] + topmost["h"] // 2)
         r.settle()
-        r.shot("reportdesk_x_05_stopped.png", env)
+        r.shot("reportdesk_x_03b_settings_panel.png", env)
+        menu("MenuKolejka")
+        wait_for("the queue grid again", lambda: r.places.control("DrukarzFrm", "TaskGrid", -1))
+
+        # Three commands: a preview, which holds job 1 while it is open, and two printouts.
+        poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
+        poke("<R RP7GPRINT,kasa.vqr , , 0,Dokument,0> <PR Magazyn>")
+        poke("<R RP7GPRINT,towary.vqr , , 0,Dokument,0> ")
+        check(dde("request", "reportdesk|DDETalk", "PrCommand").stdout.strip() == "?", "the item reads ? again")
+        wait_for("the preview", lambda: window(PREVIEW))
+        r.settle()
+        r.shot("reportdesk_x_04_three_jobs.png", env)
         check(pdf_texts(local) == [], "nothing printed while the preview holds the queue")
 
-        # The preview closed (Alt+F4 of the window manager on it): its job ends; the
-        # stopped job is job 1 now and holds the queue.
-        close_preview()
-        wait_for("the preview closed", lambda: not window("Zestawienie sprzedaży"))
-        click_row(1)
-        r.settle(1.0)
-        r.shot("reportdesk_x_06_held.png", env)
-        check(pdf_texts(local) == [], "a stopped job 1 holds the queue: %r" % pdf_texts(local))
+        # The modal preview by its keys: Page Down on the only page changes nothing, the
+        # keypad's plus zooms to 120 percent, Ctrl+D opens the print window, Enter prints.
+        bring(PREVIEW)
+        r.keys.press("Next")
+        r.keys.press("KP_Add")
+        zoomed = preview_title(REPORT, zoom=120)
+        wait_for("the preview at 120 percent", lambda: window(zoomed))
+        r.settle()
+        r.shot("reportdesk_x_05_preview_120.png", env)
+        r.keys.press("d", ctrl=True)
+        wait_for("the print window", lambda: window("Drukuj (Biuro, —)"))
+        r.settle()
+        r.shot("reportdesk_x_06_print_window.png", env)
+        bring("Drukuj (Biuro, —)")
+        r.keys.press("Return")
+        texts = wait_for("the page printed from the preview", lambda: pdf_texts(local))
+        check(len(texts) == 1 and REPORT in texts[0], "the previewed page printed: %r" % texts)
+        check(len(pdf_texts(local)) == 1, "the printouts wait while the preview is open")
 
-        # Pause again: it runs, and the other after it.
-        r.keys.press("Pause")
-        texts = wait_for("the two printouts", lambda: len(pdf_texts(local)) >= 2 and pdf_texts(local))
-        check(len(texts) == 2 and "Lista towarów" in texts[0] and "Raport kasowy" in texts[1],
+        # Esc closes the preview: its job ends and the printouts follow in the queue's order.
+        bring(zoomed)
+        r.keys.press("Escape")
+        wait_for("the preview closed", lambda: not window(zoomed))
+        texts = wait_for("the two printouts", lambda: len(pdf_texts(local)) >= 3 and pdf_texts(local))
+        check(len(texts) == 3 and "Raport kasowy" in texts[1] and "Lista towarów" in texts[2],
               "the printouts in the queue's order: %r" % texts)
         r.settle()
         r.shot("reportdesk_x_07_done.png", env)
@@ -267,7 +300,7 @@ def main():
         with open(ini, "rb") as f:
             written = f.read().decode("cp1250").split("\r\n")
         section = written[written.index("[" + TITLE + "]") + 1:]
-        check("Menedżer=7" in section and "TrybDrukowania=Tekstowy/Graficzny" in section,
+        check("Menedżer=0" in section and "TrybDrukowania=Tekstowy/Graficzny" in section,
               "the manager's settings written at its end: %r" % section)
 
         # The documents program from the bar: an approved invoice opened from the invoices'
@@ -295,11 +328,11 @@ def main():
 
         # A preview: the strip of bits 0 stands at the top, 450 pixels wide.
         poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
-        wait_for("the preview again", lambda: window("Zestawienie sprzedaży"))
+        wait_for("the preview again", lambda: window(PREVIEW))
         r.settle()
         r.shot("reportdesk_x_11_strip_top.png", env)
         close_preview()
-        wait_for("the preview closed again", lambda: not window("Zestawienie sprzedaży"))
+        wait_for("the preview closed again", lambda: not window(PREVIEW))
 
         # "Koniec" on the bar ends the suite, the manager and the documents program with it.
         r.click(r.places.control("QuickFrm", command="KONIEC"))

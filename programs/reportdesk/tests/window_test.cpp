@@ -73,3 +73,76 @@ TEST_F(RdTest, TheStripFollowsTheManagerBits)
     s.schowaj();
     EXPECT_FALSE(s.visible());
 }
+
+// The printer panel opens on the printer the settings name (or on the system's default),
+// the settings panel's boxes recompose the manager bits, and the settings reach the file
+// only when the program writes them at its end.
+TEST_F(RdTest, ThePanelsSetTheSettingsWrittenAtTheEnd)
+{
+    DrukarzFrm& f = drukarz();
+    f.setWindowState(0);
+    f.show();
+    forms::testing::FormDriver d(f);
+    struct Printer {
+        const char* setting;
+        int entry;
+        const char* shown;
+        const char* after; // the setting once the list is filled
+    };
+    for (const Printer& p :
+         {Printer{"magazyn", 2, "Magazyn (ipp://magazyn)", "Magazyn"}, Printer{"", 0, "(domyślna z Windows) Biuro", ""},
+          Printer{"Brak", 0, "(domyślna z Windows) Biuro", ""}}) {
+        SCOPED_TRACE(p.setting);
+        rp7set.defaultPrinter = QString::fromUtf8(p.setting);
+        f.MenuDrukarka->choose();
+        EXPECT_EQ(f.mode(), 1);
+        EXPECT_TRUE(f.PrinterPanel->visible());
+        EXPECT_FALSE(f.TaskGrid->visible());
+        EXPECT_EQ(f.PrinterList->listIndex(), p.entry);
+        EXPECT_EQ(f.PrinterList->text(), QString::fromUtf8(p.shown));
+        EXPECT_EQ(rp7set.defaultPrinter, QString::fromUtf8(p.after));
+    }
+    ASSERT_EQ(f.PrinterList->listCount(), 3);
+    EXPECT_EQ(f.PrinterList->list(1), QStringLiteral("Biuro (ipp://biuro)"));
+    forms::testing::settle();
+    d.screenshot(QStringLiteral("reportdesk_printer_panel"));
+    // "Puste.ini" with no such file beside the program: the Polish-letter table is the
+    // identity table.
+    writeFile(root + QStringLiteral("Polska.ini"), QByteArray("[Kody]\r\n\xb9 185=165\r\n"));
+    rp7set.codeFile = QStringLiteral("Polska.ini");
+    rp7codeTables();
+    ASSERT_NE(rp7polishTable(), rp7identityTable());
+    f.CodeFile->setListIndex(3);
+    EXPECT_EQ(rp7set.codeFile, QStringLiteral("Puste.ini"));
+    EXPECT_EQ(rp7polishTable(), rp7identityTable());
+
+    f.MenuUstawienia->choose();
+    EXPECT_TRUE(f.SettingsPanel->visible());
+    EXPECT_FALSE(f.PrinterPanel->visible());
+    forms::testing::settle();
+    d.screenshot(QStringLiteral("reportdesk_settings_panel"));
+    const QString ini = root + QStringLiteral("Solvshell.ini");
+    const QByteArray before = cp1250::fromUnicode(QStringLiteral("[Menedżer raportów]\r\nMenedżer=4\r\n"));
+    writeFile(ini, before);
+    rp7set.bits = 4;
+    EXPECT_EQ(f.Topmost->value(), 1);
+    EXPECT_EQ(f.Matching->value(), 1);
+    struct Box {
+        const char* name;
+        std::int32_t bits;
+    };
+    for (const Box& b :
+         {Box{"Topmost", 0}, Box{"Matching", 256}, Box{"Bottom", 257}, Box{"Small", 259}, Box{"Matching", 3}}) {
+        d.click(QString::fromLatin1(b.name), -1, Qt::LeftButton, QPoint(8, 8));
+        EXPECT_EQ(rp7set.bits, b.bits) << b.name;
+    }
+    d.click(QStringLiteral("PrintKind"), 0, Qt::LeftButton, QPoint(8, 8)); // on its round button
+    EXPECT_FALSE(rp7set.printText);
+    EXPECT_EQ(bytesOf(ini), before) << "nothing written before the end";
+    rp7writeSettings(ini);
+    EXPECT_TRUE(cp1250::toUnicode(bytesOf(ini)).contains(QStringLiteral("Menedżer=3\r\n")));
+    f.MenuKolejka->choose();
+    EXPECT_TRUE(f.TaskGrid->visible());
+    EXPECT_FALSE(f.SettingsPanel->visible());
+    f.hide();
+}

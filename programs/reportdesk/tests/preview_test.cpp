@@ -1,0 +1,341 @@
+// The preview of a report and its print window, driven by keys and clicks on the windows
+// the job opens, over pages the real engine made.
+
+#include "programs/reportdesk/tests/rd_fixture.h"
+
+#include "programs/reportdesk/Druk.h"
+#include "programs/reportdesk/PrPrevFrm.h"
+
+#include "ui/FBmpFrm.h"
+#include "ui/MV_BEEP.h"
+#include "ui/MV_CR_KB.h"
+#include "ui/formseam.h"
+
+#include "platform/forms/commondialog.h"
+#include "platform/forms/screen.h"
+
+#include <QFile>
+
+class RdPreview : public RdTest {
+protected:
+    void SetUp() override
+    {
+        RdTest::SetUp();
+        cr7init(7);
+        kb7init(7);
+        kb7initKeys();
+        fbm7setPictureFolder(QString());
+        fbm7load();
+        fr7seam::enable();
+        rp7set.previewText = false;
+        rp7set.printerFont.clear(); // text pages print with the graphic font, into the PDF
+        names = {"S1", "S2", "S3", "S4", "S5"};
+        addDocuments(5, names);
+        ReportBuilder b;
+        b.title("Dokumenty");
+        b.table("DOKUMENT", "DOKUMENT.DBF");
+        b.cell(b.band(3, 26000, "DOKUMENT"), 0, 0, 9000, 400, "Strona {DOKUMENT.NAZWA}");
+        ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/D.vqr")).toStdString()));
+    }
+    void TearDown() override
+    {
+        fr7seam::onShown({});
+        fr7seam::disable();
+        RdTest::TearDown();
+    }
+    // Runs the job of the command; `look` drives each window it shows (and closes it).
+    void runJob(const QString& command, std::function<void(forms::Form&)> look)
+    {
+        fr7seam::onShown(std::move(look));
+        PrCommand_Change(command);
+        runFirstJob();
+    }
+    QStringList names;
+};
+
+// Paging, zoom, the go-to box, text output refused on graphic pages and a range printed,
+// all by the preview's keys; the caption follows every page and zoom.
+TEST_F(RdPreview, KeysPageZoomGoToAndPrintARange)
+{
+    bool looked = false, printed = false;
+    runJob(QStringLiteral("<R RP7GVIEW,D.vqr , , 0,Dokument,0>"), [&](forms::Form& form) {
+        if (form.name() == QLatin1String("Druk")) {
+            auto& w = static_cast<Druk&>(form);
+            forms::testing::FormDriver d(w);
+            EXPECT_EQ(w.caption(), QStringLiteral("Drukuj (Biuro, ipp://biuro)"));
+            EXPECT_TRUE(w.Opcja[0]->value());
+            EXPECT_EQ(w.Do->text(), QStringLiteral("5"));
+            d.screenshot(QStringLiteral("reportdesk_print_window"));
+            // "from" 5 and "to" 3: typing chooses the range; only page 3 is printed.
+            for (const auto& [field, text] : {std::pair{"Od", "5"}, std::pair{"Do", "3"}}) {
+                d.key(QString::fromLatin1(field), -1, Qt::Key_End);
+                d.key(QString::fromLatin1(field), -1, Qt::Key_Backspace);
+                d.type(QString::fromLatin1(field), -1, QString::fromLatin1(text));
+            }
+            EXPECT_TRUE(w.Opcja[1]->value());
+            d.click(QStringLiteral("OK"));
+            printed = true;
+            return;
+        }
+        ASSERT_EQ(form.name(), QStringLiteral("PrPrevFrm"));
+        looked = true;
+        auto& p = static_cast<PrPrevFrm&>(form);
+        forms::testing::FormDriver d(p);
+        forms::testing::settle();
+        const auto caption = [](int page, int zoom) {
+            return QStringLiteral("Menedżer raportów  (strona %1 z 5, %2%)   Dokumenty").arg(page).arg(zoom);
+        };
+        EXPECT_EQ(p.caption(), caption(1, 100));
+        d.screenshot(QStringLiteral("reportdesk_preview_100"));
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int page, zoom;
+            bool drawn; // the page drawn again
+            bool beep;
+        };
+        const Step steps[] = {
+            {Qt::Key_PageDown, {}, 2, 100, true, false},
+            {Qt::Key_Return, {}, 3, 100, true, false},
+            {Qt::Key_PageDown, Qt::ControlModifier, 5, 100, true, false},
+            {Qt::Key_PageDown, {}, 5, 100, false, false}, // past the last page: nothing
+            {Qt::Key_PageUp, Qt::ControlModifier, 1, 100, true, false},
+            {Qt::Key_PageUp, {}, 1, 100, false, false}, // before the first page: nothing
+            {Qt::Key_Minus, Qt::KeypadModifier, 1, 80, true, false},
+            {Qt::Key_Asterisk, Qt::KeypadModifier, 1, 100, true, false},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(QKeySequence(int(s.key) | int(s.mods & ~Qt::KeypadModifier)).toString().toStdString());
+            const int drawn = engine->pagesDrawn, beeps = suiteBeepCount();
+            d.key(s.key, s.mods);
+            EXPECT_EQ(p.GetCurrenctPage(), s.page);
+            EXPECT_EQ(p.zoom(), s.zoom);
+            EXPECT_EQ(engine->pagesDrawn > drawn, s.drawn);
+            EXPECT_EQ(suiteBeepCount() > beeps, s.beep);
+            EXPECT_EQ(p.caption(), caption(s.page, s.zoom));
+        }
+        // The page's place at 100 and 300 percent: scrolled to the end of each bar by its
+        // keys, the page's far edge stands 90 twips inside the free room; the shadow 90
+        // twips right of and below it.
+        const int tpx = forms::Screen::twipsPerPixelX();
+        for (const int zoom : {100, 300}) {
+            SCOPED_TRACE(zoom);
+            while (p.zoom() < zoom) d.key(Qt::Key_Plus, Qt::KeypadModifier);
+            ASSERT_TRUE(p.HScroll->visible() && p.VScroll->visible()) << "an A4 page is larger than the screen";
+            const int freeW = p.scaleWidth() - p.Ramka->left() - 300 - p.VScroll->width();
+            const int freeH = p.scaleHeight() - 300 - p.HScroll->height();
+            EXPECT_EQ(p.Papier->left(), 90);
+            EXPECT_EQ(p.Papier->top(), 90);
+            EXPECT_NEAR(p.Papier->width(), int(engine->GetPageWidth() * tpx * zoom / 100), tpx);
+            if (zoom == 300) {
+                forms::testing::settle();
+                d.screenshot(QStringLiteral("reportdesk_preview_300"));
+            }
+            d.key(Qt::Key_Right);
+            d.key(Qt::Key_End);
+            d.key(Qt::Key_Down);
+            d.key(Qt::Key_End);
+            EXPECT_NEAR(p.Papier->left() + p.Papier->width(), 90 + freeW, tpx);
+            EXPECT_NEAR(p.Papier->top() + p.Papier->height(), 90 + freeH, tpx);
+            EXPECT_EQ(p.Tlo->left(), p.Papier->left() + 90);
+            EXPECT_EQ(p.Tlo->top(), p.Papier->top() + 90);
+        }
+        // At 300 percent zooming in beeps and draws the page again at 300.
+        const int drawn = engine->pagesDrawn, beeps = suiteBeepCount();
+        d.key(Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(p.zoom(), 300);
+        EXPECT_GT(engine->pagesDrawn, drawn);
+        EXPECT_GT(suiteBeepCount(), beeps);
+        // A page image that cannot be made above 100 percent: the memory message, 100.
+        engine->outOfMemoryAbove100 = true;
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_OK);
+        d.key(Qt::Key_PageDown);
+        engine->outOfMemoryAbove100 = false;
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes()[0].title,
+                  QStringLiteral("Ilość pamięci nie jest wystarczająca aby przeprowadzić operację powiększania "
+                                 "raportu..."));
+        EXPECT_EQ(p.zoom(), 100);
+        EXPECT_EQ(p.caption(), caption(2, 100));
+        // The go-to box: 0, nothing and a cancel give page 1, 9999 the last page.
+        struct GoTo {
+            ib7Answer answer;
+            const char* typed;
+            int page;
+        };
+        for (const GoTo& g : {GoTo{IB7_OK, "0", 1}, GoTo{IB7_OK, "", 1}, GoTo{IB7_CANCEL, "4", 1},
+                              GoTo{IB7_OK, "9999", 5}, GoTo{IB7_OK, "3", 3}}) {
+            SCOPED_TRACE(g.typed);
+            d.key(Qt::Key_PageDown, g.page == 1 ? Qt::ControlModifier : Qt::KeyboardModifiers());
+            d.key(Qt::Key_PageUp, g.page == 1 ? Qt::KeyboardModifiers() : Qt::ControlModifier);
+            ib7seam::clearBoxes();
+            ib7seam::answer(g.answer, QString::fromLatin1(g.typed));
+            d.key(Qt::Key_S, Qt::ControlModifier);
+            ASSERT_EQ(ib7seam::boxes().size(), 1u);
+            EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Podaj numer strony."));
+            EXPECT_EQ(p.GetCurrenctPage(), g.page);
+        }
+        // Text output into a file is for text pages only.
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_OK);
+        const int before = suiteBeepCount();
+        d.key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Opcja dostępna tylko przy raportu w formacie tekstowym."));
+        EXPECT_GT(suiteBeepCount(), before);
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/RAPORT.TXT")));
+        // Ctrl+D: the print window (above), then Esc ends the job.
+        d.key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_TRUE(printed);
+        d.key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(looked);
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    EXPECT_TRUE(text.contains(QStringLiteral("Strona S3"))) << text.toStdString();
+    for (const char* other : {"S1", "S2", "S4", "S5"})
+        EXPECT_FALSE(text.contains(QStringLiteral("Strona ") + QLatin1String(other))) << text.toStdString();
+    EXPECT_FALSE(prPrevFrm().isLoaded());
+    EXPECT_EQ(task_GetCount(), 0);
+    EXPECT_EQ(tim7pendingText(0), QStringLiteral("ACTIVATE_MASTER"));
+}
+
+// One text page: the print window offers no range, text output goes into RAPORT.TXT of the
+// local folder in CP1250, and the window's close box closes the preview through the queue.
+TEST_F(RdPreview, OnePageOffersNoRangeAndWritesTheTextFile)
+{
+    ReportBuilder b;
+    b.title("Zestawienie");
+    b.cell(b.band(1, 1000), 0, 0, 8000, 600, "Raport testowy: żółć");
+    ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/T.vqr")).toStdString()));
+    bool cancelled = false;
+    runJob(QStringLiteral("<R RP7CRTVIEW,T.vqr , , 0,Dokument,0>"), [&](forms::Form& form) {
+        forms::testing::FormDriver d(form);
+        if (form.name() == QLatin1String("Druk")) {
+            auto& w = static_cast<Druk&>(form);
+            EXPECT_FALSE(w.Opcja[1]->enabled());
+            EXPECT_FALSE(w.Od->enabled());
+            EXPECT_FALSE(w.DoUpDown->enabled());
+            EXPECT_EQ(w.Do->text(), QStringLiteral("1"));
+            EXPECT_EQ(w.Kopie->text(), QStringLiteral("1"));
+            d.key(QStringLiteral("Kopie"), -1, Qt::Key_Escape);
+            cancelled = true;
+            return;
+        }
+        auto& p = static_cast<PrPrevFrm&>(form);
+        EXPECT_EQ(p.caption(), QStringLiteral("Menedżer raportów  (strona 1 z 1, 100%)   Zestawienie"));
+        // Text pages are 3 percent wider.
+        EXPECT_NEAR(p.Papier->width(), int(engine->GetPageWidth() * forms::Screen::twipsPerPixelX() * 103 / 100),
+                    forms::Screen::twipsPerPixelX());
+        d.key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_TRUE(cancelled);
+        // Ctrl+U: the printer set-up box; cancelled it changes nothing, a printer chosen in
+        // it becomes the current one.
+        for (const char* chosen : {"", "Magazyn"}) {
+            int shown = 0;
+            forms::CommonDialog::script = [&](forms::CommonDialog& box, forms::CommonDialog::Box kind) {
+                ++shown;
+                EXPECT_EQ(kind, forms::CommonDialog::Box::Printer);
+                EXPECT_EQ(box.copies(), 1);
+                box.setPrinterName(QString::fromLatin1(chosen));
+                return *chosen != 0;
+            };
+            d.key(Qt::Key_U, Qt::ControlModifier);
+            forms::CommonDialog::script = {};
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(pr7current(), *chosen ? QStringLiteral("Magazyn") : QStringLiteral("Biuro"));
+        }
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_OK); // the offered name
+        d.key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Podaj nazwę pliku raportu"));
+        EXPECT_TRUE(ib7seam::boxes()[0].text.endsWith(QStringLiteral("RAPORT.TXT")));
+        // The close box: refused, then closed by the queued action.
+        d.closeWindow();
+        EXPECT_TRUE(p.visible());
+        EXPECT_EQ(tim7pendingText(0), QStringLiteral("UNLOAD_PREVIEW"));
+        runActions(1);
+        EXPECT_FALSE(p.isLoaded());
+    });
+    QFile file(root + QStringLiteral("TEMP/RAPORT.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = cp1250::toUnicode(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Raport testowy: żółć"))) << text.toStdString();
+    EXPECT_EQ(task_GetCount(), 0);
+}
+
+// Printing from a preview of the other output kind asks (when "Wydruk zgodny" is off)
+// whether to generate the report again; Yes hides the preview, generates in the other
+// kind while the preview's commands are ignored, prints and unloads the preview after.
+TEST_F(RdPreview, PrintingInTheOtherKindAsksWhetherToGenerateAgain)
+{
+    const QString graphicToText = QStringLiteral("Podgląd zrealizowany został w trybie graficznym. Czy przygotować "
+                                                 "raport ponownie do wydruku tekstowego ? (NIE oznacza wydruk "
+                                                 "graficzny)");
+    const QString textToGraphic = QStringLiteral("Podgląd zrealizowany został w trybie tesktowym. Czy przygotować "
+                                                 "raport ponownie do wydruku graficznego ? (NIE oznacza wydruk "
+                                                 "tekstowy)");
+    struct Case {
+        const char* verb;
+        bool previewText, printText;
+        std::int32_t bits;
+        ib7Answer answer;
+        const QString* question; // nullptr: no question
+    };
+    const Case cases[] = {
+        {"RP7VIEW", false, true, 256, IB7_YES, &graphicToText}, {"RP7VIEW", false, true, 256, IB7_NO, &graphicToText},
+        {"RP7VIEW", true, false, 256, IB7_NO, &textToGraphic}, // received as RP7VIEW: the setting
+        {"RP7CRTVIEW", true, false, 256, IB7_NO, nullptr}, // the verb says text
+        {"RP7GVIEW", false, true, 256, IB7_NO, nullptr}, // the verb says graphic
+        {"RP7VIEW", false, true, 4, IB7_NO, nullptr}, // "Wydruk zgodny" on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.bits) + " " + std::to_string(c.answer));
+        rp7set.previewText = c.previewText;
+        rp7set.printText = c.printText;
+        rp7set.bits = c.bits;
+        ib7seam::clearBoxes();
+        engine->calls.clear();
+        int pageDuring = -1;
+        bool hiddenDuring = false;
+        runJob(QStringLiteral("<R %1,D.vqr , , 0,Dokument,0>").arg(QLatin1String(c.verb)), [&](forms::Form& form) {
+            forms::testing::FormDriver d(form);
+            if (form.name() == QLatin1String("Druk")) {
+                d.click(QStringLiteral("OK"));
+                return;
+            }
+            engine->calls.clear();
+            engine->duringGeneration = [&] {
+                hiddenDuring = !form.visible();
+                evntS[0] = QStringLiteral("=LASTPAGE");
+                raiseEvent(EVNT_COMMAND, EVSRC_GENERAL, 0);
+                pageDuring = prPrevFrm().GetCurrenctPage();
+            };
+            ib7seam::answer(c.answer);
+            d.key(Qt::Key_D, Qt::ControlModifier);
+            engine->duringGeneration = {};
+            if (form.visible()) d.key(Qt::Key_Escape);
+        });
+        const bool asked = !ib7seam::boxes().empty();
+        EXPECT_EQ(asked, c.question != nullptr);
+        if (asked && c.question) { EXPECT_EQ(ib7seam::boxes()[0].title, *c.question); }
+        const bool again = c.question && c.answer == IB7_YES;
+        EXPECT_EQ(engine->calls.contains(QStringLiteral("GenerateReport[state 1]")), again);
+        if (again) {
+            EXPECT_TRUE(hiddenDuring);
+            EXPECT_EQ(pageDuring, 1) << "commands are ignored while the engine works";
+            EXPECT_TRUE(engine->calls.contains(QStringLiteral("SetOutput(1)")));
+            QStringList pending;
+            for (int i = 0; i < tim7pendingCount(); ++i) pending << tim7pendingText(i);
+            EXPECT_TRUE(pending.contains(QStringLiteral("UNLOAD_PREVIEW"))) << pending.join('|').toStdString();
+        }
+        QString text;
+        ASSERT_TRUE(printedText(text));
+        EXPECT_TRUE(text.contains(QStringLiteral("Strona S5"))) << "all pages printed";
+        runActions();
+        EXPECT_FALSE(prPrevFrm().isLoaded());
+        EXPECT_EQ(task_GetCount(), 0);
+    }
+}
