@@ -209,13 +209,13 @@ bool onDocuments(const QString& branch, std::int32_t id)
 
 // Another contractor under a tag whose field equals the typed text: the seek by the tag,
 // the row's own contractor skipped. Its name, or an empty text when there is none.
-QString another(const QString& tag, const QString& key, int field, const QString& typed, std::int32_t ownId,
-                bool upper)
+QString another(const QString& tag, const QString& key, int field, const QString& typed, std::int32_t ownId, bool upper)
 {
     db4KeepState keep(hOsoby);
     if (z4seek(hOsoby, tag, key) != 0) return QString();
     if (ownId > 0 && z4readLong(hOsoby, OS_IDDK) == ownId && z4skip(hOsoby, 1) != 0) return QString();
-    const QString stored = field == OS_INDEKS ? QString::number(z4readLong(hOsoby, OS_INDEKS)) : z4readStr(hOsoby, field);
+    const QString stored
+        = field == OS_INDEKS ? QString::number(z4readLong(hOsoby, OS_INDEKS)) : z4readStr(hOsoby, field);
     const QString wanted = typed.trimmed();
     const bool same = upper ? stored.toUpper() == wanted.toUpper() : stored == wanted;
     if (!same || (ownId > 0 && z4readLong(hOsoby, OS_IDDK) == ownId)) return QString();
@@ -297,9 +297,8 @@ QString settlementText(bool date)
     if (z4go(hRozlicz, rec) != 0) return QString();
     const dbHndl r = hRozlicz;
     if (date) return z4readDateText(r, z4fieldNumber(r, QStringLiteral("DATA")));
-    const auto sum = [r](const char* name) {
-        return moneyText(readMoney(r, z4fieldNumber(r, QString::fromLatin1(name))));
-    };
+    const auto sum
+        = [r](const char* name) { return moneyText(readMoney(r, z4fieldNumber(r, QString::fromLatin1(name)))); };
     return z4readStr(r, z4fieldNumber(r, QStringLiteral("NUMER"))) + QStringLiteral("  (Fak n.=") + sum("SUMNF")
         + QStringLiteral(" Fak b.=") + sum("SUMBF") + QStringLiteral(" KW=") + sum("SUMBKW");
 }
@@ -393,8 +392,7 @@ void rowShown(forms::Grid* g, int row)
 
 // --- Validation --------------------------------------------------------------------------------
 
-int16 uniqueAsk(const char* tag, const QString& key, int field, const QString& typed, const char* lead,
-                bool askOnly)
+int16 uniqueAsk(const char* tag, const QString& key, int field, const QString& typed, const char* lead, bool askOnly)
 {
     const QString name = another(QString::fromLatin1(tag), key, field, typed, rowId(), field != OS_NIP);
     if (name.isEmpty()) return -1;
@@ -410,15 +408,14 @@ int16 uniqueAsk(const char* tag, const QString& key, int field, const QString& t
 int16 newGroup(const QString& branch, const QString& text)
 {
     beforeBox("P_ADDGROS");
-    if (ib7ask(utf8("Czy dopisać nową grupę kontrahentów: '") + text + QStringLiteral("' ?"), 100) != IB7_YES)
-        return 5;
+    if (ib7ask(utf8("Czy dopisać nową grupę kontrahentów: '") + text + QStringLiteral("' ?"), 100) != IB7_YES) return 5;
     if (!a4checkRight(68)) return 5;
     beforeBox("P_ADDGROS%");
-    const QString answer = ib7input(utf8("Podaj wysokość dosetek karnych dla grupy kontrahentów ") + text
-                                        + QStringLiteral(":"),
-                                    utf8("Wpisz wysokość odsetek karnych naliczanych od zaległości za każdy dzień "
-                                         "zwłoki z płatnością."),
-                                    QStringLiteral("0.15%"));
+    const QString answer
+        = ib7input(utf8("Podaj wysokość dosetek karnych dla grupy kontrahentów ") + text + QStringLiteral(":"),
+                   utf8("Wpisz wysokość odsetek karnych naliczanych od zaległości za każdy dzień "
+                        "zwłoki z płatnością."),
+                   QStringLiteral("0.15%"));
     if (answer.trimmed().isEmpty()) return 5;
     if (slow4addEntry(branch, kGroups, text, rateText(answer), QString(), QString(), false, QString(), QString()) <= 0)
         return 5;
@@ -468,9 +465,8 @@ int16 os_Validate(int field, const QString& text)
         }
         case OS_KOD: {
             if (typed.isEmpty()) return 0;
-            const int16 r
-                = uniqueAsk("DkKOD", typed.toUpper(), OS_KOD, typed, "Podany kod jest już przypisany kontrahentowi '",
-                            true);
+            const int16 r = uniqueAsk("DkKOD", typed.toUpper(), OS_KOD, typed,
+                                      "Podany kod jest już przypisany kontrahentowi '", true);
             return r < 0 ? 0 : r;
         }
         case OS_MARZA: {
@@ -625,8 +621,7 @@ void bankWrite(const QString& text)
     }
     beforeBox("BANKASK");
     const ib7Answer a = ib7show(
-        99 | IB7_DESC,
-        utf8("Czy traktować edycję nazwy banku jako wpis nowego banku (") + name + QStringLiteral(") ?"),
+        99 | IB7_DESC, utf8("Czy traktować edycję nazwy banku jako wpis nowego banku (") + name + QStringLiteral(") ?"),
         utf8("Dane banku przypisanego kontrahentowi zostały zmienione. Jeżeli nowe dane mają być zapamietane jako nowy "
              "bank naciśnij 'TAK'. Jeżeli była to poprawka nazwy wprowadzonego banku nacisnij 'NIE' - jeżeli ktoś "
              "inny ma przypisany ten sam bank u niego również poprawka się pojawi.")
@@ -891,8 +886,7 @@ int16 newVersion(std::int32_t oldRec, int row)
     if (z4flushRec(h) < 0) return versionFailed(oldRec, row);
     killpoint::reached("os-new");
     // 3. The old record superseded.
-    if (z4lock(h, oldRec) != 0 || tr4LogRec(h, oldRec) != 0 || z4go(h, oldRec) != 0)
-        return versionFailed(oldRec, row);
+    if (z4lock(h, oldRec) != 0 || tr4LogRec(h, oldRec) != 0 || z4go(h, oldRec) != 0) return versionFailed(oldRec, row);
     z4writeLong(newId, h, OS_IDFPS);
     z4writeLong(newId, h, OS_IDFPZ);
     z4writeChars(QStringLiteral("X"), h, OS_OLD);
@@ -903,9 +897,8 @@ int16 newVersion(std::int32_t oldRec, int row)
         if (t) z4setFilterExpr(t, QString());
     }
     static const MoveStep steps[] = {
-        {&hTowPz, "TPzIDDT", "IDD", false}, {&hDokument, "DokIddk", "IDDK2", true},
-        {&hKasa, "KasIddk", "IDDK", false}, {&hRozlicz, "RzIDD", "IDD", false},
-        {&hTowHurt, "ThPROD", "PROD", false},
+        {&hTowPz, "TPzIDDT", "IDD", false}, {&hDokument, "DokIddk", "IDDK2", true}, {&hKasa, "KasIddk", "IDDK", false},
+        {&hRozlicz, "RzIDD", "IDD", false}, {&hTowHurt, "ThPROD", "PROD", false},
     };
     int moved = 0;
     for (const MoveStep& s : steps) {
@@ -1259,9 +1252,10 @@ void osHook(int16& code, int16& source, int16& handle, int16& result)
                     const std::int16_t list = ll7fieldHndl(hOsoby, std::int16_t(field));
                     const QString branch = rowBranch();
                     if (list > 0)
-                        ll7setPrefix(list, field == V_BANK
-                                               ? branch
-                                               : slow4keyText(branch, field == V_GROUP ? kGroups : kPayments, QString()));
+                        ll7setPrefix(list,
+                                     field == V_BANK
+                                         ? branch
+                                         : slow4keyText(branch, field == V_GROUP ? kGroups : kPayments, QString()));
                 }
             }
             break;

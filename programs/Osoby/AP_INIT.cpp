@@ -159,19 +159,21 @@ void os_DefMenus()
                       {"&Drukuj raport... F9", "F<C=PRINT><H 47>", reports},
                       {"-", "", reports},
                       {"&Zamknij   F12", "F<C=CLOSE><H 48>"}});
-    dm7AddTitleItems("&Edycja", {{"&Wstaw pusty wiersz        F4", "F<C=NEW><H 44>", adds},
-                                 {"&Skasuj/odkasuj wiersz    F5", "F<C=DEL><H 45>", deletes},
-                                 {"Odśwież &tabelkę      F11", "F<C=TBLREFRESH><H 25>"},
-                                 {"-", ""},
-                                 {"&Zablokuj/odblokuj    CTR+B", "FB<C=LOCK>"}});
-    dm7AddTitleItems("&Dane", {{"&Szukaj...       F2", "F<C=SEEK,600,0,4000><H 40>"},
-                               {"&Porządkuj...  F3", "F<C=SORT,500,0,4600><H 41>"},
-                               {"-", ""},
-                               {"&Zestaw kolumn...  F6", "F<C=DEFTBL,500,0,3500><H 43>"},
-                               {"&Filtry...                     F7", "F<C=FILTER,500,0,3500><H 42>"},
-                               {"-", ""},
-                               {"&Rozliczenia kontrahenta CTR+I", "FB<C=PERSONINFO><H 34>"},
-                               {"Wyszukiwanie &tekstowe CTR+X", "FB<C=PARTYFIND>", textSearch}});
+    dm7AddTitleItems("&Edycja",
+                     {{"&Wstaw pusty wiersz        F4", "F<C=NEW><H 44>", adds},
+                      {"&Skasuj/odkasuj wiersz    F5", "F<C=DEL><H 45>", deletes},
+                      {"Odśwież &tabelkę      F11", "F<C=TBLREFRESH><H 25>"},
+                      {"-", ""},
+                      {"&Zablokuj/odblokuj    CTR+B", "FB<C=LOCK>"}});
+    dm7AddTitleItems("&Dane",
+                     {{"&Szukaj...       F2", "F<C=SEEK,600,0,4000><H 40>"},
+                      {"&Porządkuj...  F3", "F<C=SORT,500,0,4600><H 41>"},
+                      {"-", ""},
+                      {"&Zestaw kolumn...  F6", "F<C=DEFTBL,500,0,3500><H 43>"},
+                      {"&Filtry...                     F7", "F<C=FILTER,500,0,3500><H 42>"},
+                      {"-", ""},
+                      {"&Rozliczenia kontrahenta CTR+I", "FB<C=PERSONINFO><H 34>"},
+                      {"Wyszukiwanie &tekstowe CTR+X", "FB<C=PARTYFIND>", textSearch}});
     dm7AddTitleItems("&Preferencje",
                      {{"Pokazuj ikonki zaległości", "FB<C=SHOWKASA>"},
                       {"Pokazuj skasowane &wiersze", "SM<C SHOW_DEL><H 29>"},
@@ -223,8 +225,7 @@ void os_DefRanges()
         {"Kontrahenci wg selekcji", "Szukaj kontrahentów z selekcją", "DkSEL"},
         {"Tylko producenci wg nazw", "Szukaj producenta o nazwie:", "DkPRODNAZWA"},
         {"Tylko producenci wg nazw skróconych", "Szukaj producenta o nazwie skróconej:", "DkPRODSKNAZWA"},
-        {"Kontrahenci wg nazw wraz z danymi zmodyfikowanymi", "Szukaj kontrahenta o nazwie (lub num.):",
-         "DkALLNAZWA"},
+        {"Kontrahenci wg nazw wraz z danymi zmodyfikowanymi", "Szukaj kontrahenta o nazwie (lub num.):", "DkALLNAZWA"},
     };
     int n = 0;
     for (const Order& o : orders)
@@ -250,9 +251,9 @@ void os_DefFields()
     };
     // The computed columns; those the edit mode governs get their flags from it below.
     static const Field fields[] = {
-        {31, "VA ", 0},  {32, "VA ", 0}, {33, "VA ", 0},  {35, "VC ", 0},   {36, "VD ", 16},
-        {37, "VN ", 256}, {38, "VC ", 16}, {39, "VD ", 256}, {40, "VC ", 0}, {41, "VŁ ", 16},
-        {42, "VC ", 0},  {43, "VC ", 256}, {44, "VC ", 16},
+        {31, "VA ", 0},   {32, "VA ", 0},   {33, "VA ", 0},   {35, "VC ", 0}, {36, "VD ", 16},
+        {37, "VN ", 256}, {38, "VC ", 16},  {39, "VD ", 256}, {40, "VC ", 0}, {41, "VŁ ", 16},
+        {42, "VC ", 0},   {43, "VC ", 256}, {44, "VC ", 16},
     };
     for (const Field& f : fields) u4setField(h, f.n, u8(f.kind), f.flags, QString());
     u4setField(h, 26, QStringLiteral("N  "), 128, QString());

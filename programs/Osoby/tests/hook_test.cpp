@@ -187,7 +187,8 @@ TEST_F(OsHook, ANewGroupTakesItsPenaltyRate)
         const char* answer;
         const char* rate;
     };
-    for (const Case& c : {Case{"Hurtownie", "0.15", "0.15%"}, Case{"Sklepy", "-2", "0%"}, Case{"Apteki", "12,5", "12.5%"}}) {
+    for (const Case& c :
+         {Case{"Hurtownie", "0.15", "0.15%"}, Case{"Sklepy", "-2", "0%"}, Case{"Apteki", "12,5", "12.5%"}}) {
         SCOPED_TRACE(c.group);
         ib7seam::clearBoxes();
         ib7seam::answer(IB7_YES);
@@ -533,8 +534,9 @@ TEST_F(OsHook, TheCurrentContractorIsAnnouncedOnceAndAPeerCanMoveTheGrid)
     d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
     sysclock::advanceMs(800);
     ASSERT_TRUE(forms::testing::waitUntil([&] { return sent().size() == 2; }));
-    EXPECT_EQ(sent(), QStringList({QStringLiteral("sent DUESBOOK DKFIND,%1,2").arg(branch),
-                                   QStringLiteral("sent KASA DKFIND,%1,2").arg(branch)}));
+    EXPECT_EQ(sent(),
+              QStringList({QStringLiteral("sent DUESBOOK DKFIND,%1,2").arg(branch),
+                           QStringLiteral("sent KASA DKFIND,%1,2").arg(branch)}));
     // The next row carries the same name: no second announcement.
     d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
     sysclock::advanceMs(800);
