@@ -9,6 +9,7 @@
 
 #include "uiext/MV_MENU.h"
 
+#include "data/CB_C4DLL.h"
 #include "data/CB_N4.h"
 #include "data/CB_STATE.h"
 #include "data/T_PROJ.h"
@@ -17,6 +18,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
+#include "platform/testsupport/peer.h"
 
 #include <QImage>
 
@@ -560,6 +562,34 @@ TEST_F(OsHook, TheCurrentContractorIsAnnouncedOnceAndAPeerCanMoveTheGrid)
     os_DdeCommand(QStringLiteral("DKFIND,%1,2").arg(branch));
     EXPECT_EQ(g4rowRecNo(osTable, 0), b);
     EXPECT_EQ(g.row(), 1);
+}
+
+// Another workstation of the program on the same data folder holds a contractor's row:
+// the edit here is refused with the lock's box; once it has saved, a refresh shows what
+// it saved.
+TEST_F(OsHook, TwoWorkstationsOnOneContractor)
+{
+    const std::int32_t a = contractor(7, 17, QStringLiteral("Alfa Papier"));
+    declare();
+    showWindow();
+    cb::code4lockDelay(dbEngine, 1); // a refused lock costs no real time
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("os_peer"), {dir.path(), QStringLiteral("TEMP2"), QStringLiteral("NOWAK")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("hold 7")), QStringLiteral("held 0"));
+    forms::testing::FormDriver d(*osWindow());
+    ib7seam::clearBoxes();
+    ib7seam::answerModeless(IB7_CANCEL);
+    clickRow(d, rowOf(a));
+    typeCell(d, F_TEL, QStringLiteral("1"));
+    EXPECT_TRUE(boxShown(QStringLiteral("W tej chwili nie można zmienić tej linii")));
+    EXPECT_EQ(g4tbl(osTable)->editState, 0);
+    ASSERT_EQ(peer.ask(QStringLiteral("phone 7 22 999 00 11")), QStringLiteral("phoned"));
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_F11);
+    forms::testing::settle();
+    EXPECT_EQ(cell(rowOf(a), F_TEL), QStringLiteral("22 999 00 11"));
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 TEST_F(OsHook, ScreenshotsOfTheColumnSets)

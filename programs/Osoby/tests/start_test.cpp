@@ -32,8 +32,8 @@ using stationtest::Station;
 class OsStart : public stationtest::StationTest {
 public:
     OsStart()
-        : StationTest({QStringLiteral(OSOBY_EXE), "Osoby", "SUITE_OSOBY_TRACE", "SUITE_OSOBY_FAULT",
-                       QStringLiteral(DDE_DOUBLE)})
+        : StationTest(
+            {QStringLiteral(OSOBY_EXE), "Osoby", "SUITE_OSOBY_TRACE", "SUITE_OSOBY_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
     }
     static QStringList lastPass(const Station& s)
@@ -82,8 +82,9 @@ TEST_F(OsStart, SecondCopyActivatesTheFirstThePeerAsksItsStateTheSuiteEndsIt)
     ASSERT_TRUE(s.up());
     for (const QString& l : s.trace())
         if (l.startsWith(QStringLiteral("started "))) std::fprintf(stderr, "Osoby: %s ms\n", qPrintable(l));
-    EXPECT_EQ(lastPass(s), QStringList({"OSOBY", "DOKUMENT", "TOW_DOK", "KASA", "TOW_HURT", "BANKI", "ROZLICZ",
-                                        "TOW_PZ", "SLOWNIK"}));
+    EXPECT_EQ(
+        lastPass(s),
+        QStringList({"OSOBY", "DOKUMENT", "TOW_DOK", "KASA", "TOW_HURT", "BANKI", "ROZLICZ", "TOW_PZ", "SLOWNIK"}));
     EXPECT_TRUE(s.secondCopyStaysOut());
     const QString topic = QStringLiteral("Osoby|PlugT");
     ASSERT_FALSE(ddetool(s, {QStringLiteral("execute"), topic, QStringLiteral("APP_STATE")}).isEmpty());
@@ -108,12 +109,8 @@ TEST_F(OsStart, ANewVersionKilledOnItsWayIsRolledBackByTheNextStart)
     // The records moved are counted across the walks: the lot (1), the two receivables
     // (2, 3), the payment (4), the settlement (5), the producer link (6).
     const Kill kills[] = {
-        {"os-move:1", "the delivery lots"},
-        {"os-move:3", "the receivables"},
-        {"os-move:4", "the payments"},
-        {"os-move:5", "the settlements"},
-        {"os-move:6", "the producer links"},
-        {"os-commit:1", "before the commit"},
+        {"os-move:1", "the delivery lots"}, {"os-move:3", "the receivables"},    {"os-move:4", "the payments"},
+        {"os-move:5", "the settlements"},   {"os-move:6", "the producer links"}, {"os-commit:1", "before the commit"},
     };
     const QStringList tables = {"OSOBY", "DOKUMENT", "KASA", "ROZLICZ", "TOW_PZ", "TOW_HURT"};
     int n = 0;
@@ -124,8 +121,9 @@ TEST_F(OsStart, ANewVersionKilledOnItsWayIsRolledBackByTheNextStart)
             const QString b = fl4.branchId;
             for (int id : {7, 8}) {
                 tradetest::appendContractor(b, id, 10 + id, QStringLiteral("Kontrahent %1").arg(id), QString());
-                tradetest::appendDue(b, {id, 120, 0, QStringLiteral("20260301"), QStringLiteral("V"),
-                                         QStringLiteral("N_+"), QStringLiteral("FV %1/2026").arg(id)});
+                tradetest::appendDue(b,
+                                     {id, 120, 0, QStringLiteral("20260301"), QStringLiteral("V"),
+                                      QStringLiteral("N_+"), QStringLiteral("FV %1/2026").arg(id)});
                 tradetest::appendDue(b, {id, 80, 0, QStringLiteral("20260320")});
                 tradetest::append(hKasa, {{"IDLAN", b}, {"IDDK", id}, {"TYP", "K+N"}, {"KONTO", 2}, {"KWOTA", 40.0}});
                 tradetest::append(hRozlicz, {{"IDLAN", b}, {"IDD", id}, {"NUMER", "R/1/2026"}});
@@ -149,8 +147,8 @@ TEST_F(OsStart, ANewVersionKilledOnItsWayIsRolledBackByTheNextStart)
         }
         // The other workstation goes on meanwhile: a payment of the other contractor.
         asAnotherWorkstation(s, [] {
-            tradetest::append(hKasa, {{"IDLAN", fl4.branchId}, {"IDDK", 8}, {"TYP", "K+N"}, {"KONTO", 2},
-                                      {"KWOTA", 15.0}});
+            tradetest::append(hKasa,
+                              {{"IDLAN", fl4.branchId}, {"IDDK", 8}, {"TYP", "K+N"}, {"KONTO", 2}, {"KWOTA", 15.0}});
         });
         const std::vector<QByteArray> paymentsNow = tradetest::fileRecords(table(s, "KASA"));
         const QString journal = s.prog + QStringLiteral("/TEMP/SYSLOG.DBF");
