@@ -404,6 +404,34 @@ void os_DefLists()
     }
 }
 
+void os_WindowAsTheStartMakesIt()
+{
+    kb7init(7);
+    cr7init(7);
+    c7init(7);
+    kb7initKeys();
+    fbm7load();
+    os_LoadStrips();
+    osWindowCreate();
+}
+
+void os_DefTable()
+{
+    os_DefRanges();
+    os_DefFilters();
+    os_DefFields();
+    os_DefTblDefs();
+    os_DefLists();
+}
+
+g4tHandle os_PaintGrid(std::int16_t set)
+{
+    z4hideDeleted(hOsoby, 1);
+    std::int16_t def = set;
+    osTable = g_window ? u4paintTable(hOsoby, g_window->DTable1, def, os_GridMode()) : 0;
+    return osTable;
+}
+
 // --- Start ---------------------------------------------------------------------------------
 
 void Main()
@@ -433,25 +461,17 @@ void Main()
         ini7ReadPrefs();
         fm4initFormats();
     });
-    // 4. The main window.
-    st7step([] {
-        kb7init(7);
-        cr7init(7);
-        c7init(7);
-        kb7initKeys();
-    });
-    st7step([] { osWindowCreate(); });
+    // 4. The main window, with the picture strips its icons take.
+    st7step([] { os_WindowAsTheStartMakesIt(); });
     MVTblFrm* win = g_window;
     if (!win) return;
-    // 5. Menus, icons, pictures.
+    // 5. Menus and icons.
     st7step([win] {
         os_DefMenus();
         os_DefIcons();
         win->iconDrag().wire(*win);
         kb7formLoad(*win);
         ft7formLoad(*win);
-        fbm7load();
-        os_LoadStrips();
         win->Panel1->setVisible(false);
         spy7setLabel(win->Spy);
         win->setProperty("HelpContextID", 400);
@@ -471,24 +491,14 @@ void Main()
         slow4reload();
     });
     // 8. The table layout.
-    st7step([] {
-        os_DefRanges();
-        os_DefFilters();
-        os_DefFields();
-        os_DefTblDefs();
-        os_DefLists();
-    });
-    // 9. The clock and the status line; deleted contractors hidden.
+    st7step([] { os_DefTable(); });
+    // 9. The clock and the status line.
     st7step([win] {
         tim7setTimer(*win->Timer1);
         st7init(win->StatusLine, 0, 1, 2, -1, -1, -1);
-        z4hideDeleted(hOsoby, 1);
     });
-    // 10. The contractors' grid.
-    st7step([win] {
-        std::int16_t def = 1;
-        osTable = u4paintTable(hOsoby, win->DTable1, def, os_GridMode());
-    });
+    // 10. Deleted contractors hidden; the contractors' grid.
+    st7step([] { os_PaintGrid(1); });
     st7step([win] {
         win->show(0);
         win->Panel1->setVisible(true);

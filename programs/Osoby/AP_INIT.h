@@ -66,6 +66,14 @@ void os_DefTblDefs();
 void os_DefLists();
 // The picture strip of the row states (strip 10 of the picture form).
 void os_LoadStrips();
+// The key and focus registries, the picture strips and the main window, as the start
+// makes them.
+void os_WindowAsTheStartMakesIt();
+// The table's declarations of the start (orders, filters, fields, column sets, lists).
+void os_DefTable();
+// Deleted contractors hidden, column set `set` painted on the main window's grid: its
+// handle (also in osTable).
+g4tHandle os_PaintGrid(std::int16_t set);
 // The grid's live-table word: 1, or 5 (no editing) without any of the rights 14, 47-49.
 int os_GridMode();
 

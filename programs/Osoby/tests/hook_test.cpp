@@ -167,7 +167,7 @@ TEST_F(OsHook, TypedTextsAreCheckedAgainstTheOtherContractors)
         d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
         forms::testing::settle();
         EXPECT_EQ(boxShown(QString::fromUtf8(c.box)), c.answer != 0);
-        if (c.answer == 0) EXPECT_TRUE(ib7seam::boxes().empty()) << ib7seam::boxes().front().title.toStdString();
+        if (c.answer == 0) { EXPECT_TRUE(ib7seam::boxes().empty()) << ib7seam::boxes().front().title.toStdString(); }
         if (c.field == F_MARZA) {
             ASSERT_EQ(z4go(hOsoby, a), 0);
             s4RereadRecord(hOsoby);
@@ -626,7 +626,7 @@ TEST_F(OsHook, ScreenshotsOfTheColumnSets)
         EXPECT_EQ(st7getText(2), u4tblDef(hOsoby, set)->title);
         // Set 3's titles stand on the second line of a heading three times as high.
         const int heading = grid().rowHeight(0);
-        if (set == 3) EXPECT_GT(heading, 600);
+        if (set == 3) { EXPECT_GT(heading, 600); }
         const QString path = d.screenshot(QStringLiteral("osoby_set%1").arg(set));
         EXPECT_FALSE(path.isEmpty());
     }

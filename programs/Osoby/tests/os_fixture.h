@@ -100,13 +100,7 @@ protected:
         branch = fl4.branchId;
         slow4cacheGroup(branch, 6);
         slow4reload();
-        fbm7load();
-        os_LoadStrips();
-        kb7init(7);
-        cr7init(7);
-        c7init(7);
-        kb7initKeys();
-        osWindowCreate();
+        os_WindowAsTheStartMakesIt();
     }
     void TearDown() override
     {
@@ -139,15 +133,8 @@ protected:
     {
         os_DefMenus();
         os_DefIcons();
-        os_DefRanges();
-        os_DefFilters();
-        os_DefFields();
-        os_DefTblDefs();
-        os_DefLists();
-        z4hideDeleted(hOsoby, 1);
-        std::int16_t def = set;
-        osTable = u4paintTable(hOsoby, osWindow()->DTable1, def, os_GridMode());
-        ASSERT_GT(osTable, 0);
+        os_DefTable();
+        ASSERT_GT(os_PaintGrid(set), 0);
     }
     void showWindow(int width = 15000)
     {

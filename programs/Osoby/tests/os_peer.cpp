@@ -54,21 +54,9 @@ bool open()
     slow4fillDefaults();
     slow4cacheGroup(fl4.branchId, 6);
     slow4reload();
-    fbm7load();
-    os_LoadStrips();
-    kb7init(7);
-    cr7init(7);
-    c7init(7);
-    kb7initKeys();
-    osWindowCreate();
-    os_DefRanges();
-    os_DefFilters();
-    os_DefFields();
-    os_DefTblDefs();
-    z4hideDeleted(hOsoby, 1);
-    std::int16_t def = 1;
-    osTable = u4paintTable(hOsoby, osWindow()->DTable1, def, os_GridMode());
-    return osTable > 0;
+    os_WindowAsTheStartMakesIt();
+    os_DefTable();
+    return os_PaintGrid(1) > 0;
 }
 
 // The contractor's row as the user edits it: the row edit begun, the name typed, the row

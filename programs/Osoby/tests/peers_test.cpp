@@ -63,11 +63,15 @@ TEST_F(OsBesidePeers, TheRowsRunOverHereReachThePeersOnceAndAPeerMovesTheGrid)
     // Twelve contractors, each with a payment and a receivable.
     std::vector<std::int32_t> recs;
     for (int id = 1; id <= 12; ++id) {
-        recs.push_back(tradetest::appendContractor(branch, id, 100 + id, QStringLiteral("Kontrahent %1").arg(id, 2, 10,
-                                                                                                          QLatin1Char('0')),
-                                                   QString()));
-        tradetest::append(hKasa, {{"IDLAN", branch}, {"IDDK", id}, {"TYP", "K+N"}, {"KONTO", 2}, {"KWOTA", 10.0 + id},
-                                  {"CDATA", fm4dayNumber(fm4dateValue(QStringLiteral("20260110")))}});
+        recs.push_back(tradetest::appendContractor(
+            branch, id, 100 + id, QStringLiteral("Kontrahent %1").arg(id, 2, 10, QLatin1Char('0')), QString()));
+        tradetest::append(hKasa,
+                          {{"IDLAN", branch},
+                           {"IDDK", id},
+                           {"TYP", "K+N"},
+                           {"KONTO", 2},
+                           {"KWOTA", 10.0 + id},
+                           {"CDATA", fm4dayNumber(fm4dateValue(QStringLiteral("20260110")))}});
         tradetest::appendDue(branch, {id, 20.0 + id, 0, QStringLiteral("20260320")});
     }
     z4flush(0);
@@ -92,23 +96,11 @@ TEST_F(OsBesidePeers, TheRowsRunOverHereReachThePeersOnceAndAPeerMovesTheGrid)
     plugLoad();
     slow4cacheGroup(branch, 6);
     slow4reload();
-    fbm7load();
-    os_LoadStrips();
-    kb7init(7);
-    cr7init(7);
-    c7init(7);
-    kb7initKeys();
-    osWindowCreate();
+    os_WindowAsTheStartMakesIt();
     os_DefMenus();
     os_DefIcons();
-    os_DefRanges();
-    os_DefFilters();
-    os_DefFields();
-    os_DefTblDefs();
-    os_DefLists();
-    z4hideDeleted(hOsoby, 1);
-    std::int16_t def = 1;
-    osTable = u4paintTable(hOsoby, osWindow()->DTable1, def, os_GridMode());
+    os_DefTable();
+    ASSERT_GT(os_PaintGrid(1), 0);
     MVTblFrm& w = *osWindow();
     kb7formLoad(w);
     tim7setTimer(*w.Timer1);
@@ -151,9 +143,10 @@ TEST_F(OsBesidePeers, TheRowsRunOverHereReachThePeersOnceAndAPeerMovesTheGrid)
         tool.start(QStringLiteral(DDETOOL_EXE), {QStringLiteral("execute"), QStringLiteral("Osoby|PlugT"), text});
         // This process answers the tool while it waits.
         return stationtest::waitFor([&] {
-            forms::testing::processEvents();
-            return tool.state() == QProcess::NotRunning;
-        }) && tool.exitCode() == 0 && osseam::trace().contains(QStringLiteral("dde ") + text);
+                   forms::testing::processEvents();
+                   return tool.state() == QProcess::NotRunning;
+               })
+            && tool.exitCode() == 0 && osseam::trace().contains(QStringLiteral("dde ") + text);
     };
     ASSERT_TRUE(tell(10));
     EXPECT_EQ(g.topRow(), top);

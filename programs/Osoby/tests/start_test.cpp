@@ -9,6 +9,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/texts.h"
 #include "trade/tests/party_records.h"
+#include "trade/tests/station_work.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/CB_Z4FLD.h"
@@ -36,36 +37,16 @@ public:
             {QStringLiteral(OSOBY_EXE), "Osoby", "SUITE_OSOBY_TRACE", "SUITE_OSOBY_FAULT", QStringLiteral(DDE_DOUBLE)})
     {
     }
-    static QStringList lastPass(const Station& s)
-    {
-        QStringList opens;
-        for (const QString& l : s.trace()) {
-            if (l == QLatin1String("tables -1")) opens.clear();
-            if (l.startsWith(QStringLiteral("open "))) opens << l.section(QLatin1Char(' '), 1, 1);
-        }
-        return opens;
-    }
-    static QString ddetool(const Station& s, const QStringList& args)
-    {
-        QString out;
-        return s.ddetool(QStringLiteral(DDETOOL_EXE), args, &out) == 0 ? out + QStringLiteral("|ok") : QString();
-    }
     // Work of this process on the station's data folder, as another workstation (its own
     // local folder) does it.
     static void asAnotherWorkstation(Station& s, const std::function<void()>& work)
     {
-        resetProgramForTests();
-        tr4resetForTests();
-        registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
-        fw7install({fw7MessageBox});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        tradetest::startWorkstation(s.prog, QStringLiteral("TEMP2"));
-        ASSERT_TRUE(tradetest::openTablesWith({[] { return dbf4openRozlicz(hRozlicz, 0); }}));
-        work();
-        z4flush(0);
-        tradetest::closeWorkstation();
-        ib7seam::disable();
+        tradetest::workOn(s.prog, QStringLiteral("TEMP2"),
+                          [&] {
+                              work();
+                              z4flush(0);
+                          },
+                          {[] { return dbf4openRozlicz(hRozlicz, 0); }});
     }
     static QString table(const Station& s, const char* name)
     {
@@ -83,13 +64,16 @@ TEST_F(OsStart, SecondCopyActivatesTheFirstThePeerAsksItsStateTheSuiteEndsIt)
     for (const QString& l : s.trace())
         if (l.startsWith(QStringLiteral("started "))) std::fprintf(stderr, "Osoby: %s ms\n", qPrintable(l));
     EXPECT_EQ(
-        lastPass(s),
+        s.opened(),
         QStringList({"OSOBY", "DOKUMENT", "TOW_DOK", "KASA", "TOW_HURT", "BANKI", "ROZLICZ", "TOW_PZ", "SLOWNIK"}));
     EXPECT_TRUE(s.secondCopyStaysOut());
     const QString topic = QStringLiteral("Osoby|PlugT");
-    ASSERT_FALSE(ddetool(s, {QStringLiteral("execute"), topic, QStringLiteral("APP_STATE")}).isEmpty());
-    EXPECT_EQ(ddetool(s, {QStringLiteral("request"), topic, QStringLiteral("TalkMaster")}),
-              QStringLiteral("1100 0110|ok"));
+    ASSERT_FALSE(
+        s.ddetoolText(QStringLiteral(DDETOOL_EXE), {QStringLiteral("execute"), topic, QStringLiteral("APP_STATE")})
+            .isEmpty());
+    EXPECT_EQ(
+        s.ddetoolText(QStringLiteral(DDETOOL_EXE), {QStringLiteral("request"), topic, QStringLiteral("TalkMaster")}),
+        QStringLiteral("1100 0110|ok"));
     ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
     EXPECT_EQ(s.trace().count(QStringLiteral("end")), 1);
     const QString ini = s.file(QStringLiteral("Solvshell.ini"));
