@@ -1,6 +1,7 @@
 #include "programs/Osoby/AA_EVNT.h"
 
 #include "programs/Osoby/AP_INIT.h"
+#include "programs/Osoby/OS_VERSION.h"
 
 #include "uiext/AA_MEMO.h"
 #include "uiext/MVTblFrm.h"
@@ -8,10 +9,8 @@
 #include "uiext/MV_MENU.h"
 
 #include "trade/PaqFrm.h"
-#include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
-#include "trade/killpoint.h"
 
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
@@ -754,72 +753,9 @@ int16 quickSearch(int order, const QString& text)
 
 // --- The new version ---------------------------------------------------------------------------
 
-// The tables whose records name a contractor by id, with the tag over the key of branch
-// and id and the field that holds it.
-struct MoveStep {
-    dbHndl* table;
-    const char* tag;
-    const char* field;
-    bool handOnly; // DOKUMENT's own contractor field: only the receivables entered by hand
-};
-
-// One table's records of the old id moved to the new one. False when a record could not
-// be locked (the wait cancelled) or written.
-bool moveTable(const MoveStep& step, const QString& branch, std::int32_t oldId, std::int32_t newId, int& moved)
-{
-    const dbHndl h = *step.table;
-    if (h == 0) return true;
-    db4KeepState keep(h);
-    const QString key = dbf4keyDkIDDK(branch, oldId);
-    QString tag = QString::fromLatin1(step.tag);
-    const int field = z4fieldNumber(h, QString::fromLatin1(step.field));
-    if (field <= 0 || z4setRange(h, RANGE_KEYS, tag, key, key) < 0) return false;
-    std::int16_t r = z4top(h);
-    while (r == 0) {
-        std::int32_t rec = z4recNo(h);
-        // Writing the key moves the record out of the range: the next one is noted first.
-        const std::int16_t n = z4skip(h, 1);
-        const std::int32_t next = n == 0 ? z4recNo(h) : 0;
-        if (z4lock(h, rec) != 0 || z4go(h, rec) != 0 || tr4LogRec(h, rec) != 0 || z4go(h, rec) != 0) return false;
-        ++moved;
-        if (moved == 2 && osseam::fault("move-write")) return false;
-        if (step.handOnly) {
-            z4writeLong(newId, h, F_DK_IDDK2);
-            if (z4readStr(h, F_DK_RDOK) == QLatin1String("$")) z4writeLong(newId, h, F_DK_IDDK);
-        } else {
-            z4writeLong(newId, h, field);
-        }
-        if (z4flushRec(h) < 0) return false;
-        killpoint::reached("os-move", moved);
-        if (next == 0) break;
-        r = z4go(h, next);
-    }
-    return z4flush(h) >= 0;
-}
-
-// The fields of OSOBY from 3 on, copied from the old record into the new one.
-void copyFields(const std::vector<QString>& chars, const std::vector<double>& numbers, const QString& note)
-{
-    const dbHndl h = hOsoby;
-    const int count = int(chars.size());
-    for (int f = OS_INDEKS; f < count; ++f) {
-        if (f == OS_OPIS) continue;
-        const bool numeric = f == OS_INDEKS || f == OS_GRUPA || f == OS_BANK || f == OS_PLAT || f == OS_IDFPS
-            || f == OS_IDFPZ || f == OS_RABAT1 || f == OS_RABAT2 || f == OS_MARZA;
-        if (numeric)
-            z4writeDouble(numbers[size_t(f)], h, f);
-        else
-            z4writeChars(chars[size_t(f)], h, f);
-    }
-    if (!note.isEmpty()) z4writeText(note, h, OS_OPIS);
-}
-
-// A failed new version: the journal rolled back, the row shown as stored, the box.
+// A failed new version (rolled back): the row shown as stored, the box.
 int16 versionFailed(std::int32_t oldRec, int row)
 {
-    tr4RollBack();
-    if (tr4InJournal()) tr4Commit();
-    z4flush(0);
     ib7close();
     forms::Screen::setMousePointer(forms::mousePointer::Default);
     g_state.versioning = false;
@@ -838,26 +774,19 @@ int16 versionFailed(std::int32_t oldRec, int row)
 
 int16 newVersion(std::int32_t oldRec, int row)
 {
-    const dbHndl h = hOsoby;
-    if (z4go(h, oldRec) != 0) return 0;
-    const QString branch = branchOf();
-    const std::int32_t oldId = z4readLong(h, OS_IDDK);
-    const std::int16_t fields = z4numFields(h);
-    std::vector<QString> chars(size_t(fields) + 1);
-    std::vector<double> numbers(size_t(fields) + 1);
-    for (int f = OS_INDEKS; f <= fields; ++f) {
-        const bool numeric = f == OS_INDEKS || f == OS_GRUPA || f == OS_BANK || f == OS_PLAT || f == OS_IDFPS
-            || f == OS_IDFPZ || f == OS_RABAT1 || f == OS_RABAT2 || f == OS_MARZA;
-        if (f == OS_OPIS) continue;
-        if (numeric)
-            numbers[size_t(f)] = z4readDouble(h, f);
-        else
-            chars[size_t(f)] = z4readChars(h, f);
-    }
-    const QString note = z4readText(h, OS_OPIS);
-    if (tr4Begin(32, utf8("Nowa wersja kontrahenta ") + z4readStr(h, OS_NAZWA).left(60)) != 0) {
+    g_state.versioning = true;
+    ib7showWait(utf8("Trwa przepisywanie informacji finansowych i informacji o wystawionych dokumentach na 'nową "
+                     "wersję' kontrahenta..."));
+    forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
+    OsVersion v;
+    const std::int16_t r = os_NewVersion(oldRec, v);
+    if (r == -2) return versionFailed(oldRec, row);
+    if (r != 0) {
         // Another program of the workstation is in its save (its note was shown), or an
         // unfinished journal waits for its start check: the row stays as it is stored.
+        ib7close();
+        forms::Screen::setMousePointer(forms::mousePointer::Default);
+        g_state.versioning = false;
         if (LiveTbl* l = grid(); l && l->grid) {
             G4Suppress s(1);
             l->grid->setRow(row);
@@ -866,65 +795,23 @@ int16 newVersion(std::int32_t oldRec, int row)
         spy7idle();
         return 2;
     }
-    g_state.versioning = true;
-    ib7showWait(utf8("Trwa przepisywanie informacji finansowych i informacji o wystawionych dokumentach na 'nową "
-                     "wersję' kontrahenta..."));
-    forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
-    killpoint::reached("os-begin");
-    // 2. The successor, with a new id from the counter and the old record's data.
-    if (z4appendStart(h, 0) != 0) return versionFailed(oldRec, row);
-    copyFields(chars, numbers, QString());
-    z4writeChars(branch, h, OS_IDLAN);
-    z4writeChars(QString(), h, OS_OLD);
-    z4writeLong(0, h, OS_IDFPS);
-    z4writeLong(0, h, OS_IDFPZ);
-    const std::int32_t newRec = tr4Append(h);
-    if (newRec <= 0 || z4go(h, newRec) != 0) return versionFailed(oldRec, row);
-    const std::int32_t newId = z4readLong(h, OS_IDDK);
-    if (newId <= 0 || newId == oldId) return versionFailed(oldRec, row);
-    if (!note.isEmpty()) z4writeText(note, h, OS_OPIS);
-    if (z4flushRec(h) < 0) return versionFailed(oldRec, row);
-    killpoint::reached("os-new");
-    // 3. The old record superseded.
-    if (z4lock(h, oldRec) != 0 || tr4LogRec(h, oldRec) != 0 || z4go(h, oldRec) != 0) return versionFailed(oldRec, row);
-    z4writeLong(newId, h, OS_IDFPS);
-    z4writeLong(newId, h, OS_IDFPZ);
-    z4writeChars(QStringLiteral("X"), h, OS_OLD);
-    if (z4flushRec(h) < 0) return versionFailed(oldRec, row);
-    killpoint::reached("os-old");
-    // 4. - 5. The links moved, table by table.
-    for (dbHndl t : {hKasa, hDokument, hTowHurt}) {
-        if (t) z4setFilterExpr(t, QString());
-    }
-    static const MoveStep steps[] = {
-        {&hTowPz, "TPzIDDT", "IDD", false}, {&hDokument, "DokIddk", "IDDK2", true}, {&hKasa, "KasIddk", "IDDK", false},
-        {&hRozlicz, "RzIDD", "IDD", false}, {&hTowHurt, "ThPROD", "PROD", false},
-    };
-    int moved = 0;
-    for (const MoveStep& s : steps) {
-        if (!moveTable(s, branch, oldId, newId, moved)) return versionFailed(oldRec, row);
-        killpoint::reached("os-table");
-    }
-    killpoint::reached("os-commit");
-    if (tr4Commit() != 0) return versionFailed(oldRec, row);
-    z4flush(0);
     g_state.versioning = false;
-    // 2. (the row) The pending row is written into the successor.
+    // The pending row is written into the successor.
     if (LiveTbl* l = grid(); l && l->grid) {
         forms::Grid* g = l->grid;
         G4Suppress s(1);
         const int keptRow = g->row(), keptCol = g->col();
         g->setRow(row);
         g->setCol(0);
-        g->setText(QString::number(newRec));
-        g4setCell(QString::number(newId), osTable, OS_IDDK);
+        g->setText(QString::number(v.newRec));
+        g4setCell(QString::number(v.newId), osTable, OS_IDDK);
         g->setCol(keptCol);
         g->setRow(keptRow);
     }
-    z4go(h, newRec);
+    z4go(hOsoby, v.newRec);
     ib7close();
     forms::Screen::setMousePointer(forms::mousePointer::Default);
-    osseam::note(QStringLiteral("version %1 %2").arg(oldId).arg(newId));
+    osseam::note(QStringLiteral("version %1 %2").arg(v.oldId).arg(v.newId));
     return 0;
 }
 
@@ -1069,6 +956,7 @@ void sendToPeers(const QString& text)
 
 void rowChanged()
 {
+    osseam::note(QStringLiteral("row %1").arg(g4rowRecNo(osTable, 0)));
     tim7delAction(kAnnounce);
     const QString name = g4getCell(osTable, OS_NAZWA).trimmed();
     const int delay = ini7prefs().sendDelay;
@@ -1122,7 +1010,8 @@ void os_EditMode(int mode)
     if (mode >= -1 && mode == g_state.editMode) return;
     if (mode < -1) mode = 0;
     g_state.editMode = mode;
-    applyEditMode(mode == 1);
+    // A row without a record is a new one: its fields take the new row's flags.
+    applyEditMode(mode != 0);
 }
 
 int os_CurrentEditMode() { return g_state.editMode; }

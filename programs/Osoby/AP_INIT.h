@@ -20,13 +20,15 @@
 // tables opened; "move-write" makes the new version's walk fail at the second record it
 // moves. SUITE_OSOBY_TRACE names a file that gets a line per table opened ("open <NAME>
 // <handle>"), per pass ("tables <result>"), "started <ms>" and "running" when the start is
-// done, "command <text>", "dde <text>" and "sent <program> <text>" as the hook works,
+// done, "row <record>" as the grid's current row changes, "command <text>", "dde <text>"
+// and "sent <program> <text>" as the hook works,
 // "version <old id> <new id>" when a new version was committed and "end" when the end has
 // written the preferences.
 
 #include "data/BQ_DBLIST.h"
 #include "ui/MV_EVENT.h"
 #include "views/MV_G4.h"
+#include "programs/Osoby/OS_VERSION.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,9 +39,9 @@ class MVTblFrm;
 // The program's description text: its window caption and its own settings section.
 extern const QString kOsSection;
 
-// The contractors' grid painted on DTable(1), and the two tables only this program opens.
+// The contractors' grid painted on DTable(1); the handles of BANKI and ROZLICZ are this
+// program's (OS_VERSION.h).
 extern g4tHandle osTable;
-extern dbHndl hBanki, hRozlicz;
 
 int osMain(int argc, char** argv);
 // The event hook with the end procedure (a test passes one that does not end the

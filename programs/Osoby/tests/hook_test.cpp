@@ -214,6 +214,8 @@ TEST_F(OsHook, ANewGroupTakesItsPenaltyRate)
 
 TEST_F(OsHook, ANewRowTakesTheNextNumberOfItsBranchOrAsksWithoutAName)
 {
+    // Without right 48 the key data of a new row are typed all the same.
+    lack({48});
     declare();
     showWindow();
     forms::testing::FormDriver d(*osWindow());
