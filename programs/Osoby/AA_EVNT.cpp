@@ -753,8 +753,9 @@ int16 quickSearch(int order, const QString& text)
 
 // --- The new version ---------------------------------------------------------------------------
 
-// A failed new version (rolled back): the row shown as stored, the box.
-int16 versionFailed(std::int32_t oldRec, int row)
+// A new version not made: the notice closed, the row shown as the contractor is stored
+// (as Cancel leaves it).
+void versionNotMade(std::int32_t oldRec, int row)
 {
     ib7close();
     forms::Screen::setMousePointer(forms::mousePointer::Default);
@@ -765,11 +766,6 @@ int16 versionFailed(std::int32_t oldRec, int row)
         g4paintRow(osTable, oldRec, row);
     }
     spy7idle();
-    suiteBeep();
-    ib7msg(utf8("Utworzenie nowej wersji kontrahenta nie powiodło się, wprowadzone zmiany zostały wycofane. Proszę "
-                "spróbować za chwilę."),
-           48);
-    return 2;
 }
 
 int16 newVersion(std::int32_t oldRec, int row)
@@ -780,19 +776,17 @@ int16 newVersion(std::int32_t oldRec, int row)
     forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
     OsVersion v;
     const std::int16_t r = os_NewVersion(oldRec, v);
-    if (r == -2) return versionFailed(oldRec, row);
     if (r != 0) {
-        // Another program of the workstation is in its save (its note was shown), or an
-        // unfinished journal waits for its start check: the row stays as it is stored.
-        ib7close();
-        forms::Screen::setMousePointer(forms::mousePointer::Default);
-        g_state.versioning = false;
-        if (LiveTbl* l = grid(); l && l->grid) {
-            G4Suppress s(1);
-            l->grid->setRow(row);
-            g4paintRow(osTable, oldRec, row);
+        // -1: another program of the workstation is in its save (its note was shown), or
+        // an unfinished journal waits for its start check. -2: it failed and was rolled
+        // back, which the user is told.
+        versionNotMade(oldRec, row);
+        if (r == -2) {
+            suiteBeep();
+            ib7msg(utf8("Utworzenie nowej wersji kontrahenta nie powiodło się, wprowadzone zmiany zostały wycofane. "
+                        "Proszę spróbować za chwilę."),
+                   48);
         }
-        spy7idle();
         return 2;
     }
     g_state.versioning = false;

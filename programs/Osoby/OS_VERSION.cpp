@@ -19,8 +19,21 @@ namespace {
 
 const St7Seam kSeam{"SUITE_OSOBY_FAULT", "SUITE_OSOBY_TRACE"};
 
-enum : int { OS_IDLAN = 1, OS_IDDK = 2, OS_INDEKS = 3, OS_GRUPA = 11, OS_BANK = 13, OS_PLAT = 15, OS_OLD = 19,
-             OS_OPIS = 21, OS_IDFPS = 22, OS_IDFPZ = 23, OS_RABAT1 = 24, OS_RABAT2 = 25, OS_MARZA = 26 };
+enum : int {
+    OS_IDLAN = 1,
+    OS_IDDK = 2,
+    OS_INDEKS = 3,
+    OS_GRUPA = 11,
+    OS_BANK = 13,
+    OS_PLAT = 15,
+    OS_OLD = 19,
+    OS_OPIS = 21,
+    OS_IDFPS = 22,
+    OS_IDFPZ = 23,
+    OS_RABAT1 = 24,
+    OS_RABAT2 = 25,
+    OS_MARZA = 26
+};
 
 bool numeric(int f)
 {
@@ -87,7 +100,6 @@ void copyFields(const std::vector<QString>& chars, const std::vector<double>& nu
     }
     if (!note.isEmpty()) z4writeText(note, h, OS_OPIS);
 }
-
 
 std::int16_t failed()
 {
@@ -156,9 +168,8 @@ std::int16_t os_NewVersion(std::int32_t oldRec, OsVersion& out)
     for (dbHndl t : {hKasa, hDokument, hTowHurt})
         if (t) z4setFilterExpr(t, QString());
     static const MoveStep steps[] = {
-        {&hTowPz, "TPzIDDT", "IDD", false}, {&hDokument, "DokIddk", "IDDK2", true},
-        {&hKasa, "KasIddk", "IDDK", false}, {&hRozlicz, "RzIDD", "IDD", false},
-        {&hTowHurt, "ThPROD", "PROD", false},
+        {&hTowPz, "TPzIDDT", "IDD", false}, {&hDokument, "DokIddk", "IDDK2", true}, {&hKasa, "KasIddk", "IDDK", false},
+        {&hRozlicz, "RzIDD", "IDD", false}, {&hTowHurt, "ThPROD", "PROD", false},
     };
     int moved = 0;
     for (const MoveStep& s : steps) {
