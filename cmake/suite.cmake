@@ -49,7 +49,7 @@ endfunction()
 # a list does not survive test discovery as one property.
 
 # suite_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One gtest executable in tests/, each test case discovered as its own ctest (own process).
+# One gtest executable in tests/, its suites discovered as ctests (suite_discover_suites).
 # It links the test support (platform/testsupport: peer programs).
 function(suite_add_test name)
   if(NOT SUITE_TESTS)
@@ -77,10 +77,32 @@ function(suite_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   suite_lsan_hook(${name})
   suite_test_code(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  suite_discover_suites(${name})
+endfunction()
+
+# The ctest entries of a gtest binary, read from the binary when ctest starts and the binary or
+# the list of suites kept apart changed (cmake/gtest_suites.cmake): a process per suite, or per
+# case for the suites of cmake/test_apart.txt.
+function(suite_discover_suites name)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake")
+  set(apart "${PROJECT_SOURCE_DIR}/cmake/test_apart.txt")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(bin [==[$<TARGET_FILE:${name}>]==])
+set(list [==[${list_file}]==])
+if(NOT EXISTS \"\${list}\" OR \"\${bin}\" IS_NEWER_THAN \"\${list}\"
+   OR [==[${script}]==] IS_NEWER_THAN \"\${list}\" OR [==[${apart}]==] IS_NEWER_THAN \"\${list}\")
+  execute_process(COMMAND [==[${CMAKE_COMMAND}]==] \"-DBIN=\${bin}\" [==[-DNAME=${name}]==]
+    [==[-DWD=${CMAKE_CURRENT_BINARY_DIR}]==] \"-DOUT=\${list}\" [==[-DAPART_FILE=${apart}]==]
+    -P [==[${script}]==] RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR \"${name}: its tests could not be listed\")
+  endif()
+endif()
+include(\"\${list}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # suite_add_test_program(<name> SOURCES ... LIBS ...)
