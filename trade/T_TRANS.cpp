@@ -429,11 +429,12 @@ bool tableNameFits(const QString& name) { return !name.isEmpty() && name.size() 
 const QString& stopText(std::int32_t journalMask)
 {
     // The program that rolls the journal back: the ledger, the payments, the settlements,
-    // the import or the documents program.
+    // the import, the contractors or the documents program.
     if ((journalMask & 2) != 0) return trtext::journalStopLedger;
     if ((journalMask & 4) != 0) return trtext::journalStopPayments;
     if ((journalMask & 8) != 0) return trtext::journalStopSettlements;
     if ((journalMask & 16) != 0) return trtext::journalStopImport;
+    if ((journalMask & 32) != 0) return trtext::journalStopContractors;
     return trtext::journalStopDocuments;
 }
 

@@ -105,8 +105,9 @@ std::int16_t tr4Disable(std::int16_t value);
 // it back) is busy and left alone. An unfinished journal whose mask has no bit in common
 // with the program's stops the program with the text of the journal's mask (2: the
 // ledger's, 4 the payments program's, 8 the settlements program's, 16 the import
-// program's, else the documents program's). Masks: 1 documents, 2 tax ledger, 4 payments,
-// 8 settlements, 16 import.
+// program's, 32 the contractors program's, else the documents program's). Masks: 1
+// documents, 2 tax ledger, 4 payments, 8 settlements, 16 import, 32 a contractor's new
+// version.
 bool tr4CheckAtStart(std::int32_t mask);
 // Rolls the unfinished journal back: 0; when it cannot, the program ends.
 std::int16_t tr4RollBack();

@@ -46,6 +46,9 @@ inline const QString journalStopSettlements
 inline const QString journalStopImport
     = QStringLiteral("Uwaga: Ostatnio wykonywana operacja importu dokumentu nie została zakończona pomyślnie. "
                      "Proszę uruchomić aplikację IMPORT DOKUMENTÓW...");
+inline const QString journalStopContractors
+    = QStringLiteral("Uwaga: Ostatnio wykonywana operacja tworzenia nowej wersji kontrahenta nie została zakończona "
+                     "pomyślnie. Proszę uruchomić aplikację KONTRAHENCI...");
 inline const QString journalBusy
     = QStringLiteral("Operacja nie jest w tej chwili możliwa, gdyż inna aplikacja tego stanowiska właśnie zapisuje "
                      "dane. Proszę chwilę poczekać i ponowić próbę.");

@@ -24,11 +24,14 @@
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 
+#include "programs/Osoby/OS_VERSION.h"
+
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
+#include "data/CB_STATE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -61,8 +64,9 @@
 #include <utility>
 #include <vector>
 
-// The settlement tables, in the handles the settlements save writes through.
-dbHndl hRozlicz = 0, hTowRoz = 0;
+// The settlement tables, in the handles the settlements save writes through; the banks in
+// the handle the contractors' new version reads.
+dbHndl hRozlicz = 0, hTowRoz = 0, hBanki = 0;
 
 namespace demo {
 
@@ -212,7 +216,9 @@ struct Builder {
     void company();
     void warehouses();
     void goods();
+    void banks();
     void contractors();
+    void newVersion();
     void documents();
     void importFolder();
     void blockGoods();
@@ -253,6 +259,9 @@ const TableOpen kTables[] = {
     {dbf4openRabaty, &hRabaty},     {dbf4openNadplaty, &hNadplaty}, {dbf4openFirmy, &hFirmy},
     {dbf4openRozlicz, &hRozlicz},   {dbf4openTowRoz, &hTowRoz},     {dbf4openKpir, &hKpir},
 };
+// Tables made here but opened only for their own step (the open-table list has no room
+// for them beside the others while the documents are saved).
+const TableOpen kMadeTables[] = {{dbf4openBanki, &hBanki}};
 
 bool Builder::openTables()
 {
@@ -268,6 +277,14 @@ bool Builder::openTables()
             fail(QStringLiteral("Nie można otworzyć tabel w folderze danych."));
             return false;
         }
+    }
+    for (const TableOpen& t : kMadeTables) {
+        fl4closeAll();
+        if (!openInPasses([&] { return t.open(*t.handle, 0); })) {
+            fail(QStringLiteral("Nie można otworzyć tabel w folderze danych."));
+            return false;
+        }
+        *t.handle = 0;
     }
     for (const TableOpen& t : kTables) {
         fl4closeAll();
@@ -323,6 +340,10 @@ void Builder::dictionary()
     g_unitSzt = std::max(1, slow4findNr(branch, 3, QStringLiteral("szt."), 6));
     g_unitOpak = std::max(1, slow4findNr(branch, 3, QStringLiteral("opak."), 6));
     g_supplierGroup = dictionaryEntry(6, QStringLiteral("dostawcy"), QStringLiteral("0.10%"), QString(), QString());
+    // The customers' groups with penalty rates of their own.
+    for (const auto& [name, rate] : {std::pair<const char*, const char*>{"detal", "0.05%"}, {"hurt", "0.15%"}})
+        if (const int n = slow4findNr(branch, 6, QString::fromLatin1(name), 6); n > 0)
+            slow4setText(QString::fromLatin1(rate), branch, 6, n, 7);
     // Two receivables accounts beside the default ones, for the warehouses to choose from.
     dictionaryEntry(8, QStringLiteral("Należności krajowe"), QString(), QString(), QString());
     dictionaryEntry(8, QStringLiteral("Należności sklepu"), QString(), QString(), QString());
@@ -965,6 +986,34 @@ std::int32_t supplierId(const char* shortName)
     return 0;
 }
 
+// The banks of the contractors' accounts.
+std::vector<std::int32_t> g_banks;
+
+void Builder::banks()
+{
+    if (dbf4openBanki(hBanki, 0) == 0) {
+        fail(QStringLiteral("Nie można otworzyć tabeli banków."));
+        return;
+    }
+    u4setCounter(hBanki, 2, QStringLiteral("BKIDBK"));
+    for (const char* name : {"PKO Bank Polski", "Bank Pekao", "mBank", "Santander Bank Polska"}) {
+        append(hBanki, {{"IDLAN", branch}, {"NAZWA", QString::fromUtf8(name)}});
+        g_banks.push_back(z4readLong(hBanki, 2));
+    }
+    z4flush(hBanki);
+    fl4close(hBanki);
+    hBanki = 0;
+}
+
+// An e-mail address from the short name: its letters and digits in lower case.
+QString mailOf(const char* shortName)
+{
+    QString local;
+    for (QChar ch : QString::fromUtf8(shortName).toLower())
+        if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || ch.isDigit()) local += ch;
+    return QStringLiteral("biuro@") + local + QStringLiteral(".example");
+}
+
 void Builder::contractors()
 {
     int n = 0;
@@ -999,6 +1048,8 @@ void Builder::contractors()
                  c.person ? QString()
                           : nrb(QStringLiteral("%1").arg(1020000 + n * 37, 7, 10, QLatin1Char('0')),
                                 QStringLiteral("%1").arg(qint64(1000000000) + n * 104729, 16, 10, QLatin1Char('0')))},
+                {"BANK", c.person || g_banks.empty() ? 0 : int(g_banks[size_t(n) % g_banks.size()])},
+                {"EMAIL", c.person ? QString() : mailOf(c.shortName)},
                 {"PLAT", payment},
                 {"MAXPLAT", payment == 1 ? QString() : QStringLiteral("30")},
                 {"TYP", c.supplier ? QStringLiteral("--P") : QString()},
@@ -1144,6 +1195,31 @@ void Builder::cashDocuments()
 // Receivables and liabilities entered by hand in the receivables program ("$"), in the
 // salesperson's name: descriptions longer than the 20 characters of NUMER, some overdue,
 // one paid in part by a KP.
+// A customer on documents who moved: his new version made as the contractors program
+// makes it (the successor with his links), then given the new address.
+void Builder::newVersion()
+{
+    const MadeContractor* chosen = nullptr;
+    for (const MadeContractor& c : g_contractors) {
+        if (c.blocked || c.person || c.supplier) continue;
+        db4KeepState keep(hDokument);
+        const QString key = dbf4keyDkIDDK(branch, c.id);
+        QString tag = QStringLiteral("DokIddk");
+        if (z4setRange(hDokument, RANGE_KEYS, tag, key, key) >= 0 && z4top(hDokument) == 0) chosen = &c;
+    }
+    if (!chosen) return;
+    if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, chosen->id)) != 0) return;
+    OsVersion v;
+    if (os_NewVersion(z4recNo(hOsoby), v) != 0 || z4go(hOsoby, v.newRec) != 0 || z4lock(hOsoby, v.newRec) != 0) {
+        fail(QStringLiteral("Nie można utworzyć nowej wersji kontrahenta."));
+        return;
+    }
+    z4writeStr(QStringLiteral("ul. Nowa 5"), hOsoby, z4fieldNumber(hOsoby, QStringLiteral("ULNR")));
+    z4flush(hOsoby);
+    for (MadeContractor& c : g_contractors)
+        if (c.id == chosen->id) c.id = v.newId;
+}
+
 void Builder::handDues()
 {
     u4setCounter(hDokument, F_DK_IDF, QStringLiteral("DokIDF"));
@@ -1565,6 +1641,7 @@ Report build(const Settings& s)
         b.dictionary();
         b.company();
         b.warehouses();
+        b.banks();
         b.contractors();
         b.goods();
         b.cashOpenings();
@@ -1572,6 +1649,7 @@ Report build(const Settings& s)
         b.cashDocuments();
         b.handDues();
         b.settlements();
+        b.newVersion();
         b.importFolder();
         b.blockGoods();
         b.discounts();

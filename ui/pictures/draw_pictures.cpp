@@ -885,6 +885,50 @@ QImage duesMarkStrip()
     return img;
 }
 
+// --- the contractors program's row states -----------------------------------------------------
+// Ten 16 x 16 cells a row, four rows: 10 a blocked contractor (the person with a padlock of
+// the shared marks), 14 a contractor with a successor link (a person and a chain link), 16
+// overdue receivables (the overdue clock), 15 both (the clock and the link), 31 a
+// superseded version (a grey person struck through).
+
+void chainLink(QPainter& p, const QRectF& r)
+{
+    p.setPen(QPen(QColor(0, 90, 160), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(at(r, 0.05, 0.35), at(r, 0.6, 0.7)), 3, 3);
+    p.drawRoundedRect(QRectF(at(r, 0.4, 0.3), at(r, 0.95, 0.65)), 3, 3);
+}
+
+QImage contractorStateStrip()
+{
+    const int w = 16, h = 16, cols = 10, rows = 4;
+    QImage img = blank(w * cols, h * rows);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto cell = [&](int n) { return QRectF((n % cols) * w + 1.5, (n / cols) * h + 1.5, w - 3, h - 3); };
+    lockedPerson(p, cell(10));
+    {
+        const QRectF r = cell(14);
+        person(p, QRectF(r.topLeft(), QSizeF(r.width() * 0.75, r.height())));
+        chainLink(p, QRectF(at(r, 0.35, 0.5), QSizeF(r.width() * 0.65, r.height() * 0.5)));
+    }
+    clockFace(p, cell(16), QColor(150, 0, 0), QColor(255, 120, 120));
+    {
+        const QRectF r = cell(15);
+        clockFace(p, QRectF(r.topLeft(), QSizeF(r.width() * 0.8, r.height() * 0.8)), QColor(150, 0, 0),
+                  QColor(255, 120, 120));
+        chainLink(p, QRectF(at(r, 0.35, 0.5), QSizeF(r.width() * 0.65, r.height() * 0.5)));
+    }
+    {
+        const QRectF r = cell(31);
+        p.setOpacity(0.45);
+        person(p, r);
+        p.setOpacity(1.0);
+        cross(p, r.adjusted(1, 1, -1, -1), QColor(120, 120, 120), 1.6);
+    }
+    return img;
+}
+
 bool save(const QImage& img, const QDir& dir, const char* name)
 {
     const QString path = dir.filePath(QLatin1String(name));
@@ -986,6 +1030,7 @@ int main(int argc, char** argv)
     ok = save(goodsStatusStrip(), dir, "tw_status.png") && ok;
     ok = save(settlementMarkStrip(), dir, "roz_marks.png") && ok;
     ok = save(duesMarkStrip(), dir, "dues_marks.png") && ok;
+    ok = save(contractorStateStrip(), dir, "os_marks.png") && ok;
     // The payments program's own buttons (its strip 2): save, cancel, the three kinds of a
     // new document, the contractor's balances.
     const std::vector<Glyph> kasButtons = {

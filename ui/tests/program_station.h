@@ -178,6 +178,23 @@ struct Station {
         if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         return p.exitCode();
     }
+    // The same, its output followed by "|ok", or empty when it failed.
+    QString ddetoolText(const QString& tool, const QStringList& args) const
+    {
+        QString out;
+        return ddetool(tool, args, &out) == 0 ? out + QStringLiteral("|ok") : QString();
+    }
+    // The tables of the start's pass that opened them all (an empty folder gets them made
+    // one a pass): the first `words` words after "open" of each trace line.
+    QStringList opened(int words = 1) const
+    {
+        QStringList opens;
+        for (const QString& l : trace()) {
+            if (l == QLatin1String("tables -1")) opens.clear();
+            if (l.startsWith(QStringLiteral("open "))) opens << l.section(QLatin1Char(' '), 1, words);
+        }
+        return opens;
+    }
     // The suite manager ends the suite: every program sees THEEND on its hot link.
     bool endBySuite(const QString& tool)
     {

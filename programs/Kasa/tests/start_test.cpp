@@ -12,6 +12,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/kasfields.h"
 #include "trade/texts.h"
+#include "trade/tests/station_work.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "views/MV_G4.h"
@@ -67,25 +68,13 @@ public:
     // ddetool on the station's DDE servers: its output, empty when it failed.
     static QString ddetool(const Station& s, const QStringList& args)
     {
-        QString out;
-        return s.ddetool(QStringLiteral(DDETOOL_EXE), args, &out) == 0 ? out + QStringLiteral("|ok") : QString();
+        return s.ddetoolText(QStringLiteral(DDETOOL_EXE), args);
     }
     // Work of this process on the station's data folder before the program starts, as
     // another program of the workstation would have left it.
     static void seed(Station& s, const std::function<void()>& work)
     {
-        resetProgramForTests();
-        tr4resetForTests();
-        registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
-        fw7install({fw7MessageBox});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        tradetest::startWorkstation(s.prog, QStringLiteral("TEMP"));
-        ASSERT_TRUE(tradetest::openTables());
-        work();
-        tr4resetForTests();
-        tradetest::closeWorkstation();
-        ib7seam::disable();
+        tradetest::workOn(s.prog, QStringLiteral("TEMP"), work);
     }
 };
 

@@ -10,9 +10,11 @@
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
+#include "uiext/tests/grid_road.h"
 
 #include "trade/T3_NAL.h"
 #include "trade/dokfields.h"
+#include "trade/tests/party_records.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "views/MV_G4.h"
@@ -58,21 +60,7 @@ inline void windowAsTheStartMakesIt()
     duesWindowCreate();
 }
 
-// A contractor of OSOBY: its record number.
-inline std::int32_t appendContractor(const QString& branch, int id, int index, const QString& name,
-                                     const QString& shortName, bool blocked = false)
-{
-    EXPECT_EQ(z4appendStart(hOsoby, 0), 0);
-    z4writeStr(branch, hOsoby, 1);
-    z4writeLong(id, hOsoby, 2);
-    z4writeLong(index, hOsoby, 3);
-    z4writeStr(name, hOsoby, 4);
-    z4writeStr(shortName, hOsoby, 5);
-    z4writeStr(blocked ? QStringLiteral("1") : QStringLiteral("0"), hOsoby, 20);
-    const std::int32_t rec = z4append(hOsoby);
-    z4flush(hOsoby);
-    return rec;
-}
+using tradetest::appendContractor;
 
 class DuesTable : public ::testing::Test {
 protected:
@@ -121,57 +109,9 @@ protected:
     {
         return appendContractor(branch, id, index, name, shortName, blocked);
     }
-    struct Due {
-        Due(int contractor, double gross, double settled, QString dueDate, QString kind = QStringLiteral("$"),
-            QString type = QStringLiteral("N_+"), QString text = QStringLiteral("Czynsz za marzec"),
-            QString text2 = QString())
-            : contractorId(contractor),
-              amount(gross),
-              paid(settled),
-              due(std::move(dueDate)),
-              rdok(std::move(kind)),
-              naltyp(std::move(type)),
-              number(std::move(text)),
-              number2(std::move(text2))
-        {
-        }
-        int contractorId;
-        double amount;
-        double paid;
-        QString due; // yyyymmdd
-        QString rdok;
-        QString naltyp;
-        QString number;
-        QString number2;
-        int account = 2;
-        int payment = 1;
-        QString date = QStringLiteral("20260301");
-    };
+    using Due = tradetest::Due;
     // A receivable record of DOKUMENT.
-    std::int32_t due(const Due& d)
-    {
-        EXPECT_EQ(z4appendStart(hDokument, 0), 0);
-        z4writeStr(branch, hDokument, F_DK_IDLAN);
-        z4writeLong(d.contractorId, hDokument, F_DK_IDDK);
-        z4writeLong(d.contractorId, hDokument, F_DK_IDDK2);
-        z4writeStr(d.rdok, hDokument, F_DK_RDOK);
-        z4writeStr(d.number, hDokument, F_DK_NUMER);
-        z4writeStr(d.number2, hDokument, F_DK_NUMER2);
-        z4writeDate(d.date, hDokument, F_DK_DATA);
-        z4writeDouble(d.amount, hDokument, F_DK_SBRUTTO);
-        z4writeDouble(d.paid, hDokument, F_DK_SPLATA);
-        z4writeLong(d.payment, hDokument, F_DK_PLATNOSC);
-        z4writeDate(d.due, hDokument, F_DK_CDATAP);
-        z4writeLong(d.account, hDokument, F_DK_KONTO);
-        z4writeStr(d.naltyp, hDokument, F_DK_NALTYP);
-        z4writeStr(a4scrambleName(QStringLiteral("NOWAK")), hDokument, F_DK_KW);
-        z4writeStr(a4scrambleName(QStringLiteral("ZIELINSKA")), hDokument, F_DK_KM);
-        z4writeDate(QStringLiteral("20260305"), hDokument, F_DK_CDE);
-        z4writeStr(QStringLiteral("X004"), hDokument, F_DK_CHECK);
-        const std::int32_t rec = z4append(hDokument);
-        z4flush(hDokument);
-        return rec;
-    }
+    std::int32_t due(const Due& d) { return tradetest::appendDue(branch, d); }
     // The declarations and the grid as the start makes them.
     void declare()
     {
@@ -222,37 +162,11 @@ protected:
             if (g4rowRecNo(duesTable, r) == rec) return r;
         return 0;
     }
-    // The grid's row `row` clicked in its first scrolling column.
-    static void clickRow(forms::testing::FormDriver& d, int row)
-    {
-        forms::Grid& g = grid();
-        const int x = forms::Screen::toPixelsX(g.colPos(std::max(g.leftCol(), g.fixedCols()))) + 4;
-        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
-        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
-        forms::testing::settle();
-    }
-    // To the cell of a field in the current row by the arrow keys.
-    static void toField(forms::testing::FormDriver& d, int field)
-    {
-        forms::Grid& g = grid();
-        const int col = g4fieldCol(duesTable, field);
-        ASSERT_GT(col, 0) << field;
-        while (g.col() < col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Right);
-        while (g.col() > col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Left);
-    }
-    // A text typed into the current row's cell of a field and taken with Enter.
+    static void clickRow(forms::testing::FormDriver& d, int row) { gridroad::clickRow(d, grid(), row); }
+    static void toField(forms::testing::FormDriver& d, int field) { gridroad::toField(d, grid(), duesTable, field); }
     static void typeCell(forms::testing::FormDriver& d, int field, const QString& text)
     {
-        toField(d, field);
-        d.type(QStringLiteral("DTable"), 1, text.left(1));
-        for (QChar ch : text.mid(1)) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr);
-            QTest::keyClicks(w, QString(ch));
-        }
-        forms::testing::processEvents();
-        d.key(Qt::Key_Return);
-        forms::testing::settle();
+        gridroad::typeCell(d, grid(), duesTable, field, text);
     }
     static QString cell(int row, int field) { return grid().cellText(row, g4fieldCol(duesTable, field)).trimmed(); }
 };

@@ -9,6 +9,7 @@
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
 #include "trade/texts.h"
+#include "trade/tests/station_work.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/CB_Z4FLD.h"
@@ -36,38 +37,15 @@ public:
                        QStringLiteral(DDE_DOUBLE)})
     {
     }
-    // The tables of the pass that opened them all (an empty folder gets them made one a
-    // pass), with their open modes.
-    static QStringList lastPass(const Station& s)
-    {
-        QStringList opens;
-        for (const QString& l : s.trace()) {
-            if (l == QLatin1String("tables -1")) opens.clear();
-            if (l.startsWith(QStringLiteral("open "))) opens << l.section(QLatin1Char(' '), 1, 2);
-        }
-        return opens;
-    }
     static QString ddetool(const Station& s, const QStringList& args)
     {
-        QString out;
-        return s.ddetool(QStringLiteral(DDETOOL_EXE), args, &out) == 0 ? out + QStringLiteral("|ok") : QString();
+        return s.ddetoolText(QStringLiteral(DDETOOL_EXE), args);
     }
     // Work of this process on the station's data folder before the program starts, as
     // another program of the workstation would have left it.
     static void seed(Station& s, const std::function<void()>& work)
     {
-        resetProgramForTests();
-        tr4resetForTests();
-        registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] {});
-        fw7install({fw7MessageBox});
-        ib7seam::enable();
-        ib7seam::setDefault(IB7_YES);
-        tradetest::startWorkstation(s.prog, QStringLiteral("TEMP"));
-        ASSERT_TRUE(tradetest::openTables());
-        work();
-        tr4resetForTests();
-        tradetest::closeWorkstation();
-        ib7seam::disable();
+        tradetest::workOn(s.prog, QStringLiteral("TEMP"), work);
     }
 };
 
@@ -130,7 +108,7 @@ TEST_F(DuesStart, WithoutRight101TheTablesAreOnlyRead)
     Station& s = station(QStringLiteral("ro"), QString(), QStringLiteral("ANNA"), rightsWithout({101}));
     s.start();
     ASSERT_TRUE(s.up());
-    const QStringList opens = lastPass(s);
+    const QStringList opens = s.opened(2);
     EXPECT_EQ(opens, QStringList({"KASA 4", "DOKUMENT 4", "OSOBY 0", "SLOWNIK 0"}));
     ASSERT_TRUE(s.endBySuite(QStringLiteral(DDETOOL_EXE)));
 }
@@ -142,7 +120,7 @@ TEST_F(DuesStart, SecondCopyActivatesTheFirstThePeerAsksItsStateTheSuiteEndsIt)
     ASSERT_TRUE(s.up());
     for (const QString& l : s.trace())
         if (l.startsWith(QStringLiteral("started "))) std::fprintf(stderr, "duesbook: %s ms\n", qPrintable(l));
-    const QStringList opens = lastPass(s);
+    const QStringList opens = s.opened(2);
     EXPECT_EQ(opens, QStringList({"KASA 0", "DOKUMENT 0", "OSOBY 0", "SLOWNIK 0"}));
     EXPECT_TRUE(s.secondCopyStaysOut());
     // A peer asks for the state: the first order and column set, no record in the grid.

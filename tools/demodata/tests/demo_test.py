@@ -512,7 +512,10 @@ def check_tables(data, index):
     check(len(accounts) == 4, "four receivables accounts: %r" % accounts)
 
     people = table(data, "OSOBY")
-    check(len(people) == 52, "52 contractors, not %d" % len(people))
+    # 52 contractors, one of them in two versions (the old one superseded by the move).
+    check(len(people) == 53, "53 contractor records, not %d" % len(people))
+    old = [p for p in people if p["OLD"].strip() == "X"]
+    check(len(old) == 1 and int(old[0]["IDFPS"] or 0) > 0, "one superseded version: %r" % old)
     check(all(nip_valid(p["NIP"]) for p in people), "every contractor's NIP is valid")
     check(all(re.fullmatch(r"\d\d-\d\d\d \w.*", p["KODMIASTO"]) for p in people), "postcode and town")
     check(sum(int(p["FLAGS"][:1]) & 1 for p in people) == 1, "one contractor blocked")
@@ -544,7 +547,7 @@ for my $tag (qw(THIDT THNRT THNAZWA)) {
     check(r.returncode == 0, "Perl XBase: " + r.stderr)
     counts = dict(line.split() for line in r.stdout.splitlines())
     # The inactive goods item stands outside the tags of the active goods.
-    expect = {"TOW_HURT": 203, "OSOBY": 52, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 203, "THNRT": 202,
+    expect = {"TOW_HURT": 203, "OSOBY": 53, "TOW_MAG": len(table(data, "TOW_MAG")), "THIDT": 203, "THNRT": 202,
               "THNAZWA": 202, "TOW_KPL": 3}
     for name in ("DOKUMENT", "TOW_DOK", "KASA"):
         expect[name] = len(table(data, name))
