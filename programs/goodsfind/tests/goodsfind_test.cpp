@@ -63,19 +63,21 @@ protected:
             {12, "B-12", "Blok rysunkowy", "Zeszytowy format", "", 1.23, 1.85},
         };
         for (const Goods& g : goods)
-            tradetest::append(hTowHurt, {{"IDLAN", fl4.branchId},
-                                         {"IDT", g.id},
-                                         {"NRT", QString::fromUtf8(g.nrt)},
-                                         {"NAZWA", QString::fromUtf8(g.name)},
-                                         {"NAZWA2", QString::fromUtf8(g.name2)},
-                                         {"POLE1", QString::fromUtf8(g.colour)},
-                                         {"CENAB", g.wholesale},
-                                         {"CENADETB", g.retail}});
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", fl4.branchId},
+                               {"IDT", g.id},
+                               {"NRT", QString::fromUtf8(g.nrt)},
+                               {"NAZWA", QString::fromUtf8(g.name)},
+                               {"NAZWA2", QString::fromUtf8(g.name2)},
+                               {"POLE1", QString::fromUtf8(g.colour)},
+                               {"CENAB", g.wholesale},
+                               {"CENADETB", g.retail}});
         for (int i = 1; i <= cards(); ++i)
-            tradetest::append(hTowHurt, {{"IDLAN", fl4.branchId},
-                                         {"IDT", 100 + i},
-                                         {"NRT", QStringLiteral("K%1").arg(i)},
-                                         {"NAZWA", QStringLiteral("Kartka %1").arg(i)}});
+            tradetest::append(hTowHurt,
+                              {{"IDLAN", fl4.branchId},
+                               {"IDT", 100 + i},
+                               {"NRT", QStringLiteral("K%1").arg(i)},
+                               {"NAZWA", QStringLiteral("Kartka %1").arg(i)}});
         z4flush(hTowHurt);
         fl4closeAll();
         ini = dir.filePath(QStringLiteral("Solvshell.ini"));
@@ -148,10 +150,7 @@ protected:
                     + QLatin1Char('|') + g.cellText(row, 3) + QLatin1Char('|') + g.cellText(row, 4);
         return r;
     }
-    QString option() const
-    {
-        return ut7iniGet(sk4goodsSection(), QStringLiteral("StOpcje"), QStringLiteral("?"), ini);
-    }
+    QString option() const { return ut7iniGet(sk4goodsSection(), QStringLiteral("StOpcje"), QStringLiteral("?"), ini); }
 };
 
 TEST_F(GoodsFind, TheWindowAndWhenItsSearchCanStart)
@@ -197,23 +196,38 @@ TEST_F(GoodsFind, HitsOfEachFieldWithStockAndPrice)
     const Case cases[] = {
         // Lower case finds Polish capitals; the wholesale price by default.
         {"żółt", {0}, {1, 2, 11, 12}, {QStringLiteral("1 T-10 Teczka ŻÓŁTA||4,92")}},
-        {"żółt", {0, 2}, {}, {QStringLiteral("1 T-10 Teczka ŻÓŁTA||4,92"), QStringLiteral("2 Z-11 Zeszyt A5|Zeszyt szkolny|2,46")}},
+        {"żółt",
+         {0, 2},
+         {},
+         {QStringLiteral("1 T-10 Teczka ŻÓŁTA||4,92"), QStringLiteral("2 Z-11 Zeszyt A5|Zeszyt szkolny|2,46")}},
         // A text in the second name only; a name and second name both holding it listed once.
-        {"zeszyt", {1}, {0, 2}, {QStringLiteral("1 Z-11 Zeszyt A5|Zeszyt szkolny|2,46"),
-                                  QStringLiteral("2 B-12 Blok rysunkowy|Zeszytowy format|1,23")}},
-        {"zeszyt", {0, 1}, {}, {QStringLiteral("1 Z-11 Zeszyt A5|Zeszyt szkolny|2,46"),
-                                 QStringLiteral("2 B-12 Blok rysunkowy|Zeszytowy format|1,23")}},
+        {"zeszyt",
+         {1},
+         {0, 2},
+         {QStringLiteral("1 Z-11 Zeszyt A5|Zeszyt szkolny|2,46"),
+          QStringLiteral("2 B-12 Blok rysunkowy|Zeszytowy format|1,23")}},
+        {"zeszyt",
+         {0, 1},
+         {},
+         {QStringLiteral("1 Z-11 Zeszyt A5|Zeszyt szkolny|2,46"),
+          QStringLiteral("2 B-12 Blok rysunkowy|Zeszytowy format|1,23")}},
         {"zeszyt", {0}, {1}, {QStringLiteral("1 Z-11 Zeszyt A5|Zeszyt szkolny|2,46")}},
         {"zeszyt", {12}, {}, {QStringLiteral("1 Z-11 Zeszyt A5|Zeszyt szkolny|3,69")}},
         // Stock above 0 only: goods without stock go, the service stays without a stock,
         // the kit counts its components' stock.
-        {"a", {11}, {12}, {QStringLiteral("1 A-100 Śruba M6  (115)||0,61"), QStringLiteral("2 B-200 Nakrętka M6  (69)||0,24"),
-                             QStringLiteral("3 U-001 Montaż||122,00"), QStringLiteral("4 K-300 Zestaw montażowy  (23)||1,95"),
-                             QStringLiteral("5 Z-500 Farba wycofana  (7)||12,20")}},
-        {"a", {}, {11}, {QStringLiteral("1 A-100 Śruba M6||0,61"), QStringLiteral("2 B-200 Nakrętka M6||0,24"),
-                          QStringLiteral("3 U-001 Montaż||122,00"), QStringLiteral("4 K-300 Zestaw montażowy||1,95"),
-                          QStringLiteral("5 Z-500 Farba wycofana||12,20"), QStringLiteral("6 T-10 Teczka ŻÓŁTA||4,92"),
-                          QStringLiteral("7 Z-11 Zeszyt A5|Zeszyt szkolny|2,46")}},
+        {"a",
+         {11},
+         {12},
+         {QStringLiteral("1 A-100 Śruba M6  (115)||0,61"), QStringLiteral("2 B-200 Nakrętka M6  (69)||0,24"),
+          QStringLiteral("3 U-001 Montaż||122,00"), QStringLiteral("4 K-300 Zestaw montażowy  (23)||1,95"),
+          QStringLiteral("5 Z-500 Farba wycofana  (7)||12,20")}},
+        {"a",
+         {},
+         {11},
+         {QStringLiteral("1 A-100 Śruba M6||0,61"), QStringLiteral("2 B-200 Nakrętka M6||0,24"),
+          QStringLiteral("3 U-001 Montaż||122,00"), QStringLiteral("4 K-300 Zestaw montażowy||1,95"),
+          QStringLiteral("5 Z-500 Farba wycofana||12,20"), QStringLiteral("6 T-10 Teczka ŻÓŁTA||4,92"),
+          QStringLiteral("7 Z-11 Zeszyt A5|Zeszyt szkolny|2,46")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + QStringLiteral(" %1").arg(&c - cases).toStdString());
@@ -312,8 +326,7 @@ TEST_F(GoodsFindCards, StoppedContinuedAndNeverHoldingTheOthers)
     press(2);
     QStringList next = rows();
     ASSERT_EQ(next.size(), 20);
-    EXPECT_EQ(next.front().section(QLatin1Char('|'), 0, 0),
-              QStringLiteral("%1 K%1 Kartka %1").arg(listed + 1));
+    EXPECT_EQ(next.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("%1 K%1 Kartka %1").arg(listed + 1));
     // On to the end, then another workstation appends a card: the next continuation finds it.
     for (int batch = 0; batch < 3 && f->Panel0->floodPercent() < 100; ++batch) press(2);
     EXPECT_EQ(f->Panel0->floodPercent(), 100);

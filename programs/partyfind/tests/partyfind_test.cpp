@@ -51,14 +51,15 @@ protected:
                 {7, "Hurtownia Zamknięta", "Zamknięta", "Ogrodowa 9", "87-100 Toruń", "", true},
             };
             for (const Party& p : parties) {
-                const std::int32_t rec = tradetest::append(hOsoby, {{"IDLAN", fl4.branchId},
-                                                                    {"IDDK", p.id},
-                                                                    {"INDEKS", p.id},
-                                                                    {"NAZWA", QString::fromUtf8(p.name)},
-                                                                    {"NAZWASK", QString::fromUtf8(p.shortName)},
-                                                                    {"ULNR", QString::fromUtf8(p.street)},
-                                                                    {"KODMIASTO", QString::fromUtf8(p.town)},
-                                                                    {"OLD", QString::fromLatin1(p.old)}});
+                const std::int32_t rec = tradetest::append(hOsoby,
+                                                           {{"IDLAN", fl4.branchId},
+                                                            {"IDDK", p.id},
+                                                            {"INDEKS", p.id},
+                                                            {"NAZWA", QString::fromUtf8(p.name)},
+                                                            {"NAZWASK", QString::fromUtf8(p.shortName)},
+                                                            {"ULNR", QString::fromUtf8(p.street)},
+                                                            {"KODMIASTO", QString::fromUtf8(p.town)},
+                                                            {"OLD", QString::fromLatin1(p.old)}});
                 if (p.deleted) {
                     z4go(hOsoby, rec);
                     z4delete(hOsoby);
@@ -147,9 +148,15 @@ TEST_F(PartyFind, EachFieldAndNeverAReplacedOrDeletedContractor)
     const Case cases[] = {
         {"kopernik", {0}, {1}, {QStringLiteral("1 ") + kopernik}},
         {"toruń", {0}, {1}, {QStringLiteral("1 ") + papiernik}},
-        {"żuraw", {1}, {0}, {QStringLiteral("1 1 Przedsiębiorstwo Handlowe Żuraw Sp. z o.o.|Żuraw|30-001 Kraków, Ogrodowa 12")}},
-        {"ogrodowa", {2}, {1}, {QStringLiteral("1 1 Przedsiębiorstwo Handlowe Żuraw Sp. z o.o.|Żuraw|30-001 Kraków, Ogrodowa 12"),
-                                 QStringLiteral("2 ") + papiernik}},
+        {"żuraw",
+         {1},
+         {0},
+         {QStringLiteral("1 1 Przedsiębiorstwo Handlowe Żuraw Sp. z o.o.|Żuraw|30-001 Kraków, Ogrodowa 12")}},
+        {"ogrodowa",
+         {2},
+         {1},
+         {QStringLiteral("1 1 Przedsiębiorstwo Handlowe Żuraw Sp. z o.o.|Żuraw|30-001 Kraków, Ogrodowa 12"),
+          QStringLiteral("2 ") + papiernik}},
         {"toruń", {3}, {0, 2}, {QStringLiteral("1 ") + kopernik, QStringLiteral("2 ") + papiernik}},
     };
     for (const Case& c : cases) {
