@@ -69,14 +69,12 @@ public:
 
 TEST_F(GoodsFindStart, EndedByTheSuiteWithItsOptionsAsLoaded)
 {
-    runBesideTheSuite(*this, {sk4goodsSection(),
-                              "TOW_HURT", QStringLiteral("1"), "4905"});
+    runBesideTheSuite(*this, {sk4goodsSection(), "TOW_HURT", QStringLiteral("1"), "4905"});
 }
 
 TEST_F(PartyFindStart, EndedByTheSuiteKeepingNoOptions)
 {
-    runBesideTheSuite(*this, {sk4partySection(),
-                              "OSOBY", QString(), "4890"});
+    runBesideTheSuite(*this, {sk4partySection(), "OSOBY", QString(), "4890"});
 }
 
 } // namespace
