@@ -50,7 +50,10 @@ set(cases "")
 macro(suite_flush)
   if(suite AND cases)
     list(LENGTH cases count)
-    if(suite IN_LIST apart)
+    # A suite of one case runs as that case: its skip is told apart from a failure, which
+    # ctest cannot do for a process of several cases (a skip pattern matched marks the test
+    # skipped whatever its exit code, so it is never set on a suite).
+    if(suite IN_LIST apart OR count EQUAL 1)
       foreach(case IN LISTS cases)
         string(APPEND entries "add_test([==[${suite}.${case}]==] [==[${BIN}]==] "
           "[==[--gtest_filter=${suite}.${case}]==] --gtest_also_run_disabled_tests)\n"
@@ -61,15 +64,13 @@ macro(suite_flush)
         endif()
       endforeach()
     elseif(NOT suite MATCHES "^DISABLED_")
-      # A whole suite skipped passes none of its cases; a hang is still caught, the limit
-      # growing with the suite.
+      # A hang is still caught, the limit growing with the suite.
       math(EXPR limit "300 + 30 * (${count} - 1)")
       if(limit GREATER 1200)
         set(limit 1200)
       endif()
       string(APPEND entries "add_test([==[${NAME}:${suite}]==] [==[${BIN}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${NAME}:${suite}]==] PROPERTIES ${props} TIMEOUT ${limit} "
-        "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==])\n")
+        "set_tests_properties([==[${NAME}:${suite}]==] PROPERTIES ${props} TIMEOUT ${limit})\n")
     endif()
   endif()
   set(cases "")

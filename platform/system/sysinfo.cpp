@@ -1,5 +1,6 @@
 #include "platform/system/sysinfo.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include <pwd.h>
@@ -24,6 +25,15 @@ QString computerName()
     QString h = QString::fromLocal8Bit(buf);
     qsizetype dot = h.indexOf(QLatin1Char('.'));
     return dot > 0 ? h.left(dot) : h;
+}
+
+QString windowsFolder()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = QDir::cleanPath(config + QStringLiteral("/solvanta")) + QLatin1Char('/');
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace sysinfo

@@ -1242,6 +1242,9 @@ void Builder::settlements()
     for (const MadeContractor& c : g_contractors) {
         if (!c.afterSale) continue;
         RozSave s = roz__SaveFromLots(branch, c.id, c.settlementGroup, fm4today());
+        // Paid in the supplier's own payment form.
+        if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, c.id)) == 0)
+            s.plat = z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("PLAT")));
         for (RozSaveLine& l : s.lines) {
             l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
             // The purchase price and VAT of the lot's receipt line, as the program proposes them.

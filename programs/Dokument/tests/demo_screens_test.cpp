@@ -5,6 +5,7 @@
 // a screenshot of each for a person to look at. The demo data set is built once a run by
 // the set-up and demo builder programs, and each test works on a copy of its tables.
 
+#include "programs/Dokument/tests/dok_main_window.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 
 #include "programs/Dokument/DOK_ARR.h"
@@ -19,6 +20,9 @@
 #include "data/T3_DBF.h"
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -89,6 +93,11 @@ TEST_F(DokDemoScreens, TheSupplierDocumentOfASettlementOpensAsAnApprovedPurchase
             && z4readStr(hDokument, 11) == QLatin1String("FV/7/2026"))
             rec = r;
     ASSERT_GT(rec, 0);
+    // The lines grid bound as the program's start binds it.
+    app_DefRanges();
+    app_DefFields();
+    app_DefColumns();
+    doktest::paintLineGrids(mainWindow());
     mainWindow().move(0, 0, 15360, 9600);
     mainWindow().show(0);
     app_ArrangeWindow();
@@ -97,6 +106,31 @@ TEST_F(DokDemoScreens, TheSupplierDocumentOfASettlementOpensAsAnApprovedPurchase
     EXPECT_EQ(OpenDok.NUMER, QStringLiteral("FV/7/2026"));
     EXPECT_EQ(OpenDok.ILEPOZ, 2);
     forms::testing::processEvents();
+    // Each line of TOW_DOK on its row of the grid: the goods' name, the quantity and price.
+    const int quantity = z4fieldNumber(hTowDok, QStringLiteral("ILOSC")),
+              price = z4fieldNumber(hTowDok, QStringLiteral("CENA")),
+              goods = z4fieldNumber(hTowDok, QStringLiteral("IDT")),
+              name = z4fieldNumber(hTowHurt, QStringLiteral("NAZWA"));
+    for (int poz = 1; poz <= 2; ++poz) {
+        ASSERT_EQ(
+            z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(OpenDok.IDLAN, OpenDok.IDF, poz, QString())), 0);
+        ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(OpenDok.IDLAN, z4readLong(hTowDok, goods))),
+                  0);
+        const QStringList row = doktest::lineRowTexts(mainWindow(), poz);
+        // A number shown in one of the row's cells, whatever its format.
+        const auto shows = [&row](double value) {
+            return std::any_of(row.begin(), row.end(), [value](QString t) {
+                bool ok = false;
+                const double v = t.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                return ok && std::abs(v - value) < 0.0005;
+            });
+        };
+        const std::string shown = row.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(row.contains(z4readStr(hTowHurt, name))) << shown;
+        EXPECT_TRUE(shows(z4readDouble(hTowDok, quantity))) << shown;
+        EXPECT_TRUE(shows(z4readDouble(hTowDok, price))) << shown;
+    }
+    EXPECT_TRUE(doktest::lineRowTexts(mainWindow(), 3).join(QString()).isEmpty());
     EXPECT_FALSE(forms::testing::saveScreenshot(mainWindow(), QStringLiteral("dokument_demo_dostawcy")).isEmpty());
 }
 

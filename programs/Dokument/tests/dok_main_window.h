@@ -14,7 +14,37 @@
 #include "views/MV_C7.h"
 #include "views/MV_G4.h"
 
+#include "platform/forms/grid.h"
+
+#include <QStringList>
+
 namespace doktest {
+
+// The lines grid and the source lines grid bound to TOW_DOK, as the program's start binds them.
+inline void paintLineGrids(DokTblFrm& w)
+{
+    std::int16_t def = 1;
+    dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
+    def = 1;
+    dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
+}
+
+// The texts of the lines grid's row (1 = the first line), column by column.
+inline QStringList lineRowTexts(DokTblFrm& w, int row)
+{
+    forms::Grid* g = w.DTable[1];
+    G4Suppress quiet(1);
+    const int r0 = g->row(), c0 = g->col();
+    QStringList r;
+    g->setRow(g->fixedRows() + row - 1);
+    for (int c = 0; c < g->cols(); ++c) {
+        g->setCol(c);
+        r << g->text().trimmed();
+    }
+    g->setRow(r0);
+    g->setCol(c0);
+    return r;
+}
 
 // end: what the program's end does (the station test's peer ends its process).
 inline DokTblFrm& showMainWindow(AppEndProc end = [] {})
@@ -28,10 +58,7 @@ inline DokTblFrm& showMainWindow(AppEndProc end = [] {})
     app_DefColumns();
     c7init(6);
     c7formLoad(w);
-    std::int16_t def = 1;
-    dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
-    def = 1;
-    dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
+    paintLineGrids(w);
     app_DefIcons();
     app_DefButtons();
     app_BuildKindButtons();

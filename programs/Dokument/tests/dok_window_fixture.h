@@ -92,6 +92,7 @@ inline bool openAllTables()
 inline void closeWindowWorkstation()
 {
     mainWindowDestroyForTests();
+    dokLinesTable = dokSecondTable = 0; // the grids went with the window
     tradetest::closeWorkstation();
     ll7resetForTests();
 }

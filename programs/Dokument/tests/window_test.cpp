@@ -14,6 +14,7 @@
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_main_window.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 
 #include "trade/tests/save_scenes.h"
@@ -623,10 +624,7 @@ protected:
         app_DefColumns();
         app_DefLists();
         c7formLoad(w);
-        std::int16_t def = 1;
-        dokLinesTable = u4paintTable(hTowDok, w.DTable[1], def, 10);
-        def = 1;
-        dokSecondTable = u4paintTable(hTowDok, w.DTable[2], def, 14);
+        doktest::paintLineGrids(w);
         app_BuildKindButtons();
         app_SetGoodsLabels();
         app_ApplyRights();
@@ -712,21 +710,7 @@ protected:
         return path;
     }
     // The texts of the lines grid's row (1 = the first line), column by column.
-    QStringList rowTexts(int row)
-    {
-        forms::Grid* g = mainWindow().DTable[1];
-        G4Suppress quiet(1);
-        const int r0 = g->row(), c0 = g->col();
-        QStringList r;
-        g->setRow(g->fixedRows() + row - 1);
-        for (int c = 0; c < g->cols(); ++c) {
-            g->setCol(c);
-            r << g->text().trimmed();
-        }
-        g->setRow(r0);
-        g->setCol(c0);
-        return r;
-    }
+    QStringList rowTexts(int row) { return doktest::lineRowTexts(mainWindow(), row); }
 };
 
 TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)

@@ -2,11 +2,14 @@
 manager, driven only through the X server's pointer and keys (XTEST) at the places the
 programs keep of their windows (ui/formseam.h): ADMIN logs in on the installed demo, the
 bar's "Należności" icon starts the receivables program, whose window lists the open
-receivables and liabilities by contractor. F4 begins a new row: a customer's short name in
+receivables and liabilities by contractor, the liability of the supplier's invoice that the
+settlements program registered among them. F4 begins a new row: a customer's short name in
 "Kontrahent" (taken from the list), 150 in "Kwota", "Przelew 7" in "Płatność" gives the
 due date a week from today; Down leaves the row and writes it, a receivable entered by hand.
 Ctrl+Z marks it; "Informacja o zaległościach" of the menu "Dane" shows the global sums.
-The bar's "Płatności" starts the payments program beside it: a KP of 100 for the same
+The bar's "Płatności" starts the payments program, whose window opens over this one: brought
+back to the top through the window manager, a row of another contractor clicked here moves the
+payments program to that contractor's documents. A KP of 100 for the same
 customer saved there shows at once as paid here. "Koniec" ends the suite. ANNA (no right to add receivables) then finds F4 doing nothing.
 Every step is photographed.
 
@@ -93,6 +96,15 @@ def main():
         g, gr = grid()
         check(gr and gr["rows"] > 3, "the open receivables listed: %r" % (gr,))
         r.shot("duesbook_x_02_window.png", env)
+        # The liability of the supplier's invoice that the settlements program registered.
+        supplied = next(d for d in road.table(data, "DOKUMENT") if d["RDOK"].strip() == "D"
+                        and d["NUMER"].strip() == "FV/7/2026")
+        supplier = next(o["NAZWA"].strip() for o in people if int(o["IDDK"]) == int(supplied["IDDK2"]))
+        owed = "(-%s)" % ("%.2f" % supplied["SBRUTTO"]).replace(".", ",")
+        check([c for c in gr["cells"].values() if len(c) > COL_AMOUNT and c[COL_NAME].strip() == supplier
+               and c[COL_AMOUNT].strip() == owed and "FV/7/2026" in " ".join(c)
+               and c[COL_PAYMENT].strip() and not c[COL_PAYMENT].startswith("?")],
+              "the supplier's liability %s of %s listed: %r" % (owed, supplier, gr["cells"]))
 
         # F4 on the first row: a new row there, typed into cell by cell.
         top = gr["top"]
@@ -163,6 +175,48 @@ def main():
         k = road.Road(r.x, SHOTS, Places([place_file + ".Kasa", place_file + ".Solvshell"]))
         r.click(r.control("the bar's Płatności icon", "QuickFrm", command="RUN,KASA"))
         wait_for("the payments window", lambda: "running" in road.lines(kasa_trace) and k.places.form("MVTblFrm"))
+        k.settle()
+
+        # The payments window opened over this one. Brought back to the top, the row of the
+        # supplier's liability clicked here: the payments program, in its order by contractors,
+        # moves to his cash documents; Ctrl+I there shows his settlement window, which lists
+        # the liability of his invoice.
+        def kasa_top():
+            kg = k.places.grid("MVTblFrm", "DTable", 1) or {"cells": {}, "top": 0}
+            return " ".join(kg["cells"].get(kg["top"], []))
+        supplier_id = int(supplied["IDDK2"])
+        check(supplier_id in {int(c["IDDK"]) for c in road.table(data, "KASA") if c["IDDK"]},
+              "the demo's supplier %s has cash documents" % supplier)
+        shown_first = wait_for("the payments grid's first row", lambda: kasa_top().strip())
+        check(supplier not in shown_first, "the payments program starts elsewhere: %r" % shown_first)
+        row = next(i for i, c in sorted(grid()[1]["cells"].items())
+                   if len(c) > COL_AMOUNT and c[COL_NAME].strip() == supplier and c[COL_AMOUNT].strip() == owed)
+        kasa_caption = k.places.form("MVTblFrm")["caption"]
+        road.raise_window(r, CAPTION)
+        wait_for("the receivables window active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.settle(0.3)
+        kasa_mark = len(road.lines(kasa_trace))
+        r.click_at(*road.cell(r, *grid(), row, COL_AMOUNT))
+        wait_for("the payments program told", lambda: [
+            l for l in road.lines(kasa_trace)[kasa_mark:] if l.startswith("dde DKFIND,") and l.endswith(",%d" % supplier_id)])
+        wait_for("the payments program on %s" % supplier, lambda: supplier in kasa_top())
+        road.raise_window(r, kasa_caption)
+        wait_for("the payments window active", lambda: (k.places.form("MVTblFrm") or {}).get("active"))
+        k.settle()
+        r.shot("duesbook_x_06b_kasa_moved.png", env)
+        k.keys.press("i", ctrl=True)
+
+        def settlement_rows():
+            g = k.places.grid("PaqFrm", "Grid", 4)
+            return [" ".join(c) for c in (g or {"cells": {}})["cells"].values()]
+        listed = wait_for("the supplier's settlement window", lambda: [
+            t for t in settlement_rows() if "za FV/7/2026" in t])
+        check(any(("%.2f" % -supplied["SBRUTTO"]).replace(".", ",") in t for t in listed),
+              "the liability in the supplier's settlement window: %r" % settlement_rows())
+        k.settle()
+        r.shot("duesbook_x_06c_supplier_settlement.png", env)
+        k.keys.press("Escape")
+        wait_for("the settlement window hidden", lambda: k.places.form("PaqFrm") is None)
         k.settle()
         mark = len(trace())
         road.cash_document(k, name, "100")

@@ -21,23 +21,11 @@
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
-#include "platform/text/cp1250.h"
+#include "platform/testsupport/peer_side.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-
-#include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-void say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    (void)!::write(1, text.data(), text.size());
-}
 
 bool start(const QString& prog, const QString& data, const QString& indexes)
 {
@@ -56,66 +44,64 @@ bool start(const QString& prog, const QString& data, const QString& indexes)
 }
 
 std::int32_t sumsRow = 0;
+std::size_t boxesSeen = 0;
+
+void command(const QStringList& w)
+{
+    using testsupport::peerSay;
+    const QString& cmd = w[0];
+    if (cmd == QLatin1String("type") && w.size() >= 3) {
+        const int nr = w[1].toInt();
+        const int row = nr == 0 ? (tbtest::pending() ? tbtest::grid().row() : tbtest::newRow())
+                                : tbtest::rowOfRec(tbtest::recOfNr(nr));
+        if (row > 0 && tbtest::click(row, w[2].toInt())) tbtest::typeHere(w.mid(3).join(QLatin1Char(' ')));
+        peerSay("typed " + std::to_string(row));
+    } else if (cmd == QLatin1String("leave")) {
+        tbtest::leave();
+        peerSay(std::string("left ") + (tbtest::pending() ? "1" : "0"));
+    } else if (cmd == QLatin1String("delete") && w.size() >= 2) {
+        const int row = tbtest::rowOfRec(tbtest::recOfNr(w[1].toInt()));
+        if (row > 0 && tbtest::click(row, 4))
+            forms::testing::FormDriver(*tbWindow()).key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+        peerSay("deleted");
+    } else if (cmd == QLatin1String("hold-sums")) {
+        sumsRow = tb4SumsRow(tb4Company, tb4Month, 0, true);
+        peerSay("held " + std::to_string(sumsRow > 0 ? z4lock(hKpir, sumsRow) : -1));
+    } else if (cmd == QLatin1String("release")) {
+        if (sumsRow > 0) z4unlock(hKpir);
+        peerSay("released");
+    } else if (cmd == QLatin1String("begin")) {
+        peerSay("begun " + std::to_string(tb4BeginPosting(false)));
+    } else if (cmd == QLatin1String("end")) {
+        peerSay("ended " + std::to_string(tb4EndPosting(true)));
+    } else if (cmd == QLatin1String("answers")) {
+        for (int i = 1; i < w.size(); ++i) ib7seam::answer(w[i] == QLatin1String("No") ? IB7_NO : IB7_YES, QString());
+        peerSay("answers");
+    } else if (cmd == QLatin1String("boxes")) {
+        QStringList titles;
+        const auto& boxes = ib7seam::boxes();
+        for (std::size_t i = boxesSeen; i < boxes.size(); ++i) titles << boxes[i].title;
+        boxesSeen = boxes.size();
+        peerSay("boxes "
+                + titles.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString());
+    } else {
+        peerSay("unknown");
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) return 2;
-    ib7seam::enable();
-    ib7seam::setDefault(IB7_YES);
-    if (!start(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-               argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString()))
-        return 3;
-    say("ready");
-    std::size_t seen = 0;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString text = QString::fromStdString(line);
-        const QStringList w = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.isEmpty()) continue;
-        const QString& cmd = w[0];
-        if (cmd == QLatin1String("type") && w.size() >= 3) {
-            const int nr = w[1].toInt();
-            const int row = nr == 0 ? (tbtest::pending() ? tbtest::grid().row() : tbtest::newRow())
-                                    : tbtest::rowOfRec(tbtest::recOfNr(nr));
-            if (row > 0 && tbtest::click(row, w[2].toInt())) tbtest::typeHere(text.section(QLatin1Char(' '), 3));
-            say("typed " + std::to_string(row));
-        } else if (cmd == QLatin1String("leave")) {
-            tbtest::leave();
-            say(std::string("left ") + (tbtest::pending() ? "1" : "0"));
-        } else if (cmd == QLatin1String("delete") && w.size() >= 2) {
-            const int row = tbtest::rowOfRec(tbtest::recOfNr(w[1].toInt()));
-            if (row > 0 && tbtest::click(row, 4))
-                forms::testing::FormDriver(*tbWindow()).key(QStringLiteral("DTable"), 1, Qt::Key_F5);
-            forms::testing::settle();
-            say("deleted");
-        } else if (cmd == QLatin1String("hold-sums")) {
-            sumsRow = tb4SumsRow(tb4Company, tb4Month, 0, true);
-            say("held " + std::to_string(sumsRow > 0 ? z4lock(hKpir, sumsRow) : -1));
-        } else if (cmd == QLatin1String("release")) {
-            if (sumsRow > 0) z4unlock(hKpir);
-            say("released");
-        } else if (cmd == QLatin1String("begin")) {
-            say("begun " + std::to_string(tb4BeginPosting(false)));
-        } else if (cmd == QLatin1String("end")) {
-            say("ended " + std::to_string(tb4EndPosting(true)));
-        } else if (cmd == QLatin1String("answers")) {
-            for (int i = 1; i < w.size(); ++i)
-                ib7seam::answer(w[i] == QLatin1String("No") ? IB7_NO : IB7_YES, QString());
-            say("answers");
-        } else if (cmd == QLatin1String("boxes")) {
-            QStringList titles;
-            const auto& boxes = ib7seam::boxes();
-            for (std::size_t i = seen; i < boxes.size(); ++i) titles << boxes[i].title;
-            seen = boxes.size();
-            say("boxes "
-                + titles.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString());
-        } else {
-            say("unknown");
-        }
-    }
-    return 0;
+    return testsupport::runPeerLoop(
+        argc, argv, 2,
+        [](char** args) {
+            ib7seam::enable();
+            ib7seam::setDefault(IB7_YES);
+            // argv ends in a null: no third word, the index folder is the data folder.
+            const QString indexes = args[3] ? QString::fromLocal8Bit(args[3]) : QString();
+            return start(QString::fromLocal8Bit(args[1]), QString::fromLocal8Bit(args[2]), indexes);
+        },
+        command);
 }

@@ -322,7 +322,8 @@ def main():
         # book (switch 5 keeps one out, a purchase entered in another month stays), but the
         # one left out: one entry each, switch 11 on and its save counter one higher; a
         # net sale's or purchase's columns the sum of its lines, each price times quantity
-        # to the grosz; the month's sums row the sum of the month's entries.
+        # to the grosz, a net correction's the sum of its lines' differences from the corrected
+        # document's; the month's sums row the sum of the month's entries.
         def switch(flags, n):
             """Switch n of a document's flags: four a digit, the second digit's two lowest
             bits being the document's own word."""
@@ -339,17 +340,18 @@ def main():
 
         incomes, costs = ("PRZYCH1", "PRZYCH2"), ("ZAK", "KOSZTYZAK", "REKLAMA", "PLACE", "WYDATKI")
         goods = {g["IDT"] for g in road.raw_table(data, "TOW_HURT")}
-        lines = {}
+        lines, at = {}, {}
         for t in road.raw_table(data, "TOW_DOK"):
             if t["IDT"] in goods:  # a line without goods has no value in the book
                 lines.setdefault(t["IDF"], []).append(t)
+                at[(t["IDF"], t["POZ"], t["EXPOZ"].strip())] = t
         due = [d for d in this_month(documents)
                if d["RDOK"].strip() in ("V", "R", "G", "A", "C", "B", "D", "T") and d["TYP"].startswith("Z")
                and not switch(marks[(d["RDOK"], d["NUMER"])][1], 5) and not switch(marks[(d["RDOK"], d["NUMER"])][1], 11)
                and not (d["RDOK"].strip() in "DT" and not this_month([d], "DATA2"))
                and road.cp1250(d["NUMER"]).strip() != number]
         after = {(d["RDOK"], d["NUMER"]): d for d in road.raw_table(data, "DOKUMENT")}
-        summed = 0
+        summed = corrected = 0
         for d in due:
             key = (d["RDOK"], d["NUMER"])
             name = road.cp1250(d["NUMER"]).strip()
@@ -369,9 +371,21 @@ def main():
                 check(sum(grosze(mine[0][c]) for c in columns) == value,
                       "%s: the columns %r, the lines %d gr" % (name, [mine[0][c] for c in columns], value))
                 summed += 1
+            elif d["RDOK"].strip() in "ACBT" and not switch(flags, 2):
+                # A net correction books the difference of each of its lines from the line of
+                # the same place on the corrected document.
+                value = sum(line_value(t) - (line_value(at[(d["IDF2"], t["POZ"], t["EXPOZ"].strip())])
+                                             if (d["IDF2"], t["POZ"], t["EXPOZ"].strip()) in at else 0)
+                            for t in lines.get(d["IDF"], []))
+                columns = costs if d["RDOK"].strip() == "T" else incomes
+                check(sum(grosze(mine[0][c]) for c in columns) == value,
+                      "%s: the columns %r, the differences of its lines %d gr" % (
+                          name, [mine[0][c] for c in columns], value))
+                corrected += 1
         check(len(entries) == len([d for d in due if d["RDOK"].strip() != "G"]),
               "the entries are the documents': %d for %d" % (len(entries), len(due)))
         check(summed > 0, "some net documents summed by their lines")
+        check(corrected > 0, "some net corrections summed by their lines' differences")
         kpir = this_month(road.raw_table(data, "KPiR"))
         total = [e for e in kpir if e["TYP"].startswith("-S") and not e["REJ"]]
         check(len(total) == 1, "one sums row of the month: %r" % total)

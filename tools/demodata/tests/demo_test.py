@@ -574,7 +574,8 @@ def check_after_sale_lots(data):
     # The F supplier's invoice registered from his settlement: a purchase document with its
     # liability, a line per F line without stock effect, the lots invoiced, the settlement marked.
     docs = [d for d in raw_table(data, "DOKUMENT") if d["RDOK"] == "D" and cp1250(d["NUMER"]).strip() == "FV/7/2026"]
-    check(len(docs) == 1 and docs[0]["NALTYP"] == "N_-" and docs[0]["TYP"].startswith("Z"), "the supplier's document: %r" % docs)
+    check(len(docs) == 1 and docs[0]["NALTYP"] == "N_-" and docs[0]["TYP"].startswith("Z")
+          and int(docs[0]["PLATNOSC"] or 0) > 0, "the supplier's document, paid in a payment form: %r" % docs)
     doc_lines = [t for t in raw_table(data, "TOW_DOK") if t["IDF"] == docs[0]["IDF"] and t["RDOK"] == "D"]
     check(sorted(t["ILOSC"] for t in doc_lines) == [1, 4] and not any(t["PM"].strip() for t in doc_lines),
           "its lines: %r" % doc_lines)

@@ -1213,6 +1213,63 @@ def menu_item(road, form, title, item, photo=None, env=None):
     return entry, shown
 
 
+class _ClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent, padded to the size of an XEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+def raise_window(road, caption):
+    """The window whose title begins with the caption brought to the top as a task bar
+    would: a _NET_ACTIVE_WINDOW request to the window manager through the X server, for a
+    window another one covers wholly. Returns its window id."""
+    x11, d = road.x.x11, road.x.display
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                       ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    root = x11.XDefaultRootWindow(d)
+
+    def atom(name):
+        return x11.XInternAtom(d, name.encode(), 0)
+
+    def prop(window, name):
+        kind, fmt, n, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        if x11.XGetWindowProperty(d, window, atom(name), 0, 1 << 16, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                                  ctypes.byref(n), ctypes.byref(after), ctypes.byref(data)) != 0 or not data:
+            return None, 0
+        if fmt.value == 32:  # 32-bit items come as longs
+            out = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value])
+        else:
+            out = ctypes.string_at(data, n.value * fmt.value // 8)
+        x11.XFree(data)
+        return out, fmt.value
+
+    def find():
+        clients, _ = prop(root, "_NET_CLIENT_LIST")
+        for w in clients or ():
+            title, _ = prop(w, "_NET_WM_NAME")
+            if title is not None and title.decode("utf-8", "replace").startswith(caption):
+                return w
+        return None
+
+    window = wait_for("the window " + caption, find)
+    event = _ClientMessage(type=33, send_event=1, display=d, window=window, message_type=atom("_NET_ACTIVE_WINDOW"),
+                           format=32)
+    event.l[0] = 2  # asked by a pager or task bar: the window manager always obeys those
+    x11.XSendEvent(d, root, 0, (1 << 19) | (1 << 20), ctypes.byref(event))  # Substructure Notify | Redirect
+    x11.XSync(d, 0)
+    return window
+
+
 def report_failure(shots, photo, env, paths):
     """After a failed step: the screen photographed, the end of each places file printed."""
     subprocess.run(["import", "-window", "root", os.path.join(shots, photo)], env=env)
