@@ -7,6 +7,7 @@
 #include "trade/T_SEEKTH.h"
 #include "trade/seekprogram.h"
 
+#include "trade/tests/seek_window.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/BQ_FILE.h"
@@ -29,7 +30,7 @@ namespace {
 class GoodsFind : public tradetest::TradeFixture {
 protected:
     SeekTh* f = nullptr;
-    std::unique_ptr<forms::testing::FormDriver> k;
+    std::unique_ptr<SeekWindow> w;
     int ended = 0;
     QString ini;
 
@@ -94,14 +95,14 @@ protected:
     }
     void TearDown() override
     {
-        k.reset();
+        w.reset();
         sk4seam::resetForTests();
         tradetest::TradeFixture::TearDown();
     }
     // The program's start after its settings: the options word, the window, the tables.
     void start()
     {
-        k.reset();
+        w.reset();
         sk4ReadOptions(ini, sk4goodsSection());
         fl4.winX = 300;
         fl4.winY = 0;
@@ -113,42 +114,7 @@ protected:
         sk4Ready();
         f = sk4Form();
         ASSERT_NE(f, nullptr);
-        k = std::make_unique<forms::testing::FormDriver>(*f);
-        QWidget* top = f->Text1->widget()->window();
-        top->activateWindow();
-        forms::testing::waitUntil([top] { return top->isActiveWindow(); }, 5000);
-        forms::testing::settle();
-    }
-    void box(int i, bool on)
-    {
-        if ((f->SeekCheck[size_t(i)]->value() == 1) != on) {
-            k->clickAt(k->placeOf(QStringLiteral("SeekCheck"), i, QPoint(7, 9)));
-            forms::testing::settle();
-        }
-        ASSERT_EQ(f->SeekCheck[size_t(i)]->value() == 1, on) << i;
-    }
-    void search(const QString& text)
-    {
-        k->clickAt(k->placeOf(QStringLiteral("Text1")));
-        k->key(QStringLiteral("Text1"), -1, Qt::Key_A, Qt::ControlModifier);
-        k->type(QStringLiteral("Text1"), -1, text);
-        k->key(QStringLiteral("Text1"), -1, Qt::Key_Return);
-        forms::testing::settle();
-    }
-    void press(int key)
-    {
-        k->clickAt(k->placeOf(QStringLiteral("Key"), key));
-        forms::testing::settle();
-    }
-    // The listed rows: "Lp number name|second name|price".
-    QStringList rows() const
-    {
-        QStringList r;
-        const forms::Grid& g = *f->DTable;
-        for (int row = 1; row < g.rows() && !g.cellText(row, 1).isEmpty(); ++row)
-            r << g.cellText(row, 0) + QLatin1Char(' ') + g.cellText(row, 1) + QLatin1Char(' ') + g.cellText(row, 2)
-                    + QLatin1Char('|') + g.cellText(row, 3) + QLatin1Char('|') + g.cellText(row, 4);
-        return r;
+        w = std::make_unique<SeekWindow>(*f);
     }
     QString option() const { return ut7iniGet(sk4goodsSection(), QStringLiteral("StOpcje"), QStringLiteral("?"), ini); }
 };
@@ -169,15 +135,15 @@ TEST_F(GoodsFind, TheWindowAndWhenItsSearchCanStart)
     EXPECT_EQ(f->SeekCheck[1]->value(), 0);
     EXPECT_EQ(f->activeControl(), f->Text1);
     EXPECT_FALSE(f->Key[1]->enabled()); // no text
-    k->type(QStringLiteral("Text1"), -1, QStringLiteral("  "));
+    w->k.type(QStringLiteral("Text1"), -1, QStringLiteral("  "));
     EXPECT_FALSE(f->Key[1]->enabled()); // blanks only
-    k->type(QStringLiteral("Text1"), -1, QStringLiteral("m6"));
+    w->k.type(QStringLiteral("Text1"), -1, QStringLiteral("m6"));
     EXPECT_TRUE(f->Key[1]->enabled());
-    box(0, false);
+    w->box(0, false);
     EXPECT_FALSE(f->Key[1]->enabled()); // no field box
-    box(11, true);
+    w->box(11, true);
     EXPECT_FALSE(f->Key[1]->enabled()); // the stock box is no field
-    box(2, true);
+    w->box(2, true);
     EXPECT_TRUE(f->Key[1]->enabled());
     // Too small a window grows back to its least size.
     f->move(600, 450, 3000, 2000);
@@ -231,10 +197,10 @@ TEST_F(GoodsFind, HitsOfEachFieldWithStockAndPrice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + QStringLiteral(" %1").arg(&c - cases).toStdString());
-        for (int b : c.on) box(b, true);
-        for (int b : c.off) box(b, false);
-        search(QString::fromUtf8(c.text));
-        EXPECT_EQ(rows(), c.listed);
+        for (int b : c.on) w->box(b, true);
+        for (int b : c.off) w->box(b, false);
+        w->search(QString::fromUtf8(c.text));
+        EXPECT_EQ(w->rows(), c.listed);
         EXPECT_EQ(f->Panel0->floodPercent(), 100);
         EXPECT_TRUE(f->Key[2]->enabled());
         EXPECT_EQ(f->DTable->row(), 1);
@@ -253,14 +219,14 @@ TEST_F(GoodsFind, TheOptionsWordIsKeptOnlyByTheCloseButtonOrF12)
     for (const Case& c : {Case{"close box", "1"}, Case{"F12", "197"}, Case{"again", "197"}}) {
         SCOPED_TRACE(c.how);
         if (std::string(c.how) != "again") {
-            box(2, true);
-            box(11, true);
-            box(12, true);
+            w->box(2, true);
+            w->box(11, true);
+            w->box(12, true);
         }
         if (std::string(c.how) == "close box")
             f->window()->close();
         else
-            k->key(QStringLiteral("Text1"), -1, Qt::Key_F12);
+            w->k.key(QStringLiteral("Text1"), -1, Qt::Key_F12);
         forms::testing::settle();
         EXPECT_EQ(ended, 1);
         EXPECT_EQ(option(), QString::fromLatin1(c.stored));
@@ -306,35 +272,35 @@ TEST_F(GoodsFindCards, StoppedContinuedAndNeverHoldingTheOthers)
             EXPECT_FALSE(f->Key[2]->enabled());
             EXPECT_FALSE(forms::testing::saveScreenshot(*f, QStringLiteral("goodsfind_scan")).isEmpty());
             stopAt = rec;
-            QTimer::singleShot(0, [this] { k->clickAt(k->placeOf(QStringLiteral("Key"), 1)); });
+            QTimer::singleShot(0, [this] { w->k.clickAt(w->k.placeOf(QStringLiteral("Key"), 1)); });
         }
     });
-    search(QStringLiteral("kartka"));
+    w->search(QStringLiteral("kartka"));
     sk4seam::onRecord(nullptr);
     ASSERT_EQ(stopAt, 20);
     ASSERT_FALSE(examined.empty());
     EXPECT_LE(examined.back() - stopAt, 7); // ended at the next look at the window's events
     EXPECT_EQ(sk4Running(), 0);
     EXPECT_EQ(f->Key[1]->caption(), QStringLiteral("&Szukaj"));
-    const QStringList first = rows();
+    const QStringList first = w->rows();
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(first.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("1 K1 Kartka 1"));
     const int listed = int(first.size());
     EXPECT_EQ(sk4Resume(), examined.back() + 1);
     // "Następne" from the record after the last one examined, numbering on; the card
     // renamed meanwhile is read as it stands now.
-    press(2);
-    QStringList next = rows();
+    w->press(2);
+    QStringList next = w->rows();
     ASSERT_EQ(next.size(), 20);
     EXPECT_EQ(next.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("%1 K%1 Kartka %1").arg(listed + 1));
     // On to the end, then another workstation appends a card: the next continuation finds it.
-    for (int batch = 0; batch < 3 && f->Panel0->floodPercent() < 100; ++batch) press(2);
+    for (int batch = 0; batch < 3 && f->Panel0->floodPercent() < 100; ++batch) w->press(2);
     EXPECT_EQ(f->Panel0->floodPercent(), 100);
-    EXPECT_EQ(rows().back().section(QLatin1Char('|'), 0, 0), QStringLiteral("60 K60 Kartka 60"));
+    EXPECT_EQ(w->rows().back().section(QLatin1Char('|'), 0, 0), QStringLiteral("60 K60 Kartka 60"));
     EXPECT_TRUE(f->Key[2]->enabled());
     EXPECT_EQ(peer.ask(QStringLiteral("goods-add 900 Kartka dopisana")), QStringLiteral("goods-added 69"));
-    press(2);
-    EXPECT_EQ(rows(), QStringList{QStringLiteral("61 P900 Kartka dopisana||0")});
+    w->press(2);
+    EXPECT_EQ(w->rows(), QStringList{QStringLiteral("61 P900 Kartka dopisana||0")});
     EXPECT_EQ(peer.finish(), 0);
 }
 

@@ -27,6 +27,7 @@ def main():
     with road.documents_session(BIN, SHOTS, "goodsfind_x", user="ANNA", password="anna123",
                                 more=("goodsfind",)) as s:
         r, env, data = s.road, s.env, s.data
+        places_file = next(p for p in r.places.paths if p.endswith(".goodsfind"))
 
         def rows():
             g = r.places.grid(FORM, "DTable", -1)
@@ -43,6 +44,8 @@ def main():
             return key and key["enabled"]
 
         def start():
+            if os.path.exists(places_file):
+                os.remove(places_file)  # the places of an earlier run of the program
             r.click(r.control("the menu Dane", "MVTblFrm", name="mnuDane"))
             item = r.control("the menu's goods search", "MVTblFrm", name="mnuGoodsFind")
             check(item["text"].startswith("&Przeszukiwanie towarów..."), "the item: %r" % item["text"])
@@ -99,7 +102,7 @@ def main():
         # F12 ends the program with the boxes kept; started again, it shows them so.
         r.click(r.places.control(FORM, "Text1"))
         r.keys.press("F12")
-        wait_for("the goods search ended", lambda: r.places.form(FORM) is None)
+        wait_for("the goods search ended", lambda: not road.running("goodsfind", env))
         start()
         check(box(12) is not None, "the retail price box")
         r.shot("goodsfind_x_07_again.png", env)
@@ -107,7 +110,7 @@ def main():
         stored = road.section(ini, "Tekstowe przeszukiwanie kartoteki towarowej")
         check(stored.get("stopcje") == "193", "the options word kept: %r" % stored)
         r.keys.press("F12")
-        wait_for("the goods search ended again", lambda: r.places.form(FORM) is None)
+        wait_for("the goods search ended again", lambda: not road.running("goodsfind", env))
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: s.shell.poll() is not None)
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))

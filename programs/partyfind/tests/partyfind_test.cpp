@@ -6,6 +6,7 @@
 #include "trade/T_SEEKTH.h"
 #include "trade/seekprogram.h"
 
+#include "trade/tests/seek_window.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/BQ_FILE.h"
@@ -25,7 +26,7 @@ namespace {
 class PartyFind : public tradetest::TradeFixture {
 protected:
     SeekTh* f = nullptr;
-    std::unique_ptr<forms::testing::FormDriver> k;
+    std::unique_ptr<SeekWindow> w;
     int ended = 0;
 
     virtual bool seeded() const { return true; }
@@ -81,43 +82,13 @@ protected:
         sk4Ready();
         f = sk4Form();
         ASSERT_NE(f, nullptr);
-        k = std::make_unique<forms::testing::FormDriver>(*f);
-        QWidget* top = f->window();
-        top->activateWindow();
-        forms::testing::waitUntil([top] { return top->isActiveWindow(); }, 5000);
-        forms::testing::settle();
+        w = std::make_unique<SeekWindow>(*f);
     }
     void TearDown() override
     {
-        k.reset();
+        w.reset();
         sk4seam::resetForTests();
         tradetest::TradeFixture::TearDown();
-    }
-    void box(int i, bool on)
-    {
-        if ((f->SeekCheck[size_t(i)]->value() == 1) != on) {
-            k->clickAt(k->placeOf(QStringLiteral("SeekCheck"), i, QPoint(7, 9)));
-            forms::testing::settle();
-        }
-        ASSERT_EQ(f->SeekCheck[size_t(i)]->value() == 1, on) << i;
-    }
-    void search(const QString& text)
-    {
-        k->clickAt(k->placeOf(QStringLiteral("Text1")));
-        k->key(QStringLiteral("Text1"), -1, Qt::Key_A, Qt::ControlModifier);
-        k->type(QStringLiteral("Text1"), -1, text);
-        k->key(QStringLiteral("Text1"), -1, Qt::Key_Return);
-        forms::testing::settle();
-    }
-    // The listed rows: "Lp index name|short name|address".
-    QStringList rows() const
-    {
-        QStringList r;
-        const forms::Grid& g = *f->DTable;
-        for (int row = 1; row < g.rows() && !g.cellText(row, 1).isEmpty(); ++row)
-            r << g.cellText(row, 0) + QLatin1Char(' ') + g.cellText(row, 1) + QLatin1Char(' ') + g.cellText(row, 2)
-                    + QLatin1Char('|') + g.cellText(row, 3) + QLatin1Char('|') + g.cellText(row, 4);
-        return r;
     }
 };
 
@@ -161,20 +132,19 @@ TEST_F(PartyFind, EachFieldAndNeverAReplacedOrDeletedContractor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::number(&c - cases).toStdString());
-        for (int b : c.on) box(b, true);
-        for (int b : c.off) box(b, false);
-        search(QString::fromUtf8(c.text));
-        EXPECT_EQ(rows(), c.listed);
+        for (int b : c.on) w->box(b, true);
+        for (int b : c.off) w->box(b, false);
+        w->search(QString::fromUtf8(c.text));
+        EXPECT_EQ(w->rows(), c.listed);
         EXPECT_EQ(f->Panel0->floodPercent(), 100);
     }
     EXPECT_FALSE(forms::testing::saveScreenshot(*f, QStringLiteral("partyfind_hits")).isEmpty());
     // A continuation from beyond the last record leaves the hits as they are.
-    k->clickAt(k->placeOf(QStringLiteral("Key"), 2));
-    forms::testing::settle();
-    EXPECT_EQ(rows().size(), 2);
+    w->press(2);
+    EXPECT_EQ(w->rows().size(), 2);
     EXPECT_EQ(sk4Resume(), 8);
     // F12 on its release ends the program.
-    k->key(QStringLiteral("DTable"), -1, Qt::Key_F12);
+    w->k.key(QStringLiteral("DTable"), -1, Qt::Key_F12);
     forms::testing::settle();
     EXPECT_EQ(ended, 1);
 }
@@ -195,10 +165,10 @@ TEST_F(PartyFind, AnotherWorkstationLocksContractorsDuringAScan)
         EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
         EXPECT_FALSE(forms::testing::saveScreenshot(*f, QStringLiteral("partyfind_scan")).isEmpty());
     });
-    search(QStringLiteral("a"));
+    w->search(QStringLiteral("a"));
     sk4seam::onRecord(nullptr);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(rows().size(), 5); // records 5 (replaced) and 7 (deleted) not among them
+    EXPECT_EQ(w->rows().size(), 5); // records 5 (replaced) and 7 (deleted) not among them
     for (int rec : {1, 4, 6}) EXPECT_EQ(peer.ask(QStringLiteral("lock OSOBY %1").arg(rec)), QStringLiteral("locked 0"));
     EXPECT_EQ(peer.finish(), 0);
 }
@@ -211,9 +181,9 @@ protected:
 TEST_F(PartyFindEmpty, AnEmptyTableEndsAtOnceWithTheBarFull)
 {
     EXPECT_EQ(f->caption(), QStringLiteral("Przeszukiwanie kontrahentów (0 pozycji)"));
-    search(QStringLiteral("kowalski"));
+    w->search(QStringLiteral("kowalski"));
     EXPECT_EQ(f->Panel0->floodPercent(), 100);
-    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(w->rows().isEmpty());
     EXPECT_EQ(f->Key[1]->caption(), QStringLiteral("&Szukaj"));
     EXPECT_EQ(sk4Running(), 0);
 }
