@@ -32,25 +32,33 @@ struct Station {
         if (goods) {
             for (int n = 1; n <= kGoods; ++n) {
                 const bool hit = n % 500 == 0;
-                tradetest::append(hTowHurt, {{"IDLAN", b},
-                                             {"IDT", n},
-                                             {"NRT", QStringLiteral("T%1").arg(n)},
-                                             {"NAZWA", (hit ? QStringLiteral("Zeszyt %1") : QStringLiteral("Towar %1")).arg(n)},
-                                             {"CENAB", 1.23}});
+                tradetest::append(hTowHurt,
+                                  {{"IDLAN", b},
+                                   {"IDT", n},
+                                   {"NRT", QStringLiteral("T%1").arg(n)},
+                                   {"NAZWA", (hit ? QStringLiteral("Zeszyt %1") : QStringLiteral("Towar %1")).arg(n)},
+                                   {"CENAB", 1.23}});
                 if (hit)
                     for (int idm : {1, 2})
-                        tradetest::append(hTowMag, {{"IDLAN", b}, {"IDM", idm}, {"IDT", n}, {"ILOSC", 5.0}, {"DYSP", 5.0},
-                                                    {"FLAGS", QStringLiteral("0")}});
+                        tradetest::append(hTowMag,
+                                          {{"IDLAN", b},
+                                           {"IDM", idm},
+                                           {"IDT", n},
+                                           {"ILOSC", 5.0},
+                                           {"DYSP", 5.0},
+                                           {"FLAGS", QStringLiteral("0")}});
             }
         } else {
             for (int n = 1; n <= kParties; ++n)
-                tradetest::append(hOsoby, {{"IDLAN", b},
-                                           {"IDDK", n},
-                                           {"INDEKS", n},
-                                           {"NAZWA", QStringLiteral("Kontrahent %1").arg(n)},
-                                           {"NAZWASK", QStringLiteral("K%1").arg(n)},
-                                           {"ULNR", QStringLiteral("Ulica %1").arg(n % 300)},
-                                           {"KODMIASTO", QStringLiteral("00-%1 Miasto").arg(n % 900, 3, 10, QLatin1Char('0'))}});
+                tradetest::append(
+                    hOsoby,
+                    {{"IDLAN", b},
+                     {"IDDK", n},
+                     {"INDEKS", n},
+                     {"NAZWA", QStringLiteral("Kontrahent %1").arg(n)},
+                     {"NAZWASK", QStringLiteral("K%1").arg(n)},
+                     {"ULNR", QStringLiteral("Ulica %1").arg(n % 300)},
+                     {"KODMIASTO", QStringLiteral("00-%1 Miasto").arg(n % 900, 3, 10, QLatin1Char('0'))}});
         }
         fl4closeAll();
         sk4seam::resetForTests();
