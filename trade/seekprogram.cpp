@@ -19,6 +19,7 @@ namespace {
 bool g_goods = true;
 bool g_ended = false;
 std::function<void(const QString&)> g_note;
+std::function<bool(const char*)> g_fault;
 
 void note(const QString& line)
 {
@@ -46,7 +47,9 @@ void start(bool goods, const QString& section, std::int16_t (*tables)())
     if (!dbEngine || appEndCalled()) return;
     while (tables() != 0)
         if (appEndCalled()) return;
-    if (appEndCalled() || !z4openedWithoutError()) return;
+    if (appEndCalled()) return;
+    if (g_fault && g_fault("engine-error")) z4errorCode(-70);
+    if (!z4openedWithoutError()) return; // its box shown, the program ended
     sk4Ready();
     note(QStringLiteral("running"));
 }
@@ -126,7 +129,11 @@ bool sk4programEndSteps()
     return true;
 }
 
-void sk4programTrace(std::function<void(const QString&)> n) { g_note = std::move(n); }
+void sk4programTrace(std::function<void(const QString&)> n, std::function<bool(const char*)> fault)
+{
+    g_note = std::move(n);
+    g_fault = std::move(fault);
+}
 
 namespace sk4programSeam {
 void resetForTests()

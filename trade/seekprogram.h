@@ -29,8 +29,9 @@ class SeekTh;
 // The program's window made with its profile and shown at the place of the settings.
 SeekTh* sk4programWindow(bool goods);
 
-// Where the start notes how far it got ("open <table> <handle>", "running", "end").
-void sk4programTrace(std::function<void(const QString&)> note);
+// Where the start notes how far it got ("open <table> <handle>", "running", "end"), and
+// the faults it is to make: "engine-error" has the engine report error -70 after the opens.
+void sk4programTrace(std::function<void(const QString&)> note, std::function<bool(const char*)> fault);
 
 // One pass over the program's tables: 0 when all opened, else everything closed (-1).
 std::int16_t sk4goodsfindTables();

@@ -5,7 +5,7 @@
 int main(int argc, char** argv)
 {
     static const St7Seam seam{"SUITE_GF_FAULT", "SUITE_GF_TRACE"};
-    sk4programTrace([](const QString& line) { seam.note(line); });
+    sk4programTrace([](const QString& line) { seam.note(line); }, [](const char* name) { return seam.fault(name); });
     return st7main(argc, argv,
                    {"goodsfind", sk4goodsSection(), sk4programInstall, sk4programEndSteps, sk4goodsfindStart});
 }

@@ -1,7 +1,8 @@
 // Both search programs as real processes, started as the suite starts them: from the
 // program folder beside a suite manager (the DDE double), on a data folder another
 // workstation keeps writing; the suite manager's end broadcast ends each, and the end
-// writes the window place and, for the goods search, the options word as it was loaded.
+// writes the window place and, for the goods search, the options word as it was loaded; an
+// engine error after the opens ends the program with its box.
 
 #include "trade/seekprogram.h"
 
@@ -47,6 +48,12 @@ void runBesideTheSuite(stationtest::StationTest& t, const Run& r)
     EXPECT_EQ(ini::readString(ini, r.section, QStringLiteral("Y"), QString()), QStringLiteral("0"));
     EXPECT_EQ(ini::readString(ini, r.section, QStringLiteral("Szerokość"), QString()), QString::fromLatin1(r.width));
     EXPECT_EQ(peer.finish(), 0);
+    // An engine error after the opens: its box, and the program ends.
+    s.start(QStringLiteral("engine-error"));
+    ASSERT_TRUE(s.ended());
+    EXPECT_TRUE(s.boxed(QStringLiteral("Nierozpoznany błąd nr.-70"))) << s.firstModal().toStdString();
+    EXPECT_TRUE(s.trace().contains(QStringLiteral("end")));
+    EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
 }
 
 class GoodsFindStart : public stationtest::StationTest {
