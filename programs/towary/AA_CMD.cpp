@@ -3,6 +3,10 @@
 #include "programs/towary/AA_EVNT.h"
 #include "programs/towary/AP_INIT.h"
 #include "programs/towary/AddColParam.h"
+#include "programs/towary/KodPasForm.h"
+#include "programs/towary/KplForm.h"
+#include "programs/towary/TowBlok2.h"
+#include "programs/towary/TowPrzec.h"
 #include "programs/towary/TowSel.h"
 
 #include "uiext/MVTblFrm.h"
@@ -296,12 +300,15 @@ void tw_Command(const QString& command, int form)
         if (sender) q1Command(*sender);
         return;
     }
-    if (form == 8) return; // the kit window comes with the kit definitions
     if (form == 6) {
         if (command == QLatin1String("=OK"))
             u4zestCommand(10);
         else if (sender)
             u4zestCommand(sender->index());
+        return;
+    }
+    if (form == 8) {
+        tw_KitCommand(command);
         return;
     }
     TwHookState& st = twHookState();
@@ -340,11 +347,13 @@ void tw_Command(const QString& command, int form)
     } else if (is("=ANULUJ") || is("=CANCEL")) {
         closeWith(QStringLiteral("ANULUJ"));
     } else if (is("=TOWPRZEC")) {
-        a4checkRight(51); // the re-pricing window comes with its own part
+        tw_Reprice();
     } else if (is("=LOCK")) {
-        a4checkRight(11); // the blocks window comes with its own part
+        tw_Lock();
     } else if (is("=KODPAS")) {
-        a4checkRight(54); // the bar-code generator comes with its own part
+        tw_BarCodes();
+    } else if (is("=KOMPLET")) {
+        tw_Kit();
     } else if (is("=ADDCOL")) {
         if (a4checkRight(53)) addColumn();
     } else if (is("=NEWDB")) {
@@ -356,5 +365,4 @@ void tw_Command(const QString& command, int form)
     } else if (is("=GOODSFIND")) {
         sk4Show();
     }
-    // "=KOMPLET" comes with the kit window.
 }

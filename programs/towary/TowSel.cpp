@@ -38,6 +38,52 @@ void tw_AddCloseButtons(forms::Form& f, const QString& okTag, const QString& can
     keyCode = f.add<forms::Label>(QStringLiteral("KeyCode"));
     keyCode->setCaption(QStringLiteral("Key"));
     keyCode->setVisible(false);
+    ret->onClick = [&f] {
+        int key = 13, shift = 0;
+        fr7keyDown(f, key, shift);
+    };
+}
+
+forms::Image* tw_AddLogoAndHelp(forms::Form& f, const QPixmap& logo, const QString& stack)
+{
+    auto* image = f.add<forms::Image>(QStringLiteral("Logo"));
+    image->setTag(QStringLiteral("<H 20>"));
+    image->setPicture(logo);
+    auto* label = f.add<forms::Label>(QStringLiteral("ft7stackCtrl"));
+    label->setCaption(stack);
+    label->setVisible(false);
+    f.add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    return image;
+}
+
+void tw_LoadSmallWindow(forms::Form& f, forms::Control& panel, const std::vector<forms::Image*>& buttons,
+                        forms::Image& logo, int logoGap, bool centre, int firstGap)
+{
+    for (forms::Image* b : buttons) kbfshowButton(*b);
+    const int px = forms::Screen::twipsPerPixelX();
+    const int column = buttons.empty() ? 0 : buttons.front()->width();
+    f.setWidth(f.width() - f.scaleWidth() + panel.width() + column - px);
+    const int x = panel.width() - px;
+    int y = 60;
+    for (forms::Image* b : buttons) {
+        b->move(x, y);
+        y += b->height() + (b == buttons.front() ? firstGap : 60);
+    }
+    logo.move(x + (column - logo.width()) / 2, panel.height() - logo.height() - logoGap);
+    if (centre) f.move((forms::Screen::width() - f.width()) / 2, (forms::Screen::height() - f.height()) / 2);
+    kb7formLoad(f);
+    ft7formLoad(f);
+}
+
+int tw_FitResizedWindow(forms::Form& f, forms::Control& panel, int column, int minHeight, forms::Image& logo)
+{
+    const int width = f.width() - f.scaleWidth() + panel.width() + column - forms::Screen::twipsPerPixelX();
+    if (f.width() != width) f.setWidth(width);
+    if (f.height() < minHeight) f.setHeight(minHeight);
+    const int inner = f.scaleHeight();
+    panel.setHeight(inner);
+    logo.move(logo.left(), inner - logo.height() - 150);
+    return inner;
 }
 
 namespace {
@@ -103,32 +149,10 @@ TowSel::TowSel() : Form(QStringLiteral("TowSel"))
     tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 175><- 176>"),
                        QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 176><-176>"), msgFBut, msgFBut1, RetKey,
                        KeyCode);
-    Logo = add<forms::Image>(QStringLiteral("Logo"));
-    Logo->setTag(QStringLiteral("<H 20>"));
-    Logo->setPicture(logoPicture());
-    auto* stack = add<forms::Label>(QStringLiteral("ft7stackCtrl"));
-    stack->setCaption(QStringLiteral("58,176"));
-    stack->setVisible(false);
-    add<forms::Label>(QStringLiteral("ft7exeptionCtrl"))->setVisible(false);
+    Logo = tw_AddLogoAndHelp(*this, logoPicture(), QStringLiteral("58,176"));
     fr7setupForm(*this, kTowSelNumber);
-    RetKey->onClick = [this] {
-        int key = 13, shift = 0;
-        fr7keyDown(*this, key, shift);
-    };
     move(0, 0, 5100, 2895);
-    onLoad = [this] {
-        kbfshowButton(*msgFBut);
-        kbfshowButton(*msgFBut1);
-        const int px = forms::Screen::twipsPerPixelX();
-        setWidth(width() - scaleWidth() + Panel0->width() + msgFBut->width() - px);
-        const int x = Panel0->width() - px;
-        msgFBut->move(x, 60);
-        msgFBut1->move(x, 60 + msgFBut->height() + 60);
-        Logo->move(x + (msgFBut->width() - Logo->width()) / 2, Panel0->height() - Logo->height() - 120);
-        move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
-        kb7formLoad(*this);
-        ft7formLoad(*this);
-    };
+    onLoad = [this] { tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true); };
     onUnload = [this](int&) { kb7formUnload(*this); };
     reset();
 }

@@ -10,11 +10,29 @@
 #include "platform/forms/picture.h"
 
 #include <array>
+#include <vector>
 
 // The confirming and cancelling image buttons of a small window with their Tags, the
-// hidden Enter button and the hidden KeyCode label ("Key" until a button closes it).
+// hidden Enter button (its click goes to the form's key handling as Enter) and the hidden
+// KeyCode label ("Key" until a button closes it).
 void tw_AddCloseButtons(forms::Form& f, const QString& okTag, const QString& cancelTag, forms::Image*& ok,
                         forms::Image*& cancel, forms::CommandButton*& ret, forms::Label*& keyCode);
+
+// The logo at the foot of the button column and the framework's two help labels (the help
+// stack with its caption, the exception label).
+forms::Image* tw_AddLogoAndHelp(forms::Form& f, const QPixmap& logo, const QString& stack);
+// A small window's load: its buttons' faces shown, the window widened to its panel and the
+// button column, the buttons stacked at the column's top (the first `firstGap` twips above
+// the next, the others 60), the logo under them `logoGap` twips above the panel's foot,
+// the window centred on the screen when asked, and its registration with the keyboard
+// registry and the help client.
+void tw_LoadSmallWindow(forms::Form& f, forms::Control& panel, const std::vector<forms::Image*>& buttons,
+                        forms::Image& logo, int logoGap, bool centre, int firstGap = 60);
+
+// A resizable small window's resize: the width kept to the panel and the button column of
+// that width, the height at least minHeight twips, the panel as high as the window's
+// inside and the logo 150 twips above its foot. Answers the inside height.
+int tw_FitResizedWindow(forms::Form& f, forms::Control& panel, int column, int minHeight, forms::Image& logo);
 
 class TowSel : public forms::Form {
 public:

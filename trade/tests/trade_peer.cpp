@@ -13,6 +13,7 @@
 //   mag-touch              mag4Touch                   -> "touched <result>"
 //   mag-rename <idm> <n>   renames a warehouse         -> "renamed <result>"
 //   lock <table> <rec>     z4lockCurrent on the record -> "locked <result>"
+//   lock-file <table>      z4lockFile, one attempt      -> "file-locked <result>"
 //   unlock                 z4unlockAll                 -> "unlocked"
 //   dict-text <g> <n> <f> <text>  a text of a dictionary entry (group, number, field)
 //                                                      -> "dict <result>"
@@ -105,6 +106,9 @@ int main(int argc, char** argv)
                 std::int16_t r = z4go(h, w[2].toInt());
                 if (r == 0) r = z4lockCurrent(h);
                 say("locked " + std::to_string(r));
+            } else if (cmd == "lock-file" && w.size() >= 2) {
+                const dbHndl h = z4findTable(w[1]);
+                say("file-locked " + std::to_string(z4lockFile(h)));
             } else if (cmd == "check" && w.size() >= 3) {
                 std::int16_t r = z4go(hDokument, w[1].toInt());
                 if (r == 0) r = z4lockCurrent(hDokument);

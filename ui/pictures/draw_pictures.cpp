@@ -1017,6 +1017,17 @@ int main(int argc, char** argv)
                   {labelled(funnel, QStringLiteral("Dodaj")), empty, labelled(pageBack, QStringLiteral("Poprzednie"))}),
               dir, "filter_add.png")
         && ok;
+    // The goods program's small windows take strip 9 from their own file: the rows of the
+    // filter builder's strip, OK in row 1, and the kit window's add, remove and quantity
+    // buttons in rows 3 to 5.
+    ok = save(buttonStrip(
+                  96, 30,
+                  {labelled(funnel, QStringLiteral("Dodaj")),
+                   labelled([green](QPainter& p, const QRectF& r) { tick(p, r, green, 3); }, QStringLiteral("OK")),
+                   labelled(pageBack, QStringLiteral("Poprzednie")), labelled(newPage, QStringLiteral("Dodaj")),
+                   labelled(bin, QStringLiteral("Usuń")), labelled(pencil, QStringLiteral("Ilość"))}),
+              dir, "tw_buttons.png")
+        && ok;
     ok = save(correctionStrip(), dir, "dok_koryg.png") && ok;
     return ok ? 0 : 1;
 }

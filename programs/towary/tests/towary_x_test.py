@@ -17,7 +17,9 @@ selekcji" lists them. Back in "Towary wg nazw", F4 and a new goods item typed ce
 the row shows its gross price, VAT rate and a number of the group's prefix; a description
 typed into its "Opis" cell opens the memo editor and is stored whole with the row; Ctrl+W
 and "Stan ilościowy (bieżący)" for warehouse 1 put that warehouse's stock into a new column
-of the grid. Every step is
+of the grid; the demo's kit shows its three components in the kit window; Ctrl+B on a plain
+goods item and its sales mark in warehouse 1 block it there (its status icon shows the block),
+and the documents program then refuses it on a new invoice. Every step is
 photographed; the grid's texts are read from the places
 file, the letters from the goods table.
 
@@ -59,15 +61,16 @@ def ini_text(path):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("towaryx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "towary"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "towary", "Dokument"))
     data = os.path.join(tmp, "DANE")
     ini = os.path.join(prog, "Solvshell.ini")
     x = road.XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "towary.trace")
-    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TW_TRACE": trace_file})
-    places = Places([place_file + "." + p for p in ("Solvshell", "towary")])
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TW_TRACE": trace_file,
+                "SUITE_DOK_TRACE": os.path.join(tmp, "dok.trace")})
+    places = Places([place_file + "." + p for p in ("Solvshell", "towary", "Dokument")])
     try:
         pointer = Pointer(x.display)
         r = road.Road(pointer, SHOTS, places)
@@ -237,7 +240,8 @@ def main():
         # The Administrator's road: the goods by groups, a group by its first letters, a
         # filter built of the net price, the goods it leaves marked and listed by their letter.
         for path in places.paths:
-            os.remove(path)  # the ended suite's last places
+            if os.path.exists(path):
+                os.remove(path)  # the ended suite's last places
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
             os.path.join(tmp, "shell2.out"), "w"), stderr=subprocess.STDOUT, start_new_session=True)
         road.login(r, env, "ADMIN", "admin123", "towary_x_10_login_admin.png")
@@ -481,9 +485,93 @@ def main():
         wait_for("the text search closed", lambda: r.places.form("SeekTh") is None)
         r.settle()
 
+        # The demo's kit: "&Edycja" > "Definiowanie &kompletów" shows its three components
+        # in the tree, each with its quantity in one kit.
+        goods = road.table(data, "TOW_HURT")
+        kit = next(g_ for g_ in goods if g_["NAZWA"].startswith("Zestaw szkolny"))
+        names = {g_["IDT"]: g_["NAZWA"].strip() for g_ in goods}
+        parts = sorted((names[k["IDT"]], k["ILOSC"]) for k in road.table(data, "TOW_KPL") if k["IDTK"] == kit["IDT"])
+        check(len(parts) == 3, "the demo kit's components: %r" % parts)
+        seek("Zestaw szkolny")
+        road.menu_item(r, "MVTblFrm", "&Edycja", "Definiowanie &kompletów", "towary_x_28_menu_kits.png", env)
+        r.control("the kit window", "KplForm", name="TowGrid", index=-1)
+
+        def tree():
+            gr = r.places.grid("KplForm", "TowGrid", -1) or {"cells": {}}
+            return sorted((c[1].strip(), road.amount(c[2])) for n, c in gr["cells"].items() if n >= 1 and c[1].strip())
+        wait_for("the kit's components in the tree", lambda: tree() == parts)
+        check(r.places.form("KplForm")["caption"] == "Definiowanie kompletów towarów",
+              "the kit window: %r" % r.places.form("KplForm"))
+        r.settle()
+        r.shot("towary_x_29_kit.png", env)
+        r.click(r.places.control("KplForm", command="=OK"))
+        wait_for("the kit window closed", lambda: r.places.form("KplForm") is None)
+        r.settle()
+
+        # A plain goods item blocked for sales in warehouse 1: Ctrl+B, the "S" cell of
+        # warehouse 1's row clicked, OK: the stock record keeps "B", the row's status cell
+        # shows the block's icon.
+        plain = next(g_ for g_ in goods if g_["NAZWA"].startswith("Blok biurowy A4"))
+        seek("Blok biurowy A4")
+        check(len(status_colours(1)) < 3, "no status icon before the block")
+        r.keys.press("b", ctrl=True)
+        lock = r.control("the blocks window", "TowBlok2", name="LockGrid", index=-1)
+        gr = wait_for("the warehouses' rows", lambda: r.places.grid("TowBlok2", "LockGrid", -1))
+        row = next(n for n, c in gr["cells"].items() if c[2].strip() == "1")
+        r.click_at(*road.cell(r, lock, gr, row, 4))
+        wait_for("the sales mark set", lambda: r.places.grid("TowBlok2", "LockGrid", -1)["cells"][row][4] == "1")
+        r.settle()
+        r.shot("towary_x_30_blocks.png", env)
+        r.click(r.places.control("TowBlok2", command="=OK"))
+        wait_for("the blocks window closed", lambda: r.places.form("TowBlok2") is None)
+
+        def block():
+            try:
+                return next((m["BLOK"][:1] for m in road.table(data, "TOW_MAG")
+                             if m["IDT"] == plain["IDT"] and m["IDM"].strip() in ("1", "001")), None)
+            except Exception:  # read while being written
+                return None
+        wait_for("the letter B in warehouse 1", lambda: block() == "B")
+        r.settle()
+        wait_for("the block's status icon", lambda: len(status_colours(1)) >= 3)
+        r.shot("towary_x_31_blocked.png", env)
+
+        wait_for("the goods window active", lambda: (window() or {}).get("active"))
+        ends = trace().count("end")
         r.keys.press("F12")
+        wait_for("the goods program's end", lambda: trace().count("end") > ends)
+        os.remove(place_file + ".towary")
+
+        # The documents program refuses to sell it from warehouse 1: a new invoice, a buyer,
+        # the goods item typed into the first line: the block's box, no line.
+        dok_trace = os.path.join(tmp, "dok.trace")
+        road.open_documents(r, env, r.control("the bar", "QuickFrm", command="RUN,DOKUMENT"),
+                            lambda: road.lines(dok_trace), "towary_x_32_documents.png")
+        road.new_document(r, env, lambda: road.lines(dok_trace), "ZAK_V", "V", "towary_x_33_new_invoice.png")
+        road.pick_contractor(r, "Kancel")
+        g_ = r.places.control("MVTblFrm", "DTable", 1)
+        r.click_at(*road.cell(r, g_, r.places.grid("MVTblFrm", "DTable", 1), 1, 4))
+        r.settle(0.3)
+        r.keys.type("Blok biurowy A4")
+        # One goods item of that name: the list completes it in the cell.
+        wait_for("the goods item's name completed", lambda: road.steady_list(r) or (
+            road.text_of(r, "MVTblFrm", "TEdit", 1) or "").startswith(plain["NAZWA"].strip()[:20]))
+        r.settle(0.3)
+        r.keys.press("Return")
+        seen = []
+        road.answer_boxes(r, [("posiada blokadę", "Return")], lambda: seen and r.places.form("InfoBoxFrm") is None,
+                          seen=seen)
+        check(seen == ["Towar (usługa) '%s' posiada blokadę i nie można wpisać go na bieżący dokument."
+                       % plain["NAZWA"].strip()],
+              "the block's box: %r" % seen)
+        r.settle()
+        lines_ = r.places.grid("MVTblFrm", "DTable", 1)["cells"]
+        check("Blok biurowy A4" not in " ".join(t for c in lines_.values() for t in c), "no line of the blocked goods")
+        r.shot("towary_x_34_sale_refused.png", env)
+        r.keys.press("Escape")
+        r.settle()
         r.click(r.places.control("QuickFrm", command="KONIEC"))
-        wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
+        road.answer_boxes(r, [("", "Return")], lambda: shell.poll() is not None)
 
         for what, seconds in r.times:
             print("towary road: %-40s %6.2f s" % (what, seconds))
