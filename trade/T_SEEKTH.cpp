@@ -14,10 +14,12 @@
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
+#include "platform/engine/c4.h"
 #include "platform/forms/screen.h"
 #include "platform/text/cp1250.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QPointer>
 
 #include <algorithm>
@@ -25,7 +27,6 @@
 namespace seekth {
 
 constexpr int kBatch = 20;
-const QString kCaption = QStringLiteral("Przeszukiwanie kartoteki towarów");
 
 struct SeekState {
     bool open = false;
@@ -39,6 +40,7 @@ struct SeekState {
     bool onePrice = false;
     std::function<int()> delay;
     std::function<void(std::int32_t)> onRecord;
+    SeekProfile prof;
 };
 
 SeekState& st()
@@ -49,7 +51,16 @@ SeekState& st()
 
 QPointer<SeekTh> g_form;
 
-int fieldOf(const char* name) { return hTowHurt ? z4fieldNumber(hTowHurt, QString::fromLatin1(name)) : 0; }
+const SeekProfile& prof() { return st().prof; }
+dbHndl table() { return prof().table ? *prof().table : hTowHurt; }
+
+int fieldOf(const char* name) { return table() ? z4fieldNumber(table(), QString::fromLatin1(name)) : 0; }
+
+QString countCaption()
+{
+    return prof().caption + QStringLiteral(" (") + QString::number(table() ? z4recCount(table()) : 0)
+        + QStringLiteral(" pozycji)");
+}
 
 QString extraCaption(const char* name)
 {
@@ -68,7 +79,8 @@ int boxOptions(const SeekTh& f)
 {
     int o = 0;
     for (int i : {0, 1, 2, 3, 11, 12})
-        if (f.SeekCheck[size_t(i)]->value() == 1 && (i < 4 ? f.SeekCheck[size_t(i)]->visible() : true)) o |= kBits[i];
+        if (f.SeekCheck[size_t(i)]->value() == 1 && (i < 4 ? f.SeekCheck[size_t(i)]->visible() : prof().goods))
+            o |= kBits[i];
     return o;
 }
 
@@ -85,26 +97,56 @@ void resize(SeekTh& f)
 {
     if (f.windowState() == 1 || f.sizing) return;
     f.sizing = true;
-    if (f.width() < 4905) f.setWidth(4905);
+    if (f.width() < prof().minWidth) f.setWidth(prof().minWidth);
     if (f.height() < 3000) f.setHeight(3000);
     const int w = f.scaleWidth(), h = f.scaleHeight();
-    const int keyWidth = f.Key[2]->width();
-    f.Key[2]->move(w - 75 - keyWidth, h - 330);
-    // The buttons at the right edge, the text box and the boxes' second column between.
-    for (int i : {1, 3}) f.Key[size_t(i)]->setLeft(w - 75 - keyWidth);
-    f.Text1->setWidth(std::max(900, w - 75 - keyWidth - 120 - f.Text1->left()));
-    const int half = std::max(2300, (w - 75 - keyWidth - 120) / 2);
-    for (int i : {1, 3, 12})
-        f.SeekCheck[size_t(i)]->move(half, f.SeekCheck[size_t(i)]->top(), std::max(900, w - 75 - keyWidth - 120 - half),
-                                     240);
-    for (int i : {0, 2, 11}) f.SeekCheck[size_t(i)]->setWidth(half - 180);
-    f.Panel0->move(75, h - 330, std::max(300, w - 150 - keyWidth - 60), f.Panel0->height());
-    f.DTable->move(75, f.DTable->top(), std::max(600, w - 150), std::max(600, h - 1700));
-    const int rest = f.DTable->width() - f.DTable->colWidth(0) - f.DTable->colWidth(1) - f.DTable->colWidth(3)
-        - f.DTable->colWidth(4) - 150;
-    if (rest > 0) f.DTable->setColWidth(2, rest);
-    f.setCaption(kCaption + QStringLiteral(" (") + QString::number(hTowHurt ? z4recCount(hTowHurt) : 0)
-                 + QStringLiteral(" pozycji)"));
+    if (prof().compact) {
+        // A narrow window: the search button beside the text, the boxes in two columns across,
+        // the bar, "Następne" and the close button along the bottom.
+        const int key = 1300;
+        f.Key[1]->move(w - 75 - key, 60, key, 375);
+        f.Text1->move(f.Text1->left(), 90, std::max(900, w - 75 - key - 120 - f.Text1->left()), 315);
+        const int half = w / 2;
+        for (int i : {0, 1, 2, 3, 11, 12}) {
+            const bool right = i == 1 || i == 3 || i == 12;
+            const int row = i < 4 ? i / 2 : 2;
+            f.SeekCheck[size_t(i)]->move(right ? half : 120, 480 + 240 * row, right ? w - half - 120 : half - 180, 240);
+        }
+        f.Key[3]->move(w - 75 - key, h - 330, key, 300);
+        f.Key[2]->move(w - 75 - 2 * key - 60, h - 330, key, 300);
+        f.Panel0->move(75, h - 330, std::max(300, w - 75 - 2 * key - 60 - 60 - 75), 300);
+        f.DTable->move(75, prof().gridLess - 410, std::max(600, w - 150), std::max(600, h - prof().gridLess));
+    } else {
+        const int keyWidth = f.Key[2]->width();
+        f.Key[2]->move(w - 75 - keyWidth, h - 330);
+        // The buttons at the right edge, the text box and the boxes' second column between.
+        for (int i : {1, 3}) f.Key[size_t(i)]->setLeft(w - 75 - keyWidth);
+        f.Text1->setWidth(std::max(900, w - 75 - keyWidth - 120 - f.Text1->left()));
+        const int half = std::max(2300, (w - 75 - keyWidth - 120) / 2);
+        for (int i : {1, 3, 12})
+            f.SeekCheck[size_t(i)]->move(half, f.SeekCheck[size_t(i)]->top(),
+                                         std::max(900, w - 75 - keyWidth - 120 - half), 240);
+        for (int i : {0, 2, 11}) f.SeekCheck[size_t(i)]->setWidth(half - 180);
+        f.Panel0->move(75, h - 330, std::max(300, w - 150 - keyWidth - 60), f.Panel0->height());
+        f.DTable->move(75, f.DTable->top(), std::max(600, w - 150), std::max(600, h - prof().gridLess));
+    }
+    forms::Grid& g = *f.DTable;
+    // What the columns leave of the grid keeps room for its vertical scroll bar.
+    const int edge
+        = std::max(150, forms::Screen::toTwipsX(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8));
+    if (prof().splitNameAddress) {
+        // The width left by the number, index and short name columns goes half to the name,
+        // half to the address.
+        const int rest = g.width() - g.colWidth(0) - g.colWidth(1) - g.colWidth(3) - edge;
+        if (rest > 30) {
+            g.setColWidth(2, rest / 2);
+            g.setColWidth(4, rest - rest / 2);
+        }
+    } else {
+        const int rest = g.width() - g.colWidth(0) - g.colWidth(1) - g.colWidth(3) - g.colWidth(4) - edge;
+        if (rest > 0) g.setColWidth(2, rest);
+    }
+    f.setCaption(countCaption());
     f.sizing = false;
 }
 
@@ -120,7 +162,7 @@ void clearRows(SeekTh& f)
 void follow(SeekTh& f)
 {
     SeekState& s = st();
-    if (s.running || f.following) return;
+    if (s.running || f.following || !prof().follow) return;
     f.following = true;
     forms::Grid& g = *f.DTable;
     const QString number = g.row() > 0 ? g.cellText(g.row(), 1).trimmed() : QString();
@@ -130,6 +172,18 @@ void follow(SeekTh& f)
         tim7putDelayed(QStringLiteral("SEEK_NRT,") + number, delay);
     }
     f.following = false;
+}
+
+// The close button and F12: a program ends keeping the boxes, the goods program hides
+// its window.
+void endOrClose(bool keep)
+{
+    if (!prof().end) {
+        sk4Close();
+        return;
+    }
+    if (keep) sk4KeepBoxes();
+    prof().end(keep);
 }
 
 SeekTh& form()
@@ -143,20 +197,22 @@ SeekTh& form()
 
 } // namespace seekth
 
-SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
+SeekTh::SeekTh() : Form(seekth::prof().formName)
 {
     using namespace seekth;
-    setCaption(kCaption);
+    const SeekProfile& p = prof();
+    setCaption(p.caption);
     setKeyPreview(true);
     Label1 = add<forms::Label>(QStringLiteral("Label1"));
     Label1->setCaption(QStringLiteral("Szukany &tekst"));
     Label1->move(120, 135, 1300, 255);
     Text1 = add<forms::TextBox>(QStringLiteral("Text1"));
     Text1->move(1440, 90, 2900, 315);
-    const char* captions[4] = {"", "&Szukaj", "Następne &20", "&Zamknij (F12)"};
+    const QString captions[4]
+        = {QString(), QStringLiteral("&Szukaj"), p.nextCaption + QString::number(kBatch), p.closeCaption};
     for (int i = 1; i <= 3; ++i) {
         Key[size_t(i)] = add<forms::CommandButton>(QStringLiteral("Key"), i);
-        Key[size_t(i)]->setCaption(QString::fromUtf8(captions[i]));
+        Key[size_t(i)]->setCaption(captions[i]);
     }
     Key[1]->move(4440, 60, 1900, 375);
     Key[3]->move(4440, 480, 1900, 375);
@@ -167,9 +223,11 @@ SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
         SeekCheck[size_t(i)] = add<forms::CheckBox>(QStringLiteral("SeekCheck"), i);
         SeekCheck[size_t(i)]->move(places[i].x(), places[i].y(), 2100, 240);
     }
-    SeekCheck[0]->setCaption(QStringLiteral("Szukaj w &nazwach towarów"));
+    for (int i = 0; i < 4; ++i) SeekCheck[size_t(i)]->setCaption(p.boxes[size_t(i)]);
     SeekCheck[11]->setCaption(QStringLiteral("Tylko gdy &stan >0"));
-    SeekCheck[12]->setCaption(QStringLiteral("Ceny detaliczne"));
+    SeekCheck[12]->setCaption(p.retailCaption);
+    SeekCheck[11]->setVisible(p.goods);
+    SeekCheck[12]->setVisible(p.goods);
     DTable = add<forms::Grid>(QStringLiteral("DTable"));
     DTable->move(75, 1290, 6360, 1600);
     Panel0 = add<forms::Panel3D>(QStringLiteral("Panel"), 0);
@@ -193,7 +251,7 @@ SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
         if (st().running == 0) sk4Search(QString(), st().lastOptions);
         DTable->setFocus();
     };
-    Key[3]->onClick = [] { sk4Close(); };
+    Key[3]->onClick = [] { endOrClose(true); };
     Text1->onChange = [this] { enableSearch(*this); };
     Text1->onKeyDown = [this](int& key, int& shift) {
         if (key == 13 && shift == 0 && Key[1]->enabled()) {
@@ -215,7 +273,7 @@ SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
                     }
                 return;
             }
-            if (key == 123 && shift == 0) { // F12
+            if (key == 123 && shift == 0 && !prof().f12OnRelease) { // F12
                 key = 0;
                 sk4Close();
                 return;
@@ -229,6 +287,15 @@ SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
             }
             if (old) old(key, shift);
         };
+        auto oldUp = onKeyUp;
+        onKeyUp = [oldUp](int& key, int& shift) {
+            if (key == 123 && shift == 0 && prof().f12OnRelease) {
+                key = 0;
+                endOrClose(true);
+                return;
+            }
+            if (oldUp) oldUp(key, shift);
+        };
     }
     onLoad = [this] {
         SeekState& s = st();
@@ -241,7 +308,12 @@ SeekTh::SeekTh() : Form(QStringLiteral("SeekTh"))
         Text1->setFocus();
     };
     onResize = [this] { resize(*this); };
-    onUnload = [](int&) { sk4Close(); };
+    onUnload = [](int&) {
+        if (prof().end)
+            prof().end(false);
+        else
+            sk4Close();
+    };
 }
 
 void sk4InitGrid()
@@ -249,9 +321,10 @@ void sk4InitGrid()
     using namespace seekth;
     SeekTh* f = g_form;
     if (!f) return;
-    const char* fields[4] = {"", "NAZWA2", "POLE1", "POLE2"};
+    const SeekProfile& p = prof();
     for (int i = 1; i <= 3; ++i) {
-        const QString caption = extraCaption(fields[i]);
+        if (!p.boxes[size_t(i)].isEmpty()) continue;
+        const QString caption = extraCaption(p.fields[size_t(i)]);
         forms::CheckBox* box = f->SeekCheck[size_t(i)];
         box->setCaption(caption.isEmpty() ? QString()
                                           : QStringLiteral("Szukaj w &polu '") + caption + QLatin1Char('\''));
@@ -262,24 +335,33 @@ void sk4InitGrid()
     g.setRows(kBatch + 1);
     g.setFixedRows(1);
     g.setFixedCols(0);
-    const QString name2 = extraCaption("NAZWA2");
-    const QString heads[5] = {QStringLiteral("Lp"), QStringLiteral("Numer"), QStringLiteral("Nazwa"), name2,
-                              QStringLiteral("Cena brutto")};
+    const QString name2 = p.goods ? extraCaption("NAZWA2") : QString();
+    std::array<QString, 5> heads = p.heads;
+    if (heads[3].isEmpty()) heads[3] = name2;
     for (int c = 0; c < 5; ++c) {
         g.setRow(0);
         g.setCol(c);
-        g.setText(heads[c]);
-        if (c < 4) g.setFixedAlignment(c, 2);
+        g.setText(heads[size_t(c)]);
+        if (c < 4 || !p.goods) g.setFixedAlignment(c, 2);
     }
-    g.setColAlignment(4, 1);
-    g.setColWidth(0, 420);
+    if (p.goods) g.setColAlignment(4, 1);
+    g.setColWidth(0, p.firstWidth);
     g.setColWidth(1, 600);
-    g.setColWidth(3, name2.isEmpty() ? 1 : 1210);
-    g.setColWidth(4, 1020);
-    g.setColWidth(2, std::max(600, g.width() - 420 - 600 - g.colWidth(3) - 1020 - 150));
+    if (p.goods) {
+        g.setColWidth(3, name2.isEmpty() ? 1 : 1210);
+        g.setColWidth(4, 1020);
+        g.setColWidth(2, std::max(600, g.width() - p.firstWidth - 600 - g.colWidth(3) - 1020 - 150));
+    } else {
+        g.setColWidth(3, 900);
+        const int rest = std::max(1200, g.width() - p.firstWidth - 600 - 900 - 150);
+        g.setColWidth(2, rest / 2);
+        g.setColWidth(4, rest - rest / 2);
+    }
     st().next = 1;
-    f->SeekCheck[11]->setValue((st().options & 64) ? 1 : 0);
-    if (st().onePrice) {
+    f->SeekCheck[11]->setValue((p.goods && (st().options & 64)) ? 1 : 0);
+    if (!p.goods) {
+        f->SeekCheck[12]->setValue(0);
+    } else if (st().onePrice) {
         f->SeekCheck[12]->setValue(0);
         f->SeekCheck[12]->setVisible(false);
     } else {
@@ -303,6 +385,19 @@ void sk4Show()
     f.show(0);
     s.open = true;
     resize(f);
+}
+
+void sk4Ready()
+{
+    using namespace seekth;
+    SeekTh& f = form();
+    sk4InitGrid();
+    for (int i = 0; i < 4; ++i)
+        if (f.SeekCheck[size_t(i)]->visible()) f.SeekCheck[size_t(i)]->setValue((st().options & kBits[i]) ? 1 : 0);
+    f.Text1->setText(QString());
+    enableSearch(f);
+    resize(f);
+    f.Text1->setFocus();
 }
 
 void sk4Close()
@@ -351,14 +446,60 @@ void sk4WriteIni(const QString& file, const QString& section)
     put("StOpcje", s.options);
 }
 
+namespace seekth {
+
+// A contractor's hit row: its number, index, name, short name and address.
+void showParty(forms::Grid& g, int row, dbHndl h)
+{
+    const QString street = z4readStr(h, fieldOf("ULNR"));
+    const QString town = z4readStr(h, fieldOf("KODMIASTO"));
+    const QString cells[5]
+        = {QString::number(st().hit), z4readText(h, fieldOf("INDEKS")), z4readText(h, fieldOf("NAZWA")),
+           z4readText(h, fieldOf("NAZWASK")), town + QStringLiteral(", ") + street};
+    for (int c = 0; c < 5; ++c) {
+        g.setRow(row);
+        g.setCol(c);
+        g.setText(cells[c]);
+    }
+}
+
+// The field's stored characters, trailing blanks cut and upper-cased, hold the needle.
+bool holds(FIELD4* field, const QByteArray& needle, std::string& buffer)
+{
+    const char* raw = ::f4ptr(field);
+    std::size_t len = std::size_t(std::max(0, ::f4len(field)));
+    if (!raw) return false;
+    while (len > 0 && (raw[len - 1] == ' ' || raw[len - 1] == '\0')) --len;
+    if (len < std::size_t(needle.size())) return false;
+    buffer.assign(raw, len);
+    cp1250::upperInPlace(buffer.data(), len);
+    return std::string_view(buffer).find(std::string_view(needle.constData(), std::size_t(needle.size())))
+        != std::string_view::npos;
+}
+
+bool blank(FIELD4* field)
+{
+    const char* raw = field ? ::f4ptr(field) : nullptr;
+    if (!raw) return true;
+    for (int i = 0, n = ::f4len(field); i < n; ++i)
+        if (raw[i] != ' ' && raw[i] != '\0') return false;
+    return true;
+}
+
+} // namespace seekth
+
 void sk4ShowHit(int row, Money stock, int options)
 {
     using namespace seekth;
     SeekTh* f = g_form;
-    const dbHndl h = hTowHurt;
+    const dbHndl h = table();
     if (!f || !h) return;
     forms::Grid& g = *f->DTable;
     if (row < 1 || row >= g.rows()) return;
+    if (!prof().goods) {
+        showParty(g, row, h);
+        return;
+    }
     QString name = z4readStr(h, fieldOf("NAZWA"));
     if (stock > Money()) name += QStringLiteral("  (") + stock.toText() + QLatin1Char(')');
     const int name2 = fieldOf("NAZWA2");
@@ -377,7 +518,8 @@ void sk4Search(const QString& textIn, int optionsIn)
     using namespace seekth;
     SeekState& s = st();
     SeekTh* f = g_form;
-    const dbHndl h = hTowHurt;
+    const SeekProfile& p = prof();
+    const dbHndl h = table();
     if (s.running || !f || !h) return;
     const QString text = textIn.trimmed();
     if (!text.isEmpty()) {
@@ -388,36 +530,49 @@ void sk4Search(const QString& textIn, int optionsIn)
         s.lastOptions = optionsIn;
     }
     if (s.lastText.isEmpty()) return;
+    const std::int32_t n = z4recCount(h);
+    if (n <= 0 || (p.pastEndNothing && s.next > n)) {
+        if (n <= 0 && p.emptyTableEnds) {
+            f->Panel0->setFloodPercent(100);
+            suiteBeep();
+        }
+        return;
+    }
     const int options = s.lastOptions;
+    const QByteArray needle = cp1250::upper(cp1250::fromUnicode(s.lastText));
     forms::WaitCursor hourglass;
     f->Key[1]->setCaption(QStringLiteral("&Stop"));
     f->Key[1]->setEnabled(true);
     f->Key[2]->setEnabled(false);
     s.running = 1;
     clearRows(*f);
-    int fields[4] = {0, 0, 0, 0};
-    const char* names[4] = {"NAZWA", "NAZWA2", "POLE1", "POLE2"};
+    DATA4* data = dbData(h);
+    std::array<FIELD4*, 4> fields{};
     for (int i = 0; i < 4; ++i)
-        if (options & kBits[i]) fields[i] = fieldOf(names[i]);
-    const std::int32_t n = z4recCount(h);
-    const std::int32_t every = std::max<std::int32_t>(1, n / 100);
+        if (options & kBits[i])
+            if (const int number = fieldOf(p.fields[size_t(i)]); number > 0)
+                fields[size_t(i)] = ::d4fieldJVB(data, number);
+    FIELD4* old = p.skipOld && fieldOf("OLD") > 0 ? ::d4fieldJVB(data, fieldOf("OLD")) : nullptr;
+    const int idlan = fieldOf("IDLAN"), idt = fieldOf("IDT");
+    const std::int32_t every = std::max<std::int32_t>(
+        1, p.stepRounded ? std::int32_t((n + p.stepDivisor / 2) / p.stepDivisor) : n / p.stepDivisor);
     int batch = 0;
     bool positioned = true;
+    std::string buffer;
     std::int32_t rec = s.next;
     std::int32_t last = s.next - 1;
     for (; rec <= n; ++rec) {
         last = rec;
         if (z4go(h, rec) != 0) {
             positioned = false;
-        } else if (z4deleted(h) == 0) {
+        } else if (z4deleted(h) == 0 && (!old || blank(old))) {
             bool hit = false;
             for (int i = 0; i < 4 && !hit; ++i)
-                if (fields[i] > 0 && cp1250::upperText(z4readStr(h, fields[i])).contains(s.lastText)) hit = true;
+                if (fields[size_t(i)] && holds(fields[size_t(i)], needle, buffer)) hit = true;
             Money stock;
-            if (hit && (options & 64)) {
+            if (hit && p.goods && (options & 64)) {
                 Money available;
-                const std::int32_t id = z4readLong(h, fieldOf("IDT"));
-                if (tm4StanAll(fl4.branchId, id, available, stock) == 0 && stock <= Money())
+                if (tm4StanAll(z4readStr(h, idlan), z4readLong(h, idt), available, stock) == 0 && stock <= Money())
                     hit = false;
                 else if (stock < Money())
                     stock = Money();
@@ -435,31 +590,106 @@ void sk4Search(const QString& textIn, int optionsIn)
             f->Panel0->setFloodPercent(pct);
             if (f->windowState() == 1) f->setCaption(QStringLiteral("Szukam - %1%").arg(pct));
         }
-        if (rec % 10 == 0) QApplication::processEvents();
+        if (rec % p.yieldEvery == 0) QApplication::processEvents();
         if (s.running == 2 || batch >= kBatch || !g_form) break;
     }
     if (!g_form) return;
     s.next = last + 1;
-    if (batch >= kBatch || !positioned) suiteBeep();
+    if (p.unlockAfter) z4unlock(h);
+    const bool atEnd = s.next > n;
+    if (batch >= kBatch || !positioned || (p.beepAtEnd && atEnd)) suiteBeep();
     f->Key[1]->setCaption(QStringLiteral("&Szukaj"));
     f->DTable->setRow(1);
-    f->DTable->setCol(2);
-    if (s.next > n) {
+    f->DTable->setCol(p.hitColumn);
+    if (atEnd) {
         f->Panel0->setFloodPercent(100);
         if (f->windowState() == 1) f->setCaption(QStringLiteral("Szukam - 100%"));
-        f->Key[2]->setEnabled(false);
-    } else {
-        f->Key[2]->setEnabled(true);
     }
+    f->Key[2]->setEnabled(!(atEnd && p.nextOffAtEnd));
     s.running = 0;
     enableSearch(*f);
 }
+
+void sk4ReadOptions(const QString& file, const QString& section)
+{
+    seekth::st().options = int(ut7val(ut7iniGet(section, QStringLiteral("StOpcje"), QStringLiteral("1"), file)));
+}
+
+void sk4WriteOptions(const QString& file, const QString& section)
+{
+    ut7iniPut(section, QStringLiteral("StOpcje"), QString::number(seekth::st().options), file);
+}
+
+void sk4KeepBoxes()
+{
+    if (seekth::g_form) seekth::st().options = seekth::boxOptions(*seekth::g_form);
+}
+
+SeekProfile sk4goodsProgram(std::function<void(bool)> end)
+{
+    SeekProfile p;
+    p.formName = QStringLiteral("SeekForm");
+    p.table = &hTowHurt;
+    p.nextCaption = QStringLiteral("&Następne &");
+    p.closeCaption = QStringLiteral("&Zamknij  (F12)");
+    p.retailCaption = QStringLiteral("ceny detaliczne");
+    p.firstWidth = 360;
+    p.compact = true;
+    p.stepRounded = true;
+    p.yieldEvery = 7;
+    p.follow = false;
+    p.nextOffAtEnd = false;
+    p.beepAtEnd = true;
+    p.hitColumn = 0;
+    p.f12OnRelease = true;
+    p.end = std::move(end);
+    return p;
+}
+
+SeekProfile sk4partyProgram(std::function<void(bool)> end)
+{
+    SeekProfile p = sk4goodsProgram(std::move(end));
+    p.caption = QStringLiteral("Przeszukiwanie kontrahentów");
+    p.table = &hOsoby;
+    p.fields = {"NAZWA", "NAZWASK", "ULNR", "KODMIASTO"};
+    p.boxes = {QStringLiteral("Szukaj w &nazwach"), QStringLiteral("Szukaj w s&krótach"),
+               QStringLiteral("Szukaj w &ulicach"), QStringLiteral("Szukaj w &miastach")};
+    p.goods = false;
+    p.nextCaption = QStringLiteral("Następne &");
+    p.closeCaption = QStringLiteral("&Zamknij");
+    p.heads = {QStringLiteral("Lp"), QStringLiteral("Numer"), QStringLiteral("Nazwa"), QStringLiteral("Skrót"),
+               QStringLiteral("Adres")};
+    p.minWidth = 4885;
+    p.gridLess = 1410;
+    p.splitNameAddress = true;
+    p.stepDivisor = 50;
+    p.skipOld = true;
+    p.pastEndNothing = true;
+    p.emptyTableEnds = true;
+    p.unlockAfter = true;
+    return p;
+}
+
+void sk4setProfile(const SeekProfile& profile)
+{
+    auto& s = seekth::st();
+    s.prof = profile;
+    // The contractors' boxes start as designed: names and short names.
+    if (!profile.goods) s.options = 3;
+    if (seekth::g_form) {
+        seekth::g_form->hide();
+        delete seekth::g_form.data();
+    }
+}
+
+const SeekProfile& sk4profile() { return seekth::prof(); }
 
 void sk4setOnePrice(bool on) { seekth::st().onePrice = on; }
 void sk4setDelaySource(std::function<int()> delay) { seekth::st().delay = std::move(delay); }
 SeekTh* sk4Form() { return seekth::g_form; }
 int sk4Options() { return seekth::st().options; }
 int sk4Running() { return seekth::st().running; }
+std::int32_t sk4Resume() { return seekth::st().next; }
 
 namespace sk4seam {
 void onRecord(std::function<void(std::int32_t)> look) { seekth::st().onRecord = std::move(look); }

@@ -43,6 +43,7 @@
 #include "data/T3_DBUTL.h"
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
+#include "platform/text/cp1250.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -775,6 +776,8 @@ void Builder::goods()
              {"PROD", producer > 0 ? QStringLiteral("%1").arg(producer, 7, 10, QLatin1Char('0')) : QString()},
              {"SEL", sel},
              {"KSIEG", ksieg},
+             {"NAZWA2", serial % 3 == 0 ? QStringLiteral("Seria ") + QChar(u'A' + serial % 5) : QString()},
+             {"POLE1", serial % 3 == 0 ? QStringLiteral("R%1-P%2").arg(1 + serial % 6).arg(1 + serial % 4) : QString()},
              {"FLAGS", flags}});
         if (rec == 0) return 0;
         const std::int32_t id = z4readLong(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("IDT")));
@@ -1636,6 +1639,13 @@ Report build(const Settings& s)
         return r;
     }
 
+    // Two optional goods fields, a series and a shelf, filled on a third of the goods.
+    {
+        QFile def(data + QStringLiteral("/Tow_Hurt.def"));
+        if (!def.exists() && def.open(QIODevice::WriteOnly))
+            def.write(cp1250::fromUnicode(QStringLiteral("[Nazwa2]\r\nNazwa=Seria\r\nDługość=20\r\n"
+                                                         "[Pole1]\r\nNazwa=Półka\r\nDługość=10\r\n")));
+    }
     z4initEngine();
     if (b.openTables()) {
         b.dictionary();

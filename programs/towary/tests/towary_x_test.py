@@ -40,7 +40,17 @@ from road import SCREEN, Places, Pointer, check, wait_for  # noqa: E402
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 CAPTION = "Kartoteka towarów i usług"
-SEL, NUMBER, NAME, PRICE = 3, 4, 5, 11  # the goods grid's columns
+SEL, NUMBER, NAME = 3, 4, 5  # the goods grid's columns before the optional fields
+PRICE_TITLE = "Cena hurt. netto"  # after them: found by its heading
+
+
+def price_column(places):
+    """The column of the net wholesale price, which the optional goods fields shown before it
+    move to the right."""
+    heads = places.grid("MVTblFrm", "DTable", 1)["cells"][0]
+    found = [k for k, t in enumerate(heads) if " ".join(t.replace("\\n", " ").split()) == PRICE_TITLE]
+    check(found, "the column %r among %r" % (PRICE_TITLE, heads))
+    return found[0]
 
 
 def ini_text(path):
@@ -111,7 +121,7 @@ def main():
             if not gr:
                 return []
             return [cells for n, cells in sorted(gr["cells"].items())
-                    if n >= gr["fixed"] and len(cells) > PRICE and cells[NUMBER].strip()]
+                    if n >= gr["fixed"] and len(cells) > NAME and cells[NUMBER].strip()]
 
         def status():
             gr = r.places.grid("MVTblFrm", "StatusLine", -1)
@@ -163,7 +173,7 @@ def main():
         before = {g_["NRT"]: g_["CENA"] for g_ in road.table(data, "TOW_HURT")}
         g, gr = grid()
         lefts = gr["lefts"]
-        price_col = 11  # Id., status, selection, number, name, producer, year, unit, per pack, group, price
+        price_col = price_column(r.places)
         r.click_at(g["x"] + lefts[price_col] + 10, g["y"] + gr["tops"][gr["fixed"]] + 7)
         r.settle(0.3)
         r.keys.type("9")
@@ -269,8 +279,9 @@ def main():
         cheap = sorted(g_["NAZWA"].strip() for g_ in goods if g_["CENA"] < 10 and g_["OLD"] < "!")
         check(0 < len(cheap) < len([g_ for g_ in goods if g_["OLD"] < "!"]), "the demo's cheaper goods: %d" % len(cheap))
         rows = shown_rows()
-        check(rows and all(road.amount(c[PRICE]) < 10 for c in rows), "only cheaper goods shown: %r"
-              % [(c[NAME], c[PRICE]) for c in rows])
+        price = price_column(r.places)
+        check(rows and all(road.amount(c[price]) < 10 for c in rows), "only cheaper goods shown: %r"
+              % [(c[NAME], c[price]) for c in rows])
         r.shot("towary_x_14_filtered.png", env)
 
         # "&Edycja" > "&Zaznaczanie (selekcja)...", OK: the filtered goods get "S".
