@@ -30,7 +30,7 @@ from road import Places, Pointer, check, wait_for  # noqa: E402
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 DONE = "Reindeksacja baz danych SOLVANTA zakończona pomyślnie!"
-TABLES = 17  # the demo's tables among those the rebuild knows (with the ledger's KPIR and TEXT)
+TABLES = 18  # the demo's tables among those the rebuild knows (with the ledger's KPIR and TEXT, the banks)
 
 
 def log_lines(path):
