@@ -6,7 +6,8 @@ contractors but not their key data) logs in on the installed demo, "&Aplikacje" 
 "12" finds contractor number 12; F6 "Informacja o spłatach i zaległościach" shows the
 overdue sums; back in the first column set a new telephone and Down write it unasked,
 while his name takes no typing; F4, a name and Down add a contractor with the next number.
-"Koniec" ends the suite. MAREK (a storekeeper, without right 45) is then refused the
+Ctrl+X starts the text search of contractors from the program folder: "Szukaj w &miastach"
+ticked, "toruń" and Enter list the contractors of Toruń. "Koniec" ends the suite. MAREK (a storekeeper, without right 45) is then refused the
 program. Every step is photographed.
 
     osoby_x_test.py <build folder> <screenshot folder>
@@ -35,14 +36,14 @@ COL_OVERDUE = 9
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("osobyx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Osoby"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Osoby", "partyfind"))
     data = os.path.join(tmp, "DANE")
 
     x = road.XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "osoby.trace")
-    paths = [place_file + "." + p for p in ("Solvshell", "Osoby")]
+    paths = [place_file + "." + p for p in ("Solvshell", "Osoby", "partyfind")]
     env.update({"SUITE_FORM_PLACES": place_file, "SUITE_OSOBY_TRACE": trace_file})
     try:
         r = road.Road(Pointer(x.display), SHOTS, Places(paths))
@@ -167,18 +168,40 @@ def main():
         r.settle()
         r.shot("osoby_x_10_added.png", env)
 
+        # Ctrl+X: the text search of contractors, started by the program from its folder.
+        # "Szukaj w &miastach" ticked, "toruń", Enter: the contractors of Toruń.
+        r.keys.press("x", ctrl=True)
+        r.control("the contractors' search window", "SeekForm", name="Text1")
+        wait_for("the contractors' table open", lambda: "pozycji)" in r.places.form("SeekForm")["caption"])
+        r.click(r.places.control("SeekForm", "SeekCheck", 3))
+        r.settle(0.3)
+        r.click(r.places.control("SeekForm", "Text1"))
+        r.keys.type("toruń")
+        r.keys.press("Return")
+        r.settle(0.3)
+        wait_for("the contractors' scan's end", lambda: r.places.control("SeekForm", "Key", 2)["enabled"])
+        r.settle(0.3)
+        g = r.places.grid("SeekForm", "DTable", -1)
+        found = sorted(c[1].strip() for n, c in g["cells"].items() if n >= 1 and len(c) >= 5 and c[1].strip())
+        of_torun = sorted([str(o["INDEKS"]).strip() for o in people()
+                           if "TORUŃ" in (o["KODMIASTO"] or "").upper() and not (o["OLD"] or "").strip()][:20])
+        r.shot("osoby_x_11_text_search.png", env)
+        check(found and found == of_torun, "the contractors of Toruń: %r, the table's %r" % (found, of_torun))
+        r.keys.press("F12")
+        wait_for("the contractors' search ended", lambda: not road.running("partyfind", env))
+
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
         wait_for("the contractors program's end", lambda: trace() and trace()[-1] == "end")
 
         # MAREK: the program refuses him before any table opens.
         mark = len(trace())
-        login("MAREK", "marek123", "osoby_x_11_login_marek.png")
+        login("MAREK", "marek123", "osoby_x_12_login_marek.png")
         road.menu_item(r, "QuickFrm", "&Aplikacje", "&Kontrahenci")
         wait_for("the refusal", lambda: "niewystarczające uprawnienia" in (
             road.text_of(r, "InfoBoxFrm", "iTitle", 1) or ""))
         r.settle()
-        r.shot("osoby_x_12_marek_refused.png", env)
+        r.shot("osoby_x_13_marek_refused.png", env)
         r.keys.press("Return")
         r.settle()
         check(not [l for l in trace()[mark:] if l.startswith("open ") or l == "running"],

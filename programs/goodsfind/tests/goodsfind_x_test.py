@@ -5,15 +5,13 @@ the documents program, "Da&ne" > "&Przeszukiwanie towarów..." starts the goods 
 "zeszyt" and Enter list the exercise books in stock with their stock in brackets; "ceny detaliczne" ticked and
 Enter again show the retail prices; a search of "a" fills twenty rows and "Następne 20" lists
 the next twenty, numbered on; F12 ends the program and a new start from the menu shows the
-boxes as they were left. Then the contractors' search, started by its file name from the
-program folder as the programs start it: "Szukaj w &miastach" ticked, "toruń" and Enter list
-the contractors of Toruń. Every step is photographed.
+boxes as they were left (the contractors' search is met from the contractors program, in its
+own road). Every step is photographed.
 
     goodsfind_x_test.py <build folder> <screenshot folder>
 """
 
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,12 +22,11 @@ from road import check, wait_for  # noqa: E402
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 FORM = "SeekForm"
-PARTY = "SeekForm"  # the contractors' search window has the same form name
 
 
 def main():
     with road.documents_session(BIN, SHOTS, "goodsfind_x", user="ANNA", password="anna123",
-                                more=("goodsfind", "partyfind")) as s:
+                                more=("goodsfind",)) as s:
         r, env, data = s.road, s.env, s.data
         places_file = next(p for p in r.places.paths if p.endswith(".goodsfind"))
 
@@ -116,30 +113,6 @@ def main():
         r.keys.press("F12")
         wait_for("the goods search ended again", lambda: not road.running("goodsfind", env))
 
-        # The contractors' search started as the programs start it: by its file name from
-        # the program folder, without arguments. "Szukaj w &miastach" ticked, "toruń", Enter.
-        os.remove(places_file)
-        subprocess.Popen([os.path.join(s.prog, "partyfind")], cwd=s.prog, env=env, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL, start_new_session=True)
-        r.control("the contractors' search window", PARTY, name="Text1")
-        wait_for("the contractors open", lambda: "pozycji)" in r.places.form(PARTY)["caption"])
-        r.click(r.places.control(PARTY, "SeekCheck", 3))
-        r.settle(0.3)
-        r.click(r.places.control(PARTY, "Text1"))
-        r.keys.type("toruń")
-        r.keys.press("Return")
-        r.settle(0.3)
-        wait_for("the contractors' scan's end", lambda: r.places.control(PARTY, "Key", 2)["enabled"])
-        r.settle(0.3)
-        g = r.places.grid(PARTY, "DTable", -1)
-        found = sorted(c[1].strip() for n, c in g["cells"].items() if n >= 1 and len(c) >= 5 and c[1].strip())
-        of_torun = [str(o["INDEKS"]).strip() for o in road.table(data, "OSOBY")
-                    if "TORUŃ" in (o["KODMIASTO"] or "").upper() and not (o["OLD"] or "").strip()]
-        of_torun = sorted(of_torun[:20])
-        r.shot("goodsfind_x_08_contractors.png", env)
-        check(found and found == of_torun, "the contractors of Toruń: %r, the table's %r" % (found, of_torun))
-        r.keys.press("F12")
-        wait_for("the contractors' search ended", lambda: not road.running("partyfind", env))
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: s.shell.poll() is not None)
         print("photographs:", " ".join(os.path.basename(p) for p in r.photos))
