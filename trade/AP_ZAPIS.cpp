@@ -12,7 +12,7 @@
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
 #include "trade/dokkinds.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "trade/opendok.h"
 #include "trade/texts.h"
 

@@ -2,7 +2,7 @@
 
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "trade/texts.h"
 
 #include "data/BQ_FILE.h"

@@ -12,7 +12,7 @@
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "trade/opendok.h"
 
 #include "data/BQ_FILE.h"

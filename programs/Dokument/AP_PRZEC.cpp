@@ -22,7 +22,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/dokkinds.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "trade/opendok.h"
 #include "trade/warehouse_services.h"
 

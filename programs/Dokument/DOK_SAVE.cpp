@@ -39,7 +39,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/dokconn.h"
 #include "trade/dokkinds.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "trade/opendok.h"
 #include "trade/texts.h"
 #include "trade/warehouse_services.h"

@@ -13,7 +13,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/dokkinds.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "trade/opendok.h"
 
 #include "data/BQ_FILE.h"

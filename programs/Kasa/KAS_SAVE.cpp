@@ -8,7 +8,7 @@
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"

@@ -4,7 +4,7 @@
 
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"

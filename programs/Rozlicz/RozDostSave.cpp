@@ -10,7 +10,7 @@
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"

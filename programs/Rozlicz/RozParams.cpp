@@ -11,7 +11,7 @@
 
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "views/MV_G4.h"
 

@@ -9,7 +9,7 @@
 #include "trade/AP_ZAPIS.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"

@@ -6,7 +6,7 @@
 #include "programs/Rozlicz/rozfields.h"
 
 #include "trade/T_TRANS.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "views/MV_C7.h"
 #include "views/MV_ENG7X.h"

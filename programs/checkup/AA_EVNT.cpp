@@ -11,7 +11,7 @@
 #include "data/T_PROJ.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 

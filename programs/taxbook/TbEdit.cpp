@@ -13,7 +13,7 @@
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "views/MV_G4.h"
 #include "views/g4editor.h"

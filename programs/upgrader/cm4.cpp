@@ -2,7 +2,7 @@
 
 #include "programs/upgrader/LogForm.h"
 
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"

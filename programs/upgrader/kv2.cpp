@@ -5,7 +5,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_SERVICE.h"
 #include "trade/T3_VAT.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"

@@ -35,7 +35,7 @@
 #include "trade/T_NUMDOK.h"
 #include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
-#include "trade/killpoint.h"
+#include "data/killpoint.h"
 
 #include "data/CB_FTEXT.h"
 
