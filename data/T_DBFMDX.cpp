@@ -291,9 +291,10 @@ QString dbf4keyNzIDF(const QString& branch, std::int32_t id, const QString& kind
     return branch + str(id, 7) + kind.left(1);
 }
 
+// The same layout as the document's: a cash document's id in place of the document's.
 QString dbf4keyNzIDKP(const QString& branch, std::int32_t id, const QString& kind)
 {
-    return branch + str(id, 7) + kind.left(1);
+    return dbf4keyNzIDF(branch, id, kind);
 }
 
 QString dbf4keyNzIddk(const QString& branch, std::int32_t contractor, std::int32_t account, const QString& kind,
@@ -307,7 +308,7 @@ QString dbf4keyNzIddk(const QString& branch, std::int32_t contractor, std::int32
 
 QString dbf4keyNzKonto(const QString& branch, std::int16_t number, const QString& date)
 {
-    return branch + str(number, 3) + day(date);
+    return dbf4keyNzKasDAT(branch, number, date);
 }
 
 QString dbf4keyNzKasDAT(const QString& branch, std::int32_t number, const QString& date)
@@ -335,7 +336,7 @@ QString dbf4keyPrIDF(const QString& branch, std::int32_t id, const QString& lett
 
 QString dbf4keyPrIDFP(const QString& branch, std::int32_t id, const QString& letter)
 {
-    return branch + str(id, 7) + letter;
+    return dbf4keyPrIDF(branch, id, letter);
 }
 
 QString dbf4keyPrTYP(const QString& kind, const QString& date) { return kind.left(2) + dtos(date); }

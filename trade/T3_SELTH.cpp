@@ -230,7 +230,8 @@ QString dayText(const QString& stored) { return fm4dateText(stored); }
 
 // --- Walks ---------------------------------------------------------------------------
 
-bool activeGoods(dbHndl h) { return z4deleted(h) == 0 && z4readStr(h, fieldOf(h, "OLD")).isEmpty(); }
+// `old`: the goods table's field OLD, looked up once a walk.
+bool activeGoods(dbHndl h, int old) { return z4deleted(h) == 0 && z4readStr(h, old).isEmpty(); }
 
 // Every record of the table in the tag's key range (from..to; an empty from: the whole
 // tag), in key order; the callback is given the running count.
@@ -257,19 +258,19 @@ template <class F> void candidates(F&& f)
             if (s.counters[size_t(id)] == std::uint8_t(c - 1)) f(id, ++n);
         return;
     }
-    const int idt = fieldOf(h, "IDT");
+    const int idt = fieldOf(h, "IDT"), old = fieldOf(h, "OLD");
     walk(h, QStringLiteral("ThIDT"), QString(), QString(), [&](int n) {
-        if (activeGoods(h)) f(z4readLong(h, idt), n);
+        if (activeGoods(h, old)) f(z4readLong(h, idt), n);
     });
 }
 
 void allActive(int every, const std::function<bool()>& test)
 {
     const dbHndl h = hTowHurt;
-    const int idt = fieldOf(h, "IDT");
+    const int idt = fieldOf(h, "IDT"), old = fieldOf(h, "OLD");
     walk(h, QStringLiteral("ThIDT"), QString(), QString(), [&](int n) {
         refreshEvery(n, every);
-        if (activeGoods(h) && test()) sel4DbAddTow(z4readLong(h, idt));
+        if (activeGoods(h, old) && test()) sel4DbAddTow(z4readLong(h, idt));
     });
 }
 
@@ -339,7 +340,7 @@ void critSupplier(const QString& text)
         + z4readStr(o, fieldOf(o, "NAZWASK"));
     const dbHndl p = hTowPz;
     const int idt = fieldOf(p, "IDT");
-    const QString key = fl4.branchId + digits7(iddk);
+    const QString key = dbf4keyTPzIDDT(fl4.branchId, iddk, 0);
     walk(p, QStringLiteral("TPzIDDT"), key, key, [&](int n) {
         refreshEvery(n, 500);
         sel4DbAddTow(z4readLong(p, idt));
@@ -561,7 +562,7 @@ void critDocuments(const QString& text)
             const QString to
                 = s.idm > 0 ? dbf4keyDokMTyp(fl4.branchId, s.idm, k, s.last) : dbf4keyDokTyp(fl4.branchId, k, s.last);
             walk(d, s.idm > 0 ? QStringLiteral("DokMTyp") : QStringLiteral("DokTyp"), from, to, [&](int) {
-                const QString key = fl4.branchId + digits7(z4readLong(d, idf));
+                const QString key = dbf4keyTDokIdf(fl4.branchId, z4readLong(d, idf), 0, QString());
                 db4KeepState keep(d);
                 walk(t, QStringLiteral("TDokIdf"), key, key, [&](int) {
                     refreshEvery(++lines, 200);

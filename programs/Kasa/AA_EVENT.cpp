@@ -290,18 +290,7 @@ void dkFind(const QString& branch, std::int32_t id)
 
 void showIcon(std::int32_t help)
 {
-    MVTblFrm* w = kasWindow();
-    if (!w) return;
-    for (int i = 0; i <= 16; ++i) {
-        forms::Control* icon = w->control(QStringLiteral("FastIcon"), i);
-        if (!icon) return;
-        const QString section = ut7tagSection(icon->tag(), QStringLiteral("H")).trimmed();
-        bool ok = false;
-        if (section.toInt(&ok) == help && ok) {
-            if (i <= 15) fi7scrollTo(*w, i);
-            return;
-        }
-    }
+    if (MVTblFrm* w = kasWindow()) mvtShowIcon(*w, help);
 }
 
 // --- Quick search --------------------------------------------------------------------------
@@ -393,23 +382,7 @@ void kas_Announce(const QString& action)
 QString kas_AppState()
 {
     MVTblFrm* w = kasWindow();
-    if (!w) return QString();
-    auto ticked = [w](const char* name) {
-        const forms::Menu* m = dm7find(*w, QString::fromLatin1(name));
-        return m && m->checked();
-    };
-    auto digit = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
-    QString r;
-    r += digit(w->IconBox->visible());
-    r += digit(w->StatusLine->visible());
-    r += digit(ticked("SHOW_DEL"));
-    r += digit(ticked("TBLBOLD"));
-    r += QLatin1Char(' ');
-    r += QString::number(w->windowState());
-    r += QString::number(u4getCurRange(hKasa));
-    r += QString::number(g_state.columnSet > 0 ? g_state.columnSet : 1);
-    r += digit(mainRecord() != 0);
-    return r;
+    return w ? mvtAppState(*w, hKasa, g_state.columnSet, mainRecord() != 0) : QString();
 }
 
 QString kas_DdeCommand(const QString& text)

@@ -91,9 +91,7 @@ void copyFields(const std::vector<QString>& chars, const std::vector<double>& nu
     const int count = int(chars.size());
     for (int f = OS_INDEKS; f < count; ++f) {
         if (f == OS_OPIS) continue;
-        const bool numeric = f == OS_INDEKS || f == OS_GRUPA || f == OS_BANK || f == OS_PLAT || f == OS_IDFPS
-            || f == OS_IDFPZ || f == OS_RABAT1 || f == OS_RABAT2 || f == OS_MARZA;
-        if (numeric)
+        if (numeric(f))
             z4writeDouble(numbers[size_t(f)], h, f);
         else
             z4writeChars(chars[size_t(f)], h, f);

@@ -37,7 +37,6 @@ using namespace rozf;
 namespace {
 
 QString korText(const char* s) { return QString::fromUtf8(s); }
-Money korQty(dbHndl h, int f) { return roz__ReadMoney(h, f); }
 
 constexpr int kKorNote = 10;
 constexpr int kLastLine = 998;
@@ -56,15 +55,15 @@ bool appendCorrectionLine()
     z4writeLong(z4readLong(l, TR_POZ), t, RT_POZ);
     z4writeLong(idt, t, RT_IDT);
     if (!roz__TmpLotTexts(lineBranch, idf, idt)) z4writeStr(z4readChars(l, TR_CDATA), t, RT_CDATAPZ);
-    const Money settledBy = korQty(l, TR_ILOSC);
-    z4writeDouble(korQty(l, TR_ILEDOST).toDouble(), t, RT_ILEDOST);
+    const Money settledBy = roz__ReadMoney(l, TR_ILOSC);
+    z4writeDouble(roz__ReadMoney(l, TR_ILEDOST).toDouble(), t, RT_ILEDOST);
     z4writeDouble(0.0, t, RT_ILEZWR);
     z4writeDouble(0.0, t, RT_ILEFAK);
-    z4writeDouble(korQty(l, TR_ILESPRZ).toDouble(), t, RT_ILESPRZ);
-    z4writeDouble(korQty(l, TR_ILEROZ).toDouble(), t, RT_ILEROZ);
+    z4writeDouble(roz__ReadMoney(l, TR_ILESPRZ).toDouble(), t, RT_ILESPRZ);
+    z4writeDouble(roz__ReadMoney(l, TR_ILEROZ).toDouble(), t, RT_ILEROZ);
     z4writeDouble(settledBy.toDouble(), t, RT_DOZAM);
     z4writeDouble(settledBy.toDouble(), t, RT_DOKOR);
-    z4writeDouble(korQty(l, TR_CENA).toDouble(), t, RT_CENA);
+    z4writeDouble(roz__ReadMoney(l, TR_CENA).toDouble(), t, RT_CENA);
     z4writeLong(z4readLong(l, TR_VAT), t, RT_VAT);
     z4writeStr(z4readChars(l, TR_STATUS), t, RT_STATUS);
     return z4append(t) > 0;
@@ -173,8 +172,8 @@ std::int16_t roz__ValidateCorrection()
     if (RozView.mode != 3 || (field != RT_DOKOR && field != 31)) return 0;
     const dbHndl t = hRozTmp;
     const Money typed = roz__UnitRounded(Money::fromText(fm4numText(evntS[0])).value_or(Money()));
-    const Money delivered = korQty(t, RT_ILEDOST), returned = korQty(t, RT_ILEZWR), before = korQty(t, RT_ILEROZ),
-                settledBy = korQty(t, RT_DOZAM);
+    const Money delivered = roz__ReadMoney(t, RT_ILEDOST), returned = roz__ReadMoney(t, RT_ILEZWR),
+                before = roz__ReadMoney(t, RT_ILEROZ), settledBy = roz__ReadMoney(t, RT_DOZAM);
     // The lower limit first: a lot delivered less than settled before keeps its settled
     // quantity from going below zero.
     Money lower = -before, upper = delivered - returned - before;
@@ -188,7 +187,7 @@ std::int16_t roz__ValidateCorrection()
     const Money difference = field == 31 ? q : q - settledBy;
     const Money shouldBe = settledBy + difference;
     g4putCell(roz__QtyText(field == 31 ? shouldBe : difference), rozLinesTable, field == 31 ? RT_DOKOR : 31);
-    roz__LineValues(korQty(t, RT_CENA), difference, std::int16_t(z4readLong(t, RT_VAT)));
+    roz__LineValues(roz__ReadMoney(t, RT_CENA), difference, std::int16_t(z4readLong(t, RT_VAT)));
     g4putCell(roz__QtyText(delivered - before - shouldBe), rozLinesTable, 30);
     evntS[1] = roz__QtyText(q);
     return 2;
@@ -203,6 +202,6 @@ bool roz__CorrectionChanged()
     QString tag = QStringLiteral("TvNAZWA");
     z4setRange(hRozTmp, RANGE_NONE, tag, QString(), QString());
     for (std::int16_t r = z4top(hRozTmp); r == 0; r = z4skip(hRozTmp, 1))
-        if (korQty(hRozTmp, RT_DOKOR) != korQty(hRozTmp, RT_DOZAM)) return true;
+        if (roz__ReadMoney(hRozTmp, RT_DOKOR) != roz__ReadMoney(hRozTmp, RT_DOZAM)) return true;
     return false;
 }

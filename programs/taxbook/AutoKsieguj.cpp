@@ -526,7 +526,6 @@ void tb4ReadSettings(const QString& file)
 
 void tb4ReadPostingKeys()
 {
-    readLastPosted();
     const QString file = tb4CommonIni();
     for (int n = 1; n <= 6; ++n) {
         const QString def = n <= 4 ? QStringLiteral("1") : QStringLiteral("2");

@@ -7,6 +7,7 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
@@ -56,7 +57,6 @@ const FieldSpec kTowHurt[] = {
     {"NAZWA2", "C", 0, 0},  {"ROK", "C", 4, 0},   {"RES", "C", 1, 0},     {"POLE1", "C", 0, 0},
     {"POLE2", "C", 0, 0},   {"POLE3", "C", 0, 0}, {"POLE4", "C", 0, 0},   {"POLE5", "C", 0, 0},
 };
-const char* const kExtraSections[] = {"Num2", "Nazwa2", "Pole1", "Pole2", "Pole3", "Pole4", "Pole5"};
 
 struct Table {
     const char* name;
@@ -98,11 +98,7 @@ dbFieldList cm4Fields(const QString& table)
     const Table* t = tableNamed(table);
     if (!t) return fields;
     const bool goods = t == &kTables[3];
-    if (goods) {
-        fl4extraClear();
-        for (const char* section : kExtraSections)
-            fl4readExtraDef(QStringLiteral("Tow_Hurt.def"), QLatin1String(section));
-    }
+    if (goods) dbf4defTowHurtExtra(QStringLiteral("Tow_Hurt.def"));
     for (std::size_t i = 0; i < t->count; ++i) {
         const FieldSpec& f = t->fields[i];
         int len = f.len;
