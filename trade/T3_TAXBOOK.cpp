@@ -325,7 +325,8 @@ std::int16_t tb4RecalcMonthSums(std::int32_t company, const QString& month)
     if (!write(tb4SumsRow(company, m, 0, sums.entries > 0), [&] { writeColumns(hKpir, sums.columns); }))
         return TB4_FAILED;
     for (std::size_t i = 0; i < sums.registers.size(); ++i) {
-        const auto& [vat, rows] = sums.registers[i];
+        const VatSums& vat = sums.registers[i].first;
+        const int rows = sums.registers[i].second;
         if (!write(tb4SumsRow(company, m, std::int32_t(i + 1), rows > 0), [&] { writeVat(hKpir, vat); }))
             return TB4_FAILED;
     }

@@ -64,7 +64,7 @@
 
 namespace {
 
-constexpr int F_DK_IDF = 2, F_DK_TYP = 9;
+constexpr int F_DK_TYP = 9;
 constexpr int F_OS_NAZWA = 4, F_OS_OPIS = 21;
 enum : int { DK_NUMER2 = 12, DK_DATA2 = 15, DK_PAYFORM = 37, DK_ISSUE = 46, DK_MAG = 47 };
 

@@ -84,21 +84,6 @@ bool moveTable(const MoveStep& step, const QString& branch, std::int32_t oldId, 
     return z4flush(h) >= 0;
 }
 
-// The fields of OSOBY from 3 on, copied from the old record into the new one.
-void copyFields(const std::vector<QString>& chars, const std::vector<double>& numbers, const QString& note)
-{
-    const dbHndl h = hOsoby;
-    const int count = int(chars.size());
-    for (int f = OS_INDEKS; f < count; ++f) {
-        if (f == OS_OPIS) continue;
-        if (numeric(f))
-            z4writeDouble(numbers[size_t(f)], h, f);
-        else
-            z4writeChars(chars[size_t(f)], h, f);
-    }
-    if (!note.isEmpty()) z4writeText(note, h, OS_OPIS);
-}
-
 std::int16_t failed()
 {
     tr4RollBack();

@@ -63,8 +63,6 @@ Money g_leftOfRow;
 
 QString branch() { return fl4.branchId; }
 
-Money wholeOf(std::int32_t v) { return Money::fromWhole(v); }
-
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
 
 // OSOBY on the contractor: sought only when it stands elsewhere. False when not found.

@@ -40,7 +40,6 @@ TbTblFrm* win() { return tbWindow(); }
 
 QString branch() { return fl4.branchId; }
 int monthOf(const QString& m) { return m.mid(4, 2).toInt(); }
-int yearOf(const QString& m) { return m.left(4).toInt(); }
 QString monthCaption(const QString& m) { return pj4monthName(monthOf(m)) + QLatin1Char(' ') + m.left(4); }
 
 Money readMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, field)).value_or(Money()); }

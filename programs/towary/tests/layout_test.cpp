@@ -1984,7 +1984,7 @@ TEST_F(TwLayout, DescriptionCellsInTheMemoEditor)
         fr7seam::enable();
         QString opened, caption;
         int caret = -1;
-        QRect editorPlace, screen;
+        QRect editorPlace;
         fr7seam::onShown([&](forms::Form& f) {
             auto& m = static_cast<MemoEdit&>(f);
             opened = m.eText->text();
