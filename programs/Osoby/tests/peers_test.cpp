@@ -177,6 +177,13 @@ TEST_F(OsBesidePeers, TheRowsRunOverHereReachThePeersOnceAndAPeerMovesTheGrid)
     forms::testing::saveScreenshot(w, QStringLiteral("osoby_followed_kasa"));
     forms::testing::saveScreenshot(paqFrm(), QStringLiteral("osoby_followed_kasa_settlement"));
     EXPECT_EQ(kasa.finish(), 0);
+    // Its own row moved here, this program tells the peers in turn once its delay has passed
+    // (nothing is left queued for after the end).
+    sysclock::advanceMs(800);
+    EXPECT_TRUE(stationtest::waitFor([&] {
+        forms::testing::processEvents();
+        return osseam::trace().contains(QStringLiteral("sent KASA ") + seventh);
+    }));
     Roz_Hide();
     sysclock::useRealTime();
     // The suite ends: the peers and this program alike.
