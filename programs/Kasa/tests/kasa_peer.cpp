@@ -1,8 +1,8 @@
 // A workstation that saves cash documents or moves along the main window's rows, for the
 // tests of the payments program and of its peers: a process with its own engine on the data
 // folder of a test, driven one line at a time on its standard input, answering one line on
-// its standard output ("ready" once it has started). Its
-// boxes follow SUITE_IB7_SCRIPT / SUITE_IB7_LOG, its kill points SUITE_KILL_POINT.
+// its standard output ("ready" once it has started). Its boxes follow SUITE_IB7_SCRIPT /
+// SUITE_IB7_LOG, its kill points SUITE_KILL_POINT.
 //
 //   kasa_peer <folder> <station> <user>
 //   open                        the tables, the cash numbers' counter      -> "opened <1|0>"
