@@ -6,6 +6,7 @@
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozOpts.h"
 #include "programs/Rozlicz/RozPrep.h"
+#include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/RozViews.h"
 #include "programs/Rozlicz/rozfields.h"
@@ -39,7 +40,6 @@ namespace {
 QString korText(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kKorNote = 10;
-constexpr int kLastLine = 998;
 
 const QString kAccess = korText("Problem z dostępem do tymczasowej bazy ROZTMP w katalogu roboczym.");
 
@@ -148,7 +148,7 @@ std::int16_t roz__PrepareCorrection(std::int32_t idr, std::int32_t supplier)
         QString tag = QStringLiteral("TrIDR");
         // Lines 1 to 998: the key without a line is below every line's.
         if (z4setRange(hTowRoz, RANGE_KEYS, tag, dbf4keyTrIDR(fl4.branchId, idr, 0),
-                       dbf4keyTrIDR(fl4.branchId, idr, kLastLine))
+                       dbf4keyTrIDR(fl4.branchId, idr, ROZ_CORRECTION_LINES))
             >= 0) {
             for (std::int16_t r = z4top(hTowRoz); r == 0; r = z4skip(hTowRoz, 1)) {
                 if (!appendCorrectionLine()) {

@@ -309,3 +309,49 @@ RozSave roz__SaveFromLots(const QString& branch, std::int32_t supplier, std::int
     }
     return s;
 }
+
+RozSave roz__CorrectionOf(const QString& branch, std::int32_t idr, const QString& date)
+{
+    RozSave s;
+    s.branch = branch;
+    s.date = date;
+    s.correction = true;
+    s.correctedId = idr;
+    {
+        db4KeepState keep(hRozlicz);
+        z4setFilterExpr(hRozlicz, QString());
+        if (z4seek(hRozlicz, QStringLiteral("RzIDR"), dbf4keyRzIDR(branch, idr)) != 0
+            || z4readLong(hRozlicz, RZ_IDR) != idr)
+            return s;
+        s.supplier = z4readLong(hRozlicz, RZ_IDD);
+        s.group = z4readLong(hRozlicz, RZ_GRUPA);
+        s.plat = z4readLong(hRozlicz, RZ_PLAT);
+        s.note = saveText("Korekta do rozliczenia ") + z4readStr(hRozlicz, RZ_NUMER).trimmed() + saveText(" z dnia ")
+            + z4readDateText(hRozlicz, RZ_DATA);
+        s.notePending = true;
+    }
+    s.lastSettlement = roz__LatestOf(s.supplier);
+    db4KeepState keep(hTowRoz);
+    z4setFilterExpr(hTowRoz, QString());
+    QString tag = QStringLiteral("TrIDR");
+    // The key without a line is below every line's.
+    if (z4setRange(hTowRoz, RANGE_KEYS, tag, dbf4keyTrIDR(branch, idr, 0),
+                   dbf4keyTrIDR(branch, idr, ROZ_CORRECTION_LINES))
+        < 0)
+        return s;
+    for (std::int16_t r = z4top(hTowRoz); r == 0; r = z4skip(hTowRoz, 1)) {
+        if (z4deleted(hTowRoz) != 0) continue;
+        RozSaveLine l;
+        l.idt = z4readLong(hTowRoz, TR_IDT);
+        l.idf = z4readLong(hTowRoz, TR_IDF);
+        l.poz = z4readLong(hTowRoz, TR_POZ);
+        l.vat = z4readLong(hTowRoz, TR_VAT);
+        l.status = z4readChars(hTowRoz, TR_STATUS);
+        l.cena = readMoney(hTowRoz, TR_CENA);
+        l.iledost = readMoney(hTowRoz, TR_ILEDOST);
+        l.ilesprz = readMoney(hTowRoz, TR_ILESPRZ);
+        l.ileroz = readMoney(hTowRoz, TR_ILEROZ) + readMoney(hTowRoz, TR_ILOSC);
+        s.lines.push_back(l);
+    }
+    return s;
+}

@@ -63,6 +63,9 @@ struct RozSave {
 
 enum : std::int16_t { ROZ_SAVED = 0, ROZ_REFUSED = 1, ROZ_FAILED = -1 };
 
+// A correction takes the corrected settlement's lines 1 to this.
+constexpr std::int32_t ROZ_CORRECTION_LINES = 998;
+
 // Everything up to the header: the journal, the section (asking again while another
 // workstation holds it), the supplier found and locked, no settlement of the supplier
 // saved meanwhile. 0 begun; ROZ_REFUSED said why and holds nothing.
@@ -107,3 +110,9 @@ bool roz__LastChanged(std::int32_t supplier, std::int32_t remembered);
 // A settlement of every F and P lot of the supplier's group, each with what was sold
 // since it was settled (the working list's proposal), without a window.
 RozSave roz__SaveFromLots(const QString& branch, std::int32_t supplier, std::int32_t group, const QString& date);
+// A correction of settlement idr dated `date`, without a window, as the correction's
+// working list begins it: the supplier, group and payment form of the corrected one, its
+// note, its lines 1 to 998 each with no difference yet (the caller sets qty) and settled
+// before by what the corrected line left, the supplier's latest settlement remembered now.
+// No lines when the settlement is missing.
+RozSave roz__CorrectionOf(const QString& branch, std::int32_t idr, const QString& date);

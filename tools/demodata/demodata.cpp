@@ -1340,15 +1340,7 @@ void Builder::settlements()
         const QString due = fm4dateToDbf(fm4dateValue(fm4today()) + 14);
         if (roz__WriteSupplierDoc(s.rec, QStringLiteral("FV/7/2026"), fm4today(), due) != ROZ_SAVED)
             report.messages << QStringLiteral("supplier document of %1 not saved").arg(c.id);
-        RozSave k = s;
-        k.correction = true;
-        k.correctedId = s.idr;
-        k.lastSettlement = roz__LatestOf(c.id);
-        k.rec = k.idr = 0;
-        for (RozSaveLine& l : k.lines) {
-            l.ileroz += l.qty;
-            l.qty = Money();
-        }
+        RozSave k = roz__CorrectionOf(branch, s.idr, fm4today());
         if (!k.lines.empty()) k.lines.front().qty = -Money::fromWhole(1);
         if (roz__Save(k) != ROZ_SAVED) report.messages << QStringLiteral("correction of %1 not saved").arg(c.id);
     }

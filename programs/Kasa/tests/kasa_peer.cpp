@@ -1,7 +1,8 @@
-// A workstation that saves cash documents, for the payments program's tests: a process with
-// its own engine on the data folder of a test, driven one line at a time on its standard
-// input, answering one line on its standard output ("ready" once it has started). Its
-// boxes follow SUITE_IB7_SCRIPT / SUITE_IB7_LOG, its kill points SUITE_KILL_POINT.
+// A workstation that saves cash documents or moves along the main window's rows, for the
+// tests of the payments program and of its peers: a process with its own engine on the data
+// folder of a test, driven one line at a time on its standard input, answering one line on
+// its standard output ("ready" once it has started). Its boxes follow SUITE_IB7_SCRIPT /
+// SUITE_IB7_LOG, its kill points SUITE_KILL_POINT.
 //
 //   kasa_peer <folder> <station> <user>
 //   open                        the tables, the cash numbers' counter      -> "opened <1|0>"
@@ -17,10 +18,22 @@
 //   day <yyyymmdd>              the cash state of the user's station that day, as its window
 //                               sums it                      -> "day <state> <KP count> <KW count>"
 //   correct <yyyymmdd> <amount> a correction of the user's station that day  -> "corrected <0|1>"
+//   window                      the program's tables, declarations and main window as its
+//                               start makes them, its hook in place           -> "window <0|1>"
+//   down <n>                    the first row of the main window clicked, n times Down, the
+//                               clock past the announcement's delay: what the announcement
+//                               sent to the contractors program once both peers were told
+//                                                                         -> "announced <text>"
 #define TRADE_PEER
 #include "programs/Kasa/KAS_SAVE.h"
 #include "programs/Kasa/KasState.h"
 
+#include "programs/Kasa/AP_INIT.h"
+#include "programs/Kasa/tests/kasa_window.h"
+
+#include "uiext/MV_INI.h"
+
+#include "trade/T3_NAL.h"
 #include "trade/T_TRANS.h"
 #include "trade/kasfields.h"
 #include "trade/AP_ZAPIS.h"
@@ -30,6 +43,8 @@
 #include "data/CB_USER.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
+
+#include "platform/system/sysclock.h"
 
 #include <iostream>
 #include <string>
@@ -65,6 +80,44 @@ KasSave document(const QStringList& w, int first)
         s.lines.push_back(l);
     }
     return s;
+}
+
+bool window()
+{
+    kasInstall([] {
+        say("app-end");
+        std::_Exit(3);
+    });
+    b4_Enable(-1);
+    for (int pass = 0; kas_OpenTables() != 0; ++pass)
+        if (pass > 60) return false;
+    slow4fillDefaults();
+    nal4Init();
+    return kastest::showMainWindow();
+}
+
+QString down(int n)
+{
+    forms::testing::FormDriver d(*kasWindow());
+    const qsizetype before = kasseam::trace().size();
+    kastest::clickFirstRow(d);
+    for (int i = 0; i < n; ++i) d.key(Qt::Key_Down);
+    sysclock::advanceMs(ini7prefs().sendDelay + 50);
+    // The contractors program is told first, the receivables program after it, both within
+    // the timer's one action.
+    QString told;
+    forms::testing::waitUntil(
+        [&] {
+            const QStringList& t = kasseam::trace();
+            bool both = false;
+            for (qsizetype i = before; i < t.size(); ++i) {
+                if (t[i].startsWith(QStringLiteral("sent OSOBY "))) told = t[i].mid(11);
+                if (t[i].startsWith(QStringLiteral("sent DUESBOOK "))) both = true;
+            }
+            return both;
+        },
+        60000);
+    return told;
 }
 
 } // namespace
@@ -110,6 +163,10 @@ int main(int argc, char** argv)
             const int r = kas__AppendCorrection(w[1], dok__CashDesk(a4User.USERNAME), amount(w[2]),
                                                 QStringLiteral("Korekta kasy"));
             say("corrected " + std::to_string(r));
+        } else if (cmd == "window") {
+            say(std::string("window ") + (window() ? "1" : "0"));
+        } else if (cmd == "down" && w.size() >= 2) {
+            say("announced " + down(w[1].toInt()).toStdString());
         } else {
             say("unknown");
         }

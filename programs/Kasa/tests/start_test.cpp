@@ -32,6 +32,7 @@
 #include "ui/MV_TIMER.h"
 #include "ui/T_ACCESS.h"
 
+#include "programs/Kasa/tests/kasa_window.h"
 #include "ui/tests/program_station.h"
 
 #include "platform/forms/testing/formtester.h"
@@ -243,25 +244,11 @@ TEST_F(KasStart, TenRowsOfOneContractorWithinTheDelayAnnounceHimOnceToEachPeer)
         ASSERT_GT(z4append(hKasa), 0);
     }
     z4flush(0);
-    fbm7load();
-    kasWindowCreate();
+    ASSERT_TRUE(kastest::showMainWindow());
     MVTblFrm& w = *kasWindow();
-    kas_DefMenus();
-    kas_DefIcons();
-    kas_DefRanges();
-    kas_DefFields();
-    kas_DefTblDefs();
-    std::int16_t def = 1;
-    kasMainTable = u4paintTable(hKasa, w.DTable1, def, G4K_FILE | G4K_READONLY);
-    tim7setTimer(*w.Timer1);
-    w.move(0, 0, 12000, 7000);
-    w.show(0);
-    w.arrange();
-    forms::testing::settle();
     sysclock::setNow(QDateTime(QDate(2026, 1, 20), QTime(10, 0)));
     forms::testing::FormDriver d(w);
-    d.clickAt(
-        d.placeOf(QStringLiteral("DTable"), 1, QPoint(w.DTable1->colPos(5) / 15 + 10, w.DTable1->rowPos(1) / 15 + 5)));
+    kastest::clickFirstRow(d);
     for (int i = 0; i < 10; ++i) {
         d.key(Qt::Key_Down);
         sysclock::advanceMs(50);

@@ -7,7 +7,9 @@ contractors but not their key data) logs in on the installed demo, "&Aplikacje" 
 overdue sums; back in the first column set a new telephone and Down write it unasked,
 while his name takes no typing; F4, a name and Down add a contractor with the next number.
 Ctrl+X starts the text search of contractors from the program folder: "Szukaj w &miastach"
-ticked, "toruń" and Enter list the contractors of Toruń. "Koniec" ends the suite. MAREK (a storekeeper, without right 45) is then refused the
+ticked, "toruń" and Enter list the contractors of Toruń. With the settlement window shown
+(Ctrl+I), the payments program started from the bar and its rows run over by Down bring this
+grid and that window to the contractor stopped at. "Koniec" ends the suite. MAREK (a storekeeper, without right 45) is then refused the
 program. Every step is photographed.
 
     osoby_x_test.py <build folder> <screenshot folder>
@@ -36,15 +38,16 @@ COL_OVERDUE = 9
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("osobyx-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Osoby", "partyfind"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Osoby", "partyfind", "Kasa"))
     data = os.path.join(tmp, "DANE")
 
     x = road.XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "osoby.trace")
+    kasa_trace = os.path.join(tmp, "kasa.trace")
     paths = [place_file + "." + p for p in ("Solvshell", "Osoby", "partyfind")]
-    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_OSOBY_TRACE": trace_file})
+    env.update({"SUITE_FORM_PLACES": place_file, "SUITE_OSOBY_TRACE": trace_file, "SUITE_KAS_TRACE": kasa_trace})
     try:
         r = road.Road(Pointer(x.display), SHOTS, Places(paths))
 
@@ -190,6 +193,57 @@ def main():
         r.keys.press("F12")
         wait_for("the contractors' search ended", lambda: not road.running("partyfind", env))
 
+        # The payments program beside it, the settlement window shown here (Ctrl+I): the rows
+        # run over there by Down bring this grid and that window to the contractor stopped at
+        # once the payments program's delay has passed.
+        k = road.Road(r.x, SHOTS, Places([place_file + ".Kasa", place_file + ".Solvshell"]))
+        r.click(r.control("the bar's Płatności icon", "QuickFrm", command="RUN,KASA"))
+        wait_for("the payments window", lambda: "running" in road.lines(kasa_trace) and k.places.form("MVTblFrm"))
+        k.settle()
+        kasa_caption = k.places.form("MVTblFrm")["caption"]
+        road.raise_window(r, CAPTION)
+        wait_for("the contractors window active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.settle(0.3)
+        r.keys.press("i", ctrl=True)
+        wait_for("the settlement window", lambda: r.places.form("PaqFrm"))
+        r.settle()
+        road.raise_window(r, kasa_caption)
+        wait_for("the payments window active", lambda: (k.places.form("MVTblFrm") or {}).get("active"))
+        k.settle(0.3)
+        kasa_mark = len(road.lines(kasa_trace))
+        # A row of a named contractor with another below it (anonymous cash documents tell
+        # nobody), clicked, then Down.
+        kg, kgr = k.places.control("MVTblFrm", "DTable", 1), k.places.grid("MVTblFrm", "DTable", 1)
+        shown = [c for i, c in kgr["cells"].items() if i >= kgr["top"]]
+        who_col = next(c.index("(anonim)") for c in shown if "(anonim)" in c)
+        named = sorted(i for i, c in kgr["cells"].items() if i >= kgr["top"] and len(c) > max(who_col, 5)
+                       and c[who_col].strip() and c[who_col] != "(anonim)")
+        start = next(i for i in named if i + 1 in named)
+        k.click_at(*road.cell(k, kg, kgr, start, 5))
+        k.settle(0.3)
+        k.keys.press("Down")
+
+        def followed():
+            """The contractor last told by the payments program, once this grid's top row and
+            the settlement window show him."""
+            told = [l.split()[-1] for l in road.lines(kasa_trace)[kasa_mark:] if l.startswith("sent OSOBY DKFIND,")]
+            if not told or "dde " + told[-1] not in trace():
+                return None
+            who = next((o for o in people() if int(o["IDDK"] or 0) == int(told[-1].split(",")[2])
+                        and not (o["OLD"] or "").strip()), None)
+            top = cells(grid()[1]["top"])
+            shown = road.text_of(r, "PaqFrm", "Osoba", -1) or ""
+            if who and len(top) > COL_NAME and top[COL_NUMBER].strip() == str(int(who["INDEKS"])) \
+                    and who["NAZWA"].strip() in shown:
+                return who
+            return None
+        who = wait_for("this grid and the settlement window on the payments program's contractor", followed)
+        road.raise_window(r, CAPTION)
+        wait_for("the contractors window active", lambda: (r.places.form("MVTblFrm") or {}).get("active"))
+        r.settle()
+        r.shot("osoby_x_11b_followed_kasa.png", env)
+        print("Osoby followed the payments program to %s" % who["NAZWA"].strip())
+
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: shell.poll() is not None)
         wait_for("the contractors program's end", lambda: trace() and trace()[-1] == "end")
@@ -211,7 +265,7 @@ def main():
         print("Osoby: the start took %s ms on the demo" % (started[0] if started else "?"))
         print("Osoby photographs:", " ".join(os.path.basename(p) for p in r.photos))
     except AssertionError:
-        road.report_failure(SHOTS, "osoby_x_failed.png", env, paths + [trace_file])
+        road.report_failure(SHOTS, "osoby_x_failed.png", env, paths + [trace_file, kasa_trace])
         raise
     finally:
         road.stop(shell, x)

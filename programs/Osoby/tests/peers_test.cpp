@@ -2,7 +2,8 @@
 // processes on one data folder and one runtime folder with a suite manager: the rows the
 // user runs over here reach them once, the receivables program first; a peer's word of
 // another contractor over this program's topic moves the contractors' grid and the
-// settlement window there, of the contractor already current changes nothing.
+// settlement window there, of the contractor already current changes nothing; the
+// payments program's rows moved by keys bring both to the contractor stopped at.
 
 #include "programs/Osoby/tests/os_fixture.h"
 
@@ -13,6 +14,7 @@
 #include "ui/tests/program_station.h"
 
 #include "platform/forms/links.h"
+#include "platform/testsupport/peer.h"
 
 namespace {
 
@@ -156,6 +158,32 @@ TEST_F(OsBesidePeers, TheRowsRunOverHereReachThePeersOnceAndAPeerMovesTheGrid)
     EXPECT_EQ(g4rowRecNo(osTable, 0), recs[2]);
     EXPECT_EQ(g.row(), 1);
     EXPECT_EQ(paqFrm().contractorRec, recs[2]);
+    // The payments program's user moves down its rows by keys: once its delay has passed it
+    // tells this program of the contractor he stopped at, and the grid and the settlement
+    // window go there.
+    testsupport::PeerProcess kasa;
+    kasa.setServeEvents(true);
+    ASSERT_TRUE(kasa.start(QStringLiteral("kasa_peer"), {s.prog, QStringLiteral("TEMP3"), QStringLiteral("KOWALSKI")},
+                           {QStringLiteral("XDG_RUNTIME_DIR=") + s.run}));
+    ASSERT_EQ(kasa.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(kasa.ask(QStringLiteral("window")), QStringLiteral("window 1"));
+    const QString seventh = QStringLiteral("DKFIND,%1,7").arg(branch);
+    ASSERT_EQ(kasa.ask(QStringLiteral("down 6")), QStringLiteral("announced ") + seventh);
+    EXPECT_TRUE(osseam::trace().contains(QStringLiteral("dde ") + seventh));
+    EXPECT_EQ(g4rowRecNo(osTable, 0), recs[6]);
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(paqFrm().contractorRec, recs[6]);
+    forms::testing::settle();
+    forms::testing::saveScreenshot(w, QStringLiteral("osoby_followed_kasa"));
+    forms::testing::saveScreenshot(paqFrm(), QStringLiteral("osoby_followed_kasa_settlement"));
+    EXPECT_EQ(kasa.finish(), 0);
+    // Its own row moved here, this program tells the peers in turn once its delay has passed
+    // (nothing is left queued for after the end).
+    sysclock::advanceMs(800);
+    EXPECT_TRUE(stationtest::waitFor([&] {
+        forms::testing::processEvents();
+        return osseam::trace().contains(QStringLiteral("sent KASA ") + seventh);
+    }));
     Roz_Hide();
     sysclock::useRealTime();
     // The suite ends: the peers and this program alike.

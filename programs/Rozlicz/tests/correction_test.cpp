@@ -3,7 +3,7 @@
 // change and saved with one (only the changed line, the difference into the lot), the
 // corrected settlement shown from the correction, a correction corrected, a settlement
 // of more lines than a correction takes, and another workstation's save for the supplier
-// meanwhile.
+// meanwhile; two workstations correcting one settlement at once, the first save standing.
 
 #include "programs/Rozlicz/tests/save_fixture.h"
 
@@ -14,6 +14,9 @@
 #include "views/MV_G4.h"
 
 #include "data/BQ_FMT.h"
+#include "data/CB_N4.h"
+
+#include <map>
 
 namespace {
 
@@ -202,6 +205,97 @@ TEST_F(RozCorrection, OfTwoWorkstationsCorrectingOneSupplierTheFirstSaveStands)
     // Nothing of this correction reached the lots.
     for (int idf : {200 + kManyLots + 1, 200 + kManyLots + 2}) EXPECT_DOUBLE_EQ(lotSettled(idf), 5) << idf;
     EXPECT_TRUE(sectionFree());
+}
+
+TEST_F(RozCorrection, OfTwoCorrectionsOfOneSettlementPreparedAtOnceOnlyTheFirstSavedIsWritten)
+{
+    const std::int32_t idr = settledWhole();
+    z4go(hTowRoz, linesOf(idr).front());
+    const std::int32_t peerLot = z4readLong(hTowRoz, TR_IDF);
+    const int lotsOf[] = {200 + kManyLots + 1, 200 + kManyLots + 2};
+    // The lots as they stand in the file, whoever wrote them last.
+    auto settledNow = [](int idf) {
+        for (std::int32_t r = 1; r <= z4recCount(hTowPz); ++r)
+            if (z4go(hTowPz, r) == 0 && s4RereadRecord(hTowPz) == 0 && z4readLong(hTowPz, PZ_IDF) == idf)
+                return z4readDouble(hTowPz, PZ_ILEROZ);
+        return -1.0;
+    };
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(startPeer(other, QStringLiteral("roz_peer"), QStringLiteral("STAN2")));
+    const QString refusal = QStringLiteral("nowe rozliczenie dla danego kontrahenta");
+    // Each time both workstations prepare a correction of the same settlement, the other
+    // workstation 1 less of the first line, this one 2 less of its first row; one saves, then
+    // the other.
+    for (const bool windowFirst : {true, false}) {
+        SCOPED_TRACE(windowFirst ? "this workstation saves first" : "the other saves first");
+        ASSERT_EQ(other.ask(QStringLiteral("correct %1 %2 1 -1").arg(idr).arg(kDate)), QStringLiteral("corrected 2"));
+        if (RozView.mode == 1) {
+            // Back to the list, shown from its top.
+            driver->key(Qt::Key_P, Qt::ControlModifier);
+            z4top(hRozlicz);
+            g4refreshFrom(rozListTable, z4recNo(hRozlicz));
+            forms::testing::settle();
+        }
+        forms::testing::FormDriver& drive = correcting(idr);
+        ASSERT_EQ(RozView.mode, 3);
+        const int row = window().DTable2->fixedRows();
+        drive.clickAt(cellPlace(drive, row, T_DOKOR));
+        forms::testing::settle();
+        typeCell(drive, row, T_DOKOR, QStringLiteral("3"));
+        drive.key(Qt::Key_Down);
+        forms::testing::settle();
+        z4go(hRozTmp, g4rowRecNo(rozLinesTable, row));
+        const std::int32_t windowLot = z4readLong(hRozTmp, RT_IDF);
+        std::map<int, double> lots;
+        for (int idf : lotsOf) lots[idf] = settledNow(idf);
+
+        // Yes to the save's question, and when it is saved No to the printing.
+        auto windowSaves = [&](bool saved) {
+            ib7seam::clearBoxes();
+            ib7seam::answer(IB7_YES);
+            if (saved) ib7seam::answer(IB7_NO);
+            drive.key(Qt::Key_P, Qt::ControlModifier);
+            forms::testing::settle();
+        };
+        std::int32_t first = 0;
+        if (windowFirst) {
+            windowSaves(true);
+            ASSERT_EQ(RozView.mode, 1) << titles().join('|').toStdString();
+            first = roz__CurrentRec();
+        } else {
+            const QString saved = other.ask(QStringLiteral("save"));
+            ASSERT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+            first = roz__LatestOf(kFew);
+        }
+        const std::int32_t headers = z4recCount(hRozlicz), lines = z4recCount(hTowRoz);
+        if (windowFirst) {
+            EXPECT_TRUE(other.ask(QStringLiteral("save")).startsWith(QStringLiteral("saved 1 ")));
+            EXPECT_TRUE(shown(QStringLiteral("STAN2")).contains(refusal))
+                << shown(QStringLiteral("STAN2")).toStdString();
+        } else {
+            windowSaves(false);
+            EXPECT_EQ(RozView.mode, 3);
+            EXPECT_TRUE(titles().join('|').contains(refusal)) << titles().join('|').toStdString();
+        }
+        // Nothing of the refused one is written; the first stands whole as its lots do.
+        EXPECT_EQ(z4recCount(hRozlicz), headers);
+        EXPECT_EQ(z4recCount(hTowRoz), lines);
+        EXPECT_EQ(roz__LatestOf(kFew), first);
+        ASSERT_EQ(z4go(hRozlicz, first), 0);
+        s4RereadRecord(hRozlicz);
+        EXPECT_EQ(z4readLong(hRozlicz, RZ_IDR2), idr);
+        EXPECT_TRUE(z4readStr(hRozlicz, RZ_NUMER).trimmed().endsWith(QLatin1Char('K')));
+        const auto firstLines = linesOf(z4readLong(hRozlicz, RZ_IDR));
+        ASSERT_EQ(firstLines.size(), 1u);
+        z4go(hTowRoz, firstLines[0]);
+        const int lot = windowFirst ? windowLot : peerLot;
+        const double difference = windowFirst ? -2 : -1;
+        EXPECT_EQ(z4readLong(hTowRoz, TR_IDF), lot);
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowRoz, TR_ILOSC), difference);
+        for (int idf : lotsOf) EXPECT_DOUBLE_EQ(settledNow(idf), lots[idf] + (idf == lot ? difference : 0)) << idf;
+        EXPECT_TRUE(sectionFree());
+    }
+    EXPECT_EQ(other.finish(), 0);
 }
 
 TEST_F(RozCorrection, ASettlementOfAThousandLinesOffersItsFirst998)

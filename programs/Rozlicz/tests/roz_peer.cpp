@@ -7,6 +7,8 @@
 //   open                               the tables, LOCK and the id counter -> "opened <1|0>"
 //   prepare <supplier> <group> <date> [<qty>]  the supplier's lots proposed (every line's
 //                                      quantity the one given), kept       -> "prepared <lines>"
+//   correct <idr> <date> <lp> <diff>   a correction of settlement idr, line lp's
+//                                      difference the one given, kept      -> "corrected <lines>"
 //   save                               the kept settlement saved           -> "saved <result> <idr> <number>"
 //   rounds <n> <supplier> <group> <date>  n times prepared and saved       -> "rounds <saved> <refused>"
 //   gendost <idr> <number> <date>      the supplier's document of settlement idr, issued and
@@ -49,6 +51,12 @@ int main(int argc, char** argv)
             if (w.size() >= 5)
                 for (RozSaveLine& l : kept.lines) l.qty = Money::fromText(w[4]).value_or(Money());
             tradetest::peerSay("prepared " + std::to_string(kept.lines.size()));
+        } else if (cmd == "correct" && w.size() >= 5) {
+            kept = roz__CorrectionOf(fl4.branchId, w[1].toInt(), w[2]);
+            const qsizetype lp = w[3].toInt();
+            if (lp >= 1 && lp <= qsizetype(kept.lines.size()))
+                kept.lines[std::size_t(lp - 1)].qty = Money::fromText(w[4]).value_or(Money());
+            tradetest::peerSay("corrected " + std::to_string(kept.lines.size()));
         } else if (cmd == "save") {
             RozSave s = kept;
             const std::int16_t r = roz__Save(s);
