@@ -347,8 +347,8 @@ void kv2NumberingDefaults()
     constexpr int nr = 3; // SLOWNIK.NR
     for (const Mask& m : kMasks) {
         // A missing mask is added as the group's next entry; after a gap among the masks
-        // carried over (they often end at 19) that is another mask's number, whose own
-        // default would overwrite it: the new entry takes its own number instead.
+        // carried over (only 1 and 19, say) that is another mask's number, whose own
+        // default would then overwrite it: the new entry takes its own number instead.
         const bool missing = slow4seekNr(fl4.branchId, 30, m.number) != 0;
         const int added
             = slow4putEntry(fl4.branchId, 30, m.number, QString::fromUtf8(m.text1), QString::fromUtf8(m.mask),
