@@ -36,7 +36,15 @@ namespace {
 
 QString posix(const QString& winPath) { return winpath::resolve(winPath, fl4programFolder()); }
 
-Kv2Steps g_steps;
+// The steps a run takes: each table's own conversion in its place.
+Kv2Steps defaultSteps()
+{
+    Kv2Steps steps;
+    kv2SetRegisterSteps(steps);
+    return steps;
+}
+
+Kv2Steps g_steps = defaultSteps();
 
 struct Current {
     const char* name;
@@ -336,9 +344,20 @@ void kv2DropIndexes()
 void kv2NumberingDefaults()
 {
     if (hSlownik == 0) return;
-    for (const Mask& m : kMasks)
-        slow4putEntry(fl4.branchId, 30, m.number, QString::fromUtf8(m.text1), QString::fromUtf8(m.mask),
-                      QString::fromUtf8(m.text3), QString::fromUtf8(m.flag), false);
+    constexpr int nr = 3; // SLOWNIK.NR
+    for (const Mask& m : kMasks) {
+        // A missing mask is added as the group's next entry; after a gap among the masks
+        // carried over (only 1 and 19, say) that is another mask's number, whose own
+        // default would then overwrite it: the new entry takes its own number instead.
+        const bool missing = slow4seekNr(fl4.branchId, 30, m.number) != 0;
+        const int added
+            = slow4putEntry(fl4.branchId, 30, m.number, QString::fromUtf8(m.text1), QString::fromUtf8(m.mask),
+                            QString::fromUtf8(m.text3), QString::fromUtf8(m.flag), false);
+        if (missing && added > 0 && added != m.number && slow4seekNr(fl4.branchId, 30, added) == 0) {
+            z4writeLong(m.number, slow4handle(), nr);
+            z4flush(slow4handle());
+        }
+    }
 }
 
 void kv2RecalcHistory()
@@ -451,6 +470,6 @@ void kv2Run(const QString& source)
 void kv2ResetForTests()
 {
     kv2 = Kv2State();
-    g_steps = Kv2Steps();
+    g_steps = defaultSteps();
     forgetHandles();
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 // The current tables' handles of the run (the data layer keeps the others); valid between
 // an kv2OpenAll and the next closing of all tables.
@@ -23,7 +24,7 @@ extern dbHndl hBanki, hRozlicz, hTowRoz, hSlownik, hTowSys;
 // The state the table steps share.
 struct Kv2State {
     QString source; // the previous version's folder, ending with "\"
-    std::array<std::int16_t, 1001> warehouses{}; // previous number 1..1000 -> IDM, or 0
+    std::map<std::int32_t, std::int32_t> warehouses; // previous warehouse number -> IDM (kv2Warehouse)
     bool skipZeroSettlementLines = false;
     bool finished = false; // the final message has been shown: closing the log ends the program
 };
@@ -65,6 +66,8 @@ struct Kv2Steps {
     std::function<void()> idfCreate, transfers, completeLines, receivables;
 };
 Kv2Steps& kv2Steps();
+// The registers' steps (kv2reg.cpp) put into their places.
+void kv2SetRegisterSteps(Kv2Steps& steps);
 
 // The whole main conversion of the source folder; the finished flag set at its end.
 void kv2Run(const QString& source);

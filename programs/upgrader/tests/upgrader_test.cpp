@@ -193,19 +193,36 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     });
     upgStart();
     EXPECT_FALSE(ended);
-    // The log of a whole run, step by step (the table steps write nothing yet).
+    // The log of a whole run, step by step (the registers' steps write theirs).
     EXPECT_EQ(
         logLines(),
-        QStringList({"Początek konwersji pól memo w wersji 2", "Początek konwersji pól memo w wersji 3",
-                     "Początek głównej części przenoszenia danych.", "Przygotowanie pustych baz danych",
-                     "Kasowanie plików indeksów", "Początek reindeksacji przeniesionych danych",
+        QStringList({"Początek konwersji pól memo w wersji 2",
+                     "Początek konwersji pól memo w wersji 3",
+                     "Początek głównej części przenoszenia danych.",
+                     "Przygotowanie pustych baz danych",
+                     "Początek przenoszenia kontrahentów",
+                     "Początek przenoszenia towarów",
+                     "Początek przenoszenia magazynów",
+                     "Magazyn nr 1500 (Hurtownia): numer nie mieści się w kartotece magazynów, magazyn przeniesiony "
+                     "bez indeksu",
+                     "Początek przenoszenia banków kontrahentów",
+                     "Początek przenoszenia tabeli rabatów",
+                     "Początek przenoszenia danych słownikowych",
+                     "Kasowanie plików indeksów",
+                     "Początek reindeksacji przeniesionych danych",
                      "Budowa indeksu pomocniczego dla towarów z dokumentów",
-                     "Konwersja stawek vat w towarach z dokumentów", "Konwersja stawek vat w towarach z rozliczeń",
-                     "Konwersja stawek vat w kartotece towarowej", "Reindeksacja bazy towarów z dokumentów",
-                     "Sprawdzenie kompletności danych w Słowniku", "Odbudowanie pomocniczej bazy danych SYS",
-                     "Reindeksacja SYS", "Początek przeliczenia histori obrotu towarów",
-                     "Diagnostyka stanów bieżących wg histori obrotu", "Diagnostyka stanów z rozliczeń",
-                     "---------------------", "Koniec..."}));
+                     "Konwersja stawek vat w towarach z dokumentów",
+                     "Konwersja stawek vat w towarach z rozliczeń",
+                     "Konwersja stawek vat w kartotece towarowej",
+                     "Reindeksacja bazy towarów z dokumentów",
+                     "Sprawdzenie kompletności danych w Słowniku",
+                     "Odbudowanie pomocniczej bazy danych SYS",
+                     "Reindeksacja SYS",
+                     "Początek przeliczenia histori obrotu towarów",
+                     "Diagnostyka stanów bieżących wg histori obrotu",
+                     "Diagnostyka stanów z rozliczeń",
+                     "---------------------",
+                     "Koniec..."}));
     EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
     EXPECT_FALSE(boxShown("Pierwsza część konwersji danych nie została poprawnie zakończona. Czy kontynuować drugą "
                           "część ?..."));
@@ -222,15 +239,17 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     EXPECT_EQ(memos(v2 + "Osoby.dbf", 26),
               (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
     EXPECT_EQ(memos(v2 + "Tow_hurt.dbf", 22), (std::map<int, QString>{{2, notesOf("Tow_hurt", 2)}}));
-    // The current tables were emptied (their table steps copy nothing yet), the numbering
-    // masks are in the dictionary, the files copied: the users file whole.
-    for (const char* t : {"OSOBY", "DOKUMENT", "TOW_HURT", "KASA", "ROZLICZ"}) {
+    // The current tables were emptied and the registers copied into them (the documents'
+    // steps copy nothing yet), the numbering masks are in the dictionary, the files copied:
+    // the users file whole.
+    for (const auto& [t, n] : std::vector<std::pair<const char*, long>>{
+             {"OSOBY", 7}, {"DOKUMENT", 0}, {"TOW_HURT", 5}, {"KASA", 0}, {"ROZLICZ", 0}}) {
         SCOPED_TRACE(t);
         CODE4* c = d4init_v();
         code4autoOpen(c, 0);
         DATA4* d = d4open(c, QFile::encodeName(dataPath + t + ".DBF").constData());
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d4recCountDo(d), 0);
+        EXPECT_EQ(d4recCountDo(d), n);
         code4initUndo(c);
     }
     EXPECT_EQ(bytesOf(dataPath + "Users.dbf"), bytesOf(v2 + "entry.sys"));
@@ -471,16 +490,29 @@ TEST_F(Conversion, TheFilesTheSequenceCopiesAndDeletes)
 TEST_F(Conversion, TheDefaultNumberingMasks)
 {
     // An entry of the previous version comes with an empty name and gives way to the default;
-    // an entry of another branch stays.
+    // an entry of another branch stays. The masks missing after the gap before 19 come
+    // under their own numbers.
     slow4putEntry(fl4.branchId, 30, 1, "", "F #N", "", "", false);
     slow4putEntry("C", 30, 1, "", "F #N", "", "", false);
+    for (int n = 2; n <= 28; ++n) {
+        ASSERT_EQ(slow4seekNr(fl4.branchId, 30, n), 0);
+        if (n == 19)
+            z4writeStr("", slow4handle(), 6);
+        else
+            z4delete(slow4handle());
+        z4flush(slow4handle());
+    }
+    ASSERT_NE(slow4seekNr(fl4.branchId, 30, 2), 0);
     hSlownik = slow4handle();
     kv2NumberingDefaults();
     constexpr int text1 = 6, mask = 7;
     EXPECT_EQ(slow4groupSize(fl4.branchId, 30), 28);
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 1, text1), "Faktury Vat");
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 1, mask), "FV #N/#R");
+    EXPECT_EQ(slow4getText(fl4.branchId, 30, 2, mask), "KF #N/#R");
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 17, text1), "Żądania zwrotu");
+    EXPECT_EQ(slow4getText(fl4.branchId, 30, 19, mask), "RO #N/#G/#R");
+    EXPECT_EQ(slow4getText(fl4.branchId, 30, 20, mask), "kp #N/#S/#R");
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 28, mask), "SpN #N/#G/#R");
     EXPECT_EQ(slow4getText("C", 30, 1, mask), "F #N");
 }
@@ -595,10 +627,11 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
                   (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
         CODE4* c = d4init_v();
         code4autoOpen(c, 0);
-        for (const char* t : {"OSOBY", "DOKUMENT", "KASA"}) {
+        for (const auto& [t, n] :
+             std::vector<std::pair<const char*, long>>{{"OSOBY", 7}, {"DOKUMENT", 0}, {"KASA", 0}}) {
             DATA4* d = d4open(c, QFile::encodeName(dataPath + t + ".DBF").constData());
             ASSERT_NE(d, nullptr) << t;
-            EXPECT_EQ(d4recCountDo(d), 0) << t;
+            EXPECT_EQ(d4recCountDo(d), n) << t;
         }
         DATA4* f = d4open(c, QFile::encodeName(tableFile(v2 + "Faktury.dbf")).constData());
         ASSERT_NE(f, nullptr);
