@@ -329,7 +329,9 @@ void kindSales(const QString& request)
                 purchaseNet += purchase;
                 purchaseGross += vat4Calc(4, slot, purchase);
             }
+            z4setRange(td, RANGE_NONE, lineTag, QString(), QString());
         }
+        z4setRange(dok, RANGE_NONE, tag, QString(), QString());
     }
     ab4Arrays()
         .number(n, purchaseNet)

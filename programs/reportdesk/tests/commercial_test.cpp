@@ -16,6 +16,7 @@
 #include "data/dictionary.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
+#include "ui/MV_UTILS.h"
 
 #include <functional>
 #include <optional>
@@ -136,6 +137,7 @@ protected:
             {"A", "0000011", "ZA", "KOR 4/2026", "20260321", 0, 0, ""},
             {"A", "0000010", "ZA", "KOR 5/2026", "20260322", 0, 0, ""},
             {"O", "", "Z", "MM 1/2026", "20260323", 0, 0, "0000002"},
+            {"Z", "", "Z", "ZZ 1/2027", "20270110", 0, 0, ""},
         };
         for (const Doc& d : docs)
             append(hDokument,
@@ -151,7 +153,7 @@ protected:
                     {"DATA", d.date},
                     {"SNETTO", d.net},
                     {"SBRUTTO", d.gross}});
-        // The issue's two lines and the receipt before them.
+        // The issue's two lines, the receipt before them and a return of the first line.
         struct Line {
             const char* document;
             const char* poz;
@@ -161,10 +163,13 @@ protected:
             const char* pm;
             const char* date;
             const char* kind;
+            QString source; // EXSTR
         };
+        const QString issueLine = ut7packNum(5, 4) + ut7packNum(1, 3) + QLatin1Char(' ');
         for (const Line& l : {Line{"0000005", "0001", "0000017", 2, 15, 10, 2, "-H", "20261220", "W"},
                               Line{"0000005", "0002", "0000018", 1, 8, 5.5, 1, "-H", "20261220", "W"},
-                              Line{"0000020", "0001", "0000017", 10, 4, 2, 2, "+H", "20261201", "P"}})
+                              Line{"0000020", "0001", "0000017", 10, 4, 2, 2, "+H", "20261201", "P"},
+                              Line{"0000013", "0001", "0000017", 1, 14, 0, 2, "+H", "20270110", "Z", issueLine}})
             append(hTowDok,
                    {{"IDLAN", b},
                     {"IDF", l.document},
@@ -177,7 +182,8 @@ protected:
                     {"CENA", l.price},
                     {"EXVAL", l.value},
                     {"PM", l.pm},
-                    {"RDOK", l.kind}});
+                    {"RDOK", l.kind},
+                    {"EXSTR", l.source}});
         append(hTowHurt,
                {{"IDLAN", b}, {"IDT", "0000017"}, {"NAZWA", "Zeszyt"}, {"VAT", 2}, {"CENA", 10.0}, {"CENADET", 12.0}});
         append(hTowHurt,
@@ -207,6 +213,24 @@ protected:
                     {"CDATA", dayOf(p.date)},
                     {"TYP", p.typ},
                     {"KWOTA", p.amount}});
+        // The lots of goods 17: one of each type, the P lot sold out (left out of the
+        // unsold order), the F lot of the receipt line above.
+        struct Lot {
+            const char* supplier;
+            const char* typ;
+            double delivered, settled, sold;
+        };
+        for (const Lot& l : {Lot{"0000003", "F", 10, 2, 4}, Lot{"0000004", "P", 5, 1, 5}, Lot{"0000004", "G", 3, 0, 1}})
+            append(hTowPz,
+                   {{"IDLAN", b},
+                    {"IDF", "0000020"},
+                    {"POZ", "0001"},
+                    {"IDD", l.supplier},
+                    {"IDT", "0000017"},
+                    {"TYP", l.typ},
+                    {"ILE", l.delivered},
+                    {"ILEROZ", l.settled},
+                    {"ILESPRZ", l.sold}});
         append(nadplaty, {{"IDLAN", b}, {"IDDK", 17}, {"KONTO", 1}, {"KWOTA", 12.5}});
         fl4closeAll();
         code4initUndo(dbEngine);
@@ -405,12 +429,29 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
              "(none)",
              -1,
              {{1, 25.5}, {2, 30.29}, {3, 38}, {4, 45.16}}},
+            // A return: minus its source line's price for the sales, its own for the purchase.
+            {0,
+             "#MAG_SPRZEDAZ(Z,01.01.2027,31.01.2027,0,1)",
+             "(none)",
+             -1,
+             {{1, -14}, {2, -17.08}, {3, -15}, {4, -18.3}}},
+            // The lots: every one in the order with the settling sum, the unsold ones without
+            // it, one supplier's with the receipt line's price.
+            {0, "#TOW_STANPZ(17,0,1,0,1)", "8", 14, {{1, 2}, {2, 6}, {3, 0}, {4, 12}}},
+            {0, "#TOW_STANPZ(17,0,1,0,0)", "8", 14, {{1, 2}, {2, 6}, {3, 0}, {4, 0}}},
+            {0, "#TOW_STANPZ(17,3,1,5,1)", "6", 14, {{1, 0}, {2, 6}, {4, 8}, {5, 0}, {6, 24}, {7, 0}}},
             {0, "#MAG_WARTALL(1,0,1)", "", 0, {{1, 50}, {2, 61}, {3, 11}}},
             {0, "#MAG_LASTDOK(0,17,W)", "0", 3, {}},
             {0, "#MAG_LASTDOK(0,18,P)", "1", 3, {}},
             {0, "#MAGXYZ", "?(#MAGXYZ)", 0, {}},
             {0, "#TOWXYZ", "", 0, {}},
         });
+        // A return line answers its source line's price; any other line nothing.
+        const dbHndl lines = rp7handle(QStringLiteral("TOW_DOK"));
+        for (const auto& [record, price] : {std::pair{4, " 15"}, std::pair{1, ""}}) {
+            z4go(lines, record);
+            EXPECT_EQ(ask(QStringLiteral("#TOW_ZZ_CENASP")), std::make_pair(QString::fromLatin1(price), 14)) << record;
+        }
         // "#MAG_LASTDOK" leaves the document of the last line current.
         ask(QStringLiteral("#MAG_LASTDOK(0,17,W)"));
         EXPECT_EQ(current("DOKUMENT", "NUMER"), QStringLiteral("WZ 1/2026"));
