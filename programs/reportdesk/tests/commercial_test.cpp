@@ -14,6 +14,8 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "data/dictionary.h"
+#include "data/T3_DBF_R.h"
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_Podatki.h"
 #include "trade/T3_VAT.h"
@@ -74,8 +76,9 @@ protected:
         runActions();
     }
 
-    static constexpr const char* kTables[] = {"DOKUMENT", "OSOBY", "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG",
-                                              "MAGAZYNY", "KASA",  "TOW_PZ",  "NADPLATY", "TOW_SYS", "KPIR"};
+    static constexpr const char* kTables[]
+        = {"DOKUMENT", "OSOBY",    "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "MAGAZYNY", "KASA",
+           "TOW_PZ",   "NADPLATY", "TOW_SYS", "KPIR",     "FIRMY",   "BANKI",   "ROZLICZ"};
 
     // The file of a table (the ledger's is "KPiR").
     static std::string source(const char* alias)
@@ -86,11 +89,12 @@ protected:
     void makeFixture()
     {
         z4initEngine();
-        dbHndl kasa = 0, nadplaty = 0;
+        dbHndl kasa = 0, nadplaty = 0, banki = 0, rozlicz = 0;
         const std::pair<dbHndl (*)(dbHndl&, int), dbHndl*> opens[]
             = {{&dbf4openOsoby, &hOsoby},   {&dbf4openDokument, &hDokument}, {&dbf4openMagazyny, &hMagazyny},
                {&dbf4openTowDok, &hTowDok}, {&dbf4openTowMag, &hTowMag},     {&dbf4openTowHurt, &hTowHurt},
-               {&dbf4openTowPz, &hTowPz},   {&dbf4openKasa, &kasa},          {&dbf4openNadplaty, &nadplaty}};
+               {&dbf4openTowPz, &hTowPz},   {&dbf4openKasa, &kasa},          {&dbf4openNadplaty, &nadplaty},
+               {&dbf4openFirmy, &hFirmy},   {&dbf4openBanki, &banki},        {&dbf4openRozlicz, &rozlicz}};
         for (auto [open, handle] : opens) {
             fl4closeAll();
             ASSERT_NE(openMade(open, *handle), 0);
@@ -239,6 +243,9 @@ protected:
                     {"ILEROZ", l.settled},
                     {"ILESPRZ", l.sold}});
         append(nadplaty, {{"IDLAN", b}, {"IDDK", 17}, {"KONTO", 1}, {"KWOTA", 12.5}});
+        firm4InitTable(); // the control record, then company 1
+        append(banki, {{"IDLAN", b}, {"IDBK", 3}, {"NAZWA", "Bank Spółdzielczy"}});
+        append(rozlicz, {{"IDLAN", b}, {"IDR", "000012"}, {"NUMER", "ROZ 12/2026"}});
         // The ledger's sums rows of January and February 1999 (a year of the built-in scale).
         dbHndl kpir = 0;
         ASSERT_NE(openMade(&dbf4openKpir, kpir), 0);
@@ -267,7 +274,7 @@ protected:
         fl4closeAll();
         code4initUndo(dbEngine);
         dbEngine = nullptr;
-        hOsoby = hDokument = hMagazyny = hTowDok = hTowMag = hTowHurt = hTowPz = 0;
+        hOsoby = hDokument = hMagazyny = hTowDok = hTowMag = hTowHurt = hTowPz = hFirmy = 0;
         sys4resetForTests();
         ib7seam::clearBoxes();
     }
@@ -383,6 +390,7 @@ TEST_F(RdCommercial, PositioningTheDictionaryAndVat)
             {"#SEEKMG(2)", "MAGAZYNY", "NAZWA", "Hurtownia"},
             {"#SEEKIDM(1)", "MAGAZYNY", "NAZWA", "Sklep"},
             {"#SEEKTH(18)", "TOW_HURT", "NAZWA", "Blok"},
+            {"#SEEKROZ(12)", "ROZLICZ", "NUMER", "ROZ 12/2026"},
         };
         for (const Seek& s : seeks) {
             SCOPED_TRACE(s.request);
@@ -417,8 +425,12 @@ TEST_F(RdCommercial, PositioningTheDictionaryAndVat)
             {0, "#FLAG(A1,2,2)", "0", 3, {}},
             {0, "#FLAG(A1,9,1)", "0", 3, {}},
             {0, "#FIRMA", "(none)", -1, {}},
+            {0, "#GETBANK(3)", "Bank Spółdzielczy", 0, {}},
             {0, "#GETBANK(1)", "", 0, {}},
         });
+        // "#FIRMA" stands on the current company, after the control record.
+        ask(QStringLiteral("#FIRMA"));
+        EXPECT_EQ(z4recNo(rp7handle(QStringLiteral("FIRMY"))), 2);
         // "*" puts the dictionary back where it stood; without it the lookup may move it.
         const dbHndl dict = slow4handle();
         z4go(dict, 1);
