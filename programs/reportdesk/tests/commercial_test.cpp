@@ -134,6 +134,7 @@ protected:
             const char* date;
             double net, gross;
             const char* other; // IDDK
+            const char* flags = "";
         };
         const Doc docs[] = {
             {"V", "", "Z", "FV 1/2026", "20260310", 100, 122, ""},
@@ -149,6 +150,7 @@ protected:
             {"A", "0000010", "ZA", "KOR 5/2026", "20260322", 0, 0, ""},
             {"O", "", "Z", "MM 1/2026", "20260323", 0, 0, "0000002"},
             {"Z", "", "Z", "ZZ 1/2027", "20270110", 0, 0, ""},
+            {"W", "", "Z", "WZ 2/2026", "20261115", 0, 0, "", "2"}, // computed from gross prices
         };
         for (const Doc& d : docs)
             append(hDokument,
@@ -163,7 +165,8 @@ protected:
                     {"NUMER", d.number},
                     {"DATA", d.date},
                     {"SNETTO", d.net},
-                    {"SBRUTTO", d.gross}});
+                    {"SBRUTTO", d.gross},
+                    {"FLAGS", d.flags}});
         // The issue's two lines, the receipt before them and a return of the first line.
         struct Line {
             const char* document;
@@ -175,10 +178,12 @@ protected:
             const char* date;
             const char* kind;
             QString source; // EXSTR
+            const char* flags = "";
         };
         const QString issueLine = ut7packNum(5, 4) + ut7packNum(1, 3) + QLatin1Char(' ');
         for (const Line& l : {Line{"0000005", "0001", "0000017", 2, 15, 10, 2, "-H", "20261220", "W"},
                               Line{"0000005", "0002", "0000018", 1, 8, 5.5, 1, "-H", "20261220", "W"},
+                              Line{"0000014", "0001", "0000018", 3, 10, 5, 2, "-H", "20261115", "W", QString(), "1"},
                               Line{"0000020", "0001", "0000017", 10, 4, 2, 2, "+H", "20261201", "P"},
                               Line{"0000013", "0001", "0000017", 1, 14, 0, 2, "+H", "20270110", "Z", issueLine}})
             append(hTowDok,
@@ -194,7 +199,8 @@ protected:
                     {"EXVAL", l.value},
                     {"PM", l.pm},
                     {"RDOK", l.kind},
-                    {"EXSTR", l.source}});
+                    {"EXSTR", l.source},
+                    {"FLAGS", l.flags}});
         append(hTowHurt,
                {{"IDLAN", b}, {"IDT", "0000017"}, {"NAZWA", "Zeszyt"}, {"VAT", 2}, {"CENA", 10.0}, {"CENADET", 12.0}});
         append(hTowHurt,
@@ -475,6 +481,12 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
              "(none)",
              -1,
              {{1, 25.5}, {2, 30.29}, {3, 38}, {4, 45.16}}},
+            // From gross unit prices: 12.20 and the line's 0.01 for 3 pieces, the net from it.
+            {0,
+             "#MAG_SPRZEDAZ(W,01.11.2026,30.11.2026,0,1)",
+             "(none)",
+             -1,
+             {{1, 15}, {2, 18.3}, {3, 30.02}, {4, 36.63}}},
             // A return: minus its source line's price for the sales, its own for the purchase.
             {0,
              "#MAG_SPRZEDAZ(Z,01.01.2027,31.01.2027,0,1)",
@@ -498,7 +510,7 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
         EXPECT_EQ(stab(5), QString());
         // A return line answers its source line's price; any other line nothing.
         const dbHndl lines = rp7handle(QStringLiteral("TOW_DOK"));
-        for (const auto& [record, price] : {std::pair{4, " 15"}, std::pair{1, ""}}) {
+        for (const auto& [record, price] : {std::pair{5, " 15"}, std::pair{1, ""}}) {
             z4go(lines, record);
             EXPECT_EQ(ask(QStringLiteral("#TOW_ZZ_CENASP")), std::make_pair(QString::fromLatin1(price), 14)) << record;
         }
