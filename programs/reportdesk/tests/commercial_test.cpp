@@ -370,6 +370,11 @@ TEST_F(RdCommercial, DocumentsTheirChainsSumsAndKinds)
         standOn(3);
         ask(QStringLiteral("#FAK_NUMERKOR"));
         EXPECT_EQ(current("DOKUMENT", "NUMER"), QStringLiteral("KOR 2/2026"));
+        // The party's lookup puts the contractors back where they stood.
+        ask(QStringLiteral("#SEEKDK(2)"));
+        standOn(1);
+        ask(QStringLiteral("#DOK_PERSON(7)"));
+        EXPECT_EQ(current("OSOBY", "NAZWASK"), QStringLiteral("Hurt"));
         // "#DOK_SUM" hands the sums to the two report variables it names.
         standOn(1);
         ask(QStringLiteral("#DOK_SUM(Netto,Brutto)"));
