@@ -249,6 +249,10 @@ protected:
                     {"ILEROZ", l.settled},
                     {"ILESPRZ", l.sold}});
         append(nadplaty, {{"IDLAN", b}, {"IDDK", 17}, {"KONTO", 1}, {"KWOTA", 12.5}});
+        // A checkpoint of goods 18 in warehouse 1 before its issues (the lines of the
+        // earlier history moved out of the table).
+        ASSERT_NE(sys4Open(0), 0);
+        ASSERT_EQ(sys4_CreatePack(b, 1, 18, fm4dateValue(QStringLiteral("20261101")), Money::fromWhole(20)), 0);
         firm4InitTable(); // the control record, then company 1
         append(banki, {{"IDLAN", b}, {"IDBK", 3}, {"NAZWA", "Bank Spółdzielczy"}});
         append(rozlicz, {{"IDLAN", b}, {"IDR", "000012"}, {"NUMER", "ROZ 12/2026"}});
@@ -458,6 +462,8 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
             {0, "#TOW_STAN(1,17,15.12.2026)", "10", 14, {}},
             {0, "#TOW_STAN(1,17,20261215)", "10", 14, {}},
             {0, "#TOW_STAN(1,17,20261231)", "8", 14, {}},
+            // Goods 18 from its checkpoint of 20, less the two issues after it.
+            {0, "#TOW_STAN(1,18,20261231)", "16", 14, {}},
             {0, "#TOW_STAN(1,17)", "5", 14, {}},
             {0, "#TOW_STAN(0,17)", "8", 14, {}},
             {0, "#TOW_LOKAL(2,17)", "B-07", 0, {}},
