@@ -522,6 +522,13 @@ int slow4findNr(const QString& branch, int group, const QString& text, int field
     return findNumber(branch, group, text, fieldNo, true);
 }
 
+int slow4nrOrDefault(const QString& branch, int group, const QString& text)
+{
+    const QString t = text.trimmed();
+    const int n = t.isEmpty() ? -1 : slow4findNrPrefix(branch, group, t, F_TEXT1);
+    return n > 0 ? n : slow4defaultNr(branch, group, 0);
+}
+
 std::int16_t slow4seekText(const QString& branch, int group, const QString& text, int fieldNo)
 {
     const QString t = text.trimmed();

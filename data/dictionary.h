@@ -70,6 +70,9 @@ int slow4defaultNr(const QString& branch, int group, int start);
 QString slow4defaultText(const QString& branch, int group, int start, int field);
 int slow4findNrPrefix(const QString& branch, int group, const QString& text, int field);
 int slow4findNr(const QString& branch, int group, const QString& text, int field);
+// The entry whose first text begins with the (trimmed) text, else the group's default entry:
+// what a cell naming a dictionary entry stores.
+int slow4nrOrDefault(const QString& branch, int group, const QString& text);
 std::int16_t slow4seekText(const QString& branch, int group, const QString& text, int field);
 std::int16_t slow4seekTextExact(const QString& branch, int group, const QString& text, int field);
 std::int16_t slow4seekNr(const QString& branch, int group, int number);

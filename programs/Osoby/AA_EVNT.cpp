@@ -246,12 +246,6 @@ QString rateText(const QString& answer)
     return digits + QLatin1Char('%');
 }
 
-int entryOrDefault(const QString& branch, int group, const QString& text)
-{
-    const int n = text.trimmed().isEmpty() ? -1 : slow4findNrPrefix(branch, group, text.trimmed(), kText1);
-    return n > 0 ? n : slow4defaultNr(branch, group, 0);
-}
-
 // --- Computed columns ------------------------------------------------------------------------
 
 // "x" when character `position` of the left-trimmed TYP sorts at or after "A".
@@ -647,7 +641,7 @@ void writeField(int field, const QString& text)
     QString branch = branchOf().trimmed();
     if (branch.isEmpty()) branch = fl4.branchId;
     switch (field) {
-        case V_GROUP: z4writeLong(entryOrDefault(branch, kGroups, text), h, OS_GRUPA); break;
+        case V_GROUP: z4writeLong(slow4nrOrDefault(branch, kGroups, text), h, OS_GRUPA); break;
         case V_CLIENT: {
             const QString old = z4readChars(h, OS_TYP);
             const auto mark = [](const QString& cell, QChar letter) {

@@ -176,13 +176,6 @@ QString normalDate(const QString& text)
     return stored.isEmpty() ? fm4todayText() : fm4dateText(stored);
 }
 
-// The entry of a dictionary group whose first text begins with the text, or its default.
-int entryOrDefault(const QString& branch, int group, const QString& text)
-{
-    const int n = text.trimmed().isEmpty() ? -1 : slow4findNrPrefix(branch, group, text.trimmed(), kText1);
-    return n > 0 ? n : slow4defaultNr(branch, group, 0);
-}
-
 // --- Pictures -----------------------------------------------------------------------------------
 
 QPixmap markCell(int cell)
@@ -320,7 +313,7 @@ int16 validate(int field, const QString& text)
             return 2;
         }
         case V_PAYMENT: {
-            const int n = entryOrDefault(branch, kPayments, text);
+            const int n = slow4nrOrDefault(branch, kPayments, text);
             evntS[1] = slow4getText(branch, kPayments, n, kText1);
             // The due date: the document's date plus the kind's days.
             const QString typed = fm4dateFromText(g4getCell(t, F_DK_DATA).trimmed());
@@ -352,9 +345,9 @@ void writeField(int field, const QString& text)
     if (branch.isEmpty()) branch = fl4.branchId;
     switch (field) {
         case V_DUE: z4writeDateText(text, d, F_DK_CDATAP); break;
-        case V_PAYMENT: z4writeLong(entryOrDefault(branch, kPayments, text), d, F_DK_PLATNOSC); break;
+        case V_PAYMENT: z4writeLong(slow4nrOrDefault(branch, kPayments, text), d, F_DK_PLATNOSC); break;
         case V_ACCOUNT: {
-            const int n = entryOrDefault(branch, kAccounts, text);
+            const int n = slow4nrOrDefault(branch, kAccounts, text);
             z4writeLong(n, d, F_DK_KONTO);
             g4setCell(slow4getText(branch, kAccounts, n, kText1), t, V_ACCOUNT);
             break;

@@ -980,13 +980,6 @@ QString tagItem(const QString& tag, const QString& key)
 // The warehouse id of a column's Tag ("<M id>"), 0 when it has none.
 std::int32_t tagWarehouse(const QString& tag) { return tagItem(tag, QStringLiteral("M")).trimmed().toInt(); }
 
-// The entry named by the text's beginning, else the group's default one.
-int entryOrDefault(const QString& branch, int group, const QString& text)
-{
-    const int n = entryByPrefix(branch, group, text);
-    return n > 0 ? n : slow4defaultNr(branch, group, 0);
-}
-
 // The producer of the short name, created when the user agrees; 0 for none.
 std::int32_t producerOf(const QString& text)
 {
@@ -1045,9 +1038,9 @@ void tw_VirtualWrite(int field, const QString& text)
     if (branch.isEmpty()) branch = fl4.branchId;
     const std::int32_t id = z4readLong(h, F_IDT);
     switch (field) {
-        case F_UNITNAME: z4writeLong(entryOrDefault(branch, 3, text), h, F_JEDNOSTKA); break;
-        case F_BOOKINGNAME: z4writeLong(entryOrDefault(branch, 16, text), h, F_KSIEG); break;
-        case F_CURRNAME: z4writeLong(entryOrDefault(branch, 10, text), h, F_CURR); break;
+        case F_UNITNAME: z4writeLong(slow4nrOrDefault(branch, 3, text), h, F_JEDNOSTKA); break;
+        case F_BOOKINGNAME: z4writeLong(slow4nrOrDefault(branch, 16, text), h, F_KSIEG); break;
+        case F_CURRNAME: z4writeLong(slow4nrOrDefault(branch, 10, text), h, F_CURR); break;
         case F_VATNAME:
             z4writeLong(vat4Find(text.trimmed().isEmpty() ? vat4DefaultName() : text.trimmed()), h, F_VAT);
             break;
@@ -1068,7 +1061,7 @@ void tw_VirtualWrite(int field, const QString& text)
             break;
         case F_GROUPNAME: {
             const int old = z4readLong(h, F_GRUPA);
-            const int now = entryOrDefault(branch, 7, text);
+            const int now = slow4nrOrDefault(branch, 7, text);
             z4writeLong(now, h, F_GRUPA);
             auto flagged = [&](int group) { return !slow4getText(branch, 7, group, 5).trimmed().isEmpty(); };
             if (now != old && flagged(now) != flagged(old) && id > 0) {

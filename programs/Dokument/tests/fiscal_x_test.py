@@ -35,7 +35,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "demodata",
                                 "tests"))
-from road import LIMIT, Keys, Places, Pointer, check, wait_for  # noqa: E402 (the road's keyboard, places and waits)
+from road import LIMIT, Keys, Places, Pointer, check, forget, wait_for  # noqa: E402 (the road's keyboard, places and waits)
 
 BUILD, SHOTS, DF301_SIM, FP600_SIM, PEER = sys.argv[1:6]
 BIN = os.path.join(BUILD, "bin")
@@ -357,7 +357,7 @@ def main():
             wait_for("the documents program's end", lambda: "end" in trace()[mark:])
             # Its settings are written on its way out: the next start's are written after.
             wait_for("the documents process gone", lambda: not running(os.path.join(prog, "Dokument")))
-            os.remove(place_file + ".Dokument")  # the ended program's last places
+            forget(place_file + ".Dokument")  # the ended program's last places
 
         def end_suite(proc):
             exit_icon = control("the bar's Koniec", "QuickFrm", command="KONIEC")

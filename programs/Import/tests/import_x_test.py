@@ -118,7 +118,7 @@ def main():
         rows = [" ".join(cells) for g in r.places.read()[2] if g["form"] == "MVTblFrm" and g["name"] == "LibList"
                 for cells in g["cells"].values()]
         check(any("bez zatw." in t and "Kontor" in t for t in rows), "the unapproved PZ listed: %r" % rows)
-        os.remove(os.path.join(s.tmp, "places.Import"))  # the ended program's last places
+        road.forget(os.path.join(s.tmp, "places.Import"))  # the ended program's last places
         r.click(r.places.control("MVTblFrm", "mnuDokumenty", -1))
         item = wait_for("the menu item", lambda: next((c for c in r.places.controls("MVTblFrm")
                                                       if c["text"] == "&Import dokumentów" and c["w"] > 0), None))

@@ -118,7 +118,7 @@ def main():
               "the daily run on the suite's clock: %r" % daily[2])
 
         # By hand from the bar's menu: the question, Yes, the closing box.
-        os.remove(place_file + ".Reindex")  # the ended run's last places
+        road.forget(place_file + ".Reindex")  # the ended run's last places
         road.menu_item(r, "QuickFrm", "&Specjalne", "&Reindeksacja baz danych", "maintenance_x_03_menu.png", env)
         title = wait_for("the rebuild's question", lambda: r.places.form("InfoBoxFrm")
                          and road.text_of(r, "InfoBoxFrm", "iTitle", 1))

@@ -146,7 +146,7 @@ def main():
             check(found == [], "%s finds nothing on the demo: %r" % (name, found))
 
         # The next start shows today's date; "Zamknij" ends it.
-        os.remove(place_file + ".checkup")  # the ended program's last places
+        road.forget(place_file + ".checkup")  # the ended program's last places
         date = start("checkup_x_06_menu_again.png")
         today = datetime.date.today().strftime("%d.%m.%Y")
         check(date["text"] == today, "today's date after a run: %r" % date["text"])
@@ -211,7 +211,7 @@ def main():
 
         def run_every_test(photo):
             """A start from the menu, every test, the run's end."""
-            os.remove(place_file + ".checkup")
+            road.forget(place_file + ".checkup")
             start(photo + "_menu.png")
             choose_every_test_and_run(photo)
             wait_for("the run's end", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) == DONE)
@@ -222,7 +222,7 @@ def main():
 
         # Started from the program folder with a kill point: the workstation loses its power
         # while the whole history is recounted, after the document totals were put right.
-        os.remove(place_file + ".checkup")
+        road.forget(place_file + ".checkup")
         killed = subprocess.Popen([os.path.join(prog, "checkup")], env=dict(env, SUITE_KILL_POINT="history-item:%d"
                                   % KILLED_AT), stdout=open(os.path.join(tmp, "killed.out"), "w"),
                                   stderr=subprocess.STDOUT, start_new_session=True)

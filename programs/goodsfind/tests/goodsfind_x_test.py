@@ -45,8 +45,7 @@ def main():
             return key and key["enabled"]
 
         def start():
-            if os.path.exists(places_file):
-                os.remove(places_file)  # the places of an earlier run of the program
+            road.forget(places_file)  # the places of an earlier run of the program
             r.click(r.control("the menu Dane", "MVTblFrm", name="mnuDane"))
             item = r.control("the menu's goods search", "MVTblFrm", name="mnuGoodsFind")
             check(item["text"].startswith("&Przeszukiwanie towarów..."), "the item: %r" % item["text"])

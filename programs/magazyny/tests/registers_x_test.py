@@ -78,8 +78,7 @@ def main():
                 wait_for("the documents program's end", lambda: "end" in dok_trace_lines())
                 os.remove(dok_trace)
             for path in places.paths:
-                if os.path.exists(path):
-                    os.remove(path)  # the ended suite's last places
+                road.forget(path)  # the ended suite's last places
 
         def window():
             return r.places.form("MVTblFrm")
@@ -127,7 +126,7 @@ def main():
             r.keys.press("F12")
             wait_for("the warehouses program's end", lambda: "end" in road.lines(trace_file))
             for path in (trace_file, place_file + ".magazyny"):
-                os.remove(path)  # the ended program's last trace and places
+                road.forget(path)  # the ended program's last trace and places
 
         def stocktaking(g, state, photo, menu_photo=None):
             """The shop's row clicked, "Rozpoczęcie/zakończenie &inwentaryzacji", Yes."""

@@ -308,7 +308,7 @@ def main():
         # strip's bits 0 now) and hands it the original and then the copy, which it prints
         # in that order.
         set_key(ini, TITLE, "Menedżer", "0")
-        os.remove(place_file + ".reportdesk")
+        road.forget(place_file + ".reportdesk")
         for n in os.listdir(local):
             if n.endswith(".pdf"):
                 os.remove(os.path.join(local, n))

@@ -218,7 +218,7 @@ def main():
         ends = trace().count("end")
         r.keys.press("F12")
         wait_for("the goods program's end", lambda: trace().count("end") > ends)
-        os.remove(place_file + ".towary")  # the ended program's last places
+        road.forget(place_file + ".towary")  # the ended program's last places
         text = ini_text(ini)
         check("PokazujIkony=NIE" in text, "the hidden bar written: %r" % text)
         after = {g_["NRT"]: g_["CENA"] for g_ in road.table(data, "TOW_HURT")}
@@ -240,8 +240,7 @@ def main():
         # The Administrator's road: the goods by groups, a group by its first letters, a
         # filter built of the net price, the goods it leaves marked and listed by their letter.
         for path in places.paths:
-            if os.path.exists(path):
-                os.remove(path)  # the ended suite's last places
+            road.forget(path)  # the ended suite's last places
         shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=open(
             os.path.join(tmp, "shell2.out"), "w"), stderr=subprocess.STDOUT, start_new_session=True)
         road.login(r, env, "ADMIN", "admin123", "towary_x_10_login_admin.png")
@@ -549,7 +548,7 @@ def main():
         ends = trace().count("end")
         r.keys.press("F12")
         wait_for("the goods program's end", lambda: trace().count("end") > ends)
-        os.remove(place_file + ".towary")
+        road.forget(place_file + ".towary")
 
         # The documents program refuses to sell it from warehouse 1: a new invoice, a buyer,
         # the goods item typed into the first line: the block's box, no line.

@@ -728,7 +728,7 @@ def road_run(tmp, xvfb, runs, data):
         check(table_rows[-1][3] == ["end"], "the close icon ends the documents program: %r" % (table_rows[-1],))
         # The documents window again, from the bar's menu "&Aplikacje" this time, then
         # "Koniec" on the bar: the documents program and the suite manager end, unasked.
-        os.remove(places + ".Dokument")  # the ended program's last places
+        road.forget(places + ".Dokument")  # the ended program's last places
         # The salesperson's discount table refuses her changes; the company data item of
         # "&Specjalne" is not offered to her. The discount window's places are read apart from the
         # documents program's (both windows are a table window).

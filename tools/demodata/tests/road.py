@@ -107,6 +107,15 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def forget(path):
+    """A file removed if it is there: the places file of a program that has ended (the
+    program removes it itself at its end, or the road does after a wait for its end)."""
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
+
+
 def wait_for(what, condition, limit=LIMIT):
     """Waits until the condition holds; a test failure after `limit` seconds."""
     end = time.monotonic() + limit
