@@ -1,6 +1,7 @@
 #include "programs/upgrader/kv2.h"
 
 #include "programs/upgrader/LogForm.h"
+#include "programs/upgrader/kv2doc.h"
 
 #include "trade/T3_HIST.h"
 #include "trade/T3_SERVICE.h"
@@ -36,7 +37,26 @@ namespace {
 
 QString posix(const QString& winPath) { return winpath::resolve(winPath, fl4programFolder()); }
 
-Kv2Steps g_steps;
+// The steps as the run calls them; a test may put its own in their place.
+Kv2Steps defaultSteps()
+{
+    Kv2Steps s;
+    s.tables[3] = kv2Faktury;
+    s.tables[4] = kv2TowDost;
+    s.tables[5] = kv2TowSprz;
+    s.tables[6] = kv2TowMag;
+    s.tables[7] = kv2TowDst2;
+    s.tables[8] = kv2Kasa;
+    s.tables[12] = kv2Rozlicz;
+    s.tables[13] = kv2TowRoz;
+    s.idfCreate = kv2IdfCreate;
+    s.transfers = kv2Transfers;
+    s.completeLines = kv2CompleteLines;
+    s.receivables = kv2Receivables;
+    return s;
+}
+
+Kv2Steps g_steps = defaultSteps();
 
 struct Current {
     const char* name;
@@ -65,6 +85,7 @@ const char* const kRemoveOrder[] = {"BANKI",  "KASA",    "MAGAZYNY", "RABATY",  
 void forgetHandles()
 {
     for (const Current& c : kCurrent) *c.handle = 0;
+    hIdf = 0;
 }
 
 void closeAll()
@@ -451,6 +472,7 @@ void kv2Run(const QString& source)
 void kv2ResetForTests()
 {
     kv2 = Kv2State();
-    g_steps = Kv2Steps();
+    g_steps = defaultSteps();
     forgetHandles();
+    kv2RenumReset();
 }

@@ -58,8 +58,8 @@ void kv2NumberingDefaults();
 // The stock history of every goods item, recalculated from the start.
 void kv2RecalcHistory();
 
-// The table steps and the phases across tables, in their order; each is empty until its
-// conversion is written (the run calls what is set here).
+// The table steps and the phases across tables, in their order (the run calls what is set
+// here; a step left empty is passed over).
 struct Kv2Steps {
     std::array<std::function<void()>, 14> tables; // kv2Osoby .. kv2TowRoz
     std::function<void()> idfCreate, transfers, completeLines, receivables;

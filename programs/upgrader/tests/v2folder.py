@@ -2,7 +2,9 @@
 """Writes a data folder of the previous version, as its programs left it, with an outside
 dBASE library (python3-dbf) and nothing of the suite: the four tables with notes (Faktury,
 Rozlicz, Osoby, Tow_hurt: dBASE III tables with their .dbt memo files), deleted records,
-negative document ids, tow_hurt.def, extra.ini and the users file entry.sys.
+negative document ids, tow_hurt.def, extra.ini and the users file entry.sys; beside them
+the documents' lines, stock, delivery lots, cash and receivables, settlement lines, with a
+record for each thing the conversion must get right (documents()).
 
     v2folder.py <folder> [--big-users]
 
@@ -74,6 +76,149 @@ def make(folder, specs, rows, notes, deleted=()):
     return {str(k): v for k, v in notes.items()}
 
 
+# --- Documents and what hangs on them ------------------------------------------------------
+
+def serial(d):
+    """The day number of a date (days from 30 December 1899)."""
+    return (d - datetime.date(1899, 12, 30)).days
+
+
+def packed(name):
+    """An operator's name in the previous version's packed form: 11 characters of 5 bits."""
+    bits = pending = 0
+    out = bytearray()
+    for c in name.upper()[:11].ljust(11, "!"):
+        m = ord("@" if c == " " else "[" if c.isdigit() else "]" if c == "!" else c if "A" <= c <= "Z" else "\\")
+        bits |= (m - 64) << pending
+        pending += 5
+        while pending > 8:
+            out.append(bits & 255)
+            bits >>= 8
+            pending -= 8
+    out.append(bits & 255)
+    assert 0 not in out
+    return out.decode("cp1250")
+
+
+MAY = datetime.date(2001, 5, 4)
+APPROVED = datetime.date(2001, 5, 10)
+OLD = datetime.date(1999, 5, 1)
+
+
+def header(idf, typ, numer, data=MAY, idf2=0, param="", fk="", idm=1, iddk=11, iddk2=0, sbrutto=0.0, datae=APPROVED):
+    return (idf, 0, numer, iddk, data, round(sbrutto / 1.22, 2), sbrutto, 14, MAY, "5%", typ, idf2, "Z/" + numer,
+            MAY, "", param, 2, "W%05d" % abs(idf), idm, serial(datae), packed("NOWAK"), packed("KOWALSKI"), "B",
+            "", 7, fk, iddk2)
+
+
+def document_headers():
+    """After the five documents above: the highest id 120, then ids -5 and -7."""
+    return [
+        header(120, "FV Z", "FV 120/01", param="0", fk="AB a"),  # gross sale
+        header(101, "FV L", "FV 101/01", param="3"),  # "L" approved, switches 7 and 8
+        header(102, "MP ZxB", "MP 102/01", idm=3),  # "MP...B"
+        header(103, "WW Z", "WZ 103/99", data=OLD),  # approved on 1999-05-01: dated from DATAE
+        header(104, "WW", "WZ 104/99", data=OLD),  # unapproved: keeps its date
+        header(105, "WW Z", "WZ 105/01"),  # the issue the return 110 returns
+        header(110, "ZZ Z", "ZW 110/01", idf2=105),  # external return of 105
+        header(-5, "PP Z", "PZ -5/01", param="0"),  # receipt priced by the goods' net price
+        header(-7, "PP Z", "PZ -7/01", param="128"),  # ... and by the gross one
+        header(40, "MO Z", "MR 40/01", idf2=42, iddk=3, iddk2=3),  # transfers out 40 and 41
+        header(41, "MO Z", "MR 41/01", idf2=43, iddk=3, iddk2=3),
+        header(42, "MY Z", "MP 42/01", idf2=40, iddk=1, iddk2=1),  # their transfers in
+        header(43, "MY Z", "MP 43/01", idf2=41, iddk=1, iddk2=1),
+        header(44, "MY Z", "MP 44/01"),  # a transfer in without its pair
+        header(106, "KK Z", "KM 106/01"),  # stock corrections, approved and not
+        header(107, "KK", "KM 107/01"),
+        header(115, "AA Z", "FA 115/01", sbrutto=100.0),  # paid 40.00 of 100.00
+        header(0, "FV Z", "FV 0/01"),  # no id: not carried over
+    ]
+
+
+def document_tables(folder):
+    def table(name, fields, rows, deleted=()):
+        make(folder, (name, fields), rows, {}, deleted)
+
+    line = lambda idf, poz, idt, q, vat, price, kind="", kor="", f15="", f16="", f17="": (
+        idf, 0, poz, idt, q, vat, price, 0.0, kor, kind, "B", "", "", 0.0, f15, f16, f17)
+    table("Tow_dost",
+          "IDF N(7,0); IDFP N(7,0); POZ N(3,0); IDT N(7,0); ILOSC N(9,3); VAT N(2,0); CENAZ N(8,2); "
+          "CENAZ2 N(8,2); KOREKTA C(1); DOKCLASS C(2); IDLAN C(1); DATAW C(1); CURR C(1); ILOSC2 N(8,3); "
+          "STATUS C(3); RAB1 C(5); RAB2 C(5)", [
+              line(-5, 1, 1, 4, 52, 10.0),
+              line(-5, 2, 2, 1, 52, 20.0, kor="K"),
+              line(-7, 1, 1, 2, 52, 10.0),
+              line(-99, 1, 1, 1, 52, 1.0),  # a negative document id without its document
+              line(42, 1, 1, 5, 52, 10.0, kind="M-", f15="0", f16="4", f17="1"),  # from line 1 of 40
+              line(43, 1, 2, -2, 52, 10.0, kind="M"),  # a negative quantity taken in
+              line(106, 1, 3, -3, 52, 5.0),  # a shortage, approved
+              line(107, 1, 3, -3, 52, 5.0),  # the same, not approved
+              line(110, 1, 2, 1, 52, 20.0),  # returned goods 2
+              line(102, 1, 0, 1, 52, 1.0),  # no goods: not carried over
+          ])
+    sale = lambda idf, poz, idt, q, vat, price, text="", kind="": (
+        idf, 0, poz, idt, q, vat, price, 0.0, "", kind, "B", text, "", 0)
+    table("Tow_sprz",
+          "IDF N(7,0); IDFP N(7,0); POZ N(3,0); IDT N(7,0); ILOSC N(9,3); VAT N(2,0); CENAS N(8,2); "
+          "CENAZ N(9,3); KOREKTA C(1); DOKCLASS C(2); IDLAN C(1); RABAT C(9); CURR C(1); IDT2 N(7,0)", [
+              sale(120, 1, 1, 2, 51, 12.30, "5"),  # gross 12.30 at 7%: net 11.50, regrossed 12.31
+              sale(120, 2, 2, 1, 52, 12.20, "-2.5"),  # net 10.00, regrossed the same
+              sale(120, 3, 3, 1, 51, 0.08),  # net 0.07, regrossed 0.07
+              sale(103, 1, 1, 1, 52, 10.0),
+              sale(104, 1, 1, 1, 52, 10.0),
+              sale(105, 1, 1, 1, 52, 10.0),
+              sale(105, 2, 2, 3, 52, 20.0),
+              sale(40, 1, 1, 5, 52, 10.0, kind="M"),
+              sale(41, 1, 2, -2, 52, 10.0, kind="M"),
+              sale(44, 1, 1, 1, 45, 3.0),  # a gross code without a rate
+          ])
+    table("Tow_mag", "MAG N(4,0); IDT N(7,0); DYSP N(10,3); ILOSC N(10,3); IDLAN C(1); LOKAL C(7); BLOK C(2)", [
+        (1, 1, 7, 9, "B", "A-01", "H"),
+        (1, 2, 3, 3, "B", "", "HA"),
+        (3, 1, 1, 2, "B", "", "-H"),
+        (3, 2, 0, 0, "B", "", "A"),
+    ])
+    lot = lambda idf, poz, kind, roz, ile, sold=0.0: ("B", idf, poz, kind, 1, 11, 2, roz, ile, 1.0, 0.5, sold,
+                                                      serial(MAY))
+    table("Tow_dst2",
+          "IDLAN C(1); IDF N(7,0); POZ N(3,0); DOKCLASS C(2); IDT N(7,0); IDD N(7,0); GRUPA N(3,0); ROZ C(1); "
+          "ILE N(10,3); ILEFAK N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); DATA N(5,0)", [
+              lot(-5, 1, "PP", "F", 4, 9),  # sold more than there is: ILESPRZ is ILE
+              lot(105, 1, "WW", "F", 1),  # a sale's lot: "G" whatever it says
+              lot(-7, 1, "PP", "F", -2),  # a negative lot
+              lot(-7, 2, "PP", "", 1),  # no settlement kind: not carried over
+              lot(-99, 1, "PP", "F", 1),  # no such document
+          ])
+    cash = lambda idf, kind, nal, paid, got="", fk="", info="", iddk=11: (
+        idf, "B", iddk, nal, serial(MAY) + 14, paid, kind, "K%05d" % abs(idf), 14, serial(MAY), info, 2, 7, fk, got,
+        packed("NOWAK").ljust(15), 33, "V", "")
+    table("Kasa",
+          "IDF N(7,0); IDLAN C(1); IDDK N(7,0); NAL N(12,2); DATAP N(5,0); NUMER C(16); TYP C(3); NUMWEW C(7); "
+          "PLATNOSC N(2,0); DATAW N(5,0); INFO C(25); REJ N(3,0); KONTO N(3,0); FK C(3); GOT C(1); KW C(15); "
+          "IDKP N(7,0); DOK C(1); RES C(3)", [
+              cash(120, "KP", 24.6, "", got="x"),  # cash documents
+              cash(120, "PW", 10.0, "", fk="k"),
+              cash(120, "X", 1.0, ""),  # neither: passed over
+              cash(115, "N+", 100.0, "40.00"),  # SPLATA 40.00
+              cash(-9, "N+", 50.0, "50.00", info="Bilans otwarcia 9"),  # paid in full, no document: nothing
+              cash(-10, "N+", 80.0, "30.00", info="Bilans otwarcia 10/01 cd."),  # an opening balance
+              cash(0, "N+", 5.0, "1.00", info="bez dokumentu"),  # document id 0: skipped
+              cash(105, "N+", 30.0, "0"),  # an issue: the next document is another one, passed over
+          ])
+    sline = lambda idr, idf, q, lp: (idr, "B", 1, serial(MAY), idf, 1, "ROZ", q, q, 0.0, 0.0, 10.0, 52, lp, "")
+    table("Tow_Roz",
+          "IDR N(6,0); IDLAN C(1); IDT N(7,0); DATA N(5,0); IDF N(7,0); POZ N(4,0); STATUS C(3); ILOSC N(10,3); "
+          "ILEDOST N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); CENA N(9,2); VAT N(2,0); LP N(5,0); KOR C(1)", [
+              sline(1, -5, 4, 1),
+              sline(1, -7, 0, 2),  # a zero settlement line
+              sline(1, -99, 1, 3),  # no such document
+          ])
+
+
+def settlement_headers():
+    return [(4, "B", MAY, "R 4", "000004", 11, 2, 14, "Z", "", 100.0, 82.0, 40.0, 3, "", packed("NOWAK"))]
+
+
 def main():
     folder = sys.argv[1]
     big = "--big-users" in sys.argv
@@ -87,6 +232,8 @@ def main():
     for i in range(1, 6):
         rows.append((-i if i == 3 else i, 0, "FV %d/01" % i, 10 + i, day, 100.0 * i, 122.0 * i, 1, day, "",
                      "-W", 0, "", day, "", "", 0, "%06d" % i, 1, 0, "", "", "B", notes.get(i, ""), 0, "", 0))
+    rows += document_headers()
+    faktury = len(rows)
     written["Faktury"] = make(folder, ("Faktury",
         "IDF N(7,0); IDFP N(7,0); NUMER C(20); IDDK N(7,0); DATA D; SNETTO N(9,2); SBRUTTO N(9,2); "
         "PLATNOSC N(2,0); DATAP D; RAB_KOSZT C(9); TYP C(7); IDF2 N(7,0); NUMERDOK C(20); DATADOK D; "
@@ -96,6 +243,7 @@ def main():
     notes = {2: note("Rozlicz", 2)}
     rows = [(i, "B", day, "R %d" % i, "%06d" % i, i, 1, 0, "", notes.get(i, ""), 0.0, 0.0, 0.0, 0, "", "")
             for i in range(1, 4)]
+    rows += settlement_headers()
     written["Rozlicz"] = make(folder, ("Rozlicz",
         "IDR N(6,0); IDLAN C(1); DATA D; NUMER C(18); NUMWEW C(6); IDD N(7,0); GRUPA N(3,0); PLAT N(3,0); "
         "STATUS C(5); OPIS M; SUMBF N(10,2); SUMNF N(10,2); SUMBKW N(10,2); IDR2 N(6,0); RES C(1); KW C(7)"),
@@ -122,6 +270,8 @@ def main():
         "OLD C(1); NUM2 C(12); NAZWA2 C(1); ROK C(4); RES C(1); POLE1 C(1); POLE2 C(1); POLE3 C(1); "
         "POLE4 C(1); POLE5 C(1)"), rows, notes)
 
+    document_tables(folder)
+
     with open(os.path.join(folder, "tow_hurt.def"), "wb") as f:
         f.write("[Num2]\r\nNazwa=Numer katalogowy\r\nDługość=12\r\n".encode("cp1250"))
     with open(os.path.join(folder, "extra.ini"), "wb") as f:
@@ -129,7 +279,7 @@ def main():
     users = users_file(1000 if big else 3)
     with open(os.path.join(folder, "entry.sys"), "wb") as f:
         f.write(users)
-    print(json.dumps({"notes": written, "users": len(users)}, ensure_ascii=False))
+    print(json.dumps({"notes": written, "users": len(users), "documents": faktury}, ensure_ascii=False))
 
 
 if __name__ == "__main__":
