@@ -37,23 +37,25 @@ namespace {
 
 QString posix(const QString& winPath) { return winpath::resolve(winPath, fl4programFolder()); }
 
-// The steps as the run calls them; a test may put its own in their place.
+// The steps a run takes: each table's own conversion in its place; a test may put its
+// own in their place.
 Kv2Steps defaultSteps()
 {
-    Kv2Steps s;
-    s.tables[3] = kv2Faktury;
-    s.tables[4] = kv2TowDost;
-    s.tables[5] = kv2TowSprz;
-    s.tables[6] = kv2TowMag;
-    s.tables[7] = kv2TowDst2;
-    s.tables[8] = kv2Kasa;
-    s.tables[12] = kv2Rozlicz;
-    s.tables[13] = kv2TowRoz;
-    s.idfCreate = kv2IdfCreate;
-    s.transfers = kv2Transfers;
-    s.completeLines = kv2CompleteLines;
-    s.receivables = kv2Receivables;
-    return s;
+    Kv2Steps steps;
+    kv2SetRegisterSteps(steps);
+    steps.tables[3] = kv2Faktury;
+    steps.tables[4] = kv2TowDost;
+    steps.tables[5] = kv2TowSprz;
+    steps.tables[6] = kv2TowMag;
+    steps.tables[7] = kv2TowDst2;
+    steps.tables[8] = kv2Kasa;
+    steps.tables[12] = kv2Rozlicz;
+    steps.tables[13] = kv2TowRoz;
+    steps.idfCreate = kv2IdfCreate;
+    steps.transfers = kv2Transfers;
+    steps.completeLines = kv2CompleteLines;
+    steps.receivables = kv2Receivables;
+    return steps;
 }
 
 Kv2Steps g_steps = defaultSteps();
@@ -160,6 +162,18 @@ void run(const std::function<void()>& step)
 } // namespace
 
 Kv2Steps& kv2Steps() { return g_steps; }
+
+namespace kv2f {
+QString text(dbHndl s, int n) { return z4readStr(s, n); }
+std::int32_t whole(dbHndl s, int n) { return z4readLong(s, n); }
+double number(dbHndl s, int n) { return z4readDouble(s, n); }
+QString memo(dbHndl s, int n) { return z4readText(s, n); }
+int field(dbHndl t, const char* name) { return z4fieldNumber(t, QString::fromLatin1(name)); }
+void putText(dbHndl t, const char* name, const QString& value) { z4writeStr(value, t, field(t, name)); }
+void putWhole(dbHndl t, const char* name, std::int32_t value) { z4writeLong(value, t, field(t, name)); }
+void putNumber(dbHndl t, const char* name, double value) { z4writeDouble(value, t, field(t, name)); }
+void putMemo(dbHndl t, const char* name, const QString& value) { z4writeText(value, t, field(t, name)); }
+} // namespace kv2f
 
 bool kv2OpenAll()
 {
@@ -357,9 +371,20 @@ void kv2DropIndexes()
 void kv2NumberingDefaults()
 {
     if (hSlownik == 0) return;
-    for (const Mask& m : kMasks)
-        slow4putEntry(fl4.branchId, 30, m.number, QString::fromUtf8(m.text1), QString::fromUtf8(m.mask),
-                      QString::fromUtf8(m.text3), QString::fromUtf8(m.flag), false);
+    constexpr int nr = 3; // SLOWNIK.NR
+    for (const Mask& m : kMasks) {
+        // A missing mask is added as the group's next entry; after a gap among the masks
+        // carried over (only 1 and 19, say) that is another mask's number, whose own
+        // default would then overwrite it: the new entry takes its own number instead.
+        const bool missing = slow4seekNr(fl4.branchId, 30, m.number) != 0;
+        const int added
+            = slow4putEntry(fl4.branchId, 30, m.number, QString::fromUtf8(m.text1), QString::fromUtf8(m.mask),
+                            QString::fromUtf8(m.text3), QString::fromUtf8(m.flag), false);
+        if (missing && added > 0 && added != m.number && slow4seekNr(fl4.branchId, 30, added) == 0) {
+            z4writeLong(m.number, slow4handle(), nr);
+            z4flush(slow4handle());
+        }
+    }
 }
 
 void kv2RecalcHistory()

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 // The current tables' handles of the run (the data layer keeps the others); valid between
 // an kv2OpenAll and the next closing of all tables.
@@ -23,7 +24,7 @@ extern dbHndl hBanki, hRozlicz, hTowRoz, hSlownik, hTowSys;
 // The state the table steps share.
 struct Kv2State {
     QString source; // the previous version's folder, ending with "\"
-    std::array<std::int16_t, 1001> warehouses{}; // previous number 1..1000 -> IDM, or 0
+    std::map<std::int32_t, std::int32_t> warehouses; // previous warehouse number -> IDM (kv2Warehouse)
     bool skipZeroSettlementLines = false;
     bool finished = false; // the final message has been shown: closing the log ends the program
 };
@@ -65,9 +66,26 @@ struct Kv2Steps {
     std::function<void()> idfCreate, transfers, completeLines, receivables;
 };
 Kv2Steps& kv2Steps();
+// The registers' steps (kv2reg.cpp) put into their places.
+void kv2SetRegisterSteps(Kv2Steps& steps);
 
 // The whole main conversion of the source folder; the finished flag set at its end.
 void kv2Run(const QString& source);
+
+// The fields of the steps: a previous version's table by position ("text" trimmed, "whole"
+// without its decimals, "number" as it stands, "memo" the note's text), a current table by
+// name (a whole number into a character field is stored zero-padded to its width).
+namespace kv2f {
+QString text(dbHndl s, int n);
+std::int32_t whole(dbHndl s, int n);
+double number(dbHndl s, int n);
+QString memo(dbHndl s, int n);
+int field(dbHndl t, const char* name);
+void putText(dbHndl t, const char* name, const QString& value);
+void putWhole(dbHndl t, const char* name, std::int32_t value);
+void putNumber(dbHndl t, const char* name, double value);
+void putMemo(dbHndl t, const char* name, const QString& value);
+} // namespace kv2f
 
 // The table step pattern: a progress box update every count/100 records (rounded, at
 // least 1). `accept` says whether a source record is converted, `map` writes it into the

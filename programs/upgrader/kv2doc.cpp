@@ -2,6 +2,7 @@
 
 #include "programs/upgrader/LogForm.h"
 #include "programs/upgrader/kv2.h"
+#include "programs/upgrader/kv2reg.h"
 
 #include "trade/T3_VAT.h"
 #include "trade/dokfields.h"
@@ -19,31 +20,19 @@
 #include <utility>
 #include <vector>
 
+using namespace kv2f;
+
 namespace {
 
 std::vector<std::pair<std::int32_t, std::int32_t>> g_renum;
 
-// The previous version's fields, read by position.
-QString text(dbHndl s, int n) { return z4readStr(s, n); }
-std::int32_t whole(dbHndl s, int n) { return z4readLong(s, n); }
-double number(dbHndl s, int n) { return z4readDouble(s, n); }
 // A quantity or a price to four decimals.
 double four(dbHndl s, int n) { return Money::fromDouble(number(s, n)).value_or(Money()).toDouble(); }
 // A character, "" past the end.
 QString at(const QString& t, int i) { return i < t.size() ? t.mid(i, 1) : QString(); }
 
-// A current field by name (the current tables are opened without their field lists).
-int field(dbHndl t, const char* name) { return z4fieldNumber(t, QString::fromLatin1(name)); }
-void putStr(const QString& v, dbHndl t, const char* name) { z4writeStr(v, t, field(t, name)); }
-void putChars(const QString& v, dbHndl t, const char* name) { z4writeChars(v, t, field(t, name)); }
-void putLong(std::int32_t v, dbHndl t, const char* name) { z4writeLong(v, t, field(t, name)); }
-void putDouble(double v, dbHndl t, const char* name) { z4writeDouble(v, t, field(t, name)); }
-void putDay(std::int32_t day, dbHndl t, const char* name) { putStr(fm4dayNumber(day), t, name); }
-
-std::int32_t warehouseOf(std::int32_t v2)
-{
-    return v2 >= 1 && v2 < std::int32_t(kv2.warehouses.size()) ? kv2.warehouses[std::size_t(v2)] : 0;
-}
+void putChars(dbHndl t, const char* name, const QString& v) { z4writeChars(v, t, field(t, name)); }
+void putDay(dbHndl t, const char* name, std::int32_t day) { putText(t, name, fm4dayNumber(day)); }
 
 // The previous version's operator (packed 5-bit form) in the current 15-character form.
 QString operatorName(dbHndl s, int n) { return a4scrambleName(a4unpackName(z4readChars(s, n))); }
@@ -105,7 +94,7 @@ void writeDocument(dbHndl s, dbHndl t, std::int32_t id)
     z4writeStr(text(s, FK_NUMER), t, F_DK_NUMER);
     const std::int32_t iddk2 = whole(s, FK_IDDK2);
     const bool transfer = kind == QLatin1String("Y") || kind == QLatin1String("O");
-    z4writeLong(iddk2 != 0 && transfer ? warehouseOf(whole(s, FK_IDDK)) : whole(s, FK_IDDK), t, F_DK_IDDK);
+    z4writeLong(iddk2 != 0 && transfer ? kv2Warehouse(whole(s, FK_IDDK)) : whole(s, FK_IDDK), t, F_DK_IDDK);
     z4writeLong(iddk2 == 0 || transfer ? 0 : whole(s, FK_IDDK), t, F_DK_IDDK2);
     z4writeDouble(number(s, FK_SNETTO), t, F_DK_SNETTO);
     z4writeDouble(number(s, FK_SBRUTTO), t, F_DK_SBRUTTO);
@@ -125,7 +114,7 @@ void writeDocument(dbHndl s, dbHndl t, std::int32_t id)
     z4writeLong(whole(s, FK_TRANS), t, F_DK_TRANSPORT);
     z4writeStr(text(s, FK_NUMWEW), t, F_DK_NUMWEW);
     const std::int32_t idm = whole(s, FK_IDM);
-    z4writeLong(idm != 0 ? warehouseOf(idm) : 1, t, F_DK_IDM);
+    z4writeLong(idm != 0 ? kv2Warehouse(idm) : 1, t, F_DK_IDM);
     z4writeStr(fm4dayNumber(approved), t, F_DK_CDE);
     z4writeChars(operatorName(s, FK_KW), t, F_DK_KW);
     z4writeChars(operatorName(s, FK_KM), t, F_DK_KM);
@@ -166,7 +155,7 @@ std::int16_t grossSlot(std::int32_t code)
 
 // The decimal text of a number as the previous version wrote it, a blank before a value
 // that is not negative.
-QString numberText(double v)
+QString signedText(double v)
 {
     const QString t = QString::number(v, 'g', 15);
     return v < 0 ? t : QLatin1Char(' ') + t;
@@ -291,9 +280,9 @@ void kv2TowSprz()
                 const Money gross = Money::fromDouble(p).value_or(Money());
                 const Money net = vat4Calc(3, slot, gross);
                 const Money again = vat4Calc(4, slot, net);
-                z4writeStr(gross < again   ? QStringLiteral("2")
-                           : again < gross ? QStringLiteral("1")
-                                           : QString(),
+                z4writeStr(gross < again       ? QStringLiteral("2")
+                               : again < gross ? QStringLiteral("1")
+                                               : QString(),
                            t, F_TD_FLAGS);
                 p = net.toDouble();
             } else {
@@ -304,7 +293,7 @@ void kv2TowSprz()
             }
         }
         z4writeDouble(p, t, F_TD_CENA);
-        z4writeStr(numberText(ut7val(text(s, 12))), t, F_TD_EXSTR);
+        z4writeStr(signedText(ut7val(text(s, 12))), t, F_TD_EXSTR);
         double q = four(s, TL_ILOSC);
         if (stockKind(text(s, TL_KIND))) {
             z4writeStr(q >= 0 ? QStringLiteral("-H") : QStringLiteral("+H"), t, F_TD_PM);
@@ -321,13 +310,13 @@ void kv2TowMag()
     kv2CopyTable(
         step, [](dbHndl) { return true; },
         [](dbHndl s, dbHndl t) {
-            putStr(text(s, 5), t, "IDLAN");
-            putLong(warehouseOf(whole(s, 1)), t, "IDM");
-            putLong(whole(s, 2), t, "IDT");
-            putDouble(whole(s, 4), t, "ILOSC");
-            putDouble(whole(s, 3), t, "DYSP");
-            putStr(text(s, 6), t, "LOKAL");
-            putStr(kv2BlockLetters(text(s, 7)), t, "BLOK");
+            putText(t, "IDLAN", text(s, 5));
+            putWhole(t, "IDM", kv2Warehouse(whole(s, 1)));
+            putWhole(t, "IDT", whole(s, 2));
+            putNumber(t, "ILOSC", whole(s, 4));
+            putNumber(t, "DYSP", whole(s, 3));
+            putText(t, "LOKAL", text(s, 6));
+            putText(t, "BLOK", kv2BlockLetters(text(s, 7)));
         });
 }
 
@@ -338,22 +327,22 @@ void kv2TowDst2()
         step, [](dbHndl s) { return !text(s, 8).isEmpty() && kv2DocumentId(whole(s, 2)) > 0; },
         [](dbHndl s, dbHndl t) {
             const QString r = at(z4readChars(s, 4), 1);
-            putStr(text(s, 1), t, "IDLAN");
-            putLong(kv2DocumentId(whole(s, 2)), t, "IDF");
-            putLong(whole(s, 3), t, "POZ");
-            putStr(r, t, "RDOK");
-            putLong(whole(s, 5), t, "IDT");
-            putLong(whole(s, 6), t, "IDD");
-            putLong(whole(s, 7), t, "GRUPA");
-            putStr(r == QLatin1String("P") || r == QLatin1String("J") ? text(s, 8).left(1) : QStringLiteral("G"), t,
-                   "TYP");
+            putText(t, "IDLAN", text(s, 1));
+            putWhole(t, "IDF", kv2DocumentId(whole(s, 2)));
+            putWhole(t, "POZ", whole(s, 3));
+            putText(t, "RDOK", r);
+            putWhole(t, "IDT", whole(s, 5));
+            putWhole(t, "IDD", whole(s, 6));
+            putWhole(t, "GRUPA", whole(s, 7));
+            putText(t, "TYP",
+                    r == QLatin1String("P") || r == QLatin1String("J") ? text(s, 8).left(1) : QStringLiteral("G"));
             const double ile = std::max(0.0, four(s, 9));
-            putDouble(ile, t, "ILE");
-            putDouble(four(s, 11), t, "ILEROZ");
-            putDouble(four(s, 10), t, "ILEFAK");
-            putDouble(std::min(ile, four(s, 12)), t, "ILESPRZ");
-            putDay(whole(s, 13), t, "CDATA");
-            putStr(QStringLiteral("99999"), t, "CDATAW");
+            putNumber(t, "ILE", ile);
+            putNumber(t, "ILEROZ", four(s, 11));
+            putNumber(t, "ILEFAK", four(s, 10));
+            putNumber(t, "ILESPRZ", std::min(ile, four(s, 12)));
+            putDay(t, "CDATA", whole(s, 13));
+            putText(t, "CDATAW", QStringLiteral("99999"));
         });
 }
 
@@ -367,22 +356,22 @@ void kv2Kasa()
             return kind.startsWith(QLatin1Char('K')) || kind.startsWith(QLatin1Char('P'));
         },
         [](dbHndl s, dbHndl t) {
-            putStr(text(s, 7), t, "TYP");
-            putStr(text(s, 2), t, "IDLAN");
-            putLong(whole(s, 17), t, "IDKP");
-            putLong(whole(s, 3), t, "IDDK");
-            putDay(whole(s, 5), t, "CDATA");
-            putStr(text(s, 6), t, "NUMER");
-            putStr(text(s, 8), t, "NUMWEW");
-            putLong(whole(s, 1), t, "IDF");
-            putStr(text(s, 18), t, "RDOK");
-            putLong(whole(s, 13), t, "KONTO");
-            putLong(whole(s, 12), t, "STKAS");
-            putDouble(number(s, 4), t, "KWOTA");
-            putStr(text(s, 11), t, "OPIS");
-            putStr(QString::number((text(s, 15).isEmpty() ? 0 : 1) + (text(s, 14).isEmpty() ? 0 : 2)), t, "FLAGS");
-            putChars(z4readChars(s, 16), t, "KW");
-            putDay(whole(s, 10), t, "CDATAW");
+            putText(t, "TYP", text(s, 7));
+            putText(t, "IDLAN", text(s, 2));
+            putWhole(t, "IDKP", whole(s, 17));
+            putWhole(t, "IDDK", whole(s, 3));
+            putDay(t, "CDATA", whole(s, 5));
+            putText(t, "NUMER", text(s, 6));
+            putText(t, "NUMWEW", text(s, 8));
+            putWhole(t, "IDF", whole(s, 1));
+            putText(t, "RDOK", text(s, 18));
+            putWhole(t, "KONTO", whole(s, 13));
+            putWhole(t, "STKAS", whole(s, 12));
+            putNumber(t, "KWOTA", number(s, 4));
+            putText(t, "OPIS", text(s, 11));
+            putText(t, "FLAGS", QString::number((text(s, 15).isEmpty() ? 0 : 1) + (text(s, 14).isEmpty() ? 0 : 2)));
+            putChars(t, "KW", z4readChars(s, 16));
+            putDay(t, "CDATAW", whole(s, 10));
         });
 }
 
@@ -393,21 +382,21 @@ void kv2Rozlicz()
     kv2CopyTable(
         step, [](dbHndl) { return true; },
         [](dbHndl s, dbHndl t) {
-            putStr(text(s, 2), t, "IDLAN");
-            putLong(whole(s, 1), t, "IDR");
+            putText(t, "IDLAN", text(s, 2));
+            putWhole(t, "IDR", whole(s, 1));
             z4writeDate(z4readDate(s, 3), t, field(t, "DATA"));
-            putStr(text(s, 4), t, "NUMER");
-            putStr(QLatin1Char('0') + text(s, 5), t, "NUMWEW");
-            putLong(whole(s, 6), t, "IDD");
-            putLong(whole(s, 7), t, "GRUPA");
-            putLong(whole(s, 8), t, "PLAT");
-            putStr(text(s, 9), t, "STATUS");
-            z4writeText(z4readText(s, 10), t, field(t, "OPIS"));
-            putDouble(number(s, 11), t, "SUMBF");
-            putDouble(number(s, 12), t, "SUMNF");
-            putDouble(number(s, 13), t, "SUMBKW");
-            putLong(whole(s, 14), t, "IDR2");
-            putChars(z4readChars(s, 16), t, "KW");
+            putText(t, "NUMER", text(s, 4));
+            putText(t, "NUMWEW", QLatin1Char('0') + text(s, 5));
+            putWhole(t, "IDD", whole(s, 6));
+            putWhole(t, "GRUPA", whole(s, 7));
+            putWhole(t, "PLAT", whole(s, 8));
+            putText(t, "STATUS", text(s, 9));
+            putMemo(t, "OPIS", memo(s, 10));
+            putNumber(t, "SUMBF", number(s, 11));
+            putNumber(t, "SUMNF", number(s, 12));
+            putNumber(t, "SUMBKW", number(s, 13));
+            putWhole(t, "IDR2", whole(s, 14));
+            putChars(t, "KW", z4readChars(s, 16));
         });
 }
 
@@ -416,24 +405,22 @@ void kv2TowRoz()
     const Kv2Table step{"Początek przenoszenia towarów z rozliczeń", "Konwersja bazy Tow_Roz", "Tow_Roz", "Tow_Roz"};
     kv2CopyTable(
         step,
-        [](dbHndl s) {
-            return kv2DocumentId(whole(s, 5)) > 0 && !(kv2.skipZeroSettlementLines && number(s, 8) == 0);
-        },
+        [](dbHndl s) { return kv2DocumentId(whole(s, 5)) > 0 && !(kv2.skipZeroSettlementLines && number(s, 8) == 0); },
         [](dbHndl s, dbHndl t) {
-            putStr(text(s, 2), t, "IDLAN");
-            putLong(whole(s, 1), t, "IDR");
-            putLong(whole(s, 3), t, "IDT");
-            putDay(whole(s, 4), t, "CDATA");
-            putLong(kv2DocumentId(whole(s, 5)), t, "IDF");
-            putLong(whole(s, 6), t, "POZ");
-            putStr(text(s, 7).left(1), t, "STATUS");
-            putDouble(four(s, 8), t, "ILOSC");
-            putDouble(four(s, 9), t, "ILEDOST");
-            putDouble(four(s, 10), t, "ILEROZ");
-            putDouble(four(s, 11), t, "ILESPRZ");
-            putDouble(four(s, 12), t, "CENA");
-            putLong(whole(s, 13), t, "VAT");
-            putLong(whole(s, 14), t, "LP");
-            putStr(text(s, 15), t, "KOR");
+            putText(t, "IDLAN", text(s, 2));
+            putWhole(t, "IDR", whole(s, 1));
+            putWhole(t, "IDT", whole(s, 3));
+            putDay(t, "CDATA", whole(s, 4));
+            putWhole(t, "IDF", kv2DocumentId(whole(s, 5)));
+            putWhole(t, "POZ", whole(s, 6));
+            putText(t, "STATUS", text(s, 7).left(1));
+            putNumber(t, "ILOSC", four(s, 8));
+            putNumber(t, "ILEDOST", four(s, 9));
+            putNumber(t, "ILEROZ", four(s, 10));
+            putNumber(t, "ILESPRZ", four(s, 11));
+            putNumber(t, "CENA", four(s, 12));
+            putWhole(t, "VAT", whole(s, 13));
+            putWhole(t, "LP", whole(s, 14));
+            putText(t, "KOR", text(s, 15));
         });
 }

@@ -211,8 +211,7 @@ void kv2CompleteLines()
         for (std::int16_t g = z4setRange(hTowDok, RANGE_KEYS, tag, key, key); g == 0; g = z4skip(hTowDok, 1)) {
             ++lines;
             z4writeStr(dn, hTowDok, F_TD_CDATA);
-            if (z4readStr(hTowDok, F_TD_RDOK).isEmpty() || oneOf(k, "WPJZSFHYOENLK"))
-                z4writeStr(k, hTowDok, F_TD_RDOK);
+            if (z4readStr(hTowDok, F_TD_RDOK).isEmpty() || oneOf(k, "WPJZSFHYOENLK")) z4writeStr(k, hTowDok, F_TD_RDOK);
             z4writeChars(wh, hTowDok, F_TD_IDM);
             if (r != 0) {
                 const std::int32_t goods = z4readLong(hTowDok, F_TD_IDT);
@@ -327,8 +326,8 @@ void kv2Receivables()
             if (z4append(hDokument) <= 0) continue;
         }
         z4writeLong(z4readLong(s, 13), hDokument, F_DK_KONTO);
-        const QString naltyp = QStringLiteral("N") + (z4readStr(s, 15).isEmpty() ? QStringLiteral("_") : QStringLiteral("G"))
-                               + z4readChars(s, 7).mid(1, 1);
+        const QString naltyp = QStringLiteral("N")
+            + (z4readStr(s, 15).isEmpty() ? QStringLiteral("_") : QStringLiteral("G")) + z4readChars(s, 7).mid(1, 1);
         z4writeStr(naltyp, hDokument, F_DK_NALTYP);
         const Money g = moneyOf(hDokument, F_DK_SBRUTTO);
         const Money cent = Money::fromUnits(100);

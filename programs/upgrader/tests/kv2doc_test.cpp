@@ -110,23 +110,6 @@ protected:
         kv2.source = v2;
         fl4closeAll();
         logForm().ShowLog();
-        // The registers as their steps leave them: three goods, the warehouses 1 and 3 as 1 and 2.
-        kv2Steps().tables[1] = [] {
-            dbHndl h = kv2OpenTarget("TOW_HURT");
-            for (int i = 1; i <= 3; ++i) {
-                z4appendStart(h, 0);
-                z4writeStr("B", h, 1);
-                z4writeLong(i, h, 2);
-                z4writeDouble(10.0 * i, h, z4fieldNumber(h, "CENA"));
-                z4writeDouble(12.2 * i, h, z4fieldNumber(h, "CENAB"));
-                z4append(h);
-            }
-            fl4close(h);
-        };
-        kv2Steps().tables[2] = [] {
-            kv2.warehouses[1] = 1;
-            kv2.warehouses[3] = 2;
-        };
     }
     void TearDown() override
     {
@@ -198,7 +181,7 @@ TEST_F(DocumentConversion, TheTablesAsTheirStepsWriteThem)
             {"MP 102/01", "RDOK", "P"},
             {"MP 102/01", "IDM", "002"},
             {"WZ 104/99", "TYP", " ---"}, // a blank state: not approved
-            // An approved document of May 1999 or later is dated by its approval.
+                                          // An approved document of May 1999 or later is dated by its approval.
             {"FV 120/01", "DATA", "20010510"},
             {"WZ 103/99", "DATA", "20010510"},
             {"WZ 104/99", "DATA", "19990501"},
@@ -249,83 +232,89 @@ TEST_F(DocumentConversion, TheTablesAsTheirStepsWriteThem)
     EXPECT_TRUE(logLines().contains("Tow_sprz rekord 10: nieznana stawka VAT 45, cena bez zmian"));
 
     const auto stock = byKey(rowsOf(dataPath + "TOW_MAG.DBF"), {"IDM", "IDT"});
-    EXPECT_EQ(stock.size(), 4u);
-    expectFields(stock, {
-                            {"001/0000001", "ILOSC", "      9.000"},
-                            {"001/0000001", "DYSP", "      7.000"},
-                            {"001/0000001", "LOKAL", "A-01"},
-                            {"001/0000001", "IDLAN", "B"},
-                            // "H" blocks become "X"; "-" and letters without the bit stay.
-                            {"001/0000001", "BLOK", "X"},
-                            {"001/0000002", "BLOK", "XA"},
-                            {"002/0000001", "BLOK", "-H"},
-                            {"002/0000002", "BLOK", "A"},
-                        });
+    EXPECT_EQ(stock.size(), 5u);
+    expectFields(stock,
+                 {
+                     {"001/0000001", "ILOSC", "      9.000"},
+                     {"001/0000001", "DYSP", "      7.000"},
+                     {"001/0000001", "LOKAL", "A-01"},
+                     {"001/0000001", "IDLAN", "B"},
+                     // "H" blocks become "X"; "-" and letters without the bit stay.
+                     {"001/0000001", "BLOK", "X"},
+                     {"001/0000002", "BLOK", "XA"},
+                     {"002/0000001", "BLOK", "-H"},
+                     {"002/0000002", "BLOK", "A"},
+                     {"003/0000003", "ILOSC", "      1.000"}, // the old warehouse 1500
+                 });
 
     const auto lots = byKey(rowsOf(dataPath + "TOW_PZ.DBF"), {"IDF", "POZ"});
     EXPECT_EQ(lots.size(), 3u);
-    expectFields(lots, {
-                           {"0000122/0001", "RDOK", "P"},
-                           {"0000122/0001", "TYP", "F"},
-                           {"0000122/0001", "IDT", "0000001"},
-                           {"0000122/0001", "IDD", "0000011"},
-                           {"0000122/0001", "GRUPA", "  2"},
-                           {"0000122/0001", "ILE", "     4.000"},
-                           {"0000122/0001", "ILEFAK", "     1.000"},
-                           {"0000122/0001", "ILEROZ", "     0.500"},
-                           {"0000122/0001", "ILESPRZ", "     4.000"}, // not more than there is
-                           {"0000122/0001", "CDATA", day(may)},
-                           {"0000122/0001", "CDATAW", "99999"},
-                           {"0000105/0001", "TYP", "G"}, // a sale's lot
-                           {"0000123/0001", "ILE", "     0.000"}, // a negative lot
-                           {"0000123/0001", "ILESPRZ", "     0.000"},
-                       });
+    expectFields(lots,
+                 {
+                     {"0000122/0001", "RDOK", "P"},
+                     {"0000122/0001", "TYP", "F"},
+                     {"0000122/0001", "IDT", "0000001"},
+                     {"0000122/0001", "IDD", "0000011"},
+                     {"0000122/0001", "GRUPA", "  2"},
+                     {"0000122/0001", "ILE", "     4.000"},
+                     {"0000122/0001", "ILEFAK", "     1.000"},
+                     {"0000122/0001", "ILEROZ", "     0.500"},
+                     {"0000122/0001", "ILESPRZ", "     4.000"}, // not more than there is
+                     {"0000122/0001", "CDATA", day(may)},
+                     {"0000122/0001", "CDATAW", "99999"},
+                     {"0000105/0001", "TYP", "G"}, // a sale's lot
+                     {"0000123/0001", "ILE", "     0.000"}, // a negative lot
+                     {"0000123/0001", "ILESPRZ", "     0.000"},
+                 });
 
     const auto cash = byKey(rowsOf(dataPath + "KASA.DBF"), {"TYP"});
     EXPECT_EQ(cash.size(), 2u); // the receivables and the other kinds are not cash documents
-    expectFields(cash, {
-                           {"KP", "IDLAN", "B"},
-                           {"KP", "IDKP", "0000033"},
-                           {"KP", "IDDK", "0000011"},
-                           {"KP", "CDATA", fm4dayNumber(fm4dateValue(u"20010504") + 14)},
-                           {"KP", "NUMWEW", "K00120"},
-                           {"KP", "IDF", "0000120"},
-                           {"KP", "RDOK", "V"},
-                           {"KP", "KONTO", "  7"},
-                           {"KP", "STKAS", "  2"},
-                           {"KP", "KWOTA", "       24.60"},
-                           {"KP", "FLAGS", "1"},
-                           {"PW", "FLAGS", "2"},
-                           {"KP", "CDATAW", day(may)},
-                       });
+    expectFields(cash,
+                 {
+                     {"KP", "IDLAN", "B"},
+                     {"KP", "IDKP", "0000033"},
+                     {"KP", "IDDK", "0000011"},
+                     {"KP", "CDATA", fm4dayNumber(fm4dateValue(u"20010504") + 14)},
+                     {"KP", "NUMWEW", "K00120"},
+                     {"KP", "IDF", "0000120"},
+                     {"KP", "RDOK", "V"},
+                     {"KP", "KONTO", "  7"},
+                     {"KP", "STKAS", "  2"},
+                     {"KP", "KWOTA", "       24.60"},
+                     {"KP", "FLAGS", "1"},
+                     {"PW", "FLAGS", "2"},
+                     {"KP", "CDATAW", day(may)},
+                 });
     EXPECT_EQ(a4unpackName(cash.at("KP").at("KW")), "NOWAK"); // as stored
 
     const auto settlements = byKey(rowsOf(dataPath + "ROZLICZ.DBF"), {"IDR"});
     EXPECT_EQ(settlements.size(), 4u);
-    expectFields(settlements, {
-                                  {"000004", "NUMWEW", "0000004"},
-                                  {"000004", "IDD", "0000011"},
-                                  {"000004", "DATA", "20010504"},
-                                  {"000004", "STATUS", "Z"},
-                                  {"000004", "SUMBF", "    100.00"},
-                                  {"000004", "SUMNF", "     82.00"},
-                                  {"000004", "SUMBKW", "     40.00"},
-                                  {"000004", "IDR2", "000003"},
-                                  {"000002", "OPIS", "Notatka Rozlicz nr 2: zażółć gęślą jaźń."},
-                              });
+    expectFields(settlements,
+                 {
+                     {"000004", "NUMWEW", "0000004"},
+                     {"000004", "IDD", "0000011"},
+                     {"000004", "DATA", "20010504"},
+                     {"000004", "STATUS", "Z"},
+                     {"000004", "SUMBF", "    100.00"},
+                     {"000004", "SUMNF", "     82.00"},
+                     {"000004", "SUMBKW", "     40.00"},
+                     {"000004", "IDR2", "000003"},
+                     {"000002", "OPIS", "Notatka Rozlicz nr 2: zażółć gęślą jaźń."},
+                 });
 
     // Settlement lines: a zero one is carried over unless the option says otherwise.
     const auto settlementLines = byKey(rowsOf(dataPath + "TOW_ROZ.DBF"), {"IDF"});
     EXPECT_EQ(settlementLines.size(), 2u);
-    expectFields(settlementLines, {
-                                      {"122", "IDR", "000001"},
-                                      {"122", "CDATA", day(may)},
-                                      {"122", "STATUS", "R"},
-                                      {"122", "ILOSC", "     4.000"},
-                                      {"122", "CENA", "    10.00"},
-                                      {"122", "LP", "    1"},
-                                      {"123", "ILOSC", "     0.000"},
-                                  });
+    expectFields(settlementLines,
+                 {
+                     {"122", "IDR", "000001"},
+                     {"122", "CDATA", day(may)},
+                     {"122", "STATUS", "R"},
+                     {"122", "ILOSC", "     4.000"},
+                     {"122", "CENA", "    10.00"},
+                     {"122", "LP", "    1"},
+                     {"123", "ILOSC", "     0.000"},
+                 });
     kv2.skipZeroSettlementLines = true;
     ASSERT_TRUE(kv2PrepareTables());
     kv2Faktury();
@@ -356,8 +345,8 @@ TEST_F(DocumentConversion, TheDocumentsAfterTheWholeRun)
             {"MP 43/01", "IDF", "0000127"},
             {"MP 43/01", "IDF2", "0000128"},
             {"MP 44/01", "IDF", "0000044"}, // no pair: left as it was
-            // Totals and line counts from the lines: the gross sale summed gross
-            // (24.60 + 0.08 at 7%, 12.20 at 22%), the receipts net.
+                                            // Totals and line counts from the lines: the gross sale summed gross
+                                            // (24.60 + 0.08 at 7%, 12.20 at 22%), the receipts net.
             {"FV 120/01", "SBRUTTO", "      36.88"},
             {"FV 120/01", "SNETTO", "      33.07"},
             {"FV 120/01", "ILEPOZ", "   3"},
@@ -370,7 +359,7 @@ TEST_F(DocumentConversion, TheDocumentsAfterTheWholeRun)
             {"FA 115/01", "SPLATA", "      40.00"},
             {"FA 115/01", "KONTO", "007"},
             {"WZ 105/01", "NALTYP", ""}, // an issue's receivable: passed over
-            // An opening balance where no document is: its id from the counter, above all.
+                                         // An opening balance where no document is: its id from the counter, above all.
             {"Bilans otwarcia 10/0", "IDF", "0000129"},
             {"Bilans otwarcia 10/0", "NUMER2", "1 cd."},
             {"Bilans otwarcia 10/0", "RDOK", "$"},
@@ -465,9 +454,10 @@ TEST_F(DocumentConversion, TransfersTakeTwoIdsEachAboveTheCounter)
         const char* idf2;
         const char* old; // the document's old id, which its line holds as its goods id
     };
-    for (const Case& c : {Case{"O 40", "0000502", "0000501", "0000040"}, Case{"Y 42", "0000501", "0000502", "0000042"},
-                          Case{"O 41", "0000504", "0000503", "0000041"}, Case{"Y 43", "0000503", "0000504", "0000043"},
-                          Case{"O 45", "0000506", "0000000", "0000045"}, Case{"V 499", "0000499", "0000000", "0000499"}}) {
+    for (const Case& c :
+         {Case{"O 40", "0000502", "0000501", "0000040"}, Case{"Y 42", "0000501", "0000502", "0000042"},
+          Case{"O 41", "0000504", "0000503", "0000041"}, Case{"Y 43", "0000503", "0000504", "0000043"},
+          Case{"O 45", "0000506", "0000000", "0000045"}, Case{"V 499", "0000499", "0000000", "0000499"}}) {
         SCOPED_TRACE(c.numer);
         EXPECT_EQ(documents.at(c.numer).at("IDF"), c.idf);
         EXPECT_EQ(documents.at(c.numer).at("IDF2"), c.idf2);
@@ -486,8 +476,7 @@ TEST_F(DocumentConversion, TheTypOfADocument)
     };
     for (const Case& c : {Case{"FV Z", "Z---", false}, Case{"FV LL", "Z-Z-", true}, Case{"PPaZbC", "ZabC", false},
                           Case{"MP ZxB", "Z-x-B0", false}, Case{"MJ Z  ", "Z---", false}, Case{"MP Z 1", "Z---", false},
-                          Case{"WW", "---", false}})
-    {
+                          Case{"WW", "---", false}}) {
         bool fromL = false;
         EXPECT_EQ(kv2DocumentTyp(c.v2, &fromL), c.typ) << c.v2;
         EXPECT_EQ(fromL, c.fromL) << c.v2;

@@ -143,7 +143,7 @@ protected:
     // The records of the current tables after a run on the folder.
     static std::map<const char*, long> convertedCounts()
     {
-        return {{"OSOBY", 0}, {"DOKUMENT", 22}, {"TOW_HURT", 0}, {"KASA", 2}, {"ROZLICZ", 4}};
+        return {{"OSOBY", 7}, {"DOKUMENT", 22}, {"TOW_HURT", 5}, {"KASA", 2}, {"ROZLICZ", 4}};
     }
     QStringList logLines() const
     {
@@ -205,6 +205,11 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
                            "Początek konwersji pól memo w wersji 3",
                            "Początek głównej części przenoszenia danych.",
                            "Przygotowanie pustych baz danych",
+                           "Początek przenoszenia kontrahentów",
+                           "Początek przenoszenia towarów",
+                           "Początek przenoszenia magazynów",
+                           "Magazyn nr 1500 (Hurtownia): numer nie mieści się w kartotece magazynów, magazyn "
+                           "przeniesiony bez indeksu",
                            "Początek sprawdzania nagłówków dokumentów",
                            "Początek przenoszenia nagłówków dokumentów",
                            "Początek przenoszenia towarów z dokumentów (dost)",
@@ -213,6 +218,9 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
                            "Początek przenoszenia stanów magazynowych",
                            "Początek przenoszenia stanów do rozliczeń",
                            "Początek przenoszenia dokumentów kasowych",
+                           "Początek przenoszenia banków kontrahentów",
+                           "Początek przenoszenia tabeli rabatów",
+                           "Początek przenoszenia danych słownikowych",
                            "Początek przenoszenia nagłówków rozliczeń",
                            "Początek przenoszenia towarów z rozliczeń",
                            "Kasowanie plików indeksów",
@@ -503,16 +511,29 @@ TEST_F(Conversion, TheFilesTheSequenceCopiesAndDeletes)
 TEST_F(Conversion, TheDefaultNumberingMasks)
 {
     // An entry of the previous version comes with an empty name and gives way to the default;
-    // an entry of another branch stays.
+    // an entry of another branch stays. The masks missing after the gap before 19 come
+    // under their own numbers.
     slow4putEntry(fl4.branchId, 30, 1, "", "F #N", "", "", false);
     slow4putEntry("C", 30, 1, "", "F #N", "", "", false);
+    for (int n = 2; n <= 28; ++n) {
+        ASSERT_EQ(slow4seekNr(fl4.branchId, 30, n), 0);
+        if (n == 19)
+            z4writeStr("", slow4handle(), 6);
+        else
+            z4delete(slow4handle());
+        z4flush(slow4handle());
+    }
+    ASSERT_NE(slow4seekNr(fl4.branchId, 30, 2), 0);
     hSlownik = slow4handle();
     kv2NumberingDefaults();
     constexpr int text1 = 6, mask = 7;
     EXPECT_EQ(slow4groupSize(fl4.branchId, 30), 28);
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 1, text1), "Faktury Vat");
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 1, mask), "FV #N/#R");
+    EXPECT_EQ(slow4getText(fl4.branchId, 30, 2, mask), "KF #N/#R");
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 17, text1), "Żądania zwrotu");
+    EXPECT_EQ(slow4getText(fl4.branchId, 30, 19, mask), "RO #N/#G/#R");
+    EXPECT_EQ(slow4getText(fl4.branchId, 30, 20, mask), "kp #N/#S/#R");
     EXPECT_EQ(slow4getText(fl4.branchId, 30, 28, mask), "SpN #N/#G/#R");
     EXPECT_EQ(slow4getText("C", 30, 1, mask), "F #N");
 }

@@ -5,9 +5,9 @@ is made to name an empty data folder, `upgrader` is started from the program fol
 previous version's folder, written by an outside dBASE library (v2folder.py), is chosen
 in the folder list; "Rozpocznij konwersję" and "Tak" hand it to memolift, whose notes come
 back into the folder's tables while the log shows each step down to "Koniec..."; the final
-box is confirmed and closing the log ends the program. The current tables are there, empty
-(their table steps copy nothing yet), the numbering masks in the dictionary, the users file
-the previous version's. Every step is photographed.
+box is confirmed and closing the log ends the program. The current tables are there, the
+registers converted into them, the numbering masks in the dictionary, the users file the
+previous version's. Every step is photographed.
 
     upgrader_x_test.py <build folder> <screenshot folder>
 """
@@ -118,12 +118,17 @@ def main():
         notes = sorted(rec["OPIS"] for rec in faktury.records + faktury.deleted if rec["OPIS"])
         want = sorted(v[:600] for v in written["notes"]["Faktury"].values())
         check(len(faktury.deleted) == 1 and notes == want, "the documents' notes: %r" % notes)
-        # The current tables are there, empty; the masks in the dictionary; the users file
-        # the previous version's, byte for byte.
-        for name in ("OSOBY", "DOKUMENT", "TOW_HURT", "KASA"):
-            check(len(road.raw_table(empty, name)) == 0, "%s empty" % name)
+        # The current tables are there, the registers in them (the documents' tables empty);
+        # the masks in the dictionary, the default ones of this branch in place of the
+        # previous version's; the users file the previous version's, byte for byte.
+        for name, count in (("OSOBY", 7), ("DOKUMENT", 0), ("TOW_HURT", 5), ("KASA", 0), ("MAGAZYNY", 3)):
+            check(len(road.raw_table(empty, name)) == count, "%s: %d records" % (name, count))
+        names = [road.cp1250(rec["NAZWA"]).strip() for rec in road.raw_table(empty, "OSOBY")]
+        check("(bez nazwy 15)" in names, "the contractors: %r" % names)
         masks = [rec for rec in road.raw_table(empty, "SLOWNIK") if rec["GRUPA"] == 30]
-        check(len(masks) == 28, "the numbering masks: %d" % len(masks))
+        here = [rec for rec in masks if rec["IDLAN"] == "B"]
+        check(len(here) == 28 and len(masks) == 29, "the numbering masks: %d of %d" % (len(here), len(masks)))
+        check(any(rec["NR"] == 19 and rec["TEXT2"].strip() == "RO #N/#G/#R" for rec in here), "mask 19")
         with open(os.path.join(v2, "entry.sys"), "rb") as a, open(os.path.join(empty, "Users.dbf"), "rb") as b:
             check(a.read() == b.read(), "the users file")
         print("upgrader road: %d log lines" % len(lines))

@@ -177,6 +177,7 @@ def document_tables(folder):
         (1, 2, 3, 3, "B", "", "HA"),
         (3, 1, 1, 2, "B", "", "-H"),
         (3, 2, 0, 0, "B", "", "A"),
+        (1500, 3, 1, 1, "B", "", ""),  # a warehouse numbered beyond 1000
     ])
     lot = lambda idf, poz, kind, roz, ile, sold=0.0: ("B", idf, poz, kind, 1, 11, 2, roz, ile, 1.0, 0.5, sold,
                                                       serial(MAY))
@@ -219,6 +220,59 @@ def settlement_headers():
     return [(4, "B", MAY, "R 4", "000004", 11, 2, 14, "Z", "", 100.0, 82.0, 40.0, 3, "", packed("NOWAK"))]
 
 
+def contractor_cases():
+    """Contractors after the first four: the payment terms kept in NADZ (days in the
+    thousands, the longest term in the rest, 999 for none), TYP's fifth character, the
+    sales document of an old one, one without a name and one of id 0."""
+    def row(iddk, name, typ, old, idfps, idfpz, nadz):
+        return (iddk, name, "S%d" % iddk, "ul. Długa %d" % iddk, "30-001 Kraków", "12 345 67", "12 345 68", 2,
+                "676-000-00-%02d" % iddk, typ, 3, idfps, idfpz, "", old, "B", nadz, 0.0, "11 2222 3333",
+                "Jan Nowak", 500 + iddk, 2.5, 1.25, 10.5, "*", "", "")
+    return [row(5, "Hurtownia Pięć", "--PAB", "X", 0, 7, 30999.0),
+            row(6, "Sklep Sześć", "--P-A", "X", 9, 4, 14030.0),
+            row(7, "Bar Siedem", "--P", "", 5, 6, 7000.0),
+            row(15, "", "--P--", "", 0, 0, 0.0),
+            row(0, "Bez numeru", "--P--", "", 0, 0, 0.0)]
+
+
+def goods_cases():
+    """Goods after the first three: a margin and a block letter, one without a name whose
+    margin is "0", one of id 0."""
+    def row(idt, name, marza, blok):
+        return (idt, "T%05d" % idt, name, 2, 7, "10.61.21", 2.35, 2.51, 4, "", 2.9, 3.1, 10, marza, "*", 0, blok,
+                "B", "5901234123457", 2, 2.2, "", "", "KAT-%d" % idt, "x", "2000", "", "a", "b", "c", "d", "e")
+    return [row(4, "Mąka pszenna", "12.5", "b"), row(15, "", "0", "-"), row(0, "Bez numeru", "", "")]
+
+
+def registers(folder):
+    """The warehouses (one deleted between two, one numbered 1500), the banks, the
+    discounts and the dictionary (groups 2, 3, 5, 7 from 0, 9, 30 with entry 19)."""
+    make(folder, ("Magazyny",
+        "NR N(4,0); NAZWA C(40); ULNR C(40); KODMIASTO C(40); TEL C(40); FAX C(20); RABAT C(7); IDLAN C(1); "
+        "TYP C(1); SEL C(1); KONTO N(3,0); RES C(10)"),
+        [(1, "Magazyn główny", "ul. Polna 1", "00-950 Warszawa", "22 111", "22 112", "5%", "B", "A", "*", 201, "3"),
+         (2, "Magazyn stary", "", "", "", "", "", "B", "A", "", 0, ""),
+         (3, "Sklep", "ul. Rynek 3", "30-002 Kraków", "", "", "", "B", "B", "", 0, ""),
+         (1500, "Hurtownia", "ul. Fabryczna 15", "90-001 Łódź", "", "", "", "B", "C", "", 0, "7")],
+        {}, deleted={2})
+    make(folder, ("Banki", "IDBK N(5,0); IDLAN C(1); NAZWA C(60)"),
+         [(1, "B", "PKO BP O/Kraków"), (2, "B", "Bank Śląski"), (3, "B", "Bank Pekao")], {}, deleted={2})
+    make(folder, ("Rabaty", "GTOW N(3,0); GOS N(3,0); RABAT N(3,0); IDLAN C(1); INFO C(10)"),
+         [(4, 3, 5, "B", "stali"), (1, 1, 10, "B", "hurt")], {})
+    make(folder, ("slownik", "NR N(3,0); TEXT1 C(50); GRUPA N(3,0); TEXT2 C(20); DEF C(1); TEXT3 C(20); IDLAN C(1)"),
+         [(1, "Gotówka", 2, "0", "x", "", "B"),
+          (2, "Przelew 14 dni", 2, "14", "", "5%", "B"),
+          (4, "kg", 3, "2", "", "", "B"),
+          (5, "Kraków", 5, "12", "", "x", "B"),
+          (0, "Hurt", 7, "", "x", "H", "B"),
+          (3, "Detal", 7, "", "", "D", "B"),
+          (1, "Stary wpis", 9, "", "", "", "B"),
+          (1, "FV #N/#R/B", 30, "x", "", "2A", "B"),
+          (19, "RO", 30, "", "", "", "B"),
+          (19, "R/#N", 30, "", "", "", "C"),
+          (6, "Usunięty", 5, "", "", "", "B")], {}, deleted={11})
+
+
 def main():
     folder = sys.argv[1]
     big = "--big-users" in sys.argv
@@ -252,6 +306,7 @@ def main():
     notes = {1: note("Osoby", 1), 3: note("Osoby", 3)}
     rows = [(i, "Kontrahent %d" % i, "K%d" % i, "Ulica %d" % i, "00-001 Warszawa", "", "", 0, "", "--P--", 1,
              0, 0, "", "", "B", 0.0, 0.0, "", "", i, 0.0, 0.0, 0.0, "", notes.get(i, ""), "") for i in range(1, 5)]
+    rows += contractor_cases()
     written["Osoby"] = make(folder, ("Osoby",
         "IDDK N(7,0); NAZWA C(70); NAZWASK C(20); ULNR C(32); KODMIASTO C(30); TEL C(40); FAX C(20); "
         "BANK N(4,0); NIP C(20); TYP C(5); GRUPA N(3,0); IDFPS N(7,0); IDFPZ N(7,0); KOR C(1); OLD C(1); "
@@ -263,6 +318,7 @@ def main():
     rows = [(i, "T%05d" % i, "Towar %d" % i, 1, 22, "", 10.0 * i, 12.2 * i, 1, "", 0.0, 0.0, 0, "", "", 0, "",
              "B", "", 0, 0.0, notes.get(i, ""), "", "N2-%d" % i, "", "2001", "", "", "", "", "", "")
             for i in range(1, 4)]
+    rows += goods_cases()
     written["Tow_hurt"] = make(folder, ("Tow_hurt",
         "IDT N(7,0); NRT C(14); NAZWA C(60); JEDNOSTKA N(2,0); VAT N(2,0); SWW C(20); CENA N(8,2); "
         "CENAB N(8,2); GRUPA N(3,0); CURR C(1); CENADET N(8,2); CENADETB N(8,2); SZTUKI N(5,0); MARZA C(5); "
@@ -271,6 +327,7 @@ def main():
         "POLE4 C(1); POLE5 C(1)"), rows, notes)
 
     document_tables(folder)
+    registers(folder)
 
     with open(os.path.join(folder, "tow_hurt.def"), "wb") as f:
         f.write("[Num2]\r\nNazwa=Numer katalogowy\r\nDługość=12\r\n".encode("cp1250"))
