@@ -6,9 +6,10 @@ negative document ids, tow_hurt.def, extra.ini and the users file entry.sys; bes
 the documents' lines, stock, delivery lots, cash and receivables, settlement lines, with a
 record for each thing the conversion must get right (documents()).
 
-    v2folder.py <folder> [--big-users]
+    v2folder.py <folder> [--big-users | --generated <documents>]
 
---big-users makes entry.sys longer than 50 000 bytes. What was written is printed as JSON
+--big-users makes entry.sys longer than 50 000 bytes; --generated writes a consistent data
+set of that many documents instead (generated()). What was written is printed as JSON
 (the notes by table and record number) for the tests to compare with.
 """
 import datetime
@@ -18,6 +19,40 @@ import struct
 import sys
 
 import dbf
+
+# The previous version's tables, their fields in the order of the file.
+FAKTURY = ("IDF N(7,0); IDFP N(7,0); NUMER C(20); IDDK N(7,0); DATA D; SNETTO N(9,2); SBRUTTO N(9,2); "
+    "PLATNOSC N(2,0); DATAP D; RAB_KOSZT C(9); TYP C(7); IDF2 N(7,0); NUMERDOK C(20); DATADOK D; "
+    "CURR C(1); PARAM C(3); TRANS N(2,0); NUMWEW C(6); IDM N(3,0); DATAE N(5,0); KW C(7); KM C(7); "
+    "IDLAN C(1); OPIS M; GRUPAROZ N(3,0); FK C(4); IDDK2 N(7,0)")
+ROZLICZ = ("IDR N(6,0); IDLAN C(1); DATA D; NUMER C(18); NUMWEW C(6); IDD N(7,0); GRUPA N(3,0); "
+    "PLAT N(3,0); STATUS C(5); OPIS M; SUMBF N(10,2); SUMNF N(10,2); SUMBKW N(10,2); IDR2 N(6,0); "
+    "RES C(1); KW C(7)")
+OSOBY = ("IDDK N(7,0); NAZWA C(70); NAZWASK C(20); ULNR C(32); KODMIASTO C(30); TEL C(40); FAX C(20); "
+    "BANK N(4,0); NIP C(20); TYP C(5); GRUPA N(3,0); IDFPS N(7,0); IDFPZ N(7,0); KOR C(1); OLD C(1); "
+    "IDLAN C(1); NADZ N(9,2); NADS N(9,2); KONTO C(32); PODPIS C(35); INDEKS N(6,0); RABAT1 N(6,2); "
+    "RABAT2 N(6,2); MARZA N(6,2); SEL C(1); OPIS M; RES C(1)")
+TOW_HURT = ("IDT N(7,0); NRT C(14); NAZWA C(60); JEDNOSTKA N(2,0); VAT N(2,0); SWW C(20); CENA N(8,2); "
+    "CENAB N(8,2); GRUPA N(3,0); CURR C(1); CENADET N(8,2); CENADETB N(8,2); SZTUKI N(5,0); "
+    "MARZA C(5); SEL C(1); SELOP N(2,0); BLOK C(3); IDLAN C(1); KODPAS C(20); PROD N(7,0); "
+    "CENAKAT N(8,2); OPIS M; OLD C(1); NUM2 C(12); NAZWA2 C(1); ROK C(4); RES C(1); POLE1 C(1); "
+    "POLE2 C(1); POLE3 C(1); POLE4 C(1); POLE5 C(1)")
+MAGAZYNY = ("NR N(4,0); NAZWA C(40); ULNR C(40); KODMIASTO C(40); TEL C(40); FAX C(20); RABAT C(7); "
+    "IDLAN C(1); TYP C(1); SEL C(1); KONTO N(3,0); RES C(10)")
+TOW_DOST = ("IDF N(7,0); IDFP N(7,0); POZ N(3,0); IDT N(7,0); ILOSC N(9,3); VAT N(2,0); CENAZ N(8,2); "
+    "CENAZ2 N(8,2); KOREKTA C(1); DOKCLASS C(2); IDLAN C(1); DATAW C(1); CURR C(1); ILOSC2 N(8,3); "
+    "STATUS C(3); RAB1 C(5); RAB2 C(5)")
+TOW_SPRZ = ("IDF N(7,0); IDFP N(7,0); POZ N(3,0); IDT N(7,0); ILOSC N(9,3); VAT N(2,0); CENAS N(8,2); "
+    "CENAZ N(9,3); KOREKTA C(1); DOKCLASS C(2); IDLAN C(1); RABAT C(9); CURR C(1); IDT2 N(7,0)")
+TOW_MAG = ("MAG N(4,0); IDT N(7,0); DYSP N(10,3); ILOSC N(10,3); IDLAN C(1); LOKAL C(7); BLOK C(2)")
+TOW_DST2 = ("IDLAN C(1); IDF N(7,0); POZ N(3,0); DOKCLASS C(2); IDT N(7,0); IDD N(7,0); GRUPA N(3,0); "
+    "ROZ C(1); ILE N(10,3); ILEFAK N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); DATA N(5,0)")
+KASA = ("IDF N(7,0); IDLAN C(1); IDDK N(7,0); NAL N(12,2); DATAP N(5,0); NUMER C(16); TYP C(3); "
+    "NUMWEW C(7); PLATNOSC N(2,0); DATAW N(5,0); INFO C(25); REJ N(3,0); KONTO N(3,0); FK C(3); "
+    "GOT C(1); KW C(15); IDKP N(7,0); DOK C(1); RES C(3)")
+TOW_ROZ = ("IDR N(6,0); IDLAN C(1); IDT N(7,0); DATA N(5,0); IDF N(7,0); POZ N(4,0); STATUS C(3); "
+    "ILOSC N(10,3); ILEDOST N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); CENA N(9,2); VAT N(2,0); "
+    "LP N(5,0); KOR C(1)")
 
 # The users file's scrambler: a running key over the bytes in code page 1250.
 KEY = b"Solvanta#Users&Sys7"
@@ -142,9 +177,7 @@ def document_tables(folder):
     line = lambda idf, poz, idt, q, vat, price, kind="", kor="", f15="", f16="", f17="": (
         idf, 0, poz, idt, q, vat, price, 0.0, kor, kind, "B", "", "", 0.0, f15, f16, f17)
     table("Tow_dost",
-          "IDF N(7,0); IDFP N(7,0); POZ N(3,0); IDT N(7,0); ILOSC N(9,3); VAT N(2,0); CENAZ N(8,2); "
-          "CENAZ2 N(8,2); KOREKTA C(1); DOKCLASS C(2); IDLAN C(1); DATAW C(1); CURR C(1); ILOSC2 N(8,3); "
-          "STATUS C(3); RAB1 C(5); RAB2 C(5)", [
+          TOW_DOST, [
               line(-5, 1, 1, 4, 52, 10.0),
               line(-5, 2, 2, 1, 52, 20.0, kor="K"),
               line(-7, 1, 1, 2, 52, 10.0),
@@ -159,8 +192,7 @@ def document_tables(folder):
     sale = lambda idf, poz, idt, q, vat, price, text="", kind="": (
         idf, 0, poz, idt, q, vat, price, 0.0, "", kind, "B", text, "", 0)
     table("Tow_sprz",
-          "IDF N(7,0); IDFP N(7,0); POZ N(3,0); IDT N(7,0); ILOSC N(9,3); VAT N(2,0); CENAS N(8,2); "
-          "CENAZ N(9,3); KOREKTA C(1); DOKCLASS C(2); IDLAN C(1); RABAT C(9); CURR C(1); IDT2 N(7,0)", [
+          TOW_SPRZ, [
               sale(120, 1, 1, 2, 51, 12.30, "5"),  # gross 12.30 at 7%: net 11.50, regrossed 12.31
               sale(120, 2, 2, 1, 52, 12.20, "-2.5"),  # net 10.00, regrossed the same
               sale(120, 3, 3, 1, 51, 0.08),  # net 0.07, regrossed 0.07
@@ -172,7 +204,7 @@ def document_tables(folder):
               sale(41, 1, 2, -2, 52, 10.0, kind="M"),
               sale(44, 1, 1, 1, 45, 3.0),  # a gross code without a rate
           ])
-    table("Tow_mag", "MAG N(4,0); IDT N(7,0); DYSP N(10,3); ILOSC N(10,3); IDLAN C(1); LOKAL C(7); BLOK C(2)", [
+    table("Tow_mag", TOW_MAG, [
         (1, 1, 7, 9, "B", "A-01", "H"),
         (1, 2, 3, 3, "B", "", "HA"),
         (3, 1, 1, 2, "B", "", "-H"),
@@ -182,8 +214,7 @@ def document_tables(folder):
     lot = lambda idf, poz, kind, roz, ile, sold=0.0: ("B", idf, poz, kind, 1, 11, 2, roz, ile, 1.0, 0.5, sold,
                                                       serial(MAY))
     table("Tow_dst2",
-          "IDLAN C(1); IDF N(7,0); POZ N(3,0); DOKCLASS C(2); IDT N(7,0); IDD N(7,0); GRUPA N(3,0); ROZ C(1); "
-          "ILE N(10,3); ILEFAK N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); DATA N(5,0)", [
+          TOW_DST2, [
               lot(-5, 1, "PP", "F", 4, 9),  # sold more than there is: ILESPRZ is ILE
               lot(105, 1, "WW", "F", 1),  # a sale's lot: "G" whatever it says
               lot(-7, 1, "PP", "F", -2),  # a negative lot
@@ -194,9 +225,7 @@ def document_tables(folder):
         idf, "B", iddk, nal, serial(MAY) + 14, paid, kind, "K%05d" % abs(idf), 14, serial(MAY), info, 2, 7, fk, got,
         packed("NOWAK").ljust(15), 33, "V", "")
     table("Kasa",
-          "IDF N(7,0); IDLAN C(1); IDDK N(7,0); NAL N(12,2); DATAP N(5,0); NUMER C(16); TYP C(3); NUMWEW C(7); "
-          "PLATNOSC N(2,0); DATAW N(5,0); INFO C(25); REJ N(3,0); KONTO N(3,0); FK C(3); GOT C(1); KW C(15); "
-          "IDKP N(7,0); DOK C(1); RES C(3)", [
+          KASA, [
               cash(120, "KP", 24.6, "", got="x"),  # cash documents
               cash(120, "PW", 10.0, "", fk="k"),
               cash(120, "X", 1.0, ""),  # neither: passed over
@@ -208,8 +237,7 @@ def document_tables(folder):
           ])
     sline = lambda idr, idf, q, lp: (idr, "B", 1, serial(MAY), idf, 1, "ROZ", q, q, 0.0, 0.0, 10.0, 52, lp, "")
     table("Tow_Roz",
-          "IDR N(6,0); IDLAN C(1); IDT N(7,0); DATA N(5,0); IDF N(7,0); POZ N(4,0); STATUS C(3); ILOSC N(10,3); "
-          "ILEDOST N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); CENA N(9,2); VAT N(2,0); LP N(5,0); KOR C(1)", [
+          TOW_ROZ, [
               sline(1, -5, 4, 1),
               sline(1, -7, 0, 2),  # a zero settlement line
               sline(1, -99, 1, 3),  # no such document
@@ -248,8 +276,7 @@ def registers(folder):
     """The warehouses (one deleted between two, one numbered 1500), the banks, the
     discounts and the dictionary (groups 2, 3, 5, 7 from 0, 9, 30 with entry 19)."""
     make(folder, ("Magazyny",
-        "NR N(4,0); NAZWA C(40); ULNR C(40); KODMIASTO C(40); TEL C(40); FAX C(20); RABAT C(7); IDLAN C(1); "
-        "TYP C(1); SEL C(1); KONTO N(3,0); RES C(10)"),
+        MAGAZYNY),
         [(1, "Magazyn główny", "ul. Polna 1", "00-950 Warszawa", "22 111", "22 112", "5%", "B", "A", "*", 201, "3"),
          (2, "Magazyn stary", "", "", "", "", "", "B", "A", "", 0, ""),
          (3, "Sklep", "ul. Rynek 3", "30-002 Kraków", "", "", "", "B", "B", "", 0, ""),
@@ -273,10 +300,65 @@ def registers(folder):
           (6, "Usunięty", 5, "", "", "", "B")], {}, deleted={11})
 
 
+def generated(folder, documents):
+    """A consistent data set of the previous version: 10 contractors, 30 goods, one
+    warehouse, `documents` documents approved in turn as receipts and invoices of 5 lines,
+    whose stock, delivery lots and receivables agree with their lines; the users file. Every
+    tenth document has a note."""
+    def table(name, fields, rows, notes=None):
+        make(folder, (name, fields), rows, notes or {})
+
+    start = datetime.date(2001, 3, 1)
+    table("Osoby", OSOBY, [(i, "Kontrahent %d" % i, "K%d" % i, "ul. Długa %d" % i, "30-001 Kraków", "", "", 0,
+                            "676-000-00-%02d" % i, "--P--", 1, 0, 0, "", "", "B", 14030.0, 0.0, "", "", i, 0.0,
+                            0.0, 0.0, "", "", "") for i in range(1, 11)])
+    table("Tow_hurt", TOW_HURT, [(i, "T%05d" % i, "Towar %d" % i, 1, 52, "", 8.0, 9.76, 1, "", 10.0, 12.2, 0, "",
+                                  "", 0, "", "B", "", 0, 0.0, "", "", "", "", "2001", "", "", "", "", "", "")
+                                 for i in range(1, 31)])
+    table("Magazyny", MAGAZYNY, [(1, "Magazyn główny", "ul. Polna 1", "00-950 Warszawa", "", "", "", "B", "A", "",
+                                  0, "")])
+    heads, notes, received, sold, lots, dues, stock = [], {}, [], [], [], [], {}
+    for d in range(1, documents + 1):
+        receipt = d % 2 == 1
+        day = start + datetime.timedelta(days=d // 4)
+        # An invoice sells one of each goods item the receipt before it took in.
+        lines = [(((d - (0 if receipt else 1)) * 7 + k * 11) % 30 + 1, k) for k in range(1, 6)]
+        for idt, k in lines:
+            stock[idt] = stock.get(idt, 0) + (10 if receipt else -1)
+            if receipt:
+                received.append((d, 0, k, idt, 10, 52, 8.0, 0.0, "", "", "B", "", "", 0.0, "", "", ""))
+                lots.append(("B", d, k, "PP", idt, d % 10 + 1, 1, "F", 10, 10, 0, 0, serial(day)))
+            else:
+                sold.append((d, 0, k, idt, 1, 52, 12.2, 0.0, "", "", "B", "", "", 0))
+        gross = 5 * (97.6 if receipt else 12.2)
+        heads.append((d, 0, ("PZ %d/01" if receipt else "FV %d/01") % d, d % 10 + 1, day, round(gross / 1.22, 2),
+                      gross, 14, day + datetime.timedelta(days=14), "", "PP Z" if receipt else "FV Z", 0, "", day,
+                      "", "0", 0, "%06d" % d, 1, serial(day), packed("NOWAK"), packed("NOWAK"), "B",
+                      "", 0, "", d % 10 + 1))
+        if d % 10 == 0:
+            notes[d] = "Uwagi do dokumentu %d: dostawa do magazynu głównego." % d
+        if not receipt:
+            dues.append((d, "B", d % 10 + 1, gross, serial(day) + 14, "0", "N+", "%06d" % d, 14, serial(day), "", 0,
+                         0, "", "", packed("NOWAK").ljust(15), 0, "V", ""))
+    heads = [h[:23] + (notes.get(h[0], ""),) + h[24:] for h in heads]
+    table("Faktury", FAKTURY, heads, notes)
+    table("Tow_dost", TOW_DOST, received)
+    table("Tow_sprz", TOW_SPRZ, sold)
+    table("Tow_mag", TOW_MAG, [(1, idt, q, q, "B", "", "") for idt, q in sorted(stock.items())])
+    table("Tow_dst2", TOW_DST2, lots)
+    table("Kasa", KASA, dues)
+    with open(os.path.join(folder, "entry.sys"), "wb") as f:
+        f.write(users_file(3))
+    print(json.dumps({"documents": documents, "notes": {str(k): v for k, v in notes.items()}}, ensure_ascii=False))
+
+
 def main():
     folder = sys.argv[1]
     big = "--big-users" in sys.argv
     os.makedirs(folder, exist_ok=True)
+    if "--generated" in sys.argv:
+        generated(folder, int(sys.argv[sys.argv.index("--generated") + 1]))
+        return
     day = datetime.date(2001, 5, 4)
     written = {}
 
@@ -289,18 +371,14 @@ def main():
     rows += document_headers()
     faktury = len(rows)
     written["Faktury"] = make(folder, ("Faktury",
-        "IDF N(7,0); IDFP N(7,0); NUMER C(20); IDDK N(7,0); DATA D; SNETTO N(9,2); SBRUTTO N(9,2); "
-        "PLATNOSC N(2,0); DATAP D; RAB_KOSZT C(9); TYP C(7); IDF2 N(7,0); NUMERDOK C(20); DATADOK D; "
-        "CURR C(1); PARAM C(3); TRANS N(2,0); NUMWEW C(6); IDM N(3,0); DATAE N(5,0); KW C(7); KM C(7); "
-        "IDLAN C(1); OPIS M; GRUPAROZ N(3,0); FK C(4); IDDK2 N(7,0)"), rows, notes, deleted={2})
+        FAKTURY), rows, notes, deleted={2})
 
     notes = {2: note("Rozlicz", 2)}
     rows = [(i, "B", day, "R %d" % i, "%06d" % i, i, 1, 0, "", notes.get(i, ""), 0.0, 0.0, 0.0, 0, "", "")
             for i in range(1, 4)]
     rows += settlement_headers()
     written["Rozlicz"] = make(folder, ("Rozlicz",
-        "IDR N(6,0); IDLAN C(1); DATA D; NUMER C(18); NUMWEW C(6); IDD N(7,0); GRUPA N(3,0); PLAT N(3,0); "
-        "STATUS C(5); OPIS M; SUMBF N(10,2); SUMNF N(10,2); SUMBKW N(10,2); IDR2 N(6,0); RES C(1); KW C(7)"),
+        ROZLICZ),
         rows, notes)
 
     notes = {1: note("Osoby", 1), 3: note("Osoby", 3)}
@@ -308,10 +386,7 @@ def main():
              0, 0, "", "", "B", 0.0, 0.0, "", "", i, 0.0, 0.0, 0.0, "", notes.get(i, ""), "") for i in range(1, 5)]
     rows += contractor_cases()
     written["Osoby"] = make(folder, ("Osoby",
-        "IDDK N(7,0); NAZWA C(70); NAZWASK C(20); ULNR C(32); KODMIASTO C(30); TEL C(40); FAX C(20); "
-        "BANK N(4,0); NIP C(20); TYP C(5); GRUPA N(3,0); IDFPS N(7,0); IDFPZ N(7,0); KOR C(1); OLD C(1); "
-        "IDLAN C(1); NADZ N(9,2); NADS N(9,2); KONTO C(32); PODPIS C(35); INDEKS N(6,0); RABAT1 N(6,2); "
-        "RABAT2 N(6,2); MARZA N(6,2); SEL C(1); OPIS M; RES C(1)"), rows, notes, deleted={4})
+        OSOBY), rows, notes, deleted={4})
 
     # Goods: NUM2 is 12 wide by tow_hurt.def, the other optional fields undefined (1 wide).
     notes = {2: note("Tow_hurt", 2)}
@@ -320,11 +395,7 @@ def main():
             for i in range(1, 4)]
     rows += goods_cases()
     written["Tow_hurt"] = make(folder, ("Tow_hurt",
-        "IDT N(7,0); NRT C(14); NAZWA C(60); JEDNOSTKA N(2,0); VAT N(2,0); SWW C(20); CENA N(8,2); "
-        "CENAB N(8,2); GRUPA N(3,0); CURR C(1); CENADET N(8,2); CENADETB N(8,2); SZTUKI N(5,0); MARZA C(5); "
-        "SEL C(1); SELOP N(2,0); BLOK C(3); IDLAN C(1); KODPAS C(20); PROD N(7,0); CENAKAT N(8,2); OPIS M; "
-        "OLD C(1); NUM2 C(12); NAZWA2 C(1); ROK C(4); RES C(1); POLE1 C(1); POLE2 C(1); POLE3 C(1); "
-        "POLE4 C(1); POLE5 C(1)"), rows, notes)
+        TOW_HURT), rows, notes)
 
     document_tables(folder)
     registers(folder)
