@@ -133,6 +133,8 @@ bool lineAccepted(dbHndl s) { return kv2DocumentId(whole(s, TL_IDF)) > 0 && whol
 
 void writeLineCommon(dbHndl s, dbHndl t)
 {
+    // No grosz to add or take: a blank digit would read as one to add.
+    z4writeStr(QStringLiteral("0"), t, F_TD_FLAGS);
     z4writeLong(kv2DocumentId(whole(s, TL_IDF)), t, F_TD_IDF);
     z4writeLong(whole(s, TL_POZ), t, F_TD_POZ);
     z4writeLong(whole(s, TL_IDT), t, F_TD_IDT);
@@ -280,9 +282,11 @@ void kv2TowSprz()
                 const Money gross = Money::fromDouble(p).value_or(Money());
                 const Money net = vat4Calc(3, slot, gross);
                 const Money again = vat4Calc(4, slot, net);
+                // "0" where the prices agree: the suite reads a blank digit as one with bit 1
+                // set, which would add a grosz to every such line's gross price.
                 z4writeStr(gross < again       ? QStringLiteral("2")
                                : again < gross ? QStringLiteral("1")
-                                               : QString(),
+                                               : QStringLiteral("0"),
                            t, F_TD_FLAGS);
                 p = net.toDouble();
             } else {

@@ -75,7 +75,8 @@ bool oneOf(const QString& letter, const char* letters)
 
 Money moneyOf(dbHndl h, int n) { return Money::fromDouble(z4readDouble(h, n)).value_or(Money()); }
 
-int hexDigit(const QString& text, int i) { return i < text.size() ? QString(text.at(i)).toInt(nullptr, 16) : 0; }
+// A digit of a flags text as the suite reads it.
+int digitAt(const QString& text, int i) { return db4digitValue(text.mid(i, 1)); }
 
 } // namespace
 
@@ -199,11 +200,11 @@ void kv2CompleteLines()
         int m = 0, r = 0;
         if (oneOf(k, "PJ")) {
             vat4Sum(1002, 0, {});
-            r = (hexDigit(flags, 1) & 8) != 0 ? 1 : 2;
+            r = (digitAt(flags, 1) & 8) != 0 ? 1 : 2;
             m = 1003;
         } else if (oneOf(k, "VRG")) {
             vat4Sum(1002, 0, {});
-            m = (hexDigit(flags, 0) & 2) != 0 ? 1004 : 1003;
+            m = (digitAt(flags, 0) & 2) != 0 ? 1004 : 1003;
         }
         std::int32_t lines = 0;
         QString tag = QStringLiteral("TDokIdf");
@@ -245,7 +246,7 @@ void kv2CompleteLines()
                 Money price = moneyOf(hTowDok, F_TD_CENA);
                 if (m == 1004) {
                     price = vat4Calc(4, slot, price);
-                    const int mark = hexDigit(z4readChars(hTowDok, F_TD_FLAGS), 0);
+                    const int mark = digitAt(z4readChars(hTowDok, F_TD_FLAGS), 0);
                     if ((mark & 1) != 0) price += Money::fromUnits(100);
                     if ((mark & 2) != 0) price -= Money::fromUnits(100);
                 }

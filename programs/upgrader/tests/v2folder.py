@@ -53,6 +53,9 @@ KASA = ("IDF N(7,0); IDLAN C(1); IDDK N(7,0); NAL N(12,2); DATAP N(5,0); NUMER C
 TOW_ROZ = ("IDR N(6,0); IDLAN C(1); IDT N(7,0); DATA N(5,0); IDF N(7,0); POZ N(4,0); STATUS C(3); "
     "ILOSC N(10,3); ILEDOST N(10,3); ILEROZ N(10,3); ILESPRZ N(10,3); CENA N(9,2); VAT N(2,0); "
     "LP N(5,0); KOR C(1)")
+BANKI = "IDBK N(5,0); IDLAN C(1); NAZWA C(60)"
+RABATY = "GTOW N(3,0); GOS N(3,0); RABAT N(3,0); IDLAN C(1); INFO C(10)"
+SLOWNIK = "NR N(3,0); TEXT1 C(50); GRUPA N(3,0); TEXT2 C(20); DEF C(1); TEXT3 C(20); IDLAN C(1)"
 
 # The users file's scrambler: a running key over the bytes in code page 1250.
 KEY = b"Solvanta#Users&Sys7"
@@ -282,11 +285,11 @@ def registers(folder):
          (3, "Sklep", "ul. Rynek 3", "30-002 Kraków", "", "", "", "B", "B", "", 0, ""),
          (1500, "Hurtownia", "ul. Fabryczna 15", "90-001 Łódź", "", "", "", "B", "C", "", 0, "7")],
         {}, deleted={2})
-    make(folder, ("Banki", "IDBK N(5,0); IDLAN C(1); NAZWA C(60)"),
+    make(folder, ("Banki", BANKI),
          [(1, "B", "PKO BP O/Kraków"), (2, "B", "Bank Śląski"), (3, "B", "Bank Pekao")], {}, deleted={2})
-    make(folder, ("Rabaty", "GTOW N(3,0); GOS N(3,0); RABAT N(3,0); IDLAN C(1); INFO C(10)"),
+    make(folder, ("Rabaty", RABATY),
          [(4, 3, 5, "B", "stali"), (1, 1, 10, "B", "hurt")], {})
-    make(folder, ("slownik", "NR N(3,0); TEXT1 C(50); GRUPA N(3,0); TEXT2 C(20); DEF C(1); TEXT3 C(20); IDLAN C(1)"),
+    make(folder, ("slownik", SLOWNIK),
          [(1, "Gotówka", 2, "0", "x", "", "B"),
           (2, "Przelew 14 dni", 2, "14", "", "5%", "B"),
           (4, "kg", 3, "2", "", "", "B"),
@@ -347,6 +350,11 @@ def generated(folder, documents):
     table("Tow_mag", TOW_MAG, [(1, idt, q, q, "B", "", "") for idt, q in sorted(stock.items())])
     table("Tow_dst2", TOW_DST2, lots)
     table("Kasa", KASA, dues)
+    for name, fields in (("rozlicz", ROZLICZ), ("Tow_Roz", TOW_ROZ), ("Banki", BANKI), ("Rabaty", RABATY)):
+        table(name, fields, [])
+    # The VAT rates: name and percent, 22% the default.
+    table("slownik", SLOWNIK, [(1, "VAT 7%", 26, "7%", "", "7", "B"), (2, "VAT 22%", 26, "22%", "x", "22", "B"),
+                               (3, "zwolnione", 26, "zw", "", "0", "B"), (4, "VAT 0%", 26, "0%", "", "0", "B")])
     with open(os.path.join(folder, "entry.sys"), "wb") as f:
         f.write(users_file(3))
     print(json.dumps({"documents": documents, "notes": {str(k): v for k, v in notes.items()}}, ensure_ascii=False))
