@@ -94,14 +94,7 @@ protected:
             ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
             const QString home = dir.filePath("home");
             QDir().mkpath(home + "/solvanta");
-            ini::writeString(home + "/solvanta/MIRVA.INI", "Solvanta", "KatalogDanych", made);
-            QProcess lift;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", home);
-            lift.setProcessEnvironment(env);
-            lift.start(MEMOLIFT_EXE, {});
-            ASSERT_TRUE(lift.waitForFinished(60000));
-            ASSERT_EQ(lift.exitCode(), 0) << lift.readAllStandardError().toStdString();
+            ASSERT_EQ(upgtest::liftNotes(home, made), 0);
             cm4ConvertMemos(made);
             fl4closeAll();
         }

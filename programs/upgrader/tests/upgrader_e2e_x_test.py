@@ -28,15 +28,6 @@ DOCUMENTS = 200
 PROGRAMS = ("upgrader", "Solvshell", "checkup", "Reindex", "Dokument")
 
 
-def report_lines(data, name):
-    """The lines of a diagnostics report after its column head."""
-    with open(os.path.join(data, name), "rb") as f:
-        lines = f.read().decode("cp1250").split("\r\n")
-    dashes = [i for i, l in enumerate(lines) if l and set(l) == {"-"}]
-    check(len(dashes) >= 2, "%s: its head: %r" % (name, lines))
-    return [l for l in lines[dashes[1] + 1:] if l and set(l) != {"-"}]
-
-
 def closing_box(r, env, places, program, photo):
     """A program's last box photographed, its title; Enter ends the program."""
     title = wait_for(program + "'s closing box", lambda: r.places.form("InfoBoxFrm")
@@ -125,7 +116,7 @@ def main():
         wait_for("the diagnostics' end", finished)
         closing_box(r, env, place_file, "checkup", "upgrader_e2e_x_09_checkup_done.png")
         for name in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
-            found = report_lines(data, name)
+            found = road.report_lines(data, name)
             check(found == [], "%s finds nothing in the converted data: %r" % (name, found))
         after = kept()
         changed = [(a, b) for part in (0, 1) for a, b in zip(before[part], after[part]) if a != b]

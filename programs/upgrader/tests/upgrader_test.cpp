@@ -357,13 +357,7 @@ TEST_F(Conversion, WithoutTheFirstStageTheUserIsAskedAndNoStopsTheRun)
 TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
 {
     // The first stage as the upgrader starts it, then side tables of our own making.
-    ini::writeString(handOver(), "Solvanta", "KatalogDanych", v2);
-    QProcess lift;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home);
-    lift.setProcessEnvironment(env);
-    lift.start(MEMOLIFT_EXE, {});
-    ASSERT_TRUE(lift.waitForFinished(60000));
+    ASSERT_EQ(upgtest::liftNotes(home, v2), 0);
     ASSERT_EQ(ini::readString(handOver(), "Konwerter", "Status"), "1");
     const QString a200 = QString(198, 'a') + "  ";
     sideTable(v2 + "FAKTURYM.DBF",

@@ -3,11 +3,13 @@
 // conversion's tests: every record's fields by name, as stored.
 
 #include "platform/engine/c4.h"
+#include "platform/text/ini.h"
 #include "platform/text/cp1250.h"
 #include "platform/text/winpath.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <map>
 #include <vector>
@@ -43,6 +45,19 @@ inline std::vector<Row> rowsOf(const QString& path)
     }
     code4initUndo(c);
     return rows;
+}
+
+// memolift run as the conversion hands a folder to it: the hand-over file under home (the
+// configuration folder) naming the folder. Its exit code (-1 when it did not end in time).
+inline int liftNotes(const QString& home, const QString& folder)
+{
+    ini::writeString(home + "/solvanta/MIRVA.INI", "Solvanta", "KatalogDanych", folder);
+    QProcess lift;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home);
+    lift.setProcessEnvironment(env);
+    lift.start(MEMOLIFT_EXE, {});
+    return lift.waitForFinished(60000) ? lift.exitCode() : -1;
 }
 
 } // namespace upgtest

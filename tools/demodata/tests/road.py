@@ -375,6 +375,16 @@ def table(data, name):
     return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
 
 
+def report_lines(data, name):
+    """The lines of a diagnostics report of the data folder after its column head."""
+    with open(os.path.join(data, name), "rb") as f:
+        lines = f.read().decode("cp1250").split("\r\n")
+    dashes = [i for i, l in enumerate(lines) if l and set(l) == {"-"}]
+    check(len(dashes) >= 2, "%s: its head: %r" % (name, lines))
+    # The stock reports close with a line of dashes, the corrections' list does not.
+    return [l for l in lines[dashes[1] + 1:] if l and set(l) != {"-"}]
+
+
 def raw_table(data, name):
     """A table whose character fields may hold packed numbers (ids of seven bytes): every
     byte read as one character (latin1); cp1250() gives such a field's text."""
