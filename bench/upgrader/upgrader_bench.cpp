@@ -86,19 +86,20 @@ void writeDataSet(const QString& v2)
     QDir().mkpath(v2);
     const int first = fm4dateValue(u"20010102");
     const auto date = [&](int doc) { return fm4dateToDbf(first + doc / 100); };
-    writeTable(v2 + "Osoby.dbf",
-               "IDDK N(7,0); NAZWA C(70); NAZWASK C(20); ULNR C(32); KODMIASTO C(30); TEL C(40); FAX C(20); BANK N(4,0); "
-               "NIP C(20); TYP C(5); GRUPA N(3,0); IDFPS N(7,0); IDFPZ N(7,0); KOR C(1); OLD C(1); IDLAN C(1); "
-               "NADZ N(9,2); NADS N(9,2); KONTO C(32); PODPIS C(35); INDEKS N(6,0); RABAT1 N(6,2); RABAT2 N(6,2); "
-               "MARZA N(6,2); SEL C(1); OPIS M; RES C(1)",
-               kContractors, [](int r, std::vector<QString>& v) {
-                   v[0] = QString::number(r);
-                   v[1] = QStringLiteral("Kontrahent %1").arg(r);
-                   v[9] = QStringLiteral("--P--");
-                   v[15] = QStringLiteral("B");
-                   v[16] = QStringLiteral("14030");
-                   v[20] = QString::number(r);
-               });
+    writeTable(
+        v2 + "Osoby.dbf",
+        "IDDK N(7,0); NAZWA C(70); NAZWASK C(20); ULNR C(32); KODMIASTO C(30); TEL C(40); FAX C(20); BANK N(4,0); "
+        "NIP C(20); TYP C(5); GRUPA N(3,0); IDFPS N(7,0); IDFPZ N(7,0); KOR C(1); OLD C(1); IDLAN C(1); "
+        "NADZ N(9,2); NADS N(9,2); KONTO C(32); PODPIS C(35); INDEKS N(6,0); RABAT1 N(6,2); RABAT2 N(6,2); "
+        "MARZA N(6,2); SEL C(1); OPIS M; RES C(1)",
+        kContractors, [](int r, std::vector<QString>& v) {
+            v[0] = QString::number(r);
+            v[1] = QStringLiteral("Kontrahent %1").arg(r);
+            v[9] = QStringLiteral("--P--");
+            v[15] = QStringLiteral("B");
+            v[16] = QStringLiteral("14030");
+            v[20] = QString::number(r);
+        });
     writeTable(v2 + "Tow_hurt.dbf",
                "IDT N(7,0); NRT C(14); NAZWA C(60); JEDNOSTKA N(2,0); VAT N(2,0); SWW C(20); CENA N(8,2); "
                "CENAB N(8,2); GRUPA N(3,0); CURR C(1); CENADET N(8,2); CENADETB N(8,2); SZTUKI N(5,0); MARZA C(5); "

@@ -117,15 +117,7 @@ def main():
         # The tests' progress boxes come and go; a box with a button other than the last
         # one is a finding no default test should make on the demo.
         seen = []
-
-        def finished():
-            t = road.text_of(r, "InfoBoxFrm", "iTitle", 1)
-            if t and (not seen or seen[-1] != t):
-                seen.append(t)
-            buttons = [c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
-            check(t in (DONE, QUESTION, None) or not buttons, "an unexpected box: %r" % t)
-            return t == DONE
-        wait_for("the run's end", finished)
+        road.boxes_until(r, DONE, (QUESTION,), seen)
         r.settle()
         r.shot("checkup_x_05_done.png", env)
         r.keys.press("Return")

@@ -105,15 +105,7 @@ def main():
         r.keys.press("Return")  # "Tak"
         wait_for("the question answered", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1) != question)
         seen = []
-
-        def finished():
-            t = road.text_of(r, "InfoBoxFrm", "iTitle", 1)
-            if t and (not seen or seen[-1] != t):
-                seen.append(t)
-            buttons = [c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
-            check(t in ("Diagnostyka zakończona.", question, None) or not buttons, "an unexpected box: %r" % t)
-            return t == "Diagnostyka zakończona."
-        wait_for("the diagnostics' end", finished)
+        road.boxes_until(r, "Diagnostyka zakończona.", (question,), seen)
         closing_box(r, env, place_file, "checkup", "upgrader_e2e_x_09_checkup_done.png")
         for name in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
             found = road.report_lines(data, name)

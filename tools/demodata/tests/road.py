@@ -375,6 +375,20 @@ def table(data, name):
     return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
 
 
+def boxes_until(road, done, allowed, seen):
+    """Waits through a run's boxes until the one titled `done`: the titles seen in turn go
+    into `seen`; a box with buttons whose title is not among `allowed` fails the road (the
+    progress boxes, which have none, come and go)."""
+    def ended():
+        t = text_of(road, "InfoBoxFrm", "iTitle", 1)
+        if t and (not seen or seen[-1] != t):
+            seen.append(t)
+        buttons = [c for c in road.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
+        check(t in tuple(allowed) + (done, None) or not buttons, "an unexpected box: %r" % t)
+        return t == done
+    wait_for("the run's end", ended)
+
+
 def report_lines(data, name):
     """The lines of a diagnostics report of the data folder after its column head."""
     with open(os.path.join(data, name), "rb") as f:
