@@ -1,6 +1,7 @@
 #include "programs/upgrader/kv2.h"
 
 #include "programs/upgrader/LogForm.h"
+#include "programs/upgrader/kv2doc.h"
 
 #include "trade/T3_HIST.h"
 #include "trade/T3_SERVICE.h"
@@ -36,11 +37,24 @@ namespace {
 
 QString posix(const QString& winPath) { return winpath::resolve(winPath, fl4programFolder()); }
 
-// The steps a run takes: each table's own conversion in its place.
+// The steps a run takes: each table's own conversion in its place; a test may put its
+// own in their place.
 Kv2Steps defaultSteps()
 {
     Kv2Steps steps;
     kv2SetRegisterSteps(steps);
+    steps.tables[3] = kv2Faktury;
+    steps.tables[4] = kv2TowDost;
+    steps.tables[5] = kv2TowSprz;
+    steps.tables[6] = kv2TowMag;
+    steps.tables[7] = kv2TowDst2;
+    steps.tables[8] = kv2Kasa;
+    steps.tables[12] = kv2Rozlicz;
+    steps.tables[13] = kv2TowRoz;
+    steps.idfCreate = kv2IdfCreate;
+    steps.transfers = kv2Transfers;
+    steps.completeLines = kv2CompleteLines;
+    steps.receivables = kv2Receivables;
     return steps;
 }
 
@@ -73,6 +87,7 @@ const char* const kRemoveOrder[] = {"BANKI",  "KASA",    "MAGAZYNY", "RABATY",  
 void forgetHandles()
 {
     for (const Current& c : kCurrent) *c.handle = 0;
+    hIdf = 0;
 }
 
 void closeAll()
@@ -147,6 +162,18 @@ void run(const std::function<void()>& step)
 } // namespace
 
 Kv2Steps& kv2Steps() { return g_steps; }
+
+namespace kv2f {
+QString text(dbHndl s, int n) { return z4readStr(s, n); }
+std::int32_t whole(dbHndl s, int n) { return z4readLong(s, n); }
+double number(dbHndl s, int n) { return z4readDouble(s, n); }
+QString memo(dbHndl s, int n) { return z4readText(s, n); }
+int field(dbHndl t, const char* name) { return z4fieldNumber(t, QString::fromLatin1(name)); }
+void putText(dbHndl t, const char* name, const QString& value) { z4writeStr(value, t, field(t, name)); }
+void putWhole(dbHndl t, const char* name, std::int32_t value) { z4writeLong(value, t, field(t, name)); }
+void putNumber(dbHndl t, const char* name, double value) { z4writeDouble(value, t, field(t, name)); }
+void putMemo(dbHndl t, const char* name, const QString& value) { z4writeText(value, t, field(t, name)); }
+} // namespace kv2f
 
 bool kv2OpenAll()
 {
@@ -472,4 +499,5 @@ void kv2ResetForTests()
     kv2 = Kv2State();
     g_steps = defaultSteps();
     forgetHandles();
+    kv2RenumReset();
 }

@@ -59,8 +59,8 @@ void kv2NumberingDefaults();
 // The stock history of every goods item, recalculated from the start.
 void kv2RecalcHistory();
 
-// The table steps and the phases across tables, in their order; each is empty until its
-// conversion is written (the run calls what is set here).
+// The table steps and the phases across tables, in their order (the run calls what is set
+// here; a step left empty is passed over).
 struct Kv2Steps {
     std::array<std::function<void()>, 14> tables; // kv2Osoby .. kv2TowRoz
     std::function<void()> idfCreate, transfers, completeLines, receivables;
@@ -71,6 +71,21 @@ void kv2SetRegisterSteps(Kv2Steps& steps);
 
 // The whole main conversion of the source folder; the finished flag set at its end.
 void kv2Run(const QString& source);
+
+// The fields of the steps: a previous version's table by position ("text" trimmed, "whole"
+// without its decimals, "number" as it stands, "memo" the note's text), a current table by
+// name (a whole number into a character field is stored zero-padded to its width).
+namespace kv2f {
+QString text(dbHndl s, int n);
+std::int32_t whole(dbHndl s, int n);
+double number(dbHndl s, int n);
+QString memo(dbHndl s, int n);
+int field(dbHndl t, const char* name);
+void putText(dbHndl t, const char* name, const QString& value);
+void putWhole(dbHndl t, const char* name, std::int32_t value);
+void putNumber(dbHndl t, const char* name, double value);
+void putMemo(dbHndl t, const char* name, const QString& value);
+} // namespace kv2f
 
 // The table step pattern: a progress box update every count/100 records (rounded, at
 // least 1). `accept` says whether a source record is converted, `map` writes it into the

@@ -10,22 +10,9 @@
 #include "data/Money.h"
 #include "ui/MV_UTILS.h"
 
+using namespace kv2f;
+
 namespace {
-
-// The old tables' fields by position: "text" trimmed, "whole" without its decimals,
-// "number" as it stands, "memo" the note's text.
-QString text(dbHndl s, int n) { return z4readStr(s, n); }
-std::int32_t whole(dbHndl s, int n) { return z4readLong(s, n); }
-double number(dbHndl s, int n) { return z4readDouble(s, n); }
-QString memo(dbHndl s, int n) { return z4readText(s, n); }
-
-// The current table's fields by name; a whole number into a character field is stored
-// zero-padded to its width.
-int field(dbHndl t, const char* name) { return z4fieldNumber(t, QString::fromLatin1(name)); }
-void putText(dbHndl t, const char* name, const QString& value) { z4writeStr(value, t, field(t, name)); }
-void putWhole(dbHndl t, const char* name, std::int32_t value) { z4writeLong(value, t, field(t, name)); }
-void putNumber(dbHndl t, const char* name, double value) { z4writeDouble(value, t, field(t, name)); }
-void putMemo(dbHndl t, const char* name, const QString& value) { z4writeText(value, t, field(t, name)); }
 
 // The leading number of a text to four decimals, written back as text with the suite's
 // decimal separator and no trailing zeros ("12.50" is "12,5").

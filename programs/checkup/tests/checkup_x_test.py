@@ -38,16 +38,6 @@ DONE = "Diagnostyka zakończona."
 KILLED_AT = 100
 
 
-def report_lines(data, name):
-    """The lines of a report after its column head."""
-    with open(os.path.join(data, name), "rb") as f:
-        lines = f.read().decode("cp1250").split("\r\n")
-    dashes = [i for i, l in enumerate(lines) if l and set(l) == {"-"}]
-    check(len(dashes) >= 2, "%s: its head: %r" % (name, lines))
-    # The stock reports close with a line of dashes, the corrections' list does not.
-    return [l for l in lines[dashes[1] + 1:] if l and set(l) != {"-"}]
-
-
 def fields_of(path):
     """The field layout of a table file: name -> (offset in the record, length, decimals),
     the header length and the record length."""
@@ -127,22 +117,14 @@ def main():
         # The tests' progress boxes come and go; a box with a button other than the last
         # one is a finding no default test should make on the demo.
         seen = []
-
-        def finished():
-            t = road.text_of(r, "InfoBoxFrm", "iTitle", 1)
-            if t and (not seen or seen[-1] != t):
-                seen.append(t)
-            buttons = [c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
-            check(t in (DONE, QUESTION, None) or not buttons, "an unexpected box: %r" % t)
-            return t == DONE
-        wait_for("the run's end", finished)
+        road.boxes_until(r, DONE, (QUESTION,), seen)
         r.settle()
         r.shot("checkup_x_05_done.png", env)
         r.keys.press("Return")
         wait_for("the program's end", lambda: not road.running("checkup", env))
         print("checkup road: boxes seen:", " | ".join(seen))
         for name in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
-            found = report_lines(data, name)
+            found = road.report_lines(data, name)
             check(found == [], "%s finds nothing on the demo: %r" % (name, found))
 
         # The next start shows today's date; "Zamknij" ends it.
@@ -246,14 +228,14 @@ def main():
 
         # The next run from the menu finishes the work.
         run_every_test("checkup_x_09_damaged")
-        history = report_lines(data, "CMP_TMHI.LOG")
+        history = road.report_lines(data, "CMP_TMHI.LOG")
         name = goods[mag[first - 1]["IDT"]]["NAZWA"][:35]
         check(len(history) == 1 and name in history[0] and history[0].endswith("  (OK)"),
               "the stock quantity named and put right: %r" % history)
-        updates = report_lines(data, "RES_UPD.LOG")
+        updates = road.report_lines(data, "RES_UPD.LOG")
         check(len(updates) == 1 and goods[mag[second - 1]["IDT"]]["NAZWA"][:30].strip() in updates[0],
               "the available stock named: %r" % updates)
-        check(report_lines(data, "CMP_TMT2.LOG") == [], "the lots agree once the stock is right")
+        check(road.report_lines(data, "CMP_TMT2.LOG") == [], "the lots agree once the stock is right")
         # The same end state as before the damage: the stock records (the duplicate
         # deleted), the checkpoints, the invoice's total.
         after = road.table(data, "TOW_MAG")
@@ -282,7 +264,8 @@ def main():
         settled = road.table(data, "ROZLICZ")
         run_every_test("checkup_x_10_again")
         for report in ("CMP_TMHI.LOG", "CMP_TMT2.LOG", "RES_UPD.LOG"):
-            check(report_lines(data, report) == [], "%s after the repairs: %r" % (report, report_lines(data, report)))
+            found = road.report_lines(data, report)
+            check(found == [], "%s after the repairs: %r" % (report, found))
         check(road.table(data, "TOW_MAG") == after, "the third run changes no stock")
         check(road.table(data, "TOW_SYS") == before["sys"], "the third run changes no checkpoint")
         check(road.table(data, "ROZLICZ") == settled, "the third run changes no settlement")

@@ -7,6 +7,7 @@
 #include "programs/upgrader/LogForm.h"
 #include "programs/upgrader/cm4.h"
 #include "programs/upgrader/kv2.h"
+#include "programs/upgrader/tests/v2tables.h"
 
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
@@ -139,6 +140,11 @@ protected:
         return written["notes"].toObject()[table].toObject()[QString::number(rec)].toString();
     }
     QString handOver() const { return home + "/solvanta/MIRVA.INI"; }
+    // The records of the current tables after a run on the folder.
+    static std::map<const char*, long> convertedCounts()
+    {
+        return {{"OSOBY", 7}, {"DOKUMENT", 22}, {"TOW_HURT", 5}, {"KASA", 2}, {"ROZLICZ", 4}};
+    }
     QStringList logLines() const
     {
         QStringList lines = logForm().Text1->text().split("\r\n", Qt::SkipEmptyParts);
@@ -193,36 +199,53 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     });
     upgStart();
     EXPECT_FALSE(ended);
-    // The log of a whole run, step by step (the registers' steps write theirs).
-    EXPECT_EQ(
-        logLines(),
-        QStringList({"Początek konwersji pól memo w wersji 2",
-                     "Początek konwersji pól memo w wersji 3",
-                     "Początek głównej części przenoszenia danych.",
-                     "Przygotowanie pustych baz danych",
-                     "Początek przenoszenia kontrahentów",
-                     "Początek przenoszenia towarów",
-                     "Początek przenoszenia magazynów",
-                     "Magazyn nr 1500 (Hurtownia): numer nie mieści się w kartotece magazynów, magazyn przeniesiony "
-                     "bez indeksu",
-                     "Początek przenoszenia banków kontrahentów",
-                     "Początek przenoszenia tabeli rabatów",
-                     "Początek przenoszenia danych słownikowych",
-                     "Kasowanie plików indeksów",
-                     "Początek reindeksacji przeniesionych danych",
-                     "Budowa indeksu pomocniczego dla towarów z dokumentów",
-                     "Konwersja stawek vat w towarach z dokumentów",
-                     "Konwersja stawek vat w towarach z rozliczeń",
-                     "Konwersja stawek vat w kartotece towarowej",
-                     "Reindeksacja bazy towarów z dokumentów",
-                     "Sprawdzenie kompletności danych w Słowniku",
-                     "Odbudowanie pomocniczej bazy danych SYS",
-                     "Reindeksacja SYS",
-                     "Początek przeliczenia histori obrotu towarów",
-                     "Diagnostyka stanów bieżących wg histori obrotu",
-                     "Diagnostyka stanów z rozliczeń",
-                     "---------------------",
-                     "Koniec..."}));
+    // The log of a whole run, step by step.
+    EXPECT_EQ(logLines(),
+              QStringList({"Początek konwersji pól memo w wersji 2",
+                           "Początek konwersji pól memo w wersji 3",
+                           "Początek głównej części przenoszenia danych.",
+                           "Przygotowanie pustych baz danych",
+                           "Początek przenoszenia kontrahentów",
+                           "Początek przenoszenia towarów",
+                           "Początek przenoszenia magazynów",
+                           "Magazyn nr 1500 (Hurtownia): numer nie mieści się w kartotece magazynów, magazyn "
+                           "przeniesiony bez indeksu",
+                           "Początek sprawdzania nagłówków dokumentów",
+                           "Początek przenoszenia nagłówków dokumentów",
+                           "Początek przenoszenia towarów z dokumentów (dost)",
+                           "Początek przenoszenia towarów z dokumentów (sprz)",
+                           "Tow_sprz rekord 10: nieznana stawka VAT 45, cena bez zmian",
+                           "Początek przenoszenia stanów magazynowych",
+                           "Początek przenoszenia stanów do rozliczeń",
+                           "Początek przenoszenia dokumentów kasowych",
+                           "Początek przenoszenia banków kontrahentów",
+                           "Początek przenoszenia tabeli rabatów",
+                           "Początek przenoszenia danych słownikowych",
+                           "Początek przenoszenia nagłówków rozliczeń",
+                           "Początek przenoszenia towarów z rozliczeń",
+                           "Kasowanie plików indeksów",
+                           "Początek reindeksacji przeniesionych danych",
+                           "Zbieranie informacji o numerach IDF przesunięć międzymagazynowych",
+                           "Reindeksacja zebranych informacji",
+                           "Przepisywanie numerów IDF w nagłówkach dokumentów",
+                           "złe idf2: MP 44/01",
+                           "Przepisywanie numerów IDF w towarach do dokumentów",
+                           "Budowa indeksu pomocniczego dla towarów z dokumentów",
+                           "Konwersja stawek vat w towarach z dokumentów",
+                           "Konwersja stawek vat w towarach z rozliczeń",
+                           "Konwersja stawek vat w kartotece towarowej",
+                           "Uzupełnianie danych na towarach z dokumentów",
+                           "Reindeksacja bazy towarów z dokumentów",
+                           "Sprawdzenie kompletności danych w Słowniku",
+                           "Początek przenoszenia danych o należnościach",
+                           "Należność bez numeru dokumentu pominięta: rekord 7, bez dokumentu",
+                           "Odbudowanie pomocniczej bazy danych SYS",
+                           "Reindeksacja SYS",
+                           "Początek przeliczenia histori obrotu towarów",
+                           "Diagnostyka stanów bieżących wg histori obrotu",
+                           "Diagnostyka stanów z rozliczeń",
+                           "---------------------",
+                           "Koniec..."}));
     EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
     EXPECT_FALSE(boxShown("Pierwsza część konwersji danych nie została poprawnie zakończona. Czy kontynuować drugą "
                           "część ?..."));
@@ -239,11 +262,9 @@ TEST_F(Conversion, FromTheStartWindowToTheFinalBoxAndTheLogsEnd)
     EXPECT_EQ(memos(v2 + "Osoby.dbf", 26),
               (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
     EXPECT_EQ(memos(v2 + "Tow_hurt.dbf", 22), (std::map<int, QString>{{2, notesOf("Tow_hurt", 2)}}));
-    // The current tables were emptied and the registers copied into them (the documents'
-    // steps copy nothing yet), the numbering masks are in the dictionary, the files copied:
-    // the users file whole.
-    for (const auto& [t, n] : std::vector<std::pair<const char*, long>>{
-             {"OSOBY", 7}, {"DOKUMENT", 0}, {"TOW_HURT", 5}, {"KASA", 0}, {"ROZLICZ", 0}}) {
+    // The current tables were emptied and hold what the previous version's tables give, the
+    // numbering masks are in the dictionary, the files copied: the users file whole.
+    for (const auto& [t, n] : convertedCounts()) {
         SCOPED_TRACE(t);
         CODE4* c = d4init_v();
         code4autoOpen(c, 0);
@@ -336,13 +357,7 @@ TEST_F(Conversion, WithoutTheFirstStageTheUserIsAskedAndNoStopsTheRun)
 TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
 {
     // The first stage as the upgrader starts it, then side tables of our own making.
-    ini::writeString(handOver(), "Solvanta", "KatalogDanych", v2);
-    QProcess lift;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home);
-    lift.setProcessEnvironment(env);
-    lift.start(MEMOLIFT_EXE, {});
-    ASSERT_TRUE(lift.waitForFinished(60000));
+    ASSERT_EQ(upgtest::liftNotes(home, v2), 0);
     ASSERT_EQ(ini::readString(handOver(), "Konwerter", "Status"), "1");
     const QString a200 = QString(198, 'a') + "  ";
     sideTable(v2 + "FAKTURYM.DBF",
@@ -352,7 +367,7 @@ TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
                   {3, "pierwsza", "", ""},
                   {3, "druga", "", ""}, // the later one wins
                   {0, "zero", "", ""},
-                  {6, "poza tabelą", "", ""}, // beyond the 5 records
+                  {written["documents"].toInt() + 1, "poza tabelą", "", ""}, // beyond the last record
               });
     sideTable(v2 + "ROZLICZM.DBF", {});
     QFile::remove(v2 + "OSOBYM.DBF"); // no side table: the contractors keep empty notes
@@ -370,7 +385,7 @@ TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
     code4autoOpen(c, 0);
     DATA4* d = d4open(c, QFile::encodeName(tableFile(v2 + "Faktury.dbf")).constData());
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d4recCountDo(d), 5);
+    ASSERT_EQ(d4recCountDo(d), written["documents"].toInt());
     for (long r = 1; r <= 5; ++r) {
         d4go(d, r);
         EXPECT_EQ(d4deleted(d) != 0, r == 2) << r;
@@ -558,12 +573,34 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
     const QStringList tables = {"Faktury", "Rozlicz", "Osoby", "Tow_hurt"};
     sysclock::useRealTime();
     fl4closeAll();
+    // The current tables as the next run must leave them: those of an uninterrupted run.
+    const auto nextRun = [&] {
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_YES);
+        upgResetForTests();
+        Konwert k;
+        k.load();
+        k.DataDirList->setPath(dir.filePath("v2"));
+        EXPECT_TRUE(upgStartConversion(k));
+        EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
+        z4closeAll();
+        std::map<QString, std::vector<upgtest::Row>> current;
+        for (const char* t : {"OSOBY", "TOW_DOK", "DOKUMENT", "TOW_HURT", "TOW_ROZ", "ROZLICZ", "MAGAZYNY", "BANKI",
+                              "RABATY", "KASA", "TOW_MAG", "TOW_PZ", "SLOWNIK"})
+            current[t] = upgtest::rowsOf(dataPath + t + ".DBF");
+        return current;
+    };
+    const auto uninterrupted = nextRun();
     // Killed inside the rebuild of the documents (the first table rebuilt: three of its
     // records in the new table), in the memo stage (the documents rebuilt, their notes not yet
     // back) and in the main sequence (the current tables emptied); and the files a kill inside
     // the rebuild leaves laid down by hand: the lifted table renamed to TMP_REP.DBF, the new
     // one begun and cut short.
-    for (const char* point : {"repair-record:3", "memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild"}) {
+    // Killed as well inside the documents' step (the fifth header being appended), inside the
+    // renumbering of the transfers (the first pair renumbered) and inside the receivables (the
+    // first written): the next run ends with the records of the uninterrupted one, field by field.
+    for (const char* point : {"repair-record:3", "memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild",
+                              "document-header:5", "transfer-renumbered:1", "receivable-written:1"}) {
         SCOPED_TRACE(point);
         QDir(v2).removeRecursively();
         writeV2(false);
@@ -601,7 +638,7 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
             code4autoOpen(c, 0);
             DATA4* tmp = d4open(c, QFile::encodeName(tableFile(v2 + "TMP_REP.DBF")).constData());
             ASSERT_NE(tmp, nullptr);
-            EXPECT_EQ(d4recCountDo(tmp), 5);
+            EXPECT_EQ(d4recCountDo(tmp), written["documents"].toInt());
             code4initUndo(c);
             EXPECT_TRUE(QFile::exists(tableFile(v2 + "Faktury.dbf")));
             EXPECT_FALSE(QFile::exists(tableFile(v2 + "Faktury.BCK")));
@@ -612,14 +649,12 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
             EXPECT_EQ(bytesOf(v2 + t + ".dbt"), originals[t + ".dbt"]) << t.toStdString();
         }
         // The next run, in this process, ends as an uninterrupted one.
-        ib7seam::clearBoxes();
-        ib7seam::setDefault(IB7_YES);
-        upgResetForTests();
-        Konwert k;
-        k.load();
-        k.DataDirList->setPath(dir.filePath("v2"));
-        ASSERT_TRUE(upgStartConversion(k));
-        EXPECT_TRUE(boxShown("Konwersja zakończona... " + fm4todayText()));
+        const auto current = nextRun();
+        for (const auto& [t, rows] : uninterrupted) {
+            SCOPED_TRACE(t.toStdString());
+            ASSERT_EQ(current.at(t).size(), rows.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(current.at(t)[r], rows[r]) << "record " << r + 1;
+        }
         EXPECT_EQ(memos(v2 + "Faktury.dbf", 24),
                   (std::map<int, QString>{
                       {1, notesOf("Faktury", 1)}, {2, notesOf("Faktury", 2)}, {4, notesOf("Faktury", 4).left(600)}}));
@@ -627,15 +662,14 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
                   (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
         CODE4* c = d4init_v();
         code4autoOpen(c, 0);
-        for (const auto& [t, n] :
-             std::vector<std::pair<const char*, long>>{{"OSOBY", 7}, {"DOKUMENT", 0}, {"KASA", 0}}) {
+        for (const auto& [t, n] : convertedCounts()) {
             DATA4* d = d4open(c, QFile::encodeName(dataPath + t + ".DBF").constData());
             ASSERT_NE(d, nullptr) << t;
             EXPECT_EQ(d4recCountDo(d), n) << t;
         }
         DATA4* f = d4open(c, QFile::encodeName(tableFile(v2 + "Faktury.dbf")).constData());
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(d4recCountDo(f), 5);
+        EXPECT_EQ(d4recCountDo(f), written["documents"].toInt());
         code4initUndo(c);
         z4closeAll();
     }

@@ -6,7 +6,7 @@ previous version's folder, written by an outside dBASE library (v2folder.py), is
 in the folder list; "Rozpocznij konwersję" and "Tak" hand it to memolift, whose notes come
 back into the folder's tables while the log shows each step down to "Koniec..."; the final
 box is confirmed and closing the log ends the program. The current tables are there, the
-registers converted into them, the numbering masks in the dictionary, the users file the
+registers and the documents converted into them, the numbering masks in the dictionary, the users file the
 previous version's. Every step is photographed.
 
     upgrader_x_test.py <build folder> <screenshot folder>
@@ -20,18 +20,13 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+import upgrade_road  # noqa: E402 (the conversion's steps)
+from road import Places, Pointer, check  # noqa: E402
 
 import dbfread  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
-FINAL = "Konwersja zakończona... "
-
-
-def text_lines(text):
-    """The lines of a control's text as the places file keeps it (line breaks as "\\n")."""
-    return [l.replace("\\r", "").replace("\\\\", "\\") for l in text.split("\\n")]
 
 
 def main():
@@ -49,79 +44,21 @@ def main():
     x = road.XServer(env)
     place_file = os.path.join(tmp, "places")
     env["SUITE_FORM_PLACES"] = place_file
-    upgrader = None
     try:
         r = road.Road(Pointer(x.display), SHOTS, Places([place_file + ".upgrader"]))
-        upgrader = subprocess.Popen([os.path.join(prog, "upgrader")], cwd=tmp, env=env,
-                                    stdout=open(os.path.join(tmp, "upgrader.out"), "w"), stderr=subprocess.STDOUT,
-                                    start_new_session=True)
-        folders = r.control("the start window", "Konwert", name="DataDirList", index=-1)
-        form = r.places.form("Konwert")
-        check(form["caption"] == "Konwersja danych Targomatu v2->v3", "the caption: %r" % form["caption"])
-        current = road.text_of(r, "Konwert", "v3Dir", -1)
-        check(text_lines(current) == ["Bieżące katalogi Solvanta:", empty + "\\", empty + "\\"],
-              "the folders: %r" % current)
-        r.shot("upgrader_x_01_start.png", env)
-        # The previous version's folder: the last of the folders below the one shown.
-        r.click(folders)
-        r.keys.press("End")
-        wait_for("the chosen folder", lambda: road.text_of(r, "Konwert", "DirData", -1) == v2)
-        r.settle()
-        r.shot("upgrader_x_02_folder.png", env)
-        r.click(r.places.control("Konwert", "Key", 1))
-        title = wait_for("the question", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1))
-        check(title.startswith("Konwersja danych Targomatu wersji 2.0"), "the question: %r" % title)
-        r.settle()
-        r.shot("upgrader_x_03_question.png", env)
-        r.keys.press("Return")  # "Tak"
-        # The empty data set asks once for its valuation order and its confirmation: "Tak".
-        asked = []
-
-        def buttons():
-            return [c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
-
-        def title():
-            # A box with buttons (the notices and progress boxes of the steps have none).
-            return road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") and buttons() else None
-
-        while not (title() or "").startswith(FINAL):
-            t = wait_for("a box", title)
-            if t.startswith(FINAL):
-                break
-            r.settle(0.3)
-            if title() != t:
-                continue  # a box that was closing, or the next one in its place
-            r.shot("upgrader_x_04_order_%d.png" % (len(asked) + 1), env)
-            asked.append(t)
-            r.click(min(buttons(), key=lambda c: c["y"]))
-            wait_for("the box answered", lambda: title() != t)
-        check(asked and asked[0].startswith("Czy sprzedaż ma być realizowana wg schematu FIFO"), "asked: %r" % asked)
-        r.settle()
-        log = road.text_of(r, "LogForm", "Text1", -1)
-        lines = [l[6:] for l in text_lines(log) if l]
-        check(lines[0] == "Początek konwersji pól memo w wersji 2", "the log's first line: %r" % lines[:3])
-        check("Początek konwersji pól memo w wersji 3" in lines, "the first stage ended well: %r" % lines[:3])
-        check(lines[-2:] == ["---------------------", "Koniec..."], "the log's end: %r" % lines[-3:])
-        r.shot("upgrader_x_05_log.png", env)
-        r.click(next(c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut"))
-        wait_for("the final box closed", lambda: not r.places.form("InfoBoxFrm"))
-        # Closing the log ends the program.
-        r.click(r.places.control("LogForm", "Text1", -1))
-        alt = r.keys.code("Alt_L")
-        r.keys._event(alt, True)
-        r.keys.press("F4")
-        r.keys._event(alt, False)
-        wait_for("the program's end", lambda: upgrader.poll() is not None)
+        lines, asked = upgrade_road.convert(r, env, prog, tmp, v2, empty, "upgrader_x")
+        # Document lines came over: the valuation order is not asked for.
+        check(asked == [], "asked: %r" % asked)
 
         # The notes are back in the previous version's tables, the deleted document's too.
         faktury = dbfread.DBF(os.path.join(v2, "Faktury.DBF"), encoding="cp1250", load=True)
         notes = sorted(rec["OPIS"] for rec in faktury.records + faktury.deleted if rec["OPIS"])
         want = sorted(v[:600] for v in written["notes"]["Faktury"].values())
         check(len(faktury.deleted) == 1 and notes == want, "the documents' notes: %r" % notes)
-        # The current tables are there, the registers in them (the documents' tables empty);
+        # The current tables are there, the registers and the documents in them;
         # the masks in the dictionary, the default ones of this branch in place of the
         # previous version's; the users file the previous version's, byte for byte.
-        for name, count in (("OSOBY", 7), ("DOKUMENT", 0), ("TOW_HURT", 5), ("KASA", 0), ("MAGAZYNY", 3)):
+        for name, count in (("OSOBY", 7), ("DOKUMENT", 22), ("TOW_HURT", 5), ("KASA", 2), ("MAGAZYNY", 3)):
             check(len(road.raw_table(empty, name)) == count, "%s: %d records" % (name, count))
         names = [road.cp1250(rec["NAZWA"]).strip() for rec in road.raw_table(empty, "OSOBY")]
         check("(bez nazwy 15)" in names, "the contractors: %r" % names)
@@ -133,9 +70,6 @@ def main():
             check(a.read() == b.read(), "the users file")
         print("upgrader road: %d log lines" % len(lines))
     finally:
-        if upgrader and upgrader.poll() is None:
-            upgrader.kill()
-            upgrader.wait()
         x.stop()
 
 

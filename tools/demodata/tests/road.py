@@ -384,6 +384,30 @@ def table(data, name):
     return list(dbfread.DBF(os.path.join(data, name + ".DBF"), encoding="cp1250", char_decode_errors="strict"))
 
 
+def boxes_until(road, done, allowed, seen):
+    """Waits through a run's boxes until the one titled `done`: the titles seen in turn go
+    into `seen`; a box with buttons whose title is not among `allowed` fails the road (the
+    progress boxes, which have none, come and go)."""
+    def ended():
+        t = text_of(road, "InfoBoxFrm", "iTitle", 1)
+        if t and (not seen or seen[-1] != t):
+            seen.append(t)
+        buttons = [c for c in road.places.controls("InfoBoxFrm") if c["name"] == "iBut"]
+        check(t in tuple(allowed) + (done, None) or not buttons, "an unexpected box: %r" % t)
+        return t == done
+    wait_for("the run's end", ended)
+
+
+def report_lines(data, name):
+    """The lines of a diagnostics report of the data folder after its column head."""
+    with open(os.path.join(data, name), "rb") as f:
+        lines = f.read().decode("cp1250").split("\r\n")
+    dashes = [i for i, l in enumerate(lines) if l and set(l) == {"-"}]
+    check(len(dashes) >= 2, "%s: its head: %r" % (name, lines))
+    # The stock reports close with a line of dashes, the corrections' list does not.
+    return [l for l in lines[dashes[1] + 1:] if l and set(l) != {"-"}]
+
+
 def raw_table(data, name):
     """A table whose character fields may hold packed numbers (ids of seven bytes): every
     byte read as one character (latin1); cp1250() gives such a field's text."""
