@@ -363,8 +363,7 @@ def main():
             exit_icon = control("the bar's Koniec", "QuickFrm", command="KONIEC")
             click(exit_icon)
             wait_for("the suite manager's end", lambda: proc.poll() is not None)
-            if os.path.exists(place_file + ".Solvshell"):
-                os.remove(place_file + ".Solvshell")
+            forget(place_file + ".Solvshell")
 
         # The second workstation; through it the data set-up: the pieces ("szt.", the
         # dictionary's unit 1) counted to two decimals, for a fractional quantity.

@@ -36,7 +36,7 @@ def closing_box(r, env, places, program, photo):
     r.shot(photo, env)
     r.keys.press("Return")
     wait_for(program + "'s end", lambda: not road.running(program, env))
-    os.remove(places + "." + program)  # the ended program's last places
+    road.forget(places + "." + program)  # the ended program's last places
     return title
 
 
@@ -67,7 +67,7 @@ def main():
     try:
         r = road.Road(Pointer(x.display), SHOTS, Places([place_file + "." + p for p in PROGRAMS]))
         upgrade_road.convert(r, env, prog, tmp, v2, data, "upgrader_e2e_x")
-        os.remove(place_file + ".upgrader")
+        road.forget(place_file + ".upgrader")
         documents = road.raw_table(data, "DOKUMENT")
         check(len(documents) == DOCUMENTS, "the converted documents: %d" % len(documents))
 
