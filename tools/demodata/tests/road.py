@@ -1446,3 +1446,143 @@ def open_first_invoice(road, trace, photo=None, env=None):
                       .strip().startswith("FV ") and text_of(road, "MVTblFrm", "DBLabel", 4).strip())
     road.settle()
     return number
+
+
+# --- Printouts through the report manager -----------------------------------------------------
+
+PREVIEW_HEAD = "Menedżer raportów  (strona "
+
+
+def pdf_texts(folder):
+    """The texts of the PDF files the report manager wrote into the local folder, in the
+    order they were written (reportdesk-1.pdf, reportdesk-2.pdf, ...)."""
+    out = []
+    names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
+    for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4])):
+        path = os.path.join(folder, n)
+        if os.path.getsize(path) == 0:
+            continue
+        r = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+        if r.returncode == 0 and r.stdout.strip():
+            out.append(r.stdout)
+    return out
+
+
+def pdf_photo(road, folder, number, name):
+    """The first page of reportdesk-<number>.pdf as a PNG among the photographs."""
+    base = os.path.join(road.shots, name)
+    subprocess.run(["pdftoppm", "-png", "-r", "70", "-singlefile", os.path.join(folder, "reportdesk-%d.pdf" % number),
+                    base], check=True)
+    road.photos.append(base + ".png")
+
+
+def record_numbers(data, name):
+    """The record numbers of a table's records that are not deleted, in file order (the
+    order in which table() lists them)."""
+    import struct
+    with open(os.path.join(data, name + ".DBF"), "rb") as f:
+        head = f.read(12)
+        count, size, length = struct.unpack("<IHH", head[4:12])
+        out = []
+        for n in range(count):
+            f.seek(size + n * length)
+            if f.read(1) != b"*":
+                out.append(n + 1)
+    return out
+
+
+def made_active(road, form):
+    """The form's window made the active one: a click at its middle when it is not (a window
+    of another program may come up behind the one a person works in)."""
+    for _ in range(4):
+        f = road.places.form(form)
+        if f and f.get("active"):
+            return f
+        if f:
+            road.click_at(f["x"] + f["w"] // 2, f["y"] + f["h"] // 2)
+        try:
+            wait_for(form + " active", lambda: (road.places.form(form) or {}).get("active"), limit=3)
+        except AssertionError:
+            pass
+    return wait_for(form + " active", lambda: (road.places.form(form) or {}).get("active") and road.places.form(form),
+                    limit=1)
+
+
+def in_order(text, names):
+    """Whether the names stand in the text in this order (each found after the one before)."""
+    at = 0
+    for n in names:
+        at = text.find(n, at)
+        if at < 0:
+            return False
+        at += len(n)
+    return True
+
+
+def print_invoice_preview(road, env, trace, data, local):
+    """The invoices' list, Enter on the first invoice, Ctrl+D: the report manager's preview
+    shows it (a preview before printing); the keypad's plus zooms to 120 percent, Page Down,
+    Ctrl+D opens the print window, OK prints the page into a PDF of the local folder; Esc
+    closes the preview and the documents program is the active window again. Back in the
+    list, F9 offers the goods list of the invoice's lines by storage location, Enter prints
+    it. Returns the invoice's number and the two printouts' texts."""
+    number = open_first_invoice(road, trace, "road_print_01_invoices.png", env)
+    road.shot("road_print_02_invoice.png", env)
+    doc = document(data, number)
+    names = goods_names(data)
+    lines = lines_of(data, doc["IDF"])
+    before = len(pdf_texts(local))
+    road.keys.press("d", ctrl=True)
+
+    def preview(zoom):
+        f = road.places.form("PrPrevFrm") or {}
+        caption = f.get("caption", "")
+        return caption.startswith(PREVIEW_HEAD + "1 z ") and (", %d%%)" % zoom) in caption and f
+    shown = wait_for("the invoice's preview", lambda: preview(100))
+    check(shown["caption"].rstrip().endswith("Faktura VAT") or "Faktura VAT" in shown["caption"],
+          "the preview of the invoice: %r" % shown["caption"])
+    made_active(road, "PrPrevFrm")
+    road.settle()
+    road.shot("road_print_03_preview.png", env)
+    road.keys.press("KP_Add")
+    wait_for("the preview at 120 percent", lambda: preview(120))
+    road.keys.press("Next")
+    road.settle()
+    road.shot("road_print_04_preview_120.png", env)
+    road.keys.press("d", ctrl=True)
+    wait_for("the print window", lambda: road.places.form("Druk"))
+    road.settle()
+    road.shot("road_print_05_print_window.png", env)
+    road.click(road.control("the print window's OK", "Druk", name="OK"))
+    texts = wait_for("the previewed invoice printed", lambda: len(pdf_texts(local)) > before and pdf_texts(local))
+    invoice = texts[before]
+    check(("FAKTURA VAT nr " + number) in invoice, "the invoice %s printed: %s" % (number, invoice))
+    missing = [names[l["IDT"]] for l in lines if names[l["IDT"]].strip() not in invoice]
+    check(not missing, "every line of the invoice printed, missing %r: %s" % (missing, invoice))
+    pdf_photo(road, local, before + 1, "road_print_invoice_pdf")
+
+    # Esc ends the preview; the report manager hands the documents program the window back.
+    road.keys.press("Escape")
+    wait_for("the preview closed", lambda: not road.places.form("PrPrevFrm"))
+    wait_for("the documents program active", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    road.settle()
+    road.shot("road_print_06_documents_again.png", env)
+
+    # F9 in the list: the print panel offers the goods list; Enter prints it.
+    command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
+    wait_for("the invoices' list", lambda: steady_list(road))
+    road.keys.press("F9")
+    offered = wait_for("the print panel", lambda: road.places.control("MVTblFrm", "PrintList", -1))
+    road.settle()
+    road.shot("road_print_07_print_panel.png", env)
+    check("Towary dokumentu według miejsc składowania" in offered["text"], "the goods list offered: %r" % offered)
+    road.keys.press("Return")
+    texts = wait_for("the goods list printed", lambda: len(pdf_texts(local)) > before + 1 and pdf_texts(local))
+    goods = texts[before + 1]
+    places = {r["IDT"]: r["LOKAL"].strip().upper() for r in table(data, "TOW_MAG") if r["IDM"] == doc["IDM"]}
+    ordered = [names[l["IDT"]].strip() for l in sorted(lines, key=lambda l: places.get(l["IDT"], ""))]
+    check(in_order(goods, ordered), "the goods list in the order of the locations %r: %s" % (ordered, goods))
+    pdf_photo(road, local, before + 2, "road_print_goods_list_pdf")
+    road.settle()
+    road.shot("road_print_08_goods_list_printed.png", env)
+    return number, invoice, goods
