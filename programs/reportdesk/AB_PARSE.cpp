@@ -1,5 +1,9 @@
 #include "programs/reportdesk/AB_PARSE.h"
 
+#include "programs/reportdesk/AB_ARGS.h"
+#include "programs/reportdesk/AB_DOK.h"
+#include "programs/reportdesk/AB_KAS.h"
+#include "programs/reportdesk/AB_TOW.h"
 #include "programs/reportdesk/R_SEL_DOK_DK.h"
 
 #include "programs/reportdesk/RP_DLL.h"
@@ -9,6 +13,8 @@
 #include "ui/MV_EVENT.h"
 
 #include "platform/text/cp1250.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -72,24 +78,49 @@ bool retired(const QString& name, const QString& request, QString* answer)
 
 } // namespace
 
+namespace {
+
+QString dispatch(const QString& name, const QString& written, const QString& request)
+{
+    QString answer;
+    // The temporary report tables answer by their own names.
+    if (dk4evaluate(name, request, &answer)) return answer;
+    // The families answer alone.
+    if (name.startsWith(QLatin1String("#DOK")) || name == QLatin1String("#FAK_NAZWAS")
+        || name == QLatin1String("#FAK_NAZWA1"))
+        return retired(name, request, &answer) ? answer : ab4dok(name, request);
+    if (name.startsWith(QLatin1String("#TOW"))) return ab4tow(name, request);
+    if (name.startsWith(QLatin1String("#KAS"))) return ab4kas(name, request);
+    if (name.startsWith(QLatin1String("#TAXBOOK"))) return ab4taxbook(name, request);
+    if (name.startsWith(QLatin1String("#MAG"))) {
+        if (retired(name, request, &answer) || ab4mag(name, request, &answer)) return answer;
+        return unknown(written);
+    }
+    if (name.startsWith(QLatin1String("#NAL"))) {
+        // The receivables answer only while the documents are borrowed.
+        if (rp7handle(QStringLiteral("DOKUMENT")) == 0) return QString();
+        if (retired(name, request, &answer) || ab4nal(name, request, &answer)) return answer;
+        return unknown(written);
+    }
+    if (ab4named(name, request, &answer)) return answer;
+    if (retired(name, request, &answer)) return answer;
+    return unknown(written);
+}
+
+} // namespace
+
 QString ab4evaluate(const QString& request)
 {
     const qsizetype paren = request.indexOf(QLatin1Char('('));
     const QString written = paren >= 0 ? request.left(paren) : request;
     const QString name = cp1250::upperText(written);
-    QString answer;
-    // The temporary report tables answer by their own names.
-    if (dk4evaluate(name, request, &answer)) return answer;
-    // The families answer alone; their functions come with the document, goods, warehouse,
-    // cash, receivables and tax functions.
-    if (name.startsWith(QLatin1String("#DOK")) || name == QLatin1String("#FAK_NAZWAS")
-        || name == QLatin1String("#FAK_NAZWA1"))
-        return retired(name, request, &answer) ? answer : QString();
-    if (name.startsWith(QLatin1String("#TOW")) || name.startsWith(QLatin1String("#KAS"))
-        || name.startsWith(QLatin1String("#TAXBOOK")))
-        return QString();
-    if (name.startsWith(QLatin1String("#MAG"))) return retired(name, request, &answer) ? answer : unknown(written);
-    if (name.startsWith(QLatin1String("#NAL"))) return retired(name, request, &answer) ? answer : unknown(written);
-    if (retired(name, request, &answer)) return answer;
-    return unknown(written);
+    // A step that cannot be done (a number beyond its bits, an amount beyond range) ends
+    // the function with the empty text; the report goes on.
+    try {
+        return dispatch(name, written, request);
+    } catch (const ab4Fail&) {
+    } catch (const std::overflow_error&) {
+    }
+    rp4setResultType(RP4_TEXT);
+    return QString();
 }

@@ -184,7 +184,7 @@ TEST_F(RdFunctions, RequestsAnswerByTheirNamesArgumentsAndTypes)
         {"#FAK_OSOBA", "", 0},
         {"#MAG_LIFOFIFO(lifo)", "LIFO", 0},
         {"#MAG_LIFOFIFO(x)", "FIFO", 0},
-        {"#NAL_ZAL", "?(#NAL_ZAL)", 0},
+        {"#NAL_ZAL", "", 0}, // the receivables answer nothing while the documents are not borrowed
     };
     for (const Case& c : cases) {
         const QString request = QString::fromUtf8(c.request);

@@ -11,6 +11,8 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_COUNT.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4REC.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
@@ -26,7 +28,38 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <gtest/gtest.h>
+
+// A record appended to a table of the fixture folder: each value into the named field (a
+// text, a whole number, a number, or for DATA a "yyyymmdd" date).
+using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+inline void append(dbHndl h, Values values)
+{
+    ASSERT_EQ(z4appendStart(h, 0), 0);
+    z4blank(h);
+    for (const auto& [name, value] : values) {
+        const int n = z4fieldNumber(h, QString::fromLatin1(name));
+        ASSERT_GT(n, 0) << name;
+        if (value.typeId() == QMetaType::Double)
+            z4writeDouble(value.toDouble(), h, n);
+        else if (value.typeId() == QMetaType::Int)
+            z4writeLong(value.toInt(), h, n);
+        else if (QString::fromLatin1(name) == QLatin1String("DATA"))
+            z4writeDate(value.toString(), h, n);
+        else
+            z4writeStr(value.toString(), h, n);
+    }
+    ASSERT_GT(z4append(h), 0);
+}
+
+// Opens a table through its open procedure, which makes it when it is missing.
+inline dbHndl openMade(dbHndl (*open)(dbHndl&, int), dbHndl& handle)
+{
+    for (int pass = 0; pass < 5; ++pass)
+        if (open(handle, 0)) return handle;
+    return 0;
+}
 
 // Records the name of every call, then lets the real engine do it; a set result takes
 // the place of the generation's.

@@ -1,4 +1,5 @@
-// Fuzz target of the report function requests and the text-section reader: any request
+// Fuzz target of the report function requests (the generic names and the commercial ones,
+// whose corpus entries name them) and the text-section reader: any request
 // gets an answer of a known type, its arguments stand in it, and any file gives a section
 // without a heading, a NUL or a "[" in it; without a crash or a hang. The program folder
 // is a folder of its own, so the settings writes stay there; boxes answer at once.

@@ -19,39 +19,6 @@
 #include <QVariant>
 #include <tuple>
 
-namespace {
-
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void append(dbHndl h, Values values)
-{
-    ASSERT_EQ(z4appendStart(h, 0), 0);
-    z4blank(h);
-    for (const auto& [name, value] : values) {
-        const int n = z4fieldNumber(h, QString::fromLatin1(name));
-        ASSERT_GT(n, 0) << name;
-        if (value.typeId() == QMetaType::Double)
-            z4writeDouble(value.toDouble(), h, n);
-        else if (value.typeId() == QMetaType::Int)
-            z4writeLong(value.toInt(), h, n);
-        else if (QString::fromLatin1(name) == QLatin1String("DATA"))
-            z4writeDate(value.toString(), h, n);
-        else
-            z4writeStr(value.toString(), h, n);
-    }
-    ASSERT_GT(z4append(h), 0);
-}
-
-// Opens a table through its open procedure, which makes it when it is missing.
-dbHndl openMade(dbHndl (*open)(dbHndl&, int), dbHndl& handle)
-{
-    for (int pass = 0; pass < 5; ++pass)
-        if (open(handle, 0)) return handle;
-    return 0;
-}
-
-} // namespace
-
 class RdTables : public RdTest {
 protected:
     void SetUp() override
