@@ -89,12 +89,10 @@ void pr7restore()
 
 bool pr7currentIsPdf() { return pr7current() == kPr7PdfPrinter; }
 
-bool pr7writesFile() { return pr7currentIsPdf() || g_set; }
-
 std::unique_ptr<QPrinter> pr7makePrinter(const QString& pdfFile)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (pr7writesFile()) {
+    if (pr7currentIsPdf() || g_set) {
         // The PDF printer, and every printer of a test's list, writes the file.
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdfFile);

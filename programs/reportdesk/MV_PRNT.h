@@ -34,5 +34,3 @@ QString pr7remembered();
 // A printer object for the current printer: the PDF printer writes the file named.
 std::unique_ptr<QPrinter> pr7makePrinter(const QString& pdfFile);
 bool pr7currentIsPdf();
-// Whether the current printer writes a file (the PDF printer, any printer of a test's list).
-bool pr7writesFile();

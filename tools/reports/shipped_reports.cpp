@@ -37,14 +37,17 @@ struct Column {
     unsigned align;
 };
 
-void headings(ReportBuilder& b, int band, long top, const std::vector<Column>& columns)
+// The columns' headings and a line's cells, framed as a table or (a list that also goes
+// out as a text printout) unframed.
+void headings(ReportBuilder& b, int band, long top, const std::vector<Column>& columns, bool frame = true)
 {
-    for (const Column& c : columns) b.cell(band, c.left, top, c.width, 600, c.heading, style(8, true, kCentre, true));
+    for (const Column& c : columns) b.cell(band, c.left, top, c.width, 600, c.heading, style(8, true, kCentre, frame));
 }
 
-void row(ReportBuilder& b, int band, const std::vector<Column>& columns)
+void row(ReportBuilder& b, int band, const std::vector<Column>& columns, bool frame = true)
 {
-    for (const Column& c : columns) b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), style(8, false, c.align, true));
+    for (const Column& c : columns)
+        b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), style(8, false, c.align, frame));
 }
 
 // A document printed with its lines: an invoice or a receipt.
@@ -72,15 +75,15 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
 
     // The header: the number, the mark of the print, the date, the seller and the buyer.
     const int head = b.band(3, 5600, "DOKUMENT",
-                            "{#FIRMA; #S4SEEK(\"OSOBY\",\"DkIDDK\",DOKUMENT->IDLAN+DOKUMENT->IDDK2);"
+                            "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\");"
                             " Klasa = #DOK_SUM(\"Netto\",\"Brutto\"); #VATCALC(1002); Lp = 0}");
     b.cell(head, 0, 0, 12000, 900, (std::string(d.heading) + "{TRIM(DOKUMENT->NUMER)}").c_str(), style(16, true));
     if (d.buyer) b.cell(head, 12000, 100, 7000, 700, "{#GETMESSAGE(F)}", style(12, true, kRight));
     b.cell(head, 0, 1000, 12000, 500, "Data wystawienia: {#WINDATE(DOKUMENT->DATA)}", style(9));
     b.cell(head, 0, 1700, 9000, 500, "Sprzedawca:", style(9, true));
     b.cell(head, 0, 2200, 9000, 900, "{TRIM(FIRMY->NAZWA)}", style(9));
-    b.cell(head, 0, 3100, 9000, 450, "{TRIM(FIRMY->ULICA)} {TRIM(FIRMY->NRDOMU)}, {TRIM(FIRMY->KOD)} {TRIM(FIRMY->MIASTO)}",
-           style(9));
+    b.cell(head, 0, 3100, 9000, 450,
+           "{TRIM(FIRMY->ULICA)} {TRIM(FIRMY->NRDOMU)}, {TRIM(FIRMY->KOD)} {TRIM(FIRMY->MIASTO)}", style(9));
     b.cell(head, 0, 3550, 9000, 450, "NIP {TRIM(FIRMY->NIP)}", style(9));
     b.cell(head, 0, 4000, 9000, 450, "{TRIM(FIRMY->BANK)} {TRIM(FIRMY->KONTO)}", style(8));
     if (d.buyer) {
@@ -103,9 +106,9 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     headings(b, head, 5000, columns);
 
     // A line: its goods item found, its value added to the sums of its rate.
-    const std::string add = std::string("{Lp = Lp + 1; #S4SEEK(\"TOW_HURT\",\"ThIDT\",TOW_DOK->IDLAN+TOW_DOK->IDT);"
+    const std::string add = std::string("{Lp = Lp + 1; #SEEKTH(TOW_DOK->IDT);"
                                         " #VATCALC(")
-                            + (d.gross ? "1004" : "1003") + ",TOW_DOK->VAT,TOW_DOK->CENA,TOW_DOK->ILOSC)}";
+        + (d.gross ? "1004" : "1003") + ",TOW_DOK->VAT,TOW_DOK->CENA,TOW_DOK->ILOSC)}";
     row(b, b.band(3, 500, "TOW_DOK", add.c_str()), columns);
 
     // The foot: the VAT by rate (rows of the rates the lines used), the sums, the amount in
@@ -124,11 +127,13 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             "{IIF(" + used + ", #NZŁ(#VATCALCVAL(" + std::to_string(16 + slot) + ")), \"\")}",
         };
         for (int c = 0; c < 4; ++c)
-            b.cell(foot, vat[c], 800 + (slot - 1) * 400, 2500, 400, cells[c].c_str(), style(8, false, c ? kRight : kCentre));
+            b.cell(foot, vat[c], 800 + (slot - 1) * 400, 2500, 400, cells[c].c_str(),
+                   style(8, false, c ? kRight : kCentre));
     }
-    const char* totals[] = {"Razem", "{#NZŁ(#VATCALCVAL(1012))}", "{#NZŁ(#VATCALCVAL(1013))}",
-                            "{#NZŁ(#VATCALCVAL(1011))}"};
-    for (int c = 0; c < 4; ++c) b.cell(foot, vat[c], 2800, 2500, 500, totals[c], style(8, true, c ? kRight : kCentre, true));
+    const char* totals[]
+        = {"Razem", "{#NZŁ(#VATCALCVAL(1012))}", "{#NZŁ(#VATCALCVAL(1013))}", "{#NZŁ(#VATCALCVAL(1011))}"};
+    for (int c = 0; c < 4; ++c)
+        b.cell(foot, vat[c], 2800, 2500, 500, totals[c], style(8, true, c ? kRight : kCentre, true));
     b.cell(foot, 0, 3500, kWidth, 500, "Wartość netto: {#NZŁ(Netto)}   Wartość brutto: {#NZŁ(Brutto)}", style(9));
     b.cell(foot, 0, 4000, kWidth, 600, "Do zapłaty: {#NZŁ(DOKUMENT->SBRUTTO)} zł", style(12, true));
     b.cell(foot, 0, 4600, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(DOKUMENT->SBRUTTO)}", style(9));
@@ -157,11 +162,11 @@ bool writeLocations(const std::string& folder)
     b.table("DOKUMENT", "DOKUMENT.DBF").table("TOW_DOK", "TOW_DOK.DBF").table("TOW_HURT", "TOW_HURT.DBF");
     b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
     // The command names the document's record: DOKUMENT stands on it.
-    const int head = b.band(1, 2400, "", "{#S4SEEK(\"MAGAZYNY\",\"MgIDM\",DOKUMENT->IDLAN+DOKUMENT->IDM)}");
+    const int head = b.band(1, 2400, "", "{#SEEKIDM(DOKUMENT->IDM)}");
     b.cell(head, 0, 0, kWidth, 800, "Towary dokumentu {TRIM(DOKUMENT->NUMER)} według miejsc składowania",
            style(14, true));
-    b.cell(head, 0, 900, kWidth, 500,
-           "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Magazyn: {TRIM(MAGAZYNY->NAZWA)}", style(9));
+    b.cell(head, 0, 900, kWidth, 500, "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Magazyn: {TRIM(MAGAZYNY->NAZWA)}",
+           style(9));
     const std::vector<Column> columns = {
         {0, 2200, "Miejsce", "{TRIM(TDOKTMP->NAZWA)}", kCentre},
         {2200, 11300, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
@@ -169,11 +174,8 @@ bool writeLocations(const std::string& folder)
         {15500, 2200, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
         {17700, 1300, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
     };
-    headings(b, head, 1700, columns);
-    row(b,
-        b.band(3, 500, "TDOKTMP",
-               "{#S4GO(\"TOW_DOK\",TDOKTMP->THREC); #S4SEEK(\"TOW_HURT\",\"ThIDT\",TOW_DOK->IDLAN+TOW_DOK->IDT)}"),
-        columns);
+    headings(b, head, 1700, columns, false);
+    row(b, b.band(3, 500, "TDOKTMP", "{#S4GO(\"TOW_DOK\",TDOKTMP->THREC); #SEEKTH(TOW_DOK->IDT)}"), columns, false);
     b.cell(b.band(6, 500), 0, 0, kWidth, 450, "Strona {PageNo}", style(7, false, kRight));
     return b.save(folder + "t_lok1.vqr");
 }

@@ -1453,16 +1453,17 @@ def open_first_invoice(road, trace, photo=None, env=None):
 PREVIEW_HEAD = "Menedżer raportów  (strona "
 
 
-def pdf_texts(folder):
+def pdf_texts(folder, *flags):
     """The texts of the PDF files the report manager wrote into the local folder, in the
-    order they were written (reportdesk-1.pdf, reportdesk-2.pdf, ...)."""
+    order they were written (reportdesk-1.pdf, reportdesk-2.pdf, ...); flags go to pdftotext
+    ("-raw": the text in the order it was drawn)."""
     out = []
     names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
     for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4])):
         path = os.path.join(folder, n)
         if os.path.getsize(path) == 0:
             continue
-        r = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+        r = subprocess.run(["pdftotext"] + list(flags) + [path, "-"], capture_output=True, text=True)
         if r.returncode == 0 and r.stdout.strip():
             out.append(r.stdout)
     return out
@@ -1508,6 +1509,13 @@ def made_active(road, form):
                     limit=1)
 
 
+def mapped(env, title):
+    """Whether a window of that caption is on the screen (asked of the X server)."""
+    out = subprocess.run(["xwininfo", "-display", env["DISPLAY"], "-name", title], capture_output=True,
+                         text=True).stdout
+    return "IsViewable" in out
+
+
 def in_order(text, names):
     """Whether the names stand in the text in this order (each found after the one before)."""
     at = 0
@@ -1550,10 +1558,11 @@ def print_invoice_preview(road, env, trace, data, local):
     road.settle()
     road.shot("road_print_04_preview_120.png", env)
     road.keys.press("d", ctrl=True)
-    wait_for("the print window", lambda: road.places.form("Druk"))
+    # The print window of the preview, by its caption: the printer and its port.
+    wait_for("the print window", lambda: mapped(env, "Drukuj (PDF, —)"))
     road.settle()
     road.shot("road_print_05_print_window.png", env)
-    road.click(road.control("the print window's OK", "Druk", name="OK"))
+    road.keys.press("Return")  # OK, the window's default button
     texts = wait_for("the previewed invoice printed", lambda: len(pdf_texts(local)) > before and pdf_texts(local))
     invoice = texts[before]
     check(("FAKTURA VAT nr " + number) in invoice, "the invoice %s printed: %s" % (number, invoice))
@@ -1586,3 +1595,49 @@ def print_invoice_preview(road, env, trace, data, local):
     road.settle()
     road.shot("road_print_08_goods_list_printed.png", env)
     return number, invoice, goods
+
+
+def print_through_desk(road, poke, data, local, invoice_number):
+    """The report manager handed over its DDE item (poke), as the documents program hands
+    them when it prints without a preview, the original of the invoice (its mark, the
+    receiving person, the issuer) and the first approved receipt of the demo, each with the
+    shipped definition of the reports folder the documents program is given: the company,
+    the contractor, every line, the VAT by rate, the amount in words and the mark read back
+    from the PDF files, whose first pages are photographed."""
+    ini = os.path.join(os.path.dirname(data), "program", "Solvshell.ini")
+    with open(ini, "rb") as f:
+        settings = f.read().decode("cp1250").split("\r\n")
+    reports = next(l.split("=", 1)[1] for l in settings if l.startswith("Katalog="))
+    docs = table(data, "DOKUMENT")
+    numbers = dict(zip((d["NUMER"].strip() for d in docs), record_numbers(data, "DOKUMENT")))
+    invoice = document(data, invoice_number)
+    receipt = next(d for d in docs if d["RDOK"] == "G" and d["TYP"].startswith("Z"))
+    names = goods_names(data)
+    company = next(f["NAZWA"].strip() for f in table(data, "FIRMY") if f["IDLAN"] != "@")
+    buyer = next(o["NAZWA"].strip() for o in table(data, "OSOBY") if o["IDDK"] == invoice["IDDK2"]
+                 and not o["OLD"].strip())
+    before = len(pdf_texts(local))
+    poke("<R RP7GPRINT,%st_v1.vqr,DOKUMENT,%d,Dokument,0> <PR ><*F O R Y G I N A Ł*><*P Jan Nowak*> "
+         "<*W Anna Demo.*>" % (reports, numbers[invoice_number]))
+    poke("<R RP7GPRINT,%st_par1.vqr,DOKUMENT,%d,Dokument,0> <PR ><*P  *> <*W Anna Demo.*>"
+         % (reports, numbers[receipt["NUMER"].strip()]))
+    texts = wait_for("the invoice and the receipt printed", lambda: len(pdf_texts(local)) >= before + 2
+                     and pdf_texts(local))
+    raw = pdf_texts(local, "-raw")
+    for doc, text, heading in ((invoice, texts[before], "FAKTURA VAT nr "), (receipt, texts[before + 1], "PARAGON nr ")):
+        number = doc["NUMER"].strip()
+        flat = text.replace(" ", "").replace("\u00a0", "")
+        gross = ("%.2f" % doc["SBRUTTO"]).replace(".", ",")
+        check(heading + number in text and company in text, "%s %s with the company: %s" % (heading, number, text))
+        missing = [names[l["IDT"]] for l in lines_of(data, doc["IDF"]) if names[l["IDT"]].strip() not in text]
+        check(not missing, "every line of %s printed, missing %r: %s" % (number, missing, text))
+        check("Stawka VAT" in text and "Razem" in text and "Dozapłaty:" + gross in flat,
+              "the VAT by rate and the gross %s of %s: %s" % (gross, number, text))
+        words = text.split("Słownie:", 1)[1].split("\n", 1)[0] if "Słownie:" in text else ""
+        check("złot" in words or "grosz" in words, "the amount of %s in words: %r" % (number, words))
+    check(buyer in texts[before], "the invoice's contractor %r: %s" % (buyer, texts[before]))
+    check("O R Y G I N A Ł" in raw[before] and "Jan Nowak" in raw[before] and "Anna Demo." in raw[before],
+          "the invoice's mark, receiving person and issuer: %s" % raw[before])
+    pdf_photo(road, local, before + 1, "road_print_original_pdf")
+    pdf_photo(road, local, before + 2, "road_print_receipt_pdf")
+    return receipt["NUMER"].strip()
