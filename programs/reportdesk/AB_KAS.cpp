@@ -119,10 +119,12 @@ QString ab4taxbook(const QString& name, const QString& request)
     const dbHndl kpir = ab4borrowed("KPIR");
     if (n <= 0 || !kpir || !ab4borrowed("SLOWNIK")) return QString();
     // The month's figures computed on the borrowed ledger, then the handle as it was.
-    const dbHndl before = pod4Hndl;
+    struct Ledger {
+        dbHndl before = pod4Hndl;
+        ~Ledger() { pod4Hndl = before; }
+    } ledger;
     pod4Hndl = kpir;
     pod4CalcMonth(1, rp4arg(request, 2).trimmed(), true);
-    pod4Hndl = before;
     const PodatkiRec& d = pod4Data;
     const Money amounts[] = {d.yearRevenue,         d.yearCosts,        d.yearAnnuities, d.yearSocialIns,
                              d.yearOtherDeductions, d.yearBaseIncrease, d.taxBase,       d.healthInsPrev,

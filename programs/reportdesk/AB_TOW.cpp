@@ -29,11 +29,12 @@ QString trimmed(Money m) { return rp4trimmed(m.toDouble()); }
 // The stock engine's computation with its detail text collected: the text.
 template <class F> QString traced(F computation)
 {
-    his4SetTrace(1);
+    struct Trace {
+        Trace() { his4SetTrace(1); }
+        ~Trace() { his4SetTrace(0); }
+    } trace;
     computation();
-    const QString detail = his4Detail();
-    his4SetTrace(0);
-    return detail;
+    return his4Detail();
 }
 
 // The line of TOW_DOK a return names by EXSTR (document id and line in base-100 digits,

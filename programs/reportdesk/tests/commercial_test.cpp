@@ -14,7 +14,10 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "data/dictionary.h"
+#include "data/T3_DBF_R.h"
+#include "trade/T3_FIRMY.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_Podatki.h"
 #include "trade/T3_VAT.h"
 #include "ui/MV_UTILS.h"
 
@@ -42,7 +45,7 @@ protected:
         // A report that declares the tables, whose first request borrows them.
         ReportBuilder b;
         b.title("Tabele");
-        for (const char* t : kTables) b.table(t, (std::string(t) + ".DBF").c_str());
+        for (const char* t : kTables) b.table(t, source(t).c_str());
         b.cell(b.band(1, 500), 0, 0, 9000, 400, "{#DZISIAJ}");
         ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/C.vqr")).toStdString()));
     }
@@ -73,17 +76,25 @@ protected:
         runActions();
     }
 
-    static constexpr const char* kTables[] = {"DOKUMENT", "OSOBY", "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG",
-                                              "MAGAZYNY", "KASA",  "TOW_PZ",  "NADPLATY", "TOW_SYS"};
+    static constexpr const char* kTables[]
+        = {"DOKUMENT", "OSOBY",    "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "MAGAZYNY", "KASA",
+           "TOW_PZ",   "NADPLATY", "TOW_SYS", "KPIR",     "FIRMY",   "BANKI",   "ROZLICZ"};
+
+    // The file of a table (the ledger's is "KPiR").
+    static std::string source(const char* alias)
+    {
+        return std::string(alias) == "KPIR" ? std::string("KPiR.DBF") : std::string(alias) + ".DBF";
+    }
 
     void makeFixture()
     {
         z4initEngine();
-        dbHndl kasa = 0, nadplaty = 0;
+        dbHndl kasa = 0, nadplaty = 0, banki = 0, rozlicz = 0;
         const std::pair<dbHndl (*)(dbHndl&, int), dbHndl*> opens[]
             = {{&dbf4openOsoby, &hOsoby},   {&dbf4openDokument, &hDokument}, {&dbf4openMagazyny, &hMagazyny},
                {&dbf4openTowDok, &hTowDok}, {&dbf4openTowMag, &hTowMag},     {&dbf4openTowHurt, &hTowHurt},
-               {&dbf4openTowPz, &hTowPz},   {&dbf4openKasa, &kasa},          {&dbf4openNadplaty, &nadplaty}};
+               {&dbf4openTowPz, &hTowPz},   {&dbf4openKasa, &kasa},          {&dbf4openNadplaty, &nadplaty},
+               {&dbf4openFirmy, &hFirmy},   {&dbf4openBanki, &banki},        {&dbf4openRozlicz, &rozlicz}};
         for (auto [open, handle] : opens) {
             fl4closeAll();
             ASSERT_NE(openMade(open, *handle), 0);
@@ -232,10 +243,38 @@ protected:
                     {"ILEROZ", l.settled},
                     {"ILESPRZ", l.sold}});
         append(nadplaty, {{"IDLAN", b}, {"IDDK", 17}, {"KONTO", 1}, {"KWOTA", 12.5}});
+        firm4InitTable(); // the control record, then company 1
+        append(banki, {{"IDLAN", b}, {"IDBK", 3}, {"NAZWA", "Bank Spółdzielczy"}});
+        append(rozlicz, {{"IDLAN", b}, {"IDR", "000012"}, {"NUMER", "ROZ 12/2026"}});
+        // The ledger's sums rows of January and February 1999 (a year of the built-in scale).
+        dbHndl kpir = 0;
+        ASSERT_NE(openMade(&dbf4openKpir, kpir), 0);
+        pod4Hndl = kpir;
+        for (const auto& [month, values] :
+             {std::pair{"19990101",
+                        Values{{"PRZYCH1", 9000.0},
+                               {"PRZYCH2", 1000.0},
+                               {"ZAK", 3000.0},
+                               {"WYDATKI", 1000.0},
+                               {"SUM_N22", 30.0},
+                               {"SUM_V22", 500.0},
+                               {"SUM_V7", 20.0},
+                               {"SUM_0", 10.0},
+                               {"SUM_ZW", 200.0}}},
+              std::pair{"19990201",
+                        Values{{"PRZYCH1", 12000.0}, {"PLACE", 5000.0}, {"SUM_V22", 500.0}, {"SUM_ZW", 150.0}}}}) {
+            const std::int32_t rec = pod4SumsRow(1, QString::fromLatin1(month), 0, true);
+            ASSERT_GT(rec, 0);
+            ASSERT_EQ(z4go(kpir, rec), 0);
+            for (const auto& [name, value] : values)
+                z4writeDouble(value.toDouble(), kpir, z4fieldNumber(kpir, QLatin1String(name)));
+            z4flushRec(kpir);
+        }
+        pod4resetForTests();
         fl4closeAll();
         code4initUndo(dbEngine);
         dbEngine = nullptr;
-        hOsoby = hDokument = hMagazyny = hTowDok = hTowMag = hTowHurt = hTowPz = 0;
+        hOsoby = hDokument = hMagazyny = hTowDok = hTowMag = hTowHurt = hTowPz = hFirmy = 0;
         sys4resetForTests();
         ib7seam::clearBoxes();
     }
@@ -351,6 +390,7 @@ TEST_F(RdCommercial, PositioningTheDictionaryAndVat)
             {"#SEEKMG(2)", "MAGAZYNY", "NAZWA", "Hurtownia"},
             {"#SEEKIDM(1)", "MAGAZYNY", "NAZWA", "Sklep"},
             {"#SEEKTH(18)", "TOW_HURT", "NAZWA", "Blok"},
+            {"#SEEKROZ(12)", "ROZLICZ", "NUMER", "ROZ 12/2026"},
         };
         for (const Seek& s : seeks) {
             SCOPED_TRACE(s.request);
@@ -385,8 +425,12 @@ TEST_F(RdCommercial, PositioningTheDictionaryAndVat)
             {0, "#FLAG(A1,2,2)", "0", 3, {}},
             {0, "#FLAG(A1,9,1)", "0", 3, {}},
             {0, "#FIRMA", "(none)", -1, {}},
+            {0, "#GETBANK(3)", "Bank Spółdzielczy", 0, {}},
             {0, "#GETBANK(1)", "", 0, {}},
         });
+        // "#FIRMA" stands on the current company, after the control record.
+        ask(QStringLiteral("#FIRMA"));
+        EXPECT_EQ(z4recNo(rp7handle(QStringLiteral("FIRMY"))), 2);
         // "*" puts the dictionary back where it stood; without it the lookup may move it.
         const dbHndl dict = slow4handle();
         z4go(dict, 1);
@@ -418,7 +462,9 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
             {0, "#TOW_KORDATA(123,2,5)", "(none)", -1, {{5, 0}, {6, 0}}},
             {0, "#TOW_KORDATA(5,2,5)", "(none)", -1, {{5, 1}, {6, 8}}},
             {0, "#TOW_KORDATA(5,2,99999)", "", 0, {}},
-            // The stock value with its trace; NTab 0 and 1 also for n 0.
+            // The stock value with its trace (with a date, and from the open receipts without
+            // one, the return among them); NTab 0 and 1 also for n 0.
+            {0, "#TOW_WART(1,17,,0)", " (8 x 4,00) (1 x 14,00)", 0, {{0, 9}, {1, 46}}},
             {0, "#TOW_WART(1,17,20261231,0)", " (8 x 4,00)", 0, {{0, 8}, {1, 32}}},
             // The sales of the issue: the quantity, its purchase and sales values, the margin.
             {0, "#TOW_SPRZEDAZ(1,17,01.12.2026,20261231,1)", " 2", 0, {{1, 2}, {2, 20}, {3, 30}, {4, 10}}},
@@ -446,6 +492,10 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
             {0, "#MAGXYZ", "?(#MAGXYZ)", 0, {}},
             {0, "#TOWXYZ", "", 0, {}},
         });
+        // A missing line gives the empty text to STab too.
+        rp7evaluate(QStringLiteral("{STab(5)=\"x\"}"));
+        ask(QStringLiteral("#TOW_KORDATA(123,2,5)"));
+        EXPECT_EQ(stab(5), QString());
         // A return line answers its source line's price; any other line nothing.
         const dbHndl lines = rp7handle(QStringLiteral("TOW_DOK"));
         for (const auto& [record, price] : {std::pair{4, " 15"}, std::pair{1, ""}}) {
@@ -469,6 +519,23 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
 
 TEST_F(RdCommercial, CashReceivablesAndTax)
 {
+    // The tax module's own figures of the months, computed on the fixture's ledger.
+    double taxJanuary = 0, taxOnBase = 0;
+    {
+        z4initEngine();
+        dbHndl kpir = 0;
+        ASSERT_NE(dbf4openKpir(kpir, 0), 0);
+        pod4Hndl = kpir;
+        pod4CalcMonth(1, QStringLiteral("199901"), true);
+        taxJanuary = pod4Data.advanceDue.toDouble();
+        pod4CalcMonth(1, QStringLiteral("199902"), true);
+        taxOnBase = pod4Data.taxOnBase.toDouble();
+        fl4closeAll();
+        code4initUndo(dbEngine);
+        dbEngine = nullptr;
+        pod4resetForTests();
+    }
+    ASSERT_GT(taxOnBase, 0);
     withTables([&] {
         const QString b = fl4.branchId;
         run({
@@ -491,6 +558,23 @@ TEST_F(RdCommercial, CashReceivablesAndTax)
             {0, "#NALXYZ", "?(#NALXYZ)", 0, {}},
             // The tax figures: nothing for n 0 and no answer.
             {0, "#TAXBOOK_PODATKI(,202603,0)", "(none)", -1, {}},
+            // February 1999: the eleven figures in their order (the base 22000 - 9000 - 30 -
+            // 1000 - 20 + 10).
+            {0,
+             "#TAXBOOK_PODATKI(x,199902,3)",
+             "(none)",
+             -1,
+             {{3, 22000},
+              {4, 9000},
+              {5, 30},
+              {6, 1000},
+              {7, 20},
+              {8, 10},
+              {9, 11960},
+              {10, 200},
+              {11, 150},
+              {12, taxJanuary},
+              {13, taxOnBase}}},
             {0, "#TAXBOOKXYZ", "", 0, {}},
         });
     });
@@ -505,7 +589,7 @@ TEST_F(RdCommercial, AJobReadsTheFunctionsIntoItsPage)
 {
     ReportBuilder b;
     b.title("Faktura");
-    for (const char* t : kTables) b.table(t, (std::string(t) + ".DBF").c_str());
+    for (const char* t : kTables) b.table(t, source(t).c_str());
     const int band = b.band(3, 1500, "DOKUMENT");
     b.cell(band, 0, 0, 15000, 400,
            "Dokument {DOKUMENT.NUMER} kod [{#DOK_SUM(Netto,Brutto)}] netto {Netto} brutto {Brutto}");
