@@ -89,6 +89,19 @@ void setUpDesk(const QString& root)
     sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)));
 }
 
+// The manager on the folders of a new folder, its tables to be made through the data
+// layer (quietly): the folder's path.
+QString deskWithTables(const QTemporaryDir& dir)
+{
+    startApplication();
+    const QString root = dir.path() + QLatin1Char('/');
+    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    setUpDesk(root);
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    z4initEngine();
+    return root;
+}
+
 // 100 pages: a record of DOKUMENT per page, 20 cells on it, each a report function when
 // `requests`, else a plain text of the same length.
 void HundredPages(benchmark::State& state, bool requests)
@@ -174,14 +187,9 @@ void BM_EightyPrintJobs(benchmark::State& state)
 
 void BM_TurnoverOfTenThousandContractors(benchmark::State& state)
 {
-    startApplication();
     QTemporaryDir dir;
-    const QString root = dir.path() + QLatin1Char('/');
-    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
-    setUpDesk(root);
-    fileOptions = FL4_NOBOX | FL4_QUIET;
+    const QString root = deskWithTables(dir);
     constexpr int kContractors = 10000;
-    z4initEngine();
     dbHndl rozlicz = 0;
     const auto openAll = [&] {
         return dbf4openOsoby(hOsoby, 0) && dbf4openDokument(hDokument, 0) && dbf4openRozlicz(rozlicz, 0)
@@ -237,19 +245,15 @@ void BM_TurnoverOfTenThousandContractors(benchmark::State& state)
 
 void BM_InvoiceOfTwoThousandLines(benchmark::State& state)
 {
-    startApplication();
     QTemporaryDir dir;
-    const QString root = dir.path() + QLatin1Char('/');
-    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
-    setUpDesk(root);
-    fileOptions = FL4_NOBOX | FL4_QUIET;
+    const QString root = deskWithTables(dir);
     constexpr int kLines = 2000, kGoods = 200;
-    z4initEngine();
     const auto openAll = [&] {
         return dbf4openDokument(hDokument, 0) && dbf4openTowDok(hTowDok, 0) && dbf4openTowHurt(hTowHurt, 0)
             && dbf4openOsoby(hOsoby, 0) && dbf4openFirmy(hFirmy, 0) && slow4open(0);
     };
-    for (int pass = 0; pass < 5 && !openAll(); ++pass) fl4closeAll();
+    // An open that makes its table closes them all: a pass a table.
+    for (int pass = 0; pass < 10 && !openAll(); ++pass) fl4closeAll();
     slow4fillDefaults();
     const QString branch = fl4.branchId;
     const auto append = [](dbHndl h, std::initializer_list<std::pair<const char*, QString>> texts,

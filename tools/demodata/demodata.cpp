@@ -1388,13 +1388,13 @@ void Builder::blockGoods()
     z4flush(hTowMag);
 }
 
-// The storage locations of the goods in the main warehouse and the shop (rack, shelf,
+// The storage locations of the goods in the three active warehouses (rack, shelf,
 // place), spread so that a document's lines in their order stand on different racks.
 void Builder::locations()
 {
     for (const MadeGoods& g : g_goods) {
         if (g.service || g.kit || g.inactive) continue;
-        for (const std::int32_t warehouse : {1, 2}) {
+        for (const std::int32_t warehouse : {1, 2, 3}) {
             const std::int32_t n = g.id * 7 + warehouse;
             const QString place = QStringLiteral("%1-%2-%3")
                                       .arg(QChar(u'A' + n % 6))

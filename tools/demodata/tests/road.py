@@ -1453,27 +1453,29 @@ def open_first_invoice(road, trace, photo=None, env=None):
 PREVIEW_HEAD = "Menedżer raportów  (strona "
 
 
-def pdf_texts(folder, *flags):
-    """The texts of the PDF files the report manager wrote into the local folder, in the
-    order they were written (reportdesk-1.pdf, reportdesk-2.pdf, ...); flags go to pdftotext
-    ("-raw": the text in the order it was drawn)."""
-    out = []
+def pdf_files(folder):
+    """The PDF files the report manager wrote into the local folder, in the order they were
+    written (reportdesk-<n>.pdf by n), the empty ones left out."""
     names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
-    for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4])):
-        path = os.path.join(folder, n)
-        if os.path.getsize(path) == 0:
-            continue
+    paths = [os.path.join(folder, n) for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4]))]
+    return [p for p in paths if os.path.getsize(p) > 0]
+
+
+def pdf_texts(folder, *flags):
+    """The texts of the PDF files the report manager wrote, in the order they were written;
+    flags go to pdftotext ("-raw": the text in the order it was drawn)."""
+    out = []
+    for path in pdf_files(folder):
         r = subprocess.run(["pdftotext"] + list(flags) + [path, "-"], capture_output=True, text=True)
         if r.returncode == 0 and r.stdout.strip():
             out.append(r.stdout)
     return out
 
 
-def pdf_photo(road, folder, number, name):
-    """The first page of reportdesk-<number>.pdf as a PNG among the photographs."""
+def pdf_photo(road, path, name):
+    """The first page of the PDF file as a PNG among the photographs."""
     base = os.path.join(road.shots, name)
-    subprocess.run(["pdftoppm", "-png", "-r", "70", "-singlefile", os.path.join(folder, "reportdesk-%d.pdf" % number),
-                    base], check=True)
+    subprocess.run(["pdftoppm", "-png", "-r", "70", "-singlefile", path, base], check=True)
     road.photos.append(base + ".png")
 
 
@@ -1568,7 +1570,7 @@ def print_invoice_preview(road, env, trace, data, local):
     check(("FAKTURA VAT nr " + number) in invoice, "the invoice %s printed: %s" % (number, invoice))
     missing = [names[l["IDT"]] for l in lines if names[l["IDT"]].strip() not in invoice]
     check(not missing, "every line of the invoice printed, missing %r: %s" % (missing, invoice))
-    pdf_photo(road, local, before + 1, "road_print_invoice_pdf")
+    pdf_photo(road, pdf_files(local)[before], "road_print_invoice_pdf")
 
     # Esc ends the preview; the report manager hands the documents program the window back.
     road.keys.press("Escape")
@@ -1589,9 +1591,12 @@ def print_invoice_preview(road, env, trace, data, local):
     texts = wait_for("the goods list printed", lambda: len(pdf_texts(local)) > before + 1 and pdf_texts(local))
     goods = texts[before + 1]
     places = {r["IDT"]: r["LOKAL"].strip().upper() for r in table(data, "TOW_MAG") if r["IDM"] == doc["IDM"]}
-    ordered = [names[l["IDT"]].strip() for l in sorted(lines, key=lambda l: places.get(l["IDT"], ""))]
+    check(all(places.get(l["IDT"]) for l in lines), "every line's goods item has its location: %r" % places)
+    ordered = []
+    for l in sorted(lines, key=lambda l: places[l["IDT"]]):
+        ordered += [places[l["IDT"]], names[l["IDT"]].strip()]
     check(in_order(goods, ordered), "the goods list in the order of the locations %r: %s" % (ordered, goods))
-    pdf_photo(road, local, before + 2, "road_print_goods_list_pdf")
+    pdf_photo(road, pdf_files(local)[before + 1], "road_print_goods_list_pdf")
     road.settle()
     road.shot("road_print_08_goods_list_printed.png", env)
     return number, invoice, goods
@@ -1638,6 +1643,6 @@ def print_through_desk(road, poke, data, local, invoice_number):
     check(buyer in texts[before], "the invoice's contractor %r: %s" % (buyer, texts[before]))
     check("O R Y G I N A Ł" in raw[before] and "Jan Nowak" in raw[before] and "Anna Demo." in raw[before],
           "the invoice's mark, receiving person and issuer: %s" % raw[before])
-    pdf_photo(road, local, before + 1, "road_print_original_pdf")
-    pdf_photo(road, local, before + 2, "road_print_receipt_pdf")
+    pdf_photo(road, pdf_files(local)[before], "road_print_original_pdf")
+    pdf_photo(road, pdf_files(local)[before + 1], "road_print_receipt_pdf")
     return receipt["NUMER"].strip()
