@@ -858,6 +858,16 @@ def main():
         check(second.ask("USERNAME") == "MAREK", "the storekeeper is the current user")
         second.end()
         check(digest([data, index]) == before, "the second run keeps the data")
+        # The documents program's print settings the demo adds, once each, whatever the runs.
+        with open(os.path.join(tmp, "demo", "program", "Solvshell.ini"), "rb") as f:
+            settings = f.read().decode("cp1250").split("\r\n")
+        own = settings[settings.index("[Dokumenty Solvanta]") + 1:]
+        own = own[:next((i for i, l in enumerate(own) if l.startswith("[")), len(own))]
+        reports = os.path.join(tmp, "demo", "program", "RAPORTY") + "/"
+        for key, value in (("Katalog", reports), ("SzybkiDruk", "NIE"), ("PodglądWydruku", "TAK")):
+            check([l for l in own if l.startswith(key + "=")] == [key + "=" + value],
+                  "the demo's %s once: %r" % (key, own))
+        check(os.path.isfile(reports + "t_v1.vqr"), "the shipped definitions installed in " + reports)
 
         # Third run: a new user's road, driven only through the X server under a window
         # manager (pointer and keys through XTEST, places from the programs' own layout).

@@ -1589,7 +1589,7 @@ def print_invoice_preview(road, env, trace, data, local):
     check("Towary dokumentu według miejsc składowania" in offered["text"], "the goods list offered: %r" % offered)
     road.keys.press("Return")
     texts = wait_for("the goods list printed", lambda: len(pdf_texts(local)) > before + 1 and pdf_texts(local))
-    goods = texts[before + 1]
+    goods = pdf_texts(local, "-layout")[before + 1]  # the rows as they stand on the page
     places = {r["IDT"]: r["LOKAL"].strip().upper() for r in table(data, "TOW_MAG") if r["IDM"] == doc["IDM"]}
     check(all(places.get(l["IDT"]) for l in lines), "every line's goods item has its location: %r" % places)
     ordered = []
