@@ -118,6 +118,13 @@ dbHndl sys4Open(int options)
 
 dbHndl sys4Handle() { return g_sys; }
 
+dbHndl sys4adopt(dbHndl h)
+{
+    const dbHndl before = g_sys;
+    g_sys = h;
+    return before;
+}
+
 std::int16_t sys4Create(const QString& tableName)
 {
     if (tableName.compare(kName, Qt::CaseInsensitive) != 0) return -1;

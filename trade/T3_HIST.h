@@ -25,6 +25,9 @@ void sys4Define();
 // The handle (also kept by the module), 0 when the table could not be opened.
 dbHndl sys4Open(int options);
 dbHndl sys4Handle();
+// Reads the TOW_SYS some other owner opened under handle h (0: none) from now on: the
+// report manager's borrowed tables. The handle read before is answered.
+dbHndl sys4adopt(dbHndl h);
 // Rebuilds the index file of "TOW_SYS" (any other name: -1): the data layer's result.
 std::int16_t sys4Create(const QString& tableName);
 // Appends one checkpoint with C = 1: 0, or 50 (after a message) when it cannot be added.

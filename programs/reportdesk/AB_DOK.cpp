@@ -277,13 +277,10 @@ void ab4lineSums(dbHndl dok, dbHndl lines, Money& net, Money& gross)
     net = gross = Money();
     const QString kind = ab4read(dok, "RDOK");
     const QString typ = z4readChars(dok, ab4field(dok, "TYP"));
-    bool purchaseValue = true;
-    if (oneOf(kind, "WEOHL"))
-        purchaseValue = true;
-    else if (kind == QLatin1String("K"))
-        purchaseValue = false;
-    else
-        purchaseValue = charAt(typ, 2) != QLatin1Char('+');
+    // The purchase value per unit for the warehouse kinds, the price for "K", otherwise the
+    // price when the third character of TYP is "+".
+    const bool purchaseValue
+        = oneOf(kind, "WEOHL") || (kind != QLatin1String("K") && charAt(typ, 2) != QLatin1Char('+'));
     if (purchaseValue && typ.startsWith(QLatin1Char('S'))) return;
     z4hideDeleted(dok, 1);
     z4setFilterExpr(lines, QString());

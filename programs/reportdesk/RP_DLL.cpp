@@ -183,6 +183,8 @@ void rp7tablesBorrowed()
     }
     // The dictionary and the VAT rates read the engine's SLOWNIK.
     slow4adopt(rp7handle(QStringLiteral("SLOWNIK")));
+    // The stock at a date starts from the goods' checkpoints of the engine's TOW_SYS.
+    sys4adopt(rp7handle(QStringLiteral("TOW_SYS")));
     vat4Load();
     his4LoadFifoLifo();
 }
@@ -191,6 +193,7 @@ void rp7tablesReleased()
 {
     g_named.fill(0);
     slow4adopt(0);
+    sys4adopt(0);
     rp4forgetIndexes();
     for (int i = 0; i < kBorrowedCount; ++i)
         if (dbHndl* layer = layerHandle(QLatin1String(kBorrowed[i]))) *layer = 0;

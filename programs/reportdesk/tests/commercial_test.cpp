@@ -134,6 +134,7 @@ protected:
             const char* date;
             double net, gross;
             const char* other; // IDDK
+            const char* flags = "";
         };
         const Doc docs[] = {
             {"V", "", "Z", "FV 1/2026", "20260310", 100, 122, ""},
@@ -149,6 +150,7 @@ protected:
             {"A", "0000010", "ZA", "KOR 5/2026", "20260322", 0, 0, ""},
             {"O", "", "Z", "MM 1/2026", "20260323", 0, 0, "0000002"},
             {"Z", "", "Z", "ZZ 1/2027", "20270110", 0, 0, ""},
+            {"W", "", "Z", "WZ 2/2026", "20261115", 0, 0, "", "2"}, // computed from gross prices
         };
         for (const Doc& d : docs)
             append(hDokument,
@@ -163,7 +165,8 @@ protected:
                     {"NUMER", d.number},
                     {"DATA", d.date},
                     {"SNETTO", d.net},
-                    {"SBRUTTO", d.gross}});
+                    {"SBRUTTO", d.gross},
+                    {"FLAGS", d.flags}});
         // The issue's two lines, the receipt before them and a return of the first line.
         struct Line {
             const char* document;
@@ -175,10 +178,12 @@ protected:
             const char* date;
             const char* kind;
             QString source; // EXSTR
+            const char* flags = "";
         };
         const QString issueLine = ut7packNum(5, 4) + ut7packNum(1, 3) + QLatin1Char(' ');
         for (const Line& l : {Line{"0000005", "0001", "0000017", 2, 15, 10, 2, "-H", "20261220", "W"},
                               Line{"0000005", "0002", "0000018", 1, 8, 5.5, 1, "-H", "20261220", "W"},
+                              Line{"0000014", "0001", "0000018", 3, 10, 5, 2, "-H", "20261115", "W", QString(), "1"},
                               Line{"0000020", "0001", "0000017", 10, 4, 2, 2, "+H", "20261201", "P"},
                               Line{"0000013", "0001", "0000017", 1, 14, 0, 2, "+H", "20270110", "Z", issueLine}})
             append(hTowDok,
@@ -194,7 +199,8 @@ protected:
                     {"EXVAL", l.value},
                     {"PM", l.pm},
                     {"RDOK", l.kind},
-                    {"EXSTR", l.source}});
+                    {"EXSTR", l.source},
+                    {"FLAGS", l.flags}});
         append(hTowHurt,
                {{"IDLAN", b}, {"IDT", "0000017"}, {"NAZWA", "Zeszyt"}, {"VAT", 2}, {"CENA", 10.0}, {"CENADET", 12.0}});
         append(hTowHurt,
@@ -243,6 +249,10 @@ protected:
                     {"ILEROZ", l.settled},
                     {"ILESPRZ", l.sold}});
         append(nadplaty, {{"IDLAN", b}, {"IDDK", 17}, {"KONTO", 1}, {"KWOTA", 12.5}});
+        // A checkpoint of goods 18 in warehouse 1 before its issues (the lines of the
+        // earlier history moved out of the table).
+        ASSERT_NE(sys4Open(0), 0);
+        ASSERT_EQ(sys4_CreatePack(b, 1, 18, fm4dateValue(QStringLiteral("20261101")), Money::fromWhole(20)), 0);
         firm4InitTable(); // the control record, then company 1
         append(banki, {{"IDLAN", b}, {"IDBK", 3}, {"NAZWA", "Bank Spółdzielczy"}});
         append(rozlicz, {{"IDLAN", b}, {"IDR", "000012"}, {"NUMER", "ROZ 12/2026"}});
@@ -364,6 +374,11 @@ TEST_F(RdCommercial, DocumentsTheirChainsSumsAndKinds)
         standOn(3);
         ask(QStringLiteral("#FAK_NUMERKOR"));
         EXPECT_EQ(current("DOKUMENT", "NUMER"), QStringLiteral("KOR 2/2026"));
+        // The party's lookup puts the contractors back where they stood.
+        ask(QStringLiteral("#SEEKDK(2)"));
+        standOn(1);
+        ask(QStringLiteral("#DOK_PERSON(7)"));
+        EXPECT_EQ(current("OSOBY", "NAZWASK"), QStringLiteral("Hurt"));
         // "#DOK_SUM" hands the sums to the two report variables it names.
         standOn(1);
         ask(QStringLiteral("#DOK_SUM(Netto,Brutto)"));
@@ -447,6 +462,8 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
             {0, "#TOW_STAN(1,17,15.12.2026)", "10", 14, {}},
             {0, "#TOW_STAN(1,17,20261215)", "10", 14, {}},
             {0, "#TOW_STAN(1,17,20261231)", "8", 14, {}},
+            // Goods 18 from its checkpoint of 20, less the two issues after it.
+            {0, "#TOW_STAN(1,18,20261231)", "16", 14, {}},
             {0, "#TOW_STAN(1,17)", "5", 14, {}},
             {0, "#TOW_STAN(0,17)", "8", 14, {}},
             {0, "#TOW_LOKAL(2,17)", "B-07", 0, {}},
@@ -475,6 +492,12 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
              "(none)",
              -1,
              {{1, 25.5}, {2, 30.29}, {3, 38}, {4, 45.16}}},
+            // From gross unit prices: 12.20 and the line's 0.01 for 3 pieces, the net from it.
+            {0,
+             "#MAG_SPRZEDAZ(W,01.11.2026,30.11.2026,0,1)",
+             "(none)",
+             -1,
+             {{1, 15}, {2, 18.3}, {3, 30.02}, {4, 36.63}}},
             // A return: minus its source line's price for the sales, its own for the purchase.
             {0,
              "#MAG_SPRZEDAZ(Z,01.01.2027,31.01.2027,0,1)",
@@ -498,7 +521,7 @@ TEST_F(RdCommercial, GoodsStockAndWarehouses)
         EXPECT_EQ(stab(5), QString());
         // A return line answers its source line's price; any other line nothing.
         const dbHndl lines = rp7handle(QStringLiteral("TOW_DOK"));
-        for (const auto& [record, price] : {std::pair{4, " 15"}, std::pair{1, ""}}) {
+        for (const auto& [record, price] : {std::pair{5, " 15"}, std::pair{1, ""}}) {
             z4go(lines, record);
             EXPECT_EQ(ask(QStringLiteral("#TOW_ZZ_CENASP")), std::make_pair(QString::fromLatin1(price), 14)) << record;
         }
