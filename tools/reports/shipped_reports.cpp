@@ -99,16 +99,20 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
         {9000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
         {10700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-        {11800, 2200, price, "{#NZŁ(TOW_DOK->CENA)}", kRight},
+        {11800, 2200, price, "{#NZŁ(Cena)}", kRight},
         {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
-        {15400, 3600, value, "{#NZŁ(TOW_DOK->CENA*TOW_DOK->ILOSC)}", kRight},
+        {15400, 3600, value, "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
     };
     headings(b, head, 5000, columns);
 
-    // A line: its goods item found, its value added to the sums of its rate.
-    const std::string add = std::string("{Lp = Lp + 1; #SEEKTH(TOW_DOK->IDT);"
-                                        " #VATCALC(")
-        + (d.gross ? "1004" : "1003") + ",TOW_DOK->VAT,TOW_DOK->CENA,TOW_DOK->ILOSC)}";
+    // A line: its goods item found, its price, its value added to the sums of its rate. A
+    // line keeps its net price; the gross price typed is the gross of it, corrected by the
+    // grosz the line's first flag digit notes (1 the typed price was above, 2 below).
+    const char* unit = d.gross ? "Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
+                                 " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2)"
+                               : "Cena = TOW_DOK->CENA";
+    const std::string add = std::string("{Lp = Lp + 1; #SEEKTH(TOW_DOK->IDT); ") + unit + "; #VATCALC("
+        + (d.gross ? "1004" : "1003") + ",TOW_DOK->VAT,Cena,TOW_DOK->ILOSC)}";
     row(b, b.band(3, 500, "TOW_DOK", add.c_str()), columns);
 
     // The foot: the VAT by rate (rows of the rates the lines used), the sums, the amount in

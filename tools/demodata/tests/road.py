@@ -1549,8 +1549,7 @@ def print_invoice_preview(road, env, trace, data, local):
         caption = f.get("caption", "")
         return caption.startswith(PREVIEW_HEAD + "1 z ") and (", %d%%)" % zoom) in caption and f
     shown = wait_for("the invoice's preview", lambda: preview(100))
-    check(shown["caption"].rstrip().endswith("Faktura VAT") or "Faktura VAT" in shown["caption"],
-          "the preview of the invoice: %r" % shown["caption"])
+    check(shown["caption"].endswith("   Faktura VAT"), "the preview of the invoice: %r" % shown["caption"])
     made_active(road, "PrPrevFrm")
     road.settle()
     road.shot("road_print_03_preview.png", env)
