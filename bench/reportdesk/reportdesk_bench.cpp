@@ -9,11 +9,18 @@
 // Contractors by turnover: DKTMP made and filled by a report's start-up code over 10 000
 // customers with two invoices each, the report printing the 5 000 that reach the
 // threshold. Items are contractors.
+//
+// An invoice of 2 000 lines (about 100 pages) printed to PDF with the shipped invoice
+// definition: the company, the contractor, each line with its goods item, the VAT by rate,
+// the sums and the amount in words. Items are lines; the requests the engine asked and the
+// time spent answering them are counters per printout.
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
 #include "programs/reportdesk/DrukarzFrm.h"
 #include "programs/reportdesk/MV_PRNT.h"
+#include "programs/reportdesk/PrintFrm.h"
+#include "tools/reports/shipped_reports.h"
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
@@ -21,6 +28,7 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
+#include "data/dictionary.h"
 #include "platform/engine/c4.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -33,6 +41,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <benchmark/benchmark.h>
@@ -78,6 +87,19 @@ void setUpDesk(const QString& root)
     pr7setPrinters({{QStringLiteral("Biuro"), QStringLiteral("—")}}, QStringLiteral("Biuro"));
     rp7set.printText = false;
     sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)));
+}
+
+// The manager on the folders of a new folder, its tables to be made through the data
+// layer (quietly): the folder's path.
+QString deskWithTables(const QTemporaryDir& dir)
+{
+    startApplication();
+    const QString root = dir.path() + QLatin1Char('/');
+    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    setUpDesk(root);
+    fileOptions = FL4_NOBOX | FL4_QUIET;
+    z4initEngine();
+    return root;
 }
 
 // 100 pages: a record of DOKUMENT per page, 20 cells on it, each a report function when
@@ -165,14 +187,9 @@ void BM_EightyPrintJobs(benchmark::State& state)
 
 void BM_TurnoverOfTenThousandContractors(benchmark::State& state)
 {
-    startApplication();
     QTemporaryDir dir;
-    const QString root = dir.path() + QLatin1Char('/');
-    for (const char* sub : {"RAPORTY", "TEMP", "DANE"}) QDir(root).mkpath(QString::fromLatin1(sub));
-    setUpDesk(root);
-    fileOptions = FL4_NOBOX | FL4_QUIET;
+    const QString root = deskWithTables(dir);
     constexpr int kContractors = 10000;
-    z4initEngine();
     dbHndl rozlicz = 0;
     const auto openAll = [&] {
         return dbf4openOsoby(hOsoby, 0) && dbf4openDokument(hDokument, 0) && dbf4openRozlicz(rozlicz, 0)
@@ -226,8 +243,94 @@ void BM_TurnoverOfTenThousandContractors(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kContractors);
 }
 
+void BM_InvoiceOfTwoThousandLines(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString root = deskWithTables(dir);
+    constexpr int kLines = 2000, kGoods = 200;
+    const auto openAll = [&] {
+        return dbf4openDokument(hDokument, 0) && dbf4openTowDok(hTowDok, 0) && dbf4openTowHurt(hTowHurt, 0)
+            && dbf4openOsoby(hOsoby, 0) && dbf4openFirmy(hFirmy, 0) && slow4open(0);
+    };
+    // An open that makes its table closes them all: a pass a table.
+    for (int pass = 0; pass < 10 && !openAll(); ++pass) fl4closeAll();
+    slow4fillDefaults();
+    const QString branch = fl4.branchId;
+    const auto append = [](dbHndl h, std::initializer_list<std::pair<const char*, QString>> texts,
+                           std::initializer_list<std::pair<const char*, double>> numbers) {
+        z4appendStart(h, 0);
+        z4blank(h);
+        for (const auto& [name, text] : texts) z4writeStr(text, h, z4fieldNumber(h, QString::fromLatin1(name)));
+        // Whole numbers as the data layer writes ids and counts (a character field's digits too).
+        for (const auto& [name, n] : numbers) {
+            const std::int16_t field = z4fieldNumber(h, QString::fromLatin1(name));
+            if (n == std::floor(n))
+                z4writeLong(std::int32_t(n), h, field);
+            else
+                z4writeDouble(n, h, field);
+        }
+        z4append(h);
+    };
+    const auto id = [](int n) { return QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')); };
+    append(hFirmy, {{"IDLAN", QStringLiteral("@")}, {"NAZWASK", QStringLiteral("1")}}, {{"IDFI", 0}});
+    append(hFirmy,
+           {{"IDLAN", branch},
+            {"NAZWA", QStringLiteral("Hurtownia Papiernicza")},
+            {"NIP", QStringLiteral("879-102-34-66")}},
+           {{"IDFI", 1}});
+    append(hOsoby, {{"IDLAN", branch}, {"IDDK", id(1)}, {"NAZWA", QStringLiteral("Biuro Rachunkowe")}},
+           {{"INDEKS", 1}});
+    for (int g = 1; g <= kGoods; ++g)
+        append(hTowHurt, {{"IDLAN", branch}, {"IDT", id(g)}, {"NAZWA", QStringLiteral("Towar numer %1").arg(g)}},
+               {{"VAT", 1 + g % 2}, {"JEDNOSTKA", 1}});
+    double net = 0;
+    for (int l = 1; l <= kLines; ++l) {
+        const double price = 1.25 + l % 17;
+        net += price * (1 + l % 3);
+        append(hTowDok,
+               {{"IDLAN", branch},
+                {"IDF", id(1)},
+                {"POZ", QStringLiteral("%1").arg(l, 4, 10, QLatin1Char('0'))},
+                {"IDT", id(1 + l % kGoods)},
+                {"IDM", QStringLiteral("001")},
+                {"RDOK", QStringLiteral("V")}},
+               {{"VAT", 1 + l % 2}, {"ILOSC", 1 + l % 3}, {"CENA", price}});
+    }
+    append(hDokument,
+           {{"IDLAN", branch},
+            {"IDF", id(1)},
+            {"IDDK2", id(1)},
+            {"IDM", QStringLiteral("001")},
+            {"RDOK", QStringLiteral("V")},
+            {"TYP", QStringLiteral("ZV")},
+            {"NUMER", QStringLiteral("FV 1/2026")}},
+           {{"SNETTO", net}, {"SBRUTTO", net * 1.2}, {"ILEPOZ", kLines}});
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    if (!writeShippedReports((root + QStringLiteral("RAPORTY/")).toStdString())) state.SkipWithError("no definitions");
+    DrukarzFrm& f = drukarz();
+    std::int64_t requests = 0, ns = 0, before = 0, beforeNs = 0;
+    for (auto _ : state) {
+        rp7requestTotal(&before, &beforeNs);
+        f.setItem(QStringLiteral("<R RP7PRINT,t_v1.vqr ,DOKUMENT,1,Dokument,0> <PR ><*F O R Y G I N A Ł*><*P  *>"));
+        runPending();
+        if (task_GetCount() != 0) state.SkipWithError("the job left in the queue");
+        std::int64_t after = 0, afterNs = 0;
+        rp7requestTotal(&after, &afterNs);
+        requests += after - before;
+        ns += afterNs - beforeNs;
+    }
+    const double runs = double(state.iterations());
+    state.counters["requests"] = double(requests) / runs;
+    state.counters["request_ms"] = double(ns) / 1e6 / runs;
+    state.counters["pdf_bytes"] = double(QFileInfo(rp7pdfFile()).size());
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 } // namespace
 
+BENCHMARK(BM_InvoiceOfTwoThousandLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TurnoverOfTenThousandContractors)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EightyPrintJobs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HundredPagesTwentyRequestsEach)->Unit(benchmark::kMillisecond)->Iterations(3);

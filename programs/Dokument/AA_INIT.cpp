@@ -24,6 +24,7 @@
 
 #include "trade/dokconn.h"
 #include "views/MV_C7.h"
+#include "views/g4print.h"
 #include "views/fwviews.h"
 #include "views/MV_G4EV.h"
 #include "views/MV_LL7.h"
@@ -301,6 +302,8 @@ void Main()
         kb7formLoad(*win);
         ft7formLoad(*win);
         fm4initFormats();
+        // The print panel lists the reports of the documents program's bit.
+        g4reportMask = 1;
         fbm7load();
         app_LoadPictures();
     });
@@ -333,6 +336,8 @@ void Main()
         }
     }
     if (appEndCalled()) return;
+    // The print panel prints the current document, whatever row of a grid is current.
+    g4printTable = hDokument;
     // 16. - 28. The shared data.
     step(16, [] { his4LoadFifoLifo(); });
     if (appEndCalled()) return;

@@ -122,7 +122,9 @@ void rp7setupEngine(const QString& verb, const QString& report, const QString& a
     e.CrtSetFontAttr((a & 1) ? 1 : 0, (a & 2) ? 1 : 0, (a & 4) ? 1 : 0, 0);
     e.CrtSetPreviewFont(bytes(rp7set.previewFont).constData());
     e.CrtSetPrinterFont(bytes(rp7set.printerFont).constData());
-    e.CrtSetGraphFontToPrint(rp7set.printerFont.isEmpty() ? 1 : 0);
+    // The PDF printer of a machine without a print queue takes text pages drawn in the
+    // graphic font: a raw job would reach no queue.
+    e.CrtSetGraphFontToPrint(rp7set.printerFont.isEmpty() || pr7currentIsPdf() ? 1 : 0);
     e.CrtSetLineStyle(0, bytes(rp7set.lines).constData());
     e.SetPrinterName(bytes(pr7current()).constData());
     // 4.

@@ -9,6 +9,7 @@
 #include "platform/forms/screen.h"
 #include "platform/text/cp1250.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 PrintFrm::PrintFrm() : Form(QStringLiteral("PrintFrm"))
@@ -72,6 +73,7 @@ PrintFrm& printFrm()
 namespace {
 CReportEngine* g_asking = nullptr; // the engine whose request is being answered
 bool g_inRequest = false;
+std::int64_t g_requests = 0, g_requestNs = 0;
 } // namespace
 
 void rp7requestSink(CReportEngine& engine, const char* request)
@@ -87,6 +89,8 @@ void TextEvent_Change()
     // The box's own reset to "?" is no request.
     if (g_inRequest) return;
     g_inRequest = true;
+    QElapsedTimer spent;
+    spent.start();
     PrintFrm& f = printFrm();
     const QString request = f.TextEvent->text();
     f.TextEvent->setText(QStringLiteral("?"));
@@ -95,5 +99,13 @@ void TextEvent_Change()
     const QString value = vq4evaluate(request);
     const std::int16_t type = rp4setResultType(RP4_TEXT);
     if (type != RP4_NONE && engine) engine->ReturnSpecValue(cp1250::fromUnicode(value).constData(), type);
+    ++g_requests;
+    g_requestNs += spent.nsecsElapsed();
     g_inRequest = false;
+}
+
+void rp7requestTotal(std::int64_t* count, std::int64_t* nanoseconds)
+{
+    if (count) *count = g_requests;
+    if (nanoseconds) *nanoseconds = g_requestNs;
 }

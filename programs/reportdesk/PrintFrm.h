@@ -9,6 +9,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <cstdint>
+
 class PrintFrm : public forms::Form {
 public:
     PrintFrm();
@@ -30,3 +32,6 @@ class CReportEngine;
 void rp7requestSink(CReportEngine& engine, const char* request);
 // One request (the change of TextEvent).
 void TextEvent_Change();
+// The running total of the requests answered since the program started: their count and
+// the time spent on them, in nanoseconds.
+void rp7requestTotal(std::int64_t* count, std::int64_t* nanoseconds);

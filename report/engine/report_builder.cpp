@@ -75,6 +75,19 @@ ReportBuilder& ReportBuilder::detail(const char* alias, const char* source, cons
     return *this;
 }
 
+ReportBuilder& ReportBuilder::order(const char* indexExpr)
+{
+    if (m_report.relations.GetElementsNo() > 0)
+        m_report.relations[m_report.relations.GetLastIndex()].indexExpr = cp1250Text(indexExpr);
+    return *this;
+}
+
+ReportBuilder& ReportBuilder::programs(std::uint32_t flags)
+{
+    m_report.globalValue3 = static_cast<std::int32_t>(flags);
+    return *this;
+}
+
 ReportBuilder& ReportBuilder::range(const char* key, const char* from, const char* to)
 {
     m_report.range.text1 = cp1250Text(key);

@@ -6,6 +6,7 @@
 
 #include "report/model/report.h"
 
+#include <cstdint>
 #include <string>
 
 class ReportBuilder {
@@ -35,6 +36,12 @@ public:
     // by (seekExpr, "{table.field}"; its indexExpr's field by default).
     ReportBuilder& detail(const char* alias, const char* source, const char* master, const char* relationExpr,
                           const char* indexExpr, const char* module = "", const char* seekExpr = "");
+    // The order of the last table named: the index expression of its tag (the main
+    // table is walked in that tag's order).
+    ReportBuilder& order(const char* indexExpr);
+    // The program flags of the report (bits 0 to 23 the programs it is meant for, bits 24
+    // to 31 its class), which the programs' print panels read.
+    ReportBuilder& programs(std::uint32_t flags);
     // The range of the main table: its key and the expressions of its bounds.
     ReportBuilder& range(const char* key, const char* from, const char* to);
     // A band (kind as report_engine.h lists them); its index.

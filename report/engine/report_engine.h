@@ -24,11 +24,15 @@
 //   expression expr1 (that same "{source.field}" when empty); an error the library
 //   raises there (a basic_exeption) ends the run as error 31 with the error's comment.
 // - SetFirstRecNo(rec, alias) with rec above 0 prints only that record of the main
-//   table (with its details), whatever the range; 0 prints every record that the
+//   table (with its details), whatever the range; when alias is another table of the
+//   report, that table stands on the record for the whole run (after the start script)
+//   and the main table is walked as without a record; 0 prints every record that the
 //   report's range lets through: range.text1 is the key (an expression over the main
 //   table's record), range.fromExpr and range.toExpr (expressions evaluated once,
 //   after the start script) its lowest and highest value, either empty for no bound;
-//   numbers compare as numbers, texts as CP1250 bytes.
+//   numbers compare as numbers, texts as CP1250 bytes. The main table is walked in
+//   record order, or in the order of its tag whose expression the main entry's
+//   indexExpr names.
 // - Bands are the groups, by rGroup.code: 1 report head, 2 page head, 3 record band of
 //   the table named by text1 (the main table when empty), 4 group head and 5 group
 //   foot of the main table over the break value expr1, 6 page foot, 7 report foot.

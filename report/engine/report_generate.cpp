@@ -624,14 +624,49 @@ struct Runner {
         }
     }
 
+    // A dBASE main table whose entry names an index expression is walked in the order of
+    // its tag with that expression (record order when it has none).
+    void mainOrder(CReportEngine::Impl::Slot& main)
+    {
+        if (!main.cb || !main.cb->table()) return;
+        for (int i = r.relations.GetFirstIndex(); i <= r.relations.GetLastIndex(); ++i) {
+            const rDBInfo& rel = r.relations[i];
+            if (rklang::upperAscii(trimmedText(textOfVq(rel.alias))) != main.alias
+                || !trimmedText(textOfVq(rel.masterAlias)).empty())
+                continue;
+            const std::string expr = trimmedText(textOfVq(rel.indexExpr));
+            if (expr.empty()) return;
+            main.cb->table()->selectTag(main.cb->tagFor(expr));
+            return;
+        }
+    }
+
+    // The report's main table; without one the table of the record named, else the
+    // first table. A record named for a table the report lacks ends the run (17).
     std::string mainAlias()
     {
-        if (!im.firstAlias.empty() && im.firstRec > 0) return im.firstAlias;
+        const bool named = !im.firstAlias.empty() && im.firstRec > 0;
+        if (named && !im.slotOf(im.firstAlias)) return im.firstAlias;
         for (int i = r.relations.GetFirstIndex(); i <= r.relations.GetLastIndex(); ++i) {
             const std::string a = rklang::upperAscii(trimmedText(textOfVq(r.relations[i].alias)));
             if (!a.empty() && trimmedText(textOfVq(r.relations[i].masterAlias)).empty() && im.slotOf(a)) return a;
         }
+        if (named) return im.firstAlias;
         return im.runTables.empty() ? std::string() : im.runTables.front().alias;
+    }
+
+    // The record named for another table than the main one stands current there for the
+    // whole run (a list of a document's lines reads its document).
+    bool namedElsewhere(const std::string& main) const
+    {
+        return im.firstRec > 0 && !im.firstAlias.empty() && im.firstAlias != main && im.slotOf(im.firstAlias);
+    }
+
+    void placeNamedRecord(const std::string& main)
+    {
+        if (!namedElsewhere(main)) return;
+        CReportEngine::Impl::Slot& s = open(im.firstAlias);
+        if (s.table->Go(im.firstRec) != 0) throw RunError{28, im.firstAlias + " " + std::to_string(im.firstRec)};
     }
 
     void run()
@@ -648,16 +683,18 @@ struct Runner {
         paper->BeginDoc();
         script(r.startScript);
         buildLevels();
+        const std::string alias = mainAlias();
+        placeNamedRecord(alias);
         pageHead();
         for (int i : bands(ReportHead)) printBand(i);
-        const std::string alias = mainAlias();
         if (!alias.empty()) {
             CReportEngine::Impl::Slot& main = open(alias);
+            mainOrder(main);
             const Walking on(main);
             im.defaultAlias = alias;
             bool first = true;
             prepareRange();
-            if (im.firstRec > 0) {
+            if (im.firstRec > 0 && !namedElsewhere(alias)) {
                 if (main.table->Go(im.firstRec) != 0) throw RunError{28, alias + " " + std::to_string(im.firstRec)};
                 mainRecord(main, first);
             } else {

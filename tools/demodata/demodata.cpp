@@ -223,6 +223,7 @@ struct Builder {
     void documents();
     void importFolder();
     void blockGoods();
+    void locations();
     void cashOpenings();
     void cashDocuments();
     void handDues();
@@ -1379,6 +1380,27 @@ void Builder::blockGoods()
     z4flush(hTowMag);
 }
 
+// The storage locations of the goods in the three active warehouses (rack, shelf,
+// place), spread so that a document's lines in their order stand on different racks.
+void Builder::locations()
+{
+    for (const MadeGoods& g : g_goods) {
+        if (g.service || g.kit || g.inactive) continue;
+        for (const std::int32_t warehouse : {1, 2, 3}) {
+            const std::int32_t n = g.id * 7 + warehouse;
+            const QString place = QStringLiteral("%1-%2-%3")
+                                      .arg(QChar(u'A' + n % 6))
+                                      .arg(n / 6 % 12 + 1, 2, 10, QLatin1Char('0'))
+                                      .arg(g.id % 4 + 1);
+            if (tm4SetLokal(branch, warehouse, g.id, place) != 0) {
+                fail(QStringLiteral("Nie można zapisać miejsca składowania towaru %1.").arg(g.name));
+                return;
+            }
+        }
+    }
+    z4flush(hTowMag);
+}
+
 // The ledger as a bookkeeper leaves it: last month's documents posted, the month's own
 // figures typed into its summary and the month closed; this month open, its documents not
 // posted yet; the tax scale of this year in its thresholds row.
@@ -1654,6 +1676,7 @@ Report build(const Settings& s)
         b.newVersion();
         b.importFolder();
         b.blockGoods();
+        b.locations();
         b.discounts();
         b.ledger(s);
         b.checkIndexes();

@@ -396,8 +396,10 @@ def main():
             sim.control("talk")
             sim.clear()
             click(control("Zatwierdź", "MVTblFrm", command="=ZATWIERDZ"))
+            # The approval's question of the automatic printout comes after the receipt is
+            # written: the step ends once it is answered (a loaded machine may show it late).
             titles = boxes([("na drukarkę", "Escape"), ("", "Return")],
-                           lambda t: len(receipts()) == before[2] + 1 and settled())
+                           lambda t: t and "na drukarkę" in t[-1] and len(receipts()) == before[2] + 1 and settled())
             shot(tag + "_3_approved")
             # The printer's status asked, then the drawer opened.
             sent = sim.commands()

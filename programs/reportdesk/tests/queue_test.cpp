@@ -210,6 +210,29 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
     EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
 }
 
+// A text printout goes to a print queue as a raw job in the printer font; the PDF printer
+// of a machine without a queue takes it drawn in the graphic font, as without a printer font.
+TEST_F(RdTest, ATextPrintoutOnThePdfPrinterIsDrawnInTheGraphicFont)
+{
+    const struct {
+        const char* printer;
+        const char* font;
+        const char* expected;
+    } cases[] = {{"Biuro", "Courier", "CrtSetGraphFontToPrint(0)"},
+                 {"Biuro", "", "CrtSetGraphFontToPrint(1)"},
+                 {"PDF", "Courier", "CrtSetGraphFontToPrint(1)"}};
+    for (const auto& c : cases) {
+        pr7setPrinters({{QString::fromLatin1(c.printer), QStringLiteral("—")}}, QString::fromLatin1(c.printer));
+        rp7set.printerFont = QString::fromLatin1(c.font);
+        engine->calls.clear();
+        drukarz().setItem(received(QStringLiteral("RP7CRTPRINT,X.vqr , , 0,Dokument,0")));
+        runFirstJob();
+        EXPECT_TRUE(engine->calls.contains(QString::fromLatin1(c.expected)))
+            << c.printer << " " << c.font << ": " << engine->calls.join('|').toStdString();
+        runActions();
+    }
+}
+
 TEST_F(RdTest, AnAbsentPrinterIsToldAndTheJobGoesOnTheCurrentOne)
 {
     rp7set.printText = false;

@@ -26,7 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, set_key, wait_for  # noqa: E402
+from road import Places, Pointer, check, pdf_texts, set_key, wait_for  # noqa: E402
 
 BUILD, SHOTS, REPORTS = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
@@ -41,20 +41,6 @@ def preview_title(title, page=1, pages=1, zoom=100):
 
 
 PREVIEW = preview_title(REPORT)
-
-
-def pdf_texts(folder):
-    """The texts of the PDF files the printouts wrote, in the order they were written."""
-    out = []
-    names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
-    for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4])):
-        path = os.path.join(folder, n)
-        if os.path.getsize(path) == 0:
-            continue
-        r = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
-        if r.returncode == 0 and r.stdout.strip():
-            out.append(r.stdout)
-    return out
 
 
 def main():

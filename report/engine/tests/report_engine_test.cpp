@@ -280,6 +280,62 @@ TEST_F(ReportEngine, TheRangeLimitsTheWalkOfTheMainTable)
     }
 }
 
+// The main table's order: the tag of the entry's index expression, record order without one
+// or when no tag has it.
+TEST_F(ReportEngine, TheMainTableIsWalkedInTheOrderItsEntryNames)
+{
+    const struct {
+        const char* order;
+        const char* printed; // the lines' documents, in order
+    } cases[] = {{"", "12123"}, {"IDF", "11223"}, {"idf", "11223"}, {"NAZWA", "12123"}};
+    for (const auto& c : cases) {
+        ReportBuilder b;
+        b.table("TOW_DOK", "TOW_DOK.DBF").order(c.order);
+        b.cell(b.band(3, 600), 0, 0, 9000, 500, "Poz{IDF}");
+        const std::string report = folder.file("order.vqr");
+        ASSERT_TRUE(b.save(report));
+        CReportEngine e;
+        folder.setUp(e);
+        const QString all = generateText(e, folder, report).join(QString());
+        QString printed;
+        for (const QString& t : all.split(QStringLiteral("Poz00000")).mid(1)) printed += t.left(1);
+        EXPECT_EQ(QString::fromLatin1(c.printed), printed) << c.order;
+    }
+}
+
+// A record named for the main table prints that record alone; named for another table of
+// the report, it stands current there while the main table is walked whole.
+TEST_F(ReportEngine, ARecordNamedForAnotherTableStandsThereWhileTheMainTableIsWalked)
+{
+    const auto all = [](const char* number) {
+        QStringList rows;
+        for (const char* name : {"Zeszyt A5", "Ołówek HB", "Długopis", "Gumka", "Taśma klejąca"})
+            rows << QString::fromUtf8(name) + QStringLiteral(" (") + QLatin1String(number) + QLatin1Char(')');
+        return rows;
+    };
+    const struct {
+        const char* alias;
+        long record;
+        QStringList printed;
+    } cases[] = {{"DOKUMENT", 2, all("FV 2/2026")},
+                 {"TOW_DOK", 2, {QStringLiteral("Ołówek HB (FV 1/2026)")}},
+                 {"", 0, all("FV 1/2026")}};
+    for (const auto& c : cases) {
+        ReportBuilder b;
+        b.table("TOW_DOK", "TOW_DOK.DBF").table("DOKUMENT", "DOKUMENT.DBF");
+        b.cell(b.band(3, 600, "TOW_DOK"), 0, 0, 15000, 500, "|{TRIM(NAZWA)} ({TRIM(DOKUMENT->NRDOK)})");
+        const std::string report = folder.file("named.vqr");
+        ASSERT_TRUE(b.save(report));
+        CReportEngine e;
+        folder.setUp(e);
+        e.SetFirstRecNo(c.record, c.alias);
+        QStringList rows;
+        for (const QString& line : generateText(e, folder, report).join(QString()).split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1Char('|'))) rows << line.trimmed().mid(1);
+        EXPECT_EQ(c.printed, rows) << c.alias;
+    }
+}
+
 TEST_F(ReportEngine, ATableNamedOutsideTheFoldersIsRefused)
 {
     for (const char* source : {"../DANE/DOKUMENT.DBF", "/etc/passwd", ".."}) {

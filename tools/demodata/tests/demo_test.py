@@ -696,16 +696,40 @@ def road_run(tmp, xvfb, runs, data):
     check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=xvfb.display),
                           stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "openbox.log"), "w"))
+    # The printouts go to the report manager's PDF printer of a machine without a print
+    # queue; where the machine has queues, a printer of the test's own writes the PDF alike.
+    try:
+        queues = subprocess.run(["lpstat", "-e"], capture_output=True, text=True).stdout.split()
+    except OSError:
+        queues = []
+    if queues:
+        os.environ["REPORTDESK_PRINTERS"] = "PDF"
     try:
         places = os.path.join(tmp, "places")
         demo = Demo(tmp, xvfb, "road", None, places=places)
         runs.append(demo)
-        r = road.Road(xvfb.x, SHOTS, road.Places([places + ".Solvshell", places + ".Dokument"]))
+        r = road.Road(xvfb.x, SHOTS,
+                      road.Places([places + ".Solvshell", places + ".Dokument", places + ".reportdesk"]))
         bar = road.login(r, demo.env, "ANNA", "anna123", "road_01_login.png")
         road.open_documents(r, demo.env, bar, demo.trace, "road_02_documents.png")
         result = road.invoice(r, demo.env, demo.trace, data)
         print("road: invoice %s, %.2f gross, questions answered: %s" % (result["number"], result["gross"],
                                                                         " | ".join(result["boxes"])))
+        # The documents program's printouts: an invoice previewed and printed from the
+        # preview, the goods list of its lines from the list's print panel (F9), then the
+        # original of the invoice and a receipt as printed without a preview.
+        local = os.path.join(tmp, "demo", "TEMP")
+        printed, _, _ = road.print_invoice_preview(r, demo.env, demo.trace, data, local)
+        quiet = dict(demo.env, QT_QPA_PLATFORM="offscreen")
+
+        def poke(command):
+            wait_for("the report manager ready", lambda: subprocess.run(
+                [DDETOOL, "request", "reportdesk|DDETalk", "PrCommand"], env=quiet, capture_output=True,
+                text=True).stdout.strip() == "?")
+            subprocess.run([DDETOOL, "poke", "reportdesk|DDETalk", "PrCommand", command], env=quiet, check=True)
+        receipt = road.print_through_desk(r, poke, data, local, printed)
+        print("road: invoice %s previewed and printed, its goods list by location, its original and the "
+              "receipt %s printed" % (printed, receipt))
         # Every button, icon, tab and pocket of the documents window clicked by its place,
         # the close icon last: what each raised.
         # A new invoice open, so that the document's buttons and grid show.
@@ -718,13 +742,8 @@ def road_run(tmp, xvfb, runs, data):
         for name, index, command, raised in table_rows:
             print("road:   %-10s %3d  %-22s -> %s" % (name, index, command, ", ".join(raised) or "nothing"))
         silent = {row[2] for row in table_rows if not row[3]}
-        # The view and print icons (the table commands' print panel) only beep: the demo
-        # installs no report definitions (*.vqr in the main folder's RAPORTY), so the panel
-        # has nothing to offer. Any other silent control fails.
-        known = {"=VIEW,500,-200,5000", "=PRINT"}
-        check(silent <= known, "controls that raised nothing: %r" % sorted(silent - known))
-        if silent:
-            print("road: no report definitions, a beep only:", ", ".join(sorted(silent)))
+        # The view and print icons open the print panel with the installed goods list.
+        check(not silent, "controls that raised nothing: %r" % sorted(silent))
         check(table_rows[-1][3] == ["end"], "the close icon ends the documents program: %r" % (table_rows[-1],))
         # The documents window again, from the bar's menu "&Aplikacje" this time, then
         # "Koniec" on the bar: the documents program and the suite manager end, unasked.
@@ -839,6 +858,16 @@ def main():
         check(second.ask("USERNAME") == "MAREK", "the storekeeper is the current user")
         second.end()
         check(digest([data, index]) == before, "the second run keeps the data")
+        # The documents program's print settings the demo adds, once each, whatever the runs.
+        with open(os.path.join(tmp, "demo", "program", "Solvshell.ini"), "rb") as f:
+            settings = f.read().decode("cp1250").split("\r\n")
+        own = settings[settings.index("[Dokumenty Solvanta]") + 1:]
+        own = own[:next((i for i, l in enumerate(own) if l.startswith("[")), len(own))]
+        reports = os.path.join(tmp, "demo", "program", "RAPORTY") + "/"
+        for key, value in (("Katalog", reports), ("SzybkiDruk", "NIE"), ("PodglądWydruku", "TAK")):
+            check([l for l in own if l.startswith(key + "=")] == [key + "=" + value],
+                  "the demo's %s once: %r" % (key, own))
+        check(os.path.isfile(reports + "t_v1.vqr"), "the shipped definitions installed in " + reports)
 
         # Third run: a new user's road, driven only through the X server under a window
         # manager (pointer and keys through XTEST, places from the programs' own layout).

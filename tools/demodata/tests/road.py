@@ -1479,3 +1479,202 @@ def open_first_invoice(road, trace, photo=None, env=None):
                       .strip().startswith("FV ") and text_of(road, "MVTblFrm", "DBLabel", 4).strip())
     road.settle()
     return number
+
+
+# --- Printouts through the report manager -----------------------------------------------------
+
+PREVIEW_HEAD = "Menedżer raportów  (strona "
+
+
+def pdf_files(folder):
+    """The PDF files the report manager wrote into the local folder, in the order they were
+    written (reportdesk-<n>.pdf by n), the empty ones left out."""
+    names = [n for n in os.listdir(folder) if n.startswith("reportdesk-") and n.endswith(".pdf")]
+    paths = [os.path.join(folder, n) for n in sorted(names, key=lambda n: int(n[len("reportdesk-"):-4]))]
+    return [p for p in paths if os.path.getsize(p) > 0]
+
+
+def pdf_texts(folder, *flags):
+    """The texts of the PDF files the report manager wrote, in the order they were written;
+    flags go to pdftotext ("-raw": the text in the order it was drawn)."""
+    out = []
+    for path in pdf_files(folder):
+        r = subprocess.run(["pdftotext"] + list(flags) + [path, "-"], capture_output=True, text=True)
+        if r.returncode == 0 and r.stdout.strip():
+            out.append(r.stdout)
+    return out
+
+
+def pdf_photo(road, path, name):
+    """The first page of the PDF file as a PNG among the photographs."""
+    base = os.path.join(road.shots, name)
+    subprocess.run(["pdftoppm", "-png", "-r", "70", "-singlefile", path, base], check=True)
+    road.photos.append(base + ".png")
+
+
+def record_numbers(data, name):
+    """The record numbers of a table's records that are not deleted, in file order (the
+    order in which table() lists them)."""
+    import struct
+    with open(os.path.join(data, name + ".DBF"), "rb") as f:
+        head = f.read(12)
+        count, size, length = struct.unpack("<IHH", head[4:12])
+        out = []
+        for n in range(count):
+            f.seek(size + n * length)
+            if f.read(1) != b"*":
+                out.append(n + 1)
+    return out
+
+
+def made_active(road, form):
+    """The form's window made the active one: a click at its middle when it is not (a window
+    of another program may come up behind the one a person works in)."""
+    for _ in range(4):
+        f = road.places.form(form)
+        if f and f.get("active"):
+            return f
+        if f:
+            road.click_at(f["x"] + f["w"] // 2, f["y"] + f["h"] // 2)
+        try:
+            wait_for(form + " active", lambda: (road.places.form(form) or {}).get("active"), limit=3)
+        except AssertionError:
+            pass
+    return wait_for(form + " active", lambda: (road.places.form(form) or {}).get("active") and road.places.form(form),
+                    limit=1)
+
+
+def mapped(env, title):
+    """Whether a window of that caption is on the screen (asked of the X server)."""
+    out = subprocess.run(["xwininfo", "-display", env["DISPLAY"], "-name", title], capture_output=True,
+                         text=True).stdout
+    return "IsViewable" in out
+
+
+def in_order(text, names):
+    """Whether the names stand in the text in this order (each found after the one before)."""
+    at = 0
+    for n in names:
+        at = text.find(n, at)
+        if at < 0:
+            return False
+        at += len(n)
+    return True
+
+
+def print_invoice_preview(road, env, trace, data, local):
+    """The invoices' list, Enter on the first invoice, Ctrl+D: the report manager's preview
+    shows it (a preview before printing); the keypad's plus zooms to 120 percent, Page Down,
+    Ctrl+D opens the print window, OK prints the page into a PDF of the local folder; Esc
+    closes the preview and the documents program is the active window again. Back in the
+    list, F9 offers the goods list of the invoice's lines by storage location, Enter prints
+    it. Returns the invoice's number and the two printouts' texts."""
+    number = open_first_invoice(road, trace, "road_print_01_invoices.png", env)
+    road.shot("road_print_02_invoice.png", env)
+    doc = document(data, number)
+    names = goods_names(data)
+    lines = lines_of(data, doc["IDF"])
+    before = len(pdf_texts(local))
+    road.keys.press("d", ctrl=True)
+
+    def preview(zoom):
+        f = road.places.form("PrPrevFrm") or {}
+        caption = f.get("caption", "")
+        return caption.startswith(PREVIEW_HEAD + "1 z ") and (", %d%%)" % zoom) in caption and f
+    shown = wait_for("the invoice's preview", lambda: preview(100))
+    check(shown["caption"].endswith("   Faktura VAT"), "the preview of the invoice: %r" % shown["caption"])
+    made_active(road, "PrPrevFrm")
+    road.settle()
+    road.shot("road_print_03_preview.png", env)
+    road.keys.press("KP_Add")
+    wait_for("the preview at 120 percent", lambda: preview(120))
+    road.keys.press("Next")
+    road.settle()
+    road.shot("road_print_04_preview_120.png", env)
+    road.keys.press("d", ctrl=True)
+    # The print window of the preview, by its caption: the printer and its port.
+    wait_for("the print window", lambda: mapped(env, "Drukuj (PDF, —)"))
+    road.settle()
+    road.shot("road_print_05_print_window.png", env)
+    road.keys.press("Return")  # OK, the window's default button
+    texts = wait_for("the previewed invoice printed", lambda: len(pdf_texts(local)) > before and pdf_texts(local))
+    invoice = texts[before]
+    check(("FAKTURA VAT nr " + number) in invoice, "the invoice %s printed: %s" % (number, invoice))
+    missing = [names[l["IDT"]] for l in lines if names[l["IDT"]].strip() not in invoice]
+    check(not missing, "every line of the invoice printed, missing %r: %s" % (missing, invoice))
+    pdf_photo(road, pdf_files(local)[before], "road_print_invoice_pdf")
+
+    # Esc ends the preview; the report manager hands the documents program the window back.
+    road.keys.press("Escape")
+    wait_for("the preview closed", lambda: not road.places.form("PrPrevFrm"))
+    wait_for("the documents program active", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    road.settle()
+    road.shot("road_print_06_documents_again.png", env)
+
+    # F9 in the list: the print panel offers the goods list; Enter prints it.
+    command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
+    wait_for("the invoices' list", lambda: steady_list(road))
+    road.keys.press("F9")
+    offered = wait_for("the print panel", lambda: road.places.control("MVTblFrm", "PrintList", -1))
+    road.settle()
+    road.shot("road_print_07_print_panel.png", env)
+    check("Towary dokumentu według miejsc składowania" in offered["text"], "the goods list offered: %r" % offered)
+    road.keys.press("Return")
+    texts = wait_for("the goods list printed", lambda: len(pdf_texts(local)) > before + 1 and pdf_texts(local))
+    goods = pdf_texts(local, "-layout")[before + 1]  # the rows as they stand on the page
+    places = {r["IDT"]: r["LOKAL"].strip().upper() for r in table(data, "TOW_MAG") if r["IDM"] == doc["IDM"]}
+    check(all(places.get(l["IDT"]) for l in lines), "every line's goods item has its location: %r" % places)
+    ordered = []
+    for l in sorted(lines, key=lambda l: places[l["IDT"]]):
+        ordered += [places[l["IDT"]], names[l["IDT"]].strip()]
+    check(in_order(goods, ordered), "the goods list in the order of the locations %r: %s" % (ordered, goods))
+    pdf_photo(road, pdf_files(local)[before + 1], "road_print_goods_list_pdf")
+    road.settle()
+    road.shot("road_print_08_goods_list_printed.png", env)
+    return number, invoice, goods
+
+
+def print_through_desk(road, poke, data, local, invoice_number):
+    """The report manager handed over its DDE item (poke), as the documents program hands
+    them when it prints without a preview, the original of the invoice (its mark, the
+    receiving person, the issuer) and the first approved receipt of the demo, each with the
+    shipped definition of the reports folder the documents program is given: the company,
+    the contractor, every line, the VAT by rate, the amount in words and the mark read back
+    from the PDF files, whose first pages are photographed."""
+    ini = os.path.join(os.path.dirname(data), "program", "Solvshell.ini")
+    with open(ini, "rb") as f:
+        settings = f.read().decode("cp1250").split("\r\n")
+    reports = next(l.split("=", 1)[1] for l in settings if l.startswith("Katalog="))
+    docs = table(data, "DOKUMENT")
+    numbers = dict(zip((d["NUMER"].strip() for d in docs), record_numbers(data, "DOKUMENT")))
+    invoice = document(data, invoice_number)
+    receipt = next(d for d in docs if d["RDOK"] == "G" and d["TYP"].startswith("Z"))
+    names = goods_names(data)
+    company = next(f["NAZWA"].strip() for f in table(data, "FIRMY") if f["IDLAN"] != "@")
+    buyer = next(o["NAZWA"].strip() for o in table(data, "OSOBY") if o["IDDK"] == invoice["IDDK2"]
+                 and not o["OLD"].strip())
+    before = len(pdf_texts(local))
+    poke("<R RP7GPRINT,%st_v1.vqr,DOKUMENT,%d,Dokument,0> <PR ><*F O R Y G I N A Ł*><*P Jan Nowak*> "
+         "<*W Anna Demo.*>" % (reports, numbers[invoice_number]))
+    poke("<R RP7GPRINT,%st_par1.vqr,DOKUMENT,%d,Dokument,0> <PR ><*P  *> <*W Anna Demo.*>"
+         % (reports, numbers[receipt["NUMER"].strip()]))
+    texts = wait_for("the invoice and the receipt printed", lambda: len(pdf_texts(local)) >= before + 2
+                     and pdf_texts(local))
+    raw = pdf_texts(local, "-raw")
+    for doc, text, heading in ((invoice, texts[before], "FAKTURA VAT nr "), (receipt, texts[before + 1], "PARAGON nr ")):
+        number = doc["NUMER"].strip()
+        flat = text.replace(" ", "").replace("\u00a0", "")
+        gross = ("%.2f" % doc["SBRUTTO"]).replace(".", ",")
+        check(heading + number in text and company in text, "%s %s with the company: %s" % (heading, number, text))
+        missing = [names[l["IDT"]] for l in lines_of(data, doc["IDF"]) if names[l["IDT"]].strip() not in text]
+        check(not missing, "every line of %s printed, missing %r: %s" % (number, missing, text))
+        check("Stawka VAT" in text and "Razem" in text and "Dozapłaty:" + gross in flat,
+              "the VAT by rate and the gross %s of %s: %s" % (gross, number, text))
+        words = text.split("Słownie:", 1)[1].split("\n", 1)[0] if "Słownie:" in text else ""
+        check("złot" in words or "grosz" in words, "the amount of %s in words: %r" % (number, words))
+    check(buyer in texts[before], "the invoice's contractor %r: %s" % (buyer, texts[before]))
+    check("O R Y G I N A Ł" in raw[before] and "Jan Nowak" in raw[before] and "Anna Demo." in raw[before],
+          "the invoice's mark, receiving person and issuer: %s" % raw[before])
+    pdf_photo(road, pdf_files(local)[before], "road_print_original_pdf")
+    pdf_photo(road, pdf_files(local)[before + 1], "road_print_receipt_pdf")
+    return receipt["NUMER"].strip()
