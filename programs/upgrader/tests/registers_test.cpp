@@ -7,6 +7,7 @@
 #include "programs/upgrader/cm4.h"
 #include "programs/upgrader/kv2.h"
 #include "programs/upgrader/kv2reg.h"
+#include "programs/upgrader/tests/v2tables.h"
 
 #include "data/BQ_FMT.h"
 #include "trade/tests/trade_fixture.h"
@@ -30,25 +31,9 @@ using Record = std::map<QString, QString>;
 // trimmed (a note its whole text).
 std::vector<Record> records(const QString& folder, const QString& table)
 {
-    std::vector<Record> out;
-    CODE4* c = d4init_v();
-    code4autoOpen(c, 0);
-    const QString file = winpath::findInFolder(folder, table + ".DBF");
-    if (DATA4* d = file.isEmpty() ? nullptr : d4open(c, QFile::encodeName(file).constData())) {
-        for (long r = 1; r <= d4recCountDo(d); ++r) {
-            d4go(d, r);
-            if (d4deleted(d)) continue;
-            Record rec;
-            for (int n = 1; n <= d4numFields(d); ++n) {
-                FIELD4* f = d4fieldJVB(d, n);
-                const QByteArray raw
-                    = f4type(f) == 'M' ? QByteArray(f4memoPtr(f), int(f4memoLenVB(f))) : QByteArray(f4ptr(f), f4len(f));
-                rec[QString::fromLatin1(f4name(f))] = cp1250::toUnicode(raw).trimmed();
-            }
-            out.push_back(rec);
-        }
-    }
-    code4initUndo(c);
+    std::vector<Record> out = upgtest::rowsOf(folder + '/' + table + ".DBF");
+    for (Record& rec : out)
+        for (auto& field : rec) field.second = field.second.trimmed();
     return out;
 }
 
