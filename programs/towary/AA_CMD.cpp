@@ -260,10 +260,7 @@ std::int32_t tw_ExportWarehouse()
     w->move((forms::Screen::width() - w->width()) / 2, (forms::Screen::height() - w->height()) / 2);
     ut7showForm(*w, 1);
     const std::int32_t idm = w->KeyCode->caption() == QLatin1String("OK") ? w->chosenWarehouse() : -1;
-    w->unload();
-    // The window's buttons were the last senders: nothing may reach them now.
-    evntO[0] = nullptr;
-    evntF[0] = nullptr;
+    tw_CloseModal(w);
     return idm;
 }
 

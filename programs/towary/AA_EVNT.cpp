@@ -5,6 +5,7 @@
 #include "programs/towary/AA_THTMP.h"
 
 #include "programs/towary/AddColParam.h"
+#include "programs/towary/TowSel.h"
 
 #include "uiext/AA_MEMO.h"
 #include "uiext/MV_POPUP.h"
@@ -1314,11 +1315,8 @@ void tw_PopupChosen()
         w->onParamsChanged = [&w] { tw_ColTitle(*w, -1); };
         w->load();
         if (tw_ColParamShow(*w, caption.trimmed(), code, int(top) + 330, int(left) + 360)) tw_InsertColumn(*w);
-        w->unload();
+        tw_CloseModal(w);
     }
-    // The window's buttons were the last senders: nothing may reach them now.
-    evntO[0] = nullptr;
-    evntF[0] = nullptr;
     pm7Close(1);
 }
 

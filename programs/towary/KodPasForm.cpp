@@ -141,11 +141,7 @@ int tw_BarCodes()
     const QString startText = f->KodLen->text().trimmed();
     const bool copyNumber = f->CheckOpt[1]->value() != 0;
     bool onlyWithout = f->CheckOpt[0]->value() != 0;
-    f->unload();
-    f.reset();
-    // The window's buttons were the last senders: nothing may reach them now.
-    evntO[0] = nullptr;
-    evntF[0] = nullptr;
+    tw_CloseModal(f);
     if (!ok) return -1;
     const dbHndl h = hTowHurt;
     const dbHndl table = g4tableDb(twGoodsTable);

@@ -449,11 +449,7 @@ void tw_Kit()
         ok = f->KeyCode->caption() == QLatin1String("OK");
         g_open = nullptr;
         g_held = 0;
-        f->unload();
-        f.reset();
-        // The window's buttons were the last senders: nothing may reach them now.
-        evntO[0] = nullptr;
-        evntF[0] = nullptr;
+        tw_CloseModal(f);
     }
     if (picked)
         tw_PickedGoods();

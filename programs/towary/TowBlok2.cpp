@@ -299,11 +299,7 @@ bool tw_LockWindow(bool& anyBlocked, const QString& branch, std::int32_t goods)
             tm4SetBlok(branch, idm, goods, letterOf(bits));
         }
     }
-    f->unload();
-    f.reset();
-    // The window's buttons were the last senders: nothing may reach them now.
-    evntO[0] = nullptr;
-    evntF[0] = nullptr;
+    tw_CloseModal(f);
     if (MVTblFrm* w = twWindow())
         if (w->DTable1) w->DTable1->refresh();
     return ok;

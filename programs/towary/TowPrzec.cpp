@@ -250,11 +250,7 @@ int tw_Reprice()
     if (f->TowCheck[2]->value() && (kinds & 6) == 2) kinds |= 8;
     const int entry = std::max(0, f->RoundList->listIndex());
     const Money percent = Money::fromText(fm4numText(f->OperText->text().trimmed())).value_or(Money());
-    f->unload();
-    f.reset();
-    // The window's buttons were the last senders: nothing may reach them now.
-    evntO[0] = nullptr;
-    evntF[0] = nullptr;
+    tw_CloseModal(f);
     if (!ok || kinds == 0) return 0;
     // f = 1 - p / 100 to four decimals.
     const Money factor = Money::fromUnits(Money::Scale - std::int64_t(money::divRoundHalfEven(percent.units(), 100)));

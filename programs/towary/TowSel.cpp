@@ -198,11 +198,7 @@ void tw_Select()
     const bool ok = f->KeyCode->caption() == QLatin1String("OK");
     QString letter = f->SelSymbol->text().trimmed().toUpper();
     const int mode = f->option();
-    f->unload();
-    f.reset();
-    // The window's buttons were the last senders: nothing may reach them now.
-    evntO[0] = nullptr;
-    evntF[0] = nullptr;
+    tw_CloseModal(f);
     if (!ok) return;
     const dbHndl h = hTowHurt;
     if (h == 0) return;
@@ -260,4 +256,10 @@ void tw_Select()
     }
     tw_RefreshGrid();
     ib7close();
+}
+
+void tw_ForgetSenders()
+{
+    evntO[0] = nullptr;
+    evntF[0] = nullptr;
 }

@@ -10,7 +10,19 @@
 #include "platform/forms/picture.h"
 
 #include <array>
+#include <memory>
 #include <vector>
+
+// The framework's last senders (a closed window's buttons) forgotten, so that nothing reaches
+// them once the window is gone.
+void tw_ForgetSenders();
+// A modal small window closed for good: unloaded, destroyed, and its senders forgotten.
+template <class F> void tw_CloseModal(std::unique_ptr<F>& f)
+{
+    f->unload();
+    f.reset();
+    tw_ForgetSenders();
+}
 
 // The confirming and cancelling image buttons of a small window with their Tags, the
 // hidden Enter button (its click goes to the form's key handling as Enter) and the hidden
