@@ -49,10 +49,6 @@ constexpr int kAskForm = 9;
 
 QPointer<AskDokDost> g_ask;
 
-const QString kDone = ddText("Dokument dostawy został już wygenerowany dla tego rozliczenia!");
-
-bool marked(const QString& status) { return status.size() >= 2 && status.at(1) == QLatin1Char('x'); }
-
 } // namespace
 
 AskDokDost::AskDokDost()
@@ -95,9 +91,9 @@ void roz__GenSupplierDoc()
         suiteBeep();
         return;
     }
-    if (marked(z4readChars(hRozlicz, RZ_STATUS))) {
+    if (roz__SupplierDocMade(z4readChars(hRozlicz, RZ_STATUS))) {
         suiteBeep();
-        ib7msg(kDone, 16);
+        ib7msg(roz__SupplierDocDoneText(), 16);
         return;
     }
     if (ib7show(

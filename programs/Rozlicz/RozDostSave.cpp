@@ -40,11 +40,8 @@ Money dostMoney(dbHndl h, int f) { return Money::fromDouble(z4readDouble(h, f)).
 constexpr int kDostNote = 10;
 constexpr int kAccount = 1;
 
-const QString kDone = ddText("Dokument dostawy został już wygenerowany dla tego rozliczenia!");
 const QString kFailed = ddText("Nie udało się zapisać dokumentu dostawcy. Wszystkie zmiany zostały wycofane, dokument "
                                "nie został utworzony.");
-
-bool marked(const QString& status) { return status.size() >= 2 && status.at(1) == QLatin1Char('x'); }
 
 struct DostLine {
     std::int32_t idt = 0, idf = 0, poz = 0, vat = 0;
@@ -137,9 +134,9 @@ std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, cons
         return dostRefuse();
     }
     const QString status = z4readChars(hRozlicz, RZ_STATUS);
-    if (marked(status)) {
+    if (roz__SupplierDocMade(status)) {
         suiteBeep();
-        ib7msg(kDone, 16);
+        ib7msg(roz__SupplierDocDoneText(), 16);
         return dostRefuse();
     }
     const std::int32_t idr = z4readLong(hRozlicz, RZ_IDR);
@@ -245,4 +242,11 @@ std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, cons
     z4unlock(hRozlicz);
     noteLine(rec, number, issued);
     return ROZ_SAVED;
+}
+
+bool roz__SupplierDocMade(const QString& status) { return status.size() >= 2 && status.at(1) == QLatin1Char('x'); }
+
+QString roz__SupplierDocDoneText()
+{
+    return QString::fromUtf8("Dokument dostawy został już wygenerowany dla tego rozliczenia!");
 }

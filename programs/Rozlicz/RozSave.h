@@ -97,6 +97,10 @@ std::int16_t roz__JournalEnd(bool ok);
 // number, the dates "yyyymmdd". ROZ_SAVED, ROZ_REFUSED (said why, nothing written) or
 // ROZ_FAILED (rolled back, said why).
 std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, const QString& issued, const QString& due);
+// Whether a settlement's STATUS says its supplier's document has been made (its second
+// character "x"), and the box text that refuses a second one.
+bool roz__SupplierDocMade(const QString& status);
+QString roz__SupplierDocDoneText();
 // Whether settlement idr has a line of kind F with a positive quantity.
 bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr);
 // x rounded to hundredths, an exact half to the even hundredth.
