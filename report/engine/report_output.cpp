@@ -67,9 +67,9 @@ void CReportEngine::Impl::drawPage(QPainter& p, int page, double scale)
         QFont f(QString::fromUtf8(previewFont.c_str()));
         f.setStyleHint(QFont::TypeWriter);
         f.setPixelSize(static_cast<int>(kRowPx * 0.8));
-        f.setBold(fontAttr & 1);
-        f.setItalic(fontAttr & 2);
-        f.setUnderline(fontAttr & 4);
+        // The letters plain: the attributes a person allows for text reports (bold, italic,
+        // underlined) are for the text that asks for them, and a text page's lines carry no
+        // such request.
         p.setFont(f);
         p.setPen(Qt::black);
         const QFontMetricsF fm(f, p.device());

@@ -782,6 +782,16 @@ TEST_F(ReportEngine, TextOutputFramesLettersAndPitch)
         ASSERT_EQ(0, e.PrintPage(&p, 0));
     }
     ASSERT_TRUE(shot.save(screenshotPath(QStringLiteral("report_text_page"))));
+    // Bold, italic and underlined letters allowed: the page's text asks for none, so it
+    // draws as before (not every letter in all three).
+    e.CrtSetFontAttr(1, 1, 1, 0);
+    QImage allowed(shot.size(), QImage::Format_RGB32);
+    allowed.fill(Qt::white);
+    {
+        QPainter p(&allowed);
+        ASSERT_EQ(0, e.PrintPage(&p, 0));
+    }
+    EXPECT_EQ(shot, allowed);
 
     // The file holds CP1250 bytes, CR LF and a form feed per page.
     QFile f(QString::fromStdString(folder.file("out.txt")));
