@@ -22,10 +22,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -400,16 +397,6 @@ struct Places {
     QString last;
 };
 
-// The places file this program wrote last (its name and identity), removed at its end.
-std::string g_placesFile;
-struct stat g_placesStat { };
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size
-        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 Places& places()
 {
     static Places p;
@@ -526,7 +513,11 @@ QString placesText()
 void writePlaces()
 {
     Places& p = places();
-    const QString text = placesText();
+    // The writer's process id heads the file: a reader takes the places of a program that has
+    // ended as none, whatever the file kept of its last moments (a box just answered, written
+    // at most every 200 ms, outlives a program that ends at once).
+    const QString text = QStringLiteral("pid\t") + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('\n') + placesText();
     if (text == p.last) return;
     p.last = text;
     const QString part = p.path + QStringLiteral(".part");
@@ -534,9 +525,7 @@ void writePlaces()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     f.write(text.toUtf8());
     f.close();
-    const QByteArray file = QFile::encodeName(p.path);
-    if (::rename(QFile::encodeName(part).constData(), file.constData()) != 0) return;
-    if (::stat(file.constData(), &g_placesStat) == 0) g_placesFile = file.toStdString();
+    ::rename(QFile::encodeName(part).constData(), QFile::encodeName(p.path).constData());
 }
 
 } // namespace
@@ -555,20 +544,6 @@ void watchPlaces(forms::Form& form)
         p.timer->setInterval(200);
         QObject::connect(p.timer, &QTimer::timeout, [] { writePlaces(); });
         p.timer->start();
-        // A program that ends takes its places with it: the file, written at most every 200 ms,
-        // would otherwise keep showing the windows of its last moments (a box just answered)
-        // to whoever reads it after the end. Only the file it wrote last goes: another copy
-        // of the program may have put its own in its place.
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            std::atexit([] {
-                if (g_placesFile.empty()) return;
-                struct stat st { };
-                if (::stat(g_placesFile.c_str(), &st) == 0 && sameFile(st, g_placesStat))
-                    std::remove(g_placesFile.c_str());
-            });
-        }
     }
 }
 

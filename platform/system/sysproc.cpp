@@ -94,4 +94,17 @@ bool startDetached(const QString& path, const QStringList& args, const QString& 
     return true;
 }
 
+bool running(qint64 pid)
+{
+    if (pid <= 0) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    // "pid (name) state ...": the name may hold blanks and parentheses, the state follows the last.
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size()) return false;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
 } // namespace sysproc

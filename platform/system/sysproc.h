@@ -27,4 +27,7 @@ bool startProgram(const QString& folder, const QString& name, const QStringList&
 bool startDetached(const QString& path, const QStringList& args, const QString& folder, const QProcessEnvironment& env,
                    qint64* pid = nullptr);
 
+// Whether the process `pid` runs: one that has ended, collected or not, does not.
+bool running(qint64 pid);
+
 } // namespace sysproc

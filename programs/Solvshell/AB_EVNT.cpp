@@ -34,13 +34,13 @@ bool isYes(const QString& section, const QString& key, const QString& def)
 
 } // namespace
 
-bool sh4startProgram(const QString& name, const QStringList& args, const QString& hint)
+bool sh4startProgram(const QString& name, const QStringList& args, const QString& hint, qint64* pid)
 {
     const QString path = sysproc::findProgram(ini4programFolder(), name);
     if (path.isEmpty()) return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kSh4WindowHint), hint);
-    return sysproc::startDetached(path, args, ini4programFolder(), env);
+    return sysproc::startDetached(path, args, ini4programFolder(), env, pid);
 }
 
 namespace {

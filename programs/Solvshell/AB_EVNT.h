@@ -52,6 +52,6 @@ void sh4TimedAction(const QString& action);
 
 // Starts a program of the program folder detached, with the window hint in its environment
 // ("normal", "normal-nofocus", "minimised-nofocus"); false when it is missing or did not start.
-bool sh4startProgram(const QString& name, const QStringList& args, const QString& hint);
+bool sh4startProgram(const QString& name, const QStringList& args, const QString& hint, qint64* pid = nullptr);
 
 void sh4resetForTests();

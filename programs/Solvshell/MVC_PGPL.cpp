@@ -47,6 +47,7 @@ bool openPlug(forms::ControlLink& plug, const QString& program)
 void pgplRun(const QString& program, std::int16_t flags)
 {
     bool started = false;
+    qint64 pid = 0;
     PlugFrm& plugForm = plugFrm();
     forms::ControlLink& plug = forms::link(*plugForm.Plug);
     if (!openPlug(plug, program)) {
@@ -69,7 +70,7 @@ void pgplRun(const QString& program, std::int16_t flags)
         if (flags & PGPL_START) {
             started = true;
             const bool ok = sh4startProgram(
-                file, {}, (flags & PGPL_QUIET) ? QStringLiteral("normal-nofocus") : QStringLiteral("normal"));
+                file, {}, (flags & PGPL_QUIET) ? QStringLiteral("normal-nofocus") : QStringLiteral("normal"), &pid);
             QCoreApplication::processEvents();
             if (!ok) {
                 cannotConnect(program);
@@ -77,7 +78,17 @@ void pgplRun(const QString& program, std::int16_t flags)
             }
         }
         ut7waitEvents(1000);
-        if (!openPlug(plug, program)) {
+        bool answers = openPlug(plug, program);
+        // The second is what a person's machine needs. Tests run many programs at once under
+        // instruments that make a start slower: with SUITE_LAUNCH_WAIT set (milliseconds), the
+        // link is tried again while the program started here runs, up to that long.
+        const std::int64_t since = sysclock::tickMs();
+        const std::int64_t longer = qEnvironmentVariableIntValue("SUITE_LAUNCH_WAIT");
+        while (!answers && started && sysclock::tickMs() - since < longer && sysproc::running(pid)) {
+            ut7waitEvents(100);
+            answers = openPlug(plug, program);
+        }
+        if (!answers) {
             if (started) {
                 suiteBeep();
                 cannotConnect(program);

@@ -170,7 +170,8 @@ def main():
             "KatalogLokalny=%s/TEMP\\" % tmp, "Stanowisko=KASA", "PATH1=Demo,%s/DANE\\,%s/DANE\\" % (tmp, tmp)]
     with open(ini, "wb") as f:
         f.write("\r\n".join(base + [""]).encode("cp1250"))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
+               SUITE_LAUNCH_WAIT=str(int(LIMIT * 1000)))  # the suite manager waits for a slow start
     subprocess.run([os.path.join(prog, "Solvsetup"), prog], input="ADMIN\nadmin123\n", text=True, check=True,
                    env=dict(env, QT_QPA_PLATFORM="offscreen"), capture_output=True)
     subprocess.run([os.path.join(BIN, "demodata"), prog], input="anna123\nmarek123\n", text=True, check=True,

@@ -297,6 +297,37 @@ TEST_F(Launcher, MissingOrSlowProgramGivesItsBox)
     ASSERT_TRUE(waitUntil([&] { return count(slow, QStringLiteral("start")) == 1; }));
 }
 
+// Under the tests' longer launch wait a started program that answers only after the second
+// is linked without a box.
+TEST_F(Launcher, TheLongerLaunchWaitWaitsForAStartedProgram)
+{
+    QuickFrm& b = bar();
+    ib7seam::setDefault(IB7_OK);
+    qputenv("SUITE_LAUNCH_WAIT", "60000");
+    const QString slow = peer(QStringLiteral("dokument"), "slow");
+    // Once the launcher's second has passed on the suite's clock: the program, as soon as it
+    // has started, is let go and held until it serves (real time), so that the one answer
+    // comes from the tries after the second.
+    const std::int64_t start = sysclock::tickMs();
+    QTimer go;
+    go.setInterval(0);
+    QObject::connect(&go, &QTimer::timeout, [&] {
+        if (sysclock::tickMs() - start < 1500) return;
+        go.stop();
+        QElapsedTimer t;
+        t.start();
+        while (count(slow, QStringLiteral("start")) == 0 && t.elapsed() < 30000) QThread::msleep(10);
+        writeFile(prog + QStringLiteral("/dokument.go"), "");
+        while (count(slow, QStringLiteral("serving")) == 0 && t.elapsed() < 60000) QThread::msleep(10);
+    });
+    go.start();
+    command(b, QStringLiteral("RUN,DOKUMENT"));
+    qunsetenv("SUITE_LAUNCH_WAIT");
+    EXPECT_TRUE(ib7seam::boxes().empty()) << boxTitles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(slow, QStringLiteral("serving")), 1);
+    EXPECT_EQ(count(slow, QStringLiteral("execute ACTIVATE")), 0);
+}
+
 TEST_F(Launcher, TwoBroadcastsInARowReachEveryLinkedProgram)
 {
     sysclock::useRealTime();

@@ -108,8 +108,7 @@ def check(condition, message):
 
 
 def forget(path):
-    """A file removed if it is there: the places file of a program that has ended (the
-    program removes it itself at its end, or the road does after a wait for its end)."""
+    """A file removed if it is there: the places file of a program that has ended."""
     try:
         os.remove(path)
     except FileNotFoundError:
@@ -248,6 +247,15 @@ class Keys:
                 self.press(ch)
 
 
+def alive(pid):
+    """Whether the process runs (one that has ended but is not yet reaped does not)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except (OSError, IndexError):
+        return False
+
+
 class Places:
     """The programs' windows and controls on the screen, as the programs keep them in the
     places files (one per program)."""
@@ -256,12 +264,15 @@ class Places:
         self.paths = paths
 
     def lines(self):
-        """The lines of every places file, split at their tabs."""
+        """The lines of every places file, split at their tabs. A file whose writer has ended
+        counts as empty: it keeps what the program last showed, a box just answered too."""
         for path in self.paths:
             try:
                 with open(path, encoding="utf-8") as f:
                     lines = f.read().splitlines()
             except FileNotFoundError:
+                continue
+            if lines and lines[0].startswith("pid\t") and not alive(int(lines[0][4:])):
                 continue
             for line in lines:
                 yield line.split("\t")
@@ -1121,7 +1132,10 @@ def install_demo(bin_dir, tmp, programs):
     # The settings name the folders of the installation: the template's become this one's.
     with open(os.path.join(prog, "Solvshell.ini"), "wb") as f:
         f.write(ini.replace(os.fsencode(template), os.fsencode(tmp)))
-    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+    # The suite manager's second for a program it starts is a second of a person's machine;
+    # here many programs start at once under the sanitizer, and it waits while the program runs.
+    env = dict(os.environ, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
+               SUITE_LAUNCH_WAIT=str(int(LIMIT * 1000)))
     return prog, env
 
 
