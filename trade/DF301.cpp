@@ -315,18 +315,7 @@ QString df3__ParseClock(const QByteArray& text)
     return out;
 }
 
-QString df3__ErrorText(int code)
-{
-    switch (code) {
-        case 0: return QStringLiteral("OK");
-        case -40: return QStringLiteral("Błąd inicjacji portu RS.");
-        case -41: return QStringLiteral("Błąd nadawania: za długi stan XOFF");
-        case -42: return QStringLiteral("Błąd danych, np. złe parametry");
-        case -44: return QStringLiteral("Błąd czasu oczekiwania na odpowiedź drukarki.");
-        case -45: return QStringLiteral("Błąd odpowiedzi drukarki, np. błąd w formacie.");
-        default: return QStringLiteral("Błąd niestandardowy.");
-    }
-}
+QString df3__ErrorText(int code) { return FisPort::errorText(code); }
 
 // --- The driver -----------------------------------------------------------------------------
 
@@ -346,12 +335,7 @@ void df3__OpenPort(int port)
 bool df3__TestPort(int port)
 {
     forms::WaitCursor wait;
-    const int n = FisPort::comNumber(port);
-    if (n != s.number || !df3__IsOpen()) {
-        setPort(n);
-        openPort();
-    }
-    if (!df3__IsOpen()) return false;
+    if (!s.openOn(port, openPort)) return false;
     int r = 0;
     {
         FisTimeout probe(s, kProbeTimeout);

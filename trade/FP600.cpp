@@ -233,16 +233,8 @@ QString fp6__StatusText(int n, int value)
 
 QString fp6__ErrorText(int code)
 {
-    switch (code) {
-        case 0: return QStringLiteral("OK");
-        case -40: return QStringLiteral("Błąd inicjacji portu RS.");
-        case -41: return QStringLiteral("Błąd nadawania: za długi stan XOFF");
-        case -42: return QStringLiteral("Błąd danych, np. złe parametry");
-        case -44: return QStringLiteral("Błąd czasu oczekiwania na odpowiedź drukarki.");
-        case -45: return QStringLiteral("Błąd odpowiedzi drukarki, np. błąd w formacie.");
-        case kWrongAnswer: return QStringLiteral("Błędna odpowiedź drukarki na rozkaz");
-        default: return QStringLiteral("Błąd niestandardowy.");
-    }
+    if (code == kWrongAnswer) return QStringLiteral("Błędna odpowiedź drukarki na rozkaz");
+    return FisPort::errorText(code);
 }
 
 // --- The driver -------------------------------------------------------------------------------
@@ -279,12 +271,7 @@ int fp6__StatusByte(int n, int& value)
 bool fp6__TestPort(int port)
 {
     forms::WaitCursor wait;
-    const int n = FisPort::comNumber(port);
-    if (n != s.number || !isOpen()) {
-        setPort(n);
-        openPort();
-    }
-    if (!isOpen()) return false;
+    if (!s.openOn(port, openPort)) return false;
     s.timeout = kTestTimeout;
     int b1 = 0, b2 = 0;
     if (fp6__StatusByte(1, b1) != 0 || ((b1 & 16) != 0 && (b1 & 128) != 0)) return false;

@@ -37,6 +37,16 @@ void FisPort::select(int com)
     number = n;
 }
 
+bool FisPort::openOn(int com, void (*reopen)())
+{
+    const int n = comNumber(com);
+    if (n != number || !isOpen()) {
+        select(n);
+        reopen();
+    }
+    return isOpen();
+}
+
 int FisPort::write(const QByteArray& bytes)
 {
     if (!isOpen()) return -40;
@@ -53,4 +63,17 @@ int FisPort::readChar(int tries, int pauseMs)
         port->waitForInput(pauseMs);
     }
     return port->inCount() > 0 ? port->readByte() : -44;
+}
+
+QString FisPort::errorText(int code)
+{
+    switch (code) {
+        case 0: return QStringLiteral("OK");
+        case -40: return QStringLiteral("Błąd inicjacji portu RS.");
+        case -41: return QStringLiteral("Błąd nadawania: za długi stan XOFF");
+        case -42: return QStringLiteral("Błąd danych, np. złe parametry");
+        case -44: return QStringLiteral("Błąd czasu oczekiwania na odpowiedź drukarki.");
+        case -45: return QStringLiteral("Błąd odpowiedzi drukarki, np. błąd w formacie.");
+        default: return QStringLiteral("Błąd niestandardowy.");
+    }
 }

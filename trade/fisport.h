@@ -5,6 +5,7 @@
 // the line and how long they wait for a character is their own.
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 namespace serial {
@@ -29,6 +30,9 @@ struct FisPort {
     bool openWith(QStringView settings);
     // COM 1..4 (anything else is 1); the port closed when it is open on another one.
     void select(int com);
+    // Open on COM `com` (1..4, else 1) for a test of the printer: when it is not,
+    // that port chosen and `reopen` called (the driver's own opening). True when it is open.
+    bool openOn(int com, void (*reopen)());
     // The bytes written once the output buffer has drained (up to 50 pauses of 20 ms):
     // 0, -40 not open, -41 still full or the write failed.
     int write(const QByteArray& bytes);
@@ -37,6 +41,8 @@ struct FisPort {
     int readChar(int tries, int pauseMs);
 
     static int comNumber(int port) { return (port >= 1 && port <= 4) ? port : 1; }
+    // The text of a result of the line (0 and -40 .. -45); any other is "non-standard".
+    static QString errorText(int code);
 };
 
 // The time-out of the commands that print or read much, for their duration.
