@@ -501,12 +501,7 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
         return false;
     }
     // 5.
-    if (total != receipt.gross) {
-        suiteBeep();
-        ib7msg(QStringLiteral("Uwaga. Program wykrył niezgodność w sumie dokumentu. Proszę sprawdzić poprawność "
-                              "wydruku i dokumentu w komputerze."),
-               48);
-    }
+    fis__CheckPrintedSum(total, receipt.gross);
     return true;
 }
 

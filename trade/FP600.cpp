@@ -353,12 +353,7 @@ bool fp6__PrintParagon(const FisReceipt& receipt, int, Money)
         }
     }
     // 6.
-    if (total != receipt.gross) {
-        suiteBeep();
-        ib7msg(QStringLiteral("Uwaga. Program wykrył niezgodność w sumie dokumentu. Proszę sprawdzić poprawność "
-                              "wydruku i dokumentu w komputerze."),
-               48);
-    }
+    fis__CheckPrintedSum(total, receipt.gross);
     return true;
 }
 
