@@ -25,21 +25,7 @@ dbTagList dbfTagsDokument, dbfTagsTowDok, dbfTagsOsoby, dbfTagsFirmy, dbfTagsBan
     dbfTagsThTmp;
 dbIndexList dbfIndexDokument, dbfIndexTowDok;
 
-namespace {
-
-struct FieldRow {
-    const char* name;
-    const char* type;
-    int len;
-    int dec;
-};
-struct TagRow {
-    const char* name;
-    const char* key;
-    const char* filter;
-};
-
-void fill(dbFieldList& list, std::initializer_list<FieldRow> rows)
+void dbf4::fill(dbFieldList& list, std::initializer_list<FieldRow> rows)
 {
     list.assign(rows.size(), dbFieldDef{});
     std::size_t i = 0;
@@ -47,13 +33,17 @@ void fill(dbFieldList& list, std::initializer_list<FieldRow> rows)
         fl4defField(list[i++], QString::fromUtf8(r.name), QString::fromUtf8(r.type), r.len, r.dec);
 }
 
-void fill(dbTagList& list, std::initializer_list<TagRow> rows)
+void dbf4::fill(dbTagList& list, std::initializer_list<TagRow> rows)
 {
     list.assign(rows.size(), dbTagDef{});
     std::size_t i = 0;
     for (const TagRow& r : rows)
         fl4defTag(list[i++], QString::fromUtf8(r.name), QString::fromUtf8(r.key), QString::fromUtf8(r.filter));
 }
+
+namespace {
+
+using dbf4::fill;
 
 // The one index file named like the table, holding every tag.
 void singleIndex(dbIndexList& list, const QString& file, const dbTagList& tags)

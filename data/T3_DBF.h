@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <initializer_list>
 
 // --- Handles of the tables the programs open at start-up (0 while not open) ---------
 extern dbHndl hOsoby, hDokument, hKasa, hMagazyny, hNadplaty, hRabaty, hTowDok, hTowHurt, hTowMag, hTowKpl, hTowPz,
@@ -35,6 +36,24 @@ extern dbTagList dbfTagsDokument, dbfTagsTowDok, dbfTagsOsoby, dbfTagsFirmy, dbf
     dbfTagsKpir, dbfTagsThTmp;
 // The index-file lists of the two tables that declare one.
 extern dbIndexList dbfIndexDokument, dbfIndexTowDok;
+
+// A definition list filled from a table of rows: a field's name, type, length and
+// decimals; a tag's name, key expression and filter ("" for none).
+namespace dbf4 {
+struct FieldRow {
+    const char* name;
+    const char* type;
+    int len;
+    int dec;
+};
+struct TagRow {
+    const char* name;
+    const char* key;
+    const char* filter;
+};
+void fill(dbFieldList& list, std::initializer_list<FieldRow> rows);
+void fill(dbTagList& list, std::initializer_list<TagRow> rows);
+} // namespace dbf4
 
 void dbf4defFieldsDokument();
 void dbf4defTagsDokument(); // also the index-file list

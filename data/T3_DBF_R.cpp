@@ -14,20 +14,6 @@ dbTagList dbfTagsRozlicz, dbfTagsTowRoz, dbfTagsRozTmp;
 
 namespace {
 
-void field(dbFieldList& list, const char* name, const char* type, int len, int dec)
-{
-    dbFieldDef f;
-    fl4defField(f, QString::fromLatin1(name), QString::fromLatin1(type), len, dec);
-    list.push_back(f);
-}
-
-void tag(dbTagList& list, const char* name, const char* key)
-{
-    dbTagDef t;
-    fl4defTag(t, QString::fromLatin1(name), QString::fromLatin1(key), QString());
-    list.push_back(t);
-}
-
 dbHndl openCommon(dbHndl& handle, const QString& file, const dbFieldList& fields, const dbTagList& tags, int mode)
 {
     const dbHndl h = fl4open(file, fl4.dataFolder, fl4.indexFolder, fields, tags, mode);
@@ -69,94 +55,72 @@ QString dbf4keyTrIDT(const QString& branch, int32 goods, const QString& date)
 
 void dbf4defFieldsRozlicz()
 {
-    dbfFieldsRozlicz.clear();
-    auto& f = dbfFieldsRozlicz;
-    field(f, "IDLAN", "C", 1, 0);
-    field(f, "IDR", "C", 6, 0);
-    field(f, "DATA", "D", 8, 0);
-    field(f, "NUMER", "C", 20, 0);
-    field(f, "NUMWEW", "C", 7, 0);
-    field(f, "IDD", "C", 7, 0);
-    field(f, "GRUPA", "N", 3, 0);
-    field(f, "PLAT", "N", 3, 0);
-    field(f, "STATUS", "C", 5, 0);
-    field(f, "OPIS", "M", 10, 0);
-    field(f, "SUMBF", "N", 10, 2);
-    field(f, "SUMNF", "N", 10, 2);
-    field(f, "SUMBKW", "N", 10, 2);
-    field(f, "IDR2", "C", 6, 0);
-    field(f, "FLAGS", "C", 2, 0);
-    field(f, "KW", "C", 15, 0);
+    dbf4::fill(dbfFieldsRozlicz,
+               {{"IDLAN", "C", 1, 0},
+                {"IDR", "C", 6, 0},
+                {"DATA", "D", 8, 0},
+                {"NUMER", "C", 20, 0},
+                {"NUMWEW", "C", 7, 0},
+                {"IDD", "C", 7, 0},
+                {"GRUPA", "N", 3, 0},
+                {"PLAT", "N", 3, 0},
+                {"STATUS", "C", 5, 0},
+                {"OPIS", "M", 10, 0},
+                {"SUMBF", "N", 10, 2},
+                {"SUMNF", "N", 10, 2},
+                {"SUMBKW", "N", 10, 2},
+                {"IDR2", "C", 6, 0},
+                {"FLAGS", "C", 2, 0},
+                {"KW", "C", 15, 0}});
 }
 
 void dbf4defTagsRozlicz()
 {
-    dbfTagsRozlicz.clear();
-    tag(dbfTagsRozlicz, "RzIDR", "IDLAN+IDR");
-    tag(dbfTagsRozlicz, "RzCZAS", "DTOS(DATA)+NUMWEW");
-    tag(dbfTagsRozlicz, "RzIDD", "IDLAN+IDD+DTOS(DATA)");
-    tag(dbfTagsRozlicz, "RzNUM", "UPPER(NUMER)");
+    dbf4::fill(dbfTagsRozlicz,
+               {{"RzIDR", "IDLAN+IDR", ""},
+                {"RzCZAS", "DTOS(DATA)+NUMWEW", ""},
+                {"RzIDD", "IDLAN+IDD+DTOS(DATA)", ""},
+                {"RzNUM", "UPPER(NUMER)", ""}});
 }
 
 void dbf4defFieldsTowRoz()
 {
-    dbfFieldsTowRoz.clear();
-    auto& f = dbfFieldsTowRoz;
-    field(f, "IDLAN", "C", 1, 0);
-    field(f, "IDR", "C", 6, 0);
-    field(f, "IDT", "C", 7, 0);
-    field(f, "CDATA", "C", 5, 0);
-    field(f, "IDF", "N", 7, 0);
-    field(f, "POZ", "N", 4, 0);
-    field(f, "STATUS", "C", 3, 0);
-    field(f, "ILOSC", "N", 10, 3);
-    field(f, "ILEDOST", "N", 10, 3);
-    field(f, "ILEROZ", "N", 10, 3);
-    field(f, "ILESPRZ", "N", 10, 3);
-    field(f, "CENA", "N", 9, 2);
-    field(f, "VAT", "N", 2, 0);
-    field(f, "LP", "N", 5, 0);
-    field(f, "KOR", "C", 1, 0);
+    dbf4::fill(dbfFieldsTowRoz,
+               {{"IDLAN", "C", 1, 0},
+                {"IDR", "C", 6, 0},
+                {"IDT", "C", 7, 0},
+                {"CDATA", "C", 5, 0},
+                {"IDF", "N", 7, 0},
+                {"POZ", "N", 4, 0},
+                {"STATUS", "C", 3, 0},
+                {"ILOSC", "N", 10, 3},
+                {"ILEDOST", "N", 10, 3},
+                {"ILEROZ", "N", 10, 3},
+                {"ILESPRZ", "N", 10, 3},
+                {"CENA", "N", 9, 2},
+                {"VAT", "N", 2, 0},
+                {"LP", "N", 5, 0},
+                {"KOR", "C", 1, 0}});
 }
 
 void dbf4defTagsTowRoz()
 {
-    dbfTagsTowRoz.clear();
-    tag(dbfTagsTowRoz, "TrIDR", "IDLAN+IDR+STR(LP,5,0)");
-    tag(dbfTagsTowRoz, "TrIDT", "IDLAN+IDT+CDATA");
+    dbf4::fill(dbfTagsTowRoz, {{"TrIDR", "IDLAN+IDR+STR(LP,5,0)", ""}, {"TrIDT", "IDLAN+IDT+CDATA", ""}});
 }
 
 void dbf4defFieldsRozTmp()
 {
-    dbfFieldsRozTmp.clear();
-    auto& f = dbfFieldsRozTmp;
-    field(f, "IDLAN", "C", 1, 0);
-    field(f, "IDF", "N", 7, 0);
-    field(f, "POZ", "N", 4, 0);
-    field(f, "IDT", "N", 7, 0);
-    field(f, "NAZWA", "C", 60, 0);
-    field(f, "NUMER", "C", 7, 0);
-    field(f, "DOK", "C", 25, 0);
-    field(f, "ILEDOST", "N", 10, 3);
-    field(f, "ILEZWR", "N", 10, 3);
-    field(f, "ILESPRZ", "N", 10, 3);
-    field(f, "ILEROZ", "N", 10, 3);
-    field(f, "ILEFAK", "N", 10, 3);
-    field(f, "DOZAM", "N", 10, 3);
-    field(f, "DOKOR", "N", 10, 3);
-    field(f, "CENA", "N", 9, 2);
-    field(f, "VAT", "N", 2, 0);
-    field(f, "PZ", "C", 30, 0);
-    field(f, "STATUS", "C", 5, 0);
-    field(f, "CDATAPZ", "C", 5, 0);
-    field(f, "JM", "N", 3, 0);
+    dbf4::fill(dbfFieldsRozTmp,
+               {{"IDLAN", "C", 1, 0},   {"IDF", "N", 7, 0},      {"POZ", "N", 4, 0},     {"IDT", "N", 7, 0},
+                {"NAZWA", "C", 60, 0},  {"NUMER", "C", 7, 0},    {"DOK", "C", 25, 0},    {"ILEDOST", "N", 10, 3},
+                {"ILEZWR", "N", 10, 3}, {"ILESPRZ", "N", 10, 3}, {"ILEROZ", "N", 10, 3}, {"ILEFAK", "N", 10, 3},
+                {"DOZAM", "N", 10, 3},  {"DOKOR", "N", 10, 3},   {"CENA", "N", 9, 2},    {"VAT", "N", 2, 0},
+                {"PZ", "C", 30, 0},     {"STATUS", "C", 5, 0},   {"CDATAPZ", "C", 5, 0}, {"JM", "N", 3, 0}});
 }
 
 void dbf4defTagsRozTmp()
 {
-    dbfTagsRozTmp.clear();
-    tag(dbfTagsRozTmp, "TvNAZWA", "UPPER(NAZWA)+CDATAPZ");
-    tag(dbfTagsRozTmp, "TvNUMER", "UPPER(NUMER)+CDATAPZ");
+    dbf4::fill(dbfTagsRozTmp, {{"TvNAZWA", "UPPER(NAZWA)+CDATAPZ", ""}, {"TvNUMER", "UPPER(NUMER)+CDATAPZ", ""}});
 }
 
 dbHndl dbf4openRozlicz(dbHndl& handle, int mode)

@@ -13,33 +13,6 @@ dbTagList dbfTagsKasaV2, dbfTagsFaktury, dbfTagsTowDost, dbfTagsTowSprz;
 
 namespace {
 
-struct FieldRow {
-    const char* name;
-    const char* type;
-    int len, dec;
-};
-struct TagRow {
-    const char* name;
-    const char* key;
-    const char* filter;
-};
-
-void fillFields(dbFieldList& list, std::initializer_list<FieldRow> rows)
-{
-    list.assign(rows.size(), dbFieldDef{});
-    size_t i = 0;
-    for (const FieldRow& r : rows)
-        fl4defField(list[i++], QString::fromLatin1(r.name), QString::fromLatin1(r.type), r.len, r.dec);
-}
-
-void fillTags(dbTagList& list, std::initializer_list<TagRow> rows)
-{
-    list.assign(rows.size(), dbTagDef{});
-    size_t i = 0;
-    for (const TagRow& r : rows)
-        fl4defTag(list[i++], QString::fromLatin1(r.name), QString::fromLatin1(r.key), QString::fromLatin1(r.filter));
-}
-
 // STR(value, width, 0): right-aligned with blanks; a number too wide is all asterisks.
 QString str(std::int32_t value, int width)
 {
@@ -78,7 +51,7 @@ dbHndl openTable(dbHndl& handle, const char* name, void (*defFields)(), void (*d
 
 void dbf4defFieldsKasaV2()
 {
-    fillFields(dbfFieldsKasaV2,
+    dbf4::fill(dbfFieldsKasaV2,
                {{"IDF", "N", 7, 0},
                 {"IDLAN", "C", 1, 0},
                 {"IDDK", "N", 7, 0},
@@ -103,24 +76,24 @@ void dbf4defFieldsKasaV2()
 void dbf4defTagsKasaV2()
 {
     static const char* const outstanding = "NAL<>VAL(NUMER) .AND. GOT<'!' .AND. TYP='N'";
-    fillTags(dbfTagsKasaV2,
-             {{"NzIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,1,1)", "IDF>0"},
-              {"NzMIDF", "IDLAN+STR(IDF,7,0)", "IDF<0"},
-              {"NzIDKP", "IDLAN+STR(IDKP,7,0)+SUBSTR(TYP,1,1)", "IDKP>0"},
-              {"NzIDDKNAL", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)+SUBSTR(TYP,2,1)+STR(DATAP,5,0)", "TYP='N'"},
-              {"NzIDDKZAL", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)+SUBSTR(TYP,2,1)+STR(DATAP,5,0)", outstanding},
-              {"NzZAL", "IDLAN+STR(KONTO,3,0)+STR(DATAP,5,0)", outstanding},
-              {"NzNAL", "IDLAN+STR(KONTO,3,0)+STR(DATAP,5,0)", "TYP='N'"},
-              {"NzKasIDDK", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)+STR(DATAP,5,0)", "TYP='K'"},
-              {"NzKasNUM", "SUBSTR(UPPER(NUMER),1,8)", "TYP='K'"},
-              {"NzKasDAT", "IDLAN+STR(REJ,3,0)+STR(DATAP,5,0)", "TYP='K'"},
-              {"NzTyp", "SUBSTR(TYP,1,3)+STR(DATAP,5,0)+NUMWEW", "TYP='K'"},
-              {"NzTypDat", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+STR(DATAP,5,0)", "TYP='K'"}});
+    dbf4::fill(dbfTagsKasaV2,
+               {{"NzIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,1,1)", "IDF>0"},
+                {"NzMIDF", "IDLAN+STR(IDF,7,0)", "IDF<0"},
+                {"NzIDKP", "IDLAN+STR(IDKP,7,0)+SUBSTR(TYP,1,1)", "IDKP>0"},
+                {"NzIDDKNAL", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)+SUBSTR(TYP,2,1)+STR(DATAP,5,0)", "TYP='N'"},
+                {"NzIDDKZAL", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)+SUBSTR(TYP,2,1)+STR(DATAP,5,0)", outstanding},
+                {"NzZAL", "IDLAN+STR(KONTO,3,0)+STR(DATAP,5,0)", outstanding},
+                {"NzNAL", "IDLAN+STR(KONTO,3,0)+STR(DATAP,5,0)", "TYP='N'"},
+                {"NzKasIDDK", "IDLAN+STR(IDDK,7,0)+STR(KONTO,3,0)+STR(DATAP,5,0)", "TYP='K'"},
+                {"NzKasNUM", "SUBSTR(UPPER(NUMER),1,8)", "TYP='K'"},
+                {"NzKasDAT", "IDLAN+STR(REJ,3,0)+STR(DATAP,5,0)", "TYP='K'"},
+                {"NzTyp", "SUBSTR(TYP,1,3)+STR(DATAP,5,0)+NUMWEW", "TYP='K'"},
+                {"NzTypDat", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+STR(DATAP,5,0)", "TYP='K'"}});
 }
 
 void dbf4defFieldsFaktury()
 {
-    fillFields(dbfFieldsFaktury,
+    dbf4::fill(dbfFieldsFaktury,
                {{"IDF", "N", 7, 0},       {"IDFP", "N", 7, 0},      {"NUMER", "C", 20, 0},  {"IDDK", "N", 7, 0},
                 {"DATA", "D", 8, 0},      {"SNETTO", "N", 9, 2},    {"SBRUTTO", "N", 9, 2}, {"PLATNOSC", "N", 2, 0},
                 {"DATAP", "D", 8, 0},     {"RAB_KOSZT", "C", 9, 0}, {"TYP", "C", 7, 0},     {"IDF2", "N", 7, 0},
@@ -133,19 +106,19 @@ void dbf4defFieldsFaktury()
 void dbf4defTagsFaktury()
 {
     static const char* const live = ".NOT. DELETED()";
-    fillTags(dbfTagsFaktury,
-             {{"PrIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,2,1)", ""},
-              {"PrIDFP", "IDLAN+STR(IDFP,7,0)+SUBSTR(TYP,2,1)", "IDFP>2"},
-              {"DokNumer", "UPPER(NUMER)", live},
-              {"PrTYP", "SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
-              {"PrMTYP", "IDLAN+STR(IDM,3,0)+SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
-              {"PrCzas", "DTOS(DATA)+NUMWEW", live},
-              {"PrIDDK", "IDLAN+STR(IDDK2,7,0)+SUBSTR(TYP,1,2)+DTOS(DATA)", live}});
+    dbf4::fill(dbfTagsFaktury,
+               {{"PrIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,2,1)", ""},
+                {"PrIDFP", "IDLAN+STR(IDFP,7,0)+SUBSTR(TYP,2,1)", "IDFP>2"},
+                {"DokNumer", "UPPER(NUMER)", live},
+                {"PrTYP", "SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
+                {"PrMTYP", "IDLAN+STR(IDM,3,0)+SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", live},
+                {"PrCzas", "DTOS(DATA)+NUMWEW", live},
+                {"PrIDDK", "IDLAN+STR(IDDK2,7,0)+SUBSTR(TYP,1,2)+DTOS(DATA)", live}});
 }
 
 void dbf4defFieldsTowDost()
 {
-    fillFields(dbfFieldsTowDost,
+    dbf4::fill(dbfFieldsTowDost,
                {{"IDF", "N", 7, 0},
                 {"IDFP", "N", 7, 0},
                 {"POZ", "N", 3, 0},
@@ -167,14 +140,14 @@ void dbf4defFieldsTowDost()
 
 void dbf4defTagsTowDost()
 {
-    fillTags(
+    dbf4::fill(
         dbfTagsTowDost,
         {{"TdIDF", "IDLAN+STR(IDF,7,0)+STR(POZ,3,0)", ""}, {"TdIDFT", "IDLAN+STR(IDFP,7,0)+STR(IDT,7,0)", "IDFP>2"}});
 }
 
 void dbf4defFieldsTowSprz()
 {
-    fillFields(dbfFieldsTowSprz,
+    dbf4::fill(dbfFieldsTowSprz,
                {{"IDF", "N", 7, 0},
                 {"IDFP", "N", 7, 0},
                 {"POZ", "N", 3, 0},
@@ -193,7 +166,7 @@ void dbf4defFieldsTowSprz()
 
 void dbf4defTagsTowSprz()
 {
-    fillTags(
+    dbf4::fill(
         dbfTagsTowSprz,
         {{"TsIDF", "IDLAN+STR(IDF,7,0)+STR(POZ,3,0)", ""}, {"TsIDFT", "IDLAN+STR(IDFP,7,0)+STR(IDT,7,0)", "IDFP>2"}});
 }

@@ -1,5 +1,7 @@
 #include "trade/DF301.h"
 
+#include "trade/fisport.h"
+
 #include "trade/T3_VAT.h"
 
 #include "data/T_PROJ.h"
@@ -21,47 +23,12 @@ constexpr int kNormalTimeout = 10000, kProbeTimeout = 500, kLongTimeout = 30000;
 // again at most this often.
 constexpr int kRepeats = 10;
 
-struct State {
-    serial::Port* port = nullptr;
-    int number = 1;
-    bool open = false;
-    int timeout = kNormalTimeout;
-} s;
+FisPort s(kNormalTimeout);
 
-// The time-out of the commands that print or read much, for their duration.
-struct LongTimeout {
-    int saved;
-    explicit LongTimeout(int ms) : saved(s.timeout) { s.timeout = ms; }
-    ~LongTimeout() { s.timeout = saved; }
-};
-
-int waitSendBuffer()
-{
-    for (int i = 0; i < 50; ++i) {
-        if (s.port->outCount() == 0) return 0;
-        fis__Wait(20);
-    }
-    return s.port->outCount() == 0 ? 0 : -41;
-}
-
-int sendFrame(const QByteArray& text, int flag)
-{
-    if (!s.open || !s.port || !s.port->isOpen()) return -40;
-    if (const int r = waitSendBuffer(); r != 0) return r;
-    return s.port->write(df3__Frame(text, flag)) ? 0 : -41;
-}
+int sendFrame(const QByteArray& text, int flag) { return s.write(df3__Frame(text, flag)); }
 
 // One character within the time-out: its code, or -44.
-int readChar()
-{
-    if (!s.open || !s.port || !s.port->isOpen()) return -40;
-    const int pause = std::max(1, s.timeout / 50);
-    for (int i = 0; i < 50; ++i) {
-        if (s.port->inCount() > 0) return s.port->readByte();
-        s.port->waitForInput(pause);
-    }
-    return s.port->inCount() > 0 ? s.port->readByte() : -44;
-}
+int readChar() { return s.readChar(50, std::max(1, s.timeout / 50)); }
 
 // The reply after a command: read from the port character by character.
 int getAnswer(QByteArray& text)
@@ -110,32 +77,15 @@ bool report(int code, const QString& operation)
 
 void openPort()
 {
-    df3__ClosePort();
-    s.timeout = kNormalTimeout;
-    if (s.number == 0) s.number = 1;
-    if (!s.port) return;
-    if (!s.port->open(fis__DevicePath(s.number), *serial::parseSettings(u"9600,n,8,1"))) {
-        fis__PlainBox(QStringLiteral("Błąd otwarcia portu COM%1 do komunikacji z urządzeniem fiskalnym. (Err=%2, %3)")
-                          .arg(s.number)
-                          .arg(s.port->errorNumber())
-                          .arg(s.port->errorText()));
-        return;
-    }
-    s.port->discardInput();
-    s.open = true;
+    if (!s.openWith(u"9600,n,8,1")) return;
     {
-        LongTimeout probe(kProbeTimeout);
+        FisTimeout probe(s, kProbeTimeout);
         command("1#s", 1);
     }
     s.timeout = kNormalTimeout;
 }
 
-void setPort(int port)
-{
-    const int n = (port >= 1 && port <= 4) ? port : 1;
-    if (n != s.number && s.open) df3__ClosePort();
-    s.number = n;
-}
+void setPort(int port) { s.select(port); }
 
 int cancelReceipt()
 {
@@ -365,30 +315,15 @@ QString df3__ParseClock(const QByteArray& text)
     return out;
 }
 
-QString df3__ErrorText(int code)
-{
-    switch (code) {
-        case 0: return QStringLiteral("OK");
-        case -40: return QStringLiteral("Błąd inicjacji portu RS.");
-        case -41: return QStringLiteral("Błąd nadawania: za długi stan XOFF");
-        case -42: return QStringLiteral("Błąd danych, np. złe parametry");
-        case -44: return QStringLiteral("Błąd czasu oczekiwania na odpowiedź drukarki.");
-        case -45: return QStringLiteral("Błąd odpowiedzi drukarki, np. błąd w formacie.");
-        default: return QStringLiteral("Błąd niestandardowy.");
-    }
-}
+QString df3__ErrorText(int code) { return FisPort::errorText(code); }
 
 // --- The driver -----------------------------------------------------------------------------
 
 void df3__SetComm(serial::Port* port) { s.port = port; }
 
-bool df3__IsOpen() { return s.open && s.port && s.port->isOpen(); }
+bool df3__IsOpen() { return s.isOpen(); }
 
-void df3__ClosePort()
-{
-    if (s.port && s.open) s.port->close();
-    s.open = false;
-}
+void df3__ClosePort() { s.close(); }
 
 void df3__OpenPort(int port)
 {
@@ -400,15 +335,10 @@ void df3__OpenPort(int port)
 bool df3__TestPort(int port)
 {
     forms::WaitCursor wait;
-    const int n = (port >= 1 && port <= 4) ? port : 1;
-    if (n != s.number || !df3__IsOpen()) {
-        setPort(n);
-        openPort();
-    }
-    if (!df3__IsOpen()) return false;
+    if (!s.openOn(port, openPort)) return false;
     int r = 0;
     {
-        LongTimeout probe(kProbeTimeout);
+        FisTimeout probe(s, kProbeTimeout);
         r = command("1#s", 1);
     }
     s.timeout = kNormalTimeout;
@@ -419,8 +349,7 @@ int df3__Enq()
 {
     if (!df3__IsOpen()) return -40;
     for (int i = 0; i < kRepeats; ++i) {
-        if (const int r = waitSendBuffer(); r != 0) return r;
-        if (!s.port->write(QByteArray(1, ENQ))) return -41;
+        if (const int r = s.write(QByteArray(1, ENQ)); r != 0) return r;
         const int c = readChar();
         if (c < 0) return c;
         if (c >= 0x60 && c <= 0x6F) return c;
@@ -441,7 +370,7 @@ int df3__LastError()
 
 int df3__ReadStatus()
 {
-    LongTimeout longer(kLongTimeout);
+    FisTimeout longer(s, kLongTimeout);
     for (int i = 0; i < kRepeats; ++i) {
         if (df3__IsOpen()) s.port->discardInput();
         if (const int r = sendFrame("0#s", 0); r != 0) return r;
@@ -558,7 +487,7 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
     }
     // 4. The end.
     if (ok) {
-        LongTimeout longer(kLongTimeout);
+        FisTimeout longer(s, kLongTimeout);
         const Money given = paid < total ? Money() : paid;
         const QByteArray cmd
             = "1;0$e01A" + QByteArray(1, CR) + df3__AmountText(given) + "/" + df3__AmountText(total) + "/";
@@ -572,18 +501,13 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
         return false;
     }
     // 5.
-    if (total != receipt.gross) {
-        suiteBeep();
-        ib7msg(QStringLiteral("Uwaga. Program wykrył niezgodność w sumie dokumentu. Proszę sprawdzić poprawność "
-                              "wydruku i dokumentu w komputerze."),
-               48);
-    }
+    fis__CheckPrintedSum(total, receipt.gross);
     return true;
 }
 
 void df3__ResetForTests()
 {
     df3__ClosePort();
-    s = State{};
+    s = FisPort(kNormalTimeout);
     fisStatusDF = FisStatusDF{};
 }

@@ -430,6 +430,15 @@ serial::Port& fis__Port() { return g_port; }
 QString fis__DevicePath(int port) { return serial::comDevicePath(port, fl4.iniPath); }
 void fis__PlainBox(const QString& text) { showPlainMessage(text); }
 
+void fis__CheckPrintedSum(Money printed, Money document)
+{
+    if (printed == document) return;
+    suiteBeep();
+    ib7msg(QStringLiteral("Uwaga. Program wykrył niezgodność w sumie dokumentu. Proszę sprawdzić poprawność "
+                          "wydruku i dokumentu w komputerze."),
+           48);
+}
+
 void fis__ResetForTests()
 {
     df3__ResetForTests();

@@ -97,5 +97,8 @@ serial::Port& fis__Port();
 QString fis__DevicePath(int port);
 // A plain box of the drivers (the suite's message box).
 void fis__PlainBox(const QString& text);
+// After a receipt: the warning, with a beep, when the sum the printer was given is not the
+// document's.
+void fis__CheckPrintedSum(Money printed, Money document);
 
 void fis__ResetForTests();

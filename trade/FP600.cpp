@@ -1,5 +1,7 @@
 #include "trade/FP600.h"
 
+#include "trade/fisport.h"
+
 #include "platform/forms/screen.h"
 #include "platform/serial/serialport.h"
 #include "ui/MV_EVENT.h"
@@ -17,18 +19,7 @@ constexpr int kNormalTimeout = 10000, kLongTimeout = 30000;
 // a few milliseconds after the fixed pauses passes.
 constexpr int kTestTimeout = 5000;
 
-struct State {
-    serial::Port* port = nullptr;
-    int number = 1;
-    bool open = false;
-    int timeout = kNormalTimeout;
-} s;
-
-struct Timeout {
-    int saved;
-    explicit Timeout(int ms) : saved(s.timeout) { s.timeout = ms; }
-    ~Timeout() { s.timeout = saved; }
-};
+FisPort s(kNormalTimeout);
 
 const char* const kStatusTexts[4][8] = {
     {"Wpisane dane o producencie", "Wpisane dane o użytkowniku", "Moduł w trybie tylko odczyt",
@@ -51,26 +42,11 @@ const QString kPaperOut = QStringLiteral("W drukarce fiskalnej skończył się p
 const QString kFinishFromMenu = QStringLiteral(
     "Po założeniu nowej rolki proszę dokończyć wydruk (menu Opcje/Urządzenia fisklane/Opcje specjalne).");
 
-bool isOpen() { return s.open && s.port && s.port->isOpen(); }
+bool isOpen() { return s.isOpen(); }
 
-int send(const QByteArray& bytes)
-{
-    if (!isOpen()) return -40;
-    for (int i = 0; i < 50 && s.port->outCount() > 0; ++i) fis__Wait(20);
-    if (s.port->outCount() > 0) return -41;
-    return s.port->write(bytes) ? 0 : -41;
-}
+int send(const QByteArray& bytes) { return s.write(bytes); }
 
-int readChar()
-{
-    if (!isOpen()) return -40;
-    const int pause = s.timeout / 1000;
-    for (int i = 0; i < 30; ++i) {
-        if (s.port->inCount() > 0) return s.port->readByte();
-        s.port->waitForInput(pause);
-    }
-    return s.port->inCount() > 0 ? s.port->readByte() : -44;
-}
+int readChar() { return s.readChar(30, s.timeout / 1000); }
 
 // Sends and expects ACK: 0, a send error, or the wrong-answer code.
 int sendAck(const QByteArray& bytes)
@@ -79,29 +55,9 @@ int sendAck(const QByteArray& bytes)
     return readChar() == ACK ? 0 : kWrongAnswer;
 }
 
-void openPort()
-{
-    fp6__ClosePort();
-    s.timeout = kNormalTimeout;
-    if (s.number == 0) s.number = 1;
-    if (!s.port) return;
-    if (!s.port->open(fis__DevicePath(s.number), *serial::parseSettings(u"9600,e,8,1"))) {
-        fis__PlainBox(QStringLiteral("Błąd otwarcia portu COM%1 do komunikacji z urządzeniem fiskalnym. (Err=%2, %3)")
-                          .arg(s.number)
-                          .arg(s.port->errorNumber())
-                          .arg(s.port->errorText()));
-        return;
-    }
-    s.port->discardInput();
-    s.open = true;
-}
+void openPort() { s.openWith(u"9600,e,8,1"); }
 
-void setPort(int port)
-{
-    const int n = (port >= 1 && port <= 4) ? port : 1;
-    if (n != s.number && s.open) fp6__ClosePort();
-    s.number = n;
-}
+void setPort(int port) { s.select(port); }
 
 // Status byte n shown in a box when any bit is set; a read error is the result.
 int showStatus(int n)
@@ -277,16 +233,8 @@ QString fp6__StatusText(int n, int value)
 
 QString fp6__ErrorText(int code)
 {
-    switch (code) {
-        case 0: return QStringLiteral("OK");
-        case -40: return QStringLiteral("Błąd inicjacji portu RS.");
-        case -41: return QStringLiteral("Błąd nadawania: za długi stan XOFF");
-        case -42: return QStringLiteral("Błąd danych, np. złe parametry");
-        case -44: return QStringLiteral("Błąd czasu oczekiwania na odpowiedź drukarki.");
-        case -45: return QStringLiteral("Błąd odpowiedzi drukarki, np. błąd w formacie.");
-        case kWrongAnswer: return QStringLiteral("Błędna odpowiedź drukarki na rozkaz");
-        default: return QStringLiteral("Błąd niestandardowy.");
-    }
+    if (code == kWrongAnswer) return QStringLiteral("Błędna odpowiedź drukarki na rozkaz");
+    return FisPort::errorText(code);
 }
 
 // --- The driver -------------------------------------------------------------------------------
@@ -294,11 +242,7 @@ QString fp6__ErrorText(int code)
 void fp6__SetComm(serial::Port* port) { s.port = port; }
 bool fp6__IsOpen() { return isOpen(); }
 
-void fp6__ClosePort()
-{
-    if (s.port && s.open) s.port->close();
-    s.open = false;
-}
+void fp6__ClosePort() { s.close(); }
 
 void fp6__OpenPort(int port)
 {
@@ -327,12 +271,7 @@ int fp6__StatusByte(int n, int& value)
 bool fp6__TestPort(int port)
 {
     forms::WaitCursor wait;
-    const int n = (port >= 1 && port <= 4) ? port : 1;
-    if (n != s.number || !isOpen()) {
-        setPort(n);
-        openPort();
-    }
-    if (!isOpen()) return false;
+    if (!s.openOn(port, openPort)) return false;
     s.timeout = kTestTimeout;
     int b1 = 0, b2 = 0;
     if (fp6__StatusByte(1, b1) != 0 || ((b1 & 16) != 0 && (b1 & 128) != 0)) return false;
@@ -398,7 +337,7 @@ bool fp6__PrintParagon(const FisReceipt& receipt, int, Money)
     // 5.
     int end = 0;
     {
-        Timeout longer(kLongTimeout);
+        FisTimeout longer(s, kLongTimeout);
         end = endReceipt(total, receipt.discount, receipt.operatorName, system, discountText);
     }
     if (report(end, QStringLiteral("TransEnd")) != 0) return failed(true);
@@ -414,12 +353,7 @@ bool fp6__PrintParagon(const FisReceipt& receipt, int, Money)
         }
     }
     // 6.
-    if (total != receipt.gross) {
-        suiteBeep();
-        ib7msg(QStringLiteral("Uwaga. Program wykrył niezgodność w sumie dokumentu. Proszę sprawdzić poprawność "
-                              "wydruku i dokumentu w komputerze."),
-               48);
-    }
+    fis__CheckPrintedSum(total, receipt.gross);
     return true;
 }
 
@@ -451,5 +385,5 @@ void fp6__Special(const QString& key)
 void fp6__ResetForTests()
 {
     fp6__ClosePort();
-    s = State{};
+    s = FisPort(kNormalTimeout);
 }

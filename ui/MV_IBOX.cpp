@@ -518,43 +518,15 @@ QString escapeField(const QString& s)
     return r;
 }
 
-QString unescapeField(const QString& s)
-{
-    QString r;
-    r.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'\\' && i + 1 < s.size()) {
-            const QChar n = s[++i];
-            if (n == u'n')
-                r += u'\n';
-            else if (n == u'r')
-                r += u'\r';
-            else if (n == u't')
-                r += u'\t';
-            else
-                r += n;
-        } else {
-            r += s[i];
-        }
-    }
-    return r;
-}
+QString unescapeField(const QString& s) { return fr7seam::unescapeText(s, false); }
 
 void readEnvironment()
 {
     Seam& s = seam();
     if (s.envRead) return;
     s.envRead = true;
-    const QString script = qEnvironmentVariable("SUITE_IB7_SCRIPT");
-    const QString log = qEnvironmentVariable("SUITE_IB7_LOG");
-    if (script.isEmpty() && log.isEmpty()) return;
-    ib7seam::enable();
-    if (!log.isEmpty()) ib7seam::setLog(log);
-    if (!script.isEmpty()) {
-        QString error;
-        if (!ib7seam::loadScript(script, &error))
-            qFatal("ib7: the answer script %s cannot be used: %s", qPrintable(script), qPrintable(error));
-    }
+    fr7seam::fromEnvironment("SUITE_IB7_SCRIPT", "SUITE_IB7_LOG", "ib7: the answer script", ib7seam::enable,
+                             ib7seam::setLog, ib7seam::loadScript);
 }
 
 ib7seam::Box describe(InfoBoxFrm& box, const QString& kind)
@@ -577,11 +549,7 @@ void record(const ib7seam::Box& b)
     Seam& s = seam();
     s.boxes.push_back(b);
     if (s.logPath.isEmpty()) return;
-    QFile f(s.logPath);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        f.write((ib7seam::logLine(b) + QLatin1Char('\n')).toUtf8());
-        f.close();
-    }
+    fr7seam::appendLogLine(s.logPath, ib7seam::logLine(b));
 }
 
 [[noreturn]] void scriptError(ib7seam::Box b, const char* why)
@@ -1327,23 +1295,15 @@ int parseAnswer(const QString& s)
 
 bool loadScript(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("nie można otworzyć pliku");
-        return false;
-    }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     Seam& s = seam();
-    int number = 0;
-    for (QString line : lines) {
-        ++number;
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+    bool refused = false;
+    const bool read = fr7seam::readScriptLines(path, nullptr, [&](const QString& line, int number) {
         const qsizetype sp = line.indexOf(QLatin1Char(' '));
         const QString head = sp < 0 ? line.trimmed() : line.left(sp).trimmed();
         const QString rest = sp < 0 ? QString() : line.mid(sp + 1);
         auto bad = [&] {
             if (error) *error = QStringLiteral("wiersz %1: \"%2\"").arg(number).arg(line);
+            refused = true;
             return false;
         };
         if (head.compare(QStringLiteral("modeless"), Qt::CaseInsensitive) == 0
@@ -1354,7 +1314,7 @@ bool loadScript(const QString& path, QString* error)
                 s.modeless.push_back(ib7Answer(a));
             else
                 s.fallback = a;
-            continue;
+            return true;
         }
         const int a = parseAnswer(head);
         if (a < 0) return bad();
@@ -1362,8 +1322,10 @@ bool loadScript(const QString& path, QString* error)
             s.modal.push_back({ib7Answer(a), false, QString()});
         else
             s.modal.push_back({ib7Answer(a), true, unescapeField(rest)});
-    }
-    return true;
+        return true;
+    });
+    if (!read && !refused && error) *error = QStringLiteral("nie można otworzyć pliku");
+    return read;
 }
 
 void setLog(const QString& path) { seam().logPath = path; }

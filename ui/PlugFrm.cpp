@@ -25,14 +25,33 @@ QString whole(double v) { return QString::number(static_cast<long long>(v)); }
 
 } // namespace
 
+forms::Label* plugItem(forms::Form& f, const char* name, const char* design)
+{
+    Label* l = f.add<Label>(QString::fromLatin1(name));
+    l->setCaption(QString::fromLatin1(design));
+    l->setVisible(false);
+    return l;
+}
+
+dde::ServerTopic* plugServe(forms::Form& f, const char* who,
+                            std::function<void(const QString& command, int& cancel)> execute)
+{
+    f.setCaption(forms::linkApplication());
+    forms::FormLink& server = forms::serverLink(f);
+    server.onLinkExecute = std::move(execute);
+    server.setLinkTopic(QStringLiteral("PlugT"));
+    const dde::Status st = server.setLinkMode(1);
+    if (!st) {
+        std::fprintf(stderr, "%s: temat %s|PlugT niedostępny: %s\n", who, qPrintable(forms::linkApplication()),
+                     qPrintable(st.text));
+        return nullptr;
+    }
+    return server.server();
+}
+
 PlugFrm::PlugFrm() : Form(QStringLiteral("PlugFrm"))
 {
-    auto label = [this](const char* name, const char* design) {
-        Label* l = add<Label>(QString::fromLatin1(name));
-        l->setCaption(QString::fromLatin1(design));
-        l->setVisible(false);
-        return l;
-    };
+    auto label = [this](const char* name, const char* design) { return plugItem(*this, name, design); };
     Plug = label("Plug", "Plug");
     HotLine = label("HotLine", "HotLine");
     TalkMaster = label("TalkMaster", "LINK!,GUIDE");
@@ -64,15 +83,8 @@ bool PlugFrm::serving() const
 void PlugFrm::formLoad()
 {
     // 1. The caption is the program's file name; the endpoint serves its topic.
-    setCaption(forms::linkApplication());
-    forms::FormLink& server = forms::serverLink(*this);
-    server.onLinkExecute = [this](const QString& command, int& cancel) { linkExecute(command, cancel); };
-    server.setLinkTopic(QStringLiteral("PlugT"));
-    const dde::Status st = server.setLinkMode(1);
-    if (!st) {
-        std::fprintf(stderr, "PlugFrm: temat %s|PlugT niedostępny: %s\n", qPrintable(forms::linkApplication()),
-                     qPrintable(st.text));
-    } else if (dde::ServerTopic* topic = server.server()) {
+    if (dde::ServerTopic* topic
+        = plugServe(*this, "PlugFrm", [this](const QString& command, int& cancel) { linkExecute(command, cancel); })) {
         // Every poke is handled, also one that repeats the text before it.
         topic->onPoke = [this](const QString& item, const QString& value) { poked(item, value); };
         topic->onLinkError = [this](int error) { linkError(error); };

@@ -26,6 +26,19 @@
 #include <QString>
 #include <functional>
 
+namespace dde {
+class ServerTopic;
+}
+
+// What every endpoint form is made of (the tip server's own endpoint too): a topic item,
+// a hidden label with its caption as designed; and the topic served: the form's caption
+// made the program's application name, `execute` taking the commands executed on it, the
+// topic "PlugT" served. Answers the serving topic, or nullptr when it cannot be served
+// (the reason on the standard error after `who`).
+forms::Label* plugItem(forms::Form& f, const char* name, const char* design);
+dde::ServerTopic* plugServe(forms::Form& f, const char* who,
+                            std::function<void(const QString& command, int& cancel)> execute);
+
 class PlugFrm : public forms::Form {
     Q_OBJECT
 public:

@@ -52,36 +52,11 @@ Seam& seam()
     return *s;
 }
 
-QString unescape(const QString& s)
-{
-    QString r;
-    r.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'\\' && i + 1 < s.size()) {
-            const QChar n = s[++i];
-            if (n == u'n')
-                r += u'\n';
-            else if (n == u'r')
-                r += u'\r';
-            else if (n == u't')
-                r += u'\t';
-            else if (n == u's')
-                r += u' ';
-            else
-                r += n;
-        } else {
-            r += s[i];
-        }
-    }
-    return r;
-}
-
 void log(const QString& line)
 {
     Seam& s = seam();
     if (s.logPath.isEmpty()) return;
-    QFile f(s.logPath);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + QLatin1Char('\n')).toUtf8());
+    fr7seam::appendLogLine(s.logPath, line);
 }
 
 [[noreturn]] void scriptError(const forms::Form& form, const QString& why)
@@ -95,17 +70,8 @@ void readEnvironment()
     Seam& s = seam();
     if (s.envRead) return;
     s.envRead = true;
-    const QString script = qEnvironmentVariable("SUITE_FORM_SCRIPT");
-    const QString logFile = qEnvironmentVariable("SUITE_FORM_LOG");
-    if (script.isEmpty() && logFile.isEmpty()) return;
-    fr7seam::enable();
-    s.envRead = true;
-    if (!logFile.isEmpty()) fr7seam::setLog(logFile);
-    if (!script.isEmpty()) {
-        QString error;
-        if (!fr7seam::loadScript(script, &error))
-            qFatal("fr7seam: the script %s cannot be used: %s", qPrintable(script), qPrintable(error));
-    }
+    fr7seam::fromEnvironment("SUITE_FORM_SCRIPT", "SUITE_FORM_LOG", "fr7seam: the script", fr7seam::enable,
+                             fr7seam::setLog, fr7seam::loadScript);
 }
 
 bool parseControl(const QString& text, QString* name, int* index)
@@ -323,7 +289,7 @@ bool step(const QString& line, QString* error)
         if (!parseControl(control, &st.control, &st.index))
             return fail(QStringLiteral("\"%1\" is not a control").arg(control));
         QString arg = blank < 0 ? QString() : rest.mid(blank + 1);
-        st.argument = st.verb == Verb::Type ? unescape(arg) : arg.trimmed();
+        st.argument = st.verb == Verb::Type ? fr7seam::unescapeText(arg, true) : arg.trimmed();
         if (st.verb == Verb::Key && st.argument.isEmpty()) return fail(QStringLiteral("a key step needs its key"));
     }
     seam().steps.push_back(st);
@@ -332,24 +298,12 @@ bool step(const QString& line, QString* error)
 
 bool loadScript(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    int n = 0;
-    for (QString line : lines) {
-        ++n;
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+    return readScriptLines(path, error, [error](const QString& line, int n) {
         QString why;
-        if (!step(line, &why)) {
-            if (error) *error = QStringLiteral("line %1: %2").arg(n).arg(why);
-            return false;
-        }
-    }
-    return true;
+        if (step(line, &why)) return true;
+        if (error) *error = QStringLiteral("line %1: %2").arg(n).arg(why);
+        return false;
+    });
 }
 
 int pendingSteps() { return int(seam().steps.size()); }
@@ -544,6 +498,72 @@ void watchPlaces(forms::Form& form)
         p.timer->setInterval(200);
         QObject::connect(p.timer, &QTimer::timeout, [] { writePlaces(); });
         p.timer->start();
+    }
+}
+
+} // namespace fr7seam
+
+namespace fr7seam {
+
+QString unescapeText(const QString& text, bool blankEscape)
+{
+    QString r;
+    r.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            const QChar n = text[++i];
+            if (n == u'n')
+                r += u'\n';
+            else if (n == u'r')
+                r += u'\r';
+            else if (n == u't')
+                r += u'\t';
+            else if (blankEscape && n == u's')
+                r += u' ';
+            else
+                r += n;
+        } else {
+            r += text[i];
+        }
+    }
+    return r;
+}
+
+void appendLogLine(const QString& path, const QString& line)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+bool readScriptLines(const QString& path, QString* openError, const std::function<bool(const QString&, int)>& take)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (openError) *openError = f.errorString();
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    int n = 0;
+    for (QString line : lines) {
+        ++n;
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+        if (!take(line, n)) return false;
+    }
+    return true;
+}
+
+void fromEnvironment(const char* scriptVariable, const char* logVariable, const char* who, void (*enable)(),
+                     void (*setLog)(const QString&), bool (*loadScript)(const QString&, QString*))
+{
+    const QString script = qEnvironmentVariable(scriptVariable);
+    const QString logFile = qEnvironmentVariable(logVariable);
+    if (script.isEmpty() && logFile.isEmpty()) return;
+    enable();
+    if (!logFile.isEmpty()) setLog(logFile);
+    if (!script.isEmpty()) {
+        QString error;
+        if (!loadScript(script, &error)) qFatal("%s %s cannot be used: %s", who, qPrintable(script), qPrintable(error));
     }
 }
 

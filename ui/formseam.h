@@ -107,4 +107,22 @@ bool run(forms::Form& form);
 // watched without the variable.
 void watchPlaces(forms::Form& form);
 
+// What this seam and the message boxes' seam (ib7seam) share about their files:
+// A script field's or a log field's text with its escapes read: "\n", "\r", "\t" and
+// "\\" (and "\s" for a blank when `blankEscape`); any other escaped character stands
+// for itself.
+QString unescapeText(const QString& text, bool blankEscape);
+// A line appended to a log file (UTF-8, with its line feed).
+void appendLogLine(const QString& path, const QString& line);
+// The lines of a UTF-8 script file handed to `take` in order with their numbers (from 1),
+// each without its carriage return; blank lines and lines starting with "#" are passed
+// over. False when `take` refuses a line, or when the file cannot be opened (the file's
+// error text in *openError).
+bool readScriptLines(const QString& path, QString* openError, const std::function<bool(const QString&, int)>& take);
+// The seam switched on by its two environment variables, once per process: `enable`
+// when either is set, the log named, then the script loaded; a script that cannot be
+// used ends the process with "<who> <script> cannot be used: <reason>".
+void fromEnvironment(const char* scriptVariable, const char* logVariable, const char* who, void (*enable)(),
+                     void (*setLog)(const QString&), bool (*loadScript)(const QString&, QString*));
+
 } // namespace fr7seam

@@ -5,6 +5,7 @@
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozPrep.h"
+#include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/RozViews.h"
 #include "programs/Rozlicz/rozfields.h"
@@ -52,16 +53,6 @@ bool seekLot(const QString& branch, std::int32_t idf, std::int32_t poz)
 {
     return hTowPz != 0 && z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, idf, poz, QString())) == 0
         && z4readLong(hTowPz, PZ_IDF) == idf && z4readLong(hTowPz, PZ_POZ) == poz;
-}
-
-// The record locked (waiting), read again and journaled: 0, -2 held, -1 failed.
-std::int16_t holdRecord(dbHndl h, std::int32_t rec)
-{
-    std::int32_t r = rec;
-    if (z4lockWait(h, r, 10) != 0) return -2;
-    if (z4go(h, rec) != 0 || s4RereadRecord(h) != 0) return -1;
-    if (tr4LogRec(h, rec) != 0 || z4go(h, rec) != 0) return -1;
-    return 0;
 }
 
 } // namespace
@@ -169,7 +160,7 @@ std::int16_t roz__WriteLotParams(const QString& branch, std::int32_t idf, std::i
     const std::int32_t receiptRec = receipt ? z4recNo(hDokument) : 0;
     if (tr4Begin(8, tpText("Zmiana sposobu rozliczania towaru")) != 0) return -1;
     std::int16_t r = 0;
-    if (changeLot && (r = holdRecord(hTowPz, lotRec)) == 0) {
+    if (changeLot && (r = roz__HoldRecord(hTowPz, lotRec)) == 0) {
         z4writeLong(group, hTowPz, PZ_GRUPA);
         const Money invoiced = kind.startsWith(QLatin1Char('F')) ? Money() : roz__ReadMoney(hTowPz, PZ_ILE);
         z4writeDouble(invoiced.toDouble(), hTowPz, PZ_ILEFAK);
@@ -177,7 +168,7 @@ std::int16_t roz__WriteLotParams(const QString& branch, std::int32_t idf, std::i
         if (z4flushRec(hTowPz) < 0) r = -1;
         if (r == 0) killpoint::reached("params-lot");
     }
-    if (r == 0 && receipt && (r = holdRecord(hDokument, receiptRec)) == 0) {
+    if (r == 0 && receipt && (r = roz__HoldRecord(hDokument, receiptRec)) == 0) {
         z4writeStr(number, hDokument, F_DK_NUMER2);
         z4writeDate(date, hDokument, F_DK_DATA2);
         if (z4flushRec(hDokument) < 0) r = -1;

@@ -72,6 +72,15 @@ Money readMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, 
 
 } // namespace
 
+std::int16_t roz__HoldRecord(dbHndl h, std::int32_t rec)
+{
+    std::int32_t r = rec;
+    if (z4lockWait(h, r, 10) != 0) return -2;
+    if (z4go(h, rec) != 0 || s4RereadRecord(h) != 0) return -1;
+    if (tr4LogRec(h, rec) != 0 || z4go(h, rec) != 0) return -1;
+    return 0;
+}
+
 std::int16_t roz__RaiseLot(const QString& branch, std::int32_t idf, std::int32_t poz, int field, Money q)
 {
     db4KeepState keep(hTowPz);
@@ -79,12 +88,9 @@ std::int16_t roz__RaiseLot(const QString& branch, std::int32_t idf, std::int32_t
     if (z4seek(hTowPz, QStringLiteral("TPzIDF"), dbf4keyTDokIdf(branch, idf, poz, QString())) != 0
         || z4readLong(hTowPz, PZ_IDF) != idf || z4readLong(hTowPz, PZ_POZ) != poz)
         return 1;
-    std::int32_t rec = z4recNo(hTowPz);
     // A sale saved elsewhere since the lot was read changed ILESPRZ: the record as it
     // stands now is the one written back.
-    if (z4lockWait(hTowPz, rec, 10) != 0) return -2;
-    if (z4go(hTowPz, rec) != 0 || s4RereadRecord(hTowPz) != 0) return -1;
-    if (tr4LogRec(hTowPz, rec) != 0 || z4go(hTowPz, rec) != 0) return -1;
+    if (const std::int16_t held = roz__HoldRecord(hTowPz, z4recNo(hTowPz)); held != 0) return held;
     writeMoney(readMoney(hTowPz, field) + q, hTowPz, field);
     return z4flushRec(hTowPz) < 0 ? -1 : 0;
 }

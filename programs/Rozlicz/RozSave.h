@@ -89,6 +89,9 @@ bool roz__Saving();
 // write failed; the box of a lot held; the journal committed (or rolled back when !ok),
 // the section ended, every table flushed and every lock released.
 bool roz__TakeSection();
+// A record of h locked (waiting), read again as it stands now and journaled, h left on
+// it: 0, -2 held past the retries, -1 a read or the journal failed.
+std::int16_t roz__HoldRecord(dbHndl h, std::int32_t rec);
 std::int16_t roz__RaiseLot(const QString& branch, std::int32_t idf, std::int32_t poz, int field, Money q);
 void roz__LotHeldBox();
 std::int16_t roz__JournalEnd(bool ok);

@@ -9,7 +9,6 @@
 #include "data/CB_Z4REC.h"
 
 #include <cmath>
-#include <limits>
 
 double ab4number(const QString& request, int n) { return rp4number(rp4arg(request, n)); }
 
@@ -17,18 +16,14 @@ double ab4normalised(const QString& request, int n) { return rp4number(fm4numTex
 
 std::int16_t ab4to16(double value)
 {
-    const double r = std::nearbyint(value);
-    if (!std::isfinite(r) || r < -32768 || r > 32767) throw ab4Fail{};
-    return std::int16_t(r);
+    if (const auto r = rp4whole16(value)) return *r;
+    throw ab4Fail{};
 }
 
 std::int32_t ab4to32(double value)
 {
-    const double r = std::nearbyint(value);
-    if (!std::isfinite(r) || r < double(std::numeric_limits<std::int32_t>::min())
-        || r > double(std::numeric_limits<std::int32_t>::max()))
-        throw ab4Fail{};
-    return std::int32_t(r);
+    if (const auto r = rp4whole32(value)) return *r;
+    throw ab4Fail{};
 }
 
 Money ab4money(double value)

@@ -40,18 +40,14 @@ struct Skip { };
 
 std::int16_t to16(double v)
 {
-    const double r = std::nearbyint(v); // halves to the even neighbour
-    if (!std::isfinite(r) || r < -32768 || r > 32767) throw Skip{};
-    return std::int16_t(r);
+    if (const auto r = rp4whole16(v)) return *r;
+    throw Skip{};
 }
 
 std::int32_t to32(double v)
 {
-    const double r = std::nearbyint(v);
-    if (!std::isfinite(r) || r < double(std::numeric_limits<std::int32_t>::min())
-        || r > double(std::numeric_limits<std::int32_t>::max()))
-        throw Skip{};
-    return std::int32_t(r);
+    if (const auto r = rp4whole32(v)) return *r;
+    throw Skip{};
 }
 
 std::int32_t whole32(double v)
@@ -407,6 +403,22 @@ QString rp4name(const QString& request)
     else
         name = paren >= 0 ? request.left(paren) : request;
     return cp1250::upperText(name.trimmed());
+}
+
+std::optional<std::int16_t> rp4whole16(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || r < -32768 || r > 32767) return std::nullopt;
+    return std::int16_t(r);
+}
+
+std::optional<std::int32_t> rp4whole32(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || r < double(std::numeric_limits<std::int32_t>::min())
+        || r > double(std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return std::int32_t(r);
 }
 
 double rp4number(const QString& text)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Answer types: 0 text, 3 number, 14 currency amount, -1 no answer.
 constexpr std::int16_t RP4_TEXT = 0;
@@ -31,6 +32,10 @@ QString rp4name(const QString& request);
 // The longest leading decimal number of a text ("." as the point, leading blanks skipped);
 // 0 when none.
 double rp4number(const QString& text);
+// The nearest whole number, halves to the even neighbour; none when it is not finite or
+// lies beyond the 16 or 32 bits. Each caller turns none into its own failure.
+std::optional<std::int16_t> rp4whole16(double value);
+std::optional<std::int32_t> rp4whole32(double value);
 // Number texts: " 12.5" / "-4" (plain), "12.5" (trimmed), "12,5" (local).
 QString rp4plain(double value);
 QString rp4trimmed(double value);

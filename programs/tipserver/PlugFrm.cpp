@@ -3,11 +3,10 @@
 #include "programs/tipserver/FlyHelp.h"
 
 #include "ui/MV_PLGUT.h"
+#include "ui/PlugFrm.h"
 
 #include "platform/dde/dde.h"
 #include "platform/forms/links.h"
-
-#include <cstdio>
 
 using forms::Label;
 
@@ -19,12 +18,7 @@ PlugFrm* g_plug = nullptr;
 
 PlugFrm::PlugFrm() : Form(QStringLiteral("PlugFrm"))
 {
-    auto label = [this](const char* name, const char* design) {
-        Label* l = add<Label>(QString::fromLatin1(name));
-        l->setCaption(QString::fromLatin1(design));
-        l->setVisible(false);
-        return l;
-    };
+    auto label = [this](const char* name, const char* design) { return plugItem(*this, name, design); };
     Plug = label("Plug", "Plug");
     flhTalk = label("flhTalk", "");
     HotLine = label("HotLine", "HotLine");
@@ -44,18 +38,10 @@ bool PlugFrm::serving() const { return forms::serverLink(*const_cast<PlugFrm*>(t
 
 void PlugFrm::formLoad()
 {
-    setCaption(forms::linkApplication());
-    forms::FormLink& server = forms::serverLink(*this);
-    server.onLinkExecute = [this](const QString& text, int& cancel) {
-        command(text);
-        cancel = 0; // an executed command is always taken
-    };
-    server.setLinkTopic(QStringLiteral("PlugT"));
-    const dde::Status st = server.setLinkMode(1);
-    if (!st) {
-        std::fprintf(stderr, "tipserver: temat %s|PlugT niedostępny: %s\n", qPrintable(forms::linkApplication()),
-                     qPrintable(st.text));
-    } else if (dde::ServerTopic* topic = server.server()) {
+    if (dde::ServerTopic* topic = plugServe(*this, "tipserver", [this](const QString& text, int& cancel) {
+            command(text);
+            cancel = 0; // an executed command is always taken
+        })) {
         // Every poke into FlyHLine is a command, also one that repeats the text before it.
         topic->onPoke = [this](const QString& item, const QString& value) {
             if (auto* l = dynamic_cast<Label*>(control(item))) l->setCaption(value);

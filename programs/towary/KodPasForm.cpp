@@ -16,7 +16,6 @@
 #include "data/T3_DBF.h"
 #include "data/T_PROJ.h"
 
-#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FLH1.h"
@@ -116,8 +115,7 @@ KodPasForm::KodPasForm() : Form(QStringLiteral("KodPasForm"))
     move(0, 0, 6000, 2925);
     onLoad = [this] {
         // The OK button's face: row 1 of the program's strip 9.
-        fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true);
+        tw_LoadStripWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true);
         const bool letters = a4hasRight(57);
         KodSel->setVisible(letters);
         Label1[1]->setVisible(letters);

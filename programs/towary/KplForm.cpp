@@ -22,7 +22,6 @@
 #include "data/T_PROJ.h"
 #include "data/dictionary.h"
 
-#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FLH1.h"
@@ -194,8 +193,7 @@ KplForm::KplForm() : Form(QStringLiteral("KplForm"))
     move(0, 0, 6600, 4800);
     onLoad = [this] {
         // The add, remove and quantity faces: rows 3 to 5 of the program's strip 9.
-        fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        tw_LoadSmallWindow(*this, *Panel0, {msgFBut.begin(), msgFBut.end()}, *Logo, 150, true, 240);
+        tw_LoadStripWindow(*this, *Panel0, {msgFBut.begin(), msgFBut.end()}, *Logo, 150, true, 240);
         forms::WaitCursor hourglass;
         InitKplGrids();
     };

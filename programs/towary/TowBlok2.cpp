@@ -20,7 +20,6 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 
-#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FLH1.h"
@@ -166,8 +165,7 @@ TowBlok2::TowBlok2() : Form(QStringLiteral("TowBlok2"))
     move(0, 0, 6600, 3600);
     onLoad = [this] {
         // The OK button's face: row 1 of the program's strip 9.
-        fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 150, false);
+        tw_LoadStripWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 150, false);
         forms::WaitCursor hourglass;
         InitLockGrid();
     };

@@ -19,7 +19,6 @@
 #include "data/T3_DBF.h"
 #include "data/T_PROJ.h"
 
-#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FLH1.h"
@@ -131,8 +130,7 @@ TowPrzec::TowPrzec() : Form(QStringLiteral("TowPrzec"))
     move(0, 0, 6000, 3300);
     onLoad = [this] {
         // The OK button's face: row 1 of the program's strip 9.
-        fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
-        tw_LoadSmallWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true);
+        tw_LoadStripWindow(*this, *Panel0, {msgFBut, msgFBut1}, *Logo, 120, true);
         {
             // The list's own events stay out while it is filled.
             G4Suppress quiet(1);

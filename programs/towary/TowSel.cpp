@@ -12,6 +12,7 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 
+#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
@@ -73,6 +74,13 @@ void tw_LoadSmallWindow(forms::Form& f, forms::Control& panel, const std::vector
     if (centre) f.move((forms::Screen::width() - f.width()) / 2, (forms::Screen::height() - f.height()) / 2);
     kb7formLoad(f);
     ft7formLoad(f);
+}
+
+void tw_LoadStripWindow(forms::Form& f, forms::Control& panel, const std::vector<forms::Image*>& buttons,
+                        forms::Image& logo, int logoGap, bool centre, int firstGap)
+{
+    fbm7loadStrip(9, QStringLiteral("tw_buttons.png"), 6, 4);
+    tw_LoadSmallWindow(f, panel, buttons, logo, logoGap, centre, firstGap);
 }
 
 int tw_FitResizedWindow(forms::Form& f, forms::Control& panel, int column, int minHeight, forms::Image& logo)

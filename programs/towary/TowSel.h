@@ -40,6 +40,10 @@ forms::Image* tw_AddLogoAndHelp(forms::Form& f, const QPixmap& logo, const QStri
 // registry and the help client.
 void tw_LoadSmallWindow(forms::Form& f, forms::Control& panel, const std::vector<forms::Image*>& buttons,
                         forms::Image& logo, int logoGap, bool centre, int firstGap = 60);
+// The same load for a window whose buttons take their faces from the program's strip 9
+// (tw_buttons.png), loaded first.
+void tw_LoadStripWindow(forms::Form& f, forms::Control& panel, const std::vector<forms::Image*>& buttons,
+                        forms::Image& logo, int logoGap, bool centre, int firstGap = 60);
 
 // A resizable small window's resize: the width kept to the panel and the button column of
 // that width, the height at least minHeight twips, the panel as high as the window's
