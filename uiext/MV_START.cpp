@@ -4,6 +4,7 @@
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4REC.h"
 
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 #include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
@@ -21,6 +22,7 @@ QStringList St7Seam::faults() const
 }
 
 bool St7Seam::fault(const char* name) const { return faults().contains(QLatin1String(name)); }
+bool St7Seam::fault(const QString& name) const { return faults().contains(name); }
 
 void St7Seam::note(const QString& line) const
 {
@@ -28,6 +30,12 @@ void St7Seam::note(const QString& line) const
     if (path.isEmpty()) return;
     QFile f(path);
     if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
+}
+
+void St7Trace::note(const QString& line)
+{
+    lines_ << line;
+    seam_.note(line);
 }
 
 void st7endAtOnce()
@@ -47,10 +55,11 @@ void st7userAndRight(std::int16_t right)
     if (right != 0 && !a4checkRight(right)) st7endAtOnce();
 }
 
-bool st7engineAndTables(const std::function<std::int16_t()>& pass)
+bool st7engineAndTables(const std::function<std::int16_t()>& pass, const std::function<void()>& beforePasses)
 {
     st7step([] { z4initEngine(); });
     if (!dbEngine || appEndCalled()) return false;
+    if (beforePasses) st7step(beforePasses);
     std::int16_t r = -1;
     while (r != 0 && !appEndCalled()) st7step([&r, &pass] { r = pass(); });
     return !appEndCalled();
@@ -61,6 +70,21 @@ bool st7tablesChecked(const St7Seam& seam)
     if (seam.fault("engine-error")) z4errorCode(-70);
     if (z4openedWithoutError()) return true;
     seam.note(QStringLiteral("tables error"));
+    return false;
+}
+
+bool st7tablesChecked(St7Trace& trace, QString (*boxText)(std::int16_t code))
+{
+    if (trace.seam().fault("engine-error")) z4errorCode(-70);
+    const std::int16_t code = z4errorCode(-5);
+    if (code == 0) return true;
+    if (boxText)
+        ib7error(code, boxText(code), QStringLiteral("Koniec działania"));
+    else
+        z4engineErrorBox(code);
+    z4errorCode(0);
+    trace.note(QStringLiteral("tables error"));
+    appEnd();
     return false;
 }
 

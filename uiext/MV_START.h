@@ -1,9 +1,9 @@
 #pragma once
 // The scaffolding of a program's start and end that the programs share: the test seam of
-// fault names and trace lines chosen by two environment variables, the guarded run of one
-// start step, the ends of a start that cannot go on, the engine and its tables opened in
-// passes with the engine's error checked after them, the closing of the engine at the end,
-// and the process's main wrapper.
+// fault names and trace lines chosen by two environment variables, the program's trace kept
+// for its tests, the main window made once, the guarded run of one start step, the ends of a start that cannot go on,
+// the engine and its tables opened in passes with the engine's error checked after them, the closing of the engine at
+// the end, and the process's main wrapper.
 //
 //   const St7Seam kSeam{"SUITE_XX_FAULT", "SUITE_XX_TRACE"};
 //   void Main() {
@@ -16,6 +16,8 @@
 //   {
 //       return st7main(argc, argv, {"Firma", kXxSection, xxInstall, xxEndSteps, Main});
 //   }
+
+#include "data/BQ_FILE.h"
 
 #include "ui/MV_EVENT.h"
 
@@ -33,9 +35,34 @@ struct St7Seam {
 
     QStringList faults() const;
     bool fault(const char* name) const;
+    bool fault(const QString& name) const;
     // Appends the line to the trace file; nothing without one.
     void note(const QString& line) const;
 };
+
+// A program's trace: every note kept in memory for its tests and appended to the seam's
+// trace file.
+class St7Trace {
+public:
+    explicit St7Trace(const St7Seam& seam) : seam_(seam) { }
+    const St7Seam& seam() const { return seam_; }
+    const QStringList& lines() const { return lines_; }
+    void note(const QString& line);
+    void clear() { lines_.clear(); }
+
+private:
+    St7Seam seam_;
+    QStringList lines_;
+};
+
+// Makes the program's main window once: the framework told of it before it loads.
+template <class W> void st7mainWindow(W*& window)
+{
+    if (window) return;
+    window = new W();
+    fl4setMainWindow(window);
+    window->load();
+}
 
 // Ends a start that cannot go on before anything was opened: exit code 0, nothing closed
 // or written.
@@ -58,15 +85,19 @@ template <class F> void st7step(F&& body)
 // 0, that right of the user (the refusal shown): either missing ends the start at once.
 void st7userAndRight(std::int16_t right);
 
-// Opens the engine (a guarded step) and runs the pass over the program's tables (each a
-// guarded step) until it answers 0: false when the engine did not open or the program is
-// ending meanwhile.
-bool st7engineAndTables(const std::function<std::int16_t()>& pass);
+// Opens the engine (a guarded step), runs beforePasses once (a guarded step) and the pass
+// over the program's tables (each a guarded step) until it answers 0: false when the
+// engine did not open or the program is ending meanwhile.
+bool st7engineAndTables(const std::function<std::int16_t()>& pass, const std::function<void()>& beforePasses = {});
 
 // After a pass opened every table: the seam's fault "engine-error" makes the engine report
 // error -70; an engine error shows its box and ends the program (z4openedWithoutError),
-// noted as "tables error". True when there was none.
+// noted as "tables error" in the trace file. True when there was none.
 bool st7tablesChecked(const St7Seam& seam);
+// The same with the trace of the program: "tables error" is noted after the box and before
+// the program ends; the box is the engine's own unless the program gives its text for the
+// code.
+bool st7tablesChecked(St7Trace& trace, QString (*boxText)(std::int16_t code) = nullptr);
 
 // The engine's part of the end: the modal windows released, then, when the engine runs,
 // beforeClose (with the tables still open), every table closed and the engine ended.

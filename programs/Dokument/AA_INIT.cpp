@@ -17,6 +17,8 @@
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
+#include "uiext/MV_START.h"
+
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_VAT.h"
@@ -77,7 +79,7 @@ bool g_ending = false;
 
 // --- The test seam ------------------------------------------------------------------------
 
-QStringList g_trace;
+St7Trace g_trace{{"SUITE_DOK_FAULT", "SUITE_DOK_TRACE"}};
 QString g_faults;
 bool g_faultsRead = false;
 
@@ -85,7 +87,7 @@ QStringList faultItems()
 {
     if (!g_faultsRead) {
         g_faultsRead = true;
-        g_faults = qEnvironmentVariable("SUITE_DOK_FAULT");
+        g_faults = g_trace.seam().faults().join(QLatin1Char(','));
     }
     return g_faults.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
@@ -111,13 +113,6 @@ template <class F> void step(int n, F body)
     }
 }
 
-// Ends a start that cannot go on before anything was opened.
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
 // The engine of a start that the seam makes fail.
 void makeEngineFail()
 {
@@ -133,16 +128,9 @@ void makeEngineFail()
 
 namespace dokseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    const QString path = qEnvironmentVariable("SUITE_DOK_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { g_trace.note(line); }
 
 bool fault(const QString& name) { return faultItems().contains(name); }
 
@@ -258,9 +246,9 @@ void Main()
     step(3, [] { LoadStart(1); });
     step(4, [] { plugLoad(); });
     step(5, [] { ib7setDefault(240, QString()); });
-    if (a4getUser() != 0) endAtOnce();
+    if (a4getUser() != 0) st7endAtOnce();
     dokseam::note(QStringLiteral("user ") + a4User.USERNAME + QLatin1Char(' ') + a4User.USERACCESS);
-    if (!a4checkRight(20)) endAtOnce();
+    if (!a4checkRight(20)) st7endAtOnce();
     // 8. The start geometry: the defaults of the window place.
     step(8, [&] {
         fl4.winX = 0;

@@ -56,7 +56,7 @@ const St7Seam kSeam{"SUITE_OSOBY_FAULT", "SUITE_OSOBY_TRACE"};
 
 MVTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
+St7Trace g_trace{kSeam};
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -64,13 +64,9 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 namespace osseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    kSeam.note(line);
-}
+void note(const QString& line) { g_trace.note(line); }
 
 bool fault(const char* name) { return kSeam.fault(name); }
 
@@ -88,13 +84,7 @@ void resetForTests()
 
 MVTblFrm* osWindow() { return g_window; }
 
-void osWindowCreate()
-{
-    if (g_window) return;
-    g_window = new MVTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void osWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 

@@ -57,7 +57,7 @@ const St7Seam kSeam{"SUITE_DUES_FAULT", "SUITE_DUES_TRACE"};
 
 MVTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
+St7Trace g_trace{kSeam};
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -65,13 +65,9 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 namespace duesseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    kSeam.note(line);
-}
+void note(const QString& line) { g_trace.note(line); }
 
 void resetForTests()
 {
@@ -87,13 +83,7 @@ void resetForTests()
 
 MVTblFrm* duesWindow() { return g_window; }
 
-void duesWindowCreate()
-{
-    if (g_window) return;
-    g_window = new MVTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void duesWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 

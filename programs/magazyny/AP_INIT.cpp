@@ -228,11 +228,7 @@ void mgStart(bool fromSuite)
         st7step([] { plugLoad(); });
         st7userAndRight(94);
     }
-    st7step([] {
-        g_window = new MVTblFrm();
-        fl4setMainWindow(g_window);
-        g_window->load();
-    });
+    st7step([] { st7mainWindow(g_window); });
     MVTblFrm* w = g_window;
     if (!w) return;
     st7step([w] {
