@@ -1,5 +1,9 @@
 #include "uiext/MV_START.h"
 
+#include "uiext/MVTblFrm.h"
+
+#include "views/fwviews.h"
+
 #include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4REC.h"
@@ -102,6 +106,29 @@ void st7install(MirvaEventProc hook, AppEndProc end)
 {
     registerProgram(std::move(hook), std::move(end));
     fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
+}
+
+void st7installTableParts()
+{
+    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
+                fw7FollowSteps});
+}
+
+void st7installTableProgram(MirvaEventProc hook, AppEndProc end)
+{
+    registerProgram(std::move(hook), std::move(end));
+    st7installTableParts();
+}
+
+bool st7endTableProgram(bool& ended, St7Trace& trace, const std::function<void()>& beforeClose)
+{
+    if (ended) return false;
+    if (mvtRowsStayPending()) return false;
+    ended = true;
+    if (beforeClose) beforeClose();
+    mvtCloseProgram();
+    trace.note(QStringLiteral("end"));
+    return true;
 }
 
 int st7main(int argc, char** argv, const St7Program& program)

@@ -107,6 +107,18 @@ void st7closeEngine(const std::function<void()>& beforeClose = {});
 // box and balloons, without pockets.
 void st7install(MirvaEventProc hook, AppEndProc end);
 
+// Installs the framework's parts a program with table windows takes: the message box and
+// balloons without pockets, the grids, the cell editor, the memory grids, the table
+// commands and the follow steps.
+void st7installTableParts();
+// Registers the program's hook and end procedure and installs the table parts.
+void st7installTableProgram(MirvaEventProc hook, AppEndProc end);
+
+// The end steps of a program with a main table window, once: a row that stays pending
+// keeps the program running (false); else beforeClose, the window's close of the program
+// (mvtCloseProgram) and the note "end".
+bool st7endTableProgram(bool& ended, St7Trace& trace, const std::function<void()>& beforeClose = {});
+
 // What the main wrapper runs: the application's name and display name, the program's
 // install (given the end procedure), its end steps and its start.
 struct St7Program {

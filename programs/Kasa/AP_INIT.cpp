@@ -530,21 +530,10 @@ void Main()
 
 bool kasEndSteps()
 {
-    if (g_ended) return false;
     // A row that stays pending keeps the program running.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    keepWidths();
-    mvtCloseProgram();
-    kasseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace, keepWidths);
 }
 
-void kasInstall(AppEndProc end)
-{
-    registerProgram(kasHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void kasInstall(AppEndProc end) { st7installTableProgram(kasHook, std::move(end)); }
 
 int kasMain(int argc, char** argv) { return st7main(argc, argv, {"Kasa", kKasSection, kasInstall, kasEndSteps, Main}); }

@@ -506,20 +506,10 @@ void Main()
 
 bool osEndSteps()
 {
-    if (g_ended) return false;
     // A row that stays pending keeps the program running; nothing is written then.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    mvtCloseProgram();
-    osseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace);
 }
 
-void osInstall(AppEndProc end)
-{
-    registerProgram(osHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void osInstall(AppEndProc end) { st7installTableProgram(osHook, std::move(end)); }
 
 int osMain(int argc, char** argv) { return st7main(argc, argv, {"Osoby", kOsSection, osInstall, osEndSteps, Main}); }

@@ -386,12 +386,7 @@ bool rozEndSteps()
     return true;
 }
 
-void rozInstall(AppEndProc end)
-{
-    registerProgram(mirvaEventRoz, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void rozInstall(AppEndProc end) { st7installTableProgram(mirvaEventRoz, std::move(end)); }
 
 int rozMain(int argc, char** argv)
 {

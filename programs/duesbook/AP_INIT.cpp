@@ -408,21 +408,11 @@ void Main()
 
 bool duesEndSteps()
 {
-    if (g_ended) return false;
     // A row that stays pending keeps the program running; nothing is written then.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    mvtCloseProgram();
-    duesseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace);
 }
 
-void duesInstall(AppEndProc end)
-{
-    registerProgram(duesHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void duesInstall(AppEndProc end) { st7installTableProgram(duesHook, std::move(end)); }
 
 int duesMain(int argc, char** argv)
 {

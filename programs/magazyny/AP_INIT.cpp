@@ -290,12 +290,7 @@ bool mgEndSteps()
     return true;
 }
 
-void mgInstall(AppEndProc end)
-{
-    registerProgram(mgHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void mgInstall(AppEndProc end) { st7installTableProgram(mgHook, std::move(end)); }
 
 int mgMain(int argc, char** argv) { return st7main(argc, argv, {"magazyny", kMgSection, mgInstall, mgEndSteps, Main}); }
 

@@ -340,21 +340,11 @@ bool tbStartAfterUser()
 
 bool tbEndSteps()
 {
-    if (g_ended) return false;
     // A grid that keeps its row keeps the program running.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    mvtCloseProgram();
-    tbseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace);
 }
 
-void tbInstall(AppEndProc end)
-{
-    registerProgram(mirvaEventTb, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void tbInstall(AppEndProc end) { st7installTableProgram(mirvaEventTb, std::move(end)); }
 
 int tbMain(int argc, char** argv) { return st7main(argc, argv, {"taxbook", kTbSection, tbInstall, tbEndSteps, Main}); }
 

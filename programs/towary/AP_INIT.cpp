@@ -310,25 +310,15 @@ void Main()
 
 bool twEndSteps()
 {
-    if (g_ended) return false;
-    // 1. A row that stays pending keeps the program running.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    // 2. - 3.
-    try {
-        log4Write(QStringLiteral("Zamkniecie Kartoteki towarowej"));
-    } catch (const std::exception&) {
-    }
-    mvtCloseProgram();
-    twseam::note(QStringLiteral("end"));
-    return true;
+    // 1. A row that stays pending keeps the program running. 2. - 3.
+    return st7endTableProgram(g_ended, g_trace, [] {
+        try {
+            log4Write(QStringLiteral("Zamkniecie Kartoteki towarowej"));
+        } catch (const std::exception&) {
+        }
+    });
 }
 
-void twInstall(AppEndProc end)
-{
-    registerProgram(twHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void twInstall(AppEndProc end) { st7installTableProgram(twHook, std::move(end)); }
 
 int twMain(int argc, char** argv) { return st7main(argc, argv, {"towary", kTwSection, twInstall, twEndSteps, Main}); }
