@@ -69,6 +69,23 @@ bool st7engineAndTables(const std::function<std::int16_t()>& pass, const std::fu
     return !appEndCalled();
 }
 
+St7Table st7table(const char* name, dbHndl (*open)(dbHndl&, int), dbHndl& handle, int mode)
+{
+    return {name, [open, &handle, mode] { return open(handle, mode); }, mode};
+}
+
+bool st7openInOrder(void (*note)(const QString& line), std::initializer_list<St7Table> tables)
+{
+    for (const St7Table& t : tables) {
+        const dbHndl h = t.open();
+        QString line = QStringLiteral("open ") + QLatin1String(t.name);
+        if (t.mode != -1) line += QLatin1Char(' ') + QString::number(t.mode);
+        note(line + QLatin1Char(' ') + QString::number(h));
+        if (h == 0) return false;
+    }
+    return true;
+}
+
 bool st7tablesChecked(const St7Seam& seam)
 {
     if (seam.fault("engine-error")) z4errorCode(-70);

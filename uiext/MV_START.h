@@ -17,6 +17,7 @@
 //       return st7main(argc, argv, {"Firma", kXxSection, xxInstall, xxEndSteps, Main});
 //   }
 
+#include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 
 #include "ui/MV_EVENT.h"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 // A program's test seam: the variable holding the faults to make (names, comma-separated)
 // and the one naming the trace file, which gets a line a note.
@@ -89,6 +91,21 @@ void st7userAndRight(std::int16_t right);
 // over the program's tables (each a guarded step) until it answers 0: false when the
 // engine did not open or the program is ending meanwhile.
 bool st7engineAndTables(const std::function<std::int16_t()>& pass, const std::function<void()>& beforePasses = {});
+
+// One table of a start's pass: its name in the trace, how it opens (its handle, 0 when it
+// did not) and the mode shown after the name in the trace line (none when -1).
+struct St7Table {
+    const char* name;
+    std::function<dbHndl()> open;
+    int mode = -1;
+};
+// A table of the schema: its open procedure, the handle it fills and the mode it opens in,
+// shown in the trace.
+St7Table st7table(const char* name, dbHndl (*open)(dbHndl&, int), dbHndl& handle, int mode);
+
+// Opens the tables in their order up to the first that fails, each noted as
+// "open <name> [<mode>] <handle>": true when every one opened.
+bool st7openInOrder(void (*note)(const QString& line), std::initializer_list<St7Table> tables);
 
 // After a pass opened every table: the seam's fault "engine-error" makes the engine report
 // error -70; an engine error shows its box and ends the program (z4openedWithoutError),

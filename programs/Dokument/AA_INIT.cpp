@@ -171,34 +171,20 @@ std::int16_t app_OpenTables(const QString&)
     for (std::int16_t r : {10, 51, 56, 24, 37})
         if (a4hasRight(r)) goodsMode = 0;
     // 2. In their order, up to the first that fails.
-    struct Open {
-        const char* name;
-        dbHndl (*open)(dbHndl&, int);
-        dbHndl* handle;
-        int mode;
-    };
-    const Open opens[] = {
-        {"DOKUMENT", dbf4openDokument, &hDokument, 0},
-        {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},
-        {"OSOBY", dbf4openOsoby, &hOsoby, 0},
-        {"KASA", dbf4openKasa, &hKasa, 0},
-        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, goodsMode},
-        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},
-        {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},
-        {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
-        {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 0},
-        {"RABATY", dbf4openRabaty, &hRabaty, 4},
-        {"FIRMY", dbf4openFirmy, &hFirmy, 0},
-    };
-    bool ok = true;
-    for (const Open& o : opens) {
-        const dbHndl h = o.open(*o.handle, o.mode);
-        dokseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
-        if (h == 0) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = st7openInOrder(dokseam::note,
+                             {
+                                 st7table("DOKUMENT", dbf4openDokument, hDokument, 0),
+                                 st7table("TOW_DOK", dbf4openTowDok, hTowDok, 0),
+                                 st7table("OSOBY", dbf4openOsoby, hOsoby, 0),
+                                 st7table("KASA", dbf4openKasa, hKasa, 0),
+                                 st7table("TOW_HURT", dbf4openTowHurt, hTowHurt, goodsMode),
+                                 st7table("TOW_MAG", dbf4openTowMag, hTowMag, 0),
+                                 st7table("TOW_KPL", dbf4openTowKpl, hTowKpl, 0),
+                                 st7table("TOW_PZ", dbf4openTowPz, hTowPz, 0),
+                                 st7table("MAGAZYNY", dbf4openMagazyny, hMagazyny, 0),
+                                 st7table("RABATY", dbf4openRabaty, hRabaty, 4),
+                                 st7table("FIRMY", dbf4openFirmy, hFirmy, 0),
+                             });
     if (ok) ok = sys4Open(0) != 0;
     if (ok) ok = slow4open(0) != 0;
     if (ok) ok = b4_Open() != 0;

@@ -97,27 +97,15 @@ void kasWindowCreate() { st7mainWindow(g_window); }
 
 std::int16_t kas_OpenTables()
 {
-    struct Open {
-        const char* name;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
-        {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
-        {"SLOWNIK", [] { return slow4open(0); }},
-        // Any answer but 0 is an open lock table.
-        {"LOCK", [] { return b4_Open(); }},
-    };
-    bool ok = true;
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        kasseam::note(QStringLiteral("open %1 %2").arg(QLatin1String(o.name)).arg(h));
-        if (h == 0) {
-            ok = false;
-            break;
-        }
-    }
+    const bool ok = st7openInOrder(kasseam::note,
+                                   {
+                                       {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
+                                       {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
+                                       {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+                                       {"SLOWNIK", [] { return slow4open(0); }},
+                                       // Any answer but 0 is an open lock table.
+                                       {"LOCK", [] { return b4_Open(); }},
+                                   });
     if (!ok) {
         // Everything closed; the whole pass runs again from the first table.
         z4closeAll();

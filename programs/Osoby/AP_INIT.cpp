@@ -90,31 +90,23 @@ void osWindowCreate() { st7mainWindow(g_window); }
 
 std::int16_t os_OpenTables()
 {
-    struct Open {
-        const char* name;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
-        {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
-        {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
-        {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
-        {"BANKI", [] { return dbf4openBanki(hBanki, 0); }},
-        {"ROZLICZ", [] { return dbf4openRozlicz(hRozlicz, 0); }},
-        {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
-        {"SLOWNIK", [] { return slow4open(0); }},
-    };
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        osseam::note(QStringLiteral("open %1 %2").arg(QLatin1String(o.name)).arg(h));
-        if (h == 0) {
-            // Everything closed; the whole pass runs again from the first table.
-            z4closeAll();
-            hBanki = hRozlicz = 0;
-            osseam::note(QStringLiteral("tables -1"));
-            return -1;
-        }
+    if (!st7openInOrder(osseam::note,
+                        {
+                            {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
+                            {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+                            {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
+                            {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
+                            {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
+                            {"BANKI", [] { return dbf4openBanki(hBanki, 0); }},
+                            {"ROZLICZ", [] { return dbf4openRozlicz(hRozlicz, 0); }},
+                            {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
+                            {"SLOWNIK", [] { return slow4open(0); }},
+                        })) {
+        // Everything closed; the whole pass runs again from the first table.
+        z4closeAll();
+        hBanki = hRozlicz = 0;
+        osseam::note(QStringLiteral("tables -1"));
+        return -1;
     }
     fl4setAlias(hOsoby, QStringLiteral("DK"));
     if (!st7tablesChecked(kSeam)) return 0;

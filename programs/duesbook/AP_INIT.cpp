@@ -91,26 +91,17 @@ std::int16_t dues_OpenTables()
 {
     // Without the right to edit receivables the cash and document tables are only read.
     const int mode = a4hasRight(101) ? 0 : 4;
-    struct Open {
-        const char* name;
-        int mode;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"KASA", mode, [mode] { return dbf4openKasa(hKasa, mode); }},
-        {"DOKUMENT", mode, [mode] { return dbf4openDokument(hDokument, mode); }},
-        {"OSOBY", 0, [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"SLOWNIK", 0, [] { return slow4open(0); }},
-    };
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        duesseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
-        if (h == 0) {
-            // Everything closed; the whole pass runs again from the first table.
-            z4closeAll();
-            duesseam::note(QStringLiteral("tables -1"));
-            return -1;
-        }
+    if (!st7openInOrder(duesseam::note,
+                        {
+                            st7table("KASA", dbf4openKasa, hKasa, mode),
+                            st7table("DOKUMENT", dbf4openDokument, hDokument, mode),
+                            st7table("OSOBY", dbf4openOsoby, hOsoby, 0),
+                            {"SLOWNIK", [] { return slow4open(0); }, 0},
+                        })) {
+        // Everything closed; the whole pass runs again from the first table.
+        z4closeAll();
+        duesseam::note(QStringLiteral("tables -1"));
+        return -1;
     }
     fl4setAlias(hOsoby, QStringLiteral("DK"));
     if (!st7tablesChecked(kSeam)) return 0;

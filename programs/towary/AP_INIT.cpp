@@ -107,29 +107,20 @@ void twWindowCreate() { st7mainWindow(g_window); }
 
 std::int16_t tw_OpenTables(const QString&)
 {
-    struct Open {
-        const char* name;
-        dbHndl (*open)(dbHndl&, int);
-        dbHndl* handle;
-        int mode;
-    };
     // DOKUMENT is only read here (bit 2 of the argument).
-    const Open opens[] = {
-        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 0},   {"OSOBY", dbf4openOsoby, &hOsoby, 0},
-        {"DOKUMENT", dbf4openDokument, &hDokument, 4}, {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},
-        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},      {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
-        {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 0}, {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},
-        {"ROZLICZ", dbf4openRozlicz, &hRozlicz, 0},    {"TOW_ROZ", dbf4openTowRoz, &hTowRoz, 0},
-    };
-    bool ok = true;
-    for (const Open& o : opens) {
-        const dbHndl h = o.open(*o.handle, o.mode);
-        twseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
-        if (h == 0) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = st7openInOrder(twseam::note,
+                             {
+                                 st7table("TOW_HURT", dbf4openTowHurt, hTowHurt, 0),
+                                 st7table("OSOBY", dbf4openOsoby, hOsoby, 0),
+                                 st7table("DOKUMENT", dbf4openDokument, hDokument, 4),
+                                 st7table("TOW_DOK", dbf4openTowDok, hTowDok, 0),
+                                 st7table("TOW_MAG", dbf4openTowMag, hTowMag, 0),
+                                 st7table("TOW_PZ", dbf4openTowPz, hTowPz, 0),
+                                 st7table("MAGAZYNY", dbf4openMagazyny, hMagazyny, 0),
+                                 st7table("TOW_KPL", dbf4openTowKpl, hTowKpl, 0),
+                                 st7table("ROZLICZ", dbf4openRozlicz, hRozlicz, 0),
+                                 st7table("TOW_ROZ", dbf4openTowRoz, hTowRoz, 0),
+                             });
     if (ok) ok = sys4Open(0) != 0;
     if (ok) ok = slow4open(0) != 0;
     if (ok) ok = b4_Open() != 0;
