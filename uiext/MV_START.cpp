@@ -48,25 +48,10 @@ void st7endAtOnce()
     std::_Exit(0);
 }
 
-void st7stepFailed(const std::exception& e)
-{
-    showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-}
-
 void st7userAndRight(std::int16_t right)
 {
     if (a4getUser() != 0) st7endAtOnce();
     if (right != 0 && !a4checkRight(right)) st7endAtOnce();
-}
-
-bool st7engineAndTables(const std::function<std::int16_t()>& pass, const std::function<void()>& beforePasses)
-{
-    st7step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return false;
-    if (beforePasses) st7step(beforePasses);
-    std::int16_t r = -1;
-    while (r != 0 && !appEndCalled()) st7step([&r, &pass] { r = pass(); });
-    return !appEndCalled();
 }
 
 St7Table st7table(const char* name, dbHndl (*open)(dbHndl&, int), dbHndl& handle, int mode)
@@ -107,16 +92,6 @@ bool st7tablesChecked(St7Trace& trace, QString (*boxText)(std::int16_t code))
     trace.note(QStringLiteral("tables error"));
     appEnd();
     return false;
-}
-
-void st7closeEngine(const std::function<void()>& beforeClose)
-{
-    ut7modalRelease();
-    if (!dbEngine) return;
-    if (beforeClose) beforeClose();
-    z4closeAll();
-    cb::code4initUndo(dbEngine);
-    dbEngine = nullptr;
 }
 
 void st7install(MirvaEventProc hook, AppEndProc end)

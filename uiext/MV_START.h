@@ -1,5 +1,7 @@
 #pragma once
-// The scaffolding of a program's start and end that the programs share: the test seam of
+// The scaffolding of a program's start and end that the programs share (the guarded start
+// step and the engine's start and end are in data/CB_START, where the search programs'
+// start takes them too): the test seam of
 // fault names and trace lines chosen by two environment variables, the program's trace kept
 // for its tests, the main window made once, the guarded run of one start step, the ends of a start that cannot go on,
 // the engine and its tables opened in passes with the engine's error checked after them, the closing of the engine at
@@ -19,6 +21,7 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
+#include "data/CB_START.h"
 
 #include "ui/MV_EVENT.h"
 
@@ -70,27 +73,9 @@ template <class W> void st7mainWindow(W*& window)
 // or written.
 [[noreturn]] void st7endAtOnce();
 
-// Shows " MAIN:0,<what>" in the plain message box: a start step that threw.
-void st7stepFailed(const std::exception& e);
-
-// One start step: what it throws is shown and the start goes on with the next step.
-template <class F> void st7step(F&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        st7stepFailed(e);
-    }
-}
-
 // The user from the suite manager (its box shown when there is none) and, unless right is
 // 0, that right of the user (the refusal shown): either missing ends the start at once.
 void st7userAndRight(std::int16_t right);
-
-// Opens the engine (a guarded step), runs beforePasses once (a guarded step) and the pass
-// over the program's tables (each a guarded step) until it answers 0: false when the
-// engine did not open or the program is ending meanwhile.
-bool st7engineAndTables(const std::function<std::int16_t()>& pass, const std::function<void()>& beforePasses = {});
 
 // One table of a start's pass: its name in the trace, how it opens (its handle, 0 when it
 // did not) and the mode shown after the name in the trace line (none when -1).
@@ -115,10 +100,6 @@ bool st7tablesChecked(const St7Seam& seam);
 // the program ends; the box is the engine's own unless the program gives its text for the
 // code.
 bool st7tablesChecked(St7Trace& trace, QString (*boxText)(std::int16_t code) = nullptr);
-
-// The engine's part of the end: the modal windows released, then, when the engine runs,
-// beforeClose (with the tables still open), every table closed and the engine ended.
-void st7closeEngine(const std::function<void()>& beforeClose = {});
 
 // Registers the program's hook and end procedure and installs the framework's message
 // box and balloons, without pockets.
