@@ -14,6 +14,8 @@
 #include "ui/T_ACCESS.h"
 #include "ui/fwstart.h"
 
+#include "platform/forms/screen.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -40,6 +42,16 @@ void St7Trace::note(const QString& line)
 {
     lines_ << line;
     seam_.note(line);
+}
+
+void st7placeLowerTwoFifths()
+{
+    const int w = forms::Screen::width();
+    const int h = forms::Screen::height();
+    fl4.winX = 0;
+    fl4.winY = h * 3 / 5;
+    fl4.winWidth = w;
+    fl4.winHeight = h - h * 3 / 5;
 }
 
 void st7endAtOnce()

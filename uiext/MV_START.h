@@ -60,6 +60,10 @@ private:
     QStringList lines_;
 };
 
+// The default place of a program's main window, before its settings are read: the lower
+// two fifths of the screen, all its width.
+void st7placeLowerTwoFifths();
+
 // Makes the program's main window once: the framework told of it before it loads.
 template <class W> void st7mainWindow(W*& window)
 {

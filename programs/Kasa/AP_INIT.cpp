@@ -411,8 +411,6 @@ void kas_DefTblDefs()
 
 void Main()
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. The print panel lists this program's reports. One copy per workstation: a second
     // start brings the first forward and ends.
     st7step([] {
@@ -424,12 +422,7 @@ void Main()
     // 2. - 3.
     st7userAndRight(84);
     // 4. - 5.
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kKasSection);
         ini7ReadPrefs();

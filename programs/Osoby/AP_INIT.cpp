@@ -420,8 +420,6 @@ void Main()
 {
     QElapsedTimer clock;
     clock.start();
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. The print panel lists this program's reports. One copy per workstation.
     st7step([] {
         g4reportMask = 4;
@@ -432,12 +430,7 @@ void Main()
     st7step([] { plugLoad(); });
     st7userAndRight(45);
     // 3. The lower two fifths of the screen, unless the settings say otherwise.
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kOsSection);
         ini7ReadPrefs();

@@ -249,15 +249,8 @@ void Main()
 
 bool rozStartAfterUser()
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 5. - 6.
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kRozSection);
         ini7ReadPrefs();

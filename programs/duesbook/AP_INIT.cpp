@@ -292,8 +292,6 @@ void Main()
 {
     QElapsedTimer clock;
     clock.start();
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. - 2. The print panel lists this program's reports. One copy per workstation: a
     // second start brings the first forward and ends.
     st7step([] {
@@ -305,12 +303,7 @@ void Main()
     // 3.
     st7userAndRight(100);
     // 4. The lower two fifths of the screen, unless the settings say otherwise.
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kDuesSection);
         ini7ReadPrefs();

@@ -208,18 +208,11 @@ void Main() { mgStart(true); }
 
 void mgStart(bool fromSuite)
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     st7step([] {
         g4reportMask = 32;
         LoadStart(6);
     });
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kMgSection);
         ini7ReadPrefs();

@@ -206,13 +206,8 @@ void Main()
 bool tbStartAfterUser()
 {
     // 3.
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
+    st7step([] {
+        st7placeLowerTwoFifths();
         ut7setOwnSection(kTbSection);
         ini7ReadPrefs();
     });

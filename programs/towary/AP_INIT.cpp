@@ -186,8 +186,6 @@ std::int16_t tw_StartColumnSet()
 
 void Main()
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. - 5.
     st7step([] {
         g4reportMask = 2;
@@ -198,12 +196,7 @@ void Main()
     st7userAndRight(50);
     // 6. - 10.
     st7step([] { log4Enable(0); });
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kTwSection);
         ini7ReadPrefs();
