@@ -432,15 +432,32 @@ def cp1250(raw):
 
 # --- The steps ------------------------------------------------------------------------------
 
+def type_into(road, form, name, index, text, tries=3):
+    """A text typed into a field after a click on it, once its window has the focus. A person
+    who sees the field not showing what was typed (the keys of a window that the window
+    manager was still giving the focus to go elsewhere) clears it and types it again."""
+    for _ in range(tries):
+        road.click(road.places.control(form, name, index))
+        wait_for("the window %s active" % form, lambda: (road.places.form(form) or {}).get("active"))
+        shown = (road.places.control(form, name, index) or {}).get("text", "")
+        if shown:
+            road.keys.press("End")
+            for _ in shown:
+                road.keys.press("BackSpace")
+        road.keys.type(text)
+        road.settle(0.3)
+        if (road.places.control(form, name, index) or {}).get("text") == text:
+            return
+    check(False, "the field %s %s %d never showed what was typed" % (form, name, index))
+
+
 def login(road, env, user, password, photo):
     """The login window: the identifier and the password typed, Enter on OK."""
     start = time.monotonic()
-    ident = road.control("the login window", "PassFrm", name="Input", index=0)
+    road.control("the login window", "PassFrm", name="Input", index=0)
     road.shot(photo, env)
-    road.click(ident)
-    road.keys.type(user)
-    road.click(road.places.control("PassFrm", "Input", 1))
-    road.keys.type(password)
+    type_into(road, "PassFrm", "Input", 0, user)
+    type_into(road, "PassFrm", "Input", 1, password)
     ok = road.places.control("PassFrm", command="=OK")
     road.click(ok)
     bar = road.control("the bar", "QuickFrm", command="RUN,DOKUMENT")
