@@ -5,6 +5,7 @@
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
+#include "data/CB_START.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 
@@ -43,11 +44,7 @@ void start(bool goods, const QString& section, std::int16_t (*tables)())
     fm4initFormats();
     plugLoad();
     if (!sk4programWindow(goods)) return;
-    z4initEngine();
-    if (!dbEngine || appEndCalled()) return;
-    while (tables() != 0)
-        if (appEndCalled()) return;
-    if (appEndCalled()) return;
+    if (!st7engineAndTables(tables)) return;
     if (g_fault && g_fault("engine-error")) z4errorCode(-70);
     if (!z4openedWithoutError()) return; // its box shown, the program ended
     sk4Ready();
@@ -118,12 +115,7 @@ bool sk4programEndSteps()
 {
     if (g_ended) return false;
     g_ended = true;
-    ut7modalRelease();
-    if (dbEngine) {
-        z4closeAll();
-        cb::code4initUndo(dbEngine);
-        dbEngine = nullptr;
-    }
+    st7closeEngine();
     fl4writeWindow();
     note(QStringLiteral("end"));
     return true;

@@ -1,13 +1,20 @@
 #include "uiext/MV_START.h"
 
+#include "uiext/MVTblFrm.h"
+
+#include "views/fwviews.h"
+
 #include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4REC.h"
 
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 #include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 #include "ui/fwstart.h"
+
+#include "platform/forms/screen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +28,7 @@ QStringList St7Seam::faults() const
 }
 
 bool St7Seam::fault(const char* name) const { return faults().contains(QLatin1String(name)); }
+bool St7Seam::fault(const QString& name) const { return faults().contains(name); }
 
 void St7Seam::note(const QString& line) const
 {
@@ -30,15 +38,26 @@ void St7Seam::note(const QString& line) const
     if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
 }
 
+void St7Trace::note(const QString& line)
+{
+    lines_ << line;
+    seam_.note(line);
+}
+
+void st7placeLowerTwoFifths()
+{
+    const int w = forms::Screen::width();
+    const int h = forms::Screen::height();
+    fl4.winX = 0;
+    fl4.winY = h * 3 / 5;
+    fl4.winWidth = w;
+    fl4.winHeight = h - h * 3 / 5;
+}
+
 void st7endAtOnce()
 {
     std::fflush(nullptr);
     std::_Exit(0);
-}
-
-void st7stepFailed(const std::exception& e)
-{
-    showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
 }
 
 void st7userAndRight(std::int16_t right)
@@ -47,13 +66,21 @@ void st7userAndRight(std::int16_t right)
     if (right != 0 && !a4checkRight(right)) st7endAtOnce();
 }
 
-bool st7engineAndTables(const std::function<std::int16_t()>& pass)
+St7Table st7table(const char* name, dbHndl (*open)(dbHndl&, int), dbHndl& handle, int mode)
 {
-    st7step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return false;
-    std::int16_t r = -1;
-    while (r != 0 && !appEndCalled()) st7step([&r, &pass] { r = pass(); });
-    return !appEndCalled();
+    return {name, [open, &handle, mode] { return open(handle, mode); }, mode};
+}
+
+bool st7openInOrder(void (*note)(const QString& line), std::initializer_list<St7Table> tables)
+{
+    for (const St7Table& t : tables) {
+        const dbHndl h = t.open();
+        QString line = QStringLiteral("open ") + QLatin1String(t.name);
+        if (t.mode != -1) line += QLatin1Char(' ') + QString::number(t.mode);
+        note(line + QLatin1Char(' ') + QString::number(h));
+        if (h == 0) return false;
+    }
+    return true;
 }
 
 bool st7tablesChecked(const St7Seam& seam)
@@ -64,20 +91,48 @@ bool st7tablesChecked(const St7Seam& seam)
     return false;
 }
 
-void st7closeEngine(const std::function<void()>& beforeClose)
+bool st7tablesChecked(St7Trace& trace, QString (*boxText)(std::int16_t code))
 {
-    ut7modalRelease();
-    if (!dbEngine) return;
-    if (beforeClose) beforeClose();
-    z4closeAll();
-    cb::code4initUndo(dbEngine);
-    dbEngine = nullptr;
+    if (trace.seam().fault("engine-error")) z4errorCode(-70);
+    const std::int16_t code = z4errorCode(-5);
+    if (code == 0) return true;
+    if (boxText)
+        ib7error(code, boxText(code), QStringLiteral("Koniec działania"));
+    else
+        z4engineErrorBox(code);
+    z4errorCode(0);
+    trace.note(QStringLiteral("tables error"));
+    appEnd();
+    return false;
 }
 
 void st7install(MirvaEventProc hook, AppEndProc end)
 {
     registerProgram(std::move(hook), std::move(end));
     fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets});
+}
+
+void st7installTableParts()
+{
+    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
+                fw7FollowSteps});
+}
+
+void st7installTableProgram(MirvaEventProc hook, AppEndProc end)
+{
+    registerProgram(std::move(hook), std::move(end));
+    st7installTableParts();
+}
+
+bool st7endTableProgram(bool& ended, St7Trace& trace, const std::function<void()>& beforeClose)
+{
+    if (ended) return false;
+    if (mvtRowsStayPending()) return false;
+    ended = true;
+    if (beforeClose) beforeClose();
+    mvtCloseProgram();
+    trace.note(QStringLiteral("end"));
+    return true;
 }
 
 int st7main(int argc, char** argv, const St7Program& program)

@@ -17,6 +17,8 @@
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
+#include "uiext/MV_START.h"
+
 #include "trade/T3_HIST.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_VAT.h"
@@ -77,7 +79,7 @@ bool g_ending = false;
 
 // --- The test seam ------------------------------------------------------------------------
 
-QStringList g_trace;
+St7Trace g_trace{{"SUITE_DOK_FAULT", "SUITE_DOK_TRACE"}};
 QString g_faults;
 bool g_faultsRead = false;
 
@@ -85,7 +87,7 @@ QStringList faultItems()
 {
     if (!g_faultsRead) {
         g_faultsRead = true;
-        g_faults = qEnvironmentVariable("SUITE_DOK_FAULT");
+        g_faults = g_trace.seam().faults().join(QLatin1Char(','));
     }
     return g_faults.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
@@ -111,13 +113,6 @@ template <class F> void step(int n, F body)
     }
 }
 
-// Ends a start that cannot go on before anything was opened.
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
 // The engine of a start that the seam makes fail.
 void makeEngineFail()
 {
@@ -133,16 +128,9 @@ void makeEngineFail()
 
 namespace dokseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    const QString path = qEnvironmentVariable("SUITE_DOK_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { g_trace.note(line); }
 
 bool fault(const QString& name) { return faultItems().contains(name); }
 
@@ -183,34 +171,20 @@ std::int16_t app_OpenTables(const QString&)
     for (std::int16_t r : {10, 51, 56, 24, 37})
         if (a4hasRight(r)) goodsMode = 0;
     // 2. In their order, up to the first that fails.
-    struct Open {
-        const char* name;
-        dbHndl (*open)(dbHndl&, int);
-        dbHndl* handle;
-        int mode;
-    };
-    const Open opens[] = {
-        {"DOKUMENT", dbf4openDokument, &hDokument, 0},
-        {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},
-        {"OSOBY", dbf4openOsoby, &hOsoby, 0},
-        {"KASA", dbf4openKasa, &hKasa, 0},
-        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, goodsMode},
-        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},
-        {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},
-        {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
-        {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 0},
-        {"RABATY", dbf4openRabaty, &hRabaty, 4},
-        {"FIRMY", dbf4openFirmy, &hFirmy, 0},
-    };
-    bool ok = true;
-    for (const Open& o : opens) {
-        const dbHndl h = o.open(*o.handle, o.mode);
-        dokseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
-        if (h == 0) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = st7openInOrder(dokseam::note,
+                             {
+                                 st7table("DOKUMENT", dbf4openDokument, hDokument, 0),
+                                 st7table("TOW_DOK", dbf4openTowDok, hTowDok, 0),
+                                 st7table("OSOBY", dbf4openOsoby, hOsoby, 0),
+                                 st7table("KASA", dbf4openKasa, hKasa, 0),
+                                 st7table("TOW_HURT", dbf4openTowHurt, hTowHurt, goodsMode),
+                                 st7table("TOW_MAG", dbf4openTowMag, hTowMag, 0),
+                                 st7table("TOW_KPL", dbf4openTowKpl, hTowKpl, 0),
+                                 st7table("TOW_PZ", dbf4openTowPz, hTowPz, 0),
+                                 st7table("MAGAZYNY", dbf4openMagazyny, hMagazyny, 0),
+                                 st7table("RABATY", dbf4openRabaty, hRabaty, 4),
+                                 st7table("FIRMY", dbf4openFirmy, hFirmy, 0),
+                             });
     if (ok) ok = sys4Open(0) != 0;
     if (ok) ok = slow4open(0) != 0;
     if (ok) ok = b4_Open() != 0;
@@ -258,9 +232,9 @@ void Main()
     step(3, [] { LoadStart(1); });
     step(4, [] { plugLoad(); });
     step(5, [] { ib7setDefault(240, QString()); });
-    if (a4getUser() != 0) endAtOnce();
+    if (a4getUser() != 0) st7endAtOnce();
     dokseam::note(QStringLiteral("user ") + a4User.USERNAME + QLatin1Char(' ') + a4User.USERACCESS);
-    if (!a4checkRight(20)) endAtOnce();
+    if (!a4checkRight(20)) st7endAtOnce();
     // 8. The start geometry: the defaults of the window place.
     step(8, [&] {
         fl4.winX = 0;

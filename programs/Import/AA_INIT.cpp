@@ -49,33 +49,25 @@ void imseam::note(const QString& line) { kSeam.note(line); }
 
 std::int16_t im_OpenTables()
 {
-    struct Open {
-        const char* name;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
-        {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
-        {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
-        {"SLOWNIK", [] { return slow4open(0); }},
-        {"TOW_MAG", [] { return dbf4openTowMag(hTowMag, 0); }},
-        {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
-        {"MAGAZYNY", [] { return dbf4openMagazyny(hMagazyny, 0); }},
-        {"IMPORT", [] { return dbf4openImport(hImport, 0); }},
-        // The stock history the document save keeps.
-        {"TOW_SYS", [] { return sys4Open(0); }},
-        // Any answer but 0 is an open lock table.
-        {"LOCK", [] { return b4_Open(); }},
-    };
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        imseam::note(QStringLiteral("open %1 %2").arg(QLatin1String(o.name)).arg(h));
-        if (h == 0) {
-            z4closeAll();
-            hImport = 0;
-            return -1;
-        }
+    if (!st7openInOrder(imseam::note,
+                        {
+                            {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
+                            {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+                            {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
+                            {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
+                            {"SLOWNIK", [] { return slow4open(0); }},
+                            {"TOW_MAG", [] { return dbf4openTowMag(hTowMag, 0); }},
+                            {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
+                            {"MAGAZYNY", [] { return dbf4openMagazyny(hMagazyny, 0); }},
+                            {"IMPORT", [] { return dbf4openImport(hImport, 0); }},
+                            // The stock history the document save keeps.
+                            {"TOW_SYS", [] { return sys4Open(0); }},
+                            // Any answer but 0 is an open lock table.
+                            {"LOCK", [] { return b4_Open(); }},
+                        })) {
+        z4closeAll();
+        hImport = 0;
+        return -1;
     }
     // An engine error after the opens shows its box and ends the program.
     st7tablesChecked(kSeam);

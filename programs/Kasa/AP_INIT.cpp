@@ -60,34 +60,11 @@ g4tHandle kasMainTable = 0;
 
 namespace {
 
+const St7Seam kSeam{"SUITE_KAS_FAULT", "SUITE_KAS_TRACE"};
+
 MVTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
-
-bool fault(const char* name)
-{
-    return qEnvironmentVariable("SUITE_KAS_FAULT")
-        .split(QLatin1Char(','), Qt::SkipEmptyParts)
-        .contains(QLatin1String(name));
-}
-
-// Ends a start that cannot go on before anything was opened.
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-// Runs one step of the start; a run-time error is reported in a plain box and the start
-// goes on.
-template <class F> void step(F body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-    }
-}
+St7Trace g_trace{kSeam};
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -95,16 +72,9 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 namespace kasseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    const QString path = qEnvironmentVariable("SUITE_KAS_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { g_trace.note(line); }
 
 void resetForTests()
 {
@@ -121,39 +91,21 @@ void resetForTests()
 
 MVTblFrm* kasWindow() { return g_window; }
 
-void kasWindowCreate()
-{
-    if (g_window) return;
-    g_window = new MVTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void kasWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 
 std::int16_t kas_OpenTables()
 {
-    struct Open {
-        const char* name;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
-        {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
-        {"SLOWNIK", [] { return slow4open(0); }},
-        // Any answer but 0 is an open lock table.
-        {"LOCK", [] { return b4_Open(); }},
-    };
-    bool ok = true;
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        kasseam::note(QStringLiteral("open %1 %2").arg(QLatin1String(o.name)).arg(h));
-        if (h == 0) {
-            ok = false;
-            break;
-        }
-    }
+    const bool ok = st7openInOrder(kasseam::note,
+                                   {
+                                       {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
+                                       {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
+                                       {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+                                       {"SLOWNIK", [] { return slow4open(0); }},
+                                       // Any answer but 0 is an open lock table.
+                                       {"LOCK", [] { return b4_Open(); }},
+                                   });
     if (!ok) {
         // Everything closed; the whole pass runs again from the first table.
         z4closeAll();
@@ -161,21 +113,8 @@ std::int16_t kas_OpenTables()
         return -1;
     }
     // The engine's error code counts after the whole pass.
-    if (fault("engine-error")) z4errorCode(-70);
-    const std::int16_t code = z4errorCode(-5);
-    if (code == 0) {
-        kasseam::note(QStringLiteral("tables 0"));
-        return 0;
-    }
-    ib7error(code,
-             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
-                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
-             QStringLiteral("Koniec działania"));
-    z4errorCode(0);
-    kasseam::note(QStringLiteral("tables error"));
-    appEnd();
+    if (!st7tablesChecked(g_trace)) return 0;
+    kasseam::note(QStringLiteral("tables 0"));
     return 0;
 }
 
@@ -472,32 +411,24 @@ void kas_DefTblDefs()
 
 void Main()
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. The print panel lists this program's reports. One copy per workstation: a second
     // start brings the first forward and ends.
-    step([] {
+    st7step([] {
         g4reportMask = 256;
         LoadStart(9);
     });
-    step([] { ut7singleInstance(); });
-    step([] { plugLoad(); });
+    st7step([] { ut7singleInstance(); });
+    st7step([] { plugLoad(); });
     // 2. - 3.
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(84)) endAtOnce();
+    st7userAndRight(84);
     // 4. - 5.
-    step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
-    step([] {
+    st7step([] { st7placeLowerTwoFifths(); });
+    st7step([] {
         ut7setOwnSection(kKasSection);
         ini7ReadPrefs();
     });
     // 6. The main window.
-    step([] {
+    st7step([] {
         fm4initFormats();
         kb7init(7);
         cr7init(7);
@@ -506,42 +437,36 @@ void Main()
         fbm7load();
         kas__LoadStrips();
     });
-    step([] { kasWindowCreate(); });
+    st7step([] { kasWindowCreate(); });
     MVTblFrm* win = g_window;
     if (!win) return;
-    step([win] {
+    st7step([win] {
         win->setProperty("HelpContextID", 500);
         win->Panel1->setVisible(false);
         spy7setLabel(win->Spy);
     });
     // 7. - 8. The engine with the critical sections, and the tables.
-    step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return;
-    step([] {
-        b4_Enable(-1);
-        LoadRefresh(1);
-    });
-    {
-        std::int16_t r = -1;
-        while (r != 0 && !appEndCalled()) step([&r] { r = kas_OpenTables(); });
-    }
-    if (appEndCalled()) return;
+    if (!st7engineAndTables(kas_OpenTables, [] {
+            b4_Enable(-1);
+            LoadRefresh(1);
+        }))
+        return;
     // 9. An unfinished cash save of this workstation is rolled back; an unfinished save of
     // another program stops this one with that program's name.
-    step([] { tr4CheckAtStart(4); });
+    st7step([] { tr4CheckAtStart(4); });
     if (appEndCalled()) return;
     // 10. - 12. The shared data.
-    step([] {
+    st7step([] {
         slow4fillDefaults();
         LoadRefresh(0);
     });
-    step([] { nal4Init(); });
-    step([] {
+    st7step([] { nal4Init(); });
+    st7step([] {
         for (int group : {8, 12, 9}) slow4cacheGroup(fl4.branchId, group);
         slow4reload();
     });
     // 13. Menus and icons.
-    step([win] {
+    st7step([win] {
         kas_DefMenus();
         kas_DefIcons();
         win->iconDrag().wire(*win);
@@ -549,7 +474,7 @@ void Main()
         ft7formLoad(*win);
     });
     // 14. The table layout.
-    step([] {
+    st7step([] {
         kas_DefRanges();
         kas_DefFilters();
         kas_DefFields();
@@ -557,21 +482,21 @@ void Main()
         kas_DefLists();
     });
     // 15. - 17. The clock, the status line, the cash grid.
-    step([win] {
+    st7step([win] {
         tim7setTimer(*win->Timer1);
         st7init(win->StatusLine, 0, 1, 2, 3, 4, 5);
     });
-    step([] {
+    st7step([] {
         z4hideDeleted(hKasa, -1);
         z4hideDeleted(hOsoby, -1);
     });
-    step([win] {
+    st7step([win] {
         std::int16_t def = 1;
         kasMainTable = u4paintTable(hKasa, win->DTable1, def, G4K_FILE | G4K_READONLY);
     });
     // 18. The message box's buttons take strip 1 of the picture form, which fbm7load filled.
     // 19.
-    step([win] {
+    st7step([win] {
         win->show(0);
         LoadEnd();
         win->Panel1->setVisible(true);
@@ -586,21 +511,10 @@ void Main()
 
 bool kasEndSteps()
 {
-    if (g_ended) return false;
     // A row that stays pending keeps the program running.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    keepWidths();
-    mvtCloseProgram();
-    kasseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace, keepWidths);
 }
 
-void kasInstall(AppEndProc end)
-{
-    registerProgram(kasHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void kasInstall(AppEndProc end) { st7installTableProgram(kasHook, std::move(end)); }
 
 int kasMain(int argc, char** argv) { return st7main(argc, argv, {"Kasa", kKasSection, kasInstall, kasEndSteps, Main}); }

@@ -56,7 +56,7 @@ const St7Seam kSeam{"SUITE_OSOBY_FAULT", "SUITE_OSOBY_TRACE"};
 
 MVTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
+St7Trace g_trace{kSeam};
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -64,13 +64,9 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 namespace osseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    kSeam.note(line);
-}
+void note(const QString& line) { g_trace.note(line); }
 
 bool fault(const char* name) { return kSeam.fault(name); }
 
@@ -88,43 +84,29 @@ void resetForTests()
 
 MVTblFrm* osWindow() { return g_window; }
 
-void osWindowCreate()
-{
-    if (g_window) return;
-    g_window = new MVTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void osWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 
 std::int16_t os_OpenTables()
 {
-    struct Open {
-        const char* name;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
-        {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
-        {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
-        {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
-        {"BANKI", [] { return dbf4openBanki(hBanki, 0); }},
-        {"ROZLICZ", [] { return dbf4openRozlicz(hRozlicz, 0); }},
-        {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
-        {"SLOWNIK", [] { return slow4open(0); }},
-    };
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        osseam::note(QStringLiteral("open %1 %2").arg(QLatin1String(o.name)).arg(h));
-        if (h == 0) {
-            // Everything closed; the whole pass runs again from the first table.
-            z4closeAll();
-            hBanki = hRozlicz = 0;
-            osseam::note(QStringLiteral("tables -1"));
-            return -1;
-        }
+    if (!st7openInOrder(osseam::note,
+                        {
+                            {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
+                            {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+                            {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
+                            {"KASA", [] { return dbf4openKasa(hKasa, 0); }},
+                            {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
+                            {"BANKI", [] { return dbf4openBanki(hBanki, 0); }},
+                            {"ROZLICZ", [] { return dbf4openRozlicz(hRozlicz, 0); }},
+                            {"TOW_PZ", [] { return dbf4openTowPz(hTowPz, 0); }},
+                            {"SLOWNIK", [] { return slow4open(0); }},
+                        })) {
+        // Everything closed; the whole pass runs again from the first table.
+        z4closeAll();
+        hBanki = hRozlicz = 0;
+        osseam::note(QStringLiteral("tables -1"));
+        return -1;
     }
     fl4setAlias(hOsoby, QStringLiteral("DK"));
     if (!st7tablesChecked(kSeam)) return 0;
@@ -438,8 +420,6 @@ void Main()
 {
     QElapsedTimer clock;
     clock.start();
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. The print panel lists this program's reports. One copy per workstation.
     st7step([] {
         g4reportMask = 4;
@@ -450,12 +430,7 @@ void Main()
     st7step([] { plugLoad(); });
     st7userAndRight(45);
     // 3. The lower two fifths of the screen, unless the settings say otherwise.
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kOsSection);
         ini7ReadPrefs();
@@ -516,20 +491,10 @@ void Main()
 
 bool osEndSteps()
 {
-    if (g_ended) return false;
     // A row that stays pending keeps the program running; nothing is written then.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    mvtCloseProgram();
-    osseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace);
 }
 
-void osInstall(AppEndProc end)
-{
-    registerProgram(osHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void osInstall(AppEndProc end) { st7installTableProgram(osHook, std::move(end)); }
 
 int osMain(int argc, char** argv) { return st7main(argc, argv, {"Osoby", kOsSection, osInstall, osEndSteps, Main}); }

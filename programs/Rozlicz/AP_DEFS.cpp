@@ -38,36 +38,23 @@ bool roz__PartyFindInstalled() { return !roz__PartyFindPath().isEmpty(); }
 
 void roz__DeclareIcons()
 {
-    struct Entry {
-        const char* tag;
-        bool shown;
-        int gap;
-        int right;
-    };
-    static const Entry entries[] = {
-        {"FB<C=VIEWROZ><M 0,10><K P,2><H 50>", true, 0, -1},
-        {"FB<C=NEWROZ><M 0,11><K N,2><H 51>", true, 0, 93},
-        {"F<C=SEEK,600,0,5500><M 0,0><K KEY_F2><H 40>", true, 120, -1},
-        {"F<C=SORT,500,0,3500><M 0,1><K KEY_F3><H 41><3>", true, -15, -1},
-        {"F<C=FILTER,500,10,3500><M 0,5><K KEY_F7><H 42><4>", true, -495, -1},
-        {"F<C=TBLREFRESH><M 0,3><K KEY_F11><H 25>", false, 0, -1},
-        {"FB<C=PARTYFIND><M 0,3><K X,2><H 37>", false, 0, -1},
-        {"FB<C=TOWINFO><M 0,2><K Y,2><H 38>", false, 0, -1},
-        {"FB<C=TOWINFOPIC><M 0,2><K Y,4><H 38>", false, 0, -1},
-        {"FB <C=SHOWDKMEMO><K KEY_?,2><M 0, 6>", false, 0, -1},
-        {"FB <C=PRINT><K D,2><M 0, 6>", false, 0, -1},
-        {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 45, 6},
-        {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, -15, 6},
-        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45, -1},
-    };
     fi7reset(FI7_DOWN);
-    for (const Entry& e : entries) {
-        if (!holds(e.right)) continue;
-        if (e.shown)
-            fi7addIcon(u8(e.tag), e.gap);
-        else
-            fi7addKey(u8(e.tag), e.gap);
-    }
+    fi7addEntries({
+        {"FB<C=VIEWROZ><M 0,10><K P,2><H 50>", true, 0},
+        {"FB<C=NEWROZ><M 0,11><K N,2><H 51>", true, 0, holds(93)},
+        {"F<C=SEEK,600,0,5500><M 0,0><K KEY_F2><H 40>", true, 120},
+        {"F<C=SORT,500,0,3500><M 0,1><K KEY_F3><H 41><3>", true, -15},
+        {"F<C=FILTER,500,10,3500><M 0,5><K KEY_F7><H 42><4>", true, -495},
+        {"F<C=TBLREFRESH><M 0,3><K KEY_F11><H 25>", false, 0},
+        {"FB<C=PARTYFIND><M 0,3><K X,2><H 37>", false, 0},
+        {"FB<C=TOWINFO><M 0,2><K Y,2><H 38>", false, 0},
+        {"FB<C=TOWINFOPIC><M 0,2><K Y,4><H 38>", false, 0},
+        {"FB <C=SHOWDKMEMO><K KEY_?,2><M 0, 6>", false, 0},
+        {"FB <C=PRINT><K D,2><M 0, 6>", false, 0},
+        {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 45, holds(6)},
+        {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, -15, holds(6)},
+        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45},
+    });
     if (RozTblFrm* w = rozWindow()) fi7build(*w);
 }
 

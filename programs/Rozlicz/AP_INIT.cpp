@@ -64,7 +64,8 @@ namespace {
 RozTblFrm* g_window = nullptr;
 bool g_ended = false;
 bool g_rozTmpMade = false; // ROZTMP was made anew in this run
-QStringList g_trace;
+const St7Seam kSeam{"SUITE_ROZ_FAULT", "SUITE_ROZ_TRACE"};
+St7Trace g_trace{kSeam};
 
 // A pass that made ROZTMP is followed by this many more before the start gives up; before
 // it, a pass creates, repairs or indexes at most one table, so five passes per table of the
@@ -72,43 +73,15 @@ QStringList g_trace;
 constexpr int kPassesAfterFirst = 3;
 constexpr int kPassesInAll = 5 * 15;
 
-// Ends a start that cannot go on before anything was opened.
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-// Runs one step of the start; a run-time error is reported in a plain box and the start
-// goes on.
-template <class F> void step(F body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-    }
-}
-
 } // namespace
 
 namespace rozseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    const QString path = qEnvironmentVariable("SUITE_ROZ_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { g_trace.note(line); }
 
-bool fault(const QString& name)
-{
-    return qEnvironmentVariable("SUITE_ROZ_FAULT").split(QLatin1Char(','), Qt::SkipEmptyParts).contains(name);
-}
+bool fault(const QString& name) { return kSeam.fault(name); }
 
 bool failing(const char* table) { return fault(QStringLiteral("fail=") + QLatin1String(table)); }
 
@@ -131,13 +104,7 @@ void resetForTests()
 
 RozTblFrm* rozWindow() { return g_window; }
 
-void rozWindowCreate()
-{
-    if (g_window) return;
-    g_window = new RozTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void rozWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 
@@ -183,21 +150,14 @@ std::int16_t roz__OpenTables(const QString&)
             fl4setAlias(hRozlicz, QStringLiteral("ROZLICZ"));
             hExpRozlicz = hRozlicz;
             hExpTowRoz = hTowRoz;
-            if (rozseam::fault(QStringLiteral("engine-error"))) z4errorCode(-70);
-            const std::int16_t code = z4errorCode(-5);
-            if (code == 0) {
-                rozseam::note(QStringLiteral("tables 0"));
+            if (!st7tablesChecked(g_trace, [](std::int16_t code) {
+                    return QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
+                                          "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą "
+                                          "na czas pewnych operacji blokować pliki do wyłącznego użytku.")
+                        + QStringLiteral("\r\n") + QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code);
+                }))
                 return 0;
-            }
-            ib7error(code,
-                     QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                    "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                    "czas pewnych operacji blokować pliki do wyłącznego użytku.")
-                         + QStringLiteral("\r\n") + QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code),
-                     QStringLiteral("Koniec działania"));
-            z4errorCode(0);
-            rozseam::note(QStringLiteral("tables error"));
-            appEnd();
+            rozseam::note(QStringLiteral("tables 0"));
             return 0;
         }
     } else if (ok) {
@@ -252,7 +212,7 @@ bool roz__OpenAll()
     for (;;) {
         if (appEndCalled()) return false;
         std::int16_t r = -1;
-        step([&r] { r = roz__OpenTables(fl4.mainFolder); });
+        st7step([&r] { r = roz__OpenTables(fl4.mainFolder); });
         if (appEndCalled()) return false;
         if (r == 0) return true;
         ++passes;
@@ -275,14 +235,13 @@ void Main()
     QElapsedTimer clock;
     clock.start();
     // 1. - 4.
-    step([] {
+    st7step([] {
         g4reportMask = 8;
         LoadStart(4);
     });
-    step([] { ut7singleInstance(); });
-    step([] { plugLoad(); });
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(92)) endAtOnce();
+    st7step([] { ut7singleInstance(); });
+    st7step([] { plugLoad(); });
+    st7userAndRight(92);
     if (!rozStartAfterUser()) return;
     rozseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
     rozseam::note(QStringLiteral("running"));
@@ -290,22 +249,15 @@ void Main()
 
 bool rozStartAfterUser()
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 5. - 6.
-    step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
-    step([] {
+    st7step([] { st7placeLowerTwoFifths(); });
+    st7step([] {
         ut7setOwnSection(kRozSection);
         ini7ReadPrefs();
     });
-    step([] { fh7setBalloonDelay(0); });
+    st7step([] { fh7setBalloonDelay(0); });
     // 7. - 10. The main window with its menus and icons.
-    step([] {
+    st7step([] {
         fm4initFormats();
         // The picture strips before the window: its icons and buttons take their cells
         // from them as they are built.
@@ -318,53 +270,53 @@ bool rozStartAfterUser()
     });
     RozTblFrm* win = g_window;
     if (!win) return false;
-    step([win] {
+    st7step([win] {
         cr7formLoad(*win);
         kb7initKeys();
     });
-    step([win] {
+    st7step([win] {
         roz__DeclareMenus();
         roz__DeclareIcons();
         win->iconDrag().wire(*win);
     });
-    step([win] {
+    st7step([win] {
         kb7formLoad(*win);
         ft7formLoad(*win);
     });
-    step([win] {
+    st7step([win] {
         win->Panel1->setVisible(false);
         spy7setLabel(win->Spy);
         win->setProperty("HelpContextID", 700);
     });
     // 11. - 13. The engine with critical sections, the tables, the exporting company.
-    step([] { z4initEngine(); });
+    st7step([] { z4initEngine(); });
     if (!dbEngine || appEndCalled()) return false;
-    step([] {
+    st7step([] {
         b4_Enable(-1);
         LoadRefresh(1);
     });
     if (!roz__OpenAll()) return false;
-    step([] {
+    st7step([] {
         exp4LoadFirma();
         fl4close(hFirmy);
         LoadRefresh(0);
     });
     // 14. An unfinished settlement save of this workstation is rolled back; one of another
     // program stops the start.
-    step([] { roz__CheckJournal(); });
+    st7step([] { roz__CheckJournal(); });
     if (appEndCalled()) return false;
     // 15. - 17. The shared data.
-    step([win] { c7formLoad(*win); });
-    step([] { slow4fillDefaults(); });
-    step([] { his4LoadFifoLifo(); });
+    st7step([win] { c7formLoad(*win); });
+    st7step([] { slow4fillDefaults(); });
+    st7step([] { his4LoadFifoLifo(); });
     if (appEndCalled()) return false;
-    step([] { vat4Load(); });
-    step([] {
+    st7step([] { vat4Load(); });
+    st7step([] {
         slow4cacheGroup(fl4.branchId, 3);
         slow4reload();
     });
     // 18. The table layout.
-    step([] {
+    st7step([] {
         roz__DeclareOrders();
         roz__DeclareFilters();
         roz__DeclareFields();
@@ -372,15 +324,15 @@ bool rozStartAfterUser()
         roz__DeclareLists();
     });
     // 19. - 21. The status line, the delayed actions and the two live tables.
-    step([win] {
+    st7step([win] {
         tim7setTimer(*win->Timer1);
         st7init(win->StatusLine, 0, 1, 2, -1, -1, -1);
     });
-    step([] {
+    st7step([] {
         z4hideDeleted(hRozlicz, -1);
         z4hideDeleted(hTowRoz, -1);
     });
-    step([win] {
+    st7step([win] {
         std::int16_t def = 1;
         rozListTable = u4paintTable(hRozlicz, win->DTable1, def, G4K_FILE | G4K_READONLY);
         def = 1;
@@ -388,17 +340,17 @@ bool rozStartAfterUser()
         win->DTable2->setRowHeight(0, 450);
     });
     // 22. - 24.
-    step([win] {
+    st7step([win] {
         win->Panel1->setVisible(true);
         roz__InitMode();
     });
-    step([win] {
+    st7step([win] {
         win->show(0);
         LoadEnd();
         win->arrange();
         win->DTable1->setFocus();
     });
-    step([] {
+    st7step([] {
         fl4optSet(FL4_NOBOX | FL4_QUIET);
         ft7linkReady();
     });
@@ -422,27 +374,12 @@ bool rozEndSteps()
     }
     g_ended = true;
     // 2. - 3.
-    try {
-        ut7modalRelease();
-        if (dbEngine) {
-            b4_EndSet(-1);
-            z4closeAll();
-            cb::code4initUndo(dbEngine);
-            dbEngine = nullptr;
-        }
-        ini7WritePrefs();
-    } catch (const std::exception&) {
-    }
+    mvtCloseProgram();
     rozseam::note(QStringLiteral("end"));
     return true;
 }
 
-void rozInstall(AppEndProc end)
-{
-    registerProgram(mirvaEventRoz, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void rozInstall(AppEndProc end) { st7installTableProgram(mirvaEventRoz, std::move(end)); }
 
 int rozMain(int argc, char** argv)
 {

@@ -57,7 +57,7 @@ const St7Seam kSeam{"SUITE_DUES_FAULT", "SUITE_DUES_TRACE"};
 
 MVTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
+St7Trace g_trace{kSeam};
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -65,13 +65,9 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 namespace duesseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    kSeam.note(line);
-}
+void note(const QString& line) { g_trace.note(line); }
 
 void resetForTests()
 {
@@ -87,13 +83,7 @@ void resetForTests()
 
 MVTblFrm* duesWindow() { return g_window; }
 
-void duesWindowCreate()
-{
-    if (g_window) return;
-    g_window = new MVTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void duesWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 
@@ -101,26 +91,17 @@ std::int16_t dues_OpenTables()
 {
     // Without the right to edit receivables the cash and document tables are only read.
     const int mode = a4hasRight(101) ? 0 : 4;
-    struct Open {
-        const char* name;
-        int mode;
-        std::function<dbHndl()> open;
-    };
-    const Open opens[] = {
-        {"KASA", mode, [mode] { return dbf4openKasa(hKasa, mode); }},
-        {"DOKUMENT", mode, [mode] { return dbf4openDokument(hDokument, mode); }},
-        {"OSOBY", 0, [] { return dbf4openOsoby(hOsoby, 0); }},
-        {"SLOWNIK", 0, [] { return slow4open(0); }},
-    };
-    for (const Open& o : opens) {
-        const dbHndl h = o.open();
-        duesseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
-        if (h == 0) {
-            // Everything closed; the whole pass runs again from the first table.
-            z4closeAll();
-            duesseam::note(QStringLiteral("tables -1"));
-            return -1;
-        }
+    if (!st7openInOrder(duesseam::note,
+                        {
+                            st7table("KASA", dbf4openKasa, hKasa, mode),
+                            st7table("DOKUMENT", dbf4openDokument, hDokument, mode),
+                            st7table("OSOBY", dbf4openOsoby, hOsoby, 0),
+                            {"SLOWNIK", [] { return slow4open(0); }, 0},
+                        })) {
+        // Everything closed; the whole pass runs again from the first table.
+        z4closeAll();
+        duesseam::note(QStringLiteral("tables -1"));
+        return -1;
     }
     fl4setAlias(hOsoby, QStringLiteral("DK"));
     if (!st7tablesChecked(kSeam)) return 0;
@@ -311,8 +292,6 @@ void Main()
 {
     QElapsedTimer clock;
     clock.start();
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. - 2. The print panel lists this program's reports. One copy per workstation: a
     // second start brings the first forward and ends.
     st7step([] {
@@ -324,12 +303,7 @@ void Main()
     // 3.
     st7userAndRight(100);
     // 4. The lower two fifths of the screen, unless the settings say otherwise.
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kDuesSection);
         ini7ReadPrefs();
@@ -418,21 +392,11 @@ void Main()
 
 bool duesEndSteps()
 {
-    if (g_ended) return false;
     // A row that stays pending keeps the program running; nothing is written then.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    mvtCloseProgram();
-    duesseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace);
 }
 
-void duesInstall(AppEndProc end)
-{
-    registerProgram(duesHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void duesInstall(AppEndProc end) { st7installTableProgram(duesHook, std::move(end)); }
 
 int duesMain(int argc, char** argv)
 {

@@ -208,18 +208,11 @@ void Main() { mgStart(true); }
 
 void mgStart(bool fromSuite)
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     st7step([] {
         g4reportMask = 32;
         LoadStart(6);
     });
-    st7step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
+    st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kMgSection);
         ini7ReadPrefs();
@@ -228,11 +221,7 @@ void mgStart(bool fromSuite)
         st7step([] { plugLoad(); });
         st7userAndRight(94);
     }
-    st7step([] {
-        g_window = new MVTblFrm();
-        fl4setMainWindow(g_window);
-        g_window->load();
-    });
+    st7step([] { st7mainWindow(g_window); });
     MVTblFrm* w = g_window;
     if (!w) return;
     st7step([w] {
@@ -294,12 +283,7 @@ bool mgEndSteps()
     return true;
 }
 
-void mgInstall(AppEndProc end)
-{
-    registerProgram(mgHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void mgInstall(AppEndProc end) { st7installTableProgram(mgHook, std::move(end)); }
 
 int mgMain(int argc, char** argv) { return st7main(argc, argv, {"magazyny", kMgSection, mgInstall, mgEndSteps, Main}); }
 

@@ -470,8 +470,7 @@ void slInstall(AppEndProc end)
     dc7Install(std::move(end));
     // A goods group's service flag reaches its goods' stock records through the stock engine.
     tm4RegisterFlagsWriter();
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
+    st7installTableParts();
 }
 
 bool slStart(bool wholeProgram) { return dc7Start(wholeProgram); }

@@ -3,6 +3,7 @@
 #include "programs/tableedit/EdForms.h"
 
 #include "uiext/MVTblFrm.h"
+#include "uiext/MV_START.h"
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
 
@@ -564,12 +565,8 @@ void edHook(int16& code, int16&, int16&, int16& result)
 
 void edStart()
 {
-    const int sw = forms::Screen::width(), sh = forms::Screen::height();
     // 1.
-    fl4.winX = 0;
-    fl4.winY = sh * 3 / 5;
-    fl4.winWidth = sw;
-    fl4.winHeight = sh - sh * 3 / 5;
+    st7placeLowerTwoFifths();
     ut7setOwnSection(kEdSection);
     ini7ReadPrefs();
     edDataFolder = fl4.dataFolder;

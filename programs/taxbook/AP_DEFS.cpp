@@ -76,31 +76,18 @@ void tb4DefineMenus()
 
 void tb4DefineIcons()
 {
-    struct Entry {
-        const char* tag;
-        bool shown;
-        int gap;
-        int right;
-    };
     // F3 is a key without a place of its own: its gap of -495 twips puts it on the place
     // of the icon before it (F2), and the view switch shows one of the two in its place.
-    static const Entry entries[] = {
-        {"F<C=SEEK,600,0,4000><M 0,0><K KEY_F2><H 40>", true, 0, -1},
-        {"F<C=SORT,500,0,4200><M 0,1><K KEY_F3><H 41>", false, -495, -1},
-        {"F<C=NEW><M 0,2><K KEY_F4><H 44>", false, 0, -1},
-        {"F<C=DEL><M 0,3><K KEY_F5><H 45>", true, 0, 122},
-        {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 0, 6},
-        {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, 0, 6},
-        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 0, -1},
-    };
     fi7reset(FI7_DOWN);
-    for (const Entry& e : entries) {
-        if (!holds(e.right)) continue;
-        if (e.shown)
-            fi7addIcon(u8(e.tag), e.gap);
-        else
-            fi7addKey(u8(e.tag), e.gap);
-    }
+    fi7addEntries({
+        {"F<C=SEEK,600,0,4000><M 0,0><K KEY_F2><H 40>", true, 0},
+        {"F<C=SORT,500,0,4200><M 0,1><K KEY_F3><H 41>", false, -495},
+        {"F<C=NEW><M 0,2><K KEY_F4><H 44>", false, 0},
+        {"F<C=DEL><M 0,3><K KEY_F5><H 45>", true, 0, holds(122)},
+        {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 0, holds(6)},
+        {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, 0, holds(6)},
+        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 0},
+    });
     if (TbTblFrm* w = tbWindow()) fi7build(*w);
 }
 

@@ -67,25 +67,9 @@ namespace {
 
 TbTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
+const St7Seam kSeam{"SUITE_TB_FAULT", "SUITE_TB_TRACE"};
+St7Trace g_trace{kSeam};
 QStringList g_failedOnce; // the tables a "fail-once" fault has failed already
-
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-// Runs one step of the start; a run-time error is reported in a plain box and the start
-// goes on.
-template <class F> void step(F body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-    }
-}
 
 bool failsNow(const char* table)
 {
@@ -99,21 +83,11 @@ bool failsNow(const char* table)
 
 namespace tbseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    const QString path = qEnvironmentVariable("SUITE_TB_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { g_trace.note(line); }
 
-bool fault(const QString& name)
-{
-    return qEnvironmentVariable("SUITE_TB_FAULT").split(QLatin1Char(','), Qt::SkipEmptyParts).contains(name);
-}
+bool fault(const QString& name) { return kSeam.fault(name); }
 
 void resetForTests()
 {
@@ -138,13 +112,7 @@ void resetForTests()
 
 TbTblFrm* tbWindow() { return g_window; }
 
-void tbWindowCreate()
-{
-    if (g_window) return;
-    g_window = new TbTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void tbWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 
@@ -187,22 +155,15 @@ std::int16_t tb__OpenTables()
     if (ok) ok = !failsNow("LOCK") && b4_Open() != 0;
     if (appEndCalled()) return 0;
     if (ok) {
-        if (tbseam::fault(QStringLiteral("engine-error"))) z4errorCode(-70);
-        const std::int16_t code = z4errorCode(-5);
-        if (code == 0) {
-            tbseam::note(QStringLiteral("tables 0"));
+        if (!st7tablesChecked(g_trace, [](std::int16_t code) {
+                return QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
+                                      "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
+                                      "czas pewnych operacji blokować pliki do wyłącznego użytku.")
+                    + QStringLiteral("\r\n") + QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code)
+                    + QStringLiteral(" przy otwieraniu danych.");
+            }))
             return 0;
-        }
-        ib7error(code,
-                 QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa wiele "
-                                "programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na czas pewnych "
-                                "operacji blokować pliki do wyłącznego użytku.")
-                     + QStringLiteral("\r\n") + QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code)
-                     + QStringLiteral(" przy otwieraniu danych."),
-                 QStringLiteral("Koniec działania"));
-        z4errorCode(0);
-        tbseam::note(QStringLiteral("tables error"));
-        appEnd();
+        tbseam::note(QStringLiteral("tables 0"));
         return 0;
     }
     z4closeAll();
@@ -229,13 +190,12 @@ void Main()
     QElapsedTimer clock;
     clock.start();
     // 1. - 2.
-    step([] { LoadStart(12); });
-    step([] { ut7singleInstance(); });
+    st7step([] { LoadStart(12); });
+    st7step([] { ut7singleInstance(); });
     // 4.
-    step([] { plugLoad(); });
+    st7step([] { plugLoad(); });
     // 5. - 6. (The settings are read after the user, with the window's default place.)
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(120)) endAtOnce();
+    st7userAndRight(120);
     if (!tbStartAfterUser()) return;
     tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
     tbseam::note(QStringLiteral("running"));
@@ -246,18 +206,13 @@ void Main()
 bool tbStartAfterUser()
 {
     // 3.
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
-    step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
+    st7step([] {
+        st7placeLowerTwoFifths();
         ut7setOwnSection(kTbSection);
         ini7ReadPrefs();
     });
     // 7. (The ledger's reports carry bit 512.)
-    step([] {
+    st7step([] {
         g4reportMask = 512;
         fm4initFormats();
         // The framework's pictures: the icons and the image buttons of the small windows.
@@ -268,64 +223,56 @@ bool tbStartAfterUser()
     });
     TbTblFrm* win = g_window;
     if (!win) return false;
-    step([win] {
+    st7step([win] {
         cr7formLoad(*win);
         kb7initKeys();
     });
     // 8.
-    step([win] {
+    st7step([win] {
         tb4DefineMenus();
         tb4DefineIcons();
         win->iconDrag().wire(*win);
     });
     // 9.
-    step([win] {
+    st7step([win] {
         kb7formLoad(*win);
         win->Panel1->setVisible(false);
         spy7setLabel(win->Spy);
         win->setProperty("HelpContextID", 800);
     });
     // 10. - 11.
-    step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return false;
-    step([] {
-        b4_Enable(-1);
-        LoadRefresh(1);
-    });
-    for (;;) {
-        if (appEndCalled()) return false;
-        std::int16_t r = -1;
-        step([&r] { r = tb__OpenTables(); });
-        if (appEndCalled()) return false;
-        if (r == 0) break;
-    }
+    if (!st7engineAndTables(tb__OpenTables, [] {
+            b4_Enable(-1);
+            LoadRefresh(1);
+        }))
+        return false;
     pod4Hndl = hKpir;
     // 12. An interrupted posting of this workstation is rolled back; another program's
     // unfinished save stops the start.
-    step([] { tr4CheckAtStart(2); });
+    st7step([] { tr4CheckAtStart(2); });
     if (appEndCalled()) return false;
     // 13. - 17.
-    step([] {
+    st7step([] {
         firm4InitTable();
         tb4Company = firm4Current();
         LoadRefresh(0);
     });
-    step([] { slow4fillDefaults(); });
-    step([] {
+    st7step([] { slow4fillDefaults(); });
+    st7step([] {
         if (txt4Hndl != 0 && z4recCount(txt4Hndl) == 0)
             for (const char* t : {"Opłata za telefon", "Rata leasingowa", "Sprzedaż", "Korekta sprzedaży"})
                 txt4add(fl4.branchId, 1, QString::fromUtf8(t));
     });
-    step([] { vat4Load(); });
-    step([] {
+    st7step([] { vat4Load(); });
+    st7step([] {
         slow4cacheGroup(fl4.branchId, 15);
         slow4cacheGroup(fl4.branchId, 17);
         slow4reload();
     });
     // 23. (before the column sets, which depend on it)
-    step([] { tb4LoadVatPayer(); });
+    st7step([] { tb4LoadVatPayer(); });
     // 18.
-    step([] {
+    st7step([] {
         tb4DefineRanges();
         tb4DefineFilters();
         tb4DefineFieldKinds();
@@ -333,27 +280,27 @@ bool tbStartAfterUser()
         tb4DefineLists();
     });
     // 19. - 21.
-    step([win] {
+    st7step([win] {
         tim7setTimer(*win->Timer1);
         st7init(win->StatusLine, -1, -1, 2, 1, -1, -1);
     });
-    step([] {
+    st7step([] {
         z4hideDeleted(hKpir, -1);
         if (txt4Hndl) z4hideDeleted(txt4Hndl, -1);
     });
-    step([win] {
+    st7step([win] {
         std::int16_t def = 1;
         tb4MainTable = u4paintTable(hKpir, win->DTable1, def, G4K_FILE);
     });
     // 22.
-    step([win] {
+    st7step([win] {
         McTable_Init();
         PutColNumbers();
         SumTable_Init();
         SumTable_Synch();
     });
     // 24. - 25.
-    step([win] {
+    st7step([win] {
         if (tb4Company == 0) tb4Company = 1;
         if (tb4Register == 0) tb4Register = 1;
         PutFirmy();
@@ -361,7 +308,7 @@ bool tbStartAfterUser()
         if ((tb4PostFlags & 1) == 0) win->MainTab->setTabEnabled(2, false);
     });
     // 26. - 27.
-    step([] {
+    st7step([] {
         tb4Month = tb__FirstMonth(tb4Company);
         tb4View = 0;
         tb4ApplyColumnSet();
@@ -370,7 +317,7 @@ bool tbStartAfterUser()
         tb4ShowMonth(tb4Month);
     });
     // 28.
-    step([win] {
+    st7step([win] {
         win->DTable1->setRowHeight(0, 675);
         win->show(0);
         tb4EnableForView();
@@ -380,7 +327,7 @@ bool tbStartAfterUser()
         win->DTable1->setFocus();
         tb4WatchDictionary();
     });
-    step([] { fl4optSet(FL4_NOBOX | FL4_QUIET); });
+    st7step([] { fl4optSet(FL4_NOBOX | FL4_QUIET); });
     return !appEndCalled();
 }
 
@@ -388,21 +335,11 @@ bool tbStartAfterUser()
 
 bool tbEndSteps()
 {
-    if (g_ended) return false;
     // A grid that keeps its row keeps the program running.
-    if (mvtRowsStayPending()) return false;
-    g_ended = true;
-    mvtCloseProgram();
-    tbseam::note(QStringLiteral("end"));
-    return true;
+    return st7endTableProgram(g_ended, g_trace);
 }
 
-void tbInstall(AppEndProc end)
-{
-    registerProgram(mirvaEventTb, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void tbInstall(AppEndProc end) { st7installTableProgram(mirvaEventTb, std::move(end)); }
 
 int tbMain(int argc, char** argv) { return st7main(argc, argv, {"taxbook", kTbSection, tbInstall, tbEndSteps, Main}); }
 

@@ -1,6 +1,7 @@
 #include "programs/taxwords/AP_TAXBOOK.h"
 
 #include "uiext/MVTblFrm.h"
+#include "uiext/MV_START.h"
 #include "uiext/dictcore.h"
 
 #include "views/MV_G4.h"
@@ -175,8 +176,7 @@ void twInstall(AppEndProc end)
 {
     dc7setVariant(kTwSection, tw4StartPhase, tw4Event);
     dc7Install(std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
+    st7installTableParts();
 }
 
 bool twStart(bool wholeProgram) { return dc7Start(wholeProgram); }

@@ -63,40 +63,27 @@ bool tw_TaxLedgerInstalled() { return sysproc::programExists(fl4programFolder(),
 
 void tw_DefIcons()
 {
-    struct Entry {
-        const char* tag;
-        bool shown;
-        int gap;
-        int right;
-    };
-    static const Entry entries[] = {
-        {"F<C=SEEK,600,0,5000><M 0,0><K KEY_F2><H 40>", true, 0, -1},
-        {"F<C=SORT,500,0,4100><M 0,1><K KEY_F3><H 41>", true, 45, -1},
-        {"F<C=FILTER,500,10,4000><M 0,5><K KEY_F7><H 42>", true, -10, -1},
-        {"F<C=NEW><M 0,2><K KEY_F4><H 44>", false, 0, 10},
-        {"F<C=DEL><M 0,3><K KEY_F5><H 45>", false, 0, 55},
-        {"F<C=TBLREFRESH><M 0,2><K KEY_F11>", false, 0, -1},
-        {"FB<C=LOCK><K B,2>", false, 0, -1},
-        {"FB<C=ADDCOL><K W,2>", false, 0, 53},
-        {"FB<C=DELCOL><K U,2>", false, 0, 53},
-        {"FB<C=TOWINFO><M 0,2><K Y,2>", false, 0, -1},
-        {"FB<C=TOWINFOPIC><M 0,2><K Y,4>", false, 0, -1},
-        {"FB<C=GOODSFIND><M 0,2><K X,2>", false, 0, -1},
-        {"F<C=DEFTBL,500,-200,4000><M 0,4><K KEY_F6><H 43>", true, 45, -1},
-        {"FB<C=ADDCOL><M 2,0><.K KEY_F4><H 49><1>", true, -10, 53},
-        {"FB<C=DELCOL><M 2,1><.K KEY_F5><H 50>", true, -10, 53},
-        {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 45, 6},
-        {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, -10, 6},
-        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45, -1},
-    };
     fi7reset(FI7_DOWN);
-    for (const Entry& e : entries) {
-        if (!holds(e.right)) continue;
-        if (e.shown)
-            fi7addIcon(u8(e.tag), e.gap);
-        else
-            fi7addKey(u8(e.tag), e.gap);
-    }
+    fi7addEntries({
+        {"F<C=SEEK,600,0,5000><M 0,0><K KEY_F2><H 40>", true, 0},
+        {"F<C=SORT,500,0,4100><M 0,1><K KEY_F3><H 41>", true, 45},
+        {"F<C=FILTER,500,10,4000><M 0,5><K KEY_F7><H 42>", true, -10},
+        {"F<C=NEW><M 0,2><K KEY_F4><H 44>", false, 0, holds(10)},
+        {"F<C=DEL><M 0,3><K KEY_F5><H 45>", false, 0, holds(55)},
+        {"F<C=TBLREFRESH><M 0,2><K KEY_F11>", false, 0},
+        {"FB<C=LOCK><K B,2>", false, 0},
+        {"FB<C=ADDCOL><K W,2>", false, 0, holds(53)},
+        {"FB<C=DELCOL><K U,2>", false, 0, holds(53)},
+        {"FB<C=TOWINFO><M 0,2><K Y,2>", false, 0},
+        {"FB<C=TOWINFOPIC><M 0,2><K Y,4>", false, 0},
+        {"FB<C=GOODSFIND><M 0,2><K X,2>", false, 0},
+        {"F<C=DEFTBL,500,-200,4000><M 0,4><K KEY_F6><H 43>", true, 45},
+        {"FB<C=ADDCOL><M 2,0><.K KEY_F4><H 49><1>", true, -10, holds(53)},
+        {"FB<C=DELCOL><M 2,1><.K KEY_F5><H 50>", true, -10, holds(53)},
+        {"F<C=VIEW,500,-200,5000><M 0,6><K KEY_F8><H 46>", true, 45, holds(6)},
+        {"F<C=PRINT><M 0,7><K KEY_F9><H 47>", true, -10, holds(6)},
+        {"F<C=CLOSE><M 0,8><K KEY_F12><H 48>", true, 45},
+    });
     if (MVTblFrm* w = twWindow()) fi7build(*w);
 }
 

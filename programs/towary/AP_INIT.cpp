@@ -68,49 +68,19 @@ dbHndl hRozlicz = 0, hTowRoz = 0;
 
 namespace {
 
+const St7Seam kSeam{"SUITE_TW_FAULT", "SUITE_TW_TRACE"};
+
 MVTblFrm* g_window = nullptr;
 bool g_ended = false;
-QStringList g_trace;
-
-bool fault(const char* name)
-{
-    return qEnvironmentVariable("SUITE_TW_FAULT")
-        .split(QLatin1Char(','), Qt::SkipEmptyParts)
-        .contains(QLatin1String(name));
-}
-
-// Ends a start that cannot go on before anything was opened.
-[[noreturn]] void endAtOnce()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-// Runs one step of the start; a run-time error is reported in a plain box and the start
-// goes on.
-template <class F> void step(F body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        showPlainMessage(QStringLiteral(" MAIN:0,") + QString::fromUtf8(e.what()));
-    }
-}
+St7Trace g_trace{kSeam};
 
 } // namespace
 
 namespace twseam {
 
-const QStringList& trace() { return g_trace; }
+const QStringList& trace() { return g_trace.lines(); }
 
-void note(const QString& line)
-{
-    g_trace << line;
-    const QString path = qEnvironmentVariable("SUITE_TW_TRACE");
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::Append)) f.write(line.toUtf8() + "\n");
-}
+void note(const QString& line) { g_trace.note(line); }
 
 void resetForTests()
 {
@@ -131,41 +101,26 @@ void resetForTests()
 
 MVTblFrm* twWindow() { return g_window; }
 
-void twWindowCreate()
-{
-    if (g_window) return;
-    g_window = new MVTblFrm();
-    fl4setMainWindow(g_window);
-    g_window->load();
-}
+void twWindowCreate() { st7mainWindow(g_window); }
 
 // --- Tables ---------------------------------------------------------------------------------
 
 std::int16_t tw_OpenTables(const QString&)
 {
-    struct Open {
-        const char* name;
-        dbHndl (*open)(dbHndl&, int);
-        dbHndl* handle;
-        int mode;
-    };
     // DOKUMENT is only read here (bit 2 of the argument).
-    const Open opens[] = {
-        {"TOW_HURT", dbf4openTowHurt, &hTowHurt, 0},   {"OSOBY", dbf4openOsoby, &hOsoby, 0},
-        {"DOKUMENT", dbf4openDokument, &hDokument, 4}, {"TOW_DOK", dbf4openTowDok, &hTowDok, 0},
-        {"TOW_MAG", dbf4openTowMag, &hTowMag, 0},      {"TOW_PZ", dbf4openTowPz, &hTowPz, 0},
-        {"MAGAZYNY", dbf4openMagazyny, &hMagazyny, 0}, {"TOW_KPL", dbf4openTowKpl, &hTowKpl, 0},
-        {"ROZLICZ", dbf4openRozlicz, &hRozlicz, 0},    {"TOW_ROZ", dbf4openTowRoz, &hTowRoz, 0},
-    };
-    bool ok = true;
-    for (const Open& o : opens) {
-        const dbHndl h = o.open(*o.handle, o.mode);
-        twseam::note(QStringLiteral("open %1 %2 %3").arg(QLatin1String(o.name)).arg(o.mode).arg(h));
-        if (h == 0) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = st7openInOrder(twseam::note,
+                             {
+                                 st7table("TOW_HURT", dbf4openTowHurt, hTowHurt, 0),
+                                 st7table("OSOBY", dbf4openOsoby, hOsoby, 0),
+                                 st7table("DOKUMENT", dbf4openDokument, hDokument, 4),
+                                 st7table("TOW_DOK", dbf4openTowDok, hTowDok, 0),
+                                 st7table("TOW_MAG", dbf4openTowMag, hTowMag, 0),
+                                 st7table("TOW_PZ", dbf4openTowPz, hTowPz, 0),
+                                 st7table("MAGAZYNY", dbf4openMagazyny, hMagazyny, 0),
+                                 st7table("TOW_KPL", dbf4openTowKpl, hTowKpl, 0),
+                                 st7table("ROZLICZ", dbf4openRozlicz, hRozlicz, 0),
+                                 st7table("TOW_ROZ", dbf4openTowRoz, hTowRoz, 0),
+                             });
     if (ok) ok = sys4Open(0) != 0;
     if (ok) ok = slow4open(0) != 0;
     if (ok) ok = b4_Open() != 0;
@@ -177,21 +132,8 @@ std::int16_t tw_OpenTables(const QString&)
     }
     fl4setAlias(hTowHurt, QStringLiteral("TH"));
     fl4setAlias(hMagazyny, QStringLiteral("MG"));
-    if (fault("engine-error")) z4errorCode(-70);
-    const std::int16_t code = z4errorCode(-5);
-    if (code == 0) {
-        twseam::note(QStringLiteral("tables 0"));
-        return 0;
-    }
-    ib7error(code,
-             QStringLiteral("Nierozpoznany błąd nr.") + QString::number(code) + QStringLiteral("\n\r")
-                 + QStringLiteral("Aby aplikacje mogły poprawnie operować danymi w środowiskach, gdzie działa "
-                                  "wiele programów jednocześnie (np. WINDOWS, czy sieci komputerowe) muszą na "
-                                  "czas pewnych operacji blokować pliki do wyłącznego użytku."),
-             QStringLiteral("Koniec działania"));
-    z4errorCode(0);
-    twseam::note(QStringLiteral("tables error"));
-    appEnd();
+    if (!st7tablesChecked(g_trace)) return 0;
+    twseam::note(QStringLiteral("tables 0"));
     return 0;
 }
 
@@ -244,33 +186,25 @@ std::int16_t tw_StartColumnSet()
 
 void Main()
 {
-    const int screenW = forms::Screen::width();
-    const int screenH = forms::Screen::height();
     // 1. - 5.
-    step([] {
+    st7step([] {
         g4reportMask = 2;
         LoadStart(2);
     });
-    step([] { ut7singleInstance(); });
-    step([] { plugLoad(); });
-    if (a4getUser() != 0) endAtOnce();
-    if (!a4checkRight(50)) endAtOnce();
+    st7step([] { ut7singleInstance(); });
+    st7step([] { plugLoad(); });
+    st7userAndRight(50);
     // 6. - 10.
-    step([] { log4Enable(0); });
-    step([screenW, screenH] {
-        fl4.winX = 0;
-        fl4.winY = screenH * 3 / 5;
-        fl4.winWidth = screenW;
-        fl4.winHeight = screenH - screenH * 3 / 5;
-    });
-    step([] {
+    st7step([] { log4Enable(0); });
+    st7step([] { st7placeLowerTwoFifths(); });
+    st7step([] {
         ut7setOwnSection(kTwSection);
         ini7ReadPrefs();
         tw_ReadIni();
         twOnePrice = (fl4.tradingProfile & 8) != 0;
     });
-    step([] { fh7setBalloonDelay(0); });
-    step([] {
+    st7step([] { fh7setBalloonDelay(0); });
+    st7step([] {
         fm4initFormats();
         kb7init(12);
         cr7init(12);
@@ -280,15 +214,15 @@ void Main()
         q1LoadPictures(); // the filter builder's buttons
     });
     // 11. - 14. The main window with its icons and menus.
-    step([] { twWindowCreate(); });
+    st7step([] { twWindowCreate(); });
     MVTblFrm* win = g_window;
     if (!win) return;
-    step([win] {
+    st7step([win] {
         tw_DefIcons();
         win->iconDrag().wire(*win);
         tw_DefMenus();
     });
-    step([win] {
+    st7step([win] {
         kb7formLoad(*win);
         ft7formLoad(*win);
         st7init(win->StatusLine, 0, 1, 2, -1, -1, -1);
@@ -298,35 +232,30 @@ void Main()
         win->Panel1->setVisible(false);
     });
     // 15. - 18. The engine, without critical sections, and the tables.
-    step([] { z4initEngine(); });
-    if (!dbEngine || appEndCalled()) return;
-    step([] {
-        b4_Enable(0);
-        LoadRefresh(1);
-    });
-    {
-        std::int16_t r = -1;
-        while (r != 0 && !appEndCalled()) step([&r] { r = tw_OpenTables(fl4.mainFolder); });
-    }
-    if (appEndCalled()) return;
+    if (!st7engineAndTables([] { return tw_OpenTables(fl4.mainFolder); },
+                            [] {
+                                b4_Enable(0);
+                                LoadRefresh(1);
+                            }))
+        return;
     // 19. - 21. The shared data.
-    step([] {
+    st7step([] {
         slow4fillDefaults();
         LoadRefresh(0);
     });
-    step([] { mag4InitTable(); });
-    step([] { his4LoadFifoLifo(); });
-    step([] { tw_SetInfoHost(); }); // with the settlement tables now open
+    st7step([] { mag4InitTable(); });
+    st7step([] { his4LoadFifoLifo(); });
+    st7step([] { tw_SetInfoHost(); }); // with the settlement tables now open
     if (appEndCalled()) return;
-    step([] { vat4Load(); });
-    step([] {
+    st7step([] { vat4Load(); });
+    st7step([] {
         slow4cacheGroup(fl4.branchId, 3);
         slow4cacheGroup(fl4.branchId, 7);
         slow4reload();
         mag4SetOrder(true);
     });
     // 22. The table layout.
-    step([] {
+    st7step([] {
         tw_DefRanges();
         tw_DefFilters();
         tw_DefFields();
@@ -338,23 +267,23 @@ void Main()
         sk4setDelaySource([] { return int(ini7prefs().sendDelay); });
     });
     // 23. - 27. The goods grid.
-    step([win] { tim7setTimer(*win->Timer1); });
-    step([] { z4hideDeleted(0, -1); });
-    step([win] {
+    st7step([win] { tim7setTimer(*win->Timer1); });
+    st7step([] { z4hideDeleted(0, -1); });
+    st7step([win] {
         std::int16_t def = tw_StartColumnSet();
         twGoodsTable = u4paintTable(hTowHurt, win->DTable1, def, G4K_FILE);
     });
-    step([] { tw_DefFilterBuilder(); });
-    step([win] { win->DTable1->setRowHeight(0, 675); });
+    st7step([] { tw_DefFilterBuilder(); });
+    st7step([win] { win->DTable1->setRowHeight(0, 675); });
     // 28. - 29.
-    step([win] {
+    st7step([win] {
         win->show(0);
         LoadEnd();
         win->Panel1->setVisible(true);
         win->arrange();
         win->DTable1->setFocus();
     });
-    step([] {
+    st7step([] {
         log4Write(QStringLiteral("Otwarcie Kartoteki towarowej"));
         ft7linkReady();
     });
@@ -365,41 +294,15 @@ void Main()
 
 bool twEndSteps()
 {
-    if (g_ended) return false;
-    // 1. A row that stays pending keeps the program running.
-    if (dbEngine) {
-        for (g4tHandle t = 1; t <= g4maxLive; ++t) {
-            if (g4tableDb(t) == 0) continue;
-            try {
-                if (g4flushRow(t) & 4) return false;
-                if (const LiveTbl* l = g4tbl(t); l && l->editState > 0) return false;
-            } catch (const std::exception&) {
-            }
+    // 1. A row that stays pending keeps the program running. 2. - 3.
+    return st7endTableProgram(g_ended, g_trace, [] {
+        try {
+            log4Write(QStringLiteral("Zamkniecie Kartoteki towarowej"));
+        } catch (const std::exception&) {
         }
-    }
-    g_ended = true;
-    // 2. - 3.
-    try {
-        log4Write(QStringLiteral("Zamkniecie Kartoteki towarowej"));
-        ut7modalRelease();
-        if (dbEngine) {
-            b4_EndSet(-1);
-            z4closeAll();
-            cb::code4initUndo(dbEngine);
-            dbEngine = nullptr;
-        }
-        ini7WritePrefs();
-    } catch (const std::exception&) {
-    }
-    twseam::note(QStringLiteral("end"));
-    return true;
+    });
 }
 
-void twInstall(AppEndProc end)
-{
-    registerProgram(twHook, std::move(end));
-    fw7install({fw7MessageBox, fw7Balloons, fw7NoPockets, fw7Grids, fw7CellEditor, fw7MemoryGrids, fw7TableCommands,
-                fw7FollowSteps});
-}
+void twInstall(AppEndProc end) { st7installTableProgram(twHook, std::move(end)); }
 
 int twMain(int argc, char** argv) { return st7main(argc, argv, {"towary", kTwSection, twInstall, twEndSteps, Main}); }
