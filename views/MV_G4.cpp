@@ -802,6 +802,20 @@ int g4fieldCol(g4tHandle t, int field)
     return l ? columnOfField(*l, field) : 0;
 }
 
+void g4setRowCell(forms::Grid* g, g4tHandle t, int row, int field, const QString* text, const QPixmap* picture)
+{
+    const int col = g4fieldCol(t, field);
+    if (!g || col <= 0 || row <= 0 || row >= g->rows()) return;
+    G4Suppress s(2);
+    const int keptRow = g->row(), keptCol = g->col();
+    g->setRow(row);
+    g->setCol(col);
+    if (text) g->setText(*text);
+    if (picture) g->setPicture(*picture);
+    g->setCol(keptCol);
+    g->setRow(keptRow);
+}
+
 int g4fieldLen(g4tHandle t, int col)
 {
     LiveTbl* l = g4tbl(t);

@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+class QPixmap;
+
 namespace forms {
 class Control;
 class Form;
@@ -222,6 +224,11 @@ private:
     static int16& evntSuppress_();
     int16 saved_;
 };
+
+// Puts a text, a picture or both (a null pointer leaves that part) into the cell of a field
+// on a row of the table's grid, the grid's events held and its current cell kept; nothing
+// where the table shows no such field or the grid has no such row.
+void g4setRowCell(forms::Grid* g, g4tHandle t, int row, int field, const QString* text, const QPixmap* picture);
 
 // Frees every slot, empties the map and forgets the hooks (start of a test).
 void g4resetForTests();

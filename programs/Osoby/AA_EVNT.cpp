@@ -306,16 +306,7 @@ QPixmap stateCell(int cell)
 
 void setRowCell(forms::Grid* g, int row, int field, const QString* text, const QPixmap* picture)
 {
-    const int col = g4fieldCol(osTable > 0 ? osTable : evntI[0], field);
-    if (!g || col <= 0 || row <= 0 || row >= g->rows()) return;
-    G4Suppress s(2);
-    const int keptRow = g->row(), keptCol = g->col();
-    g->setRow(row);
-    g->setCol(col);
-    if (text) g->setText(*text);
-    if (picture) g->setPicture(*picture);
-    g->setCol(keptCol);
-    g->setRow(keptRow);
+    g4setRowCell(g, osTable > 0 ? osTable : evntI[0], row, field, text, picture);
 }
 
 struct Overdue {

@@ -193,15 +193,8 @@ int stateCell(Money outstanding, const QString& due, bool deleted)
 
 void setPicture(forms::Grid* g, int row, int field, int cell)
 {
-    const int col = g4fieldCol(duesTable > 0 ? duesTable : evntI[0], field);
-    if (!g || col <= 0 || row <= 0 || row >= g->rows()) return;
-    G4Suppress s(2);
-    const int keptRow = g->row(), keptCol = g->col();
-    g->setRow(row);
-    g->setCol(col);
-    g->setPicture(markCell(cell));
-    g->setCol(keptCol);
-    g->setRow(keptRow);
+    const QPixmap picture = markCell(cell);
+    g4setRowCell(g, duesTable > 0 ? duesTable : evntI[0], row, field, nullptr, &picture);
 }
 
 // The pictures of grid row `row` from DOKUMENT's current record.
