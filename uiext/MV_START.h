@@ -1,11 +1,11 @@
 #pragma once
-// The scaffolding of a program's start and end that the programs share (the guarded start
-// step and the engine's start and end are in data/CB_START, where the search programs'
-// start takes them too): the test seam of
+// The scaffolding of a program's start and end that the programs share: the test seam of
 // fault names and trace lines chosen by two environment variables, the program's trace kept
-// for its tests, the main window made once, the guarded run of one start step, the ends of a start that cannot go on,
-// the engine and its tables opened in passes with the engine's error checked after them, the closing of the engine at
-// the end, and the process's main wrapper.
+// for its tests, the main window made once, the ends of a start that cannot go on, the tables
+// opened in their order, the engine's error checked after a pass, the framework's parts
+// installed, the end of a program with a main table window, and the process's main wrapper.
+// The guarded start step and the engine's start and end are in data/CB_START, where the
+// search programs' start takes them too.
 //
 //   const St7Seam kSeam{"SUITE_XX_FAULT", "SUITE_XX_TRACE"};
 //   void Main() {
