@@ -167,8 +167,9 @@ def main():
                 r.settle()
                 r.shot("import_x_14_transfer_%d.png" % len(steps), env)
                 r.keys.press("Return")
-                wait_for("the choice closed", lambda: r.places.form("ImMagFrm") is None
-                         or r.places.form("ImMagFrm")["caption"] != choice["caption"])
+                # One look at the places: the window may close between two.
+                wait_for("the choice closed",
+                         lambda: (r.places.form("ImMagFrm") or {}).get("caption") != choice["caption"])
             elif r.places.control("AskPz", "msgFBut", 0):
                 steps.append("AskPz")
                 r.click(r.places.control("AskPz", "msgFBut", 0))
