@@ -58,8 +58,11 @@ function(suite_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # A test binary's sources compile as one unit: gtest's, Qt's and the suite's inline code is
-  # then generated once per binary instead of once per file.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # then generated once per binary instead of once per file. SUITE_TEST_UNITY=OFF compiles
+  # each of them on its own, which shows a test source that leans on its neighbours' includes.
+  if(SUITE_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
   # The printers for Qt strings, part of the precompiled test header: the form runtime's one
   # for the tests of windows (those that link its test support, see suite_reuse_forms_pch),
@@ -224,4 +227,17 @@ endfunction()
 function(suite_install_program)
   set_target_properties(${ARGN} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${ARGN} RUNTIME DESTINATION . LIBRARY DESTINATION .)
+  suite_installed(${ARGN})
+endfunction()
+
+# suite_installed(<targets...>): targets that the installation needs built (its programs, the
+# targets that write the files it installs, the demo data builder). The target `installation`
+# builds them and nothing else: what scripts/demo builds and installs.
+function(suite_installed)
+  set_property(GLOBAL APPEND PROPERTY SUITE_INSTALLED ${ARGN})
+endfunction()
+function(suite_write_installation_target)
+  get_property(targets GLOBAL PROPERTY SUITE_INSTALLED)
+  add_custom_target(installation)
+  add_dependencies(installation ${targets})
 endfunction()

@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     });
     guard.start(100);
     QTimer wait;
+    int ticks = 0; // counted by the wait's handler, which outlives the branch below
     if (mode == QLatin1String("slow")) {
-        int ticks = 0;
         QObject::connect(&wait, &QTimer::timeout, &app, [&] {
             if (QFileInfo::exists(g_base + QStringLiteral(".go"))) {
                 wait.stop();

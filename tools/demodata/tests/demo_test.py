@@ -44,6 +44,9 @@ BENCH = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--bench" else 
 BAR = "SOLVANTA (dane: Demo)"
 LOADING = "Wczytywanie aplikacji..."  # the small window a program shows while it starts
 SCREEN = (1280, 800)
+# The build that scripts/demo makes by itself: the demo's test runs the command as the user does.
+# Another build (the benchmarks' release build) is handed to it with --build.
+DEMO_BUILD = os.path.realpath(BUILD) == os.path.realpath(os.path.join(SOURCE, "build", "release-tests"))
 DDETOOL = os.path.join(BUILD, "bin", "ddetool")
 DEMODATA = os.path.join(BUILD, "bin", "demodata")
 
@@ -287,7 +290,8 @@ class Demo:
         self.out = open(os.path.join(tmp, name + ".out"), "w+")
         self.started = time.monotonic()
         self.proc = subprocess.Popen(
-            [os.path.join(SOURCE, "scripts", "demo"), "--build", BUILD, "--folder", os.path.join(tmp, "demo")],
+            [os.path.join(SOURCE, "scripts", "demo")] + ([] if DEMO_BUILD else ["--build", BUILD])
+            + ["--folder", os.path.join(tmp, "demo")],
             env=self.env, stdout=self.out, stderr=subprocess.STDOUT, start_new_session=True)
 
     def forms(self):
