@@ -200,6 +200,13 @@ DATA4* CReportEngine::GetDBHndl(const char* alias)
     return s->cb ? s->cb->table() : nullptr;
 }
 
+DATA4* CReportEngine::GetOpenDBHndl(const char* alias)
+{
+    Impl::Slot* s = d->slotOf(rklang::upperAscii(text(alias)));
+    if (!s || s->module != "cbfeed" || !s->table || !s->cb) return nullptr;
+    return s->cb->table();
+}
+
 const char* CReportEngine::GetDBAlias(const char* alias)
 {
     Impl::Slot* s = d->slotOf(rklang::upperAscii(text(alias)));

@@ -469,6 +469,9 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
             const dbHndl dok = rp7handle(QStringLiteral("DOKUMENT"));
             indexed = dok && dbTables[dok].indexes[0].index && z4tagExists(dok, QStringLiteral("TNAZWA"));
             indexFile = dok ? dbTables[dok].indexes[0].fileName : QString();
+            // Taken as a fill takes them, the two lists fill the list: a 21st gets no slot.
+            EXPECT_NE(rp7openEngineTables(QStringLiteral("THTMP")), 0);
+            EXPECT_NE(rp7openEngineTables(QStringLiteral("NALTMP")), 0);
             extra = rp7openEngineTables(QStringLiteral("ZAPAS"));
             // The engine's answer with other tails, the list taken again for each.
             for (const char* tail : {"  ", "\x01", "!"}) {
@@ -483,10 +486,11 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
     engine->aliasTail = " ";
     PrCommand_Change(QStringLiteral("<R RP7GPRINT,T.vqr , , 0,Dokument,0>"));
     runFirstJob();
+    // THTMP and NALTMP, which the run has not opened, are left alone.
     QStringList order;
-    for (const char* n : {"DOKUMENT", "OSOBY",  "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "TOW_KPL",
-                          "MAGAZYNY", "RABATY", "KASA",    "BANKI",    "ROZLICZ", "TOW_ROZ", "TOW_PZ",
-                          "TOW_SYS",  "KPIR",   "FIRMY",   "NADPLATY", "THTMP",   "NALTMP"})
+    for (const char* n :
+         {"DOKUMENT", "OSOBY",   "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "TOW_KPL", "MAGAZYNY", "RABATY", "KASA",
+          "BANKI",    "ROZLICZ", "TOW_ROZ", "TOW_PZ",   "TOW_SYS", "KPIR",    "FIRMY",   "NADPLATY", "",       ""})
         order << QLatin1String(n);
     EXPECT_EQ(aliases, order);
     EXPECT_EQ(cut, QStringList({QStringLiteral("KASA "), QStringLiteral("KASA"), QStringLiteral("KASA!")}));

@@ -691,8 +691,10 @@ TEST_F(ReportEngine, AStartScriptMakesAndFillsALocalTableThatPrints)
             engine.ReturnSpecValue("0", 3);
         }
         if (r == "#FILLTMP") {
+            EXPECT_EQ(nullptr, engine.GetOpenDBHndl("TMPLIST")); // looking opens nothing
             DATA4* t = engine.GetDBHndl("tmplist");
             ASSERT_NE(nullptr, t);
+            EXPECT_EQ(t, engine.GetOpenDBHndl("TMPLIST"));
             EXPECT_STREQ("TMPLIST", engine.GetDBAlias("tmplist"));
             EXPECT_STREQ("", engine.GetDBAlias("NIEMA"));
             for (const char* v : {"pierwsza", "druga", "trzecia"}) Folder::add(t, {{"POZ", v}});
