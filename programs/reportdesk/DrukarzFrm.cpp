@@ -592,7 +592,9 @@ void DrukarzFrm::keyDown(int& keyCode, int shift)
         action = 3;
     else if (keyCode == forms::vbKey::Pause)
         action = 4;
-    if (action) {
+    // The job keys act on the queue only while it is shown; in the printer and settings
+    // panels they belong to the control that has the focus.
+    if (action && mode_ == 0) {
         task_Do(action, 0);
         keyCode = 0;
         return;

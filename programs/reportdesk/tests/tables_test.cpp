@@ -94,22 +94,29 @@ protected:
                     {"IDM", d.warehouse},
                     {"TYP", d.typ},
                     {"FLAGS", d.flags}});
-        // Receivables and liabilities: unsettled ones of contractors 1, 2 and 3, a settled
-        // one of contractor 5.
+        // Receivables and liabilities: unsettled ones of contractors 1, 2 and 3 (one of 1
+        // partly paid), a settled one of contractor 5, a receivable of contractor 4 paid
+        // in full.
         struct Due {
             const char* contractor;
             const char* kind;
             const char* account;
             const char* date;
+            double gross, paid;
         };
-        for (const Due& d : {Due{"0000001", "N_+", "001", "20260401"}, Due{"0000002", "N_+", "002", "20260601"},
-                             Due{"0000003", "N_-", "001", "20260315"}, Due{"0000005", "Z_+", "001", "20260301"}})
+        for (const Due& d :
+             {Due{"0000001", "N_+", "001", "20260401", 120.0, 20.0},
+              Due{"0000002", "N_+", "002", "20260601", 30.0, 0.0}, Due{"0000003", "N_-", "001", "20260315", 500.0, 0.0},
+              Due{"0000004", "N_+", "001", "20260310", 500.0, 500.0},
+              Due{"0000005", "Z_+", "001", "20260301", 0.0, 0.0}})
             append(hDokument,
                    {{"IDLAN", b},
                     {"IDDK2", d.contractor},
                     {"RDOK", "Z"},
                     {"NALTYP", d.kind},
                     {"KONTO", d.account},
+                    {"SBRUTTO", d.gross},
+                    {"SPLATA", d.paid},
                     {"CDATAP", fm4dayNumber(fm4dateValue(QString::fromLatin1(d.date)))}});
         // The lines of documents 1 and 2 (a deleted one among them), the goods' storage
         // locations in warehouse 001.
