@@ -260,24 +260,30 @@ protected:
         dbHndl kpir = 0;
         ASSERT_NE(openMade(&dbf4openKpir, kpir), 0);
         pod4Hndl = kpir;
-        for (const auto& [month, values] :
-             {std::pair{"19990101",
-                        Values{{"PRZYCH1", 9000.0},
-                               {"PRZYCH2", 1000.0},
-                               {"ZAK", 3000.0},
-                               {"WYDATKI", 1000.0},
-                               {"SUM_N22", 30.0},
-                               {"SUM_V22", 500.0},
-                               {"SUM_V7", 20.0},
-                               {"SUM_0", 10.0},
-                               {"SUM_ZW", 200.0}}},
-              std::pair{"19990201",
-                        Values{{"PRZYCH1", 12000.0}, {"PLACE", 5000.0}, {"SUM_V22", 500.0}, {"SUM_ZW", 150.0}}}}) {
-            const std::int32_t rec = pod4SumsRow(1, QString::fromLatin1(month), 0, true);
+        // The rows' values are held by the vector for the whole loop (an initializer list
+        // inside a braced pair would end with the loop's first line).
+        struct SumsRow {
+            const char* month;
+            std::vector<std::pair<const char*, double>> values;
+        };
+        const std::vector<SumsRow> sums
+            = {{"19990101",
+                {{"PRZYCH1", 9000.0},
+                 {"PRZYCH2", 1000.0},
+                 {"ZAK", 3000.0},
+                 {"WYDATKI", 1000.0},
+                 {"SUM_N22", 30.0},
+                 {"SUM_V22", 500.0},
+                 {"SUM_V7", 20.0},
+                 {"SUM_0", 10.0},
+                 {"SUM_ZW", 200.0}}},
+               {"19990201", {{"PRZYCH1", 12000.0}, {"PLACE", 5000.0}, {"SUM_V22", 500.0}, {"SUM_ZW", 150.0}}}};
+        for (const SumsRow& row : sums) {
+            const std::int32_t rec = pod4SumsRow(1, QString::fromLatin1(row.month), 0, true);
             ASSERT_GT(rec, 0);
             ASSERT_EQ(z4go(kpir, rec), 0);
-            for (const auto& [name, value] : values)
-                z4writeDouble(value.toDouble(), kpir, z4fieldNumber(kpir, QLatin1String(name)));
+            for (const auto& [name, value] : row.values)
+                z4writeDouble(value, kpir, z4fieldNumber(kpir, QLatin1String(name)));
             z4flushRec(kpir);
         }
         pod4resetForTests();

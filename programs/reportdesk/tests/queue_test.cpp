@@ -210,6 +210,41 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
     EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
 }
 
+// A definition cut or garbled inside a section is not printed in part: the engine's error
+// box, and no page reaches the printer.
+TEST_F(RdTest, ADamagedDefinitionShowsTheEngineErrorAndPrintsNothing)
+{
+    rp7set.printText = false;
+    QFile good(root + QStringLiteral("RAPORTY/X.vqr"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    QByteArray garbled = whole;
+    const int cells = garbled.indexOf("#CELLS#");
+    ASSERT_GT(cells, 0);
+    garbled.replace(cells + 11, 4, QByteArray::fromHex("00000001")); // a count beyond the image
+    const struct {
+        const char* file;
+        QByteArray image;
+    } cases[] = {{"Cut.vqr", whole.left(cells + 13)}, {"Garbled.vqr", garbled}};
+    QStringList plain;
+    setPlainMessageProc([&](const QString& text) { plain << text; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile f(root + QStringLiteral("RAPORTY/") + QLatin1String(c.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.image);
+        f.close();
+        plain.clear();
+        drukarz().setItem(received(QStringLiteral("RP7PRINT,%1 , , 0,Dokument,0").arg(QLatin1String(c.file))));
+        runFirstJob();
+        ASSERT_EQ(plain.size(), 1);
+        EXPECT_TRUE(plain[0].startsWith(QStringLiteral("Błąd 19: "))) << plain[0].toStdString();
+        EXPECT_FALSE(QFileInfo(rp7pdfFile()).size() > 0);
+        runActions();
+    }
+    setPlainMessageProc({});
+}
+
 // A text printout goes to a print queue as a raw job in the printer font; the PDF printer
 // of a machine without a queue takes it drawn in the graphic font, as without a printer font.
 TEST_F(RdTest, ATextPrintoutOnThePdfPrinterIsDrawnInTheGraphicFont)
