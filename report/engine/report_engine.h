@@ -142,7 +142,7 @@ public:
 
     // ---- requests and data ----
     // The answer to the request being handled: type 0 text, 3 number, 14 currency
-    // amount (numbers with "." as the decimal point; "" is 0).
+    // amount (numbers with "." or, without one, "," as the decimal point; "" is 0).
     void ReturnSpecValue(const char* value, int type);
     // Expands the text (literal parts and braced parts) with the records current in
     // the running report, into buffer (cut to size - 1 and ended by a zero); answers

@@ -887,14 +887,30 @@ TEST_F(ReportEngine, ASourceLibraryLoadedByNameIsWalkedAndFreedWithinItself)
 TEST(ReportEngineArgs, ArgumentsAndPartsOfRequestTexts)
 {
     int start = -1, length = -1;
-    const char* t = "#TOW_STAN(1,,\"a,b\",f(2,3))";
-    const int expected[][3] = {{1, 10, 1}, {2, 12, 0}, {3, 13, 5}, {4, 19, 6}};
-    for (const auto& e : expected) {
-        EXPECT_EQ(1, CReportEngine::c7arg(t, e[0], &start, &length)) << e[0];
-        EXPECT_EQ(e[1], start) << e[0];
-        EXPECT_EQ(e[2], length) << e[0];
+    // Items end at "," and ")" only: quotes and parentheses are plain characters.
+    const struct {
+        const char* text;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"#TOW_STAN(1,,\"a,b\",f(2,3))", {"1", "", "\"a", "b\"", "f(2", "3"}},
+        {"#FSTR(Monitor 24\",20,P)", {"Monitor 24\"", "20", "P"}},
+        {"#FSTR(O'Brien,20,P)", {"O'Brien", "20", "P"}},
+        {"#FSTR(Kabel (5m,20,P)", {"Kabel (5m", "20", "P"}},
+        {"#FSTR({x},'a)", {"{x}", "'a"}},
+        {"#FSTR(a,b", {"a"}}, // an item without its "," or ")" is none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int n = 1;
+        for (const std::string& item : c.items) {
+            ASSERT_EQ(1, CReportEngine::c7arg(c.text, n, &start, &length)) << n;
+            EXPECT_EQ(item, std::string(c.text + start, static_cast<std::size_t>(length))) << n;
+            ++n;
+        }
+        EXPECT_EQ(0, CReportEngine::c7arg(c.text, n, &start, &length));
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(0, length);
     }
-    EXPECT_EQ(0, CReportEngine::c7arg(t, 5, &start, &length));
     EXPECT_EQ(0, CReportEngine::c7arg("#DZISIAJ", 1, &start, &length));
     int pos = 0;
     const char* s = "Nr {A->B} z {C}";
