@@ -73,8 +73,11 @@ QString rp7normalizeCommand(const QString& received)
     while (lead < text.size() && text[lead] == QLatin1Char(' ')) ++lead;
     text = text.mid(lead);
     QString body = text.startsWith(QLatin1Char('<')) ? ut7tagSection(text, QStringLiteral("R")).trimmed() : text;
+    // The call form VERB(...) only when a bare verb stands before the "(": in "RP7GVIEW,
+    // Faktury (2026)\X.vqr,..." the "(" belongs to a folder name.
     const qsizetype paren = body.indexOf(QLatin1Char('('));
-    const QString verb = (paren >= 0 ? body.left(paren) : ut7item(body, 1)).trimmed().toUpper();
+    const bool call = paren >= 0 && !body.left(paren).contains(QLatin1Char(','));
+    const QString verb = (call ? body.left(paren) : ut7item(body, 1)).trimmed().toUpper();
     const QString comma = QStringLiteral(",");
     // The job runner reads the first comma item: a body whose verb it would not see there
     // ("RP7VIEW(...") would hold the queue for ever.

@@ -36,6 +36,10 @@ TEST_F(RdTest, CommandsAreNormalised)
         {true, true, "=VIEW(X.vqr,DOKUMENT,15,Dokument,V)", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,-1"},
         {true, true, "=view( X.vqr , DOKUMENT ,15,Dokument, W)", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,0"},
         {true, true, "=PRINT(X.vqr,DOKUMENT,15,Dokument)", "RP7PRINT,X.vqr,DOKUMENT,15,Dokument,0"},
+        // A "(" in a folder name is no call form.
+        {true, true, "<R RP7GPRINT,Faktury (2026)\\X.vqr ,DOKUMENT, 15,Dokument,0>",
+         "RP7PRINT,Faktury (2026)\\X.vqr,DOKUMENT,15,Dokument,0"},
+        {false, false, "RP7VIEW,Faktury (2026)\\x.vqr,dok,1,Kasa,0", "RP7VIEW,FAKTURY (2026)\\X.VQR,DOK,1,KASA,0"},
         {true, true, "RP7NOWY,X.vqr", "?"},
         {true, true, "", "?"},
         {true, true, "<R >", "?"},
@@ -208,6 +212,20 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
     EXPECT_TRUE(task_Busy());
     const QStringList pending = {tim7pendingText(0), tim7pendingText(1), tim7pendingText(2)};
     EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
+}
+
+// A report in a folder whose name holds "(" is printed as the documents program sends it.
+TEST_F(RdTest, AReportInAFolderWithAParenthesisIsPrinted)
+{
+    rp7set.printText = false;
+    QDir(root).mkpath(QStringLiteral("RAPORTY/Faktury (2026)"));
+    report(QStringLiteral("RAPORTY/Faktury (2026)/F.vqr"), "Faktura roczna");
+    PrCommand_Change(received(QStringLiteral("RP7GPRINT,Faktury (2026)\\F.vqr , , 0,Dokument,0")));
+    ASSERT_EQ(task_GetCount(), 1);
+    runFirstJob();
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    EXPECT_TRUE(text.contains(QStringLiteral("Raport testowy"))) << text.toStdString();
 }
 
 // A definition cut or garbled inside a section is not printed in part: the engine's error
