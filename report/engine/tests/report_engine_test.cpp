@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -393,6 +394,18 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     ASSERT_EQ(2, pages.size());
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Strona 3")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Strona 4")));
+    // A range past the last page prints nothing; one running past it stops at the last.
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("none.pdf"));
+        EXPECT_EQ(0, e.PrintReport(&printer, n + 3, n + 5, 1));
+        EXPECT_FALSE(QFileInfo(dir.filePath("none.pdf")).size() > 0);
+    }
+    pages = pdfText(e, dir.filePath("tail.pdf"), n - 1, n + 5, 1).split(QLatin1Char('\f'));
+    if (pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(1, pages.size());
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Strona %1").arg(n)));
 
     // Printing at once generates and prints every page once.
     {
