@@ -5,8 +5,10 @@
 
 #include "data/BQ_FILE.h"
 #include "ui/DDE_RDSK.h"
+#include "ui/FBmpFrm.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
+#include "ui/MV_ICONS.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
@@ -345,6 +347,9 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
 {
     setCaption(QStringLiteral("Menedżer raportów"));
     TaskGrid = add<forms::Grid>(QStringLiteral("TaskGrid"));
+    IconBox = add<forms::PictureBox>(QStringLiteral("IconBox"));
+    IconBox->setBorderStyle(0);
+    FastIcon0 = add<forms::Image>(QStringLiteral("FastIcon"), 0, IconBox);
     PrCommand = add<Label>(QStringLiteral("PrCommand"));
     PrCommand->setCaption(QStringLiteral("?"));
     PrCommand->setVisible(false);
@@ -353,7 +358,10 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
     fr7setupForm(*this, 1);
     Timer1 = get<forms::Timer>(QStringLiteral("Timer1"));
     fr7wireMainWindow(*this);
-    move(0, 0, 6300, 3450);
+    buildIcons();
+    // The queue panel's width and the icon column less 3 pixels, plus the border.
+    move(0, 0, kQueueWidth + iconsWidth(), 3450);
+    setWidth(kQueueWidth + iconsWidth() + (width() - scaleWidth()));
     forms::Grid& g = *TaskGrid;
     g.setCols(3);
     g.setRows(2);
@@ -485,14 +493,35 @@ void DrukarzFrm::buildPanels()
     Matching = check(QStringLiteral("Matching"), "Wydruk zgodny", 1710);
 }
 
+// The job icons' pictures (strip 2: down, up, stop, delete) and the icons themselves,
+// with the hidden F12 that ends the manager.
+void DrukarzFrm::buildIcons()
+{
+    fbm7loadStrip(2, QStringLiteral("rd_jobs.png"), 4, 4);
+    const int tpx = forms::Screen::twipsPerPixelX(), tpy = forms::Screen::twipsPerPixelY();
+    FastIcon0->move(0, 75, 30 * tpx, 30 * tpy);
+    fi7reset(FI7_DOWN);
+    fi7addEntries({{"FB<C=TASK_DEL><K KEY_DELETE><M 2,3><H 121>", true, 0},
+                   {"FB<C=TASK_STOP><K KEY_PAUSE><M 2,2><H 122>", true, 30},
+                   {"FB<C=TASK_UP><K KEY_UP,2><M 2,1><H 123>", true, 30},
+                   {"FB<C=TASK_DOWN><K KEY_DOWN,2><M 2,0><H 124>", true, 30},
+                   {"FB<C=EXIT><K KEY_F12,0><M 0,1><H 3><H 125>", false, 0}});
+    fi7build(*this);
+}
+
+int DrukarzFrm::iconsWidth() const { return FastIcon0->width() - 3 * forms::Screen::twipsPerPixelX(); }
+
 void DrukarzFrm::fitPanels()
 {
-    const int w = scaleWidth(), h = scaleHeight();
+    const int h = scaleHeight();
+    const int w = std::max(600, scaleWidth() - iconsWidth()); // the panels' width
     TaskGrid->move(0, 75, w - 75, h - 150);
     const int col1 = std::max(600, w - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - 2700);
     TaskGrid->setColWidth(1, std::max(2700, col1));
     PrinterPanel->move(0, 0, w, h);
     SettingsPanel->move(0, 0, w, h);
+    const int px = forms::Screen::twipsPerPixelX();
+    IconBox->move(w - 3 * px, 0, FastIcon0->width(), h);
 }
 
 void DrukarzFrm::setMode(int mode)
@@ -503,6 +532,9 @@ void DrukarzFrm::setMode(int mode)
     TaskGrid->setVisible(mode == 0);
     PrinterPanel->setVisible(mode == 1);
     SettingsPanel->setVisible(mode == 2);
+    // The job icons and their keys act on the queue only while it is shown.
+    for (int i = 0; i < 4; ++i)
+        if (forms::Control* icon = control(QStringLiteral("FastIcon"), i)) icon->setEnabled(mode == 0);
 }
 
 void DrukarzFrm::OptionsPut()
