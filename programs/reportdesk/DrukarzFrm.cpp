@@ -312,8 +312,11 @@ void PrCommand_Change(const QString& text)
     if (text == QLatin1String("*") || text == QLatin1String("?")) return;
     const QString command = rp7normalizeCommand(text);
     if (!g_activated && g_frm) {
+        // Activated once, also when minimised, which it stays.
         g_activated = true;
-        if (g_frm->windowState() != 1) forms::activateWindow(g_frm->window());
+        const bool minimised = g_frm->windowState() == 1;
+        forms::activateWindow(g_frm->window());
+        if (minimised && g_frm->windowState() != 1) g_frm->setWindowState(1);
     }
     if (task_Add(command, text) == 0) {
         if (g_frm) g_frm->setItem(QStringLiteral("?"));
@@ -369,7 +372,7 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
     g.setFixedCols(0);
     g.move(75, 75, 6150, 3000);
     const char* heads[] = {"Stan", "Raport", "Polecenie"};
-    const int widths[] = {600, 2700, 2700};
+    const int widths[] = {600, 2700, 2400};
     g.setRow(0);
     for (int c = 0; c < 3; ++c) {
         g.setCol(c);
@@ -562,7 +565,7 @@ void DrukarzFrm::fillPrinters()
 {
     filling_ = true;
     PrinterList->clear();
-    PrinterList->addItem(QStringLiteral("(domyślna z Windows) ") + pr7defaultName());
+    PrinterList->addItem(QStringLiteral("(domyślna z Windows) ") + pr7current());
     int chosen = 0;
     const std::vector<Pr7Printer> printers = pr7printers();
     for (std::size_t i = 0; i < printers.size(); ++i) {

@@ -6,6 +6,9 @@
 
 #include "ui/formseam.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace {
 
 QString received(const QString& body, const QString& extra = QString())
@@ -212,6 +215,23 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
     EXPECT_TRUE(task_Busy());
     const QStringList pending = {tim7pendingText(0), tim7pendingText(1), tim7pendingText(2)};
     EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
+}
+
+// The first command after the start activates the main window once, which stays minimised.
+TEST_F(RdTest, TheFirstCommandActivatesTheMinimisedWindow)
+{
+    DrukarzFrm& f = drukarz();
+    f.setWindowState(1);
+    f.showNoActivate();
+    QWidget other; // the calling program's window, active before the command
+    other.show();
+    forms::activateWindow(&other);
+    forms::testing::settle();
+    ASSERT_NE(QApplication::activeWindow(), f.window());
+    PrCommand_Change(received(QStringLiteral("RP7GVIEW,X.vqr , , 0,Dokument,0")));
+    EXPECT_EQ(QApplication::activeWindow(), f.window());
+    EXPECT_EQ(f.windowState(), 1);
+    f.hide();
 }
 
 // A report in a folder whose name holds "(" is printed as the documents program sends it.

@@ -146,6 +146,13 @@ TEST_F(RdTest, ThePanelsSetTheSettingsWrittenAtTheEnd)
     }
     ASSERT_EQ(f.PrinterList->listCount(), 3);
     EXPECT_EQ(f.PrinterList->list(1), QStringLiteral("Biuro (ipp://biuro)"));
+    // The first entry names the current printer, which need not be the system's default.
+    ASSERT_EQ(pr7select(QStringLiteral("Magazyn")), 0);
+    f.MenuDrukarka->choose();
+    EXPECT_EQ(f.PrinterList->list(0), QStringLiteral("(domyślna z Windows) Magazyn"));
+    pr7restore();
+    pr7followDefault();
+    f.MenuDrukarka->choose();
     // The job keys belong to the panel's boxes here: Delete in the font box edits its
     // text and leaves the queue (and the job selected before) as it was.
     task_Add(QStringLiteral("RP7VIEW,X.vqr,A,1,Dokument,0"), QString());
