@@ -199,6 +199,9 @@ void rp7setState(std::int16_t state)
 
 bool rp7canClose()
 {
+    // Closing is already under way: the running generation or printing ends the program
+    // when it returns, so a second request neither asks nor ends it in the middle.
+    if (g_state == 4) return false;
     if (g_state != 0) {
         if (ib7ask(QStringLiteral("Menedżer raportów przygotowuje raport. Zamknięcie go spowoduje przerwanie "
                                   "wykonywanej pracy. Czy zamknąć Menedżera Wydruków?"),

@@ -395,6 +395,9 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
         if (height() < 3450) setHeight(3450);
         fitPanels();
     };
+    // Fitted at load too: a window shown minimised first is restored at the same size,
+    // which raises no resize.
+    fitPanels();
 }
 
 // ---------------------------------------------------------------------------------

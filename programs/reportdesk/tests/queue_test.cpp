@@ -354,15 +354,19 @@ TEST_F(RdTest, ClosingRules)
     rp7jobs().pop_back();
     rp7set.previewText = false;
     drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
-    bool closedNow = true;
+    bool closedNow = true, closedAgain = true;
     engine->duringGeneration = [&] {
         ib7seam::answer(IB7_YES);
         ib7seam::answer(IB7_YES);
         closedNow = rp7canClose();
+        // A second request (F12 again) waits for the generation: no box, no end yet.
+        closedAgain = rp7canClose();
+        EXPECT_EQ(ends, 0);
     };
     EXPECT_EQ(ends, 0);
     runFirstJob();
     EXPECT_FALSE(closedNow);
+    EXPECT_FALSE(closedAgain);
     EXPECT_EQ(ib7seam::boxes().size(), 2u);
     EXPECT_TRUE(engine->calls.contains(QStringLiteral("Evaluate({BreakReport})")));
     EXPECT_EQ(rp7state(), 4);
