@@ -153,22 +153,23 @@ TEST_F(RdTest, ThePanelsSetTheSettingsWrittenAtTheEnd)
     pr7restore();
     pr7followDefault();
     f.MenuDrukarka->choose();
+    forms::testing::settle();
+    d.screenshot(QStringLiteral("reportdesk_printer_panel"));
     // The job keys belong to the panel's boxes here: Delete in the font box edits its
     // text and leaves the queue (and the job selected before) as it was.
     task_Add(QStringLiteral("RP7VIEW,X.vqr,A,1,Dokument,0"), QString());
     task_Do(4, 1);
     f.TaskGrid->setRow(1);
     d.click(QStringLiteral("PrinterFont"), -1, Qt::LeftButton, QPoint(8, 8));
+    d.key(QStringLiteral("PrinterFont"), -1, Qt::Key_A, Qt::ControlModifier);
     d.type(QStringLiteral("PrinterFont"), -1, QStringLiteral("Courierx"));
     d.key(QStringLiteral("PrinterFont"), -1, Qt::Key_Left);
     d.key(QStringLiteral("PrinterFont"), -1, Qt::Key_Delete);
-    EXPECT_TRUE(f.PrinterFont->text().endsWith(QStringLiteral("Courier"))) << f.PrinterFont->text().toStdString();
+    EXPECT_EQ(f.PrinterFont->text(), QStringLiteral("Courier"));
     EXPECT_EQ(task_GetCount(), 1);
     for (Qt::Key k : {Qt::Key_Pause, Qt::Key_Delete}) d.key(QStringLiteral("PrinterFont"), -1, k);
     EXPECT_EQ(task_GetCount(), 1);
     EXPECT_EQ(rp7jobs()[0].flags & 1, 1);
-    forms::testing::settle();
-    d.screenshot(QStringLiteral("reportdesk_printer_panel"));
     // "Puste.ini" with no such file beside the program: the Polish-letter table is the
     // identity table.
     writeFile(root + QStringLiteral("Polska.ini"), QByteArray("[Kody]\r\n\xb9 185=165\r\n"));
