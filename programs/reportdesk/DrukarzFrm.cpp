@@ -522,7 +522,7 @@ void DrukarzFrm::fitPanels()
     const int h = scaleHeight();
     const int w = std::max(600, scaleWidth() - iconsWidth()); // the panels' width
     TaskGrid->move(0, 75, w - 75, h - 150);
-    const int col1 = std::max(600, w - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - 2700);
+    const int col1 = std::max(600, w - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - TaskGrid->colWidth(2));
     TaskGrid->setColWidth(1, std::max(2700, col1));
     PrinterPanel->move(0, 0, w, h);
     SettingsPanel->move(0, 0, w, h);
