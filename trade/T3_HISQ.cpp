@@ -105,13 +105,15 @@ Money his4StateAtDate(const QString& branchIn, std::int32_t idm, std::int32_t id
 Money his4StateAct(const QString& branchIn, std::int32_t idm, std::int32_t idt, Money& value)
 {
     value = Money();
+    // The detail is this computation's, even when it ends at once: a reader never gets
+    // the previous request's breakdown beside another goods item.
+    detailClear();
     if (idm <= 0) {
         ib7msg(trtext::stateActNoWarehouse, 0);
         return Money();
     }
     if (hTowDok == 0) return Money();
     const QString branch = branchOr(branchIn);
-    detailClear();
     Money stock;
     {
         Borrow keep(true);

@@ -61,9 +61,12 @@ int daoTypeOf(int jetType)
     }
 }
 
-long daoSizeOf(int jetType, long colSize)
+// A text column of Jet 4 and later stores two bytes a character: its size in characters
+// is half the stored one.
+long daoSizeOf(int jetType, long colSize, bool twoBytesAChar)
 {
     switch (jetType) {
+        case MDB_TEXT: return twoBytesAChar ? colSize / 2 : colSize;
         case MDB_BOOL:
         case MDB_BYTE: return 1;
         case MDB_INT: return 2;
@@ -382,7 +385,7 @@ TableSchema MdbFile::readSchema(const QString& tableName)
         cd.name = QString::fromUtf8(c->name);
         cd.jetType = c->col_type;
         cd.daoType = daoTypeOf(c->col_type);
-        cd.size = daoSizeOf(c->col_type, c->col_size);
+        cd.size = daoSizeOf(c->col_type, c->col_size, d->jetVersion != MDB_VER_JET3);
         cd.scale = c->col_scale;
         cd.precision = c->col_prec;
         s.columns.push_back(cd);

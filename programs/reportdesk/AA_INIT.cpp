@@ -2,6 +2,7 @@
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/DrukarzFrm.h"
+#include "programs/reportdesk/PrintFrm.h"
 #include "programs/reportdesk/MV_PRNT.h"
 #include "programs/reportdesk/RP_DLL.h"
 
@@ -193,12 +194,14 @@ std::int16_t rp7state() { return g_state; }
 void rp7setState(std::int16_t state)
 {
     g_state = state;
-    forms::Screen::setMousePointer(state == 1 || state == 2 ? forms::mousePointer::Hourglass
-                                                            : forms::mousePointer::Default);
+    printFrm().setAction(state); // the strip's picture and the mouse pointer
 }
 
 bool rp7canClose()
 {
+    // Closing is already under way: the running generation or printing ends the program
+    // when it returns, so a second request neither asks nor ends it in the middle.
+    if (g_state == 4) return false;
     if (g_state != 0) {
         if (ib7ask(QStringLiteral("Menedżer raportów przygotowuje raport. Zamknięcie go spowoduje przerwanie "
                                   "wykonywanej pracy. Czy zamknąć Menedżera Wydruków?"),

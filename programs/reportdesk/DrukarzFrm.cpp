@@ -5,8 +5,10 @@
 
 #include "data/BQ_FILE.h"
 #include "ui/DDE_RDSK.h"
+#include "ui/FBmpFrm.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
+#include "ui/MV_ICONS.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
 
@@ -73,8 +75,11 @@ QString rp7normalizeCommand(const QString& received)
     while (lead < text.size() && text[lead] == QLatin1Char(' ')) ++lead;
     text = text.mid(lead);
     QString body = text.startsWith(QLatin1Char('<')) ? ut7tagSection(text, QStringLiteral("R")).trimmed() : text;
+    // The call form VERB(...) only when a bare verb stands before the "(": in "RP7GVIEW,
+    // Faktury (2026)\X.vqr,..." the "(" belongs to a folder name.
     const qsizetype paren = body.indexOf(QLatin1Char('('));
-    const QString verb = (paren >= 0 ? body.left(paren) : ut7item(body, 1)).trimmed().toUpper();
+    const bool call = paren >= 0 && !body.left(paren).contains(QLatin1Char(','));
+    const QString verb = (call ? body.left(paren) : ut7item(body, 1)).trimmed().toUpper();
     const QString comma = QStringLiteral(",");
     // The job runner reads the first comma item: a body whose verb it would not see there
     // ("RP7VIEW(...") would hold the queue for ever.
@@ -307,8 +312,11 @@ void PrCommand_Change(const QString& text)
     if (text == QLatin1String("*") || text == QLatin1String("?")) return;
     const QString command = rp7normalizeCommand(text);
     if (!g_activated && g_frm) {
+        // Activated once, also when minimised, which it stays.
         g_activated = true;
-        if (g_frm->windowState() != 1) forms::activateWindow(g_frm->window());
+        const bool minimised = g_frm->windowState() == 1;
+        forms::activateWindow(g_frm->window());
+        if (minimised && g_frm->windowState() != 1) g_frm->setWindowState(1);
     }
     if (task_Add(command, text) == 0) {
         if (g_frm) g_frm->setItem(QStringLiteral("?"));
@@ -342,6 +350,9 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
 {
     setCaption(QStringLiteral("Menedżer raportów"));
     TaskGrid = add<forms::Grid>(QStringLiteral("TaskGrid"));
+    IconBox = add<forms::PictureBox>(QStringLiteral("IconBox"));
+    IconBox->setBorderStyle(0);
+    FastIcon0 = add<forms::Image>(QStringLiteral("FastIcon"), 0, IconBox);
     PrCommand = add<Label>(QStringLiteral("PrCommand"));
     PrCommand->setCaption(QStringLiteral("?"));
     PrCommand->setVisible(false);
@@ -350,7 +361,10 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
     fr7setupForm(*this, 1);
     Timer1 = get<forms::Timer>(QStringLiteral("Timer1"));
     fr7wireMainWindow(*this);
-    move(0, 0, 6300, 3450);
+    buildIcons();
+    // The queue panel's width and the icon column less 3 pixels, plus the border.
+    move(0, 0, kQueueWidth + iconsWidth(), 3450);
+    setWidth(kQueueWidth + iconsWidth() + (width() - scaleWidth()));
     forms::Grid& g = *TaskGrid;
     g.setCols(3);
     g.setRows(2);
@@ -358,7 +372,7 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
     g.setFixedCols(0);
     g.move(75, 75, 6150, 3000);
     const char* heads[] = {"Stan", "Raport", "Polecenie"};
-    const int widths[] = {600, 2700, 2700};
+    const int widths[] = {600, 2700, 2400};
     g.setRow(0);
     for (int c = 0; c < 3; ++c) {
         g.setCol(c);
@@ -381,6 +395,9 @@ DrukarzFrm::DrukarzFrm() : Form(QStringLiteral("DrukarzFrm"))
         if (height() < 3450) setHeight(3450);
         fitPanels();
     };
+    // Fitted at load too: a window shown minimised first is restored at the same size,
+    // which raises no resize.
+    fitPanels();
 }
 
 // ---------------------------------------------------------------------------------
@@ -482,14 +499,35 @@ void DrukarzFrm::buildPanels()
     Matching = check(QStringLiteral("Matching"), "Wydruk zgodny", 1710);
 }
 
+// The job icons' pictures (strip 2: down, up, stop, delete) and the icons themselves,
+// with the hidden F12 that ends the manager.
+void DrukarzFrm::buildIcons()
+{
+    fbm7loadStrip(2, QStringLiteral("rd_jobs.png"), 4, 4);
+    const int tpx = forms::Screen::twipsPerPixelX(), tpy = forms::Screen::twipsPerPixelY();
+    FastIcon0->move(0, 75, 30 * tpx, 30 * tpy);
+    fi7reset(FI7_DOWN);
+    fi7addEntries({{"FB<C=TASK_DEL><K KEY_DELETE><M 2,3><H 121>", true, 0},
+                   {"FB<C=TASK_STOP><K KEY_PAUSE><M 2,2><H 122>", true, 30},
+                   {"FB<C=TASK_UP><K KEY_UP,2><M 2,1><H 123>", true, 30},
+                   {"FB<C=TASK_DOWN><K KEY_DOWN,2><M 2,0><H 124>", true, 30},
+                   {"FB<C=EXIT><K KEY_F12,0><M 0,1><H 3><H 125>", false, 0}});
+    fi7build(*this);
+}
+
+int DrukarzFrm::iconsWidth() const { return FastIcon0->width() - 3 * forms::Screen::twipsPerPixelX(); }
+
 void DrukarzFrm::fitPanels()
 {
-    const int w = scaleWidth(), h = scaleHeight();
+    const int h = scaleHeight();
+    const int w = std::max(600, scaleWidth() - iconsWidth()); // the panels' width
     TaskGrid->move(0, 75, w - 75, h - 150);
-    const int col1 = std::max(600, w - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - 2700);
+    const int col1 = std::max(600, w - 75 - 600 - 3 * forms::Screen::twipsPerPixelX() - TaskGrid->colWidth(2));
     TaskGrid->setColWidth(1, std::max(2700, col1));
     PrinterPanel->move(0, 0, w, h);
     SettingsPanel->move(0, 0, w, h);
+    const int px = forms::Screen::twipsPerPixelX();
+    IconBox->move(w - 3 * px, 0, FastIcon0->width(), h);
 }
 
 void DrukarzFrm::setMode(int mode)
@@ -500,6 +538,9 @@ void DrukarzFrm::setMode(int mode)
     TaskGrid->setVisible(mode == 0);
     PrinterPanel->setVisible(mode == 1);
     SettingsPanel->setVisible(mode == 2);
+    // The job icons and their keys act on the queue only while it is shown.
+    for (int i = 0; i < 4; ++i)
+        if (forms::Control* icon = control(QStringLiteral("FastIcon"), i)) icon->setEnabled(mode == 0);
 }
 
 void DrukarzFrm::OptionsPut()
@@ -527,7 +568,7 @@ void DrukarzFrm::fillPrinters()
 {
     filling_ = true;
     PrinterList->clear();
-    PrinterList->addItem(QStringLiteral("(domyślna z Windows) ") + pr7defaultName());
+    PrinterList->addItem(QStringLiteral("(domyślna z Windows) ") + pr7current());
     int chosen = 0;
     const std::vector<Pr7Printer> printers = pr7printers();
     for (std::size_t i = 0; i < printers.size(); ++i) {
@@ -592,7 +633,9 @@ void DrukarzFrm::keyDown(int& keyCode, int shift)
         action = 3;
     else if (keyCode == forms::vbKey::Pause)
         action = 4;
-    if (action) {
+    // The job keys act on the queue only while it is shown; in the printer and settings
+    // panels they belong to the control that has the focus.
+    if (action && mode_ == 0) {
         task_Do(action, 0);
         keyCode = 0;
         return;

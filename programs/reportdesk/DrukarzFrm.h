@@ -9,6 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/picture.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     DrukarzFrm();
 
     forms::Grid* TaskGrid;
+    // The fast icons of the job commands, in a column right of the panels.
+    forms::PictureBox* IconBox;
+    forms::Image* FastIcon0;
     forms::Label* PrCommand;
     forms::Label* HotLine;
     forms::Timer* Timer1;
@@ -81,6 +85,11 @@ private:
     void keyDown(int& keyCode, int shift);
     void buildPanels();
     void fitPanels();
+    void buildIcons();
+    // The icon column's share of the window: the icon's width less 3 pixels (the icon
+    // stands over the panel's right margin by those).
+    int iconsWidth() const;
+    static constexpr int kQueueWidth = 6300; // the queue panel's width at load
     void optionChanged();
     void printerChosen();
     void codeFileChanged();

@@ -3,13 +3,16 @@
 #include "programs/reportdesk/RP_DLL.h"
 #include "programs/reportdesk/RP_PARSE.h"
 
+#include "ui/FBmpFrm.h"
 #include "ui/MV_UTILS.h"
 #include "ui/formseam.h"
 
 #include "platform/forms/screen.h"
 #include "platform/text/cp1250.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QWidget>
 #include <algorithm>
 
 PrintFrm::PrintFrm() : Form(QStringLiteral("PrintFrm"))
@@ -18,7 +21,16 @@ PrintFrm::PrintFrm() : Form(QStringLiteral("PrintFrm"))
     setShowInTaskbar(false);
     Opis = add<forms::Label>(QStringLiteral("Opis"));
     Strona = add<forms::Label>(QStringLiteral("Strona"));
-    Opis->move(60, 45, 4000, 240);
+    // The two pictures side by side in one file of 16 x 16 pixel cells.
+    const QPixmap pictures = forms::loadPixmap(QDir(fbm7pictureFolder()).filePath(QStringLiteral("rd_status.png")));
+    const int tpx = forms::Screen::twipsPerPixelX(), tpy = forms::Screen::twipsPerPixelY();
+    for (int i = 0; i < 2; ++i) {
+        Obraz[i] = add<forms::Image>(QStringLiteral("Obraz"), i);
+        if (!pictures.isNull()) Obraz[i]->setPicture(pictures.copy(i * 16, 0, 16, 16));
+        Obraz[i]->move(45, 30, 16 * tpx, 16 * tpy);
+        Obraz[i]->setVisible(false);
+    }
+    Opis->move(60 + 16 * tpx, 45, 4000, 240);
     TextEvent = add<forms::TextBox>(QStringLiteral("TextEvent"));
     TextEvent->setText(QStringLiteral("?"));
     TextEvent->setVisible(false);
@@ -51,6 +63,9 @@ void PrintFrm::setAction(int state)
 {
     forms::Screen::setMousePointer(state == 1 || state == 2 ? forms::mousePointer::Hourglass
                                                             : forms::mousePointer::Default);
+    Obraz[0]->setVisible(state == 1);
+    Obraz[1]->setVisible(state == 2);
+    if (QWidget* w = window(); w && w->isVisible()) w->repaint();
 }
 
 void PrintFrm::schowaj()

@@ -8,6 +8,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/picture.h"
 
 #include <cstdint>
 
@@ -18,9 +19,13 @@ public:
     forms::Label* Opis;
     forms::Label* Strona;
     forms::TextBox* TextEvent;
+    // The state's picture: 0 a report prepared, 1 a report sent to the printer.
+    forms::Image* Obraz[2];
 
     void pokaz(int bits, const QString& title);
     void setStrona(int page);
+    // The pointer and the picture of the manager state (the hourglass and a picture in
+    // states 1 and 2, the pointer alone and no picture otherwise).
     void setAction(int state);
     void schowaj();
 };

@@ -127,11 +127,11 @@ void rp7forgetTable(const QString& alias)
     }
 }
 
-std::int16_t rp7openEngineTables(const QString& alias)
+std::int16_t rp7openEngineTables(const QString& alias, bool onlyOpen)
 {
     RpEngine& e = rp7engine();
     const QByteArray upper = cp1250::fromUnicode(cp1250::upperText(alias));
-    DATA4* data = e.GetDBHndl(upper.constData());
+    DATA4* data = onlyOpen ? e.GetOpenDBHndl(upper.constData()) : e.GetDBHndl(upper.constData());
     if (!data) return 0;
     for (dbHndl h = 1; h <= maxDatabases; ++h)
         if (dbTables[h].data == data) return h;
@@ -175,9 +175,12 @@ void rp7tablesBorrowed()
     fl4.secondProfile = (fl4.tradingProfile & 8) != 0;
     for (int i = 0; i < kBorrowedCount; ++i) {
         const QString alias = QLatin1String(kBorrowed[i]);
-        const dbHndl h = rp7openEngineTables(alias);
-        const bool named
-            = alias != QLatin1String("RABATY") && alias != QLatin1String("THTMP") && alias != QLatin1String("NALTMP");
+        // THTMP and NALTMP are the workstation's lists that report functions make anew
+        // during the run: taken only when the run has them open, so that borrowing does
+        // not hold the old file open while the goods selection makes it again.
+        const bool local = alias == QLatin1String("THTMP") || alias == QLatin1String("NALTMP");
+        const dbHndl h = rp7openEngineTables(alias, local);
+        const bool named = alias != QLatin1String("RABATY") && !local;
         g_named[std::size_t(i)] = named ? h : 0;
         if (dbHndl* layer = layerHandle(alias)) *layer = named ? h : 0;
     }

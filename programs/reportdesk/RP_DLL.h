@@ -43,6 +43,7 @@ public:
     virtual int Evaluate(const char* expression, char* buffer, int size) = 0;
     virtual CODE4* GetCodeBaseHndl() = 0;
     virtual DATA4* GetDBHndl(const char* alias) = 0;
+    virtual DATA4* GetOpenDBHndl(const char* alias) = 0; // 0 unless the run has it open
     virtual const char* GetDBAlias(const char* alias) = 0;
 };
 
@@ -91,6 +92,7 @@ public:
     }
     CODE4* GetCodeBaseHndl() override { return e.GetCodeBaseHndl(); }
     DATA4* GetDBHndl(const char* alias) override { return e.GetDBHndl(alias); }
+    DATA4* GetOpenDBHndl(const char* alias) override { return e.GetOpenDBHndl(alias); }
     const char* GetDBAlias(const char* alias) override { return e.GetDBAlias(alias); }
 
     CReportEngine e;
@@ -106,7 +108,8 @@ QString rp7evaluate(const QString& expression);
 CODE4* rp7borrowEngine();
 // The engine's table of that alias in the program's table list (added once), 0 when the
 // engine has no such table or the list is full.
-std::int16_t rp7openEngineTables(const QString& alias);
+// With onlyOpen a table the engine has not opened yet gives 0 instead of being opened.
+std::int16_t rp7openEngineTables(const QString& alias, bool onlyOpen = false);
 // The handle a report function reads a borrowed table by (0 when not borrowed).
 std::int16_t rp7handle(const QString& alias);
 // A report function that works on a data engine of its own (the temporary tables it

@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -49,6 +50,17 @@ std::int32_t to32(double v)
     if (const auto r = rp4whole32(v)) return *r;
     throw Skip{};
 }
+
+// An argument read as a number; one beyond the double's range is a failed conversion.
+double number(const QString& text)
+{
+    const double v = rp4number(text);
+    if (!std::isfinite(v)) throw Skip{};
+    return v;
+}
+
+// A day number's whole days (a time of day in the fraction does not move the date).
+std::int32_t wholeDays(double v) { return to32(std::trunc(v)); }
 
 std::int32_t whole32(double v)
 {
@@ -157,7 +169,7 @@ QString addIndex(const QString& r)
 
 QString closeIndex(const QString& r)
 {
-    const auto it = tempIndexes().find(std::int32_t(rp4number(arg(r, 1))));
+    const auto it = tempIndexes().find(std::int32_t(number(arg(r, 1))));
     if (it == tempIndexes().end()) return QString();
     i4close(it->second);
     tempIndexes().erase(it);
@@ -174,7 +186,7 @@ struct Entry {
 // The first argument read as a currency amount (four decimals).
 double amountArg(const QString& r)
 {
-    const std::optional<Money> m = Money::fromDouble(rp4number(arg(r, 1)));
+    const std::optional<Money> m = Money::fromDouble(number(arg(r, 1)));
     if (!m) throw Skip{};
     return m->toDouble();
 }
@@ -183,7 +195,7 @@ double amountArg(const QString& r)
 int widthArg(const QString& r)
 {
     try {
-        return std::max<int>(0, to16(rp4number(arg(r, 2))));
+        return std::max<int>(0, to16(number(arg(r, 2))));
     } catch (const Skip&) {
         return 0;
     }
@@ -195,7 +207,7 @@ const std::vector<Entry>& table()
         {{"#NAST_STRONA"},
          RP4_NONE,
          [](const QString& r) {
-             rp7statusPage(to16(rp4number(arg(r, 1))));
+             rp7statusPage(to16(number(arg(r, 1))));
              return QString();
          }},
         {{"#GETMESSAGE"},
@@ -205,7 +217,7 @@ const std::vector<Entry>& table()
              // an original) must not change what the running report reads.
              const QString text = rp7runningText();
              const QString key = arg(r, 1);
-             const double n = rp4number(arg(r, 2));
+             const double n = number(arg(r, 2));
              if (key.isEmpty()) return ut7item(text, to16(n));
              const QString section = ut7tagSectionStar(text, key);
              return n >= 1 ? ut7item(section, to16(n)) : section;
@@ -233,19 +245,19 @@ const std::vector<Entry>& table()
          }},
         {{"#MOVEDATA", "#MOVEDATE"},
          RP4_TEXT,
-         [](const QString& r) { return fm4addDaysText(arg(r, 1), to16(rp4number(arg(r, 2)))); }},
+         [](const QString& r) { return fm4addDaysText(arg(r, 1), to16(number(arg(r, 2)))); }},
         {{"#CBTONUM_DATA", "#DATECBTONUM", "#CBTONUM"},
          RP4_NUMBER,
-         [](const QString& r) { return QStringLiteral("%1").arg(fm4dateValue(rp4trimmed(rp4number(arg(r, 1)))), 5); }},
+         [](const QString& r) { return QStringLiteral("%1").arg(fm4dateValue(rp4trimmed(number(arg(r, 1)))), 5); }},
         {{"#NUMTOCB_DATA", "#DATENUMTOCB", "#NUMTOCB"},
          RP4_TEXT,
-         [](const QString& r) { return fm4dateToDbf(to32(rp4number(arg(r, 1)))); }},
+         [](const QString& r) { return fm4dateToDbf(wholeDays(number(arg(r, 1)))); }},
         {{"#WINTONUM_DATA", "#DATEWINTONUM", "#WINTONUM"},
          RP4_NUMBER,
          [](const QString& r) { return QStringLiteral("%1").arg(fm4textDateValue(arg(r, 1)), 5); }},
         {{"#NUMTOWIN_DATA", "#DATENUMTOWIN", "#NUMTOWIN"},
          RP4_TEXT,
-         [](const QString& r) { return fm4dateShort(fmValue(int(to32(rp4number(arg(r, 1)))))); }},
+         [](const QString& r) { return fm4dateShort(fmValue(int(wholeDays(number(arg(r, 1)))))); }},
         {{"#WINDATE", "#WIN_DATE"},
          RP4_TEXT,
          [](const QString& r) { return arg(r, 1).size() == 8 ? fm4dateText(arg(r, 1)) : QString(); }},
@@ -253,14 +265,14 @@ const std::vector<Entry>& table()
         {{"#DB_MMDD"},
          RP4_TEXT,
          [](const QString& r) {
-             const QString t = rp4local(rp4number(arg(r, 1)));
+             const QString t = rp4local(number(arg(r, 1)));
              return t.size() == 1 ? QLatin1Char('0') + t : t;
          }},
         {{"#SŁOWNIE", "#SLOWNIE"}, RP4_TEXT, [](const QString& r) { return rp4amountWords(arg(r, 1)); }},
         {{"#SŁOWNIEZŁ", "#SLOWNIEZL"}, RP4_TEXT, [](const QString& r) { return rp4amountWordsZl(arg(r, 1)); }},
         {{"#DZISIAJ"}, RP4_TEXT, [](const QString&) { return fm4todayText(); }},
         {{"#CZAS"}, RP4_TEXT, [](const QString&) { return sysclock::time().toString(QStringLiteral("hh:mm")); }},
-        {{"#NAZWAMIESIACA"}, RP4_TEXT, [](const QString& r) { return month(to16(rp4number(arg(r, 1)))); }},
+        {{"#NAZWAMIESIACA"}, RP4_TEXT, [](const QString& r) { return month(to16(number(arg(r, 1)))); }},
         {{"#ROK"}, RP4_TEXT, [](const QString& r) { return fm4dateFromText(arg(r, 1)).mid(0, 4); }},
         {{"#MIESIĄC"}, RP4_TEXT, [](const QString& r) { return fm4dateFromText(arg(r, 1)).mid(4, 2); }},
         {{"#DZIEŃ"}, RP4_TEXT, [](const QString& r) { return fm4dateFromText(arg(r, 1)).mid(6, 2); }},
@@ -276,7 +288,7 @@ const std::vector<Entry>& table()
         {{"#S4GO"},
          RP4_NONE,
          [](const QString& r) {
-             if (dbHndl h = z4findAlias(arg(r, 1).trimmed())) z4go(h, to32(rp4number(arg(r, 2))));
+             if (dbHndl h = z4findAlias(arg(r, 1).trimmed())) z4go(h, to32(number(arg(r, 2))));
              return QString();
          }},
         {{"#RECCOUNT"},
@@ -357,7 +369,7 @@ const std::vector<Entry>& table()
          RP4_TEXT,
          [](const QString& r) {
              const QString text = arg(r, 1);
-             const int w = std::max<int>(0, to16(rp4number(arg(r, 2))));
+             const int w = std::max<int>(0, to16(number(arg(r, 2))));
              if (arg(r, 3).startsWith(QLatin1Char('P'), Qt::CaseInsensitive))
                  return text.rightJustified(w, QLatin1Char(' '));
              return text.leftJustified(w, QLatin1Char(' '), true);
@@ -442,7 +454,11 @@ double rp4number(const QString& text)
 QString rp4trimmed(double value)
 {
     if (value == 0) return QStringLiteral("0");
-    QString t = QString::number(value, 'f', 10);
+    // The shortest text that reads back as the value: 12345678.91, not the double's
+    // 12345678.9100000001; at most ten decimals.
+    QString t = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot >= 0 && t.size() - dot - 1 > 10) t = QString::number(value, 'f', 10);
     if (t.contains(QLatin1Char('.'))) {
         while (t.endsWith(QLatin1Char('0'))) t.chop(1);
         if (t.endsWith(QLatin1Char('.'))) t.chop(1);
@@ -515,21 +531,34 @@ QString countWord(std::int32_t c, const char* one, const char* few, const char* 
 
 QString rp4millionWord(std::int32_t count) { return countWord(count, "milion ", "miliony ", "milionów "); }
 QString rp4thousandWord(std::int32_t count) { return countWord(count, "tysiąc ", "tysiące ", "tysięcy "); }
+QString rp4billionWord(std::int32_t count) { return countWord(count, "miliard ", "miliardy ", "miliardów "); }
 
 namespace {
+// Amounts are spelled up to 999 999 999 999 whole units (three words of thousands above
+// the hundreds).
+constexpr std::int64_t kWordsLimit = 1000000000000LL;
+
 QString amountWords(const QString& amount)
 {
     const std::optional<Money> m = Money::fromDouble(normalised(amount));
     if (!m) throw Skip{};
     std::int64_t a = m->units() / Money::Scale;
     if (m->units() < 0 && m->units() % Money::Scale != 0) --a; // rounded down
-    if (a < std::numeric_limits<std::int32_t>::min() || a > std::numeric_limits<std::int32_t>::max()) throw Skip{};
+    if (a <= -kWordsLimit || a >= kWordsLimit) throw Skip{};
     QString out;
     if (a < 0) {
         out = QStringLiteral("minus ");
         a = -a;
     }
     if (a == 0) out = QStringLiteral("zero ");
+    if (a >= 2000000000) {
+        const std::int32_t mld = std::int32_t(a / 1000000000);
+        out += sl4l(mld) + rp4billionWord(mld) + QLatin1Char(' ');
+        a %= 1000000000;
+    } else if (a >= 1000000000) {
+        out += QStringLiteral("miliard ");
+        a -= 1000000000;
+    }
     if (a >= 2000000) {
         const std::int32_t mln = std::int32_t(a / 1000000);
         out += sl4l(mln) + rp4millionWord(mln) + QLatin1Char(' ');
@@ -557,12 +586,18 @@ QString amountWordsZl(const QString& amount)
     if (!std::isfinite(g) || std::fabs(g) > 1e17) throw Skip{};
     const std::int64_t grosze = std::int64_t(g);
     const std::int64_t zl = grosze / 100; // cut towards zero
-    if (zl < std::numeric_limits<std::int32_t>::min() || zl > std::numeric_limits<std::int32_t>::max()) throw Skip{};
+    if (zl <= -kWordsLimit || zl >= kWordsLimit) throw Skip{};
     QString out;
     std::int64_t z = zl;
-    if (z < 0) {
+    // The sign of the amount, also of one below a zloty (minus pięćdziesiąt groszy).
+    if (grosze < 0) {
         out = QStringLiteral("minus ");
         z = -z;
+    }
+    if (z >= 1000000000) {
+        const std::int32_t mld = std::int32_t(z / 1000000000);
+        out += sl4l(mld) + rp4billionWord(mld) + QLatin1Char(' ');
+        z %= 1000000000;
     }
     if (z >= 1000000) {
         const std::int32_t mln = std::int32_t(z / 1000000);
@@ -590,8 +625,11 @@ QString amountWordsZl(const QString& amount)
     }
     const std::int32_t gr = std::int32_t(std::abs(grosze) % 100);
     if (gr > 0) {
-        if (!out.isEmpty()) out += QLatin1Char(',');
-        out += QLatin1Char(' ') + sl4l(gr);
+        if (zl != 0)
+            out += QStringLiteral(", ");
+        else if (out.isEmpty())
+            out += QLatin1Char(' ');
+        out += sl4l(gr);
         const std::int64_t r = lastTwo(gr);
         if (gr == 1)
             out += QStringLiteral("grosz");

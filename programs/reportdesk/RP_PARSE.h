@@ -30,7 +30,8 @@ QString rp4arg(const QString& request, int n);
 QString rp4name(const QString& request);
 
 // The longest leading decimal number of a text ("." as the point, leading blanks skipped);
-// 0 when none.
+// 0 when none, infinite when it lies beyond the double's range (a failed conversion for
+// the callers).
 double rp4number(const QString& text);
 // The nearest whole number, halves to the even neighbour; none when it is not finite or
 // lies beyond the 16 or 32 bits. Each caller turns none into its own failure.
@@ -45,6 +46,7 @@ QString rp4local(double value);
 QString sl4l(std::int32_t value); // 0..999
 QString rp4millionWord(std::int32_t count);
 QString rp4thousandWord(std::int32_t count);
+QString rp4billionWord(std::int32_t count);
 QString rp4amountWords(const QString& amount);
 QString rp4amountWordsZl(const QString& amount);
 QString rp4roman(const QString& number);

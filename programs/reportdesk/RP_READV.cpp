@@ -61,11 +61,15 @@ QString rp4loadText(const QString& path, const QString& section)
     while (found) {
         const QString line = rp4readLine(1);
         if (line.isEmpty() || line.contains(QLatin1Char('['))) break;
-        if (line.size() <= 2 && line.endsWith(QLatin1Char('\n'))) continue;
+        // Empty lines are left out, with CR LF or with LF alone.
+        if (line == QLatin1String("\n") || line == QLatin1String("\r\n")) continue;
         out += line;
     }
     g_file.close();
     rp4readLine(0);
-    if (out.endsWith(QLatin1Char('\n'))) out.chop(2);
+    if (out.endsWith(QLatin1String("\r\n")))
+        out.chop(2);
+    else if (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
     return out;
 }

@@ -335,7 +335,8 @@ void dk4prepareDues(const QString& request)
               fDue = field(dok, "CDATAP"), fSel = field(os, "SEL"), fTyp = field(os, "TYP");
     const bool lookUp = !mark.isEmpty() || (flags & (8 | 16));
     QString last;
-    QString tag = QStringLiteral("DokIddkNal");
+    // Only what is still unpaid: a contractor who has paid everything is no debtor.
+    QString tag = QStringLiteral("DokIddkZal");
     for (std::int16_t r = z4setRange(dok, RANGE_KEYS, tag, branch, branch); r == 0; r = z4skip(dok, 1)) {
         const QString contractor = z4readStr(dok, fId);
         if (contractor == last) continue;

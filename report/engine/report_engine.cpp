@@ -200,6 +200,13 @@ DATA4* CReportEngine::GetDBHndl(const char* alias)
     return s->cb ? s->cb->table() : nullptr;
 }
 
+DATA4* CReportEngine::GetOpenDBHndl(const char* alias)
+{
+    Impl::Slot* s = d->slotOf(rklang::upperAscii(text(alias)));
+    if (!s || s->module != "cbfeed" || !s->table || !s->cb) return nullptr;
+    return s->cb->table();
+}
+
 const char* CReportEngine::GetDBAlias(const char* alias)
 {
     Impl::Slot* s = d->slotOf(rklang::upperAscii(text(alias)));
@@ -212,25 +219,17 @@ int CReportEngine::c7arg(const char* t, int n, int* start, int* length)
     if (start) *start = 0;
     if (length) *length = 0;
     if (!t || n < 1) return 0;
+    // The items stand between the first "(" and the next ")", separated by ",": quotes
+    // and parentheses inside them are characters like any other (a name such as
+    // Monitor 24", O'Brien or "Kabel (5m" is one item).
     const char* open = std::strchr(t, '(');
     if (!open) return 0;
-    int depth = 0, item = 1;
-    char quote = 0;
+    int item = 1;
     const int base = static_cast<int>(open - t) + 1;
     int from = base;
     for (int i = base; t[i]; ++i) {
         const char c = t[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '(' || c == '{') {
-            ++depth;
-        } else if ((c == ')' || c == '}') && depth > 0) {
-            --depth;
-        } else if ((c == ',' || c == ')') && depth == 0) {
+        if (c == ',' || c == ')') {
             if (item == n) {
                 if (start) *start = from;
                 if (length) *length = i - from;

@@ -142,7 +142,7 @@ public:
 
     // ---- requests and data ----
     // The answer to the request being handled: type 0 text, 3 number, 14 currency
-    // amount (numbers with "." as the decimal point; "" is 0).
+    // amount (numbers with "." or, without one, "," as the decimal point; "" is 0).
     void ReturnSpecValue(const char* value, int type);
     // Expands the text (literal parts and braced parts) with the records current in
     // the running report, into buffer (cut to size - 1 and ended by a zero); answers
@@ -150,6 +150,10 @@ public:
     int Evaluate(const char* expression, char* buffer, int size);
     CODE4* GetCodeBaseHndl();
     DATA4* GetDBHndl(const char* alias); // the engine's own table of that alias, else 0
+    // The table of that alias only when the run has it open already (never opened here):
+    // a caller that merely looks may so leave a file alone that a report function is
+    // about to make again.
+    DATA4* GetOpenDBHndl(const char* alias);
     const char* GetDBAlias(const char* alias);
     // The 0-based start and the length of the n-th (from 1) argument of NAME(a,b,...);
     // 1 found, 0 none (start and length then 0).

@@ -192,7 +192,15 @@ rklang::Value CReportEngine::Impl::request(const std::string& text)
             t.table->Go(20000 + static_cast<int>(i));
         }
     }
-    if (type == 3 || type == 14) return rklang::Value::ofNumber(rklang::numberOf(got));
+    if (type == 3 || type == 14) {
+        // A number in the plain form ("10.5") or in the local one ("10,5") is read whole.
+        std::string plain = got;
+        if (plain.find('.') == std::string::npos) {
+            const std::size_t comma = plain.find(',');
+            if (comma != std::string::npos) plain[comma] = '.';
+        }
+        return rklang::Value::ofNumber(rklang::numberOf(plain));
+    }
     return rklang::Value::ofText(type == 0 ? got : std::string());
 }
 

@@ -103,7 +103,8 @@ int CReportEngine::Impl::printReport(QPrinter* printer, int first, int last, int
 {
     const int n = self->GetPagesNo();
     if (n == 0) return 0;
-    if (first < 0 || first >= n) first = 0;
+    if (first < 0) first = 0;
+    if (first >= n) return 0; // a range that starts past the last page prints no page
     if (last < 0 || last >= n) last = n - 1;
     if (last < first) first = last;
     if (copies < 1) copies = 1;

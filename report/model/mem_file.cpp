@@ -182,6 +182,7 @@ void CVQMemFile::Get(void* p, std::int32_t n)
     if (n <= 0 || !p) return;
     if ((m_nState & StateSearchFailed) || static_cast<long long>(m_nPosition) + n > m_nSize) {
         std::memset(p, 0, static_cast<std::size_t>(n));
+        if (!(m_nState & StateSearchFailed)) m_nState |= StateDamaged;
         return;
     }
     std::memcpy(p, m_pMemory + m_nPosition, static_cast<std::size_t>(n));
@@ -229,8 +230,15 @@ std::int32_t CVQMemFile::foundLength(int width)
     }
     // The position stands at the payload; a length that the image cannot hold is cut
     // to what remains, a negative one gives 0.
-    if (length < 0) return 0;
-    return length > GetRemaining() ? GetRemaining() : length;
+    if (length < 0) {
+        m_nState |= StateDamaged;
+        return 0;
+    }
+    if (length > GetRemaining()) {
+        m_nState |= StateDamaged; // the image ends inside the section
+        return GetRemaining();
+    }
+    return length;
 }
 
 void CVQMemFile::skipToEnd()
@@ -402,6 +410,7 @@ CVQMemFile& CVQMemFile::operator>>(vq_string& s)
     if (!damaged && (length < 0 || length > GetRemaining())) damaged = true;
     if (damaged) {
         s.Create(0, 0);
+        m_nState |= StateDamaged;
         skipToEnd();
         return *this;
     }
@@ -449,42 +458,59 @@ std::int32_t CVQMemFile::EndSection()
 
 std::int32_t CVQMemFile::FindSection(const vq_string& name)
 {
+    // The search's own reads (a name that is no name, at the fast path) damage nothing:
+    // only what it finds at the section counts.
+    const std::uint32_t damaged = m_nState & StateDamaged;
+    const auto found = [&] {
+        m_nState = (m_nState & ~static_cast<std::uint32_t>(StateDamaged)) | damaged;
+        return foundLength(4);
+    };
+    std::uint32_t broken = 0; // a section's length that runs past the end: the image is damaged
     m_nState &= ~static_cast<std::uint32_t>(StateSearchFailed);
     vq_string read;
     // The fast path: the section stands at the position.
     if (m_nPosition < m_nSize) {
         *this >> read;
-        if (read == name && GetRemaining() >= 4) return foundLength(4);
+        if (read == name && GetRemaining() >= 4) return found();
     }
     // Otherwise from the start, stepping over every section by its stored length.
     m_nPosition = 0;
     vq_string head, description;
     *this >> head >> description >> read;
     while (m_nPosition < m_nSize) {
-        if (read == name) return foundLength(4);
+        if (read == name) return found();
         if (GetRemaining() < 4) break;
         int length = 0;
         *this >> length;
-        if (length < 0 || length > GetRemaining()) break; // a damaged length ends the search
+        if (length < 0 || length > GetRemaining()) { // a damaged length ends the search
+            broken = StateDamaged;
+            break;
+        }
         m_nPosition += length;
         *this >> read;
     }
+    m_nState = (m_nState & ~static_cast<std::uint32_t>(StateDamaged)) | damaged | broken;
     m_nState |= StateSearchFailed;
     return 0;
 }
 
 int CVQMemFile::FindSectionBas(char name)
 {
+    const std::uint32_t damaged = m_nState & StateDamaged;
+    const auto found = [&] {
+        m_nState = (m_nState & ~static_cast<std::uint32_t>(StateDamaged)) | damaged;
+        return foundLength(2);
+    };
     m_nState &= ~static_cast<std::uint32_t>(StateSearchFailed);
     char read = 0;
     if (m_nPosition < m_nSize) {
         *this >> read;
-        if (read == name) return foundLength(2);
+        if (read == name) return found();
     }
     m_nPosition = 16;
     *this >> read;
     while (m_nPosition < m_nSize) {
-        if (read == name) return foundLength(2);
+        if (read == name) return found();
         if (GetRemaining() < 2) break;
         short length = 0;
         *this >> length;
@@ -492,6 +518,7 @@ int CVQMemFile::FindSectionBas(char name)
         m_nPosition += length;
         *this >> read;
     }
+    m_nState = (m_nState & ~static_cast<std::uint32_t>(StateDamaged)) | damaged;
     m_nState |= StateSearchFailed;
     return 0;
 }

@@ -12,7 +12,10 @@
 // end, or after a section search that failed, delivers zeros and empty strings. Every
 // length and count read from an image is checked against what remains of it: a
 // damaged string value reads as an empty string and moves the position to the end,
-// and a section search never steps outside the image.
+// and a section search never steps outside the image. Such damage (a read past the end
+// of the image, a damaged string value, a section whose stored length runs past the end)
+// sets the state flag StateDamaged, which stays set until it is cleared; a missing
+// section does not.
 
 #include "report/values/reportkit_api.h"
 #include "report/values/vq_string.h"
@@ -24,6 +27,7 @@ public:
     enum : std::uint32_t {
         StateSectionOpen = 0x10000,
         StateSearchFailed = 0x20000,
+        StateDamaged = 0x40000,
     };
 
     explicit CVQMemFile(const vq_string& fileName = vq_string(""), const vq_string& head = vq_string("VQF"),
@@ -51,6 +55,8 @@ public:
     // Bytes from the position to the end of the image; 0 while reads deliver zeros.
     // Readers bound their counts by it.
     std::int32_t GetRemaining() const;
+    // The read and write position (bytes from the start of the image).
+    std::int32_t GetPosition() const { return m_nPosition; }
 
     // The head stored in the image (the default head when it is empty); the head and
     // the description read become the object's. The position stays.

@@ -27,8 +27,10 @@ int boundedCount(CVQMemFile& m, int minRecord)
 {
     int n = 0;
     m >> n;
+    if (n < 0) m.SetStateFlag(CVQMemFile::StateDamaged, 1);
     if (n <= 0) return 0;
     const int most = m.GetRemaining() / minRecord;
+    if (n > most) m.SetStateFlag(CVQMemFile::StateDamaged, 1); // more records than the image can hold
     return n < most ? n : most;
 }
 
@@ -315,6 +317,23 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         return _LoadReportBas(m);
     }
 
+    // A definition cut or garbled inside a section is refused: a report printed from what
+    // could be read of it would lack whatever stood after the damage. A section that is
+    // missing reads as zeros (older versions lack some).
+    std::int32_t sectionEnd = -1; // where the payload of the section found last ends
+    const auto overran = [&] {
+        if (sectionEnd >= 0 && m.GetPosition() > sectionEnd) m.SetStateFlag(CVQMemFile::StateDamaged, 1);
+    };
+    const auto section = [&](const char* name) {
+        overran();
+        const std::int32_t length = m.FindSection(vq_string(name));
+        sectionEnd = m.IsStateFlagOn(CVQMemFile::StateSearchFailed) ? -1 : m.GetPosition() + length;
+    };
+    const auto loaded = [&]() -> int {
+        overran();
+        return m.IsStateFlagOn(CVQMemFile::StateDamaged) ? 0 : size;
+    };
+
     const vq_string head = m.GetHead();
     int v = 0;
     if (head == "VQ_RAPORT")
@@ -333,7 +352,7 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
     if (v < 0) {
         // The version is the first value of "#GLOBALS#"; a file without that section
         // reads as version 0.
-        m.FindSection(vq_string("#GLOBALS#"));
+        section("#GLOBALS#");
         m >> v;
     }
     if (v >= 50) {
@@ -341,7 +360,7 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
     } else {
         globalValue1 = globalValue2 = 0;
         globalColor = 0;
-        m.FindSection(vq_string("#HEAD_V_1#"));
+        section("#HEAD_V_1#");
     }
 
     m >> description >> globalValue3 >> rangeMode;
@@ -399,7 +418,7 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         curGrpCharsNo = 3;
     }
 
-    m.FindSection(vq_string("#PAGE#"));
+    section("#PAGE#");
     rPage& p = page;
     m >> p.width >> p.height >> p.pageOption1 >> p.margin1 >> p.margin2 >> p.margin3 >> p.margin4;
     m >> p.pageOption2 >> p.pageValue2 >> p.pageOption3 >> p.pageValue3 >> p.pageOption4;
@@ -431,10 +450,10 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         p.pageValue7 = p.pageValue8 = 0;
     }
 
-    m.FindSection(vq_string("#DECLARATIONS#"));
+    section("#DECLARATIONS#");
     getStrings(m, declarations);
 
-    m.FindSection(vq_string("#RELATIONS#"));
+    section("#RELATIONS#");
     relations.SetElementsNo(boundedCount(m, kMinDbInfo));
     for (int i = relations.GetFirstIndex(); i <= relations.GetLastIndex(); ++i) {
         rDBInfo& d = relations[i];
@@ -445,7 +464,7 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
             d.flags = 0;
     }
 
-    m.FindSection(vq_string("#VARIABLES#"));
+    section("#VARIABLES#");
     variables.SetElementsNo(boundedCount(m, kMinVariable));
     for (int i = variables.GetFirstIndex(); i <= variables.GetLastIndex(); ++i) {
         rVariable& r = variables[i];
@@ -458,36 +477,36 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
             r.value0 = 0;
     }
 
-    m.FindSection(vq_string("#GROUPS#"));
+    section("#GROUPS#");
     groups.SetElementsNo(boundedCount(m, kMinGroup));
     for (int i = groups.GetFirstIndex(); i <= groups.GetLastIndex(); ++i) getGroup(m, groups[i], v);
 
-    m.FindSection(vq_string("#CELLS#"));
+    section("#CELLS#");
     cells.SetElementsNo(boundedCount(m, kMinCell));
     for (int i = cells.GetFirstIndex(); i <= cells.GetLastIndex(); ++i) getCell(m, cells[i].GetData(), v, false);
     markGroupRuns();
 
-    m.FindSection(vq_string("#RANGE#"));
+    section("#RANGE#");
     m >> range.text1 >> range.text2 >> range.fromExpr >> range.toExpr;
-    if (v < 10) return size;
+    if (v < 10) return loaded();
 
-    m.FindSection(vq_string("#STYLES#"));
+    section("#STYLES#");
     styles.SetElementsNo(boundedCount(m, kMinCell));
     for (int i = styles.GetFirstIndex(); i <= styles.GetLastIndex(); ++i) getCell(m, styles[i].GetData(), v, true);
 
-    m.FindSection(vq_string("#RASTERS#"));
+    section("#RASTERS#");
     m >> raster.stepX >> raster.stepY >> raster.mode;
 
-    m.FindSection(vq_string("#TABS#"));
+    section("#TABS#");
     tabs.SetElementsNo(boundedCount(m, kMinTab));
     for (int i = tabs.GetFirstIndex(); i <= tabs.GetLastIndex(); ++i) {
         rTab& t = tabs[i];
         m >> t.position >> t.kind >> t.option >> t.extra;
         if (v < 58) t.position = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.position) * 10u);
     }
-    if (v < 52) return size;
+    if (v < 52) return loaded();
 
-    m.FindSection(vq_string("#MODULES#"));
+    section("#MODULES#");
     moduleNames.DeleteAll();
     moduleSources.DeleteAll();
     const int pairs = boundedCount(m, 2 * kMinString);
@@ -497,5 +516,5 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
         moduleNames.Insert(name, -1);
         moduleSources.Insert(source, -1);
     }
-    return size;
+    return loaded();
 }

@@ -321,6 +321,14 @@ TEST_F(History, TheExamplesInBothOrders)
              EXPECT_EQ(backlogOf(1), Money());
              EXPECT_EQ(his4StateAct("", 1, kGoods, v), m(3));
              EXPECT_EQ(v, m(9));
+             // Warehouse 0 after a traced computation: its notice, and not that breakdown.
+             his4SetTrace(1);
+             his4StateAct("", 1, kGoods, v);
+             EXPECT_FALSE(his4Detail().isEmpty());
+             ib7seam::answer(IB7_OK);
+             EXPECT_EQ(his4StateAct("", 0, kGoods, v), Money());
+             EXPECT_EQ(his4Detail(), QString());
+             his4SetTrace(0);
          }},
         {"a lowered issue",
          [](Book& b, bool fifo) {

@@ -386,6 +386,28 @@ void arrow(QPainter& p, const QRectF& r, bool right, const QColor& c)
                              at(r, h, 0.62), at(r, a, 0.62)}));
 }
 
+// A job moved one place down or up the queue.
+Glyph upDown(bool up)
+{
+    return [up](QPainter& p, const QRectF& r) {
+        const double tip = up ? 0.1 : 0.9, base = up ? 0.55 : 0.45, end = up ? 0.9 : 0.1;
+        const QColor c(0, 0, 160);
+        p.setPen(QPen(c.darker(150), 1));
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF({at(r, 0.5, tip), at(r, 0.9, base), at(r, 0.64, base), at(r, 0.64, end),
+                                 at(r, 0.36, end), at(r, 0.36, base), at(r, 0.1, base)}));
+    };
+}
+
+// A job stopped: the two bars of a pause.
+void pauseBars(QPainter& p, const QRectF& r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 0, 0));
+    p.drawRect(QRectF(at(r, 0.24, 0.16), QSizeF(r.width() * 0.18, r.height() * 0.68)));
+    p.drawRect(QRectF(at(r, 0.58, 0.16), QSizeF(r.width() * 0.18, r.height() * 0.68)));
+}
+
 // Goods going out of the warehouse (issue, transfer out) or coming in (receipt).
 Glyph moving(bool out)
 {
@@ -1074,5 +1096,17 @@ int main(int argc, char** argv)
               dir, "tw_buttons.png")
         && ok;
     ok = save(correctionStrip(), dir, "dok_koryg.png") && ok;
+    // The report manager: the job icons of its main window (strip 2: down, up, stop,
+    // delete) and the status strip's two pictures, a report prepared and one printed.
+    ok = save(buttonStrip(30, 30, {upDown(false), upDown(true), pauseBars, bin}), dir, "rd_jobs.png") && ok;
+    {
+        QImage img = blank(32, 16);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        pencil(p, QRectF(1, 1, 14, 14));
+        printer(p, QRectF(17, 1, 14, 14));
+        p.end();
+        ok = save(img, dir, "rd_status.png") && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -320,6 +320,16 @@ TEST_F(Fixture, Jet4DatesReadAsStored)
     // Row 1: 2 December 2021, the day the test file was made.
     EXPECT_EQ(rs.fieldValue(QStringLiteral("DateTimeCol")).toOleDate(), olefromQDate(2021, 12, 2));
     EXPECT_EQ(rs.fieldValue(QStringLiteral("ShortTextCol")).toString(), u"Hello");
+    // A Jet 4 text field's size is in characters, as mdb-schema shows it: Text (255).
+    TableDef td(&db);
+    td.open(QStringLiteral("DateTest"));
+    bool seen = false;
+    for (int i = 0; i < td.fieldCount(); ++i)
+        if (td.fieldInfo(i).name == QLatin1String("ShortTextCol")) {
+            seen = true;
+            EXPECT_EQ(td.fieldInfo(i).size, 255);
+        }
+    EXPECT_TRUE(seen);
     std::map<QString, QString> dates;
     for (; !rs.isEOF(); rs.moveNext()) {
         int y, mo, d, h, mi, s;

@@ -248,6 +248,17 @@ protected:
                     {"ILE", l.delivered},
                     {"ILEROZ", l.settled},
                     {"ILESPRZ", l.sold}});
+        // A lot of goods sold by the kilogram: 10,5 left.
+        append(hTowPz,
+               {{"IDLAN", b},
+                {"IDF", "0000021"},
+                {"POZ", "0001"},
+                {"IDD", "0000003"},
+                {"IDT", "0000019"},
+                {"TYP", "F"},
+                {"ILE", 12.75},
+                {"ILEROZ", 0.0},
+                {"ILESPRZ", 2.25}});
         append(nadplaty, {{"IDLAN", b}, {"IDDK", 17}, {"KONTO", 1}, {"KWOTA", 12.5}});
         // A checkpoint of goods 18 in warehouse 1 before its issues (the lines of the
         // earlier history moved out of the table).
@@ -260,24 +271,30 @@ protected:
         dbHndl kpir = 0;
         ASSERT_NE(openMade(&dbf4openKpir, kpir), 0);
         pod4Hndl = kpir;
-        for (const auto& [month, values] :
-             {std::pair{"19990101",
-                        Values{{"PRZYCH1", 9000.0},
-                               {"PRZYCH2", 1000.0},
-                               {"ZAK", 3000.0},
-                               {"WYDATKI", 1000.0},
-                               {"SUM_N22", 30.0},
-                               {"SUM_V22", 500.0},
-                               {"SUM_V7", 20.0},
-                               {"SUM_0", 10.0},
-                               {"SUM_ZW", 200.0}}},
-              std::pair{"19990201",
-                        Values{{"PRZYCH1", 12000.0}, {"PLACE", 5000.0}, {"SUM_V22", 500.0}, {"SUM_ZW", 150.0}}}}) {
-            const std::int32_t rec = pod4SumsRow(1, QString::fromLatin1(month), 0, true);
+        // The rows' values are held by the vector for the whole loop (an initializer list
+        // inside a braced pair would end with the loop's first line).
+        struct SumsRow {
+            const char* month;
+            std::vector<std::pair<const char*, double>> values;
+        };
+        const std::vector<SumsRow> sums
+            = {{"19990101",
+                {{"PRZYCH1", 9000.0},
+                 {"PRZYCH2", 1000.0},
+                 {"ZAK", 3000.0},
+                 {"WYDATKI", 1000.0},
+                 {"SUM_N22", 30.0},
+                 {"SUM_V22", 500.0},
+                 {"SUM_V7", 20.0},
+                 {"SUM_0", 10.0},
+                 {"SUM_ZW", 200.0}}},
+               {"19990201", {{"PRZYCH1", 12000.0}, {"PLACE", 5000.0}, {"SUM_V22", 500.0}, {"SUM_ZW", 150.0}}}};
+        for (const SumsRow& row : sums) {
+            const std::int32_t rec = pod4SumsRow(1, QString::fromLatin1(row.month), 0, true);
             ASSERT_GT(rec, 0);
             ASSERT_EQ(z4go(kpir, rec), 0);
-            for (const auto& [name, value] : values)
-                z4writeDouble(value.toDouble(), kpir, z4fieldNumber(kpir, QLatin1String(name)));
+            for (const auto& [name, value] : row.values)
+                z4writeDouble(value, kpir, z4fieldNumber(kpir, QLatin1String(name)));
             z4flushRec(kpir);
         }
         pod4resetForTests();
@@ -346,12 +363,6 @@ TEST_F(RdCommercial, DocumentsTheirChainsSumsAndKinds)
             {8, "#FAK_NUMERZAM", "ZAM 1/2026", 0, {}},
             {8, "#FAK_DATAZAM", "01.03.2026", 0, {}},
             {1, "#FAK_NUMERZAM", "", 0, {}},
-            // The sums: approved sales from the record, a saved invoice none, an approved issue
-            // from its lines at their purchase values (20 at 22 %, 5.5 at 7 %).
-            {1, "#DOK_SUM(NTab(1),NTab(2))", "0", 3, {{1, 100}, {2, 122}}},
-            {4, "#DOK_SUM(NTab(1),NTab(2))", "", 3, {{1, 0}, {2, 0}}},
-            {5, "#DOK_SUM(NTab(1),NTab(2))", "1", 3, {{1, 25.5}, {2, 30.29}}},
-            {12, "#DOK_SUM(NTab(1),NTab(2))", "1", 3, {{1, 0}, {2, 0}}},
             // The sums of the period's documents: the saved one left out.
             {0, "#DOKS_WARTOSCI(V,01.03.2026,20260331,0,3)", "", 0, {{3, 110}, {4, 134.2}, {5, 3}}},
             {0, "#DOKS_WARTOSCI(VW,20260101,20261231,2,3)", "", 0, {{3, 0}, {4, 0}, {5, 0}}},
@@ -370,6 +381,23 @@ TEST_F(RdCommercial, DocumentsTheirChainsSumsAndKinds)
             {0, "#DOK_NAZWA(V,40000)", "", 0, {}},
             {5, "#GETTOWRANGE", b + QStringLiteral("0000005"), 0, {}},
         });
+        // The sums into the two report variables the arguments name: approved sales from the
+        // record, a saved invoice none, an approved issue from its lines at their purchase
+        // values (20 at 22 %, 5.5 at 7 %).
+        const struct {
+            int document;
+            const char* answer;
+            double net, gross;
+        } sums[] = {{1, "0", 100, 122}, {4, "", 0, 0}, {5, "1", 25.5, 30.29}, {12, "1", 0, 0}};
+        for (const auto& c : sums) {
+            SCOPED_TRACE(c.document);
+            rp7evaluate(QStringLiteral("{Netto= -12345}"));
+            rp7evaluate(QStringLiteral("{Brutto= -12345}"));
+            standOn(c.document);
+            EXPECT_EQ(ask(QStringLiteral("#DOK_SUM(Netto,Brutto)")), std::make_pair(QString::fromLatin1(c.answer), 3));
+            EXPECT_DOUBLE_EQ(rp4number(rp7evaluate(QStringLiteral("{Netto}"))), c.net);
+            EXPECT_DOUBLE_EQ(rp4number(rp7evaluate(QStringLiteral("{Brutto}"))), c.gross);
+        }
         // DOKUMENT stands where it stood after each of the functions that restore it.
         standOn(3);
         ask(QStringLiteral("#FAK_NUMERKOR"));
@@ -617,6 +645,8 @@ TEST_F(RdCommercial, AJobReadsTheFunctionsIntoItsPage)
     b.cell(band, 0, 0, 15000, 400,
            "Dokument {DOKUMENT.NUMER} kod [{#DOK_SUM(Netto,Brutto)}] netto {Netto} brutto {Brutto}");
     b.cell(band, 0, 500, 15000, 400, "Do [{#FAK_NUMERKOR}] zle [{#DOK_NAZWA(V,99999)}] dalej {#TOW_ILEOPAKOWAN(7,2)}");
+    // A remainder in the local form is read whole: 10,5 kg, at 4 zł a kilogram.
+    b.cell(band, 0, 1000, 15000, 400, "Zostalo [{#TOW_STANPZ(19,0,0,0,0)}] warte [{#TOW_STANPZ(19,0,0,0,0) * 4}]");
     ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/F.vqr")).toStdString()));
     // A saved invoice (its empty answer a number, so 0 on the page), a correction of a
     // correction, an approved issue.
@@ -631,6 +661,7 @@ TEST_F(RdCommercial, AJobReadsTheFunctionsIntoItsPage)
         QString text;
         ASSERT_TRUE(printedText(text));
         EXPECT_TRUE(text.simplified().contains(QString::fromLatin1(line))) << text.toStdString();
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("Zostalo [10.5] warte [42]"))) << text.toStdString();
         runActions();
     }
 }

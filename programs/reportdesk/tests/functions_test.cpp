@@ -142,6 +142,17 @@ TEST_F(RdFunctions, RequestsAnswerByTheirNamesArgumentsAndTypes)
         {"#SLOWNIEZL(1000)", "jeden tysiąc  złotych", 0},
         {"#SLOWNIEZL(0.05)", " pięć groszy", 0},
         {"#SLOWNIEZL(1000000)", "jeden milion  złotych", 0},
+        // Below a zloty the sign stays; a billion and more is spelled whole (no box).
+        {"#SLOWNIEZL(-0.5)", "minus pięćdziesiąt groszy", 0},
+        {"#SLOWNIEZL(-1.01)", "minus jeden złoty, jeden grosz", 0},
+        {"#SLOWNIEZL(1234567890.12)",
+         "jeden miliard  dwieście trzydzieści cztery miliony  pięćset sześćdziesiąt siedem tysięcy  osiemset "
+         "dziewięćdziesiąt złotych, dwanaście groszy",
+         0},
+        {"#SLOWNIEZL(5000000000)", "pięć miliardów  złotych", 0},
+        {"#SLOWNIE(1000000000)", "miliard ", 0},
+        {"#SLOWNIE(3200000000)", "trzy miliardy  dwieście milionów  ", 0},
+        {"#SLOWNIE(1000000000000)", "", 0}, // beyond what is spelled: nothing
         {"#RZYMSKA(399)", "CCCXCIX", 0},
         {"#RZYMSKA(400)", "400", 0},
         {"#RZYMSKA(-3.5)", "IV", 0},
@@ -154,6 +165,17 @@ TEST_F(RdFunctions, RequestsAnswerByTheirNamesArgumentsAndTypes)
         {"#DB_MMDD()", "00", 0},
         {"#DB_MMDD( 12.5x)", "12,5", 0},
         {"#DB_MMDD(abc)", "00", 0},
+        // The decimal text without the double's error digits; beyond the double's range a
+        // failed conversion.
+        {"#DB_MMDD(12345678.91)", "12345678,91", 0},
+        {"#DB_MMDD(524288.01)", "524288,01", 0},
+        {"#DB_MMDD(0.1)", "0,1", 0},
+        {"#DB_MMDD(0.000000000049)", "00", 0},
+        {"#DB_MMDD(1e400)", "01", 0},
+        {"#FNUM(12345678.91,12)", " 12345678,91", 0},
+        {"#FNUM(1234567.89,11)", " 1234567,89", 0},
+        {"#NUMTOCB(1.9)", "18991231", 0},
+        {"#NUMTOWIN(1.9)", "31.12.1899", 0},
         {"#NAZWAMIESIACA(13)", "", 0},
         {"#NAZWAMIESIACA(2.5)", "luty", 0}, // halves go to the even neighbour
         {"#NAZWAMIESIACA(3.5)", "kwiecień", 0},
@@ -194,6 +216,9 @@ TEST_F(RdFunctions, RequestsAnswerByTheirNamesArgumentsAndTypes)
         EXPECT_EQ(QString::fromUtf8(c.answer), got) << c.request;
         EXPECT_EQ(c.type, type) << c.request;
     }
+    // A number beyond the double's range is a failed conversion, not "inf".
+    EXPECT_EQ(vq4evaluate(QStringLiteral("#DB_MMDD(%1)").arg(QString(400, QLatin1Char('9')))), QString());
+    EXPECT_EQ(vq4evaluate(QStringLiteral("#FNUM(%1,5)").arg(QString(400, QLatin1Char('9')))), QString());
     // The generic number kind (5) for the number functions.
     EXPECT_EQ(vq4evaluate(QStringLiteral("#FRC(12.345,2)")), fm4number(fmValue(34), 5));
     EXPECT_EQ(vq4evaluate(QStringLiteral("#ABS(-2.5)")), fm4number(fmValue(2.5), 5));
@@ -264,6 +289,9 @@ TEST_F(RdFunctions, TextSectionsAreReadFromTheDataFolderOnly)
     // A last line without its line end stays whole.
     writeFile(root + QStringLiteral("DANE/end.txt"), QByteArray("[A]\r\njeden\r\ndwa"));
     EXPECT_EQ(vq4evaluate(QStringLiteral("#LOADTEXT(end.txt,a)")), QStringLiteral("jeden\r\ndwa"));
+    // LF line ends: one-letter lines kept, the blank one left out, the last line whole.
+    writeFile(root + QStringLiteral("DANE/lf.txt"), QByteArray("[A]\nx\n\nyz\nq\n[B]\n"));
+    EXPECT_EQ(vq4evaluate(QStringLiteral("#LOADTEXT(lf.txt,A)")), QStringLiteral("x\nyz\nq"));
     // Names that leave the data folder give "".
     writeFile(root + QStringLiteral("TEMP/poza.txt"), QByteArray("[A]\r\ntajne\r\n"));
     for (const char* name : {"../TEMP/poza.txt", "..\\TEMP\\poza.txt", "/etc/passwd", ""})
@@ -282,6 +310,11 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
     b.cell(band, 0, 600, 15000, 500, "Egzemplarz: {#GETMESSAGE(X,1)}");
     b.cell(band, 0, 1200, 15000, 500, "Rzymska {#RZYMSKA(14)} strona {#NAST_STRONA(1)}{#STRONA}");
     b.cell(band, 0, 1800, 15000, 500, "{#MSG(Strona)}");
+    b.cell(band, 0, 2400, 15000, 500, "Kwota [{#FNUM(12345678.91,12)}] [{#FNUM(1048576.37,10)}]");
+    // Names with an inch mark, an apostrophe and an unclosed "(", each a request's argument.
+    addDocuments(3, {QStringLiteral("24\" LCD"), QStringLiteral("O'Brien"), QStringLiteral("Kabel (5m")});
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    b.cell(b.band(3, 500, "DOKUMENT"), 0, 0, 15000, 400, "Nazwa [{#FSTR(NAZWA,10,P)}]");
     ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/F.vqr")).toStdString()));
     // While the page's message is on screen: the window's caption and the job's page.
     DrukarzFrm& f = drukarz();
@@ -316,6 +349,9 @@ TEST_F(RdFunctions, AJobsRequestsAreAnsweredIntoItsPages)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Egzemplarz: ORYGINAŁ"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Rzymska XIV strona 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Kwota [ 12345678,91] [1048576,37]"))) << text.toStdString();
+    for (const char* name : {"Nazwa [ 24\" LCD]", "Nazwa [ O'Brien]", "Nazwa [ Kabel (5m]"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name << "\n" << text.toStdString();
     EXPECT_EQ(printFrm().TextEvent->text(), QStringLiteral("?"));
     ib7seam::onShown({});
     EXPECT_EQ(caption, QStringLiteral("Trwa przesyłanie raportu do drukarki..."));
@@ -469,6 +505,9 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
             const dbHndl dok = rp7handle(QStringLiteral("DOKUMENT"));
             indexed = dok && dbTables[dok].indexes[0].index && z4tagExists(dok, QStringLiteral("TNAZWA"));
             indexFile = dok ? dbTables[dok].indexes[0].fileName : QString();
+            // Taken as a fill takes them, the two lists fill the list: a 21st gets no slot.
+            EXPECT_NE(rp7openEngineTables(QStringLiteral("THTMP")), 0);
+            EXPECT_NE(rp7openEngineTables(QStringLiteral("NALTMP")), 0);
             extra = rp7openEngineTables(QStringLiteral("ZAPAS"));
             // The engine's answer with other tails, the list taken again for each.
             for (const char* tail : {"  ", "\x01", "!"}) {
@@ -483,10 +522,11 @@ TEST_F(RdFunctions, TheGenerationsListHoldsTwentyTablesWithTheirIndexesAndTheDic
     engine->aliasTail = " ";
     PrCommand_Change(QStringLiteral("<R RP7GPRINT,T.vqr , , 0,Dokument,0>"));
     runFirstJob();
+    // THTMP and NALTMP, which the run has not opened, are left alone.
     QStringList order;
-    for (const char* n : {"DOKUMENT", "OSOBY",  "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "TOW_KPL",
-                          "MAGAZYNY", "RABATY", "KASA",    "BANKI",    "ROZLICZ", "TOW_ROZ", "TOW_PZ",
-                          "TOW_SYS",  "KPIR",   "FIRMY",   "NADPLATY", "THTMP",   "NALTMP"})
+    for (const char* n :
+         {"DOKUMENT", "OSOBY",   "TOW_DOK", "TOW_HURT", "SLOWNIK", "TOW_MAG", "TOW_KPL", "MAGAZYNY", "RABATY", "KASA",
+          "BANKI",    "ROZLICZ", "TOW_ROZ", "TOW_PZ",   "TOW_SYS", "KPIR",    "FIRMY",   "NADPLATY", "",       ""})
         order << QLatin1String(n);
     EXPECT_EQ(aliases, order);
     EXPECT_EQ(cut, QStringList({QStringLiteral("KASA "), QStringLiteral("KASA"), QStringLiteral("KASA!")}));

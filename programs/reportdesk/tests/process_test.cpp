@@ -136,6 +136,21 @@ TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
         << "talk-back: " << talk.value().toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Wydruk z kolejki")));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("TEMP/reportdesk-2.pdf"))) << "the outside path ran no job";
+    // A report in a folder whose name holds "(", as the documents program sends its path.
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("RAPORTY/Faktury (2026)")));
+    ReportBuilder yearly;
+    yearly.title("Faktury roczne");
+    yearly.cell(yearly.band(1, 1000), 0, 0, 8000, 600, "Faktury z folderu roku");
+    ASSERT_TRUE(yearly.save((root + QStringLiteral("RAPORTY/Faktury (2026)/F.vqr")).toStdString()));
+    link.setValue(QStringLiteral("<R RP7GPRINT,Faktury (2026)\\F.vqr , , 0,Dokument,0> "));
+    ASSERT_TRUE(link.linkPoke());
+    const auto printedYearly = [&] {
+        for (const QString& f : QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (pdfText(root + QStringLiteral("TEMP/") + f).contains(QStringLiteral("Faktury z folderu roku")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(forms::testing::waitUntil(printedYearly, 120000));
 
     // The suite ends: the manager ends and writes its section.
     endSuite();

@@ -6,6 +6,9 @@
 
 #include "ui/formseam.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace {
 
 QString received(const QString& body, const QString& extra = QString())
@@ -36,6 +39,10 @@ TEST_F(RdTest, CommandsAreNormalised)
         {true, true, "=VIEW(X.vqr,DOKUMENT,15,Dokument,V)", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,-1"},
         {true, true, "=view( X.vqr , DOKUMENT ,15,Dokument, W)", "RP7VIEW,X.vqr,DOKUMENT,15,Dokument,0"},
         {true, true, "=PRINT(X.vqr,DOKUMENT,15,Dokument)", "RP7PRINT,X.vqr,DOKUMENT,15,Dokument,0"},
+        // A "(" in a folder name is no call form.
+        {true, true, "<R RP7GPRINT,Faktury (2026)\\X.vqr ,DOKUMENT, 15,Dokument,0>",
+         "RP7PRINT,Faktury (2026)\\X.vqr,DOKUMENT,15,Dokument,0"},
+        {false, false, "RP7VIEW,Faktury (2026)\\x.vqr,dok,1,Kasa,0", "RP7VIEW,FAKTURY (2026)\\X.VQR,DOK,1,KASA,0"},
         {true, true, "RP7NOWY,X.vqr", "?"},
         {true, true, "", "?"},
         {true, true, "<R >", "?"},
@@ -210,6 +217,72 @@ TEST_F(RdTest, ADirectPrintRunsInStateTwoAndTheNextJobFollows)
     EXPECT_TRUE(pending.contains(QStringLiteral("RP7PRINT,X.VQR , , 2,DOKUMENT,0"))) << pending.join('|').toStdString();
 }
 
+// The first command after the start activates the main window once, which stays minimised.
+TEST_F(RdTest, TheFirstCommandActivatesTheMinimisedWindow)
+{
+    DrukarzFrm& f = drukarz();
+    f.setWindowState(1);
+    f.showNoActivate();
+    QWidget other; // the calling program's window, active before the command
+    other.show();
+    forms::activateWindow(&other);
+    forms::testing::settle();
+    ASSERT_NE(QApplication::activeWindow(), f.window());
+    PrCommand_Change(received(QStringLiteral("RP7GVIEW,X.vqr , , 0,Dokument,0")));
+    EXPECT_EQ(QApplication::activeWindow(), f.window());
+    EXPECT_EQ(f.windowState(), 1);
+    f.hide();
+}
+
+// A report in a folder whose name holds "(" is printed as the documents program sends it.
+TEST_F(RdTest, AReportInAFolderWithAParenthesisIsPrinted)
+{
+    rp7set.printText = false;
+    QDir(root).mkpath(QStringLiteral("RAPORTY/Faktury (2026)"));
+    report(QStringLiteral("RAPORTY/Faktury (2026)/F.vqr"), "Faktura roczna");
+    PrCommand_Change(received(QStringLiteral("RP7GPRINT,Faktury (2026)\\F.vqr , , 0,Dokument,0")));
+    ASSERT_EQ(task_GetCount(), 1);
+    runFirstJob();
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    EXPECT_TRUE(text.contains(QStringLiteral("Raport testowy"))) << text.toStdString();
+}
+
+// A definition cut or garbled inside a section is not printed in part: the engine's error
+// box, and no page reaches the printer.
+TEST_F(RdTest, ADamagedDefinitionShowsTheEngineErrorAndPrintsNothing)
+{
+    rp7set.printText = false;
+    QFile good(root + QStringLiteral("RAPORTY/X.vqr"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    QByteArray garbled = whole;
+    const int cells = garbled.indexOf("#CELLS#");
+    ASSERT_GT(cells, 0);
+    garbled.replace(cells + 11, 4, QByteArray::fromHex("00000001")); // a count beyond the image
+    const struct {
+        const char* file;
+        QByteArray image;
+    } cases[] = {{"Cut.vqr", whole.left(cells + 13)}, {"Garbled.vqr", garbled}};
+    QStringList plain;
+    setPlainMessageProc([&](const QString& text) { plain << text; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile f(root + QStringLiteral("RAPORTY/") + QLatin1String(c.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.image);
+        f.close();
+        plain.clear();
+        drukarz().setItem(received(QStringLiteral("RP7PRINT,%1 , , 0,Dokument,0").arg(QLatin1String(c.file))));
+        runFirstJob();
+        ASSERT_EQ(plain.size(), 1);
+        EXPECT_TRUE(plain[0].startsWith(QStringLiteral("Błąd 19: "))) << plain[0].toStdString();
+        EXPECT_FALSE(QFileInfo(rp7pdfFile()).size() > 0);
+        runActions();
+    }
+    setPlainMessageProc({});
+}
+
 // A text printout goes to a print queue as a raw job in the printer font; the PDF printer
 // of a machine without a queue takes it drawn in the graphic font, as without a printer font.
 TEST_F(RdTest, ATextPrintoutOnThePdfPrinterIsDrawnInTheGraphicFont)
@@ -281,15 +354,19 @@ TEST_F(RdTest, ClosingRules)
     rp7jobs().pop_back();
     rp7set.previewText = false;
     drukarz().setItem(received(QStringLiteral("RP7VIEW,X.vqr , , 0,Dokument,0")));
-    bool closedNow = true;
+    bool closedNow = true, closedAgain = true;
     engine->duringGeneration = [&] {
         ib7seam::answer(IB7_YES);
         ib7seam::answer(IB7_YES);
         closedNow = rp7canClose();
+        // A second request (F12 again) waits for the generation: no box, no end yet.
+        closedAgain = rp7canClose();
+        EXPECT_EQ(ends, 0);
     };
     EXPECT_EQ(ends, 0);
     runFirstJob();
     EXPECT_FALSE(closedNow);
+    EXPECT_FALSE(closedAgain);
     EXPECT_EQ(ib7seam::boxes().size(), 2u);
     EXPECT_TRUE(engine->calls.contains(QStringLiteral("Evaluate({BreakReport})")));
     EXPECT_EQ(rp7state(), 4);

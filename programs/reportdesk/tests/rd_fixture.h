@@ -277,7 +277,7 @@ protected:
     {
         for (int i = 0; i < limit && tim7pendingCount() > 0; ++i) {
             const QString text = tim7pendingText(0);
-            tim7delAction(text);
+            tim7delAction(text.section(QLatin1Char(','), 0, 0)); // by its name, as runFirstJob
             evntS[0] = text;
             raiseEvent(EVNT_TIMER, EVSRC_GENERAL, 0);
         }

@@ -43,6 +43,7 @@ class FixtureEngine : public RpCoreEngine {
 public:
     explicit FixtureEngine(const QString& folder) : folder_(folder.toStdString()), code_(d4init_v()) { }
     CODE4* GetCodeBaseHndl() override { return code_; }
+    DATA4* GetOpenDBHndl(const char* alias) override { return GetDBHndl(alias); }
     DATA4* GetDBHndl(const char* alias) override
     {
         auto it = tables_.find(alias);

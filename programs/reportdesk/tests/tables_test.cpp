@@ -96,22 +96,29 @@ protected:
                     {"IDM", d.warehouse},
                     {"TYP", d.typ},
                     {"FLAGS", d.flags}});
-        // Receivables and liabilities: unsettled ones of contractors 1, 2 and 3, a settled
-        // one of contractor 5.
+        // Receivables and liabilities: unsettled ones of contractors 1, 2 and 3 (one of 1
+        // partly paid), a settled one of contractor 5, a receivable of contractor 4 paid
+        // in full.
         struct Due {
             const char* contractor;
             const char* kind;
             const char* account;
             const char* date;
+            double gross, paid;
         };
-        for (const Due& d : {Due{"0000001", "N_+", "001", "20260401"}, Due{"0000002", "N_+", "002", "20260601"},
-                             Due{"0000003", "N_-", "001", "20260315"}, Due{"0000005", "Z_+", "001", "20260301"}})
+        for (const Due& d :
+             {Due{"0000001", "N_+", "001", "20260401", 120.0, 20.0},
+              Due{"0000002", "N_+", "002", "20260601", 30.0, 0.0}, Due{"0000003", "N_-", "001", "20260315", 500.0, 0.0},
+              Due{"0000004", "N_+", "001", "20260310", 500.0, 500.0},
+              Due{"0000005", "Z_+", "001", "20260301", 0.0, 0.0}})
             append(hDokument,
                    {{"IDLAN", b},
                     {"IDDK2", d.contractor},
                     {"RDOK", "Z"},
                     {"NALTYP", d.kind},
                     {"KONTO", d.account},
+                    {"SBRUTTO", d.gross},
+                    {"SPLATA", d.paid},
                     {"CDATAP", fm4dayNumber(fm4dateValue(QString::fromLatin1(d.date)))}});
         // The lines of documents 1 and 2 (a deleted one among them), the goods' storage
         // locations in warehouse 001.
@@ -450,15 +457,22 @@ TEST_F(RdTables, TheGoodsChosenByCriteria)
     };
 
     struct Case {
-        const char* name;
+        const char* name; // the element of the name chosen, none: the window cancelled
         const char* answer;
         QStringList rows; // THTMP's THREC and NAZWA
+        const char* described; // the element in the description
     };
-    // The second run cancelled leaves the first run's list as it was.
-    const Case cases[] = {{"chosen", "0", {"2 Blok"}}, {"cancelled", "1", {"2 Blok"}}};
+    // Each run with new criteria makes the list anew over the previous run's THTMP (which
+    // borrowing the engine's tables must not hold open); a run cancelled leaves the last
+    // run's list as it was.
+    const Case cases[] = {{"blok", "0", {"2 Blok"}, "BLOK"},
+                          {"zeszyt", "0", {"1 Zeszyt"}, "ZESZYT"},
+                          {"atlas", "0", {"3 Atlas"}, "ATLAS"},
+                          {nullptr, "1", {"3 Atlas"}, "ATLAS"}};
+    bool first = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const bool choose = QLatin1String(c.name) == QLatin1String("chosen");
+        SCOPED_TRACE(c.name ? c.name : "cancelled");
+        const bool choose = c.name != nullptr;
         bool looked = false;
         fr7seam::enable();
         fr7seam::onShown([&](forms::Form& f) {
@@ -467,7 +481,7 @@ TEST_F(RdTables, TheGoodsChosenByCriteria)
             auto& w = static_cast<SelForm&>(f);
             forms::testing::FormDriver k(f);
             forms::testing::settle();
-            if (choose) {
+            if (choose && first) {
                 // The places and balloons of this build; no previous list, so no button for it.
                 EXPECT_EQ(w.MagCombo->left(), 4620);
                 EXPECT_EQ(w.MagCombo->list(0), QStringLiteral("(dla wszystkich magazynów)"));
@@ -479,15 +493,19 @@ TEST_F(RdTables, TheGoodsChosenByCriteria)
                 EXPECT_EQ(w.msgFBut[0]->top() + w.msgFBut[0]->height(), w.Panel1->height() - 150);
                 EXPECT_FALSE(w.msgFBut[2]->visible());
                 k.screenshot(QStringLiteral("reportdesk_goods_criteria"));
+            }
+            // The window is made again for each later run, with the previous list's button.
+            if (!first) {
+                EXPECT_EQ(w.selText[5]->text(), QString());
+                EXPECT_TRUE(w.msgFBut[2]->visible());
+            }
+            if (choose) {
                 // A name and Shift+Enter.
-                k.type(QStringLiteral("selText"), 5, QStringLiteral("blok"));
+                k.type(QStringLiteral("selText"), 5, QString::fromLatin1(c.name));
                 k.key(QStringLiteral("selText"), 5, Qt::Key_Return, Qt::ShiftModifier);
                 EXPECT_FALSE(f.visible());
                 return;
             }
-            // The window is made again for the run, with the previous list's button now.
-            EXPECT_EQ(w.selText[5]->text(), QString());
-            EXPECT_TRUE(w.msgFBut[2]->visible());
             // A supplier typed as a number: no list; by name: the list by short names,
             // which a number typed again closes; Insert opens the list by numbers.
             k.type(QStringLiteral("selText"), 2, QStringLiteral("123"));
@@ -510,15 +528,21 @@ TEST_F(RdTables, TheGoodsChosenByCriteria)
             EXPECT_EQ(w.KeyCode->caption(), QStringLiteral("NO"));
         });
         borrowed = 0;
+        ib7seam::clearBoxes();
         PrCommand_Change(QStringLiteral("<R RP7GPRINT,W.vqr , , 0,Dokument,0>"));
         runFirstJob();
+        // The old list is not held open: no "Uwaga: Dopóki pozycje z ostatnio wyliczonego
+        // kryterium..." on the way.
+        for (const auto& box : ib7seam::boxes()) EXPECT_FALSE(box.title.startsWith(QStringLiteral("Uwaga")));
         fr7seam::onShown(nullptr);
         fr7seam::disable();
         EXPECT_TRUE(looked);
         QString text;
         ASSERT_TRUE(printedText(text));
+        first = false;
         // The description is the last computed list's.
-        const QString description = QStringLiteral(" Kryterium wyboru towarów: z elementem nazwy 'BLOK'");
+        const QString description
+            = QStringLiteral(" Kryterium wyboru towarów: z elementem nazwy '%1'").arg(QLatin1String(c.described));
         text = text.simplified();
         EXPECT_TRUE(text.contains(QStringLiteral("Wynik [%1]").arg(QLatin1String(c.answer)) + description))
             << text.toStdString();

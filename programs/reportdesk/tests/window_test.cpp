@@ -40,11 +40,38 @@ TEST_F(RdTest, TheQueueGridShowsThreeJobsAndTakesTheJobKeys)
     d.key(Qt::Key_Delete);
     ASSERT_EQ(task_GetCount(), 2);
     EXPECT_EQ(rp7jobs()[1].title, QStringLiteral("Zestawienie sprzedaży"));
-    // F12 ends the manager: one job stopped and one waiting, so the queue question comes.
+    // The icon column right of the queue (in the screenshot): stop, up and down act on the
+    // selected job, each a click on its place (the job stopped first, so that it does not
+    // start once it is first).
+    const auto titles = [] {
+        QStringList t;
+        for (const RpJob& j : rp7jobs()) t << j.title;
+        return t;
+    };
+    const QPoint icon(15, 15); // the middle of a 30-pixel icon
+    EXPECT_EQ(f.IconBox->left() + f.IconBox->width(), f.scaleWidth());
+    EXPECT_GE(f.IconBox->left(), f.TaskGrid->left() + f.TaskGrid->width());
+    const auto clickIcon = [&](int i) {
+        d.clickAt(d.placeOf(QStringLiteral("FastIcon"), i, icon));
+        forms::testing::settle();
+    };
+    d.clickAt(d.placeOf(QStringLiteral("TaskGrid"), -1, QPoint(80, rowHeight * 2 + rowHeight / 2)));
+    clickIcon(1); // stop
+    EXPECT_EQ(rp7jobs()[1].flags & 1, 1);
+    clickIcon(2); // up
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Zestawienie sprzedaży"), QStringLiteral("Faktura VAT")}));
+    EXPECT_EQ(f.TaskGrid->row(), 1);
+    clickIcon(3); // down
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Faktura VAT"), QStringLiteral("Zestawienie sprzedaży")}));
+    EXPECT_EQ(f.TaskGrid->row(), 2);
+    // F12 ends the manager: both jobs stopped, so the queue question comes.
     ib7seam::answer(IB7_YES);
     d.key(Qt::Key_F12);
     EXPECT_EQ(ends, 1);
     ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    // The delete icon removes the selected job.
+    clickIcon(0);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Faktura VAT")}));
 }
 
 TEST_F(RdTest, TheStripFollowsTheManagerBits)
@@ -69,6 +96,21 @@ TEST_F(RdTest, TheStripFollowsTheManagerBits)
     EXPECT_EQ(s.top(), 0);
     EXPECT_FALSE(s.topmost());
     EXPECT_EQ(s.Opis->caption(), QStringLiteral("Faktura VAT"));
+    // Every change of the manager state sets the strip's picture and the pointer.
+    struct State {
+        int state;
+        bool preparing, printing;
+    };
+    for (const State& st : {State{1, true, false}, State{2, false, true}, State{0, false, false}}) {
+        rp7setState(std::int16_t(st.state));
+        EXPECT_EQ(s.Obraz[0]->visible(), st.preparing) << st.state;
+        EXPECT_EQ(s.Obraz[1]->visible(), st.printing) << st.state;
+        EXPECT_EQ(forms::Screen::mousePointer() == forms::mousePointer::Hourglass, st.state != 0) << st.state;
+        if (st.state == 1) {
+            forms::testing::settle();
+            forms::testing::saveScreenshot(s, QStringLiteral("reportdesk_strip_preparing"));
+        }
+    }
     forms::testing::saveScreenshot(s, QStringLiteral("reportdesk_strip_0"));
     s.schowaj();
     EXPECT_FALSE(s.visible());
@@ -104,8 +146,30 @@ TEST_F(RdTest, ThePanelsSetTheSettingsWrittenAtTheEnd)
     }
     ASSERT_EQ(f.PrinterList->listCount(), 3);
     EXPECT_EQ(f.PrinterList->list(1), QStringLiteral("Biuro (ipp://biuro)"));
+    // The first entry names the current printer, which need not be the system's default.
+    ASSERT_EQ(pr7select(QStringLiteral("Magazyn")), 0);
+    f.MenuDrukarka->choose();
+    EXPECT_EQ(f.PrinterList->list(0), QStringLiteral("(domyślna z Windows) Magazyn"));
+    pr7restore();
+    pr7followDefault();
+    f.MenuDrukarka->choose();
     forms::testing::settle();
     d.screenshot(QStringLiteral("reportdesk_printer_panel"));
+    // The job keys belong to the panel's boxes here: Delete in the font box edits its
+    // text and leaves the queue (and the job selected before) as it was.
+    task_Add(QStringLiteral("RP7VIEW,X.vqr,A,1,Dokument,0"), QString());
+    task_Do(4, 1);
+    f.TaskGrid->setRow(1);
+    d.click(QStringLiteral("PrinterFont"), -1, Qt::LeftButton, QPoint(8, 8));
+    d.key(QStringLiteral("PrinterFont"), -1, Qt::Key_A, Qt::ControlModifier);
+    d.type(QStringLiteral("PrinterFont"), -1, QStringLiteral("Courierx"));
+    d.key(QStringLiteral("PrinterFont"), -1, Qt::Key_Left);
+    d.key(QStringLiteral("PrinterFont"), -1, Qt::Key_Delete);
+    EXPECT_EQ(f.PrinterFont->text(), QStringLiteral("Courier"));
+    EXPECT_EQ(task_GetCount(), 1);
+    for (Qt::Key k : {Qt::Key_Pause, Qt::Key_Delete}) d.key(QStringLiteral("PrinterFont"), -1, k);
+    EXPECT_EQ(task_GetCount(), 1);
+    EXPECT_EQ(rp7jobs()[0].flags & 1, 1);
     // "Puste.ini" with no such file beside the program: the Polish-letter table is the
     // identity table.
     writeFile(root + QStringLiteral("Polska.ini"), QByteArray("[Kody]\r\n\xb9 185=165\r\n"));

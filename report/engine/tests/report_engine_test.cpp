@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -393,6 +394,18 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
     ASSERT_EQ(2, pages.size());
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Strona 3")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Strona 4")));
+    // A range past the last page prints nothing; one running past it stops at the last.
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("none.pdf"));
+        EXPECT_EQ(0, e.PrintReport(&printer, n + 3, n + 5, 1));
+        EXPECT_FALSE(QFileInfo(dir.filePath("none.pdf")).size() > 0);
+    }
+    pages = pdfText(e, dir.filePath("tail.pdf"), n - 1, n + 5, 1).split(QLatin1Char('\f'));
+    if (pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(1, pages.size());
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Strona %1").arg(n)));
 
     // Printing at once generates and prints every page once.
     {
@@ -691,8 +704,10 @@ TEST_F(ReportEngine, AStartScriptMakesAndFillsALocalTableThatPrints)
             engine.ReturnSpecValue("0", 3);
         }
         if (r == "#FILLTMP") {
+            EXPECT_EQ(nullptr, engine.GetOpenDBHndl("TMPLIST")); // looking opens nothing
             DATA4* t = engine.GetDBHndl("tmplist");
             ASSERT_NE(nullptr, t);
+            EXPECT_EQ(t, engine.GetOpenDBHndl("TMPLIST"));
             EXPECT_STREQ("TMPLIST", engine.GetDBAlias("tmplist"));
             EXPECT_STREQ("", engine.GetDBAlias("NIEMA"));
             for (const char* v : {"pierwsza", "druga", "trzecia"}) Folder::add(t, {{"POZ", v}});
@@ -885,14 +900,30 @@ TEST_F(ReportEngine, ASourceLibraryLoadedByNameIsWalkedAndFreedWithinItself)
 TEST(ReportEngineArgs, ArgumentsAndPartsOfRequestTexts)
 {
     int start = -1, length = -1;
-    const char* t = "#TOW_STAN(1,,\"a,b\",f(2,3))";
-    const int expected[][3] = {{1, 10, 1}, {2, 12, 0}, {3, 13, 5}, {4, 19, 6}};
-    for (const auto& e : expected) {
-        EXPECT_EQ(1, CReportEngine::c7arg(t, e[0], &start, &length)) << e[0];
-        EXPECT_EQ(e[1], start) << e[0];
-        EXPECT_EQ(e[2], length) << e[0];
+    // Items end at "," and ")" only: quotes and parentheses are plain characters.
+    const struct {
+        const char* text;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"#TOW_STAN(1,,\"a,b\",f(2,3))", {"1", "", "\"a", "b\"", "f(2", "3"}},
+        {"#FSTR(Monitor 24\",20,P)", {"Monitor 24\"", "20", "P"}},
+        {"#FSTR(O'Brien,20,P)", {"O'Brien", "20", "P"}},
+        {"#FSTR(Kabel (5m,20,P)", {"Kabel (5m", "20", "P"}},
+        {"#FSTR({x},'a)", {"{x}", "'a"}},
+        {"#FSTR(a,b", {"a"}}, // an item without its "," or ")" is none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int n = 1;
+        for (const std::string& item : c.items) {
+            ASSERT_EQ(1, CReportEngine::c7arg(c.text, n, &start, &length)) << n;
+            EXPECT_EQ(item, std::string(c.text + start, static_cast<std::size_t>(length))) << n;
+            ++n;
+        }
+        EXPECT_EQ(0, CReportEngine::c7arg(c.text, n, &start, &length));
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(0, length);
     }
-    EXPECT_EQ(0, CReportEngine::c7arg(t, 5, &start, &length));
     EXPECT_EQ(0, CReportEngine::c7arg("#DZISIAJ", 1, &start, &length));
     int pos = 0;
     const char* s = "Nr {A->B} z {C}";

@@ -321,6 +321,54 @@ TEST_F(ReportFiles, RefusalsLeaveTheReportAsItWas)
     EXPECT_EQ(r.ReportOK(), 1);
 }
 
+// A definition cut or garbled inside a section is refused whole; a partial load would
+// print a report without what stood after the damage (an invoice without its VAT table).
+TEST_F(ReportFiles, ACutOrGarbledDefinitionIsRefused)
+{
+    CReport r;
+    fillReport(r);
+    const Bytes whole = memoryImage(r);
+    // Where a section's payload begins (after its name and its length).
+    const auto payload = [&](const char* name) {
+        const std::string n(name);
+        const auto at = std::search(whole.begin(), whole.end(), n.begin(), n.end());
+        EXPECT_NE(at, whole.end()) << name;
+        return static_cast<std::size_t>(at - whole.begin()) + n.size() + 4;
+    };
+    const auto cut = [&](std::size_t size) { return Bytes(whole.begin(), whole.begin() + size); };
+    const auto with32 = [&](std::size_t at, std::int32_t v) {
+        Bytes b = whole;
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * i));
+        return b;
+    };
+    // #PAGE# eight bytes short, its length told so: its last values come from the next section.
+    Bytes shortPage = whole;
+    const std::size_t page = payload("#PAGE#");
+    shortPage.erase(shortPage.begin() + static_cast<long>(page) + 8, shortPage.begin() + static_cast<long>(page) + 16);
+    const Bytes shortPageLength = with32(page - 4, le32(whole, page - 4) - 8);
+    std::copy(shortPageLength.begin() + static_cast<long>(page) - 4, shortPageLength.begin() + static_cast<long>(page),
+              shortPage.begin() + static_cast<long>(page) - 4);
+    struct Case {
+        const char* what;
+        Bytes image;
+    } cases[] = {
+        {"cut inside the cells", cut(payload("#CELLS#") + 10)},
+        {"cut inside the page", cut(payload("#PAGE#") + 6)},
+        {"cut inside the last section", cut(whole.size() - 3)},
+        {"cells counted beyond the image", with32(payload("#CELLS#"), 0x01000000)},
+        {"a negative count of relations", with32(payload("#RELATIONS#"), -5)},
+        {"groups longer than the image", with32(payload("#GROUPS#") - 4, 0x7FFFFFF0)},
+        {"the first string of the declarations damaged", with32(payload("#DECLARATIONS#") + 4, -77)},
+        {"a page section short of its values", shortPage},
+    };
+    for (const Case& c : cases) {
+        CReport back;
+        EXPECT_EQ(loadBytes(back, c.image), 0) << c.what;
+    }
+    CReport back;
+    EXPECT_EQ(loadBytes(back, whole), static_cast<int>(whole.size()));
+}
+
 TEST_F(ReportFiles, AFailedSaveKeepsTheOldFile)
 {
     CReport r;
@@ -820,6 +868,7 @@ TEST(ReportOldVersions, ACurrentHeadWithoutGlobalsReadsAsVersionZero)
     CVQMemFile m(vq_string(""), vq_string("VQ_RAPORT"));
     m.BeginSection(vq_string("#PAGE#"));
     m << 10000 << 20000;
+    for (int i = 0; i < 20; ++i) m << 0; // the rest of a version 0 page, whole
     m.BeginSection(vq_string("#STYLES#"));
     m << 1;
     m.EndSection();
