@@ -33,14 +33,13 @@ endfunction()
 # is compiled without optimisation in an optimised build: what optimisation may show up is
 # in the suite's libraries, which keep the build's level; the tests' own code only drives
 # them, and unoptimised it compiles in little more than half the time.
-# In the sanitizer build the tests' own code is compiled without the sanitizers'
-# instrumentation: UBSan's checks doubled the compile time of gtest's and Qt's inline code,
-# AddressSanitizer's added a third. The binaries still link the sanitizers' run-time, so
-# every allocation, the test code's too, is guarded and leak-checked at exit; the libraries,
-# programs and fuzz targets under test keep both kinds of checks on every access.
+# In the sanitizer build the tests' own code carries AddressSanitizer's checks (a test that
+# reads a dead stack object or a freed one must fail, not pass on what the memory still
+# holds) but not UBSan's, which doubled the compile time of gtest's and Qt's inline code; the
+# libraries, programs and fuzz targets under test keep both kinds of checks on every access.
 function(suite_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>
-    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined,address>)
+    $<$<BOOL:${SUITE_SANITIZE}>:-fno-sanitize=undefined>)
   set_target_properties(${target} PROPERTIES SUITE_TEST_CODE ON)
 endfunction()
 
