@@ -99,13 +99,18 @@ void company(ReportBuilder& b, const Look& look, int band, long left, long top, 
     b.cell(band, left, top + 2300, width, 450, "{TRIM(FIRMY->BANK)} {TRIM(FIRMY->KONTO)}", look.style(8));
 }
 
-// The contractor of OSOBY (placed by #SEEKDK) under a label.
-void contractor(ReportBuilder& b, const Look& look, int band, long left, long top, long width, const char* label)
+// The contractor of OSOBY (placed by #SEEKDK with the id field) under a label; nothing but
+// the label when the record names none (OSOBY then stands where it stood).
+void contractor(ReportBuilder& b, const Look& look, int band, long left, long top, long width, const char* label,
+                const std::string& id)
 {
+    const std::string named = id + " > \"0000000\"";
+    auto when = [&](const std::string& text) { return "{IIF(" + named + ", " + text + ", \"\")}"; };
     b.cell(band, left, top, width, 500, label, look.style(9, true));
-    b.cell(band, left, top + 500, width, 900, "{TRIM(OSOBY->NAZWA)}", look.style(9));
-    b.cell(band, left, top + 1400, width, 450, "{TRIM(OSOBY->ULNR)}, {TRIM(OSOBY->KODMIASTO)}", look.style(9));
-    b.cell(band, left, top + 1850, width, 450, "NIP {TRIM(OSOBY->NIP)}", look.style(9));
+    b.cell(band, left, top + 500, width, 900, when("TRIM(OSOBY->NAZWA)").c_str(), look.style(9));
+    b.cell(band, left, top + 1400, width, 450, when("TRIM(OSOBY->ULNR) + \", \" + TRIM(OSOBY->KODMIASTO)").c_str(),
+           look.style(9));
+    b.cell(band, left, top + 1850, width, 450, when("\"NIP \" + TRIM(OSOBY->NIP)").c_str(), look.style(9));
 }
 
 // Two signature places at the foot: a dotted line with its caption under it.
@@ -235,7 +240,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     if (d.options & kTarget) store = "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
     b.cell(head, 0, 1500, kWidth, 500, store.c_str(), look.style(9));
     if (d.own) company(b, look, head, 0, 2200, 9000, d.own);
-    if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party);
+    if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party, "DOKUMENT->IDDK2");
 
     std::vector<Column> columns;
     std::string add = "{Lp = Lp + 1; #SEEKTH(TOW_DOK->IDT)@STATE";
@@ -521,7 +526,8 @@ bool writeCashDocument(const std::string& folder)
            "   Konto: {TRIM(#TX_GETTEXT(K,KASA->KONTO))}",
            look.style(9));
     company(b, look, head, 0, 1700, 9000, "Wystawca:");
-    contractor(b, look, head, 9800, 1700, 9200, "{IIF(KASA->KWOTA < 0, \"Wypłacono:\", \"Otrzymano od:\")}");
+    contractor(b, look, head, 9800, 1700, 9200, "{IIF(KASA->KWOTA < 0, \"Wypłacono:\", \"Otrzymano od:\")}",
+               "KASA->IDDK");
     b.cell(head, 0, 4300, kWidth, 500, "Tytułem: {TRIM(KASA->OPIS)}", look.style(9));
     const int foot = b.band(7, 4800);
     b.cell(foot, 0, 300, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
@@ -624,12 +630,12 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
                     : "Pozycje do wypłaty dowodem KW (P)   Data: {#WINDATE(ROZLICZ->DATA)}",
            look.style(9));
     company(b, look, head, 0, 1700, 9000, "Odbiorca:");
-    contractor(b, look, head, 9800, 1700, 9200, "Dostawca:");
+    contractor(b, look, head, 9800, 1700, 9200, "Dostawca:", "ROZLICZ->IDD");
     const std::vector<Column> columns = {
         {0, 800, "Lp.", "{Lp}", kRight},
-        {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
-        {9000, 1800, "Dostarczono", "{#FNUM(TOW_ROZ->ILEDOST,1)}", kRight},
-        {10800, 1800, "Rozliczono", "{#FNUM(TOW_ROZ->ILOSC,1)}", kRight},
+        {800, 8400, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+        {9200, 1700, "Dostarcz.", "{#FNUM(TOW_ROZ->ILEDOST,1)}", kRight},
+        {10900, 1700, "Rozlicz.", "{#FNUM(TOW_ROZ->ILOSC,1)}", kRight},
         {12600, 2100, "Cena", "{#NZŁ(TOW_ROZ->CENA)}", kRight},
         {14700, 1200, "VAT", "{#VATSTR(TOW_ROZ->VAT)}", kCentre},
         {15900, 3100, "Wartość", "{#NZŁ(TOW_ROZ->CENA*TOW_ROZ->ILOSC)}", kRight},

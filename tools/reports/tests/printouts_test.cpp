@@ -20,6 +20,7 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
+#include "data/T_PROJ.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
 #include "trade/T3_VAT.h"
@@ -66,7 +67,11 @@ bool copyFolder(const QString& from, const QString& to)
 
 class Printouts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { demo_ = new QString(demoTemplate()); }
+    static void SetUpTestSuite()
+    {
+        demo_ = new QString(demoTemplate());
+        z4initEngine(); // once: the engine lives as long as the process
+    }
     static void TearDownTestSuite()
     {
         delete demo_;
@@ -83,6 +88,10 @@ protected:
         rp7jobsResetForTests();
         rp7set = Rp7Settings();
         rp7set.lines = kRp7Lines;
+        // The text printouts (and "RP7PRINT", a text printout by the manager's settings) go
+        // into the PDF file drawn in the graphic font, as the PDF printer of a machine
+        // without a print queue takes them.
+        rp7set.printerFont.clear();
         rp7setState(0);
         ib7seam::enable();
         ASSERT_TRUE(dir.isValid());
@@ -109,7 +118,6 @@ protected:
         rp7setEngine(std::make_unique<RpCoreEngine>());
         setPlainMessageProc([this](const QString& text) { plain << text; });
         pr7setPrinters({{QStringLiteral("Biuro"), QStringLiteral("ipp://biuro")}}, QStringLiteral("Biuro"));
-        z4initEngine();
         openTables();
         vat4Load();
     }
@@ -310,8 +318,6 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                                     .arg(c.text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
                                          reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"))
                                     .arg(rec);
-        // A text printout drawn in the graphic font, as the PDF printer takes it.
-        rp7set.printerFont = c.text ? QString() : Rp7Settings().printerFont;
         const QString page = print(command).simplified();
         EXPECT_TRUE(page.contains(numer)) << page.toStdString();
         noBoxes();
@@ -357,4 +363,204 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if (c.checks & kTarget)
             EXPECT_TRUE(page.contains(QStringLiteral("Magazyn przyjmujący: ") + store)) << page.toStdString();
     }
+}
+
+// The payments program's cash receipt and payout (its print command on the saved record)
+// and the cash report of a day (the state window's command with the day), on the demo's
+// cash documents: each station's sums of the day as the state window sums them.
+TEST_F(Printouts, CashDocumentsAndTheDaysReport)
+{
+    const int fTyp = z4fieldNumber(kasa, QStringLiteral("TYP"));
+    auto kind = [&] { return z4readChars(kasa, fTyp).trimmed(); };
+    for (const char* wanted : {"K+N", "K-N"}) {
+        SCOPED_TRACE(wanted);
+        openTables();
+        const std::int32_t rec = first(kasa, [&] { return kind() == QLatin1String(wanted); });
+        ASSERT_GT(rec, 0);
+        const QString numer = text(kasa, "NUMER");
+        const double amount = number(kasa, "KWOTA");
+        const bool party = text(kasa, "IDDK").toInt() > 0;
+        const QString page = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*>")
+                                       .arg(reportsFolder())
+                                       .arg(rec))
+                                 .simplified();
+        noBoxes();
+        EXPECT_TRUE(page.contains(
+            (amount < 0 ? QStringLiteral("KW - KASA WYPŁACI nr ") : QStringLiteral("KP - KASA PRZYJMIE nr ")) + numer))
+            << page.toStdString();
+        EXPECT_TRUE(
+            page.contains(QStringLiteral("Kwota: ") + shown(moneyOf(std::fabs(amount))) + QStringLiteral(" zł")))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(
+            (QStringLiteral("Słownie: ") + rp4amountWordsZl(QString::number(std::fabs(amount), 'f', 2))).simplified()))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Wystawił(a): Anna Nowak"))) << page.toStdString();
+        // The company's NIP, and the contractor's when the document names one.
+        EXPECT_EQ(page.count(QStringLiteral("NIP ")), party ? 2 : 1) << page.toStdString();
+    }
+
+    // The opening day (the stations' opening corrections) and the day of the first KP.
+    openTables();
+    const int fDay = z4fieldNumber(kasa, QStringLiteral("CDATA"));
+    QStringList days;
+    if (first(kasa, [&] { return kind() == QLatin1String("G+"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
+    if (first(kasa, [&] { return kind() == QLatin1String("K+N"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
+    ASSERT_EQ(days.size(), 2);
+    for (const QString& day : days) {
+        SCOPED_TRACE(day.toStdString());
+        openTables();
+        struct Sums {
+            double kp = 0, kw = 0, plus = 0, minus = 0;
+            int kpCount = 0, kwCount = 0;
+        };
+        std::map<int, Sums> stations;
+        for (std::int32_t r = 1; r <= z4recCount(kasa); ++r) {
+            if (z4go(kasa, r) != 0 || z4deleted(kasa) || z4readChars(kasa, fDay).trimmed() != day) continue;
+            Sums& s = stations[int(number(kasa, "STKAS"))];
+            const double a = number(kasa, "KWOTA");
+            const QString k = kind();
+            if (k == QLatin1String("K+N")) {
+                s.kp += a;
+                ++s.kpCount;
+            } else if (k == QLatin1String("K-N")) {
+                s.kw += a;
+                ++s.kwCount;
+            } else if (k == QLatin1String("G+")) {
+                s.plus += a;
+            } else if (k == QLatin1String("G-")) {
+                s.minus += a;
+            }
+        }
+        ASSERT_FALSE(stations.empty());
+        const QString date = fm4dateToDbf(day.toInt());
+        const QString page = print(QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*W Anna Nowak*>"
+                                                  "<*S ANNA*><*D %2*>")
+                                       .arg(reportsFolder(), date))
+                                 .simplified();
+        noBoxes();
+        EXPECT_TRUE(page.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(date))) << page.toStdString();
+        // The stations in their order, each with its sums.
+        qsizetype at = 0;
+        for (const auto& [station, s] : stations) {
+            const QString sums
+                = QStringLiteral("Przychody (KP): %1 zł (%2 dok.) Rozchody (KW): %3 zł (%4 dok.) Saldo operacji: %5 zł "
+                                 "Korekty stanu (+): %6 zł Korekty stanu (-): %7 zł Stan kasy: %8 zł")
+                      .arg(shown(moneyOf(s.kp)))
+                      .arg(s.kpCount)
+                      .arg(shown(moneyOf(-s.kw)))
+                      .arg(s.kwCount)
+                      .arg(shown(moneyOf(s.kp + s.kw)), shown(moneyOf(s.plus)), shown(moneyOf(-s.minus)),
+                           shown(moneyOf(s.plus + s.kp + s.kw + s.minus)));
+            at = page.indexOf(sums, at);
+            EXPECT_GE(at, 0) << "station " << station << ": " << sums.toStdString() << "\n" << page.toStdString();
+            if (at < 0) break;
+        }
+    }
+}
+
+// The settlements program's printouts of a settlement (the base name of its settings, the
+// suffixes of its F and P lines, graphic and text): the lines' sums as the program sums and
+// saves them.
+TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
+{
+    const std::int32_t settlements = z4recCount(rozlicz);
+    ASSERT_GT(settlements, 0);
+    int printed = 0;
+    for (std::int32_t rec = 1; rec <= settlements; ++rec) {
+        openTables();
+        ASSERT_EQ(z4go(rozlicz, rec), 0);
+        const QString numer = text(rozlicz, "NUMER"), idlan = text(rozlicz, "IDLAN"), idr = text(rozlicz, "IDR");
+        const double storedNetF = number(rozlicz, "SUMNF"), storedGrossF = number(rozlicz, "SUMBF"),
+                     storedGrossP = number(rozlicz, "SUMBKW");
+        // The lines as the settlements program sums them: each line's net and its gross.
+        Money netF, grossF, grossP;
+        bool f = false, p = false;
+        for (std::int32_t r = 1; r <= z4recCount(towRoz); ++r) {
+            if (z4go(towRoz, r) != 0 || z4deleted(towRoz) || text(towRoz, "IDLAN") != idlan
+                || text(towRoz, "IDR") != idr)
+                continue;
+            const Money net = pj4round(3, moneyOf(number(towRoz, "ILOSC")) * moneyOf(number(towRoz, "CENA")));
+            const Money gross = vat4Calc(4, std::int16_t(number(towRoz, "VAT")), net);
+            const QString status = text(towRoz, "STATUS");
+            if (status.startsWith(QLatin1Char('F'))) {
+                f = true;
+                netF += net;
+                grossF += gross;
+            } else if (status.startsWith(QLatin1Char('P'))) {
+                p = true;
+                grossP += gross;
+            }
+        }
+        // The settlement keeps the sums of its lines.
+        EXPECT_EQ(shown(moneyOf(storedNetF)), shown(netF)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(storedGrossF)), shown(grossF)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(storedGrossP)), shown(grossP)) << numer.toStdString();
+        struct One {
+            bool present;
+            const char* suffix;
+            const char* verb;
+            QString figures;
+        };
+        const QString fSums
+            = QStringLiteral("Wartość netto: ") + shown(netF) + QStringLiteral(" Wartość brutto: ") + shown(grossF);
+        const QString pSums = QStringLiteral("Do wypłaty: ") + shown(grossP) + QStringLiteral(" zł");
+        for (const One& o : {One{f, "f", "RP7GPRINT", fSums}, One{f, "ft", "RP7CRTPRINT", fSums},
+                             One{p, "p", "RP7GPRINT", pSums}, One{p, "pt", "RP7CRTPRINT", pSums}}) {
+            if (!o.present) continue;
+            SCOPED_TRACE(numer.toStdString() + " " + o.suffix);
+            const QString page = print(QStringLiteral("<R %1,%2h_roz1%3.vqr ,ROZLICZ,%4,Rozlicz,0> ")
+                                           .arg(QLatin1String(o.verb), reportsFolder(), QLatin1String(o.suffix))
+                                           .arg(rec))
+                                     .simplified();
+            noBoxes();
+            EXPECT_TRUE(page.contains(QStringLiteral("ROZLICZENIE nr ") + numer)) << page.toStdString();
+            EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            ++printed;
+        }
+    }
+    EXPECT_EQ(printed, 6) << "two settlements with F lines, one with P lines, each graphic and text";
+}
+
+// The import's matching report of the system folder (its command on the document made):
+// the lines of TOW_IMP with the goods matched, a difference of name and price marked.
+TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
+{
+    const std::int32_t rec = first(hDokument, [] { return text(hDokument, "RDOK") == QLatin1String("P"); });
+    ASSERT_GT(rec, 0);
+    const QString numer = text(hDokument, "NUMER");
+    ASSERT_NE(dbf4createTowImp(), 0);
+    // The first goods item as the file names it, the second under a name and price of the file's.
+    struct Line {
+        std::int32_t goods;
+        bool same;
+    };
+    QStringList names;
+    for (const Line& l : {Line{1, true}, Line{2, false}}) {
+        ASSERT_EQ(z4go(hTowHurt, l.goods), 0);
+        const QString name = l.same ? text(hTowHurt, "NAZWA") : QStringLiteral("Inna nazwa z pliku");
+        names << name << text(hTowHurt, "NAZWA");
+        ASSERT_EQ(z4appendStart(hTowImp, 0), 0);
+        z4blank(hTowImp);
+        auto put = [](const char* f) { return z4fieldNumber(hTowImp, QString::fromLatin1(f)); };
+        z4writeStr(text(hTowHurt, "IDT"), hTowImp, put("IDT"));
+        z4writeStr(text(hTowHurt, "NRT"), hTowImp, put("NRT"));
+        z4writeStr(name, hTowImp, put("NAZWA"));
+        z4writeDouble(number(hTowHurt, "CENA") + (l.same ? 0 : 1), hTowImp, put("CENA"));
+        z4writeDouble(3, hTowImp, put("ILOSC"));
+        z4writeLong(l.goods, hTowImp, put("THREC"));
+        ASSERT_GT(z4append(hTowImp), 0);
+    }
+    // The import holds the table shared while the report manager reads it.
+    z4flush(hTowImp);
+    fl4close(hTowImp);
+    hTowImp = 0;
+    const QString page = print(QStringLiteral("<R RP7PRINT,%1/SYSTEM/h_ti1.vqr ,DOKUMENT,%2,Import,0> ")
+                                   .arg(QStringLiteral(SUITE_BIN_DIR))
+                                   .arg(rec))
+                             .simplified();
+    noBoxes();
+    EXPECT_TRUE(page.contains(QStringLiteral("Wyniki kojarzenia towarów dokumentu ") + numer)) << page.toStdString();
+    for (const QString& n : names) EXPECT_TRUE(page.contains(n)) << n.toStdString() << "\n" << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("NC"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: 2, z rozbieżnościami: 1"))) << page.toStdString();
 }
