@@ -15,6 +15,7 @@
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
+#include "data/Money.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -29,6 +30,7 @@
 #include "ui/MV_TIMER.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -380,10 +382,11 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
         const QString numer = text(kasa, "NUMER");
         const double amount = number(kasa, "KWOTA");
         const bool party = text(kasa, "IDDK").toInt() > 0;
-        const QString page = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*>")
-                                       .arg(reportsFolder())
-                                       .arg(rec))
-                                 .simplified();
+        const QString page
+            = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*><*S ANNA*>")
+                        .arg(reportsFolder())
+                        .arg(rec))
+                  .simplified();
         noBoxes();
         EXPECT_TRUE(page.contains(
             (amount < 0 ? QStringLiteral("KW - KASA WYPŁACI nr ") : QStringLiteral("KP - KASA PRZYJMIE nr ")) + numer))
