@@ -9,6 +9,7 @@
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
+#include "data/T3_DEF.h"
 #include "trade/tests/fiscal_sim.h"
 #include "trade/tests/trade_fixture.h"
 
