@@ -576,7 +576,8 @@ bool writeCashReport(const std::string& folder)
     b.cell(group, 0, 200, kWidth, 600,
            "Stanowisko kasowe: {TRIM(#TX_GETTEXT(SK,KASA->STKAS))} ({TRIM(#TX_GETTEXT3(SK,KASA->STKAS))})",
            look.style(11, true));
-    headings(b, look, group, 900, columns);
+    // Printed as text by the report manager's default ("RP7PRINT"): an unframed list.
+    headings(b, look, group, 900, columns, false);
     // A record of a cash document or a correction; the bank's documents that the tag also
     // holds print nothing and count nowhere.
     const std::string cash = "TRIM(KASA->TYP) = \"K+N\" .OR. TRIM(KASA->TYP) = \"K-N\" .OR. TRIM(KASA->TYP) = \"G+\""
@@ -688,8 +689,8 @@ bool writeMatching(const std::string& folder)
     b.cell(head, 0, 900, kWidth, 500, "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Kontrahent: {TRIM(OSOBY->NAZWA)}",
            look.style(9));
     const std::vector<Column> columns = {
-        {0, 700, "Lp.", "{Lp}", kRight},
-        {700, 2000, "Nr w pliku", "{TRIM(TOW_IMP->NRT)}", 0},
+        {0, 600, "Lp.", "{Lp}", kRight},
+        {800, 1900, "Nr w pliku", "{TRIM(TOW_IMP->NRT)}", 0},
         {2700, 5000, "Nazwa w pliku", "{TRIM(TOW_IMP->NAZWA)}", 0},
         {7700, 2000, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
         {9700, 4800, "Towar skojarzony", "{TRIM(TOW_HURT->NAZWA)}", 0},
@@ -697,14 +698,15 @@ bool writeMatching(const std::string& folder)
         {16000, 1700, "Cena w pliku", "{#NZŁ(TOW_IMP->CENA)}", kRight},
         {17700, 1300, "Uwagi", "{Uwagi}", kCentre},
     };
-    headings(b, look, head, 1600, columns);
+    // Printed as text by the report manager's default ("RP7PRINT"): an unframed list.
+    headings(b, look, head, 1600, columns, false);
     // The item matched; a difference of name, number or price is marked.
     const std::string add = "{Lp = Lp + 1; #S4GO(\"TOW_HURT\",TOW_IMP->THREC);"
                             " Uwagi = IIF(TRIM(TOW_IMP->NAZWA) <> TRIM(TOW_HURT->NAZWA), \"N\", \"\")"
                             " + IIF(TRIM(TOW_IMP->NRT) <> TRIM(TOW_HURT->NRT), \"#\", \"\")"
                             " + IIF(#NZŁ(TOW_IMP->CENA) <> #NZŁ(TOW_HURT->CENA), \"C\", \"\");"
                             " Roznice = Roznice + IIF(TRIM(Uwagi) = \"\", 0, 1)}";
-    row(b, look, b.band(3, 500, "TOW_IMP", add.c_str()), columns);
+    row(b, look, b.band(3, 500, "TOW_IMP", add.c_str()), columns, false);
     const int foot = b.band(7, 1400);
     b.cell(foot, 0, 200, kWidth, 500, "Pozycji: {Lp}, z rozbieżnościami: {Roznice}", look.style(9, true));
     b.cell(foot, 0, 700, kWidth, 500, "Uwagi: N inna nazwa, # inny numer towaru, C inna cena sprzedaży niż w kartotece",
