@@ -13,8 +13,11 @@ using Style = ReportBuilder::CellStyle;
 
 // A4 upright with margins of 1 cm: 190 mm of width for the bands.
 constexpr long kWidth = 19000;
-// The documents program's report bit and the class of its print panel's reports.
+// The programs' report bits (the documents, the settlements and the payments program) and
+// the class of their print panels' reports.
 constexpr std::uint32_t kDocumentsProgram = 1;
+constexpr std::uint32_t kSettlementsProgram = 8;
+constexpr std::uint32_t kPaymentsProgram = 256;
 constexpr std::uint32_t kPanelClass = 4u << 24;
 
 constexpr unsigned kRight = CXTextCell::JustRight;
@@ -513,6 +516,8 @@ bool writeCashDocument(const std::string& folder)
     const Look look;
     ReportBuilder b;
     b.page(21000, 29700, 1000).title("Dowód kasowy KP / KW");
+    // Also listed in the payments program's print panel, for the table's current record.
+    b.programs(kPaymentsProgram | kPanelClass);
     b.table("KASA", "KASA.DBF");
     b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
@@ -619,6 +624,8 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     const std::string title = std::string("Rozliczenie z dostawcą - ")
         + (invoiced ? "pozycje fakturowane" : "pozycje do wypłaty KW") + (text ? " (wydruk tekstowy)" : "");
     b.page(21000, 29700, 1000).title(title.c_str());
+    // Also listed in the settlements program's print panel, for the table's current record.
+    b.programs(kSettlementsProgram | kPanelClass);
     b.table("ROZLICZ", "ROZLICZ.DBF");
     b.detail("TOW_ROZ", "TOW_ROZ.DBF", "ROZLICZ", "IDLAN+IDR", "IDLAN+IDR");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");

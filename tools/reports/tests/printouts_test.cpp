@@ -25,6 +25,7 @@
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
 #include "trade/T3_VAT.h"
+#include "ui/DDE_RDSK.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
@@ -511,6 +512,10 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
                              One{p, "p", "RP7GPRINT", pSums}, One{p, "pt", "RP7CRTPRINT", pSums}}) {
             if (!o.present) continue;
             SCOPED_TRACE(numer.toStdString() + " " + o.suffix);
+            std::int32_t flags = 0;
+            ASSERT_TRUE(rp7readTitle(reportsFolder() + QStringLiteral("h_roz1%1.vqr").arg(QLatin1String(o.suffix)),
+                                     &flags, nullptr));
+            EXPECT_EQ(flags, (4 << 24) | 8) << "in the settlements program's print panel";
             const QString page = print(QStringLiteral("<R %1,%2h_roz1%3.vqr ,ROZLICZ,%4,Rozlicz,0> ")
                                            .arg(QLatin1String(o.verb), reportsFolder(), QLatin1String(o.suffix))
                                            .arg(rec))
