@@ -546,6 +546,13 @@ bool im_BuildTowImp()
         if (z4append(h) <= 0) break;
     }
     z4flush(h);
+    // Closed, reindexed and opened again shared: the report manager opens the table for the
+    // matching report while this program still holds it (the creation's open denies writes).
+    fl4close(hTowImp);
+    hTowImp = 0;
+    const QString name = QStringLiteral("TOW_IMP");
+    if (fl4reindex(name, fl4.localFolder, fl4.localFolder, dbfTagsTowImp) == 0)
+        hTowImp = fl4open(name, fl4.localFolder, fl4.localFolder, dbfFieldsTowImp, dbfTagsTowImp, 0);
     if (notice) ib7close();
     return true;
 }

@@ -41,6 +41,7 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
 #include "data/T3_DBUTL.h"
+#include "data/T_PROJ.h"
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
 #include "platform/text/cp1250.h"
@@ -1308,6 +1309,27 @@ void Builder::handDues()
     a4User.USERFULLNAME.clear();
 }
 
+namespace {
+
+// The sums a settlement stores, as the settlements program's form sums its lines: the net
+// and gross of the F lines and the gross of the P lines, each line's gross its own.
+void settlementSums(RozSave& s)
+{
+    s.sumNF = s.sumBF = s.sumBKW = Money();
+    for (const RozSaveLine& l : s.lines) {
+        const Money net = pj4round(3, l.qty * l.cena);
+        const Money gross = vat4Calc(4, std::int16_t(l.vat), net);
+        if (l.status.startsWith(QLatin1Char('F'))) {
+            s.sumNF += net;
+            s.sumBF += gross;
+        } else if (l.status.startsWith(QLatin1Char('P'))) {
+            s.sumBKW += gross;
+        }
+    }
+}
+
+} // namespace
+
 // A settlement per after-sale supplier, saved as the settlements program saves it (in the
 // storekeeper's name): half of what was sold of each lot, so that the rest is there to
 // settle in the program; the F supplier's with his document and a correction.
@@ -1331,6 +1353,7 @@ void Builder::settlements()
                 l.vat = z4readLong(hTowDok, F_TD_VAT);
             }
         }
+        settlementSums(s);
         if (roz__Save(s) != ROZ_SAVED) {
             report.messages << QStringLiteral("settlement of %1 not saved").arg(c.id);
             continue;
@@ -1343,6 +1366,7 @@ void Builder::settlements()
             report.messages << QStringLiteral("supplier document of %1 not saved").arg(c.id);
         RozSave k = roz__CorrectionOf(branch, s.idr, fm4today());
         if (!k.lines.empty()) k.lines.front().qty = -Money::fromWhole(1);
+        settlementSums(k);
         if (roz__Save(k) != ROZ_SAVED) report.messages << QStringLiteral("correction of %1 not saved").arg(c.id);
     }
     z4flush(0);

@@ -3,7 +3,9 @@
 #include "report/engine/report_builder.h"
 #include "report/model/text_cell.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -11,22 +13,38 @@ using Style = ReportBuilder::CellStyle;
 
 // A4 upright with margins of 1 cm: 190 mm of width for the bands.
 constexpr long kWidth = 19000;
-// The documents program's report bit and the class of its print panel's reports.
+// The programs' report bits (the documents, the settlements and the payments program) and
+// the class of their print panels' reports.
 constexpr std::uint32_t kDocumentsProgram = 1;
+constexpr std::uint32_t kSettlementsProgram = 8;
+constexpr std::uint32_t kPaymentsProgram = 256;
 constexpr std::uint32_t kPanelClass = 4u << 24;
-
-Style style(int size, bool bold = false, unsigned align = 0, bool frame = false)
-{
-    Style s;
-    s.fontSize = size;
-    s.fontAttr = bold ? 1 : 0;
-    s.align = align;
-    s.frame = frame;
-    return s;
-}
 
 constexpr unsigned kRight = CXTextCell::JustRight;
 constexpr unsigned kCentre = CXTextCell::JustCentre;
+
+// The look of one definition: a graphic printout (proportional type, framed tables) or the
+// text printout that a till or a matrix printer takes (one fixed-pitch type, no frames).
+struct Look {
+    bool text = false;
+
+    Style style(int size, bool bold = false, unsigned align = 0, bool frame = false) const
+    {
+        Style s;
+        s.fontSize = text ? 9 : size;
+        s.fontAttr = bold && !text ? 1 : 0;
+        s.align = align;
+        s.frame = frame && !text;
+        if (text) s.fontName = "DejaVu Sans Mono";
+        return s;
+    }
+    Style grown(int size) const
+    {
+        Style s = style(size);
+        s.grow = true;
+        return s;
+    }
+};
 
 // One column of a table of lines: its left edge, width, heading, cell text and alignment.
 struct Column {
@@ -39,88 +57,85 @@ struct Column {
 
 // The columns' headings and a line's cells, framed as a table or (a list that also goes
 // out as a text printout) unframed.
-void headings(ReportBuilder& b, int band, long top, const std::vector<Column>& columns, bool frame = true)
-{
-    for (const Column& c : columns) b.cell(band, c.left, top, c.width, 600, c.heading, style(8, true, kCentre, frame));
-}
-
-void row(ReportBuilder& b, int band, const std::vector<Column>& columns, bool frame = true)
+void headings(ReportBuilder& b, const Look& look, int band, long top, const std::vector<Column>& columns,
+              bool frame = true)
 {
     for (const Column& c : columns)
-        b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), style(8, false, c.align, frame));
+        b.cell(band, c.left, top, c.width, 600, c.heading, look.style(8, true, kCentre, frame));
 }
 
-// A document printed with its lines: an invoice or a receipt.
-struct DocumentLayout {
-    const char* file;
-    const char* title; // the report's title
-    const char* heading; // before the number
-    bool gross; // the prices are gross, and the lines add up as gross amounts
-    bool buyer; // the contractor, the mark of the print and the receiving person
-    const char* comment; // the comment of RAP_TXT.ZNT at the foot, or none
-};
-
-// The document of the command's record (its DOKUMENT record), its lines (TOW_DOK of its
-// branch and id, with their goods of TOW_HURT), the company of FIRMY and the contractor of
-// OSOBY. The lines add up in the report manager's VAT sums, which the foot shows by rate;
-// the sums of the document come from the document (its kind's rule).
-bool writeDocument(const std::string& folder, const DocumentLayout& d)
+void row(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns, bool frame = true)
 {
-    ReportBuilder b;
-    b.page(21000, 29700, 1000).title(d.title);
-    b.table("DOKUMENT", "DOKUMENT.DBF");
-    b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
-    b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
-    b.table("SLOWNIK", "SLOWNIK.DBF");
+    for (const Column& c : columns)
+        b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), look.style(8, false, c.align, frame));
+}
 
-    // The header: the number, the mark of the print, the date, the seller and the buyer.
-    const int head = b.band(3, 5600, "DOKUMENT",
-                            "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\");"
-                            " Klasa = #DOK_SUM(\"Netto\",\"Brutto\"); #VATCALC(1002); Lp = 0}");
-    b.cell(head, 0, 0, 12000, 900, (std::string(d.heading) + "{TRIM(DOKUMENT->NUMER)}").c_str(), style(16, true));
-    if (d.buyer) b.cell(head, 12000, 100, 7000, 700, "{#GETMESSAGE(F)}", style(12, true, kRight));
-    b.cell(head, 0, 1000, 12000, 500, "Data wystawienia: {#WINDATE(DOKUMENT->DATA)}", style(9));
-    b.cell(head, 0, 1700, 9000, 500, "Sprzedawca:", style(9, true));
-    b.cell(head, 0, 2200, 9000, 900, "{TRIM(FIRMY->NAZWA)}", style(9));
-    b.cell(head, 0, 3100, 9000, 450,
-           "{TRIM(FIRMY->ULICA)} {TRIM(FIRMY->NRDOMU)}, {TRIM(FIRMY->KOD)} {TRIM(FIRMY->MIASTO)}", style(9));
-    b.cell(head, 0, 3550, 9000, 450, "NIP {TRIM(FIRMY->NIP)}", style(9));
-    b.cell(head, 0, 4000, 9000, 450, "{TRIM(FIRMY->BANK)} {TRIM(FIRMY->KONTO)}", style(8));
-    if (d.buyer) {
-        b.cell(head, 9800, 1700, 9200, 500, "Nabywca:", style(9, true));
-        b.cell(head, 9800, 2200, 9200, 900, "{TRIM(OSOBY->NAZWA)}", style(9));
-        b.cell(head, 9800, 3100, 9200, 450, "{TRIM(OSOBY->ULNR)}, {TRIM(OSOBY->KODMIASTO)}", style(9));
-        b.cell(head, 9800, 3550, 9200, 450, "NIP {TRIM(OSOBY->NIP)}", style(9));
+// A line printed only where the condition holds: a band of no height whose cells grow to
+// their text, which is empty (and takes no room) elsewhere.
+void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns,
+              const std::string& condition)
+{
+    for (const Column& c : columns) {
+        Style s = look.style(8, false, c.align);
+        s.grow = true;
+        s.margin = 0;
+        const std::string text = "{IIF(" + condition + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
+        b.cell(band, c.left, 0, c.width, 0, text.c_str(), s);
     }
-    const char* price = d.gross ? "Cena brutto" : "Cena netto";
-    const char* value = d.gross ? "Wartość brutto" : "Wartość netto";
-    const std::vector<Column> columns = {
-        {0, 800, "Lp.", "{Lp}", kRight},
-        {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
-        {9000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
-        {10700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-        {11800, 2200, price, "{#NZŁ(Cena)}", kRight},
-        {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
-        {15400, 3600, value, "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
-    };
-    headings(b, head, 5000, columns);
+}
 
-    // A line: its goods item found, its price, its value added to the sums of its rate. A
-    // line keeps its net price; the gross price typed is the gross of it, corrected by the
-    // grosz the line's first flag digit notes (1 the typed price was above, 2 below).
-    const char* unit = d.gross ? "Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
-                                 " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2)"
-                               : "Cena = TOW_DOK->CENA";
-    const std::string add = std::string("{Lp = Lp + 1; #SEEKTH(TOW_DOK->IDT); ") + unit + "; #VATCALC("
-        + (d.gross ? "1004" : "1003") + ",TOW_DOK->VAT,Cena,TOW_DOK->ILOSC)}";
-    row(b, b.band(3, 500, "TOW_DOK", add.c_str()), columns);
+// The page foot: the printout's name and the page.
+void pageFoot(ReportBuilder& b, const Look& look, const char* what)
+{
+    b.cell(b.band(6, 500), 0, 0, kWidth, 450, (std::string(what) + ", strona {PageNo}").c_str(),
+           look.style(7, false, kRight));
+}
 
-    // The foot: the VAT by rate (rows of the rates the lines used), the sums, the amount in
-    // words, the people of the print and the comment.
-    const int foot = b.band(7, 7400);
+// The company of FIRMY (placed by #FIRMA) under a label.
+void company(ReportBuilder& b, const Look& look, int band, long left, long top, long width, const char* label)
+{
+    b.cell(band, left, top, width, 500, label, look.style(9, true));
+    b.cell(band, left, top + 500, width, 900, "{TRIM(FIRMY->NAZWA)}", look.style(9));
+    b.cell(band, left, top + 1400, width, 450,
+           "{TRIM(FIRMY->ULICA)} {TRIM(FIRMY->NRDOMU)}, {TRIM(FIRMY->KOD)} {TRIM(FIRMY->MIASTO)}", look.style(9));
+    b.cell(band, left, top + 1850, width, 450, "NIP {TRIM(FIRMY->NIP)}", look.style(9));
+    b.cell(band, left, top + 2300, width, 450, "{TRIM(FIRMY->BANK)} {TRIM(FIRMY->KONTO)}", look.style(8));
+}
+
+// The contractor of OSOBY (placed by #SEEKDK with the id field) under a label; nothing but
+// the label when the record names none (OSOBY then stands where it stood).
+void contractor(ReportBuilder& b, const Look& look, int band, long left, long top, long width, const char* label,
+                const std::string& id)
+{
+    const std::string named = id + " > \"0000000\"";
+    auto when = [&](const std::string& text) { return "{IIF(" + named + ", " + text + ", \"\")}"; };
+    b.cell(band, left, top, width, 500, label, look.style(9, true));
+    b.cell(band, left, top + 500, width, 900, when("TRIM(OSOBY->NAZWA)").c_str(), look.style(9));
+    b.cell(band, left, top + 1400, width, 450, when("TRIM(OSOBY->ULNR) + \", \" + TRIM(OSOBY->KODMIASTO)").c_str(),
+           look.style(9));
+    b.cell(band, left, top + 1850, width, 450, when("\"NIP \" + TRIM(OSOBY->NIP)").c_str(), look.style(9));
+}
+
+// Two signature places at the foot: a dotted line with its caption under it.
+void signatures(ReportBuilder& b, const Look& look, int band, long top, const char* left, const char* right)
+{
+    const char* dots = "..........................................";
+    if (left) {
+        b.cell(band, 0, top, 8000, 450, dots, look.style(8, false, kCentre));
+        b.cell(band, 0, top + 450, 8000, 450, left, look.style(7, false, kCentre));
+    }
+    if (right) {
+        b.cell(band, 11000, top, 8000, 450, dots, look.style(8, false, kCentre));
+        b.cell(band, 11000, top + 450, 8000, 450, right, look.style(7, false, kCentre));
+    }
+}
+
+// The VAT by rate of the lines summed by #VATCALC (rows of the rates used) and their total.
+void vatTable(ReportBuilder& b, const Look& look, int band, long top)
+{
     const long vat[] = {9000, 11500, 14000, 16500};
-    const char* vatHeads[] = {"Stawka VAT", "Netto", "VAT", "Brutto"};
-    for (int c = 0; c < 4; ++c) b.cell(foot, vat[c], 300, 2500, 500, vatHeads[c], style(8, true, kCentre, true));
+    const char* heads[] = {"Stawka VAT", "Netto", "VAT", "Brutto"};
+    for (int c = 0; c < 4; ++c) b.cell(band, vat[c], top, 2500, 500, heads[c], look.style(8, true, kCentre, true));
     for (int slot = 1; slot <= 5; ++slot) {
         // A rate the lines used has a gross sum (compared as money texts).
         const std::string used = "#NZŁ(#VATCALCVAL(" + std::to_string(16 + slot) + ")) <> #NZŁ(0)";
@@ -131,26 +146,330 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             "{IIF(" + used + ", #NZŁ(#VATCALCVAL(" + std::to_string(16 + slot) + ")), \"\")}",
         };
         for (int c = 0; c < 4; ++c)
-            b.cell(foot, vat[c], 800 + (slot - 1) * 400, 2500, 400, cells[c].c_str(),
-                   style(8, false, c ? kRight : kCentre));
+            b.cell(band, vat[c], top + 500 + (slot - 1) * 400, 2500, 400, cells[c].c_str(),
+                   look.style(8, false, c ? kRight : kCentre));
     }
     const char* totals[]
         = {"Razem", "{#NZŁ(#VATCALCVAL(1012))}", "{#NZŁ(#VATCALCVAL(1013))}", "{#NZŁ(#VATCALCVAL(1011))}"};
     for (int c = 0; c < 4; ++c)
-        b.cell(foot, vat[c], 2800, 2500, 500, totals[c], style(8, true, c ? kRight : kCentre, true));
-    b.cell(foot, 0, 3500, kWidth, 500, "Wartość netto: {#NZŁ(Netto)}   Wartość brutto: {#NZŁ(Brutto)}", style(9));
-    b.cell(foot, 0, 4000, kWidth, 600, "Do zapłaty: {#NZŁ(DOKUMENT->SBRUTTO)} zł", style(12, true));
-    b.cell(foot, 0, 4600, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(DOKUMENT->SBRUTTO)}", style(9));
-    if (d.buyer) b.cell(foot, 0, 5400, 9000, 500, "Osoba upoważniona do odbioru: {#GETMESSAGE(P)}", style(8));
-    b.cell(foot, 10000, 5400, 9000, 500, "Wystawił(a): {#GETMESSAGE(W)}", style(8));
-    if (d.comment) {
-        Style note = style(8);
-        note.grow = true;
-        b.cell(foot, 0, 6100, kWidth, 500, (std::string("{#LOADTEXT(\"RAP_TXT.ZNT\",\"") + d.comment + "\")}").c_str(),
-               note);
+        b.cell(band, vat[c], top + 2500, 2500, 500, totals[c], look.style(8, true, c ? kRight : kCentre, true));
+}
+
+// --- The documents program's documents -------------------------------------------------
+
+// What the lines of a kind carry.
+enum class Prices {
+    None, // quantities alone
+    Net, // net prices, summed by VAT rate
+    Gross, // gross prices typed (the line keeps its net price)
+    Stock, // the stock value of a unit (the warehouse kinds' EXVAL)
+};
+
+enum : unsigned {
+    kVat = 1, // the VAT by rate
+    kDue = 2, // money due: the amount in words, the payment form and the due date
+    kMark = 4, // the mark of the print (original, copy) and the receiving person
+    kTarget = 8, // a second warehouse, whose IDM the document keeps in IDDK
+    kOrigin = 16, // the corrected document
+    kSupplierDoc = 32, // the supplier's document number and date (NUMER2, DATA2)
+    kText = 64, // the text printout
+    kComment = 128, // the VAT comment of RAP_TXT.ZNT
+};
+
+// A document printed with its lines, one definition of the family.
+struct DocumentLayout {
+    const char* file;
+    const char* title; // the report's title
+    const char* heading; // before the number
+    const char* own; // the label of the company, or none
+    const char* party; // the label of the contractor, or none
+    Prices prices;
+    unsigned options;
+    const char* signLeft; // the signature places at the foot
+    const char* signRight;
+};
+
+// The text with every "from" replaced by "to".
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The document of the command's record (its DOKUMENT record), its lines (TOW_DOK of its
+// branch and id, with their goods of TOW_HURT), its warehouse of MAGAZYNY, the company of
+// FIRMY and the contractor of OSOBY. Priced lines add up in the report manager's VAT sums,
+// which the foot shows by rate; the sums of the document are those it keeps.
+bool writeDocument(const std::string& folder, const DocumentLayout& d)
+{
+    const Look look{(d.options & kText) != 0};
+    const bool priced = d.prices == Prices::Net || d.prices == Prices::Gross;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title(d.title);
+    b.table("DOKUMENT", "DOKUMENT.DBF");
+    // A correction's lines hold the state after it; the corrected document's lines (of its
+    // IDF2) print before them, each marked, and their quantities count less in the sums of
+    // the rates, which so show the correction's differences.
+    if (d.options & kOrigin)
+        b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "\"T\"",
+                 "IIF(IDLAN + IDF = Po .OR. IDLAN + IDF = Przed, \"T\", \"N\")");
+    else
+        b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
+    b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+
+    // The header: the number, the mark of the print, the dates, the warehouses, the
+    // company and the contractor.
+    std::string before = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\";";
+    if (d.options & kTarget) before += " #SEEKIDM(DOKUMENT->IDDK); Cel = TRIM(MAGAZYNY->NAZWA);";
+    if (d.options & kOrigin)
+        before += " Po = DOKUMENT->IDLAN + DOKUMENT->IDF; Przed = DOKUMENT->IDLAN + DOKUMENT->IDF2;";
+    before += " #SEEKIDM(DOKUMENT->IDM)}";
+    const bool blocks = d.own || d.party;
+    const long tableTop = blocks ? 5600 : 2800;
+    const int head = b.band(3, tableTop + 600, "DOKUMENT", before.c_str());
+    b.cell(head, 0, 0, 12500, 900, (std::string(d.heading) + "{TRIM(DOKUMENT->NUMER)}").c_str(), look.style(16, true));
+    if (d.options & kMark) b.cell(head, 12500, 100, 6500, 700, "{#GETMESSAGE(F)}", look.style(12, true, kRight));
+    std::string dates = "Data wystawienia: {#WINDATE(DOKUMENT->DATA)}";
+    if (d.options & kSupplierDoc)
+        dates += "{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\", \"   Dokument dostawcy: \" + TRIM(DOKUMENT->NUMER2)"
+                 " + \" z dnia \" + #WINDATE(DOKUMENT->DATA2))}";
+    if (d.options & kOrigin)
+        dates += "{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\", \"   Dotyczy dokumentu: \" + TRIM(DOKUMENT->NUMER2)"
+                 " + \" z dnia \" + #WINDATE(DOKUMENT->DATA2))}";
+    b.cell(head, 0, 1000, kWidth, 500, dates.c_str(), look.style(9));
+    std::string store = "Magazyn: {TRIM(MAGAZYNY->NAZWA)}";
+    if (d.options & kTarget) store = "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
+    b.cell(head, 0, 1500, kWidth, 500, store.c_str(), look.style(9));
+    if (d.own) company(b, look, head, 0, 2200, 9000, d.own);
+    if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party, "DOKUMENT->IDDK2");
+
+    std::vector<Column> columns;
+    std::string add = "{Lp = Lp + 1; #SEEKTH(TOW_DOK->IDT)@STATE";
+    if (priced) {
+        const bool gross = d.prices == Prices::Gross;
+        columns = {
+            {0, 800, "Lp.", "{Lp}", kRight},
+            {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {9000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
+            {10700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {11800, 2200, gross ? "Cena brutto" : "Cena netto", "{#NZŁ(Cena)}", kRight},
+            {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
+            {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
+        };
+        // A line keeps its net price; the gross price typed is the gross of it, corrected
+        // by the grosz the line's first flag digit notes (1 the typed price was above, 2
+        // below). Its value is added to the sums of its rate.
+        add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
+                       " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
+                     : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
+    } else if (d.prices == Prices::Stock) {
+        columns = {
+            {0, 800, "Lp.", "{Lp}", kRight},
+            {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {9000, 2000, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+            {11000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
+            {12700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {13800, 2200, "Cena ewid.", "{#NZŁ(TOW_DOK->EXVAL)}", kRight},
+            {16000, 3000, "Wartość", "{#NZŁ(TOW_DOK->EXVAL*TOW_DOK->ILOSC)}", kRight},
+        };
+        add += "; Suma = Suma + TOW_DOK->EXVAL*@QTY}";
+    } else {
+        columns = {
+            {0, 800, "Lp.", "{Lp}", kRight},
+            {800, 11000, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {11800, 2800, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+            {14600, 2800, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
+            {17400, 1600, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+        };
+        add += "}";
     }
-    b.cell(b.band(6, 500), 0, 0, kWidth, 450, "{TRIM(DOKUMENT->NUMER)}, strona {PageNo}", style(7, false, kRight));
-    return b.save(folder + d.file);
+    if (d.options & kOrigin) columns[1].text = "{Stan}" + columns[1].text;
+    headings(b, look, head, tableTop, columns);
+    add = replaced(replaced(add, "@STATE",
+                            (d.options & kOrigin) ? "; Znak = IIF(TOW_DOK->IDLAN + TOW_DOK->IDF = Przed, 0 - 1, 1);"
+                                                    " Stan = IIF(Znak < 0, \"(przed korektą) \", \"(po korekcie) \")"
+                                                  : ""),
+                   "@QTY", (d.options & kOrigin) ? "Znak * TOW_DOK->ILOSC" : "TOW_DOK->ILOSC");
+    row(b, look, b.band(3, 500, "TOW_DOK", add.c_str()), columns);
+
+    // The foot: the VAT by rate, the sums, the money due, the people of the print, the
+    // signature places and the comment.
+    const int foot = b.band(7, 9400);
+    long y = 300;
+    if (d.options & kVat) {
+        vatTable(b, look, foot, y);
+        y += 3200;
+    }
+    if (priced)
+        b.cell(foot, 0, y, kWidth, 500,
+               "Wartość netto: {#NZŁ(DOKUMENT->SNETTO)}   Wartość brutto: {#NZŁ(DOKUMENT->SBRUTTO)}", look.style(9));
+    else if (d.prices == Prices::Stock)
+        b.cell(foot, 0, y, kWidth, 500, "Wartość w cenach ewidencyjnych: {#NZŁ(Suma)} zł", look.style(9));
+    else
+        b.cell(foot, 0, y, kWidth, 500, "Liczba pozycji: {Lp}", look.style(9));
+    y += 500;
+    if (d.options & kDue) {
+        b.cell(foot, 0, y, kWidth, 600,
+               "{IIF(DOKUMENT->SBRUTTO < 0, \"Do zwrotu\", \"Do zapłaty\")}: {#NZŁ(IIF(DOKUMENT->SBRUTTO < 0, 0 - "
+               "DOKUMENT->SBRUTTO, DOKUMENT->SBRUTTO))} zł",
+               look.style(12, true));
+        b.cell(foot, 0, y + 600, kWidth, 500,
+               "Słownie: {#SŁOWNIEZŁ(IIF(DOKUMENT->SBRUTTO < 0, 0 - DOKUMENT->SBRUTTO, DOKUMENT->SBRUTTO))}",
+               look.style(9));
+        b.cell(foot, 0, y + 1100, kWidth, 500,
+               "Forma płatności: {TRIM(#TX_GETTEXT(RP,DOKUMENT->PLATNOSC))}"
+               "   Termin płatności: {#NUMTOWIN(DOKUMENT->CDATAP)}",
+               look.style(9));
+        y += 1700;
+    }
+    y += 200;
+    if (d.options & kMark)
+        b.cell(foot, 0, y, 9000, 500, "Osoba upoważniona do odbioru: {#GETMESSAGE(P)}", look.style(8));
+    b.cell(foot, 10000, y, 9000, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    y += 900;
+    signatures(b, look, foot, y, d.signLeft, d.signRight);
+    y += 1100;
+    if (d.options & kComment)
+        b.cell(foot, 0, y, kWidth, 500, "{#LOADTEXT(\"RAP_TXT.ZNT\",\"Komentarz VAT\")}", look.grown(8));
+    pageFoot(b, look, "{TRIM(DOKUMENT->NUMER)}");
+    return b.save(folder + d.file + ".vqr");
+}
+
+// The signature places the kinds print.
+constexpr const char* kIssued = "Podpis osoby upoważnionej do wystawienia";
+constexpr const char* kReceived = "Podpis osoby upoważnionej do odbioru";
+constexpr const char* kGave = "Wydał";
+constexpr const char* kTook = "Przyjął";
+constexpr const char* kPanel = "Komisja";
+
+constexpr const char* kSeller = "Sprzedawca:";
+constexpr const char* kBuyer = "Nabywca:";
+constexpr const char* kSupplier = "Dostawca:";
+constexpr const char* kReceiver = "Odbiorca:";
+constexpr const char* kIssuer = "Wystawca:";
+
+// The documents of the documents program's print slots, with the variants the program asks
+// for: "b" gross prices, "v" without VAT, "s" the transfer's short form, "p" the stock
+// correction's addition.
+const DocumentLayout kDocuments[] = {
+    {"t_v1", "Faktura VAT", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net, kVat | kDue | kMark | kComment, kReceived,
+     kIssued},
+    {"t_v1b", "Faktura VAT (ceny brutto)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
+     kVat | kDue | kMark | kComment, kReceived, kIssued},
+    {"t_v1v", "Rachunek uproszczony", "RACHUNEK nr ", kSeller, kBuyer, Prices::Net, kDue | kMark, kReceived, kIssued},
+    {"t_v1vb", "Rachunek uproszczony (ceny brutto)", "RACHUNEK nr ", kSeller, kBuyer, Prices::Gross, kDue | kMark,
+     kReceived, kIssued},
+    {"t_kv1", "Faktura korygująca", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Net,
+     kVat | kDue | kMark | kOrigin | kComment, kReceived, kIssued},
+    {"t_kv1b", "Faktura korygująca (ceny brutto)", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Gross,
+     kVat | kDue | kMark | kOrigin | kComment, kReceived, kIssued},
+    {"t_kv1v", "Korekta rachunku", "KOREKTA RACHUNKU nr ", kSeller, kBuyer, Prices::Net, kDue | kMark | kOrigin,
+     kReceived, kIssued},
+    {"t_kv1vb", "Korekta rachunku (ceny brutto)", "KOREKTA RACHUNKU nr ", kSeller, kBuyer, Prices::Gross,
+     kDue | kMark | kOrigin, kReceived, kIssued},
+    {"t_par1", "Paragon", "PARAGON nr ", kSeller, nullptr, Prices::Net, kVat | kDue, nullptr, nullptr},
+    {"t_par1b", "Paragon (ceny brutto)", "PARAGON nr ", kSeller, nullptr, Prices::Gross, kVat | kDue, nullptr, nullptr},
+    {"t_mm1", "Przesunięcie międzymagazynowe", "PRZESUNIĘCIE MM nr ", kIssuer, nullptr, Prices::Stock, kTarget, kGave,
+     kTook},
+    {"t_dos1", "Dokument zakupu", "DOKUMENT ZAKUPU nr ", kBuyer, kSupplier, Prices::Net, kVat | kDue | kSupplierDoc,
+     kTook, kIssued},
+    {"t_kd1", "Korekta dokumentu zakupu", "KOREKTA ZAKUPU nr ", kBuyer, kSupplier, Prices::Net,
+     kVat | kDue | kOrigin | kSupplierDoc, kTook, kIssued},
+    {"t_pz1", "Przyjęcie zewnętrzne PZ", "PZ - PRZYJĘCIE ZEWNĘTRZNE nr ", kReceiver, kSupplier, Prices::Net,
+     kVat | kDue | kSupplierDoc, kGave, kTook},
+    {"t_zd1", "Zwrot do dostawcy", "ZWROT DO DOSTAWCY nr ", kIssuer, kSupplier, Prices::Net, kVat | kDue, kGave, kTook},
+    {"t_zdg1", "Zwrot do dostawcy (zbiorczy)", "ZWROT ZBIORCZY nr ", kIssuer, kSupplier, Prices::Net, kVat | kDue,
+     kGave, kTook},
+    {"t_pw1", "Przychód wewnętrzny PW", "PW - PRZYCHÓD WEWNĘTRZNY nr ", kIssuer, nullptr, Prices::Stock, 0, kGave,
+     kTook},
+    {"t_mp1", "Przychód z magazynu MP", "MP - PRZYCHÓD Z MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, kTarget, kGave,
+     kTook},
+    {"t_wz1", "Wydanie zewnętrzne WZ", "WZ - WYDANIE ZEWNĘTRZNE nr ", kIssuer, kReceiver, Prices::None, 0, kGave,
+     kTook},
+    {"t_zz1", "Zwrot zewnętrzny ZZ", "ZZ - ZWROT ZEWNĘTRZNY nr ", kIssuer, kReceiver, Prices::Net, kVat | kDue, kGave,
+     kTook},
+    {"t_rw1", "Rozchód wewnętrzny RW", "RW - ROZCHÓD WEWNĘTRZNY nr ", kIssuer, nullptr, Prices::Stock, 0, kGave, kTook},
+    {"t_mr1", "Rozchód do magazynu MR", "MR - ROZCHÓD DO MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, kTarget, kGave,
+     kTook},
+    {"t_mr1s", "Rozchód do magazynu MR (skrócony)", "MR nr ", kIssuer, nullptr, Prices::None, kTarget, kGave, kTook},
+    {"t_w1", "Polecenie wydania", "POLECENIE WYDANIA nr ", kIssuer, kReceiver, Prices::None, 0, kGave, kTook},
+    {"t_p1", "Polecenie przyjęcia", "POLECENIE PRZYJĘCIA nr ", kIssuer, kSupplier, Prices::None, 0, kGave, kTook},
+    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Net, kVat, nullptr, kIssued},
+    {"t_km1", "Korekta stanu magazynu", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
+    {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
+     kIssued},
+    {"t_gw1", "Karta gwarancyjna", "KARTA GWARANCYJNA do dokumentu ", kSeller, kBuyer, Prices::None, 0,
+     "Pieczęć i podpis sprzedawcy", "Podpis nabywcy"},
+    {"t_przec1", "Informacja o przecenie", "INFORMACJA O PRZECENIE nr ", kIssuer, nullptr, Prices::Net, 0, kPanel,
+     kIssued},
+    {"t_zzwr1", "Żądanie zwrotu", "ŻĄDANIE ZWROTU nr ", kIssuer, kReceiver, Prices::Net, kVat, nullptr, kIssued},
+    {"t_lik1", "Protokół likwidacji", "PROTOKÓŁ LIKWIDACJI nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
+    {"t_ro1", "Rozchód z oddziału RO", "RO - ROZCHÓD Z ODDZIAŁU nr ", kIssuer, kReceiver, Prices::Stock, 0, kGave,
+     kTook},
+    {"t_spis1", "Spis z natury", "SPIS Z NATURY nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
+     "Osoba odpowiedzialna"},
+    // The text printouts of the kinds a till or a matrix printer prints.
+    {"t_v1t", "Faktura VAT (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net,
+     kVat | kDue | kMark | kText, kReceived, kIssued},
+    {"t_v1bt", "Faktura VAT, ceny brutto (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
+     kVat | kDue | kMark | kText, kReceived, kIssued},
+    {"t_kv1t", "Faktura korygująca (wydruk tekstowy)", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Net,
+     kVat | kDue | kMark | kOrigin | kText, kReceived, kIssued},
+    {"t_par1t", "Paragon (wydruk tekstowy)", "PARAGON nr ", kSeller, nullptr, Prices::Net, kVat | kDue | kText, nullptr,
+     nullptr},
+    {"t_par1bt", "Paragon, ceny brutto (wydruk tekstowy)", "PARAGON nr ", kSeller, nullptr, Prices::Gross,
+     kVat | kDue | kText, nullptr, nullptr},
+    {"t_wz1t", "Wydanie zewnętrzne WZ (wydruk tekstowy)", "WZ nr ", kIssuer, kReceiver, Prices::None, kText, kGave,
+     kTook},
+    {"t_pz1t", "Przyjęcie zewnętrzne PZ (wydruk tekstowy)", "PZ nr ", kReceiver, kSupplier, Prices::Net,
+     kVat | kDue | kSupplierDoc | kText, kGave, kTook},
+    {"t_w1t", "Polecenie wydania (wydruk tekstowy)", "POLECENIE WYDANIA nr ", kIssuer, kReceiver, Prices::None, kText,
+     kGave, kTook},
+};
+
+// The bank's forms for a document not paid in cash: the transfer order ("t_pp1", the
+// contractor pays from his account) and the deposit slip ("t_bdw1", paid in at a bank):
+// the payer, the company as the payee with its account, the amount in figures and words
+// and the document as the title; the bank's copy below the payer's.
+bool writeBankForm(const std::string& folder, const char* file, const char* title, bool transfer)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title(title);
+    b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    b.table("BANKI", "BANKI.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    const int form = b.band(3, 12000, "DOKUMENT", "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\")}");
+    for (int copy = 0; copy < 2; ++copy) {
+        const long top = copy * 6000;
+        const std::string caption = std::string(transfer ? "POLECENIE PRZELEWU" : "BANKOWY DOWÓD WPŁATY")
+            + (copy ? " - egzemplarz dla banku" : " - egzemplarz dla zleceniodawcy");
+        b.cell(form, 0, top, kWidth, 700, caption.c_str(), look.style(12, true));
+        b.cell(form, 0, top + 800, kWidth, 500, "Nazwa odbiorcy: {TRIM(FIRMY->NAZWA)}", look.style(9, false, 0, true));
+        b.cell(form, 0, top + 1300, kWidth, 500, "Rachunek odbiorcy: {TRIM(FIRMY->BANK)} {TRIM(FIRMY->KONTO)}",
+               look.style(9, false, 0, true));
+        b.cell(form, 0, top + 1800, 9500, 500, "Kwota: {#NZŁ(DOKUMENT->SBRUTTO)} zł", look.style(10, true, 0, true));
+        b.cell(form, 9500, top + 1800, 9500, 500, "Data: {#DZISIAJ}", look.style(9, false, 0, true));
+        b.cell(form, 0, top + 2300, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(DOKUMENT->SBRUTTO)}",
+               look.style(9, false, 0, true));
+        if (transfer)
+            b.cell(form, 0, top + 2800, kWidth, 500,
+                   "Rachunek zleceniodawcy: {#GETBANK(OSOBY->BANK)} {TRIM(OSOBY->KONTO)}",
+                   look.style(9, false, 0, true));
+        b.cell(form, 0, top + 3300, kWidth, 500,
+               (std::string(transfer ? "Nazwa zleceniodawcy: " : "Wpłacający: ")
+                + "{TRIM(OSOBY->NAZWA)}, {TRIM(OSOBY->ULNR)}, {TRIM(OSOBY->KODMIASTO)}")
+                   .c_str(),
+               look.style(9, false, 0, true));
+        b.cell(form, 0, top + 3800, kWidth, 500,
+               "Tytułem: zapłata za {#DOK_NAZWAS(DOKUMENT->RDOK)} {TRIM(DOKUMENT->NUMER)} z dnia "
+               "{#WINDATE(DOKUMENT->DATA)}",
+               look.style(9, false, 0, true));
+        signatures(b, look, form, top + 4600, transfer ? "Podpis zleceniodawcy" : "Podpis wpłacającego",
+                   "Stempel i podpis banku");
+    }
+    return b.save(folder + file + ".vqr");
 }
 
 // The lines of the command's document by storage location: the report manager lists them
@@ -158,6 +477,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
 // warehouse), walked in the order of the locations; the command's record places DOKUMENT.
 bool writeLocations(const std::string& folder)
 {
+    const Look look;
     ReportBuilder b;
     b.page(21000, 29700, 1000).title("Towary dokumentu według miejsc składowania");
     b.programs(kDocumentsProgram | kPanelClass);
@@ -168,9 +488,9 @@ bool writeLocations(const std::string& folder)
     // The command names the document's record: DOKUMENT stands on it.
     const int head = b.band(1, 2400, "", "{#SEEKIDM(DOKUMENT->IDM)}");
     b.cell(head, 0, 0, kWidth, 800, "Towary dokumentu {TRIM(DOKUMENT->NUMER)} według miejsc składowania",
-           style(14, true));
+           look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Magazyn: {TRIM(MAGAZYNY->NAZWA)}",
-           style(9));
+           look.style(9));
     const std::vector<Column> columns = {
         {0, 2200, "Miejsce", "{TRIM(TDOKTMP->NAZWA)}", kCentre},
         {2200, 11300, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
@@ -178,32 +498,253 @@ bool writeLocations(const std::string& folder)
         {15500, 2200, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
         {17700, 1300, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
     };
-    headings(b, head, 1700, columns, false);
-    row(b, b.band(3, 500, "TDOKTMP", "{#S4GO(\"TOW_DOK\",TDOKTMP->THREC); #SEEKTH(TOW_DOK->IDT)}"), columns, false);
-    b.cell(b.band(6, 500), 0, 0, kWidth, 450, "Strona {PageNo}", style(7, false, kRight));
+    headings(b, look, head, 1700, columns, false);
+    row(b, look, b.band(3, 500, "TDOKTMP", "{#S4GO(\"TOW_DOK\",TDOKTMP->THREC); #SEEKTH(TOW_DOK->IDT)}"), columns,
+        false);
+    pageFoot(b, look, "Strona");
     return b.save(folder + "t_lok1.vqr");
 }
 
-const DocumentLayout kDocuments[] = {
-    {"t_v1.vqr", "Faktura VAT", "FAKTURA VAT nr ", false, true, "Komentarz VAT"},
-    {"t_v1b.vqr", "Faktura VAT (ceny brutto)", "FAKTURA VAT nr ", true, true, "Komentarz VAT"},
-    {"t_par1.vqr", "Paragon", "PARAGON nr ", false, false, nullptr},
-    {"t_par1b.vqr", "Paragon (ceny brutto)", "PARAGON nr ", true, false, nullptr},
-};
+// --- The payments program -----------------------------------------------------------------
+
+// "d_kpw1": the cash receipt KP or payout KW of the command's KASA record (its header): the
+// company, the contractor, the cash station and account, the title (the header's
+// description, which names what was paid), the amount in figures and words, the issuer and
+// the signature places.
+bool writeCashDocument(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Dowód kasowy KP / KW");
+    // Also listed in the payments program's print panel, for the table's current record.
+    b.programs(kPaymentsProgram | kPanelClass);
+    b.table("KASA", "KASA.DBF");
+    b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    b.table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(3, 5000, "KASA", "{#FIRMA; #SEEKDK(KASA->IDDK,\"\")}");
+    b.cell(head, 0, 0, 13000, 900,
+           "{IIF(KASA->KWOTA < 0, \"KW - KASA WYPŁACI\", \"KP - KASA PRZYJMIE\")} nr {TRIM(KASA->NUMER)}",
+           look.style(16, true));
+    b.cell(head, 13000, 100, 6000, 700, "Data: {#NUMTOWIN(KASA->CDATA)}", look.style(11, true, kRight));
+    b.cell(head, 0, 1000, kWidth, 500,
+           "Stanowisko kasowe: {TRIM(#TX_GETTEXT(SK,KASA->STKAS))} ({TRIM(#TX_GETTEXT3(SK,KASA->STKAS))})"
+           "   Konto: {TRIM(#TX_GETTEXT(K,KASA->KONTO))}",
+           look.style(9));
+    company(b, look, head, 0, 1700, 9000, "Wystawca:");
+    contractor(b, look, head, 9800, 1700, 9200, "{IIF(KASA->KWOTA < 0, \"Wypłacono:\", \"Otrzymano od:\")}",
+               "KASA->IDDK");
+    b.cell(head, 0, 4300, kWidth, 500, "Tytułem: {TRIM(KASA->OPIS)}", look.style(9));
+    const int foot = b.band(7, 4800);
+    b.cell(foot, 0, 300, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
+           look.style(12, true));
+    b.cell(foot, 0, 900, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))}",
+           look.style(9));
+    b.cell(foot, 0, 1600, kWidth, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    signatures(b, look, foot, 2600, "{IIF(KASA->KWOTA < 0, \"Kwotę powyższą otrzymałem\", \"Wpłacił\")}", "Kasjer");
+    pageFoot(b, look, "{TRIM(KASA->NUMER)}");
+    return b.save(folder + "d_kpw1.vqr");
+}
+
+// "rap_kasd": the cash report of the command's day (its "D" section, "yyyymmdd"): the KP and
+// KW of that day and the corrections of the cash state, by cash station (the order of
+// KASA's tag on station and day, whose records are cash documents and corrections), each
+// station with its sums as its state window sums them: the receipts, the payouts, the
+// balance of the operations, the corrections both ways and the resulting state.
+bool writeCashReport(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Raport kasowy dzienny");
+    b.startScript("{Dzien = #CBTONUM(#GETMESSAGE(D))}");
+    b.table("KASA", "KASA.DBF").order("IDLAN+STR(STKAS,3,0)+CDATA");
+    b.range("KASA->CDATA", "TRIM(STR(Dzien, 0))", "TRIM(STR(Dzien, 0))");
+    b.table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(1, 2400, "", "{#FIRMA}");
+    b.cell(head, 0, 0, kWidth, 800, "RAPORT KASOWY z dnia {#NUMTOWIN(Dzien)}", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
+    b.cell(head, 0, 1400, kWidth, 500, "Sporządził(a): {#GETMESSAGE(W)}", look.style(9));
+
+    const std::vector<Column> columns = {
+        {0, 3300, "Numer", "{TRIM(KASA->NUMER)}", 0},
+        {3300, 6700, "Kontrahent / opis",
+         "{IIF(KASA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA) + \" \", \"\") + TRIM(KASA->OPIS)}", 0},
+        {10000, 3000, "Przychód", "{IIF(KASA->KWOTA < 0, \"\", #NZŁ(KASA->KWOTA))}", kRight},
+        {13000, 3000, "Rozchód", "{IIF(KASA->KWOTA < 0, #NZŁ(0 - KASA->KWOTA), \"\")}", kRight},
+        {16000, 3000, "Rodzaj",
+         "{IIF(TRIM(KASA->TYP) = \"K+N\", \"KP\", IIF(TRIM(KASA->TYP) = \"K-N\", \"KW\","
+         " \"korekta\"))}",
+         kCentre},
+    };
+    // A station's head, its sums set to nought.
+    const int group
+        = b.band(4, 1500, "", "{Kp = 0; Kw = 0; Ilkp = 0; Ilkw = 0; Plus = 0; Minus = 0}", "", "KASA->STKAS");
+    b.cell(group, 0, 200, kWidth, 600,
+           "Stanowisko kasowe: {TRIM(#TX_GETTEXT(SK,KASA->STKAS))} ({TRIM(#TX_GETTEXT3(SK,KASA->STKAS))})",
+           look.style(11, true));
+    // Printed as text by the report manager's default ("RP7PRINT"): an unframed list.
+    headings(b, look, group, 900, columns, false);
+    // A record of a cash document or a correction; the bank's documents that the tag also
+    // holds print nothing and count nowhere.
+    const std::string cash = "TRIM(KASA->TYP) = \"K+N\" .OR. TRIM(KASA->TYP) = \"K-N\" .OR. TRIM(KASA->TYP) = \"G+\""
+                             " .OR. TRIM(KASA->TYP) = \"G-\"";
+    const int line = b.band(3, 0, "KASA",
+                            "{#SEEKDK(KASA->IDDK,\"\");"
+                            " Kp = Kp + IIF(TRIM(KASA->TYP) = \"K+N\", KASA->KWOTA, 0);"
+                            " Ilkp = Ilkp + IIF(TRIM(KASA->TYP) = \"K+N\", 1, 0);"
+                            " Kw = Kw + IIF(TRIM(KASA->TYP) = \"K-N\", KASA->KWOTA, 0);"
+                            " Ilkw = Ilkw + IIF(TRIM(KASA->TYP) = \"K-N\", 1, 0);"
+                            " Plus = Plus + IIF(TRIM(KASA->TYP) = \"G+\", KASA->KWOTA, 0);"
+                            " Minus = Minus + IIF(TRIM(KASA->TYP) = \"G-\", KASA->KWOTA, 0)}");
+    rowWhere(b, look, line, columns, cash);
+    const int sums = b.band(5, 3400, "", "", "", "KASA->STKAS");
+    const char* captions[] = {"Przychody (KP):",    "Rozchody (KW):",     "Saldo operacji:",
+                              "Korekty stanu (+):", "Korekty stanu (-):", "Stan kasy:"};
+    const char* values[]
+        = {"{#NZŁ(Kp)} zł ({Ilkp} dok.)", "{#NZŁ(0 - Kw)} zł ({Ilkw} dok.)",  "{#NZŁ(Kp + Kw)} zł", "{#NZŁ(Plus)} zł",
+           "{#NZŁ(0 - Minus)} zł",        "{#NZŁ(Plus + Kp + Kw + Minus)} zł"};
+    for (int i = 0; i < 6; ++i) {
+        b.cell(sums, 9000, 300 + i * 500, 5000, 500, captions[i], look.style(9, i == 5));
+        b.cell(sums, 14000, 300 + i * 500, 5000, 500, values[i], look.style(9, i == 5, kRight));
+    }
+    const int foot = b.band(7, 1600);
+    signatures(b, look, foot, 400, "Kasjer", "Zatwierdził");
+    pageFoot(b, look, "Raport kasowy");
+    return b.save(folder + "rap_kasd.vqr");
+}
+
+// --- The settlements program --------------------------------------------------------------
+
+// The settlement of the command's ROZLICZ record with its supplier: the lines of TOW_ROZ of
+// one status, "F" (invoiced by the supplier after the sale, with the VAT by rate and the
+// settlement's net and gross sums) or "P" (paid out by a KW, with its gross sum).
+bool writeSettlement(const std::string& folder, bool invoiced, bool text)
+{
+    const Look look{text};
+    ReportBuilder b;
+    const std::string title = std::string("Rozliczenie z dostawcą - ")
+        + (invoiced ? "pozycje fakturowane" : "pozycje do wypłaty KW") + (text ? " (wydruk tekstowy)" : "");
+    b.page(21000, 29700, 1000).title(title.c_str());
+    // Also listed in the settlements program's print panel, for the table's current record.
+    b.programs(kSettlementsProgram | kPanelClass);
+    b.table("ROZLICZ", "ROZLICZ.DBF");
+    b.detail("TOW_ROZ", "TOW_ROZ.DBF", "ROZLICZ", "IDLAN+IDR", "IDLAN+IDR");
+    b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    b.table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(3, 5800, "ROZLICZ",
+                            "{#FIRMA; #SEEKDK(ROZLICZ->IDD,\"\"); #VATCALC(1002); Lp = 0; Netto = 0; Brutto = 0}");
+    b.cell(head, 0, 0, kWidth, 900, "ROZLICZENIE nr {TRIM(ROZLICZ->NUMER)}", look.style(16, true));
+    b.cell(head, 0, 1000, kWidth, 500,
+           invoiced ? "Pozycje fakturowane przez dostawcę po sprzedaży (F)   Data: {#WINDATE(ROZLICZ->DATA)}"
+                    : "Pozycje do wypłaty dowodem KW (P)   Data: {#WINDATE(ROZLICZ->DATA)}",
+           look.style(9));
+    company(b, look, head, 0, 1700, 9000, "Odbiorca:");
+    contractor(b, look, head, 9800, 1700, 9200, "Dostawca:", "ROZLICZ->IDD");
+    const std::vector<Column> columns = {
+        {0, 800, "Lp.", "{Lp}", kRight},
+        {800, 8400, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+        {9200, 1700, "Dostarcz.", "{#FNUM(TOW_ROZ->ILEDOST,1)}", kRight},
+        {10900, 1700, "Rozlicz.", "{#FNUM(TOW_ROZ->ILOSC,1)}", kRight},
+        {12600, 2100, "Cena", "{#NZŁ(TOW_ROZ->CENA)}", kRight},
+        {14700, 1200, "VAT", "{#VATSTR(TOW_ROZ->VAT)}", kCentre},
+        {15900, 3100, "Wartość", "{#NZŁ(TOW_ROZ->CENA*TOW_ROZ->ILOSC)}", kRight},
+    };
+    headings(b, look, head, 5200, columns);
+    const std::string status = invoiced ? "TOW_ROZ->STATUS >= \"F\" .AND. TOW_ROZ->STATUS < \"G\""
+                                        : "TOW_ROZ->STATUS >= \"P\" .AND. TOW_ROZ->STATUS < \"Q\"";
+    // A line of the status counts: its net value and its gross (each line's own, as the
+    // settlements program sums them) and its value in the sums of its rate.
+    const std::string add = "{Jest = IIF(" + status + ", 1, 0); Lp = Lp + Jest; #SEEKTH(TOW_ROZ->IDT);"
+        + " Netto = Netto + Jest * TOW_ROZ->CENA * TOW_ROZ->ILOSC;"
+        + " Brutto = Brutto + Jest * #VATCOUNTVAL(4,TOW_ROZ->VAT,TOW_ROZ->CENA * TOW_ROZ->ILOSC);"
+        + " #VATCALC(1003,TOW_ROZ->VAT,TOW_ROZ->CENA,Jest * TOW_ROZ->ILOSC)}";
+    rowWhere(b, look, b.band(3, 0, "TOW_ROZ", add.c_str()), columns, status);
+    const int foot = b.band(7, invoiced ? 6600 : 3400);
+    long y = 300;
+    if (invoiced) {
+        vatTable(b, look, foot, y);
+        y += 3200;
+        b.cell(foot, 0, y, kWidth, 500, "Wartość netto: {#NZŁ(Netto)}   Wartość brutto: {#NZŁ(Brutto)}",
+               look.style(10, true));
+    } else {
+        b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(Brutto)} zł", look.style(12, true));
+        b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(Brutto)}", look.style(9));
+    }
+    b.cell(foot, 0, y + 1100, kWidth, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    signatures(b, look, foot, y + 1700, "Dostawca", "Odbiorca");
+    pageFoot(b, look, "{TRIM(ROZLICZ->NUMER)}");
+    return b.save(folder + "h_roz1" + (invoiced ? "f" : "p") + (text ? "t" : "") + ".vqr");
+}
+
+// --- The import program -------------------------------------------------------------------
+
+// "h_ti1" (of the system folder): the matching of an imported document's goods: the lines
+// of TOW_IMP (the local folder's table the import fills: the file's number, name, quantity
+// and price, and the goods item matched, whose record THREC is), the document of the
+// command's record standing in DOKUMENT; each line with the goods item matched, and marked
+// where the name or number or the sale price differs.
+bool writeMatching(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Wyniki kojarzenia towarów importowanego dokumentu");
+    b.table("TOW_IMP", "TOW_IMP.DBF");
+    b.table("DOKUMENT", "DOKUMENT.DBF").table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF");
+    b.table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(1, 2900, "", "{#SEEKDK(DOKUMENT->IDDK2,\"\"); Lp = 0; Roznice = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "Wyniki kojarzenia towarów dokumentu {TRIM(DOKUMENT->NUMER)}",
+           look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Kontrahent: {TRIM(OSOBY->NAZWA)}",
+           look.style(9));
+    const std::vector<Column> columns = {
+        {0, 600, "Lp.", "{Lp}", kRight},
+        {800, 1900, "Nr w pliku", "{TRIM(TOW_IMP->NRT)}", 0},
+        {2700, 5000, "Nazwa w pliku", "{TRIM(TOW_IMP->NAZWA)}", 0},
+        {7700, 2000, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+        {9700, 4800, "Towar skojarzony", "{TRIM(TOW_HURT->NAZWA)}", 0},
+        {14500, 1500, "Ilość", "{#FNUM(TOW_IMP->ILOSC,1)}", kRight},
+        {16000, 1700, "Cena w pliku", "{#NZŁ(TOW_IMP->CENA)}", kRight},
+        {17700, 1300, "Uwagi", "{Uwagi}", kCentre},
+    };
+    // Printed as text by the report manager's default ("RP7PRINT"): an unframed list.
+    headings(b, look, head, 1600, columns, false);
+    // The item matched; a difference of name, number or price is marked.
+    const std::string add = "{Lp = Lp + 1; #S4GO(\"TOW_HURT\",TOW_IMP->THREC);"
+                            " Uwagi = IIF(TRIM(TOW_IMP->NAZWA) <> TRIM(TOW_HURT->NAZWA), \"N\", \"\")"
+                            " + IIF(TRIM(TOW_IMP->NRT) <> TRIM(TOW_HURT->NRT), \"#\", \"\")"
+                            " + IIF(#NZŁ(TOW_IMP->CENA) <> #NZŁ(TOW_HURT->CENA), \"C\", \"\");"
+                            " Roznice = Roznice + IIF(TRIM(Uwagi) = \"\", 0, 1)}";
+    row(b, look, b.band(3, 500, "TOW_IMP", add.c_str()), columns, false);
+    const int foot = b.band(7, 1400);
+    b.cell(foot, 0, 200, kWidth, 500, "Pozycji: {Lp}, z rozbieżnościami: {Roznice}", look.style(9, true));
+    b.cell(foot, 0, 700, kWidth, 500, "Uwagi: N inna nazwa, # inny numer towaru, C inna cena sprzedaży niż w kartotece",
+           look.style(8));
+    pageFoot(b, look, "Kojarzenie towarów");
+    return b.save(folder + "h_ti1.vqr");
+}
 
 } // namespace
 
 std::vector<std::string> shippedReportNames()
 {
     std::vector<std::string> names;
-    for (const DocumentLayout& d : kDocuments) names.push_back(d.file);
-    names.push_back("t_lok1.vqr");
+    for (const DocumentLayout& d : kDocuments) names.push_back(std::string(d.file) + ".vqr");
+    for (const char* n : {"t_pp1.vqr", "t_bdw1.vqr", "t_lok1.vqr", "d_kpw1.vqr", "rap_kasd.vqr", "h_roz1f.vqr",
+                          "h_roz1ft.vqr", "h_roz1p.vqr", "h_roz1pt.vqr"})
+        names.push_back(n);
     return names;
 }
+
+std::vector<std::string> shippedSystemReportNames() { return {"h_ti1.vqr"}; }
 
 bool writeShippedReports(const std::string& folder)
 {
     for (const DocumentLayout& d : kDocuments)
         if (!writeDocument(folder, d)) return false;
-    return writeLocations(folder);
+    return writeBankForm(folder, "t_pp1", "Polecenie przelewu", true)
+        && writeBankForm(folder, "t_bdw1", "Bankowy dowód wpłaty", false) && writeLocations(folder)
+        && writeCashDocument(folder) && writeCashReport(folder) && writeSettlement(folder, true, false)
+        && writeSettlement(folder, true, true) && writeSettlement(folder, false, false)
+        && writeSettlement(folder, false, true);
 }
+
+bool writeShippedSystemReports(const std::string& folder) { return writeMatching(folder); }

@@ -1,21 +1,28 @@
 #pragma once
-// The report definitions the suite ships in the program folder's RAPORTY, made from code
-// with the report engine's builder:
-// - "t_v1" and "t_v1b", the invoice with net and with gross prices (the company, the
-//   contractor, the lines, the VAT by rate, the sums, the amount in words, the mark of the
-//   print, the receiving person and the issuer of the command, the VAT comment of
-//   RAP_TXT.ZNT);
-// - "t_par1" and "t_par1b", the receipt with net and with gross prices;
-// - "t_lok1", the current document's lines by storage location, listed in the documents
-//   program's print panel.
+// The report definitions the suite ships, made from code with the report engine's builder.
+// Into the program folder's RAPORTY:
+// - the documents program's documents, one definition per print slot's default file and
+//   per variant the program asks for ("b" gross prices, "v" without VAT, "s" and "p"),
+//   each with its title and number, dates, warehouses, the company and the contractor
+//   with their NIP, the lines as the kind carries them, the VAT by rate, the sums, the
+//   money due (in words, the payment form, the due date), the issuer and the signature
+//   places; the text printouts ("t") of the kinds a till or a matrix printer prints; the
+//   bank's transfer order and deposit slip; "t_lok1", the current document's lines by
+//   storage location, listed in the documents program's print panel;
+// - "d_kpw1" (the cash receipt and payout) and "rap_kasd" (the cash report of a day);
+// - "h_roz1f", "h_roz1ft", "h_roz1p", "h_roz1pt" (a settlement's F and P lines).
+// Into the program folder's SYSTEM: "h_ti1", the import's matching of goods.
 //
 //   writeShippedReports("/opt/suite/RAPORTY/");   // false when a file was not written
+//   writeShippedSystemReports("/opt/suite/SYSTEM/");
 
 #include <string>
 #include <vector>
 
 // The file names written (without the folder).
 std::vector<std::string> shippedReportNames();
+std::vector<std::string> shippedSystemReportNames();
 // Writes every definition into the folder (which must exist); false at the first file
 // that could not be written.
 bool writeShippedReports(const std::string& folder);
+bool writeShippedSystemReports(const std::string& folder);

@@ -9,6 +9,7 @@
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
+#include "data/T3_DEF.h"
 #include "trade/tests/fiscal_sim.h"
 #include "trade/tests/trade_fixture.h"
 
@@ -18,9 +19,11 @@
 #include "platform/text/ini.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
+#include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -273,3 +276,27 @@ TEST_F(PrintSettings, TheFiscalTab)
 }
 
 } // namespace
+
+// Every slot's default report file stands in the installation's reports folder (the
+// definitions the build installs beside the programs): the table's rows and the bank
+// forms' two slots the table does not list; a screenshot of the table.
+TEST_F(PrintSettings, EverySlotsFileIsInstalled)
+{
+    const QString reports = QFileInfo(QStringLiteral(REPORTDESK_EXE)).absolutePath() + QStringLiteral("/RAPORTY/");
+    QStringList files;
+    fr7seam::onShown([&](forms::Form& f) {
+        forms::Grid& g = grid(f);
+        for (int r = 1; r < g.rows(); ++r) files << cell(g, r, 2);
+        f.get<forms::TabControl>(QStringLiteral("Panel"), 0)->setTab(1);
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_setdruk_files"));
+    });
+    fr7seam::step(QStringLiteral("SetDruk command =ANULUJ"));
+    app_SetupPrint();
+    ASSERT_EQ(files.size(), 29);
+    for (const QString& file : files)
+        EXPECT_TRUE(QFileInfo::exists(reports + file + QStringLiteral(".vqr"))) << file.toStdString();
+    for (int slot = 1; slot < kPrintSlots + 1; ++slot) {
+        const QString file = ut7item(appSettings.Wydruk[static_cast<std::size_t>(slot)], 1).trimmed();
+        EXPECT_TRUE(QFileInfo::exists(reports + file + QStringLiteral(".vqr"))) << slot << " " << file.toStdString();
+    }
+}

@@ -22,7 +22,9 @@
 #include "platform/forms/testing/formtester.h"
 #include "ui/formseam.h"
 #include "ui/tests/dde_fixture.h"
+#include "platform/engine/c4.h"
 #include "platform/testsupport/files.h"
+#include "platform/text/winpath.h"
 
 #include <QDir>
 
@@ -360,6 +362,14 @@ TEST_F(ImpCreate, AShortageLowersTheQuantityAndATransferTakesTwoWarehouses)
                              "dokument. Czy zmniejszyć ilość przy towarze z 12,5 na 0 ? (NIE przerywa import)"))
         << boxTitles().join(QLatin1Char('|')).toStdString();
     ASSERT_NE(hTowImp, 0);
+    // The report manager opens the table for the matching report while the import holds it.
+    {
+        CODE4* other = d4init_v();
+        DATA4* t = other->open((winpath::resolve(fl4.localFolder) + QStringLiteral("TOW_IMP.DBF")).toStdString());
+        EXPECT_NE(t, nullptr) << "TOW_IMP held against the report manager";
+        if (t) other->close(t);
+        code4initUndo(other);
+    }
     ASSERT_EQ(z4seek(hTowImp, QStringLiteral("TiIDT"), QStringLiteral("%1").arg(goodsA, 7, 10, QLatin1Char('0'))), 0);
     EXPECT_DOUBLE_EQ(number(hTowImp, z4recNo(hTowImp), "ILOSC"), 0.0);
     EXPECT_DOUBLE_EQ(number(hTowImp, z4recNo(hTowImp), "DILOSC"), 12.5);

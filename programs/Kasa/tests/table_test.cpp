@@ -388,6 +388,40 @@ TEST_F(KasTable, TheLastEditOfTheCurrentRowFromTheMenu)
         << b.description.toStdString();
 }
 
+// The definition the build installs (its RAPORTY beside the program): the print panel (F9)
+// offers the cash receipt, and Enter sends it for the current KP.
+TEST_F(KasTable, ThePrintPanelOffersTheShippedCashReceipt)
+{
+    kasatest::ReportDesk desk;
+    ASSERT_TRUE(desk.start());
+    const QString reports = dir.filePath(QStringLiteral("RAPORTY"));
+    QDir().mkpath(reports);
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(KASA_EXE)).absolutePath() + QStringLiteral("/RAPORTY/d_kpw1.vqr"),
+                            reports + QStringLiteral("/d_kpw1.vqr")));
+    g4reportMask = 256;
+    a4User.USERFULLNAME = QStringLiteral("Jan Kowalski");
+    a4User.USERNAME = QStringLiteral("KOWALSKI");
+    declare();
+    const std::int32_t kp = cash("K+N", 0, 2, 10, QStringLiteral("20260112"), QStringLiteral("KP 1/2026"));
+    g4refresh(kasMainTable);
+    showWindow();
+    forms::testing::FormDriver d(*kasWindow());
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+    forms::testing::settle();
+    ASSERT_TRUE(kasWindow()->PrintPanel->visible());
+    d.keyCode(QStringLiteral("PrintList"), -1, 13);
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] {
+        pokes = ddetest::logLines(desk.log).filter(QStringLiteral("reportdesk POKE "));
+        return !pokes.isEmpty();
+    }));
+    EXPECT_EQ(pokes.front(),
+              QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,KASA,%2,%3,0>  <*W Jan Kowalski*><*S KOWALSKI*>")
+                  .arg(reports + QStringLiteral("/d_kpw1.vqr"))
+                  .arg(kp)
+                  .arg(forms::linkApplication()));
+}
+
 // F9 on the main table, the report chosen in the print panel: the command reaches the report
 // manager (a DDE double) with the user's names, which cannot open sections of their own.
 TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)

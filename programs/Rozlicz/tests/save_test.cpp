@@ -29,6 +29,8 @@
 
 #include "ui/tests/dde_fixture.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -518,6 +520,28 @@ TEST_F(RozPrint, TextPrintoutsFallBackToThePlainFileAndAMissingFileSaysSo)
     ib7seam::clearBoxes();
     roz__Print(recOf(1));
     EXPECT_TRUE(titles().isEmpty());
+}
+
+// The definitions the build installs (its RAPORTY beside the program): the text printouts
+// of a settlement with F and P lines go to the report manager, no box says a file is missing.
+TEST_F(RozPrint, TheShippedDefinitionsPrintBothKindsOfLines)
+{
+    const QString shipped = QFileInfo(QStringLiteral(ROZLICZ_EXE)).absolutePath() + QStringLiteral("/RAPORTY/");
+    for (const char* suffix : {"f.", "ft.", "p.", "pt."}) {
+        const QString name = QStringLiteral("h_roz1") + QString::fromLatin1(suffix) + QStringLiteral("vqr");
+        ASSERT_TRUE(QFile::copy(shipped + name, reports + QLatin1Char('/') + name)) << name.toStdString();
+    }
+    ddetest::ReportDesk desk;
+    ASSERT_TRUE(startDesk(desk));
+    rozSettings.ParamWydruku = 1; // the text printouts
+    const std::int32_t rec = recOf(2);
+    ib7seam::clearBoxes();
+    roz__Print(rec);
+    QStringList pokes;
+    ASSERT_TRUE(ddetest::spinUntil([&] { return (pokes = desk.pokes()).size() >= 2; }));
+    for (QString& p : pokes) p = p.trimmed();
+    EXPECT_EQ(pokes, QStringList({poke("RP7CRTPRINT", "ft.", rec), poke("RP7CRTPRINT", "pt.", rec)}));
+    EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RozPrint, AReportManagerBusyForEverSkipsThePReportWithAMessage)

@@ -871,7 +871,14 @@ def main():
         for key, value in (("Katalog", reports), ("SzybkiDruk", "NIE"), ("PodglądWydruku", "TAK")):
             check([l for l in own if l.startswith(key + "=")] == [key + "=" + value],
                   "the demo's %s once: %r" % (key, own))
-        check(os.path.isfile(reports + "t_v1.vqr"), "the shipped definitions installed in " + reports)
+        # Every shipped definition installed: the build's lists of them in RAPORTY and SYSTEM.
+        with open(os.path.join(SOURCE, "tools", "reports", "CMakeLists.txt")) as f:
+            lists = f.read()
+        system = os.path.join(tmp, "demo", "program", "SYSTEM") + "/"
+        for name, folder in (("shipped", reports), ("shipped_system", system)):
+            files = re.search(r"set\(%s\s([^)]*)\)" % name, lists).group(1).split()
+            missing = [n for n in files if not os.path.isfile(folder + n + ".vqr")]
+            check(files and not missing, "the shipped definitions installed in %s (missing %r)" % (folder, missing))
 
         # Third run: a new user's road, driven only through the X server under a window
         # manager (pointer and keys through XTEST, places from the programs' own layout).

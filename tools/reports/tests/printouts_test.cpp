@@ -1,0 +1,574 @@
+// The shipped report definitions printed on the demo data: each printout a program offers,
+// as its print command names it (the report file, the table, the record and the command's
+// sections), through the report manager's intake and job into a PDF, read back with
+// pdftotext and its figures compared with the tables.
+
+#include "tools/reports/shipped_reports.h"
+
+#include "programs/reportdesk/AA_EVNT.h"
+#include "programs/reportdesk/AA_INIT.h"
+#include "programs/reportdesk/DrukarzFrm.h"
+#include "programs/reportdesk/MV_PRNT.h"
+#include "programs/reportdesk/RP_DLL.h"
+#include "programs/reportdesk/RP_PARSE.h"
+
+#include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
+#include "data/CB_ENGINE.h"
+#include "data/Money.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
+#include "data/T3_DBF_R.h"
+#include "data/T_PROJ.h"
+#include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/files.h"
+#include "trade/T3_VAT.h"
+#include "ui/DDE_RDSK.h"
+#include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
+#include "ui/MV_TIMER.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+QString shown(Money m) { return fm4money(fmValue(m)); }
+Money moneyOf(double v) { return Money::fromDouble(v).value_or(Money()); }
+
+// The build's prepared demo installation (the one the roads share, made once by their
+// helper when missing): its folder, empty when it could not be made.
+QString demoTemplate()
+{
+    QProcess p;
+    p.setWorkingDirectory(QStringLiteral(DEMODATA_TESTS_DIR));
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral("import road, sys; print(road.demo_template(sys.argv[1]))"),
+             QStringLiteral(SUITE_BIN_DIR)});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& f : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f)) return false;
+    return true;
+}
+
+} // namespace
+
+class Printouts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        demo_ = new QString(demoTemplate());
+        z4initEngine(); // once: the engine lives as long as the process
+    }
+    static void TearDownTestSuite()
+    {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(demo_->isEmpty()) << "no demo installation";
+        forms::testing::app();
+        resetProgramForTests();
+        tim7resetForTests();
+        rp7queueResetForTests();
+        rp7jobsResetForTests();
+        rp7set = Rp7Settings();
+        rp7set.lines = kRp7Lines;
+        // The text printouts (and "RP7PRINT", a text printout by the manager's settings) go
+        // into the PDF file drawn in the graphic font, as the PDF printer of a machine
+        // without a print queue takes them.
+        rp7set.printerFont.clear();
+        rp7setState(0);
+        ib7seam::enable();
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QLatin1Char('/');
+        for (const char* sub : {"DANE", "INDEKSY", "TEMP"})
+            ASSERT_TRUE(copyFolder(*demo_ + QLatin1Char('/') + QLatin1String(sub), root + QLatin1String(sub)));
+        // The build's program folder: the definitions as they are installed.
+        const QString program = QStringLiteral(SUITE_BIN_DIR "/");
+        fl4setProgramFolder(program);
+        fl4 = fl4Settings();
+        fl4.mainFolder = program;
+        fl4.dataFolder = root + QStringLiteral("DANE\\");
+        fl4.indexFolder = root + QStringLiteral("INDEKSY\\");
+        fl4.reportsFolder = program + QStringLiteral("RAPORTY\\");
+        fl4.systemFolder = program + QStringLiteral("SYSTEM\\");
+        fl4.localFolder = root + QStringLiteral("TEMP\\");
+        fm4initFormats();
+        registerProgram(
+            [](int16& code, int16& source, int16& handle, int16& result) {
+                rp7hookAB(code, source, handle, result);
+                rp7hook(code, source, handle, result);
+            },
+            [] {});
+        rp7setEngine(std::make_unique<RpCoreEngine>());
+        setPlainMessageProc([this](const QString& text) { plain << text; });
+        pr7setPrinters({{QStringLiteral("Biuro"), QStringLiteral("ipp://biuro")}}, QStringLiteral("Biuro"));
+        openTables();
+        vat4Load();
+    }
+    // The tables the expected figures are read from, opened anew: a job the report manager
+    // runs closes the tables it borrowed when it ends.
+    void openTables()
+    {
+        fl4closeAll();
+        hDokument = hTowDok = hOsoby = hMagazyny = hTowHurt = kasa = rozlicz = towRoz = 0;
+        for (auto [open, handle] : {std::pair{&dbf4openDokument, &hDokument}, std::pair{&dbf4openTowDok, &hTowDok},
+                                    std::pair{&dbf4openKasa, &kasa}, std::pair{&dbf4openRozlicz, &rozlicz},
+                                    std::pair{&dbf4openTowRoz, &towRoz}, std::pair{&dbf4openOsoby, &hOsoby},
+                                    std::pair{&dbf4openMagazyny, &hMagazyny}, std::pair{&dbf4openTowHurt, &hTowHurt}})
+            ASSERT_NE(open(*handle, 0), 0) << "a table of the demo data";
+    }
+    void TearDown() override
+    {
+        setPlainMessageProc({});
+        rp7setEngine(nullptr);
+        pr7useSystemPrinters();
+        fl4closeAll();
+    }
+
+    // The command as the program pokes it, run as the report manager's job; the PDF's text.
+    QString print(const QString& command)
+    {
+        ib7seam::clearBoxes();
+        plain.clear();
+        PrCommand_Change(command);
+        const QString action = tim7pendingText(0);
+        tim7delAction(action.section(QLatin1Char(','), 0, 0));
+        rp7runJob(action, task_CurrentTitle());
+        for (int i = 0; i < 20 && tim7pendingCount() > 0; ++i) {
+            const QString text = tim7pendingText(0);
+            tim7delAction(text);
+            evntS[0] = text;
+            raiseEvent(EVNT_TIMER, EVSRC_GENERAL, 0);
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), rp7pdfFile(), QStringLiteral("-")});
+        if (!p.waitForFinished(60000)) return QString();
+        // The reader writes the type's ligatures as single letters.
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .replace(QChar(0xFB01), QLatin1String("fi"))
+            .replace(QChar(0xFB02), QLatin1String("fl"));
+    }
+
+    // No box of the report manager's: neither an error nor a message.
+    void noBoxes() const
+    {
+        for (const ib7seam::Box& b : ib7seam::boxes()) ADD_FAILURE() << "box: " << b.description.toStdString();
+        for (const QString& t : plain) ADD_FAILURE() << "box: " << t.toStdString();
+    }
+    static QString reportsFolder() { return QStringLiteral(SUITE_BIN_DIR "/RAPORTY/"); }
+    static QString text(dbHndl h, const char* field)
+    {
+        return z4readStr(h, z4fieldNumber(h, QString::fromLatin1(field))).trimmed();
+    }
+    static double number(dbHndl h, const char* field)
+    {
+        return z4readDouble(h, z4fieldNumber(h, QString::fromLatin1(field)));
+    }
+
+    // The first record of the table for which the predicate holds, 0 none.
+    static std::int32_t first(dbHndl h, const std::function<bool()>& keep)
+    {
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && keep()) return r;
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QStringList plain; // the plain message boxes shown
+    dbHndl kasa = 0, rozlicz = 0, towRoz = 0;
+    static QString* demo_;
+};
+
+QString* Printouts::demo_ = nullptr;
+
+namespace {
+
+// What a document's printout is checked for, beside its number.
+enum : unsigned {
+    kRates = 1, // the VAT by rate of its lines and their total
+    kDue = 2, // the amount due, the document's gross
+    kSums = 4, // the net and gross of the document
+    kParty = 8, // the contractor's NIP
+    kStock = 16, // the lines' stock value
+    kCount = 32, // the number of lines
+    kTarget = 64, // the receiving warehouse
+    kOrigin = 128, // a correction: its sums are its lines' less those of the corrected document
+};
+
+struct DocCase {
+    const char* file; // as the print slot (and its variant letter, its "t") names it
+    const char* kind; // the demo document it is printed for
+    unsigned checks;
+    bool text = false; // the text printout's command
+};
+
+// Every definition of the documents program, each on a demo document of its kind or, for
+// the kinds the demo data lack, on one whose lines it prints alike.
+const DocCase kDocCases[] = {
+    {"t_v1", "V", kRates | kDue | kSums | kParty},
+    {"t_v1b", "V", kDue | kParty},
+    {"t_v1t", "V", kRates | kDue | kSums | kParty, true},
+    {"t_v1bt", "V", kDue | kParty, true},
+    {"t_v1v", "R", kDue | kSums | kParty},
+    {"t_v1vb", "R", kDue | kParty},
+    {"t_kv1", "A", kOrigin | kRates | kDue | kSums | kParty},
+    {"t_kv1b", "A", kDue | kParty},
+    {"t_kv1t", "A", kOrigin | kRates | kDue | kSums | kParty, true},
+    {"t_kv1v", "A", kOrigin | kDue | kSums | kParty},
+    {"t_kv1vb", "A", kDue | kParty},
+    {"t_par1", "G", kRates | kDue | kSums},
+    {"t_par1b", "G", kDue},
+    {"t_par1t", "G", kRates | kDue | kSums, true},
+    {"t_par1bt", "G", kDue, true},
+    {"t_dos1", "D", kRates | kDue | kSums | kParty},
+    {"t_kd1", "D", kOrigin | kRates | kDue | kSums | kParty},
+    {"t_pz1", "P", kRates | kDue | kSums | kParty},
+    {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
+    {"t_zd1", "P", kRates | kDue | kSums | kParty},
+    {"t_zdg1", "P", kRates | kDue | kSums | kParty},
+    {"t_zmd1", "P", kRates | kSums | kParty},
+    {"t_p1", "P", kCount | kParty},
+    {"t_wz1", "W", kCount | kParty},
+    {"t_wz1t", "W", kCount | kParty, true},
+    {"t_w1", "W", kCount | kParty},
+    {"t_w1t", "W", kCount | kParty, true},
+    {"t_gw1", "V", kCount | kParty},
+    {"t_zzwr1", "V", kRates | kSums | kParty},
+    {"t_zz1", "Z", kRates | kDue | kSums | kParty},
+    {"t_mr1", "O", kStock | kTarget},
+    {"t_mr1s", "O", kCount | kTarget},
+    {"t_mm1", "O", kStock | kTarget},
+    {"t_mp1", "Y", kStock | kTarget},
+    {"t_ro1", "O", kStock},
+    {"t_rw1", "W", kStock},
+    {"t_pw1", "Y", kStock},
+    {"t_lik1", "W", kStock},
+    {"t_km1", "M", kStock},
+    {"t_km1p", "M", kStock},
+    {"t_spis1", "M", kStock},
+    {"t_przec1", "M", kSums},
+    {"t_pp1", "V", kDue},
+    {"t_bdw1", "V", kDue},
+};
+
+double rounded(double v) { return std::round(v * 100.0) / 100.0; }
+
+} // namespace
+
+// Each document's printout as the documents program's print command names it, on the
+// demo's documents: the number, the contractor, the lines' sums by VAT rate, the document's
+// sums and the amount due, the stock value or the count of the lines, as the kind has them.
+TEST_F(Printouts, EveryDocumentPrintsItsFigures)
+{
+    for (const DocCase& c : kDocCases) {
+        SCOPED_TRACE(c.file);
+        openTables();
+        const std::int32_t rec = first(hDokument, [&] { return text(hDokument, "RDOK") == QLatin1String(c.kind); });
+        ASSERT_GT(rec, 0) << c.kind;
+        z4go(hDokument, rec);
+        const QString numer = text(hDokument, "NUMER");
+        const double net = number(hDokument, "SNETTO"), gross = number(hDokument, "SBRUTTO");
+        const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
+        const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
+        const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
+        // The lines: their net by VAT rate, their stock value, their count.
+        std::map<int, double> byRate;
+        double stock = 0;
+        int lines = 0;
+        for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+            if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan) continue;
+            const QString of = text(hTowDok, "IDF");
+            const double value = number(hTowDok, "CENA") * number(hTowDok, "ILOSC");
+            if (!corrected.isEmpty() && of == corrected) byRate[int(number(hTowDok, "VAT"))] -= value;
+            if (of != idf) continue;
+            ++lines;
+            byRate[int(number(hTowDok, "VAT"))] += value;
+            stock += number(hTowDok, "EXVAL") * number(hTowDok, "ILOSC");
+        }
+        ASSERT_GT(lines, 0);
+        QString nip, store;
+        if (c.checks & kParty) {
+            ASSERT_GT(first(hOsoby, [&] { return text(hOsoby, "IDDK").toInt() == party.toInt(); }), 0)
+                << party.toStdString();
+            nip = text(hOsoby, "NIP");
+        }
+        if (c.checks & kTarget) {
+            ASSERT_GT(first(hMagazyny, [&] { return text(hMagazyny, "IDM").toInt() == target.toInt(); }), 0)
+                << target.toStdString();
+            store = text(hMagazyny, "NAZWA");
+        }
+        const QString command = QStringLiteral("<R %1,%2 ,DOKUMENT,%3,Dokument,0> <PR ><*F O R Y G I N A Ł*><*P  *>")
+                                    .arg(c.text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
+                                         reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"))
+                                    .arg(rec);
+        const QString page = print(command).simplified();
+        EXPECT_TRUE(page.contains(numer)) << page.toStdString();
+        noBoxes();
+        if (c.checks & kRates) {
+            double vatSum = 0, netSum = 0;
+            for (const auto& [slot, n] : byRate) {
+                const double vat = rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
+                vatSum += vat;
+                netSum += rounded(n);
+                const QString rateRow = vat4RateText(true, std::int16_t(slot)) + QLatin1Char(' ')
+                    + shown(moneyOf(rounded(n))) + QLatin1Char(' ') + shown(moneyOf(vat)) + QLatin1Char(' ')
+                    + shown(moneyOf(rounded(n) + vat));
+                EXPECT_TRUE(page.contains(rateRow)) << rateRow.toStdString() << "\n" << page.toStdString();
+            }
+            const QString total = QStringLiteral("Razem ") + shown(moneyOf(netSum)) + QLatin1Char(' ')
+                + shown(moneyOf(vatSum)) + QLatin1Char(' ') + shown(moneyOf(netSum + vatSum));
+            EXPECT_TRUE(page.contains(total)) << total.toStdString() << "\n" << page.toStdString();
+            // The lines' sums are the document's.
+            EXPECT_DOUBLE_EQ(rounded(netSum), rounded(net));
+            EXPECT_DOUBLE_EQ(rounded(netSum + vatSum), rounded(gross));
+        }
+        if (c.checks & kSums)
+            EXPECT_TRUE(page.contains(QStringLiteral("Wartość netto: ") + shown(moneyOf(net))
+                                      + QStringLiteral(" Wartość brutto: ") + shown(moneyOf(gross))))
+                << page.toStdString();
+        if (c.checks & kDue) {
+            const QString due = (gross < 0 ? QStringLiteral("Do zwrotu: ") : QStringLiteral("Do zapłaty: "))
+                + shown(moneyOf(std::fabs(gross))) + QStringLiteral(" zł");
+            EXPECT_TRUE(page.contains(due) || page.contains(QStringLiteral("Kwota: ") + shown(moneyOf(gross))))
+                << due.toStdString() << "\n"
+                << page.toStdString();
+            const QString words
+                = QStringLiteral("Słownie: ") + rp4amountWordsZl(QString::number(std::fabs(gross), 'f', 2));
+            EXPECT_TRUE(page.contains(words.simplified())) << words.toStdString() << "\n" << page.toStdString();
+        }
+        if (c.checks & kParty) EXPECT_TRUE(page.contains(QStringLiteral("NIP ") + nip)) << page.toStdString();
+        if (c.checks & kStock)
+            EXPECT_TRUE(page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(stock))))
+                << stock << "\n"
+                << page.toStdString();
+        if (c.checks & kCount)
+            EXPECT_TRUE(page.contains(QStringLiteral("Liczba pozycji: %1").arg(lines))) << page.toStdString();
+        if (c.checks & kTarget)
+            EXPECT_TRUE(page.contains(QStringLiteral("Magazyn przyjmujący: ") + store)) << page.toStdString();
+    }
+}
+
+// The payments program's cash receipt and payout (its print command on the saved record)
+// and the cash report of a day (the state window's command with the day), on the demo's
+// cash documents: each station's sums of the day as the state window sums them.
+TEST_F(Printouts, CashDocumentsAndTheDaysReport)
+{
+    const int fTyp = z4fieldNumber(kasa, QStringLiteral("TYP"));
+    auto kind = [&] { return z4readChars(kasa, fTyp).trimmed(); };
+    for (const char* wanted : {"K+N", "K-N"}) {
+        SCOPED_TRACE(wanted);
+        openTables();
+        const std::int32_t rec = first(kasa, [&] { return kind() == QLatin1String(wanted); });
+        ASSERT_GT(rec, 0);
+        const QString numer = text(kasa, "NUMER");
+        const double amount = number(kasa, "KWOTA");
+        const bool party = text(kasa, "IDDK").toInt() > 0;
+        const QString page
+            = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*><*S ANNA*>")
+                        .arg(reportsFolder())
+                        .arg(rec))
+                  .simplified();
+        noBoxes();
+        EXPECT_TRUE(page.contains(
+            (amount < 0 ? QStringLiteral("KW - KASA WYPŁACI nr ") : QStringLiteral("KP - KASA PRZYJMIE nr ")) + numer))
+            << page.toStdString();
+        EXPECT_TRUE(
+            page.contains(QStringLiteral("Kwota: ") + shown(moneyOf(std::fabs(amount))) + QStringLiteral(" zł")))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(
+            (QStringLiteral("Słownie: ") + rp4amountWordsZl(QString::number(std::fabs(amount), 'f', 2))).simplified()))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Wystawił(a): Anna Nowak"))) << page.toStdString();
+        // The company's NIP, and the contractor's when the document names one.
+        EXPECT_EQ(page.count(QStringLiteral("NIP ")), party ? 2 : 1) << page.toStdString();
+    }
+
+    // The opening day (the stations' opening corrections) and the day of the first KP.
+    openTables();
+    const int fDay = z4fieldNumber(kasa, QStringLiteral("CDATA"));
+    QStringList days;
+    if (first(kasa, [&] { return kind() == QLatin1String("G+"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
+    if (first(kasa, [&] { return kind() == QLatin1String("K+N"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
+    ASSERT_EQ(days.size(), 2);
+    for (const QString& day : days) {
+        SCOPED_TRACE(day.toStdString());
+        openTables();
+        struct Sums {
+            double kp = 0, kw = 0, plus = 0, minus = 0;
+            int kpCount = 0, kwCount = 0;
+        };
+        std::map<int, Sums> stations;
+        for (std::int32_t r = 1; r <= z4recCount(kasa); ++r) {
+            if (z4go(kasa, r) != 0 || z4deleted(kasa) || z4readChars(kasa, fDay).trimmed() != day) continue;
+            Sums& s = stations[int(number(kasa, "STKAS"))];
+            const double a = number(kasa, "KWOTA");
+            const QString k = kind();
+            if (k == QLatin1String("K+N")) {
+                s.kp += a;
+                ++s.kpCount;
+            } else if (k == QLatin1String("K-N")) {
+                s.kw += a;
+                ++s.kwCount;
+            } else if (k == QLatin1String("G+")) {
+                s.plus += a;
+            } else if (k == QLatin1String("G-")) {
+                s.minus += a;
+            }
+        }
+        ASSERT_FALSE(stations.empty());
+        const QString date = fm4dateToDbf(day.toInt());
+        const QString page = print(QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*W Anna Nowak*>"
+                                                  "<*S ANNA*><*D %2*>")
+                                       .arg(reportsFolder(), date))
+                                 .simplified();
+        noBoxes();
+        EXPECT_TRUE(page.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(date))) << page.toStdString();
+        // The stations in their order, each with its sums.
+        qsizetype at = 0;
+        for (const auto& [station, s] : stations) {
+            const QString sums
+                = QStringLiteral("Przychody (KP): %1 zł (%2 dok.) Rozchody (KW): %3 zł (%4 dok.) Saldo operacji: %5 zł "
+                                 "Korekty stanu (+): %6 zł Korekty stanu (-): %7 zł Stan kasy: %8 zł")
+                      .arg(shown(moneyOf(s.kp)))
+                      .arg(s.kpCount)
+                      .arg(shown(moneyOf(-s.kw)))
+                      .arg(s.kwCount)
+                      .arg(shown(moneyOf(s.kp + s.kw)), shown(moneyOf(s.plus)), shown(moneyOf(-s.minus)),
+                           shown(moneyOf(s.plus + s.kp + s.kw + s.minus)));
+            at = page.indexOf(sums, at);
+            EXPECT_GE(at, 0) << "station " << station << ": " << sums.toStdString() << "\n" << page.toStdString();
+            if (at < 0) break;
+        }
+    }
+}
+
+// The settlements program's printouts of a settlement (the base name of its settings, the
+// suffixes of its F and P lines, graphic and text): the lines' sums as the program sums and
+// saves them.
+TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
+{
+    const std::int32_t settlements = z4recCount(rozlicz);
+    ASSERT_GT(settlements, 0);
+    int printed = 0;
+    for (std::int32_t rec = 1; rec <= settlements; ++rec) {
+        openTables();
+        ASSERT_EQ(z4go(rozlicz, rec), 0);
+        const QString numer = text(rozlicz, "NUMER"), idlan = text(rozlicz, "IDLAN"), idr = text(rozlicz, "IDR");
+        const double storedNetF = number(rozlicz, "SUMNF"), storedGrossF = number(rozlicz, "SUMBF"),
+                     storedGrossP = number(rozlicz, "SUMBKW");
+        // The lines as the settlements program sums them: each line's net and its gross.
+        Money netF, grossF, grossP;
+        bool f = false, p = false;
+        for (std::int32_t r = 1; r <= z4recCount(towRoz); ++r) {
+            if (z4go(towRoz, r) != 0 || z4deleted(towRoz) || text(towRoz, "IDLAN") != idlan
+                || text(towRoz, "IDR") != idr)
+                continue;
+            const Money net = pj4round(3, moneyOf(number(towRoz, "ILOSC")) * moneyOf(number(towRoz, "CENA")));
+            const Money gross = vat4Calc(4, std::int16_t(number(towRoz, "VAT")), net);
+            const QString status = text(towRoz, "STATUS");
+            if (status.startsWith(QLatin1Char('F'))) {
+                f = true;
+                netF += net;
+                grossF += gross;
+            } else if (status.startsWith(QLatin1Char('P'))) {
+                p = true;
+                grossP += gross;
+            }
+        }
+        // The settlement keeps the sums of its lines.
+        EXPECT_EQ(shown(moneyOf(storedNetF)), shown(netF)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(storedGrossF)), shown(grossF)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(storedGrossP)), shown(grossP)) << numer.toStdString();
+        struct One {
+            bool present;
+            const char* suffix;
+            const char* verb;
+            QString figures;
+        };
+        const QString fSums
+            = QStringLiteral("Wartość netto: ") + shown(netF) + QStringLiteral(" Wartość brutto: ") + shown(grossF);
+        const QString pSums = QStringLiteral("Do wypłaty: ") + shown(grossP) + QStringLiteral(" zł");
+        for (const One& o : {One{f, "f", "RP7GPRINT", fSums}, One{f, "ft", "RP7CRTPRINT", fSums},
+                             One{p, "p", "RP7GPRINT", pSums}, One{p, "pt", "RP7CRTPRINT", pSums}}) {
+            if (!o.present) continue;
+            SCOPED_TRACE(numer.toStdString() + " " + o.suffix);
+            std::int32_t flags = 0;
+            ASSERT_TRUE(rp7readTitle(reportsFolder() + QStringLiteral("h_roz1%1.vqr").arg(QLatin1String(o.suffix)),
+                                     &flags, nullptr));
+            EXPECT_EQ(flags, (4 << 24) | 8) << "in the settlements program's print panel";
+            const QString page = print(QStringLiteral("<R %1,%2h_roz1%3.vqr ,ROZLICZ,%4,Rozlicz,0> ")
+                                           .arg(QLatin1String(o.verb), reportsFolder(), QLatin1String(o.suffix))
+                                           .arg(rec))
+                                     .simplified();
+            noBoxes();
+            EXPECT_TRUE(page.contains(QStringLiteral("ROZLICZENIE nr ") + numer)) << page.toStdString();
+            EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            ++printed;
+        }
+    }
+    EXPECT_EQ(printed, 6) << "two settlements with F lines, one with P lines, each graphic and text";
+}
+
+// The import's matching report of the system folder (its command on the document made):
+// the lines of TOW_IMP with the goods matched, a difference of name and price marked.
+TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
+{
+    const std::int32_t rec = first(hDokument, [] { return text(hDokument, "RDOK") == QLatin1String("P"); });
+    ASSERT_GT(rec, 0);
+    const QString numer = text(hDokument, "NUMER");
+    ASSERT_NE(dbf4createTowImp(), 0);
+    // The first goods item as the file names it, the second under a name and price of the file's.
+    struct Line {
+        std::int32_t goods;
+        bool same;
+    };
+    QStringList names;
+    for (const Line& l : {Line{1, true}, Line{2, false}}) {
+        ASSERT_EQ(z4go(hTowHurt, l.goods), 0);
+        const QString name = l.same ? text(hTowHurt, "NAZWA") : QStringLiteral("Inna nazwa z pliku");
+        names << name << text(hTowHurt, "NAZWA");
+        ASSERT_EQ(z4appendStart(hTowImp, 0), 0);
+        z4blank(hTowImp);
+        auto put = [](const char* f) { return z4fieldNumber(hTowImp, QString::fromLatin1(f)); };
+        z4writeStr(text(hTowHurt, "IDT"), hTowImp, put("IDT"));
+        z4writeStr(text(hTowHurt, "NRT"), hTowImp, put("NRT"));
+        z4writeStr(name, hTowImp, put("NAZWA"));
+        z4writeDouble(number(hTowHurt, "CENA") + (l.same ? 0 : 1), hTowImp, put("CENA"));
+        z4writeDouble(3, hTowImp, put("ILOSC"));
+        z4writeLong(l.goods, hTowImp, put("THREC"));
+        ASSERT_GT(z4append(hTowImp), 0);
+    }
+    // The import holds the table shared while the report manager reads it.
+    z4flush(hTowImp);
+    fl4close(hTowImp);
+    hTowImp = 0;
+    const QString page = print(QStringLiteral("<R RP7PRINT,%1/SYSTEM/h_ti1.vqr ,DOKUMENT,%2,Import,0> ")
+                                   .arg(QStringLiteral(SUITE_BIN_DIR))
+                                   .arg(rec))
+                             .simplified();
+    noBoxes();
+    EXPECT_TRUE(page.contains(QStringLiteral("Wyniki kojarzenia towarów dokumentu ") + numer)) << page.toStdString();
+    for (const QString& n : names) EXPECT_TRUE(page.contains(n)) << n.toStdString() << "\n" << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("NC"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: 2, z rozbieżnościami: 1"))) << page.toStdString();
+}
