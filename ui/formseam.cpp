@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -330,7 +331,15 @@ bool run(forms::Form& form)
             scriptError(form, QStringLiteral("the next step \"%1\" is for another window").arg(st.line));
         s.steps.pop_front();
         s.shown[record].steps << st.line;
-        log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + st.line);
+        QString logged = st.line;
+        if (st.verb == Verb::Type) {
+            forms::Control* target = form.control(st.control, st.index);
+            if (target && fr7seam::isSecretInput(target->widget()))
+                logged = st.form + QStringLiteral(" type ") + st.control
+                    + (st.index >= 0 ? QStringLiteral("(%1)").arg(st.index) : QString()) + QLatin1Char(' ')
+                    + fr7seam::kSecretMask;
+        }
+        log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + logged);
         play(form, st);
     }
     log(QStringLiteral("closed\t") + (guard ? guard->name() : s.shown[record].form));
@@ -411,6 +420,8 @@ QString placesText()
             QString text;
             if (auto* l = qobject_cast<forms::Label*>(c))
                 text = l->caption();
+            else if (fr7seam::isSecretInput(cw))
+                text = fr7seam::kSecretMask;
             else if (auto* t = qobject_cast<forms::TextBox*>(c))
                 text = t->text();
             else if (auto* m = qobject_cast<forms::MaskEdBox*>(c))
@@ -527,6 +538,13 @@ QString unescapeText(const QString& text, bool blankEscape)
         }
     }
     return r;
+}
+
+bool isSecretInput(const QWidget* widget)
+{
+    const auto* le = qobject_cast<const QLineEdit*>(widget);
+    if (!le && widget) le = widget->findChild<const QLineEdit*>();
+    return le && le->echoMode() != QLineEdit::Normal;
 }
 
 void appendLogLine(const QString& path, const QString& line)
