@@ -1341,7 +1341,7 @@ QString logLine(const Box& b)
                                 QString::number(b.percent),
                                 escapeField(b.title),
                                 escapeField(b.description),
-                                b.secret ? fr7seam::kSecretMask : escapeField(b.text)};
+                                b.secret ? fr7seam::maskOf(b.text) : escapeField(b.text)};
     return fields.join(QLatin1Char('\t'));
 }
 

@@ -337,7 +337,7 @@ bool run(forms::Form& form)
             if (target && fr7seam::isSecretInput(target->widget()))
                 logged = st.form + QStringLiteral(" type ") + st.control
                     + (st.index >= 0 ? QStringLiteral("(%1)").arg(st.index) : QString()) + QLatin1Char(' ')
-                    + fr7seam::kSecretMask;
+                    + fr7seam::maskOf(st.argument);
         }
         log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + logged);
         play(form, st);
@@ -370,6 +370,14 @@ Places& places()
         if (!p.path.isEmpty()) p.path += QLatin1Char('.') + QCoreApplication::applicationName();
     }
     return p;
+}
+
+// The input line of a password box (one that hides what is typed), or nullptr.
+const QLineEdit* secretLine(const QWidget* widget)
+{
+    const auto* le = qobject_cast<const QLineEdit*>(widget);
+    if (!le && widget) le = widget->findChild<const QLineEdit*>();
+    return le && le->echoMode() != QLineEdit::Normal ? le : nullptr;
 }
 
 QString oneLine(QString t)
@@ -421,7 +429,7 @@ QString placesText()
             if (auto* l = qobject_cast<forms::Label*>(c))
                 text = l->caption();
             else if (fr7seam::isSecretInput(cw))
-                text = fr7seam::kSecretMask;
+                text = fr7seam::maskOf(secretLine(cw)->text());
             else if (auto* t = qobject_cast<forms::TextBox*>(c))
                 text = t->text();
             else if (auto* m = qobject_cast<forms::MaskEdBox*>(c))
@@ -540,12 +548,9 @@ QString unescapeText(const QString& text, bool blankEscape)
     return r;
 }
 
-bool isSecretInput(const QWidget* widget)
-{
-    const auto* le = qobject_cast<const QLineEdit*>(widget);
-    if (!le && widget) le = widget->findChild<const QLineEdit*>();
-    return le && le->echoMode() != QLineEdit::Normal;
-}
+bool isSecretInput(const QWidget* widget) { return secretLine(widget) != nullptr; }
+
+QString maskOf(const QString& text) { return text.isEmpty() ? QString() : kSecretMask; }
 
 void appendLogLine(const QString& path, const QString& line)
 {
