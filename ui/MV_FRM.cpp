@@ -544,6 +544,10 @@ void fr7runTag(Control& control)
     const QString tag = control.tag();
     const QString p = ut7tagPrefix(tag);
     const QString c = ut7tagSection(tag, QStringLiteral("C"));
+    if (in(p, {"M", "FB", "F"}) && m.commandBegins) {
+        QPointer<Control> self(&control);
+        if (!m.commandBegins(control.parentForm()) || !self) return;
+    }
     if (p == QLatin1String("PM")) {
         pm7rowClick(&control, -1);
     } else if (p == QLatin1String("M") || p == QLatin1String("FB")) {

@@ -83,6 +83,12 @@ struct Fr7Modules {
     std::function<void(forms::Control&)> pocketOpen;
     std::function<void(forms::Control&, int phase)> pocketHighlight;
 
+    // Before a command of a key, a menu item or a button (prefixes "F", "FB" and "M") runs on
+    // a form: the grid layer takes the text typed into an open cell editor of the form into
+    // its row, as Enter would, so that what the command saves is what was typed; false
+    // holds the command back.
+    std::function<bool(forms::Form&)> commandBegins;
+
     // Standard table-window commands: prefix "F" (command, left, top, width in twips)
     // and the settings menu "SM".
     std::function<void(forms::Control&, const QString& command, int left, int top, int width)> standardCommand;

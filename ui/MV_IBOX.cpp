@@ -541,6 +541,7 @@ ib7seam::Box describe(InfoBoxFrm& box, const QString& kind)
     if (!(b.flags & IB7_GAUGE)) b.percent = -1;
     b.title = box.iTitle1->caption();
     b.description = box.iDesc->caption();
+    b.secret = (b.flags & IB7_INPUT) && fr7seam::isSecretInput(box.iInput->widget());
     return b;
 }
 
@@ -1340,7 +1341,7 @@ QString logLine(const Box& b)
                                 QString::number(b.percent),
                                 escapeField(b.title),
                                 escapeField(b.description),
-                                escapeField(b.text)};
+                                b.secret ? fr7seam::maskOf(b.text) : escapeField(b.text)};
     return fields.join(QLatin1Char('\t'));
 }
 

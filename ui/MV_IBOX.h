@@ -234,6 +234,7 @@ struct Box {
     QString description;
     QString text; // the input line's or text area's text when the box closed
     bool unscripted = false;
+    bool secret = false; // a password box: its text is logged as a mask
 };
 
 // Switches scripted answers and recording on (clearing the queues and the record) or

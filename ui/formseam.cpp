@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -330,7 +331,15 @@ bool run(forms::Form& form)
             scriptError(form, QStringLiteral("the next step \"%1\" is for another window").arg(st.line));
         s.steps.pop_front();
         s.shown[record].steps << st.line;
-        log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + st.line);
+        QString logged = st.line;
+        if (st.verb == Verb::Type) {
+            forms::Control* target = form.control(st.control, st.index);
+            if (target && fr7seam::isSecretInput(target->widget()))
+                logged = st.form + QStringLiteral(" type ") + st.control
+                    + (st.index >= 0 ? QStringLiteral("(%1)").arg(st.index) : QString()) + QLatin1Char(' ')
+                    + fr7seam::maskOf(st.argument);
+        }
+        log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + logged);
         play(form, st);
     }
     log(QStringLiteral("closed\t") + (guard ? guard->name() : s.shown[record].form));
@@ -361,6 +370,14 @@ Places& places()
         if (!p.path.isEmpty()) p.path += QLatin1Char('.') + QCoreApplication::applicationName();
     }
     return p;
+}
+
+// The input line of a password box (one that hides what is typed), or nullptr.
+const QLineEdit* secretLine(const QWidget* widget)
+{
+    const auto* le = qobject_cast<const QLineEdit*>(widget);
+    if (!le && widget) le = widget->findChild<const QLineEdit*>();
+    return le && le->echoMode() != QLineEdit::Normal ? le : nullptr;
 }
 
 QString oneLine(QString t)
@@ -411,6 +428,8 @@ QString placesText()
             QString text;
             if (auto* l = qobject_cast<forms::Label*>(c))
                 text = l->caption();
+            else if (fr7seam::isSecretInput(cw))
+                text = fr7seam::maskOf(secretLine(cw)->text());
             else if (auto* t = qobject_cast<forms::TextBox*>(c))
                 text = t->text();
             else if (auto* m = qobject_cast<forms::MaskEdBox*>(c))
@@ -528,6 +547,10 @@ QString unescapeText(const QString& text, bool blankEscape)
     }
     return r;
 }
+
+bool isSecretInput(const QWidget* widget) { return secretLine(widget) != nullptr; }
+
+QString maskOf(const QString& text) { return text.isEmpty() ? QString() : kSecretMask; }
 
 void appendLogLine(const QString& path, const QString& line)
 {

@@ -54,6 +54,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace forms {
 class Form;
 }
@@ -112,6 +114,12 @@ void watchPlaces(forms::Form& form);
 // "\\" (and "\s" for a blank when `blankEscape`); any other escaped character stands
 // for itself.
 QString unescapeText(const QString& text, bool blankEscape);
+// Passwords never leave the process: the text of a password box (an input line that hides
+// what is typed) is written into the logs and the places file as this mask when it holds
+// any text, and as nothing when it is empty (its length is never told).
+inline const QString kSecretMask = QStringLiteral("********");
+bool isSecretInput(const QWidget* widget);
+QString maskOf(const QString& text);
 // A line appended to a log file (UTF-8, with its line feed).
 void appendLogLine(const QString& path, const QString& line);
 // The lines of a UTF-8 script file handed to `take` in order with their numbers (from 1),

@@ -17,6 +17,7 @@
 #include "ui/MV_FRM.h"
 #include "ui/MV_UTILS.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -111,6 +112,35 @@ std::int16_t storeText(g4tHandle t, forms::MaskEdBox& editor)
     return answer;
 }
 
+// Before a command runs on the form: the text typed into an open cell editor of one of its
+// grids is taken into the row as Enter takes it (without moving on to the next column), so
+// that a save the command makes stores it. An editor holding the cell's text as it was is
+// left open. False when the table went away meanwhile.
+bool takeTypedText(forms::Form& form)
+{
+    for (int n = 0; n < int(g4tblOfGrid.size()); ++n) {
+        const g4tHandle t = g4tblOfGrid[size_t(n)];
+        LiveTbl* l = live(t);
+        if (!l || !l->grid || &l->grid->parentForm() != &form) continue;
+        forms::MaskEdBox* editor = editorOf(t);
+        if (!editor || !editor->visible() || editor->text() == undoText(*editor)) continue;
+        forms::Grid* grid = l->grid;
+        QPointer<forms::MaskEdBox> self(editor);
+        {
+            G4Suppress s(2);
+            const std::int16_t answer = storeText(t, *editor);
+            if (!live(t)) return false;
+            if (!(answer & 8)) grid->setFocus();
+            if (self) g4closeEditor(*editor);
+        }
+        if (c7hooks().stopAll) c7hooks().stopAll();
+        if (!live(t)) return false;
+        g4selectRow(t);
+        g4repaintEditBand(*grid);
+    }
+    return true;
+}
+
 } // namespace
 
 void g4holdEditor() { g_fullRepaint = true; }
@@ -143,6 +173,10 @@ void g4edInstall()
     };
     Fr7Modules& m = fr7modules();
     const QString E = QStringLiteral("E");
+    {
+        auto prev = m.commandBegins;
+        m.commandBegins = [prev](forms::Form& form) { return (!prev || prev(form)) && takeTypedText(form); };
+    }
     {
         auto prev = m.gridKeyDown;
         m.gridKeyDown = [prev, E](forms::Control& c, const QString& p, int& k, int& s) {

@@ -94,6 +94,7 @@ SetDokParams::SetDokParams()
 // other two, clearing it enables them again.
 void SetDokParams::discountClicked(int i)
 {
+    if (filling) return;
     const bool on = CheckOpt[i]->value() == 1;
     for (int other : kDiscountBoxes) {
         if (other == i) continue;
@@ -121,8 +122,19 @@ void SetDokParams::fromSettings()
         DokOpt[2]->setEnabled(false);
         if (retail) CheckOpt[0]->setEnabled(false);
     }
-    // In the order 1, 2, 7 the discount rule keeps the last one set.
+    // The boxes take the stored bits without their click rule (a value set raises a click);
+    // then of the discount sources the last one set in the order 1, 2, 7 is kept, and the
+    // other two are cleared and disabled.
+    filling = true;
     for (int i = 1; i < 8; ++i) CheckOpt[i]->setValue((work & kWorkBits[i]) != 0 ? 1 : 0);
+    int kept = 0;
+    for (int i : kDiscountBoxes)
+        if (CheckOpt[i]->value() == 1) kept = i;
+    for (int i : kDiscountBoxes) {
+        if (kept != 0 && i != kept) CheckOpt[i]->setValue(0);
+        CheckOpt[i]->setEnabled(kept == 0 || i == kept);
+    }
+    filling = false;
     MoneyOpt[0]->setText(moneyText(s.MaxGotowka));
     MoneyOpt[1]->setText(moneyText(s.MinFaktura));
     MoneyCombo[0]->setListIndex(std::min(2, (work >> 3) & 3));

@@ -28,6 +28,7 @@ public:
 
 private:
     void discountClicked(int i);
+    bool filling = false; // the boxes being filled from the settings: no click rule
 };
 
 bool app_SetupDokParams();

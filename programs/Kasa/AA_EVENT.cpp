@@ -15,6 +15,7 @@
 #include "trade/kasfields.h"
 
 #include "views/MV_G4.h"
+#include "views/MV_G4EV.h"
 #include "views/MV_LL7.h"
 #include "views/g4editor.h"
 #include "views/tabledefs.h"
@@ -33,6 +34,7 @@
 #include "ui/FBmpFrm.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_EVENT.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_PLGUT.h"
 #include "ui/MV_TIMER.h"
@@ -46,6 +48,7 @@
 #include "platform/text/winpath.h"
 
 #include <QCoreApplication>
+#include <exception>
 
 std::int16_t kasDueList = 0;
 std::int16_t kasNameList = 0, kasShortNameList = 0;
@@ -455,7 +458,9 @@ void kas_Command(const QString& command, int form)
     // CNTALL and CNTONE do nothing here.
 }
 
-void kasHook(int16& code, int16& source, int16& handle, int16& result)
+namespace {
+
+void kasHookEvents(int16& code, int16& source, int16& handle, int16& result)
 {
     result = 0;
     const dbHndl h = handle;
@@ -513,8 +518,18 @@ void kasHook(int16& code, int16& source, int16& handle, int16& result)
             }
             break;
         case EVNT_LIST_CLOSED:
-            if (evntI[5] == kasDueList && kasDueList > 0 && evntI[8] != 0 && hDokument)
+            if (evntI[5] == kasDueList && kasDueList > 0 && evntI[8] != 0 && hDokument) {
                 z4setFilterExpr(hDokument, QString());
+                // The receivables grid painted again over the place the list covered.
+                if (LiveTbl* l = g4tbl(kasDueTable); l && l->grid) {
+                    forms::Grid& g = *l->grid;
+                    const bool enabled = g.enabled();
+                    g.setEnabled(false);
+                    g4invalidateGrid(g);
+                    g.refresh();
+                    g.setEnabled(enabled);
+                }
+            }
             kas__ListClosed(evntI[5] > 0 && (evntI[5] == kasNameList || evntI[5] == kasShortNameList));
             break;
         case EVNT_PRINT: evntS[3] = kas_PrintExtra(evntS[3]); break;
@@ -559,6 +574,24 @@ void kasHook(int16& code, int16& source, int16& handle, int16& result)
         }
         default: break;
     }
+}
+
+} // namespace
+
+void kasHook(int16& code, int16& source, int16& handle, int16& result)
+{
+    // An error inside the hook is shown with its text; the program goes on.
+    QString what;
+    try {
+        kasHookEvents(code, source, handle, result);
+        return;
+    } catch (const std::exception& e) {
+        what = QString::fromUtf8(e.what());
+    } catch (...) {
+        what = QStringLiteral("nieznany błąd");
+    }
+    suiteBeep();
+    showPlainMessage(QStringLiteral("Error: mirvaEvent (") + what + QStringLiteral(")"));
 }
 
 void kasEventResetForTests()

@@ -99,7 +99,9 @@ void writeLine(const KasSave& s, const KasSaveLine& l, bool fresh)
         z4writeLong(s.account, hKasa, F_KS_KONTO);
         z4writeLong(s.station, hKasa, F_KS_STKAS);
         z4writeStr(s.number, hKasa, F_KS_NUMER);
-        z4writeStr(QStringLiteral("P") + s.kind.mid(1, 2), hKasa, F_KS_TYP);
+        // A line of a numbered document is a "P" line of its kind; an older payment's line
+        // keeps the payment's own kind, by which it is found with the paid document's IDF.
+        z4writeStr(s.idkp > 0 ? QStringLiteral("P") + s.kind.mid(1, 2) : s.kind, hKasa, F_KS_TYP);
         z4writeLong(l.idf, hKasa, F_KS_IDF);
         z4writeStr(l.rdok, hKasa, F_KS_RDOK);
         z4writeStr(l.opis.left(25), hKasa, F_KS_OPIS);
@@ -126,7 +128,15 @@ bool writeAll(KasSave& s)
         if (z4flushRec(hKasa) < 0) return false;
     }
     s.idkp = z4readLong(hKasa, F_KS_IDKP);
-    if (s.idkp <= 0) return false;
+    // An older payment that the documents program made for a document paid at once has no
+    // cash document number (nothing numbers it anew) but the paid document's IDF: its lines
+    // are found by that IDF and keep their kind. Any other header without a number cannot
+    // carry lines.
+    if (s.idkp <= 0 && z4readLong(hKasa, F_KS_IDF) <= 0) {
+        suiteBeep();
+        ib7msg(saveText("Dokument kasowy nie ma numeru ani dokumentu płaconego: jego pozycji nie można zapisać."), 16);
+        return false;
+    }
     killpoint::reached("kasa-header");
     // The lines carry the header's number: the counter stays off meanwhile.
     const std::int16_t mode = c4checkMode(hKasa, -10);

@@ -178,9 +178,11 @@ void exportStocks()
 void supplierNote()
 {
     if (RozView.mode != 1 && RozView.mode != 2) return;
-    const std::int32_t supplier = z4readLong(hRozlicz, F_RZ_IDD);
+    // The supplier the form shows: the buffer of ROZLICZ still holds another record's while
+    // a new settlement is being made.
+    const std::int32_t supplier = std::int32_t(ut7val(c7readJ(1, hRozlicz, F_RZ_IDD)));
     if (supplier <= 0) return;
-    const QString branch = z4readStr(hRozlicz, F_RZ_IDLAN);
+    const QString branch = RozView.mode == 1 ? z4readStr(hRozlicz, F_RZ_IDLAN) : fl4.branchId;
     QString note;
     bool found = false;
     {
@@ -494,7 +496,8 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
     const dbHndl h = handle;
     switch (code) {
         case EVNT_ROW_SHOWN:
-            if (h != 0 && h == hRozlicz) rozMemoLoad(h);
+            // A row of the list painted while a settlement is being made leaves its note alone.
+            if (h != 0 && h == hRozlicz && RozView.mode != 2 && RozView.mode != 3) rozMemoLoad(h);
             roz__RowShown(h);
             break;
         case EVNT_EDIT_BEGIN:

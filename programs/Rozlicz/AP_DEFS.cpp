@@ -22,6 +22,8 @@
 
 #include "platform/system/sysproc.h"
 
+#include <utility>
+
 namespace {
 
 // -1: no right needed.
@@ -141,13 +143,23 @@ void roz__DeclareOrders()
         {&hRozlicz, 3, "Rozliczenia wg daty", "Szukaj rozliczeń z dnia", "RzCZAS"},
         {&hRozlicz, 4, "Rozliczenia wg numerów", "Szukaj rozliczenia o numerze", "RzNUM"},
         {&hTowRoz, 1, "wg numerów pozycji", "Szukaj pozycji o numerze/nazwie", "TrIDR"},
-        {&hRozTmp, 1, "Towary wg nazw", "Szukaj towaru o nazwie lub numerze", "TvNAZWA"},
-        {&hRozTmp, 2, "Towary wg numerów", "Szukaj towaru o numerze", "TvNUMER"},
     };
-    for (dbHndl h : {hRozlicz, hTowRoz, hRozTmp})
+    for (dbHndl h : {hRozlicz, hTowRoz})
         if (const std::int16_t slot = dbSlot(h); slot > 0) u4slotData(slot).ranges.clear();
     for (const Order& o : orders)
         u4addRange(*o.table, o.n, u8(o.name), u8(o.caption), 0, u8(o.tag), 2, QString(), QString());
+    roz__DeclareTmpOrders();
+}
+
+void roz__DeclareTmpOrders()
+{
+    const dbHndl h = hRozTmp;
+    if (h == 0) return;
+    if (const std::int16_t slot = dbSlot(h); slot > 0) u4slotData(slot).ranges.clear();
+    u4addRange(h, 1, u8("Towary wg nazw"), u8("Szukaj towaru o nazwie lub numerze"), 0, QStringLiteral("TvNAZWA"), 2,
+               QString(), QString());
+    u4addRange(h, 2, u8("Towary wg numerów"), u8("Szukaj towaru o numerze"), 0, QStringLiteral("TvNUMER"), 2, QString(),
+               QString());
 }
 
 // --- 4. Users' filters -----------------------------------------------------------------------
@@ -168,11 +180,19 @@ void roz__DeclareFilters()
              {"Tylko pozycje z rozliczeniem > 0", "ILOSC>0"},
              {"Tylko pozycje z rozliczeniem = 0", "ILOSC=0"},
              {"Tylko pozycje z rozliczeniem < 0", "ILOSC<0"}});
-    declare(hRozTmp,
-            {{"Wszystkie pozycje", ""},
-             {"Tylko pozycje z rozliczeniem > 0", "DOZAM>0"},
-             {"Tylko pozycje z rozliczeniem = 0", "DOZAM=0"},
-             {"Tylko pozycje z rozliczeniem < 0", "DOZAM<0"}});
+    roz__DeclareTmpFilters();
+}
+
+void roz__DeclareTmpFilters()
+{
+    const dbHndl h = hRozTmp;
+    if (h == 0 || u4GetnumFilters(h) > 0) return;
+    int n = 0;
+    for (const auto& [name, expression] : {std::pair<const char*, const char*>{"Wszystkie pozycje", ""},
+                                           {"Tylko pozycje z rozliczeniem > 0", "DOZAM>0"},
+                                           {"Tylko pozycje z rozliczeniem = 0", "DOZAM=0"},
+                                           {"Tylko pozycje z rozliczeniem < 0", "DOZAM<0"}})
+        u4addFilter(h, ++n, u8(name), u8(expression));
 }
 
 // --- 5. Counters and field kinds ------------------------------------------------------------

@@ -235,10 +235,7 @@ void Main()
     QElapsedTimer clock;
     clock.start();
     // 1. - 4.
-    st7step([] {
-        g4reportMask = 8;
-        LoadStart(4);
-    });
+    st7step([] { LoadStart(4); });
     st7step([] { ut7singleInstance(); });
     st7step([] { plugLoad(); });
     st7userAndRight(92);
@@ -249,7 +246,8 @@ void Main()
 
 bool rozStartAfterUser()
 {
-    // 5. - 6.
+    // 5. - 6. The program's report bit: the print panel lists the reports meant for it.
+    g4reportMask = 8;
     st7step([] { st7placeLowerTwoFifths(); });
     st7step([] {
         ut7setOwnSection(kRozSection);

@@ -102,6 +102,10 @@ void roz__DeclareOrders();
 void roz__DeclareFilters();
 void roz__DeclareFields();
 void roz__DeclareTmpFields();
+// The working list's orders and built-in filters, declared again whenever it is made anew
+// (its file reopened loses what was declared for it).
+void roz__DeclareTmpOrders();
+void roz__DeclareTmpFilters();
 void roz__DeclareGrids();
 void roz__DeclareLists();
 // Whether the contractor text-search program stands in the program folder (any case).

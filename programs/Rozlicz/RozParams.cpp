@@ -122,13 +122,14 @@ bool roz__AskLotParams(QString& kind, std::int32_t& group, QString& number, QStr
         w.move(main->left() + (main->width() - w.width()) / 2, main->top() + (main->height() - w.height()) / 2);
     const QChar letter = kind.isEmpty() ? QLatin1Char('G') : kind.at(0);
     w.DokOpt[letter == QLatin1Char('F') ? kOptF : letter == QLatin1Char('P') ? kOptP : kOptG]->setValue(true);
+    groupsFollowKind(w);
+    // A lot without a group keeps the list disabled, whatever its kind, until an option is clicked.
     if (group <= 0) {
         if (w.Grupy->listCount() > 0) w.Grupy->setListIndex(0);
         w.Grupy->setEnabled(false);
     } else if (group <= w.Grupy->listCount()) {
         w.Grupy->setListIndex(group - 1);
     }
-    groupsFollowKind(w);
     w.setCaption(tpText("Parametry przyjęcia wskazywanego towaru"));
     w.setHeight(5280);
     w.PzNumer->setText(number);

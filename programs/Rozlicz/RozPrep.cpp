@@ -5,6 +5,7 @@
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozKor.h"
+#include "programs/Rozlicz/RozOpts.h"
 #include "programs/Rozlicz/RozTblFrm.h"
 #include "programs/Rozlicz/RozSave.h"
 #include "programs/Rozlicz/RozViews.h"
@@ -260,6 +261,9 @@ void roz__NewSettlement()
     }
     roz__SetMode(2);
     if (RozView.mode != 2) return;
+    // The note cache held the note of the last list row painted: a new settlement starts
+    // with none.
+    rozMemoClear(hRozlicz);
     RozView.settlementId = 0;
     RozView.correctedId = 0;
     RozView.changed = false;
@@ -347,10 +351,14 @@ void roz__TmpIndexed(const QString& wait, int flushBefore, int dozamFlags, std::
     }
     cb::code4fileFlush(dbEngine, flushBefore);
     roz__DeclareTmpFields();
+    roz__DeclareTmpOrders();
+    roz__DeclareTmpFilters();
     u4setField(hRozTmp, RT_DOZAM, QStringLiteral("N1 "), dozamFlags, QString());
     z4setFilterExpr(hRozTmp, QString());
     QString tag = QStringLiteral("TvNAZWA");
     z4setRange(hRozTmp, RANGE_NONE, tag, QString(), QString());
+    // The list stands in its first order: the quick search seeks in it.
+    u4setCurRange(hRozTmp, 1);
     RozView.lineCount = written;
     RozView.changed = false;
     roz__GridForget();

@@ -19,7 +19,9 @@
 
 #include "views/MV_C7.h"
 #include "views/MV_LL7.h"
+#include "views/g4print.h"
 #include "views/statusline.h"
+#include "views/t2commands.h"
 #include "views/tabledefs.h"
 
 #include "data/BQ_FILE.h"
@@ -235,6 +237,11 @@ std::int16_t roz__SetMode(int mode)
         w->Panel1->setVisible(row->listShown);
     }
     if (mode == 0) RozView.changed = false;
+    // The table commands (search, orders, filters, column sets, print) act on the grid the
+    // mode shows; the print panel prints the list's row in mode 0, the settlement shown in
+    // mode 1 and the supplier of a settlement being made.
+    t2activeTable(row->activeGrid);
+    g4printTable = mode == 0 ? 0 : mode == 1 ? std::int16_t(hRozlicz) : std::int16_t(hOsoby);
     if (mode > 0) roz__GridSwitch(rozLinesTable, RozView.lines, row->columnSet, row->options, row->help);
     if (mode == 1) u4setCurRange(hTowRoz, 1);
     if (mode >= 2) c7clearRecord(1, hRozlicz);

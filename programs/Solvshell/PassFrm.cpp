@@ -138,7 +138,15 @@ bool a4Login(const QString& dataSetName)
 {
     // A users file of the previous format is converted before anybody logs in.
     a4ConvertUserFile();
+    // Nobody is logged in, with no rights, until this login ends: the other programs ask.
     a4User.USERNAME.clear();
+    a4User.USERFULLNAME.clear();
+    a4User.USERACCESS.clear();
+    // The switch is the one of the data set logged into, read from its own users file at
+    // every login (a switch of data sets or of the data folder included); a data set whose
+    // users file is missing or unreadable asks.
+    a4AskPassword = true;
+    a4ReadAskPassword();
     if (!a4AskPassword) {
         loginAsAdministrator();
         return true;

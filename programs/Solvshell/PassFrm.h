@@ -2,7 +2,9 @@
 // The login of the suite manager: the window PassFrm (form number 3) that asks for the
 // identifier and the password, the login itself (three attempts), the new-password boxes
 // and the password change of the current user. The user found becomes the current user
-// a4User (T_ACCESS.h), which the suite manager hands to every program.
+// a4User (T_ACCESS.h), which the suite manager hands to every program. Every login reads
+// the ask-password switch from the users file of the data folder it logs into; until it
+// ends the current user is empty and has no rights.
 //
 //   if (!a4Login(dataSetName)) appEnd();      // at start and for a new login
 //   a4ChangePassword();                        // the launcher's "PASSCHANGE"

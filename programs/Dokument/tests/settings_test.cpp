@@ -296,6 +296,34 @@ TEST_F(DokSettingsWindows, DocumentParametersKeepOneDiscountSourceAndTheLimitsFo
                               QStringLiteral("DataWażności")),
               QStringLiteral("TAK"));
 
+    // The stored bits fill the boxes with the rule kept whatever their order: the last
+    // source set of 1, 2, 7 stays, the other two cleared and disabled.
+    struct Stored {
+        std::int32_t bits;
+        const char* look; // values of boxes 1, 2, 7, then whether each is enabled
+    };
+    for (const Stored& c : {Stored{PRD_TABLE_DISCOUNTS | PRD_PAYMENT_DISCOUNTS, "001 001"},
+                            Stored{PRD_MAG_DISCOUNTS | PRD_PAYMENT_DISCOUNTS, "001 001"},
+                            Stored{PRD_MAG_DISCOUNTS, "100 100"}, Stored{0, "000 111"}}) {
+        SCOPED_TRACE(c.look);
+        appSettings.ParamRoboczeDokumentow = c.bits | 16;
+        looked.clear();
+        fr7seam::onShown([this](forms::Form& f) {
+            auto& w = static_cast<SetDokParams&>(f);
+            looked << QStringLiteral("%1%2%3 %4%5%6")
+                          .arg(w.CheckOpt[1]->value())
+                          .arg(w.CheckOpt[2]->value())
+                          .arg(w.CheckOpt[7]->value())
+                          .arg(w.CheckOpt[1]->enabled())
+                          .arg(w.CheckOpt[2]->enabled())
+                          .arg(w.CheckOpt[7]->enabled());
+        });
+        fr7seam::step(QStringLiteral("SetDokParams command =ANULUJ"));
+        EXPECT_FALSE(app_SetupDokParams());
+        EXPECT_EQ(looked, QStringList{QString::fromLatin1(c.look)});
+    }
+    appSettings.ParamRoboczeDokumentow = PRD_TABLE_DISCOUNTS | 16 | PRD_EXPIRY_DATES;
+
     // Unchecking the table discounts frees the other two again.
     looked.clear();
     fr7seam::onShown([this](forms::Form& f) {

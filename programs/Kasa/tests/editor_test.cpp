@@ -813,6 +813,48 @@ TEST_F(KasEditor, SavedDocumentsLoadWithTheirLinesOrOpenReadOnly)
 
 namespace {
 
+// A payment that the documents program made for an invoice paid in cash (no cash document
+// number, the invoice's IDF, its flag 1): opened, its sum changed and saved here, it keeps its
+// kind and its missing number, pays the invoice the difference and the editor closes.
+TEST_F(KasEditor, AnOlderPaymentOfTheDocumentsProgramIsChangedAndSavedAgain)
+{
+    due(101, contractorId, 2, "N_+", 300, 40);
+    const std::int32_t older = cash(QStringLiteral("K+N"), contractorId, 2, 40, QStringLiteral("20260111"),
+                                    QStringLiteral("KP/3/2026"), 101, QStringLiteral("F"), QStringLiteral("1"));
+    open();
+    ib7seam::setDefault(IB7_YES);
+    bool ran = false;
+    onEditor([&](KasEditFrm& editor) {
+        ran = true;
+        EXPECT_EQ(rowIdfs(), QStringList{QStringLiteral("0000101")});
+        forms::testing::FormDriver d(editor);
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 5));
+        d.key(Qt::Key_End);
+        for (int i = 0; i < 8; ++i) d.key(Qt::Key_Backspace);
+        d.type(QStringLiteral("c7Edit"), 5, QStringLiteral("60"));
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        EXPECT_EQ(gridCell(1, F_KS_KWOTA), fm4money(fmValue(m(60))));
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
+        forms::testing::settle();
+    });
+    kas__EditDoc(older);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(kasEditorOpen());
+    EXPECT_EQ(kasseam::trace().filter(QStringLiteral("saved ")),
+              QStringList{QStringLiteral("saved %1 KP/3/2026").arg(older)});
+    ASSERT_EQ(z4go(hKasa, older), 0);
+    s4RereadRecord(hKasa);
+    EXPECT_EQ(z4readDouble(hKasa, F_KS_KWOTA), 60.0);
+    EXPECT_EQ(z4readStr(hKasa, F_KS_TYP), QStringLiteral("K+N"));
+    EXPECT_EQ(z4readLong(hKasa, F_KS_IDKP), 0);
+    EXPECT_EQ(z4readLong(hKasa, F_KS_IDF), 101);
+    ASSERT_EQ(z4seek(hDokument, QStringLiteral("DokIdf"), dbf4keyDokIDF(branch, 101, QStringLiteral("F"))), 0);
+    s4RereadRecord(hDokument);
+    EXPECT_EQ(z4readDouble(hDokument, F_DK_SPLATA), 60.0);
+    EXPECT_FALSE(tr4InJournal());
+}
+
 // A KP that another workstation holds: the lock box and nothing held here, so that the other
 // takes the cash record, the paid document and the contractor at once; once it lets go the
 // edit begins under this workstation's lock, which the cancel gives back.

@@ -257,6 +257,59 @@ TEST_F(OsHook, ANewRowTakesTheNextNumberOfItsBranchOrAsksWithoutAName)
     EXPECT_EQ(z4recCount(hOsoby), last);
 }
 
+// A text typed into a cell and a command key pressed before Enter: the key takes the text
+// into the row first, as Enter would, so that the row stored holds what was typed (and not
+// the text from before, with the editor left open over a row no longer edited).
+TEST_F(OsHook, ACommandKeyPressedBeforeEnterTakesTheTypedTextIntoTheRow)
+{
+    const std::int32_t a = contractor(1, 11, QStringLiteral("Alfa Papier"), QStringLiteral("ALFA"));
+    contractor(2, 12, QStringLiteral("Beta Biuro"), QStringLiteral("BETA"));
+    declare();
+    showWindow(30000);
+    forms::testing::FormDriver d(*osWindow());
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool escape; // the key opens a list or a panel, closed with Esc
+    };
+    // The delete mark last: its row leaves the grid.
+    const Case cases[] = {
+        {"F3 orders", Qt::Key_F3, true},       {"F4 new row", Qt::Key_F4, false},
+        {"F6 column sets", Qt::Key_F6, true},  {"F7 filters", Qt::Key_F7, true},
+        {"F8 report panel", Qt::Key_F8, true}, {"F11 refresh", Qt::Key_F11, false},
+        {"F5 delete mark", Qt::Key_F5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(a, F_TEL, QString());
+        g4refresh(osTable);
+        ASSERT_GT(rowOf(a), 0);
+        clickRow(d, rowOf(a));
+        gridroad::toField(d, grid(), osTable, F_TEL);
+        d.type(QStringLiteral("DTable"), 1, QStringLiteral("5"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("55"));
+        forms::testing::processEvents();
+        d.key(c.key);
+        forms::testing::settle();
+        EXPECT_FALSE(d.control(QStringLiteral("TEdit"), 1).visible());
+        if (c.escape) {
+            d.key(Qt::Key_Escape);
+            forms::testing::settle();
+        }
+        // The row finished: what was typed is stored.
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F11);
+        forms::testing::settle();
+        EXPECT_EQ(g4tbl(osTable)->editState, 0);
+        EXPECT_EQ(stored(a, F_TEL), QStringLiteral("555"));
+        // The grid shows it after the refresh (a row marked deleted is hidden).
+        if (c.key != Qt::Key_F5) {
+            const int row = rowOf(a);
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(cell(row, F_TEL), QStringLiteral("555"));
+        }
+    }
+}
+
 TEST_F(OsHook, TheBankTableFollowsTheTypedBankName)
 {
     const std::int32_t a = contractor(1, 11, QStringLiteral("Alfa Papier"));

@@ -9,6 +9,13 @@
 #include "views/MV_G4.h"
 
 #include "data/CB_USER.h"
+#include "platform/forms/controls.h"
+#include "platform/testsupport/files.h"
+#include "ui/formseam.h"
+#include "views/t2commands.h"
+#include <cstdio>
+
+#include "data/CB_USER.h"
 #include "ui/T_ACCESS.h"
 
 #include <QDirIterator>
@@ -185,6 +192,122 @@ TEST_F(RozHook, TheSuppliersNoteOfTheFormInBothKinds)
         EXPECT_EQ(ib7seam::boxes().back().description.trimmed(), c.description);
         EXPECT_EQ(z4recNo(hOsoby), osobyAt);
     }
+}
+
+// Ctrl+? in a new settlement: the note of the supplier the form shows, not of the settlement
+// the list's buffer stood on.
+TEST_F(RozHook, TheSuppliersNoteOfANewSettlementIsItsOwnSuppliers)
+{
+    RozTblFrm& w = window();
+    forms::testing::FormDriver drive(w);
+    w.DTable1->setFocus();
+    ASSERT_TRUE(goToSettlement(1)); // BIURO, without a note, in the buffer
+    drive.key(Qt::Key_N, Qt::ControlModifier);
+    forms::testing::settle();
+    ASSERT_EQ(RozView.mode, 2);
+    drive.type(QStringLiteral("C7Text"), 0, QStringLiteral("KRESKA"));
+    drive.key(Qt::Key_Return);
+    forms::testing::settle();
+    ib7seam::clearBoxes();
+    drive.key(Qt::Key_Question, Qt::ControlModifier);
+    forms::testing::settle();
+    ASSERT_EQ(titles().size(), 1) << titles().join(u'|').toStdString();
+    EXPECT_EQ(titles()[0], QStringLiteral("Notatka dla dostawcy:"));
+    EXPECT_EQ(ib7seam::boxes().back().description.trimmed(), QStringLiteral("Dostawy tylko we wtorki."));
+}
+
+// F2, F3, F7 and F9 in a saved settlement, a new one and a correction act on the lines grid
+// the mode shows (its orders, its filters, its quick search), and the print panel prints the
+// settlement shown in mode 1 and the supplier's record in modes 2 and 3.
+TEST_F(RozHook, TheTableKeysOfEachModeActOnTheLinesGridAndPrintItsTable)
+{
+    ASSERT_TRUE(QDir().mkpath(prog + QStringLiteral("/RAPORTY")));
+    ASSERT_TRUE(writeReportStub(prog + QStringLiteral("/RAPORTY/h_rozz.vqr"), "Zestawienie", (4 << 24) | 8));
+    fr7seam::enable();
+    // Leaving a new settlement or a correction: not saved.
+    ib7seam::setDefault(IB7_NO);
+    std::int16_t seekTable = 0, printTable = -1;
+    std::int32_t printRec = -1;
+    registerProgram(
+        [&](int16& code, int16& source, int16& handle, int16& result) {
+            if (code == EVNT_SEEK) seekTable = evntI[1];
+            if (code == EVNT_PRINT) {
+                // The report as the panel would send it; nothing goes to a report manager.
+                printTable = handle;
+                printRec = evntL[1];
+                result = 1;
+                return;
+            }
+            mirvaEventRoz(code, source, handle, result);
+        },
+        [] {
+            if (!rozEndSteps()) appEndGoesOn();
+        });
+    RozTblFrm& w = window();
+    forms::testing::FormDriver drive(w);
+    auto listed = [&](const char* kind) {
+        QStringList names;
+        const dbUserSlot& slot = u4slotData(dbSlot(g4tableDb(rozLinesTable)));
+        if (QByteArray(kind) == "TAG")
+            for (const dbRangeDef& r : slot.ranges) names << r.name;
+        else
+            for (const dbFilter& f : slot.filters) names << f.name;
+        return names;
+    };
+    auto shownList = [&] {
+        QStringList items;
+        auto& list = static_cast<forms::ListBox&>(drive.control(QStringLiteral("FastList")));
+        if (!list.visible()) return QStringList{QStringLiteral("(hidden)")};
+        for (int i = 0; i < list.listCount(); ++i) items << list.list(i);
+        return items;
+    };
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        if (RozView.mode != 0) command(QStringLiteral("=VIEWROZ"));
+        ASSERT_EQ(RozView.mode, 0);
+        w.DTable1->setFocus();
+        ASSERT_TRUE(goToSettlement(2));
+        if (mode == 1) command(QStringLiteral("=VIEWROZ"));
+        if (mode == 2) command(QStringLiteral("=NEWROZ"));
+        if (mode == 3) command(QStringLiteral("=KORYGUJ"));
+        forms::testing::settle();
+        ASSERT_EQ(RozView.mode, mode);
+        const dbHndl printed = mode == 1 ? hRozlicz : hOsoby;
+        if (mode == 2) {
+            drive.type(QStringLiteral("C7Text"), 0, QStringLiteral("KRESKA"));
+            drive.key(Qt::Key_Return);
+            forms::testing::settle();
+        }
+        for (const char* kind : {"TAG", "FILTER"}) {
+            SCOPED_TRACE(kind);
+            // A saved settlement's lines have one order and no sort icon.
+            if (mode == 1 && QByteArray(kind) == "TAG") continue;
+            drive.key(QByteArray(kind) == "TAG" ? Qt::Key_F3 : Qt::Key_F7);
+            forms::testing::settle();
+            const QStringList expected = listed(kind);
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(shownList(), expected);
+            drive.key(Qt::Key_Escape);
+            forms::testing::settle();
+        }
+        seekTable = 0;
+        fr7seam::step(QStringLiteral("FsEditFrm type FastEdit Z"));
+        fr7seam::step(QStringLiteral("FsEditFrm key FastEdit KEY_RETURN"));
+        drive.key(Qt::Key_F2);
+        forms::testing::settle();
+        EXPECT_EQ(fr7seam::pendingSteps(), 0);
+        EXPECT_EQ(seekTable, rozLinesTable);
+        printTable = -1;
+        drive.key(Qt::Key_F9);
+        forms::testing::settle();
+        ASSERT_TRUE(drive.control(QStringLiteral("PrintList")).visible());
+        drive.key(QStringLiteral("PrintList"), -1, Qt::Key_Return);
+        forms::testing::settle();
+        EXPECT_EQ(printTable, printed);
+        EXPECT_EQ(printRec, z4recNo(printed));
+        if (mode == 1) EXPECT_EQ(printRec, recOf(2));
+    }
+    fr7seam::disable();
 }
 
 TEST_F(RozHook, AnEmptyListLeavesTheCommandsWithNothing)

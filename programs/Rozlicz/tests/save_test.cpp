@@ -285,6 +285,67 @@ TEST_F(RozSaveWindow, SavedFromTheWindowItIsShownNumberedAndThePrintIsOffered)
     EXPECT_FALSE(tr4InJournal());
 }
 
+// A new settlement prepared after the list has painted settlements with notes: the note box
+// shows nothing and the settlement is saved with no note; one typed into it is saved.
+TEST_F(RozSaveWindow, ANewSettlementIsSavedWithItsOwnNoteNotThatOfTheLastRowPainted)
+{
+    start();
+    RozTblFrm& w = window();
+    w.window()->resize(1000, 640);
+    forms::testing::FormDriver drive(w);
+    for (std::int32_t r = 1; r <= z4recCount(hRozlicz); ++r) {
+        ASSERT_EQ(z4go(hRozlicz, r), 0);
+        ASSERT_EQ(z4lock(hRozlicz, r), 0);
+        z4writeText(QStringLiteral("Notatka rozliczenia %1").arg(r), hRozlicz, RZ_OPIS);
+        z4flush(hRozlicz);
+    }
+    fr7seam::enable();
+    struct Case {
+        const char* supplier;
+        const char* typed; // the note typed into the new settlement, "" none
+    };
+    for (const Case& c : {Case{"BIURO", ""}, Case{"KRESKA", "Dostawa w grudniu"}}) {
+        SCOPED_TRACE(c.supplier);
+        // The list painted again: every row's note passes through the note of the window.
+        if (RozView.mode != 0) drive.key(Qt::Key_P, Qt::ControlModifier);
+        forms::testing::settle();
+        ASSERT_EQ(RozView.mode, 0);
+        g4refresh(rozListTable);
+        w.DTable1->setFocus();
+        forms::testing::settle();
+        drive.key(Qt::Key_N, Qt::ControlModifier);
+        forms::testing::settle();
+        ASSERT_EQ(RozView.mode, 2);
+        drive.type(QStringLiteral("C7Text"), 0, QString::fromLatin1(c.supplier));
+        drive.key(Qt::Key_Return);
+        forms::testing::settle();
+        ASSERT_GT(RozView.lineCount, 0);
+        EXPECT_EQ(w.C7Text[2]->text().trimmed(), QString());
+        if (*c.typed) {
+            // Its first letter typed into the note's line opens the editor with it; the rest
+            // is typed there.
+            fr7seam::step(QStringLiteral("MemoEdit type EText(0) ") + QString::fromLatin1(c.typed).mid(1));
+            fr7seam::step(QStringLiteral("MemoEdit key EText(0) KEY_RETURN,2"));
+            drive.clickAt(drive.placeOf(QStringLiteral("C7Text"), 2));
+            drive.type(QStringLiteral("C7Text"), 2, QString::fromLatin1(c.typed).left(1));
+            forms::testing::settle();
+            EXPECT_EQ(fr7seam::pendingSteps(), 0);
+        }
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_YES); // save
+        ib7seam::answer(IB7_NO); // print
+        drive.key(Qt::Key_P, Qt::ControlModifier);
+        forms::testing::settle();
+        ASSERT_EQ(RozView.mode, 1) << titles().join('|').toStdString();
+        const std::int32_t rec = roz__CurrentRec();
+        ASSERT_GT(rec, 0);
+        z4go(hRozlicz, rec);
+        s4RereadRecord(hRozlicz);
+        EXPECT_EQ(z4readText(hRozlicz, RZ_OPIS), QString::fromLatin1(c.typed));
+    }
+    fr7seam::disable();
+}
+
 // --- Stopped dead ------------------------------------------------------------------------------
 
 struct Kill {

@@ -5,6 +5,7 @@
 // edits, and the failures of the working list.
 
 #include "programs/Rozlicz/tests/roz_fixture.h"
+#include "programs/Rozlicz/RozParams.h"
 
 #include "programs/Rozlicz/RozPrep.h"
 #include "programs/Rozlicz/RozViews.h"
@@ -613,6 +614,35 @@ protected:
     }
     QString file(const char* name) const { return prog + QStringLiteral("/DANE/") + QString::fromLatin1(name); }
 };
+
+// The lot window opened for a lot of kind F or P without a group keeps the group list
+// disabled (its first entry chosen); a lot with a group has it enabled on its entry.
+TEST_F(RozLotMethod, AnFLotWithoutAGroupKeepsTheGroupListDisabled)
+{
+    fr7seam::enable();
+    struct Case {
+        const char* kind;
+        std::int32_t group;
+        bool enabled;
+        int index;
+    };
+    for (const Case& c : {Case{"F", 0, false, 0}, Case{"P", -1, false, 0}, Case{"F", 2, true, 1}}) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.group));
+        bool enabled = !c.enabled;
+        int index = -1;
+        fr7seam::onShown([&](forms::Form& f) {
+            auto& w = static_cast<TowParams&>(f);
+            enabled = w.Grupy->enabled();
+            index = w.Grupy->listIndex();
+        });
+        fr7seam::step(QStringLiteral("TowParams command =ANULUJ"));
+        QString kind = QString::fromLatin1(c.kind), number, date, note;
+        std::int32_t group = c.group;
+        EXPECT_FALSE(roz__AskLotParams(kind, group, number, date, note));
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(index, c.index);
+    }
+}
 
 TEST_F(RozLotMethod, TheKindGroupAndReceiptDataGoIntoTheLotAndItsReceipt)
 {

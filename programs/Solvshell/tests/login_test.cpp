@@ -185,7 +185,11 @@ TEST_F(ShellLogin, WaitStepHoldsTheWindowUntilItsFileAppears)
 
 TEST_F(ShellLogin, SwitchOffLogsTheAdministratorInWithoutAWindow)
 {
+    // The switch as the users file of the data set holds it.
+    a4LoadUserFile(false);
     a4AskPassword = false;
+    ASSERT_EQ(a4SaveUserFile(), A4_SAVED);
+    a4AskPassword = true;
     EXPECT_TRUE(a4Login(QString()));
     EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
     EXPECT_EQ(a4User.USERFULLNAME, QStringLiteral("ADMIN"));
@@ -266,9 +270,17 @@ TEST_F(ShellLogin, NewPasswordTableOfBoxes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ib7seam::enable();
+        // The boxes' log, as SUITE_IB7_LOG names it: the passwords typed appear as the mask.
+        const QString log = dir.filePath(QStringLiteral("boxes.log"));
+        QFile::remove(log);
+        ib7seam::setLog(log);
         for (const auto& [a, t] : c.answers) ib7seam::answer(a, t);
         ib7seam::setDefault(IB7_OK);
         EXPECT_EQ(a4AskNewPassword(QStringLiteral("Kowalski")), c.result);
+        const QString logged = QString::fromUtf8(bytesOf(log));
+        ib7seam::setLog(QString());
+        EXPECT_TRUE(logged.contains(QStringLiteral("\t********\n")));
+        for (const char* typed : {"abcd", "ABCD"}) EXPECT_FALSE(logged.contains(QString::fromLatin1(typed)));
         ASSERT_FALSE(ib7seam::boxes().empty());
         EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Podaj nowe hasło dla użytkownika Kowalski"));
         EXPECT_EQ(ib7seam::boxes()[0].description,

@@ -23,10 +23,13 @@
 #include "ui/MV_PLGUT.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
 
 #include "platform/dde/dde.h"
+#include "platform/forms/links.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/system/sysclock.h"
@@ -38,8 +41,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -329,6 +336,145 @@ TEST_F(ShellStart, StartShowsTheSplashThenTheBar)
     EXPECT_EQ(waitForLog(firma, 1).size(), 1);
 }
 
+// Asks this process's suite manager a user question through ddetool, as another program
+// of the workstation does: the question executed, then the answer requested, while this
+// process's events run (it serves the topic). The answer, or "!" when ddetool failed.
+QString askThroughDdetool(const QString& question)
+{
+    QString answer;
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("execute"), QStringLiteral("Solvshell|PlugT"), question},
+          QStringList{QStringLiteral("request"), QStringLiteral("Solvshell|PlugT"), QStringLiteral("TalkMaster")}}) {
+        QProcess p;
+        p.start(QStringLiteral(DDETOOL_EXE), args);
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) forms::testing::processEvents(20);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QStringLiteral("!") + QString::fromUtf8(p.readAllStandardError());
+        answer = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    return answer;
+}
+
+// The endpoint closed and unloaded: the next start serves its topic anew.
+void stopServing()
+{
+    (void)forms::serverLink(plugFrm()).setLinkMode(0);
+    plugFrm().unload();
+}
+
+// Started in a data set whose users file does not ask for the password (one the suite
+// saved, or a folder named by hand that holds only the file's head), a switch to the
+// company's data set, whose users file asks, shows that data set's login window; nobody
+// holds any right while it is shown, and the user it logs in gets his group's rights.
+TEST_F(ShellStart, SwitchToADataSetThatAsksShowsItsLoginAndGivesNoRightsBeforeIt)
+{
+    struct Case {
+        const char* name;
+        bool byHand; // the start folder named in Solvshell.ini, holding only the head
+    };
+    const QString application = forms::linkApplication();
+    for (const Case c : {Case{"practice set", false}, Case{"folder named by hand", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString firma = prog + QStringLiteral("/FIRMA");
+        QDir(prog).removeRecursively();
+        QDir().mkpath(firma);
+        a4resetForTests();
+        a4User = a4UserRecord{};
+        sh4resetForTests();
+        ini4 = ini4ShellState{};
+        ini4setProgramFolder(prog);
+        fr7seam::enable();
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_OK);
+        a4setSettingsFile(iniPath());
+        a4setFolders(prog, prog);
+        a4AdminId = QStringLiteral("ADMIN");
+        a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+        ASSERT_EQ(a4WriteSysFile(false), 0);
+        // The company's users: Kowalski of a group with rights 3 and 20; asking switched on.
+        a4setFolders(prog, firma);
+        a4LoadUserFile(false);
+        a4AddGroup(QStringLiteral("Sprzedawcy"));
+        for (int r : {3, 20}) a4Groups.back().rights[size_t(r - 1)] = true;
+        a4AddUser(QStringLiteral("Kowalski"));
+        a4SetPassword(QStringLiteral("Kowalski"), QStringLiteral("tajne1"));
+        ASSERT_EQ(a4SaveUserFile(), A4_SAVED);
+        a4resetForTests();
+        if (c.byHand) {
+            QDir().mkpath(prog + QStringLiteral("/RECZNY"));
+            writeFile(prog + QStringLiteral("/RECZNY/Users.dbf"), "USR21   ");
+            ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("KatalogDanych"),
+                             prog + QStringLiteral("\\RECZNY\\"));
+        } else {
+            askOff();
+            ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH1"),
+                             QStringLiteral("Ćwiczenia,") + prog + QStringLiteral("\\DANE"));
+        }
+        ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH2"),
+                         QStringLiteral("Firma,") + prog + QStringLiteral("\\FIRMA"));
+        const QByteArray startFolder = c.byHand ? QByteArrayLiteral("\\RECZNY\\") : QByteArrayLiteral("\\DANE\\");
+
+        // This process is the suite manager, serving its topic in a socket folder of its own.
+        QTemporaryDir sockets;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sockets.path()));
+        stopServing();
+        forms::setLinkApplication(QStringLiteral("Solvshell"));
+        ASSERT_EQ(sh4Start(), 0);
+        EXPECT_TRUE(fr7seam::shown().empty());
+        EXPECT_EQ(askThroughDdetool(QStringLiteral("USERACCESS")), QString(150, QLatin1Char('1')));
+
+        QString nameDuring = QStringLiteral("?"), rightsDuring = QStringLiteral("?");
+        fr7seam::onShown([&](forms::Form& f) {
+            if (f.name() != QLatin1String("PassFrm")) return;
+            nameDuring = askThroughDdetool(QStringLiteral("USERNAME"));
+            rightsDuring = askThroughDdetool(QStringLiteral("USERACCESS"));
+        });
+        for (const char* step :
+             {"PassFrm type Input(0) KOWALSKI", "PassFrm type Input(1) tajne1", "PassFrm command =OK"})
+            fr7seam::step(QString::fromLatin1(step));
+        // The data set chosen from the System menu with the pointer.
+        QuickFrm& b = quickFrm();
+        auto* title = b.get<forms::Menu>(QStringLiteral("mTitle"), 0);
+        ASSERT_NE(title, nullptr);
+        QMenuBar* menuBar = b.menuBar();
+        forms::testing::FormDriver d(b);
+        d.clickAt(menuBar->mapTo(b.window(), menuBar->actionGeometry(title->action()).center()));
+        QMenu* menu = title->action()->menu();
+        QElapsedTimer t;
+        t.start();
+        while (!menu->isVisible() && t.elapsed() < 60000) forms::testing::processEvents(20);
+        ASSERT_TRUE(menu->isVisible());
+        QAction* firmaItem = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Firma")) firmaItem = a;
+        ASSERT_NE(firmaItem, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(firmaItem).center());
+        forms::testing::processEvents();
+
+        ASSERT_EQ(fr7seam::shown().size(), 1u);
+        EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Identyfikacja użytkownika (Firma)"));
+        EXPECT_EQ(nameDuring, QString());
+        EXPECT_EQ(rightsDuring, QString());
+        QString rights(150, QLatin1Char('0'));
+        rights[2] = rights[19] = QLatin1Char('1');
+        EXPECT_EQ(a4User.USERNAME, QStringLiteral("Kowalski"));
+        EXPECT_EQ(askThroughDdetool(QStringLiteral("USERACCESS")), rights);
+        EXPECT_TRUE(bytesOf(iniPath()).contains("KatalogDanych=" + QFile::encodeName(prog) + "\\FIRMA\\\r\n"));
+        EXPECT_FALSE(bytesOf(iniPath()).contains(startFolder));
+
+        fr7seam::onShown({});
+        abLogoUnload();
+        quickFrm().hide();
+        tim7resetForTests();
+        stopServing();
+        forms::setLinkApplication(application);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+        forms::testing::processEvents();
+    }
+}
+
 class ShellProcess : public ShellStart { };
 
 TEST_F(ShellProcess, SecondStartBringsTheFirstForwardAndEnds)
@@ -374,10 +520,15 @@ TEST_F(ShellProcess, RefusedLoginEndsTheSuiteAndBarOptionsCarryToTheNextStart)
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("ZamknijWin"), QStringLiteral("TAK"));
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PokazujIkony"), QStringLiteral("NIE"));
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PokazujMenu"), QStringLiteral("NIE"));
+    // The first attempt waits, its password typed, until the test has seen the places of
+    // the windows: the places file and both logs show a mask for it.
+    const QString places = dir.filePath(QStringLiteral("places"));
     QString script;
     for (int i = 0; i < 3; ++i)
-        script
-            += QStringLiteral("PassFrm type Input(0) ADMIN\nPassFrm type Input(1) zle%1\nPassFrm command =OK\n").arg(i);
+        script += QStringLiteral("PassFrm type Input(0) ADMIN\nPassFrm type Input(1) zle%1\n").arg(i)
+            + (i == 0 ? QStringLiteral("PassFrm wait ") + dir.filePath(QStringLiteral("seen")) + QStringLiteral("\n")
+                      : QString())
+            + QStringLiteral("PassFrm command =OK\n");
     const QString scriptPath = dir.filePath(QStringLiteral("form.txt"));
     writeFile(scriptPath, script.toUtf8());
     const QString log = dir.filePath(QStringLiteral("form.log"));
@@ -390,12 +541,28 @@ TEST_F(ShellProcess, RefusedLoginEndsTheSuiteAndBarOptionsCarryToTheNextStart)
     env.insert(QStringLiteral("SUITE_FORM_LOG"), log);
     env.insert(QStringLiteral("SUITE_IB7_LOG"), boxes);
     env.insert(QStringLiteral("SUITE_IB7_SCRIPT"), answers);
+    env.insert(QStringLiteral("SUITE_FORM_PLACES"), places);
     p.setProcessEnvironment(env);
     p.start(exe, {});
+    // The password box as the places file gives it while the first attempt waits.
+    QString passwordBox, placesSeen;
+    QElapsedTimer seen;
+    seen.start();
+    while (passwordBox.isEmpty() && p.state() != QProcess::NotRunning && seen.elapsed() < 60000) {
+        placesSeen = QString::fromUtf8(bytesOf(places + QStringLiteral(".Solvshell")));
+        for (const QString& l : placesSeen.split(QLatin1Char('\n')))
+            if (l.startsWith(QStringLiteral("control\tPassFrm\tInput\t1\t"))) passwordBox = l;
+        if (passwordBox.isEmpty()) QThread::msleep(20);
+    }
+    writeFile(dir.filePath(QStringLiteral("seen")), "");
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(passwordBox.endsWith(QStringLiteral("\t********"))) << passwordBox.toStdString();
+    EXPECT_FALSE(placesSeen.contains(QStringLiteral("zle")));
     EXPECT_EQ(logLines(log).count(QStringLiteral("shown\tPassFrm\tIdentyfikacja użytkownika")), 3);
+    EXPECT_EQ(logLines(log).count(QStringLiteral("step\tPassFrm\tPassFrm type Input(1) ********")), 3);
+    for (const QString& file : {log, boxes}) EXPECT_FALSE(bytesOf(file).contains("zle")) << file.toStdString();
     // Written at the end: the options as read, the menu as shown at start.
     const QString text = iniText(iniPath());
     EXPECT_TRUE(text.contains(QStringLiteral("PokazujMenu=TAK\r\n")));

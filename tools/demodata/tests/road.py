@@ -432,21 +432,27 @@ def cp1250(raw):
 
 # --- The steps ------------------------------------------------------------------------------
 
-def type_into(road, form, name, index, text, tries=3):
+# What the places file shows of a password box that holds text (never the text itself).
+SECRET_MASK = "********"
+
+
+def type_into(road, form, name, index, text, tries=3, secret=False):
     """A text typed into a field after a click on it, once its window has the focus. A person
     who sees the field not showing what was typed (the keys of a window that the window
-    manager was still giving the focus to go elsewhere) clears it and types it again."""
-    for _ in range(tries):
+    manager was still giving the focus to go elsewhere) clears it and types it again. A
+    password box (secret) shows only the mask once it holds text."""
+    for attempt in range(tries):
         road.click(road.places.control(form, name, index))
         wait_for("the window %s active" % form, lambda: (road.places.form(form) or {}).get("active"))
         shown = (road.places.control(form, name, index) or {}).get("text", "")
         if shown:
             road.keys.press("End")
-            for _ in shown:
+            # A password box's text is not shown: as many as were ever typed into it.
+            for _ in range(len(text) * attempt if secret else len(shown)):
                 road.keys.press("BackSpace")
         road.keys.type(text)
         road.settle(0.3)
-        if (road.places.control(form, name, index) or {}).get("text") == text:
+        if (road.places.control(form, name, index) or {}).get("text") == (SECRET_MASK if secret else text):
             return
     check(False, "the field %s %s %d never showed what was typed" % (form, name, index))
 
@@ -457,7 +463,7 @@ def login(road, env, user, password, photo):
     road.control("the login window", "PassFrm", name="Input", index=0)
     road.shot(photo, env)
     type_into(road, "PassFrm", "Input", 0, user)
-    type_into(road, "PassFrm", "Input", 1, password)
+    type_into(road, "PassFrm", "Input", 1, password, secret=True)
     ok = road.places.control("PassFrm", command="=OK")
     road.click(ok)
     bar = road.control("the bar", "QuickFrm", command="RUN,DOKUMENT")
