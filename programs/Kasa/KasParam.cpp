@@ -12,6 +12,7 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
 

@@ -28,6 +28,7 @@
 #include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
+#include "ui/T_ACCESS.h"
 
 #include "platform/forms/screen.h"
 #include "platform/system/sysclock.h"

@@ -181,7 +181,7 @@ std::int32_t listRecordOfGoods()
 {
     // THREC itself: the list's field 3 shows the goods number like every list column.
     FIELD4* threc = dbFields[size_t(hThTmp)][3].field;
-    return threc ? std::int32_t(f4long(threc)) : 0;
+    return threc ? std::int32_t(cb::f4long(threc)) : 0;
 }
 
 } // namespace

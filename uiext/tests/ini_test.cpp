@@ -8,6 +8,7 @@
 #include "uiext/tests/menu_clicks.h"
 
 #include "data/BQ_FILE.h"
+#include "ui/MV_UTILS.h"
 #include "views/MV_PLUG_PLAY.h"
 #include "views/fwviews.h"
 #include "views/t2commands.h"

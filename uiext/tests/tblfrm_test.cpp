@@ -7,6 +7,7 @@
 #include "uiext/MV_MENU.h"
 
 #include "views/tests/views_fixture.h"
+#include "views/MV_G4EV.h"
 
 #include "data/BQ_FILE.h"
 #include "ui/MV_FRM.h"

@@ -6,6 +6,7 @@
 #include "programs/Dokument/tests/dok_window_fixture.h"
 
 #include "programs/Dokument/DOK_FORM.h"
+#include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/services6.h"
 
 #include "trade/dokfields.h"

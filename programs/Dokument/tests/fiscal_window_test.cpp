@@ -33,6 +33,7 @@
 #include "ui/T_ACCESS.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
+#include "views/g7memory.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
+#include "ui/MV_UTILS.h"
 #include "ui/formseam.h"
 
 #include "platform/testsupport/files.h"

@@ -10,6 +10,7 @@
 #include "ui/tests/program_station.h"
 
 #include "platform/text/ini.h"
+#include "platform/text/winpath.h"
 
 #include <QDir>
 

@@ -10,6 +10,7 @@
 #include "programs/Rozlicz/RozOpts.h"
 
 #include "trade/T3_VAT.h"
+#include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 
 #include "ui/formseam.h"

@@ -5,8 +5,10 @@
 #include "programs/reportdesk/tests/rd_fixture.h"
 
 #include "data/BQ_DBLIST.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"

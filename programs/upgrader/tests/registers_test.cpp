@@ -4,6 +4,7 @@
 // the files, record by record, and the warehouse map the documents' steps use.
 
 #include "programs/upgrader/LogForm.h"
+#include "programs/upgrader/Konwert.h"
 #include "programs/upgrader/cm4.h"
 #include "programs/upgrader/kv2.h"
 #include "programs/upgrader/kv2reg.h"
