@@ -1007,7 +1007,8 @@ std::int32_t producerOf(const QString& text)
             return 0;
         std::int32_t index = 1;
         {
-            db4KeepState keep(o);
+            // Every contractor counts, those a filter in force hides too.
+            db4SeeAll every(o);
             QString tag = QStringLiteral("DkIndeks");
             z4setRange(o, 0, tag, QString(), QString());
             if (z4bottom(o) == 0 && z4eof(o) == 0) index = z4readLong(o, F_OS_INDEKS) + 1;

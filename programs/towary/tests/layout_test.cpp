@@ -511,6 +511,16 @@ TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
         if (c.result == 2) EXPECT_EQ(evntS[1], c.key);
         EXPECT_EQ(z4getFilterExpr(hTowHurt), QString());
     }
+    // The quick search finds what the user sees: under a filter that hides ABC1 its
+    // number and the bar code of the hidden Blok fall to the name search; the filter stays.
+    const QString hides = QStringLiteral("NRT<>'ABC1' .AND. NRT<>'500'");
+    z4setFilterExpr(hTowHurt, hides);
+    for (const char* text : {"abc1", "123"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(tw_Seek(QString::fromLatin1(text), 1), 0);
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), hides);
+    }
+    z4setFilterExpr(hTowHurt, QString());
     // On "Zeszyt", whose producer has the letter P; on "Blok" without a producer.
     ASSERT_EQ(tw_Seek(QStringLiteral("ABC1"), 1), 4);
     const QString rate = vat4RateText(true, vat4Find(QString()));
@@ -793,6 +803,41 @@ TEST_F(TwLayout, SelectionLettersInEveryOrder)
     // Inverted by names (A.B.AC), then in the selection order, which lists only the goods
     // with a letter (the two A goods lose it: ..B..C), then by names again (the empty ones get A).
     EXPECT_EQ(letters(), QStringLiteral("AABAAC"));
+
+    // Under a filter that hides the last goods item (Farby, "C") every mode reaches only
+    // the goods shown, and the grid keeps showing them afterwards.
+    const QString hides = QStringLiteral("NAZWA<>'Farby'");
+    z4setFilterExpr(hTowHurt, hides);
+    const auto shownRows = [&w] {
+        int n = 0;
+        for (int row = w.DTable1->fixedRows(); row < w.DTable1->rows(); ++row) n += g4rowRecNo(twGoodsTable, row) > 0;
+        return n;
+    };
+    const Case filtered[] = {
+        {"ThNAZWA", "Q", 0, "KEY_RETURN,1", "QQQQQC"},
+        {"ThNAZWA", "", 2, "KEY_RETURN,1", ".....C"},
+        {"ThNAZWA", "", 2, "KEY_RETURN,1", "SSSSSC"},
+        {"ThSEL", "", 1, "KEY_RETURN,1", ".....C"},
+    };
+    for (const Case& c : filtered) {
+        SCOPED_TRACE(std::string("filtered ") + c.order + " '" + c.letter + "' " + std::to_string(c.option));
+        order(c.order);
+        g4refresh(twGoodsTable);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        if (*c.letter) fr7seam::step(QStringLiteral("TowSel type SelSymbol ") + QString::fromLatin1(c.letter));
+        if (c.option) fr7seam::step(QStringLiteral("TowSel click SelOpt(%1)").arg(c.option));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol ") + QString::fromLatin1(c.close));
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=TOWSEL"), 0);
+        fr7seam::disable();
+        EXPECT_EQ(letters(), QString::fromLatin1(c.after));
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), hides);
+        // The selection order lists only the goods that still carry a letter.
+        EXPECT_EQ(shownRows(), c.option == 1 ? 0 : 5);
+    }
+    z4setFilterExpr(hTowHurt, QString());
 }
 
 // The goods information window follows the row where the user stops: ten quick moves
