@@ -713,8 +713,8 @@ int16 restoreRule()
     const std::int32_t own = z4recNo(hOsoby);
     const QString name = z4readStr(hOsoby, OS_NAZWA);
     if (name.isEmpty()) return 0;
-    db4KeepState keep(hOsoby);
-    const std::int16_t hidden = z4hideDeleted(hOsoby, 0);
+    // Every contractor counts, the deleted ones and those the user's filter hides too.
+    db4SeeAll every(hOsoby, true);
     bool twin = false;
     const QString key = name.toUpper().left(35);
     if (z4seek(hOsoby, QStringLiteral("DkNAZWA"), key) == 0) {
@@ -727,7 +727,6 @@ int16 restoreRule()
             }
         }
     }
-    z4hideDeleted(hOsoby, hidden);
     return twin ? 1 : 0;
 }
 

@@ -274,6 +274,42 @@ TEST_F(OsRules, TheRolesAColumnSetDoesNotShowAreKept)
     choose(d, Qt::Key_F6, 1); // the set the other tests start in
 }
 
+// F5 deletes a contractor and F5 again restores it, but not while another contractor
+// carries its name, also when the user's filter hides that other one ("Tylko klienci" hides
+// the supplier).
+TEST_F(OsRules, ARestoreSeesTheNamesAFilterHides)
+{
+    const std::int32_t client = contractor(1, 11, QStringLiteral("Alfa Papier"), QStringLiteral("ALFA"));
+    const std::int32_t supplier = contractor(2, 12, QStringLiteral("Beta Biuro"), QStringLiteral("BETA"));
+    put(client, F_TYP, QStringLiteral("K----"));
+    put(supplier, F_TYP, QStringLiteral("-D---"));
+    declare();
+    os_DefFilters();
+    showWindow(30000);
+    forms::testing::FormDriver d(*osWindow());
+    choose(d, Qt::Key_F7, 2);
+    ASSERT_EQ(rowOf(supplier), 0);
+    const int row = rowOf(client);
+    ASSERT_GT(row, 0);
+    const auto f5 = [&] {
+        clickRow(d, row);
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+        EXPECT_EQ(z4go(hOsoby, client), 0);
+        s4RereadRecord(hOsoby);
+        return z4deleted(hOsoby) != 0;
+    };
+    ib7seam::clearBoxes();
+    EXPECT_TRUE(f5());
+    // Another workstation gives the hidden supplier the deleted client's name.
+    put(supplier, F_NAZWA, QStringLiteral("Alfa Papier"));
+    EXPECT_TRUE(f5());
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    put(supplier, F_NAZWA, QStringLiteral("Beta Biuro"));
+    EXPECT_FALSE(f5());
+    choose(d, Qt::Key_F7, 1);
+}
+
 TEST_F(OsHook, ANewGroupTakesItsPenaltyRate)
 {
     const std::int32_t a = contractor(1, 11, QStringLiteral("Alfa Papier"));
