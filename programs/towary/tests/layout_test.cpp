@@ -5,6 +5,9 @@
 
 #include "programs/towary/tests/tw_fixture.h"
 
+#include "ui/MV_FLH1.h"
+#include "ui/MV_TIMER.h"
+
 namespace {
 
 TEST_F(TwLayout, FieldProtectionsByRightsAndModes)
@@ -3406,6 +3409,24 @@ TEST_F(TwLayout, ColumnParametersWindowLayout)
         w.AddScroll->setValue(value);
         EXPECT_EQ(w.AddOpis->width(), width) << value;
     }
+    // The pointer moving over the window's own surface (the button column below the two
+    // buttons) hides the shown help balloon after a short delay.
+    w.show(0);
+    forms::testing::settle();
+    fh7setBalloonDelay(1000);
+    tim7delAction(QStringLiteral("FH7HIDE"));
+    const auto hidePending = [] {
+        for (int i = 0; i < tim7pendingCount(); ++i)
+            if (tim7pendingText(i) == QLatin1String("FH7HIDE")) return true;
+        return false;
+    };
+    ASSERT_FALSE(hidePending());
+    forms::testing::FormDriver d(w);
+    const QPoint bare(forms::Screen::toPixelsX(w.scaleWidth()) - 4, forms::Screen::toPixelsY(w.scaleHeight()) - 4);
+    d.dragAt(bare, bare - QPoint(3, 3), Qt::LeftButton);
+    forms::testing::settle();
+    EXPECT_TRUE(hidePending());
+    tim7delAction(QStringLiteral("FH7HIDE"));
     w.unload();
 }
 
