@@ -114,6 +114,26 @@ std::int16_t db4StateLoad(std::int16_t cell)
     return cell;
 }
 
+db4SeeAll::db4SeeAll(dbHndl h, bool showDeleted) : h_(h > 0 && h <= maxDatabases ? h : 0)
+{
+    if (h_ == 0) return;
+    saved_ = dbRanges[size_t(h_)];
+    cell_ = db4StateSave(h_);
+    dbRange plain;
+    plain.tag = saved_.tag;
+    plain.hideDeleted = saved_.hideDeleted;
+    dbRanges[size_t(h_)] = plain;
+    if (showDeleted) z4hideDeleted(h_, 0);
+}
+
+db4SeeAll::~db4SeeAll()
+{
+    if (h_ == 0) return;
+    if (cell_) db4StateLoad(cell_);
+    // The prefix is no part of a state cell: the whole selection comes back as it was.
+    dbRanges[size_t(h_)] = saved_;
+}
+
 void db4StateClear(dbHndl h)
 {
     auto clearOne = [](dbHndl i) {

@@ -6,6 +6,7 @@
 // helpers that store a number or four flags as one digit character in a text field.
 
 #include "data/BQ_DBLIST.h"
+#include "data/CB_Z4NAV.h"
 
 #include <QString>
 #include <array>
@@ -57,6 +58,24 @@ public:
 
 private:
     std::int16_t cell_;
+};
+// Borrows an open table for a look at every record, whatever range, filter or key prefix
+// its grid or its user set: the table's state is saved, its range, filter and prefix are
+// cleared (the order and the hide-deleted switch stay, unless `showDeleted` shows the
+// deleted records too), and everything is put back when the scope ends. Checks that a
+// value is unique and next numbers look through it, so that a record the user's filter
+// hides still counts (nothing for handle 0).
+class db4SeeAll {
+public:
+    explicit db4SeeAll(dbHndl h, bool showDeleted = false);
+    ~db4SeeAll();
+    db4SeeAll(const db4SeeAll&) = delete;
+    db4SeeAll& operator=(const db4SeeAll&) = delete;
+
+private:
+    dbHndl h_;
+    std::int16_t cell_ = 0;
+    dbRange saved_;
 };
 // Resets the order and selection state of h (0: every handle) and empties the filter
 // parse cache.

@@ -91,9 +91,9 @@ QString du4nextGoodsNr(const QString& branch, std::int32_t goodsKind)
     QString prefix;
     if (goodsKind > 0) prefix = slow4getText(branch, 7, goodsKind, 8).trimmed();
     const QString upper = prefix.toUpper();
-    const std::int16_t cell = db4StateSave(h);
-    const std::int16_t hidden = z4hideDeleted(h, 0);
+    // Every goods number counts, deleted ones and those the user's filter hides too.
     QString result;
+    db4SeeAll every(h, true);
     if (!prefix.isEmpty()) {
         QString q = upper;
         q[q.size() - 1] = QChar(q.at(q.size() - 1).unicode() + 1);
@@ -127,8 +127,6 @@ QString du4nextGoodsNr(const QString& branch, std::int32_t goodsKind)
             }
         }
     }
-    z4hideDeleted(h, hidden);
-    db4StateLoad(cell);
     return result;
 }
 

@@ -38,12 +38,12 @@ std::int32_t ut4NextOsobaIndeks()
 {
     const dbHndl h = hOsoby;
     if (h == 0) return 1;
-    db4KeepState keep(h);
+    // Every contractor of the branch counts, those a filter in force hides too.
+    db4SeeAll every(h);
     QString tag = QStringLiteral("DkINDEKS");
     std::int32_t highest = 0;
     if (z4setRange(h, 1, tag, fl4.branchId, fl4.branchId) == 0 && z4bottom(h) == 0)
         highest = z4readLong(h, F_OS_INDEKS);
-    z4setRange(h, 0, tag, QString(), QString());
     return highest + 1;
 }
 

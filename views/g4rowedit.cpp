@@ -146,7 +146,12 @@ std::int32_t g4_writeRow(g4tHandle t, int row)
     evntL[0] = r;
     if (r > 0) {
         if (z4prepareWrite(db, r) != 0) return -5;
-        if (const int16 a = raiseEvent(EVNT_WRITE_EDITED, EVSRC_GRID, db)) return -a;
+        if (const int16 a = raiseEvent(EVNT_WRITE_EDITED, EVSRC_GRID, db)) {
+            // Refused: the edit is over (unless the program took it up again), so the
+            // record's lock goes with it; the other workstations may change it at once.
+            if ((l = live(t)) == nullptr || l->editState <= 0) z4unlock(db);
+            return -a;
+        }
         if ((l->kind & G4K_CHECK) && g4checkRow(t, row) != 0) return -5;
     } else {
         if (const int16 a = raiseEvent(EVNT_WRITE_NEW, EVSRC_GRID, db)) return -a;

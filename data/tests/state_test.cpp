@@ -121,6 +121,47 @@ TEST_F(StateTest, LockFlagAndHideDeleted)
     z4unlock(h);
 }
 
+// A look at every record: the range, the filter and the key prefix are off inside it
+// (deleted records only on request), and all of them, the place and the hide-deleted
+// switch come back afterwards.
+TEST_F(StateTest, SeeAllClearsTheSelectionForItsScopeOnly)
+{
+    ASSERT_EQ(z4go(h, 3), 0); // "C"
+    std::int32_t rec = 3;
+    ASSERT_EQ(z4lock(h, rec), 0);
+    z4delete(h);
+    z4unlock(h);
+    z4hideDeleted(h, 1);
+    QString tag = "ID";
+    z4setRange(h, RANGE_KEYS, tag, "A", "B");
+    z4setFilterExpr(h, "ID <> 'A'");
+    z4setPrefix(h, "X");
+    ASSERT_EQ(z4go(h, 1), 0);
+    const dbRange before = dbRanges[h];
+    struct Case {
+        bool showDeleted;
+        const char* key;
+        bool found;
+    };
+    for (const Case& c :
+         {Case{false, "A", true}, Case{false, "D", true}, Case{false, "C", false}, Case{true, "C", true}}) {
+        SCOPED_TRACE(std::string(c.key) + (c.showDeleted ? " with deleted" : ""));
+        {
+            db4SeeAll every(h, c.showDeleted);
+            EXPECT_EQ(z4seek(h, "ID", c.key) == 0, c.found);
+        }
+        EXPECT_EQ(z4recNo(h), 1);
+        EXPECT_EQ(z4hideDeleted(h, -5), 1);
+        EXPECT_EQ(dbRanges[h].mode, before.mode);
+        EXPECT_EQ(dbRanges[h].from, "A");
+        EXPECT_EQ(dbRanges[h].to, "B");
+        EXPECT_EQ(dbRanges[h].filter, before.filter);
+        EXPECT_EQ(dbRanges[h].prefix, "X");
+        EXPECT_EQ(dbRanges[h].prefixOn, before.prefixOn);
+    }
+    EXPECT_EQ(db4stateFreeCell(), 1); // no cell kept
+}
+
 TEST(DigitTest, Cases)
 {
     struct {

@@ -643,6 +643,35 @@ struct Grid::Span {
 
 namespace {
 constexpr int kMaxVisibleCols = 512;
+
+// A heading title too wide for its cell, in lines of at most `room` pixels broken after
+// spaces and hyphens ("Sta-" over "wka VAT"), at most `maxLines` lines (the rest stays on
+// the last line, clipped by the cell). A word wider than the cell gets a line of its own.
+QStringList wrapTitle(const QString& text, const QFontMetrics& fm, int room, int maxLines)
+{
+    QStringList words; // each piece with the space or hyphen that ends it
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('-')) {
+            words << text.mid(from, i + 1 - from);
+            from = i + 1;
+        }
+    }
+    if (from < text.size()) words << text.mid(from);
+    QStringList lines;
+    QString line;
+    for (const QString& w : words) {
+        const QString joined = line + w;
+        if (!line.isEmpty() && int(lines.size()) < maxLines - 1 && fm.horizontalAdvance(joined.trimmed()) > room) {
+            lines << line.trimmed();
+            line = w;
+        } else {
+            line = joined;
+        }
+    }
+    if (!line.trimmed().isEmpty() || lines.isEmpty()) lines << line.trimmed();
+    return lines;
+}
 } // namespace
 
 // Draws one row's cells, its grid lines to the right of each cell and the line
@@ -699,12 +728,23 @@ void Grid::paintRow(QPainter& p, int r, int rowTop, int h, const Span* colsVis, 
             p.drawPixmap(QPoint(s.pos, py), cell.picture, src);
             textLeft = s.pos + src.width() + kTextPad;
         }
-        if (cell.text.contains(QLatin1Char('\n')) || cell.text.contains(QLatin1Char('\r'))) {
+        const int cellRoom = s.pos + s.size - kTextPad - textLeft;
+        // A heading row's title wraps over the row's lines where it is too wide; data
+        // cells never wrap.
+        const bool wrapped = fixedRow && fontH > 0 && h >= 2 * fontH && !cell.text.isEmpty()
+            && fm.horizontalAdvance(cell.text) > cellRoom;
+        if (wrapped || cell.text.contains(QLatin1Char('\n')) || cell.text.contains(QLatin1Char('\r'))) {
             // A text of several lines: each line under the one before, the block centred
             // in the row's height and clipped to the cell.
             static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-            const QStringList parts = cell.text.split(breaks);
-            const int room = s.pos + s.size - kTextPad - textLeft;
+            QStringList parts;
+            for (const QString& line : cell.text.split(breaks)) {
+                if (fixedRow && fm.horizontalAdvance(line) > cellRoom)
+                    parts << wrapTitle(line, fm, cellRoom, std::max(1, h / fontH - int(parts.size())));
+                else
+                    parts << line;
+            }
+            const int room = cellRoom;
             const int align = fixed ? colData_[size_t(s.index)].fixedAlign : colData_[size_t(s.index)].align;
             p.save();
             p.setClipRect(QRect(s.pos, rowTop, s.size, h), Qt::IntersectClip);

@@ -106,6 +106,8 @@ bool ctrlHeld() { return QGuiApplication::keyboardModifiers() & Qt::ControlModif
 
 int nazwaField() { return z4fieldNumber(hFirmy, QStringLiteral("NAZWA")); }
 
+bool g_noRecord = false; // the current company's record was not found at the start
+
 void setEditing(bool on)
 {
     if (!g_form) return;
@@ -367,6 +369,12 @@ int fa_ShowData()
     }
     suiteBeep();
     showPlainMessage(QStringLiteral("evnt_ShowData: zawiódł seek..."));
+    // No record of the current company: the empty form stays read-only, so that nothing
+    // typed into it is appended as a record of no company (no program would find it).
+    g_noRecord = true;
+    if (const c7Binding* b = c7binding(1, hFirmy))
+        for (int field = 1; field <= maxDbFields; ++field)
+            if (b->fieldMap[size_t(field)] > 0) c7setLocked(1, hFirmy, field, true);
     return -1;
 }
 
@@ -417,8 +425,15 @@ void faHook(int16& code, int16&, int16&, int16& result)
 {
     result = 0;
     switch (code) {
-        case EVNT_EDIT_BEGIN:
-        case EVNT_APPEND_BEGIN: setEditing(true); break;
+        case EVNT_APPEND_BEGIN:
+            // The program shows and edits the current company's record, never a new one.
+            if (g_noRecord) {
+                result = 1;
+                break;
+            }
+            setEditing(true);
+            break;
+        case EVNT_EDIT_BEGIN: setEditing(true); break;
         case EVNT_WRITE_EDITED:
         case EVNT_WRITE_NEW: {
             if (c7readJ(1, hFirmy, nazwaField()).trimmed().isEmpty()) {
@@ -536,6 +551,7 @@ void resetForTests()
     delete g_form;
     g_form = nullptr;
     g_ended = false;
+    g_noRecord = false;
     g_commentsFolder.clear();
     fc4seam::failWriteAfter(-1);
 }

@@ -104,7 +104,8 @@ bool seekIndex(std::int32_t index)
 
 std::int32_t highestIndex()
 {
-    db4KeepState keep(hOsoby);
+    // Every contractor counts, those a filter in force hides too.
+    db4SeeAll every(hOsoby);
     QString tag = QStringLiteral("DkINDEKS");
     z4setRange(hOsoby, RANGE_NONE, tag, QString(), QString());
     std::int32_t highest = 0;

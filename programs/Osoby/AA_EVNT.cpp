@@ -9,6 +9,7 @@
 #include "uiext/MV_MENU.h"
 
 #include "trade/PaqFrm.h"
+#include "trade/T3_NAL.h"
 #include "trade/dokfields.h"
 #include "trade/kasfields.h"
 
@@ -206,11 +207,12 @@ bool onDocuments(const QString& branch, std::int32_t id)
     return false;
 }
 
-// Another contractor under a tag whose field equals the typed text: the seek by the tag,
-// the row's own contractor skipped. Its name, or an empty text when there is none.
+// Another contractor under a tag whose field equals the typed text: the seek by the tag
+// among every contractor, whatever filter or range the user set, the row's own contractor
+// skipped. Its name, or an empty text when there is none.
 QString another(const QString& tag, const QString& key, int field, const QString& typed, std::int32_t ownId, bool upper)
 {
-    db4KeepState keep(hOsoby);
+    db4SeeAll every(hOsoby);
     if (z4seek(hOsoby, tag, key) != 0) return QString();
     if (ownId > 0 && z4readLong(hOsoby, OS_IDDK) == ownId && z4skip(hOsoby, 1) != 0) return QString();
     const QString stored
@@ -314,6 +316,17 @@ struct Overdue {
     Money sum, interest;
 };
 
+// The group's rate is a rate per day of delay, as its question names it ("za każdy dzień
+// zwłoki"); the interest routine takes a yearly one: the daily rate times 365.
+QString yearlyOfDaily(const QString& rate)
+{
+    QString r = rate;
+    if (const qsizetype pct = r.indexOf(QLatin1Char('%')); pct >= 0) r.truncate(pct);
+    Money daily = Money::fromText(fm4numText(r)).value_or(Money());
+    daily *= 365;
+    return daily.toText() + QLatin1Char('%');
+}
+
 // The contractor's unpaid receivables that were due before today, account by account:
 // the walk ends at the first such one unless the sums are wanted.
 Overdue overdueOf(const QString& branch, std::int32_t id, const QString& rate, bool sums)
@@ -332,13 +345,11 @@ Overdue overdueOf(const QString& branch, std::int32_t id, const QString& rate, b
             if (due.isEmpty() || due >= today) continue;
             o.late = true;
             if (!sums) return o;
-            Money gross = readMoney(hDokument, F_DK_SBRUTTO);
-            if (gross.isNegative()) gross = -gross;
-            const Money paid = readMoney(hDokument, F_DK_SPLATA);
-            const bool receivable = z4readChars(hDokument, F_DK_NALTYP).mid(2, 1) == QLatin1String("+");
-            const Money amount = receivable ? gross - paid : -gross - paid;
+            // The open part as the receivables module counts it: the paid part is stored
+            // with the sign of the gross amount.
+            const Money amount = nal4Kwota() - nal4Splata();
             o.sum += amount;
-            if (amount > Money()) o.interest += pj4interest(due, today, amount, rate);
+            if (amount > Money()) o.interest += pj4interest(due, today, amount, yearlyOfDaily(rate));
         }
     }
     return o;
@@ -538,7 +549,8 @@ int16 completeRow(bool isNew)
             g4setCell(slow4defaultText(branch, kGroups, 0, kText1), t, V_GROUP);
         std::int32_t n = 0;
         if (shown(OS_INDEKS) && (!number(g4getCell(t, OS_INDEKS), n) || n == 0)) {
-            db4KeepState keep(hOsoby);
+            // The highest number of the branch among every contractor, the filtered too.
+            db4SeeAll every(hOsoby);
             QString tag = QStringLiteral("DkINDEKS");
             QString next = QStringLiteral("1");
             if (z4setRange(hOsoby, RANGE_KEYS, tag, branch, branch) >= 0 && z4bottom(hOsoby) == 0)
@@ -633,15 +645,23 @@ void writeField(int field, const QString& text)
     if (branch.isEmpty()) branch = fl4.branchId;
     switch (field) {
         case V_GROUP: z4writeLong(slow4nrOrDefault(branch, kGroups, text), h, OS_GRUPA); break;
-        case V_CLIENT: {
+        case V_CLIENT:
+        case V_SUPPLIER:
+        case V_PROD: {
+            // The roles into TYP: each shown role column gives its letter, a role whose
+            // column the set does not show keeps its stored letter. The write of any of
+            // the three composes it, so that a set without the client column stores its
+            // other roles too.
             const QString old = z4readChars(h, OS_TYP);
-            const auto mark = [](const QString& cell, QChar letter) {
+            const auto mark = [&](int role, int position, QChar letter) {
+                const QString cell = role == field ? text : g4getCell(osTable, role);
+                if (!shown(role) && role != field) return old.size() > position ? old.at(position) : QLatin1Char('-');
                 return cell.trimmed().isEmpty() ? QLatin1Char('-') : letter;
             };
             QString typ;
-            typ += mark(text, QLatin1Char('K'));
-            typ += mark(g4getCell(osTable, V_SUPPLIER), QLatin1Char('D'));
-            typ += mark(g4getCell(osTable, V_PROD), QLatin1Char('P'));
+            typ += mark(V_CLIENT, 0, QLatin1Char('K'));
+            typ += mark(V_SUPPLIER, 1, QLatin1Char('D'));
+            typ += mark(V_PROD, 2, QLatin1Char('P'));
             typ += QLatin1Char('-');
             typ += old.size() >= 5 ? old.at(4) : QLatin1Char(' ');
             z4writeChars(typ, h, OS_TYP);
@@ -677,7 +697,9 @@ int16 editBegin()
 int16 deleteRule()
 {
     if (!a4checkRight(46)) return 1;
-    if (!onDocuments(branchOf(), z4readLong(hOsoby, OS_IDDK))) return 0;
+    // A superseded version stays: the documents made before its new version name it.
+    const bool superseded = !z4readStr(hOsoby, OS_OLD).trimmed().isEmpty();
+    if (!superseded && !onDocuments(branchOf(), z4readLong(hOsoby, OS_IDDK))) return 0;
     beforeBox("NODELPER");
     ib7show(16 | IB7_DESC, utf8("Skasowanie tego kontrahenta nie jest możliwe."),
             utf8("Dany kontrahent figuruje już na jakimś dokumencie i nie można zmieniać jego danych ani też skasować "
@@ -691,8 +713,8 @@ int16 restoreRule()
     const std::int32_t own = z4recNo(hOsoby);
     const QString name = z4readStr(hOsoby, OS_NAZWA);
     if (name.isEmpty()) return 0;
-    db4KeepState keep(hOsoby);
-    const std::int16_t hidden = z4hideDeleted(hOsoby, 0);
+    // Every contractor counts, the deleted ones and those the user's filter hides too.
+    db4SeeAll every(hOsoby, true);
     bool twin = false;
     const QString key = name.toUpper().left(35);
     if (z4seek(hOsoby, QStringLiteral("DkNAZWA"), key) == 0) {
@@ -705,7 +727,6 @@ int16 restoreRule()
             }
         }
     }
-    z4hideDeleted(hOsoby, hidden);
     return twin ? 1 : 0;
 }
 

@@ -86,7 +86,7 @@ bool rb4LoadGroups()
     return !rbGoods.empty();
 }
 
-void rb4LoadMatrix(forms::Grid& g)
+void rb4LoadMatrix(forms::Grid& g, bool underLock)
 {
     if (!rb4LoadGroups()) {
         suiteBeep();
@@ -96,7 +96,7 @@ void rb4LoadMatrix(forms::Grid& g)
     }
     forms::WaitCursor hourglass;
     BusyScope busy(111);
-    z4unlock(hRabaty);
+    if (!underLock) z4unlock(hRabaty);
     rbEditMode = false;
     rbAddedGroups = false;
     const int rows = int(rbGoods.size()) + 1, cols = int(rbParties.size()) + 1;

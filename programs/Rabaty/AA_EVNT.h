@@ -44,7 +44,9 @@ RbTblFrm* rbWindow();
 void rbSetWindow(RbTblFrm* window);
 
 bool rb4LoadGroups();
-void rb4LoadMatrix(forms::Grid& grid);
+// `underLock`: the table's file lock, taken for edit mode, is kept (the matrix is read
+// under it); otherwise the table's locks are released.
+void rb4LoadMatrix(forms::Grid& grid, bool underLock = false);
 // False when a group could not be added to the dictionary or a pair not written: edit mode
 // and the lock stay, nothing is lost from the grid.
 bool rb4SaveMatrix(forms::Grid& grid);

@@ -2,6 +2,7 @@
 
 #include "programs/Rabaty/AA_EVNT.h"
 #include "programs/Rabaty/AP_G4EV.h"
+#include "programs/Rabaty/RbTblFrm.h"
 
 #include "data/BQ_FMT.h"
 #include "data/CB_Z4REC.h"
@@ -91,15 +92,6 @@ bool rb4BeginEdit(forms::Grid& grid)
         return false;
     }
     const int row = grid.row(), col = grid.col();
-    rb4LoadMatrix(grid);
-    {
-        BusyScope busy(115);
-        if (row < grid.rows() - 1 && col < grid.cols() - 1 && row >= 1 && col >= 1) {
-            grid.setRow(row);
-            grid.setCol(col);
-        }
-        g4evSelectCell(grid);
-    }
     while (z4lockFile(hRabaty) != 0) {
         suiteBeep();
         if (ib7ask(QStringLiteral("Nie mogę zablokować danych. Prawdopodobnie ktoś edytuje je na innym komuterze. Czy "
@@ -110,6 +102,19 @@ bool rb4BeginEdit(forms::Grid& grid)
             return false;
         }
     }
+    // Read again under the lock: what another workstation saved until now is what the
+    // user edits (a read before the lock could be stale by the time it is held).
+    rb4LoadMatrix(grid, true);
+    {
+        BusyScope busy(115);
+        if (row < grid.rows() - 1 && col < grid.cols() - 1 && row >= 1 && col >= 1) {
+            grid.setRow(row);
+            grid.setCol(col);
+        }
+        g4evSelectCell(grid);
+    }
+    // The cell's own text is what Esc gives back, not the first cell's of the reload.
+    if (RbTblFrm* w = rbWindow()) w->TUndo->setCaption(grid.text());
     rbEditMode = true;
     return true;
 }

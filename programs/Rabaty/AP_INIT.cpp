@@ -111,6 +111,7 @@ RbTblFrm* rbWindowCreate()
     fi7addIcon(QStringLiteral("FB<C=READ><M 0,1><K KEY_F7><H 45><2>"), -15);
     fi7addIcon(QStringLiteral("F<C=CLOSE><M 0,4><K KEY_F12><H 48><0>"), 45);
     fi7build(*win);
+    win->iconDrag.wire(*win);
     kb7formLoad(*win);
     ft7formLoad(*win);
     win->Panel1->setVisible(false);

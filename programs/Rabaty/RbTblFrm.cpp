@@ -191,6 +191,16 @@ RbTblFrm::RbTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     fr7setupForm(*this, 1);
     fr7wireMainWindow(*this);
     rabaty::g4evWireWindow(*this);
+    // F11 is the key of "&Wstaw rabat", whichever control has the focus.
+    auto keyed = onKeyDown;
+    onKeyDown = [this, keyed](int& k, int& s) {
+        if (k == 122 && s == 0) {
+            k = 0;
+            if (mWstaw->onClick) mWstaw->onClick();
+            return;
+        }
+        if (keyed) keyed(k, s);
+    };
 }
 
 void RbTblFrm::loadSteps()

@@ -8,6 +8,8 @@
 //   auto* w = new RbTblFrm();   // form 1; ini7prefs() read before
 //   w->load();                  // place, preferences, caption
 
+#include "uiext/icondrag.h"
+
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
@@ -46,6 +48,9 @@ public:
     forms::Menu *mAplikacja, *mWczytaj, *mZapisz, *mPokaz, *mDrukuj, *mSep, *mZamknij;
     forms::Menu *mEdycja, *mCofnij, *mWstaw, *mNowaTow, *mNowaOs;
     forms::Menu *mPref, *mIkony, *mPomoc, *mDrobna, *mNaWierzchu;
+
+    // The icon column dragged by an icon pressed with the right button (icons 0..10).
+    FastIconDrag iconDrag{10};
 
     // The layout of Resize.
     void arrange();

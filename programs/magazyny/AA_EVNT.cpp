@@ -117,7 +117,8 @@ std::int16_t validate(int field, const QString& text)
     const std::int32_t own = g ? g4rowRecNo(mgTable, g->row()) : 0;
     bool taken = false;
     {
-        db4KeepState keep(hMagazyny);
+        // Every warehouse of the branch counts, those the start filter hides too.
+        db4SeeAll every(hMagazyny);
         if (z4seek(hMagazyny, QStringLiteral("MgIndeks"), dbf4keyMgINDEKS(branch(), number)) == 0) {
             taken = true;
             if (own > 0 && z4recNo(hMagazyny) == own)
@@ -179,7 +180,14 @@ std::int16_t newRow()
     if (ut7val(rowCell(F_INDEKS)) == 0) setRowCell(F_INDEKS, QString::number(nextNumber()));
     if (!rowCell(F_NAZWA).trimmed().isEmpty()) return 0;
     suiteBeep();
-    if (ib7ask(QStringLiteral("Nie podano nazwy magazynu, czy skasować wpis ?"), 36) != IB7_YES) return 4;
+    if (ib7ask(QStringLiteral("Nie podano nazwy magazynu, czy skasować wpis ?"), 36) != IB7_YES) {
+        // Back to editing the new row: its edit stays pending, so leaving it asks again.
+        if (LiveTbl* l = g4tbl(mgTable)) {
+            l->editState = G4E_NEW;
+            l->editRow = evntI[1];
+        }
+        return 4;
+    }
     g4clearRow(mgTable, evntI[1]);
     return 1;
 }

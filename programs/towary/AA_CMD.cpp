@@ -1,6 +1,7 @@
 #include "programs/towary/AA_CMD.h"
 
 #include "programs/towary/AA_EVNT.h"
+#include "programs/towary/AA_THTMP.h"
 #include "programs/towary/AP_INIT.h"
 #include "programs/towary/AddColParam.h"
 #include "programs/towary/KodPasForm.h"
@@ -188,7 +189,8 @@ void tw_UpdateState(std::int32_t goods)
 void tw_RefreshGrid()
 {
     forms::Grid* g = tw_GoodsGrid();
-    const dbHndl h = hTowHurt;
+    // The grid's own table: the goods table or the picked list it shows.
+    const dbHndl h = g4tableDb(twGoodsTable);
     if (!g || h == 0) return;
     forms::WaitCursor hourglass;
     std::int32_t rec = g4rowRecNo(twGoodsTable, g->fixedRows());
@@ -213,11 +215,17 @@ void tw_MakeOld()
     forms::Grid* g = tw_GoodsGrid();
     const dbHndl h = hTowHurt;
     std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
-    if (rec <= 0 || z4go(h, rec) != 0) {
+    const dbHndl table = g ? g4tableDb(twGoodsTable) : dbHndl(0);
+    if (rec <= 0 || table == 0 || z4go(table, rec) != 0) {
         suiteBeep();
         return;
     }
     if (!a4checkRight(55)) return;
+    if (table != h) {
+        // A picked list's row: its goods record.
+        if (!tw_PickedGoods()) return;
+        rec = z4recNo(h);
+    }
     const QString name = z4readStr(h, F_NAZWA);
     const bool active = z4readStr(h, F_OLD).isEmpty();
     QString question;
@@ -318,6 +326,9 @@ void tw_Command(const QString& command, int form)
         tw_Select();
     } else if (is("=MAKEOLD")) {
         tw_MakeOld();
+    } else if ((is("MENU_FILTERDEF") || is("MENU_FTBLDEF") || is("MENU_TBLDEF")) && tw_PickedListShown()) {
+        // Filters and column sets belong to the goods table, not to a picked list.
+        ib7msg(QStringLiteral("Przy aktywnym kryterium użytkownika wybrana opcja nie jest dostępna..."), 64);
     } else if (is("MENU_FILTERDEF")) {
         if (a4checkRight(52)) userFilter();
     } else if (is("MENU_FTBLDEF")) {

@@ -35,6 +35,7 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_SPY.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_ICONS.h"
 #include "ui/T_ACCESS.h"
 #include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
@@ -325,15 +326,15 @@ QString tw_FilterMacro(const QString& call)
 namespace {
 
 // The goods item whose number is the text, else (a text beginning with a digit) the one
-// whose bar code is the text made six digits long; the table's order, range and filter as
-// they were, the record found current. 0 when there is none.
+// whose bar code is the text made six digits long, among the goods the table's filter
+// lets through (a quick search finds what the user sees); the table's order, range and
+// filter as they were, the record found current. 0 when there is none.
 std::int32_t findByNumberOrBarCode(const QString& text, bool byNumber)
 {
     const dbHndl h = hTowHurt;
     std::int32_t found = 0;
     {
         db4KeepState keep(h);
-        z4setFilterExpr(h, QString());
         if (byNumber && z4seekField(h, QStringLiteral("ThNRT"), text.toUpper(), F_NRT, text) == 0) found = z4recNo(h);
         if (!found && !text.isEmpty() && text.at(0).isDigit()) {
             const QString code = pj4pad6(text);
@@ -456,6 +457,7 @@ void logGoods(const char* text)
 
 std::int16_t tw_AppendBegin()
 {
+    g_state.rowChanged = false;
     if (!a4checkRight(10)) {
         log4Write(QStringLiteral("Odrzucona próba dopisania towaru"));
         return -1;
@@ -472,13 +474,14 @@ namespace {
 const dbHndl& goods() { return hTowHurt; }
 
 // Another goods item than the row's own carries the text in the field, sought by its tag
-// (the row's own item, found first, is stepped over); `name` gets that item's name.
+// among every goods record, whatever filter the user set (the row's own item, found
+// first, is stepped over); `name` gets that item's name.
 bool takenByOther(const QString& tag, int field, const QString& text, bool anyCase, QString& name)
 {
     const dbHndl h = goods();
     const QString wanted = text.trimmed();
     if (h == 0 || wanted.isEmpty()) return false;
-    db4KeepState keep(h);
+    db4SeeAll every(h);
     const std::int16_t r = z4seek(h, tag, wanted.toUpper());
     if (r < 0 || r == 3) return false;
     const std::int32_t own = g4getCell(twGoodsTable, F_IDT).trimmed().toInt();
@@ -952,15 +955,14 @@ std::int16_t tw_Undelete()
     const dbHndl h = goods();
     const std::int32_t self = z4recNo(h);
     const QString name = z4readStr(h, F_NAZWA);
-    const std::int16_t hidden = z4hideDeleted(h, 0);
     bool taken = false;
     {
-        db4KeepState keep(h);
+        // Deleted goods and those the user's filter hides count too.
+        db4SeeAll every(h, true);
         if (z4seekField(h, QStringLiteral("ThNazwa"), name.left(40).toUpper(), F_NAZWA, name) == 0) {
             taken = z4recNo(h) != self || (z4skip(h, 1) == 0 && z4readStr(h, F_NAZWA) == name);
         }
     }
-    z4hideDeleted(h, hidden);
     if (taken) return 1;
     logGoods("Odkasowanie towaru");
     return 0;
@@ -1005,7 +1007,8 @@ std::int32_t producerOf(const QString& text)
             return 0;
         std::int32_t index = 1;
         {
-            db4KeepState keep(o);
+            // Every contractor counts, those a filter in force hides too.
+            db4SeeAll every(o);
             QString tag = QStringLiteral("DkIndeks");
             z4setRange(o, 0, tag, QString(), QString());
             if (z4bottom(o) == 0 && z4eof(o) == 0) index = z4readLong(o, F_OS_INDEKS) + 1;
@@ -1458,23 +1461,49 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         if (code == 203) tw_PopupChosen();
         return;
     }
+    // The goods grid's rows: the goods table's or a picked list's (the program's only grid
+    // of goods rows).
+    const bool listRow = hThTmp && handle == hThTmp;
+    const bool goodsGrid = goodsHandle(handle) || listRow;
+    switch (code) {
+        case EVNT_APPEND_BEGIN:
+        case EVNT_EDIT_BEGIN:
+        case EVNT_ROW_DELETE:
+        case EVNT_ROW_UNDELETE:
+        case EVNT_ROW_LEAVE:
+        case EVNT_WRITE_EDITED:
+        case EVNT_WRITE_NEW:
+            // A picked list's row stands for its goods record: the rules of the goods
+            // record apply to it (rights, moves, kits, the save question).
+            if (listRow) tw_PickedGoods();
+            break;
+        default: break;
+    }
     switch (code) {
         case EVNT_ROW_READ:
-            if (source == EVSRC_GRID && hThTmp && handle == hThTmp) result = tw_PickedRowRead();
+            if (source == EVSRC_GRID && listRow) result = tw_PickedRowRead();
             break;
         case EVNT_ROW_SHOWN:
             // The row's own table: while the goods grid is first painted its handle is not
-            // known yet.
-            if (goodsHandle(handle) && evntL[0] != 0) {
+            // known yet. A list row's goods record was made current by its row read.
+            if (goodsGrid && evntL[0] != 0) {
                 tw_RowIcon(-1, evntI[0]);
                 memo7ReadRow(hTowHurt, source);
             }
             break;
         case EVNT_APPEND_BEGIN:
-            if (goodsHandle(handle)) result = tw_AppendBegin();
+            if (goodsGrid) result = tw_AppendBegin();
             break;
         case EVNT_EDIT_BEGIN:
-            if (goodsHandle(handle)) tw_EditBegin();
+            if (goodsGrid) tw_EditBegin();
+            break;
+        case EVNT_DBLCLICK:
+        case EVNT_RIGHT_CLICK:
+            // The column pop-up, as its icon gives it.
+            if (MVTblFrm* w = twWindow()) fi7press(*w, QStringLiteral("<1>"));
+            break;
+        case EVNT_PRINT_PANEL:
+            if (!a4checkRight(6)) result = -1;
             break;
         case EVNT_TEXT_CHANGED:
             if (source != EVSRC_FILTER && goodsHandle(handle)) {
@@ -1489,17 +1518,17 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
                 result = tw_Validate(evntI[2], evntS[0]);
             break;
         case EVNT_ROW_DELETE:
-            if (goodsHandle(handle)) result = tw_Delete();
+            if (goodsGrid) result = tw_Delete();
             break;
         case EVNT_ROW_UNDELETE:
-            if (goodsHandle(handle)) result = tw_Undelete();
+            if (goodsGrid) result = tw_Undelete();
             break;
         case EVNT_ROW_LEAVE:
-            if (goodsHandle(handle)) result = tw_RowLeave();
+            if (goodsGrid) result = tw_RowLeave();
             break;
         case EVNT_WRITE_EDITED:
         case EVNT_WRITE_NEW:
-            if (goodsHandle(handle)) result = tw_WriteCheck();
+            if (goodsGrid) result = tw_WriteCheck();
             break;
         case EVNT_WRITE_FIELDS:
             // A list row's goods fields went into the goods record: written out with it.

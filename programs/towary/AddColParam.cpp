@@ -124,6 +124,17 @@ AddColParam::AddColParam() : Form(QStringLiteral("AddColParam"))
         ut7topmostQuiet(*this);
     };
     onResize = [this] { arrangePanels(); };
+    // Unloaded while active: its balloon goes with it, before the framework's own unload.
+    auto unloaded = onUnload;
+    onUnload = [this, unloaded](int& cancel) {
+        fr7deactivate(*this);
+        if (unloaded) unloaded(cancel);
+    };
+    auto moved = onMouseMove;
+    onMouseMove = [moved](int button, int shift, double x, double y) {
+        if (moved) moved(button, shift, x, y);
+        fh7hideLater();
+    };
 }
 
 void AddColParam::arrangePanels()

@@ -59,14 +59,8 @@ QPixmap barCodeLogo()
 bool codeInUse(const QString& code)
 {
     const dbHndl h = hTowHurt;
-    db4KeepState keep(h);
-    const dbRange saved = dbRanges[size_t(h)];
-    dbRange plain;
-    plain.hideDeleted = saved.hideDeleted;
-    dbRanges[size_t(h)] = plain;
-    const bool found = z4seekField(h, QStringLiteral("ThKODPAS"), code.toUpper(), F_KODPAS, code) == 0;
-    dbRanges[size_t(h)] = saved;
-    return found;
+    db4SeeAll every(h);
+    return z4seekField(h, QStringLiteral("ThKODPAS"), code.toUpper(), F_KODPAS, code) == 0;
 }
 
 } // namespace

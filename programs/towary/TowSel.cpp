@@ -2,6 +2,7 @@
 
 #include "programs/towary/AA_CMD.h"
 #include "programs/towary/AA_EVNT.h"
+#include "programs/towary/AA_THTMP.h"
 #include "programs/towary/AP_INIT.h"
 
 #include "views/MV_G4.h"
@@ -23,6 +24,7 @@
 #include "platform/forms/screen.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 
 void tw_AddCloseButtons(forms::Form& f, const QString& okTag, const QString& cancelTag, forms::Image*& ok,
@@ -154,7 +156,7 @@ TowSel::TowSel() : Form(QStringLiteral("TowSel"))
         Label1[size_t(i + 1)]->setWordWrap(true);
         Label1[size_t(i + 1)]->move(400, 810 + i * 720, 3420, i == 2 ? 640 : 255);
     }
-    tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 1,0><H 175><- 176>"),
+    tw_AddCloseButtons(*this, QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 9,1><H 175><- 176>"),
                        QStringLiteral("FB<C=CANCEL><K KEY_ESCAPE,0><M 1,1><H 176><-176>"), msgFBut, msgFBut1, RetKey,
                        KeyCode);
     Logo = tw_AddLogoAndHelp(*this, logoPicture(), QStringLiteral("58,176"));
@@ -224,41 +226,59 @@ void tw_Select()
                                 : QStringLiteral("(pusta)->'") + letter + QStringLiteral("', '") + letter
                        + QStringLiteral("'->(pusta)"));
     }
+    // On a picked list the list's rows are walked and each row's goods record changes.
+    const bool list = tw_PickedListShown();
+    const dbHndl table = list ? hThTmp : h;
+    const auto changed = [&](const QString& sel) {
+        if (mode == 0) return letter;
+        if (mode == 1) return QString();
+        if (letter.isEmpty()) return sel.isEmpty() ? QStringLiteral("S") : QString();
+        if (sel == letter) return QString();
+        return sel.isEmpty() ? letter : sel;
+    };
     {
         forms::WaitCursor hourglass;
-        db4KeepState keep(h);
-        if (mode == 1) {
-            // Only the marked goods: the letter's range of the selection tag (every letter
-            // from "!" on without one).
-            QString tag = QStringLiteral("ThSel");
-            const QString from = letter.isEmpty() ? QString(QChar(33)) : letter;
-            const QString to = letter.isEmpty() ? QString(QChar(0x0107)) : letter; // byte 230 of CP1250
-            z4setRange(h, 1, tag, from, to);
-        }
-        int n = 0;
-        for (std::int16_t rc = z4top(h); rc == 0 && z4eof(h) == 0;) {
-            // The next record is taken before this one changes: a new letter moves the
-            // record in an order by letters and an emptied one leaves it.
-            const std::int32_t rec = z4recNo(h);
-            std::int32_t next = 0;
-            if (z4skip(h, 1) == 0 && z4eof(h) == 0) next = z4recNo(h);
-            z4go(h, rec);
-            if (++n % 50 == 0) ib7showWait(text + QStringLiteral("\r\n\r\n") + ut7spinner());
-            const QString sel = z4readStr(h, F_SEL).toUpper();
-            QString now = sel;
-            if (mode == 0)
-                now = letter;
-            else if (mode == 1)
-                now = QString();
-            else if (letter.isEmpty())
-                now = sel.isEmpty() ? QStringLiteral("S") : QString();
-            else if (sel == letter)
-                now = QString();
-            else if (sel.isEmpty())
-                now = letter;
-            if (now != sel) writeSel(h, now);
-            if (next == 0) break;
-            rc = z4go(h, next);
+        db4KeepState keep(table);
+        db4KeepState keepGoods(list ? h : 0);
+        if (list && mode == 1) {
+            // The list's records by number, under a progress box.
+            const std::int32_t count = z4recCount(table);
+            const std::int32_t step = std::max<std::int32_t>(1, count / 100);
+            ib7progress(112, text, QString(), 0);
+            for (std::int32_t r = 1; r <= count; ++r) {
+                if (z4go(table, r) == 0 && tw_PickedGoods()) {
+                    const QString sel = z4readStr(h, F_SEL).toUpper();
+                    if (!sel.isEmpty() && (letter.isEmpty() || sel == letter)) writeSel(h, QString());
+                }
+                if (r % step == 0) ib7progress(112, text, QString(), int(qint64(r) * 100 / count));
+            }
+            ib7progress(112, text, QString(), 100);
+        } else {
+            if (mode == 1) {
+                // Only the marked goods: the letter's range of the selection tag (every
+                // letter from "!" on without one).
+                QString tag = QStringLiteral("ThSel");
+                const QString from = letter.isEmpty() ? QString(QChar(33)) : letter;
+                const QString to = letter.isEmpty() ? QString(QChar(0x0107)) : letter; // byte 230 of CP1250
+                z4setRange(h, 1, tag, from, to);
+            }
+            int n = 0;
+            for (std::int16_t rc = z4top(table); rc == 0 && z4eof(table) == 0;) {
+                // The next record is taken before this one changes: a new letter moves the
+                // record in an order by letters and an emptied one leaves it.
+                const std::int32_t rec = z4recNo(table);
+                std::int32_t next = 0;
+                if (z4skip(table, 1) == 0 && z4eof(table) == 0) next = z4recNo(table);
+                z4go(table, rec);
+                if (++n % 50 == 0) ib7showWait(text + QStringLiteral("\r\n\r\n") + ut7spinner());
+                if (!list || tw_PickedGoods()) {
+                    const QString sel = z4readStr(h, F_SEL).toUpper();
+                    const QString now = changed(sel);
+                    if (now != sel) writeSel(h, now);
+                }
+                if (next == 0) break;
+                rc = z4go(table, next);
+            }
         }
         z4flush(h);
     }

@@ -34,6 +34,7 @@
 //   goods-read <rec>       the goods item's NAZWA as stored now -> "name <text>"
 //   goods-add <id> <name...>  a new goods item (number "P<id>")  -> "goods-added <rec>"
 //   thtmp-create           dbf4createThTmp, the list closed again -> "thtmp <1|0>"
+//   rabat <rec> <value>    RABAT of a discount pair written under its lock -> "rabat <result>"
 #define TRADE_PEER
 #include "trade/tests/trade_fixture.h"
 
@@ -129,6 +130,15 @@ int main(int argc, char** argv)
                     z4unlockAll();
                 }
                 say("named " + std::to_string(r));
+            } else if (cmd == "rabat" && w.size() >= 3) {
+                std::int16_t r = z4go(hRabaty, w[1].toInt());
+                if (r == 0) r = z4lockCurrent(hRabaty);
+                if (r == 0) {
+                    z4writeDouble(w[2].toDouble(), hRabaty, 4);
+                    r = z4flush(hRabaty);
+                    z4unlockAll();
+                }
+                say("rabat " + std::to_string(r));
             } else if (cmd == "goods-read" && w.size() >= 2) {
                 z4go(hTowHurt, w[1].toInt());
                 s4RereadRecord(hTowHurt);

@@ -49,6 +49,12 @@ TEST_F(Utils, NextOsobaIndeks)
     // Another branch's numbers do not count.
     append(hOsoby, {{"IDLAN", QStringLiteral("Z")}, {"IDDK", 9}, {"INDEKS", 50}});
     EXPECT_EQ(ut4NextOsobaIndeks(), 4);
+    // A filter that hides the highest number hides it from nobody's next number.
+    const QString hides = QStringLiteral("INDEKS<3");
+    z4setFilterExpr(hOsoby, hides);
+    EXPECT_EQ(ut4NextOsobaIndeks(), 4);
+    EXPECT_EQ(z4getFilterExpr(hOsoby), hides);
+    z4setFilterExpr(hOsoby, QString());
 }
 
 TEST_F(Utils, OsobaBlocked)

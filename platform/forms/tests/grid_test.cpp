@@ -209,6 +209,50 @@ TEST_F(FormsTest, GridCellTextOfTwoLinesShowsBoth)
     EXPECT_LT(two.size(), size_t(two.back() - two.front() + 1));
 }
 
+// A heading title too wide for its column wraps over the heading row's lines at its
+// spaces and hyphens; the same text in a data cell of the same height stays on one line.
+TEST_F(FormsTest, GridHeadingTitlesWrapAtWordBreaksDataCellsDoNot)
+{
+    GridForm f(5);
+    Grid* g = f.g;
+    for (int r : {0, 2}) g->setRowHeight(r, 675);
+    f.show();
+    // The bands of consecutive pixel rows with ink in a cell.
+    auto bands = [&](int row, int col) {
+        const QImage img = shot(*g);
+        const QRect area(1 + Screen::toPixelsX(g->colPos(col)), 1 + Screen::toPixelsY(g->rowPos(row)),
+                         Screen::toPixelsX(g->colWidth(col)), Screen::toPixelsY(g->rowHeight(row)));
+        int count = 0;
+        bool inBand = false;
+        for (int y = area.top() + 1; y < area.bottom() - 1; ++y) {
+            bool ink = false;
+            for (int x = area.left() + 2; x < area.right() - 2 && !ink; ++x) ink = qGray(img.pixel(x, y)) < 128;
+            if (ink && !inBand) ++count;
+            inBand = ink;
+        }
+        return count;
+    };
+    struct Case {
+        const char* title;
+        int width;
+        int headingLines, dataLines;
+    };
+    for (const Case& c : {Case{"Cena hurt. netto", 600, 3, 1}, Case{"Sta- wka VAT", 500, 3, 1}, Case{"JM", 500, 1, 1},
+                          Case{"Cena hurt. netto", 2400, 1, 1}}) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.width));
+        g->setColWidth(1, c.width);
+        for (int r : {0, 2}) {
+            g->setRow(r);
+            g->setCol(1);
+            g->setText(QString::fromUtf8(c.title));
+        }
+        g->setRow(4); // no highlight over the cells looked at
+        g->setCol(2);
+        EXPECT_EQ(bands(0, 1), c.headingLines);
+        EXPECT_EQ(bands(2, 1), c.dataLines);
+    }
+}
+
 TEST_F(FormsTest, GridKeysReachKeyDownWithTheClassicCodes)
 {
     GridForm f(20);

@@ -56,12 +56,15 @@ protected:
         faFormCreate();
         int passes = 0;
         while (fa_OpenTables() != 0) ASSERT_LT(++passes, 20);
+        beforeShow();
         faShowForm();
         f = faForm();
         ASSERT_NE(f, nullptr);
         drive = std::make_unique<forms::testing::FormDriver>(*f);
         activate();
     }
+    // What the other programs left in FIRMY before the start shows the form.
+    virtual void beforeShow() { }
     void TearDown() override
     {
         drive.reset();
@@ -123,6 +126,44 @@ TEST_F(FaForm, AnEmptyTableGetsItsCompanyAndTheChecksLiveInFlags)
         EXPECT_EQ(f->caption(), kFaSection);
         EXPECT_EQ(stored("FLAGS"), QString::fromLatin1(s.flags)) << s.box;
     }
+}
+
+// FIRMY holds its control record only, naming company 5 as the current one, whose record
+// is missing.
+class FaFormMissing : public FaForm {
+protected:
+    void beforeShow() override
+    {
+        ib7seam::answer(IB7_OK); // the start's box of the missing record
+        ASSERT_EQ(z4appendStart(hFirmy, 0), 0);
+        z4writeStr(QStringLiteral("@"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("IDLAN")));
+        z4writeLong(0, hFirmy, z4fieldNumber(hFirmy, QStringLiteral("IDFI")));
+        z4writeStr(QStringLiteral("(Dane kontrolne)"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("NAZWA")));
+        z4writeStr(QStringLiteral("5"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("NAZWASK")));
+        ASSERT_GT(z4append(hFirmy), 0);
+        z4flush(hFirmy);
+    }
+};
+
+// The missing company's box, then an empty form that stays read-only: typing and
+// "&Zapisz" write no record.
+TEST_F(FaFormMissing, TheEmptyFormWritesNoRecord)
+{
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().front().title, QStringLiteral("evnt_ShowData: zawiódł seek..."));
+    EXPECT_EQ(z4recCount(hFirmy), 1);
+    auto* name = static_cast<forms::TextBox*>(f->field(QStringLiteral("NAZWA")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().trimmed().isEmpty());
+    EXPECT_TRUE(name->locked());
+    click(QStringLiteral("FNAZWA"));
+    drive->type(QStringLiteral("FNAZWA"), -1, QStringLiteral("Nowa firma"));
+    click(QStringLiteral("FNIP"));
+    EXPECT_FALSE(f->Zapisz->enabled());
+    EXPECT_FALSE(f->caption().endsWith(QStringLiteral(" (edycja)")));
+    click(QStringLiteral("Zapisz"));
+    z4refresh(hFirmy);
+    EXPECT_EQ(z4recCount(hFirmy), 1);
 }
 
 TEST_F(FaForm, ABlankNameIsRefusedWithTheFocusInTheName)

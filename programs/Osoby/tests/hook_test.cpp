@@ -50,6 +50,7 @@ protected:
         forms::testing::settle();
         auto& list = static_cast<forms::ListBox&>(d.control(QStringLiteral("FastList")));
         ASSERT_TRUE(list.visible());
+        ASSERT_GE(list.listCount(), n);
         while (list.listIndex() < n - 1) d.key(QStringLiteral("FastList"), -1, Qt::Key_Down);
         while (list.listIndex() > n - 1) d.key(QStringLiteral("FastList"), -1, Qt::Key_Up);
         d.key(QStringLiteral("FastList"), -1, Qt::Key_Return);
@@ -176,6 +177,137 @@ TEST_F(OsHook, TypedTextsAreCheckedAgainstTheOtherContractors)
             EXPECT_EQ(stored(a, c.field), QString::fromUtf8(c.stored));
         }
     }
+}
+
+// The rules of the typed values, the roles and the refused rows, in a process of their
+// own: after the hook suite's twelve tests in one process the grid of a further test no
+// longer paints (os_PaintGrid gives 0).
+class OsRules : public OsHook { };
+
+// Under a filter that hides the other contractor ("Tylko klienci" hides the supplier,
+// "Tylko dostawcy" the client) his number, names, tax number and identifier typed into the
+// shown one's row get their boxes all the same, and a new row gets the number after his.
+TEST_F(OsRules, UniqueValuesAndTheNextNumberSeeTheContractorsAFilterHides)
+{
+    const std::int32_t client = contractor(1, 11, QStringLiteral("Alfa Papier"), QStringLiteral("ALFA"));
+    const std::int32_t supplier = contractor(2, 12, QStringLiteral("Beta Biuro"), QStringLiteral("BETA"));
+    put(client, F_TYP, QStringLiteral("K----"));
+    put(client, F_KOD, QStringLiteral("ALF"));
+    put(client, F_NIP, QStringLiteral("999-888"));
+    put(supplier, F_TYP, QStringLiteral("-D---"));
+    put(supplier, F_KOD, QStringLiteral("BET"));
+    put(supplier, F_NIP, QStringLiteral("111-222"));
+    declare();
+    os_DefFilters();
+    showWindow(30000);
+    forms::testing::FormDriver d(*osWindow());
+    struct Filter {
+        int n;
+        std::int32_t shown, hidden;
+        const char *number, *name, *shortName, *nip, *code;
+    };
+    struct Field {
+        int field;
+        const char* box;
+        ib7Answer answer;
+    };
+    const Field fields[] = {
+        {F_INDEKS, "numer kontrahenta", IB7_NO}, {F_NAZWA, "nazwa (skrót)", IB7_NO},
+        {F_NAZWASK, "nazwa (skrót)", IB7_NO},    {F_NIP, "numer NIP", IB7_NO},
+        {F_KOD, "Podany kod", IB7_OK},
+    };
+    for (const Filter& f : {Filter{2, client, supplier, "12", "beta biuro", "beta", "111-222", "bet"},
+                            Filter{3, supplier, client, "11", "ALFA PAPIER", "Alfa", "999-888", "alf"}}) {
+        choose(d, Qt::Key_F7, f.n);
+        ASSERT_GT(rowOf(f.shown), 0);
+        ASSERT_EQ(rowOf(f.hidden), 0);
+        const char* typed[] = {f.number, f.name, f.shortName, f.nip, f.code};
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            const Field& c = fields[i];
+            SCOPED_TRACE(std::to_string(f.n) + " " + typed[i]);
+            const QString before = stored(f.shown, c.field);
+            ib7seam::clearBoxes();
+            ib7seam::answer(c.answer);
+            clickRow(d, rowOf(f.shown));
+            typeCell(d, c.field, QString::fromUtf8(typed[i]));
+            d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+            forms::testing::settle();
+            EXPECT_TRUE(boxShown(QString::fromUtf8(c.box)));
+            EXPECT_EQ(stored(f.shown, c.field), before);
+        }
+    }
+    // A new row under "Tylko klienci": the number after the hidden supplier's.
+    choose(d, Qt::Key_F7, 2);
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+    typeCell(d, F_NAZWA, QStringLiteral("Gamma"));
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+    forms::testing::settle();
+    const std::int32_t last = z4recCount(hOsoby);
+    EXPECT_EQ(last, 3);
+    EXPECT_EQ(stored(last, F_INDEKS), QStringLiteral("13"));
+    choose(d, Qt::Key_F7, 1);
+}
+
+// A write of the roles keeps the stored letter of each role whose column the set does not
+// show: set 8 (client and supplier columns) keeps the producer, set 6 (the supplier column
+// alone) stores its change and keeps the client and producer.
+TEST_F(OsRules, TheRolesAColumnSetDoesNotShowAreKept)
+{
+    const std::int32_t a = contractor(1, 11, QStringLiteral("Alfa Papier"), QStringLiteral("ALFA"));
+    put(a, F_TYP, QStringLiteral("KDP-Q"));
+    declare();
+    showWindow(30000);
+    forms::testing::FormDriver d(*osWindow());
+    choose(d, Qt::Key_F6, 8);
+    clickRow(d, rowOf(a));
+    typeCell(d, F_NAZWA, QStringLiteral("Alfa Papier i S-ka"));
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    EXPECT_EQ(stored(a, F_NAZWA), QStringLiteral("Alfa Papier i S-ka"));
+    EXPECT_EQ(stored(a, F_TYP), QStringLiteral("KDP-Q"));
+    choose(d, Qt::Key_F6, 6);
+    clickRow(d, rowOf(a));
+    typeCell(d, 32, QStringLiteral(" "));
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    EXPECT_EQ(stored(a, F_TYP), QStringLiteral("K-P-Q"));
+    choose(d, Qt::Key_F6, 1); // the set the other tests start in
+}
+
+// F5 deletes a contractor and F5 again restores it, but not while another contractor
+// carries its name, also when the user's filter hides that other one ("Tylko klienci" hides
+// the supplier).
+TEST_F(OsRules, ARestoreSeesTheNamesAFilterHides)
+{
+    const std::int32_t client = contractor(1, 11, QStringLiteral("Alfa Papier"), QStringLiteral("ALFA"));
+    const std::int32_t supplier = contractor(2, 12, QStringLiteral("Beta Biuro"), QStringLiteral("BETA"));
+    put(client, F_TYP, QStringLiteral("K----"));
+    put(supplier, F_TYP, QStringLiteral("-D---"));
+    declare();
+    os_DefFilters();
+    showWindow(30000);
+    forms::testing::FormDriver d(*osWindow());
+    choose(d, Qt::Key_F7, 2);
+    ASSERT_EQ(rowOf(supplier), 0);
+    const int row = rowOf(client);
+    ASSERT_GT(row, 0);
+    const auto f5 = [&] {
+        clickRow(d, row);
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+        forms::testing::settle();
+        EXPECT_EQ(z4go(hOsoby, client), 0);
+        s4RereadRecord(hOsoby);
+        return z4deleted(hOsoby) != 0;
+    };
+    ib7seam::clearBoxes();
+    EXPECT_TRUE(f5());
+    // Another workstation gives the hidden supplier the deleted client's name.
+    put(supplier, F_NAZWA, QStringLiteral("Alfa Papier"));
+    EXPECT_TRUE(f5());
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    put(supplier, F_NAZWA, QStringLiteral("Beta Biuro"));
+    EXPECT_FALSE(f5());
+    choose(d, Qt::Key_F7, 1);
 }
 
 TEST_F(OsHook, ANewGroupTakesItsPenaltyRate)
@@ -377,6 +509,13 @@ TEST_F(OsHook, StatusPicturesAndOverdueSumsOfTheShownRows)
     z4flush(hOsoby);
     due({1, 200, 50, fm4addDays(today, -30)});
     due({1, 100, 0, yesterday, QStringLiteral("$"), QStringLiteral("N_-")});
+    // A part-paid purchase: its paid part stored with the sign of its gross amount.
+    due({1, 250, 80, fm4addDays(today, -10), QStringLiteral("$"), QStringLiteral("N_-")});
+    // A part-paid sale on another account.
+    tradetest::Due other{1, 40, 10, fm4addDays(today, -5)};
+    other.account = 1;
+    due(other);
+    ASSERT_GE(slow4groupSize(branch, 8), 2);
     due({2, 300, 0, today});
     due({3, 300, 0, fm4addDays(today, -30)});
     due({4, 70, 0, fm4addDays(today, -2)});
@@ -387,17 +526,23 @@ TEST_F(OsHook, StatusPicturesAndOverdueSumsOfTheShownRows)
         int picture;
         const char* overdue;
     };
-    // 150 overdue on the receivable less the overdue liability of 100.
-    for (const Row& r : {Row{late, 16, "50,00"}, Row{onTime, 0, ""}, Row{blocked, 10, ""}, Row{linked, 15, "70,00"}}) {
+    // By hand: the receivables 200 - 50 and 40 - 10 less the liabilities 100 and 250 - 80,
+    // in the money format of a negative amount.
+    const QString byHand = fm4money(fmValue(Money::fromWhole(150 + 30 - 100 - 170)));
+    EXPECT_EQ(byHand, QStringLiteral("(-90,00)"));
+    for (const Row& r : {Row{late, 16, nullptr}, Row{onTime, 0, ""}, Row{blocked, 10, ""}, Row{linked, 15, "70,00"}}) {
         SCOPED_TRACE(r.rec);
         const int row = rowOf(r.rec);
         ASSERT_GT(row, 0);
         EXPECT_EQ(pictureAt(row, 44), r.picture ? stripCell(r.picture) : QImage());
-        EXPECT_EQ(cell(row, 41), QString::fromUtf8(r.overdue));
+        EXPECT_EQ(cell(row, 41), r.overdue ? QString::fromUtf8(r.overdue) : byHand);
     }
-    // The penalty interest from the due day to today on the positive amounts only.
+    // The penalty interest on the positive amounts only, at the group's rate per day of
+    // delay: 150 for 30 days and 30 for 5 days.
     const QString rate = slow4getText(branch, 6, group, 7);
-    const Money interest = pj4interest(fm4addDays(today, -30), today, Money::fromWhole(150), rate);
+    const double perDay = fm4numText(rate.left(rate.indexOf(QLatin1Char('%')))).toDouble();
+    ASSERT_GT(perDay, 0.0);
+    const Money interest = Money::fromDouble((150.0 * 30 + 30.0 * 5) * perDay / 100).value_or(Money());
     EXPECT_EQ(cell(rowOf(late), 37), interest.isZero() ? QString() : fm4money(fmValue(interest)));
     // A superseded contractor shows only in the order with the modified data.
     EXPECT_EQ(rowOf(old), 0);
@@ -645,6 +790,46 @@ TEST_F(OsHook, TwoWorkstationsOnOneContractor)
     forms::testing::settle();
     EXPECT_EQ(cell(rowOf(a), F_TEL), QStringLiteral("22 999 00 11"));
     EXPECT_EQ(peer.finish(), 0);
+}
+
+// A row refused at its write and painted back from its record lets the record go: the
+// other workstation locks it at once. A superseded contractor is never deleted.
+TEST_F(OsRules, ARefusedRowIsUnlockedAndASupersededVersionStays)
+{
+    const std::int32_t a = contractor(7, 17, QStringLiteral("Alfa Papier"), QStringLiteral("ALFA"));
+    const std::int32_t old = contractor(8, 18, QStringLiteral("Alfa stara"), QStringLiteral("ALFAS"));
+    declare();
+    showWindow();
+    cb::code4lockDelay(dbEngine, 1); // a refused lock costs no real time
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("os_peer"), {dir.path(), QStringLiteral("TEMP2"), QStringLiteral("NOWAK")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    forms::testing::FormDriver d(*osWindow());
+    // Both names emptied: the row is painted back from its record, nothing written.
+    clickRow(d, rowOf(a));
+    typeCell(d, F_NAZWA, QStringLiteral(" "));
+    typeCell(d, F_NAZWASK, QStringLiteral(" "));
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    EXPECT_EQ(stored(a, F_NAZWA), QStringLiteral("Alfa Papier"));
+    EXPECT_EQ(cell(rowOf(a), F_NAZWA), QStringLiteral("Alfa Papier"));
+    EXPECT_EQ(peer.ask(QStringLiteral("hold 7")), QStringLiteral("held 0"));
+    EXPECT_EQ(peer.finish(), 0);
+
+    // Another workstation makes a new version of the shown contractor: F5 on the old
+    // version still in the grid gives the refusal box and keeps the record.
+    ASSERT_GT(rowOf(old), 0);
+    put(old, F_OLD, QStringLiteral("X"));
+    put(old, F_IDFPS, QStringLiteral("7"));
+    clickRow(d, rowOf(old));
+    ib7seam::clearBoxes();
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+    forms::testing::settle();
+    EXPECT_TRUE(boxShown(QStringLiteral("Skasowanie tego kontrahenta nie jest możliwe.")));
+    ASSERT_EQ(z4go(hOsoby, old), 0);
+    s4RereadRecord(hOsoby);
+    EXPECT_EQ(z4deleted(hOsoby), 0);
 }
 
 TEST_F(OsHook, ScreenshotsOfTheColumnSets)

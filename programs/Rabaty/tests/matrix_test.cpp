@@ -12,7 +12,10 @@
 #include "trade/tests/trade_fixture.h"
 
 #include "data/T3_DBUTL.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/testsupport/peer.h"
+#include "ui/MV_IBOX.h"
 #include "platform/testsupport/files.h"
 
 #include <QApplication>
@@ -325,6 +328,116 @@ TEST_F(RbMatrix, ASecondWorkstationHoldingARecordGetsTheRetryQuestion)
     key(Qt::Key_Return);
     EXPECT_EQ(cell(1, 2), QStringLiteral("4%"));
     peer.ask(QStringLiteral("end"));
+}
+
+// The key that begins edit mode reloads the matrix: Esc (and Del, Esc) give the cell back
+// its own text, not the first cell's, and F6 stores nothing new for the pair.
+TEST_F(RbMatrix, EscOnTheKeyThatBeginsEditModeKeepsTheCellsOwnText)
+{
+    clickCell(2, 3);
+    type(QStringLiteral("5"));
+    key(Qt::Key_Return);
+    clickCell(1, 1);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    key(Qt::Key_F6);
+    ASSERT_FALSE(rbEditMode);
+    for (bool del : {false, true}) {
+        SCOPED_TRACE(del);
+        clickCell(2, 3);
+        if (del)
+            key(Qt::Key_Delete);
+        else
+            type(QStringLiteral("7"));
+        EXPECT_TRUE(rbEditMode);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(cell(2, 3), QStringLiteral("5%"));
+        key(Qt::Key_F6);
+        EXPECT_DOUBLE_EQ(stored().at({2, 3}), 5.0);
+        EXPECT_DOUBLE_EQ(stored().at({1, 1}), 2.0);
+    }
+}
+
+// The matrix is read once the lock is held: another workstation's save made while the
+// retry question is shown is what edit mode starts from, and the next save keeps it.
+TEST_F(RbMatrix, ASaveMadeWhileTheRetryQuestionIsShownIsKept)
+{
+    clickCell(1, 1);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    key(Qt::Key_F6);
+    ASSERT_EQ(stored().size(), 6u);
+    std::int32_t pair21 = 0;
+    for (std::int32_t rec = 1; rec <= z4recCount(hRabaty); ++rec) {
+        z4go(hRabaty, rec);
+        if (z4readLong(hRabaty, 2) == 2 && z4readLong(hRabaty, 3) == 1) pair21 = rec;
+    }
+    ASSERT_GT(pair21, 0);
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock RABATY 1")), QStringLiteral("locked 0"));
+    // While the question is shown the other workstation saves 33 % for pair (2, 1) and
+    // lets go; Yes begins edit mode on what it saved.
+    QString saved;
+    ib7seam::onShown([&peer, &saved, pair21](InfoBoxFrm&) {
+        if (!saved.isEmpty()) return;
+        saved = peer.ask(QStringLiteral("rabat %1 33").arg(pair21));
+        peer.ask(QStringLiteral("unlock"));
+    });
+    ib7seam::answer(IB7_YES);
+    clickCell(1, 2);
+    type(QStringLiteral("4"));
+    ib7seam::onShown(nullptr);
+    EXPECT_EQ(saved, QStringLiteral("rabat 0"));
+    EXPECT_TRUE(rbEditMode);
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(2, 1), QStringLiteral("33%"));
+    key(Qt::Key_F6);
+    EXPECT_DOUBLE_EQ(stored().at({2, 1}), 33.0);
+    EXPECT_DOUBLE_EQ(stored().at({1, 2}), 4.0);
+    EXPECT_DOUBLE_EQ(stored().at({1, 1}), 2.0);
+    peer.ask(QStringLiteral("end"));
+}
+
+// F11 fills the selection as the menu entry "&Wstaw rabat" does; an icon pressed with the
+// right button drags the icon column.
+TEST_F(RbMatrix, F11FillsTheSelectionAndTheIconColumnDrags)
+{
+    // The cells (1, 1) to (2, 2) selected by a drag of the mouse.
+    forms::Grid& g = grid();
+    const auto place = [&](int r, int c) {
+        return drive->placeOf(QStringLiteral("DTable"), 1,
+                              QPoint((g.colPos(c) + g.colWidth(c) / 2) / 15, (g.rowPos(r) + g.rowHeight(r) / 2) / 15));
+    };
+    clickCell(1, 1);
+    drive->dragAt(place(1, 1), place(2, 2), Qt::LeftButton);
+    forms::testing::settle();
+    ASSERT_EQ(grid().selEndRow(), 2);
+    ASSERT_EQ(grid().selEndCol(), 2);
+    ASSERT_EQ(grid().selStartRow(), 1);
+    ASSERT_EQ(grid().selStartCol(), 1);
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK, QStringLiteral("7"));
+    key(Qt::Key_F11);
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Rabat do wstawienia do zaznaczonych komórek tabeli:")});
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) EXPECT_EQ(cell(r, c), QStringLiteral("7%")) << r << c;
+    EXPECT_EQ(cell(1, 3), QStringLiteral("0%"));
+    EXPECT_TRUE(rbEditMode);
+
+    std::vector<int> tops;
+    for (int i = 0; i <= 2; ++i) {
+        forms::Control* c = w->control(QStringLiteral("FastIcon"), i);
+        ASSERT_NE(c, nullptr) << i;
+        tops.push_back(c->top());
+    }
+    const int py = forms::Screen::twipsPerPixelY();
+    const QPoint at = drive->placeOf(QStringLiteral("FastIcon"), 1);
+    drive->dragAt(at, at + QPoint(0, 300 / py), Qt::RightButton);
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_EQ(w->control(QStringLiteral("FastIcon"), i)->top(), tops[size_t(i)] + 300) << i;
 }
 
 TEST_F(RbMatrix, ThePrintPanelListsTheProgramsReportsAndItsListWrapsUpwards)

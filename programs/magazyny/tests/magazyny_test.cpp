@@ -280,6 +280,25 @@ TEST_F(Magazyny, TheNumberOfAWarehouse)
         mvtRowsStayPending();
     }
     EXPECT_EQ(rowOfName(QStringLiteral("Sklep")), rowOf(999));
+    // The start's filter of the active warehouses hides the closed one: its number is
+    // taken all the same.
+    u4useFilter(hMagazyny, 1);
+    g4refresh(mgTable);
+    forms::testing::settle();
+    ASSERT_EQ(rowOf(ids::magClosed), 0);
+    {
+        const int row = rowOfName(QStringLiteral("Sklep"));
+        ASSERT_GT(row, 0);
+        ib7seam::clearBoxes();
+        typeInto(row, F_INDEKS, QString::number(ids::magClosed));
+        EXPECT_EQ(boxesTitled(QStringLiteral("Podany numer powtarza się. Numer magazynu musi być numerem unikalnym!")),
+                  1);
+        forms::testing::FormDriver(window()).key(Qt::Key_Escape);
+        forms::testing::settle();
+        leaveRow(row);
+        mvtRowsStayPending();
+    }
+    EXPECT_EQ(rowOfName(QStringLiteral("Sklep")), rowOf(999));
     // The cell takes three digits; a longer number reaching the check is refused too.
     ib7seam::clearBoxes();
     evntS[0] = QStringLiteral("1000");
@@ -312,10 +331,15 @@ TEST_F(Magazyny, ANewWarehouseAndOneWithoutName)
     forms::testing::settle();
     row = grid()->row();
     typeInto(row, F_ULNR, QStringLiteral("Boczna 3"));
+    // No: the row is edited again, so the end asks about it once more; Yes drops it.
     ib7seam::clearBoxes();
+    ib7seam::answer(IB7_NO);
     leaveRow(row);
-    mvtRowsStayPending();
     EXPECT_EQ(boxesTitled(QStringLiteral("Nie podano nazwy magazynu, czy skasować wpis ?")), 1);
+    EXPECT_GT(g4tbl(mgTable)->editState, 0);
+    ib7seam::answer(IB7_YES);
+    EXPECT_FALSE(mvtRowsStayPending());
+    EXPECT_EQ(boxesTitled(QStringLiteral("Nie podano nazwy magazynu, czy skasować wpis ?")), 2);
     EXPECT_EQ(z4recCount(hMagazyny), before);
 }
 
@@ -335,6 +359,16 @@ TEST_F(Magazyny, NoToTheSaveQuestionLeavesTheWarehouseAsItWas)
     ASSERT_FALSE(mvtRowsStayPending());
     EXPECT_EQ(boxesTitled(QStringLiteral("Zapis poprawek do danych magazynu.")), 1);
     EXPECT_EQ(record(ids::magShop), stored);
+    // The record is free for the other workstation at once (its stocktaking may start).
+    {
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {prog, QStringLiteral("STAN2")}));
+        ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+        ASSERT_EQ(peer.ask(QStringLiteral("mag-open")), QStringLiteral("mag-opened 1"));
+        EXPECT_EQ(peer.ask(QStringLiteral("lock MAGAZYNY %1").arg(g4rowRecNo(mgTable, rowOf(ids::magShop)))),
+                  QStringLiteral("locked 0"));
+        EXPECT_EQ(peer.finish(), 0);
+    }
     z4flush(hMagazyny);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);

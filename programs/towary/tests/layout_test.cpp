@@ -5,6 +5,9 @@
 
 #include "programs/towary/tests/tw_fixture.h"
 
+#include "ui/MV_FLH1.h"
+#include "ui/MV_TIMER.h"
+
 namespace {
 
 TEST_F(TwLayout, FieldProtectionsByRightsAndModes)
@@ -511,6 +514,16 @@ TEST_F(TwLayout, QuickSearchAnswersAndFilterMacros)
         if (c.result == 2) EXPECT_EQ(evntS[1], c.key);
         EXPECT_EQ(z4getFilterExpr(hTowHurt), QString());
     }
+    // The quick search finds what the user sees: under a filter that hides ABC1 its
+    // number and the bar code of the hidden Blok fall to the name search; the filter stays.
+    const QString hides = QStringLiteral("NRT<>'ABC1' .AND. NRT<>'500'");
+    z4setFilterExpr(hTowHurt, hides);
+    for (const char* text : {"abc1", "123"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(tw_Seek(QString::fromLatin1(text), 1), 0);
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), hides);
+    }
+    z4setFilterExpr(hTowHurt, QString());
     // On "Zeszyt", whose producer has the letter P; on "Blok" without a producer.
     ASSERT_EQ(tw_Seek(QStringLiteral("ABC1"), 1), 4);
     const QString rate = vat4RateText(true, vat4Find(QString()));
@@ -750,6 +763,12 @@ TEST_F(TwLayout, SelectionLettersInEveryOrder)
             EXPECT_EQ(sym ? sym->text() : QString(), QStringLiteral("S")); // every showing
             if (first && !shot) {
                 shot = true;
+                // The confirm button's Tag and the delayed-action clock of the window.
+                auto* ok = f.get<forms::Image>(QStringLiteral("msgFBut"));
+                ASSERT_NE(ok, nullptr);
+                EXPECT_EQ(ok->tag(), QStringLiteral("FB<C=OK><K KEY_RETURN,1><M 9,1><H 175><- 176>"));
+                auto* clock = f.get<forms::Timer>(QStringLiteral("Timer1"));
+                EXPECT_NE(clock, nullptr);
                 EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("towary_towsel")).isEmpty());
             }
         });
@@ -787,6 +806,41 @@ TEST_F(TwLayout, SelectionLettersInEveryOrder)
     // Inverted by names (A.B.AC), then in the selection order, which lists only the goods
     // with a letter (the two A goods lose it: ..B..C), then by names again (the empty ones get A).
     EXPECT_EQ(letters(), QStringLiteral("AABAAC"));
+
+    // Under a filter that hides the last goods item (Farby, "C") every mode reaches only
+    // the goods shown, and the grid keeps showing them afterwards.
+    const QString hides = QStringLiteral("NAZWA<>'Farby'");
+    z4setFilterExpr(hTowHurt, hides);
+    const auto shownRows = [&w] {
+        int n = 0;
+        for (int row = w.DTable1->fixedRows(); row < w.DTable1->rows(); ++row) n += g4rowRecNo(twGoodsTable, row) > 0;
+        return n;
+    };
+    const Case filtered[] = {
+        {"ThNAZWA", "Q", 0, "KEY_RETURN,1", "QQQQQC"},
+        {"ThNAZWA", "", 2, "KEY_RETURN,1", ".....C"},
+        {"ThNAZWA", "", 2, "KEY_RETURN,1", "SSSSSC"},
+        {"ThSEL", "", 1, "KEY_RETURN,1", ".....C"},
+    };
+    for (const Case& c : filtered) {
+        SCOPED_TRACE(std::string("filtered ") + c.order + " '" + c.letter + "' " + std::to_string(c.option));
+        order(c.order);
+        g4refresh(twGoodsTable);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        if (*c.letter) fr7seam::step(QStringLiteral("TowSel type SelSymbol ") + QString::fromLatin1(c.letter));
+        if (c.option) fr7seam::step(QStringLiteral("TowSel click SelOpt(%1)").arg(c.option));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol ") + QString::fromLatin1(c.close));
+        evntO[0] = nullptr;
+        tw_Command(QStringLiteral("=TOWSEL"), 0);
+        fr7seam::disable();
+        EXPECT_EQ(letters(), QString::fromLatin1(c.after));
+        EXPECT_EQ(z4getFilterExpr(hTowHurt), hides);
+        // The selection order lists only the goods that still carry a letter.
+        EXPECT_EQ(shownRows(), c.option == 1 ? 0 : 5);
+    }
+    z4setFilterExpr(hTowHurt, QString());
 }
 
 // The goods information window follows the row where the user stops: ten quick moves
@@ -1539,9 +1593,15 @@ TEST_F(TwPicking, RepricingAndBarCodesOnlyOnTheList)
     fr7seam::step(QStringLiteral("KodPasForm command =OK"));
     ib7seam::enable();
     ib7seam::setDefault(IB7_OK);
+    // Each command's refresh keeps the list's rows.
     tw_Command(QStringLiteral("=TOWPRZEC"), 0);
+    EXPECT_EQ(names(), listed);
     tw_Command(QStringLiteral("=KODPAS"), 0);
+    EXPECT_EQ(names(), listed);
     fr7seam::disable();
+    tw_Command(QStringLiteral("MENU_HIDE0"), 0);
+    EXPECT_EQ(names(), listed);
+    tw_Command(QStringLiteral("MENU_HIDE0"), 0);
     EXPECT_TRUE(tw_PickedListShown());
     QStringList coded;
     for (std::int32_t r = 1; r <= count; ++r) {
@@ -1694,11 +1754,172 @@ TEST_F(TwPicking, AListRowWithoutItsGoodsRecord)
     ASSERT_GT(z4append(hThTmp), 0);
     z4flush(hThTmp);
     ib7seam::clearBoxes();
-    tw_RefreshGrid();
+    // The list painted from its first record (a refresh keeps the rows' place).
+    z4top(hThTmp);
+    g4paintRows(twGoodsTable, 1, twWindow()->DTable1->rows() - 1);
     forms::testing::settle();
     bool seen = false;
     for (const auto& b : ib7seam::boxes()) seen = seen || b.title == QStringLiteral("TT bez numeru rekordu TH !!!");
     EXPECT_TRUE(seen);
+}
+
+// The commands given on a picked list of three goods (records 2, 1 and 6 of the goods
+// table, the last one inactive) act on the listed goods: the selection letters, the
+// (de)activation, the deletion rules; filters and column sets are refused; the list keeps
+// its rows and their icons after each command.
+TEST_F(TwPicking, CommandsOnAPickedListActOnTheListedGoods)
+{
+    ASSERT_TRUE(tw_LoadStatusIcons());
+    tw_DefColumnMenu();
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    const QStringList listed{QStringLiteral("Zeszyt A4 linia"), QStringLiteral("Zeszyt A5 kratka"),
+                             QStringLiteral("Zeszyt nieaktywny")};
+    ASSERT_EQ(names(), listed);
+    forms::Grid& g = *twWindow()->DTable1;
+    const auto stored = [](std::int32_t rec, int field) {
+        z4go(hTowHurt, rec);
+        s4RereadRecord(hTowHurt);
+        return z4readStr(hTowHurt, field).trimmed();
+    };
+    const auto letters = [&stored] {
+        QString out;
+        for (std::int32_t r = 1; r <= 6; ++r) {
+            const QString sel = stored(r, F_SEL);
+            out += sel.isEmpty() ? QStringLiteral(".") : sel;
+        }
+        return out;
+    };
+    // The status icon of a list row, from its goods record.
+    const auto icon = [&g](int row) {
+        const int col = std::max(0, g4fieldCol(twGoodsTable, 37));
+        const int keepRow = g.row(), keepCol = g.col();
+        g.setRow(row);
+        g.setCol(col);
+        const QImage shown = g.picture().toImage();
+        g.setRow(keepRow);
+        g.setCol(keepCol);
+        return shown;
+    };
+    const int first = g.fixedRows();
+    EXPECT_EQ(icon(first + 2), kbfstripCell(kTwStatusStrip, 33).toImage());
+    EXPECT_TRUE(icon(first).isNull());
+
+    // Selection letters: Q marks the three listed goods only, then clearing Q on the list
+    // (under its progress box) empties theirs; goods 4's own "s" stays throughout.
+    ASSERT_EQ(letters(), QStringLiteral("S..s.."));
+    struct Sel {
+        const char* letter;
+        int option;
+        const char* after;
+    };
+    for (const Sel& c : {Sel{"Q", 0, "QQ.s.Q"}, Sel{"Q", 1, "...s.."}, Sel{"", 2, "SS.s.S"}}) {
+        SCOPED_TRACE(c.option);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_END"));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_BACK"));
+        if (*c.letter) fr7seam::step(QStringLiteral("TowSel type SelSymbol ") + QString::fromLatin1(c.letter));
+        if (c.option) fr7seam::step(QStringLiteral("TowSel click SelOpt(%1)").arg(c.option));
+        fr7seam::step(QStringLiteral("TowSel key SelSymbol KEY_RETURN,1"));
+        ib7seam::clearBoxes();
+        clickMenu("=TOWSEL");
+        fr7seam::disable();
+        EXPECT_EQ(letters(), QString::fromLatin1(c.after));
+        EXPECT_EQ(names(), listed);
+        bool progress = false;
+        for (const auto& b : ib7seam::boxes())
+            progress = progress
+                || (b.percent == 100 && b.title == QStringLiteral("Trwa usuwanie selekcji z towarów (znak Q)..."));
+        EXPECT_EQ(progress, c.option == 1);
+    }
+
+    // Activation of the third row's goods item (record 6): its question, its OLD emptied,
+    // record 3 of the goods table untouched; the row's icon follows.
+    clickRow(*d, first + 2);
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES);
+    clickMenu("=MAKEOLD");
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().front().title,
+              QStringLiteral("Czy potwierdzasz aktywowanie towaru 'Zeszyt nieaktywny' ?"));
+    EXPECT_EQ(stored(6, F_OLD), QString());
+    EXPECT_EQ(stored(3, F_OLD), QString());
+    EXPECT_EQ(names(), listed);
+    EXPECT_TRUE(icon(first + 2).isNull());
+    // Deactivation of the first row's item (record 2, no stock in warehouse 1, 15 in 2):
+    // refused by its stock, nothing written.
+    clickRow(*d, first);
+    ib7seam::clearBoxes();
+    clickMenu("=MAKEOLD");
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().front().title,
+              QStringLiteral("Wybrany towar znajduje się aktualnie na stanie. Zmiana statusu nie jest możliwa..."));
+    EXPECT_EQ(stored(2, F_OLD), QString());
+
+    // Filters and column sets are the goods table's.
+    for (const char* command : {"MENU_FILTERDEF", "MENU_TBLDEF", "MENU_FTBLDEF"}) {
+        SCOPED_TRACE(command);
+        ib7seam::clearBoxes();
+        clickMenu(command);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes().front().title,
+                  QStringLiteral("Przy aktywnym kryterium użytkownika wybrana opcja nie jest dostępna..."));
+        EXPECT_TRUE(tw_PickedListShown());
+    }
+
+    // F5 on a list row: right 55 first, then the goods item's moves; the row stays.
+    const std::int32_t listRecords = z4recCount(hThTmp);
+    lack({55});
+    clickRow(*d, first);
+    ib7seam::clearBoxes();
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+    forms::testing::settle();
+    EXPECT_FALSE(ib7seam::boxes().empty());
+    a4setAllRights();
+    documentLine("0000002");
+    ib7seam::clearBoxes();
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_F5);
+    forms::testing::settle();
+    ASSERT_FALSE(ib7seam::boxes().empty());
+    EXPECT_EQ(ib7seam::boxes().back().title,
+              QStringLiteral("Nie można skasować tego towaru/usługi, gdyż figuruje już on na jakimś dokumencie..."));
+    EXPECT_EQ(z4recCount(hThTmp), listRecords);
+    for (std::int32_t r = 1; r <= listRecords; ++r) {
+        z4go(hThTmp, r);
+        EXPECT_EQ(z4deleted(hThTmp), 0) << r;
+    }
+    EXPECT_EQ(names(), listed);
+
+    // A double click and a right click on a list cell open the column pop-up.
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(int(button));
+        pm7Close(0);
+        forms::testing::settle();
+        const int x = forms::Screen::toPixelsX(g.colPos(std::max(g.leftCol(), g.fixedCols()))) + 4;
+        const int y = forms::Screen::toPixelsY(g.rowPos(first + 1)) + 4;
+        if (button == Qt::LeftButton)
+            d->dblClick(QStringLiteral("DTable"), 1, QPoint(x, y));
+        else
+            d->clickAt(d->placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)), Qt::RightButton);
+        forms::testing::settle();
+        PopUpFrm* popup = pm7window(1);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->visible());
+    }
+    pm7Close(0);
+    forms::testing::settle();
+
+    // F9 asks for right 6 before the print panel opens.
+    lack({6});
+    ib7seam::clearBoxes();
+    clickRow(*d, first);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+    forms::testing::settle();
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes().front().title.contains(QStringLiteral("niewystarczające uprawnienia")));
+    auto* panel = twWindow()->get<forms::Panel3D>(QStringLiteral("PrintPanel"));
+    EXPECT_TRUE(panel == nullptr || !panel->visible());
+    a4setAllRights();
 }
 
 // A goods id beyond the counters while marking is a broken run: its box, and the program
@@ -2245,6 +2466,100 @@ TEST_F(TwLayout, NewGoodsNumberedByTheirGroupsPrefix)
         EXPECT_EQ(g.cellText(row, g4fieldCol(twGoodsTable, F_VATNAME)),
                   vat4RateText(true, vat4Find(vat4DefaultName())));
     }
+}
+
+// A filter that hides goods item AB0041 hides it from nobody's checks: a new goods item of
+// its group gets AB0042, and its number, name and bar code typed into another row are
+// refused or questioned as when it is shown.
+TEST_F(TwLayout, UniqueValuesAndNextNumbersSeeTheGoodsAFilterHides)
+{
+    dictionaryAndProducer();
+    const QString branch = fl4.branchId;
+    ASSERT_GT(slow4addEntry(branch, 7, QStringLiteral("Artykuły biurowe"), QStringLiteral("15"), QStringLiteral("AB"),
+                            QString(), false, QString(), QString()),
+              0);
+    slow4reload();
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 1);
+    ASSERT_EQ(z4appendStart(hTowHurt, 0), 0);
+    z4writeStr(branch, hTowHurt, F_IDLAN);
+    z4writeStr(QStringLiteral("0000003"), hTowHurt, F_IDT);
+    z4writeStr(QStringLiteral("AB0041"), hTowHurt, F_NRT);
+    z4writeStr(QStringLiteral("Zszywacz"), hTowHurt, F_NAZWA);
+    z4writeStr(QStringLiteral("000777"), hTowHurt, F_KODPAS);
+    ASSERT_GT(z4append(hTowHurt), 0);
+    z4flush(hTowHurt);
+    // The filter as the filter builder's answer sets it.
+    z4setFilterExpr(hTowHurt, QStringLiteral("NRT<>\"AB0041\""));
+    g4refresh(twGoodsTable);
+    forms::testing::settle();
+    forms::Grid& g = *twWindow()->DTable1;
+    const auto shownNumbers = [&g] {
+        QStringList r;
+        for (int row = g.fixedRows(); row < g.rows(); ++row)
+            if (g4rowRecNo(twGoodsTable, row) > 0) r << g.cellText(row, g4fieldCol(twGoodsTable, F_NRT)).trimmed();
+        return r;
+    };
+    ASSERT_EQ(shownNumbers(), (QStringList{QStringLiteral("N01"), QStringLiteral("N02")}));
+
+    toCell(*d, F_NAZWA);
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_F4);
+    forms::testing::settle();
+    const int row = g.row();
+    typeCell(*d, F_NAZWA, QStringLiteral("Spinacze"), row);
+    typeCell(*d, F_GROUPNAME, QStringLiteral("Art"), row);
+    ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+    forms::testing::settle();
+    ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+    ASSERT_EQ(z4go(hTowHurt, z4recCount(hTowHurt)), 0);
+    EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA), QStringLiteral("Spinacze"));
+    EXPECT_EQ(z4readStr(hTowHurt, F_NRT), QStringLiteral("AB0042"));
+    EXPECT_EQ(z4getFilterExpr(hTowHurt), QStringLiteral("NRT<>\"AB0041\""));
+
+    struct Case {
+        int field;
+        const char* typed;
+        const char* box; // its first box
+    };
+    const Case cases[] = {
+        {F_NRT, "AB0041", "Podany numer jest już przypisany do towaru 'Zszywacz' !"},
+        {F_NAZWA, "zszywacz", "Podana nazwa towaru nie jest unikalna !"},
+        {F_KODPAS, "777", "Podany kod kreskowy jest już przypisany do 'Zszywacz'. Czy przyjąć go ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_GT(g4fieldCol(twGoodsTable, c.field), 0);
+        const int first = g.fixedRows();
+        const QString before = g.cellText(first, g4fieldCol(twGoodsTable, c.field));
+        ib7seam::clearBoxes();
+        if (c.field == F_KODPAS) ib7seam::answer(IB7_NO); // the bar code's question
+        typeCell(*d, c.field, QString::fromUtf8(c.typed), first);
+        const QString after = g.cellText(first, g4fieldCol(twGoodsTable, c.field));
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes().front().title, QString::fromUtf8(c.box));
+        EXPECT_EQ(after, before);
+        // The row's edit dropped: the stored goods item as it was.
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Escape);
+        ib7seam::setDefault(IB7_NO);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+        forms::testing::settle();
+        ib7seam::setDefault(IB7_OK);
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+        forms::testing::settle();
+    }
+    // By names: Spinacze first; every stored record as it was.
+    EXPECT_EQ(shownNumbers(), (QStringList{QStringLiteral("AB0042"), QStringLiteral("N01"), QStringLiteral("N02")}));
+    QStringList stored;
+    for (std::int32_t r = 1; r <= z4recCount(hTowHurt); ++r) {
+        z4go(hTowHurt, r);
+        s4RereadRecord(hTowHurt);
+        stored << z4readStr(hTowHurt, F_NRT) + QLatin1Char(' ') + z4readStr(hTowHurt, F_NAZWA) + QLatin1Char(' ')
+                + z4readStr(hTowHurt, F_KODPAS);
+    }
+    EXPECT_EQ(stored,
+              (QStringList{QStringLiteral("N01 Towar 01 "), QStringLiteral("N02 Towar 02 "),
+                           QStringLiteral("AB0041 Zszywacz 000777"), QStringLiteral("AB0042 Spinacze ")}));
 }
 
 // An entry of an open pop-up level clicked at its row, found by its caption.
@@ -3094,6 +3409,24 @@ TEST_F(TwLayout, ColumnParametersWindowLayout)
         w.AddScroll->setValue(value);
         EXPECT_EQ(w.AddOpis->width(), width) << value;
     }
+    // The pointer moving over the window's own surface (the button column below the two
+    // buttons) hides the shown help balloon after a short delay.
+    w.show(0);
+    forms::testing::settle();
+    fh7setBalloonDelay(1000);
+    tim7delAction(QStringLiteral("FH7HIDE"));
+    const auto hidePending = [] {
+        for (int i = 0; i < tim7pendingCount(); ++i)
+            if (tim7pendingText(i) == QLatin1String("FH7HIDE")) return true;
+        return false;
+    };
+    ASSERT_FALSE(hidePending());
+    forms::testing::FormDriver d(w);
+    const QPoint bare(forms::Screen::toPixelsX(w.scaleWidth()) - 4, forms::Screen::toPixelsY(w.scaleHeight()) - 4);
+    d.dragAt(bare, bare - QPoint(3, 3), Qt::LeftButton);
+    forms::testing::settle();
+    EXPECT_TRUE(hidePending());
+    tim7delAction(QStringLiteral("FH7HIDE"));
     w.unload();
 }
 

@@ -44,27 +44,6 @@ protected:
         s4RereadRecord(hTowHurt);
         return z4readStr(hTowHurt, field).trimmed();
     }
-    // The menu item of the command clicked on the main window's menu bar.
-    static void clickMenu(const char* command)
-    {
-        MVTblFrm& w = *twWindow();
-        forms::Menu* item = dm7find(w, QString::fromLatin1(command));
-        ASSERT_NE(item, nullptr) << command;
-        auto* title = item->parentMenu();
-        ASSERT_NE(title, nullptr);
-        ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
-        forms::testing::settle();
-    }
-    // The main window's grid row of the record made current by a click on its first cell.
-    static void clickRow(FormDriver& d, int row)
-    {
-        forms::Grid& g = *twWindow()->DTable1;
-        const int first = std::max(g.leftCol(), g.fixedCols());
-        const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
-        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
-        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
-        ASSERT_EQ(g.row(), row);
-    }
     // A click at the middle of a cell of a window's grid.
     static void clickCell(forms::Form& f, const char* grid, int row, int col)
     {

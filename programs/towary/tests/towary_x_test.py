@@ -19,7 +19,9 @@ typed into its "Opis" cell opens the memo editor and is stored whole with the ro
 and "Stan ilościowy (bieżący)" for warehouse 1 put that warehouse's stock into a new column
 of the grid; the demo's kit shows its three components in the kit window; Ctrl+B on a plain
 goods item and its sales mark in warehouse 1 block it there (its status icon shows the block),
-and the documents program then refuses it on a new invoice. Every step is
+and the documents program then refuses it on a new invoice. On the list of a user's
+criterion (the notebooks), the selection letter Q marks and then clears only the listed goods,
+the list keeping its rows, and the filter builder is refused with its box. Every step is
 photographed; the grid's texts are read from the places
 file, the letters from the goods table.
 
@@ -464,6 +466,59 @@ def main():
         check(len(rows) >= min(len(notebooks), 3) and all(c[NAME].strip() in notebooks for c in rows),
               "the notebooks in the grid: %r of %r" % ([c[NAME] for c in rows], sorted(notebooks)))
         r.shot("towary_x_25_notebooks.png", env)
+
+        # The commands on the picked list act on the listed goods: "&Zaznaczanie
+        # (selekcja)..." with the letter Q marks the notebooks of the list and no other goods
+        # item, and the list keeps its rows; the same window's "zdjęcie zaznaczenia" takes
+        # the Q off them again; "&Budowanie filtrów" is refused with its box while the list
+        # is shown.
+        listed = sorted(c[NUMBER].strip() for c in rows)
+
+        def letters():
+            try:
+                return {g_["NRT"].strip(): g_["SEL"].strip() for g_ in road.table(data, "TOW_HURT")}
+            except Exception:  # read while being written
+                return None
+        letters_before = letters()
+
+        def select_on_list(option, photo):
+            wait_for("the goods window active", lambda: (window() or {}).get("active"))
+            road.menu_item(r, "MVTblFrm", "&Edycja", "&Zaznaczanie")
+            r.control("the selection window", "TowSel", name="SelSymbol", index=-1)
+            road.type_into(r, "TowSel", "SelSymbol", -1, "Q")
+            if option:
+                r.click(r.places.control("TowSel", "SelOpt", option))
+            r.settle(0.3)
+            r.shot(photo, env)
+            r.click(r.places.control("TowSel", command="=OK"))
+            wait_for("the selection window closed", lambda: r.places.form("TowSel") is None)
+
+        def list_rows(letter):
+            now = shown_rows()
+            check(sorted(c[NUMBER].strip() for c in now) == listed and all(c[SEL].strip() == letter for c in now),
+                  "the list's rows with %r: %r" % (letter, [(c[SEL], c[NUMBER]) for c in now]))
+        select_on_list(0, "towary_x_25a_towsel_on_list.png")
+        wait_for("the listed goods marked Q", lambda: letters() == {
+            n: ("Q" if n in listed else s) for n, s in letters_before.items()})
+        r.settle()
+        list_rows("Q")
+        r.shot("towary_x_25b_list_marked.png", env)
+        select_on_list(1, "towary_x_25c_towsel_clear.png")
+        wait_for("the Q taken off the listed goods", lambda: letters() == {
+            n: ("" if n in listed else s) for n, s in letters_before.items()})
+        wait_for("the progress box closed", lambda: r.places.form("InfoBoxFrm") is None)
+        r.settle()
+        list_rows("")
+        road.menu_item(r, "MVTblFrm", "&Dane", "&Budowanie filtrów")
+        box = wait_for("the refusal box", lambda: road.text_of(r, "InfoBoxFrm", "iTitle", 1))
+        check(box == "Przy aktywnym kryterium użytkownika wybrana opcja nie jest dostępna...",
+              "the box of a filter on the list: %r" % box)
+        r.shot("towary_x_25d_no_filter_on_list.png", env)
+        r.keys.press("Return")
+        wait_for("the box closed", lambda: r.places.form("InfoBoxFrm") is None)
+        check(r.places.form("Q1BuildFrm") is None, "no filter builder over the list")
+        r.settle()
+        list_rows("")
         to_order("Powrót do kryteriów podstawowych...")
         wait_for("the goods table again", lambda: "Towary wg nazw" in status())
         r.settle()

@@ -247,6 +247,27 @@ protected:
         while (g.col() > col) d.key(QStringLiteral("DTable"), 1, Qt::Key_Left);
         ASSERT_EQ(g.col(), col);
     }
+    // The menu item of the command clicked on the main window's menu bar.
+    static void clickMenu(const char* command)
+    {
+        MVTblFrm& w = *twWindow();
+        forms::Menu* item = dm7find(w, QString::fromLatin1(command));
+        ASSERT_NE(item, nullptr) << command;
+        auto* title = item->parentMenu();
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(menutest::clickMenuItem(w, *title, *item));
+        forms::testing::settle();
+    }
+    // The main window's grid row of the record made current by a click on its first cell.
+    static void clickRow(forms::testing::FormDriver& d, int row)
+    {
+        forms::Grid& g = *twWindow()->DTable1;
+        const int first = std::max(g.leftCol(), g.fixedCols());
+        const int x = forms::Screen::toPixelsX(g.colPos(first)) + 4;
+        const int y = forms::Screen::toPixelsY(g.rowPos(row)) + forms::Screen::toPixelsY(g.rowHeight(row)) / 2;
+        d.clickAt(d.placeOf(QStringLiteral("DTable"), 1, QPoint(x, y)));
+        ASSERT_EQ(g.row(), row);
+    }
     // The text typed into the first row's cell of the field and stored with Enter.
     static void typeCell(forms::testing::FormDriver& d, int field, const QString& text, int row = -1)
     {
