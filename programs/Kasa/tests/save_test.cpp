@@ -183,8 +183,8 @@ TEST_F(KasSaveTest, RefusalsLeaveTheTablesAndTheSectionAsTheyWere)
 // section as they were; a second try is refused the same way.
 TEST_F(KasSaveTest, AHeaderWithoutANumberOrAPaidDocumentIsRefusedWithItsReason)
 {
-    const std::int32_t header = cash(QStringLiteral("K+N"), kParty, kAccount, 10, QStringLiteral("20240314"),
-                                     QStringLiteral("KP/9/2024"));
+    const std::int32_t header
+        = cash(QStringLiteral("K+N"), kParty, kAccount, 10, QStringLiteral("20240314"), QStringLiteral("KP/9/2024"));
     ASSERT_GT(header, 0);
     // The append took a number from the counter: an older header has none.
     ASSERT_EQ(z4go(hKasa, header), 0);
