@@ -6,8 +6,10 @@
 #include "programs/Kasa/AP_KASA.h"
 #include "programs/Kasa/KasEdit.h"
 #include "programs/Kasa/KasParam.h"
+#include "programs/Kasa/KasState.h"
 #include "programs/Kasa/tests/kasa_fixture.h"
 
+#include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 
 #include "views/MV_C7.h"
@@ -852,6 +854,102 @@ TEST_F(KasEditor, AnOlderPaymentOfTheDocumentsProgramIsChangedAndSavedAgain)
     ASSERT_EQ(z4seek(hDokument, QStringLiteral("DokIdf"), dbf4keyDokIDF(branch, 101, QStringLiteral("F"))), 0);
     s4RereadRecord(hDokument);
     EXPECT_EQ(z4readDouble(hDokument, F_DK_SPLATA), 60.0);
+    EXPECT_FALSE(tr4InJournal());
+}
+
+// An invoice paid in cash saved by the documents program on another workstation of the same
+// user (its own save writes the cash payment): the payments program opens the payment from its
+// main table by a double click, its sum is typed lower and saved with the button. It keeps its
+// kind, its number and its missing cash document number; the invoice's paid sum and the
+// station's day follow the change.
+TEST_F(KasEditor, ACashPaymentSavedByTheDocumentsProgramIsChangedAndSavedHere)
+{
+    sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(11, 0)));
+    seedForDocuments();
+    {
+        testsupport::PeerProcess sale;
+        ASSERT_TRUE(startDocumentsPeer(sale, QStringLiteral("STAN2"), "Yes"));
+        const QString said = sale.ask(QStringLiteral("invoice 2 1")); // two lines, paid in cash (form 1)
+        ASSERT_TRUE(said.startsWith(QStringLiteral("saved 0 "))) << said.toStdString();
+        EXPECT_EQ(sale.finish(), 0);
+    }
+    z4refresh(hKasa);
+    z4refresh(hDokument);
+    const QString day = QStringLiteral("20240315");
+    const KasDaySums before = kas__SumDay(branch, station, day);
+    ASSERT_EQ(before.kpCount, 1);
+    const Money gross = before.kp;
+    ASSERT_GT(gross, m(2));
+    std::int32_t payment = 0;
+    for (std::int32_t r = 1; r <= z4recCount(hKasa) && payment == 0; ++r)
+        if (z4go(hKasa, r) == 0 && z4readStr(hKasa, F_KS_TYP) == QLatin1String("K+N")) payment = r;
+    ASSERT_GT(payment, 0);
+    const std::int32_t idf = z4readLong(hKasa, F_KS_IDF);
+    const QString rdok = z4readStr(hKasa, F_KS_RDOK), number = z4readStr(hKasa, F_KS_NUMER);
+    ASSERT_GT(idf, 0);
+    EXPECT_EQ(z4readLong(hKasa, F_KS_IDKP), 0);
+    EXPECT_EQ(z4readStr(hKasa, F_KS_FLAGS), QStringLiteral("1"));
+    EXPECT_EQ(z4readLong(hKasa, F_KS_STKAS), station);
+    const auto invoice = [&] {
+        EXPECT_EQ(z4seek(hDokument, QStringLiteral("DokIdf"), dbf4keyDokIDF(branch, idf, rdok)), 0);
+        s4RereadRecord(hDokument);
+    };
+    invoice();
+    EXPECT_EQ(Money::fromDouble(z4readDouble(hDokument, F_DK_SBRUTTO)).value_or(Money()), gross);
+    EXPECT_EQ(Money::fromDouble(z4readDouble(hDokument, F_DK_SPLATA)).value_or(Money()), gross);
+    EXPECT_EQ(z4readStr(hDokument, F_DK_NALTYP), QStringLiteral("NG+"));
+
+    open();
+    ib7seam::setDefault(IB7_YES);
+    bool ran = false;
+    onEditor([&](KasEditFrm& editor) {
+        ran = true;
+        EXPECT_FALSE(kasDoc.readOnly);
+        EXPECT_EQ(rowIdfs(), QStringList{QStringLiteral("%1").arg(idf, 7, 10, QLatin1Char('0'))});
+        EXPECT_EQ(gridCell(1, F_KS_KWOTA), fm4money(fmValue(gross)));
+        forms::testing::FormDriver d(editor);
+        d.clickAt(d.placeOf(QStringLiteral("c7Edit"), 5));
+        d.key(Qt::Key_End);
+        for (int i = 0; i < 12; ++i) d.key(Qt::Key_Backspace);
+        d.type(QStringLiteral("c7Edit"), 5, QStringLiteral("2"));
+        d.key(Qt::Key_Tab);
+        forms::testing::settle();
+        EXPECT_EQ(gridCell(1, F_KS_KWOTA), fm4money(fmValue(m(2))));
+        // Due before this payment: the whole invoice; left once it is paid: all but the 2.
+        EXPECT_EQ(editor.Label10->caption().section(QLatin1Char('\n'), 0, 0), fm4money(fmValue(gross)));
+        EXPECT_EQ(editor.Label11->caption().section(QLatin1Char('\n'), 0, 0), fm4money(fmValue(gross - m(2))));
+        d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
+        forms::testing::settle();
+    });
+    MVTblFrm& main = *kasWindow();
+    g4refresh(kasMainTable);
+    int row = -1;
+    for (int r = 1; r < main.DTable1->rows() && row < 0; ++r)
+        if (g4rowRecNo(kasMainTable, r) == payment) row = r;
+    ASSERT_GT(row, 0);
+    forms::testing::FormDriver d(main);
+    d.dblClick(QStringLiteral("DTable"), 1,
+               QPoint(main.DTable1->colPos(5) / 15 + 10, main.DTable1->rowPos(row) / 15 + 5));
+    forms::testing::settle();
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(kasEditorOpen());
+    EXPECT_EQ(kasseam::trace().filter(QStringLiteral("saved ")),
+              QStringList{QStringLiteral("saved %1 %2").arg(payment).arg(number)});
+    ASSERT_EQ(z4go(hKasa, payment), 0);
+    s4RereadRecord(hKasa);
+    EXPECT_EQ(z4readDouble(hKasa, F_KS_KWOTA), 2.0);
+    EXPECT_EQ(z4readStr(hKasa, F_KS_TYP), QStringLiteral("K+N"));
+    EXPECT_EQ(z4readStr(hKasa, F_KS_NUMER), number);
+    EXPECT_EQ(z4readLong(hKasa, F_KS_IDKP), 0);
+    EXPECT_EQ(z4readLong(hKasa, F_KS_IDF), idf);
+    EXPECT_EQ(z4readStr(hKasa, F_KS_RDOK), rdok);
+    invoice();
+    EXPECT_EQ(Money::fromDouble(z4readDouble(hDokument, F_DK_SPLATA)).value_or(Money()), m(2));
+    EXPECT_EQ(z4readStr(hDokument, F_DK_NALTYP), QStringLiteral("NG+"));
+    const KasDaySums after = kas__SumDay(branch, station, day);
+    EXPECT_EQ(after.kp, m(2));
+    EXPECT_EQ(after.kpCount, 1);
+    EXPECT_EQ(after.state(), before.state() - gross + m(2));
     EXPECT_FALSE(tr4InJournal());
 }
 

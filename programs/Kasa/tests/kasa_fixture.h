@@ -13,6 +13,7 @@
 #include "uiext/MV_INI.h"
 #include "uiext/MV_MENU.h"
 
+#include "trade/T3_HIST.h"
 #include "trade/T3_NAL.h"
 #include "trade/kasfields.h"
 #include "trade/tests/trade_fixture.h"
@@ -20,6 +21,7 @@
 #include "views/MV_G4.h"
 
 #include "data/BQ_FMT.h"
+#include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -39,6 +41,7 @@
 #include "ui/tests/dde_fixture.h"
 
 #include "platform/system/sysproc.h"
+#include "platform/testsupport/peer.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -140,6 +143,39 @@ protected:
         const std::int32_t rec = z4append(hKasa);
         z4flush(hKasa);
         return rec;
+    }
+    QString boxLog() const { return dir.path() + "/boxes.log"; }
+    // The warehouses, goods and contractors a documents program's save needs, with every
+    // table of the engine open in this process.
+    void seedForDocuments()
+    {
+        fl4closeAll();
+        ASSERT_TRUE(tradetest::openTables());
+        ASSERT_NE(b4_Open(), 0);
+        tradetest::seedWarehouses();
+        tradetest::seedGoods();
+        tradetest::seedContractors();
+        // The valuation order chosen (FIFO, confirmed), as a first start of the documents
+        // program leaves it.
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        his4LoadFifoLifo();
+        u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
+        z4flush(0);
+    }
+    // A workstation of the documents program (save_peer) of the user KOWALSKI; its boxes
+    // answered `answer` and logged into boxes.log.
+    bool startDocumentsPeer(testsupport::PeerProcess& p, const QString& ws, const char* answer)
+    {
+        const QString script = dir.path() + "/answers-" + answer + ".txt";
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        f.write(QByteArray("default ") + answer + "\n");
+        f.close();
+        return p.start(QStringLiteral("save_peer"), {dir.path(), ws, QStringLiteral("KOWALSKI")},
+                       {QStringLiteral("SUITE_IB7_SCRIPT=") + script, QStringLiteral("SUITE_IB7_LOG=") + boxLog()})
+            && p.readLine().value_or(QString()) == QLatin1String("ready")
+            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }
     // The report of a KP or KW (bit 256, class 4) in the reports folder: the folder.
     QString writeKpReport()

@@ -87,7 +87,6 @@ protected:
             s.lines.push_back({0, 101 + i, QStringLiteral("F"), QStringLiteral("FV"), money(sum / lines), Money()});
         return s;
     }
-    QString boxLog() const { return dir.path() + "/boxes.log"; }
     QString boxesShown() const
     {
         QString r;
@@ -102,38 +101,6 @@ protected:
         if (b4_BeginSet(B4_KASA, minutes, user, ws, QStringLiteral("test")) != 0) return false;
         b4_EndSet(B4_KASA);
         return true;
-    }
-    // The warehouses, goods and contractors a documents program's save needs, with every
-    // table of the engine open in this process.
-    void seedForDocuments()
-    {
-        fl4closeAll();
-        ASSERT_TRUE(tradetest::openTables());
-        ASSERT_NE(b4_Open(), 0);
-        tradetest::seedWarehouses();
-        tradetest::seedGoods();
-        tradetest::seedContractors();
-        // The valuation order chosen (FIFO, confirmed), as a first start of the documents
-        // program leaves it.
-        ib7seam::answer(IB7_YES);
-        ib7seam::answer(IB7_YES);
-        his4LoadFifoLifo();
-        u4setCounter(hKasa, F_KS_IDKP, QStringLiteral("KASIDKP"));
-        z4flush(0);
-    }
-    // A workstation of the documents program (save_peer) of the user KOWALSKI; its boxes
-    // answered `answer` and logged into boxes.log.
-    bool startDocumentsPeer(testsupport::PeerProcess& p, const QString& ws, const char* answer)
-    {
-        const QString script = dir.path() + "/answers-" + answer + ".txt";
-        QFile f(script);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        f.write(QByteArray("default ") + answer + "\n");
-        f.close();
-        return p.start(QStringLiteral("save_peer"), {dir.path(), ws, QStringLiteral("KOWALSKI")},
-                       {QStringLiteral("SUITE_IB7_SCRIPT=") + script, QStringLiteral("SUITE_IB7_LOG=") + boxLog()})
-            && p.readLine().value_or(QString()) == QLatin1String("ready")
-            && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }
     // The peer's command re-saving a saved KP of 10 a line at 5 a line.
     static QString resaveCommand(const KasSave& saved)
@@ -207,6 +174,43 @@ TEST_F(KasSaveTest, RefusalsLeaveTheTablesAndTheSectionAsTheyWere)
         EXPECT_EQ(ib7seam::boxes().back().title, QString::fromUtf8(c.message));
         EXPECT_EQ(fileRecords(file("KASA.DBF")), kasa);
         EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
+        EXPECT_TRUE(sectionFree());
+    }
+}
+
+// A header that has neither a cash document number nor the paid document's id cannot carry
+// its lines: the save is refused with a box that says why and rolled back, the tables and the
+// section as they were; a second try is refused the same way.
+TEST_F(KasSaveTest, AHeaderWithoutANumberOrAPaidDocumentIsRefusedWithItsReason)
+{
+    const std::int32_t header
+        = cash(QStringLiteral("K+N"), kParty, kAccount, 10, QStringLiteral("20240314"), QStringLiteral("KP/9/2024"));
+    ASSERT_GT(header, 0);
+    // The append took a number from the counter: an older header has none.
+    ASSERT_EQ(z4go(hKasa, header), 0);
+    z4writeLong(0, hKasa, F_KS_IDKP);
+    ASSERT_GE(z4flushRec(hKasa), 0);
+    ASSERT_EQ(z4go(hKasa, header), 0);
+    ASSERT_EQ(z4readLong(hKasa, F_KS_IDKP), 0);
+    const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ib7seam::clearBoxes();
+        KasSave s = document(QStringLiteral("K+N"), 25, 1);
+        s.headerRec = header;
+        s.number = QStringLiteral("KP/9/2024");
+        EXPECT_EQ(kas__Save(s), KAS_FAILED);
+        EXPECT_EQ(s.headerRec, header);
+        EXPECT_EQ(s.lines[0].rec, 0);
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes()[0].title,
+                  QString::fromUtf8(
+                      "Dokument kasowy nie ma numeru ani dokumentu płaconego: jego pozycji nie można zapisać."));
+        EXPECT_EQ(ib7seam::boxes()[0].flags & 16, 16);
+        EXPECT_EQ(fileRecords(file("KASA.DBF")), kasa);
+        EXPECT_EQ(fileRecords(file("DOKUMENT.DBF")), dok);
+        EXPECT_EQ(paid(101), Money());
+        EXPECT_FALSE(tr4InJournal());
         EXPECT_TRUE(sectionFree());
     }
 }

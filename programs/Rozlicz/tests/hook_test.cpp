@@ -8,17 +8,18 @@
 #include "views/MV_C7.h"
 #include "views/MV_G4.h"
 
+#include "views/t2commands.h"
+#include "views/tabledefs.h"
+
 #include "data/CB_USER.h"
 #include "platform/forms/controls.h"
 #include "platform/testsupport/files.h"
-#include "ui/formseam.h"
-#include "views/t2commands.h"
-#include <cstdio>
-
-#include "data/CB_USER.h"
 #include "ui/T_ACCESS.h"
+#include "ui/formseam.h"
 
 #include <QDirIterator>
+
+#include <set>
 
 namespace {
 
@@ -216,9 +217,10 @@ TEST_F(RozHook, TheSuppliersNoteOfANewSettlementIsItsOwnSuppliers)
     EXPECT_EQ(ib7seam::boxes().back().description.trimmed(), QStringLiteral("Dostawy tylko we wtorki."));
 }
 
-// F2, F3, F7 and F9 in a saved settlement, a new one and a correction act on the lines grid
-// the mode shows (its orders, its filters, its quick search), and the print panel prints the
-// settlement shown in mode 1 and the supplier's record in modes 2 and 3.
+// F2, F3, F7, F11, F9 and the column sets ("&Zestaw kolumn...   F6" of the "&Dane" menu) in a
+// saved settlement, a new one and a correction act on the lines grid the mode shows (its
+// orders, its filters, its quick search, its repaint, its column sets), and the print panel
+// prints the settlement shown in mode 1 and the supplier's record in modes 2 and 3.
 TEST_F(RozHook, TheTableKeysOfEachModeActOnTheLinesGridAndPrintItsTable)
 {
     ASSERT_TRUE(QDir().mkpath(prog + QStringLiteral("/RAPORTY")));
@@ -228,9 +230,11 @@ TEST_F(RozHook, TheTableKeysOfEachModeActOnTheLinesGridAndPrintItsTable)
     ib7seam::setDefault(IB7_NO);
     std::int16_t seekTable = 0, printTable = -1;
     std::int32_t printRec = -1;
+    std::set<std::int16_t> repainted; // the grids whose rows were painted
     registerProgram(
         [&](int16& code, int16& source, int16& handle, int16& result) {
             if (code == EVNT_SEEK) seekTable = evntI[1];
+            if (code == EVNT_ROW_SHOWN && source == EVSRC_GRID) repainted.insert(evntI[0]);
             if (code == EVNT_PRINT) {
                 // The report as the panel would send it; nothing goes to a report manager.
                 printTable = handle;
@@ -290,6 +294,23 @@ TEST_F(RozHook, TheTableKeysOfEachModeActOnTheLinesGridAndPrintItsTable)
             drive.key(Qt::Key_Escape);
             forms::testing::settle();
         }
+        // The column sets of the lines' table, not the list's.
+        QStringList sets;
+        const dbHndl lines = g4tableDb(rozLinesTable);
+        for (int k = 1; k <= tblDefCount(lines); ++k)
+            if (const TblDef* d = u4tblDef(lines, k)) sets << d->title;
+        ASSERT_FALSE(sets.isEmpty());
+        ASSERT_TRUE(menu(2, "C=DEFTBL"));
+        EXPECT_EQ(shownList(), sets);
+        drive.key(Qt::Key_Escape);
+        forms::testing::settle();
+        // F11 paints the lines grid again (KRESKA's new settlement has no working lines to
+        // paint); the hidden list stays as it was.
+        repainted.clear();
+        drive.key(Qt::Key_F11);
+        forms::testing::settle();
+        EXPECT_EQ(repainted.count(rozLinesTable), mode == 2 ? 0u : 1u);
+        EXPECT_EQ(repainted.count(rozListTable), 0u);
         seekTable = 0;
         fr7seam::step(QStringLiteral("FsEditFrm type FastEdit Z"));
         fr7seam::step(QStringLiteral("FsEditFrm key FastEdit KEY_RETURN"));
