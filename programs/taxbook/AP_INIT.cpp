@@ -192,9 +192,11 @@ void Main()
     // 1. - 2.
     st7step([] { LoadStart(12); });
     st7step([] { ut7singleInstance(); });
+    // 3.
+    tbStartPreferences();
     // 4.
     st7step([] { plugLoad(); });
-    // 5. - 6. (The settings are read after the user, with the window's default place.)
+    // 5. - 6.
     st7userAndRight(120);
     if (!tbStartAfterUser()) return;
     tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
@@ -203,14 +205,18 @@ void Main()
     if (tbseam::fault(QStringLiteral("autopost"))) QTimer::singleShot(0, [] { tb4Command(QStringLiteral("KSIĘGUJ")); });
 }
 
-bool tbStartAfterUser()
+void tbStartPreferences()
 {
-    // 3.
     st7step([] {
         st7placeLowerTwoFifths();
         ut7setOwnSection(kTbSection);
         ini7ReadPrefs();
+        tbseam::note(QStringLiteral("preferences"));
     });
+}
+
+bool tbStartAfterUser()
+{
     // 7. (The ledger's reports carry bit 512.)
     st7step([] {
         g4reportMask = 512;

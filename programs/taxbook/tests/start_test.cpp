@@ -80,6 +80,8 @@ TEST_F(TbStart, RefusalsBeforeAnyTableAndFailuresAfterThem)
         EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
         EXPECT_EQ(s.anyOpen(), c.opened);
         EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
+        // The preferences are read before the user's hand-off, whatever it answers.
+        EXPECT_TRUE(s.trace().contains(QStringLiteral("preferences"))) << s.trace().join('|').toStdString();
     }
 }
 

@@ -42,6 +42,7 @@ bool start(const QString& prog, const QString& data, const QString& indexes)
     tbInstall([] {
         if (!tbEndSteps()) appEndGoesOn();
     });
+    tbStartPreferences();
     if (!tbStartAfterUser() || !tbWindow()) return false;
     tbWindow()->setWidth(15000);
     tbWindow()->setHeight(7000);
