@@ -228,7 +228,12 @@ void kv2Faktury()
     ib7close();
     fl4close(s);
     std::int32_t next = highest + 1;
-    const Kv2Table step{"Początek przenoszenia nagłówków dokumentów", "Konwersja Dokumentów.", "Faktury", "DOKUMENT"};
+    const Kv2Table step{"Początek przenoszenia nagłówków dokumentów",
+                        "Konwersja Dokumentów.",
+                        "Faktury",
+                        "DOKUMENT",
+                        false,
+                        "Konwersja dokumentów."};
     std::int32_t written = 0;
     kv2CopyTable(
         step, [](dbHndl src) { return whole(src, FK_IDF) != 0; },

@@ -402,33 +402,48 @@ TEST_F(ImpCreate, TheMatchingReportGoesToTheReportManager)
         << pokes.front().toStdString();
 }
 
+// The template price as the receipt parameters window writes its text: the margin only
+// with "Ceny przeliczane automatycznie" ticked (value 256 of the price flags), from the
+// text, or from the goods card's margin text.
 TEST_F(ImpCreate, TemplatePricesOfAReceipt)
 {
     using tradetest::ids::goodsA;
+    constexpr std::int32_t automatic = 256, tenths = 64, whole = 128, fromCard = 8;
     const struct Case {
-        const char* receiptText; // settlement letter, price flags, margin
+        const char* what;
+        std::int32_t priceFlags;
+        double margin;
         bool net;
         double price, expected;
     } cases[] = {
-        {"G0025", true, 75, 100}, // a fixed margin of 25 on 75
-        {"G0025", false, 75, 122}, // the same with VAT (22%)
-        {"G0225", true, 74, 99}, // rounded to whole units
-        {"G0125", true, 74, 98.7}, // to tenths
-        {"G00100", true, 1, 100}, // a margin of 100 or more counts as 99
-        {"G0@25", true, 75, 0.5}, // no template: the goods card's net price
+        {"a fixed margin of 25 on 75", automatic, 25, true, 75, 100},
+        {"the same with VAT (22%)", automatic, 25, false, 75, 122},
+        {"rounded to whole units", automatic | whole, 25, true, 74, 99},
+        {"to tenths", automatic | tenths, 25, true, 74, 98.7},
+        {"a margin of 100 or more counts as 99", automatic, 100, true, 1, 100},
+        {"the card's margin \"12,5%\": 87.50 / 0.875", automatic | fromCard, 0, true, 87.5, 100},
+        {"not automatic: the goods card's net price", 0, 25, true, 75, 0.5},
+        {"not automatic, rounding set: the card's price all the same", whole, 25, true, 75, 0.5},
     };
     ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goodsA)), 0);
     ImpLine line;
     line.record = z4recNo(hTowHurt);
+    {
+        std::int32_t rec = line.record;
+        ASSERT_EQ(z4lockWait(hTowHurt, rec, 1), 0);
+        z4writeStr(QStringLiteral("12,5%"), hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA")));
+        ASSERT_EQ(z4flush(hTowHurt), 0);
+    }
     line.goodsId = goodsA;
     line.vatCode = vat4Find(QStringLiteral("22%"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.receiptText);
-        imDoc.receiptText = QString::fromLatin1(c.receiptText);
+        SCOPED_TRACE(c.what);
+        imDoc.receiptText = AskPZ_Text(0, c.priceFlags, Money::fromDouble(c.margin).value());
         imDoc.netPrices = c.net;
         line.price = Money::fromDouble(c.price).value();
-        EXPECT_DOUBLE_EQ(im_TemplatePrice(line).toDouble(), c.expected);
+        EXPECT_DOUBLE_EQ(im_TemplatePrice(line).toDouble(), c.expected) << imDoc.receiptText.toStdString();
     }
+    EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
 } // namespace
