@@ -16,6 +16,8 @@ void cm4ConvertMemos(const QString& folder);
 // The four tables' definitions as the previous version lays them out (the goods' optional
 // fields as wide as Tow_Hurt.def of the data folder says, 1 where it is silent).
 dbFieldList cm4Fields(const QString& table);
+// The tags of one of the four tables (an empty list for another name).
+dbTagList cm4Tags(const QString& table);
 // The side table of a table: its name with "M", cut to eight characters; the goods' side
 // table is TOW_HURM.
 QString cm4SideName(const QString& table);

@@ -395,6 +395,45 @@ TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
     ASSERT_NE(goods, nullptr);
     EXPECT_EQ(f4len(d4fieldJVB(goods, 24)), 12);
     EXPECT_EQ(f4len(d4fieldJVB(goods, 25)), 1);
+    d4close(d);
+    d4close(goods);
+    // Each table has its index again with every tag of the previous version: 7 + 4 + 10 + 8.
+    // A tag's first key is found again by a seek in that tag.
+    int tags = 0;
+    for (const char* name : {"Faktury", "Rozlicz", "Osoby", "Tow_hurt"}) {
+        SCOPED_TRACE(name);
+        DATA4* t = d4open(c, QFile::encodeName(tableFile(v2 + QLatin1String(name) + ".dbf")).constData());
+        ASSERT_NE(t, nullptr);
+        // The data layer names the index file in capitals.
+        const QString cdx = v2 + QString::fromLatin1(name).toUpper() + ".CDX";
+        EXPECT_NE(i4open(t, QFile::encodeName(cdx).constData()), nullptr) << cdx.toStdString();
+        QStringList have;
+        for (TAG4* tag = d4tagNext(t, nullptr); tag; tag = d4tagNext(t, tag))
+            have << QString::fromLatin1(t4alias(tag)).toUpper();
+        QStringList want;
+        // A compound index keeps ten characters of a tag's name.
+        for (const dbTagDef& def : cm4Tags(QLatin1String(name))) want << def.name.toUpper().left(10);
+        have.sort();
+        want.sort();
+        EXPECT_EQ(have, want);
+        tags += int(have.size());
+        for (const dbTagDef& def : cm4Tags(QLatin1String(name))) {
+            TAG4* tag = d4tag(t, def.name.toLatin1().constData());
+            EXPECT_NE(tag, nullptr) << def.name.toStdString();
+            if (!tag) continue;
+            d4tagSelect(t, tag);
+            if (d4top(t) != 0) continue; // no record passes the tag's filter
+            const long rec = d4recNo(t);
+            char key[256];
+            char type = 0;
+            const int len = t7key_value(tag, key, int(sizeof key), &type);
+            EXPECT_GT(len, 0) << def.name.toStdString();
+            EXPECT_EQ(d4seek(t, key), 0) << def.name.toStdString();
+            EXPECT_EQ(d4recNo(t), rec) << def.name.toStdString();
+        }
+        d4close(t);
+    }
+    EXPECT_EQ(tags, 29);
     code4initUndo(c);
     // The data folder and the index folder are the current ones again.
     EXPECT_EQ(fl4.dataFolder, dir.path() + "\\DANE\\");
