@@ -187,7 +187,17 @@ QString cm4SideName(const QString& table)
     return (table.toUpper() + QLatin1Char('M')).left(8);
 }
 
-bool cm4MoveNotes(dbHndl table, const QString& name, int field)
+dbHndl cm4OpenForNotes(const QString& name)
+{
+    // Read and written by record number only: no structure check, no index files, no box
+    // for a table that does not open, and none is made.
+    const std::int32_t opts = fl4optSet(FL4_NOCHECK | FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
+    const dbHndl h = fl4open(name, fl4.dataFolder, fl4.dataFolder, cm4Fields(name), {}, 0);
+    fl4optPut(opts);
+    return h;
+}
+
+bool cm4MoveNotes(dbHndl& table, const QString& name, int field)
 {
     const QString side = cm4SideName(name);
     dbFieldList fields(4);
@@ -196,11 +206,22 @@ bool cm4MoveNotes(dbHndl table, const QString& name, int field)
     fl4defField(fields[2], QStringLiteral("M2"), QStringLiteral("C"), 200, 0);
     fl4defField(fields[3], QStringLiteral("M3"), QStringLiteral("C"), 200, 0);
     // A missing side table is not created: no notes were taken out of that table.
-    const std::int32_t word = fl4optPut(FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
-    dbHndl h = exists(fl4.dataFolder, side + QStringLiteral(".DBF"))
-        ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
-        : 0;
-    fl4optPut(word);
+    const auto openSide = [&] {
+        const std::int32_t word = fl4optPut(FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
+        const dbHndl h = exists(fl4.dataFolder, side + QStringLiteral(".DBF"))
+            ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
+            : 0;
+        fl4optPut(word);
+        return h;
+    };
+    dbHndl h = openSide();
+    if (h == 0) {
+        // An open that repaired the side table's structure (or failed on the way) has
+        // closed every table: the table is opened again and the side table tried once more.
+        z4closeAll();
+        table = cm4OpenForNotes(name);
+        if (table != 0) h = openSide();
+    }
     if (h == 0) {
         ib7msg(QStringLiteral("Problem z otwarciem ") + side, 0);
         return false;
@@ -248,14 +269,12 @@ void cm4ConvertMemos(const QString& folder)
     // 5.-6.
     for (const Table& t : kTables) {
         const QString name = QLatin1String(t.name);
-        const std::int32_t opts = fl4optSet(FL4_NOCHECK | FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
-        dbHndl h = fl4open(name, folder, folder, cm4Fields(name), {}, 0);
-        fl4optPut(opts);
+        dbHndl h = cm4OpenForNotes(name);
         if (h == 0) continue;
         ib7showWait(QString::fromUtf8(t.notice));
         cm4MoveNotes(h, name, t.memoField);
         ib7close();
-        fl4close(h);
+        if (h != 0) fl4close(h);
     }
     // 7.
     z4closeAll();

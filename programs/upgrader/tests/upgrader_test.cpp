@@ -74,13 +74,17 @@ std::map<int, QString> memos(const QString& path, int field)
     return m;
 }
 
-// A side table as memolift leaves it: REC and the three pieces.
-void sideTable(const QString& path, const std::vector<std::tuple<int, QString, QString, QString>>& rows)
+// A side table as memolift leaves it: REC and the three pieces (REC as wide as `recWidth`).
+void sideTable(const QString& path, const std::vector<std::tuple<int, QString, QString, QString>>& rows,
+               int recWidth = 7)
 {
     CODE4* c = d4init_v();
     code4safety(c, 0);
-    const FIELD4INFO fields[]
-        = {{"REC", 'N', 7, 0, 0}, {"M1", 'C', 200, 0, 0}, {"M2", 'C', 200, 0, 0}, {"M3", 'C', 200, 0, 0}, {}};
+    const FIELD4INFO fields[] = {{"REC", 'N', static_cast<unsigned short>(recWidth), 0, 0},
+                                 {"M1", 'C', 200, 0, 0},
+                                 {"M2", 'C', 200, 0, 0},
+                                 {"M3", 'C', 200, 0, 0},
+                                 {}};
     DATA4* d = d4create(c, QFile::encodeName(path).constData(), fields, nullptr);
     ASSERT_NE(d, nullptr);
     for (const auto& [rec, m1, m2, m3] : rows) {
@@ -352,6 +356,27 @@ TEST_F(Conversion, WithoutTheFirstStageTheUserIsAskedAndNoStopsTheRun)
     EXPECT_EQ(ini::readString(handOver(), "Solvanta", "KatalogDanych"), fl4.dataFolder);
     // Nothing more runs: closing the log ends the program.
     EXPECT_TRUE(kv2.finished);
+}
+
+// A side table of a narrower layout: its open repairs it and closes every table on the
+// way; the table is opened again, the side table once more, and its notes land.
+TEST_F(Conversion, ASideTableRepairedAtItsOpenIsOpenedOnceMore)
+{
+    // The first stage as the upgrader starts it, then a side table of our own making.
+    ASSERT_EQ(upgtest::liftNotes(home, v2), 0);
+    sideTable(v2 + "FAKTURYM.DBF", {{1, "pierwsza", "", ""}, {3, "trzecia", "", ""}}, 5);
+    for (const char* t : {"ROZLICZM", "OSOBYM", "TOW_HURM"}) QFile::remove(v2 + t + ".DBF");
+    ib7seam::answer(IB7_YES); // the repair of the side table's structure
+    cm4ConvertMemos(v2);
+    QStringList titles;
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        if (b.kind == QLatin1String("modal")) titles << b.title;
+    EXPECT_TRUE(titles.filter("Wrong structure of 'FAKTURYM'").size() == 1) << titles.join('|').toStdString();
+    EXPECT_FALSE(boxShown("Problem z otwarciem FAKTURYM"));
+    EXPECT_EQ(memos(v2 + "Faktury.dbf", 24), (std::map<int, QString>{{1, "pierwsza"}, {3, "trzecia"}}));
+    // The tables after it go on as before: without a side table, their box.
+    EXPECT_TRUE(boxShown("Problem z otwarciem ROZLICZM"));
+    EXPECT_TRUE(memos(v2 + "Rozlicz.dbf", 10).empty());
 }
 
 TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
