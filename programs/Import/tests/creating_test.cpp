@@ -21,6 +21,7 @@
 #include "trade/dokkinds.h"
 #include "trade/tests/save_scenes.h"
 
+#include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/formseam.h"
@@ -412,9 +413,10 @@ TEST_F(ImpCreate, TheMatchingReportGoesToTheReportManager)
 }
 
 // A VAT invoice imported as a receipt through the window, the file's sale prices not
-// taken: as the receipt parameters window first offers itself each line's sale price is
-// its goods card's price; with "automatic" ticked and the margin from the goods card it is
-// the purchase price over (100 - the card's margin text) %, to the grosz.
+// taken, as version 2 writes it and as version 1 did (no sale prices in its lines): as
+// the receipt parameters window first offers itself each line's sale price is its goods
+// card's price; with "automatic" ticked and the margin from the goods card it is the
+// purchase price over (100 - the card's margin text) %, to the grosz.
 TEST_F(ImpCreate, TheReceiptsSalePricesAsTheParametersSay)
 {
     using tradetest::ids::goodsA;
@@ -437,23 +439,29 @@ TEST_F(ImpCreate, TheReceiptsSalePricesAsTheParametersSay)
     const double cardA = card(goodsA, "CENA"), cardB = card(goodsB, "CENA");
     struct Case {
         const char* what;
+        bool version1; // the file as version 1 wrote it: no sale prices in its lines
         bool automatic;
         double saleA, saleB; // by hand
     } cases[] = {
-        {"as offered: the cards' prices", false, cardA, cardB},
+        {"as offered: the cards' prices", false, false, cardA, cardB},
         // 0.50 / 0.80 = 0.625; 1 234.56 / 0.875 = 1 410.9257...
-        {"automatic, the margin from the card", true, 0.63, 1410.93},
+        {"automatic, the margin from the card", false, true, 0.63, 1410.93},
+        {"a version 1 invoice, not automatic", true, false, cardA, cardB},
+        {"a version 1 invoice, automatic", true, true, 0.63, 1410.93},
     };
     ASSERT_NE(cardB, 1234.56);
     int id = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++id;
-        put(QStringLiteral("pz%1.txp").arg(id), variant(5, id));
-        receiptParameters = [&c](FormDriver& d, forms::Form&) {
-            if (!c.automatic) return;
-            d.clickAt(d.placeOf(QStringLiteral("CenaCheck"), 0));
-            d.clickAt(d.placeOf(QStringLiteral("CenaOpt"), 2));
+        put(QStringLiteral("pz%1.txp").arg(id), c.version1 ? asVersion1(variant(5, id)) : variant(5, id));
+        // The window offers what its last use left: "automatic" is clicked only where it
+        // does not stand as the case wants it.
+        receiptParameters = [&c](FormDriver& d, forms::Form& f) {
+            const auto* automatic = dynamic_cast<forms::CheckBox*>(f.control(QStringLiteral("CenaCheck"), 0));
+            ASSERT_NE(automatic, nullptr);
+            if ((automatic->value() != 0) != c.automatic) d.clickAt(d.placeOf(QStringLiteral("CenaCheck"), 0));
+            if (c.automatic) d.clickAt(d.placeOf(QStringLiteral("CenaOpt"), 2));
         };
         choices = {entry(1), entry(0)};
         ib7seam::answer(IB7_NO); // no report
