@@ -15,6 +15,10 @@
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_STATE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "data/T_PROJ.h"
 
