@@ -24,6 +24,7 @@
 #include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
+#include "data/CB_N4.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/DB_TEXT.h"
@@ -253,6 +254,13 @@ bool tbStartAfterUser()
         }))
         return false;
     pod4Hndl = hKpir;
+    // From here on the start reads the tables it opened: a table that fails as it is read
+    // (a damaged index, a file cut short) ends the program after the data layer's box,
+    // rather than letting every later step report it again.
+    struct EndOnDataError {
+        bool old = n4endOnError(true);
+        ~EndOnDataError() { n4endOnError(old); }
+    } endOnDataError;
     // 12. An interrupted posting of this workstation is rolled back; another program's
     // unfinished save stops the start.
     st7step([] { tr4CheckAtStart(2); });

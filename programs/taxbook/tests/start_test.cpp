@@ -165,6 +165,39 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
     live.finish();
 }
 
+// The ledger's table cut inside its last record: its open drops the broken record (the
+// header fix) while the index still names it, so the start's first read of the ledger
+// fails. The start ends after the data layer's box, whether the user goes on there (Yes)
+// or ends (End); the whole records stay as they were.
+TEST_F(TbStart, ALedgerCutInsideItsLastRecordEndsTheStartAfterTheFirstBox)
+{
+    int n = 0;
+    for (const char* script : {"default Yes\n", "End\n"}) {
+        SCOPED_TRACE(script);
+        Station& s = station(QStringLiteral("cut%1").arg(++n));
+        seedStation(s, [] {
+            ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
+            ASSERT_GT(tb4SumsRow(tb4Company, QStringLiteral("20240301"), 0, true), 0);
+            z4flush(hKpir);
+        });
+        const QString kpir = s.prog + QStringLiteral("/DANE/KPiR.DBF");
+        const auto before = taxtest::rawRecords(kpir);
+        ASSERT_GE(before.size(), 2u);
+        {
+            QFile f(kpir);
+            ASSERT_TRUE(f.resize(f.size() - 40)); // the end mark and 39 bytes of the last record
+        }
+        s.start(QString(), QString::fromLatin1(script));
+        ASSERT_TRUE(s.ended());
+        EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
+        const auto boxes = s.modalBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << s.firstModal().toStdString();
+        EXPECT_TRUE(boxes.front().title.contains(QStringLiteral("Błąd w trakcie operowania na danych.")))
+            << boxes.front().title.toStdString();
+        EXPECT_EQ(taxtest::rawRecords(kpir), std::vector<QByteArray>(before.begin(), before.end() - 1));
+    }
+}
+
 // The automatic posting of 300 documents stopped dead (SIGKILL) after the 150th entry,
 // before its commit; another workstation then tries to post and is held off by the
 // section the dead run still holds; the next start rolls the whole run back: no entry,
