@@ -11,6 +11,7 @@
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_COUNT.h"
+#include "data/CB_ENGINE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"

@@ -7,12 +7,14 @@
 #include "trade/T3_VAT.h"
 #include "trade/dokfields.h"
 
+#include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DEF.h"
 #include "data/killpoint.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
