@@ -22,6 +22,7 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_STATE.h"
+#include "data/CB_Z4REC.h"
 #include "data/dictionary.h"
 
 #include "platform/forms/screen.h"
@@ -553,6 +554,23 @@ TEST_F(TbWindow, MenusIconsAndRangesByRights)
         EXPECT_EQ(names,
                   QStringList({QStringLiteral("rejestr  Sprzedaży"), QStringLiteral("rejestr  Zakupów"),
                                QStringLiteral("rejestr  Zakupów śr. trwałych")}));
+        if (c.lacking.size() == 0) {
+            // A gap in the registers' numbers (4 added and deleted again): the ranges, made
+            // again, reach register 5.
+            for (const char* name : {"Chwilowy", "Zakupów usług"})
+                slow4addEntry(fl4.branchId, 17, QString::fromUtf8(name), QString(), QString(), QStringLiteral("+"),
+                              false, QString(), QString());
+            ASSERT_EQ(slow4seekNr(fl4.branchId, 17, 4), 0);
+            z4delete(slow4handle());
+            z4flush(slow4handle());
+            slow4touch();
+            slow4reload();
+            ASSERT_EQ(slow4groupSize(fl4.branchId, 17), 4);
+            tb4DefineRanges();
+            names.clear();
+            for (const dbRangeDef& r : u4slotData(dbSlot(hKpir)).ranges) names << r.name;
+            EXPECT_TRUE(names.contains(QStringLiteral("rejestr  Zakupów usług"))) << names.join('|').toStdString();
+        }
         // The print panel's right.
         ib7seam::clearBoxes();
         if (!c.reports) ib7seam::answer(IB7_OK);
