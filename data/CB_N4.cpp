@@ -26,6 +26,7 @@ int quickCount = 0;
 bool waitMode = false;
 bool waitShown = false;
 std::int16_t quiet = 0;
+bool endOnError = false;
 std::int32_t appendCount = 0;
 std::function<void(int, int)> retryObserver;
 
@@ -158,6 +159,8 @@ std::int16_t n4checkError(std::int16_t result, const QString& label, dbTable& t)
                          + errBr + errBr + label + QStringLiteral(" (") + cb::d4alias(t.data) + QStringLiteral(", rec=")
                          + QString::number(cb::d4recNo(t.data)) + QStringLiteral(") = ") + QString::number(result),
                      QString());
+        // A program that cannot go on after a data error (its start) ends after the box.
+        if (quiet != -1 && endOnError) appEnd();
     }
     return result < 0 || result >= 11 ? result : 0;
 }
@@ -400,6 +403,13 @@ std::int16_t n4quietErrors(std::int16_t value)
     return old;
 }
 
+bool n4endOnError(bool on)
+{
+    const bool old = endOnError;
+    endOnError = on;
+    return old;
+}
+
 std::int32_t n4GetAppendCount() { return appendCount; }
 
 void n4setRetryObserver(std::function<void(int, int)> observer) { retryObserver = std::move(observer); }
@@ -410,6 +420,7 @@ void n4resetForTests()
     waitMode = false;
     waitShown = false;
     quiet = 0;
+    endOnError = false;
     appendCount = 0;
     retryObserver = nullptr;
 }

@@ -57,6 +57,10 @@ std::int16_t s4RereadRecord(dbHndl h);
 void n4blank(dbTable& t);
 // -1 suppresses the error box of n4checkError; returns the previous value.
 std::int16_t n4quietErrors(std::int16_t value);
+// While on, the error box of n4checkError is followed by the end of the program
+// (appEnd), whatever its answer: for a program's start, which cannot go on over a table
+// that fails as it is read. Returns the previous value.
+bool n4endOnError(bool on);
 std::int32_t n4GetAppendCount();
 
 // Parts of the protocol that other operations use too.

@@ -463,6 +463,19 @@ int slow4groupSize(const QString& branch, int group)
     return tableHighest(branch, group);
 }
 
+int slow4highestNr(const QString& branch, int group)
+{
+    slow4refresh(branch, group, 0);
+    if (const int g = slow4findGroup(branch, group)) {
+        const Group& x = g_groups[static_cast<std::size_t>(g)];
+        int highest = 0;
+        for (int s = x.first; s >= 1 && s <= x.last; ++s)
+            highest = std::max(highest, g_cache[static_cast<std::size_t>(s)].number);
+        return highest;
+    }
+    return tableHighest(branch, group);
+}
+
 int slow4defaultNr(const QString& branch, int group, int start)
 {
     slow4refresh(branch, group, 0);

@@ -66,6 +66,9 @@ std::int32_t slow4counter(); // the cached counter
 // --- Reading ------------------------------------------------------------------------------
 QString slow4getText(const QString& branch, int group, int number, int field);
 int slow4groupSize(const QString& branch, int group);
+// The group's highest entry number (0 for an empty group): a walk over every entry of a
+// group with gaps in its numbers runs to it, not to the group's size.
+int slow4highestNr(const QString& branch, int group);
 int slow4defaultNr(const QString& branch, int group, int start);
 QString slow4defaultText(const QString& branch, int group, int start, int field);
 int slow4findNrPrefix(const QString& branch, int group, const QString& text, int field);

@@ -221,7 +221,7 @@ std::int16_t pod4CalcMonth(std::int32_t company, const QString& month, bool reco
     }
 
     const QString branch = fl4.branchId;
-    const int registers = slow4groupSize(branch, 17);
+    const int registers = slow4highestNr(branch, 17);
     for (int r = 1; r <= registers; ++r) {
         const std::int32_t rec = pod4SumsRow(company, month, r, false);
         if (rec <= 0 || z4go(pod4Hndl, rec) != 0) continue;

@@ -291,7 +291,7 @@ MonthSums sumMonth(const QString& m)
         ++out.entries;
     }
     if (!vatPayer()) return out;
-    const int registers = slow4groupSize(branch(), 17);
+    const int registers = slow4highestNr(branch(), 17);
     for (int reg = 1; reg <= registers; ++reg) {
         select(hKpir, kRegisterRows);
         VatSums vat{};
@@ -524,6 +524,19 @@ std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
         ask(16,
             QStringLiteral("Problemy z zablokowaniem danych, niezbędnych do wykonania operacji zamknięcia "
                            "miesiąca. Opreracja zostaje przerwana."));
+        return -1;
+    }
+    // Read again under the locks: another workstation may have closed this month and
+    // opened another meanwhile, which this close must not end.
+    const std::int32_t m = month.mid(4, 2).toInt();
+    const std::int32_t open = z4go(hKpir, yearRow) == 0 ? z4readLong(hKpir, F_KP_GRUPA) : -1;
+    if (open != 0 && open != m) {
+        tb4EndPosting(true);
+        ib7close();
+        suiteBeep();
+        ask(16,
+            QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
+                           "miesiąca."));
         return -1;
     }
 
@@ -786,7 +799,10 @@ std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
     z4lockAdd(hKpir, daily);
     if (z4lockAdded(3) != 0) return 0;
 
-    vat4Sum(1002, 0, {});
+    // Each receipt is totalled by itself, as net or gross by its own flag, and the day is
+    // the sum of its receipts: the accumulator reads all its amounts one way.
+    VatSums newVat{};
+    Money newIncome;
     std::int32_t count = 0;
     {
         const KeepState docs(hDokument);
@@ -800,6 +816,7 @@ std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
             docFlags flags;
             df4unpackFlags(z4readStr(hDokument, F_DK_FLAGS), flags);
             const bool gross = flags.sw[1] != 0;
+            vat4Sum(1002, 0, {});
             QString lineTag = QStringLiteral("TDokIdf");
             const QString lineKey = dbf4keyTDokIdf(branch(), z4readLong(hDokument, F_DK_IDF), 0, QString());
             for (std::int16_t l = z4setRange(hTowDok, RANGE_KEYS, lineTag, lineKey, lineKey); l == 0;
@@ -809,6 +826,9 @@ std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
                 std::int32_t ksieg = 0;
                 if (tb4LineValue(gross, value, slot, ksieg)) vat4Sum(gross ? 1004 : 1003, slot, value);
             }
+            const VatSums receipt = vatFromAccumulator();
+            for (std::size_t i = 0; i < newVat.size(); ++i) newVat[i] += receipt[i];
+            newIncome += regRow > 0 ? vat4Sum(1012, 0, {}) : vat4Sum(1011, 0, {});
             if (z4go(hDokument, docRec) != 0) break;
             tb4MarkPosted(true, true);
             ++count;
@@ -817,8 +837,6 @@ std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
     if (!journalRec(hKpir, daily) || z4go(hKpir, daily) != 0) return count;
     const VatSums oldVat = readVat(hKpir);
     const Money oldIncome = readMoney(hKpir, F_KP_PRZYCH1);
-    const VatSums newVat = vatFromAccumulator();
-    const Money newIncome = regRow > 0 ? vat4Sum(1012, 0, {}) : vat4Sum(1011, 0, {});
     if (regRow > 0) writeVat(hKpir, newVat);
     Columns cols{};
     cols[0] = newIncome;

@@ -380,7 +380,10 @@ void Form::applyWindowFlags()
         f |= Qt::WindowTitleHint;
         if (controlBox_) {
             f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (borderStyle_ == borderStyle::Sizable) f |= Qt::WindowMinMaxButtonsHint;
+            if (borderStyle_ == borderStyle::Sizable) {
+                f |= Qt::WindowMinimizeButtonHint;
+                if (maxButton_) f |= Qt::WindowMaximizeButtonHint;
+            }
         }
         if (borderStyle_ == borderStyle::FixedSingle || borderStyle_ == borderStyle::FixedDialog
             || borderStyle_ == borderStyle::FixedToolWindow)
@@ -403,6 +406,11 @@ void Form::setBorderStyle(int s)
 void Form::setControlBox(bool b)
 {
     controlBox_ = b;
+    applyWindowFlags();
+}
+void Form::setMaxButton(bool b)
+{
+    maxButton_ = b;
     applyWindowFlags();
 }
 void Form::setShowInTaskbar(bool b)

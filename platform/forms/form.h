@@ -1,6 +1,6 @@
 #pragma once
 // A classic form: a top-level window with Caption, outer geometry in twips, the
-// client area's ScaleWidth/ScaleHeight, WindowState, BorderStyle, ControlBox,
+// client area's ScaleWidth/ScaleHeight, WindowState, BorderStyle, ControlBox, MaxButton,
 // ShowInTaskbar, topmost, KeyPreview, the Controls collection in design order,
 // Show (modeless, modal, without activation), Hide and Unload, and the form events.
 //
@@ -125,6 +125,9 @@ public:
     void setBorderStyle(int s);
     bool controlBox() const { return controlBox_; }
     void setControlBox(bool b);
+    // MaxButton: a sizable window with a control box offers maximising (true by default).
+    bool maxButton() const { return maxButton_; }
+    void setMaxButton(bool b);
     bool showInTaskbar() const { return showInTaskbar_; }
     void setShowInTaskbar(bool b);
     bool topmost() const { return topmost_; }
@@ -232,6 +235,7 @@ private:
     bool keyPreview_ = false;
     int borderStyle_ = borderStyle::Sizable;
     bool controlBox_ = true;
+    bool maxButton_ = true;
     bool showInTaskbar_ = true;
     bool topmost_ = false;
     Color backColor_ = sysColor::ButtonFace;

@@ -71,6 +71,8 @@ bool im_ShowOptions()
     f.SelMark->setText(imOpt.selSymbol);
     const bool values[] = {imSet.salePrices, imSet.askReport, imOpt.updateGoods, imOpt.askSymbol};
     for (int i = 0; i < 4; ++i) f.Switch[i]->setValue(values[i] ? 1 : 0);
+    // The last matching results exist once a document was imported in this run.
+    f.Reprint->setEnabled(im_LastCreated() != 0);
     auto activated = f.onActivate;
     f.onActivate = [&f, activated] {
         if (activated) activated();

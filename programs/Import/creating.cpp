@@ -419,7 +419,12 @@ Money im_TemplateMargin(const ImpLine& line)
     switch (source) {
         case 0: return Money::fromText(t.mid(3).trimmed()).value_or(Money());
         case 1:
-            if (line.record > 0 && z4go(hTowHurt, line.record) == 0) return toMoney(goodsField("MARZA"));
+            // The card's margin is a text ("12,5" or "12,5%"), as the documents program reads it.
+            if (line.record > 0 && z4go(hTowHurt, line.record) == 0) {
+                QString m = z4readStr(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA"))).trimmed();
+                if (m.endsWith(QLatin1Char('%'))) m.chop(1);
+                return Money::fromText(m.trimmed()).value_or(Money());
+            }
             return Money();
         case 2:
             if (imDoc.contractorRec > 0 && z4go(hOsoby, imDoc.contractorRec) == 0)
@@ -445,8 +450,10 @@ Money im_TemplateMargin(const ImpLine& line)
 Money im_TemplatePrice(const ImpLine& line)
 {
     const QString& t = imDoc.receiptText;
-    const int third = t.size() >= 3 ? t.at(2).unicode() : 0;
-    if ((third & 16) != 0) {
+    // The third character's code less that of "0": bit 4 "Ceny przeliczane automatycznie",
+    // bits 1 and 2 the rounding.
+    const int third = t.size() >= 3 ? std::max(0, int(t.at(2).unicode()) - 48) : 0;
+    if ((third & 4) != 0) {
         Money margin = im_TemplateMargin(line);
         if (margin >= Money::fromWhole(100)) margin = Money::fromWhole(99);
         const double p = line.price.toDouble() * 100.0 / (100.0 - margin.toDouble());
@@ -675,7 +682,7 @@ bool im_ImportFile(const QString& path)
     if (format == 1)
         im_TgmxPayment(d.payDate, d.payForm);
     else
-        im_WsipPayment(date, d.payDate, d.payForm);
+        im_WsipPayment(d.date, d.payDate, d.payForm);
     // 10. The goods lines.
     const bool read = im_ReadItems(format, d.kindFlags);
     restoreSymbol();

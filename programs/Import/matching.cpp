@@ -449,7 +449,9 @@ bool im_ReadItems(int format, int kindFlags)
                 break;
             }
             if (format == 2) imItem.position = std::int16_t(counter);
-            imItem.symbolNumber = imOpt.symbol + imItem.number;
+            // A line without a number has none with the symbol either: a new goods card
+            // then takes the next free number of its group.
+            imItem.symbolNumber = imItem.number.trimmed().isEmpty() ? QString() : imOpt.symbol + imItem.number;
             const QString nameKey = im_NameKey(imItem.name);
             const std::int16_t slot = vat4Find(imItem.vatText);
             if (atEnd) break;

@@ -115,6 +115,7 @@ MonForm* monForm() { return g_form; }
 MonForm::MonForm() : Form(QStringLiteral("MonForm"))
 {
     setCaption(kLwSection);
+    setMaxButton(false);
     setKeyPreview(true);
     const char* captions[4] = {"&CZ", nullptr, nullptr, "&Odczyt"};
     for (int i : {3, 0}) {

@@ -54,8 +54,8 @@ void tb4CloseMonth()
         db4KeepState keep(hKpir);
         pod4Hndl = hKpir;
         pod4CalcMonth(tb4Company, tb4Month, true);
-        tb4StoreTaxFigures();
-        tb4CloseMonthData(tb4Company, tb4Month);
+        // A month whose figures cannot be stored is not closed.
+        if (tb4StoreTaxFiguresAsking()) tb4CloseMonthData(tb4Company, tb4Month);
     }
     tb4FillSums();
     tb4ShowMonthState();

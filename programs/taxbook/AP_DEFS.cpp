@@ -123,7 +123,7 @@ void tb4DefineLists()
 void tb4DefineRanges()
 {
     if (const std::int16_t slot = dbSlot(hKpir); slot > 0) u4slotData(slot).ranges.clear();
-    const int n = slow4groupSize(fl4.branchId, 17);
+    const int n = slow4highestNr(fl4.branchId, 17);
     // Two blanks after the word: the names line up under the selector's caption.
     for (int i = 1; i <= n; ++i)
         u4addRange(hKpir, i, QStringLiteral("rejestr  ") + slow4getText(fl4.branchId, 17, i, 6).trimmed(),

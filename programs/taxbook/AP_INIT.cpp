@@ -24,6 +24,7 @@
 #include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_LOCKS.h"
+#include "data/CB_N4.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/DB_TEXT.h"
@@ -192,9 +193,11 @@ void Main()
     // 1. - 2.
     st7step([] { LoadStart(12); });
     st7step([] { ut7singleInstance(); });
+    // 3.
+    tbStartPreferences();
     // 4.
     st7step([] { plugLoad(); });
-    // 5. - 6. (The settings are read after the user, with the window's default place.)
+    // 5. - 6.
     st7userAndRight(120);
     if (!tbStartAfterUser()) return;
     tbseam::note(QStringLiteral("started %1").arg(clock.elapsed()));
@@ -203,14 +206,18 @@ void Main()
     if (tbseam::fault(QStringLiteral("autopost"))) QTimer::singleShot(0, [] { tb4Command(QStringLiteral("KSIĘGUJ")); });
 }
 
-bool tbStartAfterUser()
+void tbStartPreferences()
 {
-    // 3.
     st7step([] {
         st7placeLowerTwoFifths();
         ut7setOwnSection(kTbSection);
         ini7ReadPrefs();
+        tbseam::note(QStringLiteral("preferences"));
     });
+}
+
+bool tbStartAfterUser()
+{
     // 7. (The ledger's reports carry bit 512.)
     st7step([] {
         g4reportMask = 512;
@@ -247,6 +254,13 @@ bool tbStartAfterUser()
         }))
         return false;
     pod4Hndl = hKpir;
+    // From here on the start reads the tables it opened: a table that fails as it is read
+    // (a damaged index, a file cut short) ends the program after the data layer's box,
+    // rather than letting every later step report it again.
+    struct EndOnDataError {
+        bool old = n4endOnError(true);
+        ~EndOnDataError() { n4endOnError(old); }
+    } endOnDataError;
     // 12. An interrupted posting of this workstation is rolled back; another program's
     // unfinished save stops the start.
     st7step([] { tr4CheckAtStart(2); });

@@ -43,6 +43,9 @@ int tbMain(int argc, char** argv);
 // and the framework's modules.
 void tbInstall(AppEndProc end);
 void Main();
+// Step 3: the window's default place and the program's preferences (the suite INI and
+// its events), before the DDE form and the user's hand-off.
+void tbStartPreferences();
 // The steps after the user and the start right; false when the program ends on the way.
 bool tbStartAfterUser();
 // The end's steps without ending the process: false when a grid keeps its row (the

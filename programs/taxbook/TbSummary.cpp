@@ -17,6 +17,7 @@
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 
+#include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
@@ -252,6 +253,8 @@ void tb4EditSummaryValue(int row, const QString& title)
     g4holdEditor();
     const QString answer = ib7input(QStringLiteral("Podaj nową wartość pola."), description, fm4money(*member));
     if (answer.trimmed().isEmpty()) return;
+    // The figures as they were: a value that cannot be stored is not shown as taken.
+    const PodatkiRec was = d;
     // 5.
     Money value = Money::fromText(fm4numText(answer)).value_or(Money());
     if (value.isNegative()) value = Money();
@@ -269,9 +272,30 @@ void tb4EditSummaryValue(int row, const QString& title)
     }
     *member = value;
     // 7.
-    tb4StoreTaxFigures();
+    if (!tb4StoreTaxFiguresAsking()) d = was;
     pod4CalcMonth(tb4Company, tb4Month, false);
     tb4FillSummary();
+}
+
+bool tb4StoreTaxFiguresAsking()
+{
+    for (;;) {
+        const std::int16_t r = tb4StoreTaxFigures();
+        if (r == 0) return true;
+        // The month's opening has said why it could not be opened.
+        if (r == 3) return false;
+        g4holdEditor();
+        if (r == 50
+            && ib7show(4 + 32,
+                       QStringLiteral("Wiersz sum miesiąca jest chwilowo zablokowany przez inne stanowisko, czy "
+                                      "spróbować jeszcze raz?"))
+                == IB7_YES)
+            continue;
+        suiteBeep();
+        g4holdEditor();
+        ib7show(16, QStringLiteral("Dane zablokowane, wartości miesiąca nie zostały zapisane."));
+        return false;
+    }
 }
 
 std::int16_t tb4StoreTaxFigures()

@@ -28,6 +28,7 @@
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
 
+#include "platform/forms/grid.h"
 #include "platform/forms/screen.h"
 
 #include <QApplication>
@@ -70,7 +71,32 @@ void tb4WatchDictionary()
     if (QApplication::activeModalWidget()) return;
     const std::int32_t before = slow4counter();
     slow4refresh(branch(), 17, -1);
-    if (slow4counter() != before && hKpir != 0) tb4ShowMonth(QString());
+    if (slow4counter() != before && hKpir != 0) tb4ShowNewNames();
+}
+
+void tb4ShowNewNames()
+{
+    TbTblFrm* w = win();
+    if (!w) return;
+    w->setCaption(tb4ViewTitle() + QStringLiteral(" (") + monthCaption(tb4Month) + QLatin1Char(')'));
+    const LiveTbl* l = tb4MainTable > 0 ? g4tbl(tb4MainTable) : nullptr;
+    if (!l || !panelShown() || (tb4View != 0 && tb4View != 1 && tb4View != 2)) return;
+    // The rows are painted again where they stand. A row being typed or corrected is
+    // written only when the user leaves it: its cells stay as typed, and the current
+    // cell (with an open editor) stays where it is.
+    forms::Grid* g = w->DTable1;
+    const int pendingRow = l->editState > 0 ? l->editRow : -1;
+    const int row = g->row(), col = g->col();
+    {
+        db4KeepState keep(hKpir);
+        for (int r = g->fixedRows(); r < g->rows(); ++r) {
+            const std::int32_t rec = g4rowRecNo(tb4MainTable, r);
+            if (r != pendingRow && rec > 0) g4paintRow(tb4MainTable, rec, r);
+        }
+    }
+    G4Suppress quiet(1);
+    g->setRow(row);
+    g->setCol(col);
 }
 
 QString tb4ViewTitle()

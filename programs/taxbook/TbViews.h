@@ -36,9 +36,12 @@ QString tb4ViewTitle();
 bool tb4PurchaseRegister(int n);
 // The registers and booking groups renamed or added by the dictionary program while the
 // ledger runs: every 10 s of the suite clock the dictionary's change counter is compared,
-// and when it moved the month is shown again with the new names. The first call arms it.
+// and when it moved the rows shown take the new names. The first call arms it.
 constexpr const char* kTbDictionaryWatch = "TB_SLOWNIK";
 void tb4WatchDictionary();
+// The caption and the rows of the ledger grid painted again with the dictionary's names
+// as they are now; the row being typed is left untouched, the current cell kept.
+void tb4ShowNewNames();
 
 // --- Columns ----------------------------------------------------------------------------
 QString tb4VirtualText(int field);
@@ -62,3 +65,6 @@ void McTable_EditAt(int col, int row);
 void tb4EditSummaryValue(int row, const QString& title);
 // 0 stored, 3 the month is not open and may not be opened, -1 no sums row, 50 locked.
 std::int16_t tb4StoreTaxFigures();
+// tb4StoreTaxFigures with the user's say: a sums row held elsewhere asks whether to try
+// again; a refusal is shown (the month's opening shows its own). True when stored.
+bool tb4StoreTaxFiguresAsking();

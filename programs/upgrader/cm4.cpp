@@ -58,18 +58,68 @@ const FieldSpec kTowHurt[] = {
     {"POLE2", "C", 0, 0},   {"POLE3", "C", 0, 0}, {"POLE4", "C", 0, 0},   {"POLE5", "C", 0, 0},
 };
 
+// The tags of the previous version's tables: name, key expression, filter.
+struct TagSpec {
+    const char* name;
+    const char* expression;
+    const char* filter;
+};
+const TagSpec kFakturyTags[] = {
+    {"PrIDF", "IDLAN+STR(IDF,7,0)+SUBSTR(TYP,2,1)", ""},
+    {"PrIDFP", "IDLAN+STR(IDFP,7,0)+SUBSTR(TYP,2,1)", "IDFP>2"},
+    {"PrNumer", "UPPER(NUMER)", ".NOT. DELETED()"},
+    {"PrTYP", "SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", ".NOT. DELETED()"},
+    {"PrMTYP", "IDLAN+STR(IDM,3,0)+SUBSTR(TYP,1,2)+DTOS(DATA)+NUMWEW", ".NOT. DELETED()"},
+    {"PrCzas", "DTOS(DATA)+NUMWEW", ".NOT. DELETED()"},
+    {"PrIDDK", "IDLAN+STR(IDDK2,7,0)+SUBSTR(TYP,1,2)+DTOS(DATA)", ".NOT. DELETED()"},
+};
+const TagSpec kRozliczTags[] = {
+    {"RzIDR", "IDLAN+STR(IDR,6,0)", ""},
+    {"RzCZAS", "DTOS(DATA)+NUMWEW", ""},
+    {"RzIDD", "IDLAN+STR(IDD,7,0)+DTOS(DATA)", ""},
+    {"RzNUM", "UPPER(NUMER)", ""},
+};
+const TagSpec kOsobyTags[] = {
+    {"DkIDDK", "IDLAN+STR(IDDK,7,0)", ""},
+    {"DkNAZWA", "UPPER(SUBSTR(NAZWA,1,35))", "OLD<>'X'"},
+    {"DkNAZWASK", "UPPER(NAZWASK)", "OLD<>'X' .AND. NAZWASK>'!'"},
+    {"DkNIP", "NIP", "OLD<>'X' .AND. NIP>'!'"},
+    {"DkINDEKS", "IDLAN+STR(INDEKS,6,0)", "OLD<>'X'"},
+    {"DkADRES", "UPPER(ULNR+SUBSTR(KODMIASTO,1,12))", "OLD<>'X' .AND. ULNR>'!'"},
+    {"DkSEL", "UPPER(SEL + SUBSTR(NAZWA, 1, 15))", ""},
+    {"DkNAZALL", "UPPER(SUBSTR(NAZWA,1,8))", ""},
+    {"DkPRODNAZWA", "UPPER(SUBSTR(NAZWA,1,20))", "OLD<>'X' .AND. SUBSTR(TYP,3,1)>'-'"},
+    {"DkPRODSKNAZWA", "UPPER(SUBSTR(NAZWASK,1,12))", "OLD<>'X' .AND. SUBSTR(TYP,3,1)>'-'"},
+};
+const TagSpec kTowHurtTags[] = {
+    {"ThIDT", "IDLAN+STR(IDT,7,0)", ""},
+    {"ThNAZWA", "UPPER(SUBSTR(NAZWA,1,40))", ""},
+    {"ThNRT", "UPPER(NRT)", ""},
+    {"ThGRUPA", "STR(GRUPA,3,0)+UPPER(SUBSTR(NAZWA,1,12))", ""},
+    {"ThPROD", "IDLAN+STR(PROD,7,0)+UPPER(SUBSTR(NAZWA,1,12))", "PROD>0"},
+    {"ThKODPAS", "KODPAS", "KODPAS>'!'"},
+    {"ThSEL", "UPPER(SEL + SUBSTR(NAZWA, 1, 15))", ""},
+    {"ThLOCK", "UPPER(SUBSTR(NAZWA, 1, 15))", "BLOK>='A' .AND. BLOK<'Z'"},
+};
+
 struct Table {
     const char* name;
     const FieldSpec* fields;
     std::size_t count;
+    const TagSpec* tags;
+    std::size_t tagCount;
     int memoField;
     const char* notice;
 };
 const Table kTables[] = {
-    {"Faktury", kFaktury, std::size(kFaktury), 24, "Trwa przenoszenie notatek do dokumentów..."},
-    {"Rozlicz", kRozlicz, std::size(kRozlicz), 10, "Trwa przenoszenie notatek do rozliczeń..."},
-    {"Osoby", kOsoby, std::size(kOsoby), 26, "Trwa przenoszenie notatek do kontrahentów..."},
-    {"Tow_hurt", kTowHurt, std::size(kTowHurt), 22, "Trwa przenoszenie notatek do towarów..."},
+    {"Faktury", kFaktury, std::size(kFaktury), kFakturyTags, std::size(kFakturyTags), 24,
+     "Trwa przenoszenie notatek do dokumentów..."},
+    {"Rozlicz", kRozlicz, std::size(kRozlicz), kRozliczTags, std::size(kRozliczTags), 10,
+     "Trwa przenoszenie notatek do rozliczeń..."},
+    {"Osoby", kOsoby, std::size(kOsoby), kOsobyTags, std::size(kOsobyTags), 26,
+     "Trwa przenoszenie notatek do kontrahentów..."},
+    {"Tow_hurt", kTowHurt, std::size(kTowHurt), kTowHurtTags, std::size(kTowHurtTags), 22,
+     "Trwa przenoszenie notatek do towarów..."},
 };
 
 const Table* tableNamed(const QString& name)
@@ -118,13 +168,36 @@ dbFieldList cm4Fields(const QString& table)
     return fields;
 }
 
+dbTagList cm4Tags(const QString& table)
+{
+    dbTagList tags;
+    const Table* t = tableNamed(table);
+    if (!t) return tags;
+    for (std::size_t i = 0; i < t->tagCount; ++i) {
+        tags.emplace_back();
+        fl4defTag(tags.back(), QLatin1String(t->tags[i].name), QLatin1String(t->tags[i].expression),
+                  QLatin1String(t->tags[i].filter));
+    }
+    return tags;
+}
+
 QString cm4SideName(const QString& table)
 {
     if (table.compare(QLatin1String("Tow_hurt"), Qt::CaseInsensitive) == 0) return QStringLiteral("TOW_HURM");
     return (table.toUpper() + QLatin1Char('M')).left(8);
 }
 
-bool cm4MoveNotes(dbHndl table, const QString& name, int field)
+dbHndl cm4OpenForNotes(const QString& name)
+{
+    // Read and written by record number only: no structure check, no index files, no box
+    // for a table that does not open, and none is made.
+    const std::int32_t opts = fl4optSet(FL4_NOCHECK | FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
+    const dbHndl h = fl4open(name, fl4.dataFolder, fl4.dataFolder, cm4Fields(name), {}, 0);
+    fl4optPut(opts);
+    return h;
+}
+
+bool cm4MoveNotes(dbHndl& table, const QString& name, int field)
 {
     const QString side = cm4SideName(name);
     dbFieldList fields(4);
@@ -133,11 +206,22 @@ bool cm4MoveNotes(dbHndl table, const QString& name, int field)
     fl4defField(fields[2], QStringLiteral("M2"), QStringLiteral("C"), 200, 0);
     fl4defField(fields[3], QStringLiteral("M3"), QStringLiteral("C"), 200, 0);
     // A missing side table is not created: no notes were taken out of that table.
-    const std::int32_t word = fl4optPut(FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
-    dbHndl h = exists(fl4.dataFolder, side + QStringLiteral(".DBF"))
-        ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
-        : 0;
-    fl4optPut(word);
+    const auto openSide = [&] {
+        const std::int32_t word = fl4optPut(FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
+        const dbHndl h = exists(fl4.dataFolder, side + QStringLiteral(".DBF"))
+            ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
+            : 0;
+        fl4optPut(word);
+        return h;
+    };
+    dbHndl h = openSide();
+    if (h == 0) {
+        // An open that repaired the side table's structure (or failed on the way) has
+        // closed every table: the table is opened again and the side table tried once more.
+        z4closeAll();
+        table = cm4OpenForNotes(name);
+        if (table != 0) h = openSide();
+    }
     if (h == 0) {
         ib7msg(QStringLiteral("Problem z otwarciem ") + side, 0);
         return false;
@@ -169,21 +253,28 @@ void cm4ConvertMemos(const QString& folder)
     int rebuilt = 0;
     for (const Table& t : kTables) {
         const QString name = QLatin1String(t.name);
-        if (exists(folder, name + QStringLiteral(".dbf"))) fl4repair(0, name, cm4Fields(name));
+        if (exists(folder, name + QStringLiteral(".dbf"))) {
+            const dbFieldList fields = cm4Fields(name);
+            fl4repair(0, name, fields);
+            // The rebuild drops the old index file; the table opened with its tags gets
+            // its index anew, so the conversion after this stage can seek by them.
+            const std::int32_t opts = fl4optSet(FL4_NOCHECK | FL4_NOBOX | FL4_NOCREATE);
+            dbHndl h = fl4open(name, folder, folder, fields, cm4Tags(name), 0);
+            fl4optPut(opts);
+            if (h != 0) fl4close(h);
+        }
         killpoint::reached("memo-rebuilt", ++rebuilt);
     }
     fl4optPut(word);
     // 5.-6.
     for (const Table& t : kTables) {
         const QString name = QLatin1String(t.name);
-        const std::int32_t opts = fl4optSet(FL4_NOCHECK | FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
-        dbHndl h = fl4open(name, folder, folder, cm4Fields(name), {}, 0);
-        fl4optPut(opts);
+        dbHndl h = cm4OpenForNotes(name);
         if (h == 0) continue;
         ib7showWait(QString::fromUtf8(t.notice));
         cm4MoveNotes(h, name, t.memoField);
         ib7close();
-        fl4close(h);
+        if (h != 0) fl4close(h);
     }
     // 7.
     z4closeAll();

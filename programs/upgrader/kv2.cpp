@@ -260,8 +260,8 @@ std::int32_t kv2CopyTable(const Kv2Table& step, const std::function<bool(dbHndl)
     std::int32_t converted = 0;
     for (std::int32_t rec = 1; rec <= count; ++rec) {
         if (!step.shortStep && rec % every == 0)
-            ib7progress(112, QString(), QStringLiteral("Zrobione %1 z %2").arg(rec).arg(count),
-                        int(std::lround(rec * 100.0 / count)));
+            ib7progress(112, step.updateTitle ? QString::fromUtf8(step.updateTitle) : QString(),
+                        QStringLiteral("Zrobione %1 z %2").arg(rec).arg(count), int(std::lround(rec * 100.0 / count)));
         const bool moved = z4go(source, rec) == 0;
         if (!moved && step.shortStep) {
             ib7msg(QStringLiteral("Wystąpił błąd zapisu rekordu!!!"), 16);

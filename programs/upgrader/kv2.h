@@ -98,6 +98,8 @@ struct Kv2Table {
     // The short steps (warehouses, banks, discounts, dictionary, settlement headers): a
     // notice instead of the progress box, a blank record appended at once and then written.
     bool shortStep = false;
+    // The title of the progress box's updates, when it differs from the first one's.
+    const char* updateTitle = nullptr;
 };
 std::int32_t kv2CopyTable(const Kv2Table& step, const std::function<bool(dbHndl source)>& accept,
                           const std::function<void(dbHndl source, dbHndl target)>& map);

@@ -7,15 +7,15 @@
 #include "trade/T3_VAT.h"
 #include "trade/dokfields.h"
 
-#include "data/BQ_FMT.h"
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DEF.h"
 #include "data/killpoint.h"
-#include "ui/MV_UTILS.h"
 #include "ui/MV_IBOX.h"
+#include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
 #include <algorithm>
@@ -230,7 +230,12 @@ void kv2Faktury()
     ib7close();
     fl4close(s);
     std::int32_t next = highest + 1;
-    const Kv2Table step{"Początek przenoszenia nagłówków dokumentów", "Konwersja Dokumentów.", "Faktury", "DOKUMENT"};
+    const Kv2Table step{"Początek przenoszenia nagłówków dokumentów",
+                        "Konwersja Dokumentów.",
+                        "Faktury",
+                        "DOKUMENT",
+                        false,
+                        "Konwersja dokumentów."};
     std::int32_t written = 0;
     kv2CopyTable(
         step, [](dbHndl src) { return whole(src, FK_IDF) != 0; },

@@ -5,6 +5,7 @@
 #include "trade/T3_Podatki.h"
 
 #include "data/CB_STATE.h"
+#include "data/dictionary.h"
 
 using namespace tradetest;
 using namespace taxtest;
@@ -222,6 +223,30 @@ TEST_F(PodatkiTest, TheVatSettlementOfTheMonth)
     ASSERT_EQ(pod4CalcMonth(tb4Company, "20240301", true), 0);
     EXPECT_EQ(pod4Data.vatInput, m("278"));
     EXPECT_EQ(pod4Data.vatCarriedOut, m("75"));
+
+    // A gap in the registers' numbers (4 added and deleted again, 5 a purchase register):
+    // the settlement and the month's recomputation reach register 5. The program keeps
+    // the group in its cache, whose size counts the entries only.
+    slow4cacheGroup(fl4.branchId, 17);
+    slow4addEntry(fl4.branchId, 17, QStringLiteral("Chwilowy"), QString(), QString(), QStringLiteral("-"), false,
+                  QString(), QString());
+    slow4addEntry(fl4.branchId, 17, QStringLiteral("Zakupów usług"), QString(), QString(), QStringLiteral("+"), false,
+                  QString(), QString());
+    ASSERT_EQ(slow4seekNr(fl4.branchId, 17, 4), 0);
+    z4delete(slow4handle());
+    z4flush(slow4handle());
+    slow4touch();
+    slow4reload();
+    ASSERT_EQ(slow4groupSize(fl4.branchId, 17), 4);
+    monthRow("20240301", {{F_KP_SUM_N22, 100.00}, {F_KP_SUM_V22, 22.00}}, 5);
+    ASSERT_EQ(pod4CalcMonth(tb4Company, "20240301", true), 0);
+    EXPECT_EQ(pod4Data.vatInput, m("300"));
+    ASSERT_EQ(tb4RecalcMonthSums(tb4Company, "20240301"), 0);
+    const std::int32_t reg5 = tb4SumsRow(tb4Company, "20240301", 5, false);
+    ASSERT_GT(reg5, 0);
+    z4go(hKpir, reg5);
+    // No register rows of March: the recomputation empties register 5's sums as it does 1 to 3.
+    EXPECT_EQ(z4readDouble(hKpir, F_KP_SUM_N22), 0.0);
 }
 
 } // namespace

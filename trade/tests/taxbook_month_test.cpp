@@ -151,6 +151,28 @@ TEST_F(TaxbookMonthTest, AClosingThatCannotRun)
     EXPECT_EQ(tb4MonthState(tb4Company, kMarch), 3);
     EXPECT_FALSE(tr4InJournal());
 
+    // April opened meanwhile (March closed and April opened at another workstation): the
+    // state read under the locks refuses with the opening's message, nothing written.
+    const auto setGrupa = [](std::int32_t m) {
+        std::int32_t rec = tb4YearRow(tb4Company, kMarch, false);
+        ASSERT_EQ(z4lockWait(hKpir, rec, 1), 0);
+        z4go(hKpir, rec);
+        z4writeLong(m, hKpir, F_KP_GRUPA);
+        ASSERT_EQ(z4flush(hKpir), 0);
+    };
+    setGrupa(4);
+    const std::vector<QByteArray> aprilOpen = rawRecords(dataPath + "KPIR.DBF");
+    ib7seam::clearBoxes();
+    EXPECT_EQ(tb4CloseMonthData(tb4Company, kMarch), -1);
+    EXPECT_EQ(boxesTitled(QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia "
+                                         "otwartego miesiąca.")),
+              1);
+    EXPECT_EQ(rawRecords(dataPath + "KPIR.DBF"), aprilOpen);
+    EXPECT_EQ(grupa(), 4);
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(lockHeldMask, 0);
+    setGrupa(3);
+
     // A month without its sums row: the locks count as failed; no month row is made.
     ib7seam::clearBoxes();
     EXPECT_EQ(tb4CloseMonthData(tb4Company, "20240801"), -1);

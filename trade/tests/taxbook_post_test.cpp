@@ -384,26 +384,55 @@ TEST_F(TaxbookPostTest, AWriteFailingMidPostingIsRolledBack)
     expectSumsAsRecomputed({"20240301"});
 }
 
-// A day recomputed from its receipts: the month row's PRZYCH1 stays the sum of the
-// month's entries.
+// A day recomputed from its receipts: each receipt read as net or gross by its own flag,
+// the day the sum of its receipts; the month row's PRZYCH1 stays the sum of the month's
+// entries.
 TEST_F(TaxbookPostTest, RecomputingADayKeepsTheMonthInStep)
 {
-    const std::int32_t first = addDoc({"G", 1, "20240316", {Line{ids::goodsA, 1, 10.00}}});
-    ASSERT_EQ(post(first), 0);
-    addDoc({"G", 2, "20240316", {Line{ids::goodsA, 3, 10.00}, Line{ids::goodsB, 1, 5.00}}});
-    addDoc({"G", 3, "20240316", {Line{ids::goodsA, 2, 10.00}}});
+    using L = Line;
+    const std::int32_t a = ids::goodsA, b = ids::goodsB;
+    struct Case {
+        const char* name;
+        const char* date;
+        std::vector<Doc> receipts; // the first posted before the recomputation
+        int count;
+        double net, vat; // by hand
+    } cases[] = {
+        // 10 + 35 + 20 net at 22 %.
+        {"net receipts",
+         "20240316",
+         {{"G", 1, "20240316", {L{a, 1, 10.00}}},
+          {"G", 2, "20240316", {L{a, 3, 10.00}, L{b, 1, 5.00}}},
+          {"G", 3, "20240316", {L{a, 2, 10.00}}}},
+         3,
+         65.00,
+         14.30},
+        // A net 100.00 and a gross receipt of 100.00 net (122.00 gross): 200.00 net, 44.00 VAT.
+        {"a net and a gross receipt",
+         "20240317",
+         {{"G", 5, "20240317", {L{a, 1, 100.00}}}, {"G", 6, "20240317", {L{a, 1, 100.00, 2, "0"}}, 0, true, true}},
+         2,
+         200.00,
+         44.00},
+    };
     ASSERT_EQ(post(addDoc({"V", 4, "20240320", {Line{ids::goodsA, 1, 7.00}}})), 0);
-    ASSERT_EQ(tb4BeginPosting(true), 0);
-    EXPECT_EQ(tb4RecalcDailyRetail(tb4Company, "20240316"), 3);
-    EXPECT_EQ(tb4RecalcDailyRetail(tb4Company, "20240316"), 0); // once a run
-    ASSERT_EQ(tb4EndPosting(), 0);
-    const Amounts daily = amountsOf(tb4DailyRetailEntry(tb4Company, "20240316", false));
-    // 10 + 35 + 20 net.
-    EXPECT_DOUBLE_EQ(daily.przych1, 65.00);
-    EXPECT_DOUBLE_EQ(daily.n22, 65.00);
-    EXPECT_DOUBLE_EQ(daily.v22, 14.30);
-    EXPECT_DOUBLE_EQ(monthRow("20240301").przych1, 65.00 + 7.00);
-    expectSumsAsRecomputed({"20240301"});
+    double month = 7.00;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(post(addDoc(c.receipts.front())), 0);
+        for (std::size_t i = 1; i < c.receipts.size(); ++i) addDoc(c.receipts[i]);
+        ASSERT_EQ(tb4BeginPosting(true), 0);
+        EXPECT_EQ(tb4RecalcDailyRetail(tb4Company, c.date), c.count);
+        EXPECT_EQ(tb4RecalcDailyRetail(tb4Company, c.date), 0); // once a run
+        ASSERT_EQ(tb4EndPosting(), 0);
+        const Amounts daily = amountsOf(tb4DailyRetailEntry(tb4Company, c.date, false));
+        EXPECT_DOUBLE_EQ(daily.przych1, c.net);
+        EXPECT_DOUBLE_EQ(daily.n22, c.net);
+        EXPECT_DOUBLE_EQ(daily.v22, c.vat);
+        month += c.net;
+        EXPECT_DOUBLE_EQ(monthRow("20240301").przych1, month);
+        expectSumsAsRecomputed({"20240301"});
+    }
 }
 
 } // namespace

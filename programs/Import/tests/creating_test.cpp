@@ -8,16 +8,20 @@
 #include "programs/Import/AA_INIT.h"
 #include "programs/Import/ImMagFrm.h"
 #include "programs/Import/ImpForm.h"
+#include "programs/Import/OptForm.h"
 #include "programs/Import/creating.h"
 #include "programs/Import/filelist.h"
 
 #include "trade/AP_TOWZAP.h"
+#include "data/T3_DBUTL.h"
+#include "data/dictionary.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/AskPz.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokkinds.h"
 #include "trade/tests/save_scenes.h"
 
+#include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/formseam.h"
@@ -27,6 +31,9 @@
 #include "platform/text/winpath.h"
 
 #include <QDir>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -45,6 +52,8 @@ protected:
     // What each choice window does: the key pressed in its list (Down moves to the next
     // entry) before Enter, or Anuluj clicked.
     std::vector<std::function<void(FormDriver&, forms::Form&)>> choices;
+    // What is done in the receipt parameters window before its OK (nothing: as offered).
+    std::function<void(FormDriver&, forms::Form&)> receiptParameters;
 
     void SetUp() override
     {
@@ -69,6 +78,7 @@ protected:
             FormDriver d(f);
             if (f.name() == QLatin1String("AskPz")) {
                 if (shownCaptions.size() == 2) d.screenshot(QStringLiteral("import_receipt_parameters"));
+                if (receiptParameters) receiptParameters(d, f);
                 d.clickAt(d.placeOf(QStringLiteral("msgFBut"), 0));
                 return;
             }
@@ -412,33 +422,184 @@ TEST_F(ImpCreate, TheMatchingReportGoesToTheReportManager)
         << pokes.front().toStdString();
 }
 
+// A VAT invoice imported as a receipt through the window, the file's sale prices not
+// taken, as version 2 writes it and as version 1 did (no sale prices in its lines): as
+// the receipt parameters window first offers itself each line's sale price is its goods
+// card's price; with "automatic" ticked and the margin from the goods card it is the
+// purchase price over (100 - the card's margin text) %, to the grosz.
+TEST_F(ImpCreate, TheReceiptsSalePricesAsTheParametersSay)
+{
+    using tradetest::ids::goodsA;
+    using tradetest::ids::goodsB;
+    imSet.salePrices = false;
+    const auto card = [this](std::int32_t id, const char* field, const QString* set = nullptr) {
+        EXPECT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, id)), 0);
+        const int f = z4fieldNumber(hTowHurt, QString::fromLatin1(field));
+        if (set) {
+            std::int32_t rec = z4recNo(hTowHurt);
+            EXPECT_EQ(z4lockWait(hTowHurt, rec, 1), 0);
+            z4writeStr(*set, hTowHurt, f);
+            EXPECT_EQ(z4flush(hTowHurt), 0);
+        }
+        return z4readDouble(hTowHurt, f);
+    };
+    const QString twenty = QStringLiteral("20%"), eighth = QStringLiteral("12,5");
+    card(goodsA, "MARZA", &twenty);
+    card(goodsB, "MARZA", &eighth);
+    const double cardA = card(goodsA, "CENA"), cardB = card(goodsB, "CENA");
+    struct Case {
+        const char* what;
+        bool version1; // the file as version 1 wrote it: no sale prices in its lines
+        bool automatic;
+        double saleA, saleB; // by hand
+    } cases[] = {
+        {"as offered: the cards' prices", false, false, cardA, cardB},
+        // 0.50 / 0.80 = 0.625; 1 234.56 / 0.875 = 1 410.9257...
+        {"automatic, the margin from the card", false, true, 0.63, 1410.93},
+        {"a version 1 invoice, not automatic", true, false, cardA, cardB},
+        {"a version 1 invoice, automatic", true, true, 0.63, 1410.93},
+    };
+    ASSERT_NE(cardB, 1234.56);
+    int id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        put(QStringLiteral("pz%1.txp").arg(id), c.version1 ? asVersion1(variant(5, id)) : variant(5, id));
+        // The window offers what its last use left: "automatic" is clicked only where it
+        // does not stand as the case wants it.
+        receiptParameters = [&c](FormDriver& d, forms::Form& f) {
+            const auto* automatic = dynamic_cast<forms::CheckBox*>(f.control(QStringLiteral("CenaCheck"), 0));
+            ASSERT_NE(automatic, nullptr);
+            if ((automatic->value() != 0) != c.automatic) d.clickAt(d.placeOf(QStringLiteral("CenaCheck"), 0));
+            if (c.automatic) d.clickAt(d.placeOf(QStringLiteral("CenaOpt"), 2));
+        };
+        choices = {entry(1), entry(0)};
+        ib7seam::answer(IB7_NO); // no report
+        ib7seam::clearBoxes();
+        importByClicks(QStringLiteral("pz%1.txp").arg(id).toLatin1().constData());
+        // No question or message on the way but the report's question and the end's message.
+        int modal = 0;
+        for (const auto& b : ib7seam::boxes()) modal += b.kind == QLatin1String("modal") ? 1 : 0;
+        EXPECT_EQ(modal, 2) << boxTitles().join(QLatin1Char('|')).toStdString();
+        const std::int32_t rec = im_LastCreated();
+        ASSERT_GT(rec, 0) << boxTitles().join(QLatin1Char('|')).toStdString();
+        const auto lines = live(hTowDok, "IDF", text(hDokument, rec, "IDF").toInt());
+        ASSERT_EQ(lines.size(), 2u);
+        std::map<std::int32_t, std::pair<double, QString>> byGoods;
+        for (const std::int32_t l : lines)
+            byGoods[text(hTowDok, l, "IDT").toInt()] = {number(hTowDok, l, "CENA"), text(hTowDok, l, "EXSTR")};
+        EXPECT_DOUBLE_EQ(byGoods[goodsA].first, 0.50);
+        EXPECT_DOUBLE_EQ(byGoods[goodsB].first, 1234.56);
+        // The line keeps its sale price in grosze.
+        EXPECT_EQ(byGoods[goodsA].second, QString::number(std::lround(c.saleA * 100)));
+        EXPECT_EQ(byGoods[goodsB].second, QString::number(std::lround(c.saleB * 100)));
+    }
+    // A document imported in this run: the options offer its matching results again.
+    bool reprint = false;
+    choices = {[&reprint](FormDriver& d, forms::Form& f) {
+        reprint = static_cast<OptForm&>(f).Reprint->enabled();
+        d.clickAt(d.placeOf(QStringLiteral("Cancel")));
+    }};
+    FormDriver main(*w);
+    main.clickAt(main.placeOf(QStringLiteral("Key"), 5));
+    EXPECT_TRUE(choices.empty());
+    EXPECT_TRUE(reprint);
+}
+
+// A WSIP invoice of 31.12.1999 paid in cash within 14 days, imported through the window
+// from the supplier with the symbol "W": the receipt is due on 14.01.2000; its line
+// without a number, added as a new goods card from the manual matching, takes the next
+// free number of the goods group, not the bare symbol.
+TEST_F(ImpCreate, AWsipInvoiceIsDueItsDaysAfterItsDate)
+{
+    // WSIP files are offered to a publisher's data set.
+    fl4.publisherProfile = true;
+    imOpt.symbol = QStringLiteral("W");
+    // The goods lines as the publisher writes them (its own code page: 0x98 is "Ś").
+    put(QStringLiteral("wsip.txt"),
+        QByteArray("|WSIP|FVAT|x|0012|991231|G|14|A-100|\x98ruba M6|Podr\x91\x63znik|3|"
+                   "12,50|22|0|?|SWW-1|0|Wyd. Szk\xA2lne|egz.\r\n"
+                   "|WSIP|FVAT|x|0012|991231|G|14||Atlas szkolny|Podr\x91\x63znik|2|"
+                   "20,00|22|0|?|SWW-1|0|Wyd. Szk\xA2lne|egz.\r\n"));
+    const int group = slow4defaultNr(fl4.branchId, 7, 0); // the default goods group
+    const QString next = du4nextGoodsNr(fl4.branchId, group);
+    ASSERT_FALSE(next.isEmpty());
+    ASSERT_NE(next, QStringLiteral("W"));
+    ib7seam::answer(IB7_OK, QStringLiteral("2")); // the supplier's index
+    ib7seam::answer(IB7_YES); // go on with the supplier
+    ib7seam::answer(IB7_YES); // the new goods card confirmed
+    ib7seam::answer(IB7_NO); // no new producer
+    ib7seam::answer(IB7_NO); // no report
+    QStringList seen;
+    const auto pick = [&seen](FormDriver& d, forms::Form& f) {
+        seen << f.name() + QLatin1Char(':') + f.caption();
+        if (f.name() == QLatin1String("Kojarz"))
+            d.clickAt(d.placeOf(QStringLiteral("AddNew")));
+        else
+            d.key(QStringLiteral("magazyny"), -1, Qt::Key_Return);
+    };
+    choices = {pick, pick, pick, pick};
+    importByClicks("wsip.txt");
+    const std::int32_t rec = im_LastCreated();
+    ASSERT_GT(rec, 0) << boxTitles().join(QLatin1Char('|')).toStdString();
+    const auto lines = live(hTowDok, "IDF", text(hDokument, rec, "IDF").toInt());
+    ASSERT_EQ(lines.size(), 2u);
+    QStringList numbers;
+    for (const std::int32_t l : lines) {
+        const std::int32_t idt = text(hTowDok, l, "IDT").toInt();
+        ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, idt)), 0);
+        numbers << z4readStr(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("NRT"))).trimmed();
+    }
+    EXPECT_TRUE(numbers.contains(QStringLiteral("A-100")) && numbers.contains(next))
+        << numbers.join(QLatin1Char(',')).toStdString() << " (" << next.toStdString() << " expected)";
+    EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('|')).toStdString(); // the kind, the matching, the warehouse
+    EXPECT_EQ(text(hDokument, rec, "DATA2"), QStringLiteral("19991231"));
+    EXPECT_EQ(number(hDokument, rec, "PLATNOSC"), 1); // cash
+    EXPECT_EQ(text(hDokument, rec, "CDATAP"), fm4dayNumber(fm4dateValue(QStringLiteral("20000114"))));
+}
+
+// The template price as the receipt parameters window writes its text: the margin only
+// with "Ceny przeliczane automatycznie" ticked (value 256 of the price flags), from the
+// text, or from the goods card's margin text.
 TEST_F(ImpCreate, TemplatePricesOfAReceipt)
 {
     using tradetest::ids::goodsA;
+    constexpr std::int32_t automatic = 256, tenths = 64, whole = 128, fromCard = 8;
     const struct Case {
-        const char* receiptText; // settlement letter, price flags, margin
+        const char* what;
+        std::int32_t priceFlags;
+        double margin;
         bool net;
         double price, expected;
     } cases[] = {
-        {"G0025", true, 75, 100}, // a fixed margin of 25 on 75
-        {"G0025", false, 75, 122}, // the same with VAT (22%)
-        {"G0225", true, 74, 99}, // rounded to whole units
-        {"G0125", true, 74, 98.7}, // to tenths
-        {"G00100", true, 1, 100}, // a margin of 100 or more counts as 99
-        {"G0@25", true, 75, 0.5}, // no template: the goods card's net price
+        {"a fixed margin of 25 on 75", automatic, 25, true, 75, 100},
+        {"the same with VAT (22%)", automatic, 25, false, 75, 122},
+        {"rounded to whole units", automatic | whole, 25, true, 74, 99},
+        {"to tenths", automatic | tenths, 25, true, 74, 98.7},
+        {"a margin of 100 or more counts as 99", automatic, 100, true, 1, 100},
+        {"the card's margin \"12,5%\": 87.50 / 0.875", automatic | fromCard, 0, true, 87.5, 100},
+        {"not automatic: the goods card's net price", 0, 25, true, 75, 0.5},
+        {"not automatic, rounding set: the card's price all the same", whole, 25, true, 75, 0.5},
     };
     ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goodsA)), 0);
     ImpLine line;
     line.record = z4recNo(hTowHurt);
+    {
+        std::int32_t rec = line.record;
+        ASSERT_EQ(z4lockWait(hTowHurt, rec, 1), 0);
+        z4writeStr(QStringLiteral("12,5%"), hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA")));
+        ASSERT_EQ(z4flush(hTowHurt), 0);
+    }
     line.goodsId = goodsA;
     line.vatCode = vat4Find(QStringLiteral("22%"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.receiptText);
-        imDoc.receiptText = QString::fromLatin1(c.receiptText);
+        SCOPED_TRACE(c.what);
+        imDoc.receiptText = AskPZ_Text(0, c.priceFlags, Money::fromDouble(c.margin).value());
         imDoc.netPrices = c.net;
         line.price = Money::fromDouble(c.price).value();
-        EXPECT_DOUBLE_EQ(im_TemplatePrice(line).toDouble(), c.expected);
+        EXPECT_DOUBLE_EQ(im_TemplatePrice(line).toDouble(), c.expected) << imDoc.receiptText.toStdString();
     }
+    EXPECT_TRUE(ib7seam::boxes().empty());
 }
 
 } // namespace

@@ -183,7 +183,8 @@ TEST_F(ImpOptions, OkKeepsTheTypedOptionsAndAnulujDropsThem)
         ASSERT_EQ(fr7seam::shown().size(), ok ? 2u : 1u);
         EXPECT_EQ(fr7seam::shown().back().caption, QStringLiteral("Opcje importu dokumentów"));
         EXPECT_TRUE(focused);
-        EXPECT_TRUE(reprint);
+        // Nothing imported since the start: no results to print again.
+        EXPECT_FALSE(reprint);
         EXPECT_EQ(imOpt.symbol, ok ? QStringLiteral("WSIP-") : QStringLiteral("AB"));
         EXPECT_EQ(imSet.askReport, !ok);
         EXPECT_EQ(imOpt.askSymbol, ok);

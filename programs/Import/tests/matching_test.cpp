@@ -250,7 +250,7 @@ TEST_F(Matching, EachGoodsStepFindsItsOwnRecord)
     ASSERT_TRUE(im_ReadItems(1, IM_DROP_ZERO));
     ASSERT_EQ(imLineCount, 6);
     const std::int32_t expected[] = {ids::goodsA, goodsStapler, goodsGlue, goodsStapler, goodsGlue, goodsGlue};
-    const char* numbers[] = {"SA-100", "700", "1", "S", "SABC", "SX-600"};
+    const char* numbers[] = {"SA-100", "700", "1", "", "SABC", "SX-600"}; // no number: none with the symbol
     for (int i = 1; i <= imLineCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(idtAt(i), expected[i - 1]);

@@ -139,6 +139,10 @@ TEST_F(Lockwatch, ShowsTheHeldSectionAndFreesOnlyTheTakeItShowed)
     ASSERT_NE(monForm(), nullptr);
     ASSERT_GT(lockHandle, 0);
     EXPECT_EQ(monForm()->caption(), "Monitor sekcji krytycznych");
+    // Minimised, closed, but never maximised from its title bar.
+    const Qt::WindowFlags flags = monForm()->window()->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(row(0),
               QStringList({"M", "Operacja", "St.", "Licznik", "Początek/Koniec", "Koniec po", "Użytkownik (stanowisko)",
                            "Opis"}));

@@ -19,9 +19,11 @@
 #include "data/dictionary.h"
 
 #include "ui/FBmpFrm.h"
+#include "ui/MV_TIMER.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
 
+#include "platform/forms/maskedit.h"
 #include "platform/forms/screen.h"
 #include "platform/testsupport/peer.h"
 
@@ -530,6 +532,75 @@ TEST_F(TbEditTest, ASumsRowHeldElsewhereKeepsTheRowPendingUntilItIsFree)
     EXPECT_EQ(field(rec, F_KP_PRZYCH1), QStringLiteral("250.00"));
     EXPECT_DOUBLE_EQ(sums(0, F_KP_PRZYCH1), before + 50);
     EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(peer.finish(), 0);
+}
+
+// Another workstation renames a register while a row is typed here: the next look of
+// the dictionary watch paints the other rows with the new name and leaves the row
+// being typed (a new one, a correction) as it is: nothing written, no box, the current
+// cell and its open editor kept. Leaving the row then saves it as typed.
+TEST_F(TbEditTest, TheDictionaryWatchLeavesTheRowBeingTypedAlone)
+{
+    QTemporaryDir other;
+    testsupport::PeerProcess peer;
+    startPeer(peer, other.path());
+    const QString kpir = prog + QStringLiteral("/DANE/KPiR.DBF");
+    for (const bool correction : {false, true}) {
+        SCOPED_TRACE(correction ? "a correction" : "a new row");
+        const QString name = correction ? QStringLiteral("Sprzedaż B") : QStringLiteral("Sprzedaż A");
+        const std::int32_t corrected = recOfNr(4);
+        int row = 0;
+        if (correction) {
+            row = rowOfRec(corrected);
+            type(row, 15, QStringLiteral("65"));
+        } else {
+            row = newRow();
+            type(row, 13, QStringLiteral("Wpis w toku"));
+            type(row, 15, QStringLiteral("80"));
+        }
+        // The number's cell left open in its editor, half typed.
+        click(row, 4);
+        forms::testing::FormDriver d(window());
+        d.key(Qt::Key_Delete);
+        d.type(QStringLiteral("TEdit"), 1, QStringLiteral("FV 9"));
+        forms::testing::settle();
+        ASSERT_TRUE(pending());
+        const int col = grid().col();
+        z4flush(0);
+        const auto before = taxtest::rawRecords(kpir);
+        script();
+        ib7seam::clearBoxes();
+        ASSERT_EQ(peer.ask(QStringLiteral("rename 17 1 ") + name), QStringLiteral("renamed 0"));
+        sysclock::advanceMs(10001);
+        tim7onTimer();
+        forms::testing::settle();
+        EXPECT_TRUE(ib7seam::boxes().empty()) << boxTitles().toStdString();
+        EXPECT_TRUE(pending());
+        EXPECT_EQ(grid().row(), row);
+        EXPECT_EQ(grid().col(), col);
+        EXPECT_TRUE(window().TEdit1->visible());
+        const auto* editor = qobject_cast<forms::MaskEdBox*>(window().TEdit1);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QStringLiteral("FV 9"));
+        EXPECT_EQ(taxtest::rawRecords(kpir), before);
+        // Entry 3 (register 1) shows the new name; the row typed keeps its cells.
+        EXPECT_EQ(text(rowOfRec(recOfNr(3)), 38), name);
+        EXPECT_EQ(text(row, 15), correction ? QStringLiteral("65,00") : QStringLiteral("80,00"));
+        d.key(Qt::Key_Return);
+        forms::testing::settle();
+        leave();
+        EXPECT_FALSE(pending()) << boxTitles().toStdString();
+        if (correction) {
+            EXPECT_EQ(field(corrected, F_KP_PRZYCH1), QStringLiteral("65.00"));
+            EXPECT_EQ(field(corrected, F_KP_NRDOK), QStringLiteral("FV 9"));
+        } else {
+            const std::int32_t rec = recOfNr(13);
+            ASSERT_GT(rec, 0) << numbers().join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(field(rec, F_KP_OPIS), QStringLiteral("Wpis w toku"));
+            EXPECT_EQ(field(rec, F_KP_NRDOK), QStringLiteral("FV 9"));
+        }
+        EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    }
     EXPECT_EQ(peer.finish(), 0);
 }
 

@@ -80,6 +80,8 @@ TEST_F(TbStart, RefusalsBeforeAnyTableAndFailuresAfterThem)
         EXPECT_TRUE(s.boxed(c.title)) << s.firstModal().toStdString();
         EXPECT_EQ(s.anyOpen(), c.opened);
         EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
+        // The preferences are read before the user's hand-off, whatever it answers.
+        EXPECT_TRUE(s.trace().contains(QStringLiteral("preferences"))) << s.trace().join('|').toStdString();
     }
 }
 
@@ -161,6 +163,39 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
     EXPECT_EQ(live.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
     ASSERT_TRUE(s.endBySuite(kTool));
     live.finish();
+}
+
+// The ledger's table cut inside its last record: its open drops the broken record (the
+// header fix) while the index still names it, so the start's first read of the ledger
+// fails. The start ends after the data layer's box, whether the user goes on there (Yes)
+// or ends (End); the whole records stay as they were.
+TEST_F(TbStart, ALedgerCutInsideItsLastRecordEndsTheStartAfterTheFirstBox)
+{
+    int n = 0;
+    for (const char* script : {"default Yes\n", "End\n"}) {
+        SCOPED_TRACE(script);
+        Station& s = station(QStringLiteral("cut%1").arg(++n));
+        seedStation(s, [] {
+            ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
+            ASSERT_GT(tb4SumsRow(tb4Company, QStringLiteral("20240301"), 0, true), 0);
+            z4flush(hKpir);
+        });
+        const QString kpir = s.prog + QStringLiteral("/DANE/KPiR.DBF");
+        const auto before = taxtest::rawRecords(kpir);
+        ASSERT_GE(before.size(), 2u);
+        {
+            QFile f(kpir);
+            ASSERT_TRUE(f.resize(f.size() - 40)); // the end mark and 39 bytes of the last record
+        }
+        s.start(QString(), QString::fromLatin1(script));
+        ASSERT_TRUE(s.ended());
+        EXPECT_FALSE(s.trace().contains(QStringLiteral("running")));
+        const auto boxes = s.modalBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << s.firstModal().toStdString();
+        EXPECT_TRUE(boxes.front().title.contains(QStringLiteral("Błąd w trakcie operowania na danych.")))
+            << boxes.front().title.toStdString();
+        EXPECT_EQ(taxtest::rawRecords(kpir), std::vector<QByteArray>(before.begin(), before.end() - 1));
+    }
 }
 
 // The automatic posting of 300 documents stopped dead (SIGKILL) after the 150th entry,

@@ -14,9 +14,15 @@
 //   end                        the posting committed                           -> "ended <result>"
 //   boxes                      the titles of the boxes shown since the last ask -> "boxes <titles | ...>"
 //   answers <Yes|No> ...       the next boxes answered so, any later one Yes   -> "answers"
+//   rename <group> <nr> <text> the dictionary entry's first text changed       -> "renamed <result>"
+//   command <text>             the program's command given (its boxes answered) -> "done"
+//   open <yyyymmdd>            that month opened for editing, without a question -> "opened <result>"
 #include "programs/taxbook/tests/tb_grid.h"
 
+#include "programs/taxbook/AP_INIT.h"
+
 #include "data/CB_USER.h"
+#include "data/dictionary.h"
 #include "data/CB_Z4REC.h"
 #include "ui/MV_IBOX.h"
 #include "ui/T_ACCESS.h"
@@ -36,6 +42,7 @@ bool start(const QString& prog, const QString& data, const QString& indexes)
     tbInstall([] {
         if (!tbEndSteps()) appEndGoesOn();
     });
+    tbStartPreferences();
     if (!tbStartAfterUser() || !tbWindow()) return false;
     tbWindow()->setWidth(15000);
     tbWindow()->setHeight(7000);
@@ -78,6 +85,15 @@ void command(const QStringList& w)
     } else if (cmd == QLatin1String("answers")) {
         for (int i = 1; i < w.size(); ++i) ib7seam::answer(w[i] == QLatin1String("No") ? IB7_NO : IB7_YES, QString());
         peerSay("answers");
+    } else if (cmd == QLatin1String("rename") && w.size() >= 4) {
+        const int r = slow4setText(w.mid(3).join(QLatin1Char(' ')), fl4.branchId, w[1].toInt(), w[2].toInt(), 6);
+        peerSay("renamed " + std::to_string(r));
+    } else if (cmd == QLatin1String("command") && w.size() >= 2) {
+        tb4Command(w.mid(1).join(QLatin1Char(' ')));
+        forms::testing::settle();
+        peerSay("done");
+    } else if (cmd == QLatin1String("open") && w.size() >= 2) {
+        peerSay("opened " + std::to_string(tb4OpenMonth(tb4Company, w[1], false)));
     } else if (cmd == QLatin1String("boxes")) {
         QStringList titles;
         const auto& boxes = ib7seam::boxes();

@@ -136,6 +136,7 @@ protected:
         tbInstall([] {
             if (!tbEndSteps()) appEndGoesOn();
         });
+        tbStartPreferences();
         ASSERT_TRUE(tbStartAfterUser());
         ASSERT_NE(tbWindow(), nullptr);
         forms::testing::settle();

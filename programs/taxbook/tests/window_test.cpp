@@ -20,10 +20,13 @@
 #include "ui/MV_UTILS.h"
 
 #include "data/BQ_FMT.h"
+#include "data/CB_C4DLL.h"
 #include "data/CB_STATE.h"
+#include "data/CB_Z4REC.h"
 #include "data/dictionary.h"
 
 #include "platform/forms/screen.h"
+#include "platform/testsupport/peer.h"
 
 #include <QDataStream>
 #include <QWidget>
@@ -329,6 +332,84 @@ TEST_F(TbWindow, TheFourMonthStatesAndTheRightToEdit)
     EXPECT_EQ(window().Info->caption(), QStringLiteral(" Miesiąc zaksięgowany."));
 }
 
+// Another workstation at the month: while it holds the month's sums row a summary figure
+// typed here is stored after the retry question (Yes, once the row is free) or refused
+// with a box and not shown as taken (No); after it closed March and opened April, the
+// close of the March still shown here is refused with the opening's message and writes
+// nothing.
+TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
+{
+    seed();
+    start();
+    window().window()->resize(800, 640);
+    forms::testing::settle();
+    QTemporaryDir other;
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("taxbook_peer"), {other.path(), prog + QStringLiteral("/DANE")},
+                           {QStringLiteral("SUITE_CLOCK=2024-05-10T09:00:00")}));
+    ASSERT_EQ(peer.waitLine(QStringLiteral("ready")), QStringLiteral("ready"));
+    // The engine's own attempts at a held lock made once each (no pauses between them).
+    cb::code4lockAttempts(dbEngine, 1);
+    clickTab(0);
+    ASSERT_EQ(tb4View, 10);
+    forms::testing::FormDriver d(window());
+    const QString retry = QStringLiteral(
+        "Wiersz sum miesiąca jest chwilowo zablokowany przez inne stanowisko, czy spróbować jeszcze raz?");
+    const QString refused = QStringLiteral("Dane zablokowane, wartości miesiąca nie zostały zapisane.");
+    struct Case {
+        const char* what;
+        ib7Answer answer;
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {{"Yes once the row is free: stored", IB7_YES, "100", 100},
+                          {"No: refused, the stored figure shown", IB7_NO, "150", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(peer.ask(QStringLiteral("hold-sums")), QStringLiteral("held 0"));
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_OK, QString::fromLatin1(c.typed));
+        ib7seam::answer(c.answer);
+        int shown = 0;
+        ib7seam::onShown([&](InfoBoxFrm&) {
+            if (++shown == 2 && c.answer == IB7_YES) peer.ask(QStringLiteral("release"));
+        });
+        d.clickAt(summaryPlace(4, 1));
+        forms::testing::settle();
+        ib7seam::onShown({});
+        QStringList titles;
+        for (const auto& b : ib7seam::boxes()) titles << b.title;
+        const QStringList want = c.answer == IB7_YES
+            ? QStringList({QStringLiteral("Podaj nową wartość pola."), retry})
+            : QStringList({QStringLiteral("Podaj nową wartość pola."), retry, refused});
+        EXPECT_EQ(titles, want);
+        EXPECT_DOUBLE_EQ(sumsField(F_KP_SUM_N22), c.stored);
+        EXPECT_EQ(summary(4, 1), fm4money(Money::fromWhole(100)) + QLatin1Char(' '));
+        if (c.answer == IB7_NO) ASSERT_EQ(peer.ask(QStringLiteral("release")), QStringLiteral("released"));
+    }
+
+    // The other closes March and opens April; this one still shows March open.
+    clickTab(1);
+    ASSERT_EQ(peer.ask(QStringLiteral("command ZAMKNIJ")), QStringLiteral("done"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open 20240401")), QStringLiteral("opened 1"));
+    ASSERT_TRUE(tb4MonthEditable);
+    z4flush(0);
+    const QString kpir = tbtest::tableFile(prog, "kpir.dbf");
+    const auto before = taxtest::rawRecords(kpir);
+    ib7seam::clearBoxes();
+    command(QStringLiteral("ZAMKNIJ"));
+    forms::testing::settle();
+    QStringList titles;
+    for (const auto& b : ib7seam::boxes()) titles << b.title;
+    EXPECT_EQ(titles,
+              QStringList({QStringLiteral("Czy potwierdzasz operację zamknięcia miesiąca (Marzec 2024) ?"),
+                           QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia "
+                                          "otwartego miesiąca.")}));
+    EXPECT_EQ(taxtest::rawRecords(kpir), before);
+    EXPECT_EQ(tb4MonthState(tb4Company, kMarch), 4);
+    EXPECT_EQ(peer.finish(), 0);
+}
+
 TEST_F(TbWindow, WithoutRight121TheOpenMonthIsReadOnly)
 {
     seed();
@@ -473,6 +554,23 @@ TEST_F(TbWindow, MenusIconsAndRangesByRights)
         EXPECT_EQ(names,
                   QStringList({QStringLiteral("rejestr  Sprzedaży"), QStringLiteral("rejestr  Zakupów"),
                                QStringLiteral("rejestr  Zakupów śr. trwałych")}));
+        if (c.lacking.size() == 0) {
+            // A gap in the registers' numbers (4 added and deleted again): the ranges, made
+            // again, reach register 5.
+            for (const char* name : {"Chwilowy", "Zakupów usług"})
+                slow4addEntry(fl4.branchId, 17, QString::fromUtf8(name), QString(), QString(), QStringLiteral("+"),
+                              false, QString(), QString());
+            ASSERT_EQ(slow4seekNr(fl4.branchId, 17, 4), 0);
+            z4delete(slow4handle());
+            z4flush(slow4handle());
+            slow4touch();
+            slow4reload();
+            ASSERT_EQ(slow4groupSize(fl4.branchId, 17), 4);
+            tb4DefineRanges();
+            names.clear();
+            for (const dbRangeDef& r : u4slotData(dbSlot(hKpir)).ranges) names << r.name;
+            EXPECT_TRUE(names.contains(QStringLiteral("rejestr  Zakupów usług"))) << names.join('|').toStdString();
+        }
         // The print panel's right.
         ib7seam::clearBoxes();
         if (!c.reports) ib7seam::answer(IB7_OK);

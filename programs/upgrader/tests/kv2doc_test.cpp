@@ -133,6 +133,16 @@ protected:
 TEST_F(DocumentConversion, TheTablesAsTheirStepsWriteThem)
 {
     copyTables();
+    // Both passes over the headers (the numbering check, the copy) open their progress box
+    // as "Konwersja Dokumentów." and title its updates "Konwersja dokumentów.".
+    QStringList passes;
+    for (const auto& b : ib7seam::boxes())
+        if (b.title.startsWith(QStringLiteral("Konwersja")) && b.title.contains(QStringLiteral("okumentów.")))
+            if (passes.isEmpty() || passes.back() != b.kind + QLatin1Char(' ') + b.title)
+                passes << b.kind + QLatin1Char(' ') + b.title;
+    EXPECT_EQ(passes,
+              QStringList({"modeless Konwersja Dokumentów.", "update Konwersja dokumentów.",
+                           "modeless Konwersja Dokumentów.", "update Konwersja dokumentów."}));
     const QString nowak = a4scrambleName("NOWAK");
     const auto documents = byKey(rowsOf(dataPath + "DOKUMENT.DBF"), {"NUMER"});
     EXPECT_EQ(documents.size(), 21u); // the deleted one and the one of id 0 stay behind

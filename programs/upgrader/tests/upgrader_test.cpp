@@ -74,13 +74,17 @@ std::map<int, QString> memos(const QString& path, int field)
     return m;
 }
 
-// A side table as memolift leaves it: REC and the three pieces.
-void sideTable(const QString& path, const std::vector<std::tuple<int, QString, QString, QString>>& rows)
+// A side table as memolift leaves it: REC and the three pieces (REC as wide as `recWidth`).
+void sideTable(const QString& path, const std::vector<std::tuple<int, QString, QString, QString>>& rows,
+               int recWidth = 7)
 {
     CODE4* c = d4init_v();
     code4safety(c, 0);
-    const FIELD4INFO fields[]
-        = {{"REC", 'N', 7, 0, 0}, {"M1", 'C', 200, 0, 0}, {"M2", 'C', 200, 0, 0}, {"M3", 'C', 200, 0, 0}, {}};
+    const FIELD4INFO fields[] = {{"REC", 'N', static_cast<unsigned short>(recWidth), 0, 0},
+                                 {"M1", 'C', 200, 0, 0},
+                                 {"M2", 'C', 200, 0, 0},
+                                 {"M3", 'C', 200, 0, 0},
+                                 {}};
     DATA4* d = d4create(c, QFile::encodeName(path).constData(), fields, nullptr);
     ASSERT_NE(d, nullptr);
     for (const auto& [rec, m1, m2, m3] : rows) {
@@ -354,6 +358,27 @@ TEST_F(Conversion, WithoutTheFirstStageTheUserIsAskedAndNoStopsTheRun)
     EXPECT_TRUE(kv2.finished);
 }
 
+// A side table of a narrower layout: its open repairs it and closes every table on the
+// way; the table is opened again, the side table once more, and its notes land.
+TEST_F(Conversion, ASideTableRepairedAtItsOpenIsOpenedOnceMore)
+{
+    // The first stage as the upgrader starts it, then a side table of our own making.
+    ASSERT_EQ(upgtest::liftNotes(home, v2), 0);
+    sideTable(v2 + "FAKTURYM.DBF", {{1, "pierwsza", "", ""}, {3, "trzecia", "", ""}}, 5);
+    for (const char* t : {"ROZLICZM", "OSOBYM", "TOW_HURM"}) QFile::remove(v2 + t + ".DBF");
+    ib7seam::answer(IB7_YES); // the repair of the side table's structure
+    cm4ConvertMemos(v2);
+    QStringList titles;
+    for (const ib7seam::Box& b : ib7seam::boxes())
+        if (b.kind == QLatin1String("modal")) titles << b.title;
+    EXPECT_TRUE(titles.filter("Wrong structure of 'FAKTURYM'").size() == 1) << titles.join('|').toStdString();
+    EXPECT_FALSE(boxShown("Problem z otwarciem FAKTURYM"));
+    EXPECT_EQ(memos(v2 + "Faktury.dbf", 24), (std::map<int, QString>{{1, "pierwsza"}, {3, "trzecia"}}));
+    // The tables after it go on as before: without a side table, their box.
+    EXPECT_TRUE(boxShown("Problem z otwarciem ROZLICZM"));
+    EXPECT_TRUE(memos(v2 + "Rozlicz.dbf", 10).empty());
+}
+
 TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
 {
     // The first stage as the upgrader starts it, then side tables of our own making.
@@ -395,6 +420,45 @@ TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
     ASSERT_NE(goods, nullptr);
     EXPECT_EQ(f4len(d4fieldJVB(goods, 24)), 12);
     EXPECT_EQ(f4len(d4fieldJVB(goods, 25)), 1);
+    d4close(d);
+    d4close(goods);
+    // Each table has its index again with every tag of the previous version: 7 + 4 + 10 + 8.
+    // A tag's first key is found again by a seek in that tag.
+    int tags = 0;
+    for (const char* name : {"Faktury", "Rozlicz", "Osoby", "Tow_hurt"}) {
+        SCOPED_TRACE(name);
+        DATA4* t = d4open(c, QFile::encodeName(tableFile(v2 + QLatin1String(name) + ".dbf")).constData());
+        ASSERT_NE(t, nullptr);
+        // The data layer names the index file in capitals.
+        const QString cdx = v2 + QString::fromLatin1(name).toUpper() + ".CDX";
+        EXPECT_NE(i4open(t, QFile::encodeName(cdx).constData()), nullptr) << cdx.toStdString();
+        QStringList have;
+        for (TAG4* tag = d4tagNext(t, nullptr); tag; tag = d4tagNext(t, tag))
+            have << QString::fromLatin1(t4alias(tag)).toUpper();
+        QStringList want;
+        // A compound index keeps ten characters of a tag's name.
+        for (const dbTagDef& def : cm4Tags(QLatin1String(name))) want << def.name.toUpper().left(10);
+        have.sort();
+        want.sort();
+        EXPECT_EQ(have, want);
+        tags += int(have.size());
+        for (const dbTagDef& def : cm4Tags(QLatin1String(name))) {
+            TAG4* tag = d4tag(t, def.name.toLatin1().constData());
+            EXPECT_NE(tag, nullptr) << def.name.toStdString();
+            if (!tag) continue;
+            d4tagSelect(t, tag);
+            if (d4top(t) != 0) continue; // no record passes the tag's filter
+            const long rec = d4recNo(t);
+            char key[256];
+            char type = 0;
+            const int len = t7key_value(tag, key, int(sizeof key), &type);
+            EXPECT_GT(len, 0) << def.name.toStdString();
+            EXPECT_EQ(d4seek(t, key), 0) << def.name.toStdString();
+            EXPECT_EQ(d4recNo(t), rec) << def.name.toStdString();
+        }
+        d4close(t);
+    }
+    EXPECT_EQ(tags, 29);
     code4initUndo(c);
     // The data folder and the index folder are the current ones again.
     EXPECT_EQ(fl4.dataFolder, dir.path() + "\\DANE\\");
