@@ -547,7 +547,9 @@ std::int16_t dok__LockCheck(int options)
 
 bool dok__RightEdit()
 {
-    if (OpenDok.IDF <= 0) return true;
+    // A document not saved yet is the user's own, also when it carries the id of the
+    // document it is made from (a receipt made from an approved purchase document).
+    if (OpenDok.IDF <= 0 || OpenDok.recNo <= 0) return true;
     const dbHndl h = hDokument;
     if (onRecord(h, OpenDok.recNo)) {
         const QString issuer = z4readChars(h, F_DK_KW).toUpper();
