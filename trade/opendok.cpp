@@ -175,6 +175,17 @@ QString dok__PackFlags()
     return df4packFlags(f);
 }
 
+QString dok__PackFlagsOver(const QString& stored)
+{
+    docFlags f, onDisk;
+    df4unpackFlags(dok__PackFlags(), f);
+    df4unpackFlags(stored, onDisk);
+    // Switches 8 corrected, 11 posted, 13 fiscalised, 14 printed.
+    for (const std::size_t sw : {std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
+        if (onDisk.sw[sw] != 0) f.sw[sw] = 1;
+    return df4packFlags(f);
+}
+
 void dok__UnpackFlags(const QString& flags)
 {
     docFlags f;
