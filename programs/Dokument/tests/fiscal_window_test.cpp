@@ -38,6 +38,7 @@
 #include "ui/tests/dde_fixture.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
+#include "views/g7memory.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -12,6 +12,7 @@
 #include "trade/tests/fiscal_sim.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "data/T3_DEF.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
 #include "ui/FBmpFrm.h"
