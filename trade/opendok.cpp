@@ -179,7 +179,12 @@ QString dok__PackFlagsOver(const QString& stored)
 {
     docFlags f, onDisk;
     df4unpackFlags(dok__PackFlags(), f);
-    df4unpackFlags(stored, onDisk);
+    // A blank (a record never written with flags) or foreign character holds no switch.
+    QString digits = stored;
+    for (QChar& c : digits)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('G'))))
+            c = QLatin1Char('0');
+    df4unpackFlags(digits, onDisk);
     // Switches 8 corrected, 11 posted, 13 fiscalised, 14 printed.
     for (const std::size_t sw : {std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
         if (onDisk.sw[sw] != 0) f.sw[sw] = 1;

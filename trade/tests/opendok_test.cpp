@@ -267,9 +267,14 @@ TEST_F(OpenDokTest, FlagsOverTheStoredOnesKeepTheMarksOthersSet)
     df4unpackFlags(dok__PackFlagsOver(everything), kept);
     for (std::size_t i = 0; i < kept.sw.size(); ++i)
         EXPECT_EQ(kept.sw[i] != 0, i == 7 || i == 10 || i == 12 || i == 13) << i;
-    // The open document's own switches over a record that holds none.
+    // The open document's own switches over a record that holds none: an empty text, the
+    // blanks of a record never written with flags, characters that are no digit.
     dok__UnpackFlags(everything);
-    EXPECT_EQ(dok__PackFlagsOver(QString()), dok__PackFlags());
+    for (const QString& none : {QString(), QStringLiteral("     "), QStringLiteral("0 0 "), QStringLiteral("-*?")})
+        EXPECT_EQ(dok__PackFlagsOver(none), dok__PackFlags()) << none.toStdString();
+    dok__UnpackFlags(QString());
+    for (const QString& none : {QStringLiteral("     "), QStringLiteral("0 0 "), QStringLiteral("-*?")})
+        EXPECT_EQ(dok__PackFlagsOver(none), dok__PackFlags()) << none.toStdString();
 }
 
 // --- Loaded documents ---------------------------------------------------------------------------

@@ -123,8 +123,21 @@ TEST_F(SaveTest, AnUnapprovedInvoiceHasTheFarDateAndNoNumber)
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), saved);
     EXPECT_EQ(field(hDokument, rec, "CHECK"), QStringLiteral("E002"));
 
+    // A mark that another workstation set on the stored record meanwhile (printed) stays
+    // through the next save from memory, which does not know it.
+    docFlags marked;
+    df4unpackFlags(field(hDokument, rec, "FLAGS"), marked);
+    marked.sw[13] = 1;
+    ASSERT_EQ(z4go(hDokument, rec), 0);
+    z4writeStr(df4packFlags(marked), hDokument, z4fieldNumber(hDokument, "FLAGS"));
+    ASSERT_GE(z4flushRec(hDokument), 0);
+    ASSERT_EQ(OpenDok.printed, 0);
+
     // Approving it writes its real date and a number.
     ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    docFlags kept;
+    df4unpackFlags(field(hDokument, rec, "FLAGS"), kept);
+    EXPECT_NE(kept.sw[13], 0) << field(hDokument, rec, "FLAGS").toStdString();
     EXPECT_EQ(field(hDokument, rec, "DATA"), QStringLiteral("20240315"));
     EXPECT_FALSE(field(hDokument, rec, "NUMER").trimmed().isEmpty());
     EXPECT_EQ(field(hDokument, rec, "TYP").left(1), QStringLiteral("Z"));
