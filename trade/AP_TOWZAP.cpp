@@ -438,8 +438,10 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
             const Money phys = line.storedQty * static_cast<std::int64_t>(-effectSign(oldEffect, 1));
             result = changeStock(warehouse, line.storedIDT, avail, phys, changed ? nullptr : cache);
             if (result != 0) return result;
-            if (!phys.isZero()) {
-                historyRecalcIfNeeded(warehouse, line.storedIDT, historyDate);
+            if (!phys.isZero()) historyRecalcIfNeeded(warehouse, line.storedIDT, historyDate);
+            // A deleted line's lot goes with it, also when its document had no stock effect
+            // yet (a saved receipt): else it would share its position with a later line's.
+            if (!phys.isZero() || line.deleted != 0) {
                 if (lineRec > 0) z4go(hTowDok, lineRec);
                 if (!isService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
             }

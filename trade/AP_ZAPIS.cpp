@@ -421,7 +421,8 @@ std::int16_t dok__Zapisz()
     d.kasaAuto = dok__KasaGen(amount, konto) == 1 ? -1 : 0;
     if (g_failed) return -1;
     z4writeDouble((toMoney(z4readDouble(h, F_DK_SPLATA)) + amount).toDouble(), h, F_DK_SPLATA);
-    z4writeStr(dok__PackFlags(), h, F_DK_FLAGS);
+    // The marks another program or workstation set on the stored record meanwhile stay.
+    z4writeStr(dok__PackFlagsOver(z4readChars(h, F_DK_FLAGS)), h, F_DK_FLAGS);
     writeCheck(QLatin1Char('D'), counter);
     // The header is on disk before the lines, so a stop from here on shows an unfinished save.
     if (z4flushRec(h) < 0) return -1;

@@ -490,7 +490,7 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
         FisTimeout longer(s, kLongTimeout);
         const Money given = paid < total ? Money() : paid;
         const QByteArray cmd
-            = "1;0$e01A" + QByteArray(1, CR) + df3__AmountText(given) + "/" + df3__AmountText(total) + "/";
+            = "1;0$e01A" + QByteArray(1, CR) + df3__BareText(given) + "/" + df3__AmountText(total) + "/";
         ok = report(command(cmd, 1), QStringLiteral("TransEnd"));
     }
     if (!ok) {

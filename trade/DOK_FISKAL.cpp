@@ -4,6 +4,7 @@
 #include "trade/FP600.h"
 #include "trade/T3_VAT.h"
 #include "trade/dokfields.h"
+#include "trade/opendok.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -24,6 +25,7 @@
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
 
+#include <functional>
 #include <memory>
 
 FisSettings fisSettings;
@@ -304,6 +306,8 @@ int fis__PrintParagon(std::int32_t documentRec, int options, bool repeatAllowed,
         z4writeStr(df4packFlags(flags), hDokument, F_DK_FLAGS);
         z4flushRec(hDokument);
     }
+    // The open document knows it too, so that a later write of its flags keeps the mark.
+    if (OpenDok.recNo == documentRec) OpenDok.fiscalised = -1;
     return -1;
 }
 
@@ -398,11 +402,23 @@ int fis__CashOut(Money amount)
 void fis__ToDialog(forms::Form& w)
 {
     if (!a4hasRight(16)) return;
-    if (auto* c = w.get<forms::CheckBox>(QStringLiteral("FisActive"))) c->setValue(fisSettings.active ? 1 : 0);
-    if (auto* l = w.get<forms::ComboBox>(QStringLiteral("Lista"), 2))
-        l->setListIndex(std::max(0, fisSettings.port - 1));
-    if (auto* o = w.get<forms::CheckBox>(QStringLiteral("FisOpt"), 0)) o->setValue((fisSettings.params & 1) ? 1 : 0);
-    if (auto* o = w.get<forms::CheckBox>(QStringLiteral("FisOpt"), 1)) o->setValue((fisSettings.params & 2) ? 1 : 0);
+    // The window's own click handling stays out while the settings go in: ticking the box
+    // before the port is set would test the port the list showed until then.
+    const auto quietly = [](forms::Control* c, const std::function<void()>& set) {
+        if (!c) return;
+        std::function<void()> click = std::move(c->onClick);
+        c->onClick = nullptr;
+        set();
+        c->onClick = std::move(click);
+    };
+    auto* active = w.get<forms::CheckBox>(QStringLiteral("FisActive"));
+    auto* port = w.get<forms::ComboBox>(QStringLiteral("Lista"), 2);
+    auto* confirm = w.get<forms::CheckBox>(QStringLiteral("FisOpt"), 0);
+    auto* drawer = w.get<forms::CheckBox>(QStringLiteral("FisOpt"), 1);
+    quietly(active, [&] { active->setValue(fisSettings.active ? 1 : 0); });
+    quietly(port, [&] { port->setListIndex(std::max(0, fisSettings.port - 1)); });
+    quietly(confirm, [&] { confirm->setValue((fisSettings.params & 1) ? 1 : 0); });
+    quietly(drawer, [&] { drawer->setValue((fisSettings.params & 2) ? 1 : 0); });
 }
 
 void fis__FromDialog(forms::Form& w)

@@ -34,9 +34,6 @@ constexpr int F_MG_IDM = 2;
 constexpr int F_TD_IDT = 4;
 constexpr int F_TD_ILOSC = 8;
 
-// Documents not approved yet carry this date in the time order.
-const QString kUnapprovedDay = QStringLiteral("20991230");
-
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 QString branchOr(const QString& b) { return b.trimmed().isEmpty() ? fl4.branchId : b; }
 
@@ -80,13 +77,15 @@ std::int16_t chk4Rezerwacja(const QString& branchIn, std::int32_t warehouse, std
         z4hideDeleted(hDokument, 1);
         z4hideDeleted(hTowDok, 1);
         // A document and its connected one share their lines: they are counted once.
+        // Every document of the warehouse is looked at, approved ones too: an approved
+        // invoice whose goods issue is not approved yet still holds its goods reserved.
         std::set<std::int32_t> counted;
-        for (std::int16_t r = z4seek(hDokument, QStringLiteral("DokCzas"), kUnapprovedDay);
-             r == 0 && z4keyValue(hDokument).startsWith(kUnapprovedDay); r = z4skip(hDokument, 1)) {
-            if (z4readChars(hDokument, F_DK_IDLAN).trimmed() != branch) continue;
+        const QString key = dbf4keyDokMTyp(branch, warehouse, QString(), QString());
+        for (std::int16_t r = z4seek(hDokument, QStringLiteral("DokMTyp"), key);
+             r == 0 && z4keyValue(hDokument).startsWith(key); r = z4skip(hDokument, 1)) {
+            if (z4readChars(hDokument, F_DK_IDLAN).trimmed() != branch.trimmed()) continue;
             if (z4readLong(hDokument, F_DK_IDM) != warehouse) continue;
             const QString typ = z4readChars(hDokument, F_DK_TYP);
-            if (typ.left(1) == QLatin1String("Z")) continue;
             // Reserved is what a save reserves: available stock lowered, physical stock not.
             const QString effect
                 = savedEffect(z4readStr(hDokument, F_DK_RDOK), typ, z4readChars(hDokument, F_DK_FLAGS));

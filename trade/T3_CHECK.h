@@ -1,7 +1,8 @@
 #pragma once
 // Two repairs of a goods item's stock for the service functions of the documents program
-// and the goods catalogue: the available stock recounted from what the saved, unapproved
-// documents of a warehouse hold reserved, and the stock recounted from the stock history.
+// and the goods catalogue: the available stock recounted from what the saved documents of
+// a warehouse hold reserved (an approved invoice whose goods issue is not approved too),
+// and the stock recounted from the stock history.
 // A stock write that cannot be made (a record held elsewhere) is told and not counted.
 //
 //   if (chk4Rezerwacja(branch, warehouse, goods) == 1) ...   // DYSP was put right

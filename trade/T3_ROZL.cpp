@@ -382,12 +382,18 @@ std::int32_t kw4FindTowRec(std::int32_t rec, bool append, bool write, std::int32
         } else {
             const QString key = line.branch + digits(line.idf, 7)
                 + (position > 0 ? digits(position, 4) + subOf(subPosition) : digits(line.poz, 4) + line.expoz);
+            // The live lot of the line's own goods at the position, else the first live one.
+            std::int32_t first = 0;
             for (std::int16_t rc = z4seek(hTowPz, kTagIdf, key); rc == 0 && z4keyValue(hTowPz).startsWith(key);
-                 rc = z4skip(hTowPz, 1))
-                if (z4deleted(hTowPz) == 0) {
-                    found = true;
+                 rc = z4skip(hTowPz, 1)) {
+                if (z4deleted(hTowPz) != 0) continue;
+                if (z4readLong(hTowPz, F_PZ_IDT) == line.idt) {
+                    first = z4recNo(hTowPz);
                     break;
                 }
+                if (first == 0) first = z4recNo(hTowPz);
+            }
+            found = first > 0 && z4go(hTowPz, first) == 0;
         }
     }
     std::int32_t appended = 0;

@@ -405,6 +405,16 @@ bool seekGoods(const QString& branch, std::int32_t goods)
     return isOpen(hTowHurt) && z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, goods)) == 0;
 }
 
+// The goods item of a line sought; one that cannot be found is told, and the line is
+// still written, with the goods fields of the record the goods table stands on.
+void seekGoodsOrTell(const QString& branch, std::int32_t goods)
+{
+    if (!seekGoods(branch, goods))
+        ib7msg(QStringLiteral("Błąd przy wyszukaniu towaru (") + QString::number(goods)
+                   + QStringLiteral(") w kartotece towarowej, zapis nie będzie poprawny..."),
+               kPlainOk);
+}
+
 void progress(const GoodsTable& t)
 {
     if (t.count > 0 && t.count % 50 == 0)
@@ -566,7 +576,7 @@ void writeDocument(ExpFile& f, const DocForm& form)
             const double price = z4readDouble(l, F_TD_CENA);
             const std::int16_t vat = std::int16_t(z4readLong(l, F_TD_VAT));
             const std::int32_t goods = z4readLong(l, F_TD_IDT);
-            if (!seekGoods(branch, goods)) continue;
+            seekGoodsOrTell(branch, goods);
             goodsLine(f, t, branch, plainNumber(toFixed(qty)), moneyText(toFixed(price)), vat,
                       moneyText(mulFixed(price, qty)), moneyText(toFixed(dbl(hTowHurt, "CENA"))));
         }
@@ -717,7 +727,7 @@ std::int16_t exp4Rozlicz(std::int32_t settlementRec)
             for (std::int16_t r = z4setRange(l, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(l, 1)) {
                 const double qty = dbl(l, "ILOSC");
                 if (str(l, "STATUS") != QLatin1String("F") || toFixed(qty) == 0) continue;
-                if (!seekGoods(branch, num(l, "IDT"))) continue;
+                seekGoodsOrTell(branch, num(l, "IDT"));
                 const double price = dbl(l, "CENA");
                 goodsLine(f, t, branch, plainNumber(toFixed(qty)), plainNumber(toFixed(price)),
                           std::int16_t(num(l, "VAT")), plainNumber(mulFixed(price, qty)),
@@ -758,11 +768,7 @@ std::int16_t exp4StanyKons(std::int32_t settlementRec)
                 const QString type = str(p, "TYP").left(1);
                 if (type != QLatin1String("F") && type != QLatin1String("P")) continue;
                 const std::int32_t goods = num(p, "IDT");
-                if (!seekGoods(branch, goods)) {
-                    ib7msg(QStringLiteral("Błąd przy wyszukaniu towaru (") + QString::number(goods)
-                               + QStringLiteral(") w kartotece towarowej, zapis nie będzie poprawny..."),
-                           kPlainOk);
-                }
+                seekGoodsOrTell(branch, goods);
                 const Fixed qty = toFixed(dbl(p, "ILE")) - toFixed(dbl(p, "ILEROZ"));
                 double price = 0;
                 if (isOpen(hTowDok)) {

@@ -2,6 +2,8 @@
 
 #include "trade/T3_CHECK.h"
 #include "trade/T3_HIST.h"
+#include "trade/T_NUMDOK.h"
+#include "trade/dokfields.h"
 #include "data/killpoint.h"
 #include "trade/texts.h"
 
@@ -11,6 +13,7 @@
 #include "data/CB_ENGINE.h"
 #include "data/CB_FTEXT.h"
 #include "data/CB_LOCKS.h"
+#include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -536,8 +539,47 @@ bool goodsOf(dbHndl h, Goods& g)
 // Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
 // what the save wrote; what another workstation wrote since is left (`left` names it,
 // `recount` takes its goods).
+// A numbered document that the stopped save appended, when another workstation has since
+// given a later number of the same numbering (its counter above, in the same period): the
+// number was handed out on, and taken back it would be held by no document, a gap in the
+// series. The current record of `h` is the document; it stays current.
+bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t rec)
+{
+    if (h != hDokument || h == 0) return false;
+    const QString number = z4readStr(h, F_DK_NUMER).trimmed();
+    const QString numwew = z4readChars(h, F_DK_NUMWEW);
+    if (number.isEmpty() || numwew.size() < 7) return false;
+    bool counted = false;
+    const int counter = numwew.left(6).toInt(&counted);
+    if (!counted || counter <= 0) return false;
+    const QString criterion = numwew.mid(6, 1);
+    const QString branch = z4readChars(h, F_DK_IDLAN);
+    const QString kind = z4readStr(h, F_DK_RDOK);
+    const QString date = z4readDate(h, F_DK_DATA);
+    const std::int32_t warehouse = z4readLong(h, F_DK_IDM);
+    std::set<std::int32_t> own;
+    for (const tr4Entry& e : entries)
+        if (e.code == kNew && z4findTable(e.db) == h) own.insert(e.rec);
+    bool later = false;
+    {
+        db4KeepState keep(h);
+        z4hideDeleted(h, 1);
+        const QString key = dbf4keyDokTyp(branch, kind, QString());
+        for (std::int16_t r = z4seek(h, QStringLiteral("DokTyp"), key);
+             r == 0 && !later && z4keyValue(h).startsWith(key); r = z4skip(h, 1)) {
+            if (own.count(z4recNo(h)) != 0 || z4readStr(h, F_DK_NUMER).trimmed().isEmpty()) continue;
+            if (!Num_DokPerKind(kind) && z4readLong(h, F_DK_IDM) != warehouse) continue;
+            const QString other = z4readChars(h, F_DK_NUMWEW);
+            if (other.mid(6, 1) != criterion || !Num_SamePeriod(criterion, date, z4readDate(h, F_DK_DATA))) continue;
+            later = other.left(6).toInt() > counter;
+        }
+    }
+    z4go(h, rec);
+    return later;
+}
+
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
-                       QStringList& left, std::set<Goods>& recount)
+                       QStringList& left, QStringList& kept, std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -573,7 +615,26 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
             const QByteArray live = liveImage(QByteArray(cb::d4record(t), t->recWidth()));
             if (t->rekey(e.rec, live.constData()) < 0) return -1;
         }
-        z4blank(h);
+        // A document whose number others numbered on from stays as a deleted record
+        // with its number, so that the series keeps it.
+        if (numberedAfter(entries, h, e.rec)) {
+            const QString branch = z4readChars(h, F_DK_IDLAN), kind = z4readStr(h, F_DK_RDOK),
+                          typ = z4readChars(h, F_DK_TYP), number = z4readStr(h, F_DK_NUMER),
+                          numwew = z4readChars(h, F_DK_NUMWEW), date = z4readDate(h, F_DK_DATA);
+            const std::int32_t idf = z4readLong(h, F_DK_IDF), warehouse = z4readLong(h, F_DK_IDM);
+            z4blank(h);
+            z4writeStr(branch, h, F_DK_IDLAN);
+            z4writeLong(idf, h, F_DK_IDF);
+            z4writeLong(warehouse, h, F_DK_IDM);
+            z4writeStr(kind, h, F_DK_RDOK);
+            z4writeStr(typ, h, F_DK_TYP);
+            z4writeStr(number, h, F_DK_NUMER);
+            z4writeStr(numwew, h, F_DK_NUMWEW);
+            z4writeDate(date, h, F_DK_DATA);
+            kept << trtext::rollbackKeptNumber.arg(number, e.db).arg(e.rec);
+        } else {
+            z4blank(h);
+        }
         z4delete(h);
     } else {
         z4writeRecord(image, h);
@@ -1080,13 +1141,13 @@ std::int16_t tr4RollBack()
     if (noteLinesToRecalculate(entries) != 0) return failRollBack();
     if (rekeyKeptImages(entries) != 0) return failRollBack();
 
-    QStringList left;
+    QStringList left, kept;
     std::set<Goods> recount;
     const bool keeps = entries.front().st == kKeeps;
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
         const bool written = !keeps || e.st == kWritten;
-        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, written, left, recount) != 0)
+        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, written, left, kept, recount) != 0)
             return failRollBack();
     }
     // The stock history of the lines put back, before the journal says it is done: a stop
@@ -1107,6 +1168,8 @@ std::int16_t tr4RollBack()
     ib7close();
     QString done = trtext::rollbackDone;
     if (!left.isEmpty()) done += kLineBreak + kLineBreak + trtext::rollbackLeft + kLineBreak + left.join(kLineBreak);
+    if (!kept.isEmpty())
+        done += kLineBreak + kLineBreak + trtext::rollbackKeptNumbers + kLineBreak + kept.join(kLineBreak);
     ib7msg(done, 48);
     return 0;
 }

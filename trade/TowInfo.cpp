@@ -302,15 +302,13 @@ QString docCell(const Fields& f, int code, FillRun& run)
         }
         case 29: {
             if (kind != QLatin1String("Y")) return QStringLiteral("?");
-            const std::int32_t here = z4recNo(hTowDok);
-            const QString filter = z4getFilterExpr(hTowDok);
-            z4setFilterExpr(hTowDok, QString());
             const QString key = dbf4keyTDokIdf(g_state.branch, z4readLong(hTowDok, f.tdIdf) + 1,
                                                z4readLong(hTowDok, f.tdPoz), z4readStr(hTowDok, f.tdExpoz));
+            // The seek takes another tag: the walk's tag, range, filter and place come back.
+            db4KeepState keepWalk(hTowDok);
+            z4setFilterExpr(hTowDok, QString());
             QString text;
             if (z4seek(hTowDok, QStringLiteral("TDokIdf"), key) == 0) text = moneyText(z4readDouble(hTowDok, f.tdCena));
-            z4setFilterExpr(hTowDok, filter);
-            z4go(hTowDok, here);
             return text;
         }
         case 30: {
@@ -405,9 +403,9 @@ void fillStock(forms::Grid* g, const TInfoPage& page, std::int32_t idt)
             case 2: {
                 if (!hTowDok) break;
                 QString tag = QStringLiteral("TDokHIdm");
+                // The item's lines in the warehouse, whatever their date.
                 const QString key = dbf4keyTDokHIdm(g_state.branch, slot.id, idt, 0);
-                const QString prefix = key.left(key.length() - 5);
-                if (z4setRange(hTowDok, RANGE_KEYS, tag, prefix, prefix) == 0 && z4bottom(hTowDok) == 0) {
+                if (z4setRange(hTowDok, RANGE_KEYS, tag, key, key) == 0 && z4bottom(hTowDok) == 0) {
                     const std::int32_t last = z4readLong(hTowDok, fieldOf(hTowDok, "CDATA"));
                     shown = today - last <= g_state.days;
                 }
@@ -498,6 +496,27 @@ void showCaption()
         QString name;
         if (mag4Find(g_state.branch.isEmpty() ? fl4.branchId : g_state.branch, idm, number, name) == 0)
             caption += QStringLiteral(", mag ") + QString::number(number);
+    }
+    g_form->setCaption(caption);
+}
+
+// The caption a page's fill gives: a document page "mag " with the active warehouse's
+// number, ", " and the page name; a stock or settlement page the page name; the pictures
+// page the window's own caption.
+void showFillCaption()
+{
+    if (!g_form) return;
+    const TInfoPage& page = g_state.pages[size_t(g_state.page)];
+    if (page.kind == -1) {
+        showCaption();
+        return;
+    }
+    QString caption = page.name;
+    if (page.kind >= 1 && page.kind <= 5) {
+        std::int32_t idm = g_state.activeMag > 0 ? g_state.activeMag : 1, number = 0;
+        QString name;
+        if (mag4Find(g_state.branch.isEmpty() ? fl4.branchId : g_state.branch, idm, number, name) == 0)
+            caption = QStringLiteral("mag ") + QString::number(number) + QStringLiteral(", ") + page.name;
     }
     g_form->setCaption(caption);
 }
@@ -716,10 +735,10 @@ TowInfoFrm::TowInfoFrm() : Form(QStringLiteral("TowInfo"))
         }
         if ((keyCode == 113 || keyCode == 114) && shift == 0 && !options) {
             const TInfoPage& page = g_state.pages[size_t(g_state.page)];
-            if (!page.cols.empty() && page.cols[0].code == 27
-                && cellText(table, table->row(), 0).trimmed().toInt() > 0) {
+            if (!page.cols.empty() && page.cols[0].code == 27 && cellText(table, table->row(), 0).trimmed().toInt() > 0
+                && requestDocument()) {
+                // Not handled by the host, the key goes on to the framework.
                 keyCode = 0;
-                requestDocument();
                 return;
             }
         }
@@ -879,16 +898,17 @@ void TowInfoFrm::fit()
     layout();
 }
 
-void TowInfoFrm::requestDocument()
+bool TowInfoFrm::requestDocument()
 {
     const int rec = cellText(table, table->row(), 0).trimmed().toInt();
-    if (rec <= 0) return;
+    if (rec <= 0) return false;
     evntL[0] = rec;
     evntL[1] = g_state.goodsRec;
     g_state.busy = true;
     const int16 result = raiseEvent(EVNT_GOODSINFO_DOC, EVSRC_GENERAL, hTowDok);
     g_state.busy = false;
     if (result == 0 && table->visible()) table->setFocus();
+    return result == 0;
 }
 
 // --- The options panel ---------------------------------------------------------------------
@@ -1430,7 +1450,7 @@ void tinfo4update(std::int32_t idt, bool refresh, int showPic)
         tinfo4fill(idt);
     }
     f.table->setRedraw(true);
-    showCaption();
+    showFillCaption();
     f.layout();
     if (g_state.fit) f.fit();
     f.table->setScrollBars(3);

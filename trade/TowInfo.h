@@ -136,7 +136,8 @@ public:
     void applyOptions();
     void fillParTable(int current);
     void fit();
-    void requestDocument();
+    // True when the host handled the request (its event answered 0).
+    bool requestDocument();
     void showMedia();
     void addMedia();
     void deleteMedia();

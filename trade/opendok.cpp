@@ -175,6 +175,22 @@ QString dok__PackFlags()
     return df4packFlags(f);
 }
 
+QString dok__PackFlagsOver(const QString& stored)
+{
+    docFlags f, onDisk;
+    df4unpackFlags(dok__PackFlags(), f);
+    // A blank (a record never written with flags) or foreign character holds no switch.
+    QString digits = stored;
+    for (QChar& c : digits)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('G'))))
+            c = QLatin1Char('0');
+    df4unpackFlags(digits, onDisk);
+    // Switches 8 corrected, 11 posted, 13 fiscalised, 14 printed.
+    for (const std::size_t sw : {std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
+        if (onDisk.sw[sw] != 0) f.sw[sw] = 1;
+    return df4packFlags(f);
+}
+
 void dok__UnpackFlags(const QString& flags)
 {
     docFlags f;
@@ -547,7 +563,9 @@ std::int16_t dok__LockCheck(int options)
 
 bool dok__RightEdit()
 {
-    if (OpenDok.IDF <= 0) return true;
+    // A document not saved yet is the user's own, also when it carries the id of the
+    // document it is made from (a receipt made from an approved purchase document).
+    if (OpenDok.IDF <= 0 || OpenDok.recNo <= 0) return true;
     const dbHndl h = hDokument;
     if (onRecord(h, OpenDok.recNo)) {
         const QString issuer = z4readChars(h, F_DK_KW).toUpper();

@@ -175,6 +175,9 @@ void dok__setFindSourceWz(std::function<std::int32_t()> find);
 // --- The open document's operations ---------------------------------------------------------
 // FLAGS of the open document as stored, and back (an empty text: all off).
 QString dok__PackFlags();
+// The same over the FLAGS stored on disk: the marks that other programs and workstations
+// set on the stored record (fiscalised, posted, corrected, printed) stay set.
+QString dok__PackFlagsOver(const QString& stored);
 void dok__UnpackFlags(const QString& flags);
 
 // An empty document of the kind (options 1 keep the contractor, 2 keep the lines with

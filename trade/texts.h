@@ -78,6 +78,11 @@ inline const QString rollbackLeft = QStringLiteral(
     "przeliczone:");
 inline const QString rollbackLeftRecord = QStringLiteral("%1, rekord %2");
 inline const QString rollbackLeftGoods = QStringLiteral(" (towar %1)");
+// The documents taken back whose numbers others had numbered on from, one line each.
+inline const QString rollbackKeptNumbers = QStringLiteral(
+    "Dokumenty, po których na innym stanowisku nadano już kolejne numery, pozostały jako usunięte z zachowanym "
+    "numerem:");
+inline const QString rollbackKeptNumber = QStringLiteral("%1 (%2, rekord %3)");
 inline const QString rollbackFailed
     = QStringLiteral("Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument NIE zostało zakończone "
                      "pomyślnie... Aplikacja zostaje zamknięta...");

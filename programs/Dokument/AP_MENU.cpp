@@ -642,7 +642,7 @@ bool writeChange(const PzChange& c)
     z4writeStr(d.TYP, h, F_DOK_TYP);
     z4writeLong(c.group, h, F_DOK_KONTO);
     z4writeStr(c.margin.toText().trimmed(), h, F_DOK_RABAT);
-    z4writeStr(dok__PackFlags(), h, F_DOK_FLAGS);
+    z4writeStr(dok__PackFlagsOver(z4readChars(h, F_DOK_FLAGS)), h, F_DOK_FLAGS);
     if (z4flushRec(h) < 0) return false;
 
     for (std::int32_t lot : c.lots) {

@@ -241,7 +241,7 @@ void app_PrintDokument(std::int16_t direct, std::int16_t repeated)
     if (!duplicate && sent == -1 && d.dokState == QLatin1String("Z") && d.printed == 0 && hDokument != 0
         && z4go(hDokument, d.recNo) == 0 && z4lock(hDokument, d.recNo) == 0) {
         d.printed = 1;
-        z4writeStr(dok__PackFlags(), hDokument, F_DK_FLAGS);
+        z4writeStr(dok__PackFlagsOver(z4readChars(hDokument, F_DK_FLAGS)), hDokument, F_DK_FLAGS);
         z4flushRec(hDokument);
         z4unlock(hDokument);
     }

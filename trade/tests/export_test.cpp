@@ -312,6 +312,17 @@ TEST_F(Export, EdgeCasesOfTheDocumentFile)
     ASSERT_NE(at, r.lines.end());
     EXPECT_TRUE(at->contains(QString(2, QChar(0x7F))));
     EXPECT_TRUE(r.lines.last().isEmpty() || r.lines.last().startsWith(QLatin1Char('-')));
+
+    // A line whose goods record cannot be found is told, as a consignment lot's is, and
+    // still written.
+    ib7seam::clearBoxes();
+    const std::int32_t lost
+        = document("W", 125, "WZ/3", ids::magMain, ids::client, {{ids::goodsA, 1, 0.5}, {77, 2, 0.1}});
+    r = readFile(exportDok(lost));
+    EXPECT_TRUE(shownTitles().contains(
+        QStringLiteral("Błąd przy wyszukaniu towaru (77) w kartotece towarowej, zapis nie będzie poprawny...")))
+        << shownTitles().join(" / ").toStdString();
+    EXPECT_EQ(r.rows.size(), 2u);
 }
 
 TEST_F(Export, AMissingTargetWarehouseGivesAWholeBlock)
@@ -537,6 +548,20 @@ TEST_F(ExportRozl, SettlementFile)
               QStringLiteral("Zapis rozliczenia zakończony pomyślnie. Rozliczenie "
                              "zostało zapisane w pliku: \r\n   ")
                   + out + QStringLiteral("\\roz0001.txp"));
+}
+
+// A settlement line whose goods record cannot be found: told, and still written.
+TEST_F(ExportRozl, ASettlementLineWithoutGoodsIsTold)
+{
+    const std::int32_t rec = settlement(9);
+    settlementLine(9, 1, ids::goodsA, "F", 2.5, 0.33);
+    settlementLine(9, 2, 77, "F", 1, 0.2);
+    ib7seam::answer(IB7_OK, out);
+    EXPECT_EQ(exp4Rozlicz(rec), 0);
+    EXPECT_TRUE(shownTitles().contains(
+        QStringLiteral("Błąd przy wyszukaniu towaru (77) w kartotece towarowej, zapis nie będzie poprawny...")))
+        << shownTitles().join(" / ").toStdString();
+    EXPECT_EQ(readFile(newFile({})).rows.size(), 2u);
 }
 
 TEST_F(ExportRozl, ConsignmentStockWithItsSumAndALotWithoutGoods)

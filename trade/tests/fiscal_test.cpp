@@ -203,7 +203,7 @@ TEST_F(Fiscal, DfReceiptGoesAsHeaderLinesAndEnd)
     EXPECT_EQ(sim.commands(),
               QStringList({"0;3$hWystawił: Jan Kowalski|Numer sys.: PA 12/2026|W ceny wliczony rabat 5%|",
                            "1$lMąka żółta|1.5|A/2.44/3.66/", "2$lŁódź|.25|B/10.70/2.68/", "3$lSok|2|Z/0.51/1.02/",
-                           "1;0$e01A|10.00/7.36/", "receipt 7.36"}));
+                           "1;0$e01A|10/7.36/", "receipt 7.36"}));
     EXPECT_TRUE(ib7seam::boxes().empty()) << boxTitles().join(" / ").toStdString();
 
     // Paid less than the total: 0; no discount: two header lines; a total that differs
@@ -215,9 +215,14 @@ TEST_F(Fiscal, DfReceiptGoesAsHeaderLinesAndEnd)
     EXPECT_TRUE(df3__PrintParagon(r, 0, m("5")));
     const QStringList sent = sim.commands();
     EXPECT_EQ(sent.first(), QStringLiteral("0;2$hWystawił: Jan Kowalski|Numer sys.: PA 12/2026|"));
-    EXPECT_TRUE(sent.contains(QStringLiteral("1;0$e01A|0.00/7.36/")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("1;0$e01A|0/7.36/"))) << sent.join(" / ").toStdString();
     EXPECT_TRUE(shown(QStringLiteral("Uwaga. Program wykrył niezgodność w sumie dokumentu. Proszę sprawdzić poprawność "
                                      "wydruku i dokumentu w komputerze.")));
+    // The paid amount as its bare shortest text, as the quantities.
+    sim.clear();
+    EXPECT_TRUE(df3__PrintParagon(receipt(), 3, m("12.50")));
+    EXPECT_TRUE(sim.commands().contains(QStringLiteral("1;0$e01A|12.5/7.36/")))
+        << sim.commands().join(" / ").toStdString();
 }
 
 // Every command but ENQ and "0#n" is followed by the status check; a failed one by the
@@ -511,7 +516,7 @@ TEST_F(FiscalDocument, APrintedReceiptIsMarkedFiscalisedOnce)
     // 2.5 x 0.61 = 1.525 -> 1.53; 4 x (0.24 - 0.01) = 0.92.
     EXPECT_EQ(sim.commands(),
               QStringList({"0;2$hWystawił: Anna Nowak|Numer sys.: PA 7/2024|", "1$lŚruba M6|2.5|A/0.61/1.53/",
-                           "2$lNakrętka M6|4|A/0.23/0.92/", "1;0$e01A|0.00/2.45/", "receipt 2.45"}));
+                           "2$lNakrętka M6|4|A/0.23/0.92/", "1;0$e01A|0/2.45/", "receipt 2.45"}));
     docFlags f;
     df4unpackFlags(flagsOf(rec), f);
     EXPECT_NE(f.sw[12], 0);

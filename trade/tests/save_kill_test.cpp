@@ -285,6 +285,23 @@ protected:
         }
     }
 
+    // Station B on the folder: the sections a stopped workstation left removed once past
+    // their minutes, then the command saved; the record of the document it saved.
+    int otherStationSaves(const QString& folder, const QString& command)
+    {
+        QDir().mkpath(folder + "/STAN2");
+        testsupport::PeerProcess b;
+        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
+                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        EXPECT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+        EXPECT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+        EXPECT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
+        const QString saved = b.ask(command);
+        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+        b.finish();
+        return saved.section(' ', 2).toInt();
+    }
+
     // The command stopped at each of the points: each time the next start rolls it back.
     void killAt(const QString& command, const QStringList& points)
     {
@@ -422,19 +439,7 @@ TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
     seedForPeers();
     const QString command = QStringLiteral("invoice 3 1 3"); // with its approved goods issue
     // B alone: the stock and the history the documents then hold.
-    const auto other = [&](const QString& folder) {
-        QDir().mkpath(folder + "/STAN2");
-        testsupport::PeerProcess b;
-        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
-                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
-        EXPECT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
-        EXPECT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-        EXPECT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
-        const QString saved = b.ask(command);
-        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
-        b.finish();
-        return saved.section(' ', 2).toInt();
-    };
+    const auto other = [&](const QString& folder) { return otherStationSaves(folder, command); };
     const QString reference = freshFolder(QStringLiteral("reference"));
     other(reference);
     ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
@@ -494,17 +499,19 @@ TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
                     EXPECT_EQ(ownPart(now[t], t, i), ownPart(afterOther[t], t, i)) << at; // B's stands
                 else if (i < seed.records.size())
                     EXPECT_EQ(ownPart(now[t], t, i), ownPart(seed, t, i)) << at; // as it was
-                else
+                else if (now[t].records[i].mid(1).trimmed().isEmpty() || t != QLatin1String("DOKUMENT"))
                     EXPECT_TRUE(now[t].records[i].startsWith('*') && now[t].records[i].mid(1).trimmed().isEmpty())
                         << at; // A's, removed
+                else // A's document that B numbered on from: removed, its number kept
+                    EXPECT_TRUE(now[t].records[i].startsWith('*') && !text(now[t], i, "NUMER").isEmpty()) << at;
             }
         }
-        // B's numbers stand, each once among the standing documents.
+        // B's numbers stand, each once among the standing documents and the removed ones
+        // that kept their numbers.
         for (const QString& t : {QStringLiteral("DOKUMENT"), QStringLiteral("KASA")}) {
             std::map<QByteArray, int> numbers;
             for (std::size_t i = 0; i < now[t].records.size(); ++i)
-                if (!now[t].records[i].startsWith('*') && !text(now[t], i, "NUMER").isEmpty())
-                    ++numbers[text(now[t], i, "NUMER")];
+                if (!text(now[t], i, "NUMER").isEmpty()) ++numbers[text(now[t], i, "NUMER")];
             for (const auto& [number, count] : numbers) EXPECT_EQ(count, 1) << where << " " << number.toStdString();
         }
         ASSERT_GT(bDocument, 0) << where;
@@ -537,6 +544,91 @@ TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         }
         if (HasFailure()) break;
     }
+}
+
+// An approved invoice without its goods issue holds its goods reserved. Station A stopped
+// dead in an approved goods issue of the same goods, station B's issue of them once A's
+// sections are past their minutes, then A's roll-back: it leaves B's stock record and
+// recounts it, and the available stock is the physical stock less what the standing
+// documents reserve (the approved invoice's 4 and the saved transfer out's 4 of goods A).
+TEST_F(SaveKillTest, ARollBacksRecountKeepsWhatAnApprovedInvoiceReserves)
+{
+    seedForPeers();
+    const QString goodsA = QString::number(ids::goodsA);
+    for (const QString& point :
+         {QStringLiteral("save-phase:5"), QStringLiteral("save-commit:1"), QStringLiteral("commit-data:1")}) {
+        const std::string where = point.toStdString();
+        const QString folder = freshFolder(QStringLiteral("reserved_") + QString(point).replace(':', '_'));
+        ASSERT_TRUE(runKilled(folder, point, QStringLiteral("issue ") + goodsA + QStringLiteral(" 2 1"))) << where;
+        ASSERT_GT(otherStationSaves(folder, QStringLiteral("issue ") + goodsA + QStringLiteral(" 1 1")), 0) << where;
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1")) << where;
+        ASSERT_FALSE(boxes.empty()) << where;
+        EXPECT_TRUE(boxes.back().title.contains(QStringLiteral("TOW_MAG"))) << where; // B's record, left
+        const RawTable stock = readRaw(folder + "/DANE/TOW_MAG.DBF");
+        bool found = false;
+        for (std::size_t i = 0; i < stock.records.size(); ++i) {
+            if (text(stock, i, "IDT").toInt() != ids::goodsA || text(stock, i, "IDM").toInt() != ids::magMain) continue;
+            found = true;
+            EXPECT_EQ(amountOf(text(stock, i, "DYSP").toDouble()),
+                      amountOf(text(stock, i, "ILOSC").toDouble()) - amountOf(8))
+                << where;
+        }
+        EXPECT_TRUE(found) << where;
+        if (HasFailure()) break;
+    }
+}
+
+// Station A stopped dead between its data's sync and its commit mark: its numbered invoice
+// is on file. Station B, once A's sections are past their minutes, numbers the next
+// invoice after it; then A's roll-back. The number A took stays on its deleted record
+// (named in the message), so the invoices' counters run without a gap; with nobody
+// numbering meanwhile the roll-back takes the number back with the rest.
+TEST_F(SaveKillTest, ARollBackKeepsTheNumberAnotherStationNumberedAfter)
+{
+    seedForPeers();
+    const QString command = QStringLiteral("invoice 2 2"); // approved, paid by transfer
+    // The invoices' counters: of the live records, and of the deleted ones that kept a number.
+    const auto counters = [&](const QString& folder, bool live) {
+        const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+        std::map<int, QByteArray> out;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (t.records[i].startsWith('*') != live && text(t, i, "RDOK") == "V" && !text(t, i, "NUMER").isEmpty())
+                out[text(t, i, "NUMWEW").left(6).toInt()] = text(t, i, "NUMER");
+        return out;
+    };
+    const QString folder = freshFolder(QStringLiteral("numbered_after"));
+    ASSERT_TRUE(runKilled(folder, QStringLiteral("commit-data:1"), command));
+    ASSERT_EQ(counters(folder, true).size(), 2u); // the seed's invoice and A's, on file
+    const QByteArray taken = counters(folder, true).rbegin()->second;
+    ASSERT_GT(otherStationSaves(folder, command), 0);
+    std::vector<ib7seam::Box> boxes;
+    EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackKeptNumbers)) << boxes.back().title.toStdString();
+    EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(taken) + QStringLiteral(" (DOKUMENT, rekord ")))
+        << boxes.back().title.toStdString();
+    const std::map<int, QByteArray> live = counters(folder, true), deleted = counters(folder, false);
+    EXPECT_EQ(live.size(), 2u);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted.begin()->second, taken);
+    std::set<int> all;
+    for (const auto& [c, n] : live) all.insert(c);
+    for (const auto& [c, n] : deleted) EXPECT_TRUE(all.insert(c).second) << c; // each number once
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), static_cast<int>(all.size())); // no gap
+
+    // Nobody numbered meanwhile: the number goes back, the next invoice takes it again.
+    const QString alone = freshFolder(QStringLiteral("numbered_alone"));
+    ASSERT_TRUE(runKilled(alone, QStringLiteral("commit-data:1"), command));
+    boxes.clear();
+    EXPECT_EQ(runStart(alone, &boxes), QStringLiteral("checked 1"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_FALSE(boxes.back().title.contains(trtext::rollbackKeptNumbers));
+    EXPECT_TRUE(counters(alone, false).empty());
+    EXPECT_EQ(counters(alone, true).size(), 1u);
+    ASSERT_GT(otherStationSaves(alone, command), 0);
+    EXPECT_EQ(counters(alone, true).rbegin()->second, taken);
 }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:

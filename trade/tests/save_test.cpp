@@ -123,8 +123,21 @@ TEST_F(SaveTest, AnUnapprovedInvoiceHasTheFarDateAndNoNumber)
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), saved);
     EXPECT_EQ(field(hDokument, rec, "CHECK"), QStringLiteral("E002"));
 
+    // A mark that another workstation set on the stored record meanwhile (printed) stays
+    // through the next save from memory, which does not know it.
+    docFlags marked;
+    df4unpackFlags(field(hDokument, rec, "FLAGS"), marked);
+    marked.sw[13] = 1;
+    ASSERT_EQ(z4go(hDokument, rec), 0);
+    z4writeStr(df4packFlags(marked), hDokument, z4fieldNumber(hDokument, "FLAGS"));
+    ASSERT_GE(z4flushRec(hDokument), 0);
+    ASSERT_EQ(OpenDok.printed, 0);
+
     // Approving it writes its real date and a number.
     ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    docFlags kept;
+    df4unpackFlags(field(hDokument, rec, "FLAGS"), kept);
+    EXPECT_NE(kept.sw[13], 0) << field(hDokument, rec, "FLAGS").toStdString();
     EXPECT_EQ(field(hDokument, rec, "DATA"), QStringLiteral("20240315"));
     EXPECT_FALSE(field(hDokument, rec, "NUMER").trimmed().isEmpty());
     EXPECT_EQ(field(hDokument, rec, "TYP").left(1), QStringLiteral("Z"));
@@ -756,21 +769,39 @@ protected:
 };
 
 // Receipts (with a purchase document, whose connection keeps the stored positions, and
-// without one, renumbered) and a transfer out with its transfer in, approved, edited.
+// without one, renumbered) and a transfer out with its transfer in, approved or saved only
+// (a saved receipt's lots hold nothing yet), edited and approved.
 TEST_F(LineEditTest, EditedLinesKeepTheirLotsAndPartners)
 {
     const struct {
         const char* kind;
         const char* rozl;
         const char* edits;
+        bool approvedFirst = true;
     } cases[] = {
-        {"P", "F0", "-1"},        {"P", "F0", "-1 +1:7"},     {"P", "F0", "-2 +2:4"}, {"P", "F0", "-1 -2 +1:1"},
-        {"P", "F0", "3=9 -1"},    {"P", "F0", "-3 +2:6 1=2"}, {"P", "G0", "-1 +1:7"}, {"P", "G0", "-1 -2 +1:1"},
-        {"O", "", "-1"},          {"O", "", "-1 3=3"},        {"O", "", "-2 +2:5"},   {"O", "", "-1 -3"},
+        {"P", "F0", "-1"},
+        {"P", "F0", "-1 +1:7"},
+        {"P", "F0", "-2 +2:4"},
+        {"P", "F0", "-1 -2 +1:1"},
+        {"P", "F0", "3=9 -1"},
+        {"P", "F0", "-3 +2:6 1=2"},
+        {"P", "G0", "-1 +1:7"},
+        {"P", "G0", "-1 -2 +1:1"},
+        {"O", "", "-1"},
+        {"O", "", "-1 3=3"},
+        {"O", "", "-2 +2:5"},
+        {"O", "", "-1 -3"},
         {"O", "", "-1 +1:2 2=1"},
+        // Another goods item at the deleted line's position.
+        {"P", "F0", "-3 +2:6", false},
+        {"P", "F0", "-1 +2:4", false},
+        {"P", "F0", "-1 -3 +2:1", false},
+        {"P", "F0", "-3 +2:6"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 '%2' %3").arg(c.kind, c.rozl, c.edits).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 '%2' %3 %4")
+                         .arg(c.kind, c.rozl, c.edits, c.approvedFirst ? "approved" : "saved")
+                         .toStdString());
         const bool transfer = *c.kind == 'O';
         newDocument(QString::fromLatin1(c.kind), transfer ? ids::magShop : ids::supplier);
         OpenDok.rozlCode = QString::fromLatin1(c.rozl);
@@ -778,13 +809,16 @@ TEST_F(LineEditTest, EditedLinesKeepTheirLotsAndPartners)
         addLine(ids::goodsB, 3, 0.40);
         addLine(ids::goodsA, 2, 0.40);
         const QStringList main0 = stockOfAB(ids::magMain), shop0 = stockOfAB(ids::magShop);
-        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), c.approvedFirst), 0);
         const std::int32_t rec = OpenDok.recNo, idf = OpenDok.IDF;
         std::set<std::int32_t> lotsBefore;
         if (transfer) {
             ASSERT_EQ(storedLines(idf - 1), openLines());
         } else {
-            ASSERT_EQ(lotsOf(idf, &lotsBefore), openLines());
+            QStringList held = openLines();
+            if (!c.approvedFirst)
+                for (QString& l : held) l = l.section(QLatin1Char(':'), 0, 1) + QStringLiteral(":0");
+            ASSERT_EQ(lotsOf(idf, &lotsBefore), held);
         }
         const std::int32_t lastLot = z4recCount(hTowPz);
         ASSERT_EQ(dok__Load(rec), 0);

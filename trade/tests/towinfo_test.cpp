@@ -7,7 +7,9 @@
 
 #include "trade/TowInfo.h"
 
+#include "data/T3_DBF_R.h"
 #include "data/T_PROJ.h"
+#include "ui/MV_FRM.h"
 #include "ui/MV_UTILS.h"
 
 #include "platform/forms/commondialog.h"
@@ -327,6 +329,77 @@ TEST_F(GoodsInfo, AllDocumentsPageShowsTheStockAfterEachLine)
     EXPECT_TRUE(tinfo4form()->caption().contains(QStringLiteral("mag 1"))) << tinfo4form()->caption().toStdString();
 }
 
+// Two goods items and two warehouses whose lines interleave (in time and in id order):
+// the transfers page shows the item's own transfers in of the active warehouse, newest
+// first, each with its transfer out's price; the settlements page the item's own
+// settlement lines; a warehouse on visibility 2 is shown only for a line of the item itself
+// within the look-back days. Captions: a document page "mag " + number + ", " + the page
+// name, the stock and settlement pages the page name.
+TEST_F(GoodsInfo, PagesOfInterleavedItemsAndWarehousesShowTheItemsOwnLines)
+{
+    dbHndl towRoz = 0, rozlicz = 0;
+    ASSERT_TRUE(
+        openTablesWith({[&] { return dbf4openTowRoz(towRoz, 0); }, [&] { return dbf4openRozlicz(rozlicz, 0); }}));
+    TInfo_SetHost({iniFile, kSection, nullptr, nullptr, rozlicz, towRoz});
+    TInfo_ReadIni();
+    // A transfer in (Y) of the item into `to`, its transfer out (O, the id above) from
+    // `from` with the price: the transfer in's record.
+    const auto transfer
+        = [&](std::int32_t goods, std::int32_t to, std::int32_t from, double qty, const char* date, double price) {
+              const std::int32_t in = line(goods, to, "Y", "+H", qty, QString::fromLatin1(date), price / 2);
+              line(goods, from, "O", "-H", qty, QString::fromLatin1(date), price);
+              return in;
+          };
+    const std::int32_t a1 = transfer(ids::goodsA, ids::magMain, ids::magShop, 1, "20240301", 1.10);
+    transfer(ids::goodsB, ids::magMain, ids::magShop, 2, "20240302", 2.20);
+    transfer(ids::goodsA, ids::magShop, ids::magMain, 3, "20240303", 3.30);
+    const std::int32_t a2 = transfer(ids::goodsA, ids::magMain, ids::magShop, 4, "20240304", 4.40);
+    transfer(ids::goodsB, ids::magMain, ids::magShop, 5, "20240305", 5.50);
+    const std::int32_t a3 = transfer(ids::goodsA, ids::magMain, ids::magShop, 6, "20240306", 6.60);
+    transfer(ids::goodsB, ids::magMain, ids::magShop, 7, "20240307", 7.70);
+    show(8, ids::goodsA);
+    EXPECT_EQ(column(0), QStringList({QString::number(a3), QString::number(a2), QString::number(a1)}));
+    EXPECT_EQ(column(4), QStringList({"+6", "+4", "+1"}));
+    EXPECT_EQ(column(5), QStringList({"6,60", "4,40", "1,10"}));
+    EXPECT_EQ(tinfo4form()->caption(), QStringLiteral("mag 1, Ostatnie przesunięcia MP (do wskaz. mag.)"));
+    // The host's lines table as it was: no filter left behind.
+    EXPECT_EQ(z4getFilterExpr(hTowDok), QString());
+
+    // The settlements page: goods A's lines only, newest first.
+    const auto settled = [&](std::int32_t goods, int idr, const char* date, double qty) {
+        append(towRoz,
+               {{"IDLAN", fl4.branchId},
+                {"IDR", QStringLiteral("%1").arg(idr, 6, 10, QLatin1Char('0'))},
+                {"IDT", QStringLiteral("%1").arg(goods, 7, 10, QLatin1Char('0'))},
+                {"CDATA", day(QString::fromLatin1(date))},
+                {"ILOSC", qty},
+                {"CENA", 1.0},
+                {"STATUS", QStringLiteral("F")}});
+    };
+    settled(ids::goodsA, 1, "20240301", 1);
+    settled(ids::goodsB, 2, "20240302", 2);
+    settled(ids::goodsA, 3, "20240303", 3);
+    settled(ids::goodsB, 4, "20240304", 4);
+    tinfo4setPage(10);
+    TInfo_Update(0, false, -1);
+    EXPECT_EQ(column(3), QStringList({"3", "1"}));
+    EXPECT_EQ(tinfo4form()->caption(), QStringLiteral("Ostatnie rozliczenia z dostawcą"));
+
+    // Visibility 2 over 30 days (today 2024-03-15): goods A and B moved lately in both
+    // warehouses; a third item lately in the main one only, in the shop long ago.
+    line(ids::goodsBlocked, ids::magMain, "P", "+H", 1, QStringLiteral("20240310"));
+    line(ids::goodsBlocked, ids::magShop, "P", "+H", 1, QStringLiteral("20240101"));
+    visibility({{ids::magMain, 2}, {ids::magShop, 2}, {ids::magStocktaking, -1}});
+    tinfo4state().days = 30;
+    tinfo4setPage(1);
+    TInfo_Update(ids::goodsA, false, -1);
+    EXPECT_EQ(column(0), QStringList({"", "1", "2"}));
+    EXPECT_EQ(tinfo4form()->caption(), QStringLiteral("Stan ilościowy"));
+    // Its shop line is 74 days old; the other items' recent ones there do not count.
+    TInfo_Update(ids::goodsBlocked, false, -1);
+    EXPECT_EQ(column(0), QStringList({"", "1"}));
+}
+
 TEST_F(GoodsInfo, F2AsksTheHostToOpenTheRowsDocumentAndIgnoresUpdatesMeanwhile)
 {
     TInfo_ReadIni();
@@ -355,11 +428,37 @@ TEST_F(GoodsInfo, F2AsksTheHostToOpenTheRowsDocumentAndIgnoresUpdatesMeanwhile)
     EXPECT_TRUE(shownMeanwhile.startsWith(QStringLiteral("A-100"))) << shownMeanwhile.toStdString();
     EXPECT_EQ(tinfo4state().goods, ids::goodsA);
     EXPECT_FALSE(tinfo4state().busy);
+    // F2 and F3 that the host leaves (its event answers other than 0) go on to the
+    // framework; those it handles do not.
+    std::vector<int> framework;
+    const auto balloonKeys = fr7modules().balloonKeyBegins;
+    fr7modules().balloonKeyBegins = [&](forms::Form&, int keyCode, int) {
+        framework.push_back(keyCode);
+        return true;
+    };
+    int answer = 1;
+    registerProgram(
+        [&](int16& code, int16&, int16&, int16& result) {
+            result = code == EVNT_GOODSINFO_DOC ? int16(answer) : int16(0);
+            if (code == EVNT_GOODSINFO_DOC) asked.push_back({evntL[0], evntL[1], 0});
+        },
+        [] {});
+    tinfo4form()->table->setRow(1);
+    d.key(QStringLiteral("Table"), -1, Qt::Key_F2);
+    d.key(QStringLiteral("Table"), -1, Qt::Key_F3);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(framework, std::vector<int>({113, 114}));
+    answer = 0;
+    framework.clear();
+    d.key(QStringLiteral("Table"), -1, Qt::Key_F3);
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_TRUE(framework.empty());
+    fr7modules().balloonKeyBegins = balloonKeys;
     // The stock pages have no record column: F2 asks nothing.
     tinfo4setPage(1);
     TInfo_Update(0, false, -1);
     d.key(QStringLiteral("Table"), -1, Qt::Key_F2);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.size(), 4u);
     Q_UNUSED(second);
 }
 
@@ -593,8 +692,7 @@ TEST_F(GoodsInfo, OptionsPanelEditsTheWarehouseList)
     EXPECT_EQ(s.docCount, 4);
     EXPECT_EQ(s.page, 4);
     EXPECT_EQ(f.table->cols(), 7);
-    EXPECT_TRUE(f.caption().startsWith(QStringLiteral("Ostatnie dokumenty magazynowe , mag 1")))
-        << f.caption().toStdString();
+    EXPECT_EQ(f.caption(), QStringLiteral("mag 1, Ostatnie dokumenty magazynowe (dla wskaz. mag.)"));
 }
 
 TEST_F(GoodsInfo, ScreenshotsOfThePages)

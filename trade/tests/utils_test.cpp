@@ -240,9 +240,11 @@ TEST_F(RightEdit, IssuerAndRight28)
         bool right28;
         bool expected;
         bool refusalShown;
+        bool stored = true; // the document has its record
     };
     const Case cases[] = {
         {0, other, false, true, false}, // not saved yet
+        {5, other, false, true, false, false}, // not saved yet, made from the stored document 5
         {5, own, false, true, false}, // the issuer's own
         {5, other, true, true, false}, // another operator's, with right 28
         {5, other, false, false, true}, // ... without it
@@ -258,7 +260,7 @@ TEST_F(RightEdit, IssuerAndRight28)
         OpenDok = OpenDokRecord();
         OpenDok.dokFlags = 0;
         OpenDok.IDF = c.idf;
-        OpenDok.recNo = rec;
+        OpenDok.recNo = c.stored ? rec : 0;
         a4setAllRights();
         if (!c.right28) a4User.USERACCESS[27] = QLatin1Char('0');
         ib7seam::clearBoxes();

@@ -18,6 +18,7 @@
 #include "programs/Dokument/SetDruk.h"
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
+#include "programs/Dokument/tests/dok_fixture.h"
 #include "programs/Dokument/tests/dok_main_window.h"
 
 #include "trade/DOK_FISKAL.h"
@@ -28,14 +29,21 @@
 
 #include "data/T3_DEF.h"
 #include "platform/forms/testing/formtester.h"
+#include "platform/system/sysproc.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/ini.h"
+#include "ui/DDE_RDSK.h"
+#include "ui/MV_PLGUT.h"
 #include "ui/T_ACCESS.h"
+#include "ui/tests/dde_fixture.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
 #include "views/g7memory.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -94,6 +102,13 @@ protected:
     }
     void TearDown() override
     {
+        if (!deskLog_.isEmpty()) {
+            ddetest::killStartedDoubles(deskLog_);
+            if (oldRuntime_.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+        }
         mainWindowDestroyForTests();
         dokLinesTable = dokSecondTable = 0;
         dokEventResetForTests();
@@ -135,7 +150,44 @@ protected:
         df4unpackFlags(storedFlags(), f);
         return f.sw[12] != 0;
     }
+    // The report manager (the test's double, in a socket folder of this test's own) for
+    // the receipts' normal printout, printed without a preview.
+    void startReportManager()
+    {
+        desk_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(desk_->isValid());
+        const QString run = desk_->filePath(QStringLiteral("run")), progs = desk_->filePath(QStringLiteral("progs")),
+                      reports = desk_->filePath(QStringLiteral("reports"));
+        for (const QString& d : {run, progs, reports}) ASSERT_TRUE(QDir().mkpath(d));
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+        deskLog_ = run + QStringLiteral("/doubles.log");
+        qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(deskLog_));
+        qunsetenv("SUITE_DOUBLE_BUSY");
+        rp7resetForTests();
+        pl7setProgramFolder(progs);
+        appSettings.Katalog = reports + QStringLiteral("/");
+        appSettings.SzybkiDruk = false;
+        appSettings.PodgladWydruku = false;
+        const int slot = app_PrintIndex(QStringLiteral("G"), 0);
+        ASSERT_GT(slot, 0);
+        appSettings.Wydruk[static_cast<std::size_t>(slot)] = QStringLiteral("paragon");
+        // A receipt's prices are gross: its report is the "b" variant.
+        for (const char* name : {"/paragon.vqr", "/paragonb.vqr"})
+            ASSERT_TRUE(doktest::writeReportFile(reports + QString::fromLatin1(name), "Paragon"));
+        ASSERT_TRUE(QFile::link(ddetest::doubleBinary(), progs + QStringLiteral("/reportdesk")));
+        ASSERT_TRUE(sysproc::startProgram(progs, QStringLiteral("reportdesk")));
+        ASSERT_TRUE(doktest::waitFor([&] { return ddetest::logHas(deskLog_, QStringLiteral("reportdesk READY")); }));
+    }
+    int normalPrintouts() const
+    {
+        return ddetest::logLines(deskLog_).filter(QStringLiteral("reportdesk POKE ")).size();
+    }
     std::unique_ptr<Sim> sim_;
+    std::unique_ptr<QTemporaryDir> desk_;
+    QString deskLog_;
+    QByteArray oldRuntime_;
 };
 
 const QString kNotReady
@@ -219,6 +271,43 @@ TEST_P(FiscalRoad, ReceiptApprovedPrintedAndMarkedOnce)
     EXPECT_EQ(sim.commands(), GetParam().drawer);
 }
 
+// A receipt printed fiscally, then again with Yes to the normal printer: its printed mark
+// keeps the fiscalised one, so a third "Drukuj" shows "Paragon jest już zafiskalizowany."
+// and the printer has one fiscal receipt.
+TEST_P(FiscalRoad, ANormalReprintKeepsTheReceiptFiscalised)
+{
+    startReportManager();
+    if (HasFatalFailure()) return;
+    newReceipt();
+    ASSERT_EQ(app_Command(QStringLiteral("ZATWIERDZ")), 0);
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("Z")) << titles().join(" / ").toStdString();
+    Sim& sim = *sim_;
+    sim.clear();
+    app_Command(QStringLiteral("DRUKUJ"));
+    EXPECT_TRUE(fiscalised());
+    EXPECT_NE(OpenDok.fiscalised, 0);
+    EXPECT_EQ(normalPrintouts(), 0);
+
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    ib7seam::answer(IB7_YES);
+    app_Command(QStringLiteral("DRUKUJ"));
+    ASSERT_EQ(titles(), QStringList({"Paragon jest już zafiskalizowany.", kNormalPrinter}));
+    ASSERT_TRUE(doktest::waitFor([&] { return normalPrintouts() == 1; }));
+    docFlags f;
+    df4unpackFlags(storedFlags(), f);
+    EXPECT_NE(f.sw[13], 0) << storedFlags().toStdString(); // printed
+    EXPECT_TRUE(fiscalised()) << storedFlags().toStdString();
+
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    ib7seam::answer(IB7_NO);
+    app_Command(QStringLiteral("DRUKUJ"));
+    EXPECT_EQ(titles(), QStringList({"Paragon jest już zafiskalizowany.", kNormalPrinter}));
+    EXPECT_EQ(sim.commands().filter(QRegularExpression(QStringLiteral("^receipt "))).size(), 1)
+        << sim.commands().join(" / ").toStdString();
+}
+
 TEST_P(FiscalRoad, AReceiptHeldByAnotherStationIsNotFiscalised)
 {
     newReceipt();
@@ -246,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Printer{DF301_SIM,
                               1,
                               {"0;2$hWystawił: Jan Demo|Numer sys.: <NUMER>|", "1$lŚruba M6|2.5|A/0.50/1.25/",
-                               "2$lNakrętka M6|1.5|A/0.20/0.30/", "1;0$e01A|0.00/1.55/", "receipt 1.55"},
+                               "2$lNakrętka M6|1.5|A/0.20/0.30/", "1;0$e01A|0/1.55/", "receipt 1.55"},
                               {"1$d"}},
                       Printer{FP600_SIM,
                               2,

@@ -107,7 +107,7 @@ class Peer:
 printer_drawer = {"DF301": ["1$d"], "FP600": ["drawer W", "drawer X", "drawer Y"]}
 printer_receipt = {
     "DF301": ["0;2$hWystawił: Anna Zielińska|Numer sys.: <NUMER>|", "1$lZakreślacz niebieski|2.5|A/4.90/12.25/",
-              "2$lKoperta C6 biała SK|3|A/0.18/0.54/", "1;0$e01A|0.00/12.79/", "receipt 12.79"],
+              "2$lKoperta C6 biała SK|3|A/0.18/0.54/", "1;0$e01A|0/12.79/", "receipt 12.79"],
     "FP600": ["begin", "line Zakreślacz niebieski        |25|1|szt.|490|A|1225",
               "line Koperta C6 biała SK         |3|0|szt.|18|A|54", "total 1279", "text 5 Anna Zielińska",
               "text < SYSTEMOWY: <NUMER>", "end", "receipt 1279"],

@@ -9,12 +9,10 @@
 #include "programs/Dokument/services6.h"
 #include "programs/Dokument/settings.h"
 
-#include "data/T3_DEF.h"
 #include "trade/tests/fiscal_sim.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/T3_DEF.h"
-
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
 #include "ui/FBmpFrm.h"
@@ -232,7 +230,8 @@ TEST_F(PrintSettings, TheSwitchesOnOk)
     EXPECT_FALSE(separateEnabled);
 }
 
-// The fiscal tab: the state label by the device's answer on the chosen port; without
+// The fiscal tab: the state label by the device's answer on the chosen port; opened with
+// the device active on a port, only that port is tested, once the tab shows; without
 // right 16 the tab is off and the settings pass through OK unchanged.
 TEST_F(PrintSettings, TheFiscalTab)
 {
@@ -260,6 +259,37 @@ TEST_F(PrintSettings, TheFiscalTab)
         EXPECT_EQ(shown, port == 1 ? QStringLiteral("Urządzenie aktywne") : QStringLiteral("Brak połączenia"));
         fis__ClosePort();
     }
+    // The device active on COM2, nothing on COM1: the opening probes no port and shows no
+    // box; the fiscal tab then tests COM2 once.
+    ini::writeString(fl4.iniPath, QStringLiteral("Solvanta"), QStringLiteral("COM1"),
+                     dir.filePath(QStringLiteral("brak")));
+    ini::writeString(fl4.iniPath, QStringLiteral("Solvanta"), QStringLiteral("COM2"), sim.slave());
+    fisSettings = FisSettings{true, 2, 0};
+    sim.clear();
+    ib7seam::clearBoxes();
+    std::size_t boxesAtOpening = 99;
+    qsizetype probesAtOpening = -1;
+    QString shown;
+    fr7seam::onShown([&](forms::Form& f) {
+        boxesAtOpening = ib7seam::boxes().size();
+        probesAtOpening = sim.commands().count(QStringLiteral("1#s"));
+        f.get<forms::TabControl>(QStringLiteral("Panel"), 0)->setTab(2);
+        auto* label = f.get<forms::Label>(QStringLiteral("FisFlag"));
+        shown = label->visible() ? label->caption() : QString();
+        forms::testing::saveScreenshot(f, QStringLiteral("dokument_setdruk_fiscal_com2"));
+    });
+    fr7seam::step(QStringLiteral("SetDruk command =OK"));
+    app_SetupPrint();
+    EXPECT_EQ(boxesAtOpening, 0u);
+    EXPECT_EQ(probesAtOpening, 0);
+    // One test of the port: the status probe of its opening and the test's own.
+    EXPECT_EQ(sim.commands(), QStringList({"1#s", "1#s"}));
+    EXPECT_EQ(shown, QStringLiteral("Urządzenie aktywne"));
+    EXPECT_TRUE(boxes().empty()) << boxes().front().title.toStdString();
+    EXPECT_TRUE(fisSettings.active);
+    EXPECT_EQ(fisSettings.port, 2);
+    fis__ClosePort();
+
     // Without right 16.
     a4User.USERACCESS = QString(150, QLatin1Char('1'));
     a4User.USERACCESS[15] = QLatin1Char('0');

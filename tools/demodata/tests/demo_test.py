@@ -12,8 +12,9 @@ the stock checked, every button, icon, tab and pocket of the documents window cl
 place; her discount table refusing a digit and no company data item in her menu;
 "Koniec" ending every program; then, in a session of his own, the storekeeper's
 receipt (PZ): the supplier and the supplier's document, three lines saved, one changed and
-one deleted while the receipt is not approved, the approval raising the stock; each step
-is photographed and timed.
+one deleted while the receipt is not approved, the approval raising the stock; then his
+purchase document approved and its receipt made by "PZ" and approved, the stock raised; each
+step is photographed and timed.
 
     demo_test.py <source folder> <build folder> <screenshot folder> [--bench N]
 
@@ -778,6 +779,9 @@ def road_run(tmp, xvfb, runs, data):
         road.open_documents(r, demo.env, bar, demo.trace, "road_12_documents_store.png")
         result = road.receipt(r, demo.env, demo.trace, data)
         print("road: receipt %s, questions answered: %s" % (result["number"], " | ".join(result["boxes"])))
+        result = road.purchase_receipt(r, demo.env, demo.trace, data)
+        print("road: purchase document %s, its receipt %s, questions answered: %s"
+              % (result["number"], result["receipt"], " | ".join(result["boxes"])))
         r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace())

@@ -997,6 +997,72 @@ def receipt(road, env, trace, data):
     return {"number": number, "boxes": boxes}
 
 
+def purchase_receipt(road, env, trace, data):
+    """MAREK's purchase document (Zakupy): the supplier, the supplier's document, two lines,
+    "Zatwierdź"; then "PZ" by its place: the receipt made from it opens for him to edit (his
+    own document, no refusal as another user's), and "Zatwierdź" on it: the receipt holds the
+    purchase document's lines under its id, the stock rises by them."""
+    before = stock(data)
+    command_click(road, trace, "=S2", "command =S2")
+    start = new_document(road, env, trace, "ZAK_D", "D", "road_16a_new_purchase.png")
+    road.timed("Zakupy pocket and Nowy to the new purchase document", start)
+    supplier = pick_contractor(road, "Zak", key="Return")
+    check(supplier.startswith("Zak"), "the supplier: %r" % supplier)
+    theirs, day = "FZ 31/12/2026", datetime.date.today() - datetime.timedelta(days=2)
+    supplier_document(road, theirs, day)
+    lines = [("Koperta C6", "40", "0,12"), ("Zakre", "6", "3,10")]
+    for row, (part, quantity, price) in enumerate(lines, 1):
+        type_line(road, env, row, part, quantity, trace, price)
+    road.settle()
+    road.shot("road_16b_purchase_lines.png", env)
+    # No print question here: the approval ends with the document approved in its table.
+    start = road.click(road.places.control("MVTblFrm", command="=ZATWIERDZ"))
+
+    def approved():
+        found = [r for r in table(data, "DOKUMENT") if r["RDOK"] == "D" and r["NUMER2"].strip() == theirs]
+        return found and found[0]["TYP"].startswith("Z") and road.places.form("InfoBoxFrm") is None and found[0]
+    boxes = answer_boxes(road, [("dzisiejszą datę", "Return"), ("dokumentu kasowego", "Return"),
+                                ("na drukarkę", "Escape")], approved)
+    doc = wait_for("the approved purchase document", approved)
+    road.settle()
+    road.timed("Zatwierdź (purchase document)", start)
+    road.shot("road_16c_purchase_approved.png", env)
+    # Its number is the supplier's.
+    check(doc["NUMER"].strip() == theirs, "the approved purchase document: %r" % dict(doc))
+    number = theirs
+    idf, names = doc["IDF"], goods_names(data)
+    check_lines(data, idf, [l[:2] for l in lines], names)
+    check(stock(data) == before, "a purchase document leaves the stock as it was")
+
+    # Its receipt: made by "PZ", the storekeeper's own new document, in its edit at once.
+    start = road.click(road.places.control("MVTblFrm", command="=PZ"))
+
+    def receipt_open():
+        box = road.places.form("InfoBoxFrm") and text_of(road, "InfoBoxFrm", "iTitle", 1)
+        check(not box, "a box over the new receipt: %r" % box)
+        caption = (road.places.form("MVTblFrm") or {}).get("caption", "")
+        return "nowy, edycja" in caption and caption
+    caption = wait_for("the receipt made from the purchase document", receipt_open)
+    road.settle()
+    check(not (road.places.form("InfoBoxFrm")), "no box over the new receipt")
+    road.timed("PZ to the receipt of the purchase document", start)
+    road.shot("road_16d_receipt_of_purchase.png", env)
+    start, more = approve(road, trace)
+    road.timed("Zatwierdź (PZ of the purchase document)", start)
+    receipt = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
+    road.shot("road_16e_receipt_of_purchase_approved.png", env)
+    check(receipt.startswith("PZ "), "the receipt's number: %r (window %r)" % (receipt, caption))
+    pz = document(data, receipt)
+    check(pz["RDOK"] == "P" and pz["IDF"] == idf and pz["TYP"].startswith("Z"),
+          "the approved receipt of the purchase document: %r" % dict(pz))
+    rows = check_lines(data, idf, [l[:2] for l in lines], names)
+    after = stock(data)
+    for r in rows:
+        check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,
+              "the stock of %s raised by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
+    return {"number": number, "receipt": receipt, "boxes": boxes + more}
+
+
 def discounts(road, env, data):
     """ADMIN's discount table from the bar's menu "&Aplikacje" -> "Ra&baty": 5 typed into
     the first cell, Enter, F6: every pair of the matrix stored, the first one with 5 %."""
