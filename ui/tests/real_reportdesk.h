@@ -3,8 +3,10 @@
 // the report manager's program (with the shared libraries it finds beside itself) placed in
 // a program folder with the build's shipped definitions in its RAPORTY and SYSTEM, its
 // settings naming the test's data folder, started as a process of its own on a socket
-// folder of the test's, its message boxes logged and answered. Each job it prints goes to
-// the PDF file "reportdesk-N.pdf" of its local folder, read back with pdftotext.
+// folder of the test's, its message boxes logged and answered. Its one printer is the PDF
+// printer of a machine without a print queue: each job, a text printout too (drawn in the
+// graphic font), goes to the PDF file "reportdesk-N.pdf" of its local folder, read back
+// with pdftotext.
 //
 //   ddetest::RealReportDesk desk;
 //   ASSERT_TRUE(desk.start(REPORTDESK_EXE, programFolder, dataFolder));
@@ -13,7 +15,6 @@
 
 #include "platform/dde/dde.h"
 #include "platform/forms/testing/formtester.h"
-#include "platform/testsupport/files.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_IBOX.h"
@@ -43,7 +44,8 @@ public:
     }
 
     // Places and starts the manager in `programFolder`, over the tables and indexes of
-    // `dataFolder`; true once it serves its topic.
+    // `dataFolder` (empty: the settings file the folder holds, as an installation's); true
+    // once it serves its topic.
     bool start(const QString& exe, const QString& programFolder, const QString& dataFolder)
     {
         if (!run_.isValid()) return false;
@@ -63,14 +65,27 @@ public:
                     return false;
         }
         if (!QDir(folder_).mkpath(QStringLiteral("DRUKI"))) return false;
-        const QString data = QDir(dataFolder).absolutePath();
-        writeFile(folder_ + QStringLiteral("Solvshell.ini"),
-                  cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                                     "KatalogLokalny=%2DRUKI\\\r\n")
-                                          .arg(data, folder_)));
-        writeFile(folder_ + QStringLiteral("DRUKI/boxes.txt"), QByteArray("OK\n"));
+        local_ = folder_ + QStringLiteral("DRUKI/");
+        if (dataFolder.isEmpty()) {
+            // The installation's own settings: its local folder takes the printouts.
+            QFile ini(folder_ + QStringLiteral("Solvshell.ini"));
+            if (!ini.open(QIODevice::ReadOnly)) return false;
+            for (const QString& line : cp1250::toUnicode(ini.readAll()).split(QLatin1Char('\n')))
+                if (line.startsWith(QLatin1String("KatalogLokalny=")))
+                    local_
+                        = QDir::cleanPath(
+                              line.section(QLatin1Char('='), 1).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')))
+                        + QLatin1Char('/');
+        } else if (!write(folder_ + QStringLiteral("Solvshell.ini"),
+                          cp1250::fromUnicode(
+                              QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                             "KatalogLokalny=%2\\\r\n")
+                                  .arg(QDir(dataFolder).absolutePath(), folder_ + QStringLiteral("DRUKI"))))) {
+            return false;
+        }
+        if (!write(folder_ + QStringLiteral("DRUKI/boxes.txt"), QByteArray("OK\n"))) return false;
         if (!process_.start(folder_ + QStringLiteral("reportdesk"), {},
-                            {QStringLiteral("REPORTDESK_PRINTERS=Biuro"),
+                            {QStringLiteral("REPORTDESK_PRINTERS=PDF"),
                              QStringLiteral("SUITE_IB7_SCRIPT=") + folder_ + QStringLiteral("DRUKI/boxes.txt"),
                              QStringLiteral("SUITE_IB7_LOG=") + boxesLog()}))
             return false;
@@ -79,14 +94,15 @@ public:
     }
 
     QString programFolder() const { return folder_; }
-    QString pdfFile(int n) const { return folder_ + QStringLiteral("DRUKI/reportdesk-%1.pdf").arg(n); }
-    // The text of the n-th printout once its file is written ("" when none came).
+    QString pdfFile(int n) const { return local_ + QStringLiteral("reportdesk-%1.pdf").arg(n); }
+    // The text of the n-th printout once its file is written ("" when none came, or the
+    // manager showed a box instead).
     QString printed(int n) const
     {
         QString page;
         forms::testing::waitUntil(
             [&] {
-                if (!QFileInfo::exists(pdfFile(n))) return false;
+                if (!QFileInfo::exists(pdfFile(n))) return !boxes().empty();
                 page = pdfText(pdfFile(n));
                 return !page.trimmed().isEmpty();
             },
@@ -96,7 +112,11 @@ public:
     // The manager's message boxes so far, as its log writes them.
     QString boxesLog() const { return folder_ + QStringLiteral("DRUKI/boxes.log"); }
     std::vector<ib7seam::Box> boxes() const { return ib7seam::readLog(boxesLog()); }
-    QString boxesText() const { return QString::fromUtf8(bytesOf(boxesLog())); }
+    QString boxesText() const
+    {
+        QFile f(boxesLog());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
 
     static QString pdfText(const QString& file)
     {
@@ -110,6 +130,11 @@ public:
     }
 
 private:
+    static bool write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
     // A hard link where the file system allows it, a copy elsewhere.
     static bool place(const QString& from, const QString& to)
     {
@@ -119,7 +144,7 @@ private:
 
     QTemporaryDir run_;
     QByteArray oldRuntime_;
-    QString folder_;
+    QString folder_, local_;
     testsupport::PeerProcess process_;
 };
 
