@@ -44,9 +44,11 @@ public:
     }
 
     // Places and starts the manager in `programFolder`, over the tables and indexes of
-    // `dataFolder` (empty: the settings file the folder holds, as an installation's); true
-    // once it serves its topic.
-    bool start(const QString& exe, const QString& programFolder, const QString& dataFolder)
+    // `dataFolder` (empty: the settings file the folder holds, as an installation's), with
+    // the workstation's local folder (its work tables; empty: one of the manager's own);
+    // true once it serves its topic.
+    bool start(const QString& exe, const QString& programFolder, const QString& dataFolder,
+               const QString& localFolder = QString())
     {
         if (!run_.isValid()) return false;
         oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
@@ -65,7 +67,8 @@ public:
                     return false;
         }
         if (!QDir(folder_).mkpath(QStringLiteral("DRUKI"))) return false;
-        local_ = folder_ + QStringLiteral("DRUKI/");
+        local_ = localFolder.isEmpty() ? folder_ + QStringLiteral("DRUKI/")
+                                       : QDir(localFolder).absolutePath() + QLatin1Char('/');
         if (dataFolder.isEmpty()) {
             // The installation's own settings: its local folder takes the printouts.
             QFile ini(folder_ + QStringLiteral("Solvshell.ini"));
@@ -76,11 +79,11 @@ public:
                         = QDir::cleanPath(
                               line.section(QLatin1Char('='), 1).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')))
                         + QLatin1Char('/');
-        } else if (!write(folder_ + QStringLiteral("Solvshell.ini"),
-                          cp1250::fromUnicode(
-                              QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
-                                             "KatalogLokalny=%2\\\r\n")
-                                  .arg(QDir(dataFolder).absolutePath(), folder_ + QStringLiteral("DRUKI"))))) {
+        } else if (!write(
+                       folder_ + QStringLiteral("Solvshell.ini"),
+                       cp1250::fromUnicode(QStringLiteral("[Solvanta]\r\nKatalogDanych=%1\\\r\nKatalogIndeksów=%1\\\r\n"
+                                                          "KatalogLokalny=%2\\\r\n")
+                                               .arg(QDir(dataFolder).absolutePath(), QDir::cleanPath(local_))))) {
             return false;
         }
         if (!write(folder_ + QStringLiteral("DRUKI/boxes.txt"), QByteArray("OK\n"))) return false;
