@@ -165,7 +165,7 @@ TEST_F(DokDemoPrints, EachKindPrintsItsFiguresThroughThePrintCommand)
         ib7seam::clearBoxes();
         // The print button's command on the loaded document.
         ASSERT_EQ(app_Command(QStringLiteral("DRUKUJ")), 0);
-        EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
         const QString page = desk.printed(++file).simplified();
         ASSERT_FALSE(page.isEmpty()) << "no printout; the manager's boxes: " << desk.boxesText().toStdString();
         EXPECT_TRUE(page.contains(QString::fromUtf8(c.title) + numer)) << page.toStdString();
