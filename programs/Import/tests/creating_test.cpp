@@ -26,6 +26,7 @@
 #include "platform/forms/testing/formtester.h"
 #include "ui/formseam.h"
 #include "ui/tests/dde_fixture.h"
+#include "ui/tests/real_reportdesk.h"
 #include "platform/engine/c4.h"
 #include "platform/testsupport/files.h"
 #include "platform/text/winpath.h"
@@ -556,6 +557,39 @@ TEST_F(ImpCreate, AWsipInvoiceIsDueItsDaysAfterItsDate)
     EXPECT_EQ(text(hDokument, rec, "DATA2"), QStringLiteral("19991231"));
     EXPECT_EQ(number(hDokument, rec, "PLATNOSC"), 1); // cash
     EXPECT_EQ(text(hDokument, rec, "CDATAP"), fm4dayNumber(fm4dateValue(QStringLiteral("20000114"))));
+}
+
+// The shipped matching report of the system folder on the real report manager, a process
+// of its own in the program folder over its tables, into PDF: the imported document's number
+// and each line the import matched, as its table of lines holds them.
+TEST_F(ImpCreate, TheShippedMatchingReportPrintsToPdf)
+{
+    ddetest::RealReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(REPORTDESK_EXE), dir.path(), winpath::toPosix(fl4.dataFolder),
+                           winpath::toPosix(fl4.localFolder)));
+    imSet.askReport = true;
+    choices = {entry(1), entry(0)};
+    ib7seam::answer(IB7_YES); // the report
+    ASSERT_TRUE(import(variant(5, 950)));
+    const std::int32_t rec = im_LastCreated();
+    ASSERT_GT(rec, 0);
+    const QString page = desk.printed(1).simplified();
+    ASSERT_FALSE(page.isEmpty()) << desk.boxesText().toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Wyniki kojarzenia towarów dokumentu ") + text(hDokument, rec, "NUMER")))
+        << page.toStdString();
+    // Each line of the file under its number and name there, with the goods matched; the
+    // file's price of the second differs from the goods card's.
+    int lines = 0;
+    for (std::int32_t r = 1; r <= z4recCount(hTowImp); ++r) {
+        if (z4go(hTowImp, r) != 0 || z4deleted(hTowImp)) continue;
+        ++lines;
+        const QString line
+            = QStringLiteral("%1 %2 %3").arg(lines).arg(text(hTowImp, r, "NRT"), text(hTowImp, r, "NAZWA"));
+        EXPECT_TRUE(page.contains(line)) << line.toStdString() << "\n" << page.toStdString();
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: %1, z rozbieżnościami: 1").arg(lines))) << page.toStdString();
+    EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
 }
 
 // The template price as the receipt parameters window writes its text: the margin only

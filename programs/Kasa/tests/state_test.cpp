@@ -27,11 +27,15 @@
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/ini.h"
+#include "ui/tests/real_reportdesk.h"
+
+#include "data/Money.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <csignal>
 
@@ -226,6 +230,103 @@ TEST_F(KasState, TheCashReportOfTheDay)
     EXPECT_EQ(pokes,
               QStringList({QStringLiteral("reportdesk POKE <R RP7VIEW,") + report + tail,
                            QStringLiteral("reportdesk POKE <R RP7PRINT,") + report + tail}));
+}
+
+// The shipped cash receipt and cash report through the real report manager, a process of
+// its own in this workstation's program folder over its tables: the print panel's KP (F9,
+// Enter) and the state window's print of the day (its key D), each into a PDF read back:
+// the KP's number and amount, and each station's KP, KW, corrections and cash state of the
+// day as the KASA records sum; no message box on either side.
+TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
+{
+    ddetest::RealReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(REPORTDESK_EXE), dir.path(), dir.filePath(QStringLiteral("DANE"))));
+    // The company's table, which every installation holds and the printouts read.
+    ASSERT_NE(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+    for (int passes = 0; kas_OpenTables() != 0;) ASSERT_LT(++passes, 60);
+    ASSERT_EQ(z4appendStart(hFirmy, 0), 0);
+    z4blank(hFirmy);
+    z4writeStr(branch, hFirmy, z4fieldNumber(hFirmy, QStringLiteral("IDLAN")));
+    z4writeStr(QStringLiteral("Hurtownia Skryba"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("NAZWA")));
+    z4writeStr(QStringLiteral("879-102-34-66"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("NIP")));
+    ASSERT_GT(z4append(hFirmy), 0);
+    z4flush(hFirmy);
+    contractor(10, 10, QStringLiteral("Biuro Rachunkowe Bilans"), QStringLiteral("BILANS"), QStringLiteral("56 1"));
+    const QString day = QStringLiteral("20260115");
+    cash(QStringLiteral("K+N"), 10, 2, 123.45, day, QStringLiteral("KP 5/2026"), 0, QString(), "0", 9);
+    g4reportMask = 256;
+    open();
+    ib7seam::clearBoxes();
+    {
+        forms::testing::FormDriver d(*kasWindow());
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+        forms::testing::settle();
+        ASSERT_TRUE(kasWindow()->PrintPanel->visible());
+        d.keyCode(QStringLiteral("PrintList"), -1, 13);
+        forms::testing::settle();
+    }
+    const QString receipt = desk.printed(1).simplified();
+    ASSERT_FALSE(receipt.isEmpty()) << desk.boxesText().toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("KP - KASA PRZYJMIE nr KP 5/2026"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Kwota: 123,45 zł"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Słownie: sto dwadzieścia trzy"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Wystawił(a): Jan Kowalski"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("NIP 879-102-34-66"))) << receipt.toStdString();
+
+    // The day's report, with the other records of the day on this station and another.
+    exampleDay();
+    struct Sums {
+        double kp = 0, kw = 0, plus = 0, minus = 0;
+        int kpCount = 0, kwCount = 0;
+    };
+    std::map<int, Sums> stations;
+    const QString serial = fm4dayNumber(fm4dateValue(day));
+    for (std::int32_t r = 1; r <= z4recCount(hKasa); ++r) {
+        if (z4go(hKasa, r) != 0 || z4deleted(hKasa) || z4readChars(hKasa, F_KS_CDATA).trimmed() != serial) continue;
+        Sums& sum = stations[int(z4readDouble(hKasa, F_KS_STKAS))];
+        const double a = z4readDouble(hKasa, F_KS_KWOTA);
+        const QString k = z4readChars(hKasa, F_KS_TYP).trimmed();
+        if (k == QLatin1String("K+N")) {
+            sum.kp += a;
+            ++sum.kpCount;
+        } else if (k == QLatin1String("K-N")) {
+            sum.kw += a;
+            ++sum.kwCount;
+        } else if (k == QLatin1String("G+")) {
+            sum.plus += a;
+        } else if (k == QLatin1String("G-")) {
+            sum.minus += a;
+        }
+    }
+    ASSERT_EQ(stations.size(), 2u);
+    g4refresh(kasMainTable);
+    onWindows([&](forms::Form& f) {
+        if (&f != kasStateWindow()) return;
+        forms::testing::FormDriver(f).key(Qt::Key_D);
+        forms::testing::settle();
+    });
+    ctrlS();
+    const QString report = desk.printed(2).simplified();
+    ASSERT_FALSE(report.isEmpty()) << desk.boxesText().toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(day))) << report.toStdString();
+    auto money = [](double v) { return fm4money(fmValue(Money::fromDouble(v).value_or(Money()))); };
+    qsizetype at = 0;
+    for (const auto& [station, sum] : stations) {
+        const QString sums
+            = QStringLiteral("Przychody (KP): %1 zł (%2 dok.) Rozchody (KW): %3 zł (%4 dok.) Saldo operacji: %5 zł "
+                             "Korekty stanu (+): %6 zł Korekty stanu (-): %7 zł Stan kasy: %8 zł")
+                  .arg(money(sum.kp))
+                  .arg(sum.kpCount)
+                  .arg(money(-sum.kw))
+                  .arg(sum.kwCount)
+                  .arg(money(sum.kp + sum.kw), money(sum.plus), money(-sum.minus),
+                       money(sum.plus + sum.kp + sum.kw + sum.minus));
+        at = report.indexOf(sums, at);
+        EXPECT_GE(at, 0) << "station " << station << ": " << sums.toStdString() << "\n" << report.toStdString();
+        if (at < 0) break;
+    }
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
 }
 
 // A correction of -20 at 14:05 on the picker's day: a "G-" record carrying no cash document

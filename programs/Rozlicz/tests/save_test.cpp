@@ -28,6 +28,13 @@
 #include "platform/testsupport/peer.h"
 
 #include "ui/tests/dde_fixture.h"
+#include "ui/tests/real_reportdesk.h"
+
+#include "data/BQ_FMT.h"
+#include "data/CB_Z4FLD.h"
+#include "data/Money.h"
+#include "data/T_PROJ.h"
+#include "trade/T3_VAT.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -603,6 +610,76 @@ TEST_F(RozPrint, TheShippedDefinitionsPrintBothKindsOfLines)
     for (QString& p : pokes) p = p.trimmed();
     EXPECT_EQ(pokes, QStringList({poke("RP7CRTPRINT", "ft.", rec), poke("RP7CRTPRINT", "pt.", rec)}));
     EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
+}
+
+// The settlement's print on the real report manager, a process of its own in the program
+// folder over its tables with the definitions the build installs: the graphic printouts and
+// the text ones (each with its F and P lines) into PDF, read back with the lines' sums as
+// the settlement keeps them: net and gross of the F lines, the gross to pay out of the P
+// lines; no message box on either side.
+TEST_F(RozPrint, TheShippedDefinitionsPrintTheSettlementsSumsToPdf)
+{
+    ddetest::RealReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(REPORTDESK_EXE), prog, QString()));
+    const std::int32_t rec = recOf(2);
+    ASSERT_GT(rec, 0);
+    ASSERT_EQ(z4go(hRozlicz, rec), 0);
+    const QString numer = z4readStr(hRozlicz, z4fieldNumber(hRozlicz, QStringLiteral("NUMER"))).trimmed();
+    const QString idlan = z4readStr(hRozlicz, z4fieldNumber(hRozlicz, QStringLiteral("IDLAN"))).trimmed();
+    const std::int32_t idr = z4readLong(hRozlicz, 2);
+    // The lines as the program sums them: each line's net and its gross.
+    auto field = [](const char* name) { return z4fieldNumber(hTowRoz, QString::fromLatin1(name)); };
+    auto money = [](double v) { return Money::fromDouble(v).value_or(Money()); };
+    vat4Load(); // the VAT rates, as the start loads them
+    // The settlement's lines at a rate of the dictionary, so that they have a gross.
+    std::int16_t slot = 0;
+    while (slot < 20 && vat4Rate(slot).toDouble() <= 0) ++slot;
+    ASSERT_LT(slot, 20) << "no VAT rate above 0";
+    for (std::int32_t r = 1; r <= z4recCount(hTowRoz); ++r) {
+        if (z4go(hTowRoz, r) != 0 || z4readStr(hTowRoz, field("IDR")).trimmed().toInt() != idr) continue;
+        ASSERT_EQ(z4lock(hTowRoz, r), 0);
+        z4writeDouble(slot, hTowRoz, field("VAT"));
+        z4flushRec(hTowRoz);
+        z4unlock(hTowRoz);
+    }
+    Money netF, grossF, grossP;
+    for (std::int32_t r = 1; r <= z4recCount(hTowRoz); ++r) {
+        if (z4go(hTowRoz, r) != 0 || z4deleted(hTowRoz) || z4readStr(hTowRoz, field("IDLAN")).trimmed() != idlan
+            || z4readStr(hTowRoz, field("IDR")).trimmed().toInt() != idr)
+            continue;
+        const Money net
+            = pj4round(3, money(z4readDouble(hTowRoz, field("ILOSC"))) * money(z4readDouble(hTowRoz, field("CENA"))));
+        const Money gross = vat4Calc(4, std::int16_t(z4readDouble(hTowRoz, field("VAT"))), net);
+        const QString status = z4readStr(hTowRoz, field("STATUS")).trimmed();
+        if (status.startsWith(QLatin1Char('F'))) {
+            netF += net;
+            grossF += gross;
+        } else if (status.startsWith(QLatin1Char('P'))) {
+            grossP += gross;
+        }
+    }
+    ASSERT_NE(grossF, Money());
+    ASSERT_NE(grossP, Money());
+
+    auto shown = [](Money m) { return fm4money(fmValue(m)); };
+    const QString fSums
+        = QStringLiteral("Wartość netto: ") + shown(netF) + QStringLiteral(" Wartość brutto: ") + shown(grossF);
+    const QString pSums = QStringLiteral("Do wypłaty: ") + shown(grossP) + QStringLiteral(" zł");
+    int file = 0;
+    for (int mode : {0, 1}) { // graphic, text
+        SCOPED_TRACE(mode);
+        rozSettings.ParamWydruku = std::int16_t(mode);
+        ib7seam::clearBoxes();
+        roz__Print(rec);
+        EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
+        for (const QString& sums : {fSums, pSums}) {
+            const QString page = desk.printed(++file).simplified();
+            ASSERT_FALSE(page.isEmpty()) << desk.boxesText().toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("ROZLICZENIE nr ") + numer)) << page.toStdString();
+            EXPECT_TRUE(page.contains(sums)) << sums.toStdString() << "\n" << page.toStdString();
+        }
+    }
+    EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
 }
 
 TEST_F(RozPrint, AReportManagerBusyForEverSkipsThePReportWithAMessage)
