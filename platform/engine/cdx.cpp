@@ -132,6 +132,12 @@ int sharedBytes(const unsigned char* key, const unsigned char* prev, int keyLen,
     return lastCommon(key, prev, keyLen - std::max(trail, prevTrail));
 }
 
+// The fewest bytes of a leaf entry descriptor that we write. Narrower ones are in the
+// format, but other engines always write at least three and, changing a leaf of ours
+// that has two while they append to the table, re-encode and split it in a way that
+// leaves its parent's key behind: three are what every writer expects.
+constexpr int kMinEntryBytes = 3;
+
 // The widths of a leaf's entry descriptors for keys of keyLen bytes and record numbers
 // up to maxRec: the record number in the low bits, then the duplicate and the trailing
 // count, db bits each.
@@ -140,7 +146,7 @@ struct LeafShape {
     uint32_t recMask;
     LeafShape(int keyLen, uint32_t maxRec)
         : db(bitsFor(static_cast<uint64_t>(keyLen))),
-          bpe((bitsFor(std::max(maxRec, 1u)) + 2 * db + 7) / 8),
+          bpe(std::max(kMinEntryBytes, (bitsFor(std::max(maxRec, 1u)) + 2 * db + 7) / 8)),
           recBits(std::min(32, bpe * 8 - 2 * db)),
           recMask(recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1))
     {
@@ -287,9 +293,10 @@ int cdxLeafInsert(unsigned char* raw, int keyLen, unsigned char pad, const unsig
     if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 || recBits + dupBits + trailBits > bpe * 8
         || n * bpe > kLeafArea)
         return e4index;
-    // What the widths of this page cannot hold is left to a whole encoding.
+    // What the widths of this page cannot hold is left to a whole encoding, and so is a
+    // page with narrower descriptors than we write (it is written anew with ours).
     if (n + 1 > cdxPageCapacity(keyLen) - 2 || rec > recMask || unsigned(keyLen) > dupMask
-        || unsigned(keyLen) > trailMask)
+        || unsigned(keyLen) > trailMask || bpe < kMinEntryBytes)
         return 0;
     auto entry = [&](int i) {
         uint64_t v = 0;
@@ -677,6 +684,21 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
                 if (!last) return 0;
                 r = this->last();
             } else {
+                // Landing before the leaf's first key, the key sought may only lie
+                // past the left neighbour's keys when the parent key that led here is
+                // true to that neighbour: a parent key left behind by a split (lower
+                // than the neighbour's highest key) would hide keys as missing.
+                if (lo == 0 && bounds.low && p->left != kNone) {
+                    const uint32_t left = p->left;
+                    CdxPage* q = load(left);
+                    if (!q) return e4index;
+                    if (!q->leaf() || q->right != off
+                        || (q->n > 0
+                            && std::memcmp(keyAt(*q, q->n - 1, keyLen_), bounds_.data(),
+                                           static_cast<std::size_t>(keyLen_))
+                                   > 0))
+                        return index_->table().engine().setError(e4index);
+                }
                 int rc = setCursor(off, lo, 1);
                 if (rc < 0) return rc;
                 if (last)
@@ -1198,21 +1220,36 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
     idx->mode_ = mode;
     idx->readOnly_ = ro;
     if (!idx->file_->readAt(th::kKeyLen, idx->headMid_, sizeof idx->headMid_)) return e4index;
+    if (int rc = idx->checkOtherEngine(); rc < 0) return rc;
     if (int rc = idx->readTagList(); rc < 0) return rc;
     if (int rc = idx->checkPending(); rc < 0) return rc;
     *out = std::move(idx);
     return 0;
 }
 
+// An index that another engine created or rebuilt names its header and page lengths
+// beside its signature; pages of another length than ours would be misread, so such a
+// file is refused.
+int Index::checkOtherEngine() const
+{
+    // headMid_ holds the header's bytes from kKeyLen on.
+    auto at = [this](int off) { return headMid_ + (off - th::kKeyLen); };
+    if (std::memcmp(at(cdx::file::kOtherSigAt), cdx::file::kOtherSig, sizeof cdx::file::kOtherSig) != 0) return 0;
+    if (le16(at(cdx::file::kHeaderLen)) != cdx::kHeaderSize || le16(at(cdx::file::kPageLen)) != kPage) return e4index;
+    return 0;
+}
+
 // A change of another workstation leaves its mark in the file header while it runs; a
 // mark still there once the index lock is ours was left by a workstation that died
-// within a change: the tags no longer agree with the table.
+// within a change: the tags no longer agree with the table. Bytes without the mark's
+// signature are no mark (another engine may have written anything there).
 int Index::checkPending()
 {
     auto pending = [this](uint32_t* v) {
-        unsigned char b[4];
-        if (!file_->readAt(cdx::file::kPending, b, sizeof b)) return false;
-        *v = le32(b);
+        unsigned char b[cdx::file::kMarkLen];
+        if (!file_->readAt(cdx::file::kMarkSigAt, b, sizeof b)) return false;
+        const bool ours = std::memcmp(b, cdx::file::kMarkSig, sizeof cdx::file::kMarkSig) == 0;
+        *v = ours ? le32(b + (cdx::file::kPending - cdx::file::kMarkSigAt)) : 0;
         return true;
     };
     uint32_t mark = 0;
@@ -2137,9 +2174,10 @@ int Index::changeBegin(long recNo, bool append)
     // in one write: counter, the header bytes between them as they stand, mark.
     bool ok;
     if (!bumped_) {
-        unsigned char b[cdx::file::kPending + 4 - cdx::file::kCounter];
+        unsigned char b[cdx::file::kMarkSigAt + cdx::file::kMarkLen - cdx::file::kCounter];
         putBe32(b, counter_ + 1);
         std::memcpy(b + 4, headMid_, sizeof headMid_);
+        std::memcpy(b + (cdx::file::kMarkSigAt - cdx::file::kCounter), cdx::file::kMarkSig, sizeof cdx::file::kMarkSig);
         putLe32(b + (cdx::file::kPending - cdx::file::kCounter), static_cast<uint32_t>(recNo));
         ok = file_->writeAt(cdx::file::kCounter, b, sizeof b);
         if (ok) {
@@ -2148,9 +2186,10 @@ int Index::changeBegin(long recNo, bool append)
             bumped_ = true;
         }
     } else {
-        unsigned char b[4];
-        putLe32(b, static_cast<uint32_t>(recNo));
-        ok = file_->writeAt(cdx::file::kPending, b, sizeof b);
+        unsigned char b[cdx::file::kMarkLen];
+        std::memcpy(b, cdx::file::kMarkSig, sizeof cdx::file::kMarkSig);
+        putLe32(b + (cdx::file::kPending - cdx::file::kMarkSigAt), static_cast<uint32_t>(recNo));
+        ok = file_->writeAt(cdx::file::kMarkSigAt, b, sizeof b);
     }
     if (!ok) {
         unlockIndex();
@@ -2165,8 +2204,8 @@ void Index::changeEnd(bool done)
     if (!changing_) return;
     changing_ = false;
     if (done) {
-        const unsigned char b[4] = {};
-        file_->writeAt(cdx::file::kPending, b, sizeof b);
+        const unsigned char b[cdx::file::kMarkLen] = {};
+        file_->writeAt(cdx::file::kMarkSigAt, b, sizeof b);
     }
     unlockIndex();
 }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/expr.h"
+#include "platform/engine/format.h"
 
 #include <cstdint>
 #include <memory>
@@ -204,6 +205,7 @@ private:
     static int create(Table& t, const std::string& path, const std::vector<TagSpec>& tags, std::unique_ptr<Index>* out);
     int readTagList();
     int checkPending();
+    int checkOtherEngine() const;
     int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
               const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc);
     int lockIndex(bool append = false); // an append's lock goes before other changes
@@ -274,7 +276,9 @@ private:
     bool stampKnown_ = false;
     bool held_ = false;
     uint32_t counter_ = 0; // the change counter, as last read or written
-    unsigned char headMid_[4] = {}; // file header bytes between the counter and the change mark
+    // File header bytes between the counter and the change mark, as they stand (another
+    // engine's lengths and signature among them).
+    unsigned char headMid_[fmt::cdx::file::kMarkSigAt - fmt::cdx::tag::kKeyLen] = {};
     bool bumped_ = false; // the counter moved in this hold of the write lock
     uint64_t allocEnd_ = 0; // where the next new page goes, in this hold of the write lock
     bool allocKnown_ = false;

@@ -90,6 +90,7 @@ struct Case {
     std::function<void(Bytes&)> damage;
     Seen where;
     int code;
+    bool seekSees = false; // some seek of a walk or check case reports it
 };
 
 class Damage : public ::testing::Test {
@@ -164,13 +165,16 @@ protected:
         if (k.where == Seen::walk || k.where == Seen::check) {
             // Every seek finds its record or reports the damage, never a key missing.
             d4tagSelect(d, d4tag(d, "TID"));
+            int reported = 0;
             for (int r = 1; r <= kRecords; ++r) {
                 char id[16];
                 std::snprintf(id, sizeof id, "R%05d", r);
                 int rc = d4seek(d, id);
                 EXPECT_TRUE(rc == k.code || (rc == 0 && d4recNo(d) == r)) << k.what << " seek " << id << " " << rc;
+                reported += rc == k.code;
                 code4errorCode(c, 0);
             }
+            if (k.seekSees) EXPECT_GT(reported, 0) << k.what;
             d4tagSelect(d, nullptr);
             EXPECT_EQ(k.code, d4check(d)) << k.what;
         }
@@ -276,7 +280,18 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
         {"key expression past the pool", ".CDX",
          [](Bytes& b) { b.putLe16(Pages{b}.tagHeader(0) + cdx::tag::kKeyExprLen, 600); }, Seen::openIndex,
          engine::e4index},
-        {"a change left unfinished by a dead workstation", ".CDX", [](Bytes& b) { b.putLe32(cdx::file::kPending, 77); },
+        {"a change left unfinished by a dead workstation", ".CDX",
+         [](Bytes& b) {
+             std::memcpy(b.at(cdx::file::kMarkSigAt), cdx::file::kMarkSig, sizeof cdx::file::kMarkSig);
+             b.putLe32(cdx::file::kPending, 77);
+         },
+         Seen::openIndex, engine::e4index},
+        {"pages of another engine's length", ".CDX",
+         [](Bytes& b) {
+             b.putLe16(cdx::file::kHeaderLen, 2048);
+             b.putLe16(cdx::file::kPageLen, 1024);
+             std::memcpy(b.at(cdx::file::kOtherSigAt), cdx::file::kOtherSig, sizeof cdx::file::kOtherSig);
+         },
          Seen::openIndex, engine::e4index},
         // Leaf chains of tag TID (the first in name order).
         {"leaf whose right neighbour is itself", ".CDX",
@@ -305,6 +320,20 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
              pg.put(root, 10);
          },
          Seen::check, engine::e4index},
+        {"interior key left below its child's highest key", ".CDX",
+         [&](Bytes& b) {
+             // As a split that moved keys into the first leaf but left its parent's key.
+             Pages pg{b};
+             engine::CdxPage root = pg.page(pg.root(0), 10);
+             ASSERT_FALSE(root.leaf());
+             engine::CdxPage first = pg.page(root.kids[0], 10);
+             ASSERT_TRUE(first.leaf());
+             const int mid = first.n / 2;
+             std::memcpy(root.keys.data(), first.keys.data() + mid * 10, 10);
+             root.recs[0] = first.recs[static_cast<std::size_t>(mid)];
+             pg.put(root, 10);
+         },
+         Seen::check, engine::e4index, true},
         {"interior entry above its child", ".CDX",
          [&](Bytes& b) {
              Pages pg{b};
