@@ -20,6 +20,7 @@
 #include <thread>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -845,4 +846,109 @@ TEST_F(Share, AHolderThatWaitsForALockLetsItsHoldsGoFirst)
     ASSERT_EQ(0, d4go(d, 3));
     EXPECT_EQ("trzecia", field(d, 2));
     EXPECT_EQ(0, d4unlock(d));
+}
+
+namespace {
+// Appends of this workstation and of two others at once, and key changes of this one
+// between them: every record arrives once and every tag agrees with the table, for
+// this workstation and for the others. The records' first field takes the IDs.
+void mixedWriters(const std::string& path, DATA4* d, long before)
+{
+    Peer p[2];
+    for (Peer& x : p) {
+        ASSERT_EQ(0, x.ask("open " + path + " 0 0"));
+        ASSERT_EQ(0, x.ask("index " + path));
+        ASSERT_EQ(0, x.ask("attempts -1"));
+    }
+    p[0].send("append 300 A"); // IDs of 7 characters: prefix and number
+    p[1].send("append 300 B");
+    for (int i = 0; i < 300; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "W%06d", i);
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        f4assign(d4fieldJVB(d, 1), id);
+        f4assign(d4fieldJVB(d, 2), id);
+        ASSERT_EQ(0, d4append(d)) << i;
+        if (i % 10 == 0) {
+            const long r = 1 + i % before;
+            ASSERT_EQ(0, d4lock(d, r));
+            ASSERT_EQ(0, d4go(d, r));
+            f4assign(d4fieldJVB(d, 2), ("ZMIANA " + std::to_string(i)).c_str());
+            ASSERT_EQ(0, d4writeVB(d, -1));
+            ASSERT_EQ(0, d4unlock(d));
+        }
+    }
+    for (Peer& x : p) EXPECT_EQ(0, x.answer());
+    const long total = before + 900;
+    ASSERT_EQ(total, d4recCountDo(d));
+    std::set<std::string> ids;
+    for (long r = before + 1; r <= total; ++r) {
+        ASSERT_EQ(0, d4go(d, r));
+        ids.insert(field(d, 1));
+    }
+    EXPECT_EQ(900u, ids.size());
+    EXPECT_EQ(0, d4check(d));
+    EXPECT_EQ(0, p[0].ask("check"));
+}
+} // namespace
+
+// A table that another xBase engine wrote (its index header holds that engine's own
+// lengths and signature) shared by three workstations at once.
+TEST_F(Share, MixedWritersKeepATableAnotherEngineWroteConsistent)
+{
+    std::filesystem::create_directories(dir.file("obcy"));
+    const std::string from = std::string(HARBOUR_FIXTURES) + "/orig/";
+    for (const char* f : {"towary.dbf", "towary.fpt", "towary.cdx"}) writeFile(dir.file("obcy/") + f, readFile(from + f));
+    const std::string path = dir.file("obcy/towary");
+    DATA4* t = d4open(c, path.c_str());
+    ASSERT_NE(nullptr, t) << code4errorCode(c, 0);
+    ASSERT_NE(nullptr, i4open(t, path.c_str())) << code4errorCode(c, 0);
+    code4lockAttempts(c, -1);
+    mixedWriters(path, t, 200);
+    // Its header fields are left as they stood.
+    EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(path + ".cdx").substr(0x10, 8));
+}
+
+// One of our tables after the other engine's rebuild (its lengths and signature in the
+// index header): shared as before, and a workstation killed in the middle of its
+// changes leaves either a clean index or one refused as damaged, never one misread.
+TEST_F(Share, OurTableAfterAnotherEnginesRebuildIsSharedAndAKilledChangeStillRefused)
+{
+    ASSERT_EQ(0, d4close(d));
+    d = nullptr;
+    {
+        std::string bytes = readFile(base + ".CDX");
+        bytes.replace(0x10, 8, std::string("\x00\x04\x00\x02RCHB", 8));
+        writeFile(base + ".CDX", bytes);
+    }
+    d = d4open(c, base.c_str());
+    ASSERT_NE(nullptr, d);
+    ASSERT_NE(nullptr, i4open(d, base.c_str())) << code4errorCode(c, 0); // no change taken as left behind
+    code4lockAttempts(c, -1);
+    mixedWriters(base, d, 5);
+    // A workstation dies within its changes; another goes on; the next open tells.
+    {
+        Peer k;
+        openPeer(k);
+        k.send("churn");
+        ASSERT_EQ(0, k.answer());
+        k.kill();
+    }
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    code4errGo(c2, 0);
+    DATA4* w = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, w);
+    if (i4open(w, base.c_str())) {
+        EXPECT_EQ(0, d4check(w)); // the kill fell between two changes
+    } else {
+        EXPECT_EQ(engine::e4index, code4errorCode(c2, 0));
+        // The mark is ours, beside the other engine's bytes.
+        const std::string head = readFile(base + ".CDX").substr(0x10, 16);
+        EXPECT_EQ(std::string("\x00\x04\x00\x02RCHBZMNA", 12), head.substr(0, 12));
+    }
+    EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(base + ".CDX").substr(0x10, 8));
+    code4initUndo(c2);
 }
