@@ -390,6 +390,7 @@ int Tag::readPage(uint32_t off, CdxPage& p)
 {
     if (off % kPage != 0 || off < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     const unsigned char* raw = index_->pageAt(off);
+    if (!raw && index_->stale_) return e4index; // started again by the caller, no error
     if (!raw) return index_->table().engine().setError(e4index);
     p.off = off;
     if (cdxDecodePage(raw, keyLen_, pad_, p) < 0) {
@@ -429,6 +430,9 @@ int Tag::writePage(const CdxPage& p)
 int Tag::refreshHeader()
 {
     if (!headerRead_) {
+        if (index_->unlockedRead_) {
+            if (int rc = index_->needFile(); rc != 0) return rc < 0 ? rc : e4index;
+        }
         unsigned char h[th::kHeadRead];
         if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
         dropCache();
@@ -2026,6 +2030,7 @@ void Index::dropCaches()
 const unsigned char* Index::pageAt(uint32_t off)
 {
     if (const unsigned char* p = pages_.find(off)) return p;
+    if (unlockedRead_ && needFile() != 0) return nullptr;
     unsigned char* p = pages_.claim(off);
     if (!file_->readAt(off, p, kPage)) return nullptr;
     pages_.keep(off);
@@ -2109,9 +2114,18 @@ void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t
     }
 }
 
-int Index::readLock()
+int Index::readLock(bool unlocked)
 {
     if (lockDepth_ > 0 || readDepth_++ > 0 || held_) return 0;
+    // Where locks stand in for a network mount's own (classic locks), its reads are
+    // only known to be fresh under a lock: the lock is taken.
+    if (unlocked && stampKnown_ && !classicLocks()) {
+        unsigned char s[cdx::file::kFileStampLen];
+        if (file_->readAt(cdx::file::kFileStamp, s, sizeof s) && std::memcmp(s, stamp_, sizeof s) == 0) {
+            unlockedRead_ = true;
+            return 0;
+        }
+    }
     int rc = waitLock(file_->fd(), kLockIndex, 1, false);
     if (rc != 0) {
         readDepth_ = 0;
@@ -2128,7 +2142,32 @@ int Index::readLock()
 void Index::readUnlock()
 {
     if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0 || held_) return;
+    if (unlockedRead_) {
+        unlockedRead_ = false;
+        return;
+    }
     ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+int Index::needFile()
+{
+    unlockedRead_ = false;
+    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    if (rc != 0) {
+        // The read goes on without a lock to let go; it fails here.
+        unlockedRead_ = true;
+        return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
+    }
+    unsigned char s[cdx::file::kFileStampLen];
+    if (!file_->readAt(cdx::file::kFileStamp, s, sizeof s)) return table_->engine().setError(e4index);
+    if (std::memcmp(s, stamp_, sizeof s) == 0) return 0;
+    // Changed since the counter was read without the lock: what the read has used so
+    // far may not go with what the file holds now.
+    std::memcpy(stamp_, s, sizeof s);
+    counter_ = be32(s + (cdx::file::kCounter - cdx::file::kFileStamp));
+    dropCaches();
+    stale_ = true;
+    return 1;
 }
 
 bool Index::hold()

@@ -343,6 +343,9 @@ private:
     int exclusiveBegin();
     void exclusiveEnd();
     int tagSkip(long n, long count);
+    // Runs a navigation call; when its read without the index lock found the index
+    // changed meanwhile (its caches are dropped), once more under the lock.
+    template <class F> auto again(F&& f) -> decltype(f());
     int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
     int indexesAdded(long rec);
     // Kept writes (Engine::writeKept).
@@ -364,6 +367,7 @@ private:
     int recLen_ = 0;
     long count_ = 0; // count last read from the header
     bool countStale_ = false; // another process changed an index since count_ was read
+    bool lockedRead_ = false; // navigation calls read their indexes under the read lock
     long recNo_ = 0;
     bool recPending_ = false; // rec_ is yet to be read for recNo_
     bool eof_ = false;

@@ -215,8 +215,23 @@ public:
     // A shared hold on the index lock while a reader walks the pages, so that it never
     // sees a half-made change of another process. Taking it checks the file's change
     // counter: when it moved, every cached page and tag header of the file is dropped.
-    int readLock();
+    //
+    // With unlocked, a read whose caches still hold takes no lock: the change counter
+    // read once without it shows that no change has begun since the caches were last
+    // validated (every writer moves it under the write lock before or with its first
+    // write), and such a read uses cached pages only. The first page or tag header it
+    // has to read from the file takes the lock and reads the counter again; when it
+    // moved, the caches are dropped and the read reports e4index with staleRead set,
+    // for its caller to start it again under the lock.
+    int readLock(bool unlocked = false);
     void readUnlock();
+    // Whether a read without the lock found the index changed since (and forgets it).
+    bool takeStale()
+    {
+        const bool s = stale_;
+        stale_ = false;
+        return s;
+    }
 
     // A hold: the shared index lock kept between calls, so that the reads of a long
     // operation (a document's lines) take no lock of their own and keep the caches. No
@@ -235,6 +250,9 @@ private:
     // when they moved, every cache of the file is dropped.
     int validate();
     void dropCaches();
+    // A read without the lock that needs the file: takes the lock. 0 when the caches
+    // still hold, 1 when they were dropped (the read starts again), or an error.
+    int needFile();
     // The page at off as the file holds it (from the page cache, else read into it);
     // nullptr when it cannot be read.
     const unsigned char* pageAt(uint32_t off);
@@ -275,6 +293,8 @@ private:
     unsigned char stamp_[8] = {}; // free-page pointer and change counter as last read
     bool stampKnown_ = false;
     bool held_ = false;
+    bool unlockedRead_ = false; // a read runs without the lock on what is cached
+    bool stale_ = false; // a read without the lock found the index changed
     uint32_t counter_ = 0; // the change counter, as last read or written
     // File header bytes between the counter and the change mark, as they stand (another
     // engine's lengths and signature among them).

@@ -28,6 +28,8 @@ bool g_classicLocks = false;
 int lockCommand() { return g_classicLocks ? F_SETLK : F_OFD_SETLK; }
 } // namespace
 
+bool classicLocks() { return g_classicLocks; }
+
 int ofdLock(int fd, int64_t start, int64_t len, bool exclusive)
 {
     struct flock fl { };

@@ -483,15 +483,16 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
 
 namespace {
 // Holds a tag's index for reading during one navigation call and brings the tag's
-// cache up to date with other processes' changes first.
+// cache up to date with other processes' changes first; unlocked, without the lock
+// while the caches hold (Index::readLock).
 struct TagRead {
     Tag* t = nullptr;
     bool locked = false;
     int rc = 0;
-    explicit TagRead(Tag* tag) : t(tag)
+    TagRead(Tag* tag, bool unlocked) : t(tag)
     {
         if (!t) return;
-        rc = t->index().readLock();
+        rc = t->index().readLock(unlocked);
         locked = rc == 0;
         if (rc == 0) rc = t->sync();
     }
@@ -501,6 +502,19 @@ struct TagRead {
     }
 };
 } // namespace
+
+template <class F> auto Table::again(F&& f) -> decltype(f())
+{
+    auto r = f();
+    bool stale = false;
+    for (auto& idx : indexes_) stale = idx->takeStale() || stale;
+    if (!stale) return r;
+    const bool was = lockedRead_;
+    lockedRead_ = true;
+    r = f();
+    lockedRead_ = was;
+    return r;
+}
 
 long Table::refreshCount()
 {
@@ -633,26 +647,28 @@ int Table::bottom() { return edge(false); }
 // The first (top) or last (bottom) record in the selected order.
 int Table::edge(bool top)
 {
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    long count = selected_ ? knownCount() : refreshCount();
-    if (count < 0) return static_cast<int>(count);
-    if (selected_) {
-        bool fromStart = top != selected_->descending();
-        long r = fromStart ? selected_->first() : selected_->last();
-        if (r < 0) return static_cast<int>(r);
-        if (r == 0) {
-            goEofState(count);
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        long count = selected_ ? knownCount() : refreshCount();
+        if (count < 0) return static_cast<int>(count);
+        if (selected_) {
+            bool fromStart = top != selected_->descending();
+            long r = fromStart ? selected_->first() : selected_->last();
+            if (r < 0) return static_cast<int>(r);
+            if (r == 0) {
+                goEofState(count);
+                return r4eof;
+            }
+            return readFromTag(r, count);
+        }
+        if (count == 0) {
+            goEofState(0);
             return r4eof;
         }
-        return readFromTag(r, count);
-    }
-    if (count == 0) {
-        goEofState(0);
-        return r4eof;
-    }
-    return readRecord(top ? 1 : count);
+        return readRecord(top ? 1 : count);
+    });
 }
 
 int Table::goEof()
@@ -666,33 +682,35 @@ int Table::goEof()
 
 int Table::skip(long n)
 {
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    // In tag order the count is read again only when the index saw a change, or when
-    // the tag names a record beyond it.
-    long count = selected_ ? knownCount() : refreshCount();
-    if (count < 0) return static_cast<int>(count);
-    if (selected_) return tagSkip(n, count);
-    if (count == 0) {
-        goEofState(0);
-        return n < 0 ? r4bof : r4eof;
-    }
-    long from = eof_ ? count + 1 : recNo_;
-    if (from > count + 1) from = count + 1;
-    long target = from + n;
-    if (n == 0 && (from < 1 || from > count)) return eof_ ? r4eof : r4bof;
-    if (target > count) {
-        goEofState(count);
-        return r4eof;
-    }
-    if (target < 1) {
-        int rc = readRecord(1);
-        if (rc < 0) return rc;
-        bof_ = true;
-        return r4bof;
-    }
-    return readRecord(target);
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        // In tag order the count is read again only when the index saw a change, or when
+        // the tag names a record beyond it.
+        long count = selected_ ? knownCount() : refreshCount();
+        if (count < 0) return static_cast<int>(count);
+        if (selected_) return tagSkip(n, count);
+        if (count == 0) {
+            goEofState(0);
+            return n < 0 ? r4bof : r4eof;
+        }
+        long from = eof_ ? count + 1 : recNo_;
+        if (from > count + 1) from = count + 1;
+        long target = from + n;
+        if (n == 0 && (from < 1 || from > count)) return eof_ ? r4eof : r4bof;
+        if (target > count) {
+            goEofState(count);
+            return r4eof;
+        }
+        if (target < 1) {
+            int rc = readRecord(1);
+            if (rc < 0) return rc;
+            bof_ = true;
+            return r4bof;
+        }
+        return readRecord(target);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1501,13 +1519,15 @@ int Table::locateCurrent(Tag* t, bool* found)
 
 int Table::tagSync(Tag* t)
 {
-    if (!t || recNo_ < 1 || recNo_ > count_) return 0;
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(t);
-    if (tagRead.rc < 0) return tagRead.rc;
-    bool found = false;
-    int rc = locateCurrent(t, &found);
-    return rc < 0 ? rc : 0;
+    return again([&]() -> int {
+        if (!t || recNo_ < 1 || recNo_ > count_) return 0;
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(t, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        bool found = false;
+        int rc = locateCurrent(t, &found);
+        return rc < 0 ? rc : 0;
+    });
 }
 
 int Table::tagSkip(long n, long count)
@@ -1617,85 +1637,93 @@ int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len
 int Table::seek(std::string_view key)
 {
     g_seeks.fetch_add(1, std::memory_order_relaxed);
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    Tag* t = selected_;
-    if (!t) return err(e4tagName);
-    long count = knownCount();
-    if (count < 0) return static_cast<int>(count);
-    if (seekKey_.size() < 256) seekKey_.resize(256);
-    int len = 0;
-    tagSeekKey(t, key, seekKey_.data(), &len);
-    bool exact = false;
-    long r = t->seek(seekKey_.data(), len, &exact, t->descending());
-    if (r < 0) return static_cast<int>(r);
-    if (r == 0) {
-        goEofState(count);
-        return r4eof;
-    }
-    int rc = readFromTag(r, count);
-    if (rc < 0) return rc;
-    return exact ? 0 : r4after;
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        Tag* t = selected_;
+        if (!t) return err(e4tagName);
+        long count = knownCount();
+        if (count < 0) return static_cast<int>(count);
+        if (seekKey_.size() < 256) seekKey_.resize(256);
+        int len = 0;
+        tagSeekKey(t, key, seekKey_.data(), &len);
+        bool exact = false;
+        long r = t->seek(seekKey_.data(), len, &exact, t->descending());
+        if (r < 0) return static_cast<int>(r);
+        if (r == 0) {
+            goEofState(count);
+            return r4eof;
+        }
+        int rc = readFromTag(r, count);
+        if (rc < 0) return rc;
+        return exact ? 0 : r4after;
+    });
 }
 
 int Table::seekNext(std::string_view key)
 {
-    Tag* t = selected_;
-    if (!t) return err(e4tagName);
-    if (int rc = flushRecord(); rc != 0) return rc;
-    if (seekKey_.size() < 256) seekKey_.resize(256);
-    int len = 0;
-    tagSeekKey(t, key, seekKey_.data(), &len);
-    TagRead tagRead(t);
-    if (tagRead.rc < 0) return tagRead.rc;
-    long count = knownCount();
-    if (count < 0) return static_cast<int>(count);
-    if (eof_ || recNo_ < 1 || recNo_ > count) return seek(key);
-    const unsigned char* cur = t->currentKey();
-    if (std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) != 0) return seek(key);
-    int rc = tagSkip(1, count);
-    if (rc != 0) return rc;
-    cur = t->currentKey();
-    return std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) == 0 ? 0 : r4after;
+    return again([&]() -> int {
+        Tag* t = selected_;
+        if (!t) return err(e4tagName);
+        if (int rc = flushRecord(); rc != 0) return rc;
+        if (seekKey_.size() < 256) seekKey_.resize(256);
+        int len = 0;
+        tagSeekKey(t, key, seekKey_.data(), &len);
+        TagRead tagRead(t, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        long count = knownCount();
+        if (count < 0) return static_cast<int>(count);
+        if (eof_ || recNo_ < 1 || recNo_ > count) return seek(key);
+        const unsigned char* cur = t->currentKey();
+        if (std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) != 0) return seek(key);
+        int rc = tagSkip(1, count);
+        if (rc != 0) return rc;
+        cur = t->currentKey();
+        return std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) == 0 ? 0 : r4after;
+    });
 }
 
 double Table::position()
 {
-    long count = refreshCount();
-    if (count <= 0) return 0.0;
-    if (eof_ || recNo_ > count) return 1.0;
-    if (recNo_ < 1) return 0.0;
-    if (!selected_) return count == 1 ? 0.0 : double(recNo_ - 1) / double(count - 1);
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return 0.0;
-    double p = selected_->position();
-    return selected_->descending() ? 1.0 - p : p;
+    return again([&]() -> double {
+        long count = refreshCount();
+        if (count <= 0) return 0.0;
+        if (eof_ || recNo_ > count) return 1.0;
+        if (recNo_ < 1) return 0.0;
+        if (!selected_) return count == 1 ? 0.0 : double(recNo_ - 1) / double(count - 1);
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return 0.0;
+        double p = selected_->position();
+        return selected_->descending() ? 1.0 - p : p;
+    });
 }
 
 int Table::positionSet(double x)
 {
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    long count = selected_ ? knownCount() : refreshCount();
-    if (count < 0) return static_cast<int>(count);
-    if (x < 0) x = 0;
-    if (x > 1) x = 1;
-    if (!selected_) {
-        if (count == 0) {
-            goEofState(0);
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        long count = selected_ ? knownCount() : refreshCount();
+        if (count < 0) return static_cast<int>(count);
+        if (x < 0) x = 0;
+        if (x > 1) x = 1;
+        if (!selected_) {
+            if (count == 0) {
+                goEofState(0);
+                return r4eof;
+            }
+            return readRecord(1 + std::lround(x * double(count - 1)));
+        }
+        long r = selected_->positionSet(selected_->descending() ? 1.0 - x : x);
+        if (r < 0) return static_cast<int>(r);
+        if (r == 0) {
+            goEofState(count);
             return r4eof;
         }
-        return readRecord(1 + std::lround(x * double(count - 1)));
-    }
-    long r = selected_->positionSet(selected_->descending() ? 1.0 - x : x);
-    if (r < 0) return static_cast<int>(r);
-    if (r == 0) {
-        goEofState(count);
-        return r4eof;
-    }
-    return readFromTag(r, count);
+        return readFromTag(r, count);
+    });
 }
 
 int Table::check()

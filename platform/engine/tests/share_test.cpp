@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -412,6 +413,81 @@ TEST_F(Share, AReaderDropsItsCachedPagesWhenAnotherEngineMovesTheFileCounter)
     EXPECT_EQ("Q3", field(d, 1));
     EXPECT_EQ(engine::r4after, d4seek(d, "R3"));
     EXPECT_EQ(0, d4check(d));
+}
+
+// While another engine's change is under way (its index lock held, its pages written,
+// the counter not yet moved), a seek on pages this workstation has cached answers at
+// once from them, as before the change; a seek that needs a page from the file waits
+// for the change to end and then sees it whole.
+TEST_F(Share, ASeekOnCachedPagesDoesNotWaitForAnotherEnginesChange)
+{
+    for (int i = 1; i <= 600; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "K%05d", i);
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        f4assign(d4fieldJVB(d, 1), id);
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_EQ(0, d4flush(d));
+    // The change: record 3 gets the ID "Q3", made on a copy by another workstation.
+    const std::string copy = dir.file("KOPIA");
+    writeFile(copy + ".DBF", readFile(base + ".DBF"));
+    writeFile(copy + ".CDX", readFile(base + ".CDX"));
+    {
+        CODE4* c2 = d4init_v();
+        code4autoOpen(c2, 0);
+        DATA4* k = d4open(c2, copy.c_str());
+        ASSERT_NE(nullptr, k);
+        ASSERT_NE(nullptr, i4open(k, copy.c_str()));
+        ASSERT_EQ(0, d4go(k, 3));
+        f4assign(d4fieldJVB(k, 1), "Q3");
+        ASSERT_EQ(0, d4writeVB(k, -1));
+        code4initUndo(c2);
+    }
+    const long size = fileSize(base + ".CDX");
+    ASSERT_EQ(size, fileSize(copy + ".CDX"));
+    const long recordAt = 32 + 2 * 32 + 1 + 2 * 31;
+    // The reader: a workstation that has used the first leaf of the ID tag only.
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    DATA4* r = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, r);
+    ASSERT_NE(nullptr, i4open(r, base.c_str()));
+    d4tagSelect(r, d4tag(r, "TID"));
+    ASSERT_EQ(0, d4seek(r, "K00001"));
+    Peer other;
+    ASSERT_EQ(0, other.ask("foreignbegin " + base + ".CDX " + base + ".CDX " + copy + ".CDX 1024 "
+                           + std::to_string(size - 1024) + " " + base + ".DBF " + copy + ".DBF "
+                           + std::to_string(recordAt) + " 31"));
+    EXPECT_EQ(0, d4seek(r, "K00002"));
+    EXPECT_EQ(7, d4recNo(r));
+    EXPECT_EQ(0, d4skip(r, 1));
+    EXPECT_EQ(8, d4recNo(r));
+    std::atomic<int> found{1};
+    std::atomic<long> tid{0};
+    std::thread reader([&] {
+        tid = static_cast<long>(::syscall(SYS_gettid));
+        found = d4seek(r, "Q3"); // its leaf is not cached: it waits for the lock
+    });
+    // The change ends once the reader waits in the lock call (or has ended).
+    auto waitsInFcntl = [&] {
+        if (tid == 0) return false;
+        std::ifstream in("/proc/self/task/" + std::to_string(tid.load()) + "/syscall");
+        long nr = -1;
+        return in >> nr && nr == SYS_fcntl;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (found == 1 && !waitsInFcntl() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_EQ(1, found.load()); // still waiting
+    ASSERT_EQ(0, other.ask("foreignend"));
+    reader.join();
+    EXPECT_EQ(0, found.load());
+    EXPECT_EQ(3, d4recNo(r));
+    EXPECT_EQ("Q3", field(r, 1));
+    EXPECT_EQ(engine::r4after, d4seek(r, "R3"));
+    EXPECT_EQ(0, code4errorCode(c2, 0));
+    EXPECT_EQ(0, d4check(r));
+    code4initUndo(c2);
 }
 
 TEST_F(Share, SeeksFindEveryRecordAnotherWorkstationHasAppended)
