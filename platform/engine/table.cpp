@@ -11,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -133,15 +134,31 @@ void Field::assignLong(long v)
     table_->changed_ = true;
 }
 
+// The number the field's digits give; a blank field is 0. In a numeric field anything
+// else where the digits belong (a damaged record, or the asterisks of a value too wide
+// for the field) is no number: it reads as NaN, with e4data pending. Other fields give
+// the number their text begins with, as before.
 double Field::asDouble() const
 {
     const char* p = ptr();
     const char* e = p + len_;
-    while (p < e && (*p == ' ' || *p == '\0')) ++p;
-    if (p < e && *p == '+') ++p;
+    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (p < e && blank(*p)) ++p;
+    if (type_ != 'N' && type_ != 'F') {
+        if (p < e && *p == '+') ++p;
+        double v = 0;
+        auto r = std::from_chars(p, e, v);
+        return r.ec != std::errc() ? 0.0 : v;
+    }
+    while (e > p && blank(e[-1])) --e;
+    if (p == e) return 0.0;
+    if (*p == '+') ++p;
     double v = 0;
-    auto r = std::from_chars(p, e, v);
-    if (r.ec != std::errc()) return 0.0;
+    auto r = std::from_chars(p, e, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) {
+        table_->err(e4data);
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     return v;
 }
 
@@ -170,7 +187,7 @@ std::string_view Field::memo()
         table_->loadRecord();
         memoLoaded_ = true;
         long block = table_->memoBlock(*this);
-        if (block < 0 || !table_->memo_) {
+        if (block < 0 || !table_->memo_ || (block > 0 && table_->memoShared(*this, block))) {
             memo_.clear();
             if (block != 0) table_->err(e4read);
         } else if (int rc = table_->memo_->read(block, memo_); rc < 0) {
@@ -716,9 +733,11 @@ int Table::skip(long n)
 // ---------------------------------------------------------------------------
 // Table: memos in the record
 
-long Table::memoBlock(const Field& f) const
+long Table::memoBlock(const Field& f) const { return memoBlockIn(rec_.data(), f); }
+
+long Table::memoBlockIn(const char* record, const Field& f)
 {
-    const char* p = rec_.data() + f.offset_;
+    const char* p = record + f.offset_;
     long v = 0;
     bool digits = false;
     for (int i = 0; i < f.len_; ++i) {
@@ -733,6 +752,50 @@ long Table::memoBlock(const Field& f) const
         digits = true;
     }
     return v;
+}
+
+void Table::scanMemoOwners()
+{
+    memoOwners_.clear();
+    memoOwnersKnown_ = true;
+    const long count = refreshCount();
+    if (count <= 0) return;
+    const std::size_t recLen = static_cast<std::size_t>(recLen_);
+    const std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / recLen);
+    std::vector<char> buf(perBlock * recLen);
+    for (long r = 1; r <= count;) {
+        const std::size_t n = std::min<std::size_t>(perBlock, static_cast<std::size_t>(count - r + 1));
+        if (!dbf_->readAt(recordOffset(r), buf.data(), n * recLen)) return; // looked at as they are read
+        for (std::size_t k = 0; k < n; ++k, ++r)
+            for (const Field& f : fields_) {
+                if (!f.isMemo()) continue;
+                const long block = memoBlockIn(buf.data() + k * recLen, f);
+                if (block > 0) memoOwners_.emplace(block, uint64_t(r) << 8 | uint64_t(f.number_));
+            }
+    }
+}
+
+// Blocks are never handed to another record while one names them (a memo rewritten
+// takes its own block again or a new one at the file's end), so a block that two
+// fields name is damage. The first of them in record order keeps it; the owner known
+// is read again from the file before the other is refused (it may have moved on:
+// another workstation's change, a pack).
+bool Table::memoShared(const Field& f, long block)
+{
+    if (!memoOwnersKnown_) scanMemoOwners();
+    const uint64_t me = uint64_t(recNo_) << 8 | uint64_t(f.number_);
+    auto [it, added] = memoOwners_.emplace(block, me);
+    if (added || it->second == me) return false;
+    const long owner = static_cast<long>(it->second >> 8);
+    const Field* of = fieldAt(static_cast<int>(it->second & 0xFF));
+    if (owner < recNo_ || (owner == recNo_ && of && of->number_ < f.number_)) {
+        std::vector<char> rec(static_cast<std::size_t>(recLen_));
+        if (of && owner >= 1 && dbf_->readAt(recordOffset(owner), rec.data(), rec.size())
+            && memoBlockIn(rec.data(), *of) == block)
+            return true;
+    }
+    it->second = me; // the owner names another block now, or comes after this record
+    return false;
 }
 
 void Table::setMemoBlock(Field& f, long block)
@@ -1141,6 +1204,7 @@ int Table::pack()
         ~End() { t->exclusiveEnd(); }
     } exclusiveGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
+    memoOwnersKnown_ = false; // records move
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
     std::vector<char> buf(static_cast<std::size_t>(recLen_));
@@ -1188,6 +1252,7 @@ int Table::memoCompress()
         }
     } memoGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
+    memoOwnersKnown_ = false; // blocks move
     loadRecord(); // the buffer serves the copy below
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -354,4 +356,71 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
          engine::e4data},
     };
     for (const Case& k : cases) expectCase(k);
+}
+
+// Two records naming one memo block: the later of them in record order reports the
+// damage whichever is read first; the earlier keeps its memo.
+TEST_F(Damage, TwoRecordsSharingAMemoBlockReportTheDamage)
+{
+    const int headerLen = fmt::dbf::kFieldsAt + 3 * fmt::dbf::kFieldSize + 1;
+    const int recLen = 1 + 10 + 20 + 10;
+    auto memoField = [&](int rec) { return static_cast<std::size_t>(headerLen + (rec - 1) * recLen + 31); };
+    {
+        Bytes b(base + ".DBF");
+        std::memcpy(b.at(memoField(5)), b.at(memoField(3)), 10);
+    }
+    for (const std::vector<int>& order : {std::vector<int>{3, 5, 4}, std::vector<int>{5, 3, 4}}) {
+        DATA4* d = d4open(c, base.c_str());
+        ASSERT_NE(nullptr, d);
+        for (int rec : order) {
+            ASSERT_EQ(0, d4go(d, rec));
+            code4errorCode(c, 0);
+            const std::string memo = f4memoPtr(d4fieldJVB(d, 3));
+            char id[16];
+            std::snprintf(id, sizeof id, "R%05d", rec);
+            EXPECT_EQ(rec == 5 ? "" : id, memo) << order[0] << " " << rec;
+            EXPECT_EQ(rec == 5 ? engine::e4read : 0, code4errorCode(c, 0)) << order[0] << " " << rec;
+        }
+        d4close(d);
+    }
+}
+
+// Numbers as numeric fields hold them, and what no number is: damaged digits and the
+// asterisks of a value too wide read as NaN with the error pending, never as a number.
+TEST(DamagedNumber, GarbageWhereDigitsBelongIsNoNumber)
+{
+    TempDir dir;
+    CODE4* c = d4init_v();
+    code4errGo(c, 0);
+    const FIELD4INFO fields[] = {{"KWOTA", 'N', 8, 2, 0}, {nullptr, 0, 0, 0, 0}};
+    const std::string base = dir.file("LICZBY");
+    DATA4* d = d4create(c, base.c_str(), fields, nullptr);
+    ASSERT_NE(nullptr, d);
+    struct Stored {
+        const char* bytes;
+        double value; // NaN: no number
+    };
+    const double no = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Stored> cases = {
+        {"   12.50", 12.5}, {"        ", 0}, {"   -3.25", -3.25}, {"+7      ", 7},   {"  12x4  ", no},
+        {"********", no},   {"1.5e3   ", no}, {" 12 34  ", no},   {"--5     ", no}, {"12.5\x01  ", no},
+    };
+    for (const Stored& s : cases) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        f4assignNVB(d4fieldJVB(d, 1), s.bytes, 8);
+        ASSERT_EQ(0, d4append(d));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(0, d4go(d, static_cast<long>(i + 1)));
+        code4errorCode(c, 0);
+        const double v = f4double(d4fieldJVB(d, 1));
+        if (std::isnan(cases[i].value)) {
+            EXPECT_TRUE(std::isnan(v)) << cases[i].bytes << " read as " << v;
+            EXPECT_EQ(engine::e4data, code4errorCode(c, 0)) << cases[i].bytes;
+        } else {
+            EXPECT_EQ(cases[i].value, v) << cases[i].bytes;
+            EXPECT_EQ(0, code4errorCode(c, 0)) << cases[i].bytes;
+        }
+    }
+    code4initUndo(c);
 }
