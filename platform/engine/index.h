@@ -265,7 +265,7 @@ private:
     // Pages as the file holds them, in slots chosen by page number; a slot is valid
     // while its generation is the cache's (dropping them all is one increment).
     struct PageCache {
-        static constexpr std::size_t kSlots = 8192; // 4 MB, taken as pages are used
+        static constexpr std::size_t kSlots = 32768; // 16 MB, taken as pages are used
         std::unique_ptr<unsigned char[]> bytes;
         std::unique_ptr<uint64_t[]> keys; // generation << 32 | page offset
         uint32_t generation = 1;
