@@ -176,8 +176,7 @@ void ServerTopic::acceptReady()
         }
         uid_t uid = 0;
         const bool ours = net::peerUid(fd, &uid) && uid == ::geteuid();
-        if (!ours
-            || (connections_.size() >= std::size_t(std::max(0, limits().connections)) && !endQuietest())) {
+        if (!ours || (connections_.size() >= std::size_t(std::max(0, limits().connections)) && !endQuietest())) {
             // Another user's program, or one connection too many with none quiet to make
             // room: tell it why and take nothing from it.
             const QByteArray refusal = encodeFrame(failure(0, ours ? Error::Busy : Error::Refused));
@@ -201,8 +200,7 @@ bool ServerTopic::endQuietest()
     ServerConnection* pick = nullptr;
     for (const auto& [raw, conn] : connections_) {
         const Channel* ch = conn->channel;
-        if (!ch || !ch->isOpen() || !conn->advised.empty() || conn->handling > 0 || ch->receiving()
-            || ch->queued() > 0)
+        if (!ch || !ch->isOpen() || !conn->advised.empty() || conn->handling > 0 || ch->receiving() || ch->queued() > 0)
             continue;
         if (!pick || conn->heard < pick->heard) pick = raw;
     }

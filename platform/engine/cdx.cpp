@@ -700,7 +700,7 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
                         || (q->n > 0
                             && std::memcmp(keyAt(*q, q->n - 1, keyLen_), bounds_.data(),
                                            static_cast<std::size_t>(keyLen_))
-                                   > 0))
+                                > 0))
                         return index_->table().engine().setError(e4index);
                 }
                 int rc = setCursor(off, lo, 1);
@@ -1246,14 +1246,26 @@ int Index::checkOtherEngine() const
 // A change of another workstation leaves its mark in the file header while it runs; a
 // mark still there once the index lock is ours was left by a workstation that died
 // within a change: the tags no longer agree with the table. Bytes without the mark's
-// signature are no mark (another engine may have written anything there).
+// signature are no mark (another engine may have written anything there), but for the
+// mark of an earlier release in its old place.
 int Index::checkPending()
 {
     auto pending = [this](uint32_t* v) {
-        unsigned char b[cdx::file::kMarkLen];
-        if (!file_->readAt(cdx::file::kMarkSigAt, b, sizeof b)) return false;
-        const bool ours = std::memcmp(b, cdx::file::kMarkSig, sizeof cdx::file::kMarkSig) == 0;
-        *v = ours ? le32(b + (cdx::file::kPending - cdx::file::kMarkSigAt)) : 0;
+        unsigned char b[cdx::file::kMarkSigAt + cdx::file::kMarkLen - cdx::file::kOldPending];
+        if (!file_->readAt(cdx::file::kOldPending, b, sizeof b)) return false;
+        auto at = [&b](int off) { return b + (off - cdx::file::kOldPending); };
+        static constexpr unsigned char kNone[4] = {};
+        if (std::memcmp(at(cdx::file::kMarkSigAt), cdx::file::kMarkSig, sizeof cdx::file::kMarkSig) == 0)
+            *v = le32(at(cdx::file::kPending));
+        else if (std::memcmp(at(cdx::file::kOtherSigAt), kNone, sizeof kNone) == 0) {
+            // An earlier release's mark names a record of the table or the one appended
+            // after them; anything else there is some other writer's.
+            const uint32_t rec = le32(at(cdx::file::kOldPending));
+            const long count = table_->recCount();
+            *v = count >= 0 && rec <= static_cast<uint64_t>(count) + 1 ? rec : 0;
+        } else {
+            *v = 0;
+        }
         return true;
     };
     uint32_t mark = 0;

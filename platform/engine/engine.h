@@ -335,10 +335,10 @@ private:
     void goEofState(long count);
     long memoBlock(const Field& f) const;
     static long memoBlockIn(const char* record, const Field& f); // in a record image
-    // Whether another record's memo field (or another memo field of this record) names
-    // the block that field f of the current record names: a damaged memo file.
+    // Whether another record's memo field (or another memo field of this record) read
+    // before names the block that field f of the current record names: a damaged memo
+    // file.
     bool memoShared(const Field& f, long block);
-    void scanMemoOwners();
     void setMemoBlock(Field& f, long block);
     void touchDate();
     int readFromTag(long rec, long count);
@@ -398,10 +398,9 @@ private:
     std::vector<char> changing_; // per index: its keys change in the write under way
     std::vector<unsigned char> seekKey_;
     std::map<long, std::vector<char>> kept_; // kept images of records, by number
-    // The memo blocks the records name, each with the first record (and its field) that
-    // names it: (record << 8 | field number) by block. Read once, at the first memo read.
+    // The blocks of the memos read, each with the record (and its field) that named it:
+    // (record << 8 | field number) by block.
     std::map<long, uint64_t> memoOwners_;
-    bool memoOwnersKnown_ = false;
     std::map<long, char> marks_; // marked records: their own deletion mark
     std::vector<long> retained_; // record locks kept until the kept images are written
     bool keysChange_ = false; // the write under way changes keys

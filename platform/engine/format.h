@@ -134,7 +134,12 @@ constexpr int kHeadRead = kKeyLen; // root, free list and counter
 // kMarkSigAt, then the record number of the change (LE) at kPending; set under the index
 // write lock before a record and its keys change, zeroed when both are done. Without
 // the signature the bytes are no mark, whatever they hold.
+//
+// Earlier releases kept the record number of the mark (LE) at kOldPending, with nothing
+// after it: a non-zero number there without another engine's signature beside it is a
+// change that one of those left unfinished.
 namespace file {
+constexpr int kOldPending = 0x10;
 constexpr int kHeaderLen = 0x10; // another engine's header length (LE 16)
 constexpr int kPageLen = 0x12; // another engine's page length (LE 16)
 constexpr int kOtherSigAt = 0x14; // the signature beside them

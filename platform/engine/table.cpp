@@ -754,47 +754,26 @@ long Table::memoBlockIn(const char* record, const Field& f)
     return v;
 }
 
-void Table::scanMemoOwners()
-{
-    memoOwners_.clear();
-    memoOwnersKnown_ = true;
-    const long count = refreshCount();
-    if (count <= 0) return;
-    const std::size_t recLen = static_cast<std::size_t>(recLen_);
-    const std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / recLen);
-    std::vector<char> buf(perBlock * recLen);
-    for (long r = 1; r <= count;) {
-        const std::size_t n = std::min<std::size_t>(perBlock, static_cast<std::size_t>(count - r + 1));
-        if (!dbf_->readAt(recordOffset(r), buf.data(), n * recLen)) return; // looked at as they are read
-        for (std::size_t k = 0; k < n; ++k, ++r)
-            for (const Field& f : fields_) {
-                if (!f.isMemo()) continue;
-                const long block = memoBlockIn(buf.data() + k * recLen, f);
-                if (block > 0) memoOwners_.emplace(block, uint64_t(r) << 8 | uint64_t(f.number_));
-            }
-    }
-}
-
 // Blocks are never handed to another record while one names them (a memo rewritten
 // takes its own block again or a new one at the file's end), so a block that two
-// fields name is damage. The first of them in record order keeps it; the owner known
-// is read again from the file before the other is refused (it may have moved on:
-// another workstation's change, a pack).
+// fields name is damage. The memos read so far are known by their blocks; a read that
+// finds its block known for another field reads that one's record again from the file
+// (it may have moved on: another workstation's change) and, when it still names the
+// block, reports the damage. What is known grows with the memos read, never with the
+// table: nothing else is read for it.
 bool Table::memoShared(const Field& f, long block)
 {
-    if (!memoOwnersKnown_) scanMemoOwners();
     const uint64_t me = uint64_t(recNo_) << 8 | uint64_t(f.number_);
     auto [it, added] = memoOwners_.emplace(block, me);
     if (added || it->second == me) return false;
     const long owner = static_cast<long>(it->second >> 8);
     const Field* of = fieldAt(static_cast<int>(it->second & 0xFF));
-    if (owner < recNo_ || (owner == recNo_ && of && of->number_ < f.number_)) {
+    if (of && owner >= 1 && owner <= count_) {
         std::vector<char> rec(static_cast<std::size_t>(recLen_));
-        if (of && owner >= 1 && dbf_->readAt(recordOffset(owner), rec.data(), rec.size())
-            && memoBlockIn(rec.data(), *of) == block)
+        if (dbf_->readAt(recordOffset(owner), rec.data(), rec.size()) && memoBlockIn(rec.data(), *of) == block)
             return true;
     }
-    it->second = me; // the owner names another block now, or comes after this record
+    it->second = me; // the other names another block now
     return false;
 }
 
@@ -1204,7 +1183,7 @@ int Table::pack()
         ~End() { t->exclusiveEnd(); }
     } exclusiveGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
-    memoOwnersKnown_ = false; // records move
+    memoOwners_.clear(); // records move
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
     std::vector<char> buf(static_cast<std::size_t>(recLen_));
@@ -1252,7 +1231,7 @@ int Table::memoCompress()
         }
     } memoGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
-    memoOwnersKnown_ = false; // blocks move
+    memoOwners_.clear(); // blocks move
     loadRecord(); // the buffer serves the copy below
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);

@@ -288,6 +288,8 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
              b.putLe32(cdx::file::kPending, 77);
          },
          Seen::openIndex, engine::e4index},
+        {"a change left unfinished by an earlier release", ".CDX",
+         [](Bytes& b) { b.putLe32(cdx::file::kOldPending, 77); }, Seen::openIndex, engine::e4index},
         {"pages of another engine's length", ".CDX",
          [](Bytes& b) {
              b.putLe16(cdx::file::kHeaderLen, 2048);
@@ -358,8 +360,9 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
     for (const Case& k : cases) expectCase(k);
 }
 
-// Two records naming one memo block: the later of them in record order reports the
-// damage whichever is read first; the earlier keeps its memo.
+// Two records naming one memo block: whichever of them is read second reports the
+// damage (in either order, and again when read once more); the other record's memo and
+// every other record's read as before.
 TEST_F(Damage, TwoRecordsSharingAMemoBlockReportTheDamage)
 {
     const int headerLen = fmt::dbf::kFieldsAt + 3 * fmt::dbf::kFieldSize + 1;
@@ -369,17 +372,17 @@ TEST_F(Damage, TwoRecordsSharingAMemoBlockReportTheDamage)
         Bytes b(base + ".DBF");
         std::memcpy(b.at(memoField(5)), b.at(memoField(3)), 10);
     }
-    for (const std::vector<int>& order : {std::vector<int>{3, 5, 4}, std::vector<int>{5, 3, 4}}) {
+    for (const std::vector<int>& order : {std::vector<int>{3, 4, 5, 3}, std::vector<int>{5, 4, 3, 5}}) {
         DATA4* d = d4open(c, base.c_str());
         ASSERT_NE(nullptr, d);
-        for (int rec : order) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int rec = order[i];
             ASSERT_EQ(0, d4go(d, rec));
             code4errorCode(c, 0);
             const std::string memo = f4memoPtr(d4fieldJVB(d, 3));
-            char id[16];
-            std::snprintf(id, sizeof id, "R%05d", rec);
-            EXPECT_EQ(rec == 5 ? "" : id, memo) << order[0] << " " << rec;
-            EXPECT_EQ(rec == 5 ? engine::e4read : 0, code4errorCode(c, 0)) << order[0] << " " << rec;
+            const bool damaged = rec == order[2];
+            EXPECT_EQ(damaged ? "" : rec == 4 ? "R00004" : "R00003", memo) << order[0] << " " << rec;
+            EXPECT_EQ(damaged ? engine::e4read : 0, code4errorCode(c, 0)) << order[0] << " " << rec;
         }
         d4close(d);
     }
@@ -402,8 +405,8 @@ TEST(DamagedNumber, GarbageWhereDigitsBelongIsNoNumber)
     };
     const double no = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Stored> cases = {
-        {"   12.50", 12.5}, {"        ", 0}, {"   -3.25", -3.25}, {"+7      ", 7},   {"  12x4  ", no},
-        {"********", no},   {"1.5e3   ", no}, {" 12 34  ", no},   {"--5     ", no}, {"12.5\x01  ", no},
+        {"   12.50", 12.5}, {"        ", 0},  {"   -3.25", -3.25}, {"+7      ", 7},  {"  12x4  ", no},
+        {"********", no},   {"1.5e3   ", no}, {" 12 34  ", no},    {"--5     ", no}, {"12.5\x01  ", no},
     };
     for (const Stored& s : cases) {
         ASSERT_EQ(0, d4appendStartVB(d, 0));

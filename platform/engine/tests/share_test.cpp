@@ -456,9 +456,10 @@ TEST_F(Share, ASeekOnCachedPagesDoesNotWaitForAnotherEnginesChange)
     d4tagSelect(r, d4tag(r, "TID"));
     ASSERT_EQ(0, d4seek(r, "K00001"));
     Peer other;
-    ASSERT_EQ(0, other.ask("foreignbegin " + base + ".CDX " + base + ".CDX " + copy + ".CDX 1024 "
-                           + std::to_string(size - 1024) + " " + base + ".DBF " + copy + ".DBF "
-                           + std::to_string(recordAt) + " 31"));
+    ASSERT_EQ(0,
+              other.ask("foreignbegin " + base + ".CDX " + base + ".CDX " + copy + ".CDX 1024 "
+                        + std::to_string(size - 1024) + " " + base + ".DBF " + copy + ".DBF " + std::to_string(recordAt)
+                        + " 31"));
     EXPECT_EQ(0, d4seek(r, "K00002"));
     EXPECT_EQ(7, d4recNo(r));
     EXPECT_EQ(0, d4skip(r, 1));
@@ -976,7 +977,8 @@ TEST_F(Share, MixedWritersKeepATableAnotherEngineWroteConsistent)
 {
     std::filesystem::create_directories(dir.file("obcy"));
     const std::string from = std::string(HARBOUR_FIXTURES) + "/orig/";
-    for (const char* f : {"towary.dbf", "towary.fpt", "towary.cdx"}) writeFile(dir.file("obcy/") + f, readFile(from + f));
+    for (const char* f : {"towary.dbf", "towary.fpt", "towary.cdx"})
+        writeFile(dir.file("obcy/") + f, readFile(from + f));
     const std::string path = dir.file("obcy/towary");
     DATA4* t = d4open(c, path.c_str());
     ASSERT_NE(nullptr, t) << code4errorCode(c, 0);
