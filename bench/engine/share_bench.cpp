@@ -342,7 +342,9 @@ void BM_AppendersUnderContention(benchmark::State& state)
                 continue;
             }
             CODE4* c = engineWithSuiteSettings();
-            code4lockAttempts(c, -1);
+            // The appenders keep the suite's lock settings, as a user's save does: an
+            // append waits for as long as another workstation's operation holds its locks.
+            if (k >= kAppenders) code4lockAttempts(c, -1);
             DATA4* d = d4open(c, base.c_str());
             int bad = !d || !i4open(d, base.c_str());
             std::mt19937 rnd(static_cast<unsigned>(k));

@@ -434,6 +434,7 @@ int Tag::refreshHeader()
             if (int rc = index_->needFile(); rc != 0) return rc < 0 ? rc : e4index;
         }
         unsigned char h[th::kHeadRead];
+        index_->missed_ = true;
         if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
         dropCache();
         root_ = le32(h + th::kRoot);
@@ -2043,6 +2044,7 @@ const unsigned char* Index::pageAt(uint32_t off)
 {
     if (const unsigned char* p = pages_.find(off)) return p;
     if (unlockedRead_ && needFile() != 0) return nullptr;
+    missed_ = true;
     unsigned char* p = pages_.claim(off);
     if (!file_->readAt(off, p, kPage)) return nullptr;
     pages_.keep(off);
@@ -2131,14 +2133,24 @@ int Index::readLock(bool unlocked)
     if (lockDepth_ > 0 || readDepth_++ > 0 || held_) return 0;
     // Where locks stand in for a network mount's own (classic locks), its reads are
     // only known to be fresh under a lock: the lock is taken.
+    int rc = r4locked;
     if (unlocked && stampKnown_ && !classicLocks()) {
-        unsigned char s[cdx::file::kFileStampLen];
-        if (file_->readAt(cdx::file::kFileStamp, s, sizeof s) && std::memcmp(s, stamp_, sizeof s) == 0) {
-            unlockedRead_ = true;
-            return 0;
+        // After a read that needed pages from the file the next one likely does too,
+        // and would pay for the counter twice (once without the lock, once under it):
+        // the lock is tried first, and only when another holds it is the read made on
+        // what is cached.
+        if (missed_) rc = ofdLock(file_->fd(), kLockIndex, 1, false);
+        if (rc == r4locked) {
+            unsigned char s[cdx::file::kFileStampLen];
+            if (file_->readAt(cdx::file::kFileStamp, s, sizeof s) && std::memcmp(s, stamp_, sizeof s) == 0) {
+                missed_ = false;
+                unlockedRead_ = true;
+                return 0;
+            }
         }
     }
-    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    missed_ = false;
+    if (rc != 0) rc = waitLock(file_->fd(), kLockIndex, 1, false);
     if (rc != 0) {
         readDepth_ = 0;
         return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);

@@ -217,12 +217,15 @@ public:
     // counter: when it moved, every cached page and tag header of the file is dropped.
     //
     // With unlocked, a read whose caches still hold takes no lock: the change counter
-    // read once without it shows that no change has begun since the caches were last
-    // validated (every writer moves it under the write lock before or with its first
-    // write), and such a read uses cached pages only. The first page or tag header it
+    // read once without it shows that no change has ended since the caches were last
+    // validated under the lock (every writer, ours or another engine's, moves it under
+    // the write lock before it lets go), and such a read uses cached pages only: what
+    // it sees is the index as it stood before any change still under way, as a reader
+    // that had the lock just before that writer would. The first page or tag header it
     // has to read from the file takes the lock and reads the counter again; when it
-    // moved, the caches are dropped and the read reports e4index with staleRead set,
-    // for its caller to start it again under the lock.
+    // moved, the caches are dropped and the read reports e4index with takeStale true,
+    // for its caller to start it again under the lock. After a read that needed the
+    // file the next read takes the lock at once.
     int readLock(bool unlocked = false);
     void readUnlock();
     // Whether a read without the lock found the index changed since (and forgets it).
@@ -295,6 +298,7 @@ private:
     bool held_ = false;
     bool unlockedRead_ = false; // a read runs without the lock on what is cached
     bool stale_ = false; // a read without the lock found the index changed
+    bool missed_ = false; // the last read needed pages or a tag header from the file
     uint32_t counter_ = 0; // the change counter, as last read or written
     // File header bytes between the counter and the change mark, as they stand (another
     // engine's lengths and signature among them).
