@@ -975,18 +975,24 @@ void mixedWriters(const std::string& path, DATA4* d, long before)
 // lengths and signature) shared by three workstations at once.
 TEST_F(Share, MixedWritersKeepATableAnotherEngineWroteConsistent)
 {
-    std::filesystem::create_directories(dir.file("obcy"));
-    const std::string from = std::string(HARBOUR_FIXTURES) + "/orig/";
-    for (const char* f : {"towary.dbf", "towary.fpt", "towary.cdx"})
-        writeFile(dir.file("obcy/") + f, readFile(from + f));
-    const std::string path = dir.file("obcy/towary");
-    DATA4* t = d4open(c, path.c_str());
-    ASSERT_NE(nullptr, t) << code4errorCode(c, 0);
-    ASSERT_NE(nullptr, i4open(t, path.c_str())) << code4errorCode(c, 0);
     code4lockAttempts(c, -1);
-    mixedWriters(path, t, 200);
-    // Its header fields are left as they stood.
-    EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(path + ".cdx").substr(0x10, 8));
+    // As that engine wrote it, after its rebuild, and after its pack (180 records).
+    for (const auto& [folder, count] :
+         {std::pair<const char*, long>{"orig", 200}, {"reindexed", 200}, {"packed", 180}}) {
+        SCOPED_TRACE(folder);
+        const std::string to = dir.file(folder);
+        std::filesystem::create_directories(to);
+        const std::string from = std::string(HARBOUR_FIXTURES) + "/" + folder + "/";
+        for (const char* f : {"towary.dbf", "towary.fpt", "towary.cdx"}) writeFile(to + "/" + f, readFile(from + f));
+        const std::string path = to + "/towary";
+        DATA4* t = d4open(c, path.c_str());
+        ASSERT_NE(nullptr, t) << code4errorCode(c, 0);
+        ASSERT_NE(nullptr, i4open(t, path.c_str())) << code4errorCode(c, 0);
+        mixedWriters(path, t, count);
+        ASSERT_EQ(0, d4close(t));
+        // Its header fields are left as they stood.
+        EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(path + ".cdx").substr(0x10, 8));
+    }
 }
 
 // One of our tables after the other engine's rebuild (its lengths and signature in the
