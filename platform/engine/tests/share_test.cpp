@@ -1036,3 +1036,42 @@ TEST_F(Share, OurTableAfterAnotherEnginesRebuildIsSharedAndAKilledChangeStillRef
     EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(base + ".CDX").substr(0x10, 8));
     code4initUndo(c2);
 }
+
+// A workstation that holds record 1 and the append bytes (its locks side by side, which
+// the system reports as one range) is no lock of the whole file: an append of another
+// workstation with a single attempt waits for it as for any append under way, and goes
+// in once it lets go.
+TEST_F(Share, AnAppendWaitsForAWorkstationHoldingRecordOneBesideTheAppendBytes)
+{
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    DATA4* w = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, w);
+    ASSERT_NE(nullptr, i4open(w, base.c_str()));
+    ASSERT_EQ(0, d4lock(w, 1));
+    ASSERT_EQ(0, d4lockAppend(w));
+    std::atomic<int> appended{1};
+    std::atomic<long> tid{0};
+    std::thread appender([&] {
+        tid = static_cast<long>(::syscall(SYS_gettid));
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        f4assign(d4fieldJVB(d, 1), "R6");
+        appended = d4append(d);
+    });
+    // Lets go once the append waits in the lock call (or has come back).
+    auto waitsInFcntl = [&] {
+        if (tid == 0) return false;
+        std::ifstream in("/proc/self/task/" + std::to_string(tid.load()) + "/syscall");
+        long nr = -1;
+        return in >> nr && nr == SYS_fcntl;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (appended == 1 && !waitsInFcntl() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    d4unlockAppend(w);
+    ASSERT_EQ(0, d4unlock(w));
+    appender.join();
+    EXPECT_EQ(0, appended.load());
+    EXPECT_EQ(6, d4recCountDo(d));
+    EXPECT_EQ(0, d4check(d));
+    code4initUndo(c2);
+}
