@@ -2097,9 +2097,16 @@ void Index::PageCache::drop()
 
 const unsigned char* Index::PageCache::find(uint32_t off) const
 {
-    std::size_t s = (off / kPage) % kSlots;
-    if (!keys || keys[s] != (uint64_t(generation) << 32 | off)) return nullptr;
-    return bytes.get() + s * kPage;
+    if (!keys) return nullptr;
+    const std::size_t set = (off / kPage) % kSets;
+    const uint64_t key = uint64_t(generation) << 32 | off;
+    for (std::size_t way = 0; way < 2; ++way) {
+        const std::size_t s = set * 2 + way;
+        if (keys[s] != key) continue;
+        recent[set] = static_cast<unsigned char>(way);
+        return bytes.get() + s * kPage;
+    }
+    return nullptr;
 }
 
 unsigned char* Index::PageCache::claim(uint32_t off)
@@ -2108,13 +2115,26 @@ unsigned char* Index::PageCache::claim(uint32_t off)
         // Left uninitialised: the system gives memory to the slots that are used.
         bytes.reset(new unsigned char[kSlots * kPage]);
         keys.reset(new uint64_t[kSlots]());
+        recent.reset(new unsigned char[kSets]());
     }
-    std::size_t s = (off / kPage) % kSlots;
-    keys[s] = 0;
-    return bytes.get() + s * kPage;
+    const std::size_t set = (off / kPage) % kSets;
+    // A slot of an older generation (or empty) first, else the one not used last.
+    std::size_t way = 1 - recent[set];
+    for (std::size_t w = 0; w < 2; ++w)
+        if (keys[set * 2 + w] >> 32 != generation) {
+            way = w;
+            break;
+        }
+    claimed = set * 2 + way;
+    keys[claimed] = 0;
+    return bytes.get() + claimed * kPage;
 }
 
-void Index::PageCache::keep(uint32_t off) { keys[(off / kPage) % kSlots] = uint64_t(generation) << 32 | off; }
+void Index::PageCache::keep(uint32_t off)
+{
+    keys[claimed] = uint64_t(generation) << 32 | off;
+    recent[claimed / 2] = static_cast<unsigned char>(claimed % 2);
+}
 
 void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t len)
 {

@@ -265,12 +265,16 @@ private:
     bool bumpFileCounter();
     int allocPage(uint32_t* off); // a page at the end of the file, written by its caller
 
-    // Pages as the file holds them, in slots chosen by page number; a slot is valid
-    // while its generation is the cache's (dropping them all is one increment).
+    // Pages as the file holds them, in sets of two slots chosen by page number (a page
+    // goes into the slot of its set not used last); a slot is valid while its
+    // generation is the cache's (dropping them all is one increment).
     struct PageCache {
         static constexpr std::size_t kSlots = 32768; // 16 MB, taken as pages are used
+        static constexpr std::size_t kSets = kSlots / 2;
         std::unique_ptr<unsigned char[]> bytes;
         std::unique_ptr<uint64_t[]> keys; // generation << 32 | page offset
+        std::unique_ptr<unsigned char[]> recent; // per set: the slot (0 or 1) used last
+        std::size_t claimed = 0; // the slot claim gave, for keep
         uint32_t generation = 1;
         void drop();
         const unsigned char* find(uint32_t off) const;
