@@ -1075,3 +1075,30 @@ TEST_F(Share, AnAppendWaitsForAWorkstationHoldingRecordOneBesideTheAppendBytes)
     EXPECT_EQ(0, d4check(d));
     code4initUndo(c2);
 }
+
+// Leaves carry entry descriptors of three bytes at least, as other engines write them,
+// though a small table's record numbers would fit fewer: after appends (each tag's
+// leaf changed in place) and after a rebuild.
+TEST_F(Share, LeavesOfASmallTableHaveThreeByteEntryDescriptors)
+{
+    auto widths = [&] {
+        std::vector<int> w;
+        const std::string file = readFile(base + ".CDX");
+        for (const char* tag : {"TID", "TNAZWA"}) {
+            const uint32_t root = tagRoot(base + ".CDX", tag);
+            if (root == 0 || root + 24 > file.size()) return std::vector<int>{};
+            w.push_back(static_cast<unsigned char>(file[root + 23])); // bytes per entry
+            EXPECT_EQ(2, static_cast<unsigned char>(file[root]) & 2) << tag; // a leaf
+        }
+        return w;
+    };
+    EXPECT_EQ((std::vector<int>{3, 3}), widths());
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R0");
+    ASSERT_EQ(0, d4append(d));
+    ASSERT_EQ(0, d4flush(d));
+    EXPECT_EQ((std::vector<int>{3, 3}), widths());
+    ASSERT_EQ(0, d4reindex(d));
+    EXPECT_EQ((std::vector<int>{3, 3}), widths());
+    EXPECT_EQ(0, d4check(d));
+}
