@@ -11,7 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace engine {
@@ -1210,6 +1212,32 @@ int Index::readTagList()
     return 0;
 }
 
+namespace {
+// Whether the file lies on a local file system, whose reads every process shares with
+// the others' writes at once (the system's page cache). Those not known are taken for
+// network mounts.
+bool onLocalDisk(int fd)
+{
+    struct statfs st { };
+    if (::fstatfs(fd, &st) != 0) return false;
+    static constexpr unsigned long kLocal[] = {
+        0xEF53, // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x858458F6, // ramfs
+        0x794C7630, // overlayfs
+        0x2FC12FC1, // zfs
+        0xF2F52010, // f2fs
+        0xCA451A4E, // bcachefs
+        0x3153464A, // jfs
+        0x52654973, // reiserfs
+    };
+    const auto type = static_cast<unsigned long>(st.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
+}
+} // namespace
+
 int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
 {
     const std::string path = withDefaultExtension(given, "CDX");
@@ -1226,6 +1254,7 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
     idx->readOnly_ = ro;
     if (!idx->file_->readAt(th::kKeyLen, idx->headMid_, sizeof idx->headMid_)) return e4index;
     if (int rc = idx->checkOtherEngine(); rc < 0) return rc;
+    idx->localFile_ = onLocalDisk(idx->file_->fd());
     if (int rc = idx->readTagList(); rc < 0) return rc;
     if (int rc = idx->checkPending(); rc < 0) return rc;
     *out = std::move(idx);
@@ -1323,6 +1352,7 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
         return e4create; // another engine holds the old file open
     idx->file_ = std::make_unique<DiskFile>();
     if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL)) return e4create;
+    idx->localFile_ = onLocalDisk(idx->file_->fd());
     idx->path_ = path;
     idx->mode_ = t.engine().openMode();
     accessLock(idx->file_->fd(), idx->mode_, true);
@@ -2151,10 +2181,11 @@ void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t
 int Index::readLock(bool unlocked)
 {
     if (lockDepth_ > 0 || readDepth_++ > 0 || held_) return 0;
-    // Where locks stand in for a network mount's own (classic locks), its reads are
-    // only known to be fresh under a lock: the lock is taken.
+    // On a network mount a read is only known to be fresh under a lock (its client
+    // caches what it read before and looks again when a lock is taken): the lock is
+    // taken there, and where classic locks stand in for the mount's own.
     int rc = r4locked;
-    if (unlocked && stampKnown_ && !classicLocks()) {
+    if (unlocked && stampKnown_ && localFile_ && !classicLocks()) {
         // After a read that needed pages from the file the next one likely does too,
         // and would pay for the counter twice (once without the lock, once under it):
         // the lock is tried first, and only when another holds it is the read made on

@@ -301,6 +301,7 @@ private:
     bool stampKnown_ = false;
     bool held_ = false;
     bool unlockedRead_ = false; // a read runs without the lock on what is cached
+    bool localFile_ = false; // the file is on a local file system (Index::readLock)
     bool stale_ = false; // a read without the lock found the index changed
     bool missed_ = false; // the last read needed pages or a tag header from the file
     uint32_t counter_ = 0; // the change counter, as last read or written
