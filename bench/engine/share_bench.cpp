@@ -289,7 +289,8 @@ void BM_OpensWhileFourProcessesAppend(benchmark::State& state)
 
 // Eight appenders of 5 000 records each (three tags, a memo), with state.range(0)
 // updaters changing the keys of random records until the appends are done. Counters:
-// the median, 90th and 99th percentile of one append (ms) and the appenders' wall time.
+// the median, 90th and 99th percentile of one append (ms), the appenders' wall time and
+// the appends that came back refused (the lock wait gave up).
 void BM_AppendersUnderContention(benchmark::State& state)
 {
     constexpr int kAppenders = 8;
@@ -308,6 +309,7 @@ void BM_AppendersUnderContention(benchmark::State& state)
         std::atomic<int> stop;
         std::atomic<int> ready;
         std::atomic<long> updates;
+        std::atomic<long> refused; // appends that came back with the lock not had
         double ms[kAppenders * kAppends];
         double wall[kAppenders];
     };
@@ -330,6 +332,7 @@ void BM_AppendersUnderContention(benchmark::State& state)
         new (&sh->stop) std::atomic<int>(0);
         new (&sh->ready) std::atomic<int>(0);
         new (&sh->updates) std::atomic<long>(0);
+        new (&sh->refused) std::atomic<long>(0);
         const int kids = kAppenders + updaters;
         std::vector<pid_t> pids;
         for (int k = 0; k < kids; ++k) {
@@ -339,7 +342,9 @@ void BM_AppendersUnderContention(benchmark::State& state)
                 continue;
             }
             CODE4* c = engineWithSuiteSettings();
-            code4lockAttempts(c, -1);
+            // The appenders keep the suite's lock settings, as a user's save does: an
+            // append waits for as long as another workstation's operation holds its locks.
+            if (k >= kAppenders) code4lockAttempts(c, -1);
             DATA4* d = d4open(c, base.c_str());
             int bad = !d || !i4open(d, base.c_str());
             std::mt19937 rnd(static_cast<unsigned>(k));
@@ -359,7 +364,8 @@ void BM_AppendersUnderContention(benchmark::State& state)
                     f4assignLong(d4fieldJVB(d, 3), i);
                     f4memoAssign(d4fieldJVB(d, 4), id);
                     int rc;
-                    while ((rc = d4append(d)) == engine::r4locked) { } // an engine that gives up waiting: again
+                    while ((rc = d4append(d)) == engine::r4locked) // an engine that gives up waiting: again
+                        sh->refused.fetch_add(1, std::memory_order_relaxed);
                     bad = rc != 0;
                     sh->ms[k * kAppends + i] = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
                 }
@@ -402,6 +408,7 @@ void BM_AppendersUnderContention(benchmark::State& state)
         state.counters["p99_ms"] = at(0.99);
         state.counters["wall_ms"] = *std::max_element(sh->wall, sh->wall + kAppenders);
         state.counters["updates"] = static_cast<double>(updatesMeanwhile);
+        state.counters["refused"] = static_cast<double>(sh->refused.load());
         munmap(sh, sizeof(Shared));
         CODE4* c = engineWithSuiteSettings();
         DATA4* d = d4open(c, base.c_str());

@@ -39,10 +39,12 @@ constexpr std::size_t kMaxQueued = 4 * (kMaxFrameBody + kFrameHead);
 
 // What a program takes from peers that send a frame and do not finish it: the bytes of
 // unfinished frames of all its channels together, the time one frame may take to
-// arrive whole, and the client connections of one server topic. A client connection
+// arrive whole, and the client connections one server topic keeps. A client connection
 // whose unfinished frame goes past the bytes is dropped (Busy); any channel whose frame
-// does not arrive whole in time is dropped (BadData); a client connection beyond the
-// number is refused (Busy).
+// does not arrive whole in time is dropped (BadData). A connection beyond the number
+// ends the one that has been quiet longest (no hot link, no frame on its way either
+// way, no request in hand), which is told so (Busy); only when none is quiet is the
+// newcomer refused (Busy). So idle connections never lock out a client that talks.
 struct Limits {
     std::size_t unfinishedBytes = 16 * (kMaxFrameBody + kFrameHead);
     int frameMs = 30000;
@@ -78,6 +80,11 @@ public:
     // out or the peer has left (its parent, if any, frees it at the latest).
     void release();
     std::size_t queued() const { return std::size_t(out_.size()); }
+    // Part of a frame from the peer is held.
+    bool receiving() const { return unfinished_ > 0; }
+    // Ends the channel with a fail frame (why) to the peer, as for a dropped peer, but
+    // without onClosed: its owner lets go of it itself.
+    void endWith(Error why, const QString& text) { finish(why, text); }
 
     // Frames are handed on one at a time; a handler may run a nested event loop, in
     // which later frames of the same channel are handed on as they arrive.

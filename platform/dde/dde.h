@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -153,6 +154,8 @@ private:
     void acceptReady();
     void handle(ServerConnection* conn, const Frame& frame);
     void dropConnection(ServerConnection* conn, Error why);
+    // Ends the connection quiet longest to make room; false when none is quiet.
+    bool endQuietest();
     bool answer(const QString& item, QString& value);
     static QString key(const QString& name);
 
@@ -164,6 +167,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     std::map<QString, Item> items_;
     std::map<ServerConnection*, std::shared_ptr<ServerConnection>> connections_;
+    std::uint64_t heard_ = 0; // counts the connections' arrivals and frames, in order
     // Channels of dropped connections that still send their last fail frame are this
     // topic's children: they go when that frame is out, the peer leaves or the topic closes.
 };

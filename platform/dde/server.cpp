@@ -36,6 +36,8 @@ public:
     }
     QPointer<Channel> channel;
     std::map<QString, int> advised; // item key -> number of hot links of that client
+    std::uint64_t heard = 0; // when it arrived or last sent a frame (ServerTopic::heard_)
+    int handling = 0; // its requests in hand (a handler may run a nested event loop)
 };
 
 namespace {
@@ -174,9 +176,9 @@ void ServerTopic::acceptReady()
         }
         uid_t uid = 0;
         const bool ours = net::peerUid(fd, &uid) && uid == ::geteuid();
-        if (!ours || connections_.size() >= std::size_t(std::max(0, limits().connections))) {
-            // Another user's program, or one connection too many: tell it why and take
-            // nothing from it.
+        if (!ours || (connections_.size() >= std::size_t(std::max(0, limits().connections)) && !endQuietest())) {
+            // Another user's program, or one connection too many with none quiet to make
+            // room: tell it why and take nothing from it.
             const QByteArray refusal = encodeFrame(failure(0, ours ? Error::Busy : Error::Refused));
             (void)!::send(fd, refusal.constData(), std::size_t(refusal.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::close(fd);
@@ -184,12 +186,29 @@ void ServerTopic::acceptReady()
         }
         auto conn = std::make_shared<ServerConnection>(fd);
         ServerConnection* raw = conn.get();
+        raw->heard = ++heard_;
         connections_.emplace(raw, conn);
         raw->channel->onFrame = [this, raw](const Frame& f) { handle(raw, f); };
         raw->channel->onClosed = [this, raw](Error why, const QString&) { dropConnection(raw, why); };
         raw->channel->setFarewell(true);
         raw->channel->send(reply(Kind::Hello, 0, {QString::fromLatin1(kProtocolVersion), application_, topic_}));
     }
+}
+
+bool ServerTopic::endQuietest()
+{
+    ServerConnection* pick = nullptr;
+    for (const auto& [raw, conn] : connections_) {
+        const Channel* ch = conn->channel;
+        if (!ch || !ch->isOpen() || !conn->advised.empty() || conn->handling > 0 || ch->receiving() || ch->queued() > 0)
+            continue;
+        if (!pick || conn->heard < pick->heard) pick = raw;
+    }
+    if (!pick) return false;
+    pick->channel->onClosed = nullptr; // ended here, not a misbehaving peer
+    pick->channel->endWith(Error::Busy, QStringLiteral("Połączenie bezczynne zamknięte dla nowego klienta."));
+    dropConnection(pick, Error::None);
+    return true;
 }
 
 void ServerTopic::dropConnection(ServerConnection* conn, Error why)
@@ -214,6 +233,12 @@ void ServerTopic::handle(ServerConnection* conn, const Frame& f)
     auto it = connections_.find(conn);
     if (it == connections_.end()) return;
     std::shared_ptr<ServerConnection> keep = it->second;
+    keep->heard = ++heard_;
+    ++keep->handling;
+    struct Handled {
+        ServerConnection* c;
+        ~Handled() { --c->handling; }
+    } handled{keep.get()};
     QPointer<ServerTopic> self(this);
     QPointer<Channel> ch(conn->channel);
     auto send = [&](const Frame& out) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace engine {
@@ -132,6 +134,12 @@ int sharedBytes(const unsigned char* key, const unsigned char* prev, int keyLen,
     return lastCommon(key, prev, keyLen - std::max(trail, prevTrail));
 }
 
+// The fewest bytes of a leaf entry descriptor that we write. Narrower ones are in the
+// format, but other engines always write at least three and, changing a leaf of ours
+// that has two while they append to the table, re-encode and split it in a way that
+// leaves its parent's key behind: three are what every writer expects.
+constexpr int kMinEntryBytes = 3;
+
 // The widths of a leaf's entry descriptors for keys of keyLen bytes and record numbers
 // up to maxRec: the record number in the low bits, then the duplicate and the trailing
 // count, db bits each.
@@ -140,7 +148,7 @@ struct LeafShape {
     uint32_t recMask;
     LeafShape(int keyLen, uint32_t maxRec)
         : db(bitsFor(static_cast<uint64_t>(keyLen))),
-          bpe((bitsFor(std::max(maxRec, 1u)) + 2 * db + 7) / 8),
+          bpe(std::max(kMinEntryBytes, (bitsFor(std::max(maxRec, 1u)) + 2 * db + 7) / 8)),
           recBits(std::min(32, bpe * 8 - 2 * db)),
           recMask(recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1))
     {
@@ -287,9 +295,10 @@ int cdxLeafInsert(unsigned char* raw, int keyLen, unsigned char pad, const unsig
     if (bpe < 1 || bpe > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 || recBits + dupBits + trailBits > bpe * 8
         || n * bpe > kLeafArea)
         return e4index;
-    // What the widths of this page cannot hold is left to a whole encoding.
+    // What the widths of this page cannot hold is left to a whole encoding, and so is a
+    // page with narrower descriptors than we write (it is written anew with ours).
     if (n + 1 > cdxPageCapacity(keyLen) - 2 || rec > recMask || unsigned(keyLen) > dupMask
-        || unsigned(keyLen) > trailMask)
+        || unsigned(keyLen) > trailMask || bpe < kMinEntryBytes)
         return 0;
     auto entry = [&](int i) {
         uint64_t v = 0;
@@ -383,6 +392,7 @@ int Tag::readPage(uint32_t off, CdxPage& p)
 {
     if (off % kPage != 0 || off < cdx::kFirstPage) return index_->table().engine().setError(e4index);
     const unsigned char* raw = index_->pageAt(off);
+    if (!raw && index_->stale_) return e4index; // started again by the caller, no error
     if (!raw) return index_->table().engine().setError(e4index);
     p.off = off;
     if (cdxDecodePage(raw, keyLen_, pad_, p) < 0) {
@@ -422,7 +432,11 @@ int Tag::writePage(const CdxPage& p)
 int Tag::refreshHeader()
 {
     if (!headerRead_) {
+        if (index_->unlockedRead_) {
+            if (int rc = index_->needFile(); rc != 0) return rc < 0 ? rc : e4index;
+        }
         unsigned char h[th::kHeadRead];
+        index_->missed_ = true;
         if (!index_->file().readAt(header_, h, sizeof h)) return index_->table().engine().setError(e4index);
         dropCache();
         root_ = le32(h + th::kRoot);
@@ -677,6 +691,21 @@ long Tag::seek(const unsigned char* key, int len, bool* exact, bool last)
                 if (!last) return 0;
                 r = this->last();
             } else {
+                // Landing before the leaf's first key, the key sought may only lie
+                // past the left neighbour's keys when the parent key that led here is
+                // true to that neighbour: a parent key left behind by a split (lower
+                // than the neighbour's highest key) would hide keys as missing.
+                if (lo == 0 && bounds.low && p->left != kNone) {
+                    const uint32_t left = p->left;
+                    CdxPage* q = load(left);
+                    if (!q) return e4index;
+                    if (!q->leaf() || q->right != off
+                        || (q->n > 0
+                            && std::memcmp(keyAt(*q, q->n - 1, keyLen_), bounds_.data(),
+                                           static_cast<std::size_t>(keyLen_))
+                                > 0))
+                        return index_->table().engine().setError(e4index);
+                }
                 int rc = setCursor(off, lo, 1);
                 if (rc < 0) return rc;
                 if (last)
@@ -1183,6 +1212,32 @@ int Index::readTagList()
     return 0;
 }
 
+namespace {
+// Whether the file lies on a local file system, whose reads every process shares with
+// the others' writes at once (the system's page cache). Those not known are taken for
+// network mounts.
+bool onLocalDisk(int fd)
+{
+    struct statfs st { };
+    if (::fstatfs(fd, &st) != 0) return false;
+    static constexpr unsigned long kLocal[] = {
+        0xEF53, // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x858458F6, // ramfs
+        0x794C7630, // overlayfs
+        0x2FC12FC1, // zfs
+        0xF2F52010, // f2fs
+        0xCA451A4E, // bcachefs
+        0x3153464A, // jfs
+        0x52654973, // reiserfs
+    };
+    const auto type = static_cast<unsigned long>(st.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
+}
+} // namespace
+
 int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
 {
     const std::string path = withDefaultExtension(given, "CDX");
@@ -1198,21 +1253,49 @@ int Index::open(Table& t, const std::string& given, std::unique_ptr<Index>* out)
     idx->mode_ = mode;
     idx->readOnly_ = ro;
     if (!idx->file_->readAt(th::kKeyLen, idx->headMid_, sizeof idx->headMid_)) return e4index;
+    if (int rc = idx->checkOtherEngine(); rc < 0) return rc;
+    idx->localFile_ = onLocalDisk(idx->file_->fd());
     if (int rc = idx->readTagList(); rc < 0) return rc;
     if (int rc = idx->checkPending(); rc < 0) return rc;
     *out = std::move(idx);
     return 0;
 }
 
+// An index that another engine created or rebuilt names its header and page lengths
+// beside its signature; pages of another length than ours would be misread, so such a
+// file is refused.
+int Index::checkOtherEngine() const
+{
+    // headMid_ holds the header's bytes from kKeyLen on.
+    auto at = [this](int off) { return headMid_ + (off - th::kKeyLen); };
+    if (std::memcmp(at(cdx::file::kOtherSigAt), cdx::file::kOtherSig, sizeof cdx::file::kOtherSig) != 0) return 0;
+    if (le16(at(cdx::file::kHeaderLen)) != cdx::kHeaderSize || le16(at(cdx::file::kPageLen)) != kPage) return e4index;
+    return 0;
+}
+
 // A change of another workstation leaves its mark in the file header while it runs; a
 // mark still there once the index lock is ours was left by a workstation that died
-// within a change: the tags no longer agree with the table.
+// within a change: the tags no longer agree with the table. Bytes without the mark's
+// signature are no mark (another engine may have written anything there), but for the
+// mark of an earlier release in its old place.
 int Index::checkPending()
 {
     auto pending = [this](uint32_t* v) {
-        unsigned char b[4];
-        if (!file_->readAt(cdx::file::kPending, b, sizeof b)) return false;
-        *v = le32(b);
+        unsigned char b[cdx::file::kMarkSigAt + cdx::file::kMarkLen - cdx::file::kOldPending];
+        if (!file_->readAt(cdx::file::kOldPending, b, sizeof b)) return false;
+        auto at = [&b](int off) { return b + (off - cdx::file::kOldPending); };
+        static constexpr unsigned char kNone[4] = {};
+        if (std::memcmp(at(cdx::file::kMarkSigAt), cdx::file::kMarkSig, sizeof cdx::file::kMarkSig) == 0)
+            *v = le32(at(cdx::file::kPending));
+        else if (std::memcmp(at(cdx::file::kOtherSigAt), kNone, sizeof kNone) == 0) {
+            // An earlier release's mark names a record of the table or the one appended
+            // after them; anything else there is some other writer's.
+            const uint32_t rec = le32(at(cdx::file::kOldPending));
+            const long count = table_->recCount();
+            *v = count >= 0 && rec <= static_cast<uint64_t>(count) + 1 ? rec : 0;
+        } else {
+            *v = 0;
+        }
         return true;
     };
     uint32_t mark = 0;
@@ -1269,6 +1352,7 @@ int Index::create(Table& t, const std::string& given, const std::vector<TagSpec>
         return e4create; // another engine holds the old file open
     idx->file_ = std::make_unique<DiskFile>();
     if (!idx->file_->open(path, O_RDWR | O_CREAT | O_EXCL)) return e4create;
+    idx->localFile_ = onLocalDisk(idx->file_->fd());
     idx->path_ = path;
     idx->mode_ = t.engine().openMode();
     accessLock(idx->file_->fd(), idx->mode_, true);
@@ -1989,6 +2073,8 @@ void Index::dropCaches()
 const unsigned char* Index::pageAt(uint32_t off)
 {
     if (const unsigned char* p = pages_.find(off)) return p;
+    if (unlockedRead_ && needFile() != 0) return nullptr;
+    missed_ = true;
     unsigned char* p = pages_.claim(off);
     if (!file_->readAt(off, p, kPage)) return nullptr;
     pages_.keep(off);
@@ -2041,9 +2127,16 @@ void Index::PageCache::drop()
 
 const unsigned char* Index::PageCache::find(uint32_t off) const
 {
-    std::size_t s = (off / kPage) % kSlots;
-    if (!keys || keys[s] != (uint64_t(generation) << 32 | off)) return nullptr;
-    return bytes.get() + s * kPage;
+    if (!keys) return nullptr;
+    const std::size_t set = (off / kPage) % kSets;
+    const uint64_t key = uint64_t(generation) << 32 | off;
+    for (std::size_t way = 0; way < 2; ++way) {
+        const std::size_t s = set * 2 + way;
+        if (keys[s] != key) continue;
+        recent[set] = static_cast<unsigned char>(way);
+        return bytes.get() + s * kPage;
+    }
+    return nullptr;
 }
 
 unsigned char* Index::PageCache::claim(uint32_t off)
@@ -2052,13 +2145,26 @@ unsigned char* Index::PageCache::claim(uint32_t off)
         // Left uninitialised: the system gives memory to the slots that are used.
         bytes.reset(new unsigned char[kSlots * kPage]);
         keys.reset(new uint64_t[kSlots]());
+        recent.reset(new unsigned char[kSets]());
     }
-    std::size_t s = (off / kPage) % kSlots;
-    keys[s] = 0;
-    return bytes.get() + s * kPage;
+    const std::size_t set = (off / kPage) % kSets;
+    // A slot of an older generation (or empty) first, else the one not used last.
+    std::size_t way = 1 - recent[set];
+    for (std::size_t w = 0; w < 2; ++w)
+        if (keys[set * 2 + w] >> 32 != generation) {
+            way = w;
+            break;
+        }
+    claimed = set * 2 + way;
+    keys[claimed] = 0;
+    return bytes.get() + claimed * kPage;
 }
 
-void Index::PageCache::keep(uint32_t off) { keys[(off / kPage) % kSlots] = uint64_t(generation) << 32 | off; }
+void Index::PageCache::keep(uint32_t off)
+{
+    keys[claimed] = uint64_t(generation) << 32 | off;
+    recent[claimed / 2] = static_cast<unsigned char>(claimed % 2);
+}
 
 void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t len)
 {
@@ -2072,10 +2178,30 @@ void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t
     }
 }
 
-int Index::readLock()
+int Index::readLock(bool unlocked)
 {
     if (lockDepth_ > 0 || readDepth_++ > 0 || held_) return 0;
-    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    // On a network mount a read is only known to be fresh under a lock (its client
+    // caches what it read before and looks again when a lock is taken): the lock is
+    // taken there, and where classic locks stand in for the mount's own.
+    int rc = r4locked;
+    if (unlocked && stampKnown_ && localFile_ && !classicLocks()) {
+        // After a read that needed pages from the file the next one likely does too,
+        // and would pay for the counter twice (once without the lock, once under it):
+        // the lock is tried first, and only when another holds it is the read made on
+        // what is cached.
+        if (missed_) rc = ofdLock(file_->fd(), kLockIndex, 1, false);
+        if (rc == r4locked) {
+            unsigned char s[cdx::file::kFileStampLen];
+            if (file_->readAt(cdx::file::kFileStamp, s, sizeof s) && std::memcmp(s, stamp_, sizeof s) == 0) {
+                missed_ = false;
+                unlockedRead_ = true;
+                return 0;
+            }
+        }
+    }
+    missed_ = false;
+    if (rc != 0) rc = waitLock(file_->fd(), kLockIndex, 1, false);
     if (rc != 0) {
         readDepth_ = 0;
         return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
@@ -2091,7 +2217,32 @@ int Index::readLock()
 void Index::readUnlock()
 {
     if (lockDepth_ > 0 || readDepth_ == 0 || --readDepth_ > 0 || held_) return;
+    if (unlockedRead_) {
+        unlockedRead_ = false;
+        return;
+    }
     ofdUnlock(file_->fd(), kLockIndex, 1);
+}
+
+int Index::needFile()
+{
+    unlockedRead_ = false;
+    int rc = waitLock(file_->fd(), kLockIndex, 1, false);
+    if (rc != 0) {
+        // The read goes on without a lock to let go; it fails here.
+        unlockedRead_ = true;
+        return rc < 0 ? table_->engine().setError(rc) : table_->engine().setError(e4lock);
+    }
+    unsigned char s[cdx::file::kFileStampLen];
+    if (!file_->readAt(cdx::file::kFileStamp, s, sizeof s)) return table_->engine().setError(e4index);
+    if (std::memcmp(s, stamp_, sizeof s) == 0) return 0;
+    // Changed since the counter was read without the lock: what the read has used so
+    // far may not go with what the file holds now.
+    std::memcpy(stamp_, s, sizeof s);
+    counter_ = be32(s + (cdx::file::kCounter - cdx::file::kFileStamp));
+    dropCaches();
+    stale_ = true;
+    return 1;
 }
 
 bool Index::hold()
@@ -2137,9 +2288,10 @@ int Index::changeBegin(long recNo, bool append)
     // in one write: counter, the header bytes between them as they stand, mark.
     bool ok;
     if (!bumped_) {
-        unsigned char b[cdx::file::kPending + 4 - cdx::file::kCounter];
+        unsigned char b[cdx::file::kMarkSigAt + cdx::file::kMarkLen - cdx::file::kCounter];
         putBe32(b, counter_ + 1);
         std::memcpy(b + 4, headMid_, sizeof headMid_);
+        std::memcpy(b + (cdx::file::kMarkSigAt - cdx::file::kCounter), cdx::file::kMarkSig, sizeof cdx::file::kMarkSig);
         putLe32(b + (cdx::file::kPending - cdx::file::kCounter), static_cast<uint32_t>(recNo));
         ok = file_->writeAt(cdx::file::kCounter, b, sizeof b);
         if (ok) {
@@ -2148,9 +2300,10 @@ int Index::changeBegin(long recNo, bool append)
             bumped_ = true;
         }
     } else {
-        unsigned char b[4];
-        putLe32(b, static_cast<uint32_t>(recNo));
-        ok = file_->writeAt(cdx::file::kPending, b, sizeof b);
+        unsigned char b[cdx::file::kMarkLen];
+        std::memcpy(b, cdx::file::kMarkSig, sizeof cdx::file::kMarkSig);
+        putLe32(b + (cdx::file::kPending - cdx::file::kMarkSigAt), static_cast<uint32_t>(recNo));
+        ok = file_->writeAt(cdx::file::kMarkSigAt, b, sizeof b);
     }
     if (!ok) {
         unlockIndex();
@@ -2165,8 +2318,8 @@ void Index::changeEnd(bool done)
     if (!changing_) return;
     changing_ = false;
     if (done) {
-        const unsigned char b[4] = {};
-        file_->writeAt(cdx::file::kPending, b, sizeof b);
+        const unsigned char b[cdx::file::kMarkLen] = {};
+        file_->writeAt(cdx::file::kMarkSigAt, b, sizeof b);
     }
     unlockIndex();
 }

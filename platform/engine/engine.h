@@ -334,6 +334,11 @@ private:
     long countFor(long rec); // the count to check rec against: read again only beyond it
     void goEofState(long count);
     long memoBlock(const Field& f) const;
+    static long memoBlockIn(const char* record, const Field& f); // in a record image
+    // Whether another record's memo field (or another memo field of this record) read
+    // before names the block that field f of the current record names: a damaged memo
+    // file.
+    bool memoShared(const Field& f, long block);
     void setMemoBlock(Field& f, long block);
     void touchDate();
     int readFromTag(long rec, long count);
@@ -343,6 +348,9 @@ private:
     int exclusiveBegin();
     void exclusiveEnd();
     int tagSkip(long n, long count);
+    // Runs a navigation call; when its read without the index lock found the index
+    // changed meanwhile (its caches are dropped), once more under the lock.
+    template <class F> auto again(F&& f) -> decltype(f());
     int tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len);
     int indexesAdded(long rec);
     // Kept writes (Engine::writeKept).
@@ -364,6 +372,7 @@ private:
     int recLen_ = 0;
     long count_ = 0; // count last read from the header
     bool countStale_ = false; // another process changed an index since count_ was read
+    bool lockedRead_ = false; // navigation calls read their indexes under the read lock
     long recNo_ = 0;
     bool recPending_ = false; // rec_ is yet to be read for recNo_
     bool eof_ = false;
@@ -389,6 +398,9 @@ private:
     std::vector<char> changing_; // per index: its keys change in the write under way
     std::vector<unsigned char> seekKey_;
     std::map<long, std::vector<char>> kept_; // kept images of records, by number
+    // The blocks of the memos read, each with the record (and its field) that named it:
+    // (record << 8 | field number) by block.
+    std::map<long, uint64_t> memoOwners_;
     std::map<long, char> marks_; // marked records: their own deletion mark
     std::vector<long> retained_; // record locks kept until the kept images are written
     bool keysChange_ = false; // the write under way changes keys

@@ -125,11 +125,29 @@ constexpr int kPoolSize = kHeaderSize - kPool;
 constexpr int kHeadRead = kKeyLen; // root, free list and counter
 } // namespace tag
 
-// Bytes 0x10-0x13 of the file header (reserved in the format) hold the record number of
-// a change in progress (LE), 0 when none: set under the index write lock before a record
-// and its keys change, cleared when both are done.
+// File header bytes 0x10-0x17 are not part of any tag's data, but other engines of the
+// format fill them: one writes its header length (LE 16) at 0x10, its page length (LE 16)
+// at 0x12 and its signature "RCHB" at 0x14 whenever it creates or rebuilds an index.
+// They are read (a page length other than ours is refused) and left as they stand.
+//
+// Bytes 0x18-0x1F hold the mark of a change in progress: the signature kMarkSig at
+// kMarkSigAt, then the record number of the change (LE) at kPending; set under the index
+// write lock before a record and its keys change, zeroed when both are done. Without
+// the signature the bytes are no mark, whatever they hold.
+//
+// Earlier releases kept the record number of the mark (LE) at kOldPending, with nothing
+// after it: a non-zero number there without another engine's signature beside it is a
+// change that one of those left unfinished.
 namespace file {
-constexpr int kPending = 0x10;
+constexpr int kOldPending = 0x10;
+constexpr int kHeaderLen = 0x10; // another engine's header length (LE 16)
+constexpr int kPageLen = 0x12; // another engine's page length (LE 16)
+constexpr int kOtherSigAt = 0x14; // the signature beside them
+constexpr char kOtherSig[4] = {'R', 'C', 'H', 'B'};
+constexpr int kMarkSigAt = 0x18;
+constexpr char kMarkSig[4] = {'Z', 'M', 'N', 'A'};
+constexpr int kPending = 0x1C;
+constexpr int kMarkLen = 8; // signature and record number
 constexpr int kCounter = tag::kCounter; // big-endian change counter of the whole file
 constexpr int kFileStamp = tag::kFreeList; // free-page list and counter, read together
 constexpr int kFileStampLen = 8;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/expr.h"
+#include "platform/engine/format.h"
 
 #include <cstdint>
 #include <memory>
@@ -204,6 +205,7 @@ private:
     static int create(Table& t, const std::string& path, const std::vector<TagSpec>& tags, std::unique_ptr<Index>* out);
     int readTagList();
     int checkPending();
+    int checkOtherEngine() const;
     int build(const std::vector<std::string>& exprs, const std::vector<std::string>& filters,
               const std::vector<std::string>& names, const std::vector<char>& uniq, const std::vector<char>& desc);
     int lockIndex(bool append = false); // an append's lock goes before other changes
@@ -213,8 +215,26 @@ public:
     // A shared hold on the index lock while a reader walks the pages, so that it never
     // sees a half-made change of another process. Taking it checks the file's change
     // counter: when it moved, every cached page and tag header of the file is dropped.
-    int readLock();
+    //
+    // With unlocked, a read whose caches still hold takes no lock: the change counter
+    // read once without it shows that no change has ended since the caches were last
+    // validated under the lock (every writer, ours or another engine's, moves it under
+    // the write lock before it lets go), and such a read uses cached pages only: what
+    // it sees is the index as it stood before any change still under way, as a reader
+    // that had the lock just before that writer would. The first page or tag header it
+    // has to read from the file takes the lock and reads the counter again; when it
+    // moved, the caches are dropped and the read reports e4index with takeStale true,
+    // for its caller to start it again under the lock. After a read that needed the
+    // file the next read takes the lock at once.
+    int readLock(bool unlocked = false);
     void readUnlock();
+    // Whether a read without the lock found the index changed since (and forgets it).
+    bool takeStale()
+    {
+        const bool s = stale_;
+        stale_ = false;
+        return s;
+    }
 
     // A hold: the shared index lock kept between calls, so that the reads of a long
     // operation (a document's lines) take no lock of their own and keep the caches. No
@@ -233,6 +253,9 @@ private:
     // when they moved, every cache of the file is dropped.
     int validate();
     void dropCaches();
+    // A read without the lock that needs the file: takes the lock. 0 when the caches
+    // still hold, 1 when they were dropped (the read starts again), or an error.
+    int needFile();
     // The page at off as the file holds it (from the page cache, else read into it);
     // nullptr when it cannot be read.
     const unsigned char* pageAt(uint32_t off);
@@ -242,12 +265,16 @@ private:
     bool bumpFileCounter();
     int allocPage(uint32_t* off); // a page at the end of the file, written by its caller
 
-    // Pages as the file holds them, in slots chosen by page number; a slot is valid
-    // while its generation is the cache's (dropping them all is one increment).
+    // Pages as the file holds them, in sets of two slots chosen by page number (a page
+    // goes into the slot of its set not used last); a slot is valid while its
+    // generation is the cache's (dropping them all is one increment).
     struct PageCache {
-        static constexpr std::size_t kSlots = 8192; // 4 MB, taken as pages are used
+        static constexpr std::size_t kSlots = 32768; // 16 MB, taken as pages are used
+        static constexpr std::size_t kSets = kSlots / 2;
         std::unique_ptr<unsigned char[]> bytes;
         std::unique_ptr<uint64_t[]> keys; // generation << 32 | page offset
+        std::unique_ptr<unsigned char[]> recent; // per set: the slot (0 or 1) used last
+        std::size_t claimed = 0; // the slot claim gave, for keep
         uint32_t generation = 1;
         void drop();
         const unsigned char* find(uint32_t off) const;
@@ -273,8 +300,14 @@ private:
     unsigned char stamp_[8] = {}; // free-page pointer and change counter as last read
     bool stampKnown_ = false;
     bool held_ = false;
+    bool unlockedRead_ = false; // a read runs without the lock on what is cached
+    bool localFile_ = false; // the file is on a local file system (Index::readLock)
+    bool stale_ = false; // a read without the lock found the index changed
+    bool missed_ = false; // the last read needed pages or a tag header from the file
     uint32_t counter_ = 0; // the change counter, as last read or written
-    unsigned char headMid_[4] = {}; // file header bytes between the counter and the change mark
+    // File header bytes between the counter and the change mark, as they stand (another
+    // engine's lengths and signature among them).
+    unsigned char headMid_[fmt::cdx::file::kMarkSigAt - fmt::cdx::tag::kKeyLen] = {};
     bool bumped_ = false; // the counter moved in this hold of the write lock
     uint64_t allocEnd_ = 0; // where the next new page goes, in this hold of the write lock
     bool allocKnown_ = false;

@@ -28,6 +28,8 @@ bool g_classicLocks = false;
 int lockCommand() { return g_classicLocks ? F_SETLK : F_OFD_SETLK; }
 } // namespace
 
+bool classicLocks() { return g_classicLocks; }
+
 int ofdLock(int fd, int64_t start, int64_t len, bool exclusive)
 {
     struct flock fl { };
@@ -183,9 +185,12 @@ int lockWithin(int fd, int64_t start, int64_t len, bool exclusive, long ms)
     return e4lock;
 }
 
-// Whether the lock in the way covers no more than the bytes asked for: a hold of the
-// same one-operation bytes (another append, index or memo change), not a lock of the
-// whole file that covers them too.
+// Whether the lock in the way is a hold of the same one-operation bytes (another
+// append, index or memo change), not a lock of the whole file that covers them too.
+// The range reported may reach past the bytes asked for: the kernel joins one holder's
+// neighbouring locks of one kind, so that a record lock beside the append byte (record
+// 1 of a table with a structural index) and that holder's append come back as one
+// range. Only a range as long as the whole file's lock is that lock.
 bool heldForOneOperation(int fd, int64_t start, int64_t len, bool exclusive)
 {
     if (g_classicLocks) return false;
@@ -196,7 +201,7 @@ bool heldForOneOperation(int fd, int64_t start, int64_t len, bool exclusive)
     fl.l_len = len;
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
     if (fl.l_type == F_UNLCK) return true; // gone meanwhile: try again at once
-    return fl.l_start >= start && fl.l_len > 0 && fl.l_start + fl.l_len <= start + len;
+    return fl.l_len > 0 && fl.l_len < kLockFileLen;
 }
 
 } // namespace

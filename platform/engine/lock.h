@@ -47,6 +47,10 @@ struct LockState {
     bool held(long rec) const;
 };
 
+// Whether classic record locks stand in for open-file-description locks (a mount that
+// refuses the latter).
+bool classicLocks();
+
 // One attempt: 0 taken, 50 held by another, or a negative error.
 int ofdLock(int fd, int64_t start, int64_t len, bool exclusive);
 void ofdUnlock(int fd, int64_t start, int64_t len);

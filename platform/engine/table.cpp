@@ -11,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -133,15 +134,31 @@ void Field::assignLong(long v)
     table_->changed_ = true;
 }
 
+// The number the field's digits give; a blank field is 0. In a numeric field anything
+// else where the digits belong (a damaged record, or the asterisks of a value too wide
+// for the field) is no number: it reads as NaN, with e4data pending. Other fields give
+// the number their text begins with, as before.
 double Field::asDouble() const
 {
     const char* p = ptr();
     const char* e = p + len_;
-    while (p < e && (*p == ' ' || *p == '\0')) ++p;
-    if (p < e && *p == '+') ++p;
+    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (p < e && blank(*p)) ++p;
+    if (type_ != 'N' && type_ != 'F') {
+        if (p < e && *p == '+') ++p;
+        double v = 0;
+        auto r = std::from_chars(p, e, v);
+        return r.ec != std::errc() ? 0.0 : v;
+    }
+    while (e > p && blank(e[-1])) --e;
+    if (p == e) return 0.0;
+    if (*p == '+') ++p;
     double v = 0;
-    auto r = std::from_chars(p, e, v);
-    if (r.ec != std::errc()) return 0.0;
+    auto r = std::from_chars(p, e, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) {
+        table_->err(e4data);
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     return v;
 }
 
@@ -170,7 +187,7 @@ std::string_view Field::memo()
         table_->loadRecord();
         memoLoaded_ = true;
         long block = table_->memoBlock(*this);
-        if (block < 0 || !table_->memo_) {
+        if (block < 0 || !table_->memo_ || (block > 0 && table_->memoShared(*this, block))) {
             memo_.clear();
             if (block != 0) table_->err(e4read);
         } else if (int rc = table_->memo_->read(block, memo_); rc < 0) {
@@ -483,15 +500,16 @@ int Table::createFiles(const std::string& given, const std::vector<FieldSpec>& s
 
 namespace {
 // Holds a tag's index for reading during one navigation call and brings the tag's
-// cache up to date with other processes' changes first.
+// cache up to date with other processes' changes first; unlocked, without the lock
+// while the caches hold (Index::readLock).
 struct TagRead {
     Tag* t = nullptr;
     bool locked = false;
     int rc = 0;
-    explicit TagRead(Tag* tag) : t(tag)
+    TagRead(Tag* tag, bool unlocked) : t(tag)
     {
         if (!t) return;
-        rc = t->index().readLock();
+        rc = t->index().readLock(unlocked);
         locked = rc == 0;
         if (rc == 0) rc = t->sync();
     }
@@ -501,6 +519,19 @@ struct TagRead {
     }
 };
 } // namespace
+
+template <class F> auto Table::again(F&& f) -> decltype(f())
+{
+    auto r = f();
+    bool stale = false;
+    for (auto& idx : indexes_) stale = idx->takeStale() || stale;
+    if (!stale) return r;
+    const bool was = lockedRead_;
+    lockedRead_ = true;
+    r = f();
+    lockedRead_ = was;
+    return r;
+}
 
 long Table::refreshCount()
 {
@@ -633,26 +664,28 @@ int Table::bottom() { return edge(false); }
 // The first (top) or last (bottom) record in the selected order.
 int Table::edge(bool top)
 {
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    long count = selected_ ? knownCount() : refreshCount();
-    if (count < 0) return static_cast<int>(count);
-    if (selected_) {
-        bool fromStart = top != selected_->descending();
-        long r = fromStart ? selected_->first() : selected_->last();
-        if (r < 0) return static_cast<int>(r);
-        if (r == 0) {
-            goEofState(count);
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        long count = selected_ ? knownCount() : refreshCount();
+        if (count < 0) return static_cast<int>(count);
+        if (selected_) {
+            bool fromStart = top != selected_->descending();
+            long r = fromStart ? selected_->first() : selected_->last();
+            if (r < 0) return static_cast<int>(r);
+            if (r == 0) {
+                goEofState(count);
+                return r4eof;
+            }
+            return readFromTag(r, count);
+        }
+        if (count == 0) {
+            goEofState(0);
             return r4eof;
         }
-        return readFromTag(r, count);
-    }
-    if (count == 0) {
-        goEofState(0);
-        return r4eof;
-    }
-    return readRecord(top ? 1 : count);
+        return readRecord(top ? 1 : count);
+    });
 }
 
 int Table::goEof()
@@ -666,41 +699,45 @@ int Table::goEof()
 
 int Table::skip(long n)
 {
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    // In tag order the count is read again only when the index saw a change, or when
-    // the tag names a record beyond it.
-    long count = selected_ ? knownCount() : refreshCount();
-    if (count < 0) return static_cast<int>(count);
-    if (selected_) return tagSkip(n, count);
-    if (count == 0) {
-        goEofState(0);
-        return n < 0 ? r4bof : r4eof;
-    }
-    long from = eof_ ? count + 1 : recNo_;
-    if (from > count + 1) from = count + 1;
-    long target = from + n;
-    if (n == 0 && (from < 1 || from > count)) return eof_ ? r4eof : r4bof;
-    if (target > count) {
-        goEofState(count);
-        return r4eof;
-    }
-    if (target < 1) {
-        int rc = readRecord(1);
-        if (rc < 0) return rc;
-        bof_ = true;
-        return r4bof;
-    }
-    return readRecord(target);
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        // In tag order the count is read again only when the index saw a change, or when
+        // the tag names a record beyond it.
+        long count = selected_ ? knownCount() : refreshCount();
+        if (count < 0) return static_cast<int>(count);
+        if (selected_) return tagSkip(n, count);
+        if (count == 0) {
+            goEofState(0);
+            return n < 0 ? r4bof : r4eof;
+        }
+        long from = eof_ ? count + 1 : recNo_;
+        if (from > count + 1) from = count + 1;
+        long target = from + n;
+        if (n == 0 && (from < 1 || from > count)) return eof_ ? r4eof : r4bof;
+        if (target > count) {
+            goEofState(count);
+            return r4eof;
+        }
+        if (target < 1) {
+            int rc = readRecord(1);
+            if (rc < 0) return rc;
+            bof_ = true;
+            return r4bof;
+        }
+        return readRecord(target);
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Table: memos in the record
 
-long Table::memoBlock(const Field& f) const
+long Table::memoBlock(const Field& f) const { return memoBlockIn(rec_.data(), f); }
+
+long Table::memoBlockIn(const char* record, const Field& f)
 {
-    const char* p = rec_.data() + f.offset_;
+    const char* p = record + f.offset_;
     long v = 0;
     bool digits = false;
     for (int i = 0; i < f.len_; ++i) {
@@ -715,6 +752,29 @@ long Table::memoBlock(const Field& f) const
         digits = true;
     }
     return v;
+}
+
+// Blocks are never handed to another record while one names them (a memo rewritten
+// takes its own block again or a new one at the file's end), so a block that two
+// fields name is damage. The memos read so far are known by their blocks; a read that
+// finds its block known for another field reads that one's record again from the file
+// (it may have moved on: another workstation's change) and, when it still names the
+// block, reports the damage. What is known grows with the memos read, never with the
+// table: nothing else is read for it.
+bool Table::memoShared(const Field& f, long block)
+{
+    const uint64_t me = uint64_t(recNo_) << 8 | uint64_t(f.number_);
+    auto [it, added] = memoOwners_.emplace(block, me);
+    if (added || it->second == me) return false;
+    const long owner = static_cast<long>(it->second >> 8);
+    const Field* of = fieldAt(static_cast<int>(it->second & 0xFF));
+    if (of && owner >= 1 && owner <= count_) {
+        std::vector<char> rec(static_cast<std::size_t>(recLen_));
+        if (dbf_->readAt(recordOffset(owner), rec.data(), rec.size()) && memoBlockIn(rec.data(), *of) == block)
+            return true;
+    }
+    it->second = me; // the other names another block now
+    return false;
 }
 
 void Table::setMemoBlock(Field& f, long block)
@@ -1123,6 +1183,7 @@ int Table::pack()
         ~End() { t->exclusiveEnd(); }
     } exclusiveGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
+    memoOwners_.clear(); // records move
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
     std::vector<char> buf(static_cast<std::size_t>(recLen_));
@@ -1170,6 +1231,7 @@ int Table::memoCompress()
         }
     } memoGuard{this};
     if (int rc = flushRecord(); rc != 0) return rc;
+    memoOwners_.clear(); // blocks move
     loadRecord(); // the buffer serves the copy below
     long count = refreshCount();
     if (count < 0) return static_cast<int>(count);
@@ -1501,13 +1563,15 @@ int Table::locateCurrent(Tag* t, bool* found)
 
 int Table::tagSync(Tag* t)
 {
-    if (!t || recNo_ < 1 || recNo_ > count_) return 0;
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(t);
-    if (tagRead.rc < 0) return tagRead.rc;
-    bool found = false;
-    int rc = locateCurrent(t, &found);
-    return rc < 0 ? rc : 0;
+    return again([&]() -> int {
+        if (!t || recNo_ < 1 || recNo_ > count_) return 0;
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(t, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        bool found = false;
+        int rc = locateCurrent(t, &found);
+        return rc < 0 ? rc : 0;
+    });
 }
 
 int Table::tagSkip(long n, long count)
@@ -1617,85 +1681,93 @@ int Table::tagSeekKey(Tag* t, std::string_view key, unsigned char* out, int* len
 int Table::seek(std::string_view key)
 {
     g_seeks.fetch_add(1, std::memory_order_relaxed);
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    Tag* t = selected_;
-    if (!t) return err(e4tagName);
-    long count = knownCount();
-    if (count < 0) return static_cast<int>(count);
-    if (seekKey_.size() < 256) seekKey_.resize(256);
-    int len = 0;
-    tagSeekKey(t, key, seekKey_.data(), &len);
-    bool exact = false;
-    long r = t->seek(seekKey_.data(), len, &exact, t->descending());
-    if (r < 0) return static_cast<int>(r);
-    if (r == 0) {
-        goEofState(count);
-        return r4eof;
-    }
-    int rc = readFromTag(r, count);
-    if (rc < 0) return rc;
-    return exact ? 0 : r4after;
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        Tag* t = selected_;
+        if (!t) return err(e4tagName);
+        long count = knownCount();
+        if (count < 0) return static_cast<int>(count);
+        if (seekKey_.size() < 256) seekKey_.resize(256);
+        int len = 0;
+        tagSeekKey(t, key, seekKey_.data(), &len);
+        bool exact = false;
+        long r = t->seek(seekKey_.data(), len, &exact, t->descending());
+        if (r < 0) return static_cast<int>(r);
+        if (r == 0) {
+            goEofState(count);
+            return r4eof;
+        }
+        int rc = readFromTag(r, count);
+        if (rc < 0) return rc;
+        return exact ? 0 : r4after;
+    });
 }
 
 int Table::seekNext(std::string_view key)
 {
-    Tag* t = selected_;
-    if (!t) return err(e4tagName);
-    if (int rc = flushRecord(); rc != 0) return rc;
-    if (seekKey_.size() < 256) seekKey_.resize(256);
-    int len = 0;
-    tagSeekKey(t, key, seekKey_.data(), &len);
-    TagRead tagRead(t);
-    if (tagRead.rc < 0) return tagRead.rc;
-    long count = knownCount();
-    if (count < 0) return static_cast<int>(count);
-    if (eof_ || recNo_ < 1 || recNo_ > count) return seek(key);
-    const unsigned char* cur = t->currentKey();
-    if (std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) != 0) return seek(key);
-    int rc = tagSkip(1, count);
-    if (rc != 0) return rc;
-    cur = t->currentKey();
-    return std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) == 0 ? 0 : r4after;
+    return again([&]() -> int {
+        Tag* t = selected_;
+        if (!t) return err(e4tagName);
+        if (int rc = flushRecord(); rc != 0) return rc;
+        if (seekKey_.size() < 256) seekKey_.resize(256);
+        int len = 0;
+        tagSeekKey(t, key, seekKey_.data(), &len);
+        TagRead tagRead(t, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        long count = knownCount();
+        if (count < 0) return static_cast<int>(count);
+        if (eof_ || recNo_ < 1 || recNo_ > count) return seek(key);
+        const unsigned char* cur = t->currentKey();
+        if (std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) != 0) return seek(key);
+        int rc = tagSkip(1, count);
+        if (rc != 0) return rc;
+        cur = t->currentKey();
+        return std::memcmp(cur, seekKey_.data(), static_cast<std::size_t>(len)) == 0 ? 0 : r4after;
+    });
 }
 
 double Table::position()
 {
-    long count = refreshCount();
-    if (count <= 0) return 0.0;
-    if (eof_ || recNo_ > count) return 1.0;
-    if (recNo_ < 1) return 0.0;
-    if (!selected_) return count == 1 ? 0.0 : double(recNo_ - 1) / double(count - 1);
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return 0.0;
-    double p = selected_->position();
-    return selected_->descending() ? 1.0 - p : p;
+    return again([&]() -> double {
+        long count = refreshCount();
+        if (count <= 0) return 0.0;
+        if (eof_ || recNo_ > count) return 1.0;
+        if (recNo_ < 1) return 0.0;
+        if (!selected_) return count == 1 ? 0.0 : double(recNo_ - 1) / double(count - 1);
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return 0.0;
+        double p = selected_->position();
+        return selected_->descending() ? 1.0 - p : p;
+    });
 }
 
 int Table::positionSet(double x)
 {
-    if (int rc = flushRecord(); rc != 0) return rc;
-    TagRead tagRead(selected_);
-    if (tagRead.rc < 0) return tagRead.rc;
-    long count = selected_ ? knownCount() : refreshCount();
-    if (count < 0) return static_cast<int>(count);
-    if (x < 0) x = 0;
-    if (x > 1) x = 1;
-    if (!selected_) {
-        if (count == 0) {
-            goEofState(0);
+    return again([&]() -> int {
+        if (int rc = flushRecord(); rc != 0) return rc;
+        TagRead tagRead(selected_, !lockedRead_);
+        if (tagRead.rc < 0) return tagRead.rc;
+        long count = selected_ ? knownCount() : refreshCount();
+        if (count < 0) return static_cast<int>(count);
+        if (x < 0) x = 0;
+        if (x > 1) x = 1;
+        if (!selected_) {
+            if (count == 0) {
+                goEofState(0);
+                return r4eof;
+            }
+            return readRecord(1 + std::lround(x * double(count - 1)));
+        }
+        long r = selected_->positionSet(selected_->descending() ? 1.0 - x : x);
+        if (r < 0) return static_cast<int>(r);
+        if (r == 0) {
+            goEofState(count);
             return r4eof;
         }
-        return readRecord(1 + std::lround(x * double(count - 1)));
-    }
-    long r = selected_->positionSet(selected_->descending() ? 1.0 - x : x);
-    if (r < 0) return static_cast<int>(r);
-    if (r == 0) {
-        goEofState(count);
-        return r4eof;
-    }
-    return readFromTag(r, count);
+        return readFromTag(r, count);
+    });
 }
 
 int Table::check()

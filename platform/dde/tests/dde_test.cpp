@@ -709,12 +709,16 @@ TEST_F(Dde, UnfinishedFramesAreBoundedInBytesTimeAndConnections)
     ::close(c4);
     EXPECT_EQ(errors, (QList<int>{int(Error::Busy), int(Error::BadData)}));
 
-    // Connections: one beyond the number is refused, with the reason, and a link finds
-    // the server busy until a connection goes.
+    // Connections: one beyond the number is refused, with the reason, while none of
+    // them is quiet (each holds a frame on its way), and a link finds the server busy
+    // until one is quiet again: then the quiet one makes room.
     ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 1; }));
     dde::limits().connections = 2;
+    dde::limits().frameMs = saved.frameMs;
     const int c5 = connect();
-    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 2; }));
+    ASSERT_TRUE(sendAll(c1, poke.left(part)));
+    ASSERT_TRUE(sendAll(c5, poke.left(part)));
+    ASSERT_TRUE(spinUntil([&] { return dde::unfinishedBytes() == 2 * std::size_t(part); }));
     const int c6 = connect();
     got = framesUntilEnd(c6);
     ASSERT_EQ(got.size(), 1u);
@@ -723,12 +727,56 @@ TEST_F(Dde, UnfinishedFramesAreBoundedInBytesTimeAndConnections)
     ::close(c6);
     Watched a(QStringLiteral("Serwer|PlugT"), QStringLiteral("Stan"));
     EXPECT_EQ(a.link.setLinkMode(2).error, Error::Busy);
-    ::close(c5);
-    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == 1; }));
+    ASSERT_TRUE(sendAll(c5, poke.mid(part)));
+    ASSERT_TRUE(spinUntil([&] { return dde::unfinishedBytes() == std::size_t(part); }));
     ASSERT_TRUE(a.link.setLinkMode(2));
     ASSERT_TRUE(a.link.linkRequest());
     EXPECT_EQ(a.link.value().size(), 900000);
+    got = framesUntilEnd(c5); // ended to make room, with the reason
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().kind, dde::Kind::Fail);
+    EXPECT_EQ(got.back().field(0), QStringLiteral("303"));
+    ::close(c5);
     ::close(c1);
+}
+
+// A hundred connections that say nothing hold no client of the topic out: each one
+// beyond the number ends the one quiet longest, and a client that talks is served at
+// once (its link, requests and a hot link), with every hot link kept.
+TEST_F(Dde, IdleConnectionsNeverLockOutAClientThatTalks)
+{
+    ServerTopic s(QStringLiteral("Serwer"), QStringLiteral("Bezczynni"));
+    s.addItem(QStringLiteral("Stan"), QStringLiteral("gotowy"));
+    QList<int> errors;
+    s.onLinkError = [&](int e) { errors << e; };
+    ASSERT_TRUE(s.open());
+    Watched early(QStringLiteral("Serwer|Bezczynni"), QStringLiteral("Stan"));
+    ASSERT_TRUE(early.link.setLinkMode(1)); // a hot link made before the idle ones came
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        Status st;
+        const int fd = dde::net::connectPath(s.path(), &st);
+        ASSERT_GE(fd, 0) << i;
+        idle.push_back(fd);
+    }
+    const int most = dde::limits().connections;
+    ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == most; }));
+    Watched talker(QStringLiteral("Serwer|Bezczynni"), QStringLiteral("Stan"));
+    ASSERT_TRUE(talker.link.setLinkMode(2));
+    ASSERT_TRUE(talker.link.linkRequest());
+    EXPECT_EQ(talker.link.value(), QStringLiteral("gotowy"));
+    s.setItem(QStringLiteral("Stan"), QStringLiteral("zmieniony"));
+    ASSERT_TRUE(spinUntil([&] { return early.link.value() == QStringLiteral("zmieniony"); }));
+    EXPECT_EQ(s.linkCount(QStringLiteral("Stan")), 1);
+    EXPECT_LE(s.connectionCount(), most);
+    EXPECT_TRUE(errors.isEmpty()); // no peer misbehaved
+    // The first idle connection was ended with the reason.
+    const std::vector<dde::Frame> got = framesUntilEnd(idle.front());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, dde::Kind::Hello);
+    EXPECT_EQ(got[1].kind, dde::Kind::Fail);
+    EXPECT_EQ(got[1].field(0), QStringLiteral("303"));
+    for (int fd : idle) ::close(fd);
 }
 
 TEST_F(Dde, ServerThatDropsTheConversationGivesItsReasonAsTheLinkError)

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +92,7 @@ struct Case {
     std::function<void(Bytes&)> damage;
     Seen where;
     int code;
+    bool seekSees = false; // some seek of a walk or check case reports it
 };
 
 class Damage : public ::testing::Test {
@@ -164,13 +167,16 @@ protected:
         if (k.where == Seen::walk || k.where == Seen::check) {
             // Every seek finds its record or reports the damage, never a key missing.
             d4tagSelect(d, d4tag(d, "TID"));
+            int reported = 0;
             for (int r = 1; r <= kRecords; ++r) {
                 char id[16];
                 std::snprintf(id, sizeof id, "R%05d", r);
                 int rc = d4seek(d, id);
                 EXPECT_TRUE(rc == k.code || (rc == 0 && d4recNo(d) == r)) << k.what << " seek " << id << " " << rc;
+                reported += rc == k.code;
                 code4errorCode(c, 0);
             }
+            if (k.seekSees) EXPECT_GT(reported, 0) << k.what;
             d4tagSelect(d, nullptr);
             EXPECT_EQ(k.code, d4check(d)) << k.what;
         }
@@ -276,7 +282,20 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
         {"key expression past the pool", ".CDX",
          [](Bytes& b) { b.putLe16(Pages{b}.tagHeader(0) + cdx::tag::kKeyExprLen, 600); }, Seen::openIndex,
          engine::e4index},
-        {"a change left unfinished by a dead workstation", ".CDX", [](Bytes& b) { b.putLe32(cdx::file::kPending, 77); },
+        {"a change left unfinished by a dead workstation", ".CDX",
+         [](Bytes& b) {
+             std::memcpy(b.at(cdx::file::kMarkSigAt), cdx::file::kMarkSig, sizeof cdx::file::kMarkSig);
+             b.putLe32(cdx::file::kPending, 77);
+         },
+         Seen::openIndex, engine::e4index},
+        {"a change left unfinished by an earlier release", ".CDX",
+         [](Bytes& b) { b.putLe32(cdx::file::kOldPending, 77); }, Seen::openIndex, engine::e4index},
+        {"pages of another engine's length", ".CDX",
+         [](Bytes& b) {
+             b.putLe16(cdx::file::kHeaderLen, 2048);
+             b.putLe16(cdx::file::kPageLen, 1024);
+             std::memcpy(b.at(cdx::file::kOtherSigAt), cdx::file::kOtherSig, sizeof cdx::file::kOtherSig);
+         },
          Seen::openIndex, engine::e4index},
         // Leaf chains of tag TID (the first in name order).
         {"leaf whose right neighbour is itself", ".CDX",
@@ -305,6 +324,20 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
              pg.put(root, 10);
          },
          Seen::check, engine::e4index},
+        {"interior key left below its child's highest key", ".CDX",
+         [&](Bytes& b) {
+             // As a split that moved keys into the first leaf but left its parent's key.
+             Pages pg{b};
+             engine::CdxPage root = pg.page(pg.root(0), 10);
+             ASSERT_FALSE(root.leaf());
+             engine::CdxPage first = pg.page(root.kids[0], 10);
+             ASSERT_TRUE(first.leaf());
+             const int mid = first.n / 2;
+             std::memcpy(root.keys.data(), first.keys.data() + mid * 10, 10);
+             root.recs[0] = first.recs[static_cast<std::size_t>(mid)];
+             pg.put(root, 10);
+         },
+         Seen::check, engine::e4index, true},
         {"interior entry above its child", ".CDX",
          [&](Bytes& b) {
              Pages pg{b};
@@ -325,4 +358,72 @@ TEST_F(Damage, EveryDamagedFileGivesACleanError)
          engine::e4data},
     };
     for (const Case& k : cases) expectCase(k);
+}
+
+// Two records naming one memo block: whichever of them is read second reports the
+// damage (in either order, and again when read once more); the other record's memo and
+// every other record's read as before.
+TEST_F(Damage, TwoRecordsSharingAMemoBlockReportTheDamage)
+{
+    const int headerLen = fmt::dbf::kFieldsAt + 3 * fmt::dbf::kFieldSize + 1;
+    const int recLen = 1 + 10 + 20 + 10;
+    auto memoField = [&](int rec) { return static_cast<std::size_t>(headerLen + (rec - 1) * recLen + 31); };
+    {
+        Bytes b(base + ".DBF");
+        std::memcpy(b.at(memoField(5)), b.at(memoField(3)), 10);
+    }
+    for (const std::vector<int>& order : {std::vector<int>{3, 4, 5, 3}, std::vector<int>{5, 4, 3, 5}}) {
+        DATA4* d = d4open(c, base.c_str());
+        ASSERT_NE(nullptr, d);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int rec = order[i];
+            ASSERT_EQ(0, d4go(d, rec));
+            code4errorCode(c, 0);
+            const std::string memo = f4memoPtr(d4fieldJVB(d, 3));
+            const bool damaged = rec == order[2];
+            EXPECT_EQ(damaged ? "" : rec == 4 ? "R00004" : "R00003", memo) << order[0] << " " << rec;
+            EXPECT_EQ(damaged ? engine::e4read : 0, code4errorCode(c, 0)) << order[0] << " " << rec;
+        }
+        d4close(d);
+    }
+}
+
+// Numbers as numeric fields hold them, and what no number is: damaged digits and the
+// asterisks of a value too wide read as NaN with the error pending, never as a number.
+TEST(DamagedNumber, GarbageWhereDigitsBelongIsNoNumber)
+{
+    TempDir dir;
+    CODE4* c = d4init_v();
+    code4errGo(c, 0);
+    const FIELD4INFO fields[] = {{"KWOTA", 'N', 8, 2, 0}, {nullptr, 0, 0, 0, 0}};
+    const std::string base = dir.file("LICZBY");
+    DATA4* d = d4create(c, base.c_str(), fields, nullptr);
+    ASSERT_NE(nullptr, d);
+    struct Stored {
+        const char* bytes;
+        double value; // NaN: no number
+    };
+    const double no = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Stored> cases = {
+        {"   12.50", 12.5}, {"        ", 0},  {"   -3.25", -3.25}, {"+7      ", 7},  {"  12x4  ", no},
+        {"********", no},   {"1.5e3   ", no}, {" 12 34  ", no},    {"--5     ", no}, {"12.5\x01  ", no},
+    };
+    for (const Stored& s : cases) {
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        f4assignNVB(d4fieldJVB(d, 1), s.bytes, 8);
+        ASSERT_EQ(0, d4append(d));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(0, d4go(d, static_cast<long>(i + 1)));
+        code4errorCode(c, 0);
+        const double v = f4double(d4fieldJVB(d, 1));
+        if (std::isnan(cases[i].value)) {
+            EXPECT_TRUE(std::isnan(v)) << cases[i].bytes << " read as " << v;
+            EXPECT_EQ(engine::e4data, code4errorCode(c, 0)) << cases[i].bytes;
+        } else {
+            EXPECT_EQ(cases[i].value, v) << cases[i].bytes;
+            EXPECT_EQ(0, code4errorCode(c, 0)) << cases[i].bytes;
+        }
+    }
+    code4initUndo(c);
 }

@@ -18,11 +18,27 @@ namespace {
 // index file's write lock (the same byte as ours), ranges of bytes copied from other
 // files into place, then, with bump, the index file's change counter (big-endian, bytes
 // 8-11 of its header) moved on by one. 0, or -1 when a file cannot be used.
-long foreignChange(std::istringstream& in)
+// The descriptor of a change of another engine under way (foreignbegin), -1 when none.
+int g_foreign = -1;
+
+long foreignBump(int fd)
+{
+    unsigned char b[4];
+    if (::pread(fd, b, 4, 8) != 4) return -1;
+    uint32_t v = (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]) + 1;
+    b[0] = static_cast<unsigned char>(v >> 24);
+    b[1] = static_cast<unsigned char>(v >> 16);
+    b[2] = static_cast<unsigned char>(v >> 8);
+    b[3] = static_cast<unsigned char>(v);
+    return ::pwrite(fd, b, 4, 8) == 4 ? 0 : -1;
+}
+
+long foreignChange(std::istringstream& in, bool keep = false)
 {
     std::string cdx;
     int bump = 0;
-    in >> cdx >> bump;
+    in >> cdx;
+    if (!keep) in >> bump;
     int fd = ::open(cdx.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return -1;
     struct flock fl { };
@@ -43,16 +59,11 @@ long foreignChange(std::istringstream& in)
         if (s >= 0) ::close(s);
         if (d >= 0) ::close(d);
     }
-    unsigned char b[4];
-    if (rc == 0 && bump) {
-        if (::pread(fd, b, 4, 8) != 4) rc = -1;
-        uint32_t v = (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]) + 1;
-        b[0] = static_cast<unsigned char>(v >> 24);
-        b[1] = static_cast<unsigned char>(v >> 16);
-        b[2] = static_cast<unsigned char>(v >> 8);
-        b[3] = static_cast<unsigned char>(v);
-        if (rc == 0 && ::pwrite(fd, b, 4, 8) != 4) rc = -1;
+    if (rc == 0 && keep) {
+        g_foreign = fd; // the lock stays until foreignend
+        return 0;
     }
+    if (rc == 0 && bump) rc = foreignBump(fd);
     ::close(fd); // the lock goes with the descriptor
     return rc;
 }
@@ -240,6 +251,15 @@ int main()
         } else if (cmd == "foreign") {
             // foreign CDX BUMP [FILE SRC OFFSET LENGTH]...: another engine's change
             rc = foreignChange(in);
+        } else if (cmd == "foreignbegin") {
+            // foreignbegin CDX [FILE SRC OFFSET LENGTH]...: another engine's change,
+            // its bytes written and its index lock kept, the counter not yet moved
+            rc = g_foreign < 0 ? foreignChange(in, true) : -1;
+        } else if (cmd == "foreignend") {
+            // the change of foreignbegin ends: the counter moves, the lock goes
+            rc = g_foreign < 0 ? -1 : foreignBump(g_foreign);
+            if (g_foreign >= 0) ::close(g_foreign);
+            g_foreign = -1;
         } else if (cmd == "quit") {
             break;
         } else {

@@ -20,12 +20,14 @@
 #include <thread>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -411,6 +413,82 @@ TEST_F(Share, AReaderDropsItsCachedPagesWhenAnotherEngineMovesTheFileCounter)
     EXPECT_EQ("Q3", field(d, 1));
     EXPECT_EQ(engine::r4after, d4seek(d, "R3"));
     EXPECT_EQ(0, d4check(d));
+}
+
+// While another engine's change is under way (its index lock held, its pages written,
+// the counter not yet moved), a seek on pages this workstation has cached answers at
+// once from them, as before the change; a seek that needs a page from the file waits
+// for the change to end and then sees it whole.
+TEST_F(Share, ASeekOnCachedPagesDoesNotWaitForAnotherEnginesChange)
+{
+    for (int i = 1; i <= 600; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "K%05d", i);
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        f4assign(d4fieldJVB(d, 1), id);
+        ASSERT_EQ(0, d4append(d));
+    }
+    ASSERT_EQ(0, d4flush(d));
+    // The change: record 3 gets the ID "Q3", made on a copy by another workstation.
+    const std::string copy = dir.file("KOPIA");
+    writeFile(copy + ".DBF", readFile(base + ".DBF"));
+    writeFile(copy + ".CDX", readFile(base + ".CDX"));
+    {
+        CODE4* c2 = d4init_v();
+        code4autoOpen(c2, 0);
+        DATA4* k = d4open(c2, copy.c_str());
+        ASSERT_NE(nullptr, k);
+        ASSERT_NE(nullptr, i4open(k, copy.c_str()));
+        ASSERT_EQ(0, d4go(k, 3));
+        f4assign(d4fieldJVB(k, 1), "Q3");
+        ASSERT_EQ(0, d4writeVB(k, -1));
+        code4initUndo(c2);
+    }
+    const long size = fileSize(base + ".CDX");
+    ASSERT_EQ(size, fileSize(copy + ".CDX"));
+    const long recordAt = 32 + 2 * 32 + 1 + 2 * 31;
+    // The reader: a workstation that has used the first leaf of the ID tag only.
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    DATA4* r = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, r);
+    ASSERT_NE(nullptr, i4open(r, base.c_str()));
+    d4tagSelect(r, d4tag(r, "TID"));
+    ASSERT_EQ(0, d4seek(r, "K00001"));
+    Peer other;
+    ASSERT_EQ(0,
+              other.ask("foreignbegin " + base + ".CDX " + base + ".CDX " + copy + ".CDX 1024 "
+                        + std::to_string(size - 1024) + " " + base + ".DBF " + copy + ".DBF " + std::to_string(recordAt)
+                        + " 31"));
+    EXPECT_EQ(0, d4seek(r, "K00002"));
+    EXPECT_EQ(7, d4recNo(r));
+    EXPECT_EQ(0, d4skip(r, 1));
+    EXPECT_EQ(8, d4recNo(r));
+    std::atomic<int> found{1};
+    std::atomic<long> tid{0};
+    std::thread reader([&] {
+        tid = static_cast<long>(::syscall(SYS_gettid));
+        found = d4seek(r, "Q3"); // its leaf is not cached: it waits for the lock
+    });
+    // The change ends once the reader waits in the lock call (or has ended).
+    auto waitsInFcntl = [&] {
+        if (tid == 0) return false;
+        std::ifstream in("/proc/self/task/" + std::to_string(tid.load()) + "/syscall");
+        long nr = -1;
+        return in >> nr && nr == SYS_fcntl;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (found == 1 && !waitsInFcntl() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_EQ(1, found.load()); // still waiting
+    ASSERT_EQ(0, other.ask("foreignend"));
+    reader.join();
+    EXPECT_EQ(0, found.load());
+    EXPECT_EQ(3, d4recNo(r));
+    EXPECT_EQ("Q3", field(r, 1));
+    EXPECT_EQ(engine::r4after, d4seek(r, "R3"));
+    EXPECT_EQ(0, code4errorCode(c2, 0));
+    EXPECT_EQ(0, d4check(r));
+    code4initUndo(c2);
 }
 
 TEST_F(Share, SeeksFindEveryRecordAnotherWorkstationHasAppended)
@@ -845,4 +923,182 @@ TEST_F(Share, AHolderThatWaitsForALockLetsItsHoldsGoFirst)
     ASSERT_EQ(0, d4go(d, 3));
     EXPECT_EQ("trzecia", field(d, 2));
     EXPECT_EQ(0, d4unlock(d));
+}
+
+namespace {
+// Appends of this workstation and of two others at once, and key changes of this one
+// between them: every record arrives once and every tag agrees with the table, for
+// this workstation and for the others. The records' first field takes the IDs.
+void mixedWriters(const std::string& path, DATA4* d, long before)
+{
+    Peer p[2];
+    for (Peer& x : p) {
+        ASSERT_EQ(0, x.ask("open " + path + " 0 0"));
+        ASSERT_EQ(0, x.ask("index " + path));
+        ASSERT_EQ(0, x.ask("attempts -1"));
+    }
+    p[0].send("append 300 A"); // IDs of 7 characters: prefix and number
+    p[1].send("append 300 B");
+    for (int i = 0; i < 300; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "W%06d", i);
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        d4blank(d);
+        d4recall(d);
+        f4assign(d4fieldJVB(d, 1), id);
+        f4assign(d4fieldJVB(d, 2), id);
+        ASSERT_EQ(0, d4append(d)) << i;
+        if (i % 10 == 0) {
+            const long r = 1 + i % before;
+            ASSERT_EQ(0, d4lock(d, r));
+            ASSERT_EQ(0, d4go(d, r));
+            f4assign(d4fieldJVB(d, 2), ("ZMIANA " + std::to_string(i)).c_str());
+            ASSERT_EQ(0, d4writeVB(d, -1));
+            ASSERT_EQ(0, d4unlock(d));
+        }
+    }
+    for (Peer& x : p) EXPECT_EQ(0, x.answer());
+    const long total = before + 900;
+    ASSERT_EQ(total, d4recCountDo(d));
+    std::set<std::string> ids;
+    for (long r = before + 1; r <= total; ++r) {
+        ASSERT_EQ(0, d4go(d, r));
+        ids.insert(field(d, 1));
+    }
+    EXPECT_EQ(900u, ids.size());
+    EXPECT_EQ(0, d4check(d));
+    EXPECT_EQ(0, p[0].ask("check"));
+}
+} // namespace
+
+// A table that another xBase engine wrote (its index header holds that engine's own
+// lengths and signature) shared by three workstations at once.
+TEST_F(Share, MixedWritersKeepATableAnotherEngineWroteConsistent)
+{
+    code4lockAttempts(c, -1);
+    // As that engine wrote it, after its rebuild, and after its pack (180 records).
+    for (const auto& [folder, count] :
+         {std::pair<const char*, long>{"orig", 200}, {"reindexed", 200}, {"packed", 180}}) {
+        SCOPED_TRACE(folder);
+        const std::string to = dir.file(folder);
+        std::filesystem::create_directories(to);
+        const std::string from = std::string(HARBOUR_FIXTURES) + "/" + folder + "/";
+        for (const char* f : {"towary.dbf", "towary.fpt", "towary.cdx"}) writeFile(to + "/" + f, readFile(from + f));
+        const std::string path = to + "/towary";
+        DATA4* t = d4open(c, path.c_str());
+        ASSERT_NE(nullptr, t) << code4errorCode(c, 0);
+        ASSERT_NE(nullptr, i4open(t, path.c_str())) << code4errorCode(c, 0);
+        mixedWriters(path, t, count);
+        ASSERT_EQ(0, d4close(t));
+        // Its header fields are left as they stood.
+        EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(path + ".cdx").substr(0x10, 8));
+    }
+}
+
+// One of our tables after the other engine's rebuild (its lengths and signature in the
+// index header): shared as before, and a workstation killed in the middle of its
+// changes leaves either a clean index or one refused as damaged, never one misread.
+TEST_F(Share, OurTableAfterAnotherEnginesRebuildIsSharedAndAKilledChangeStillRefused)
+{
+    ASSERT_EQ(0, d4close(d));
+    d = nullptr;
+    {
+        std::string bytes = readFile(base + ".CDX");
+        bytes.replace(0x10, 8, std::string("\x00\x04\x00\x02RCHB", 8));
+        writeFile(base + ".CDX", bytes);
+    }
+    d = d4open(c, base.c_str());
+    ASSERT_NE(nullptr, d);
+    ASSERT_NE(nullptr, i4open(d, base.c_str())) << code4errorCode(c, 0); // no change taken as left behind
+    code4lockAttempts(c, -1);
+    mixedWriters(base, d, 5);
+    // A workstation dies within its changes; another goes on; the next open tells.
+    {
+        Peer k;
+        openPeer(k);
+        k.send("churn");
+        ASSERT_EQ(0, k.answer());
+        k.kill();
+    }
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    code4errGo(c2, 0);
+    DATA4* w = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, w);
+    if (i4open(w, base.c_str())) {
+        EXPECT_EQ(0, d4check(w)); // the kill fell between two changes
+    } else {
+        EXPECT_EQ(engine::e4index, code4errorCode(c2, 0));
+        // The mark is ours, beside the other engine's bytes.
+        const std::string head = readFile(base + ".CDX").substr(0x10, 16);
+        EXPECT_EQ(std::string("\x00\x04\x00\x02RCHBZMNA", 12), head.substr(0, 12));
+    }
+    EXPECT_EQ(std::string("\x00\x04\x00\x02RCHB", 8), readFile(base + ".CDX").substr(0x10, 8));
+    code4initUndo(c2);
+}
+
+// A workstation that holds record 1 and the append bytes (its locks side by side, which
+// the system reports as one range) is no lock of the whole file: an append of another
+// workstation with a single attempt waits for it as for any append under way, and goes
+// in once it lets go.
+TEST_F(Share, AnAppendWaitsForAWorkstationHoldingRecordOneBesideTheAppendBytes)
+{
+    CODE4* c2 = d4init_v();
+    code4autoOpen(c2, 0);
+    DATA4* w = d4open(c2, base.c_str());
+    ASSERT_NE(nullptr, w);
+    ASSERT_NE(nullptr, i4open(w, base.c_str()));
+    ASSERT_EQ(0, d4lock(w, 1));
+    ASSERT_EQ(0, d4lockAppend(w));
+    std::atomic<int> appended{1};
+    std::atomic<long> tid{0};
+    std::thread appender([&] {
+        tid = static_cast<long>(::syscall(SYS_gettid));
+        ASSERT_EQ(0, d4appendStartVB(d, 0));
+        f4assign(d4fieldJVB(d, 1), "R6");
+        appended = d4append(d);
+    });
+    // Lets go once the append waits in the lock call (or has come back).
+    auto waitsInFcntl = [&] {
+        if (tid == 0) return false;
+        std::ifstream in("/proc/self/task/" + std::to_string(tid.load()) + "/syscall");
+        long nr = -1;
+        return in >> nr && nr == SYS_fcntl;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (appended == 1 && !waitsInFcntl() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    d4unlockAppend(w);
+    ASSERT_EQ(0, d4unlock(w));
+    appender.join();
+    EXPECT_EQ(0, appended.load());
+    EXPECT_EQ(6, d4recCountDo(d));
+    EXPECT_EQ(0, d4check(d));
+    code4initUndo(c2);
+}
+
+// Leaves carry entry descriptors of three bytes at least, as other engines write them,
+// though a small table's record numbers would fit fewer: after appends (each tag's
+// leaf changed in place) and after a rebuild.
+TEST_F(Share, LeavesOfASmallTableHaveThreeByteEntryDescriptors)
+{
+    auto widths = [&] {
+        std::vector<int> w;
+        const std::string file = readFile(base + ".CDX");
+        for (const char* tag : {"TID", "TNAZWA"}) {
+            const uint32_t root = tagRoot(base + ".CDX", tag);
+            if (root == 0 || root + 24 > file.size()) return std::vector<int>{};
+            w.push_back(static_cast<unsigned char>(file[root + 23])); // bytes per entry
+            EXPECT_EQ(2, static_cast<unsigned char>(file[root]) & 2) << tag; // a leaf
+        }
+        return w;
+    };
+    EXPECT_EQ((std::vector<int>{3, 3}), widths());
+    ASSERT_EQ(0, d4appendStartVB(d, 0));
+    f4assign(d4fieldJVB(d, 1), "R0");
+    ASSERT_EQ(0, d4append(d));
+    ASSERT_EQ(0, d4flush(d));
+    EXPECT_EQ((std::vector<int>{3, 3}), widths());
+    ASSERT_EQ(0, d4reindex(d));
+    EXPECT_EQ((std::vector<int>{3, 3}), widths());
+    EXPECT_EQ(0, d4check(d));
 }
