@@ -13,6 +13,7 @@
 #include "programs/Kasa/tests/kasa_fixture.h"
 
 #include "views/MV_C7.h"
+#include "views/g4print.h"
 #include "views/statusline.h"
 
 #include "trade/dokfields.h"
