@@ -686,7 +686,7 @@ void app_ApplyRights()
     }
     // The two bits of the documents from re-pricings go together.
     if (appSettings.AutoDokument & (1024 | 2048)) appSettings.AutoDokument |= 1024 | 2048;
-    dokSettings.autoDokument = appSettings.AutoDokument;
+    app_SettingsToEngine();
     gp__ClearDokList();
 }
 
