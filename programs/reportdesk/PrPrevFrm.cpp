@@ -8,6 +8,7 @@
 #include "programs/reportdesk/RP_DLL.h"
 
 #include "data/BQ_FILE.h"
+#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
@@ -156,6 +157,9 @@ PrPrevFrm::PrPrevFrm() : Form(QStringLiteral("PrPrevFrm"))
 
 void PrPrevFrm::layoutIcons()
 {
+    // The icons' pictures are the framework's strips: loaded with the first preview, for
+    // the report manager shows no other window with pictures.
+    if (forms::PictureClip* icons = fbm7form().mag(0); !icons || icons->picture().isNull()) fbm7load();
     fi7reset(FI7_DOWN);
     fi7addEntries({{"FB<C=PREVPAGE><M 0,7><K KEY_PRIOR><H 11>", true, 15},
                    {"FB<C=NEXTPAGE><M 0,3><K KEY_NEXT> <H 12>", true, 15},
