@@ -233,7 +233,8 @@ TEST_F(RdTest, PdfPrintoutsAreNeverWrittenOverAcrossRuns)
         EXPECT_EQ(printFrm().Opis->caption(),
                   QStringLiteral("Wydruk zapisany w pliku ") + QDir::toNativeSeparators(rp7pdfFile()));
         EXPECT_TRUE(printFrm().visible());
-        EXPECT_TRUE(tim7pendingText(0) == QLatin1String("HIDE_STRIP") || tim7pendingText(1) == QLatin1String("HIDE_STRIP")
+        EXPECT_TRUE(tim7pendingText(0) == QLatin1String("HIDE_STRIP")
+                    || tim7pendingText(1) == QLatin1String("HIDE_STRIP")
                     || tim7pendingText(2) == QLatin1String("HIDE_STRIP"));
     }
     EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("reportdesk-1.pdf"));
