@@ -16,6 +16,7 @@
 #include "ui/DDE_RDSK.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
 #include <QApplication>
@@ -69,11 +70,14 @@ void letEventsRun()
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+// The reports folder: RAPORTY of the main folder.
+QString reportsFolder() { return winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")); }
+
 // Every "*.vqr" of the reports folder meant for the program: paths sorted into
 // PrintFileList, their titles at the same places of PrintList.
 void listReports(forms::ListBox& files, forms::ListBox& titles)
 {
-    const QString folder = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\"));
+    const QString folder = reportsFolder();
     QDir().mkpath(folder);
     const QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("*.vqr"), QStringLiteral("*.VQR"), QStringLiteral("*.Vqr")},
@@ -130,6 +134,11 @@ void g4printPanel(forms::Grid& grid, int left, int top)
     const int count = list->listCount();
     if (count == 0) {
         suiteBeep();
+        // The command would otherwise do nothing visible: the user is told why.
+        ib7show(64, QStringLiteral("Brak definicji wydruków dla tego programu."),
+                QStringLiteral("W katalogu raportów ") + reportsFolder()
+                    + QStringLiteral(" nie ma żadnego pliku definicji wydruku (*.vqr) przeznaczonego dla tego "
+                                     "programu."));
         if (grid.visible()) grid.setFocus();
         return;
     }

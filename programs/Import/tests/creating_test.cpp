@@ -402,6 +402,17 @@ TEST_F(ImpCreate, TheMatchingReportGoesToTheReportManager)
         << pokes.front().toStdString();
 }
 
+// Without the matching report's definition the user is told so, not only beeped at.
+TEST_F(ImpCreate, AMissingMatchingReportIsNamed)
+{
+    imSet.askReport = true;
+    choices = {entry(1), entry(0)};
+    ib7seam::answer(IB7_YES); // the report
+    ASSERT_TRUE(import(variant(5, 951)));
+    EXPECT_TRUE(boxTitles().contains(QStringLiteral("Brak definicji wydruku wyników kojarzenia towarów.")))
+        << boxTitles().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ImpCreate, TemplatePricesOfAReceipt)
 {
     using tradetest::ids::goodsA;
