@@ -377,6 +377,8 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
 
     mnuDokumenty = menu("mnuDokumenty", "&Dokumenty");
     mnuInneDok = menu("mnuInneDok", "Inne &dokumenty ...", mnuDokumenty);
+    // A submenu that nothing fills: an empty entry would open onto nothing.
+    mnuInneDok->setVisible(false);
     mnuArch = menu("mnuArch", "&Archiwalne...", mnuDokumenty);
     mnuArch->setVisible(false);
     mnuArchNew = menu("mnuArchNew", "&Wystawienie nowego", mnuArch);
