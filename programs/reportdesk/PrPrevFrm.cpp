@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -200,6 +201,10 @@ void PrPrevFrm::Pokaz(int page, int count)
     SetCurrentPage(page);
     if (visible()) return;
     tim7attachForm(*this);
+    // The preview comes at the calling program's request: it is brought in front of that
+    // program once shown (the window manager would keep it behind the window the user works
+    // in), from inside the wait of the modal show.
+    QTimer::singleShot(0, window(), [this] { forms::bringToFront(window()); });
     ut7showForm(*this, 1);
 }
 
