@@ -832,6 +832,8 @@ TEST_F(Options, StoredAsTheRulesSay)
                   QString::fromLatin1(c.storedTime));
         EXPECT_EQ(ini::readString(iniPath(), QStringLiteral("MIRVA"), QStringLiteral("FLHActive")),
                   QString::fromLatin1(c.storedHelp));
+        // The bar's own balloons take the new delay at once.
+        EXPECT_EQ(QString::number(fh7balloonDelay()), QString::fromLatin1(c.storedHelp));
         EXPECT_EQ(suiteKey("SysStart"), QString::fromLatin1(c.storedDate));
         EXPECT_EQ(sh4.reindexTime, QString::fromLatin1(c.storedTime));
     }
