@@ -28,6 +28,9 @@ struct Slot {
 struct Owner {
     int number = 0;
     QPointer<forms::Timer> timer;
+    // The timer's form was loaded when the timer took the clock: only then does its unload
+    // end the timer's hold (a program may keep its clock on a form it never loads).
+    bool loaded = false;
 };
 
 struct Queue {
@@ -37,9 +40,9 @@ struct Queue {
     int armed = -1; // slot whose delay the clock counts
     int clockForm = 0;
     Tim7ArmProc arm;
-    // The timer of the present clock when it is one of the owners (null otherwise: a
-    // clock attached by tim7attachClock is never judged).
-    QPointer<forms::Timer> ownerTimer;
+    // The present clock's owner, when `owned` (a clock attached by tim7attachClock itself
+    // is never judged).
+    Owner owner;
     bool owned = false;
     std::vector<Owner> owners;
     std::int64_t armedAt = 0; // suite tick when the clock was armed
@@ -60,7 +63,7 @@ int pending(const Queue& s) { return (s.tail - s.head + kSlots) % kSlots; }
 
 Tim7ArmProc armOf(forms::Timer* timer);
 
-bool standing(const QPointer<forms::Timer>& t) { return t && t->parentForm().isLoaded(); }
+bool standing(const Owner& o) { return o.timer && (!o.loaded || o.timer->parentForm().isLoaded()); }
 
 // The clock's timer went with its form (a window that took the clock when it was
 // activated and has been closed, with no other window activated after it, as without a
@@ -69,13 +72,13 @@ bool standing(const QPointer<forms::Timer>& t) { return t && t->parentForm().isL
 void takeBackClock()
 {
     Queue& s = q();
-    if (!s.owned || standing(s.ownerTimer)) return;
+    if (!s.owned || standing(s.owner)) return;
     while (!s.owners.empty()) {
         const Owner o = s.owners.back();
-        if (standing(o.timer)) {
+        if (standing(o)) {
             s.clockForm = o.number;
             s.arm = armOf(o.timer.data());
-            s.ownerTimer = o.timer;
+            s.owner = o;
             return;
         }
         s.owners.pop_back();
@@ -97,10 +100,11 @@ void ownClock(int formNumber, forms::Timer& timer)
     Queue& s = q();
     auto& o = s.owners;
     o.erase(std::remove_if(o.begin(), o.end(), [&](const Owner& x) { return !x.timer || x.timer == &timer; }), o.end());
-    o.push_back(Owner{formNumber, QPointer<forms::Timer>(&timer)});
+    const Owner now{formNumber, QPointer<forms::Timer>(&timer), timer.parentForm().isLoaded()};
+    o.push_back(now);
     tim7attachClock(formNumber, armOf(&timer));
     s.owned = true;
-    s.ownerTimer = &timer;
+    s.owner = now;
 }
 
 // Passes over cleared slots at the front; arms the first real one.
@@ -247,7 +251,7 @@ void tim7attachClock(int formNumber, Tim7ArmProc arm)
     s.clockForm = formNumber;
     s.arm = std::move(arm);
     s.owned = false;
-    s.ownerTimer = nullptr;
+    s.owner = Owner{};
     armClock(nextDelay());
 }
 

@@ -374,6 +374,18 @@ TEST_F(Frm, ClockGoesBackWhenItsWindowIsClosedWithoutAnotherActivated)
         EXPECT_EQ(str(last(EVNT_TIMER)->s0), "LOAD_RDESK");
         if (!deleted) delete b;
     }
+    // A program's clock on a form it never loads keeps the clock.
+    tim7resetForTests();
+    MainForm a;
+    MainForm hidden;
+    fr7setupForm(a, 1);
+    fr7setupForm(hidden, 3);
+    a.show();
+    auto* clock = hidden.get<forms::Timer>(QStringLiteral("Timer1"));
+    tim7setTimer(*clock);
+    tim7putAction(QStringLiteral("LOAD_RDESK"), 300);
+    EXPECT_EQ(tim7clockForm(), 3);
+    EXPECT_EQ(clock->interval(), 300);
 }
 
 TEST_F(Frm, LongDelaysAreCountedInParts)
