@@ -104,7 +104,7 @@ protected:
         appSettings.ParamRoboczeProgramu = 0;
         appSettings.ParamWydruku = 0;
         appSettings.ActiveDok = QStringLiteral("V");
-        dokSettings.paramProgramu = 0;
+        app_SettingsToEngine(); // as the start hands them over
         dokBusy = false;
         dok__resetForTests();
         dokProgram.curBranch = fl4.branchId;
@@ -766,7 +766,8 @@ TEST_F(Dispatcher, CommandWordsAndTheirEdgeCases)
 
 TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
 {
-    dokSettings.autoDokument = 0; // the WZ makes no sales document of itself
+    appSettings.AutoDokument = 0; // the WZ makes no sales document of itself
+    app_SettingsToEngine();
     appSettings.ActiveDok = QStringLiteral("W");
     ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
     ASSERT_EQ(OpenDok.RDOK, QStringLiteral("W"));
