@@ -42,8 +42,10 @@ int16 g_boxAnswer = 0;
 ft7boxFrm* g_box = nullptr;
 
 const QString kTipServer = QStringLiteral("tipserver");
-// How long a tip server this program started may take to answer.
-constexpr int kTipServerStartMs = 1000;
+// How long a tip server this program started may take to answer: the wait ends as soon as
+// it answers, and a loaded machine takes seconds to start it (a second was too short: the
+// first program to ask, the suite manager's bar, then had no balloons for its whole run).
+constexpr int kTipServerStartMs = 15000;
 
 // The line break of the command sender's messages (line feed first).
 const QString kBreak = QStringLiteral("\n\r");

@@ -105,34 +105,40 @@ QPixmap iconCell(int n)
         p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, t);
     };
     switch (n) {
-        case 1: // the user
-            disc(QColor(0, 128, 128));
+        case 1: { // stop (flags 16): a red octagon with a white bar
+            QPolygonF octagon;
+            for (int i = 0; i < 8; ++i) {
+                const double a = (22.5 + 45.0 * i) * 3.14159265358979 / 180.0;
+                octagon << QPointF(16 + 14.5 * std::cos(a), 16 + 14.5 * std::sin(a));
+            }
+            p.setPen(QPen(QColor(120, 0, 0), 1.5));
+            p.setBrush(QColor(200, 0, 0));
+            p.drawPolygon(octagon);
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(12, 7, 8, 8));
-            p.drawPie(QRectF(8, 16, 16, 16), 0, 180 * 16);
-            break;
-        case 2: // input: a field with a caret
-            p.setPen(QPen(QColor(0, 0, 128), 1.5));
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(2, 9, s - 4, 14));
-            p.drawLine(QPointF(8, 11), QPointF(8, 21));
-            break;
-        case 3: // a question
-            disc(QColor(240, 200, 40));
-            glyph(QStringLiteral("?"), QColor(0, 0, 128));
-            break;
-        case 4: { // waiting: an hourglass
-            p.setPen(QPen(QColor(90, 60, 20), 1.5));
-            p.setBrush(QColor(250, 230, 160));
-            QPolygonF top({QPointF(8, 4), QPointF(24, 4), QPointF(16, 16)});
-            QPolygonF bottom({QPointF(16, 16), QPointF(24, 28), QPointF(8, 28)});
-            p.drawPolygon(top);
-            p.drawPolygon(bottom);
-            p.drawLine(QPointF(6, 4), QPointF(26, 4));
-            p.drawLine(QPointF(6, 28), QPointF(26, 28));
+            p.drawRect(QRectF(8, 13.5, 16, 5));
             break;
         }
+        case 2: // a question (flags 32: the questions 35 and 36, and the input boxes)
+            disc(QColor(0, 90, 180));
+            glyph(QStringLiteral("?"), Qt::white);
+            break;
+        case 3: { // a warning (flags 48): a yellow triangle with "!"
+            p.setPen(QPen(QColor(120, 90, 0), 1.5));
+            p.setBrush(QColor(250, 210, 40));
+            p.drawPolygon(QPolygonF({QPointF(16, 2.5), QPointF(30, 29), QPointF(2, 29)}));
+            QFont f(installedFamily(QStringLiteral("Arial")));
+            f.setBold(true);
+            f.setPixelSize(18);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, 8, s, 22), Qt::AlignCenter, QStringLiteral("!"));
+            break;
+        }
+        case 4: // information (flags 64) and the waiting notices
+            disc(QColor(0, 0, 160));
+            glyph(QStringLiteral("i"), Qt::white);
+            break;
         case 5: // the report manager: a printer
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::white);
@@ -148,6 +154,17 @@ QPixmap iconCell(int n)
             p.drawRect(QRectF(6, 2, 20, 28));
             for (int y = 8; y <= 24; y += 4) p.drawLine(QPointF(9, y), QPointF(23, y));
             break;
+        case 7: { // progress (flags 112): an hourglass
+            p.setPen(QPen(QColor(90, 60, 20), 1.5));
+            p.setBrush(QColor(250, 230, 160));
+            QPolygonF top({QPointF(8, 4), QPointF(24, 4), QPointF(16, 16)});
+            QPolygonF bottom({QPointF(16, 16), QPointF(24, 28), QPointF(8, 28)});
+            p.drawPolygon(top);
+            p.drawPolygon(bottom);
+            p.drawLine(QPointF(6, 4), QPointF(26, 4));
+            p.drawLine(QPointF(6, 28), QPointF(26, 28));
+            break;
+        }
         case 9: // an error
             disc(QColor(200, 0, 0));
             p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));

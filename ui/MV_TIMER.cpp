@@ -9,8 +9,10 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,16 @@ struct Slot {
     std::int32_t delay = 0;
 };
 
+// A timer that held the clock through tim7attachForm or tim7setTimer: the clock goes
+// back to the latest of them that still stands when its present one is gone.
+struct Owner {
+    int number = 0;
+    QPointer<forms::Timer> timer;
+    // The timer's form was loaded when the timer took the clock: only then does its unload
+    // end the timer's hold (a program may keep its clock on a form it never loads).
+    bool loaded = false;
+};
+
 struct Queue {
     std::array<Slot, kSlots> slot;
     int head = 0; // slot taken last
@@ -28,6 +40,11 @@ struct Queue {
     int armed = -1; // slot whose delay the clock counts
     int clockForm = 0;
     Tim7ArmProc arm;
+    // The present clock's owner, when `owned` (a clock attached by tim7attachClock itself
+    // is never judged).
+    Owner owner;
+    bool owned = false;
+    std::vector<Owner> owners;
     std::int64_t armedAt = 0; // suite tick when the clock was armed
     std::int32_t interval = 0;
     bool inTick = false;
@@ -44,12 +61,50 @@ Queue& q()
 int next(int i) { return (i + 1) % kSlots; }
 int pending(const Queue& s) { return (s.tail - s.head + kSlots) % kSlots; }
 
+Tim7ArmProc armOf(forms::Timer* timer);
+
+bool standing(const Owner& o) { return o.timer && (!o.loaded || o.timer->parentForm().isLoaded()); }
+
+// The clock's timer went with its form (a window that took the clock when it was
+// activated and has been closed, with no other window activated after it, as without a
+// window manager): the clock goes back to the latest earlier owner that still stands, or
+// no delayed action would ever run again.
+void takeBackClock()
+{
+    Queue& s = q();
+    if (!s.owned || standing(s.owner)) return;
+    while (!s.owners.empty()) {
+        const Owner o = s.owners.back();
+        if (standing(o)) {
+            s.clockForm = o.number;
+            s.arm = armOf(o.timer.data());
+            s.owner = o;
+            return;
+        }
+        s.owners.pop_back();
+    }
+}
+
 void armClock(int n)
 {
     Queue& s = q();
     s.interval = n > 0 ? n : 0;
     s.armedAt = sysclock::tickMs();
+    if (s.interval > 0) takeBackClock();
     if (s.arm) s.arm(s.interval);
+}
+
+// The timer becomes the clock, remembered as its latest owner.
+void ownClock(int formNumber, forms::Timer& timer)
+{
+    Queue& s = q();
+    auto& o = s.owners;
+    o.erase(std::remove_if(o.begin(), o.end(), [&](const Owner& x) { return !x.timer || x.timer == &timer; }), o.end());
+    const Owner now{formNumber, QPointer<forms::Timer>(&timer), timer.parentForm().isLoaded()};
+    o.push_back(now);
+    tim7attachClock(formNumber, armOf(&timer));
+    s.owned = true;
+    s.owner = now;
 }
 
 // Passes over cleared slots at the front; arms the first real one.
@@ -195,6 +250,8 @@ void tim7attachClock(int formNumber, Tim7ArmProc arm)
     Queue& s = q();
     s.clockForm = formNumber;
     s.arm = std::move(arm);
+    s.owned = false;
+    s.owner = Owner{};
     armClock(nextDelay());
 }
 
@@ -218,14 +275,14 @@ void tim7attachForm(forms::Form& form)
     auto* timer = form.get<forms::Timer>(QStringLiteral("Timer1"));
     int n = 0;
     if (!timer || !fr7formNumber(form, &n)) return;
-    tim7attachClock(n, armOf(timer));
+    ownClock(n, *timer);
 }
 
 void tim7setTimer(forms::Timer& timer)
 {
     int n = 0;
     fr7formNumber(timer.parentForm(), &n);
-    tim7attachClock(n, armOf(&timer));
+    ownClock(n, timer);
 }
 
 bool tim7tick(int formNumber)

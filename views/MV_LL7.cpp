@@ -165,6 +165,14 @@ void focusTo(Control& c, int16 marker)
 
 bool gridHasFocus(const Grid& grid) { return grid.hasFocus(); }
 
+// The window's print panel (its controls' Tags start with "PL") has the focus: it prints
+// what the open list points at, so the list stays while the panel is up.
+bool printPanelHasFocus(const forms::Form& form)
+{
+    const Control* a = form.activeControl();
+    return a && ut7tagPrefix(a->tag()) == QLatin1String("PL");
+}
+
 QString strText(int n) { return n >= 0 ? QStringLiteral(" %1").arg(n) : QString::number(n); }
 
 // --- run state ------------------------------------------------------------------------
@@ -453,7 +461,8 @@ void wireList(Grid& grid)
         if (h == 0) return;
         ll7DefRec& d = ll7Def[size_t(h)];
         Control* now = self->parentForm().activeControl();
-        if (d.isOpen && d.edit && now != d.edit.data() && now != self.data()) ll7boxClose(std::int16_t(h), *d.edit);
+        if (d.isOpen && d.edit && now != d.edit.data() && now != self.data() && !printPanelHasFocus(self->parentForm()))
+            ll7boxClose(std::int16_t(h), *d.edit);
     };
 }
 
@@ -674,6 +683,7 @@ void wireHooks()
         if (h != 0) {
             const ll7DefRec& d = ll7Def[size_t(h)];
             if (d.isOpen && d.list && control.parentForm().activeControl() == d.list.data()) return;
+            if (d.isOpen && printPanelHasFocus(control.parentForm())) return;
         }
         ll7boxClose(list, control);
     };
@@ -1099,6 +1109,8 @@ void ll7trimRows(std::int16_t handle, std::int16_t n)
 }
 
 // --- Keys, mouse and paging ------------------------------------------------------------
+
+std::int32_t ll7rowRecord(Grid& grid, int row) { return recordOfCell(gridCell(grid, row, 0)); }
 
 void ll7selectRow(std::int16_t handle, Grid& grid, int row)
 {

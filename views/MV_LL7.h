@@ -165,6 +165,8 @@ void ll7listClick(forms::Grid& grid);
 void ll7chooseIfPlain(forms::Grid& grid);
 void ll7moveRows(std::int16_t handle, int n);
 void ll7selectRow(std::int16_t handle, forms::Grid& grid, int row);
+// The record number that a row of a list's grid shows (0 for a row without one).
+std::int32_t ll7rowRecord(forms::Grid& grid, int row);
 
 // --- Forms ----------------------------------------------------------------------------
 // Adds the frame LibPanel(n) and its grid LibList(n) to a form, hidden, with the grid's

@@ -16,6 +16,7 @@
 #include "ui/DDE_RDSK.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ constexpr std::int32_t kReportClass = 4;
 constexpr int kMostRows = 14;
 
 QPointer<forms::Grid> g_printGrid;
+// The control that had the focus when the panel opened (a list over the window's main
+// area, say): it gets the focus back when the panel closes.
+QPointer<forms::Control> g_returnFocus;
 QString g_verb;
 std::weak_ptr<int> g_installed;
 
@@ -42,6 +46,18 @@ template <class T> T* part(forms::Form& f, const char* name, int index = -1)
 }
 
 forms::Grid* activeGrid(forms::Form& f) { return part<forms::Grid>(f, "DTable", t2activeTable(0)); }
+
+// The focus back where it was before the panel opened; the window's current grid when
+// that control is gone or can no longer take it.
+void focusBack(forms::Form& f)
+{
+    forms::Control* c = g_returnFocus.data();
+    if (c && &c->parentForm() == &f && c->visible() && c->enabled()) {
+        c->setFocus();
+        return;
+    }
+    if (forms::Grid* g = activeGrid(f)) g->setFocus();
+}
 
 void select(forms::ListBox& list, int index)
 {
@@ -54,11 +70,14 @@ void letEventsRun()
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+// The reports folder: RAPORTY of the main folder.
+QString reportsFolder() { return winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\")); }
+
 // Every "*.vqr" of the reports folder meant for the program: paths sorted into
 // PrintFileList, their titles at the same places of PrintList.
 void listReports(forms::ListBox& files, forms::ListBox& titles)
 {
-    const QString folder = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\"));
+    const QString folder = reportsFolder();
     QDir().mkpath(folder);
     const QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("*.vqr"), QStringLiteral("*.VQR"), QStringLiteral("*.Vqr")},
@@ -85,6 +104,10 @@ void g4printPanel(forms::Grid& grid, int left, int top)
     forms::Form& form = grid.parentForm();
     g4printSetup(form);
     g_printGrid = &grid;
+    {
+        forms::Control* a = form.activeControl();
+        g_returnFocus = a && ut7tagPrefix(a->tag()) != QLatin1String("PL") ? a : nullptr;
+    }
     forms::WaitCursor hourglass;
     auto* panel = part<forms::Panel3D>(form, "PrintPanel");
     auto* list = part<forms::ListBox>(form, "PrintList");
@@ -111,6 +134,11 @@ void g4printPanel(forms::Grid& grid, int left, int top)
     const int count = list->listCount();
     if (count == 0) {
         suiteBeep();
+        // The command would otherwise do nothing visible: the user is told why.
+        ib7show(64, QStringLiteral("Brak definicji wydruków dla tego programu."),
+                QStringLiteral("W katalogu raportów ") + reportsFolder()
+                    + QStringLiteral(" nie ma żadnego pliku definicji wydruku (*.vqr) przeznaczonego dla tego "
+                                     "programu."));
         if (grid.visible()) grid.setFocus();
         return;
     }
@@ -154,7 +182,7 @@ void g4evPrintListKey(forms::Form& form, int& keyCode, int shift)
         case 13:
             keyCode = 0;
             if (i < 0 && n > 0) select(*list, 0);
-            if (forms::Grid* g = activeGrid(form)) g->setFocus();
+            focusBack(form);
             panel->setVisible(false);
             letEventsRun();
             g4printChosen();
@@ -162,7 +190,7 @@ void g4evPrintListKey(forms::Form& form, int& keyCode, int shift)
             break;
         case 27:
             keyCode = 0;
-            if (forms::Grid* g = activeGrid(form)) g->setFocus();
+            focusBack(form);
             panel->setVisible(false);
             break;
         case 33:
@@ -304,5 +332,6 @@ void g4printResetForTests()
     g4printTable = 0;
     g4reportMask = 0;
     g_printGrid = nullptr;
+    g_returnFocus = nullptr;
     g_verb.clear();
 }

@@ -58,6 +58,12 @@ void activateWindow(QWidget* w);
 // otherwise stay unmapped while it counts as shown.
 void awaitMapped(QWidget* w);
 void awaitWithdrawal(QWidget* w);
+// Brings a shown top-level window in front and gives it the keyboard although its program
+// is not the one the user works in (a window a program opens at another program's request):
+// the window manager is asked as a task bar asks it, which a manager's focus-stealing
+// prevention lets through. Waits until the manager has mapped the window first. Does nothing
+// off an X server.
+void bringToFront(QWidget* w);
 // Called before a modal form waits for the user (the data layer lets its short-term
 // holds go there, so that other workstations never wait on a person).
 void setBeforeModalWait(void (*hook)());

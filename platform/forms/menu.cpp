@@ -48,8 +48,11 @@ QMenu* Menu::subMenu()
 void Menu::setCaption(const QString& c)
 {
     caption_ = c;
-    action_->setSeparator(c == QLatin1String("-"));
-    action_->setText(c);
+    // "-" is a separator line: drawn as a line only (a separator's text is drawn as a
+    // section heading by some styles).
+    const bool separator = c == QLatin1String("-");
+    action_->setSeparator(separator);
+    action_->setText(separator ? QString() : c);
     if (sub_) sub_->setTitle(c);
 }
 

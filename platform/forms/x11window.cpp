@@ -91,6 +91,35 @@ template <typename Done> void waitFor(QWidget* w, bool visible, Done done)
 
 void awaitMapped(QWidget* w) { waitFor(w, true, mapHandled); }
 
+void bringToFront(QWidget* w)
+{
+    if (!w || !w->isWindow() || !w->isVisible() || !w->internalWinId()) return;
+    xcb_connection_t* c = xConnection();
+    if (!c) return;
+    awaitMapped(w);
+    static xcb_atom_t active = XCB_ATOM_NONE;
+    if (active == XCB_ATOM_NONE) {
+        static const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (r) active = r->atom;
+        std::free(r);
+        if (active == XCB_ATOM_NONE) return;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(w->internalWinId());
+    e.type = active;
+    e.data.data32[0] = 2; // the source: a pager or task bar, which the manager obeys
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    e.data.data32[2] = XCB_NONE;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
 void awaitWithdrawal(QWidget* w)
 {
     waitFor(w, false, [](xcb_connection_t* c, xcb_window_t id) { return wmState(c, id) <= 0; });

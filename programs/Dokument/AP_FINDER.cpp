@@ -363,6 +363,16 @@ bool fnd__IsListShown()
     return p && p->visible();
 }
 
+std::int32_t fnd__PointedRec()
+{
+    if (fnd__IsListShown()) {
+        auto* grid = qobject_cast<forms::Grid*>(ctl(QStringLiteral("LibList"), 2));
+        if (!grid || grid->row() < grid->fixedRows()) return 0;
+        return ll7rowRecord(*grid, grid->row());
+    }
+    return OpenDok.recNo;
+}
+
 void fnd__ShowList()
 {
     DokTblFrm* w = mainWin();

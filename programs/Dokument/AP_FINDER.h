@@ -48,6 +48,9 @@ QString fnd__CellText(int field);
 void fnd__ShowList();
 void fnd__ShowDokPanel();
 bool fnd__IsListShown();
+// The document the user points at: the list's current row while the list is shown,
+// otherwise the open document's record (0 when it has none).
+std::int32_t fnd__PointedRec();
 // The list's choice: false when a document was loaded.
 bool fnd__OpenChosen(std::int32_t rec);
 void fnd__ListClosed();

@@ -478,7 +478,13 @@ void app_RegisterDokCommands()
     c.saveDok = [](int) { return app_SaveDok(0); };
     c.loadDok = [](std::int32_t rec) { return app_LoadDok(rec); };
     c.timerAction = [](const QString& text) { app_TimerAction(text); };
-    c.printSelection = [] { evntS[3] = app_PrintSelection(); };
+    c.printSelection = [] {
+        // The panel prints DOKUMENT's current record: put it on the document the user points
+        // at (the list's row or the open document) whatever the list's reading left current.
+        const std::int32_t rec = fnd__PointedRec();
+        if (rec > 0 && hDokument != 0 && z4go(hDokument, rec) == 0) evntL[1] = rec;
+        evntS[3] = app_PrintSelection();
+    };
 }
 
 namespace {

@@ -377,6 +377,8 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
 
     mnuDokumenty = menu("mnuDokumenty", "&Dokumenty");
     mnuInneDok = menu("mnuInneDok", "Inne &dokumenty ...", mnuDokumenty);
+    // A submenu that nothing fills: an empty entry would open onto nothing.
+    mnuInneDok->setVisible(false);
     mnuArch = menu("mnuArch", "&Archiwalne...", mnuDokumenty);
     mnuArch->setVisible(false);
     mnuArchNew = menu("mnuArchNew", "&Wystawienie nowego", mnuArch);
@@ -686,7 +688,7 @@ void app_ApplyRights()
     }
     // The two bits of the documents from re-pricings go together.
     if (appSettings.AutoDokument & (1024 | 2048)) appSettings.AutoDokument |= 1024 | 2048;
-    dokSettings.autoDokument = appSettings.AutoDokument;
+    app_SettingsToEngine();
     gp__ClearDokList();
 }
 

@@ -67,7 +67,10 @@ bool app_SetupAppParams()
     f->load();
     f->fromBits(appSettings.ParamRoboczeProgramu);
     const bool ok = showSettingsForm(*f);
-    if (ok) appSettings.ParamRoboczeProgramu = f->toBits();
+    if (ok) {
+        appSettings.ParamRoboczeProgramu = f->toBits();
+        app_SettingsToEngine();
+    }
     f->unload();
     delete f;
     return ok;

@@ -114,7 +114,10 @@ bool app_SetupAutoDok()
     f->fromBits(appSettings.AutoDokument);
     f->showOrder(roz4Order(QStringLiteral("*")));
     const bool ok = showSettingsForm(*f);
-    if (ok) appSettings.AutoDokument = f->toBits();
+    if (ok) {
+        appSettings.AutoDokument = f->toBits();
+        app_SettingsToEngine();
+    }
     f->unload();
     delete f;
     return ok;

@@ -201,7 +201,10 @@ bool app_SetupDokParams()
     f->load();
     f->fromSettings();
     const bool ok = showSettingsForm(*f);
-    if (ok) f->toSettings();
+    if (ok) {
+        f->toSettings();
+        app_SettingsToEngine();
+    }
     f->unload();
     delete f;
     return ok;

@@ -1,6 +1,7 @@
 #include "programs/Dokument/SetDruk.h"
 
 #include "trade/DOK_FISKAL.h"
+#include "programs/Dokument/settings.h"
 #include "trade/opendok.h"
 
 #include "data/T3_DEF.h"
@@ -433,6 +434,7 @@ void app_SetupPrint()
         s.PodgladWydruku = f->DrukOpt[2]->value() != 0;
         fis__FromDialog(*f);
         PrintTab_Save();
+        app_SettingsToEngine();
     }
     f->unload();
     delete f;

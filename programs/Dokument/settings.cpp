@@ -7,6 +7,7 @@
 #include "programs/Dokument/services6.h"
 
 #include "data/BQ_FILE.h"
+#include "trade/opendok.h"
 #include "ui/MV_SPY.h"
 #include "ui/MV_UTILS.h"
 
@@ -187,6 +188,21 @@ void app_ReadSettings()
     }
     // 6.
     spy7idle();
+}
+
+void app_SettingsToEngine()
+{
+    const AppSettings& s = appSettings;
+    DokSettings& e = dokSettings;
+    e.paramRobocze = s.ParamRoboczeDokumentow;
+    e.paramNowych = s.ParamNowychDokumentow;
+    e.paramProgramu = s.ParamRoboczeProgramu;
+    e.paramWydruku = s.ParamWydruku;
+    e.autoDokument = s.AutoDokument;
+    e.kontoZak = s.KontoZak;
+    e.maxGotowka = s.MaxGotowka;
+    e.minFaktura = s.MinFaktura;
+    e.vatPayer = s.vatPayer;
 }
 
 void app_WriteSettings()

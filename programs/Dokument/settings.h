@@ -70,6 +70,10 @@ struct AppSettings {
 };
 extern AppSettings appSettings;
 
+// Hands every setting that the document engine reads (dokSettings) over from appSettings:
+// at the end of the start and after each settings window that changes one.
+void app_SettingsToEngine();
+
 // The screen width in pixels the settings compare with (the goods panel needs more
 // than 799); a test may set it, 0 brings the screen's own back.
 void app_setScreenPixelsForTests(int pixels);

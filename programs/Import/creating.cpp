@@ -590,6 +590,9 @@ void im_PrintMatching(std::int32_t rec, bool reprint)
     // A report file that is missing or no report reads no head.
     if (!rp7readTitle(path, nullptr, nullptr)) {
         suiteBeep();
+        ib7show(64, QStringLiteral("Brak definicji wydruku wyników kojarzenia towarów."),
+                QStringLiteral("Nie można odczytać pliku definicji wydruku ") + path
+                    + QStringLiteral(". Wydruk nie został wykonany."));
         return;
     }
     ImpForm* w = impForm();

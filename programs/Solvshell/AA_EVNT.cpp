@@ -156,6 +156,9 @@ void openHelp(const QString& page)
     if (!QFileInfo::exists(path)) path = folder + QStringLiteral("/index.html");
     if (!QFileInfo::exists(path)) {
         suiteBeep();
+        ib7msg(QStringLiteral("Nie można otworzyć podręcznika użytkownika: w katalogu ") + folder
+                   + QStringLiteral(" brak pliku ") + page + QLatin1Char('.'),
+               64);
         return;
     }
     if (sh4helpOpener) sh4helpOpener(path);

@@ -388,6 +388,7 @@ void sh4SaveOptions()
     writeSuite(QStringLiteral("Stanowisko"), f.Input[13]->text().trimmed());
     sh4.balloonDelay = std::clamp(static_cast<std::int32_t>(ut7val(f.HelpTime->text()) * 100), 0, 5000);
     ini::writeString(ini4.path, ini4.section, QStringLiteral("FLHActive"), QString::number(sh4.balloonDelay));
+    fh7setBalloonDelay(sh4.balloonDelay); // the bar's own balloons follow at once
     sh4.reportDelay = std::clamp(static_cast<int>(ut7val(f.RdeskRun->text())), 0, 60);
     ini::writeString(ini4.path, ini4.own, QStringLiteral("CzasRaportów"), QString::number(sh4.reportDelay));
 

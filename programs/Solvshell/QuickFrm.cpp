@@ -199,7 +199,12 @@ void sh4BarIcons()
 
 void sh4More(forms::Control& issuer)
 {
-    if (sh4.fullWidth && sh4.firstIcon >= sh4.iconCount) return;
+    if (sh4.fullWidth && sh4.firstIcon >= sh4.iconCount) {
+        // The panel would show the programs that do not fit on the bar: there are none.
+        ib7msg(QStringLiteral("Ikony wszystkich programów mieszczą się na pasku: panel ikon nie ma nic do pokazania."),
+               64);
+        return;
+    }
     forms::Screen::setMousePointer(forms::mousePointer::Hourglass);
     if (sh4.iconPanelOpen) {
         moreUnload();

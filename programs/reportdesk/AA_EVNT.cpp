@@ -20,6 +20,7 @@
 #include "platform/text/winpath.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace {
@@ -40,9 +41,36 @@ QString localFolder() { return winpath::resolve(fl4.localFolder, fl4programFolde
 QPrinter* jobPrinter()
 {
     QDir().mkpath(localFolder());
-    g_pdfFile = QDir(localFolder()).filePath(QStringLiteral("reportdesk-%1.pdf").arg(++g_pdfCount));
+    // The next number whose file is not there: the count starts again with each run of the
+    // manager, and a printout of an earlier run is never written over.
+    do {
+        g_pdfFile = QDir(localFolder()).filePath(QStringLiteral("reportdesk-%1.pdf").arg(++g_pdfCount));
+    } while (QFileInfo::exists(g_pdfFile));
     g_printer = pr7makePrinter(g_pdfFile);
     return g_printer.get();
+}
+
+// A printout written into a PDF file (no print queue): the status strip says where once
+// the job has ended, for a few seconds.
+QString g_writtenFile;
+constexpr int kWrittenNoteMs = 6000;
+
+void notePdfWritten()
+{
+    if (!g_pdfFile.isEmpty() && QFileInfo(g_pdfFile).size() > 0) g_writtenFile = g_pdfFile;
+}
+
+// True when the strip shows where the printout was written (it is hidden later).
+bool showPdfWritten()
+{
+    if (g_writtenFile.isEmpty()) return false;
+    PrintFrm& strip = printFrm();
+    strip.Opis->setCaption(QStringLiteral("Wydruk zapisany w pliku ") + QDir::toNativeSeparators(g_writtenFile));
+    strip.Strona->setCaption(QString());
+    g_writtenFile.clear();
+    if (!strip.visible()) return false;
+    tim7putAction(QStringLiteral("HIDE_STRIP"), kWrittenNoteMs);
+    return true;
 }
 
 void endIfClosing()
@@ -65,6 +93,9 @@ void rp7jobsResetForTests()
     g_pages = false;
     g_engineBusy = false;
     g_lastCaller.clear();
+    g_pdfFile.clear();
+    g_writtenFile.clear();
+    g_pdfCount = 0; // as in a new run of the manager
     rp7previewResetForTests();
 }
 
@@ -100,6 +131,8 @@ void rp7runJob(const QString& action, const QString& title)
         rp7checkCommand();
     } else if (verb == QLatin1String("UNLOAD_PREVIEW")) {
         if (prPrevLoaded()) rp7closePreview();
+    } else if (verb == QLatin1String("HIDE_STRIP")) {
+        if (!task_Busy()) printFrm().schowaj();
     } else if (verb == QLatin1String("RP7FIRSTPAGE")) {
         if (prPrevLoaded()) prPrevFrm().SetCurrentPage(1);
     }
@@ -162,7 +195,7 @@ void rp7jobEnd()
         task_SetBusy(false);
     }
     // 7.
-    printFrm().schowaj();
+    if (!showPdfWritten()) printFrm().schowaj();
     tim7putAction(QStringLiteral("CHECKCOMMAND"), 1500);
 }
 
@@ -221,6 +254,7 @@ void rp7printDirect(const QString& report, long record, const QString& alias)
     const int result = e.PrintImmediately(nullptr, jobPrinter());
     g_engineBusy = false;
     rp7releaseEngine();
+    notePdfWritten();
     endIfClosing();
     if (rp7state() == 4) return;
     rp7setState(0);
@@ -251,6 +285,7 @@ void rp7printPages(int first, int last, int copies)
     } catch (...) {
     }
     g_engineBusy = false;
+    notePdfWritten();
     endIfClosing();
     if (rp7state() == 4) return;
     rp7setState(0);

@@ -8,6 +8,7 @@
 #include "programs/reportdesk/RP_DLL.h"
 
 #include "data/BQ_FILE.h"
+#include "ui/FBmpFrm.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -156,6 +158,9 @@ PrPrevFrm::PrPrevFrm() : Form(QStringLiteral("PrPrevFrm"))
 
 void PrPrevFrm::layoutIcons()
 {
+    // The icons' pictures are the framework's strips: loaded with the first preview, for
+    // the report manager shows no other window with pictures.
+    if (forms::PictureClip* icons = fbm7form().mag(0); !icons || icons->picture().isNull()) fbm7load();
     fi7reset(FI7_DOWN);
     fi7addEntries({{"FB<C=PREVPAGE><M 0,7><K KEY_PRIOR><H 11>", true, 15},
                    {"FB<C=NEXTPAGE><M 0,3><K KEY_NEXT> <H 12>", true, 15},
@@ -196,6 +201,10 @@ void PrPrevFrm::Pokaz(int page, int count)
     SetCurrentPage(page);
     if (visible()) return;
     tim7attachForm(*this);
+    // The preview comes at the calling program's request: it is brought in front of that
+    // program once shown (the window manager would keep it behind the window the user works
+    // in), from inside the wait of the modal show.
+    QTimer::singleShot(0, window(), [this] { forms::bringToFront(window()); });
     ut7showForm(*this, 1);
 }
 

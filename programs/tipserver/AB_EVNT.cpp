@@ -9,12 +9,16 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/fwstart.h"
 
 #include <QApplication>
 
 void flhInstall()
 {
     registerProgram(flhHook, [] { flh7end(); });
+    // The plain messages (a balloon file that cannot be written, a DDE failure) are the
+    // suite's message boxes.
+    fw7install({fw7MessageBox});
 }
 
 int flhStart()

@@ -1,6 +1,7 @@
 // Writes the balloon files the installation brings along, through the tip server's own
 // writer: the help folder's Dokument.FLH with the balloons of the documents program's
-// fast icons (their Tags' balloon numbers).
+// fast icons and function pockets, and Solvshell.FLH with those of the suite manager's
+// bar (their Tags' balloon numbers).
 //
 //   tipserver_helpfiles <help folder>
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -31,20 +33,40 @@ const Balloon kDokument[] = {
     {11, "Dodaj towar (Ctrl+O)", 2400, "Dopisuje towar do dokumentu."},
     {12, "Kontrahent (Ctrl+I)", 2300, "Pokazuje dane kontrahenta dokumentu."},
     {13, "Towar (Ctrl+Y)", 1800, "Pokazuje informacje o towarze bieżącej pozycji."},
+    // The function pockets: their pictures carry no name.
+    {40, "Zakupy (Alt+F1)", 2200, "Faktury zakupu, ich korekty i zamówienia do dostawców."},
+    {41, "Sprzedaż (Alt+F2)", 2300, "Faktury VAT, rachunki, paragony, ich korekty i zamówienia klientów."},
+    {42, "Przyjęcia magazynowe (Alt+F3)", 3400, "PZ, PC, ZZ, ZO, PW i MP."},
+    {43, "Wydania magazynowe (Alt+F4)", 3200, "WZ, ZD, ZC, RW, MR i RO."},
+    {44, "Inne dokumenty (Alt+F5)", 2800, "Likwidacje, spisy z natury, korekty magazynowe, przeceny."},
 };
 
-} // namespace
+const Balloon kSolvshell[] = {
+    {3, "Koniec pracy (Ctrl+X)", 2500, "Kończy pracę systemu i wszystkich jego programów."},
+    {4, "Pomoc (F1)", 1500, "Otwiera podręcznik użytkownika."},
+    {7, "Archiwizacja danych (-)", 2900, "Zapisuje kopię danych w archiwum."},
+    {8, "Panel ikon (+)", 2000, "Pokazuje ikony programów, które nie mieszczą się na pasku."},
+    {9, "Ustawienia (/)", 1800, "Ustawienia systemu i bieżącego stanowiska."},
+    {10, "Dokumenty (1)", 1800, "Faktury, rachunki, paragony i dokumenty magazynowe."},
+    {11, "Towary i usługi (2)", 2500, "Kartoteka towarów i usług, ceny i stany."},
+    {12, "Należności (3)", 2000, "Należności i zobowiązania."},
+    {13, "Płatności (4)", 1900, "Kasa i dokumenty płatności."},
+    {14, "Rabaty", 1500, "Tabela rabatów dla grup towarów i kontrahentów."},
+    {15, "Kontrahenci (6)", 2100, "Kartoteka kontrahentów."},
+    {16, "Magazyny (7)", 1900, "Magazyny firmy."},
+    {17, "Rozliczenia (5)", 2100, "Rozliczenia należności i zobowiązań."},
+    {18, "Słownik", 1500, "Słownik systemu: grupy, formy płatności, jednostki."},
+    {19, "Księga przychodów (8)", 2800, "Podatkowa księga przychodów i rozchodów."},
+    {28, "Układ paska", 1700, "Przełącza pełny i skrócony układ paska."},
+    {29, "Diagnostyka baz danych (*)", 3200, "Sprawdza poprawność tabel danych."},
+};
 
-int main(int argc, char** argv)
+// Writes one balloon file; false after a failure (said on the error output).
+bool write(const QString& path, const Balloon* balloons, std::size_t count)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "użycie: tipserver_helpfiles <katalog pomocy>\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
     FlhTable table;
-    for (const Balloon& b : kDokument) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Balloon& b = balloons[i];
         if (std::size_t(b.number) >= table.size()) table.resize(std::size_t(b.number) + 1);
         FlhRecord& r = table[std::size_t(b.number)];
         r.number = int16(b.number);
@@ -58,11 +80,26 @@ int main(int argc, char** argv)
         r.pointerX = 150;
         r.pointerY = 150;
     }
-    QFile out(folder + QStringLiteral("/Dokument.FLH"));
+    QFile out(path);
     const QByteArray bytes = flhEncode(table);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "tipserver_helpfiles: %s\n", qPrintable(out.errorString()));
-        return 1;
+        std::fprintf(stderr, "tipserver_helpfiles: %s: %s\n", qPrintable(path), qPrintable(out.errorString()));
+        return false;
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "użycie: tipserver_helpfiles <katalog pomocy>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    const bool ok = write(folder + QStringLiteral("/Dokument.FLH"), kDokument, std::size(kDokument))
+        && write(folder + QStringLiteral("/Solvshell.FLH"), kSolvshell, std::size(kSolvshell));
+    return ok ? 0 : 1;
 }

@@ -45,6 +45,7 @@
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
 #include "platform/text/cp1250.h"
+#include "platform/text/ini.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -223,6 +224,7 @@ struct Builder {
     void newVersion();
     void documents();
     void importFolder();
+    bool addressToCompany(const QString& path);
     void blockGoods();
     void locations();
     void cashOpenings();
@@ -1107,14 +1109,47 @@ void Builder::importFolder()
     // program ("Import") lies in the main folder.
     QDir(winpath::toPosix(ut7cutSlash(fl4.mainFolder), fl4programFolder())).mkdir(QStringLiteral("import"));
     fm4initFormats(); // the amounts' texts, as every program has them from its start
+    const QDir files(winpath::toPosix(folder, fl4programFolder()));
     for (const char* kind : {"V", "O"}) {
         std::int32_t rec = 0;
         for (std::int32_t r = 1; r <= z4recCount(hDokument) && rec == 0; ++r)
             if (z4go(hDokument, r) == 0 && z4readStr(hDokument, F_DK_RDOK) == QLatin1String(kind)) rec = r;
+        const QStringList before = files.entryList(QDir::Files);
         ib7seam::answer(IB7_OK, folder);
-        if (rec == 0 || exp4Dok(rec) != 0)
+        if (rec == 0 || exp4Dok(rec) != 0) {
             fail(QStringLiteral("Nie można zapisać dokumentu %1 w folderze importu.").arg(QLatin1String(kind)));
+            continue;
+        }
+        // The supplier's invoice is addressed to the demo company, its buyer.
+        if (QLatin1String(kind) != QLatin1String("V")) continue;
+        for (const QString& name : files.entryList(QDir::Files))
+            if (!before.contains(name) && !addressToCompany(files.filePath(name)))
+                fail(QStringLiteral("Nie można zaadresować faktury dostawcy %1 do firmy.").arg(name));
     }
+}
+
+// The recipient block of an exported document file (the caption line and its three lines
+// of name, NIP and address) rewritten with the demo company's data.
+bool Builder::addressToCompany(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QStringList lines = cp1250::toUnicode(f.readAll()).split(QStringLiteral("\r\n"));
+    f.close();
+    const qsizetype at = lines.indexOf(QStringLiteral(" Dokument wystawiony dla:"));
+    if (at < 0 || at + 3 >= lines.size()) return false;
+    const QStringList first = lines[at + 1].split(QLatin1Char('|'));
+    const int indexWidth = first.size() > 3 ? int(first[3].size()) : 10;
+    lines[at + 1] = QStringLiteral("|Hurtownia Papiernicza „Skryba” Sp. z o.o.|Skryba|")
+        + exp4Pad(QStringLiteral("1"), indexWidth) + QLatin1Char('|');
+    const QStringList nip = lines[at + 2].split(QLatin1Char('|'));
+    const int nipWidth = nip.size() > 2 ? int(nip[2].size()) : 20;
+    lines[at + 2]
+        = QStringLiteral("|NIP|") + exp4Pad(nipWithCheck(QStringLiteral("879102346")), nipWidth) + QLatin1Char('|');
+    lines[at + 3] = QStringLiteral("|87-100 Toruń|Szeroka 12|56 622 14 30|56 622 14 31|");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray bytes = cp1250::fromUnicode(lines.join(QStringLiteral("\r\n")));
+    return f.write(bytes) == bytes.size();
 }
 
 // The opening cash of each station, as a cash correction "G+" on the day of the opening
@@ -1714,6 +1749,10 @@ Report build(const Settings& s)
             b.fail(QStringLiteral("Nie można założyć tabeli importu."));
         fl4closeAll();
         b.users(s);
+        // The data set is set up: the suite manager's first run in it (which opens the
+        // company data window) is over.
+        ini::writeString(data + QStringLiteral("/Common.ini"), QStringLiteral("Solvanta"), QStringLiteral("RunCount"),
+                         QStringLiteral("1"));
     }
     finish(b);
     return r;

@@ -345,6 +345,49 @@ TEST_F(Frm, Timer1IsTheClockOfTheActiveForm)
     EXPECT_FALSE(t2->enabled()) << "an empty queue leaves the clock stopped";
 }
 
+// A window that took the clock on its activation is closed and no window is activated
+// after it (no window manager hands the activation back): the next action still runs, on
+// the clock of the window that had it before.
+TEST_F(Frm, ClockGoesBackWhenItsWindowIsClosedWithoutAnotherActivated)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "closed and deleted" : "closed");
+        tim7resetForTests();
+        const int before = count(EVNT_TIMER);
+        MainForm a;
+        auto* b = new MainForm;
+        fr7setupForm(a, 1);
+        fr7setupForm(*b, 2);
+        a.show();
+        b->show();
+        ASSERT_EQ(tim7clockForm(), 2);
+        b->unload();
+        if (deleted) delete b;
+        tim7putAction(QStringLiteral("LOAD_RDESK"), 300);
+        auto* t1 = a.get<forms::Timer>(QStringLiteral("Timer1"));
+        EXPECT_EQ(tim7clockForm(), 1);
+        EXPECT_TRUE(t1->enabled());
+        EXPECT_EQ(t1->interval(), 300);
+        sysclock::advanceMs(300);
+        t1->onTimer();
+        ASSERT_EQ(count(EVNT_TIMER), before + 1);
+        EXPECT_EQ(str(last(EVNT_TIMER)->s0), "LOAD_RDESK");
+        if (!deleted) delete b;
+    }
+    // A program's clock on a form it never loads keeps the clock.
+    tim7resetForTests();
+    MainForm a;
+    MainForm hidden;
+    fr7setupForm(a, 1);
+    fr7setupForm(hidden, 3);
+    a.show();
+    auto* clock = hidden.get<forms::Timer>(QStringLiteral("Timer1"));
+    tim7setTimer(*clock);
+    tim7putAction(QStringLiteral("LOAD_RDESK"), 300);
+    EXPECT_EQ(tim7clockForm(), 3);
+    EXPECT_EQ(clock->interval(), 300);
+}
+
 TEST_F(Frm, LongDelaysAreCountedInParts)
 {
     MainForm a;

@@ -3,6 +3,7 @@
 //
 //   ib7_host show <flags> <title> [<description>]   prints "answer=<n>"
 //   ib7_host input <title> <description> <default>  prints "text=<typed>"
+//   ib7_host msg <flags> <title>                    a box with a title only; prints "answer=<n>"
 //   ib7_host error <number> <text>                  prints "notYes=<0|1>"
 //   ib7_host saved <title>                          the course of a file save: a folder
 //       asked, two wait boxes one after the other, then the message <title>; prints
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     if (verb == QStringLiteral("show") && args.size() >= 4) {
         const ib7Answer a = ib7show(args[2].toInt(), args[3], args.value(4));
         std::printf("answer=%d\n", a);
+    } else if (verb == QStringLiteral("msg") && args.size() >= 4) {
+        ib7msg(args[3], args[2].toInt());
+        std::printf("answer=%d\n", ib7lastAnswer());
     } else if (verb == QStringLiteral("input") && args.size() >= 5) {
         std::printf("text=%s\n", ib7input(args[2], args[3], args[4]).toUtf8().constData());
     } else if (verb == QStringLiteral("error") && args.size() >= 4) {
@@ -48,7 +52,7 @@ int main(int argc, char** argv)
         ib7msg(args[2], 64);
         std::printf("answer=%d\n", ib7lastAnswer());
     } else {
-        std::fprintf(stderr, "usage: ib7_host show|input|error|saved ...\n");
+        std::fprintf(stderr, "usage: ib7_host show|msg|input|error|saved ...\n");
         return 2;
     }
     std::fflush(stdout);

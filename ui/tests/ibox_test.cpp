@@ -789,6 +789,85 @@ TEST_F(Ib7Test, AnUnscriptedBoxStopsTheOtherProcessAndIsLogged)
 
 // --- Screenshots for a person to look at --------------------------------------------------------
 
+// Each kind of box shows its own picture: the stop picture for 16, the question for the
+// questions 35 and 36 (and input boxes), the warning for 48, the information for 64 and the
+// hourglass for the progress box 112; pictures of different kinds differ.
+TEST_F(Ib7Test, EachKindOfBoxShowsItsPicture)
+{
+    ib7seam::enable();
+    QStringList shots;
+    std::vector<QImage> icons;
+    ib7seam::onShown([&](InfoBoxFrm& b) {
+        forms::testing::settle();
+        icons.push_back(b.iIcon->picture().toImage());
+        shots << forms::testing::saveScreenshot(b, QStringLiteral("ibox_kind_%1").arg(shots.size() + 1));
+    });
+    const struct {
+        ib7Flags flags;
+        const char* title;
+    } boxes[] = {
+        {16, "Nie można zapisać dokumentu: brak kontrahenta."},
+        {36, "Czy zapisać zmiany w dokumencie?"},
+        {48, "Uwaga: stan towaru będzie ujemny."},
+        {64, "Dokument został zapisany."},
+    };
+    for (const auto& b : boxes) {
+        ib7seam::answer((b.flags & 15) == 4 ? IB7_YES : IB7_OK);
+        ib7msg(QString::fromUtf8(b.title), b.flags);
+    }
+    ib7progress(112, QStringLiteral("Przeliczanie stanów"), QString(), 10);
+    forms::testing::settle();
+    icons.push_back(ib7form().iIcon->picture().toImage());
+    ib7close();
+    ASSERT_EQ(icons.size(), 5u);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        ASSERT_FALSE(icons[i].isNull()) << i;
+        for (size_t j = i + 1; j < icons.size(); ++j) EXPECT_NE(icons[i], icons[j]) << i << " " << j;
+    }
+    // The input box asks a question too.
+    ib7seam::answer(IB7_OK, QStringLiteral("x"));
+    ib7input(QStringLiteral("Podaj katalog"), QString(), QString());
+    ASSERT_EQ(icons.size(), 6u);
+    EXPECT_EQ(icons[5], icons[1]);
+}
+
+// A box keeps its texts on the screen when another window has covered it and gone, and
+// when it is hidden and shown again: what the screen holds is what the box paints.
+TEST_F(Ib7Test, ABoxCoveredAndShownAgainKeepsItsTexts)
+{
+    ib7seam::enable();
+    const QString title = QStringLiteral("Nie można zatwierdzić dokumentu.");
+    const QString description = QStringLiteral("Dokument nie ma pozycji. Dopisz towar i zatwierdź go ponownie.");
+    ib7box(-32768 | IB7_DESC | 16, title, description, 5100, 3300);
+    InfoBoxFrm& box = ib7form();
+    forms::testing::settle();
+    ASSERT_TRUE(box.visible());
+    QWidget cover;
+    cover.setGeometry(box.window()->geometry().adjusted(-20, -20, 20, 20));
+    cover.show();
+    cover.raise();
+    forms::testing::settle();
+    cover.hide();
+    forms::testing::settle();
+    const auto same = [&] {
+        const QImage screen = forms::testing::screenImage(box);
+        const QImage painted = forms::testing::renderedImage(box);
+        return !screen.isNull() && screen == painted;
+    };
+    EXPECT_TRUE(same());
+    box.hide();
+    forms::testing::settle();
+    box.show(0);
+    forms::testing::settle();
+    EXPECT_TRUE(same());
+    EXPECT_EQ(box.iTitle1->caption(), title);
+    EXPECT_EQ(box.iDesc->caption(), description);
+    EXPECT_TRUE(box.iTitle1->visible() && box.iDesc->visible());
+    const QString shot = forms::testing::screenshotDir() + QStringLiteral("/ibox_covered_shown_again.png");
+    EXPECT_TRUE(forms::testing::screenImage(box).save(shot));
+    ib7close();
+}
+
 TEST_F(Ib7Test, ScreenshotsOfQuestionErrorAndProgressBoxes)
 {
     ib7seam::enable();

@@ -73,6 +73,35 @@ def main():
         check("answer=1\n" in out, "the message answered OK by Return: " + out)
         check(host.returncode == 0, "the host ended with %d: %s" % (host.returncode, out))
         print("the message after two wait boxes closed by Return through the X server")
+
+        # A question of a box that another window covers for a while: uncovered, it shows its
+        # picture, its texts and its buttons again; Return answers Yes.
+        question = "Czy zapisać zmiany w dokumencie FV 12/2026?"
+        host = subprocess.Popen([HOST, "msg", "36", question], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        wait_for("the question with the keyboard", lambda: box_shows(seen, question))
+        box = seen.form("InfoBoxFrm")
+        cover = subprocess.Popen(["xmessage", "-geometry", "%dx%d+%d+%d" % (box["w"] + 80, box["h"] + 80,
+                                                                            max(0, box["x"] - 40), max(0, box["y"] - 40)),
+                                  "covering window"], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        wait_for("the covering window", lambda: "IsViewable" in subprocess.run(
+            ["xwininfo", "-name", "xmessage"], env=env, capture_output=True, text=True).stdout)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "ibox_x_question_covered.png")], env=env,
+                       check=True)
+        cover.kill()
+        cover.wait()
+        # The box's window again: a click on it gives it the keyboard back.
+        x.click(box["x"] + box["w"] // 3, box["y"] + box["h"] // 2)
+        wait_for("the question active again", lambda: box_shows(seen, question))
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "ibox_x_question.png")], env=env, check=True)
+        keys.press("Return")
+        try:
+            out, _ = host.communicate(timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("waited in vain for the question answered by Return")
+        check("answer=6\n" in out, "the question answered Yes by Return: " + out)
+        print("the question covered and uncovered, answered by Return through the X server")
     finally:
         for p in (host, wm, xvfb):
             if p and p.poll() is None:

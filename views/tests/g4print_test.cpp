@@ -110,14 +110,19 @@ protected:
     forms::ListBox* files = nullptr;
 };
 
-TEST_F(PrintPanel, NoReportForTheProgramBeepsAndShowsNoPanel)
+TEST_F(PrintPanel, NoReportForTheProgramBeepsSaysSoAndShowsNoPanel)
 {
     openWindow(5);
     writeReport(QStringLiteral("towary.vqr"), "Cennik", kClass4 | 2);
     window->find->setFocus();
     forms::testing::processEvents();
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
     run(QStringLiteral("=PRINT"));
     EXPECT_FALSE(panel->visible());
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title, QStringLiteral("Brak definicji wydruków dla tego programu."));
+    EXPECT_TRUE(ib7seam::boxes()[0].description.contains(reports)) << ib7seam::boxes()[0].description.toStdString();
     EXPECT_TRUE(g()->hasFocus());
     EXPECT_EQ(count(EVNT_PRINT_PANEL), 1);
     // A refusal at 89 keeps the panel closed before anything is read.
@@ -126,8 +131,10 @@ TEST_F(PrintPanel, NoReportForTheProgramBeepsAndShowsNoPanel)
     run(QStringLiteral("=PRINT"));
     EXPECT_FALSE(QDir(reports).exists());
     answer[EVNT_PRINT_PANEL] = 0;
-    run(QStringLiteral("=PRINT"));
+    ib7seam::answer(IB7_OK);
+    run(QStringLiteral("=VIEW"));
     EXPECT_TRUE(QDir(reports).exists()); // the missing folder is created
+    EXPECT_EQ(ib7seam::boxes().size(), 2u);
 }
 
 TEST_F(PrintPanel, ReportsOfTheProgramListedByTitleInPathOrder)

@@ -47,7 +47,9 @@
 #include "views/MV_C7.h"
 #include "views/MV_G4.h"
 #include "views/MV_LL7.h"
+#include "views/g4print.h"
 #include "views/g7memory.h"
+#include "views/t2commands.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -102,7 +104,7 @@ protected:
         appSettings.ParamRoboczeProgramu = 0;
         appSettings.ParamWydruku = 0;
         appSettings.ActiveDok = QStringLiteral("V");
-        dokSettings.paramProgramu = 0;
+        app_SettingsToEngine(); // as the start hands them over
         dokBusy = false;
         dok__resetForTests();
         dokProgram.curBranch = fl4.branchId;
@@ -505,6 +507,75 @@ TEST_F(InvoiceRoad, NewSaveApprovePrint)
     EXPECT_EQ(OpenDok.printed, 0);
 }
 
+// The print panel prints the document the user points at: each of two invoices pointed
+// at with the arrow keys in the document list, then the open document, wherever the list's reading
+// or the program left DOKUMENT's current record; the list stays on the window after it.
+TEST_F(InvoiceRoad, PrintPanelPrintsTheDocumentPickedInTheList)
+{
+    std::int32_t recs[2] = {};
+    for (std::int32_t& rec : recs) {
+        newInvoice();
+        ASSERT_EQ(app_Command(QStringLiteral("ZAPISZ")), 0);
+        rec = OpenDok.recNo;
+        ASSERT_GT(rec, 0);
+    }
+    // A report of the documents program in the reports folder that the panel lists.
+    const QString main = reports_.filePath(QStringLiteral("main"));
+    ASSERT_TRUE(QDir().mkpath(main + QStringLiteral("/RAPORTY")));
+    fl4.mainFolder = main + QStringLiteral("/");
+    ASSERT_TRUE(writeReportStub(main + QStringLiteral("/RAPORTY/lista.vqr"), "Lista", (4 << 24) | 1));
+    g4reportMask = 1;
+    g4printTable = hDokument;
+    app_DefLists();
+    fnd__ListInit();
+    ASSERT_EQ(app_Command(QStringLiteral("DOKTABLE")), 0);
+    ASSERT_TRUE(fnd__IsListShown());
+    DokTblFrm& w = mainWindow();
+    forms::testing::FormDriver driver(w);
+    auto* list = qobject_cast<forms::Grid*>(w.control(QStringLiteral("LibList"), 2));
+    ASSERT_NE(list, nullptr);
+    forms::testing::processEvents();
+    const auto rowOf = [&](std::int32_t rec) {
+        for (int r = list->fixedRows(); r < list->rows(); ++r)
+            if (ll7rowRecord(*list, r) == rec) return r;
+        return -1;
+    };
+    const auto printed = [&](std::int32_t rec) {
+        return QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,%2,%3,")
+            .arg(main + QStringLiteral("/RAPORTY/lista.vqr"), dbTableName(hDokument))
+            .arg(rec);
+    };
+    const auto printFromPanel = [&](forms::Control& at) {
+        const int before = int(pokes().size());
+        t2command(at, QStringLiteral("=PRINT"), 600, 300, 4000);
+        forms::testing::processEvents();
+        driver.keyCode(QStringLiteral("PrintList"), -1, 13);
+        return pokesReach(before + 1) ? pokes().back() : QString();
+    };
+    int n = 0;
+    for (std::int32_t rec : {recs[1], recs[0]}) {
+        SCOPED_TRACE(rec);
+        const int row = rowOf(rec);
+        ASSERT_GE(row, list->fixedRows());
+        // Pointed at with the arrow keys (a click on a row opens its document).
+        for (int k = 0; k < list->rows() && list->row() != row; ++k) {
+            driver.keyCode(QStringLiteral("LibList"), 2, list->row() < row ? 40 : 38);
+            forms::testing::processEvents();
+        }
+        ASSERT_EQ(list->row(), row);
+        z4go(hDokument, recs[0] == rec ? recs[1] : recs[0]); // the other one current
+        EXPECT_TRUE(printFromPanel(*list).startsWith(printed(rec)));
+        EXPECT_TRUE(fnd__IsListShown());
+        EXPECT_TRUE(list->visible());
+        if (++n == 1) forms::testing::saveScreenshot(w, QStringLiteral("dokument_list_after_print"));
+    }
+    // The open document, with the other one current.
+    ASSERT_EQ(app_LoadDok(recs[0]), 0);
+    z4go(hDokument, recs[1]);
+    EXPECT_TRUE(printFromPanel(*w.DTable[1]).startsWith(printed(recs[0])));
+    fl4.mainFolder.clear();
+}
+
 TEST_F(InvoiceRoad, BusyReportManagerSkipsTheCopyAfterItsBound)
 {
     newInvoice();
@@ -695,7 +766,8 @@ TEST_F(Dispatcher, CommandWordsAndTheirEdgeCases)
 
 TEST_F(Dispatcher, FakturaOnAnUnapprovedWzAsksApprovesThenAsksTheKind)
 {
-    dokSettings.autoDokument = 0; // the WZ makes no sales document of itself
+    appSettings.AutoDokument = 0; // the WZ makes no sales document of itself
+    app_SettingsToEngine();
     appSettings.ActiveDok = QStringLiteral("W");
     ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
     ASSERT_EQ(OpenDok.RDOK, QStringLiteral("W"));

@@ -207,8 +207,8 @@ int main(int argc, char** argv)
     appSettings.ActiveDok = QStringLiteral("V");
     appSettings.ParamWydruku = 0; // nothing printed after an approval
     appSettings.ParamRoboczeProgramu = 0;
-    dokSettings.paramProgramu = 0;
-    dokSettings.autoDokument = 3; // an invoice makes its goods issue
+    appSettings.AutoDokument = 3; // an invoice makes its goods issue
+    app_SettingsToEngine(); // as the start hands them over
     dokProgram.curBranch = fl4.branchId;
     dokProgram.curMag = ids::magMain;
     b4_Enable(1);

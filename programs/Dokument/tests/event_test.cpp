@@ -6,6 +6,7 @@
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/AP_FIELDS.h"
+#include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/settings.h"
 
 #include "trade/AP_DOKUMENT.h"
@@ -16,6 +17,7 @@
 #include "views/MV_C7.h"
 
 #include "platform/forms/controls.h"
+#include "platform/text/ini.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +257,42 @@ TEST_F(DokEvents, PaymentTransportAndDiscount)
     OpenDok.prof.discountMode = 0;
     EXPECT_EQ(check(hDokument, 48, QStringLiteral("7")), 2);
     EXPECT_EQ(evntS[1], Money().toText() + QStringLiteral("%"));
+}
+
+// "Używaj przy sprzedaży rabatów z Tabeli Rabatów" saved in the settings file reaches the
+// line entry through the start's reading of the settings and its hand-over to the engine: a
+// goods number typed on a new invoice line of the contractor takes the table's discount for
+// the pair of groups only with the option on.
+TEST_F(DokEvents, DiscountTableSettingPricesATypedLine)
+{
+    append(hRabaty, {{"IDLAN", fl4.branchId}, {"GTOW", 2}, {"GOS", 1}, {"RABAT", 10.0}});
+    app_ReadSettings(); // the start's reading finds the settings file
+    const QString ini = fl4.iniPath;
+    ASSERT_FALSE(ini.isEmpty());
+    struct Case {
+        const char* bits;
+        const char* discount;
+        double price;
+    } cases[] = {{"2", "10", 0.45}, {"0", "0", 0.50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        ini::writeString(ini, kDokSection, QStringLiteral("ParamRoboczeDokumentów"), QString::fromLatin1(c.bits));
+        app_ReadSettings(); // step 9
+        app_ApplyRights(); // step 37 hands the settings to the engine
+        ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
+        ASSERT_EQ(dok__SetOsoba(ids::client), 0);
+        ASSERT_EQ(dok__SetMag(ids::magMain), 0);
+        std::int32_t row = 1;
+        TowEdHooks hooks;
+        hooks.currentRow = [&] { return row; };
+        tow__setEdHooks(hooks);
+        EXPECT_EQ(check(hTowDok, 32, QStringLiteral("A-100")), 2);
+        ASSERT_GE(dokLines.count, 1);
+        EXPECT_EQ(dokLines[1].IDT, ids::goodsA);
+        EXPECT_EQ(dokLines[1].EXSTR, QString::fromLatin1(c.discount));
+        EXPECT_EQ(dokLines[1].price, Money::fromText(QString::number(c.price)).value());
+        tow__edResetForTests();
+    }
 }
 
 TEST_F(DokEvents, WarehouseOfTheDocument)

@@ -83,7 +83,7 @@ protected:
         appSettings.ParamRoboczeProgramu = 0;
         appSettings.ParamWydruku = 0;
         appSettings.ActiveDok = QStringLiteral("G");
-        dokSettings.paramProgramu = 0;
+        app_SettingsToEngine(); // as the start hands them over
         dokBusy = false;
         dok__resetForTests();
         dokProgram.curBranch = fl4.branchId;

@@ -471,6 +471,7 @@ TEST_F(DokWindow, MenusByRightsAndAutoDokument)
     EXPECT_FALSE(w.mnuLine1->visible());
     EXPECT_TRUE(w.mnuZamknij->visible());
     EXPECT_FALSE(w.mnuGen->visible());
+    EXPECT_FALSE(w.mnuInneDok->visible()); // nothing fills the submenu
     EXPECT_EQ(appSettings.AutoDokument, 3072);
 }
 

@@ -592,6 +592,17 @@ TEST_F(ImpCreate, TheShippedMatchingReportPrintsToPdf)
     EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
 }
 
+// Without the matching report's definition the user is told so, not only beeped at.
+TEST_F(ImpCreate, AMissingMatchingReportIsNamed)
+{
+    imSet.askReport = true;
+    choices = {entry(1), entry(0)};
+    ib7seam::answer(IB7_YES); // the report
+    ASSERT_TRUE(import(variant(5, 951)));
+    EXPECT_TRUE(boxTitles().contains(QStringLiteral("Brak definicji wydruku wyników kojarzenia towarów.")))
+        << boxTitles().join(QLatin1Char('|')).toStdString();
+}
+
 // The template price as the receipt parameters window writes its text: the margin only
 // with "Ceny przeliczane automatycznie" ticked (value 256 of the price flags), from the
 // text, or from the goods card's margin text.

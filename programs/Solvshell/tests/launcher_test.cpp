@@ -688,9 +688,14 @@ TEST_F(Launcher, NineIconsWithoutTheLedgerAndKeyEightUnbound)
     for (forms::Control* c : b.controlArray(QStringLiteral("FastIcon"))) tags << c->tag();
     EXPECT_EQ(tags.size(), 9);
     for (const QString& t : tags) EXPECT_FALSE(t.contains(QStringLiteral("<K 8>"))) << t.toStdString();
-    // All nine fit on the bar: "MORE" in the full layout does nothing.
+    // All nine fit on the bar: "MORE" in the full layout opens no panel, and says why.
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
     command(b, QStringLiteral("MORE"));
     EXPECT_FALSE(moreFrmExists());
+    EXPECT_EQ(boxTitles(),
+              QStringList{QStringLiteral(
+                  "Ikony wszystkich programów mieszczą się na pasku: panel ikon nie ma nic do pokazania.")});
 }
 
 TEST_F(Launcher, AboutBoxNamesTheProfile)
@@ -742,11 +747,16 @@ TEST_F(Launcher, NewLoginHelpAndTheEnd)
     EXPECT_EQ(tim7pendingText(0), QStringLiteral("LOAD_RDESK"));
     EXPECT_EQ(ends, 0);
 
-    // Help: the pages of the help folder; without the folder only a beep.
+    // Help: the pages of the help folder; without the folder a beep and a box naming it.
     QStringList opened;
     sh4helpOpener = [&opened](const QString& page) { opened << page; };
-    command(b, QStringLiteral("HELP_SPIS"));
     const QString help = prog + QStringLiteral("/Podrecznik");
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    command(b, QStringLiteral("HELP_SPIS"));
+    EXPECT_EQ(boxTitles(),
+              QStringList{QStringLiteral("Nie można otworzyć podręcznika użytkownika: w katalogu ") + help
+                          + QStringLiteral(" brak pliku index.html.")});
     QDir().mkpath(help);
     writeFile(help + QStringLiteral("/index.html"), "<html></html>");
     writeFile(help + QStringLiteral("/nowosci.html"), "<html></html>");
@@ -822,6 +832,8 @@ TEST_F(Options, StoredAsTheRulesSay)
                   QString::fromLatin1(c.storedTime));
         EXPECT_EQ(ini::readString(iniPath(), QStringLiteral("MIRVA"), QStringLiteral("FLHActive")),
                   QString::fromLatin1(c.storedHelp));
+        // The bar's own balloons take the new delay at once.
+        EXPECT_EQ(QString::number(fh7balloonDelay()), QString::fromLatin1(c.storedHelp));
         EXPECT_EQ(suiteKey("SysStart"), QString::fromLatin1(c.storedDate));
         EXPECT_EQ(sh4.reindexTime, QString::fromLatin1(c.storedTime));
     }

@@ -24,8 +24,7 @@ protected:
         cr7init(7);
         kb7init(7);
         kb7initKeys();
-        fbm7setPictureFolder(QString());
-        fbm7load();
+        fbm7setPictureFolder(QString()); // the pictures beside the program; the preview loads them
         fr7seam::enable();
         rp7set.previewText = false;
         rp7set.printerFont.clear(); // text pages print with the graphic font, into the PDF
@@ -86,6 +85,8 @@ TEST_F(RdPreview, KeysPageZoomGoToAndPrintARange)
             return QStringLiteral("Menedżer raportów  (strona %1 z 5, %2%)   Dokumenty").arg(page).arg(zoom);
         };
         EXPECT_EQ(p.caption(), caption(1, 100));
+        // The icon column is drawn: the preview loaded the pictures of its icons.
+        EXPECT_FALSE(kbfstripCell(0, 7).isNull());
         d.screenshot(QStringLiteral("reportdesk_preview_100"));
         struct Step {
             Qt::Key key;

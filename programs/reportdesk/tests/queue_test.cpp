@@ -283,6 +283,38 @@ TEST_F(RdTest, ADamagedDefinitionShowsTheEngineErrorAndPrintsNothing)
     setPlainMessageProc({});
 }
 
+// Without a print queue each printout is a PDF file of its own in the local folder: a new
+// run of the manager starts its count again but writes over no earlier printout, and the
+// status strip says for a while where the file was written.
+TEST_F(RdTest, PdfPrintoutsAreNeverWrittenOverAcrossRuns)
+{
+    rp7set.printText = false;
+    rp7set.printerFont.clear();
+    QStringList files;
+    std::vector<QByteArray> contents;
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) { // the manager started again
+            tim7resetForTests();
+            rp7queueResetForTests();
+            rp7jobsResetForTests();
+        }
+        drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , %1,Dokument,0").arg(run)));
+        runFirstJob();
+        ASSERT_GT(QFileInfo(rp7pdfFile()).size(), 0) << run;
+        files << rp7pdfFile();
+        contents.push_back(bytesOf(rp7pdfFile()));
+        EXPECT_EQ(printFrm().Opis->caption(),
+                  QStringLiteral("Wydruk zapisany w pliku ") + QDir::toNativeSeparators(rp7pdfFile()));
+        EXPECT_TRUE(printFrm().visible());
+        EXPECT_TRUE(tim7pendingText(0) == QLatin1String("HIDE_STRIP")
+                    || tim7pendingText(1) == QLatin1String("HIDE_STRIP")
+                    || tim7pendingText(2) == QLatin1String("HIDE_STRIP"));
+    }
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("reportdesk-1.pdf"));
+    EXPECT_EQ(QFileInfo(files[1]).fileName(), QStringLiteral("reportdesk-2.pdf"));
+    EXPECT_EQ(bytesOf(files[0]), contents[0]) << "the first printout is kept as it was";
+}
+
 // A text printout goes to a print queue as a raw job in the printer font; the PDF printer
 // of a machine without a queue takes it drawn in the graphic font, as without a printer font.
 TEST_F(RdTest, ATextPrintoutOnThePdfPrinterIsDrawnInTheGraphicFont)

@@ -123,8 +123,23 @@ def main():
                     return f
             return None
 
+        def title():
+            for line in open(place_file + ".tipserver", encoding="utf-8").read().splitlines():
+                f = line.split("\t")
+                if f[0] == "control" and f[1] == "FlyFrm" and f[2] == "flyHText":
+                    return f[10]
+            return ""
+
         c = wait_for("the bar with its documents icon", icon)
         x, y, w, h = c[4:8]
+        # The pointer rests on the bar's documents icon: the balloon of the installed
+        # FHELP/Solvshell.FLH names it.
+        pointer.glide(x + w // 2, y + h // 2, (640, 600))
+        wait_for("the balloon of the bar's icon", lambda: balloon() and title() == "Dokumenty (1)")
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_bar.png")], env=env, check=True)
+        pointer.glide(640, 600, (x + w // 2, y + h // 2))
+        wait_for("the bar's balloon hidden", lambda: balloon() is None)
         # The documents program from the bar's icon; the pointer rests on its first fast
         # icon: the balloon of the installed FHELP/Dokument.FLH.
         pointer.click(x + w // 2, y + h // 2)
@@ -156,13 +171,6 @@ def main():
         check(sockets, "the tip server's socket in " + run)
         serving = os.stat(sockets[0]).st_mtime - (boot + started)
 
-        def title():
-            for line in open(place_file + ".tipserver", encoding="utf-8").read().splitlines():
-                f = line.split("\t")
-                if f[0] == "control" and f[1] == "FlyFrm" and f[2] == "flyHText":
-                    return f[10]
-            return ""
-
         check(title() == "Szukaj (F2)", "the installed balloon's title: %r" % title())
         # 150 twips (10 pixels) over the icon's right and bottom edges.
         check((b[2], b[3]) == (dx + dw - 10, dy + dh - 10), "the balloon beside the icon: %r" % (b,))
@@ -170,6 +178,22 @@ def main():
         photo = os.path.join(SHOTS, "tipserver_x_documents.png")
         subprocess.run(["import", "-window", "root", photo], env=env, check=True)
         print("photograph:", photo)
+
+        # The sales pocket of the documents window: its picture has no name, its balloon
+        # names it.
+        pocket = wait_for("the sales pocket", lambda: next(
+            (c for c in places(place_file + ".Dokument")[1] if c[0] == "MVTblFrm" and c[1] == "FunPocket"
+             and c[2] == 2 and c[6] > 0), None))
+        px, py, pw, ph = pocket[4:8]
+        pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
+        wait_for("the documents balloon hidden", lambda: balloon() is None)
+        pointer.glide(px + pw // 2, py + ph // 2, (640, 500))
+        wait_for("the pocket's balloon", lambda: balloon() and title() == "Sprzedaż (Alt+F2)")
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_pocket.png")], env=env,
+                       check=True)
+        pointer.glide(dx + dw // 2, dy + dh // 2, (px + pw // 2, py + ph // 2))
+        wait_for("the icon's balloon again", lambda: balloon() and title() == "Szukaj (F2)")
 
         def rest_again():
             """The pointer goes over the documents window and back onto the icon."""

@@ -223,8 +223,9 @@ TEST_F(FlhTest, AFailedWriteKeepsTheOldFile)
     flh7saveFile(s.path);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(bytesOf(s.path), old);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(s.path + QStringLiteral("\r\n"))) << boxes[0].toStdString();
+    // The program's own box says so (a plain message the tip server's install shows).
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].startsWith(s.path + QStringLiteral("\r\n"))) << boxes()[0].toStdString();
     EXPECT_TRUE(s.changed) << "the edit is still to be written";
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/FHELP")).entryList(QDir::Files), QStringList({"MAG.FLH"}));
     flh7saveFile(s.path);

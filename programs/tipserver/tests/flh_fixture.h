@@ -1,12 +1,14 @@
 #pragma once
 // The tip server in a test: a program folder of its own, the clock frozen, the pointer
-// and the screen set through the balloon's seam, the plain boxes recorded, the end caught.
+// and the screen set through the balloon's seam, the message boxes scripted and recorded
+// (the program's install puts its plain messages into them), the end caught.
 
 #include "programs/tipserver/AB_EVNT.h"
 #include "programs/tipserver/FlyFrm.h"
 #include "programs/tipserver/FlyHelp.h"
 
 #include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_PLGUT.h"
 #include "ui/MV_TIMER.h"
 #include "ui/formseam.h"
@@ -31,10 +33,12 @@ protected:
         pl7setProgramFolder(dir.path());
         QDir(dir.path()).mkpath(QStringLiteral("FHELP"));
         sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        setPlainMessageProc([this](const QString& t) { boxes << t; });
         flhSetExit([this] { ++exits; });
         flhSetScreen({[this] { return pointer; }, [this] { return screen; }, [] { return 15; }});
         flhInstall();
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_OK);
+        ib7seam::clearBoxes();
         flh().table.assign(11, FlhRecord{});
     }
     void TearDown() override
@@ -42,6 +46,7 @@ protected:
         flyUnload();
         forms::testing::processEvents();
         fr7seam::disable();
+        ib7seam::disable();
         sysclock::useRealTime();
     }
 
@@ -59,6 +64,12 @@ protected:
     QTemporaryDir dir;
     QPoint pointer{100, 100};
     QSize screen{12000, 9000};
-    QStringList boxes;
+    // The titles of the message boxes shown so far.
+    static QStringList boxes()
+    {
+        QStringList t;
+        for (const ib7seam::Box& b : ib7seam::boxes()) t << b.title;
+        return t;
+    }
     int exits = 0;
 };

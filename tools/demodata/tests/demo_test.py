@@ -560,6 +560,20 @@ for my $tag (qw(THIDT THNRT THNAZWA)) {
         check(int(counts[key]) == n, "Perl XBase %s: %s, not %d" % (key, counts[key], n))
 
 
+def check_set_up(data, program):
+    """The data set needs no first-run step (the suite manager's first run opens the company
+    data window), and the supplier's invoice of the import folder is addressed to the demo
+    company."""
+    common = open(os.path.join(data, "Common.ini"), encoding="cp1250").read()
+    check(re.search(r"(?im)^RunCount=1\s*$", common), "RunCount=1 in Common.ini: " + common)
+    folder = os.path.join(program, "import")
+    texts = [open(os.path.join(folder, n), encoding="cp1250").read() for n in sorted(os.listdir(folder))]
+    invoices = [t for t in texts if " Dokument wystawiony dla:" in t and "Kontor" in t.split(" Dokument wystawiony dla:")[0]]
+    check(invoices, "the supplier's documents in the import folder: %r" % sorted(os.listdir(folder)))
+    buyer = invoices[0].split(" Dokument wystawiony dla:")[1].splitlines()[1]
+    check("Skryba" in buyer, "the supplier's invoice is addressed to the demo company: " + buyer)
+
+
 def check_after_sale_lots(data):
     """The two suppliers paid after sale: their goods' lots of kind F (group 1) and P (group 2,
     "Komis") sold in part by the demo's sales, oldest first, half of it settled; the later
@@ -846,6 +860,7 @@ def main():
         check("end" in demo.trace(), "the documents program ends with the suite manager")
 
         check_tables(data, index)
+        check_set_up(data, os.path.join(tmp, "demo", "program"))
         check_ledger(data)
         print("documents:", check_documents(data))
         r = subprocess.run([DEMODATA, "--check", os.path.join(tmp, "demo", "program")],

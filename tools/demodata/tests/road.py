@@ -1678,6 +1678,7 @@ def print_invoice_preview(road, env, trace, data, local):
     names = goods_names(data)
     lines = lines_of(data, doc["IDF"])
     before = len(pdf_texts(local))
+    start = time.monotonic()
     road.keys.press("d", ctrl=True)
 
     def preview(zoom):
@@ -1686,7 +1687,11 @@ def print_invoice_preview(road, env, trace, data, local):
         return caption.startswith(PREVIEW_HEAD + "1 z ") and (", %d%%)" % zoom) in caption and f
     shown = wait_for("the invoice's preview", lambda: preview(100))
     check(shown["caption"].endswith("   Faktura VAT"), "the preview of the invoice: %r" % shown["caption"])
-    made_active(road, "PrPrevFrm")
+    # The preview comes in front of the documents window by itself, with its icon column.
+    wait_for("the preview active without a click", lambda: (road.places.form("PrPrevFrm") or {}).get("active"))
+    road.timed("Ctrl+D to the preview in front", start)
+    icons = [c for c in road.places.controls("PrPrevFrm") if c["name"].lower() == "fasticon"]
+    check(len(icons) >= 8, "the preview's icon column: %r" % [c["command"] for c in icons])
     road.settle()
     road.shot("road_print_03_preview.png", env)
     road.keys.press("KP_Add")
