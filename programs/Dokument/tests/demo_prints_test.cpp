@@ -10,7 +10,9 @@
 #include "programs/Dokument/tests/dok_main_window.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 
+#include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/DOK_CMD.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/DOK_PRINT.h"
 #include "programs/Dokument/DOK_SAVE.h"
 #include "programs/Dokument/settings.h"
@@ -29,14 +31,22 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_PLGUT.h"
 #include "ui/tests/real_reportdesk.h"
+#include "views/MV_LL7.h"
+#include "views/g4print.h"
+#include "views/t2commands.h"
+
+#include "platform/forms/grid.h"
+#include "platform/forms/testing/formtester.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -213,4 +223,92 @@ TEST_F(DokDemoPrints, EachKindPrintsItsFiguresThroughThePrintCommand)
     EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
     // One printout a command, no more.
     EXPECT_FALSE(QFileInfo::exists(desk.pdfFile(file + 1)));
+}
+
+// The print panel prints the document the user points at in the list, whatever record the
+// list's reading left current in DOKUMENT: two of the demo's invoices pointed at in turn with
+// the arrow keys, the panel's one report (the document's goods by storage place) chosen by
+// Enter, and each printout lists that invoice's goods and none of the other's.
+TEST_F(DokDemoPrints, PrintPanelPrintsTheGoodsOfTheDocumentPickedInTheList)
+{
+    // The panel lists the installation's reports folder: of the shipped reports only the
+    // document's goods by storage place is meant for the documents program's panel.
+    fl4.mainFolder = desk.programFolder();
+    g4reportMask = 1;
+    g4printTable = hDokument;
+    DokTblFrm& w = mainWindow();
+    w.move(0, 0, 15360, 9600);
+    w.show(0);
+    app_SelectDokKind(QStringLiteral("V"), true);
+    ASSERT_EQ(app_Command(QStringLiteral("DOKTABLE")), 0);
+    ASSERT_TRUE(fnd__IsListShown());
+    forms::testing::FormDriver driver(w);
+    auto* list = qobject_cast<forms::Grid*>(w.control(QStringLiteral("LibList"), 2));
+    ASSERT_NE(list, nullptr);
+    forms::testing::processEvents();
+
+    // Two invoices of the list, the second with goods the first has not.
+    const auto goodsOf = [](std::int32_t rec) {
+        EXPECT_EQ(z4go(hDokument, rec), 0);
+        const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
+        QStringList ids;
+        for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r)
+            if (z4go(hTowDok, r) == 0 && !z4deleted(hTowDok) && text(hTowDok, "IDLAN") == idlan
+                && text(hTowDok, "IDF") == idf)
+                ids << text(hTowDok, "IDT");
+        QStringList names;
+        for (std::int32_t r = 1; r <= z4recCount(hTowHurt); ++r)
+            if (z4go(hTowHurt, r) == 0 && !z4deleted(hTowHurt) && ids.contains(text(hTowHurt, "IDT")))
+                names << text(hTowHurt, "NAZWA").left(20).simplified();
+        return names;
+    };
+    struct Picked {
+        std::int32_t rec;
+        int row;
+        QString number;
+        QStringList goods;
+    };
+    std::vector<Picked> picked;
+    for (int r = list->fixedRows(); r < list->rows() && picked.size() < 2; ++r) {
+        const std::int32_t rec = ll7rowRecord(*list, r);
+        if (rec <= 0 || z4go(hDokument, rec) != 0 || text(hDokument, "RDOK") != QLatin1String("V")) continue;
+        const QString number = text(hDokument, "NUMER");
+        const QStringList goods = goodsOf(rec);
+        bool own = picked.empty();
+        for (const QString& g : goods) own = own || !picked[0].goods.contains(g);
+        if (own && !goods.isEmpty()) picked.push_back({rec, r, number, goods});
+    }
+    ASSERT_EQ(picked.size(), 2u) << list->rows();
+
+    int file = 0;
+    for (int i : {1, 0}) {
+        const Picked& p = picked[std::size_t(i)];
+        const Picked& other = picked[std::size_t(1 - i)];
+        SCOPED_TRACE(p.number.toStdString());
+        // Pointed at with the arrow keys (a click on a row opens its document).
+        for (int k = 0; k < list->rows() && list->row() != p.row; ++k) {
+            driver.keyCode(QStringLiteral("LibList"), 2, list->row() < p.row ? 40 : 38);
+            forms::testing::processEvents();
+        }
+        ASSERT_EQ(list->row(), p.row);
+        z4go(hDokument, other.rec); // the other one current
+        t2command(*list, QStringLiteral("=PRINT"), 600, 300, 4000);
+        forms::testing::processEvents();
+        auto* reports = qobject_cast<forms::ListBox*>(w.control(QStringLiteral("PrintList")));
+        ASSERT_NE(reports, nullptr);
+        ASSERT_EQ(reports->listCount(), 1) << titles().join(QLatin1Char('|')).toStdString();
+        driver.keyCode(QStringLiteral("PrintList"), -1, 13);
+        ASSERT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
+        const QString page = desk.printed(++file).simplified();
+        ASSERT_FALSE(page.isEmpty()) << "no printout; the manager's boxes: " << desk.boxesText().toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Towary dokumentu ") + p.number + QStringLiteral(" według")))
+            << page.toStdString();
+        for (const QString& g : p.goods) EXPECT_TRUE(page.contains(g)) << g.toStdString() << "\n" << page.toStdString();
+        for (const QString& g : other.goods)
+            if (!p.goods.contains(g)) EXPECT_FALSE(page.contains(g)) << g.toStdString();
+        EXPECT_TRUE(fnd__IsListShown());
+    }
+    EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(desk.pdfFile(file + 1)));
+    fl4.mainFolder.clear();
 }
