@@ -1526,11 +1526,12 @@ def stop(shell, x):
 
 
 @contextlib.contextmanager
-def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123", more=()):
+def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123", more=(), ini=()):
     """A demo installation of its own and an X server, the suite manager started, the user
     logged in and the documents program opened from the bar's icon (photos name_01_login.png
     and name_02_documents.png); `more` names further programs installed beside them (their
-    places read too). Yields the session: its folders (tmp, prog, data, local), env,
+    places read too), `ini` keys (section, key, value) set in the settings file before the
+    suite starts. Yields the session: its folders (tmp, prog, data, local), env,
     the road, the bar, the suite manager's process (shell) and trace (the documents program's
     trace lines). A failed check photographs the screen (name_failed.png) and prints the
     places files; the programs and the X server end in any case, and the folder goes, at once
@@ -1538,6 +1539,8 @@ def documents_session(bin_dir, shots, name, user="ADMIN", password="admin123", m
     os.makedirs(shots, exist_ok=True)
     tmp = scratch(name.replace("_", "") + "-")
     prog, env = install_demo(bin_dir, tmp, ("Solvshell", "Solvsetup", "Dokument") + tuple(more))
+    for section_name, key, value in ini:
+        set_key(os.path.join(prog, "Solvshell.ini"), section_name, key, value)
     x = XServer(env)
     shell = None
     place_file = os.path.join(tmp, "places")
