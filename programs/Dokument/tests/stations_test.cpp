@@ -5,6 +5,7 @@
 // kept from what the stations said they stored. Every document with all its lines and its
 // partner, nothing of a stopped save, the stock, the stock history and its checkpoints,
 // the lots, and every number once per kind, warehouse and period.
+#include "programs/Dokument/settings.h"
 #include "programs/Dokument/tests/dok_fixture.h"
 #include "programs/Dokument/tests/dok_window_fixture.h"
 
@@ -102,8 +103,10 @@ protected:
         // Lots paid at purchase are sold first: the sales keep to the seeded receipt, so
         // that the receipts the stations make, edit and delete carry none.
         ASSERT_EQ(roz4Order(QStringLiteral("GFP")), QStringLiteral("GFP"));
-        dokSettings.paramProgramu = 0;
-        dokSettings.autoDokument = 0;
+        appSettings = AppSettings{};
+        appSettings.ParamRoboczeProgramu = 0;
+        appSettings.AutoDokument = 0;
+        app_SettingsToEngine(); // as the start hands them over
         dokProgram.curMag = ids::magMain;
         newDocument("P", ids::supplier);
         OpenDok.rozlCode = QStringLiteral("G0");

@@ -590,7 +590,8 @@ protected:
         mag4SetOrder(true);
         roz4LoadOrder();
         savescene::linkCounters();
-        dokSettings.paramProgramu = 0;
+        appSettings.ParamRoboczeProgramu = 0;
+        app_SettingsToEngine(); // as the start hands them over
         dokProgram.curMag = tradetest::ids::magMain;
         fp7resetForTests();
         prepareWindow();
