@@ -2120,55 +2120,59 @@ void Index::PageCache::drop()
 {
     if (++generation == 0) {
         // After 2^32 drops the old generations come round again: forget them all.
-        if (keys) std::fill(keys.get(), keys.get() + kSlots, uint64_t(0));
+        if (blocks)
+            for (std::size_t b = 0; b < kSlots / kBlockSlots; ++b)
+                if (blocks[b]) std::fill(std::begin(blocks[b]->keys), std::end(blocks[b]->keys), uint64_t(0));
         generation = 1;
     }
 }
 
 const unsigned char* Index::PageCache::find(uint32_t off) const
 {
-    if (!keys) return nullptr;
+    if (!blocks) return nullptr;
     const std::size_t set = (off / kPage) % kSets;
+    const Block* block = blocks[set * 2 / kBlockSlots].get();
+    if (!block) return nullptr;
     const uint64_t key = uint64_t(generation) << 32 | off;
     for (std::size_t way = 0; way < 2; ++way) {
-        const std::size_t s = set * 2 + way;
-        if (keys[s] != key) continue;
+        const std::size_t s = (set * 2 + way) % kBlockSlots;
+        if (block->keys[s] != key) continue;
         recent[set] = static_cast<unsigned char>(way);
-        return bytes.get() + s * kPage;
+        return block->bytes + s * kPage;
     }
     return nullptr;
 }
 
 unsigned char* Index::PageCache::claim(uint32_t off)
 {
-    if (!bytes) {
-        // Left uninitialised: the system gives memory to the slots that are used.
-        bytes.reset(new unsigned char[kSlots * kPage]);
-        keys.reset(new uint64_t[kSlots]());
+    if (!blocks) {
+        blocks.reset(new std::unique_ptr<Block>[kSlots / kBlockSlots]);
         recent.reset(new unsigned char[kSets]());
     }
     const std::size_t set = (off / kPage) % kSets;
+    std::unique_ptr<Block>& block = blocks[set * 2 / kBlockSlots];
+    if (!block) block.reset(new Block);
     // A slot of an older generation (or empty) first, else the one not used last.
     std::size_t way = 1 - recent[set];
     for (std::size_t w = 0; w < 2; ++w)
-        if (keys[set * 2 + w] >> 32 != generation) {
+        if (block->keys[(set * 2 + w) % kBlockSlots] >> 32 != generation) {
             way = w;
             break;
         }
     claimed = set * 2 + way;
-    keys[claimed] = 0;
-    return bytes.get() + claimed * kPage;
+    block->keys[claimed % kBlockSlots] = 0;
+    return block->bytes + (claimed % kBlockSlots) * kPage;
 }
 
 void Index::PageCache::keep(uint32_t off)
 {
-    keys[claimed] = uint64_t(generation) << 32 | off;
+    blocks[claimed / kBlockSlots]->keys[claimed % kBlockSlots] = uint64_t(generation) << 32 | off;
     recent[claimed / 2] = static_cast<unsigned char>(claimed % 2);
 }
 
 void Index::PageCache::wrote(uint64_t off, const unsigned char* buf, std::size_t len)
 {
-    if (!keys) return;
+    if (!blocks) return;
     for (uint64_t page = off / kPage * kPage; page < off + len; page += kPage) {
         if (page > 0xFFFFFFFFu) return;
         unsigned char* p = const_cast<unsigned char*>(find(static_cast<uint32_t>(page)));

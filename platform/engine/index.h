@@ -268,11 +268,17 @@ private:
     // Pages as the file holds them, in sets of two slots chosen by page number (a page
     // goes into the slot of its set not used last); a slot is valid while its
     // generation is the cache's (dropping them all is one increment).
+    // The slots are allocated a block at a time as pages come into them, so that a small
+    // index holds a few blocks, not the whole 16 MB (nor has it cleared or freed at once).
     struct PageCache {
-        static constexpr std::size_t kSlots = 32768; // 16 MB, taken as pages are used
+        static constexpr std::size_t kSlots = 32768; // 16 MB at the most
         static constexpr std::size_t kSets = kSlots / 2;
-        std::unique_ptr<unsigned char[]> bytes;
-        std::unique_ptr<uint64_t[]> keys; // generation << 32 | page offset
+        static constexpr std::size_t kBlockSlots = 64; // a set's two slots lie in one block
+        struct Block {
+            unsigned char bytes[kBlockSlots * fmt::cdx::kPage]; // left uninitialised: read into
+            uint64_t keys[kBlockSlots] = {}; // generation << 32 | page offset
+        };
+        std::unique_ptr<std::unique_ptr<Block>[]> blocks; // kSlots / kBlockSlots
         std::unique_ptr<unsigned char[]> recent; // per set: the slot (0 or 1) used last
         std::size_t claimed = 0; // the slot claim gave, for keep
         uint32_t generation = 1;
