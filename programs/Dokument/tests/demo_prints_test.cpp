@@ -26,6 +26,7 @@
 #include "data/dictionary.h"
 #include "platform/testsupport/files.h"
 #include "trade/T3_VAT.h"
+#include "trade/tests/printed_sums.h"
 #include "trade/opendok.h"
 #include "ui/DDE_RDSK.h"
 #include "ui/MV_IBOX.h"
@@ -50,9 +51,9 @@
 
 namespace {
 
-QString shown(Money m) { return fm4money(fmValue(m)); }
-Money moneyOf(double v) { return Money::fromDouble(v).value_or(Money()); }
-double rounded(double v) { return std::round(v * 100.0) / 100.0; }
+using printedtest::moneyOf;
+using printedtest::rounded;
+using printedtest::shown;
 
 // What a printout is checked for, beside its number.
 enum : unsigned {
@@ -179,23 +180,7 @@ TEST_F(DokDemoPrints, EachKindPrintsItsFiguresThroughThePrintCommand)
         const QString page = desk.printed(++file).simplified();
         ASSERT_FALSE(page.isEmpty()) << "no printout; the manager's boxes: " << desk.boxesText().toStdString();
         EXPECT_TRUE(page.contains(QString::fromUtf8(c.title) + numer)) << page.toStdString();
-        if (checks & kRates) {
-            double vatSum = 0, netSum = 0;
-            for (const auto& [slot, n] : byRate) {
-                const double vat = rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
-                vatSum += vat;
-                netSum += rounded(n);
-                const QString rateRow = vat4RateText(true, std::int16_t(slot)) + QLatin1Char(' ')
-                    + shown(moneyOf(rounded(n))) + QLatin1Char(' ') + shown(moneyOf(vat)) + QLatin1Char(' ')
-                    + shown(moneyOf(rounded(n) + vat));
-                EXPECT_TRUE(page.contains(rateRow)) << rateRow.toStdString() << "\n" << page.toStdString();
-            }
-            const QString total = QStringLiteral("Razem ") + shown(moneyOf(netSum)) + QLatin1Char(' ')
-                + shown(moneyOf(vatSum)) + QLatin1Char(' ') + shown(moneyOf(netSum + vatSum));
-            EXPECT_TRUE(page.contains(total)) << total.toStdString() << "\n" << page.toStdString();
-            EXPECT_DOUBLE_EQ(rounded(netSum), rounded(net));
-            EXPECT_DOUBLE_EQ(rounded(netSum + vatSum), rounded(gross));
-        }
+        if (checks & kRates) { printedtest::expectRatesAndTotal(page, byRate, net, gross); }
         if (checks & kSums)
             EXPECT_TRUE(page.contains(QStringLiteral("Wartość netto: ") + shown(moneyOf(net))
                                       + QStringLiteral(" Wartość brutto: ") + shown(moneyOf(gross))))

@@ -25,6 +25,7 @@
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
 #include "trade/T3_VAT.h"
+#include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -42,8 +43,9 @@
 
 namespace {
 
-QString shown(Money m) { return fm4money(fmValue(m)); }
-Money moneyOf(double v) { return Money::fromDouble(v).value_or(Money()); }
+using printedtest::moneyOf;
+using printedtest::rounded;
+using printedtest::shown;
 
 // The build's prepared demo installation (the one the roads share, made once by their
 // helper when missing): its folder, empty when it could not be made.
@@ -271,8 +273,6 @@ const DocCase kDocCases[] = {
     {"t_bdw1", "V", kDue},
 };
 
-double rounded(double v) { return std::round(v * 100.0) / 100.0; }
-
 } // namespace
 
 // Each document's printout as the documents program's print command names it, on the
@@ -324,24 +324,7 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         const QString page = print(command).simplified();
         EXPECT_TRUE(page.contains(numer)) << page.toStdString();
         noBoxes();
-        if (c.checks & kRates) {
-            double vatSum = 0, netSum = 0;
-            for (const auto& [slot, n] : byRate) {
-                const double vat = rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
-                vatSum += vat;
-                netSum += rounded(n);
-                const QString rateRow = vat4RateText(true, std::int16_t(slot)) + QLatin1Char(' ')
-                    + shown(moneyOf(rounded(n))) + QLatin1Char(' ') + shown(moneyOf(vat)) + QLatin1Char(' ')
-                    + shown(moneyOf(rounded(n) + vat));
-                EXPECT_TRUE(page.contains(rateRow)) << rateRow.toStdString() << "\n" << page.toStdString();
-            }
-            const QString total = QStringLiteral("Razem ") + shown(moneyOf(netSum)) + QLatin1Char(' ')
-                + shown(moneyOf(vatSum)) + QLatin1Char(' ') + shown(moneyOf(netSum + vatSum));
-            EXPECT_TRUE(page.contains(total)) << total.toStdString() << "\n" << page.toStdString();
-            // The lines' sums are the document's.
-            EXPECT_DOUBLE_EQ(rounded(netSum), rounded(net));
-            EXPECT_DOUBLE_EQ(rounded(netSum + vatSum), rounded(gross));
-        }
+        if (c.checks & kRates) { printedtest::expectRatesAndTotal(page, byRate, net, gross); }
         if (c.checks & kSums)
             EXPECT_TRUE(page.contains(QStringLiteral("Wartość netto: ") + shown(moneyOf(net))
                                       + QStringLiteral(" Wartość brutto: ") + shown(moneyOf(gross))))

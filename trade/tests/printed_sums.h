@@ -1,0 +1,43 @@
+#pragma once
+// The sums of a document as its printout shows them: a row per VAT rate (the rate, the net of
+// its lines, the VAT and the gross, to the grosz) and the "Razem" row, found in the text of the
+// printed page, and the rates' sums equal to the document's net and gross.
+
+#include "data/BQ_FMT.h"
+#include "data/Money.h"
+#include "trade/T3_VAT.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+
+namespace printedtest {
+
+inline double rounded(double v) { return std::round(v * 100.0) / 100.0; }
+inline Money moneyOf(double v) { return Money::fromDouble(v).value_or(Money()); }
+inline QString shown(Money m) { return fm4money(fmValue(m)); }
+
+// byRate: the net of the document's lines by VAT slot.
+inline void expectRatesAndTotal(const QString& page, const std::map<int, double>& byRate, double net, double gross)
+{
+    double vatSum = 0, netSum = 0;
+    for (const auto& [slot, n] : byRate) {
+        const double vat = rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
+        vatSum += vat;
+        netSum += rounded(n);
+        const QString rateRow = vat4RateText(true, std::int16_t(slot)) + QLatin1Char(' ') + shown(moneyOf(rounded(n)))
+            + QLatin1Char(' ') + shown(moneyOf(vat)) + QLatin1Char(' ') + shown(moneyOf(rounded(n) + vat));
+        EXPECT_TRUE(page.contains(rateRow)) << rateRow.toStdString() << "\n" << page.toStdString();
+    }
+    const QString total = QStringLiteral("Razem ") + shown(moneyOf(netSum)) + QLatin1Char(' ') + shown(moneyOf(vatSum))
+        + QLatin1Char(' ') + shown(moneyOf(netSum + vatSum));
+    EXPECT_TRUE(page.contains(total)) << total.toStdString() << "\n" << page.toStdString();
+    // The lines' sums are the document's.
+    EXPECT_DOUBLE_EQ(rounded(netSum), rounded(net));
+    EXPECT_DOUBLE_EQ(rounded(netSum + vatSum), rounded(gross));
+}
+
+} // namespace printedtest
