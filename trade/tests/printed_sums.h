@@ -4,7 +4,11 @@
 // printed page, and the rates' sums equal to the document's net and gross.
 
 #include "data/BQ_FMT.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
 #include "data/Money.h"
+#include "data/T3_DBF.h"
 #include "trade/T3_VAT.h"
 
 #include <QString>
@@ -19,6 +23,34 @@ namespace printedtest {
 inline double rounded(double v) { return std::round(v * 100.0) / 100.0; }
 inline Money moneyOf(double v) { return Money::fromDouble(v).value_or(Money()); }
 inline QString shown(Money m) { return fm4money(fmValue(m)); }
+
+// The lines of document idf of branch idlan in TOW_DOK: their net by VAT slot (less the lines
+// of the corrected document, when one is named), their stock value and their count.
+struct PrintedLines {
+    std::map<int, double> byRate;
+    double stock = 0;
+    int count = 0;
+};
+inline PrintedLines linesOf(const QString& idlan, const QString& idf, const QString& corrected)
+{
+    const auto text = [](const char* field) {
+        return z4readStr(hTowDok, z4fieldNumber(hTowDok, QString::fromLatin1(field))).trimmed();
+    };
+    const auto number
+        = [](const char* field) { return z4readDouble(hTowDok, z4fieldNumber(hTowDok, QString::fromLatin1(field))); };
+    PrintedLines lines;
+    for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+        if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text("IDLAN") != idlan) continue;
+        const QString of = text("IDF");
+        const double value = number("CENA") * number("ILOSC");
+        if (!corrected.isEmpty() && of == corrected) lines.byRate[int(number("VAT"))] -= value;
+        if (of != idf) continue;
+        ++lines.count;
+        lines.byRate[int(number("VAT"))] += value;
+        lines.stock += number("EXVAL") * number("ILOSC");
+    }
+    return lines;
+}
 
 // byRate: the net of the document's lines by VAT slot.
 inline void expectRatesAndTotal(const QString& page, const std::map<int, double>& byRate, double net, double gross)

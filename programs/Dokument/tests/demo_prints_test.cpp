@@ -152,17 +152,9 @@ TEST_F(DokDemoPrints, EachKindPrintsItsFiguresThroughThePrintCommand)
         const bool grossPrices = OpenDok.vatFromGross != 0;
         const unsigned checks = grossPrices ? (c.checks & (kDue | kParty | kPayment)) : c.checks;
         // The lines: their net by VAT rate and their count.
-        std::map<int, double> byRate;
-        int lines = 0;
-        for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
-            if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan) continue;
-            const QString of = text(hTowDok, "IDF");
-            const double value = number(hTowDok, "CENA") * number(hTowDok, "ILOSC");
-            if (!corrected.isEmpty() && of == corrected) byRate[int(number(hTowDok, "VAT"))] -= value;
-            if (of != idf) continue;
-            ++lines;
-            byRate[int(number(hTowDok, "VAT"))] += value;
-        }
+        const printedtest::PrintedLines docLines = printedtest::linesOf(idlan, idf, corrected);
+        const std::map<int, double>& byRate = docLines.byRate;
+        const int lines = docLines.count;
         ASSERT_GT(lines, 0);
         QString nip;
         if (checks & kParty) {

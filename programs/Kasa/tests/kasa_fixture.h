@@ -19,6 +19,7 @@
 #include "trade/tests/trade_fixture.h"
 
 #include "views/MV_G4.h"
+#include "views/g4print.h"
 
 #include "data/BQ_FMT.h"
 #include "data/CB_LOCKS.h"
@@ -42,6 +43,8 @@
 
 #include "platform/system/sysproc.h"
 #include "platform/testsupport/peer.h"
+
+#include <utility>
 
 #include <QDataStream>
 #include <QDir>
@@ -184,6 +187,30 @@ protected:
         QDir().mkpath(reports);
         EXPECT_TRUE(writeReportStub(reports + QStringLiteral("/d_kpw1.vqr"), "Dokument KP/KW", (4 << 24) | 256));
         return reports;
+    }
+    // A KP of 10 on 12.01.2026 in the main table, printed by the user of that full name from
+    // its print panel (F9, then Enter on the panel's first report): the KP's record and the
+    // first command the report manager (a DDE double) received.
+    std::pair<std::int32_t, QString> printKpFromThePanel(const ReportDesk& desk, const QString& fullName)
+    {
+        g4reportMask = 256;
+        a4User.USERFULLNAME = fullName;
+        a4User.USERNAME = QStringLiteral("KOWALSKI");
+        declare();
+        const std::int32_t kp = cash("K+N", 0, 2, 10, QStringLiteral("20260112"), QStringLiteral("KP 1/2026"));
+        g4refresh(kasMainTable);
+        showWindow();
+        forms::testing::FormDriver d(*kasWindow());
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+        forms::testing::settle();
+        EXPECT_TRUE(kasWindow()->PrintPanel->visible());
+        d.keyCode(QStringLiteral("PrintList"), -1, 13);
+        QStringList pokes;
+        EXPECT_TRUE(ddetest::spinUntil([&] {
+            pokes = ddetest::logLines(desk.log).filter(QStringLiteral("reportdesk POKE "));
+            return !pokes.isEmpty();
+        }));
+        return {kp, pokes.isEmpty() ? QString() : pokes.front()};
     }
     // The declarations and the main table as the start makes them.
     void declare()

@@ -398,24 +398,9 @@ TEST_F(KasTable, ThePrintPanelOffersTheShippedCashReceipt)
     QDir().mkpath(reports);
     ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(KASA_EXE)).absolutePath() + QStringLiteral("/RAPORTY/d_kpw1.vqr"),
                             reports + QStringLiteral("/d_kpw1.vqr")));
-    g4reportMask = 256;
-    a4User.USERFULLNAME = QStringLiteral("Jan Kowalski");
-    a4User.USERNAME = QStringLiteral("KOWALSKI");
-    declare();
-    const std::int32_t kp = cash("K+N", 0, 2, 10, QStringLiteral("20260112"), QStringLiteral("KP 1/2026"));
-    g4refresh(kasMainTable);
-    showWindow();
-    forms::testing::FormDriver d(*kasWindow());
-    d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
-    forms::testing::settle();
-    ASSERT_TRUE(kasWindow()->PrintPanel->visible());
-    d.keyCode(QStringLiteral("PrintList"), -1, 13);
-    QStringList pokes;
-    ASSERT_TRUE(ddetest::spinUntil([&] {
-        pokes = ddetest::logLines(desk.log).filter(QStringLiteral("reportdesk POKE "));
-        return !pokes.isEmpty();
-    }));
-    EXPECT_EQ(pokes.front(),
+    const auto [kp, poke] = printKpFromThePanel(desk, QStringLiteral("Jan Kowalski"));
+    ASSERT_FALSE(poke.isEmpty());
+    EXPECT_EQ(poke,
               QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,KASA,%2,%3,0>  <*W Jan Kowalski*><*S KOWALSKI*>")
                   .arg(reports + QStringLiteral("/d_kpw1.vqr"))
                   .arg(kp)
@@ -429,24 +414,9 @@ TEST_F(KasTable, APrintCommandCarriesTheUsersNamesWithoutSectionMarks)
     kasatest::ReportDesk desk;
     ASSERT_TRUE(desk.start());
     const QString reports = writeKpReport();
-    g4reportMask = 256;
-    a4User.USERFULLNAME = QStringLiteral("A*>B");
-    a4User.USERNAME = QStringLiteral("KOWALSKI");
-    declare();
-    const std::int32_t kp = cash("K+N", 0, 2, 10, QStringLiteral("20260112"), QStringLiteral("KP 1/2026"));
-    g4refresh(kasMainTable);
-    showWindow();
-    forms::testing::FormDriver d(*kasWindow());
-    d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
-    forms::testing::settle();
-    ASSERT_TRUE(kasWindow()->PrintPanel->visible());
-    d.keyCode(QStringLiteral("PrintList"), -1, 13);
-    QStringList pokes;
-    ASSERT_TRUE(ddetest::spinUntil([&] {
-        pokes = ddetest::logLines(desk.log).filter(QStringLiteral("reportdesk POKE "));
-        return !pokes.isEmpty();
-    }));
-    EXPECT_EQ(pokes.front(),
+    const auto [kp, poke] = printKpFromThePanel(desk, QStringLiteral("A*>B"));
+    ASSERT_FALSE(poke.isEmpty());
+    EXPECT_EQ(poke,
               QStringLiteral("reportdesk POKE <R RP7PRINT,%1 ,KASA,%2,%3,0>  <*W AB*><*S KOWALSKI*>")
                   .arg(reports + QStringLiteral("/d_kpw1.vqr"))
                   .arg(kp)

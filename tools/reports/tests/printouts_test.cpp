@@ -292,19 +292,10 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
         // The lines: their net by VAT rate, their stock value, their count.
-        std::map<int, double> byRate;
-        double stock = 0;
-        int lines = 0;
-        for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
-            if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan) continue;
-            const QString of = text(hTowDok, "IDF");
-            const double value = number(hTowDok, "CENA") * number(hTowDok, "ILOSC");
-            if (!corrected.isEmpty() && of == corrected) byRate[int(number(hTowDok, "VAT"))] -= value;
-            if (of != idf) continue;
-            ++lines;
-            byRate[int(number(hTowDok, "VAT"))] += value;
-            stock += number(hTowDok, "EXVAL") * number(hTowDok, "ILOSC");
-        }
+        const printedtest::PrintedLines docLines = printedtest::linesOf(idlan, idf, corrected);
+        const std::map<int, double>& byRate = docLines.byRate;
+        const double stock = docLines.stock;
+        const int lines = docLines.count;
         ASSERT_GT(lines, 0);
         QString nip, store;
         if (c.checks & kParty) {
