@@ -8,13 +8,15 @@ is photographed too. The demo tables are then read by two outside readers (pytho
 and Perl XBase) and checked, and a second run must keep the data and come up without
 building anything. A third run is a new user's road driven only through the X server under
 the window manager openbox (road.py): ANNA's invoice from the bar to the list, the tables and
-the stock checked, every button, icon, tab and pocket of the documents window clicked by its
-place; her discount table refusing a digit and no company data item in her menu;
-"Koniec" ending every program; then, in a session of his own, the storekeeper's
-receipt (PZ): the supplier and the supplier's document, three lines saved, one changed and
-one deleted while the receipt is not approved, the approval raising the stock; then his
-purchase document approved and its receipt made by "PZ" and approved, the stock raised; each
-step is photographed and timed.
+the stock checked; an invoice previewed (the preview in front within a second of the
+programs' own time) and printed through the report manager, which F12 then ends and the next
+printout starts again, no earlier PDF file written over; every button, icon, tab and pocket
+of the documents window clicked by its place; her discount table refusing a digit and no
+company data item in her menu; "Koniec" ending every program; then, in a session of his
+own, the storekeeper's receipt (PZ): the supplier and the supplier's document, three lines
+saved, one changed and one deleted while the receipt is not approved, the approval raising
+the stock; then his purchase document approved and its receipt made by "PZ" and approved,
+the stock raised; each step is photographed and timed.
 
     demo_test.py <source folder> <build folder> <screenshot folder> [--bench N]
 
@@ -738,7 +740,8 @@ def road_run(tmp, xvfb, runs, data):
         # preview, the goods list of its lines from the list's print panel (F9), then the
         # original of the invoice and a receipt as printed without a preview.
         local = os.path.join(tmp, "demo", "TEMP")
-        printed, _, _ = road.print_invoice_preview(r, demo.env, demo.trace, data, local)
+        printed, _, _ = road.print_invoice_preview(r, demo.env, demo.trace, data, local,
+                                                   servers=(xvfb.proc.pid, wm.pid))
         quiet = dict(demo.env, QT_QPA_PLATFORM="offscreen")
 
         def poke(command):
@@ -749,6 +752,10 @@ def road_run(tmp, xvfb, runs, data):
         receipt = road.print_through_desk(r, poke, data, local, printed)
         print("road: invoice %s previewed and printed, its goods list by location, its original and the "
               "receipt %s printed" % (printed, receipt))
+        # The report manager ended and started again by the next printout: no earlier
+        # printout is written over.
+        again = road.print_after_manager_restart(r, demo.env, demo.trace, data, local, printed)
+        print("road: the report manager ended by F12, its goods list printed again into %s" % again)
         # Every button, icon, tab and pocket of the documents window clicked by its place,
         # the close icon last: what each raised.
         # A new invoice open, so that the document's buttons and grid show.

@@ -1094,23 +1094,96 @@ def discounts(road, env, data):
     road.keys.press("F12")
 
 
-def running(name, env):
-    """Whether a program of that name runs on this test's X server (a program the bar
-    started; another test's program of the same name on another display is not ours)."""
+def session_pids(env, name=None):
+    """The processes of this test's X server (those whose environment names its display;
+    another test's programs on another display are not ours), or only those of that program
+    name."""
     mark = ("DISPLAY=" + env["DISPLAY"]).encode()
+    out = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
-            with open("/proc/%s/comm" % pid) as f:
-                if f.read().strip() != name:
-                    continue
+            if name is not None:
+                with open("/proc/%s/comm" % pid) as f:
+                    if f.read().strip() != name:
+                        continue
             with open("/proc/%s/environ" % pid, "rb") as f:
                 if mark in f.read().split(b"\0"):
-                    return True
+                    out.append(int(pid))
         except OSError:
             continue
-    return False
+    return out
+
+
+def running(name, env):
+    """Whether a program of that name runs on this test's X server (a program the bar
+    started)."""
+    return bool(session_pids(env, name))
+
+
+class PathTime:
+    """The time of a step split by what its programs did meanwhile, read from the kernel's
+    account of every thread of theirs (/proc/<pid>/task/<tid>/schedstat: the time on a
+    processor and the time ready to run, waiting for one): `work`, while at least one of them
+    ran; `ready`, while one stood ready but none ran (other programs of the machine had the
+    processors); `waits`, while none of them ran or stood ready: the step's timed waits
+    (timers, delayed actions, pauses) and its waits for something outside them. A busy machine
+    lengthens `ready` (and `work` a little), never `waits`. The test's own process, which
+    looks, counts only with the time it stood ready: a look that comes late on a busy machine
+    is the machine's. Sampled every few milliseconds; within a sample the times are taken as
+    one after another, so work done side by side counts once at most for the sample's length."""
+
+    def __init__(self, pids):
+        self.pids = [p for p in pids if p != os.getpid()]
+        self.work = self.ready = self.waits = 0.0
+        self.last = self._threads()
+        self.start = self.at = time.monotonic()
+
+    def _threads(self):
+        out = {}
+        for pid in self.pids + [os.getpid()]:
+            try:
+                tids = os.listdir("/proc/%d/task" % pid)
+            except OSError:
+                continue
+            for tid in tids:
+                try:
+                    with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                        run, ready = f.read().split()[:2]
+                except (OSError, ValueError):
+                    continue
+                # The test's own run time is its looking, not the step's work.
+                out[(pid, tid)] = (0 if pid == os.getpid() else int(run), int(ready))
+        return out
+
+    def sample(self):
+        now, threads = time.monotonic(), self._threads()
+        span = now - self.at
+        ran = sum(max(0, r - self.last.get(t, (0, 0))[0]) for t, (r, _) in threads.items()) / 1e9
+        stood = sum(max(0, w - self.last.get(t, (0, 0))[1]) for t, (_, w) in threads.items()) / 1e9
+        busy = min(span, ran + stood)
+        work = min(busy, ran)
+        self.work += work
+        self.ready += busy - work
+        self.waits += span - busy
+        self.at, self.last = now, threads
+
+    def until(self, what, condition, limit=LIMIT):
+        """Samples until the condition holds (a failure after `limit` seconds); returns the
+        condition's value."""
+        end = self.start + limit
+        while True:
+            self.sample()
+            value = condition()
+            if value:
+                return value
+            check(time.monotonic() < end, "waited in vain for " + what)
+            time.sleep(0.004)
+
+    def text(self):
+        return "%.2f s: work %.2f s, waits %.2f s, ready for a processor %.2f s" % (
+            self.at - self.start, self.work, self.waits, self.ready)
 
 
 def discounts_refused(road, env, data):
@@ -1395,50 +1468,68 @@ class _ClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
 
 
-def raise_window(road, caption):
-    """The window whose title begins with the caption brought to the top as a task bar
-    would: a _NET_ACTIVE_WINDOW request to the window manager through the X server, for a
-    window another one covers wholly. Returns its window id."""
-    x11, d = road.x.x11, road.x.display
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+def _x_atom(x, name):
+    x.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.x11.XInternAtom.restype = ctypes.c_ulong
+    return x.x11.XInternAtom(x.display, name.encode(), 0)
+
+
+def _x_root(x):
+    x.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    return x.x11.XDefaultRootWindow(x.display)
+
+
+def _x_prop(x, window, name):
+    """A window's property through the test's connection: its 32-bit items as a list, or
+    its bytes; None when the window has none."""
+    x11, d = x.x11, x.display
     x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
                                        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     x11.XFree.argtypes = [ctypes.c_void_p]
+    kind, fmt, n, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+        ctypes.c_void_p()
+    if x11.XGetWindowProperty(d, window, _x_atom(x, name), 0, 1 << 16, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                              ctypes.byref(n), ctypes.byref(after), ctypes.byref(data)) != 0 or not data:
+        return None
+    if fmt.value == 32:  # 32-bit items come as longs
+        out = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value])
+    else:
+        out = ctypes.string_at(data, n.value * fmt.value // 8)
+    x11.XFree(data)
+    return out
+
+
+def active_title(road):
+    """The title of the window the window manager holds for the active one
+    (_NET_ACTIVE_WINDOW), or None."""
+    active = _x_prop(road.x, _x_root(road.x), "_NET_ACTIVE_WINDOW")
+    if not active or not active[0]:
+        return None
+    title = _x_prop(road.x, active[0], "_NET_WM_NAME")
+    return title.decode("utf-8", "replace") if title is not None else None
+
+
+def raise_window(road, caption):
+    """The window whose title begins with the caption brought to the top as a task bar
+    would: a _NET_ACTIVE_WINDOW request to the window manager through the X server, for a
+    window another one covers wholly (or a minimised one). Returns its window id."""
+    x11, d = road.x.x11, road.x.display
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    root = x11.XDefaultRootWindow(d)
-
-    def atom(name):
-        return x11.XInternAtom(d, name.encode(), 0)
-
-    def prop(window, name):
-        kind, fmt, n, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
-            ctypes.c_void_p()
-        if x11.XGetWindowProperty(d, window, atom(name), 0, 1 << 16, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
-                                  ctypes.byref(n), ctypes.byref(after), ctypes.byref(data)) != 0 or not data:
-            return None, 0
-        if fmt.value == 32:  # 32-bit items come as longs
-            out = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value])
-        else:
-            out = ctypes.string_at(data, n.value * fmt.value // 8)
-        x11.XFree(data)
-        return out, fmt.value
+    root = _x_root(road.x)
 
     def find():
-        clients, _ = prop(root, "_NET_CLIENT_LIST")
-        for w in clients or ():
-            title, _ = prop(w, "_NET_WM_NAME")
+        for w in _x_prop(road.x, root, "_NET_CLIENT_LIST") or ():
+            title = _x_prop(road.x, w, "_NET_WM_NAME")
             if title is not None and title.decode("utf-8", "replace").startswith(caption):
                 return w
         return None
 
     window = wait_for("the window " + caption, find)
-    event = _ClientMessage(type=33, send_event=1, display=d, window=window, message_type=atom("_NET_ACTIVE_WINDOW"),
-                           format=32)
+    event = _ClientMessage(type=33, send_event=1, display=d, window=window,
+                           message_type=_x_atom(road.x, "_NET_ACTIVE_WINDOW"), format=32)
     event.l[0] = 2  # asked by a pager or task bar: the window manager always obeys those
     x11.XSendEvent(d, root, 0, (1 << 19) | (1 << 20), ctypes.byref(event))  # Substructure Notify | Redirect
     x11.XSync(d, 0)
@@ -1668,9 +1759,16 @@ def in_order(text, names):
     return True
 
 
-def print_invoice_preview(road, env, trace, data, local):
+PREVIEW_IN_FRONT_S = 1.0  # the programs' own time from Ctrl+D to the preview in front
+
+
+def print_invoice_preview(road, env, trace, data, local, servers=()):
     """The invoices' list, Enter on the first invoice, Ctrl+D: the report manager's preview
-    shows it (a preview before printing); the keypad's plus zooms to 120 percent, Page Down,
+    comes in front with its icons (within a second of the programs' own time: their work
+    and their waits, the time they stood ready for a processor that other programs of the
+    machine held left out; `servers` are the X server's and the window manager's processes,
+    which take part in it), showing the invoice (a preview before printing); the keypad's
+    plus zooms to 120 percent, Page Down,
     Ctrl+D opens the print window, OK prints the page into a PDF of the local folder; Esc
     closes the preview and the documents program is the active window again. Back in the
     list, F9 offers the goods list of the invoice's lines by storage location, Enter prints
@@ -1681,8 +1779,16 @@ def print_invoice_preview(road, env, trace, data, local):
     names = goods_names(data)
     lines = lines_of(data, doc["IDF"])
     before = len(pdf_texts(local))
+    # The preview comes in front of the documents window by itself: the window manager holds
+    # it for the active window.
+    path = PathTime(set(session_pids(env)) | set(servers))
     start = time.monotonic()
     road.keys.press("d", ctrl=True)
+    path.until("the preview in front", lambda: (active_title(road) or "").startswith(PREVIEW_HEAD))
+    road.timed("Ctrl+D to the preview in front", start)
+    print("road: Ctrl+D to the preview in front in " + path.text())
+    check(path.work + path.waits < PREVIEW_IN_FRONT_S,
+          "the preview in front within %.1f s of the programs' own time: %s" % (PREVIEW_IN_FRONT_S, path.text()))
 
     def preview(zoom):
         f = road.places.form("PrPrevFrm") or {}
@@ -1690,9 +1796,7 @@ def print_invoice_preview(road, env, trace, data, local):
         return caption.startswith(PREVIEW_HEAD + "1 z ") and (", %d%%)" % zoom) in caption and f
     shown = wait_for("the invoice's preview", lambda: preview(100))
     check(shown["caption"].endswith("   Faktura VAT"), "the preview of the invoice: %r" % shown["caption"])
-    # The preview comes in front of the documents window by itself, with its icon column.
     wait_for("the preview active without a click", lambda: (road.places.form("PrPrevFrm") or {}).get("active"))
-    road.timed("Ctrl+D to the preview in front", start)
     icons = [c for c in road.places.controls("PrPrevFrm") if c["name"].lower() == "fasticon"]
     check(len(icons) >= 8, "the preview's icon column: %r" % [c["command"] for c in icons])
     road.settle()
@@ -1789,3 +1893,60 @@ def print_through_desk(road, poke, data, local, invoice_number):
     pdf_photo(road, pdf_files(local)[before], "road_print_original_pdf")
     pdf_photo(road, pdf_files(local)[before + 1], "road_print_receipt_pdf")
     return receipt["NUMER"].strip()
+
+
+def pdf_hashes(folder):
+    """Every reportdesk-<n>.pdf file of the folder (the empty ones too) with the SHA-256 of
+    its contents."""
+    import hashlib
+    out = {}
+    for n in os.listdir(folder):
+        if n.startswith("reportdesk-") and n.endswith(".pdf"):
+            with open(os.path.join(folder, n), "rb") as f:
+                out[n] = hashlib.sha256(f.read()).hexdigest()
+    return out
+
+
+def print_after_manager_restart(road, env, trace, data, local, invoice_number):
+    """The report manager ended as its user ends it: its window brought up as from a task
+    bar, F12; its process gone. Then, in the invoices' list, F9 and Enter print the goods
+    list of the invoice again: the documents program starts the manager afresh, whose
+    printout gets a file of a name no earlier printout has, and every earlier printout is
+    byte for byte what it was. Returns the new file's name."""
+    earlier = pdf_hashes(local)
+    check(len(earlier) >= 4, "the earlier printouts: %r" % sorted(earlier))
+    managers = session_pids(env, "reportdesk")
+    check(len(managers) == 1, "one report manager runs: %r" % managers)
+    # Its window brought up as from a task bar (the window manager makes it the active one);
+    # F12 only once the manager has the keyboard: in the documents window F12 ends that one.
+    raise_window(road, "Menedżer raportów")
+    wait_for("the report manager's window active", lambda: active_title(road) == "Menedżer raportów"
+             and (road.places.form("DrukarzFrm") or {}).get("active"))
+    road.settle()
+    road.shot("road_print_09_manager.png", env)
+    road.keys.press("F12")
+    wait_for("the report manager's end", lambda: not running("reportdesk", env))
+
+    # The list's icon, clicked at its place, also makes the documents window the active one.
+    command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
+    wait_for("the documents program active", lambda: (road.places.form("MVTblFrm") or {}).get("active"))
+    wait_for("the invoices' list", lambda: steady_list(road))
+    road.keys.press("F9")
+    wait_for("the print panel", lambda: road.places.control("MVTblFrm", "PrintList", -1))
+    start = time.monotonic()
+    road.keys.press("Return")
+    new = wait_for("the printout of the manager started again", lambda: [
+        n for n, h in pdf_hashes(local).items() if n not in earlier and os.path.getsize(os.path.join(local, n)) > 0])
+    road.timed("Enter to the goods list printed by a new manager", start)
+    check(len(new) == 1, "one new printout: %r" % new)
+    started = session_pids(env, "reportdesk")
+    check(len(started) == 1 and started != managers, "a new report manager: %r after %r" % (started, managers))
+    now = pdf_hashes(local)
+    check({n: now.get(n) for n in earlier} == earlier,
+          "the earlier printouts unchanged: %r" % sorted(n for n in earlier if now.get(n) != earlier[n]))
+    text = subprocess.run(["pdftotext", os.path.join(local, new[0]), "-"], capture_output=True,
+                          text=True).stdout
+    check("Towary dokumentu " + invoice_number in text, "the goods list of %s printed: %s" % (invoice_number, text))
+    road.settle()
+    road.shot("road_print_10_after_restart.png", env)
+    return new[0]
