@@ -14,6 +14,7 @@ import contextlib
 import ctypes
 import datetime
 import fcntl
+import hashlib
 import os
 import shutil
 import subprocess
@@ -1898,7 +1899,6 @@ def print_through_desk(road, poke, data, local, invoice_number):
 def pdf_hashes(folder):
     """Every reportdesk-<n>.pdf file of the folder (the empty ones too) with the SHA-256 of
     its contents."""
-    import hashlib
     out = {}
     for n in os.listdir(folder):
         if n.startswith("reportdesk-") and n.endswith(".pdf"):
