@@ -19,6 +19,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import types
 
@@ -1124,61 +1125,75 @@ def running(name, env):
 
 
 class PathTime:
-    """The time of a step split by what its programs did meanwhile, read from the kernel's
-    account of every thread of theirs (/proc/<pid>/task/<tid>/schedstat: the time on a
-    processor and the time ready to run, waiting for one): `work`, while at least one of them
-    ran; `ready`, while one stood ready but none ran (other programs of the machine had the
-    processors); `waits`, while none of them ran or stood ready: the step's timed waits
-    (timers, delayed actions, pauses) and its waits for something outside them. A busy machine
-    lengthens `ready` (and `work` a little), never `waits`. The test's own process, which
-    looks, counts only with the time it stood ready: a look that comes late on a busy machine
-    is the machine's. Sampled every few milliseconds; within a sample the times are taken as
-    one after another, so work done side by side counts once at most for the sample's length."""
+    """The time of a step split by what its programs did meanwhile, sampled every few
+    milliseconds from the kernel's account of every thread of theirs: the time each spent on
+    a processor (/proc/<pid>/task/<tid>/schedstat) and whether it is running or ready to run
+    (state R in its stat). Between two samples the time counts as `work` for as long as they
+    ran, and the rest as `ready` when one of them stands ready to run at the sample (it waits
+    for a processor that other programs of the machine hold), else as `waits`: the step's
+    timed waits (timers, delayed actions, pauses) and its waits for something outside. A busy machine lengthens `ready` (and `work` a little), never `waits`. The test's
+    own process, which looks, counts only while it stands ready: a look that comes late on a
+    busy machine is the machine's, the looking itself is not the step's work."""
 
     def __init__(self, pids):
-        self.pids = [p for p in pids if p != os.getpid()]
+        self.own = os.getpid()
+        self.pids = [p for p in pids if p != self.own]
         self.work = self.ready = self.waits = 0.0
-        self.last = self._threads()
+        self.last, _ = self._threads()
         self.start = self.at = time.monotonic()
 
     def _threads(self):
-        out = {}
-        for pid in self.pids + [os.getpid()]:
+        """The run time of every thread (the test's own as 0), and whether one of them is
+        running or ready to run."""
+        times, runnable = {}, False
+        for pid in self.pids + [self.own]:
             try:
                 tids = os.listdir("/proc/%d/task" % pid)
             except OSError:
                 continue
             for tid in tids:
+                base = "/proc/%d/task/%s/" % (pid, tid)
                 try:
-                    with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                        run, ready = f.read().split()[:2]
-                except (OSError, ValueError):
+                    with open(base + "stat") as f:
+                        state = f.read().rsplit(")", 1)[1].split()[0]
+                    with open(base + "schedstat") as f:
+                        run = int(f.read().split()[0])
+                except (OSError, ValueError, IndexError):
                     continue
-                # The test's own run time is its looking, not the step's work.
-                out[(pid, tid)] = (0 if pid == os.getpid() else int(run), int(ready))
-        return out
+                if pid == self.own:
+                    # The looking thread itself is running now; its other threads count.
+                    runnable = runnable or (state == "R" and int(tid) != threading.get_native_id())
+                    continue
+                times[(pid, tid)] = run
+                runnable = runnable or state == "R"
+        return times, runnable
 
     def sample(self):
-        now, threads = time.monotonic(), self._threads()
+        now = time.monotonic()
+        times, runnable = self._threads()
         span = now - self.at
-        ran = sum(max(0, r - self.last.get(t, (0, 0))[0]) for t, (r, _) in threads.items()) / 1e9
-        stood = sum(max(0, w - self.last.get(t, (0, 0))[1]) for t, (_, w) in threads.items()) / 1e9
-        busy = min(span, ran + stood)
-        work = min(busy, ran)
+        ran = sum(max(0, r - self.last.get(t, 0)) for t, r in times.items()) / 1e9
+        work = min(span, ran)
         self.work += work
-        self.ready += busy - work
-        self.waits += span - busy
-        self.at, self.last = now, threads
+        if runnable:
+            self.ready += span - work
+        else:
+            self.waits += span - work
+        self.at, self.last = now, times
 
-    def until(self, what, condition, limit=LIMIT):
-        """Samples until the condition holds (a failure after `limit` seconds); returns the
+    def until(self, what, condition, limit=LIMIT, every=0.02):
+        """Samples until the condition holds (a failure after `limit` seconds), asking it
+        every `every` seconds (a look at the X server is work of the X server); returns the
         condition's value."""
         end = self.start + limit
+        asked = 0.0
         while True:
             self.sample()
-            value = condition()
-            if value:
-                return value
+            if self.at - asked >= every:
+                value = condition()
+                asked = time.monotonic()
+                if value:
+                    return value
             check(time.monotonic() < end, "waited in vain for " + what)
             time.sleep(0.004)
 
@@ -1765,15 +1780,15 @@ PREVIEW_IN_FRONT_S = 1.0  # the programs' own time from Ctrl+D to the preview in
 
 def print_invoice_preview(road, env, trace, data, local, servers=()):
     """The invoices' list, Enter on the first invoice, Ctrl+D: the report manager's preview
-    comes in front with its icons (within a second of the programs' own time: their work
-    and their waits, the time they stood ready for a processor that other programs of the
-    machine held left out; `servers` are the X server's and the window manager's processes,
-    which take part in it), showing the invoice (a preview before printing); the keypad's
-    plus zooms to 120 percent, Page Down,
-    Ctrl+D opens the print window, OK prints the page into a PDF of the local folder; Esc
-    closes the preview and the documents program is the active window again. Back in the
-    list, F9 offers the goods list of the invoice's lines by storage location, Enter prints
-    it. Returns the invoice's number and the two printouts' texts."""
+    comes in front with its icons, within a second of the programs' own time (their work and
+    their waits; the time they stood ready for a processor that other programs of the
+    machine held is left out; `servers` are the X server's and the window manager's
+    processes, which take part), showing the invoice (a preview before printing); the
+    keypad's plus zooms to 120 percent, Page Down, Ctrl+D opens the print window, OK prints
+    the page into a PDF of the local folder; Esc closes the preview and the documents
+    program is the active window again. Back in the list, F9 offers the goods list of the
+    invoice's lines by storage location, Enter prints it. Returns the invoice's number and
+    the two printouts' texts."""
     number = open_first_invoice(road, trace, "road_print_01_invoices.png", env)
     road.shot("road_print_02_invoice.png", env)
     doc = document(data, number)
