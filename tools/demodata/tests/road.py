@@ -1131,9 +1131,10 @@ class PathTime:
     (state R in its stat). Between two samples the time counts as `work` for as long as they
     ran, and the rest as `ready` when one of them stands ready to run at the sample (it waits
     for a processor that other programs of the machine hold), else as `waits`: the step's
-    timed waits (timers, delayed actions, pauses) and its waits for something outside. A busy machine lengthens `ready` (and `work` a little), never `waits`. The test's
-    own process, which looks, counts only while it stands ready: a look that comes late on a
-    busy machine is the machine's, the looking itself is not the step's work."""
+    timed waits (timers, delayed actions, pauses) and its waits for something outside. A busy
+    machine lengthens `ready` (and `work` a little), never `waits`. The test's own process,
+    which looks, counts only while it stands ready: a look that comes late on a busy machine
+    is the machine's, the looking itself is not the step's work."""
 
     def __init__(self, pids):
         self.own = os.getpid()
