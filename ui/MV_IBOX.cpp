@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <tuple>
 
 using namespace forms;
 
@@ -84,7 +86,7 @@ QString buttonLabel(ib7Answer a)
 // The icon strip and the button faces are drawn here, one cell per icon number and per
 // face row and state.
 
-QPixmap iconCell(int n)
+QPixmap drawIconCell(int n)
 {
     const int s = 32;
     QPixmap pm(s, s);
@@ -185,9 +187,8 @@ QPixmap iconCell(int n)
     return pm;
 }
 
-QPixmap buttonFace(int row, int state, const QString& label)
+QPixmap drawButtonFace(int row, int state, const QString& label, int w, int h)
 {
-    const int w = Screen::toPixelsX(1005), h = Screen::toPixelsY(495);
     QPixmap pm(w, h);
     pm.fill(QColor(0, 0, 128));
     QPainter p(&pm);
@@ -222,6 +223,28 @@ QPixmap buttonFace(int row, int state, const QString& label)
     const int shift = down ? 1 : 0;
     p.drawText(QRect(shift, shift, w, h), Qt::AlignCenter, label);
     return pm;
+}
+
+// A box draws its picture and its buttons' faces each time it is shown; they are drawn once
+// and kept (a handful of pictures, a button row's few captions and states). A workstation
+// asked again and again whether to try once more while another holds what it waits for
+// would otherwise paint the same faces at every question.
+QPixmap iconCell(int n)
+{
+    static auto& drawn = *new std::map<int, QPixmap>; // kept past the application's end
+    auto it = drawn.find(n);
+    if (it == drawn.end()) it = drawn.emplace(n, drawIconCell(n)).first;
+    return it->second;
+}
+
+QPixmap buttonFace(int row, int state, const QString& label)
+{
+    const int w = Screen::toPixelsX(1005), h = Screen::toPixelsY(495);
+    static auto& drawn = *new std::map<std::tuple<int, int, QString, int, int>, QPixmap>;
+    const auto key = std::make_tuple(row, state, label, w, h);
+    auto it = drawn.find(key);
+    if (it == drawn.end()) it = drawn.emplace(key, drawButtonFace(row, state, label, w, h)).first;
+    return it->second;
 }
 
 } // namespace

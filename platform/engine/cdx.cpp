@@ -1380,7 +1380,7 @@ namespace {
 class EntrySort {
 public:
     EntrySort(int keyLen, std::size_t stride)
-        : kl_(static_cast<std::size_t>(keyLen)), stride_(stride), counts_(kBins), pos_(kBins)
+        : kl_(static_cast<std::size_t>(keyLen)), stride_(stride), counts_(256), pos_(256)
     {
         runs_.reserve(4096);
     }
@@ -1414,6 +1414,12 @@ private:
             }
             const bool wide = n > kWide && kl_ - depth >= 2;
             const std::size_t bins = wide ? kBins : 256;
+            // The two-byte bins only once a run is long enough for them: a small table's
+            // tags never pay for them.
+            if (counts_.size() < bins) {
+                counts_.resize(bins);
+                pos_.resize(bins);
+            }
             uint32_t* c = counts_.data();
             std::fill(c, c + bins, 0u);
             const unsigned char* p = src + depth;

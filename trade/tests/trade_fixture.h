@@ -40,6 +40,7 @@
 #include "ui/T_ACCESS.h"
 
 #include <QFile>
+#include <QThread>
 #include <QDir>
 #include <QRegularExpression>
 #include <QString>
@@ -495,6 +496,12 @@ inline void startPeerWorkstation(char** argv)
     a4User.USERNAME = QString::fromLocal8Bit(argv[3]);
     a4User.USERFULLNAME = a4User.USERNAME + QStringLiteral(" (pełna nazwa)");
     sysclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    // A person reads a question before answering it: a peer asked whether to try again while
+    // another workstation holds what it needs answers a moment later, not at once, so that two
+    // stations contending do not spin through thousands of questions a second.
+    ib7seam::onShown([](InfoBoxFrm& box) {
+        if ((box.flags() & 15) == 4) QThread::msleep(2); // Yes / No
+    });
 }
 
 // A peer workstation's program (see `testsupport::runPeerLoop`), whose start cannot fail.
