@@ -667,11 +667,13 @@ def pick_from_list(road, env, form, field, letters, entry, photo, column=1):
     return texts
 
 
-def answer_boxes(road, answers, until, limit=LIMIT, seen=None):
+def answer_boxes(road, answers, until, limit=LIMIT, seen=None, photos=None):
     """The message boxes a step raises, answered by keys: the first entry of answers whose
-    text is in the box's title decides (Return or Escape); until() ends the wait. Returns the
-    boxes' titles in order."""
+    text is in the box's title decides (Return or Escape); until() ends the wait. A box whose
+    title holds a text of photos ({text: (file name, env)}) is photographed before its
+    answer. Returns the boxes' titles in order."""
     seen = [] if seen is None else seen
+    photos = dict(photos or {})
     end = time.monotonic() + limit
     while not until():
         check(time.monotonic() < end, "waited in vain after the boxes " + " | ".join(seen))
@@ -684,6 +686,9 @@ def answer_boxes(road, answers, until, limit=LIMIT, seen=None):
         check(key is not None, "an unexpected box: " + title)
         seen.append(title)
         road.settle(0.3)
+        shot = next((part for part in photos if part in title), None)
+        if shot is not None:
+            road.shot(*photos.pop(shot))
         road.keys.press(key)
         # The box closes, or the next one comes in its place (the same window, a new text).
         wait_for("the box answered", lambda: road.places.form("InfoBoxFrm") is None
@@ -785,14 +790,16 @@ def save(road, trace):
     return start
 
 
-def approve(road, trace):
+def approve(road, trace, photo=None):
+    """"Zatwierdź" clicked and its questions answered; photo (file name, env): the print
+    question photographed."""
     start = road.click(road.places.control("MVTblFrm", command="=ZATWIERDZ"))
     # The last question of an approval is whether to print: "Nie" by Escape.
     seen = []
     boxes = answer_boxes(road, [("dzisiejszą datę", "Return"), ("dokumentu kasowego", "Return"),
                                 ("na drukarkę", "Escape")],
                          lambda: seen and "na drukarkę" in seen[-1] and road.places.form("InfoBoxFrm") is None,
-                         seen=seen)
+                         seen=seen, photos={"na drukarkę": photo} if photo else None)
     road.settle()
     return start, boxes
 
@@ -899,7 +906,7 @@ def invoice(road, env, trace, data):
     start = save(road, trace)
     road.timed("Zapisz", start)
     road.shot("road_06_saved.png", env)
-    start, boxes = approve(road, trace)
+    start, boxes = approve(road, trace, photo=("road_06b_print_question.png", env))
     road.timed("Zatwierdź with its questions", start)
     number = text_of(road, "MVTblFrm", "DBLabel", 4).strip()
     road.shot("road_07_approved.png", env)
