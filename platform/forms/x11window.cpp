@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace forms {
 
@@ -36,16 +37,22 @@ xcb_connection_t* xConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The atom of a name, asked of the X server until it gives one and then kept in `kept`.
+xcb_atom_t keptAtom(xcb_connection_t* c, xcb_atom_t& kept, const char* name)
+{
+    if (kept == XCB_ATOM_NONE) {
+        const auto length = static_cast<std::uint16_t>(std::strlen(name));
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, length, name), nullptr);
+        if (r) kept = r->atom;
+        std::free(r);
+    }
+    return kept;
+}
+
 xcb_atom_t wmStateAtom(xcb_connection_t* c)
 {
     static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (atom == XCB_ATOM_NONE) {
-        static const char name[] = "WM_STATE";
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        if (r) atom = r->atom;
-        std::free(r);
-    }
-    return atom;
+    return keptAtom(c, atom, "WM_STATE");
 }
 
 // The window's WM_STATE as the window manager keeps it: 0 withdrawn (or no such property),
@@ -98,13 +105,7 @@ void bringToFront(QWidget* w)
     if (!c) return;
     awaitMapped(w);
     static xcb_atom_t active = XCB_ATOM_NONE;
-    if (active == XCB_ATOM_NONE) {
-        static const char name[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        if (r) active = r->atom;
-        std::free(r);
-        if (active == XCB_ATOM_NONE) return;
-    }
+    if (keptAtom(c, active, "_NET_ACTIVE_WINDOW") == XCB_ATOM_NONE) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return;
     xcb_client_message_event_t e{};

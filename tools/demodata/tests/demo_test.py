@@ -754,7 +754,7 @@ def road_run(tmp, xvfb, runs, data):
               "receipt %s printed" % (printed, receipt))
         # The report manager ended and started again by the next printout: no earlier
         # printout is written over.
-        again = road.print_after_manager_restart(r, demo.env, demo.trace, data, local, printed)
+        again = road.print_after_manager_restart(r, demo.env, demo.trace, local, printed)
         print("road: the report manager ended by F12, its goods list printed again into %s" % again)
         # Every button, icon, tab and pocket of the documents window clicked by its place,
         # the close icon last: what each raised.

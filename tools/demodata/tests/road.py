@@ -1930,7 +1930,7 @@ def pdf_hashes(folder):
     return out
 
 
-def print_after_manager_restart(road, env, trace, data, local, invoice_number):
+def print_after_manager_restart(road, env, trace, local, invoice_number):
     """The report manager ended as its user ends it: its window brought up as from a task
     bar, F12; its process gone. Then, in the invoices' list, F9 and Enter print the goods
     list of the invoice again: the documents program starts the manager afresh, whose
@@ -1959,7 +1959,7 @@ def print_after_manager_restart(road, env, trace, data, local, invoice_number):
     start = time.monotonic()
     road.keys.press("Return")
     new = wait_for("the printout of the manager started again", lambda: [
-        n for n, h in pdf_hashes(local).items() if n not in earlier and os.path.getsize(os.path.join(local, n)) > 0])
+        os.path.basename(p) for p in pdf_files(local) if os.path.basename(p) not in earlier])
     road.timed("Enter to the goods list printed by a new manager", start)
     check(len(new) == 1, "one new printout: %r" % new)
     started = session_pids(env, "reportdesk")
