@@ -473,6 +473,22 @@ namespace {
 
 const dbHndl& goods() { return hTowHurt; }
 
+// The goods record a record of the goods grid stands for: itself on the goods table, the
+// goods record its THREC names on a picked list (the list's own record numbers name no
+// goods item); 0 for a new row.
+std::int32_t goodsRecordOf(std::int32_t gridRec)
+{
+    if (gridRec <= 0) return 0;
+    return hThTmp && g4tableDb(twGoodsTable) == hThTmp ? tw_PickedGoodsRecord(gridRec) : gridRec;
+}
+
+// The goods record of the grid's current row.
+std::int32_t currentGoodsRecord()
+{
+    forms::Grid* g = tw_GoodsGrid();
+    return g ? goodsRecordOf(g4rowRecNo(twGoodsTable, g->row())) : 0;
+}
+
 // Another goods item than the row's own carries the text in the field, sought by its tag
 // among every goods record, whatever filter the user set (the row's own item, found
 // first, is stepped over); `name` gets that item's name.
@@ -564,8 +580,7 @@ std::int16_t barCode(const QString& text)
 QString rowBranch()
 {
     const dbHndl h = goods();
-    forms::Grid* g = tw_GoodsGrid();
-    const std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    const std::int32_t rec = currentGoodsRecord();
     QString branch;
     if (h && rec > 0) {
         db4KeepState keep(h);
@@ -649,8 +664,7 @@ std::int16_t minStock(const QString& text)
 {
     Money v = typedAmount(text, true);
     if (v.isNegative()) v = Money() - v;
-    forms::Grid* g = tw_GoodsGrid();
-    const std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;
+    const std::int32_t rec = currentGoodsRecord();
     int decimals = 0;
     const dbHndl h = goods();
     if (rec > 0 && h) {
@@ -813,11 +827,12 @@ std::int16_t tw_Validate(int field, const QString& text)
 
 namespace {
 
-// The VAT rate name column shown, and the row's record stored with another rate than the
-// row's rate name.
-bool vatDiffers(std::int32_t rec)
+// The VAT rate name column shown, and the goods record of grid record `gridRec` stored with
+// another rate than the row's rate name.
+bool vatDiffers(std::int32_t gridRec)
 {
     const dbHndl h = goods();
+    const std::int32_t rec = goodsRecordOf(gridRec);
     if (g4fieldCol(twGoodsTable, F_VATNAME) <= 0 || rec <= 0 || h == 0) return false;
     db4KeepState keep(h);
     return z4go(h, rec) == 0 && z4readLong(h, F_VAT) != rowVatSlot();
@@ -854,6 +869,8 @@ std::int16_t tw_RowLeave()
     if (answer == IB7_YES) return 0;
     restoreRow(row, rec);
     z4unlock(goods());
+    // A picked list's row holds its own record's lock.
+    if (const dbHndl shown = g4tableDb(twGoodsTable); shown && shown != goods()) z4unlock(shown);
     return 2;
 }
 
@@ -1473,8 +1490,11 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_ROW_LEAVE:
         case EVNT_WRITE_EDITED:
         case EVNT_WRITE_NEW:
+        case EVNT_TEXT_CHANGED:
+        case EVNT_WRITE_FIELDS:
             // A picked list's row stands for its goods record: the rules of the goods
-            // record apply to it (rights, moves, kits, the save question).
+            // record apply to it (rights, moves, kits, the save question, the record
+            // completed on its write).
             if (listRow) tw_PickedGoods();
             break;
         default: break;
@@ -1506,7 +1526,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (!a4checkRight(6)) result = -1;
             break;
         case EVNT_TEXT_CHANGED:
-            if (source != EVSRC_FILTER && goodsHandle(handle)) {
+            // A list's own price and quantity are the list's, not its goods record's: no
+            // right, no save question.
+            if (source != EVSRC_FILTER && (goodsHandle(handle) || (listRow && !listOwnField(evntI[2])))) {
                 result = memo7EditCell(hTowHurt, source);
                 if (result == 0) result = tw_CellChanged(evntI[2]);
             }
@@ -1531,15 +1553,18 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (goodsGrid) result = tw_WriteCheck();
             break;
         case EVNT_WRITE_FIELDS:
-            // A list row's goods fields went into the goods record: written out with it.
-            if (hThTmp && handle == hThTmp && hTowHurt) z4flush(hTowHurt);
-            if (goodsHandle(handle)) {
+            // A list row's goods fields went into its goods record: completed as on the
+            // goods table, then written out with it (which lets its lock go).
+            if (goodsHandle(handle) || (listRow && tw_PickedWrittenUnderLock())) {
                 tw_WriteComplete();
                 memo7WriteRow(hTowHurt, source);
+                if (listRow) z4flush(hTowHurt);
                 tw_RowIcon(-1, evntI[0]);
                 logGoods("Koniec zapisu towaru");
                 std::int16_t mode = 0;
                 tw_SetFieldRights(mode);
+            } else if (listRow && hTowHurt) {
+                z4flush(hTowHurt);
             }
             break;
         case EVNT_ROW_CHANGED: rowChanged(); break;

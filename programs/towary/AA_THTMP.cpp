@@ -11,6 +11,7 @@
 #include "views/tabledefs.h"
 
 #include "data/CB_C4DLL.h"
+#include "data/CB_STATE.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -186,6 +187,14 @@ std::int32_t listRecordOfGoods()
 
 } // namespace
 
+std::int32_t tw_PickedGoodsRecord(std::int32_t listRec)
+{
+    if (hThTmp == 0 || listRec <= 0) return 0;
+    if (z4recNo(hThTmp) == listRec) return listRecordOfGoods();
+    db4KeepState keep(hThTmp);
+    return z4go(hThTmp, listRec) == 0 ? listRecordOfGoods() : 0;
+}
+
 bool tw_PickedGoods()
 {
     const std::int32_t rec = listRecordOfGoods();
@@ -203,6 +212,13 @@ void tw_PickedWrite(int field, const QString& text)
         return;
     }
     z4writeText(text, hTowHurt, field);
+}
+
+bool tw_PickedWrittenUnderLock()
+{
+    if (!tw_PickedGoods()) return false;
+    std::int32_t rec = z4recNo(hTowHurt);
+    return z4lockTest(hTowHurt, rec) != 0;
 }
 
 std::int16_t tw_PickedRowRead()

@@ -22,12 +22,19 @@ void tw_KeepGoodsLayout(int set);
 // Event 1 on the list: the goods table on the row's record (THREC); a row without one
 // gets its box. Answers the event's result.
 std::int16_t tw_PickedRowRead();
+// The goods record (THREC) that list record `listRec` stands for, 0 when it names none;
+// the list keeps its place.
+std::int32_t tw_PickedGoodsRecord(std::int32_t listRec);
 // The goods table on the record of the list's current row (its fields are the ones a list
 // cell reads and writes): false when the row names none.
 bool tw_PickedGoods();
 // A list cell's text into the goods record's field under the record's lock (a beep and
 // nothing when another station holds it).
 void tw_PickedWrite(int field, const QString& text);
+// The goods table on the record of the list's current row, and its fields written there
+// under this program's lock (by tw_PickedWrite): false when the row names none or nothing
+// of it was written.
+bool tw_PickedWrittenUnderLock();
 // The table and column set last shown by tw_ShowPickedList.
 dbHndl tw_ShownTable();
 void tw_PickedListResetForTests();

@@ -1642,6 +1642,7 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     forms::Grid& g = *twWindow()->DTable1;
     const QString second = g.cellText(g.fixedRows() + 1, g4fieldCol(twGoodsTable, F_NAZWA));
     typeCell(*d, F_NAZWA, QStringLiteral("Zeszyt B5"), g.fixedRows() + 1);
+    ib7seam::answer(IB7_YES); // the save question, asked on a list row as on the goods table
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
     forms::testing::settle();
     QStringList stored;
@@ -2657,6 +2658,201 @@ TEST_F(TwPicking, PriceAndQuantityTypedIntoAPickedList)
     }
     for (const auto& b : ib7seam::boxes()) ADD_FAILURE() << b.title.toStdString();
     EXPECT_EQ(goodsValues(), goodsBefore);
+}
+
+// A row of a picked list stands for its goods record: one table of cases typed into the
+// row of one goods item, first on the goods table, then on a picked list made through the
+// criteria window, must ask the same boxes and store the same record. The list record of
+// that row is not the goods item's record number, and the goods record of that number has
+// another unit and VAT rate, so that a rule which takes the grid's record for a goods
+// record shows. The grid has the minimum stock column of warehouse 1 and no wholesale gross.
+TEST_F(TwPicking, AListRowIsEditedUnderItsGoodsRecordsRules)
+{
+    const QString branch = fl4.branchId;
+    const int exact = slow4addEntry(branch, 3, QStringLiteral("litr"), QStringLiteral("3"), QString(), QString(), false,
+                                    QString(), QString());
+    const int whole = slow4addEntry(branch, 3, QStringLiteral("para"), QStringLiteral("0"), QString(), QString(), false,
+                                    QString(), QString());
+    ASSERT_GT(exact, 0);
+    ASSERT_GT(whole, 0);
+    slow4reload();
+    const std::int16_t rate = vat4Find(vat4DefaultName());
+    std::int16_t other = 0;
+    for (std::int16_t s = 1; s <= 10 && other == 0; ++s)
+        if (s != rate && !vat4BadSlot(s) && !vat4RateText(true, s).trimmed().isEmpty() && vat4Rate(s) != vat4Rate(rate))
+            other = s;
+    ASSERT_GT(other, 0);
+    // Goods 6 active, so that the goods table lists it as the picked list does.
+    goodsFields(6, {{"OLD", QString()}});
+
+    tw_DefColumnMenu();
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AddColParam command =OK"));
+    evntO[0] = nullptr;
+    tw_Command(QStringLiteral("=ADDCOL"), 0);
+    forms::testing::settle();
+    ASSERT_TRUE(clickPopupEntry(1, QStringLiteral("Stan minimalny")));
+    fr7seam::disable();
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_MINSTOCK), 0);
+    toCell(*d, F_CENAB);
+    clickMenu("=DELCOL");
+    ASSERT_LE(g4fieldCol(twGoodsTable, F_CENAB), 0);
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_CENA), 0);
+
+    forms::Grid& g = *twWindow()->DTable1;
+    const std::int32_t target = 6;
+    std::int32_t unrelated = 0; // the goods record numbered as the target's list record
+    const auto goodsOfRow = [](int row) {
+        const std::int32_t rec = g4rowRecNo(twGoodsTable, row);
+        return tw_PickedListShown() ? tw_PickedGoodsRecord(rec) : rec;
+    };
+    const auto rowOfTarget = [&] {
+        for (int row = g.fixedRows(); row < g.rows(); ++row)
+            if (g4rowRecNo(twGoodsTable, row) > 0 && goodsOfRow(row) == target) return row;
+        return -1;
+    };
+    const QString name = QStringLiteral("Zeszyt nieaktywny");
+    const auto baseline = [&] {
+        goodsFields(target, {{"NAZWA", name}, {"CENA", 0.0}, {"CENAB", 0.0}, {"JEDNOSTKA", exact}, {"VAT", int(rate)}});
+        ASSERT_EQ(z4go(hTowHurt, target), 0);
+        z4writeText(QStringLiteral("alfa"), hTowHurt, F_OPIS);
+        z4flush(hTowHurt);
+        tm4SetMin(branch, 1, target, Money());
+        if (unrelated > 0) goodsFields(unrelated, {{"JEDNOSTKA", whole}, {"VAT", int(other)}});
+        tw_RefreshGrid();
+        forms::testing::settle();
+    };
+
+    struct Case {
+        const char* what;
+        int field;
+        const char* typed; // a memo cell: its one typed character, then the editor's steps
+        std::vector<const char*> memo;
+        int lacking; // a right the user lacks, 0 none
+        ib7Answer leave; // the answer to every question
+    };
+    const QString otherName = vat4RateText(true, other).trimmed();
+    const Case cases[] = {
+        {"price without right 56", F_CENA, "1", {}, 56, IB7_YES}, // its first key refused
+        {"name, No", F_NAZWA, "Zeszyt zmieniony", {}, 0, IB7_NO},
+        {"name, Yes", F_NAZWA, "Zeszyt zmieniony", {}, 0, IB7_YES},
+        {"net price without its gross column", F_CENA, "100", {}, 0, IB7_YES},
+        {"memo cell", F_OPIS, "x", {"type EText(0) yz", "key EText(0) KEY_RETURN,1"}, 0, IB7_YES},
+        {"minimum stock", F_MINSTOCK, "2,5", {}, 0, IB7_YES},
+        {"VAT rate", F_VATNAME, "", {}, 0, IB7_YES},
+    };
+    struct Outcome {
+        QStringList boxes;
+        QString cell, name, memo;
+        double net = 0, gross = 0, minimum = 0;
+        int vat = 0;
+    };
+    const auto runAll = [&]() -> std::vector<Outcome> {
+        std::vector<Outcome> out;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            baseline();
+            const int row = rowOfTarget();
+            EXPECT_GE(row, g.fixedRows());
+            if (row < 0) return out;
+            if (c.lacking) lack({c.lacking});
+            clickRow(*d, row);
+            ib7seam::clearBoxes();
+            ib7seam::setDefault(c.leave);
+            const QString typed = c.field == F_VATNAME ? otherName : QString::fromUtf8(c.typed);
+            if (!c.memo.empty()) {
+                fr7seam::enable();
+                for (const char* s : c.memo) fr7seam::step(QStringLiteral("MemoEdit ") + QString::fromUtf8(s));
+                toCell(*d, c.field, row);
+                d->type(QStringLiteral("DTable"), 1, typed);
+                forms::testing::settle();
+                fr7seam::disable();
+            } else {
+                typeCell(*d, c.field, typed, row);
+            }
+            Outcome o;
+            o.cell = g.cellText(row, g4fieldCol(twGoodsTable, c.field));
+            d->key(QStringLiteral("DTable"), 1, row > g.fixedRows() ? Qt::Key_Up : Qt::Key_Down);
+            forms::testing::settle();
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+            ib7seam::setDefault(IB7_OK);
+            a4setAllRights();
+            for (const auto& b : ib7seam::boxes()) o.boxes << b.title;
+            z4go(hTowHurt, target);
+            s4RereadRecord(hTowHurt);
+            o.name = z4readStr(hTowHurt, F_NAZWA).trimmed();
+            o.memo = z4readText(hTowHurt, F_OPIS);
+            o.net = z4readDouble(hTowHurt, F_CENA);
+            o.gross = z4readDouble(hTowHurt, F_CENAB);
+            o.vat = z4readLong(hTowHurt, F_VAT);
+            o.minimum = tm4StanMin(branch, 1, target).toDouble();
+            out.push_back(o);
+        }
+        return out;
+    };
+
+    const std::vector<Outcome> onGoods = runAll();
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    const int listRow = rowOfTarget();
+    ASSERT_GE(listRow, g.fixedRows());
+    unrelated = g4rowRecNo(twGoodsTable, listRow);
+    ASSERT_NE(unrelated, target);
+    ASSERT_LE(unrelated, z4recCount(hTowHurt));
+    const std::vector<Outcome> onList = runAll();
+    ASSERT_EQ(onGoods.size(), std::size(cases));
+    ASSERT_EQ(onList.size(), std::size(cases));
+
+    // What each case gives, on the goods table; the list must give the same.
+    const QString save = QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?");
+    const double gross100 = vat4Calc(4, rate, Money::fromUnits(1000000)).toDouble();
+    ASSERT_GT(gross100, 100.0);
+    struct Expected {
+        QStringList boxes; // "*" + text: a box whose title holds the text
+        const char* cell;
+        const char* name;
+        const char* memo;
+        double net, gross, minimum;
+        int vat;
+    };
+    const int r = rate, o = other;
+    const Expected expected[] = {
+        {{QStringLiteral("*niewystarczające uprawnienia"), save}, nullptr, "Zeszyt nieaktywny", "alfa", 0, 0, 0, r},
+        {{save}, nullptr, "Zeszyt nieaktywny", "alfa", 0, 0, 0, r},
+        {{save}, nullptr, "Zeszyt zmieniony", "alfa", 0, 0, 0, r},
+        {{save}, "100,00", "Zeszyt nieaktywny", "alfa", 100, gross100, 0, r},
+        {{}, "xyz", "Zeszyt nieaktywny", "xyz", 0, 0, 0, r},
+        {{save}, "2,500", "Zeszyt nieaktywny", "alfa", 0, 0, 2.5, r},
+        {{save + QLatin1Char('.')}, nullptr, "Zeszyt nieaktywny", "alfa", 0, 0, 0, o},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Expected& e = expected[i];
+        const Outcome& a = onGoods[i];
+        ASSERT_EQ(a.boxes.size(), e.boxes.size()) << a.boxes.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype b = 0; b < e.boxes.size(); ++b)
+            if (e.boxes[b].startsWith(QLatin1Char('*')))
+                EXPECT_TRUE(a.boxes[b].contains(e.boxes[b].mid(1))) << a.boxes[b].toStdString();
+            else
+                EXPECT_EQ(a.boxes[b], e.boxes[b]);
+        if (e.cell) EXPECT_EQ(a.cell, QString::fromUtf8(e.cell));
+        EXPECT_EQ(a.name, QString::fromUtf8(e.name));
+        EXPECT_EQ(a.memo, QString::fromUtf8(e.memo));
+        EXPECT_NEAR(a.net, e.net, 1e-9);
+        EXPECT_NEAR(a.gross, e.gross, 1e-9);
+        EXPECT_NEAR(a.minimum, e.minimum, 1e-9);
+        EXPECT_EQ(a.vat, e.vat);
+
+        const Outcome& l = onList[i];
+        EXPECT_EQ(l.boxes, a.boxes);
+        EXPECT_EQ(l.cell, a.cell);
+        EXPECT_EQ(l.name, a.name);
+        EXPECT_EQ(l.memo, a.memo);
+        EXPECT_NEAR(l.net, a.net, 1e-9);
+        EXPECT_NEAR(l.gross, a.gross, 1e-9);
+        EXPECT_NEAR(l.minimum, a.minimum, 1e-9);
+        EXPECT_EQ(l.vat, a.vat);
+    }
 }
 
 // Columns chosen from the column pop-up through their parameters window: each code's
