@@ -530,6 +530,21 @@ std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
     // opened another meanwhile, which this close must not end.
     const std::int32_t m = month.mid(4, 2).toInt();
     const std::int32_t open = z4go(hKpir, yearRow) == 0 ? z4readLong(hKpir, F_KP_GRUPA) : -1;
+    // A month another workstation has closed (and no month opened since) is closed once:
+    // its closer, its date and its numbering stay.
+    if (open == 0 && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS))) {
+        const QString closer = a4unscrambleName(z4readText(hKpir, F_KP_KE)).trimmed();
+        const QString day = z4readDateText(hKpir, F_KP_CDE).trimmed();
+        tb4EndPosting(true);
+        ib7close();
+        suiteBeep();
+        ask(48,
+            QStringLiteral("Miesiąc ") + pj4monthName(m) + QLatin1Char(' ') + month.left(4)
+                + QStringLiteral(" został już zamknięty")
+                + (closer.isEmpty() ? QString() : QStringLiteral(" przez ") + closer)
+                + (day.isEmpty() ? QString() : QStringLiteral(" dnia ") + day) + QLatin1Char('.'));
+        return -1;
+    }
     if (open != 0 && open != m) {
         tb4EndPosting(true);
         ib7close();

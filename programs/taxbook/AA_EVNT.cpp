@@ -54,8 +54,13 @@ void tb4CloseMonth()
         db4KeepState keep(hKpir);
         pod4Hndl = hKpir;
         pod4CalcMonth(tb4Company, tb4Month, true);
-        // A month whose figures cannot be stored is not closed.
-        if (tb4StoreTaxFiguresAsking()) tb4CloseMonthData(tb4Company, tb4Month);
+        // The figures are stored into a month that is open or was never closed: the store
+        // opens the month it writes, so a month another workstation has closed or left for
+        // another one is not opened again here. The close reads the month's state again
+        // under its locks and tells why it stops. A month whose figures cannot be stored is
+        // not closed.
+        const std::int16_t state = tb4MonthState(tb4Company, tb4Month);
+        if ((state != m && state != 0) || tb4StoreTaxFiguresAsking()) tb4CloseMonthData(tb4Company, tb4Month);
     }
     tb4FillSums();
     tb4ShowMonthState();

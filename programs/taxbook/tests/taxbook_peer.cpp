@@ -17,9 +17,11 @@
 //   rename <group> <nr> <text> the dictionary entry's first text changed       -> "renamed <result>"
 //   command <text>             the program's command given (its boxes answered) -> "done"
 //   open <yyyymmdd>            that month opened for editing, without a question -> "opened <result>"
+//   show                       the shown month's state read again, as on a move -> "shown <editable 1|0>"
 #include "programs/taxbook/tests/tb_grid.h"
 
 #include "programs/taxbook/AP_INIT.h"
+#include "programs/taxbook/TbViews.h"
 
 #include "data/CB_USER.h"
 #include "data/dictionary.h"
@@ -94,6 +96,9 @@ void command(const QStringList& w)
         peerSay("done");
     } else if (cmd == QLatin1String("open") && w.size() >= 2) {
         peerSay("opened " + std::to_string(tb4OpenMonth(tb4Company, w[1], false)));
+    } else if (cmd == QLatin1String("show")) {
+        tb4ShowMonthState();
+        peerSay(std::string("shown ") + (tb4MonthEditable ? "1" : "0"));
     } else if (cmd == QLatin1String("boxes")) {
         QStringList titles;
         const auto& boxes = ib7seam::boxes();

@@ -388,25 +388,48 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
         if (c.answer == IB7_NO) ASSERT_EQ(peer.ask(QStringLiteral("release")), QStringLiteral("released"));
     }
 
-    // The other closes March and opens April; this one still shows March open.
+    // The other workstation closes March (and in the second case opens April) while this
+    // one still shows March open: its close reads the month under its locks, stops, and
+    // changes nothing. The figures' store before it opens no month that is not open.
     clickTab(1);
-    ASSERT_EQ(peer.ask(QStringLiteral("command ZAMKNIJ")), QStringLiteral("done"));
-    ASSERT_EQ(peer.ask(QStringLiteral("open 20240401")), QStringLiteral("opened 1"));
-    ASSERT_TRUE(tb4MonthEditable);
-    z4flush(0);
     const QString kpir = tbtest::tableFile(prog, "kpir.dbf");
-    const auto before = taxtest::rawRecords(kpir);
-    ib7seam::clearBoxes();
-    command(QStringLiteral("ZAMKNIJ"));
-    forms::testing::settle();
-    QStringList titles;
-    for (const auto& b : ib7seam::boxes()) titles << b.title;
-    EXPECT_EQ(titles,
-              QStringList({QStringLiteral("Czy potwierdzasz operację zamknięcia miesiąca (Marzec 2024) ?"),
-                           QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia "
-                                          "otwartego miesiąca.")}));
-    EXPECT_EQ(taxtest::rawRecords(kpir), before);
-    EXPECT_EQ(tb4MonthState(tb4Company, kMarch), 4);
+    const QString confirm = QStringLiteral("Czy potwierdzasz operację zamknięcia miesiąca (Marzec 2024) ?");
+    const QString wait = QStringLiteral("Trwa zamykanie miesiąca wraz oraz kontrola poprawności wpisów...");
+    struct Stale {
+        const char* what;
+        std::vector<const char*> there; // the other workstation's steps
+        const char* told;
+        std::int16_t state; // March's state after this close
+    };
+    const Stale stale[] = {
+        {"closed there, no month open",
+         {"command ZAMKNIJ"},
+         "Miesiąc Marzec 2024 został już zamknięty przez ANNA NOWAK dnia 10.05.2024.",
+         -1},
+        {"closed there and April opened",
+         {"show", "command ZAMKNIJ", "open 20240401"},
+         "Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego miesiąca.",
+         4},
+    };
+    for (const Stale& c : stale) {
+        SCOPED_TRACE(c.what);
+        // March open on this workstation, as both saw it.
+        ASSERT_NE(tb4OpenMonth(tb4Company, kMarch, false), 0);
+        tb4ShowMonthState();
+        for (const char* step : c.there) ASSERT_FALSE(peer.ask(QString::fromLatin1(step)).isEmpty()) << step;
+        ASSERT_TRUE(tb4MonthEditable);
+        z4flush(0);
+        const auto before = taxtest::rawRecords(kpir);
+        ib7seam::clearBoxes();
+        command(QStringLiteral("ZAMKNIJ"));
+        forms::testing::settle();
+        QStringList titles;
+        for (const auto& b : ib7seam::boxes()) titles << b.title;
+        // The close's wait box: its own read under its locks stopped it.
+        EXPECT_EQ(titles, QStringList({confirm, wait, QString::fromUtf8(c.told)}));
+        EXPECT_EQ(taxtest::rawRecords(kpir), before);
+        EXPECT_EQ(tb4MonthState(tb4Company, kMarch), c.state);
+    }
     EXPECT_EQ(peer.finish(), 0);
 }
 
