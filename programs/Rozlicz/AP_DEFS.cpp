@@ -219,6 +219,9 @@ void roz__DeclareFields()
     fields(hRozlicz, {25}, "VD ", 0);
     fields(hRozlicz, {10}, "M  ", 128);
     fields(hRozlicz, {3}, "D  ", 128);
+    // The settlement's sums are money: shown as every program shows money ("66,50",
+    // "(-14,64)"), not as the plain stored number.
+    fields(hRozlicz, {11, 12, 13}, "NŁ ", 0);
     fields(hTowRoz, {1}, "C  ", 1, branch);
     fields(hTowRoz, {22, 23, 20}, "VC ", 256);
     fields(hTowRoz, {21, 24}, "VD ", 0);
@@ -227,6 +230,7 @@ void roz__DeclareFields()
     fields(hTowRoz, {29}, "VC ", 256);
     fields(hTowRoz, {30, 31}, "VN ", 256);
     fields(hTowRoz, {9, 11, 10, 8}, "N1 ", 256);
+    fields(hTowRoz, {12}, "NŁ ", 256);
     fields(hOsoby, {44}, "VC ", 0);
     roz__DeclareTmpFields();
 }

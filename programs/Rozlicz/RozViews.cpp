@@ -432,6 +432,13 @@ void roz__RowShown(dbHndl h)
     forms::Grid* g = l->grid;
     const int row = evntI[1];
     const int keepRow = g->row(), keepCol = g->col();
+    // The stored quantities with the decimal separator of the computed ones beside them.
+    g->setRow(row);
+    for (int field : h == hTowRoz
+             ? std::initializer_list<int>{TR_ILOSC, TR_ILEDOST, TR_ILEROZ, TR_ILESPRZ}
+             : std::initializer_list<int>{RT_ILEDOST, RT_ILEZWR, RT_ILESPRZ, RT_ILEROZ, RT_ILEFAK, RT_DOZAM, RT_DOKOR})
+        if (g4fieldCol(rozLinesTable, field) > 0)
+            g4putCell(roz__QtyText(roz__ReadMoney(h, field)), rozLinesTable, field);
     if (h == hTowRoz) {
         if (const int col = g4fieldCol(rozLinesTable, 21); col > 0)
             cellPicture(g, row, col, kindMark(z4readChars(hTowRoz, TR_STATUS)));

@@ -14,6 +14,9 @@
 #include "trade/T_TRANS.h"
 
 #include "ui/formseam.h"
+#include "views/MV_LL7.h"
+#include "platform/forms/links.h"
+#include "ui/PlugFrm.h"
 
 #include "data/CB_N4.h"
 
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -479,6 +483,145 @@ TEST_F(RozViewsTest, QuantitiesTypedIntoTheGridAreHeldWithinTheirLimits)
     EXPECT_DOUBLE_EQ(dozamOf(QStringLiteral("Klej")), 0);
     EXPECT_DOUBLE_EQ(dozamOf(QStringLiteral("Ołówek")), 0);
     EXPECT_EQ(roz__LastSums().zero, 3);
+}
+
+// Every money figure of the list and of a saved settlement's lines as the other programs
+// show money, every quantity with the one decimal separator: the stored values written,
+// the texts shown compared with them.
+TEST_F(RozViewsTest, MoneyShownAsMoneyAndQuantitiesWithOneSeparator)
+{
+    const auto put = [](dbHndl h, std::int32_t rec, int field, double v) {
+        ASSERT_EQ(z4go(h, rec), 0);
+        ASSERT_EQ(z4lock(h, rec), 0);
+        z4writeDouble(v, h, field);
+        z4flush(h);
+        z4unlock(h);
+    };
+    // The lines of settlement 2 by their Lp.
+    const std::int16_t lpField = z4fieldNumber(hTowRoz, QStringLiteral("LP"));
+    ASSERT_GT(lpField, 0);
+    const auto lineRec = [lpField](int lp) {
+        for (std::int32_t r = 1; r <= z4recCount(hTowRoz); ++r) {
+            z4go(hTowRoz, r);
+            if (z4readLong(hTowRoz, 2) == 2 && z4readLong(hTowRoz, lpField) == lp) return r;
+        }
+        return 0;
+    };
+    struct Case {
+        bool list; // the settlements list, else the saved settlement's lines
+        int which; // the settlement's id on the list, the line's Lp
+        int field;
+        double stored; // NAN: a computed column
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, 2, 11, 81.13, "81,13"},        {true, 2, 12, 66.5, "66,50"},
+        {true, 2, 13, 51.24, "51,24"},        {true, 3, 13, -14.64, "(-14,64)"},
+        {true, 1, 12, 1234.5, "1 234,50"},    {false, 1, TR_CENA, 12, "12,00"},
+        {false, 2, TR_CENA, 18.5, "18,50"},   {false, 1, TR_ILOSC, 18.5, "18,5"},
+        {false, 1, TR_ILEDOST, 20, "20"},     {false, 1, TR_ILEROZ, 1.25, "1,25"},
+        {false, 1, TR_ILESPRZ, 19.5, "19,5"}, {false, 1, 30, NAN, "0,25"}, // left to settle: 20 - 1,25 - 18,5
+    };
+    for (const Case& c : cases)
+        if (!std::isnan(c.stored)) {
+            if (c.list)
+                put(hRozlicz, recOf(c.which), c.field, c.stored);
+            else
+                put(hTowRoz, lineRec(c.which), c.field, c.stored);
+        }
+    // The list painted anew, then settlement 2 shown.
+    g4refresh(rozListTable);
+    forms::testing::settle();
+    forms::Grid& list = *window().DTable1;
+    const auto listCell = [&list](int idr, int field) {
+        for (int row = list.fixedRows(); row < list.rows(); ++row) {
+            const std::int32_t rec = g4rowRecNo(rozListTable, row);
+            if (rec <= 0 || z4go(hRozlicz, rec) != 0 || z4readLong(hRozlicz, 2) != idr) continue;
+            return list.cellText(row, g4fieldCol(rozListTable, field)).trimmed();
+        }
+        return QStringLiteral("(no row)");
+    };
+    QStringList shownList;
+    for (const Case& c : cases)
+        if (c.list) shownList << listCell(c.which, c.field);
+    roz__Show(recOf(2));
+    forms::testing::settle();
+    ASSERT_EQ(RozView.mode, 1);
+    const auto lineRow = [&lineRec](int lp) {
+        forms::Grid* g = window().DTable2;
+        for (int row = g->fixedRows(); row < g->rows(); ++row)
+            if (g4rowRecNo(rozLinesTable, row) == lineRec(lp)) return row;
+        return -1;
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list ? "list " : "line ") + std::to_string(c.which) + " field "
+                     + std::to_string(c.field));
+        const QString shown = c.list ? shownList[i++] : cell(lineRow(c.which), c.field);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        if (std::isnan(c.stored)) continue;
+        // As stored: money as the documents program shows it, a quantity as the computed
+        // quantities beside it.
+        const Money stored = Money::fromDouble(c.stored).value();
+        const bool money = c.list || c.field == TR_CENA;
+        EXPECT_EQ(shown, money ? fm4money(fmValue(stored)) : roz__QtyText(stored));
+    }
+}
+
+// The suite's end (the suite manager's broadcast on the hot line) while a new settlement is
+// being made: one that settles nothing ends without a question; one with settled lines asks
+// whether it is saved, and No ends the program with nothing written.
+// The program ends and starts again in it: a suite of its own (a process of its own).
+class RozSuiteEnd : public RozViewsTest {};
+
+TEST_F(RozSuiteEnd, ANewSettlementAsksOnlyWhenItSettlesSomething)
+{
+    const QString question = QStringLiteral("\r\nCzy zatwierdzić i zapisać rozliczenie ?");
+    struct Case {
+        const char* what;
+        bool zeroed; // every line set to 0 by the zeroing
+        bool asked;
+    };
+    const Case cases[] = {{"nothing settled", true, false}, {"settled lines", false, true}};
+    const std::int32_t settlements = z4recCount(hRozlicz);
+    // The program started again over the same data folder, as after the suite's end.
+    const auto again = [this] {
+        if (dbEngine) rozEndSteps();
+        ll7resetForTests();
+        c7resetForTests();
+        tradetest::resetModules();
+        forms::testing::processEvents();
+        resetProgramForTests();
+        rozseam::resetForTests();
+        ib7seam::setDefault(IB7_YES);
+        start();
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) again();
+        first = false;
+        ASSERT_EQ(z4recCount(hRozlicz), settlements);
+        prepared(QStringLiteral("KRESKA"));
+        ASSERT_GT(RozView.lineCount, 0);
+        if (c.zeroed) {
+            ib7seam::setDefault(IB7_YES);
+            command(QStringLiteral("=ZEROROZ"));
+            ASSERT_EQ(roz__LastSums().above + roz__LastSums().below, 0);
+        }
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_NO);
+        // The suite manager's broadcast on the hot line: its request answers nothing here,
+        // which the program takes as "THEEND", as it does the broadcast's value.
+        forms::link(*plugFrm().HotLine).onLinkNotify();
+        forms::testing::settle();
+        ib7seam::setDefault(IB7_YES);
+        EXPECT_EQ(titles().contains(question), c.asked) << titles().join('|').toStdString();
+        EXPECT_EQ(rozseam::trace().count(QStringLiteral("end")), 1);
+    }
+    // Neither of them stored.
+    again();
+    EXPECT_EQ(z4recCount(hRozlicz), settlements);
 }
 
 TEST_F(RozViewsTest, OnlyGLotsGiveNoLinesAndTheGroupIsStoredWhateverTheOutcome)
