@@ -560,7 +560,10 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
             if (roz_busy) {
                 result = 1;
             } else if (RozView.mode == 2 || RozView.mode == 3) {
-                if (c7writeRow(1, hRozlicz) < 0) result = 1;
+                // At the suite's end a new settlement that settles nothing ends without a
+                // question; one that settles something asks whether it is saved.
+                const bool end = evntS[0] == QLatin1String("THEEND");
+                if (!(end && roz__DropUnsettledAtEnd()) && c7writeRow(1, hRozlicz) < 0) result = 1;
             }
             break;
         case EVNT_TIMER: roz__Timer(); break;

@@ -3,6 +3,7 @@
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozKor.h"
 #include "programs/Rozlicz/RozSave.h"
+#include "programs/Rozlicz/RozViews.h"
 #include "programs/Rozlicz/rozfields.h"
 
 #include "trade/T_TRANS.h"
@@ -129,6 +130,20 @@ std::int16_t Roz_Zapisz_P()
     return 0;
 }
 
+namespace {
+
+// Nothing of the new settlement is written: the form leaves its edit.
+void dropNew(dbHndl h)
+{
+    z4flush(hRozlicz);
+    if (hRozTmp != 0) z4flush(hRozTmp);
+    const bool edited = c7editState(1, h, -1) != C7E_NONE;
+    c7editState(1, h, C7E_NONE);
+    if (edited) x7stopEdit(h);
+}
+
+} // namespace
+
 std::int16_t roz__ConfirmSave(dbHndl h)
 {
     if (h == 0 || h != hRozlicz) return 0;
@@ -147,13 +162,20 @@ std::int16_t roz__ConfirmSave(dbHndl h)
         if (a == IB7_YES) return Roz_Zapisz_P() != 0 ? -1 : 0;
         if (a == IB7_CANCEL) return -1;
     }
-    // Dropped: nothing of the new settlement is written.
-    z4flush(hRozlicz);
-    if (hRozTmp != 0) z4flush(hRozTmp);
-    const bool edited = c7editState(1, h, -1) != C7E_NONE;
-    c7editState(1, h, C7E_NONE);
-    if (edited) x7stopEdit(h);
+    dropNew(h);
     return 1;
+}
+
+bool roz__DropUnsettledAtEnd()
+{
+    if (!editing() || hRozTmp == 0) return false;
+    // A quantity still in the lines' editor counts as typed.
+    if (rozLinesTable > 0 && g4flushRow(rozLinesTable) != 0) return false;
+    roz__Sums(1);
+    const RozSums& s = roz__LastSums();
+    if (s.below != 0 || s.above != 0) return false;
+    dropNew(hRozlicz);
+    return true;
 }
 
 void roz__WriteHeader(dbHndl h)

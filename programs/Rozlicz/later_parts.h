@@ -13,6 +13,11 @@
 // Event 33 of ROZLICZ: 0 lets the new settlement be appended (the save has begun), 1 drops
 // it, -1 keeps the form in its mode.
 std::int16_t roz__ConfirmSave(dbHndl h);
+// At the suite's end: a new settlement (or correction) being made whose lines settle
+// nothing has nothing to save; it is dropped without the save question and true comes
+// back. False (and nothing done) for one that settles something, or when the lines'
+// pending row cannot be written.
+bool roz__DropUnsettledAtEnd();
 // The checks of the form and the save's begin: 0 go on, -1 refused (said why).
 std::int16_t Roz_Zapisz_P();
 // Event 35 of ROZLICZ: the header's fields, its number, the lines and the lots.

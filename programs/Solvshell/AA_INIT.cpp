@@ -80,12 +80,13 @@ int sh4Start()
 void sh4EndSteps()
 {
     ut7modalRelease();
-    if (quickFrmExists()) quickFrm().hide();
     sh4Broadcast();
     // The programs end on the broadcast: the suite manager goes once none of them holds
     // its line any more (within the wait's limit), so that a program's end that asks
-    // the suite manager something is still answered.
+    // the suite manager something is still answered. The bar stands meanwhile: a program
+    // that asks its user something at its end does so while the suite is still there.
     sh4WaitForPrograms(0);
+    if (quickFrmExists()) quickFrm().hide();
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).
     try {

@@ -351,6 +351,36 @@ TEST_F(Launcher, TwoBroadcastsInARowReachEveryLinkedProgram)
     EXPECT_EQ(sh4linkedPrograms(), 2);
 }
 
+// The suite's end: the bar stands while the programs end (one that asks its user something
+// then asks beside it) and goes once none of them holds the suite's line.
+TEST_F(Launcher, TheBarStandsUntilTheProgramsHaveEnded)
+{
+    sysclock::useRealTime();
+    const QString a = peer(QStringLiteral("rozlicz"));
+    ASSERT_TRUE(QProcess::startDetached(prog + QStringLiteral("/rozlicz"), {}));
+    ASSERT_TRUE(waitUntil([&] { return count(a, "linked") == 1; }));
+    QuickFrm& b = bar();
+    ASSERT_TRUE(b.visible());
+    // Once the program has heard the end, the bar is looked at, then the program ends.
+    int looks = 0;
+    bool shownMeanwhile = true;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (count(a, QStringLiteral("hotline THEEND")) == 0) return;
+        ++looks;
+        shownMeanwhile = shownMeanwhile && b.visible();
+        if (looks == 3) writeFile(prog + QStringLiteral("/peers.stop"), "");
+    });
+    look.start();
+    sh4EndSteps();
+    look.stop();
+    EXPECT_GE(looks, 3);
+    EXPECT_TRUE(shownMeanwhile);
+    EXPECT_EQ(sh4linkedPrograms(), 0);
+    EXPECT_FALSE(b.visible());
+}
+
 TEST_F(Launcher, AnnouncedOperationsWaitUntilTheProgramsHaveLeft)
 {
     sysclock::useRealTime();
