@@ -44,6 +44,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <span>
 
 using namespace rozf;
 
@@ -433,10 +434,13 @@ void roz__RowShown(dbHndl h)
     const int row = evntI[1];
     const int keepRow = g->row(), keepCol = g->col();
     // The stored quantities with the decimal separator of the computed ones beside them.
+    static constexpr int kLineQuantities[] = {TR_ILOSC, TR_ILEDOST, TR_ILEROZ, TR_ILESPRZ};
+    static constexpr int kWorkQuantities[]
+        = {RT_ILEDOST, RT_ILEZWR, RT_ILESPRZ, RT_ILEROZ, RT_ILEFAK, RT_DOZAM, RT_DOKOR};
     g->setRow(row);
-    for (int field : h == hTowRoz
-             ? std::initializer_list<int>{TR_ILOSC, TR_ILEDOST, TR_ILEROZ, TR_ILESPRZ}
-             : std::initializer_list<int>{RT_ILEDOST, RT_ILEZWR, RT_ILESPRZ, RT_ILEROZ, RT_ILEFAK, RT_DOZAM, RT_DOKOR})
+    const std::span<const int> quantities
+        = h == hTowRoz ? std::span<const int>(kLineQuantities) : std::span<const int>(kWorkQuantities);
+    for (int field : quantities)
         if (g4fieldCol(rozLinesTable, field) > 0)
             g4putCell(roz__QtyText(roz__ReadMoney(h, field)), rozLinesTable, field);
     if (h == hTowRoz) {
