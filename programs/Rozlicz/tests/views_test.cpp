@@ -572,7 +572,7 @@ TEST_F(RozViewsTest, MoneyShownAsMoneyAndQuantitiesWithOneSeparator)
 // being made: one that settles nothing ends without a question; one with settled lines asks
 // whether it is saved, and No ends the program with nothing written.
 // The program ends and starts again in it: a suite of its own (a process of its own).
-class RozSuiteEnd : public RozViewsTest {};
+class RozSuiteEnd : public RozViewsTest { };
 
 TEST_F(RozSuiteEnd, ANewSettlementAsksOnlyWhenItSettlesSomething)
 {
