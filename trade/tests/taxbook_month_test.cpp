@@ -1,9 +1,15 @@
 // Opening and closing a month of the ledger: the states, the refusals, the close with its
 // journal (a failed write rolls it all back), a close stopped dead at each of its steps
-// and rolled back by the next start, and two workstations opening months at once.
+// and rolled back by the next start, a second close of a closed month, and two
+// workstations opening months at once.
 #include "trade/tests/taxbook_fixture.h"
 
 #include "trade/T_TRANS.h"
+
+#include "data/BQ_FMT.h"
+#include "ui/T_ACCESS.h"
+
+#include "platform/system/sysclock.h"
 
 using namespace tradetest;
 using namespace taxtest;
@@ -132,6 +138,29 @@ TEST_F(TaxbookMonthTest, ClosingAMonth)
     EXPECT_EQ(tb4NextEntryNumber(tb4Company, "20240630"), 66); // April 6.., May, June
     EXPECT_EQ(boxesTitled(QStringLiteral("Skorygowana została numeracja wpisów z miesiąca: Kwiecień.")), 1);
     EXPECT_EQ(field(april, F_KP_FLAGS), QString()); // no other month touched
+    EXPECT_FALSE(tr4InJournal());
+    EXPECT_EQ(lockHeldMask, 0);
+
+    // Closed once: closed again by another user on another day, it tells who closed it and
+    // when; its closer, its date and the numbering stay.
+    const QString closer = field(row, F_KP_KE), day = z4readDate(hKpir, F_KP_CDE);
+    const std::int32_t next = tb4NextEntryNumber(tb4Company, "20240630");
+    const QString who = a4unscrambleName(closer).trimmed();
+    ASSERT_FALSE(who.isEmpty());
+    const QString user = a4User.USERFULLNAME;
+    a4User.USERFULLNAME = QStringLiteral("Inny Użytkownik");
+    sysclock::setNow(sysclock::now().addDays(3));
+    ib7seam::clearBoxes();
+    EXPECT_EQ(tb4CloseMonthData(tb4Company, kMarch), -1);
+    a4User.USERFULLNAME = user;
+    EXPECT_EQ(boxesTitled(QStringLiteral("Miesiąc Marzec 2024 został już zamknięty przez ") + who
+                          + QStringLiteral(" dnia ") + fm4dateText(day) + QLatin1Char('.')),
+              1);
+    EXPECT_EQ(field(row, F_KP_KE), closer);
+    EXPECT_EQ(z4readDate(hKpir, F_KP_CDE), day);
+    EXPECT_EQ(tb4NextEntryNumber(tb4Company, "20240630"), next);
+    EXPECT_EQ(boxesTitled(QStringLiteral("Skorygowana została numeracja wpisów z miesiąca: Kwiecień.")), 0);
+    EXPECT_EQ(tb4MonthState(tb4Company, kMarch), -1);
     EXPECT_FALSE(tr4InJournal());
     EXPECT_EQ(lockHeldMask, 0);
 }
