@@ -409,8 +409,12 @@ std::int32_t tow__KeepLines(int options)
             line.KOR = QStringLiteral(" ");
         }
         if ((options & 4) == 0) line.price = tow__DefaultPrice(line.IDT);
-        if ((options & 16) != 0 && seekCard(line.IDT))
+        if ((options & 16) != 0 && seekCard(line.IDT)) {
             line.EXSTR = (cardPrice(false, OpenDok.netSalePrices == 0) * 100).toText();
+            // A receipt's line carries the retail price its approval gives the card: the
+            // card's own until the user prices it (a purchase document's line has none).
+            if (OpenDok.prof.receiptMode != 0) line.price2 = cardPrice(true, OpenDok.netSalePrices == 0);
+        }
     }
     return dokLines.count;
 }

@@ -685,8 +685,10 @@ std::int16_t tow__UpdateSalePrice()
             netR = vat4Calc(3, line.VAT, r);
         }
         const auto card = [](int f) { return toMoney(z4readDouble(hTowHurt, f)); };
-        if (card(F_TH_CENA) == netS && card(F_TH_CENAB) == grossS
-            && (withoutRetail || (card(F_TH_CENADET) == netR && card(F_TH_CENADETB) == grossR)))
+        // A price the line does not carry (0) leaves the card's price as it is.
+        const bool wholesale = !s.isZero(), retail = !withoutRetail && !r.isZero();
+        if ((!wholesale || (card(F_TH_CENA) == netS && card(F_TH_CENAB) == grossS))
+            && (!retail || (card(F_TH_CENADET) == netR && card(F_TH_CENADETB) == grossR)))
             continue;
         std::int32_t rec = z4recNo(hTowHurt);
         if (z4lockWait(hTowHurt, rec, kLockRounds) != 0) {
@@ -701,9 +703,11 @@ std::int16_t tow__UpdateSalePrice()
             fail();
             return -1;
         }
-        z4writeDouble(netS.toDouble(), hTowHurt, F_TH_CENA);
-        z4writeDouble(grossS.toDouble(), hTowHurt, F_TH_CENAB);
-        if (!withoutRetail) {
+        if (wholesale) {
+            z4writeDouble(netS.toDouble(), hTowHurt, F_TH_CENA);
+            z4writeDouble(grossS.toDouble(), hTowHurt, F_TH_CENAB);
+        }
+        if (retail) {
             z4writeDouble(netR.toDouble(), hTowHurt, F_TH_CENADET);
             z4writeDouble(grossR.toDouble(), hTowHurt, F_TH_CENADETB);
         }
