@@ -1090,3 +1090,27 @@ TEST_F(Dispatcher, AReceiptMadeFromAPurchaseKeepsTheSupplierDateAndTheRetailPric
     EXPECT_FALSE(tr4InJournal());
 }
 
+// A new receipt is priced, labelled and stored with the sale-price kind its parameters
+// answer: the built-in working set's net prices, or gross when the user ticks it.
+TEST_F(Dispatcher, ANewReceiptTakesTheSalePriceKindOfItsParameters)
+{
+    fr7seam::enable();
+    struct Case {
+        bool tickGross;
+        std::int16_t net;
+        const char* label;
+    };
+    for (const Case& c : {Case{false, 1, "ceny sprz.netto"}, Case{true, 0, "ceny sprz.brutto"}}) {
+        SCOPED_TRACE(c.tickGross);
+        if (c.tickGross) ASSERT_TRUE(fr7seam::step(QStringLiteral("AskPz click BruttoOpt")));
+        ASSERT_TRUE(fr7seam::step(QStringLiteral("AskPz command =OK")));
+        appSettings.ActiveDok = QStringLiteral("P");
+        if ((OpenDok.dokFlags & 2) != 0) ib7seam::answer(IB7_NO);
+        ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0) << titles().join(" | ").toStdString();
+        ASSERT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+        EXPECT_EQ(OpenDok.netSalePrices, c.net);
+        EXPECT_EQ((OpenDok.rozlCode.at(1).unicode() - 48) & 1, 1 - c.net);
+        const QString status = app_DokStatusText(OpenDok, false, 0);
+        EXPECT_TRUE(status.contains(QString::fromLatin1(c.label))) << status.toStdString();
+    }
+}
