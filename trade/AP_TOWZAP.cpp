@@ -53,6 +53,7 @@ enum : int {
 };
 // TOW_HURT
 constexpr int F_TH_NAZWA = 4;
+constexpr int F_TH_GRUPA = 6;
 constexpr int F_TH_CENA = 9;
 constexpr int F_TH_CENAB = 10;
 constexpr int F_TH_CENADET = 11;
@@ -118,6 +119,17 @@ bool isService(const DokLine& line)
 {
     const int digit = line.FLAGS.isEmpty() ? 0 : line.FLAGS.at(0).digitValue();
     return (line.bits & 1) != 0 || (digit > 0 && (digit & 4) != 0);
+}
+
+// Whether the goods the line held at its last save are a service: the line's own mark
+// while it holds them still, else their card's group (a line replaced by other goods).
+bool storedIsService(const DokLine& line)
+{
+    if (line.storedIDT == 0 || line.storedIDT == line.IDT) return isService(line);
+    if (hTowHurt == 0) return false;
+    db4KeepState keep(hTowHurt);
+    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(OpenDok.IDLAN, line.storedIDT)) != 0) return false;
+    return tow__IsServiceGroup(z4readLong(hTowHurt, F_TH_GRUPA));
 }
 
 // The document's effect of its connected lines for a pair of states.
@@ -332,7 +344,7 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
 {
     OpenDokRecord& d = OpenDok;
     DokLine& line = dokLines[row];
-    if (isService(line)) return 0;
+    if (reverse ? storedIsService(line) : isService(line)) return 0;
     if (d.isReturn) {
         if (d.returnMode && reverse)
             // What the line took back then: the lot of its stored source.
@@ -443,7 +455,7 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
             // yet (a saved receipt): else it would share its position with a later line's.
             if (!phys.isZero() || line.deleted != 0) {
                 if (lineRec > 0) z4go(hTowDok, lineRec);
-                if (!isService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
+                if (!storedIsService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
             }
         }
         if (changed) line.stockRec = 0;

@@ -5,6 +5,7 @@
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/AP_TOWED.h"
 #include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 
+#include <map>
 #include <set>
 
 using namespace tradetest;
@@ -597,6 +599,84 @@ TEST_F(ConnSaveTest, TwoStationsApprovingInvoicesWithIssuesGetDistinctNumbersAnd
     EXPECT_EQ(invoices, 30);
     EXPECT_EQ(issues, 30);
     EXPECT_EQ(invoiceIds, issueIds);
+}
+
+// A stored line replaced through the cells that replace it: its goods number (goods to
+// goods, goods to a service, a service to goods) on an invoice whose goods issue is
+// approved, and its source position on an approved price correction. The save gives the
+// old goods' stock and lot back and takes the new goods' over the line's own record, which
+// stays the one live line.
+TEST_F(ConnSaveTest, AStoredLineReplacedThroughItsCellsMovesStockAndLots)
+{
+    newDocument("P", ids::supplier);
+    OpenDok.rozlCode = QStringLiteral("G0");
+    addLine(ids::goodsA, 30, 0.40);
+    addLine(ids::goodsB, 30, 0.15);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::map<std::int32_t, std::int32_t> lots
+        = {{ids::goodsA, dokLines[1].lotRec}, {ids::goodsB, dokLines[2].lotRec}};
+    const auto sold = [&](std::int32_t goods) {
+        return lots.count(goods) != 0 ? money(lots.at(goods), "ILESPRZ", hTowPz) : Money();
+    };
+    TowEdHooks hooks;
+    hooks.currentRow = [] { return 1; };
+    tow__setEdHooks(hooks);
+    const auto type = [](int field, const char* text) {
+        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+        evntS[1] = QStringLiteral("?");
+        return tow__FieldChange(field, QString::fromUtf8(text));
+    };
+    struct Case {
+        const char* road;
+        std::int32_t from;
+        const char* fromNumber; // "": the correction of an invoice of A and B, its line of A kept
+        int field;
+        const char* typed;
+        std::int32_t to;
+        double taken; // the new goods' stock and lot less this
+    };
+    const Case cases[] = {
+        {"goods number, goods to goods", ids::goodsA, "A-100", 32, "B-200", ids::goodsB, 5},
+        {"goods number, goods to a service", ids::goodsA, "A-100", 32, "U-001", ids::goodsService, 0},
+        {"goods number, a service to goods", ids::goodsService, "U-001", 32, "A-100", ids::goodsA, 5},
+        {"source position", ids::goodsA, "", 31, "2", ids::goodsB, 0},
+    };
+    dokSettings.autoDokument = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        const bool correction = *c.fromNumber == 0;
+        std::int32_t invoice = 0;
+        if (correction) { invoice = invoiceWithIssue(6, 3); }
+        const Stock from0 = stockOf(c.from, ids::magMain), to0 = stockOf(c.to, ids::magMain);
+        const Money fromSold0 = sold(c.from), toSold0 = sold(c.to);
+        if (correction) {
+            newCorrection(invoice, {});
+            tow__RemoveRow(2);
+            dokLines[1].price = amountOf(0.45);
+        } else {
+            newDocument("V", ids::client);
+            ASSERT_EQ(type(32, c.fromNumber), QStringLiteral("2"));
+            ASSERT_EQ(type(35, "5"), QStringLiteral("2"));
+        }
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        const std::int32_t rec = OpenDok.recNo, idf = OpenDok.IDF;
+        ASSERT_EQ(dok__Load(rec), 0);
+        ASSERT_EQ(dokLines.count, 1);
+        const std::int32_t lineRec = dokLines[1].lineRec;
+        ASSERT_EQ(type(c.field, c.typed), QStringLiteral("2"));
+        ASSERT_EQ(dokLines[1].IDT, c.to);
+        if (!correction) ASSERT_EQ(type(35, "5"), QStringLiteral("2"));
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        // The old goods as before the document, the new ones less what the line takes.
+        EXPECT_EQ(stockOf(c.from, ids::magMain), from0);
+        EXPECT_EQ(sold(c.from).toText(), fromSold0.toText());
+        if (c.to != ids::goodsService) {
+            EXPECT_EQ(stockOf(c.to, ids::magMain).physical, to0.physical - amountOf(c.taken));
+            EXPECT_EQ(stockOf(c.to, ids::magMain).available, to0.available - amountOf(c.taken));
+            EXPECT_EQ(sold(c.to).toText(), (toSold0 + amountOf(c.taken)).toText());
+        }
+        EXPECT_EQ(recordsOf(hTowDok, idf), std::vector<std::int32_t>{lineRec});
+    }
 }
 
 } // namespace
