@@ -416,6 +416,8 @@ std::int32_t tow__KeepLines(int options)
             if (OpenDok.prof.receiptMode != 0) line.price2 = cardPrice(true, OpenDok.netSalePrices == 0);
         }
     }
+    // The kept lines' stock records are those of the new document's warehouse.
+    tow__FindMagRec(OpenDok.IDM, 0);
     return dokLines.count;
 }
 

@@ -53,6 +53,9 @@ enum : int {
 };
 // TOW_HURT
 constexpr int F_TH_NAZWA = 4;
+// TOW_MAG
+constexpr int F_TM_IDM = 2;
+constexpr int F_TM_IDT = 3;
 constexpr int F_TH_GRUPA = 6;
 constexpr int F_TH_CENA = 9;
 constexpr int F_TH_CENAB = 10;
@@ -146,7 +149,10 @@ std::int16_t changeStock(std::int32_t warehouse, std::int32_t goods, Money avail
     if (available.isZero() && physical.isZero()) return 0;
     const QString branch = OpenDok.IDLAN;
     std::int32_t rec = 0;
-    if (cachedRec != nullptr && *cachedRec > 0 && z4go(hTowMag, *cachedRec) == 0) {
+    // A cached record is taken only while it is this item's record in this warehouse (a
+    // line kept from another document may still name the other warehouse's).
+    if (cachedRec != nullptr && *cachedRec > 0 && z4go(hTowMag, *cachedRec) == 0 && z4deleted(hTowMag) == 0
+        && z4readLong(hTowMag, F_TM_IDM) == warehouse && z4readLong(hTowMag, F_TM_IDT) == goods) {
         rec = *cachedRec;
     } else if (tm4Seek(branch, warehouse, goods) == 0) {
         rec = z4recNo(hTowMag);

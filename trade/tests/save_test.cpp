@@ -953,4 +953,43 @@ TEST_F(SaveTest, ANewestReceiptLotTakesOverNoSale)
     roz4Order(QString());
 }
 
+// A new document that keeps the previous document's lines opens in the main warehouse when
+// the previous one's warehouse is closed: its lines take their stock from the main
+// warehouse, never through the stock records they held in the closed one.
+TEST_F(SaveTest, KeptLinesTakeTheStockOfTheNewDocumentsWarehouse)
+{
+    const std::int32_t closedRec = append(hTowMag,
+                                          {{"IDLAN", fl4.branchId},
+                                           {"IDM", ids::magClosed},
+                                           {"IDT", ids::goodsA},
+                                           {"ILOSC", 9.0},
+                                           {"DYSP", 9.0},
+                                           {"BLOK", QStringLiteral("_")},
+                                           {"FLAGS", QStringLiteral("0")}});
+    newDocument("W", ids::client);
+    OpenDok.IDM = ids::magClosed;
+    addLine(ids::goodsA, 2, 0.50);
+    tow__FindMagRec(ids::magClosed, 0);
+    ASSERT_EQ(dokLines[1].stockRec, closedRec);
+    const Stock main0 = stockOf(ids::goodsA, ids::magMain), closed0 = stockOf(ids::goodsA, ids::magClosed);
+    dokProgram.curMag = ids::magClosed;
+    ASSERT_EQ(dok__New(QStringLiteral("W"), 2), 0);
+    ASSERT_EQ(OpenDok.IDM, ids::magMain);
+    ASSERT_EQ(dokLines.count, 1);
+    OpenDok.IDDK = OpenDok.IDDK2 = ids::client;
+    OpenDok.DATA = QStringLiteral("20240315");
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magClosed), closed0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, main0.physical - amountOf(2));
+    // The save itself passes over a cached record of another warehouse or goods item.
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 1, 0.50).stockRec = closedRec;
+    addLine(ids::goodsB, 1, 0.20).stockRec = closedRec;
+    const Stock b0 = stockOf(ids::goodsB, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magClosed), closed0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, main0.physical - amountOf(3));
+    EXPECT_EQ(stockOf(ids::goodsB, ids::magMain).physical, b0.physical - amountOf(1));
+}
+
 } // namespace
