@@ -234,6 +234,10 @@ TEST_F(ConnSaveTest, PartnerTable)
             const std::int32_t payer = QString::fromLatin1(c.cashKind) == kind ? own : rec;
             EXPECT_EQ(money(payer, "SPLATA"), form.SBRUTTO);
             EXPECT_EQ(money(payer == own ? rec : own, "SPLATA"), Money());
+            // Its text names the document it is for, by that document's number.
+            EXPECT_EQ(field(cash[0], "OPIS", hKasa),
+                      trtext::kasaFor + df4kindText(QString::fromLatin1(c.cashKind), 1) + QStringLiteral(": ")
+                          + field(payer, "NUMER"));
         } else {
             EXPECT_TRUE(cash.empty());
         }
@@ -542,6 +546,37 @@ TEST_F(ConnSaveTest, DeletingAConnectedInvoiceLeavesItsIssueDisconnected)
     EXPECT_EQ(flags(w).word, 0);
     EXPECT_EQ(recordsOf(hTowDok, field(w, "IDF").toInt()).size(), 2u); // the issue keeps its lines
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
+}
+
+// Deleting an unapproved correction (of the invoice, or of its first correction) leaves
+// the corrected document as it was linked: the invoice keeps its goods issue, and a later
+// lowering correction still finds the issue and returns its goods.
+TEST_F(ConnSaveTest, DeletingACorrectionKeepsTheCorrectedDocumentsLinks)
+{
+    const std::int32_t v = invoiceWithIssue(6, 3);
+    const std::int32_t idf = OpenDok.IDF;
+    newCorrection(v, {});
+    dokLines[1].price = amountOf(0.40);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t first = OpenDok.recNo;
+    const auto record = [](std::int32_t rec) { return (z4go(hDokument, rec), z4readRecord(hDokument)); };
+    for (const std::int32_t corrected : {v, first}) {
+        SCOPED_TRACE(corrected);
+        newCorrection(corrected, {});
+        dokLines[1].price = amountOf(0.35);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+        const QString invoiceRecord = record(v), firstRecord = record(first);
+        ASSERT_EQ(zap4Delete(), 0);
+        EXPECT_EQ(record(v), invoiceRecord);
+        EXPECT_EQ(record(first), firstRecord);
+    }
+    EXPECT_EQ(field(v, "TYP").left(3), QStringLiteral("ZWZ"));
+    // Goods A lowered from 6 to 4: the issue is found and 2 come back.
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    newCorrection(v, {4, -1});
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0) << ib7seam::boxes().size();
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(2));
+    EXPECT_EQ(docsOf(idf, v).size(), 1u); // the issue, still connected
 }
 
 TEST_F(ConnSaveTest, AnEffectMovedBackToNoneIsReported)
