@@ -542,7 +542,8 @@ std::int32_t tow__LineOfGoods(std::int32_t goods, std::int32_t srcDok, std::int3
 {
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         const DokLine& line = dokLines[row];
-        if (row == skipRow || line.IDT != goods) continue;
+        // A deleted line holds its goods no more.
+        if (row == skipRow || line.IDT != goods || line.deleted != 0) continue;
         if (srcDok != 0 && line.srcDok != srcDok) continue;
         return row;
     }

@@ -23,6 +23,7 @@
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
+#include "views/g4editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -688,17 +689,18 @@ std::int16_t tow__UpdateSalePrice()
         const DokLine& line = dokLines[row];
         if (line.deleted != 0 || line.IDT == 0) continue;
         if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(d.IDLAN, line.IDT)) != 0) continue;
-        const Money s = Money::fromUnits(static_cast<std::int64_t>(ut7val(line.EXSTR)) * Money::Scale / 100);
+        // EXSTR holds 100 x the sale price: divided exactly, then rounded to the card's cents.
+        const Money s = Money::fromUnits(Money::fromText(line.EXSTR.trimmed()).value_or(Money()).units() / 100);
         const Money r = line.price2;
         Money netS, grossS, netR, grossR;
         if (d.netSalePrices != 0) {
-            netS = s;
-            netR = r;
+            netS = vat4Round(s);
+            netR = vat4Round(r);
             grossS = vat4Calc(4, line.VAT, s);
             grossR = vat4Calc(4, line.VAT, r);
         } else {
-            grossS = s;
-            grossR = r;
+            grossS = vat4Round(s);
+            grossR = vat4Round(r);
             netS = vat4Calc(3, line.VAT, s);
             netR = vat4Calc(3, line.VAT, r);
         }
@@ -714,6 +716,7 @@ std::int16_t tow__UpdateSalePrice()
             ib7msg(trtext::priceLocked1 + z4readStr(hTowHurt, F_TH_NAZWA) + trtext::priceLocked2
                        + QString::number(line.POZ) + trtext::priceLocked3,
                    48);
+            g4holdEditor();
             continue;
         }
         // The card's prices go back with a roll-back of the save.

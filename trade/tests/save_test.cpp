@@ -14,6 +14,7 @@
 #include "data/T3_DEF.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/MV_UTILS.h"
+#include "views/g4editor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -526,6 +527,39 @@ TEST_F(SaveTest, AnApprovedReceiptSetsTheCardsSalePrices)
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENA"), vat4Calc(3, 2, amountOf(1.50)).toDouble());
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADETB"), 1.85);
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADET"), vat4Calc(3, 2, amountOf(1.85)).toDouble());
+}
+
+// The sale price a receipt line carries reaches the card to the cent, rounded (1.555 of
+// net prices: 1.56); a card another workstation holds keeps its prices, is named in a
+// message and holds the grid's editor.
+TEST_F(SaveTest, AReceiptsSalePricesReachTheCardsRoundedOrAreRefusedByAHeldCard)
+{
+    cb::code4lockDelay(dbEngine, 1);
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA));
+    const std::int32_t cardA = z4recNo(hTowHurt);
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsB));
+    const std::int32_t cardB = z4recNo(hTowHurt);
+    const double b0 = number(hTowHurt, cardB, "CENA");
+    testsupport::PeerProcess other;
+    startPeer(other);
+    ASSERT_EQ(other.ask("open"), "opened 1");
+    ASSERT_EQ(other.ask(QStringLiteral("lock TOW_HURT %1").arg(cardB)), "locked 0");
+    newDocument("P", ids::supplier);
+    OpenDok.netSalePrices = 1;
+    addLine(ids::goodsA, 5, 1.20).EXSTR = QStringLiteral("155.5");
+    addLine(ids::goodsB, 5, 0.10).EXSTR = QStringLiteral("30");
+    g4releaseEditor();
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, cardA, "CENA"), 1.56);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, cardA, "CENAB"), vat4Calc(4, 2, Money::fromText(u"1.555").value()).toDouble());
+    EXPECT_DOUBLE_EQ(number(hTowHurt, cardB, "CENA"), b0);
+    QStringList titles;
+    for (const auto& b : ib7seam::boxes()) titles << b.title;
+    EXPECT_EQ(titles.filter(trtext::priceLocked1).size(), 1) << titles.join(" | ").toStdString();
+    EXPECT_EQ(titles.filter(trtext::priceLocked1 + QStringLiteral("Nakrętka M6")).size(), 1);
+    EXPECT_TRUE(g4editorHeld());
+    g4releaseEditor();
+    ASSERT_EQ(other.ask("unlock"), "unlocked");
 }
 
 // The lines' stock history, checkpoints and lots, kept by the save.
