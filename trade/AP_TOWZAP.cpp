@@ -705,8 +705,13 @@ std::int16_t tow__UpdateSalePrice()
             netR = vat4Calc(3, line.VAT, r);
         }
         const auto card = [](int f) { return toMoney(z4readDouble(hTowHurt, f)); };
-        // A price the line does not carry (0) leaves the card's price as it is.
-        const bool wholesale = !s.isZero(), retail = !withoutRetail && !r.isZero();
+        // A price the line does not carry (0), or the card's own price of the kind the receipt
+        // sets (net or gross), leaves the card's pair as it is: not worked out again from
+        // the other one.
+        const bool net = d.netSalePrices != 0;
+        const bool wholesale = !s.isZero() && card(net ? F_TH_CENA : F_TH_CENAB) != (net ? netS : grossS);
+        const bool retail
+            = !withoutRetail && !r.isZero() && card(net ? F_TH_CENADET : F_TH_CENADETB) != (net ? netR : grossR);
         if ((!wholesale || (card(F_TH_CENA) == netS && card(F_TH_CENAB) == grossS))
             && (!retail || (card(F_TH_CENADET) == netR && card(F_TH_CENADETB) == grossR)))
             continue;

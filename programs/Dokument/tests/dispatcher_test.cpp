@@ -1041,6 +1041,11 @@ TEST_F(Dispatcher, ReportSectionsAndSelectionText)
 TEST_F(Dispatcher, AReceiptMadeFromAPurchaseKeepsTheSupplierDateAndTheRetailPrices)
 {
     vat4SetRate(2, QStringLiteral("22%"), Money::fromWhole(22), true); // the cards' gross prices
+    // Goods B's retail net price is not its gross one less VAT (0,24 / 1,22 = 0,20): it stays.
+    ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsB)), 0);
+    z4lockCurrent(hTowHurt);
+    z4writeDouble(0.21, hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("CENADET")));
+    z4flush(hTowHurt);
     appSettings.ActiveDok = QStringLiteral("D");
     ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
     ASSERT_EQ(OpenDok.RDOK, QStringLiteral("D"));
@@ -1081,7 +1086,7 @@ TEST_F(Dispatcher, AReceiptMadeFromAPurchaseKeepsTheSupplierDateAndTheRetailPric
         std::int32_t goods;
         double retailNet, retailGross;
     };
-    for (const Card& c : {Card{ids::goodsA, 0.50, 0.61}, Card{ids::goodsB, 0.20, 0.24}}) {
+    for (const Card& c : {Card{ids::goodsA, 0.50, 0.61}, Card{ids::goodsB, 0.21, 0.24}}) {
         SCOPED_TRACE(c.goods);
         ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, c.goods)), 0);
         EXPECT_DOUBLE_EQ(z4readDouble(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("CENADET"))), c.retailNet);
