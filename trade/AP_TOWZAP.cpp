@@ -54,14 +54,14 @@ enum : int {
 };
 // TOW_HURT
 constexpr int F_TH_NAZWA = 4;
-// TOW_MAG
-constexpr int F_TM_IDM = 2;
-constexpr int F_TM_IDT = 3;
 constexpr int F_TH_GRUPA = 6;
 constexpr int F_TH_CENA = 9;
 constexpr int F_TH_CENAB = 10;
 constexpr int F_TH_CENADET = 11;
 constexpr int F_TH_CENADETB = 12;
+// TOW_MAG
+constexpr int F_TM_IDM = 2;
+constexpr int F_TM_IDT = 3;
 
 constexpr std::int16_t kLockRounds = 3;
 const QString kNoExpiryDay = QStringLiteral("99999");
@@ -712,9 +712,7 @@ std::int16_t tow__UpdateSalePrice()
         const bool wholesale = !s.isZero() && card(net ? F_TH_CENA : F_TH_CENAB) != (net ? netS : grossS);
         const bool retail
             = !withoutRetail && !r.isZero() && card(net ? F_TH_CENADET : F_TH_CENADETB) != (net ? netR : grossR);
-        if ((!wholesale || (card(F_TH_CENA) == netS && card(F_TH_CENAB) == grossS))
-            && (!retail || (card(F_TH_CENADET) == netR && card(F_TH_CENADETB) == grossR)))
-            continue;
+        if (!wholesale && !retail) continue;
         std::int32_t rec = z4recNo(hTowHurt);
         if (z4lockWait(hTowHurt, rec, kLockRounds) != 0) {
             suiteBeep();
