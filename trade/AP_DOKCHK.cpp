@@ -79,15 +79,19 @@ std::int16_t tow__CheckStan(std::int32_t row, bool show, bool correct)
     if (dokLines[row].stockRec == 0) tow__FindMagRec(d.IDM, row);
     Money available, physical;
     const std::int16_t r = tow__LineStan(row, available, physical);
-    if (r > 0) return -1;
+    // A kit's 3 is a stock its components could not give (else a service or goods item
+    // without stock control): such a kit has no stock to take.
+    const bool kitUnknown = r == 3 && (dokLines[row].bits & 4) != 0;
+    if (r > 0 && !kitUnknown) return -1;
     if (r < 0) return 0;
+    if (kitUnknown) available = physical = Money();
     DokLine& line = dokLines[row];
     const Money lower = std::min(physical, available);
     if ((lower + availDelta).isNegative() && !availDelta.isZero()) {
-        if (show) refuse(trtext::stockShortAvailable.arg(lineName(line)).arg(line.POZ), 64);
+        if (show) refuse(trtext::stockShortAvailable.arg(lineName(line), QString::number(line.POZ)), 64);
         if (correct) line.qty -= (lower + availDelta) * sign1;
     } else if ((available + physDelta).isNegative() && !physDelta.isZero()) {
-        if (show) refuse(trtext::stockShortPhysical.arg(lineName(line)).arg(line.POZ), 64);
+        if (show) refuse(trtext::stockShortPhysical.arg(lineName(line), QString::number(line.POZ)), 64);
         if (correct) line.qty -= (available + physDelta) * sign2;
     } else {
         return -1;
@@ -134,7 +138,7 @@ std::int16_t tow__CheckStanTarget(bool show)
             text = trtext::targetShortPhysical;
         else
             continue;
-        if (show) refuse(text.arg(lineName(line)).arg(line.POZ), 64);
+        if (show) refuse(text.arg(lineName(line), QString::number(line.POZ)), 64);
         return 1;
     }
     return 0;
@@ -149,7 +153,7 @@ std::int16_t tow__CheckBlocked(const QString& kind, std::int32_t warehouse, bool
         const Money change = line.IDT != line.storedIDT ? line.qty : line.qty - line.storedQty;
         if (!approving && change.isZero()) continue;
         if (!tow__IsBlocked(kind, tm4Blok(branchOf(line), warehouse, line.IDT))) continue;
-        if (show) refuse(trtext::lineBlockedOnSave.arg(lineName(line)).arg(line.POZ), 16);
+        if (show) refuse(trtext::lineBlockedOnSave.arg(lineName(line), QString::number(line.POZ)), 16);
         return -1;
     }
     return 0;

@@ -409,9 +409,15 @@ std::int32_t tow__KeepLines(int options)
             line.KOR = QStringLiteral(" ");
         }
         if ((options & 4) == 0) line.price = tow__DefaultPrice(line.IDT);
-        if ((options & 16) != 0 && seekCard(line.IDT))
+        if ((options & 16) != 0 && seekCard(line.IDT)) {
             line.EXSTR = (cardPrice(false, OpenDok.netSalePrices == 0) * 100).toText();
+            // A receipt's line carries the retail price its approval gives the card: the
+            // card's own until the user prices it (a purchase document's line has none).
+            if (OpenDok.prof.receiptMode != 0) line.price2 = cardPrice(true, OpenDok.netSalePrices == 0);
+        }
     }
+    // The kept lines' stock records are those of the new document's warehouse.
+    tow__FindMagRec(OpenDok.IDM, 0);
     return dokLines.count;
 }
 
@@ -536,7 +542,8 @@ std::int32_t tow__LineOfGoods(std::int32_t goods, std::int32_t srcDok, std::int3
 {
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         const DokLine& line = dokLines[row];
-        if (row == skipRow || line.IDT != goods) continue;
+        // A deleted line holds its goods no more.
+        if (row == skipRow || line.IDT != goods || line.deleted != 0) continue;
         if (srcDok != 0 && line.srcDok != srcDok) continue;
         return row;
     }

@@ -29,16 +29,18 @@ struct MemoCache {
     QString text;
     bool toWrite = false;
     bool has = false;
+    bool confirmed = false; // the user's own text (an empty one clears the stored note)
 };
 MemoCache g_memo;
 
 bool isDokument(dbHndl h) { return h != 0 && h == hDokument; }
 
-void take(const QString& text)
+void take(const QString& text, bool confirmed = false)
 {
     g_memo.text = text;
     g_memo.toWrite = true;
     g_memo.has = !text.isEmpty();
+    g_memo.confirmed = confirmed;
 }
 
 } // namespace
@@ -53,7 +55,7 @@ void memo4Load(dbHndl h)
     if (isDokument(h)) take(z4readText(h, F_OPIS));
 }
 
-void memo4Set(const QString& text) { take(text); }
+void memo4Set(const QString& text) { take(text, true); }
 QString memo4Get() { return g_memo.text; }
 bool memo4Has() { return g_memo.has; }
 
@@ -61,13 +63,15 @@ void memo4Write(dbHndl h)
 {
     if (!isDokument(h) || !g_memo.toWrite) return;
     g_memo.toWrite = false;
-    if (!g_memo.text.isEmpty()) z4writeText(g_memo.text, h, F_OPIS);
+    // A note the user emptied is cleared; an empty one merely cleared with the window
+    // leaves the record's note as it is.
+    if (!g_memo.text.isEmpty() || g_memo.confirmed) z4writeText(g_memo.text, h, F_OPIS);
 }
 
 int memo4Confirm(const QString& text)
 {
     if ((OpenDok.dokFlags & (2 | 8)) != 0) {
-        take(text);
+        take(text, true);
         return 1;
     }
     const dbHndl h = hDokument;
@@ -78,8 +82,8 @@ int memo4Confirm(const QString& text)
         ib7msg(trtext::memoLockFailed, 16);
         return 0;
     }
-    take(text);
-    if (!text.isEmpty()) z4writeText(text, h, F_OPIS); // an empty memo leaves OPIS as it is
+    take(text, true);
+    z4writeText(text, h, F_OPIS); // an emptied note is cleared
     z4flush(h); // writes and lets the record go
     g_memo.toWrite = false;
     return 1;

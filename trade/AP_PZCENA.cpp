@@ -39,6 +39,14 @@ const Money kHundred = Money::fromWhole(100);
 
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 Money textMoney(const QString& t) { return Money::fromText(t.trimmed()).value_or(Money()); }
+// A goods card's margin as cards carry it: "25", or "12,5%" as converted cards have it
+// (a per cent sign, a decimal comma); anything else is no margin.
+Money cardMargin(QString t)
+{
+    t = t.trimmed();
+    if (t.endsWith(QLatin1Char('%'))) t.chop(1);
+    return textMoney(t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+}
 
 // a / b to four decimals; nothing for b = 0.
 std::optional<Money> divide(Money a, Money b)
@@ -153,7 +161,7 @@ Money tow__PzMargin(Money purchase, Money sale, std::int32_t row, int defaultSou
     switch (defaultSource != 0 ? 3 : p.marginSource) {
         case 0: return d.RABAT;
         case 1:
-            if (line && lineCard(*line)) return textMoney(z4readStr(hTowHurt, F_TH_MARZA));
+            if (line && lineCard(*line)) return cardMargin(z4readStr(hTowHurt, F_TH_MARZA));
             return Money();
         case 2:
             if (hOsoby != 0 && d.partyRecNo > 0 && d.IDDK > 0 && z4go(hOsoby, d.partyRecNo) == 0)

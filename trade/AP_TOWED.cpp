@@ -310,7 +310,8 @@ QString enterGoods(int field, std::int32_t row, const QString& text)
         }
         row = made;
         if (replacing) {
-            // The row keeps its line record and stored goods, so that the save reverses them.
+            // The row keeps its line record and stored goods, so that the save reverses them;
+            // its marks (a service's) are the new goods' own.
             DokLine& l = dokLines[row];
             l.lineRec = before.lineRec;
             l.storedIDT = before.storedIDT;
@@ -319,7 +320,6 @@ QString enterGoods(int field, std::int32_t row, const QString& text)
             l.storedEXSTR = before.storedEXSTR;
             l.EXPOZ = before.EXPOZ;
             l.KOR = before.KOR;
-            l.FLAGS = before.FLAGS;
         }
         tow__DefaultDiscount(row);
         Money qty;
@@ -351,7 +351,18 @@ QString enterPosition(std::int32_t row, const QString& text)
     const std::int32_t pos = static_cast<std::int32_t>(ut7val(text.trimmed()));
     if (pos <= 0) return kRefused;
     const bool existing = tow__ValidRow(row) && dokLines[row].IDT != 0;
+    const DokLine before = existing ? dokLines[row] : DokLine{};
     const std::int32_t taken = tow__TakeOriginal(existing ? row : 0, pos, 0);
+    if (taken > 0 && existing && before.storedIDT != 0) {
+        // The row keeps its line record and stored goods, so that the save reverses them
+        // over the same record instead of leaving it live beside a new one.
+        DokLine& l = dokLines[taken];
+        l.lineRec = before.lineRec;
+        l.storedIDT = before.storedIDT;
+        l.storedQty = before.storedQty;
+        l.storedPOZ = before.storedPOZ;
+        l.storedEXSTR = before.storedEXSTR;
+    }
     if (taken < 0) {
         evntS[1] = tow__CellText(31, row, 0);
         call(g_hooks.gotoCell, -taken, 35);

@@ -23,6 +23,7 @@
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
+#include "views/g4editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,14 @@ enum : int {
 };
 // TOW_HURT
 constexpr int F_TH_NAZWA = 4;
+constexpr int F_TH_GRUPA = 6;
 constexpr int F_TH_CENA = 9;
 constexpr int F_TH_CENAB = 10;
 constexpr int F_TH_CENADET = 11;
 constexpr int F_TH_CENADETB = 12;
+// TOW_MAG
+constexpr int F_TM_IDM = 2;
+constexpr int F_TM_IDT = 3;
 
 constexpr std::int16_t kLockRounds = 3;
 const QString kNoExpiryDay = QStringLiteral("99999");
@@ -120,6 +125,17 @@ bool isService(const DokLine& line)
     return (line.bits & 1) != 0 || (digit > 0 && (digit & 4) != 0);
 }
 
+// Whether the goods the line held at its last save are a service: the line's own mark
+// while it holds them still, else their card's group (a line replaced by other goods).
+bool storedIsService(const DokLine& line)
+{
+    if (line.storedIDT == 0 || line.storedIDT == line.IDT) return isService(line);
+    if (hTowHurt == 0) return false;
+    db4KeepState keep(hTowHurt);
+    if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(OpenDok.IDLAN, line.storedIDT)) != 0) return false;
+    return tow__IsServiceGroup(z4readLong(hTowHurt, F_TH_GRUPA));
+}
+
 // The document's effect of its connected lines for a pair of states.
 QString connEffect(const QString& pair)
 {
@@ -134,7 +150,10 @@ std::int16_t changeStock(std::int32_t warehouse, std::int32_t goods, Money avail
     if (available.isZero() && physical.isZero()) return 0;
     const QString branch = OpenDok.IDLAN;
     std::int32_t rec = 0;
-    if (cachedRec != nullptr && *cachedRec > 0 && z4go(hTowMag, *cachedRec) == 0) {
+    // A cached record is taken only while it is this item's record in this warehouse (a
+    // line kept from another document may still name the other warehouse's).
+    if (cachedRec != nullptr && *cachedRec > 0 && z4go(hTowMag, *cachedRec) == 0 && z4deleted(hTowMag) == 0
+        && z4readLong(hTowMag, F_TM_IDM) == warehouse && z4readLong(hTowMag, F_TM_IDT) == goods) {
         rec = *cachedRec;
     } else if (tm4Seek(branch, warehouse, goods) == 0) {
         rec = z4recNo(hTowMag);
@@ -332,7 +351,7 @@ std::int16_t tow__ZmienStan_TPz(std::int32_t row, Money physicalDelta, bool reve
 {
     OpenDokRecord& d = OpenDok;
     DokLine& line = dokLines[row];
-    if (isService(line)) return 0;
+    if (reverse ? storedIsService(line) : isService(line)) return 0;
     if (d.isReturn) {
         if (d.returnMode && reverse)
             // What the line took back then: the lot of its stored source.
@@ -443,7 +462,7 @@ std::int16_t tow__ZmienStan(std::int32_t row, std::int32_t warehouse, bool conne
             // yet (a saved receipt): else it would share its position with a later line's.
             if (!phys.isZero() || line.deleted != 0) {
                 if (lineRec > 0) z4go(hTowDok, lineRec);
-                if (!isService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
+                if (!storedIsService(line) && tow__ZmienStan_TPz(row, phys, true) != 0) return -1;
             }
         }
         if (changed) line.stockRec = 0;
@@ -670,30 +689,37 @@ std::int16_t tow__UpdateSalePrice()
         const DokLine& line = dokLines[row];
         if (line.deleted != 0 || line.IDT == 0) continue;
         if (z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(d.IDLAN, line.IDT)) != 0) continue;
-        const Money s = Money::fromUnits(static_cast<std::int64_t>(ut7val(line.EXSTR)) * Money::Scale / 100);
+        // EXSTR holds 100 x the sale price: divided exactly, then rounded to the card's cents.
+        const Money s = Money::fromUnits(Money::fromText(line.EXSTR.trimmed()).value_or(Money()).units() / 100);
         const Money r = line.price2;
         Money netS, grossS, netR, grossR;
         if (d.netSalePrices != 0) {
-            netS = s;
-            netR = r;
+            netS = vat4Round(s);
+            netR = vat4Round(r);
             grossS = vat4Calc(4, line.VAT, s);
             grossR = vat4Calc(4, line.VAT, r);
         } else {
-            grossS = s;
-            grossR = r;
+            grossS = vat4Round(s);
+            grossR = vat4Round(r);
             netS = vat4Calc(3, line.VAT, s);
             netR = vat4Calc(3, line.VAT, r);
         }
         const auto card = [](int f) { return toMoney(z4readDouble(hTowHurt, f)); };
-        if (card(F_TH_CENA) == netS && card(F_TH_CENAB) == grossS
-            && (withoutRetail || (card(F_TH_CENADET) == netR && card(F_TH_CENADETB) == grossR)))
-            continue;
+        // A price the line does not carry (0), or the card's own price of the kind the receipt
+        // sets (net or gross), leaves the card's pair as it is: not worked out again from
+        // the other one.
+        const bool net = d.netSalePrices != 0;
+        const bool wholesale = !s.isZero() && card(net ? F_TH_CENA : F_TH_CENAB) != (net ? netS : grossS);
+        const bool retail
+            = !withoutRetail && !r.isZero() && card(net ? F_TH_CENADET : F_TH_CENADETB) != (net ? netR : grossR);
+        if (!wholesale && !retail) continue;
         std::int32_t rec = z4recNo(hTowHurt);
         if (z4lockWait(hTowHurt, rec, kLockRounds) != 0) {
             suiteBeep();
             ib7msg(trtext::priceLocked1 + z4readStr(hTowHurt, F_TH_NAZWA) + trtext::priceLocked2
                        + QString::number(line.POZ) + trtext::priceLocked3,
                    48);
+            g4holdEditor();
             continue;
         }
         // The card's prices go back with a roll-back of the save.
@@ -701,9 +727,11 @@ std::int16_t tow__UpdateSalePrice()
             fail();
             return -1;
         }
-        z4writeDouble(netS.toDouble(), hTowHurt, F_TH_CENA);
-        z4writeDouble(grossS.toDouble(), hTowHurt, F_TH_CENAB);
-        if (!withoutRetail) {
+        if (wholesale) {
+            z4writeDouble(netS.toDouble(), hTowHurt, F_TH_CENA);
+            z4writeDouble(grossS.toDouble(), hTowHurt, F_TH_CENAB);
+        }
+        if (retail) {
             z4writeDouble(netR.toDouble(), hTowHurt, F_TH_CENADET);
             z4writeDouble(grossR.toDouble(), hTowHurt, F_TH_CENADETB);
         }

@@ -276,7 +276,9 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
         return refuse();
     }
     const QString kind = d.prof.kindClass == 3 ? d.srcKind : d.RDOK;
-    const QString number = d.prof.kindClass == 3 ? d.NUMER2 : d.NUMER;
+    // A goods issue's cash is its sales document's: while the approval of the pair runs,
+    // that document's number is the one prepared for it, not yet the second number.
+    const QString number = d.prof.kindClass != 3 ? d.NUMER : d.connNumer.isEmpty() ? d.NUMER2 : d.connNumer;
     if (!found) {
         const QString date = today();
         const QString deskCode = slow4getText(d.IDLAN, kDeskGroup, desk, F_SL_TEXT2);
@@ -491,7 +493,8 @@ std::int16_t dok__Delete()
         if (pointsHere) z4writeLong(0, h, F_DK_IDF2);
         return;
     };
-    if (d.connMode == 1) {
+    // A correction's IDF2 names the document it corrects, which keeps its own links.
+    if (d.connMode == 1 && !d.isCorrection) {
         z4setFilterExpr(h, QString());
         const QString tag = QStringLiteral("DokIDF");
         std::int32_t rec = 0;

@@ -386,10 +386,18 @@ std::int32_t Kpl_FreeRec()
 {
     if (hTowKpl == 0) return 0;
     const QString key = fl4.branchId + digits7(0);
+    std::vector<std::int32_t> emptied;
     for (std::int16_t rc = z4seek(hTowKpl, kTagKplIdt, key); rc == 0 && z4keyValue(hTowKpl).startsWith(key);
-         rc = z4skip(hTowKpl, 1)) {
-        std::int32_t rec = z4recNo(hTowKpl);
-        if (z4lockWait(hTowKpl, rec, kLockRounds) == 0) return rec;
+         rc = z4skip(hTowKpl, 1))
+        emptied.push_back(z4recNo(hTowKpl));
+    for (std::int32_t rec : emptied) {
+        if (z4lockWait(hTowKpl, rec, kLockRounds) != 0) continue;
+        // Read again once locked: another workstation may have written its component into
+        // the record while this one waited.
+        if (z4go(hTowKpl, rec) == 0 && s4RereadRecord(hTowKpl) == 0 && z4readLong(hTowKpl, F_KP_IDT) == 0
+            && z4readLong(hTowKpl, F_KP_IDTK) == 0)
+            return rec;
+        z4unlock(hTowKpl);
     }
     const std::int32_t rec = z4appendBlank(hTowKpl);
     return rec > 0 ? rec : 0;

@@ -159,6 +159,13 @@ std::int16_t app_NewDokFrom(const QString& kind, std::int16_t mode)
         d.NUMER2 = src.NUMER;
         d.DATA2 = src.DATA;
     };
+    // Between a purchase document and its receipt the second number and date are the
+    // supplier's document, which both carry: it passes over as typed, never replaced by
+    // the source's own date (which the approval of the pair would write back).
+    auto fromSupplier = [&] {
+        d.NUMER2 = src.NUMER2.trimmed().isEmpty() ? src.NUMER : src.NUMER2;
+        d.DATA2 = src.DATA2.isEmpty() ? src.DATA : src.DATA2;
+    };
     if (sk == QLatin1String("G")) {
         fromSource();
         d.srcKind = QStringLiteral("G");
@@ -175,9 +182,9 @@ std::int16_t app_NewDokFrom(const QString& kind, std::int16_t mode)
         d.RABAT = src.RABAT;
         dok__InitModMag();
     } else if (sk == QLatin1String("D")) {
-        fromSource();
+        fromSupplier();
     } else if (sk == QLatin1String("P")) {
-        if (kind == QLatin1String("D")) fromSource();
+        if (kind == QLatin1String("D")) fromSupplier();
     } else if (sk == QLatin1String("I")) {
         if (!dokSettings.vatPayer) {
             d.vatFromGross = 1;

@@ -278,7 +278,8 @@ std::int16_t app_AskNewDokOptions(const QString& kind)
         d.rozlCode = QString(letter) + QChar(48 + (priceFlags % 64)) + QChar(48 + priceFlags / 64);
         d.RABAT = margin;
         d.pzParams = flags / 16;
-        d.netSalePrices = 0;
+        // Bit 1 of the price flags: sale prices set gross; clear, net.
+        d.netSalePrices = (priceFlags & 1) == 0 ? 1 : 0;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/AP_TOWED.h"
 #include "trade/AP_TOWZAP.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 
+#include <map>
 #include <set>
 
 using namespace tradetest;
@@ -232,6 +234,10 @@ TEST_F(ConnSaveTest, PartnerTable)
             const std::int32_t payer = QString::fromLatin1(c.cashKind) == kind ? own : rec;
             EXPECT_EQ(money(payer, "SPLATA"), form.SBRUTTO);
             EXPECT_EQ(money(payer == own ? rec : own, "SPLATA"), Money());
+            // Its text names the document it is for, by that document's number.
+            EXPECT_EQ(field(cash[0], "OPIS", hKasa),
+                      trtext::kasaFor + df4kindText(QString::fromLatin1(c.cashKind), 1) + QStringLiteral(": ")
+                          + field(payer, "NUMER"));
         } else {
             EXPECT_TRUE(cash.empty());
         }
@@ -542,6 +548,37 @@ TEST_F(ConnSaveTest, DeletingAConnectedInvoiceLeavesItsIssueDisconnected)
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
 }
 
+// Deleting an unapproved correction (of the invoice, or of its first correction) leaves
+// the corrected document as it was linked: the invoice keeps its goods issue, and a later
+// lowering correction still finds the issue and returns its goods.
+TEST_F(ConnSaveTest, DeletingACorrectionKeepsTheCorrectedDocumentsLinks)
+{
+    const std::int32_t v = invoiceWithIssue(6, 3);
+    const std::int32_t idf = OpenDok.IDF;
+    newCorrection(v, {});
+    dokLines[1].price = amountOf(0.40);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::int32_t first = OpenDok.recNo;
+    const auto record = [](std::int32_t rec) { return (z4go(hDokument, rec), z4readRecord(hDokument)); };
+    for (const std::int32_t corrected : {v, first}) {
+        SCOPED_TRACE(corrected);
+        newCorrection(corrected, {});
+        dokLines[1].price = amountOf(0.35);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+        const QString invoiceRecord = record(v), firstRecord = record(first);
+        ASSERT_EQ(zap4Delete(), 0);
+        EXPECT_EQ(record(v), invoiceRecord);
+        EXPECT_EQ(record(first), firstRecord);
+    }
+    EXPECT_EQ(field(v, "TYP").left(3), QStringLiteral("ZWZ"));
+    // Goods A lowered from 6 to 4: the issue is found and 2 come back.
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    newCorrection(v, {4, -1});
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0) << ib7seam::boxes().size();
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(2));
+    EXPECT_EQ(docsOf(idf, v).size(), 1u); // the issue, still connected
+}
+
 TEST_F(ConnSaveTest, AnEffectMovedBackToNoneIsReported)
 {
     EXPECT_FALSE(dok__EffectTakenBack(QStringLiteral("-#"), QStringLiteral("--")));
@@ -597,6 +634,84 @@ TEST_F(ConnSaveTest, TwoStationsApprovingInvoicesWithIssuesGetDistinctNumbersAnd
     EXPECT_EQ(invoices, 30);
     EXPECT_EQ(issues, 30);
     EXPECT_EQ(invoiceIds, issueIds);
+}
+
+// A stored line replaced through the cells that replace it: its goods number (goods to
+// goods, goods to a service, a service to goods) on an invoice whose goods issue is
+// approved, and its source position on an approved price correction. The save gives the
+// old goods' stock and lot back and takes the new goods' over the line's own record, which
+// stays the one live line.
+TEST_F(ConnSaveTest, AStoredLineReplacedThroughItsCellsMovesStockAndLots)
+{
+    newDocument("P", ids::supplier);
+    OpenDok.rozlCode = QStringLiteral("G0");
+    addLine(ids::goodsA, 30, 0.40);
+    addLine(ids::goodsB, 30, 0.15);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    const std::map<std::int32_t, std::int32_t> lots
+        = {{ids::goodsA, dokLines[1].lotRec}, {ids::goodsB, dokLines[2].lotRec}};
+    const auto sold = [&](std::int32_t goods) {
+        return lots.count(goods) != 0 ? money(lots.at(goods), "ILESPRZ", hTowPz) : Money();
+    };
+    TowEdHooks hooks;
+    hooks.currentRow = [] { return 1; };
+    tow__setEdHooks(hooks);
+    const auto type = [](int field, const char* text) {
+        OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+        evntS[1] = QStringLiteral("?");
+        return tow__FieldChange(field, QString::fromUtf8(text));
+    };
+    struct Case {
+        const char* road;
+        std::int32_t from;
+        const char* fromNumber; // "": the correction of an invoice of A and B, its line of A kept
+        int field;
+        const char* typed;
+        std::int32_t to;
+        double taken; // the new goods' stock and lot less this
+    };
+    const Case cases[] = {
+        {"goods number, goods to goods", ids::goodsA, "A-100", 32, "B-200", ids::goodsB, 5},
+        {"goods number, goods to a service", ids::goodsA, "A-100", 32, "U-001", ids::goodsService, 0},
+        {"goods number, a service to goods", ids::goodsService, "U-001", 32, "A-100", ids::goodsA, 5},
+        {"source position", ids::goodsA, "", 31, "2", ids::goodsB, 0},
+    };
+    dokSettings.autoDokument = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        const bool correction = *c.fromNumber == 0;
+        std::int32_t invoice = 0;
+        if (correction) { invoice = invoiceWithIssue(6, 3); }
+        const Stock from0 = stockOf(c.from, ids::magMain), to0 = stockOf(c.to, ids::magMain);
+        const Money fromSold0 = sold(c.from), toSold0 = sold(c.to);
+        if (correction) {
+            newCorrection(invoice, {});
+            tow__RemoveRow(2);
+            dokLines[1].price = amountOf(0.45);
+        } else {
+            newDocument("V", ids::client);
+            ASSERT_EQ(type(32, c.fromNumber), QStringLiteral("2"));
+            ASSERT_EQ(type(35, "5"), QStringLiteral("2"));
+        }
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        const std::int32_t rec = OpenDok.recNo, idf = OpenDok.IDF;
+        ASSERT_EQ(dok__Load(rec), 0);
+        ASSERT_EQ(dokLines.count, 1);
+        const std::int32_t lineRec = dokLines[1].lineRec;
+        ASSERT_EQ(type(c.field, c.typed), QStringLiteral("2"));
+        ASSERT_EQ(dokLines[1].IDT, c.to);
+        if (!correction) ASSERT_EQ(type(35, "5"), QStringLiteral("2"));
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        // The old goods as before the document, the new ones less what the line takes.
+        EXPECT_EQ(stockOf(c.from, ids::magMain), from0);
+        EXPECT_EQ(sold(c.from).toText(), fromSold0.toText());
+        if (c.to != ids::goodsService) {
+            EXPECT_EQ(stockOf(c.to, ids::magMain).physical, to0.physical - amountOf(c.taken));
+            EXPECT_EQ(stockOf(c.to, ids::magMain).available, to0.available - amountOf(c.taken));
+            EXPECT_EQ(sold(c.to).toText(), (toSold0 + amountOf(c.taken)).toText());
+        }
+        EXPECT_EQ(recordsOf(hTowDok, idf), std::vector<std::int32_t>{lineRec});
+    }
 }
 
 } // namespace

@@ -214,6 +214,17 @@ TEST_F(LineEntryTest, TheSameGoodsAgain)
     OpenDok.prof.allowRepeat = 1;
     EXPECT_EQ(type(32, "A-100"), QStringLiteral("2"));
     EXPECT_EQ(dokLines.count, 2);
+    // A deleted line holds its goods no more: the bar code scanned again makes a line.
+    newDok("V");
+    row = 1;
+    ASSERT_EQ(type(32, "123"), QStringLiteral("2"));
+    dokLines[1].deleted = 1;
+    row = 2;
+    EXPECT_EQ(type(32, "123"), QStringLiteral("2"));
+    ASSERT_EQ(dokLines.count, 2);
+    EXPECT_EQ(dokLines[1].qty, m("1"));
+    EXPECT_EQ(dokLines[2].IDT, ids::goodsA);
+    EXPECT_EQ(dokLines[2].qty, m("1"));
 }
 
 TEST_F(LineEntryTest, ExhaustedStock)

@@ -162,6 +162,37 @@ TEST_F(MemoEditTest, WhileEditingTheCacheTakesItAndTheFieldShowsItsStart)
     EXPECT_EQ(form->note->text(), text); // the field shows the memo again
 }
 
+// A note cleared and confirmed is cleared in the record: at once outside editing, with the
+// document's write while editing; the next load finds it empty.
+TEST_F(MemoEditTest, AClearedNoteIsCleared)
+{
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing);
+        z4go(hDokument, rec);
+        z4lockCurrent(hDokument);
+        z4writeText(QStringLiteral("Stara notatka"), hDokument, kOpis);
+        z4flush(hDokument);
+        memo4Load(hDokument);
+        OpenDok.dokFlags = editing ? 2 : 0;
+        form->note->setFocus();
+        forms::testing::processEvents();
+        fr7seam::onShown([](forms::Form& f) { static_cast<MemoEdit&>(f).eText->setText(QString()); });
+        steps({"MemoEdit key EText(0) KEY_RETURN,1"});
+        EXPECT_EQ(memo4Edit(*form, kOpis), 1);
+        EXPECT_TRUE(memo4Get().isEmpty());
+        if (editing) {
+            // The document's write.
+            z4go(hDokument, rec);
+            z4lockCurrent(hDokument);
+            memo4Write(hDokument);
+            z4flush(hDokument);
+        }
+        EXPECT_TRUE(opis().isEmpty()) << opis().toStdString();
+        memo4Load(hDokument);
+        EXPECT_TRUE(memo4Get().isEmpty());
+    }
+}
+
 TEST_F(MemoEditTest, OnlyFromTheActiveMemoField)
 {
     form->number->setFocus();

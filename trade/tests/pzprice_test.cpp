@@ -211,6 +211,25 @@ TEST_F(PzPriceTest, MarginsAndTheirDefaults)
     fl4.tradingProfile = 0;
 }
 
+// The goods card's margin as cards carry it: typed in the goods window, or converted from
+// the old program's files with its per cent sign and decimal comma.
+TEST_F(PzPriceTest, TheCardMarginAsCardsCarryIt)
+{
+    const std::int32_t row = receiptLine("80", "0", "0");
+    params(0, true, false, 0, 1);
+    const struct {
+        const char* stored;
+        const char* margin;
+    } cases[] = {{"25", "25"}, {"12,5%", "12.5"}, {"12.5%", "12.5"}, {" 7 %", "7"}, {"%", "0"}, {"x", "0"}};
+    for (const auto& c : cases) {
+        z4go(hTowHurt, cardRec(ids::goodsA));
+        z4lockCurrent(hTowHurt);
+        z4writeStr(QString::fromLatin1(c.stored), hTowHurt, 20);
+        z4flush(hTowHurt);
+        EXPECT_EQ(tow__PzMargin(m("80"), Money(), row, 0), m(c.margin)) << c.stored;
+    }
+}
+
 TEST_F(PzPriceTest, FirstPricesOfANewLine)
 {
     // The card: wholesale 0.50, retail 0.50 net.

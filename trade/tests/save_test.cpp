@@ -14,6 +14,7 @@
 #include "data/T3_DEF.h"
 #include "platform/forms/testing/formtester.h"
 #include "ui/MV_UTILS.h"
+#include "views/g4editor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -528,6 +529,39 @@ TEST_F(SaveTest, AnApprovedReceiptSetsTheCardsSalePrices)
     EXPECT_DOUBLE_EQ(number(hTowHurt, card, "CENADET"), vat4Calc(3, 2, amountOf(1.85)).toDouble());
 }
 
+// The sale price a receipt line carries reaches the card to the cent, rounded (1.555 of
+// net prices: 1.56); a card another workstation holds keeps its prices, is named in a
+// message and holds the grid's editor.
+TEST_F(SaveTest, AReceiptsSalePricesReachTheCardsRoundedOrAreRefusedByAHeldCard)
+{
+    cb::code4lockDelay(dbEngine, 1);
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA));
+    const std::int32_t cardA = z4recNo(hTowHurt);
+    z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsB));
+    const std::int32_t cardB = z4recNo(hTowHurt);
+    const double b0 = number(hTowHurt, cardB, "CENA");
+    testsupport::PeerProcess other;
+    startPeer(other);
+    ASSERT_EQ(other.ask("open"), "opened 1");
+    ASSERT_EQ(other.ask(QStringLiteral("lock TOW_HURT %1").arg(cardB)), "locked 0");
+    newDocument("P", ids::supplier);
+    OpenDok.netSalePrices = 1;
+    addLine(ids::goodsA, 5, 1.20).EXSTR = QStringLiteral("155.5");
+    addLine(ids::goodsB, 5, 0.10).EXSTR = QStringLiteral("30");
+    g4releaseEditor();
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, cardA, "CENA"), 1.56);
+    EXPECT_DOUBLE_EQ(number(hTowHurt, cardA, "CENAB"), vat4Calc(4, 2, Money::fromText(u"1.555").value()).toDouble());
+    EXPECT_DOUBLE_EQ(number(hTowHurt, cardB, "CENA"), b0);
+    QStringList titles;
+    for (const auto& b : ib7seam::boxes()) titles << b.title;
+    EXPECT_EQ(titles.filter(trtext::priceLocked1).size(), 1) << titles.join(" | ").toStdString();
+    EXPECT_EQ(titles.filter(trtext::priceLocked1 + QStringLiteral("Nakrętka M6")).size(), 1);
+    EXPECT_TRUE(g4editorHeld());
+    g4releaseEditor();
+    ASSERT_EQ(other.ask("unlock"), "unlocked");
+}
+
 // The lines' stock history, checkpoints and lots, kept by the save.
 class SaveHistoryTest : public SaveTest {
 protected:
@@ -951,6 +985,45 @@ TEST_F(SaveTest, ANewestReceiptLotTakesOverNoSale)
     EXPECT_DOUBLE_EQ(number(hTowPz, paid, "ILESPRZ"), 3.0);
     EXPECT_DOUBLE_EQ(number(hTowPz, later, "ILESPRZ"), 0.0);
     roz4Order(QString());
+}
+
+// A new document that keeps the previous document's lines opens in the main warehouse when
+// the previous one's warehouse is closed: its lines take their stock from the main
+// warehouse, never through the stock records they held in the closed one.
+TEST_F(SaveTest, KeptLinesTakeTheStockOfTheNewDocumentsWarehouse)
+{
+    const std::int32_t closedRec = append(hTowMag,
+                                          {{"IDLAN", fl4.branchId},
+                                           {"IDM", ids::magClosed},
+                                           {"IDT", ids::goodsA},
+                                           {"ILOSC", 9.0},
+                                           {"DYSP", 9.0},
+                                           {"BLOK", QStringLiteral("_")},
+                                           {"FLAGS", QStringLiteral("0")}});
+    newDocument("W", ids::client);
+    OpenDok.IDM = ids::magClosed;
+    addLine(ids::goodsA, 2, 0.50);
+    tow__FindMagRec(ids::magClosed, 0);
+    ASSERT_EQ(dokLines[1].stockRec, closedRec);
+    const Stock main0 = stockOf(ids::goodsA, ids::magMain), closed0 = stockOf(ids::goodsA, ids::magClosed);
+    dokProgram.curMag = ids::magClosed;
+    ASSERT_EQ(dok__New(QStringLiteral("W"), 2), 0);
+    ASSERT_EQ(OpenDok.IDM, ids::magMain);
+    ASSERT_EQ(dokLines.count, 1);
+    OpenDok.IDDK = OpenDok.IDDK2 = ids::client;
+    OpenDok.DATA = QStringLiteral("20240315");
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magClosed), closed0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, main0.physical - amountOf(2));
+    // The save itself passes over a cached record of another warehouse or goods item.
+    newDocument("W", ids::client);
+    addLine(ids::goodsA, 1, 0.50).stockRec = closedRec;
+    addLine(ids::goodsB, 1, 0.20).stockRec = closedRec;
+    const Stock b0 = stockOf(ids::goodsB, ids::magMain);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magClosed), closed0);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, main0.physical - amountOf(3));
+    EXPECT_EQ(stockOf(ids::goodsB, ids::magMain).physical, b0.physical - amountOf(1));
 }
 
 } // namespace

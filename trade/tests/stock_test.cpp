@@ -6,6 +6,7 @@
 #include "trade/AP_DOKUMENT.h"
 #include "trade/T3_TM.h"
 
+#include "data/CB_N4.h"
 #include "data/T3_DBUTL.h"
 
 using namespace tradetest;
@@ -143,6 +144,36 @@ TEST_F(Stock, AKitThatContainsItselfEndsItsWalk)
     setStock(ids::goodsA, ids::magMain, 7);
     setStock(ids::goodsB, ids::magMain, 10);
     EXPECT_EQ(kitStock(ids::goodsKit).first, whole(3));
+}
+
+// A component record emptied by a removal is taken by the next component only while it is
+// still empty: the component another workstation wrote into it while this one waited for
+// its lock stays, and this one's goes into another record.
+TEST_F(Stock, AnEmptiedComponentRecordIsTakenOnlyWhileStillEmpty)
+{
+    ASSERT_EQ(z4seek(hTowKpl, "KplIDT", fl4.branchId + "0000002"), 0);
+    const std::int32_t emptied = z4recNo(hTowKpl);
+    ASSERT_EQ(Kpl_ItemDel(emptied), 0);
+    PeerProcess peer;
+    startPeer(peer);
+    ASSERT_EQ(peer.ask("open"), "opened 1");
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_KPL %1").arg(emptied)), "locked 0");
+    QString written;
+    n4setRetryObserver([&](int, int) {
+        if (written.isEmpty()) written = peer.ask(QStringLiteral("kpl-write %1 2 4 3").arg(emptied));
+    });
+    const std::int16_t added = Kpl_ItemAdd("", ids::goodsService, ids::goodsKit, whole(5));
+    n4setRetryObserver(nullptr);
+    ASSERT_EQ(added, 0);
+    ASSERT_EQ(written, "kpl-written 0");
+    z4go(hTowKpl, emptied);
+    EXPECT_EQ(z4readLong(hTowKpl, z4fieldNumber(hTowKpl, "IDT")), ids::goodsB);
+    EXPECT_EQ(z4readLong(hTowKpl, z4fieldNumber(hTowKpl, "IDTK")), ids::goodsKit);
+    EXPECT_EQ(number(hTowKpl, "ILOSC"), 3.0);
+    ASSERT_EQ(z4seek(hTowKpl, "KplIDT", fl4.branchId + "0000003"), 0);
+    EXPECT_NE(z4recNo(hTowKpl), emptied);
+    EXPECT_EQ(z4readLong(hTowKpl, z4fieldNumber(hTowKpl, "IDTK")), ids::goodsKit);
+    EXPECT_EQ(number(hTowKpl, "ILOSC"), 5.0);
 }
 
 TEST_F(Stock, RemovingTheLastComponentClearsBothMarks)

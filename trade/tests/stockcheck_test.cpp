@@ -8,6 +8,8 @@
 
 #include "lines_fixture.h"
 
+#include "data/CB_STATE.h"
+
 using namespace tradetest;
 using testsupport::PeerProcess;
 
@@ -166,6 +168,60 @@ TEST_F(StockCheckTest, BlockedGoods)
     EXPECT_EQ(tow__CheckBlocked(QStringLiteral("V"), ids::magMain, false), -1);
     EXPECT_EQ(tow__CheckBlocked(QStringLiteral("V"), ids::magShop, false), 0);
     EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
+// A goods name is shown in the stock and block messages as it stands, whatever it holds;
+// a kit whose stock its components cannot give (every table state cell taken) has none.
+TEST_F(StockCheckTest, MessagesShowTheNameAsItStandsAndAKitOfUnknownStockIsShort)
+{
+    const auto rename = [this](std::int32_t goods, const QString& name) {
+        z4go(hTowHurt, cardRec(goods));
+        z4lockCurrent(hTowHurt);
+        z4writeStr(name, hTowHurt, 4);
+        z4flush(hTowHurt);
+    };
+    const QString a = QStringLiteral("Śruba %1 M6 (%2)"), blocked = QStringLiteral("Farba %1");
+    rename(ids::goodsA, a);
+    rename(ids::goodsBlocked, blocked);
+    const auto message = [](const char* text, const QString& name, const char* poz) {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("<name>"), name)
+            .replace(QStringLiteral("<poz>"), QString::fromLatin1(poz));
+    };
+    ib7seam::setDefault(IB7_OK);
+    setStock(ids::goodsA, ids::magShop, "10", "3");
+    ASSERT_EQ(dok__New(QStringLiteral("W"), 0), 0);
+    OpenDok.IDM = ids::magShop;
+    stored(ids::goodsA, "0", "5");
+    EXPECT_EQ(tow__CheckStan(1, true, true), 0);
+    EXPECT_EQ(onlyBox(64),
+              message("W magazynie jest zbyt mało dyspozycyjnych jednostek towaru '<name>' (poz.<poz>) "
+                      "aby wykonać przeprowadzaną operację.",
+                      a, "1"));
+    ASSERT_EQ(dok__New(QStringLiteral("V"), 0), 0);
+    OpenDok.dokFlags = 4;
+    stored(ids::goodsBlocked, "2", "2");
+    EXPECT_EQ(tow__CheckBlocked(QStringLiteral("V"), ids::magMain, true), -1);
+    EXPECT_EQ(onlyBox(16),
+              message("Towar (usługa) '<name>' (poz. <poz>) posiada blokadę i nie można zapisać go na "
+                      "bieżącym dokumencie.",
+                      blocked, "1"));
+
+    // The kit: 2 x A + 3 x B, plenty of both in the main warehouse.
+    ASSERT_EQ(dok__New(QStringLiteral("W"), 0), 0);
+    OpenDok.dokFlags = 0;
+    line(ids::goodsKit, "1.60", "2");
+    ASSERT_NE(dokLines[1].bits & 4, 0);
+    EXPECT_EQ(tow__CheckStan(1, true, true), -1);
+    std::vector<std::int16_t> cells;
+    for (std::int16_t c = db4StateSave(hTowKpl); c != 0; c = db4StateSave(hTowKpl)) cells.push_back(c);
+    ib7seam::clearBoxes(); // the beep of the last cell asked for
+    const std::int16_t refused = tow__CheckStan(1, true, true);
+    const QString shown = onlyBox(64);
+    for (auto c = cells.rbegin(); c != cells.rend(); ++c) db4StateLoad(*c);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(shown, trtext::stockShortAvailable.arg(QStringLiteral("Zestaw montażowy"), QStringLiteral("1")));
+    EXPECT_EQ(dokLines[1].qty, Money());
 }
 
 TEST_F(StockCheckTest, LinesBeforeASave)

@@ -197,6 +197,21 @@ int main(int argc, char** argv)
             } else if (cmd == "stan-hold") {
                 cb::code4lockDelay(dbEngine, 1);
                 say("held " + std::to_string(tm4SetLocked(true)));
+            } else if (cmd == "kpl-write" && w.size() >= 5) {
+                // A component written into a record this station holds (or locks now), the
+                // lock released.
+                const std::int32_t rec = w[1].toInt();
+                std::int16_t r = z4go(hTowKpl, rec);
+                if (r == 0) r = z4lockCurrent(hTowKpl);
+                if (r == 0) {
+                    z4writeStr(fl4.branchId, hTowKpl, 1);
+                    z4writeLong(w[2].toInt(), hTowKpl, z4fieldNumber(hTowKpl, QStringLiteral("IDT")));
+                    z4writeLong(w[3].toInt(), hTowKpl, z4fieldNumber(hTowKpl, QStringLiteral("IDTK")));
+                    z4writeDouble(w[4].toDouble(), hTowKpl, z4fieldNumber(hTowKpl, QStringLiteral("ILOSC")));
+                    r = z4flush(hTowKpl);
+                }
+                z4unlockAll();
+                say("kpl-written " + std::to_string(r));
             } else if (cmd == "stan-release") {
                 say("released " + std::to_string(tm4SetLocked(false)));
             } else {

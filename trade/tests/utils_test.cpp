@@ -213,14 +213,14 @@ TEST_F(Utils, MemoConfirmedOutsideEditing)
     EXPECT_EQ(opis(rec), QStringLiteral("Nowa"));
 }
 
-TEST_F(Utils, EmptyMemoConfirmedOutsideEditingKeepsOpis)
+TEST_F(Utils, EmptyMemoConfirmedOutsideEditingClearsOpis)
 {
     const std::int32_t rec = seedDokument(QStringLiteral("Stara notatka"));
     openStored(rec);
     memo4Load(hDokument);
     EXPECT_EQ(memo4Confirm(QString()), 1);
     EXPECT_FALSE(memo4Has());
-    EXPECT_EQ(opis(rec), QStringLiteral("Stara notatka"));
+    EXPECT_EQ(opis(rec), QString());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "programs/Dokument/tests/dok_main_window.h"
 
 #include "trade/AP_TOWZAP.h"
+#include "trade/T3_VAT.h"
 #include "trade/T_NUMDOK.h"
 #include "trade/T_TRANS.h"
 #include "trade/texts.h"
@@ -1032,3 +1033,89 @@ TEST_F(Dispatcher, ReportSectionsAndSelectionText)
 }
 
 } // namespace
+
+// The storekeeper's road: a purchase document with the supplier's number and date typed
+// under it, approved; its receipt made by "PZ" and approved. The supplier's date stands in
+// both documents, and every goods card keeps its retail prices (the receipt's lines priced
+// from the card as a receipt typed by hand is).
+TEST_F(Dispatcher, AReceiptMadeFromAPurchaseKeepsTheSupplierDateAndTheRetailPrices)
+{
+    vat4SetRate(2, QStringLiteral("22%"), Money::fromWhole(22), true); // the cards' gross prices
+    // Goods B's retail net price is not its gross one less VAT (0,24 / 1,22 = 0,20): it stays.
+    ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsB)), 0);
+    z4lockCurrent(hTowHurt);
+    z4writeDouble(0.21, hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("CENADET")));
+    z4flush(hTowHurt);
+    appSettings.ActiveDok = QStringLiteral("D");
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    ASSERT_EQ(OpenDok.RDOK, QStringLiteral("D"));
+    ASSERT_EQ(dok__SetOsoba(ids::supplier), 0);
+    c7readRow(kFormDok, hOsoby, OpenDok.partyRecNo);
+    savescene::addLine(ids::goodsA, 10, 0.40);
+    savescene::addLine(ids::goodsB, 5, 0.15);
+    g7ReadTable(dokLinesTable, false);
+    app_ShowSums();
+    OpenDok.DATA = QStringLiteral("20240315");
+    app_FormWrite(hDokument, 12, QStringLiteral("FZ 7/2024"));
+    app_FormWrite(hDokument, 15, QStringLiteral("13.03.2024"));
+    app_FormWrite(hDokument, 37, QStringLiteral("Gotówka"));
+    app_FormWrite(hDokument, 40, QStringLiteral("29.03.2024"));
+    OpenDok.NUMER2 = QStringLiteral("FZ 7/2024");
+    OpenDok.DATA2 = QStringLiteral("20240313");
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2);
+    ASSERT_EQ(app_Command(QStringLiteral("ZATWIERDZ")), 0) << titles().join(" | ").toStdString();
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("Z")) << titles().join(" | ").toStdString();
+    const std::int32_t purchase = OpenDok.recNo, id = OpenDok.IDF;
+    EXPECT_EQ(stored("DATA2"), QStringLiteral("20240313"));
+
+    ib7seam::clearBoxes();
+    ASSERT_EQ(app_Command(QStringLiteral("PZ")), 0);
+    ASSERT_EQ(OpenDok.RDOK, QStringLiteral("P")) << titles().join(" | ").toStdString();
+    EXPECT_EQ(OpenDok.DATA2, QStringLiteral("20240313"));
+    EXPECT_EQ(OpenDok.NUMER2, QStringLiteral("FZ 7/2024"));
+    ib7seam::answer(IB7_YES); // the receipt's own issue date: today
+    ASSERT_EQ(app_Command(QStringLiteral("ZATWIERDZ")), 0) << titles().join(" | ").toStdString();
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("Z")) << titles().join(" | ").toStdString();
+    ASSERT_NE(OpenDok.recNo, purchase);
+    EXPECT_EQ(OpenDok.IDF, id);
+    EXPECT_EQ(stored("DATA2"), QStringLiteral("20240313"));
+    z4go(hDokument, purchase);
+    EXPECT_EQ(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))), QStringLiteral("20240313"));
+    // The cards: the wholesale price from the receipt, the retail prices as they were.
+    struct Card {
+        std::int32_t goods;
+        double retailNet, retailGross;
+    };
+    for (const Card& c : {Card{ids::goodsA, 0.50, 0.61}, Card{ids::goodsB, 0.21, 0.24}}) {
+        SCOPED_TRACE(c.goods);
+        ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, c.goods)), 0);
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("CENADET"))), c.retailNet);
+        EXPECT_DOUBLE_EQ(z4readDouble(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("CENADETB"))), c.retailGross);
+    }
+    EXPECT_FALSE(tr4InJournal());
+}
+
+// A new receipt is priced, labelled and stored with the sale-price kind its parameters
+// answer: the built-in working set's net prices, or gross when the user ticks it.
+TEST_F(Dispatcher, ANewReceiptTakesTheSalePriceKindOfItsParameters)
+{
+    fr7seam::enable();
+    struct Case {
+        bool tickGross;
+        std::int16_t net;
+        const char* label;
+    };
+    for (const Case& c : {Case{false, 1, "ceny sprz.netto"}, Case{true, 0, "ceny sprz.brutto"}}) {
+        SCOPED_TRACE(c.tickGross);
+        if (c.tickGross) ASSERT_TRUE(fr7seam::step(QStringLiteral("AskPz click BruttoOpt")));
+        ASSERT_TRUE(fr7seam::step(QStringLiteral("AskPz command =OK")));
+        appSettings.ActiveDok = QStringLiteral("P");
+        if ((OpenDok.dokFlags & 2) != 0) ib7seam::answer(IB7_NO);
+        ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0) << titles().join(" | ").toStdString();
+        ASSERT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+        EXPECT_EQ(OpenDok.netSalePrices, c.net);
+        EXPECT_EQ((OpenDok.rozlCode.at(1).unicode() - 48) & 1, 1 - c.net);
+        const QString status = app_DokStatusText(OpenDok, false, 0);
+        EXPECT_TRUE(status.contains(QString::fromLatin1(c.label))) << status.toStdString();
+    }
+}

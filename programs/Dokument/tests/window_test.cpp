@@ -774,14 +774,15 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     show(saved("P", ids::supplier, {{ids::goodsA, 50, 0.40}, {ids::goodsB, 80, 0.15}}, savescene::payTransfer, true,
                "20240401"));
     // The goods panel on goods A: its stock and the last purchase, this receipt (the
-    // receipt gave no sale prices, so the card's are 0 and no margin is shown).
+    // receipt gave no sale prices, so the card keeps its own: 0,50 over 0,40, a margin of
+    // 20%).
     const QString panel = w.TowData->caption();
-    EXPECT_TRUE(panel.contains(QStringLiteral("PZ 1/1/2024  (15.03.2024)\r\nKowalski\r\n50 szt.   mag. 1\r\n")))
+    EXPECT_TRUE(
+        panel.contains(QStringLiteral("PZ 1/1/2024  (15.03.2024)\r\nKowalski\r\n50 szt.   mag. 1,  marża 20%\r\n")))
         << panel.toStdString();
     // 100 seeded and 50 received, less the 10 and 4 that the invoice's and the till
     // receipt's connected issues took.
     EXPECT_TRUE(panel.contains(QStringLiteral("136 (132)  szt."))) << panel.toStdString();
-    EXPECT_FALSE(panel.contains(QStringLiteral("marża")));
     shot("dokument_window_receipt_pz");
 
     // A correction of the invoice: its lines below, the invoice's lines above.

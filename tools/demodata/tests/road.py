@@ -1010,8 +1010,10 @@ def purchase_receipt(road, env, trace, data):
     """MAREK's purchase document (Zakupy): the supplier, the supplier's document, two lines,
     "Zatwierdź"; then "PZ" by its place: the receipt made from it opens for him to edit (his
     own document, no refusal as another user's), and "Zatwierdź" on it: the receipt holds the
-    purchase document's lines under its id, the stock rises by them."""
+    purchase document's lines under its id, the stock rises by them; the supplier's date stands
+    in both documents and the goods keep their retail prices."""
     before = stock(data)
+    retail = {r["IDT"]: (r["CENADET"], r["CENADETB"]) for r in table(data, "TOW_HURT")}
     command_click(road, trace, "=S2", "command =S2")
     start = new_document(road, env, trace, "ZAK_D", "D", "road_16a_new_purchase.png")
     road.timed("Zakupy pocket and Nowy to the new purchase document", start)
@@ -1069,6 +1071,14 @@ def purchase_receipt(road, env, trace, data):
     for r in rows:
         check(abs(before[r["IDT"]] + r["ILOSC"] - after[r["IDT"]]) < 1e-6,
               "the stock of %s raised by %s: %s -> %s" % (r["IDT"], r["ILOSC"], before[r["IDT"]], after[r["IDT"]]))
+    purchase = document(data, number)
+    check(pz["DATA2"] == day and purchase["DATA2"] == day,
+          "the supplier's date %s in the receipt (%s) and the purchase document (%s)"
+          % (day, pz["DATA2"], purchase["DATA2"]))
+    cards = {r["IDT"]: (r["CENADET"], r["CENADETB"]) for r in table(data, "TOW_HURT")}
+    for r in rows:
+        check(cards[r["IDT"]] == retail[r["IDT"]],
+              "the retail prices of %s: %s -> %s" % (r["IDT"], retail[r["IDT"]], cards[r["IDT"]]))
     return {"number": number, "receipt": receipt, "boxes": boxes + more}
 
 
