@@ -383,6 +383,15 @@ void sh4GateMenus()
     dm7SetItem(bar, QStringLiteral("<EXP>"), 1, a4hasRight(18) ? -1 : 0, QString());
 }
 
+sh4LoggedIn sh4KeepLogin() { return sh4LoggedIn{a4User, a4AskPassword}; }
+
+void sh4RestoreLogin(const sh4LoggedIn& kept)
+{
+    a4User = kept.user;
+    a4AskPassword = kept.askPassword;
+    if (quickFrmExists() && sh4.menuShown) sh4GateMenus();
+}
+
 void sh4NewLogin()
 {
     sh4Broadcast();
@@ -413,9 +422,11 @@ void sh4SwitchDataSet(int n)
     a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
     sh4Broadcast();
     splashShown();
+    const sh4LoggedIn before = sh4KeepLogin();
     if (!a4Login(name)) {
         ini4.dataFolder = data;
         a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
+        sh4RestoreLogin(before);
         splashGone();
         bar.setCaption(caption);
         return;
