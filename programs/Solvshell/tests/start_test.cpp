@@ -661,7 +661,8 @@ TEST_F(ShellProcess, EveryStartHoldsAUserOfTheUsersFileOrShowsTheLogin)
         }
         EXPECT_EQ(logLines(log).count(QStringLiteral("shown\tPassFrm\tIdentyfikacja użytkownika")), 1);
         if (!c.user) {
-            EXPECT_TRUE(p.waitForFinished(60000));
+            if (p.state() != QProcess::NotRunning) p.waitForFinished(60000);
+            EXPECT_EQ(p.state(), QProcess::NotRunning);
             EXPECT_EQ(p.exitCode(), 0);
             continue;
         }

@@ -600,7 +600,8 @@ def main():
         wait_for("the block's status icon", lambda: len(status_colours(1)) >= 3)
         r.shot("towary_x_31_blocked.png", env)
 
-        # "S&ystem" > "&Zmiana użytkownika" while the row of the blocked goods is being edited:
+        # "S&ystem" > "&Zmiana użytkownika" while the row of the blocked goods is being edited
+        # (its name typed into the cell's editor, the record locked):
         # the goods program ends at once, without offering the row for saving (a Yes would
         # save it after the next user logged in), the goods record stays as it was, and the
         # login window asks for the next user.
@@ -608,10 +609,9 @@ def main():
         r.click_at(*road.cell(r, g_, gr_, gr_["fixed"], NAME))
         r.settle(0.3)
         r.keys.type("X")
-        r.keys.press("Return")
+        wait_for("the name typed into the cell's editor",
+                 lambda: "X" in ((r.places.control("MVTblFrm", "TEdit", 1) or {}).get("text") or ""))
         r.settle(0.3)
-        edited = r.places.grid("MVTblFrm", "DTable", 1)["cells"][gr_["fixed"]][NAME]
-        check("X" in edited, "the name cell edited: %r" % edited)
         r.shot("towary_x_31a_row_edited.png", env)
         ends = trace().count("end")
         road.menu_item(r, "QuickFrm", "S&ystem", "&Zmiana użytkownika")
