@@ -267,6 +267,7 @@ void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
 }
 
 bool plugSuiteEnds() { return g_suiteEnds; }
+void plugSuiteEndsResetForTests() { g_suiteEnds = false; }
 
 PlugFrm& plugFrm()
 {

@@ -85,6 +85,7 @@ bool plugIsSuiteManager();
 // of the suite or a change of user) or the suite manager went away. From then on nothing
 // is saved: the user logged in may no longer be the one who made the edit.
 bool plugSuiteEnds();
+void plugSuiteEndsResetForTests();
 
 // "SAY_CAPTION" answers the caption of the program's main table window; the table
 // windows register where it comes from.

@@ -31,6 +31,7 @@
 #include "data/T3_DBF_R.h"
 #include "data/T_PROJ.h"
 
+#include "ui/PlugFrm.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_TIMER.h"
@@ -559,7 +560,9 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_CLOSING:
             if (roz_busy) {
                 result = 1;
-            } else if (RozView.mode == 2 || RozView.mode == 3) {
+            } else if ((RozView.mode == 2 || RozView.mode == 3) && !plugSuiteEnds()) {
+                // The row being edited is written on a close request, not at the suite's
+                // end (also a change of user), when the next user may be logged in.
                 if (c7writeRow(1, hRozlicz) < 0) result = 1;
             }
             break;
