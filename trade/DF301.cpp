@@ -11,6 +11,7 @@
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 FisStatusDF fisStatusDF;
@@ -22,6 +23,8 @@ constexpr int kNormalTimeout = 10000, kProbeTimeout = 500, kLongTimeout = 30000;
 // Status bytes outside 0x60..0x6F and status replies without their letter are asked
 // again at most this often.
 constexpr int kRepeats = 10;
+// The longest reply the printer gives (the full status) is some 200 characters.
+constexpr int kMaxReply = 1024;
 
 FisPort s(kNormalTimeout);
 
@@ -30,12 +33,17 @@ int sendFrame(const QByteArray& text, int flag) { return s.write(df3__Frame(text
 // One character within the time-out: its code, or -44.
 int readChar() { return s.readChar(50, std::max(1, s.timeout / 50)); }
 
-// The reply after a command: read from the port character by character.
+// The reply after a command: read from the port character by character. A line that
+// keeps sending without a frame (a wrong device or speed, a bad cable) is cut off by the
+// length and the total time a reply may take: -45 when it grew too long, -44 when it
+// outlasted the time-out.
 int getAnswer(QByteArray& text)
 {
     text.clear();
     QByteArray got;
     int code = 0;
+    QElapsedTimer took;
+    took.start();
     for (;;) {
         const int c = readChar();
         if (c < 0) {
@@ -43,6 +51,14 @@ int getAnswer(QByteArray& text)
             break;
         }
         got.append(char(c));
+        if (got.size() > kMaxReply) {
+            code = -45;
+            break;
+        }
+        if (took.elapsed() > s.timeout) {
+            code = -44;
+            break;
+        }
         int used = 0;
         const int r = df3__ParseAnswer(got, text, used);
         if (r != -44) {
@@ -365,7 +381,10 @@ int df3__LastError()
     if (const int r = sendFrame("0#n", 0); r != 0) return r;
     QByteArray text;
     if (const int r = getAnswer(text); r != 0) return r;
-    return df3__ParseLastError(text);
+    // The command was not carried out whatever number follows: an error number of 0 (or
+    // none) is a failure too.
+    const int error = df3__ParseLastError(text);
+    return error != 0 ? error : -45;
 }
 
 int df3__ReadStatus()
@@ -459,6 +478,7 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
         header << QStringLiteral("W ceny wliczony rabat ") + receipt.discount.toText() + QStringLiteral("%");
     bool ok = true;
     Money total;
+    const FisLine* refused = nullptr;
     {
         // 2. The header.
         QString joined;
@@ -483,6 +503,7 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
             + df3__BareText(line.quantity) + CR + df3__VatLetter(line.vat).toLatin1() + "/" + df3__AmountText(price)
             + "/" + df3__AmountText(value) + "/";
         ok = report(command(cmd, 1), QStringLiteral("TransLine"));
+        if (!ok) refused = &line;
         fis__Wait(300);
     }
     // 4. The end.
@@ -497,6 +518,7 @@ bool df3__PrintParagon(const FisReceipt& receipt, int, Money paid)
         // 6.
         cancelReceipt();
         suiteBeep();
+        if (refused) fis__RefusedLineBox(*refused);
         ib7note(QStringLiteral("Problem z drukarką, do drukarki wyłana została komenda anulowania paragonu."));
         return false;
     }

@@ -446,6 +446,12 @@ serial::Port& fis__Port() { return g_port; }
 QString fis__DevicePath(int port) { return serial::comDevicePath(port, fl4.iniPath); }
 void fis__PlainBox(const QString& text) { showPlainMessage(text); }
 
+void fis__RefusedLineBox(const FisLine& line)
+{
+    ib7msg(QStringLiteral("Drukarka fiskalna nie przyjęła pozycji nr %1 paragonu (%2).").arg(line.poz).arg(line.name),
+           48);
+}
+
 void fis__CheckPrintedSum(Money printed, Money document)
 {
     if (printed == document) return;

@@ -97,6 +97,8 @@ serial::Port& fis__Port();
 QString fis__DevicePath(int port);
 // A plain box of the drivers (the suite's message box).
 void fis__PlainBox(const QString& text);
+// The box that names the receipt line the printer refused (its position and goods name).
+void fis__RefusedLineBox(const FisLine& line);
 // After a receipt: the warning, with a beep, when the sum the printer was given is not the
 // document's.
 void fis__CheckPrintedSum(Money printed, Money document);

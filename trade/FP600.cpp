@@ -136,7 +136,9 @@ int endReceipt(Money total, Money discount, const QString& op, const QString& sy
     fis__Wait(100);
     const int c = readChar();
     if (c < 0) return c;
-    return c == NAK ? kWrongAnswer : 0;
+    // Only ACK says the receipt was closed: NAK, or any other byte (noise on the line),
+    // is a wrong answer.
+    return c == ACK ? 0 : kWrongAnswer;
 }
 
 int drawerCmd()
@@ -151,7 +153,7 @@ int resumeCmd()
     if (const int r = send(QByteArray(1, ESC) + '*'); r != 0) return r;
     const int c = readChar();
     if (c < 0) return c;
-    return c == NAK ? kWrongAnswer : 0;
+    return c == ACK ? 0 : kWrongAnswer;
 }
 
 bool failed(bool reopen)

@@ -65,7 +65,16 @@ struct WriteFault {
 WriteFault g_fault;
 
 int fld(dbHndl h, const char* name) { return z4fieldNumber(h, QString::fromLatin1(name)); }
-QString str(dbHndl h, const char* name) { return z4readStr(h, fld(h, name)); }
+// A text as the file may hold it: the field separator "|" and the title separator 0x7F
+// would cut it into fields for the reader, so they are replaced ("/" and a blank).
+QString fieldText(QString text)
+{
+    text.replace(QLatin1Char('|'), QLatin1Char('/'));
+    text.replace(kTitleSep, QLatin1Char(' '));
+    return text;
+}
+
+QString str(dbHndl h, const char* name) { return fieldText(z4readStr(h, fld(h, name))); }
 std::int32_t num(dbHndl h, const char* name) { return z4readLong(h, fld(h, name)); }
 double dbl(dbHndl h, const char* name) { return z4readDouble(h, fld(h, name)); }
 bool isOpen(dbHndl h) { return h > 0 && dbData(h); }
@@ -388,7 +397,7 @@ void goodsLine(ExpFile& f, GoodsTable& t, const QString& branch, const QString& 
     const std::int32_t prod = num(g, "PROD");
     if (prod > 0 && isOpen(hOsoby) && z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, prod)) == 0)
         producer = str(hOsoby, "NAZWASK");
-    const QString unit = slow4getText(branch, 3, num(g, "JEDNOSTKA"), kDictText1);
+    const QString unit = fieldText(slow4getText(branch, 3, num(g, "JEDNOSTKA"), kDictText1));
     const QChar bar = QLatin1Char('|');
     QString line = bar + right(QString::number(++t.lp), 3) + bar + exp4Pad(str(g, "NRT"), 12) + bar
         + exp4Pad(str(g, "NAZWA"), 40) + bar + exp4Pad(str(g, "NAZWA2"), optionalWidth(t.name2, t.settlement)) + bar
@@ -542,14 +551,14 @@ void writeDocument(ExpFile& f, const DocForm& form)
     const QString branch = z4readStr(d, F_DK_IDLAN);
     const QString kind = z4readStr(d, F_DK_RDOK);
     const std::int32_t idf = z4readLong(d, F_DK_IDF);
-    const QString number = z4readStr(d, F_DK_NUMER);
+    const QString number = fieldText(z4readStr(d, F_DK_NUMER));
     const bool transfer = kind == QLatin1String("O") || kind == QLatin1String("Y");
     const std::int32_t iddk = z4readLong(d, F_DK_IDDK);
     const std::int32_t iddk2 = z4readLong(d, F_DK_IDDK2);
     QString payDate, payMethod;
     if (kind == QLatin1String("V") || kind == QLatin1String("R")) {
         payDate = exp4DateText(z4readDate(d, F_DK_CDATAP));
-        payMethod = slow4getText(branch, 2, z4readLong(d, F_DK_PLATNOSC), kDictText1);
+        payMethod = fieldText(slow4getText(branch, 2, z4readLong(d, F_DK_PLATNOSC), kDictText1));
     }
 
     header(f, form.code);
@@ -707,7 +716,7 @@ std::int16_t exp4Rozlicz(std::int32_t settlementRec)
         const QString date = exp4DateText(z4readDate(s, fld(s, "DATA")));
         const QString idr = str(s, "IDR");
         const std::int32_t supplier = num(s, "IDD");
-        const QString pay = slow4getText(branch, 2, num(s, "PLAT"), kDictText1);
+        const QString pay = fieldText(slow4getText(branch, 2, num(s, "PLAT"), kDictText1));
         header(f, 2);
         f.line(QLatin1Char('|') + number + QLatin1Char('|') + date + QLatin1Char('|'));
         f.line();
@@ -753,7 +762,8 @@ std::int16_t exp4StanyKons(std::int32_t settlementRec)
         f.line(QStringLiteral("| (bez numeru) |") + date + QLatin1Char('|'));
         f.line();
         f.line(QStringLiteral(" Stany magazynowe towarów konsygnacyjnych z dnia ") + date);
-        f.line(QStringLiteral(" Stany dla grupy rozliczeniowej: ") + slow4getText(branch, 11, 0, kDictText1));
+        f.line(QStringLiteral(" Stany dla grupy rozliczeniowej: ")
+               + fieldText(slow4getText(branch, 11, 0, kDictText1)));
         issuer(f);
         recipientContractor(f, branch, supplier);
         f.line();

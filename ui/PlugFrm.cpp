@@ -20,6 +20,7 @@ namespace {
 
 PlugFrm* g_plug = nullptr;
 std::function<QString()> g_captionSource;
+bool g_suiteEnds = false;
 
 QString whole(double v) { return QString::number(static_cast<long long>(v)); }
 
@@ -145,6 +146,7 @@ void PlugFrm::hotLineNotify()
     }
     const QString value = HotLine->caption().trimmed().toUpper();
     if (value == QLatin1String("THEEND")) {
+        g_suiteEnds = true;
         evntS[0] = QStringLiteral("THEEND"); // the hook tells the suite's end from a close request
         if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
     } else if (value == QLatin1String("ENDLESSON")) {
@@ -165,6 +167,7 @@ void PlugFrm::hotLineClosed()
     // A suite manager that ends after its broadcast was heard has been answered already.
     if (HotLine->caption().trimmed().toUpper() == QLatin1String("THEEND")) return;
     HotLine->setCaption(QStringLiteral("THEEND"));
+    g_suiteEnds = true;
     evntS[0] = QStringLiteral("THEEND");
     if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
 }
@@ -262,6 +265,9 @@ void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
     }
     cancel = 0;
 }
+
+bool plugSuiteEnds() { return g_suiteEnds; }
+void plugSuiteEndsResetForTests() { g_suiteEnds = false; }
 
 PlugFrm& plugFrm()
 {

@@ -81,6 +81,11 @@ PlugFrm& plugFrm();
 void plugLoad();
 // Whether this program is the suite manager (its file name or title is "SOLVSHELL").
 bool plugIsSuiteManager();
+// Whether the suite ends for this program: the suite manager's "THEEND" was heard (an end
+// of the suite or a change of user) or the suite manager went away. From then on nothing
+// is saved: the user logged in may no longer be the one who made the edit.
+bool plugSuiteEnds();
+void plugSuiteEndsResetForTests();
 
 // "SAY_CAPTION" answers the caption of the program's main table window; the table
 // windows register where it comes from.

@@ -60,6 +60,20 @@ void log(const QString& line)
     fr7seam::appendLogLine(s.logPath, line);
 }
 
+// A type step as written, with the typed text given as shown.
+QString typedLine(const Step& st, const QString& shownText)
+{
+    return st.form + QStringLiteral(" type ") + st.control
+        + (st.index >= 0 ? QStringLiteral("(%1)").arg(st.index) : QString()) + QLatin1Char(' ') + shownText;
+}
+
+// A step as a refusal quotes it: typed text is always masked, since the box it was meant
+// for (in another window, or missing) cannot be looked at and may be a password box.
+QString quotedLine(const Step& st)
+{
+    return st.verb == Verb::Type ? typedLine(st, fr7seam::maskOf(st.argument)) : st.line;
+}
+
 [[noreturn]] void scriptError(const forms::Form& form, const QString& why)
 {
     log(QStringLiteral("!\t") + form.name() + QLatin1Char('\t') + why);
@@ -185,13 +199,13 @@ void play(forms::Form& form, const Step& st)
         return;
     }
     forms::Control* c = form.control(st.control, st.index);
-    if (!c) scriptError(form, QStringLiteral("no control %1 for \"%2\"").arg(st.control, st.line));
+    if (!c) scriptError(form, QStringLiteral("no control %1 for \"%2\"").arg(st.control, quotedLine(st)));
     switch (st.verb) {
         case Verb::Type: typeText(*c, st.argument); break;
         case Verb::Key: {
             const int code = kb7keyCode(ut7item(st.argument, 1));
             const int shift = int(ut7itemVal(st.argument, 2));
-            if (code == 0) scriptError(form, QStringLiteral("unknown key in \"%1\"").arg(st.line));
+            if (code == 0) scriptError(form, QStringLiteral("unknown key in \"%1\"").arg(quotedLine(st)));
             QWidget* w = keyTarget(*c);
             if (!w) break;
             QString text;
@@ -208,7 +222,7 @@ void play(forms::Form& form, const Step& st)
                 auto* list = qobject_cast<QListWidget*>(c->widget());
                 const int item = st.argument.toInt();
                 if (!list || !list->item(item))
-                    scriptError(form, QStringLiteral("no list item for \"%1\"").arg(st.line));
+                    scriptError(form, QStringLiteral("no list item for \"%1\"").arg(quotedLine(st)));
                 list->scrollToItem(list->item(item));
                 pos = list->visualItemRect(list->item(item)).center();
             }
@@ -328,16 +342,14 @@ bool run(forms::Form& form)
         if (s.steps.empty()) scriptError(form, QStringLiteral("no scripted step closes the window"));
         const Step st = s.steps.front();
         if (st.form.compare(form.name(), Qt::CaseInsensitive) != 0)
-            scriptError(form, QStringLiteral("the next step \"%1\" is for another window").arg(st.line));
+            scriptError(form, QStringLiteral("the next step \"%1\" is for another window").arg(quotedLine(st)));
         s.steps.pop_front();
         s.shown[record].steps << st.line;
         QString logged = st.line;
         if (st.verb == Verb::Type) {
             forms::Control* target = form.control(st.control, st.index);
-            if (target && fr7seam::isSecretInput(target->widget()))
-                logged = st.form + QStringLiteral(" type ") + st.control
-                    + (st.index >= 0 ? QStringLiteral("(%1)").arg(st.index) : QString()) + QLatin1Char(' ')
-                    + fr7seam::maskOf(st.argument);
+            // A box that cannot be found cannot be told from a password box.
+            if (!target || fr7seam::isSecretInput(target->widget())) logged = quotedLine(st);
         }
         log(QStringLiteral("step\t") + form.name() + QLatin1Char('\t') + logged);
         play(form, st);

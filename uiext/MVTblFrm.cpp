@@ -18,6 +18,7 @@
 #include "ui/MV_ICONS.h"
 #include "ui/MV_UTILS.h"
 #include "ui/MV_FRM.h"
+#include "ui/PlugFrm.h"
 
 #include "platform/forms/links.h"
 #include "platform/forms/menu.h"
@@ -357,6 +358,10 @@ void MVTblFrm::layout(int minWidth)
 bool mvtRowsStayPending()
 {
     if (!dbEngine) return false;
+    // At the suite's end (also a change of user) an open row is dropped, not offered for
+    // saving: its question would keep the program running after another user logged in,
+    // and a Yes would save the edit in his time. The row's lock goes with the program.
+    if (plugSuiteEnds()) return false;
     for (g4tHandle t = 1; t <= g4maxLive; ++t) {
         if (g4tableDb(t) == 0) continue;
         try {

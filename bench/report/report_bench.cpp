@@ -2,6 +2,7 @@
 // generated and written to PDF, and generated as text and written to a text file.
 #include "report/engine/report_builder.h"
 #include "report/engine/report_engine.h"
+#include "report/model/report.h"
 
 #include "platform/engine/c4.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,5 +98,58 @@ void BM_HundredPagesToText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HundredPagesToText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A definition of 60 000 cells saved into memory and loaded back: the save grows its
+// image in doubling steps, so it costs a few times the load, not the square of its size.
+struct BigDefinition {
+    BigDefinition()
+    {
+        ReportBuilder b;
+        b.page(21000, 29700, 1000);
+        const int band = b.band(2, 1000);
+        for (int i = 0; i < 60000; ++i) b.cell(band, (i % 20) * 1000, 0, 1000, 800, "{NR}");
+        const std::string path = dir.path().toStdString() + "/big.vqr";
+        b.save(path);
+        report.LoadReport(vq_string(path.c_str()), 0);
+        ReportBinaryBlock block;
+        report.SaveReport(vq_string(""), vq_string(""), 1, 0, 1, &block);
+        image.assign(static_cast<unsigned char*>(block.data), static_cast<unsigned char*>(block.data) + block.size);
+        CReport::FreeMem(block.data);
+    }
+    QTemporaryDir dir;
+    CReport report;
+    std::vector<unsigned char> image;
+};
+
+BigDefinition& big()
+{
+    static BigDefinition d;
+    return d;
+}
+
+void BM_SaveSixtyThousandCells(benchmark::State& state)
+{
+    BigDefinition& d = big();
+    for (auto _ : state) {
+        ReportBinaryBlock block;
+        if (d.report.SaveReport(vq_string(""), vq_string(""), 1, 0, 1, &block) != 1) state.SkipWithError("save");
+        state.counters["bytes"] = block.size;
+        CReport::FreeMem(block.data);
+    }
+}
+BENCHMARK(BM_SaveSixtyThousandCells)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadSixtyThousandCells(benchmark::State& state)
+{
+    BigDefinition& d = big();
+    for (auto _ : state) {
+        CReport r;
+        ReportBinaryBlock block;
+        block.size = static_cast<std::int32_t>(d.image.size());
+        block.data = d.image.data();
+        if (r.LoadReport(vq_string(""), 1, nullptr, &block) <= 0) state.SkipWithError("load");
+    }
+}
+BENCHMARK(BM_LoadSixtyThousandCells)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

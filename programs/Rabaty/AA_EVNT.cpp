@@ -14,6 +14,7 @@
 #include "data/T3_DBUTL.h"
 #include "data/dictionary.h"
 
+#include "ui/PlugFrm.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_ICONS.h"
@@ -402,7 +403,9 @@ void mirvaEvent(int16& code, int16&, int16&, int16& result)
         case EVNT_COMMAND:
         case EVNT_MENU: rb4Command(evntS[0]); break;
         case EVNT_CLOSING: {
-            if (!rbEditMode || !g_window) break;
+            // At the suite's end (also a change of user) the edits are not offered for
+            // saving: a Yes would save them after the next user logged in.
+            if (!rbEditMode || !g_window || plugSuiteEnds()) break;
             const int a = rb4SaveQuestion();
             if (a == IB7_YES)
                 result = rb4SaveMatrix(*g_window->DTable1) ? 0 : 1;

@@ -31,6 +31,7 @@
 #include "data/T3_DBF_R.h"
 #include "data/T_PROJ.h"
 
+#include "ui/PlugFrm.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_ICONS.h"
 #include "ui/MV_TIMER.h"
@@ -560,9 +561,10 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
             if (roz_busy) {
                 result = 1;
             } else if (RozView.mode == 2 || RozView.mode == 3) {
-                // At the suite's end a new settlement that settles nothing ends without a
-                // question; one that settles something asks whether it is saved.
-                const bool end = evntS[0] == QLatin1String("THEEND");
+                // At the suite's end (also a change of user) a new settlement or correction that
+                // settles nothing ends without a question; one that settles something asks
+                // whether it is saved, while the suite manager waits for its programs to end.
+                const bool end = plugSuiteEnds() || evntS[0] == QLatin1String("THEEND");
                 if (!(end && roz__DropUnsettledAtEnd()) && c7writeRow(1, hRozlicz) < 0) result = 1;
             }
             break;

@@ -360,8 +360,9 @@ bool rozStartAfterUser()
 bool rozEndSteps()
 {
     if (g_ended) return false;
-    // 1. A grid that keeps its row keeps the program running.
-    if (dbEngine) {
+    // 1. A grid that keeps its row keeps the program running; at the suite's end (also a
+    //    change of user) the rows are dropped, not written in the next user's time.
+    if (dbEngine && !plugSuiteEnds()) {
         for (g4tHandle t = 1; t <= g4maxLive; ++t) {
             if (g4tableDb(t) == 0) continue;
             try {

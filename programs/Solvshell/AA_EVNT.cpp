@@ -383,9 +383,21 @@ void sh4GateMenus()
     dm7SetItem(bar, QStringLiteral("<EXP>"), 1, a4hasRight(18) ? -1 : 0, QString());
 }
 
+sh4LoggedIn sh4KeepLogin() { return sh4LoggedIn{a4User, a4AskPassword}; }
+
+void sh4RestoreLogin(const sh4LoggedIn& kept)
+{
+    a4User = kept.user;
+    a4AskPassword = kept.askPassword;
+    if (quickFrmExists() && sh4.menuShown) sh4GateMenus();
+}
+
 void sh4NewLogin()
 {
     sh4Broadcast();
+    // The next user logs in once the programs have ended: a program that asks its user
+    // something at its end is answered by the user who worked in it.
+    sh4WaitForPrograms(0);
     splashShown();
     const bool ok = a4Login(sh4DataSetName());
     splashGone();
@@ -413,9 +425,11 @@ void sh4SwitchDataSet(int n)
     a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
     sh4Broadcast();
     splashShown();
+    const sh4LoggedIn before = sh4KeepLogin();
     if (!a4Login(name)) {
         ini4.dataFolder = data;
         a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
+        sh4RestoreLogin(before);
         splashGone();
         bar.setCaption(caption);
         return;

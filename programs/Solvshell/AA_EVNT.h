@@ -9,6 +9,7 @@
 //   sh4CommandRest(control);              // "RUN", "MENU", "KONIEC"; the windows' commands
 
 #include "ui/MV_EVENT.h"
+#include "ui/T_ACCESS.h"
 
 #include <QString>
 #include <functional>
@@ -33,6 +34,14 @@ void sh4ShowMenus(bool show);
 void sh4BuildMenus();
 void sh4GateMenus();
 void sh4SwitchDataSet(int n);
+// The user logged in before a switch of data set; a switch undone (its login cancelled or
+// failed) gives him back with his rights and the bar's menus gated for him.
+struct sh4LoggedIn {
+    a4UserRecord user;
+    bool askPassword = true;
+};
+sh4LoggedIn sh4KeepLogin();
+void sh4RestoreLogin(const sh4LoggedIn& kept);
 void sh4NewLogin();
 void sh4About();
 

@@ -609,12 +609,9 @@ bool a4FindUser(QString& identifier, QString& fullName, QString& password, QStri
         } else if (tag == QLatin1String("**")) {
             break;
         } else if (!f.atEnd()) {
-            identifier.clear();
-            fullName.clear();
-            password.clear();
-            rights.clear();
-            found = false;
-            break;
+            // A foreign tag is damage: the file counts as unreadable, so that the
+            // Administrator of the settings file can still log in.
+            return none();
         }
         if (f.failed) return none();
     }
@@ -840,6 +837,8 @@ bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchV
     a4AdminId = keptId;
     a4AdminPassword = keptPassword;
     a4AskPassword = keptSwitch;
+    // The current user who renamed himself as user 1 keeps the name the users file will hold.
+    if (!newId.isEmpty() && upper(a4User.USERNAME) == upper(newId)) a4User.USERNAME = keptId;
     if (!a4Users.empty()) {
         a4Users[0].identifier = a4AdminId;
         a4Users[0].password = a4AdminPassword;

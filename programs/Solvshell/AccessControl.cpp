@@ -168,6 +168,7 @@ struct State {
     int gridRow = 0; // the grid's previous row
     bool opening = false;
     bool ended = false; // the suite manager was ended from inside the window
+    a4UserRecord userAsLoaded; // the current user as the loaded users file holds him
 };
 
 State& st()
@@ -274,7 +275,11 @@ bool fillWindow(AccessControl& w)
 void reload(AccessControl& w)
 {
     Guard g(1);
+    // The edits are dropped, a rename of the current user with them: he is looked up in
+    // the file under the name it holds.
+    a4User = st().userAsLoaded;
     a4LoadUserFile(true);
+    st().userAsLoaded = a4User;
     fillWindow(w);
 }
 
@@ -604,6 +609,7 @@ void acf_ControlShow()
         w.load();
         try {
             a4LoadUserFile(true);
+            s.userAsLoaded = a4User;
         } catch (const std::exception& e) {
             showPlainMessage(QStringLiteral("acf_ControlShow na a4LoadUserFile: ") + QString::fromUtf8(e.what()));
             return;

@@ -399,6 +399,7 @@ void sh4SaveOptions()
         passFrmSplash = &logo;
         logo.show();
         QCoreApplication::processEvents();
+        const sh4LoggedIn before = sh4KeepLogin();
         if (a4Login(sh4DataSetName())) {
             writeSuite(QStringLiteral("KatalogDanych"), ini4.dataFolder);
             writeSuite(QStringLiteral("KatalogIndeksów"), ini4.indexFolder);
@@ -408,6 +409,7 @@ void sh4SaveOptions()
             ini4.dataFolder = oldData;
             ini4.indexFolder = oldIndex;
             a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
+            sh4RestoreLogin(before);
         }
         if (quickFrmExists()) {
             QuickFrm& bar = quickFrm();

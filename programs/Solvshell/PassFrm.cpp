@@ -12,6 +12,7 @@
 #include "platform/text/cp1250.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 
 forms::Form* passFrmSplash = nullptr;
@@ -147,7 +148,9 @@ bool a4Login(const QString& dataSetName)
     // users file is missing or unreadable asks.
     a4AskPassword = true;
     a4ReadAskPassword();
-    if (!a4AskPassword) {
+    // Without asking, the Administrator of the settings file is logged in; with no sound
+    // settings file there is no such account, and the login window asks instead.
+    if (!a4AskPassword && !a4AdminId.isEmpty()) {
         loginAsAdministrator();
         return true;
     }
@@ -156,8 +159,9 @@ bool a4Login(const QString& dataSetName)
     for (;;) {
         f.input[0]->setText(QString());
         f.input[1]->setText(QString());
-        if (!dataSetName.isEmpty())
-            f.setCaption(f.baseCaption() + QStringLiteral(" (") + dataSetName + QStringLiteral(")"));
+        f.setCaption(dataSetName.isEmpty()
+                         ? f.baseCaption()
+                         : f.baseCaption() + QStringLiteral(" (") + dataSetName + QStringLiteral(")"));
         ut7showForm(f, 1);
         const QString identifier = f.input[0]->text();
         const QString typed = f.input[1]->text();
@@ -224,6 +228,18 @@ void a4ChangePassword()
     // with its box, before the settings file is touched.
     if (a4userFileDamaged()) {
         a4SaveUserFile();
+        return;
+    }
+    // Another workstation may have renamed or deleted the user since he logged in.
+    const bool held = std::any_of(a4Users.begin(), a4Users.end(),
+                                  [](const a4UserEntry& u) { return u.identifier == a4User.USERNAME; });
+    if (!held) {
+        suiteBeep();
+        ib7setNext(0, 1, QStringLiteral("NOCURRUSER"));
+        ib7msg(QStringLiteral("Użytkownika ") + a4User.USERNAME
+                   + QStringLiteral(" nie ma już w danych użytkowników (zmieniony lub usunięty na innym stanowisku). "
+                                    "Hasło pozostaje bez zmian."),
+               16);
         return;
     }
     bool ok = true;

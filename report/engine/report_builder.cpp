@@ -133,5 +133,9 @@ ReportBuilder& ReportBuilder::cell(int band, long left, long top, long width, lo
 
 bool ReportBuilder::save(const std::string& path)
 {
+    // The group runs of the cells marked as a load marks them (the assignment does), so
+    // that the definition saves back byte for byte once it has been read.
+    const CReport built(m_report);
+    m_report = built;
     return m_report.SaveReport(vq_string(path.c_str()), m_report.description, 0) > 0;
 }

@@ -1,5 +1,6 @@
 #include "report/model/mem_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,7 +149,12 @@ void CVQMemFile::GetHead(char* buffer, int n)
 std::int32_t CVQMemFile::Resize(std::int32_t n, int)
 {
     if (m_nCapacity >= n) return m_nCapacity;
-    const long long capacity = (static_cast<long long>(n) + m_nGrowStep - 1) / m_nGrowStep * m_nGrowStep;
+    // The block at least doubles, in whole grow steps: an image written piece by piece is
+    // copied a logarithmic number of times, not once per step.
+    const long long step = m_nGrowStep;
+    const long long wanted = std::max<long long>(n, 2LL * m_nCapacity);
+    long long capacity = (wanted + step - 1) / step * step;
+    if (capacity > kMaxImage) capacity = (static_cast<long long>(n) + step - 1) / step * step;
     if (capacity > kMaxImage) return m_nCapacity; // beyond what one image can address
     char* block = new char[static_cast<std::size_t>(capacity)];
     if (m_pMemory && m_nSize > 0) std::memcpy(block, m_pMemory, static_cast<std::size_t>(m_nSize));
@@ -548,6 +554,26 @@ std::int32_t CVQMemFile::Read(const vq_string& fileName)
     return m_nSize;
 }
 
+std::int32_t CVQMemFile::writeInPlace(const std::string& target) const
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    bool ok = true;
+    std::size_t written = 0;
+    while (ok && written < static_cast<std::size_t>(m_nSize)) {
+        const ssize_t n = ::write(fd, m_pMemory + written, static_cast<std::size_t>(m_nSize) - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<std::size_t>(n);
+    }
+    // A pipe or a device takes no fsync (EINVAL); a plain file must reach the disk.
+    if (ok && ::fsync(fd) != 0 && errno != EINVAL) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok ? static_cast<std::int32_t>(written) : 0;
+}
+
 std::int32_t CVQMemFile::Write(const vq_string& fileName, int mustExist)
 {
     const char* path = pathOf(fileName.IsEmpty() ? m_aFileName : fileName);
@@ -569,30 +595,29 @@ std::int32_t CVQMemFile::Write(const vq_string& fileName, int mustExist)
             std::free(real);
         }
     }
-    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        // Not a plain file (a device, a pipe): written in place, never replaced.
-        std::FILE* f = std::fopen(target.c_str(), "wb");
-        if (!f) return 0;
-        std::size_t written = 0;
-        if (m_nSize > 0) written = std::fwrite(m_pMemory, 1, static_cast<std::size_t>(m_nSize), f);
-        const bool closed = std::fclose(f) == 0;
-        if (!closed || written != static_cast<std::size_t>(m_nSize)) return 0;
-        return static_cast<std::int32_t>(written);
-    }
-    // A fresh name of our own (created exclusively, with the usual umask applied).
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A file that may not be written is refused, whoever may write its folder.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return 0;
+    // Written in place where a replacement would change the file: not a plain file (a
+    // device, a pipe), another owner or group than a new file of ours gets, a second link.
+    if (exists
+        && (!S_ISREG(existing.st_mode) || existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()
+            || existing.st_nlink > 1))
+        return writeInPlace(target);
+    // A fresh name of our own (created exclusively, with the usual umask applied); where
+    // the folder takes no new file, the file is written in place.
     static unsigned counter = 0;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return 0;
+        if (fd < 0 && errno != EEXIST) return exists ? writeInPlace(target) : 0;
     }
     if (fd < 0) return 0;
     bool ok = true;
     // A replaced file keeps its permissions.
-    struct stat old { };
-    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) ok = false;
     std::size_t written = 0;
     const char* p = m_pMemory;
     while (ok && written < static_cast<std::size_t>(m_nSize)) {

@@ -21,6 +21,7 @@
 #include "report/values/vq_string.h"
 
 #include <cstdint>
+#include <string>
 
 class REPORTKIT_API CVQMemFile {
 public:
@@ -127,6 +128,8 @@ protected:
     std::int32_t Resize(std::int32_t n, int = 0);
 
 private:
+    // The image written over the file itself (created when missing): its bytes, 0 failed.
+    std::int32_t writeInPlace(const std::string& target) const;
     void putU32(std::uint32_t v);
     std::uint32_t getU32();
     // Reads the payload length of a section found (int32, or int16 for legacy images).

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kVersion = 80;
+// The first version whose writer writes every section (the last one, "#MODULES#", came in
+// with it).
+constexpr int kEverySection = 52;
 
 // The least number of bytes one record of a section takes in any version: counts
 // read from a damaged image are bounded by what remains of it.
@@ -319,7 +322,11 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
 
     // A definition cut or garbled inside a section is refused: a report printed from what
     // could be read of it would lack whatever stood after the damage. A section that is
-    // missing reads as zeros (older versions lack some).
+    // missing reads as zeros where older versions lack some; a version that writes every
+    // section (52 on) lacks none, so there a missing section is damage (a file cut at a
+    // section's boundary, a section's name garbled).
+    int v = 0;
+    int found = 0; // sections found
     std::int32_t sectionEnd = -1; // where the payload of the section found last ends
     const auto overran = [&] {
         if (sectionEnd >= 0 && m.GetPosition() > sectionEnd) m.SetStateFlag(CVQMemFile::StateDamaged, 1);
@@ -327,15 +334,18 @@ int CReport::_LoadReport1(vq_string fileName, int mode, int*, ReportBinaryBlock*
     const auto section = [&](const char* name) {
         overran();
         const std::int32_t length = m.FindSection(vq_string(name));
-        sectionEnd = m.IsStateFlagOn(CVQMemFile::StateSearchFailed) ? -1 : m.GetPosition() + length;
+        const bool missing = m.IsStateFlagOn(CVQMemFile::StateSearchFailed);
+        if (missing && v >= kEverySection) m.SetStateFlag(CVQMemFile::StateDamaged, 1);
+        if (!missing) ++found;
+        sectionEnd = missing ? -1 : m.GetPosition() + length;
     };
+    // An image without a single section is a head cut off from its definition.
     const auto loaded = [&]() -> int {
         overran();
-        return m.IsStateFlagOn(CVQMemFile::StateDamaged) ? 0 : size;
+        return m.IsStateFlagOn(CVQMemFile::StateDamaged) || found == 0 ? 0 : size;
     };
 
     const vq_string head = m.GetHead();
-    int v = 0;
     if (head == "VQ_RAPORT")
         v = -1;
     else if (head == "VQ_RAPORT_004")

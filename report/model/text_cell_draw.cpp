@@ -52,7 +52,10 @@ int CXTextCell::DrawTextBox(CPaper* paper, vq_string& text, rect& r, int zoomX, 
     const long long lineHeight = paper->GetTextHeight(t.c_str());
     const int kind = paper->GetPaperKind();
     const bool measures = kind == 2 || kind == 4;
-    const unsigned align = c.justFlags & JustMask;
+    // Both bits (which a legacy import can leave) read as right-aligned, as the layout
+    // cuts such a line.
+    unsigned align = c.justFlags & JustMask;
+    if (align & JustRight) align = JustRight;
     const std::int32_t width = clamp32(inner);
     // The rectangle handed with each line: the record's stored position and size.
     const rect stored(c.left, c.top, clamp32(wide(c.left) + c.width), clamp32(wide(c.top) + c.height));

@@ -226,6 +226,9 @@ template <class T> int vq_array<T>::Insert(const vq_array& source, int index)
         return Insert(copy, index);
     }
     const int m = source.m_nCount;
+    // Nothing to insert: the elements stay where they are (a move-up by 0 would move
+    // each element onto itself and lose it).
+    if (m == 0) return GetLastIndex();
     long long place = placeOf(index);
     if (index == -1 || place < 0) place = m_nCount; // the end
     if (place + m > 2147483647LL) return GetLastIndex();

@@ -15,6 +15,9 @@
 //   fail <code> <n>  the next command with that two-character code ("$l", "$d" ...) fails
 //                    with the error number n
 //   noslash          the next "0#n" reply ends with ESC and CR instead of ESC "\"
+//   nreply <kind>    the next "0#n" reply is another: "bare" (the frame of "1#E" without a
+//                    number), "garbage" (a frame of no reply's form), "silent" (none),
+//                    "noise" (endless bytes without ESC) or the text given, framed
 //   training         the printer is in its training mode (status bit value 8 clear)
 
 #include "printer_sim.h"
@@ -106,6 +109,8 @@ public:
             failures_[args[0]] = std::atoi(args[1].c_str());
         else if (word == "noslash")
             noSlash_ = true;
+        else if (word == "nreply" && args.size() == 1)
+            nReply_ = args[0];
         else if (word == "training")
             fiscal_ = false;
         else
@@ -175,7 +180,18 @@ private:
         }
         lastOk_ = true;
         if (code == "#n") {
-            reply("1#E" + std::to_string(lastError_), !noSlash_);
+            const std::string kind = nReply_;
+            nReply_.clear();
+            if (kind == "bare")
+                reply("1#E");
+            else if (kind == "garbage")
+                reply("?!%");
+            else if (kind == "noise")
+                sim::startNoise();
+            else if (!kind.empty() && kind != "silent")
+                reply(kind);
+            else if (kind.empty())
+                reply("1#E" + std::to_string(lastError_), !noSlash_);
             noSlash_ = false;
         } else if (code == "#s" && params == "0") {
             reply("0#X" + std::to_string(lastError_) + ";" + (fiscal_ ? "1" : "0") + ";" + (inReceipt_ ? "1" : "0")
@@ -234,6 +250,7 @@ private:
     int lastError_ = 0, stray_ = 0, receipts_ = 0;
     long long sum_ = 0, totalAll_ = 0, cash_ = 0;
     std::map<std::string, int> failures_;
+    std::string nReply_;
 };
 
 } // namespace

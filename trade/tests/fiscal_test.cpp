@@ -15,7 +15,10 @@
 #include "platform/forms/screen.h"
 #include "platform/text/ini.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -567,6 +570,63 @@ TEST_F(FiscalDocument, NoAtTheQuestionALockedRecordAndAFailedLineLeaveItUnmarked
                                      "i ponowić drukowanie.")));
     EXPECT_EQ(flagsOf(rec), QStringLiteral("00000"));
     EXPECT_EQ(peer.ask(QStringLiteral("lock DOKUMENT %1").arg(rec)), QStringLiteral("locked 0"));
+}
+
+// A printer that refuses a command and then answers oddly (an error number of 0 or none, a
+// negative one, garbage, silence, endless noise) fails the receipt on both drivers within
+// the bound of one reply: the receipt is cancelled on the printer, the document stays
+// unmarked, and the DF-301's refused line is named to the user.
+TEST_F(FiscalDocument, RefusalsWithOddRepliesFailTheReceiptWithinTheBound)
+{
+    struct Case {
+        std::int16_t device;
+        std::vector<const char*> faults;
+    };
+    const Case cases[] = {
+        {1, {"fail $l 0"}},
+        {1, {"fail $l 5", "nreply bare"}},
+        {1, {"fail $l 5", "nreply 1#E-7"}},
+        {1, {"fail $l 5", "nreply garbage"}},
+        {1, {"fail $l 5", "nreply silent"}},
+        {1, {"fail $l 5", "nreply noise"}},
+        {2, {"odd $ garbage"}},
+        {2, {"odd $ silent"}},
+        {2, {"odd $ noise"}},
+        {2, {"odd ! garbage"}},
+    };
+    a4User.USERFULLNAME = QStringLiteral("Anna Nowak");
+    const std::int32_t rec = receiptDoc();
+    std::unique_ptr<Sim> sim;
+    std::int16_t device = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.device) + " " + c.faults.back();
+        if (c.device != device) {
+            sim = std::make_unique<Sim>(c.device == 1 ? DF301_SIM : FP600_SIM, dir.path());
+            attach(*sim, c.device);
+            device = c.device;
+        }
+        sim->control(QStringLiteral("talk"));
+        sim->clear();
+        ib7seam::clearBoxes();
+        for (const char* f : c.faults) sim->control(QString::fromLatin1(f));
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(fis__PrintParagon(rec, 0, false, Money()), 0) << name;
+        // One reply's time-out (10 s) and the pauses of a receipt, not the noise's length.
+        EXPECT_LT(took.elapsed(), 20000) << name;
+        const QStringList sent = sim->commands();
+        EXPECT_FALSE(sent.join(' ').contains(QStringLiteral("receipt "))) << name;
+        EXPECT_TRUE(sent.contains(device == 1 ? QStringLiteral("cancelled") : QStringLiteral("cancel")))
+            << name << " " << sent.join(" / ").toStdString();
+        EXPECT_EQ(flagsOf(rec), QStringLiteral("00000")) << name;
+        EXPECT_TRUE(
+            shown(QStringLiteral("Problem z drukarką, do drukarki wyłana została komenda anulowania paragonu.")))
+            << name;
+        if (device == 1) {
+            EXPECT_TRUE(shown(QStringLiteral("Drukarka fiskalna nie przyjęła pozycji nr 1 paragonu (Śruba M6).")))
+                << name << " " << boxTitles().join(" / ").toStdString();
+        }
+    }
 }
 
 TEST_F(Fiscal, UnknownDevicesTouchNoPortAndTheDeviceChangeClosesThePort)

@@ -17,10 +17,14 @@
 //   nak <command>        the next ESC <command> ("!", "$", "W", "*") is answered NAK
 //   paper-after          the paper runs out with the next receipt's end (status 2 bit 1)
 //   stray <n>            the next n status requests are answered with a stray byte first
+//   odd <command> <kind> the next ESC <command> ("!", "$", "*" ...) is answered by neither ACK
+//                        nor NAK but "garbage" (one stray byte), "silent" (nothing) or
+//                        "noise" (endless bytes); a receipt's end so answered prints nothing
 
 #include "printer_sim.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -52,6 +56,8 @@ public:
             paperAfter_ = true;
         else if (word == "stray" && args.size() == 1)
             stray_ = std::atoi(args[0].c_str());
+        else if (word == "odd" && args.size() == 2)
+            odd_[args[0]] = args[1];
         else
             return false;
         return true;
@@ -70,8 +76,23 @@ private:
         }
     }
 
+    // The odd answer set for this command, given instead of its own: true when it was.
+    bool odd(const std::string& name)
+    {
+        const auto o = odd_.find(name);
+        if (o == odd_.end()) return false;
+        const std::string kind = o->second;
+        odd_.erase(o);
+        if (kind == "garbage")
+            sim::answer("Q");
+        else if (kind == "noise")
+            sim::startNoise();
+        return true;
+    }
+
     void ack(const std::string& name)
     {
+        if (odd(name)) return;
         if (nak_ == name) {
             nak_.clear();
             sim::answer(std::string(1, char(NAK)));
@@ -135,6 +156,7 @@ private:
             }
             case '$':
                 sim::record("end");
+                if (odd("$")) return 2;
                 if (!inReceipt_ || total_ != sum_) {
                     sim::answer(std::string(1, char(NAK)));
                 } else {
@@ -170,6 +192,7 @@ private:
         }
     }
 
+    std::map<std::string, std::string> odd_;
     std::string buf_;
     int status_[4] = {9, 0, 0, 0};
     bool inReceipt_ = false, paperAfter_ = false;

@@ -22,6 +22,7 @@ bool g_silent = false;
 int g_cutAfter = -1;
 int g_recorded = 0;
 int g_slowMs = 0;
+bool g_noise = false;
 
 const char* const kUtf8[18]
     = {"ą", "Ą", "ć", "Ć", "ę", "Ę", "ł", "Ł", "ń", "Ń", "ó", "Ó", "ś", "Ś", "ź", "Ź", "ż", "Ż"};
@@ -53,6 +54,7 @@ void drain(Printer& printer)
     for (;;) {
         const ssize_t n = ::read(g_master, buf, sizeof buf);
         if (n <= 0) return;
+        g_noise = false; // the line is quiet again once the driver speaks
         for (ssize_t i = 0; i < n; ++i) printer.byte(buf[i]);
     }
 }
@@ -99,6 +101,16 @@ void answer(const std::string& bytes)
     }
 }
 
+void startNoise() { g_noise = true; }
+
+// A burst of noise, as much as the line takes now: printable bytes, never ESC.
+void sendNoise()
+{
+    static const std::string burst(256, '~');
+    const ssize_t n = ::write(g_master, burst.data(), burst.size());
+    (void)n;
+}
+
 void record(const std::string& line)
 {
     if (g_record) {
@@ -135,10 +147,11 @@ int run(int argc, char** argv, Printer& printer)
     std::string pending;
     for (;;) {
         pollfd p[2] = {{g_master, POLLIN, 0}, {0, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
+        if (::poll(p, 2, g_noise ? 1 : -1) < 0) {
             if (errno == EINTR) continue;
             return 1;
         }
+        if (g_noise) sendNoise();
         if (p[0].revents & POLLIN) drain(printer);
         if (p[1].revents & (POLLIN | POLLHUP)) {
             char buf[256];

@@ -33,6 +33,9 @@ public:
 
 // Sends bytes to the driver (unless silent; after the slow delay).
 void answer(const std::string& bytes);
+// Noise on the line: bytes without ESC sent as fast as the line takes them, until the
+// driver writes again.
+void startNoise();
 // Appends a line to the record; counts it for "cut".
 void record(const std::string& line);
 // Serves the printer until standard input ends.

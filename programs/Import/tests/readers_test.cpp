@@ -6,8 +6,14 @@
 #include "import_fixture.h"
 
 #include "data/BQ_FMT.h"
+#include "trade/T3_FIRMY.h"
+#include "trade/T_EXPORT.h"
+#include "trade/dokfields.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_UTILS.h"
+
+#include <QDir>
+#include <tuple>
 
 namespace {
 
@@ -189,6 +195,82 @@ TEST_F(Readers, EveryKindTheExportWritesReadsBackInBothVersions)
     EXPECT_EQ(v.items[1].vatText, QStringLiteral("7%"));
     EXPECT_EQ(v.items[1].salePrice, m("0.2"));
     EXPECT_EQ(v.items[1].producer, QString());
+}
+
+// A document whose texts hold the file's separators ("|" and the title lines' 0x7F) in a
+// goods name, a producer, the document number and the buyer's name, exported and read
+// back: every field stands in its place, the separators replaced, the values whole.
+TEST_F(Readers, SeparatorsInTheTextsOfAnExportedDocumentShiftNoField)
+{
+    using namespace tradetest;
+    const QString sep = QString(QChar(0x7F));
+    ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsA)), 0);
+    put(hTowHurt, "NAZWA", QStringLiteral("Śruba|M6"));
+    put(hTowHurt, "PROD", ids::supplier);
+    put(hTowHurt, "ROK", QStringLiteral("1999"));
+    z4flush(hTowHurt);
+    ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, ids::goodsB)), 0);
+    put(hTowHurt, "NAZWA", QStringLiteral("Nakrętka") + sep + QStringLiteral("M6|"));
+    z4flush(hTowHurt);
+    ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, ids::supplier)), 0);
+    put(hOsoby, "NAZWASK", QStringLiteral("Kowal|ski"));
+    z4flush(hOsoby);
+    ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(fl4.branchId, ids::client)), 0);
+    put(hOsoby, "NAZWA", QStringLiteral("Hurt|Pol") + sep);
+    z4flush(hOsoby);
+    firm4InitTable();
+    exp4LoadFirma();
+    const std::int32_t rec = append(hDokument,
+                                    {{"IDLAN", fl4.branchId},
+                                     {"IDF", 301},
+                                     {"RDOK", QStringLiteral("V")},
+                                     {"NUMER", QStringLiteral("FV|7") + sep},
+                                     {"IDDK", ids::magMain},
+                                     {"IDDK2", ids::client},
+                                     {"IDM", ids::magMain},
+                                     {"PLATNOSC", 1}});
+    z4go(hDokument, rec);
+    z4writeDate(QStringLiteral("19991230"), hDokument, F_DK_DATA);
+    z4flush(hDokument);
+    int poz = 0;
+    for (const auto& [goods, qty, price] : {std::tuple{ids::goodsA, 12.5, 0.5}, {ids::goodsB, 3.0, 1234.56}})
+        append(hTowDok,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", 301},
+                {"POZ", ++poz},
+                {"IDT", goods},
+                {"IDM", ids::magMain},
+                {"VAT", 2},
+                {"ILOSC", qty},
+                {"CENA", price},
+                {"RDOK", QStringLiteral("V")}});
+    const QString out = dir.path() + QStringLiteral("/EKSPORT");
+    ib7seam::setDefault(IB7_OK);
+    ib7seam::answer(IB7_OK, out);
+    ASSERT_EQ(exp4Dok(rec), 0);
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile f(out + QLatin1Char('/') + files[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const Tgmx t = readTgmx(f.readAll());
+    EXPECT_EQ(t.result, 0);
+    EXPECT_EQ(t.kind, 5);
+    EXPECT_EQ(t.number, QStringLiteral("FV/7"));
+    EXPECT_EQ(fm4dateFromText(t.date), QStringLiteral("19991230"));
+    EXPECT_EQ(t.recipient.name, QStringLiteral("Hurt/Pol"));
+    EXPECT_EQ(t.id, 301);
+    ASSERT_EQ(t.items.size(), 2u);
+    EXPECT_EQ(t.items[0].position, 1);
+    EXPECT_EQ(t.items[0].name, QStringLiteral("Śruba/M6"));
+    EXPECT_EQ(t.items[0].producer, QStringLiteral("Kowal/ski"));
+    EXPECT_EQ(t.items[0].year, QStringLiteral("1999"));
+    EXPECT_EQ(t.items[0].quantity, m("12.5"));
+    EXPECT_EQ(t.items[0].price, m("0.5"));
+    EXPECT_EQ(t.items[0].vatText, QStringLiteral("22%"));
+    EXPECT_EQ(t.items[1].position, 2);
+    EXPECT_EQ(t.items[1].name, QStringLiteral("Nakrętka M6/"));
+    EXPECT_EQ(t.items[1].quantity, m("3"));
+    EXPECT_EQ(t.items[1].price, m("1234.56"));
 }
 
 TEST_F(Readers, ATransferToAMissingWarehouseReadsNumberZeroInTheNewAndTheOldForm)

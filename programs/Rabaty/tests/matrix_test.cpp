@@ -12,9 +12,11 @@
 #include "trade/tests/trade_fixture.h"
 
 #include "data/T3_DBUTL.h"
+#include "platform/forms/links.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/peer.h"
+#include "ui/PlugFrm.h"
 #include "ui/MV_IBOX.h"
 #include "platform/testsupport/files.h"
 
@@ -298,6 +300,26 @@ TEST_F(RbMatrix, ClosingInEditModeAsksAndCancelOrAFailedDictionaryWriteKeepsItRu
     EXPECT_FALSE(ended);
     EXPECT_TRUE(rbEditMode);
     EXPECT_TRUE(boxTitles().join('|').contains(QStringLiteral("Nie można w tej chwili dodać nowych grup")));
+}
+
+// The suite manager's end of the suite (a change of user among them) reaches the program
+// through its hot link while the matrix is being edited: it ends without the save question,
+// and nothing of the edit is stored.
+TEST_F(RbMatrix, TheSuitesEndInEditModeEndsWithoutAskingAndSavesNothing)
+{
+    clickCell(2, 1);
+    type(QStringLiteral("7"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(rbEditMode);
+    ib7seam::clearBoxes();
+    forms::ControlLink& hot = forms::link(*plugFrm().HotLine);
+    ASSERT_TRUE(hot.onLinkNotify);
+    hot.onLinkNotify(); // no suite manager answers the request: the suite has ended
+    forms::testing::settle();
+    plugSuiteEndsResetForTests();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ib7seam::boxes().empty()) << boxTitles().join('|').toStdString();
+    EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(RbMatrix, ASecondWorkstationHoldingARecordGetsTheRetryQuestion)

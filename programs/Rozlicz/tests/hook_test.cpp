@@ -12,10 +12,15 @@
 #include "views/tabledefs.h"
 
 #include "data/CB_USER.h"
+#include "data/CB_Z4REC.h"
+#include "platform/forms/links.h"
 #include "platform/forms/controls.h"
 #include "platform/testsupport/files.h"
+#include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
+
+#include <QDir>
 
 #include <QDirIterator>
 
@@ -215,6 +220,39 @@ TEST_F(RozHook, TheSuppliersNoteOfANewSettlementIsItsOwnSuppliers)
     ASSERT_EQ(titles().size(), 1) << titles().join(u'|').toStdString();
     EXPECT_EQ(titles()[0], QStringLiteral("Notatka dla dostawcy:"));
     EXPECT_EQ(ib7seam::boxes().back().description.trimmed(), QStringLiteral("Dostawy tylko we wtorki."));
+}
+
+// The suite manager's end of the suite (a change of user among them) heard on the hot link
+// while a new settlement is being typed: the program ends without writing it.
+TEST_F(RozHook, TheSuitesEndInANewSettlementEndsWithoutWritingIt)
+{
+    RozTblFrm& w = window();
+    forms::testing::FormDriver drive(w);
+    w.DTable1->setFocus();
+    ASSERT_TRUE(goToSettlement(1));
+    const std::int32_t before = z4recCount(hRozlicz);
+    drive.key(Qt::Key_N, Qt::ControlModifier);
+    forms::testing::settle();
+    ASSERT_EQ(RozView.mode, 2);
+    drive.type(QStringLiteral("C7Text"), 0, QStringLiteral("KRESKA"));
+    drive.key(Qt::Key_Return);
+    forms::testing::settle();
+    ib7seam::clearBoxes();
+    forms::link(*plugFrm().HotLine).onLinkNotify(); // no suite manager answers: the suite ended
+    forms::testing::settle();
+    plugSuiteEndsResetForTests();
+    EXPECT_TRUE(appEndCalled());
+    EXPECT_TRUE(titles().isEmpty()) << titles().join(u'|').toStdString();
+    // The table as the next start finds it.
+    QDir dane(prog + QStringLiteral("/DANE"));
+    const QStringList names = dane.entryList({QStringLiteral("ROZLICZ.DBF"), QStringLiteral("rozlicz.dbf")});
+    ASSERT_EQ(names.size(), 1);
+    const QByteArray head = bytesOf(dane.filePath(names[0])).left(8);
+    ASSERT_EQ(head.size(), 8);
+    const std::int32_t records
+        = std::int32_t(std::uint8_t(head[4]) | std::uint8_t(head[5]) << 8 | std::uint8_t(head[6]) << 16
+                       | std::uint32_t(std::uint8_t(head[7])) << 24);
+    EXPECT_EQ(records, before);
 }
 
 // F2, F3, F7, F11, F9 and the column sets ("&Zestaw kolumn...   F6" of the "&Dane" menu) in a

@@ -350,10 +350,18 @@ TEST_F(ShellAdmin, SaveRefusedAfterAnotherWorkstationSavedReloadsTheWindow)
         ASSERT_EQ(other.ask(QStringLiteral("load")), QStringLiteral("load=1"));
         other.ask(QStringLiteral("adduser Obcy"));
         ASSERT_EQ(other.ask(QStringLiteral("save")), QStringLiteral("save=0"));
+        // The Administrator renames himself too: the refused save drops the rename, and he
+        // stays the current user under the name the file holds.
+        pick(w, d, QStringLiteral("ADMIN"));
+        w.UText0->setFocus();
+        d.type(QStringLiteral("UText"), 0, QStringLiteral("Szef"));
         command(d, 3);
         EXPECT_EQ(ib7seam::boxes().back().title,
                   QStringLiteral("Dane użytkowników zostały w międzyczasie zmienione na innym stanowisku."));
         ASSERT_TRUE(w.visible()); // reloaded, still open
+        EXPECT_EQ(ends, 0);
+        EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
+        EXPECT_EQ(w.panel[3]->caption(), QStringLiteral("Bieżący użytkownik: ADMIN (ADMIN)"));
         QStringList shown;
         for (int i = 0; i < w.UserList->listCount(); ++i) shown << w.UserList->list(i);
         EXPECT_TRUE(shown.contains(QStringLiteral("Obcy")));
@@ -364,6 +372,8 @@ TEST_F(ShellAdmin, SaveRefusedAfterAnotherWorkstationSavedReloadsTheWindow)
     EXPECT_EQ(other.finish(), 0);
     EXPECT_TRUE(usersInFile().contains(QStringLiteral("Obcy")));
     EXPECT_FALSE(usersInFile().contains(QStringLiteral("Mój")));
+    EXPECT_FALSE(usersInFile().contains(QStringLiteral("Szef")));
+    EXPECT_EQ(ends, 0);
 }
 
 TEST_F(ShellAdmin, TwoWorkstationsSavingAtOnce)

@@ -628,7 +628,8 @@ TEST_F(Launcher, DataSetSwitchWritesTheFoldersAndAFailedLoginRestoresThem)
                                          "będą dostępne w aplikacjach od momentu ich ponownego "
                                          "uruchomienia.")});
 
-    // A refused login keeps the folders and the caption as they were.
+    // A refused login keeps the folders and the caption as they were, and gives the user
+    // logged in before it back with his rights and his menus.
     const QByteArray before = bytesOf(iniPath());
     fr7seam::step(QStringLiteral("PassFrm command =ANULUJ"));
     command(b, QStringLiteral("PATHS4"));
@@ -637,6 +638,9 @@ TEST_F(Launcher, DataSetSwitchWritesTheFoldersAndAFailedLoginRestoresThem)
     EXPECT_EQ(ini4.dataFolder, prog + QStringLiteral("\\D3\\"));
     EXPECT_EQ(b.caption(), QStringLiteral("SOLVANTA (dane: Trzecie)"));
     EXPECT_EQ(ends, 0);
+    EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
+    EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
+    EXPECT_TRUE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
 
     // A data set with a name but no folder: a login, nothing written.
     login();
@@ -989,6 +993,7 @@ TEST_F(Options, ChangedDataFolderLogsInAgainOrComesBack)
     a4AdminId = QStringLiteral("ADMIN");
     a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
     ASSERT_EQ(a4WriteSysFile(false), 0);
+    a4User.USERNAME = a4User.USERFULLNAME = QStringLiteral("ADMIN");
     a4setAllRights();
     QuickFrm& b = bar();
     const QString other = prog + QStringLiteral("\\INNE\\");
@@ -1004,6 +1009,9 @@ TEST_F(Options, ChangedDataFolderLogsInAgainOrComesBack)
     EXPECT_EQ(ini4.dataFolder, prog + QStringLiteral("\\DANE\\"));
     EXPECT_EQ(suiteKey("KatalogDanych"), stored);
     EXPECT_EQ(ends, 0);
+    // The user logged in before it is back, with his rights.
+    EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
+    EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
     // Logged in: both folders written, the caption names the data set.
     ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH2"),
                      QStringLiteral("Inne dane,") + prog + QStringLiteral("\\INNE"));

@@ -311,6 +311,52 @@ TEST_F(ShellLogin, PasswordChangeOfAUserLeavesTheSettingsFileAlone)
     EXPECT_EQ(ib7seam::boxes().size(), 1u); // the old password failed once
 }
 
+TEST_F(ShellLogin, PasswordChangeOfAUserNoLongerInTheFileSaysSoAndWritesNothing)
+{
+    struct Case {
+        const char* what;
+        QString renamedTo; // empty: deleted
+    };
+    const QByteArray original = bytesOf(usersPath());
+    for (const Case& c : {Case{"renamed", QStringLiteral("Kowal")}, Case{"deleted", QString()}}) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(usersPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(original);
+        }
+        actAs(QStringLiteral("Kowalski"));
+        // Another workstation renames or deletes him after he logged in.
+        a4LoadUserFile(false);
+        a4Users[1].identifier = c.renamedTo;
+        ASSERT_EQ(a4SaveUserFile(), A4_SAVED);
+        const QByteArray users = bytesOf(usersPath()), sys = bytesOf(sysPath());
+        ib7seam::enable();
+        ib7seam::answer(IB7_OK, QStringLiteral("nowe12"));
+        ib7seam::answer(IB7_OK, QStringLiteral("nowe12"));
+        ib7seam::setDefault(IB7_OK);
+        a4ChangePassword();
+        EXPECT_TRUE(bytesOf(usersPath()) == users);
+        EXPECT_TRUE(bytesOf(sysPath()) == sys);
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_EQ(ib7seam::boxes().back().title,
+                  QStringLiteral("Użytkownika Kowalski nie ma już w danych użytkowników (zmieniony lub usunięty na "
+                                 "innym stanowisku). Hasło pozostaje bez zmian."));
+    }
+}
+
+TEST_F(ShellLogin, CaptionNamesOnlyTheDataSetLoggedInto)
+{
+    ib7seam::setDefault(IB7_OK);
+    attempt(QStringLiteral("ADMIN"), QStringLiteral("admin1"));
+    ASSERT_TRUE(a4Login(QStringLiteral("Firma")));
+    attempt(QStringLiteral("ADMIN"), QStringLiteral("admin1"));
+    ASSERT_TRUE(a4Login(QString()));
+    ASSERT_EQ(fr7seam::shown().size(), 2u);
+    EXPECT_EQ(fr7seam::shown()[0].caption, QStringLiteral("Identyfikacja użytkownika (Firma)"));
+    EXPECT_EQ(fr7seam::shown()[1].caption, QStringLiteral("Identyfikacja użytkownika"));
+}
+
 TEST_F(ShellLogin, PasswordChangeOfTheAdministratorRewritesBothFiles)
 {
     actAs(QStringLiteral("ADMIN"));
@@ -419,20 +465,46 @@ TEST_F(ShellScripted, LoginAndRightsWindowOfAProgramTheTestStarted)
     EXPECT_EQ(img.users.back().fullName, QStringLiteral("Anna Lis"));
 }
 
-TEST_F(ShellScripted, WindowLeftOpenByTheScriptIsATestError)
+// A script that does not fit the windows fails the program, and what it says of the step
+// never holds the text typed, which may be a password.
+TEST_F(ShellScripted, ScriptThatDoesNotFitIsATestErrorAndNeverQuotesTheTypedText)
 {
     install(QStringLiteral("ADMIN"), QStringLiteral("admin1"));
-    const QString script = write(QStringLiteral("form.txt"), QStringLiteral("PassFrm type Input(0) ADMIN\n"));
-    const QString log = dir.filePath(QStringLiteral("form.log"));
-    testsupport::PeerProcess host(
-        QStringLiteral("solvshell_host"), {prog, data},
-        {QStringLiteral("SUITE_FORM_SCRIPT=") + script, QStringLiteral("SUITE_FORM_LOG=") + log});
-    host.send(QStringLiteral("login"));
-    EXPECT_TRUE(host.waitForExit());
-    EXPECT_TRUE(host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0);
-    const QStringList lines = logOf(log);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.last(), QStringLiteral("!\tPassFrm\tno scripted step closes the window"));
+    struct Case {
+        const char* what;
+        QString script, last;
+    };
+    const Case cases[] = {
+        {"window left open", QStringLiteral("PassFrm type Input(0) ADMIN\n"),
+         QStringLiteral("!\tPassFrm\tno scripted step closes the window")},
+        {"step for another window", QStringLiteral("PassFrm type Input(0) ADMIN\nOther type Haslo(1) tajne77\n"),
+         QStringLiteral("!\tPassFrm\tthe next step \"Other type Haslo(1) ********\" is for another window")},
+        {"no such control", QStringLiteral("PassFrm type Haslo(1) tajne77\n"),
+         QStringLiteral("!\tPassFrm\tno control Haslo for \"PassFrm type Haslo(1) ********\"")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString script = write(QStringLiteral("form%1.txt").arg(++n), c.script);
+        const QString log = dir.filePath(QStringLiteral("form%1.log").arg(n));
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SUITE_FORM_SCRIPT"), script);
+        env.insert(QStringLiteral("SUITE_FORM_LOG"), log);
+        host.setProcessEnvironment(env);
+        host.start(testsupport::PeerProcess::testProgram(QStringLiteral("solvshell_host")), {prog, data});
+        host.write("login\n");
+        host.closeWriteChannel();
+        EXPECT_TRUE(host.waitForFinished(60000));
+        EXPECT_TRUE(host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0);
+        const QStringList lines = logOf(log);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), c.last);
+        EXPECT_FALSE(bytesOf(log).contains("tajne77"));
+        const QByteArray said = host.readAllStandardError();
+        EXPECT_TRUE(said.contains("fr7seam")) << said.toStdString();
+        EXPECT_FALSE(said.contains("tajne77")) << said.toStdString();
+    }
 }
 
 } // namespace

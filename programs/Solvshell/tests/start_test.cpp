@@ -114,12 +114,18 @@ protected:
         EXPECT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_STUB), to));
         return to + QStringLiteral(".log");
     }
-    // The users file of the data folder with asking for the password switched off.
+    // The users file of the data folder with asking for the password switched off, and the
+    // installation's Administrator ADMIN whom the start then logs in.
     void askOff()
     {
         QDir().mkpath(prog + QStringLiteral("/DANE"));
         a4setFolders(prog, prog + QStringLiteral("/DANE"));
         a4setSettingsFile(iniPath());
+        if (!QFileInfo::exists(prog + QStringLiteral("/targos.sys"))) {
+            a4AdminId = QStringLiteral("ADMIN");
+            a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+            ASSERT_EQ(a4WriteSysFile(false), 0);
+        }
         ASSERT_TRUE(a4LoadUserFile(false) || true);
         a4AskPassword = false;
         ASSERT_EQ(a4SaveUserFile(), 0);
@@ -570,6 +576,102 @@ TEST_F(ShellProcess, RefusedLoginEndsTheSuiteAndBarOptionsCarryToTheNextStart)
     EXPECT_TRUE(text.contains(QStringLiteral("ZawszeNaWierzchu=TAK\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("ZamknijWin=TAK\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("TypAplikacji= 0\r\n")));
+}
+
+} // namespace
+
+namespace {
+
+// The installed suite manager started on the files of each case, its login window driven by
+// the script: whether the window was shown, and the user and rights that another program
+// of the workstation then gets over DDE (empty when the suite ended instead).
+TEST_F(ShellProcess, EveryStartHoldsAUserOfTheUsersFileOrShowsTheLogin)
+{
+    const QString exe = shellInFolder();
+    const QString dane = prog + QStringLiteral("/DANE");
+    struct Case {
+        const char* what;
+        bool settingsFile; // targos.sys with ADMIN / admin1
+        bool askOff; // the users file's switch off, no users in it
+        bool damaged; // users in the file, a foreign tag after the first record
+        const char* script;
+        const char* user; // as other programs get him; nullptr: the suite ended
+    };
+    const Case cases[] = {
+        {"switch off without a settings file", false, true, false, "PassFrm command =ANULUJ\n", nullptr},
+        {"foreign tag after the first record", true, false, true,
+         "PassFrm type Input(0) admin\nPassFrm type Input(1) admin1\nPassFrm command =OK\n", "ADMIN"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dane).removeRecursively();
+        QDir().mkpath(dane);
+        QFile::remove(prog + QStringLiteral("/targos.sys"));
+        a4resetForTests();
+        a4setFolders(prog, dane);
+        a4setSettingsFile(iniPath());
+        if (c.settingsFile) {
+            a4AdminId = QStringLiteral("ADMIN");
+            a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+            ASSERT_EQ(a4WriteSysFile(false), 0);
+        }
+        a4LoadUserFile(false);
+        if (c.askOff) a4AskPassword = false;
+        if (c.damaged) {
+            a4AddGroup(QStringLiteral("Sprzedawcy"));
+            a4AddUser(QStringLiteral("Kowalski"));
+        }
+        ASSERT_EQ(a4SaveUserFile(), A4_SAVED);
+        if (c.damaged) {
+            QByteArray bytes = bytesOf(dane + QStringLiteral("/Users.dbf"));
+            qsizetype pos = 8 + 2; // the head, the first record's tag
+            for (int item = 0; item < 4; ++item)
+                pos += 2 + (static_cast<unsigned char>(bytes[pos]) | static_cast<unsigned char>(bytes[pos + 1]) << 8);
+            ASSERT_LT(pos, bytes.size());
+            bytes[pos] = char(bytes[pos] ^ 0x5A); // the second record's tag
+            writeFile(dane + QStringLiteral("/Users.dbf"), bytes);
+        }
+        a4resetForTests();
+        ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("KatalogDanych"),
+                         prog + QStringLiteral("\\DANE\\"));
+        const QString scriptPath = dir.filePath(QStringLiteral("form%1.txt").arg(++n));
+        writeFile(scriptPath, c.script);
+        const QString log = dir.filePath(QStringLiteral("form%1.log").arg(n));
+        const QString answers = dir.filePath(QStringLiteral("boxes.txt"));
+        writeFile(answers, "default OK\n");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SUITE_FORM_SCRIPT"), scriptPath);
+        env.insert(QStringLiteral("SUITE_FORM_LOG"), log);
+        env.insert(QStringLiteral("SUITE_IB7_SCRIPT"), answers);
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        // The login window answered; then what the other programs are told.
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && !logLines(log).contains(QStringLiteral("closed\tPassFrm"))
+               && t.elapsed() < 60000)
+            forms::testing::processEvents(50);
+        QString user;
+        while (c.user && p.state() == QProcess::Running && (user.isEmpty() || user.startsWith(QLatin1Char('!')))
+               && t.elapsed() < 60000) {
+            user = askThroughDdetool(QStringLiteral("USERNAME"));
+            forms::testing::processEvents(50);
+        }
+        EXPECT_EQ(logLines(log).count(QStringLiteral("shown\tPassFrm\tIdentyfikacja użytkownika")), 1);
+        if (!c.user) {
+            if (p.state() != QProcess::NotRunning) p.waitForFinished(60000);
+            EXPECT_EQ(p.state(), QProcess::NotRunning);
+            EXPECT_EQ(p.exitCode(), 0);
+            continue;
+        }
+        EXPECT_EQ(user, QString::fromLatin1(c.user));
+        EXPECT_EQ(askThroughDdetool(QStringLiteral("USERACCESS")), QString(150, QLatin1Char('1')));
+        EXPECT_EQ(p.state(), QProcess::Running);
+        p.kill();
+        p.waitForFinished(60000);
+    }
 }
 
 } // namespace

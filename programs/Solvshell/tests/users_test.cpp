@@ -389,9 +389,11 @@ TEST_F(ShellUsers, ChangeAdminWritesTheSettingsFileOrPutsTheAccountBack)
     EXPECT_EQ(a4AdminId, QStringLiteral("Szef"));
     EXPECT_TRUE(a4PasswordMatches(a4AdminPassword, QStringLiteral("nowe22")));
 
-    // The file cannot be written: account and user 1 back, the box.
+    // The file cannot be written: account and user 1 back, the box; the current user, who
+    // renamed himself as user 1, gets back the name the users file keeps.
     a4LoadUserFile(false);
     a4Users[0].identifier = QStringLiteral("Prezes");
+    a4User.USERNAME = QStringLiteral("Prezes");
     const QString kept = a4AdminPassword;
     QFile::remove(sysPath());
     ib7seam::answer(IB7_OK);
@@ -401,6 +403,7 @@ TEST_F(ShellUsers, ChangeAdminWritesTheSettingsFileOrPutsTheAccountBack)
     EXPECT_TRUE(a4AskPassword);
     EXPECT_EQ(a4Users[0].identifier, QStringLiteral("Szef"));
     EXPECT_EQ(a4Users[0].password, kept);
+    EXPECT_EQ(a4User.USERNAME, QStringLiteral("Szef"));
     ASSERT_FALSE(ib7seam::boxes().empty());
     EXPECT_EQ(ib7seam::boxes().back().title,
               QStringLiteral("Zarejestrowanie zmian w nazwie i/lub haśle Administratora jest niemożliwe. Hasło i "

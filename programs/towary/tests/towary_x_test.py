@@ -19,7 +19,8 @@ typed into its "Opis" cell opens the memo editor and is stored whole with the ro
 and "Stan ilościowy (bieżący)" for warehouse 1 put that warehouse's stock into a new column
 of the grid; the demo's kit shows its three components in the kit window; Ctrl+B on a plain
 goods item and its sales mark in warehouse 1 block it there (its status icon shows the block),
-and the documents program then refuses it on a new invoice. On the list of a user's
+and the documents program then refuses it on a new invoice; before that, "Zmiana użytkownika"
+on the bar while a goods row is being edited ends the goods program at once, the row unsaved. On the list of a user's
 criterion (the notebooks), the selection letter Q marks and then clears only the listed goods,
 the list keeping its rows, and the filter builder is refused with its box. Every step is
 photographed; the grid's texts are read from the places
@@ -599,11 +600,26 @@ def main():
         wait_for("the block's status icon", lambda: len(status_colours(1)) >= 3)
         r.shot("towary_x_31_blocked.png", env)
 
-        wait_for("the goods window active", lambda: (window() or {}).get("active"))
+        # "S&ystem" > "&Zmiana użytkownika" while the row of the blocked goods is being edited
+        # (its name typed into the cell's editor, the record locked):
+        # the goods program ends at once, without offering the row for saving (a Yes would
+        # save it after the next user logged in), the goods record stays as it was, and the
+        # login window asks for the next user.
+        g_, gr_ = grid()
+        r.click_at(*road.cell(r, g_, gr_, gr_["fixed"], NAME))
+        r.settle(0.3)
+        r.keys.type("X")
+        wait_for("the name typed into the cell's editor",
+                 lambda: "X" in ((r.places.control("MVTblFrm", "TEdit", 1) or {}).get("text") or ""))
+        r.settle(0.3)
+        r.shot("towary_x_31a_row_edited.png", env)
         ends = trace().count("end")
-        r.keys.press("F12")
-        wait_for("the goods program's end", lambda: trace().count("end") > ends)
+        road.menu_item(r, "QuickFrm", "S&ystem", "&Zmiana użytkownika")
+        wait_for("the goods program's end at the change of user", lambda: trace().count("end") > ends)
         road.forget(place_file + ".towary")
+        kept = next(g_ for g_ in road.table(data, "TOW_HURT") if g_["IDT"] == plain["IDT"])
+        check(kept["NAZWA"] == plain["NAZWA"], "the edited row not saved: %r" % kept["NAZWA"])
+        road.login(r, env, "ADMIN", "admin123", "towary_x_31b_login_after_change.png")
 
         # The documents program refuses to sell it from warehouse 1: a new invoice, a buyer,
         # the goods item typed into the first line: the block's box, no line.

@@ -432,6 +432,22 @@ TEST_F(ReportEngine, APageBreakRepeatsThePageHeadAndPagesPrintAsAsked)
         named.SetModulesPath(folder.data.c_str());
         named.SetReportPath("../dok.vqr");
         EXPECT_EQ(19, named.GenerateReport(nullptr, nullptr));
+        // A definition cut at a section's boundary is refused with its error, not printed
+        // as an empty report.
+        QFile original(folder.dir.filePath(QStringLiteral("dok.vqr")));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        const qsizetype cells = bytes.indexOf("#CELLS#");
+        ASSERT_GT(cells, 4);
+        QFile cut(folder.dir.filePath(QStringLiteral("cut.vqr")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(cells - 4));
+        cut.close();
+        named.SetModulesPath(folder.dir.path().toUtf8().constData());
+        named.SetReportPath("cut.vqr");
+        EXPECT_EQ(19, named.GenerateReport(nullptr, nullptr));
+        EXPECT_STREQ(named.GetLastErrDescr(), "Nie można wczytać raportu cut.vqr");
+        EXPECT_EQ(0, named.GetPagesNo());
     }
     // Generating again without naming the report keeps it.
     ASSERT_EQ(0, e.GenerateReport(nullptr, nullptr));

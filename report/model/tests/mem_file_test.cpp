@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -393,6 +396,78 @@ TEST_F(MemFileDisk, ImagesGoToDiskAndBack)
     std::ofstream(dir + "/pusty.vqr").close();
     EXPECT_EQ(named.Read(vq_string((dir + "/pusty.vqr").c_str())), 0);
     EXPECT_EQ(named.GetFileSize(), 0);
+}
+
+// A save as an ordinary user (this process as it is, or a child that drops to "nobody" when
+// the tests run as root, for whom no protection holds): a read-only definition is kept and
+// its save refused; a folder without the right to create files, a second link and another
+// owner are written in place, the links and the owner staying as they were.
+TEST_F(MemFileDisk, ASaveKeepsTheProtectionOfTheFile)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const std::vector<std::uint8_t> before = text("stary raport");
+    auto put = [](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    auto bytesAt = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* what;
+        mode_t folderMode, fileMode;
+        bool ownFile; // the file belongs to the saving user
+        bool secondLink;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"read-only file in a folder open to all", 0777, 0444, true, false, false},
+        {"writable file in a folder without the create right", 0555, 0666, true, false, true},
+        {"file with a second link", 0777, 0666, true, true, true},
+        {"file of another owner, writable to all", 0777, 0666, false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir + "/f" + std::to_string(++n);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/raport.vqr", link = folder + "/kopia.vqr";
+        put(path, before);
+        if (c.secondLink) ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+        if (root && c.ownFile) ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        struct stat was { };
+        ASSERT_EQ(::stat(path.c_str(), &was), 0);
+        if (!root && !c.ownFile) continue; // no other owner to be had without root
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(3);
+            Image m;
+            writeTwoSections(m);
+            ::_exit(m.Write(vq_string(path.c_str())) == m.GetFileSize() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.saved ? 0 : 1);
+        Image expected;
+        writeTwoSections(expected);
+        EXPECT_EQ(bytesAt(path), c.saved ? expected.bytes() : before);
+        struct stat now { };
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+        EXPECT_EQ(now.st_uid, was.st_uid);
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        EXPECT_EQ(now.st_nlink, was.st_nlink);
+        if (c.secondLink) EXPECT_EQ(bytesAt(link), bytesAt(path));
+        ::chmod(folder.c_str(), 0700);
+    }
 }
 
 TEST(MemFileDamage, LengthsAndCountsAreCheckedAgainstWhatRemains)

@@ -166,6 +166,7 @@ TEST(ReportRecords, RecordArraysOwnTheirElementsAndHeapObjectsComeFromTheLibrary
 
     dbInfo_array relations;
     EXPECT_EQ(relations.GetFirstIndex(), 1);
+    EXPECT_EQ(rrec_array().GetFirstIndex(), 1);
     tab_array tabs;
     tabs.Insert(rTab{100, 1, 2, 3u}, -1);
     EXPECT_EQ(tabs[0].position, 100);

@@ -369,6 +369,35 @@ TEST_F(ReportFiles, ACutOrGarbledDefinitionIsRefused)
     EXPECT_EQ(loadBytes(back, whole), static_cast<int>(whole.size()));
 }
 
+// Every cut of a definition, at any length, and every section with its name garbled: each
+// image is refused or, where nothing was lost, loaded whole (the image saved again is the
+// original). None loads as a report with parts missing.
+TEST_F(ReportFiles, EveryCutAndEveryRenamedSectionIsRefused)
+{
+    CReport r;
+    fillReport(r);
+    const Bytes whole = memoryImage(r);
+    std::vector<Bytes> damaged;
+    for (std::size_t size = 1; size < whole.size(); ++size) damaged.emplace_back(whole.begin(), whole.begin() + size);
+    for (const char* name : {"#GLOBALS#", "#PAGE#", "#DECLARATIONS#", "#RELATIONS#", "#VARIABLES#", "#GROUPS#",
+                             "#CELLS#", "#RANGE#", "#STYLES#", "#RASTERS#", "#TABS#", "#MODULES#"}) {
+        const std::string n(name);
+        const auto at = std::search(whole.begin(), whole.end(), n.begin(), n.end());
+        ASSERT_NE(at, whole.end()) << name;
+        Bytes renamed = whole;
+        renamed[static_cast<std::size_t>(at - whole.begin()) + 1] ^= 0x20; // "#cELLS#"
+        damaged.push_back(renamed);
+    }
+    int loadedWhole = 0;
+    for (const Bytes& image : damaged) {
+        CReport back;
+        if (loadBytes(back, image) == 0) continue;
+        ++loadedWhole;
+        EXPECT_EQ(memoryImage(back), whole) << "a damaged image of " << image.size() << " bytes loaded";
+    }
+    EXPECT_EQ(loadedWhole, 0);
+}
+
 TEST_F(ReportFiles, AFailedSaveKeepsTheOldFile)
 {
     CReport r;
@@ -378,12 +407,13 @@ TEST_F(ReportFiles, AFailedSaveKeepsTheOldFile)
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     const Bytes before = fileBytes(file);
 
-    // The folder refuses new files: the save fails and the old file stays whole.
-    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
-    const bool enforced = ::access(dir.c_str(), W_OK) != 0; // not so for root
+    // The file refuses writing: the save fails and the old file stays whole (a folder that
+    // refuses new files is written in place: the protection tests of the memory file).
+    ASSERT_EQ(::chmod(file.c_str(), 0440), 0);
+    const bool enforced = ::access(file.c_str(), W_OK) != 0; // not so for root
     r.description = "changed";
     const int result = r.SaveReport(vq_string(file.c_str()), vq_string(""), 0);
-    ::chmod(dir.c_str(), 0700);
+    ::chmod(file.c_str(), 0640);
     if (enforced) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(fileBytes(file), before);

@@ -167,12 +167,15 @@ TEST(TextCellDraw, AlignmentByPaperKind)
         {4, 0x20, {textOut(102 + 93, 200, "abcd")}},
         {2, 0x20, {textOut(102 + 93, 200, "abcd")}},
         {4, 0, {textOut(102, 200, "abcd")}},
+        // Both bits, as a legacy import leaves them: right-aligned, as the layout cuts it.
+        {0, 0x30, {"SetTextAlign(2)", textOut(102 + 190, 200, "abcd")}},
+        {4, 0x30, {textOut(102 + 190 - 4, 200, "abcd")}},
     };
     for (const Case& k : cases) {
         RecordingPaper p(12, k.kind);
         CXTextCell c = plainCell();
         c.SetMargins(2, 0, 0, 8); // inner width 190
-        c.SetJustFlag(k.just, 1);
+        c.GetData().justFlags = k.just;
         vq_string text("abcd");
         rect r(100, 200, 300, 260);
         c.DrawTextBox(&p, text, r, 100, 100, 100);

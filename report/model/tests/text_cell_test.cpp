@@ -216,6 +216,7 @@ TEST(TextCellLayout, CutModeFitsEveryLineByItsAlignment)
         {"ab\nabcdef", 0, 4, "ab\nabcd\n"},
         {"abcdefg", CXTextCell::JustCentre, 0, "d\n"}, // stops with one character left
         {"abc", 0, 4, "abc"}, // nothing is too wide: the text stays
+        {"abcdefg", CXTextCell::JustMask, 4, "defg\n"}, // both bits: right, as it is drawn
     };
     for (const Case& c : cases) {
         CXTextCell cell;

@@ -1,5 +1,6 @@
 #include "report/values/arrays.h"
 #include "report/values/vq_number.h"
+#include "report/values/vq_variant.h"
 #include "report/values/tests/test_text.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,35 @@ TEST(VqArray, InsertingAnArray)
     long_array self = made({1, 2}, 0);
     self.Insert(self, 1);
     EXPECT_EQ(values(self), (std::vector<long>{1, 1, 2, 2}));
+}
+
+// An empty array inserted anywhere changes nothing: strings keep their texts, variants
+// their values, and the count stays.
+TEST(VqArray, InsertingAnEmptyArrayKeepsEveryElement)
+{
+    for (const int index : {0, 1, 2, -1, 5}) {
+        SCOPED_TRACE(index);
+        string_array s;
+        s.Insert(vq_string("one"), -1);
+        s.Insert(vq_string("two"), -1);
+        s.Insert(vq_string("three"), -1);
+        EXPECT_EQ(s.Insert(string_array(), index), 2);
+        ASSERT_EQ(s.GetElementsNo(), 3);
+        EXPECT_EQ(str(s[0]), "one");
+        EXPECT_EQ(str(s[1]), "two");
+        EXPECT_EQ(str(s[2]), "three");
+        variant_array v;
+        vq_variant text, number;
+        text = "tekst";
+        number = 7L;
+        v.Insert(text, -1);
+        v.Insert(number, -1);
+        v.Insert(variant_array(), index);
+        ASSERT_EQ(v.GetElementsNo(), 2);
+        EXPECT_EQ(str(vq_string(v[0])), "tekst");
+        EXPECT_EQ(v[1].GetType(), number.GetType());
+        EXPECT_EQ(str(vq_string(v[1])), "7.00");
+    }
 }
 
 TEST(VqArray, SetBeyondTheEndGrows)

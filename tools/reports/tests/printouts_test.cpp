@@ -5,6 +5,8 @@
 
 #include "tools/reports/shipped_reports.h"
 
+#include "report/model/report.h"
+
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
 #include "programs/reportdesk/DrukarzFrm.h"
@@ -40,6 +42,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -546,3 +550,87 @@ TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
     EXPECT_TRUE(page.contains(QStringLiteral("NC"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: 2, z rozbieżnościami: 1"))) << page.toStdString();
 }
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The definition of an image in memory, 0 when it was refused.
+int loadImage(CReport& r, const QByteArray& bytes)
+{
+    ReportBinaryBlock block;
+    block.size = static_cast<std::int32_t>(bytes.size());
+    block.data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    return r.LoadReport(vq_string(""), 1, nullptr, &block);
+}
+
+QByteArray savedImage(CReport& r)
+{
+    ReportBinaryBlock block;
+    if (r.SaveReport(vq_string(""), r.description, 1, 0, 1, &block) != 1) return QByteArray();
+    const QByteArray b(static_cast<const char*>(block.data), block.size);
+    CReport::FreeMem(block.data);
+    return b;
+}
+
+// Every definition the suite ships, read and saved again, gives its own bytes.
+TEST(ShippedDefinitions, EachSavesBackByteForByte)
+{
+    int n = 0;
+    for (const char* sub : {"/RAPORTY", "/SYSTEM"}) {
+        const QDir folder(QStringLiteral(SUITE_BIN_DIR) + QLatin1String(sub));
+        for (const QString& name : folder.entryList({QStringLiteral("*.vqr")}, QDir::Files)) {
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray bytes = fileBytes(folder.filePath(name));
+            ASSERT_FALSE(bytes.isEmpty());
+            CReport r;
+            ASSERT_EQ(loadImage(r, bytes), bytes.size());
+            EXPECT_TRUE(savedImage(r) == bytes);
+            ++n;
+        }
+    }
+    EXPECT_GE(n, 52);
+}
+
+// A shipped definition cut at many lengths, and with each section's name garbled: refused,
+// or (where nothing was lost) loaded whole; never a report with its parts missing.
+TEST(ShippedDefinitions, EveryCutAndRenamedSectionIsRefused)
+{
+    const QByteArray whole = fileBytes(QStringLiteral(SUITE_BIN_DIR "/RAPORTY/t_v1.vqr"));
+    ASSERT_FALSE(whole.isEmpty());
+    std::vector<QByteArray> damaged;
+    // Every length within the head and around each section's start, every 61st elsewhere
+    // (every length of a smaller definition: the model's own tests).
+    const char* const sections[]
+        = {"#GLOBALS#", "#PAGE#",  "#DECLARATIONS#", "#RELATIONS#", "#VARIABLES#", "#GROUPS#",
+           "#CELLS#",   "#RANGE#", "#STYLES#",       "#RASTERS#",   "#TABS#",      "#MODULES#"};
+    std::vector<qsizetype> starts;
+    for (const char* name : sections) starts.push_back(whole.indexOf(name));
+    for (qsizetype size = 1; size < whole.size(); ++size) {
+        bool near = size < 64 || size % 61 == 0;
+        for (const qsizetype at : starts) near = near || (size > at - 16 && size < at + 24);
+        if (near) damaged.push_back(whole.left(size));
+    }
+    for (const char* name : sections) {
+        const qsizetype at = whole.indexOf(name);
+        ASSERT_GE(at, 0) << name;
+        QByteArray renamed = whole;
+        renamed[at + 1] = char(renamed[at + 1] ^ 0x20); // "#cELLS#"
+        damaged.push_back(renamed);
+    }
+    int loaded = 0;
+    for (const QByteArray& image : damaged) {
+        CReport r;
+        if (loadImage(r, image) == 0) continue;
+        ++loaded;
+        EXPECT_TRUE(savedImage(r) == whole) << image.size() << " bytes loaded";
+    }
+    EXPECT_EQ(loaded, 0);
+    EXPECT_GT(damaged.size(), size_t(whole.size() / 61));
+}
+
+} // namespace
