@@ -100,6 +100,8 @@ std::int16_t g4beginRowEdit(g4tHandle t, int row)
 
 std::int16_t g4flushRow(g4tHandle t)
 {
+    // What the user typed into the cell belongs to the row being finished.
+    if (g4hooks().takeTypedCell && !g4hooks().takeTypedCell(t)) return 0;
     LiveTbl* l = live(t);
     if (!l || l->editState <= 0) return 0;
     const std::int16_t state = l->editState;

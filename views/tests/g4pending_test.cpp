@@ -4,13 +4,18 @@
 // a table file and on a memory grid; once the program lets the row go, the wheel scrolls
 // the records and writes the row. On a memory grid "=NEW" begins the new row's own edit,
 // "UNDO" shows a row from its own record, and a load the program abandons leaves no
-// marks of the rows it replaced. Everything goes to places of the window.
+// marks of the rows it replaced. Every road that ends the cell editor takes what was typed
+// into the row first. Everything goes to places of the window.
 #include "views/g4editor.h"
 #include "views/g7memory.h"
 #include "views/t2commands.h"
 #include "views/tests/g4ev_fixture.h"
 
 #include "ui/MV_TIMER.h"
+
+#include "platform/forms/maskedit.h"
+
+#include <QDir>
 
 namespace {
 
@@ -68,6 +73,20 @@ protected:
         press(Qt::Key_Return);
     }
     int state(int row) { return g4tbl(t)->rowStates[size_t(row)]; }
+    forms::MaskEdBox* editor() { return window->get<forms::MaskEdBox>(QStringLiteral("TEdit"), 1); }
+    // Starts afresh: the window and the tables are gone.
+    void again()
+    {
+        TearDown();
+        for (dbHndl x = 1; x <= maxDatabases; ++x)
+            if (dbTables[x].data) datatest::closeSlot(x);
+        QDir dir(tables.folder());
+        for (const QString& f : dir.entryList(QDir::Files)) dir.remove(f);
+        events.clear();
+        answer.clear();
+        during = nullptr;
+        SetUp();
+    }
     QString onDisk(std::int32_t rec, int field)
     {
         z4go(h, rec);
@@ -76,6 +95,71 @@ protected:
 
     int icons = 0;
 };
+
+// Every road that ends the cell editor or finishes the row takes the typed text into the row
+// first, on a grid of a table file and on a memory grid: the record then holds what the grid
+// shows, and a second workstation can lock the record once the edit is over.
+TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
+{
+    struct Road {
+        const char* what;
+        std::function<void()> act;
+        bool fileOnly; // a memory grid holds all its rows: it has no first-record button
+    };
+    forms::Menu* showDeleted = nullptr;
+    const Road roads[] = {
+        {"a click on another row", [&] { clickCell(g()->row() + 3, 2); }, false},
+        {"a click on another cell of the row", [&] { clickCell(g()->row(), 3); }, false},
+        {"a click into a text box of the window", [&] { driver->clickAt(driver->placeOf(QStringLiteral("TFind"))); },
+         false},
+        {"Tab", [&] { press(Qt::Key_Tab); }, false},
+        {"the first-record button", [&] { driver->clickAt(driver->placeOf(QStringLiteral("BTop"), 1)); }, true},
+        {"a settings item of the menu", [&] { chooseAtPlace(*showDeleted); }, false},
+    };
+    for (const int kind : {int(G4K_FILE), kMemory}) {
+        if (kind == G4K_FILE) {
+            open(60, G4K_FILE);
+        } else {
+            again();
+            openMemory(60);
+        }
+        showDeleted = settingsItem(QStringLiteral("SHOW_DEL"));
+        viewstest::Peer peer;
+        ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+        int n = 0;
+        for (const Road& r : roads) {
+            if (r.fileOnly && kind != G4K_FILE) continue;
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(r.what)
+                             .arg(kind == G4K_FILE ? "table file" : "memory grid")
+                             .toStdString());
+            // The rows brought down a little first, so that the first-record button moves them.
+            driver->wheelAt(cellPlace(5, 2), -1);
+            const int row = g()->topRow() + 1 + n % 3;
+            const std::int32_t record = rec(row);
+            ASSERT_GT(record, 0);
+            const QString typed = QStringLiteral("Wpisana %1").arg(++n);
+            clickCell(row, 2);
+            typeInGrid(typed);
+            ASSERT_TRUE(editor()->visible());
+            r.act();
+            forms::testing::settle();
+            EXPECT_FALSE(editor()->visible());
+            // The row finished (if the road left it pending): the record holds what was typed.
+            g4flushRow(t);
+            EXPECT_EQ(g4tbl(t)->editState, 0);
+            if (kind != G4K_FILE) ASSERT_EQ(g7WriteTable(t), 0);
+            EXPECT_EQ(onDisk(record, 2), typed);
+            int shown = 0;
+            for (int i = 1; i < g()->rows(); ++i)
+                if (rec(i) == record) shown = i;
+            if (shown > 0) EXPECT_EQ(cell(shown, 2), typed);
+            EXPECT_EQ(peer.ask(QStringLiteral("lock %1").arg(record)), QStringLiteral("0"));
+            EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("0"));
+            focusGrid();
+        }
+    }
+}
 
 TEST_F(PendingTest, AKeptRowHoldsTheRecordWindowUntilTheProgramLetsItGo)
 {
