@@ -161,6 +161,53 @@ TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
     }
 }
 
+// A filter or a range reads a memory grid again: with rows changed and not written the user
+// is asked first, and No keeps every row as it stands.
+TEST_F(PendingTest, AMemoryGridAsksBeforeAFilterOrARangeThrowsItsChangesAway)
+{
+    openMemory(20);
+    u4addFilter(h, 1, QStringLiteral("Małe"), QStringLiteral("AMT < 100"));
+    u4addRange(h, 1, QStringLiteral("Według daty"), QString(), RANGE_KEYS, QStringLiteral("DDATE"), 0, QString(),
+               QString());
+    const int filter = addIcon(QStringLiteral("=FILTER"));
+    const int sort = addIcon(QStringLiteral("=SORT"));
+    auto choose = [&](int icon) {
+        clickIcon(icon);
+        driver->keyCode(QStringLiteral("FastList"), -1, 13);
+        forms::testing::settle();
+    };
+    struct Case {
+        const char* what;
+        int icon;
+        ib7Answer answer;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a filter, No", filter, IB7_NO, true},
+        {"a range, No", sort, IB7_NO, true},
+        {"a filter, Yes", filter, IB7_YES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Typed and left in the editor: the command's road takes it first.
+        clickCell(2, 2);
+        typeInGrid(QStringLiteral("Zmiana"));
+        ib7seam::clearBoxes();
+        ib7seam::answer(c.answer);
+        choose(c.icon);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(
+            ib7seam::boxes()[0].title,
+            QStringLiteral("Zmiany wprowadzone w tabeli nie zostały zapisane i zostaną utracone. Czy kontynuować ?"));
+        EXPECT_EQ(cell(2, 2) == QStringLiteral("Zmiana"), c.kept);
+        EXPECT_EQ(bool(state(2) & G4R_EDITED), c.kept);
+    }
+    // Nothing left to lose: no question.
+    ib7seam::clearBoxes();
+    choose(sort);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
 TEST_F(PendingTest, AKeptRowHoldsTheRecordWindowUntilTheProgramLetsItGo)
 {
     open(300, G4K_FILE);
