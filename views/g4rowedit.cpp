@@ -95,8 +95,24 @@ std::int16_t g4beginRowEdit(g4tHandle t, int row)
     }
     l->editState = r != 0 ? G4E_EXISTING : G4E_NEW;
     l->editRow = l->lastRow = std::int16_t(row);
+    l->writeRefused = false;
     return r != 0 ? 0 : 10;
 }
+
+namespace {
+
+// The user gives up the changes of a row whose write was refused: the row shows its own
+// record again (a new row: nothing) and the record's lock goes with the edit.
+void giveUpRow(g4tHandle t, LiveTbl& l)
+{
+    l.editState = 0;
+    l.writeRefused = false;
+    const int row = l.editRow;
+    paintRowFrom(t, g4rowRecNo(t, row), row);
+    if (LiveTbl* again = live(t)) z4unlock(again->db);
+}
+
+} // namespace
 
 std::int16_t g4flushRow(g4tHandle t)
 {
@@ -111,8 +127,34 @@ std::int16_t g4flushRow(g4tHandle t)
     if (!(l = live(t))) return 0;
     if (l->kind & G4K_FILE) {
         if (answer == 0) {
+            const bool refusedBefore = l->writeRefused;
             const std::int32_t w = g4_writeRow(t, l->editRow);
-            return w < 0 ? std::int16_t(-w) : 0;
+            if (!(l = live(t))) return 0;
+            if (w >= 0) {
+                l->writeRefused = false;
+                return 0;
+            }
+            if (!(-w & 4)) {
+                // Refused and left: the edit is over, and so is its lock.
+                l->writeRefused = false;
+                if (l->editState <= 0) z4unlock(l->db);
+                return std::int16_t(-w);
+            }
+            // Refused with the user kept on the row: the edit goes on under its lock over
+            // what was typed, so that a correction is written with every other typed cell.
+            // Refused again, the user may give the row's changes up.
+            if (refusedBefore
+                && ib7ask(QStringLiteral(
+                              "Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"),
+                          36)
+                    == IB7_YES) {
+                if ((l = live(t))) giveUpRow(t, *l);
+                return 0;
+            }
+            if (!(l = live(t))) return 0;
+            if (l->editState <= 0) l->editState = state;
+            l->writeRefused = true;
+            return std::int16_t(-w);
         }
         if (answer & 1) l->editState = state;
         return 0;
@@ -148,12 +190,8 @@ std::int32_t g4_writeRow(g4tHandle t, int row)
     evntL[0] = r;
     if (r > 0) {
         if (z4prepareWrite(db, r) != 0) return -5;
-        if (const int16 a = raiseEvent(EVNT_WRITE_EDITED, EVSRC_GRID, db)) {
-            // Refused: the edit is over (unless the program took it up again), so the
-            // record's lock goes with it; the other workstations may change it at once.
-            if ((l = live(t)) == nullptr || l->editState <= 0) z4unlock(db);
-            return -a;
-        }
+        // Refused: the row's finish decides whether the edit, and so its lock, goes on.
+        if (const int16 a = raiseEvent(EVNT_WRITE_EDITED, EVSRC_GRID, db)) return -a;
         if ((l->kind & G4K_CHECK) && g4checkRow(t, row) != 0) return -5;
     } else {
         if (const int16 a = raiseEvent(EVNT_WRITE_NEW, EVSRC_GRID, db)) return -a;

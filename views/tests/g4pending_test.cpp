@@ -161,6 +161,62 @@ TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
     }
 }
 
+// A write refused with the user kept on the row (bit 4): the edit goes on over everything
+// typed, a correction is written with it, and refused again the user may give the changes up;
+// the record's lock lasts exactly as long as the edit.
+TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
+{
+    open(20, G4K_FILE);
+    viewstest::Peer peer;
+    ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+    auto typeAt = [&](int col, const QString& text) {
+        clickCell(3, col);
+        typeInGrid(text);
+        press(Qt::Key_Return);
+    };
+    auto peerLocks = [&] {
+        const bool locked = peer.ask(QStringLiteral("lock 3")) == QStringLiteral("0");
+        peer.ask(QStringLiteral("unlock"));
+        return locked;
+    };
+    answer[EVNT_WRITE_EDITED] = 4;
+    typeAt(2, QStringLiteral("Odrzucona"));
+    clickCell(6, 2);
+    EXPECT_EQ(g()->row(), 3) << "the user stays on the refused row";
+    EXPECT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+    EXPECT_FALSE(peerLocks()) << "the edit goes on under its lock";
+    // The correction in another cell keeps the text typed before the refusal.
+    answer[EVNT_WRITE_EDITED] = 0;
+    typeAt(1, QStringLiteral("FV-POPR"));
+    EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona"));
+    clickCell(6, 2);
+    EXPECT_EQ(g()->row(), 6);
+    EXPECT_EQ(onDisk(3, 1), QStringLiteral("FV-POPR"));
+    EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
+    EXPECT_TRUE(peerLocks());
+
+    // Refused twice: No keeps the row and its edit, Yes gives the changes up.
+    answer[EVNT_WRITE_EDITED] = 4;
+    typeAt(2, QStringLiteral("Druga"));
+    clickCell(6, 2);
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_NO);
+    clickCell(6, 2);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"));
+    EXPECT_EQ(g()->row(), 3);
+    EXPECT_EQ(cell(3, 2), QStringLiteral("Druga"));
+    EXPECT_FALSE(peerLocks());
+    ib7seam::answer(IB7_YES);
+    clickCell(6, 2);
+    EXPECT_EQ(g()->row(), 6);
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona")) << "the grid shows what the record holds";
+    EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
+    EXPECT_TRUE(peerLocks());
+}
+
 // A filter or a range reads a memory grid again: with rows changed and not written the user
 // is asked first, and No keeps every row as it stands.
 TEST_F(PendingTest, AMemoryGridAsksBeforeAFilterOrARangeThrowsItsChangesAway)
