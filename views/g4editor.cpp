@@ -232,7 +232,17 @@ void g4beginCellEdit(forms::Grid& grid, forms::MaskEdBox& editor, const QString&
     const int col = grid.col();
     if ((flagsOfCol(*l, col) & kNotEditable) || (l->options & 2) || (l->kind & G4K_READONLY)) return;
     if (l->editState == 0) {
-        if (g4startRowEdit(t, grid.row()) < 0) return;
+        if (g4startRowEdit(t, grid.row()) < 0) {
+            // Refused (a record another station holds, or the program): the user is back
+            // on the row with the focus on the grid, where the key that tried is spent; a
+            // focus left nowhere by the message box would hand the key to the window,
+            // which would try the row again.
+            if (live(t) && grid.visible()) {
+                G4Suppress s(674);
+                grid.setFocus();
+            }
+            return;
+        }
         if (!(l = live(t))) return;
         if (flagsOfCol(*l, grid.col()) & kNotEditable) return;
     }

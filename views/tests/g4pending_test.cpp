@@ -217,6 +217,33 @@ TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
     EXPECT_TRUE(peerLocks());
 }
 
+// A row another workstation holds: each attempt to type into it shows the lock message once,
+// and after OK the user is back on the row with the editor closed.
+TEST_F(PendingTest, TheRowLockMessageComesOncePerAttempt)
+{
+    open(20, G4K_FILE);
+    viewstest::Peer peer;
+    ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock 3")), QStringLiteral("0"));
+    ib7seam::setDefault(IB7_OK);
+    for (const char* attempt : {"first", "second"}) {
+        SCOPED_TRACE(attempt);
+        ib7seam::clearBoxes();
+        clickCell(3, 2);
+        typeInGrid(QStringLiteral("X"));
+        forms::testing::settle();
+        EXPECT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_FALSE(editor()->visible());
+        EXPECT_EQ(g()->row(), 3);
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+    }
+    // Leaving the row asks nothing more.
+    ib7seam::clearBoxes();
+    clickCell(6, 2);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_EQ(g()->row(), 6);
+}
+
 // A filter or a range reads a memory grid again: with rows changed and not written the user
 // is asked first, and No keeps every row as it stands.
 TEST_F(PendingTest, AMemoryGridAsksBeforeAFilterOrARangeThrowsItsChangesAway)
