@@ -1,6 +1,6 @@
 // The shared main table window: its layout by real resizes of the window, the minimise
 // over a row that cannot be written, the icon bar dragged with the right button, Enter in
-// the lookup list, and its look.
+// the lookup list, a resize over a typed cell, and its look.
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
@@ -8,6 +8,10 @@
 
 #include "views/tests/views_fixture.h"
 #include "views/MV_G4EV.h"
+#include "views/g4editor.h"
+
+#include "uiext/tests/grid_road.h"
+#include "platform/forms/maskedit.h"
 
 #include "data/BQ_FILE.h"
 #include "ui/MV_FRM.h"
@@ -213,6 +217,34 @@ TEST_F(TblFrm, MinimiseOverARowThatStaysPendingKeepsTheWindowNormal)
     forms::testing::settle();
     EXPECT_EQ(f.IconBox->visible(), icons);
     EXPECT_EQ(f.StatusLine->visible(), status);
+}
+
+// A resize of the window while the cell editor holds a typed text: the rows fitted to the
+// new height finish the row with what was typed, and the other workstation may lock it.
+TEST_F(TblFrm, AResizeWhileTheEditorHoldsATypedTextWritesIt)
+{
+    g4edInstall();
+    MVTblFrm& f = make();
+    resizeInner(8000, 5000);
+    const g4tHandle t = g4tblOfGridAt(1);
+    ASSERT_GT(t, 0);
+    viewstest::Peer peer;
+    ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+    FormDriver d(f);
+    gridroad::clickRow(d, *f.DTable1, 2);
+    const std::int32_t rec = g4rowRecNo(t, 2);
+    gridroad::toField(d, *f.DTable1, t, 2);
+    d.type(QStringLiteral("DTable"), 1, QStringLiteral("P"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rzed zmiana"));
+    forms::testing::processEvents();
+    ASSERT_TRUE(f.get<forms::MaskEdBox>(QStringLiteral("TEdit"), 1)->visible());
+    resizeInner(8000, 4000);
+    EXPECT_FALSE(f.get<forms::MaskEdBox>(QStringLiteral("TEdit"), 1)->visible());
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    z4go(docs, rec);
+    EXPECT_EQ(z4readText(docs, 2).trimmed(), QStringLiteral("Przed zmiana"));
+    EXPECT_EQ(gridroad::cell(*f.DTable1, t, 2, 2), QStringLiteral("Przed zmiana"));
+    EXPECT_EQ(peer.ask(QStringLiteral("lock %1").arg(rec)), QStringLiteral("0"));
 }
 
 TEST_F(TblFrm, RightButtonDragScrollsTheIconBarLeftButtonClicks)
