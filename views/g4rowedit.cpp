@@ -128,6 +128,7 @@ std::int16_t g4flushRow(g4tHandle t)
     if (l->kind & G4K_FILE) {
         if (answer == 0) {
             const bool refusedBefore = l->writeRefused;
+            const int keptRow = l->grid->row(), keptCol = l->grid->col();
             const std::int32_t w = g4_writeRow(t, l->editRow);
             if (!(l = live(t))) return 0;
             if (w >= 0) {
@@ -148,7 +149,11 @@ std::int16_t g4flushRow(g4tHandle t)
                               "Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"),
                           36)
                     == IB7_YES) {
-                if ((l = live(t))) giveUpRow(t, *l);
+                if ((l = live(t))) {
+                    giveUpRow(t, *l);
+                    // The user goes where the finish found him, not to the refused cell.
+                    if ((l = live(t))) makeCurrent(l->grid, keptRow, keptCol);
+                }
                 return 0;
             }
             if (!(l = live(t))) return 0;

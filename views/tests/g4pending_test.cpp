@@ -11,6 +11,7 @@
 #include "views/t2commands.h"
 #include "views/tests/g4ev_fixture.h"
 
+#include "data/BQ_DBLIST.h"
 #include "ui/MV_TIMER.h"
 
 #include "platform/forms/maskedit.h"
@@ -115,6 +116,7 @@ TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
         {"Tab", [&] { press(Qt::Key_Tab); }, false},
         {"the first-record button", [&] { driver->clickAt(driver->placeOf(QStringLiteral("BTop"), 1)); }, true},
         {"a settings item of the menu", [&] { chooseAtPlace(*showDeleted); }, false},
+        {"a pocket", [&] { driver->clickAt(driver->placeOf(QStringLiteral("FPocket"))); }, false},
     };
     for (const int kind : {int(G4K_FILE), kMemory}) {
         if (kind == G4K_FILE) {
@@ -124,6 +126,10 @@ TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
             openMemory(60);
         }
         showDeleted = settingsItem(QStringLiteral("SHOW_DEL"));
+        auto* pocket = window->add<forms::Image>(QStringLiteral("FPocket"));
+        pocket->move(9240, 4000, 300, 300);
+        pocket->setTag(QStringLiteral("FP<C Kieszen>"));
+        fr7wireControl(*pocket);
         viewstest::Peer peer;
         ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
         int n = 0;
@@ -166,55 +172,78 @@ TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
 // the record's lock lasts exactly as long as the edit.
 TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
 {
-    open(20, G4K_FILE);
-    viewstest::Peer peer;
-    ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
-    auto typeAt = [&](int col, const QString& text) {
-        clickCell(3, col);
-        typeInGrid(text);
-        press(Qt::Key_Return);
+    struct Refusal {
+        const char* what;
+        int kind;
+        std::function<void(bool)> refuse;
     };
-    auto peerLocks = [&] {
-        const bool locked = peer.ask(QStringLiteral("lock 3")) == QStringLiteral("0");
-        peer.ask(QStringLiteral("unlock"));
-        return locked;
+    const Refusal refusals[] = {
+        {"the program refuses the write (bit 4)", G4K_FILE,
+         [this](bool on) { answer[EVNT_WRITE_EDITED] = on ? 4 : 0; }},
+        {"the row's check refuses a cell", G4K_FILE | G4K_CHECK,
+         [this](bool on) {
+             setFlags(2, DBF_VALIDATED);
+             answer[EVNT_FLD_VALIDATE] = on ? 1 : 0;
+             during = [](int code) {
+                 if (code == EVNT_FLD_VALIDATE) evntS[1] = evntS[0];
+             };
+         }},
     };
-    answer[EVNT_WRITE_EDITED] = 4;
-    typeAt(2, QStringLiteral("Odrzucona"));
-    clickCell(6, 2);
-    EXPECT_EQ(g()->row(), 3) << "the user stays on the refused row";
-    EXPECT_EQ(g4tbl(t)->editState, G4E_EXISTING);
-    EXPECT_FALSE(peerLocks()) << "the edit goes on under its lock";
-    // The correction in another cell keeps the text typed before the refusal.
-    answer[EVNT_WRITE_EDITED] = 0;
-    typeAt(1, QStringLiteral("FV-POPR"));
-    EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona"));
-    clickCell(6, 2);
-    EXPECT_EQ(g()->row(), 6);
-    EXPECT_EQ(onDisk(3, 1), QStringLiteral("FV-POPR"));
-    EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
-    EXPECT_TRUE(peerLocks());
+    bool first = true;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        if (!first) again();
+        first = false;
+        open(20, r.kind);
+        viewstest::Peer peer;
+        ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+        auto typeAt = [&](int col, const QString& text) {
+            clickCell(3, col);
+            typeInGrid(text);
+            press(Qt::Key_Return);
+        };
+        auto peerLocks = [&] {
+            const bool locked = peer.ask(QStringLiteral("lock 3")) == QStringLiteral("0");
+            peer.ask(QStringLiteral("unlock"));
+            return locked;
+        };
+        r.refuse(true);
+        typeAt(2, QStringLiteral("Odrzucona"));
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 3) << "the user stays on the refused row";
+        EXPECT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+        EXPECT_FALSE(peerLocks()) << "the edit goes on under its lock";
+        // The correction in another cell keeps the text typed before the refusal.
+        r.refuse(false);
+        typeAt(1, QStringLiteral("FV-POPR"));
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona"));
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 6);
+        EXPECT_EQ(onDisk(3, 1), QStringLiteral("FV-POPR"));
+        EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
+        EXPECT_TRUE(peerLocks());
 
-    // Refused twice: No keeps the row and its edit, Yes gives the changes up.
-    answer[EVNT_WRITE_EDITED] = 4;
-    typeAt(2, QStringLiteral("Druga"));
-    clickCell(6, 2);
-    ib7seam::clearBoxes();
-    ib7seam::answer(IB7_NO);
-    clickCell(6, 2);
-    ASSERT_EQ(ib7seam::boxes().size(), 1u);
-    EXPECT_EQ(ib7seam::boxes()[0].title,
-              QStringLiteral("Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"));
-    EXPECT_EQ(g()->row(), 3);
-    EXPECT_EQ(cell(3, 2), QStringLiteral("Druga"));
-    EXPECT_FALSE(peerLocks());
-    ib7seam::answer(IB7_YES);
-    clickCell(6, 2);
-    EXPECT_EQ(g()->row(), 6);
-    EXPECT_EQ(g4tbl(t)->editState, 0);
-    EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona")) << "the grid shows what the record holds";
-    EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
-    EXPECT_TRUE(peerLocks());
+        // Refused twice: No keeps the row and its edit, Yes gives the changes up.
+        r.refuse(true);
+        typeAt(2, QStringLiteral("Druga"));
+        clickCell(6, 2);
+        ib7seam::clearBoxes();
+        ib7seam::answer(IB7_NO);
+        clickCell(6, 2);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(ib7seam::boxes()[0].title,
+                  QStringLiteral("Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"));
+        EXPECT_EQ(g()->row(), 3);
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Druga"));
+        EXPECT_FALSE(peerLocks());
+        ib7seam::answer(IB7_YES);
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 6);
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona")) << "the grid shows what the record holds";
+        EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
+        EXPECT_TRUE(peerLocks());
+    }
 }
 
 // A row another workstation holds: each attempt to type into it shows the lock message once,
