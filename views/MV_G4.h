@@ -82,9 +82,6 @@ struct LiveTbl {
     std::int16_t shownCol = 0;
     std::int16_t lastLeftCol = 0;
     bool g7Editing = false;
-    // The row's write was refused with the user kept on it (bit 4): the edit goes on over
-    // what was typed, and the next refusal asks whether to give the row's changes up.
-    bool writeRefused = false;
     std::vector<std::int16_t> rowStates; // its size is the row-state count
 };
 

@@ -95,24 +95,8 @@ std::int16_t g4beginRowEdit(g4tHandle t, int row)
     }
     l->editState = r != 0 ? G4E_EXISTING : G4E_NEW;
     l->editRow = l->lastRow = std::int16_t(row);
-    l->writeRefused = false;
     return r != 0 ? 0 : 10;
 }
-
-namespace {
-
-// The user gives up the changes of a row whose write was refused: the row shows its own
-// record again (a new row: nothing) and the record's lock goes with the edit.
-void giveUpRow(g4tHandle t, LiveTbl& l)
-{
-    l.editState = 0;
-    l.writeRefused = false;
-    const int row = l.editRow;
-    paintRowFrom(t, g4rowRecNo(t, row), row);
-    if (LiveTbl* again = live(t)) z4unlock(again->db);
-}
-
-} // namespace
 
 std::int16_t g4flushRow(g4tHandle t)
 {
@@ -127,38 +111,18 @@ std::int16_t g4flushRow(g4tHandle t)
     if (!(l = live(t))) return 0;
     if (l->kind & G4K_FILE) {
         if (answer == 0) {
-            const bool refusedBefore = l->writeRefused;
-            const int keptRow = l->grid->row(), keptCol = l->grid->col();
             const std::int32_t w = g4_writeRow(t, l->editRow);
             if (!(l = live(t))) return 0;
-            if (w >= 0) {
-                l->writeRefused = false;
-                return 0;
-            }
+            if (w >= 0) return 0;
             if (!(-w & 4)) {
                 // Refused and left: the edit is over, and so is its lock.
-                l->writeRefused = false;
                 if (l->editState <= 0) z4unlock(l->db);
                 return std::int16_t(-w);
             }
             // Refused with the user kept on the row: the edit goes on under its lock over
-            // what was typed, so that a correction is written with every other typed cell.
-            // Refused again, the user may give the row's changes up.
-            if (refusedBefore
-                && ib7ask(QStringLiteral(
-                              "Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"),
-                          36)
-                    == IB7_YES) {
-                if ((l = live(t))) {
-                    giveUpRow(t, *l);
-                    // The user goes where the finish found him, not to the refused cell.
-                    if ((l = live(t))) makeCurrent(l->grid, keptRow, keptCol);
-                }
-                return 0;
-            }
-            if (!(l = live(t))) return 0;
+            // what was typed, so that a correction is written with every other typed cell;
+            // the user gives the row up by the program's own question or the undo item.
             if (l->editState <= 0) l->editState = state;
-            l->writeRefused = true;
             return std::int16_t(-w);
         }
         if (answer & 1) l->editState = state;

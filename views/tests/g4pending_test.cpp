@@ -167,9 +167,9 @@ TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
     }
 }
 
-// A write refused with the user kept on the row (bit 4): the edit goes on over everything
-// typed, a correction is written with it, and refused again the user may give the changes up;
-// the record's lock lasts exactly as long as the edit.
+// A write refused with the user kept on the row (bit 4), by the program or the row's check:
+// the edit goes on over everything typed, a correction is written with it, and the undo
+// item gives the changes up; the record's lock lasts exactly as long as the edit.
 TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
 {
     struct Refusal {
@@ -195,6 +195,7 @@ TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
         if (!first) again();
         first = false;
         open(20, r.kind);
+        forms::Menu* undo = settingsItem(QStringLiteral("UNDO"));
         viewstest::Peer peer;
         ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
         auto typeAt = [&](int col, const QString& text) {
@@ -223,25 +224,21 @@ TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
         EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
         EXPECT_TRUE(peerLocks());
 
-        // Refused twice: No keeps the row and its edit, Yes gives the changes up.
+        // Refused again and again, the row and its edit stay; the undo item gives the
+        // changes up, and the grid shows what the record holds.
         r.refuse(true);
         typeAt(2, QStringLiteral("Druga"));
         clickCell(6, 2);
-        ib7seam::clearBoxes();
-        ib7seam::answer(IB7_NO);
         clickCell(6, 2);
-        ASSERT_EQ(ib7seam::boxes().size(), 1u);
-        EXPECT_EQ(ib7seam::boxes()[0].title,
-                  QStringLiteral("Nie można zapisać zmian wprowadzonych w tej linii. Czy zrezygnować z tych zmian ?"));
         EXPECT_EQ(g()->row(), 3);
         EXPECT_EQ(cell(3, 2), QStringLiteral("Druga"));
         EXPECT_FALSE(peerLocks());
-        ib7seam::answer(IB7_YES);
+        chooseAtPlace(*undo);
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona"));
+        EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
         clickCell(6, 2);
         EXPECT_EQ(g()->row(), 6);
-        EXPECT_EQ(g4tbl(t)->editState, 0);
-        EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona")) << "the grid shows what the record holds";
-        EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
         EXPECT_TRUE(peerLocks());
     }
 }

@@ -85,7 +85,6 @@ TEST_F(Commands, AnUnwritablePendingRowDropsEveryCommand)
 {
     open(20);
     answer[EVNT_WRITE_EDITED] = 4; // the program refuses the write
-    ib7seam::setDefault(IB7_NO); // and the user keeps the row's changes when asked
     declareSeekRange();
     const QStringList commands = {"=CLOSE", "=TBLREFRESH", "=SORT", "=SEEK", "=NEW", "=DEL", "=PRINT"};
     for (const QString& c : commands) {
