@@ -6,6 +6,7 @@
 
 #include "platform/forms/forms.h"
 
+#include <algorithm>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -548,6 +549,10 @@ void kb7keyUp(Form& form, int& keyCode, int& shift)
 
 // --- queued button actions -----------------------------------------------------------------
 
+namespace {
+constexpr int kBlinkStepMs = 25;
+} // namespace
+
 void kb7runAction(const QString& text)
 {
     const QString name = ut7item(text, 1);
@@ -563,7 +568,9 @@ void kb7runAction(const QString& text)
         if (!kbfpressButtonUp(int(ut7itemVal(text, 2)))) tell(QStringLiteral("CANCEL"));
     } else if (name == QLatin1String("KB7BLINKBUTTON")) {
         const int n = int(ut7itemVal(text, 2));
-        const int period = int(ut7itemVal(text, 3));
+        // A period below the queue's own step (0, or no number at all) is raised to it: the
+        // blink would otherwise queue itself ahead of every other delayed action for ever.
+        const int period = std::max(kBlinkStepMs, int(ut7itemVal(text, 3)));
         const int phase = 1 - int(ut7itemVal(text, 4));
         kb7blinkStep(n, phase);
         tim7putAction(QStringLiteral("KB7BLINKBUTTON,%1,%2,%3").arg(n).arg(period).arg(phase), period);

@@ -544,7 +544,7 @@ void fr7runTag(Control& control)
     const QString tag = control.tag();
     const QString p = ut7tagPrefix(tag);
     const QString c = ut7tagSection(tag, QStringLiteral("C"));
-    if (in(p, {"M", "FB", "F"}) && m.commandBegins) {
+    if (in(p, {"M", "FB", "F", "SM", "PM", "FP"}) && m.commandBegins) {
         QPointer<Control> self(&control);
         if (!m.commandBegins(control.parentForm()) || !self) return;
     }

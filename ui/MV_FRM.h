@@ -83,7 +83,8 @@ struct Fr7Modules {
     std::function<void(forms::Control&)> pocketOpen;
     std::function<void(forms::Control&, int phase)> pocketHighlight;
 
-    // Before a command of a key, a menu item or a button (prefixes "F", "FB" and "M") runs on
+    // Before a command of a key, a menu item, a button, a settings item, a pop-up row or a
+    // pocket (prefixes "F", "FB", "M", "SM", "PM" and "FP") runs on
     // a form: the grid layer takes the text typed into an open cell editor of the form into
     // its row, as Enter would, so that what the command saves is what was typed; false
     // holds the command back.

@@ -47,6 +47,9 @@ dde::ServerTopic* plugServe(forms::Form& f, const char* who,
                      qPrintable(st.text));
         return nullptr;
     }
+    // The programs of the suite live by their hot links on HotLine (the end of the suite,
+    // the change of user): a crowd of other clients never ends them.
+    if (dde::ServerTopic* topic = server.server()) topic->keepLinksOf(QStringLiteral("HotLine"));
     return server.server();
 }
 

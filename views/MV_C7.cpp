@@ -812,7 +812,15 @@ void c7scrollChange(ScrollBar& bar)
     const int formNo = formNumberOf(bar);
     c7Binding* b = c7binding(formNo, h);
     if (!b) return;
-    if (b->editState != 0 && c7writeRow(formNo, h) < 0) return;
+    if (b->editState != 0 && c7writeRow(formNo, h) != 0) {
+        // Refused or failed, whatever the sign of the answer: the edit stays on its record,
+        // and the bar goes back to where that record stands.
+        if ((b = c7binding(formNo, h))) {
+            Suppress quiet;
+            bar.setValue(b->scrollLast);
+        }
+        return;
+    }
     c7scrollMove(formNo, h);
     c7readRow(formNo, h);
 }

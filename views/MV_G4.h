@@ -105,6 +105,9 @@ struct G4Hooks {
     std::function<void(g4tHandle)> prepareEditor; // TEdit(n) set up for the current cell
     // Opens the cell editor with a text and the caret at a position (-1: the end).
     std::function<void(g4tHandle, const QString& text, int caret)> beginCellEdit;
+    // Takes the text typed into the open cell editor into the row and closes the editor
+    // (before anything ends the editor or finishes the row); false when the table went away.
+    std::function<bool(g4tHandle)> takeTypedCell;
     std::function<void(g4tHandle)> repaintBand; // the band around the current row
     std::function<std::int16_t(g4tHandle, int row)> g7beginRowEdit; // memory-table row edits
     // The editing phase of a memory table's load (the table read again without kind 8);

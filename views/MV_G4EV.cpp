@@ -430,7 +430,8 @@ void g4evRowColChange(forms::Control& grid)
         forms::Grid* g = l->grid;
         if (activeIsGrid(grid.parentForm())) {
             if (l->editState > 0 && l->lastRow != 0 && g->row() != l->lastRow) {
-                // The user has left the edited row.
+                // The user has left the edited row: what was typed goes with it.
+                if (g4hooks().takeTypedCell && !g4hooks().takeTypedCell(t)) return;
                 if (g4hooks().closeEditor) g4hooks().closeEditor(t);
                 if (rowStaysPending(t) && (l = live(t)) != nullptr) {
                     G4Suppress s(81);

@@ -18,6 +18,8 @@ MemoEdit::MemoEdit() : Form(QStringLiteral("MemoEdit"))
 {
     setCaption(QStringLiteral("Edycja pola ..."));
     setBorderStyle(forms::borderStyle::Sizable);
+    setMinButton(false);
+    setMaxButton(false);
     setBackColor(forms::Color(0x00400000));
     forms::Font bold;
     bold.bold = true;

@@ -112,31 +112,54 @@ std::int16_t storeText(g4tHandle t, forms::MaskEdBox& editor)
     return answer;
 }
 
-// Before a command runs on the form: the text typed into an open cell editor of one of its
-// grids is taken into the row as Enter takes it (without moving on to the next column), so
-// that a save the command makes stores it. An editor holding the cell's text as it was is
-// left open. False when the table went away meanwhile.
+bool g_taking = false;
+
+// The text typed into the open cell editor of a table, taken into the row as Enter takes it
+// (converted and checked, without moving on to the next column) and the editor closed: every
+// road that ends the editor or finishes the row passes here first, so that the row's own rules
+// then write or refuse what the user typed. An editor holding the cell's text as it was is only
+// closed. `toGrid` gives the focus back to the grid (a command); a click elsewhere keeps the
+// focus where the user put it. False when the table went away meanwhile.
+bool takeTyped(g4tHandle t, bool toGrid)
+{
+    LiveTbl* l = live(t);
+    if (!l || !l->grid || g_taking) return l != nullptr;
+    forms::MaskEdBox* editor = editorOf(t);
+    if (!editor || !editor->visible()) return true;
+    forms::Grid* grid = l->grid;
+    QPointer<forms::MaskEdBox> self(editor);
+    if (editor->text() == undoText(*editor)) {
+        G4Suppress s(2);
+        g4closeEditor(*editor);
+        return live(t) != nullptr;
+    }
+    g_taking = true;
+    {
+        G4Suppress s(2);
+        const std::int16_t answer = storeText(t, *editor);
+        if (!live(t)) {
+            g_taking = false;
+            return false;
+        }
+        if (toGrid && !(answer & 8)) grid->setFocus();
+        if (self) g4closeEditor(*editor);
+    }
+    g_taking = false;
+    if (c7hooks().stopAll) c7hooks().stopAll();
+    if (!live(t)) return false;
+    g4selectRow(t);
+    g4repaintEditBand(*grid);
+    return true;
+}
+
+// Before a command runs on the form: the typed texts of its grids' editors are taken.
 bool takeTypedText(forms::Form& form)
 {
     for (int n = 0; n < int(g4tblOfGrid.size()); ++n) {
         const g4tHandle t = g4tblOfGrid[size_t(n)];
         LiveTbl* l = live(t);
         if (!l || !l->grid || &l->grid->parentForm() != &form) continue;
-        forms::MaskEdBox* editor = editorOf(t);
-        if (!editor || !editor->visible() || editor->text() == undoText(*editor)) continue;
-        forms::Grid* grid = l->grid;
-        QPointer<forms::MaskEdBox> self(editor);
-        {
-            G4Suppress s(2);
-            const std::int16_t answer = storeText(t, *editor);
-            if (!live(t)) return false;
-            if (!(answer & 8)) grid->setFocus();
-            if (self) g4closeEditor(*editor);
-        }
-        if (c7hooks().stopAll) c7hooks().stopAll();
-        if (!live(t)) return false;
-        g4selectRow(t);
-        g4repaintEditBand(*grid);
+        if (!takeTyped(t, true)) return false;
     }
     return true;
 }
@@ -155,6 +178,7 @@ void g4edInstall()
     h.closeEditor = [](g4tHandle t) {
         if (forms::MaskEdBox* e = editorOf(t)) g4closeEditor(*e);
     };
+    h.takeTypedCell = [](g4tHandle t) { return takeTyped(t, true); };
     h.repaintBand = [](g4tHandle t) {
         if (LiveTbl* l = live(t)) g4repaintEditBand(*l->grid);
     };
@@ -208,7 +232,17 @@ void g4beginCellEdit(forms::Grid& grid, forms::MaskEdBox& editor, const QString&
     const int col = grid.col();
     if ((flagsOfCol(*l, col) & kNotEditable) || (l->options & 2) || (l->kind & G4K_READONLY)) return;
     if (l->editState == 0) {
-        if (g4startRowEdit(t, grid.row()) < 0) return;
+        if (g4startRowEdit(t, grid.row()) < 0) {
+            // Refused (a record another station holds, or the program): the user is back
+            // on the row with the focus on the grid, where the key that tried is spent; a
+            // focus left nowhere by the message box would hand the key to the window,
+            // which would try the row again.
+            if (live(t) && grid.visible()) {
+                G4Suppress s(674);
+                grid.setFocus();
+            }
+            return;
+        }
         if (!(l = live(t))) return;
         if (flagsOfCol(*l, grid.col()) & kNotEditable) return;
     }
@@ -384,6 +418,8 @@ void g4evEditKeyDown(forms::MaskEdBox& editor, int& keyCode, int& shift)
                 G4Suppress s(2);
                 grid->setFocus();
                 answer = self ? storeText(t, editor) : 0;
+                // Taken: the row's finish below must not take it a second time.
+                if (self) g4closeEditor(editor);
             }
             if (!(l = live(t))) return;
             bool move = !(answer & 4);
@@ -450,7 +486,11 @@ void g4evEditLostFocus(forms::MaskEdBox& editor)
     }
     // The focus going into the editor's own open list leaves the editor open.
     if (c7hooks().listHasFocus && c7hooks().listHasFocus(editor)) return;
-    g4closeEditor(editor);
+    // A click into another cell, row or box of the window, or Tab: the typed text goes into
+    // the row before the editor closes.
+    QPointer<forms::MaskEdBox> self(&editor);
+    takeTyped(tableOfEditor(editor), false);
+    if (self) g4closeEditor(editor);
 }
 
 QString g4editedText(const QString& text, g4tHandle t, int col, std::int16_t& answer)

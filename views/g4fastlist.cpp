@@ -17,6 +17,7 @@
 #include "platform/forms/screen.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_FRM.h"
+#include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
 #include <QPointer>
@@ -142,12 +143,9 @@ void applyFilter(g4tHandle t, int k)
     st7setText(name, 1);
     {
         forms::WaitCursor hourglass;
-        if (rec > 0) {
-            z4go(db, rec);
-            if (z4filterTrue(db) == 0) z4skip(db, 1);
-        } else {
-            z4top(db);
-        }
+        // The first record from the current one on that passes; past the last of them the
+        // first that passes at all.
+        if (rec <= 0 || z4go(db, rec) != 0 || (z4filterTrue(db) == 0 && z4skip(db, 1) != 0)) z4top(db);
     }
     refill(t, *l);
     toFirstRow(*l->grid);
@@ -231,6 +229,26 @@ int g4fastListShow(forms::Grid& grid, int left, int top, int width, forms::Contr
     return 1;
 }
 
+namespace {
+
+// A memory grid is read again by a column set, a filter or a range: its rows changed,
+// added or marked for deletion and not yet written would be lost, so the user is asked.
+bool mayReadAgain(g4tHandle t)
+{
+    LiveTbl* l = live(t);
+    if (!l || !(l->kind & G4K_MEMORY)) return l != nullptr;
+    bool unsaved = l->editState > 0;
+    for (std::int16_t s : l->rowStates) unsaved = unsaved || (s & (G4R_EDITED | G4R_NEW | G4R_DELETED));
+    if (!unsaved) return true;
+    return ib7ask(
+               QStringLiteral("Zmiany wprowadzone w tabeli nie zostały zapisane i zostaną utracone. Czy kontynuować ?"),
+               36)
+        == IB7_YES
+        && live(t);
+}
+
+} // namespace
+
 void g4fastListApply(forms::Grid& grid)
 {
     forms::ListBox* list = listOf(grid.parentForm());
@@ -238,6 +256,9 @@ void g4fastListApply(forms::Grid& grid)
     const int k = list->listIndex() + 1;
     const g4tHandle t = g4tblOfGridAt(grid.index());
     if (!live(t)) return;
+    // What was typed into the cell goes into the row first; a row that stays pending keeps
+    // the rows where they are.
+    if (rowStaysPending(t) || !mayReadAgain(t)) return;
     evntI[0] = t;
     evntI[1] = int16(k);
     if (g4fastListKind == QLatin1String("TBLDEF"))

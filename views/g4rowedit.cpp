@@ -100,6 +100,8 @@ std::int16_t g4beginRowEdit(g4tHandle t, int row)
 
 std::int16_t g4flushRow(g4tHandle t)
 {
+    // What the user typed into the cell belongs to the row being finished.
+    if (g4hooks().takeTypedCell && !g4hooks().takeTypedCell(t)) return 0;
     LiveTbl* l = live(t);
     if (!l || l->editState <= 0) return 0;
     const std::int16_t state = l->editState;
@@ -110,7 +112,18 @@ std::int16_t g4flushRow(g4tHandle t)
     if (l->kind & G4K_FILE) {
         if (answer == 0) {
             const std::int32_t w = g4_writeRow(t, l->editRow);
-            return w < 0 ? std::int16_t(-w) : 0;
+            if (!(l = live(t))) return 0;
+            if (w >= 0) return 0;
+            if (!(-w & 4)) {
+                // Refused and left: the edit is over, and so is its lock.
+                if (l->editState <= 0) z4unlock(l->db);
+                return std::int16_t(-w);
+            }
+            // Refused with the user kept on the row: the edit goes on under its lock over
+            // what was typed, so that a correction is written with every other typed cell;
+            // the user gives the row up by the program's own question or the undo item.
+            if (l->editState <= 0) l->editState = state;
+            return std::int16_t(-w);
         }
         if (answer & 1) l->editState = state;
         return 0;
@@ -146,12 +159,8 @@ std::int32_t g4_writeRow(g4tHandle t, int row)
     evntL[0] = r;
     if (r > 0) {
         if (z4prepareWrite(db, r) != 0) return -5;
-        if (const int16 a = raiseEvent(EVNT_WRITE_EDITED, EVSRC_GRID, db)) {
-            // Refused: the edit is over (unless the program took it up again), so the
-            // record's lock goes with it; the other workstations may change it at once.
-            if ((l = live(t)) == nullptr || l->editState <= 0) z4unlock(db);
-            return -a;
-        }
+        // Refused: the row's finish decides whether the edit, and so its lock, goes on.
+        if (const int16 a = raiseEvent(EVNT_WRITE_EDITED, EVSRC_GRID, db)) return -a;
         if ((l->kind & G4K_CHECK) && g4checkRow(t, row) != 0) return -5;
     } else {
         if (const int16 a = raiseEvent(EVNT_WRITE_NEW, EVSRC_GRID, db)) return -a;

@@ -42,9 +42,10 @@ constexpr std::size_t kMaxQueued = 4 * (kMaxFrameBody + kFrameHead);
 // arrive whole, and the client connections one server topic keeps. A client connection
 // whose unfinished frame goes past the bytes is dropped (Busy); any channel whose frame
 // does not arrive whole in time is dropped (BadData). A connection beyond the number
-// ends the one that has been quiet longest (no hot link, no frame on its way either
-// way, no request in hand), which is told so (Busy); only when none is quiet is the
-// newcomer refused (Busy). So idle connections never lock out a client that talks.
+// ends the one that has been silent longest (whatever hot links it holds and whether or
+// not it reads its output; but no frame on its way in, no request in hand, and no hot
+// link its topic keeps), which is told so (Busy); only when there is none is the
+// newcomer refused (Busy). So silent connections never lock out a client that talks.
 struct Limits {
     std::size_t unfinishedBytes = 16 * (kMaxFrameBody + kFrameHead);
     int frameMs = 30000;

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 class QSocketNotifier;
@@ -131,6 +132,9 @@ public:
     int connectionCount() const { return int(connections_.size()); }
     // The number of client connections that hold a hot link on the item.
     int linkCount(const QString& name) const;
+    // Connections that hold a hot link on the item are never ended to make room for a
+    // newcomer (the links a program's own peers live by).
+    void keepLinksOf(const QString& name);
 
     // A client poked value into item (already stored and pushed).
     std::function<void(const QString& item, const QString& value)> onPoke;
@@ -154,7 +158,9 @@ private:
     void acceptReady();
     void handle(ServerConnection* conn, const Frame& frame);
     void dropConnection(ServerConnection* conn, Error why);
-    // Ends the connection quiet longest to make room; false when none is quiet.
+    // Ends the connection silent longest to make room: whatever hot links it holds (but
+    // those of keepLinksOf) and whether or not it takes its output; never one whose frame
+    // is on its way in or whose request is in hand. False when there is none.
     bool endQuietest();
     bool answer(const QString& item, QString& value);
     static QString key(const QString& name);
@@ -166,6 +172,7 @@ private:
     unsigned long long inode_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     std::map<QString, Item> items_;
+    std::set<QString> keptLinks_; // item keys
     std::map<ServerConnection*, std::shared_ptr<ServerConnection>> connections_;
     std::uint64_t heard_ = 0; // counts the connections' arrivals and frames, in order
     // Channels of dropped connections that still send their last fail frame are this

@@ -135,6 +135,8 @@ int ServerTopic::linkCount(const QString& name) const
     return n;
 }
 
+void ServerTopic::keepLinksOf(const QString& name) { keptLinks_.insert(key(name)); }
+
 void ServerTopic::setItem(const QString& name, const QString& value)
 {
     const QString k = key(name);
@@ -200,8 +202,10 @@ bool ServerTopic::endQuietest()
     ServerConnection* pick = nullptr;
     for (const auto& [raw, conn] : connections_) {
         const Channel* ch = conn->channel;
-        if (!ch || !ch->isOpen() || !conn->advised.empty() || conn->handling > 0 || ch->receiving() || ch->queued() > 0)
-            continue;
+        if (!ch || !ch->isOpen() || conn->handling > 0 || ch->receiving()) continue;
+        const bool kept = std::any_of(conn->advised.begin(), conn->advised.end(),
+                                      [this](const auto& a) { return a.second > 0 && keptLinks_.count(a.first) > 0; });
+        if (kept) continue;
         if (!pick || conn->heard < pick->heard) pick = raw;
     }
     if (!pick) return false;

@@ -381,7 +381,7 @@ void Form::applyWindowFlags()
         if (controlBox_) {
             f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             if (borderStyle_ == borderStyle::Sizable) {
-                f |= Qt::WindowMinimizeButtonHint;
+                if (minButton_) f |= Qt::WindowMinimizeButtonHint;
                 if (maxButton_) f |= Qt::WindowMaximizeButtonHint;
             }
         }
@@ -406,6 +406,11 @@ void Form::setBorderStyle(int s)
 void Form::setControlBox(bool b)
 {
     controlBox_ = b;
+    applyWindowFlags();
+}
+void Form::setMinButton(bool b)
+{
+    minButton_ = b;
     applyWindowFlags();
 }
 void Form::setMaxButton(bool b)

@@ -131,7 +131,10 @@ public:
     void setBorderStyle(int s);
     bool controlBox() const { return controlBox_; }
     void setControlBox(bool b);
-    // MaxButton: a sizable window with a control box offers maximising (true by default).
+    // MinButton, MaxButton: a sizable window with a control box offers minimising and
+    // maximising (both true by default).
+    bool minButton() const { return minButton_; }
+    void setMinButton(bool b);
     bool maxButton() const { return maxButton_; }
     void setMaxButton(bool b);
     bool showInTaskbar() const { return showInTaskbar_; }
@@ -241,6 +244,7 @@ private:
     bool keyPreview_ = false;
     int borderStyle_ = borderStyle::Sizable;
     bool controlBox_ = true;
+    bool minButton_ = true;
     bool maxButton_ = true;
     bool showInTaskbar_ = true;
     bool topmost_ = false;

@@ -285,6 +285,17 @@ TEST_F(Keys, QueuedPressOfANumberedButton)
     EXPECT_EQ(b->foreColor(), forms::rgb(0, 0, 0));
     EXPECT_EQ(tim7delAction(QStringLiteral("KB7BLINKBUTTON")), 1);
     EXPECT_EQ(tim7pendingCount(), 0);
+
+    // A period of 0, or one that is no number, starves no other delayed action.
+    for (const char* period : {"0", "x"}) {
+        SCOPED_TRACE(period);
+        const int before = count(EVNT_TIMER);
+        tim7putAction(QStringLiteral("KB7BLINKBUTTON,4,%1,0").arg(QLatin1String(period)), 5);
+        tim7putAction(QStringLiteral("INNA"), 300);
+        for (int i = 0; i < 20 && count(EVNT_TIMER) == before; ++i) tick(25);
+        EXPECT_EQ(count(EVNT_TIMER), before + 1);
+        EXPECT_EQ(tim7delAction(QStringLiteral("KB7BLINKBUTTON")), 1);
+    }
 }
 
 TEST_F(Keys, DuplicateFormNumberIsRefusedWithANote)

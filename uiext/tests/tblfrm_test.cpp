@@ -1,6 +1,6 @@
 // The shared main table window: its layout by real resizes of the window, the minimise
 // over a row that cannot be written, the icon bar dragged with the right button, Enter in
-// the lookup list, and its look.
+// the lookup list, a resize or the close button over a typed cell, and its look.
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_INI.h"
@@ -8,6 +8,10 @@
 
 #include "views/tests/views_fixture.h"
 #include "views/MV_G4EV.h"
+#include "views/g4editor.h"
+
+#include "uiext/tests/grid_road.h"
+#include "platform/forms/maskedit.h"
 
 #include "data/BQ_FILE.h"
 #include "ui/MV_FRM.h"
@@ -213,6 +217,55 @@ TEST_F(TblFrm, MinimiseOverARowThatStaysPendingKeepsTheWindowNormal)
     forms::testing::settle();
     EXPECT_EQ(f.IconBox->visible(), icons);
     EXPECT_EQ(f.StatusLine->visible(), status);
+}
+
+// A resize of the window, or its close button, while the cell editor holds a typed text:
+// the rows fitted to the new height, or the program's end, finish the row with what was
+// typed, and the other workstation may lock the record.
+TEST_F(TblFrm, AResizeOrTheCloseButtonWhileTheEditorHoldsATypedTextWritesIt)
+{
+    g4edInstall();
+    // The program's end finishes its rows first, as a table program's end does.
+    registerProgram([](int16&, int16&, int16&, int16& result) { result = 0; }, [] { mvtRowsStayPending(); });
+    struct Road {
+        const char* what;
+        std::function<void(FormDriver&)> act;
+    };
+    const Road roads[] = {
+        {"a resize", [this](FormDriver&) { resizeInner(8000, 4000); }},
+        {"the close button",
+         [](FormDriver& d) {
+             d.closeWindow();
+             forms::testing::settle();
+         }},
+    };
+    int n = 0;
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        MVTblFrm& f = make();
+        resizeInner(8000, 5000);
+        const g4tHandle t = g4tblOfGridAt(1);
+        ASSERT_GT(t, 0);
+        viewstest::Peer peer;
+        ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+        FormDriver d(f);
+        gridroad::clickRow(d, *f.DTable1, 2 + n);
+        const std::int32_t rec = g4rowRecNo(t, 2 + n);
+        gridroad::toField(d, *f.DTable1, t, 2);
+        const QString typed = QStringLiteral("Przed zmiana %1").arg(++n);
+        d.type(QStringLiteral("DTable"), 1, typed.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+        forms::testing::processEvents();
+        ASSERT_TRUE(f.get<forms::MaskEdBox>(QStringLiteral("TEdit"), 1)->visible());
+        r.act(d);
+        EXPECT_FALSE(f.get<forms::MaskEdBox>(QStringLiteral("TEdit"), 1)->visible());
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+        z4go(docs, rec);
+        EXPECT_EQ(z4readText(docs, 2).trimmed(), typed);
+        EXPECT_EQ(gridroad::cell(*f.DTable1, t, 2 + n - 1, 2), typed);
+        EXPECT_EQ(peer.ask(QStringLiteral("lock %1").arg(rec)), QStringLiteral("0"));
+        peer.ask(QStringLiteral("unlock"));
+    }
 }
 
 TEST_F(TblFrm, RightButtonDragScrollsTheIconBarLeftButtonClicks)

@@ -514,14 +514,20 @@ TEST_F(C7Test, TheRecordScrollBarStepsPositionsAndKeepsARefusedRecord)
     EXPECT_LE(mid, 22);
     EXPECT_EQ(f.kod->text().trimmed(), QStringLiteral("K%1").arg(mid, 4, 10, QChar('0')));
 
-    // An edit whose write the program refuses keeps the record.
+    // An edit whose write the program refuses, with a negative answer or a positive one,
+    // keeps the record, and the bar stands where the record does.
+    const int at = f.scroll->value();
     driver->type(QStringLiteral("TNazwa"), -1, QStringLiteral("Zmiana"));
-    answer[EVNT_WRITE_EDITED] = -1;
-    f.scroll->setValue(900);
-    EXPECT_EQ(z4recNo(h), mid);
-    EXPECT_EQ(c7editRecNo(1, h), mid);
-    EXPECT_EQ(c7editState(1, h, -1), C7E_EXISTING);
-    EXPECT_EQ(f.nazwa->text(), QStringLiteral("Zmiana"));
+    for (const int refusal : {-1, 1}) {
+        SCOPED_TRACE(refusal);
+        answer[EVNT_WRITE_EDITED] = refusal;
+        f.scroll->setValue(900);
+        EXPECT_EQ(z4recNo(h), mid);
+        EXPECT_EQ(c7editRecNo(1, h), mid);
+        EXPECT_EQ(c7editState(1, h, -1), C7E_EXISTING);
+        EXPECT_EQ(f.nazwa->text(), QStringLiteral("Zmiana"));
+        EXPECT_EQ(f.scroll->value(), at);
+    }
 }
 
 TEST_F(C7Test, BindingErrorsNameTheirCause)

@@ -97,7 +97,7 @@ TEST_F(EditTest, AnswersToRowLeaveAndWriteEdited)
     const Case cases[] = {
         {1, 0, 0, true, false}, // kept pending, nothing written
         {2, 0, 0, false, false}, // dropped
-        {0, 4, 4, false, false}, // refused, the user stays on the row (bit 4)
+        {0, 4, 4, true, false}, // refused, the user stays on the row and the edit goes on (bit 4)
         {0, 1, 1, false, false}, // refused, the user moves on
         {0, 0, 0, false, true}, // written
     };
@@ -143,9 +143,10 @@ TEST_F(EditTest, ANewRowWithAnInvalidCellIsNotAppended)
     EXPECT_EQ(g()->col(), 2);
     EXPECT_EQ(cell(6, 0), QString());
 
-    // Once the program accepts it, the row is written.
+    // The edit goes on over what was typed; once the program accepts it, the row is written.
+    EXPECT_EQ(g4tbl(t)->editState, G4E_NEW);
+    EXPECT_EQ(cell(6, 1), QStringLiteral("FV777"));
     answer[EVNT_FLD_VALIDATE] = 0;
-    ASSERT_EQ(g4startRowEdit(t, 6), 10);
     EXPECT_EQ(g4flushRow(t), 0);
     EXPECT_EQ(z4recCount(h), 6);
 }

@@ -137,6 +137,19 @@ TEST_F(FastList, TheHookMayChangeTheFilterExpression)
     EXPECT_EQ(st7getText(1), QStringLiteral("Duże"));
 }
 
+TEST_F(FastList, AFilterThatHidesTheCurrentLastRowShowsTheFirstRecordsThatPass)
+{
+    openWith(5);
+    u4addFilter(h, 1, QStringLiteral("Małe"), QStringLiteral("AMT < 40"));
+    place(5, 1);
+    run(QStringLiteral("=FILTER"));
+    listKey(13);
+    EXPECT_EQ(rec(1), 1);
+    EXPECT_EQ(rec(3), 3);
+    EXPECT_EQ(rec(4), 0);
+    EXPECT_EQ(cell(1, 1), docNumber(1));
+}
+
 TEST_F(FastList, AFilterThatDoesNotParseIsSwitchedOff)
 {
     openWith(20);

@@ -4,13 +4,19 @@
 // a table file and on a memory grid; once the program lets the row go, the wheel scrolls
 // the records and writes the row. On a memory grid "=NEW" begins the new row's own edit,
 // "UNDO" shows a row from its own record, and a load the program abandons leaves no
-// marks of the rows it replaced. Everything goes to places of the window.
+// marks of the rows it replaced. Every road that ends the cell editor takes what was typed
+// into the row first. Everything goes to places of the window.
 #include "views/g4editor.h"
 #include "views/g7memory.h"
 #include "views/t2commands.h"
 #include "views/tests/g4ev_fixture.h"
 
+#include "data/BQ_DBLIST.h"
 #include "ui/MV_TIMER.h"
+
+#include "platform/forms/maskedit.h"
+
+#include <QDir>
 
 namespace {
 
@@ -68,6 +74,20 @@ protected:
         press(Qt::Key_Return);
     }
     int state(int row) { return g4tbl(t)->rowStates[size_t(row)]; }
+    forms::MaskEdBox* editor() { return window->get<forms::MaskEdBox>(QStringLiteral("TEdit"), 1); }
+    // Starts afresh: the window and the tables are gone.
+    void again()
+    {
+        TearDown();
+        for (dbHndl x = 1; x <= maxDatabases; ++x)
+            if (dbTables[x].data) datatest::closeSlot(x);
+        QDir dir(tables.folder());
+        for (const QString& f : dir.entryList(QDir::Files)) dir.remove(f);
+        events.clear();
+        answer.clear();
+        during = nullptr;
+        SetUp();
+    }
     QString onDisk(std::int32_t rec, int field)
     {
         z4go(h, rec);
@@ -76,6 +96,226 @@ protected:
 
     int icons = 0;
 };
+
+// Every road that ends the cell editor or finishes the row takes the typed text into the row
+// first, on a grid of a table file and on a memory grid: the record then holds what the grid
+// shows, and a second workstation can lock the record once the edit is over.
+TEST_F(PendingTest, EveryRoadThatEndsTheEditorTakesTheTypedTextIntoTheRow)
+{
+    struct Road {
+        const char* what;
+        std::function<void()> act;
+        bool fileOnly; // a memory grid holds all its rows: it has no first-record button
+    };
+    forms::Menu* showDeleted = nullptr;
+    const Road roads[] = {
+        {"a click on another row", [&] { clickCell(g()->row() + 3, 2); }, false},
+        {"a click on another cell of the row", [&] { clickCell(g()->row(), 3); }, false},
+        {"a click into a text box of the window", [&] { driver->clickAt(driver->placeOf(QStringLiteral("TFind"))); },
+         false},
+        {"Tab", [&] { press(Qt::Key_Tab); }, false},
+        {"the first-record button", [&] { driver->clickAt(driver->placeOf(QStringLiteral("BTop"), 1)); }, true},
+        {"a settings item of the menu", [&] { chooseAtPlace(*showDeleted); }, false},
+        {"a pocket", [&] { driver->clickAt(driver->placeOf(QStringLiteral("FPocket"))); }, false},
+    };
+    for (const int kind : {int(G4K_FILE), kMemory}) {
+        if (kind == G4K_FILE) {
+            open(60, G4K_FILE);
+        } else {
+            again();
+            openMemory(60);
+        }
+        showDeleted = settingsItem(QStringLiteral("SHOW_DEL"));
+        auto* pocket = window->add<forms::Image>(QStringLiteral("FPocket"));
+        pocket->move(9240, 4000, 300, 300);
+        pocket->setTag(QStringLiteral("FP<C Kieszen>"));
+        fr7wireControl(*pocket);
+        viewstest::Peer peer;
+        ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+        int n = 0;
+        for (const Road& r : roads) {
+            if (r.fileOnly && kind != G4K_FILE) continue;
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(r.what)
+                             .arg(kind == G4K_FILE ? "table file" : "memory grid")
+                             .toStdString());
+            // The rows brought down a little first, so that the first-record button moves them.
+            driver->wheelAt(cellPlace(5, 2), -1);
+            const int row = g()->topRow() + 1 + n % 3;
+            const std::int32_t record = rec(row);
+            ASSERT_GT(record, 0);
+            const QString typed = QStringLiteral("Wpisana %1").arg(++n);
+            clickCell(row, 2);
+            typeInGrid(typed);
+            ASSERT_TRUE(editor()->visible());
+            r.act();
+            forms::testing::settle();
+            EXPECT_FALSE(editor()->visible());
+            // The row finished (if the road left it pending): the record holds what was typed.
+            g4flushRow(t);
+            EXPECT_EQ(g4tbl(t)->editState, 0);
+            if (kind != G4K_FILE) ASSERT_EQ(g7WriteTable(t), 0);
+            EXPECT_EQ(onDisk(record, 2), typed);
+            int shown = 0;
+            for (int i = 1; i < g()->rows(); ++i)
+                if (rec(i) == record) shown = i;
+            if (shown > 0) EXPECT_EQ(cell(shown, 2), typed);
+            EXPECT_EQ(peer.ask(QStringLiteral("lock %1").arg(record)), QStringLiteral("0"));
+            EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("0"));
+            focusGrid();
+        }
+    }
+}
+
+// A write refused with the user kept on the row (bit 4), by the program or the row's check:
+// the edit goes on over everything typed, a correction is written with it, and the undo
+// item gives the changes up; the record's lock lasts exactly as long as the edit.
+TEST_F(PendingTest, ARefusedWriteKeepsWhatWasTypedUntilTheUserGivesItUp)
+{
+    struct Refusal {
+        const char* what;
+        int kind;
+        std::function<void(bool)> refuse;
+    };
+    const Refusal refusals[] = {
+        {"the program refuses the write (bit 4)", G4K_FILE,
+         [this](bool on) { answer[EVNT_WRITE_EDITED] = on ? 4 : 0; }},
+        {"the row's check refuses a cell", G4K_FILE | G4K_CHECK,
+         [this](bool on) {
+             setFlags(2, DBF_VALIDATED);
+             answer[EVNT_FLD_VALIDATE] = on ? 1 : 0;
+             during = [](int code) {
+                 if (code == EVNT_FLD_VALIDATE) evntS[1] = evntS[0];
+             };
+         }},
+    };
+    bool first = true;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        if (!first) again();
+        first = false;
+        open(20, r.kind);
+        forms::Menu* undo = settingsItem(QStringLiteral("UNDO"));
+        viewstest::Peer peer;
+        ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+        auto typeAt = [&](int col, const QString& text) {
+            clickCell(3, col);
+            typeInGrid(text);
+            press(Qt::Key_Return);
+        };
+        auto peerLocks = [&] {
+            const bool locked = peer.ask(QStringLiteral("lock 3")) == QStringLiteral("0");
+            peer.ask(QStringLiteral("unlock"));
+            return locked;
+        };
+        r.refuse(true);
+        typeAt(2, QStringLiteral("Odrzucona"));
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 3) << "the user stays on the refused row";
+        EXPECT_EQ(g4tbl(t)->editState, G4E_EXISTING);
+        EXPECT_FALSE(peerLocks()) << "the edit goes on under its lock";
+        // The correction in another cell keeps the text typed before the refusal.
+        r.refuse(false);
+        typeAt(1, QStringLiteral("FV-POPR"));
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona"));
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 6);
+        EXPECT_EQ(onDisk(3, 1), QStringLiteral("FV-POPR"));
+        EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
+        EXPECT_TRUE(peerLocks());
+
+        // Refused again and again, the row and its edit stay; the undo item gives the
+        // changes up, and the grid shows what the record holds.
+        r.refuse(true);
+        typeAt(2, QStringLiteral("Druga"));
+        clickCell(6, 2);
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 3);
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Druga"));
+        EXPECT_FALSE(peerLocks());
+        chooseAtPlace(*undo);
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+        EXPECT_EQ(cell(3, 2), QStringLiteral("Odrzucona"));
+        EXPECT_EQ(onDisk(3, 2), QStringLiteral("Odrzucona"));
+        clickCell(6, 2);
+        EXPECT_EQ(g()->row(), 6);
+        EXPECT_TRUE(peerLocks());
+    }
+}
+
+// A row another workstation holds: each attempt to type into it shows the lock message once,
+// and after OK the user is back on the row with the editor closed.
+TEST_F(PendingTest, TheRowLockMessageComesOncePerAttempt)
+{
+    open(20, G4K_FILE);
+    viewstest::Peer peer;
+    ASSERT_EQ(peer.ask("open " + tables.folder() + "/DOCS"), QStringLiteral("1"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock 3")), QStringLiteral("0"));
+    ib7seam::setDefault(IB7_OK);
+    for (const char* attempt : {"first", "second"}) {
+        SCOPED_TRACE(attempt);
+        ib7seam::clearBoxes();
+        clickCell(3, 2);
+        typeInGrid(QStringLiteral("X"));
+        forms::testing::settle();
+        EXPECT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_FALSE(editor()->visible());
+        EXPECT_EQ(g()->row(), 3);
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+    }
+    // Leaving the row asks nothing more.
+    ib7seam::clearBoxes();
+    clickCell(6, 2);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_EQ(g()->row(), 6);
+}
+
+// A filter or a range reads a memory grid again: with rows changed and not written the user
+// is asked first, and No keeps every row as it stands.
+TEST_F(PendingTest, AMemoryGridAsksBeforeAFilterOrARangeThrowsItsChangesAway)
+{
+    openMemory(20);
+    u4addFilter(h, 1, QStringLiteral("Małe"), QStringLiteral("AMT < 100"));
+    u4addRange(h, 1, QStringLiteral("Według daty"), QString(), RANGE_KEYS, QStringLiteral("DDATE"), 0, QString(),
+               QString());
+    const int filter = addIcon(QStringLiteral("=FILTER"));
+    const int sort = addIcon(QStringLiteral("=SORT"));
+    auto choose = [&](int icon) {
+        clickIcon(icon);
+        driver->keyCode(QStringLiteral("FastList"), -1, 13);
+        forms::testing::settle();
+    };
+    struct Case {
+        const char* what;
+        int icon;
+        ib7Answer answer;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a filter, No", filter, IB7_NO, true},
+        {"a range, No", sort, IB7_NO, true},
+        {"a filter, Yes", filter, IB7_YES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Typed and left in the editor: the command's road takes it first.
+        clickCell(2, 2);
+        typeInGrid(QStringLiteral("Zmiana"));
+        ib7seam::clearBoxes();
+        ib7seam::answer(c.answer);
+        choose(c.icon);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_EQ(
+            ib7seam::boxes()[0].title,
+            QStringLiteral("Zmiany wprowadzone w tabeli nie zostały zapisane i zostaną utracone. Czy kontynuować ?"));
+        EXPECT_EQ(cell(2, 2) == QStringLiteral("Zmiana"), c.kept);
+        EXPECT_EQ(bool(state(2) & G4R_EDITED), c.kept);
+    }
+    // Nothing left to lose: no question.
+    ib7seam::clearBoxes();
+    choose(sort);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
 
 TEST_F(PendingTest, AKeptRowHoldsTheRecordWindowUntilTheProgramLetsItGo)
 {

@@ -1,6 +1,7 @@
 // The memo editor: Enter starts a new line and keeps the window, Shift, Ctrl or Alt with
-// Enter accepts, Esc cancels; a smaller size snaps back; the caret after a single typed
-// character stays, a longer text starts at the top.
+// Enter accepts, Esc cancels; a smaller size snaps back, and there is no minimise or
+// maximise button; the caret after a single typed character stays, a longer text starts
+// at the top.
 #include "views/MemoEdit.h"
 
 #include "platform/forms/testing/formtester.h"
@@ -62,6 +63,9 @@ TEST_F(MemoEditWindow, SizeSnapsAndCaret)
     MemoEdit& w = memoEdit();
     w.show();
     forms::testing::processEvents();
+    // Sizable, without minimise and maximise buttons.
+    EXPECT_FALSE(w.window()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.window()->windowFlags() & Qt::WindowMaximizeButtonHint);
     w.move(0, 0, 1500, 1200);
     forms::testing::processEvents();
     const int px = forms::Screen::twipsPerPixelX();

@@ -747,11 +747,12 @@ TEST_F(Dde, IdleConnectionsNeverLockOutAClientThatTalks)
 {
     ServerTopic s(QStringLiteral("Serwer"), QStringLiteral("Bezczynni"));
     s.addItem(QStringLiteral("Stan"), QStringLiteral("gotowy"));
+    s.keepLinksOf(QStringLiteral("Stan"));
     QList<int> errors;
     s.onLinkError = [&](int e) { errors << e; };
     ASSERT_TRUE(s.open());
     Watched early(QStringLiteral("Serwer|Bezczynni"), QStringLiteral("Stan"));
-    ASSERT_TRUE(early.link.setLinkMode(1)); // a hot link made before the idle ones came
+    ASSERT_TRUE(early.link.setLinkMode(1)); // a kept hot link made before the idle ones came
     std::vector<int> idle;
     for (int i = 0; i < 100; ++i) {
         Status st;
@@ -777,6 +778,69 @@ TEST_F(Dde, IdleConnectionsNeverLockOutAClientThatTalks)
     EXPECT_EQ(got[1].kind, dde::Kind::Fail);
     EXPECT_EQ(got[1].field(0), QStringLiteral("303"));
     for (int fd : idle) ::close(fd);
+}
+
+// Crowds that took a hot link and then say nothing, or never read what the topic sends them:
+// each connection beyond the number ends the one silent longest, whatever link it holds, so a
+// client that talks is served; the hot link the topic keeps stands through it all.
+TEST_F(Dde, SilentOrNonReadingHotLinkedCrowdsNeverLockOutAClient)
+{
+    const dde::Limits saved = dde::limits();
+    dde::limits().connections = 8;
+    const QByteArray advise = dde::encodeFrame({dde::Kind::Advise, 1, {QStringLiteral("Stan")}});
+    for (const bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "silent" : "never reading");
+        ServerTopic s(QStringLiteral("Serwer"), QStringLiteral("Tlum"));
+        s.addItem(QStringLiteral("Stan"), QStringLiteral("gotowy"));
+        s.addItem(QStringLiteral("HotLine"));
+        s.keepLinksOf(QStringLiteral("HotLine"));
+        ASSERT_TRUE(s.open());
+        Watched own(QStringLiteral("Serwer|Tlum"), QStringLiteral("HotLine"));
+        ASSERT_TRUE(own.link.setLinkMode(1));
+        std::vector<int> crowd;
+        for (int i = 0; i < dde::limits().connections; ++i) {
+            Status st;
+            const int fd = dde::net::connectPath(s.path(), &st);
+            ASSERT_GE(fd, 0) << i;
+            ASSERT_TRUE(sendAll(fd, advise));
+            crowd.push_back(fd);
+            ASSERT_TRUE(spinUntil([&] { return s.linkCount(QStringLiteral("Stan")) == std::min(i + 1, 7); })) << i;
+        }
+        if (!reading) {
+            // The topic's changes pile up unread on every connection of the crowd.
+            for (int i = 0; i < 4; ++i) s.setItem(QStringLiteral("Stan"), QString(400000, QChar('a' + i)));
+        }
+        // A newcomer of its own connection asks for the item and gets it.
+        Status st;
+        const int talker = dde::net::connectPath(s.path(), &st);
+        ASSERT_GE(talker, 0);
+        ASSERT_TRUE(sendAll(talker, dde::encodeFrame({dde::Kind::Request, 2, {QStringLiteral("Stan")}})));
+        dde::FrameDecoder decoder;
+        dde::Frame answer;
+        bool answered = false;
+        spinUntil([&] {
+            char buf[65536];
+            const ssize_t n = ::recv(talker, buf, sizeof(buf), MSG_DONTWAIT);
+            if (n > 0) decoder.feed(buf, std::size_t(n));
+            dde::Frame f;
+            while (!answered && decoder.next(f) == dde::FrameDecoder::Ready)
+                if (f.kind == dde::Kind::Data || f.kind == dde::Kind::Fail) {
+                    answer = f;
+                    answered = true;
+                }
+            return answered || n == 0;
+        });
+        ::close(talker);
+        ASSERT_TRUE(answered);
+        ASSERT_EQ(answer.kind, dde::Kind::Data) << answer.field(0).toStdString();
+        EXPECT_EQ(answer.field(0).size(), reading ? 6 : 400000);
+        EXPECT_LE(s.connectionCount(), dde::limits().connections);
+        s.setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
+        ASSERT_TRUE(spinUntil([&] { return own.link.value() == QStringLiteral("THEEND"); }));
+        EXPECT_EQ(s.linkCount(QStringLiteral("HotLine")), 1);
+        for (int fd : crowd) ::close(fd);
+    }
+    dde::limits() = saved;
 }
 
 TEST_F(Dde, ServerThatDropsTheConversationGivesItsReasonAsTheLinkError)

@@ -1645,6 +1645,16 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     ib7seam::answer(IB7_YES); // the save question, asked on a list row as on the goods table
     d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
     forms::testing::settle();
+    // Typed into the third row without Enter and left by a click on the first: the text goes
+    // with its row into that row's goods record.
+    const QString third = g.cellText(g.fixedRows() + 2, g4fieldCol(twGoodsTable, F_NAZWA));
+    toCell(*d, F_NAZWA, g.fixedRows() + 2);
+    d->type(QStringLiteral("DTable"), 1, QStringLiteral("Z"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("eszyt A4"));
+    forms::testing::processEvents();
+    clickRow(*d, g.fixedRows());
+    forms::testing::settle();
+    EXPECT_EQ(g.cellText(g.fixedRows() + 2, g4fieldCol(twGoodsTable, F_NAZWA)).trimmed(), QStringLiteral("Zeszyt A4"));
     QStringList stored;
     for (std::int32_t r = 1; r <= z4recCount(hTowHurt); ++r) {
         z4go(hTowHurt, r);
@@ -1653,6 +1663,8 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     }
     EXPECT_TRUE(stored.contains(QStringLiteral("Zeszyt B5")));
     EXPECT_FALSE(stored.contains(second));
+    EXPECT_TRUE(stored.contains(QStringLiteral("Zeszyt A4")));
+    EXPECT_FALSE(stored.contains(third));
     EXPECT_EQ(stored.size(), 6);
 
     // Another program of the workstation (the documents program remembering its goods)
