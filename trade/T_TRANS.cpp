@@ -578,8 +578,51 @@ bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t 
     return later;
 }
 
+// A document (branch and id) of the stopped save's journal.
+using DocKey = std::pair<QString, std::int32_t>;
+
+// The line record h stands on belongs to one of the documents.
+bool lineOf(dbHndl h, const std::map<DocKey, QString>& documents)
+{
+    if (documents.empty() || h == 0 || h != hTowDok) return false;
+    const int idf = z4fieldNumber(h, QStringLiteral("IDF")), lan = z4fieldNumber(h, QStringLiteral("IDLAN"));
+    if (idf <= 0 || lan <= 0) return false;
+    return documents.count({z4readChars(h, lan), z4readLong(h, idf)}) != 0;
+}
+
+// The documents of the journal whose header another workstation has rewritten since the
+// stopped save (it loaded the document as the save left it and saved it again): their
+// lines stay as that workstation found them, so that no document is left half of one
+// station and half of the other; the stock of their goods is recounted. Each with its
+// number for the message.
+std::map<DocKey, QString> documentsRewritten(const std::vector<tr4Entry>& entries, bool withSum, bool keeps)
+{
+    std::map<DocKey, QString> out;
+    const dbHndl h = hDokument;
+    if (h == 0) return out;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if ((e.code != kNew && e.code != kRec) || z4findTable(e.db) != h || e.rec <= 0 || e.rec > z4recCount(h))
+            continue;
+        QString image;
+        if (e.code == kRec) {
+            bool whole = false;
+            image = tr4EntryImage(entries, i, recordWidth(h), whole);
+            if (!whole) continue;
+        }
+        if (z4go(h, e.rec) != 0) continue;
+        const bool written = !keeps || e.st == kWritten;
+        if (classify(h, e, image, withSum, written) != Found::Foreign) continue;
+        const DocKey key{z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)};
+        if (key.second > 0)
+            out[key] = trtext::rollbackLeftDocument.arg(z4readStr(h, F_DK_NUMER).trimmed(), e.db).arg(e.rec);
+    }
+    return out;
+}
+
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
-                       QStringList& left, QStringList& kept, std::set<Goods>& recount)
+                       const std::map<DocKey, QString>& rewritten, QStringList& left, QStringList& kept,
+                       std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -594,7 +637,13 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
-    const Found found = classify(h, e, image, withSum, written);
+    Found found = classify(h, e, image, withSum, written);
+    // A line of a document another workstation saved since stays with that document.
+    if (found == Found::Own && lineOf(h, rewritten)) {
+        Goods g;
+        if (goodsOf(h, g)) recount.insert(g);
+        return clearCode(e.no);
+    }
     if (found == Found::Foreign) {
         Goods g;
         const bool goods = goodsOf(h, g);
@@ -1144,10 +1193,12 @@ std::int16_t tr4RollBack()
     QStringList left, kept;
     std::set<Goods> recount;
     const bool keeps = entries.front().st == kKeeps;
+    const std::map<DocKey, QString> rewritten = documentsRewritten(entries, withSum, keeps);
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
         const bool written = !keeps || e.st == kWritten;
-        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, written, left, kept, recount) != 0)
+        if ((e.code == kNew || e.code == kRec)
+            && undoEntry(entries, i, withSum, written, rewritten, left, kept, recount) != 0)
             return failRollBack();
     }
     // The stock history of the lines put back, before the journal says it is done: a stop
@@ -1168,6 +1219,10 @@ std::int16_t tr4RollBack()
     ib7close();
     QString done = trtext::rollbackDone;
     if (!left.isEmpty()) done += kLineBreak + kLineBreak + trtext::rollbackLeft + kLineBreak + left.join(kLineBreak);
+    if (!rewritten.empty()) {
+        done += kLineBreak + kLineBreak + trtext::rollbackLeftDocuments;
+        for (const auto& [key, text] : rewritten) done += kLineBreak + text;
+    }
     if (!kept.isEmpty())
         done += kLineBreak + kLineBreak + trtext::rollbackKeptNumbers + kLineBreak + kept.join(kLineBreak);
     ib7msg(done, 48);

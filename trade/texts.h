@@ -78,6 +78,11 @@ inline const QString rollbackLeft = QStringLiteral(
     "przeliczone:");
 inline const QString rollbackLeftRecord = QStringLiteral("%1, rekord %2");
 inline const QString rollbackLeftGoods = QStringLiteral(" (towar %1)");
+// The documents another workstation saved again meanwhile: they stay whole as it saved them.
+inline const QString rollbackLeftDocuments = QStringLiteral(
+    "Dokumenty zapisane w międzyczasie na innym stanowisku pozostały w całości w stanie z tego zapisu (nagłówek, "
+    "pozycje i stany towarów):");
+inline const QString rollbackLeftDocument = QStringLiteral("%1 (%2, rekord %3)");
 // The documents taken back whose numbers others had numbered on from, one line each.
 inline const QString rollbackKeptNumbers = QStringLiteral(
     "Dokumenty, po których na innym stanowisku nadano już kolejne numery, pozostały jako usunięte z zachowanym "
