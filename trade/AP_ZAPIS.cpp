@@ -458,10 +458,6 @@ std::int16_t dok__Zapisz()
     progress(trtext::saveEnd);
     if (z4flushRec(h) < 0) return -1;
     g_zapisz = 0;
-    if ((dokSettings.paramProgramu & 8) != 0 && !d.kasaNote.isEmpty()) {
-        ib7msgSized(d.kasaNote, 64, 0, 1620);
-        d.kasaNote.clear();
-    }
     return 0;
 }
 
@@ -561,6 +557,16 @@ bool holdStockAndLots()
     }
     sys4Defer(true);
     return true;
+}
+
+// The note of the cash document the save wrote or removed, shown once the save is
+// committed and its sections are ended: a person may leave the box up for long.
+void showKasaNote()
+{
+    OpenDokRecord& d = OpenDok;
+    if ((dokSettings.paramProgramu & 8) == 0 || d.kasaNote.isEmpty()) return;
+    ib7msgSized(d.kasaNote, 64, 0, 1620);
+    d.kasaNote.clear();
 }
 
 void releaseFrame()
@@ -680,7 +686,10 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
     progress(QString());
     std::optional<Snapshot> before;
     before.swap(g_before);
-    if (ok) return 0;
+    if (ok) {
+        showKasaNote();
+        return 0;
+    }
     if (rollBack) {
         if (rolledBack)
             rolledBack();
@@ -707,7 +716,10 @@ std::int16_t zap4EndInRun(bool ok)
     ok = ok && !zap4HasFailed();
     std::optional<Snapshot> before;
     before.swap(g_before);
-    if (ok) return 0;
+    if (ok) {
+        showKasaNote();
+        return 0;
+    }
     if (before) {
         OpenDok = before->dok;
         dokLines = before->lines;

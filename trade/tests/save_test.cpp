@@ -189,6 +189,37 @@ TEST_F(SaveTest, ACashSaleWritesItsReceiptAndThePaidAmount)
     EXPECT_EQ(field(hDokument, rec, "NALTYP").trimmed(), QStringLiteral("N_+"));
 }
 
+// With the cash note on, the box naming the cash document comes up once the save is
+// committed and its sections are ended: a program stopped while a person leaves it up has
+// nothing to roll back, and no other station waits on it.
+TEST_F(SaveTest, TheCashNoteComesAfterTheCommit)
+{
+    dokSettings.paramProgramu = 8;
+    struct Seen {
+        bool shown = false, inJournal = true;
+        std::int32_t held = -1;
+        QString check;
+    };
+    static Seen seen;
+    seen = Seen{};
+    ib7seam::onShown([](InfoBoxFrm& box) {
+        if (!box.iTitle1->caption().startsWith(trtext::kasaWritten)) return;
+        seen.shown = true;
+        seen.inJournal = tr4InJournal();
+        seen.held = lockHeldMask;
+    });
+    newDocument("V", ids::client);
+    addLine(ids::goodsA, 2, 0.50);
+    const std::int16_t r = zap4Save(formOf(payCash), true);
+    ib7seam::onShown(nullptr);
+    ASSERT_EQ(r, 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.inJournal);
+    EXPECT_EQ(seen.held, 0);
+    EXPECT_TRUE(OpenDok.kasaNote.isEmpty());
+    EXPECT_EQ(cashOf(OpenDok.IDF).size(), 1u);
+}
+
 TEST_F(SaveTest, ACashPurchaseWritesAPayout)
 {
     newDocument("D", ids::supplier);
