@@ -101,6 +101,12 @@ inline const QString dokCriterionChanged = QStringLiteral(
 inline const QString kasCriterionChanged = QStringLiteral(
     "Zmieniono kryterium zerowania numeracji bieżącej w schemacie numeracji dokumentu kasowego. Czy kontynuować "
     "numerację bieżącą ('Nie' oznacza rozpoczęcie numeracji od nowa) ?");
+// The next number cannot be told while a save stopped dead on another workstation has not
+// been rolled back.
+inline const QString numberingUndecided = QStringLiteral(
+    "Nie można ustalić kolejnego numeru dokumentu: zapis dokumentu na innym stanowisku nie został dokończony "
+    "(program zatrzymany w trakcie zapisu). Dokument nie został zapisany. Proszę uruchomić ponownie program na "
+    "tamtym stanowisku i powtórzyć zapis.");
 inline const QString numberingWithoutSection = QStringLiteral(
     "Numer można nadać tylko podczas zapisu, pod blokadą zapisu dokumentów. Nadanie numeru nie jest możliwe.");
 inline const QString kasDateException = QStringLiteral("Wyjątek w Num_ChangeKasDate: ");

@@ -286,19 +286,25 @@ protected:
     }
 
     // Station B on the folder: the sections a stopped workstation left removed once past
-    // their minutes, then the command saved; the record of the document it saved.
-    int otherStationSaves(const QString& folder, const QString& command)
+    // their minutes, then the command saved; the record of the document it saved. Given
+    // `refused`, the save is expected refused instead, with the boxes B showed in it.
+    int otherStationSaves(const QString& folder, const QString& command, std::vector<ib7seam::Box>* refused = nullptr)
     {
         QDir().mkpath(folder + "/STAN2");
         testsupport::PeerProcess b;
-        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
-                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        const QString log = folder + "/STAN2/boxes.log";
+        QFile::remove(log);
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()};
+        if (refused) env << QStringLiteral("SUITE_IB7_LOG=") + log;
+        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser}, env));
         EXPECT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         EXPECT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
         const QString saved = b.ask(command);
-        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+        EXPECT_TRUE(saved.startsWith(refused ? QStringLiteral("saved 1 ") : QStringLiteral("saved 0 ")))
+            << command.toStdString() << ": " << saved.toStdString();
         b.finish();
+        if (refused) *refused = ib7seam::readLog(log);
         return saved.section(' ', 2).toInt();
     }
 
@@ -685,6 +691,34 @@ TEST_F(SaveKillTest, ARollBackLeavesADocumentAnotherStationSavedAgainWhole)
     EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackLeftDocuments)) << boxes.back().title.toStdString();
     EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
         << boxes.back().title.toStdString();
+}
+
+// Station A stopped dead at the first steps of its commit while it approves a saved invoice:
+// the record's keys already say the number A took, its data not yet. Station B's invoice is
+// refused with a message (it cannot tell the last number) until A has started again and
+// rolled back; then it takes the next number: each invoice's number once, and no gap.
+TEST_F(SaveKillTest, NoInvoiceNumberIsGivenTwiceWhileAStationLiesDeadMidCommit)
+{
+    seedForPeers();
+    for (const char* point : {"save-commit:1", "commit-journal:1"}) {
+        const QString folder = freshFolder(QStringLiteral("dead_") + QString::fromLatin1(point).replace(':', '_'));
+        const int draft = otherStationSaves(folder, QStringLiteral("draft 2"));
+        ASSERT_TRUE(runKilled(folder, QString::fromLatin1(point), QStringLiteral("approve %1").arg(draft))) << point;
+        std::vector<ib7seam::Box> boxes;
+        otherStationSaves(folder, QStringLiteral("invoice 2 2"), &boxes);
+        ASSERT_FALSE(boxes.empty()) << point;
+        EXPECT_EQ(boxes.back().title, trtext::numberingUndecided) << point;
+        EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << point;
+        const int b = otherStationSaves(folder, QStringLiteral("invoice 2 2"));
+        const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+        ASSERT_GE(static_cast<int>(t.records.size()), b);
+        EXPECT_EQ(text(t, static_cast<std::size_t>(b) - 1, "NUMER"), QByteArray("FV 2/2024")) << point;
+        std::set<QByteArray> numbers;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (!t.records[i].startsWith('*') && text(t, i, "RDOK") == "V" && !text(t, i, "NUMER").isEmpty())
+                EXPECT_TRUE(numbers.insert(text(t, i, "NUMER")).second) << point << " " << i + 1;
+        EXPECT_EQ(numbers.size(), 2u) << point;
+    }
 }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:

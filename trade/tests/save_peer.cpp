@@ -10,6 +10,7 @@
 //   invoice <lines> <payment> [<auto>]  a new approved invoice V, with the AutoDokument
 //                                bits given for it                   -> "saved <result> <rec>"
 //   invoices <n>                 n new approved invoices of two lines -> "invoices <failures>"
+//   draft <lines>                a new invoice V saved, not approved -> "saved <result> <rec>"
 //   correct <rec> <qty>          a correction of the invoice, its first line's quantity
 //                                the one given, approved             -> "saved <result> <rec>"
 //   auto <bits>                  AutoDokument (0 at start)           -> "auto <bits>"
@@ -81,6 +82,10 @@ int main(int argc, char** argv)
                 for (int i = 1; i <= w[1].toInt(); ++i)
                     addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i % 5 + 1, 0.50);
                 say(saved(zap4Save(formOf(w[2].toInt()), true)));
+            } else if (cmd == "draft" && w.size() >= 2) {
+                newDocument("V", tradetest::ids::client);
+                for (int i = 1; i <= w[1].toInt(); ++i) addLine(tradetest::ids::goodsA, i, 0.50);
+                say(saved(zap4Save(formOf(payTransfer), false)));
             } else if (cmd == "auto" && w.size() >= 2) {
                 dokSettings.autoDokument = w[1].toInt();
                 say("auto " + num(dokSettings.autoDokument));
